@@ -1,0 +1,65 @@
+# Compiler settings and the helpers every library folder uses.
+
+set(CMAKE_CXX_STANDARD 23)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
+
+# ccache with paths made relative to the checkout, so a fresh clone in another
+# folder reuses the cache of an earlier build.
+find_program(TAVIX_CCACHE ccache)
+if(TAVIX_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${TAVIX_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+# Warnings for our own code only (the ImGui target sets its own).
+set(TAVIX_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+if(TAVIX_SANITIZE)
+  set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 keeps sanitized tests quick; it comes after the build type's -O0.
+  add_compile_options(${_san} -O1)
+  add_link_options(${_san})
+endif()
+
+# tavix_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# One static library per folder; headers are included as "sheet/core/value.h"
+# from the top of the checkout.
+function(tavix_library target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# tavix_test(<target> SOURCES ... DEPS ...)
+# A GoogleTest executable whose cases CTest lists one by one.
+function(tavix_test target)
+  if(NOT TAVIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${target}." PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# tavix_bench(<target> SOURCES ... DEPS ... [SMOKE_ARGS ...])
+# A Google Benchmark program. CTest runs it once at a tiny size only to prove
+# it works; speed is measured with tools/bench on a Release build.
+function(tavix_bench target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SMOKE_ARGS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  if(TAVIX_TESTS)
+    add_test(NAME bench.${target} COMMAND ${target} --benchmark_min_time=0 ${ARG_SMOKE_ARGS})
+    set_tests_properties(bench.${target} PROPERTIES ENVIRONMENT "TAVIX_BENCH_SMOKE=1" LABELS bench)
+  endif()
+endfunction()

@@ -1,0 +1,24 @@
+// The part of a renderer that the shell's frame loop sees. Private to the shell.
+#pragma once
+
+#include <array>
+#include <expected>
+#include <string>
+
+#include <imgui.h>
+
+#include "src/main/shell.h"
+
+namespace tavix {
+
+class FrameRenderer : public Textures {
+ public:
+  // Before ImGui::NewFrame: the backend's own per-frame preparation.
+  virtual void new_frame() = 0;
+  // Clears the window with `clear` (RGBA in 0..1), draws `draw_data` over it
+  // and presents. An error ends the run.
+  virtual std::expected<void, std::string> render(ImDrawData* draw_data,
+                                                  const std::array<float, 4>& clear) = 0;
+};
+
+}  // namespace tavix

@@ -1,0 +1,65 @@
+// The window shell: one GLFW window, Dear ImGui, and a renderer (our Vulkan
+// renderer or ImGui's OpenGL3 backend) behind one frame loop.
+//
+// A run: create the window and the renderer, call the application creator
+// once, then loop (wait for events, start an ImGui frame, let the application
+// draw, render, present) until the window is asked to close. The close
+// request from the window manager ends the run normally.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+#include "src/main/options.h"
+#include "src/main/start.h"
+
+struct GLFWwindow;
+
+namespace tavix {
+
+// Pictures that ImGui draws (ImGui::Image and draw-list calls) live on the
+// renderer; an ImTextureID is valid for the renderer that made it, until freed.
+class Textures {
+ public:
+  virtual ~Textures() = default;
+  // `rgba` holds width * height * 4 bytes, rows top to bottom, straight alpha.
+  virtual std::expected<ImTextureID, std::string> upload_rgba(int width, int height,
+                                                              std::span<const std::uint8_t> rgba) = 0;
+  // Ids that this renderer did not make, or already freed, are ignored.
+  virtual void free_texture(ImTextureID id) = 0;
+};
+
+// What the shell asks of the program's application object.
+class App {
+ public:
+  virtual ~App() = default;
+  // Submits one frame of ImGui widgets; called between NewFrame and Render.
+  virtual void update() = 0;
+  // RGBA in 0..1; the window is cleared with it before the frame is drawn.
+  virtual std::array<float, 4> clear_color() const = 0;
+};
+
+struct CreationContext {
+  GLFWwindow* window = nullptr;
+  Renderer renderer = Renderer::Vulkan;
+  Textures* textures = nullptr;
+};
+
+// Called once, after the window, the renderer and ImGui are ready. An error
+// ends the run with RunError::Kind::AppCreation.
+using AppCreator = std::move_only_function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;
+
+// Runs one window with `options` until it closes. Everything the run created
+// (window, renderer, ImGui context, the application object) is gone when it
+// returns, so a second run may follow in the same process.
+RunResult run_window(std::string_view app_name, NativeOptions options, AppCreator creator);
+
+}  // namespace tavix

@@ -1,0 +1,92 @@
+// Test support for tests that need a display: a private Xvfb, child
+// processes, and reading a window back as pixels.
+//
+// Include GoogleTest before this header: Xlib defines macros (None, Bool,
+// Status) that break GoogleTest's headers.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <csignal>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix::test {
+
+// A child process, killed and reaped if the test ends before it exits.
+class Child {
+ public:
+  Child() = default;
+  explicit Child(pid_t pid) : pid_(pid) {}
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  Child(Child&& other) noexcept;
+  Child& operator=(Child&& other) noexcept;
+  ~Child() { stop(SIGKILL); }
+
+  pid_t pid() const { return pid_; }
+  // The wait status once the child has exited, polling until `timeout`.
+  std::optional<int> wait_exit(std::chrono::steady_clock::duration timeout);
+  // Sends `signal` and reaps the child.
+  void stop(int signal);
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Forks and execs `argv` (argv[0] is a path) with `env`. `out` becomes the
+// child's stdout and stderr (-1: /dev/null); `keep` stays open across exec.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out, int keep = -1);
+
+// This process's environment without the variables in `drop`, plus `extra`.
+std::vector<std::string> environment(const std::vector<std::string>& drop, const std::vector<std::string>& extra);
+
+// A private X server, 1400 x 1000 at 24 bits, on a display number it picks
+// itself (-displayfd): no clash with other servers or with tests running in
+// parallel, and the number arrives only once it accepts connections.
+class Xvfb {
+ public:
+  Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  ~Xvfb();
+
+  // Null when the server did not start.
+  Display* display() const { return display_; }
+  // ":N", for DISPLAY.
+  const std::string& name() const { return name_; }
+
+ private:
+  Child server_;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// A mapped window below `parent` whose name is `title`.
+std::optional<Window> find_viewable_window(Display* display, Window parent, const char* title);
+
+struct Screenshot {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> rgb;  // rows top to bottom
+
+  // Share of the pixels within 1 of (r, g, b) in every channel.
+  double share_of(int r, int g, int b) const;
+  // The colour at (x, y); {-1, -1, -1} outside.
+  std::vector<int> at(int x, int y) const;
+  void save_png(const std::string& path) const;
+};
+
+std::optional<Screenshot> screenshot(Display* display, Window window, int width, int height);
+
+// What a window manager sends when the user closes the window.
+void send_close_request(Display* display, Window window);
+
+// The _NET_WM_ICON property: width, height, then ARGB pixels.
+std::vector<unsigned long> icon_property(Display* display, Window window);
+
+}  // namespace tavix::test

@@ -1,0 +1,64 @@
+// The program's entry: the start path from the command line, the renderer from
+// TAVIX_OPENGL, one window run, and one retry with OpenGL when the GPU
+// renderer cannot start.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/main/options.h"
+#include "src/main/shell.h"
+#include "src/main/start.h"
+
+namespace {
+
+// Stands in for the application object until it exists: it keeps the start
+// path and draws nothing over the clear colour.
+class EmptyFrame final : public tavix::App {
+ public:
+  explicit EmptyFrame(std::optional<std::string> start_path) : start_path_(std::move(start_path)) {}
+
+  void update() override {}
+
+  std::array<float, 4> clear_color() const override {
+    return {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
+  }
+
+ private:
+  std::optional<std::string> start_path_;
+};
+
+// Each run gets a creator of its own holding its own copy of the start path.
+tavix::AppCreator make_creator(std::optional<std::string> start_path) {
+  return [path = std::move(start_path)](
+             tavix::CreationContext&) mutable -> std::expected<std::unique_ptr<tavix::App>, std::string> {
+    return std::make_unique<EmptyFrame>(std::move(path));
+  };
+}
+
+void write_stderr(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Further arguments are ignored. The path is kept as the bytes the system
+  // gave: file names on Linux need not be UTF-8.
+  std::optional<std::string> start_path;
+  if (argc > 1 && argv[1] != nullptr) start_path = argv[1];
+
+  auto run = [&](tavix::Renderer renderer) {
+    // No settings are read yet, so every window opens with the default placement.
+    return tavix::run_window("Tavix", tavix::build_native_options(renderer, std::nullopt), make_creator(start_path));
+  };
+  const tavix::RunResult result =
+      tavix::run_with_fallback(tavix::renderer_from_env(std::getenv("TAVIX_OPENGL")), run, write_stderr);
+  if (!result) {
+    write_stderr("Tavix: " + result.error().message + "\n");
+    return 1;
+  }
+  return 0;
+}
