@@ -1,6 +1,7 @@
 // The wall clock behind an atomic function pointer, so that a test can pin it
 // while other threads keep reading it.
 #include "sheet/core/clock.h"
+#include "sheet/core/civil_days.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,18 +21,6 @@ int64_t system_millis() noexcept {
 int64_t clock_millis() noexcept {
   ScopedClock::Fn fn = g_clock.load(std::memory_order_acquire);
   return fn ? fn() : system_millis();
-}
-
-// Proleptic Gregorian year of a day count from 1970-01-01 (H. Hinnant's
-// civil-from-days), for when the C library cannot convert the time.
-int64_t year_from_days(int64_t z) noexcept {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  return yoe + era * 400 + (mp >= 10 ? 1 : 0);
 }
 
 constexpr int kYearBeforeEpoch = 2026;
@@ -56,7 +45,7 @@ int current_local_year() noexcept {
   if (static_cast<int64_t>(t) == secs && localtime_r(&t, &tm) != nullptr)
     return tm.tm_year + 1900;
   // Beyond what the C library converts: the UTC year is the best left.
-  int64_t y = year_from_days(secs / 86400);
+  int64_t y = detail::civil_from_days(secs / 86400).year;
   return y > 2147483647 ? 2147483647 : static_cast<int>(y);
 }
 
