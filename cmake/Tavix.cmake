@@ -15,8 +15,12 @@ if(TAVIX_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
-# Warnings for our own code only (the ImGui target sets its own).
-set(TAVIX_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# Warnings for our own code only (the ImGui target sets its own). g++ 12
+# reports moved-from std::string members inside optimised inline library code
+# as "maybe uninitialized" (a known false positive of that release), so that
+# one warning is off.
+set(TAVIX_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+  -Wno-maybe-uninitialized)
 
 if(TAVIX_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,0 +1,143 @@
+// The workbook model's hot paths: an undo snapshot of a large sheet with one
+// write and the changed-cell list, sequential cell writes with the memory
+// they take, and inserting a row at the top of a large sheet.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks every size so CTest can run the program once.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "sheet/model/cell_store.h"
+#include "sheet/model/workbook.h"
+
+// Every allocation of the program is counted, so "bytes per cell" includes
+// the band blocks, the band list and the allocator's own chunk headers.
+namespace {
+std::atomic<long long> g_live_bytes{0};
+
+// glibc keeps an 8-byte header before each chunk; the usable size is the
+// rest of the chunk.
+long long chunk_bytes(void* p) noexcept { return static_cast<long long>(malloc_usable_size(p)) + 8; }
+
+void* counted_alloc(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  g_live_bytes.fetch_add(chunk_bytes(p), std::memory_order_relaxed);
+  return p;
+}
+void counted_free(void* p) noexcept {
+  if (!p) return;
+  g_live_bytes.fetch_sub(chunk_bytes(p), std::memory_order_relaxed);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted_alloc(n); }
+void* operator new[](std::size_t n) { return counted_alloc(n); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+
+namespace {
+
+using tavix::Cell;
+using tavix::CellStore;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+// A store of rows x cols numbers, written row by row.
+void fill(CellStore& store, uint32_t rows, uint32_t cols) {
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < cols; ++c) store.put(r, c, Cell::from_value(Value::number(r * 16.0 + c)));
+  }
+}
+
+// One snapshot of a workbook holding a sheet of 1,000,000 cells, one write to
+// the copy (which copies the sheet record and one band), and the changed
+// cells between the two versions.
+void BM_SnapshotWriteChangedCells(benchmark::State& state) {
+  const uint32_t rows = smoke() ? 100 : 100000;
+  tavix::Workbook wb;
+  fill(wb.sheet_mut(0)->cells, rows, 10);
+  uint32_t row = 0;
+  for (auto _ : state) {
+    tavix::Workbook snapshot = wb;
+    tavix::Sheet* sheet = wb.sheet_mut(0);
+    row = (row + 7919) % rows;
+    sheet->put_value(row, 3, Value::number(-1.0));
+    auto changed = sheet->cells.changed_cells(snapshot.sheet(0)->cells);
+    benchmark::DoNotOptimize(changed.data());
+    if (changed.size() != 1) state.SkipWithError("expected one changed cell");
+  }
+  state.counters["cells"] = static_cast<double>(wb.sheet(0)->cells.len());
+}
+BENCHMARK(BM_SnapshotWriteChangedCells)->Unit(benchmark::kMicrosecond);
+
+// 1,000,000 numbers written in order (rows of `cols` cells), with the bytes
+// the store holds afterwards per cell.
+void BM_SequentialWrites(benchmark::State& state) {
+  const auto cols = static_cast<uint32_t>(state.range(0));
+  const uint32_t total = smoke() ? 1000 : 1000000;
+  const uint32_t rows = total / cols;
+  double per_cell = 0;
+  for (auto _ : state) {
+    const long long before = g_live_bytes.load();
+    auto store = std::make_unique<CellStore>();
+    fill(*store, rows, cols);
+    per_cell = static_cast<double>(g_live_bytes.load() - before) / static_cast<double>(store->len());
+    benchmark::DoNotOptimize(store.get());
+    state.PauseTiming();
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_cell"] = per_cell;
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * rows * cols);
+}
+BENCHMARK(BM_SequentialWrites)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One row inserted at the top of a 200,000 x 10 sheet. With a snapshot
+// alive (as after every command's undo step) the moved cells are copied;
+// without one they are moved.
+void BM_InsertRowAtTop(benchmark::State& state) {
+  const bool with_snapshot = state.range(0) != 0;
+  const uint32_t rows = smoke() ? 200 : 200000;
+  CellStore base;
+  fill(base, rows, 10);
+  CellStore work;
+  fill(work, rows, 10);
+  uint32_t last_row = rows - 1;
+  for (auto _ : state) {
+    if (with_snapshot) {
+      CellStore copy = base;
+      copy.insert_rows(0, 1);
+      benchmark::DoNotOptimize(copy.len());
+      state.PauseTiming();
+      { CellStore drop = std::move(copy); }
+      state.ResumeTiming();
+    } else {
+      if (last_row >= tavix::kMaxRow) {  // keep every cell on the sheet
+        state.PauseTiming();
+        work = CellStore();
+        fill(work, rows, 10);
+        last_row = rows - 1;
+        state.ResumeTiming();
+      }
+      work.insert_rows(0, 1);
+      ++last_row;
+      benchmark::DoNotOptimize(work.len());
+    }
+  }
+}
+BENCHMARK(BM_InsertRowAtTop)->ArgName("snapshot")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

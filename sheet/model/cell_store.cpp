@@ -1,0 +1,641 @@
+#include "sheet/model/cell_store.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tavix {
+
+using detail::CellSlot;
+using detail::kBandCount;
+using detail::kBandRows;
+using detail::kBandShift;
+using detail::kColMask;
+using detail::key_col;
+using detail::key_row;
+using detail::slot_key;
+
+namespace {
+
+using Slots = std::vector<CellSlot>;
+
+Slots::const_iterator lower_key(const Slots& s, std::size_t from, uint32_t key) noexcept {
+  return std::lower_bound(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), key,
+                          [](const CellSlot& a, uint32_t k) { return a.key < k; });
+}
+Slots::iterator lower_key(Slots& s, uint32_t key) noexcept {
+  return std::lower_bound(s.begin(), s.end(), key, [](const CellSlot& a, uint32_t k) { return a.key < k; });
+}
+
+// Index of the slot with exactly this key, or npos.
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+std::size_t find_slot(const Slots& s, uint32_t key) noexcept {
+  auto it = lower_key(s, 0, key);
+  return it != s.end() && it->key == key ? static_cast<std::size_t>(it - s.begin()) : npos;
+}
+
+CellSlot make_slot(Cell&& c, uint32_t key) {
+  CellSlot s;
+  static_cast<Cell&>(s) = std::move(c);
+  s.key = key;
+  return s;
+}
+
+// Room for one more cell in a band about to receive a cell in `row_in_band`.
+// Sheets are mostly written row by row with rows of similar width (typing
+// down a table, a file being read), so once a band's first rows are in, the
+// band will likely end at (cells of the finished rows / their number) x the
+// rows it spans; an append reserves that in one step instead of doubling
+// past it. Other writes grow by half, which keeps the spare room of a band
+// below a third.
+void reserve_one_more(Slots& s, uint32_t row_in_band, bool appending) {
+  const std::size_t n = s.size();
+  if (n < s.capacity()) return;
+  std::size_t cap = n < 4 ? 4 : n + n / 2;
+  if (appending && n > 0) {
+    const uint32_t first = key_row(s.front().key);
+    if (row_in_band > first) {
+      const auto done = static_cast<std::size_t>(lower_key(s, 0, slot_key(row_in_band, 0)) - s.begin());
+      const std::size_t est = done * (kBandRows - first) / (row_in_band - first);
+      // A wide first row over narrow ones must not reserve megabytes.
+      const std::size_t bounded = std::min(est, n + 8192);
+      if (bounded >= n + n / 8 + 1) cap = bounded;
+    }
+  }
+  s.reserve(cap);
+}
+
+bool row_in(uint32_t row, uint32_t first, uint32_t last) noexcept { return row >= first && row <= last; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Cell
+
+Cell Cell::from_formula(Formula f) {
+  Cell c;
+  c.formula = Shared<Formula>::make(std::move(f));
+  return c;
+}
+
+std::string Cell::input_text() const {
+  if (formula) return "=" + formula->text;
+  if (value.is_text()) return std::string(value.as_text());
+  return value.display_text();
+}
+
+bool operator==(const Cell& a, const Cell& b) {
+  if (a.style != b.style || !value_equal(a.value, b.value)) return false;
+  if (a.formula == b.formula) return true;
+  if (!a.formula || !b.formula) return false;
+  return *a.formula == *b.formula;
+}
+
+// ---------------------------------------------------------------------------
+// Band
+
+const Cell* Band::find(uint32_t row_in_band, uint32_t col) const noexcept {
+  if (row_in_band >= kBandRows || col > kMaxCol) return nullptr;
+  const std::size_t i = find_slot(slots_, slot_key(row_in_band, col));
+  return i == npos ? nullptr : &slots_[i];
+}
+
+// ---------------------------------------------------------------------------
+// Iteration
+
+void CellRangeView::iterator::settle() {
+  while (band_ != band_end_) {
+    const Slots& s = band_->band->slots_;
+    const uint32_t base = band_->number << kBandShift;
+    if (slot_ < s.size()) {
+      const uint32_t key = s[slot_].key;
+      const uint32_t row = base | key_row(key);
+      const uint32_t col = key_col(key);
+      if (row > range_.end.row) {  // bands ascend: nothing further is inside
+        band_ = band_end_;
+        return;
+      }
+      if (row < range_.start.row) {
+        slot_ = static_cast<std::size_t>(lower_key(s, slot_, slot_key(range_.start.row - base, range_.start.col)) - s.begin());
+        continue;
+      }
+      if (col < range_.start.col) {
+        slot_ = static_cast<std::size_t>(lower_key(s, slot_, slot_key(key_row(key), range_.start.col)) - s.begin());
+        continue;
+      }
+      if (col > range_.end.col) {
+        if (key_row(key) + 1 >= kBandRows) {
+          slot_ = s.size();
+        } else {
+          slot_ = static_cast<std::size_t>(lower_key(s, slot_, slot_key(key_row(key) + 1, range_.start.col)) - s.begin());
+        }
+        continue;
+      }
+      return;
+    }
+    ++band_;
+    slot_ = 0;
+  }
+}
+
+CellRangeView::iterator CellRangeView::begin() const {
+  iterator it;
+  if (empty_) return it;  // band_ == band_end_ == nullptr: at the end
+  it.band_ = first_;
+  it.band_end_ = last_;
+  it.range_ = range_;
+  it.slot_ = 0;
+  it.settle();
+  return it;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+std::vector<BandRef>::iterator CellStore::find_band(uint32_t number) noexcept {
+  // Sequential writes go to the last band: test it before searching.
+  if (!bands_.empty() && bands_.back().number <= number) {
+    return bands_.back().number == number ? bands_.end() - 1 : bands_.end();
+  }
+  return std::lower_bound(bands_.begin(), bands_.end(), number,
+                          [](const BandRef& b, uint32_t n) { return b.number < n; });
+}
+
+std::vector<BandRef>::const_iterator CellStore::find_band(uint32_t number) const noexcept {
+  return const_cast<CellStore*>(this)->find_band(number);
+}
+
+const Band* CellStore::band(uint32_t number) const noexcept {
+  auto it = find_band(number);
+  return it != bands_.end() && it->number == number ? it->band.get() : nullptr;
+}
+
+const Cell* CellStore::get(uint32_t row, uint32_t col) const noexcept {
+  if (row > kMaxRow || col > kMaxCol) return nullptr;
+  const Band* b = band(row >> kBandShift);
+  return b ? b->find(row & (kBandRows - 1), col) : nullptr;
+}
+
+bool CellStore::has_content(uint32_t row, uint32_t col) const noexcept {
+  const Cell* c = get(row, col);
+  return c && (!c->value.is_empty() || c->formula);
+}
+
+Cell* CellStore::get_mut(uint32_t row, uint32_t col) {
+  if (row > kMaxRow || col > kMaxCol) return nullptr;
+  auto it = find_band(row >> kBandShift);
+  if (it == bands_.end() || it->number != row >> kBandShift) return nullptr;
+  const std::size_t i = find_slot(it->band->slots_, slot_key(row & (kBandRows - 1), col));
+  if (i == npos) return nullptr;
+  // A private copy keeps the order, so the cell sits at the same index.
+  return &it->band.make_mut().slots_[i];
+}
+
+void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
+  if (row > kMaxRow || col > kMaxCol) return;
+  if (cell.is_blank()) {
+    remove(row, col);
+    return;
+  }
+  const uint32_t number = row >> kBandShift;
+  auto it = find_band(number);
+  if (it == bands_.end() || it->number != number) {
+    it = bands_.insert(it, BandRef{number, Shared<Band>::make()});
+  }
+  Slots& s = it->band.make_mut().slots_;
+  const uint32_t rib = row & (kBandRows - 1);
+  const uint32_t key = slot_key(rib, col);
+  if (s.empty() || s.back().key < key) {
+    reserve_one_more(s, rib, true);
+    s.push_back(make_slot(std::move(cell), key));
+    ++len_;
+    return;
+  }
+  auto pos = lower_key(s, key);
+  if (pos->key == key) {
+    static_cast<Cell&>(*pos) = std::move(cell);
+    return;
+  }
+  const auto index = pos - s.begin();
+  reserve_one_more(s, rib, false);
+  s.insert(s.begin() + index, make_slot(std::move(cell), key));
+  ++len_;
+}
+
+std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
+  if (row > kMaxRow || col > kMaxCol) return std::nullopt;
+  auto it = find_band(row >> kBandShift);
+  if (it == bands_.end() || it->number != row >> kBandShift) return std::nullopt;
+  const std::size_t i = find_slot(it->band->slots_, slot_key(row & (kBandRows - 1), col));
+  if (i == npos) return std::nullopt;
+  if (it->band->slots_.size() == 1) {
+    // The band goes: take the cell without copying a shared band first.
+    std::optional<Cell> out;
+    if (it->band.unique()) {
+      out.emplace(std::move(static_cast<Cell&>(it->band.make_mut().slots_[0])));
+    } else {
+      out.emplace(static_cast<const Cell&>(it->band->slots_[0]));
+    }
+    bands_.erase(it);
+    --len_;
+    return out;
+  }
+  Slots& s = it->band.make_mut().slots_;
+  Cell out = std::move(static_cast<Cell&>(s[i]));
+  s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
+  --len_;
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Ranges
+
+CellRangeView CellStore::iter_range(const RangeRef& range) const noexcept {
+  CellRangeView v;
+  RangeRef r = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (r.start.row > kMaxRow || r.start.col > kMaxCol || bands_.empty()) return v;
+  r.end.row = std::min(r.end.row, kMaxRow);
+  r.end.col = std::min(r.end.col, kMaxCol);
+  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
+  auto first = std::lower_bound(bands_.begin(), bands_.end(), r.start.row >> kBandShift, cmp);
+  auto last = std::lower_bound(first, bands_.end(), (r.end.row >> kBandShift) + 1, cmp);
+  if (first == last) return v;
+  v.first_ = &*first;
+  v.last_ = &*first + (last - first);
+  v.range_ = r;
+  v.empty_ = false;
+  return v;
+}
+
+RowCellsView CellStore::iter_row(uint32_t row, uint32_t first_col, uint32_t last_col) const noexcept {
+  RowCellsView v;
+  v.cells_ = iter_range(RangeRef::from_corners(row, first_col, row, last_col));
+  return v;
+}
+
+std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
+  std::vector<PlacedCell> out;
+  RangeRef r = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (r.start.row > kMaxRow || r.start.col > kMaxCol) return out;
+  r.end.row = std::min(r.end.row, kMaxRow);
+  r.end.col = std::min(r.end.col, kMaxCol);
+  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
+  auto it = std::lower_bound(bands_.begin(), bands_.end(), r.start.row >> kBandShift, cmp);
+  while (it != bands_.end() && it->number <= (r.end.row >> kBandShift)) {
+    const uint32_t base = it->number << kBandShift;
+    const uint32_t r1 = std::max(r.start.row, base) - base;
+    const uint32_t r2 = std::min(r.end.row, base + kBandRows - 1) - base;
+    const Slots& view = it->band->slots_;
+    // The rows r1..r2 form one run of slots; find it without touching the
+    // band, so a band with nothing inside the range stays shared.
+    auto lo = static_cast<std::size_t>(lower_key(view, 0, slot_key(r1, 0)) - view.begin());
+    auto hi = r2 + 1 >= kBandRows ? view.size()
+                                  : static_cast<std::size_t>(lower_key(view, lo, slot_key(r2 + 1, 0)) - view.begin());
+    bool hit = false;
+    for (std::size_t i = lo; i < hi && !hit; ++i) {
+      const uint32_t c = key_col(view[i].key);
+      hit = c >= r.start.col && c <= r.end.col;
+    }
+    if (!hit) {
+      ++it;
+      continue;
+    }
+    Slots& s = it->band.make_mut().slots_;
+    std::size_t w = lo;
+    for (std::size_t i = lo; i < s.size(); ++i) {
+      const uint32_t c = key_col(s[i].key);
+      if (i < hi && c >= r.start.col && c <= r.end.col) {
+        out.push_back(PlacedCell{base | key_row(s[i].key), c, std::move(static_cast<Cell&>(s[i]))});
+        --len_;
+      } else {
+        if (w != i) s[w] = std::move(s[i]);
+        ++w;
+      }
+    }
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(w), s.end());
+    if (s.empty()) {
+      it = bands_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return out;
+}
+
+std::optional<RangeRef> CellStore::extent() const noexcept {
+  if (bands_.empty()) return std::nullopt;
+  const uint32_t first_row = (bands_.front().number << kBandShift) | key_row(bands_.front().band->slots_.front().key);
+  const uint32_t last_row = (bands_.back().number << kBandShift) | key_row(bands_.back().band->slots_.back().key);
+  uint32_t min_col = kMaxCol, max_col = 0;
+  for (const BandRef& b : bands_) {
+    for (const CellSlot& s : b.band->slots_) {
+      const uint32_t c = key_col(s.key);
+      min_col = std::min(min_col, c);
+      max_col = std::max(max_col, c);
+    }
+  }
+  return RangeRef::from_corners(first_row, min_col, last_row, max_col);
+}
+
+// ---------------------------------------------------------------------------
+// Moving cells
+//
+// All four operations rebuild the affected bands in one ordered pass instead
+// of removing every moved cell and storing it again: cells that move keep
+// their order among themselves, and so do cells that stay, so each new band
+// is a merge of at most three sorted runs of old bands.
+
+void CellStore::insert_rows(uint32_t at, std::size_t count) { move_rows_down(at, count, 0, kMaxCol); }
+
+void CellStore::shift_down(uint32_t first_col, uint32_t last_col, uint32_t row, std::size_t count) {
+  move_rows_down(row, count, std::min(first_col, last_col), std::max(first_col, last_col));
+}
+
+void CellStore::insert_columns(uint32_t at, std::size_t count) { move_cols_right(0, kMaxRow, at, count); }
+
+void CellStore::shift_right(uint32_t first_row, uint32_t last_row, uint32_t col, std::size_t count) {
+  move_cols_right(std::min(first_row, last_row), std::max(first_row, last_row), col, count);
+}
+
+void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1, uint32_t c2) {
+  if (count == 0 || from_row > kMaxRow || c1 > kMaxCol) return;
+  c2 = std::min(c2, kMaxCol);
+  const uint32_t b0 = from_row >> kBandShift;
+  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
+  auto first = std::lower_bound(bands_.begin(), bands_.end(), b0, cmp);
+  if (first == bands_.end()) return;
+
+  // Take the affected bands out; the store keeps the untouched ones before.
+  std::vector<BandRef> old(std::make_move_iterator(first), std::make_move_iterator(bands_.end()));
+  bands_.erase(first, bands_.end());
+
+  const bool all_drop = count > kMaxRow;  // every moved cell leaves the sheet
+  const uint32_t q = all_drop ? 0 : static_cast<uint32_t>(count >> kBandShift);
+  const uint32_t r = all_drop ? 0 : static_cast<uint32_t>(count & (kBandRows - 1));
+
+  const auto selected = [&](uint32_t base, const CellSlot& s) {
+    const uint32_t c = key_col(s.key);
+    return (base | key_row(s.key)) >= from_row && c >= c1 && c <= c2;
+  };
+
+  // What each old band holds: cells that stay, cells that move, and whether
+  // a moving cell is all empty (it would be dropped, so the block cannot be
+  // reused as it is).
+  struct Info {
+    bool stays = false, moves = false, blank_moves = false;
+    Slots* own = nullptr;  // the band's cells, when no one else holds the band
+  };
+  std::vector<Info> info(old.size());
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    const uint32_t base = old[i].number << kBandShift;
+    if (old[i].band.unique()) info[i].own = &old[i].band.make_mut().slots_;
+    for (const CellSlot& s : old[i].band->slots_) {
+      if (selected(base, s)) {
+        info[i].moves = true;
+        info[i].blank_moves |= s.is_blank();
+      } else {
+        info[i].stays = true;
+      }
+    }
+  }
+
+  // Destination bands: every old band (its staying cells) and, for each
+  // band with moving cells, the one or two bands they land in.
+  std::vector<uint32_t> dest;
+  dest.reserve(old.size() * 3);
+  for (std::size_t i = 0; i < old.size(); ++i) {
+    dest.push_back(old[i].number);
+    if (info[i].moves && !all_drop) {
+      dest.push_back(old[i].number + q);
+      if (r) dest.push_back(old[i].number + q + 1);
+    }
+  }
+  std::sort(dest.begin(), dest.end());
+  dest.erase(std::unique(dest.begin(), dest.end()), dest.end());
+
+  const auto old_index = [&](int64_t number) -> std::ptrdiff_t {
+    if (number < 0) return -1;
+    auto it = std::lower_bound(old.begin(), old.end(), static_cast<uint32_t>(number), cmp);
+    return it != old.end() && it->number == number ? it - old.begin() : -1;
+  };
+  // A slot of an old band appended with a new key: moved out when the store
+  // owns the band alone, else copied (a snapshot still reads it).
+  const auto take = [&](std::size_t i, std::size_t j, uint32_t key, Slots& dst) {
+    if (info[i].own) {
+      dst.push_back(std::move((*info[i].own)[j]));
+    } else {
+      dst.push_back(old[i].band->slots_[j]);
+    }
+    dst.back().key = key;
+  };
+  // The first slot of a band that a shift by r rows pushes into the next band.
+  const auto split_at = [](const Slots& s, uint32_t shift) {
+    return static_cast<std::size_t>(lower_key(s, 0, slot_key(kBandRows - shift, 0)) - s.begin());
+  };
+
+  std::size_t new_len = 0;
+  for (const BandRef& b : bands_) new_len += b.band->size();
+
+  Slots moved;  // the moving cells landing in the current band, in order
+  for (const uint32_t d : dest) {
+    if (d >= kBandCount) break;
+    const std::ptrdiff_t here = old_index(d);
+    // Moving cells come from band d - q (rows that stay in the band after
+    // the shift by r) and band d - q - 1 (rows pushed over its edge).
+    const std::ptrdiff_t low = all_drop ? -1 : old_index(int64_t(d) - q);
+    const std::ptrdiff_t over = (all_drop || r == 0) ? -1 : old_index(int64_t(d) - q - 1);
+
+    const bool lands = (low >= 0 && info[low].moves) || (over >= 0 && info[over].moves);
+    if (!lands) {
+      if (here < 0) continue;
+      if (!info[here].moves) {  // untouched: keep the block
+        new_len += old[here].band->size();
+        bands_.push_back(std::move(old[here]));
+        continue;
+      }
+    } else if (r == 0 && low >= 0 && (here < 0 || !info[here].stays) && !info[low].stays && !info[low].blank_moves) {
+      // A whole band moved by a multiple of 64 rows: keep its block too.
+      new_len += old[low].band->size();
+      bands_.push_back(BandRef{d, std::move(old[low].band)});
+      continue;
+    }
+
+    // The moving cells landing here: first those pushed over the edge of
+    // band d - q - 1, then those of band d - q, each run in order.
+    const auto each_moved = [&](auto&& visit) {
+      if (over >= 0 && info[over].moves) {
+        const uint32_t base = old[over].number << kBandShift;
+        const Slots& s = old[over].band->slots_;
+        for (std::size_t j = split_at(s, r); j < s.size(); ++j) {
+          if (selected(base, s[j]) && !s[j].is_blank()) {
+            visit(static_cast<std::size_t>(over), j, slot_key(key_row(s[j].key) + r - kBandRows, key_col(s[j].key)));
+          }
+        }
+      }
+      if (low >= 0 && info[low].moves) {
+        const uint32_t base = old[low].number << kBandShift;
+        const Slots& s = old[low].band->slots_;
+        const std::size_t end = split_at(s, r);
+        for (std::size_t j = 0; j < end; ++j) {
+          if (selected(base, s[j]) && !s[j].is_blank()) {
+            visit(static_cast<std::size_t>(low), j, slot_key(key_row(s[j].key) + r, key_col(s[j].key)));
+          }
+        }
+      }
+    };
+
+    auto band = Shared<Band>::make();
+    Slots& out = band.make_mut().slots_;
+    if (here < 0 || !info[here].stays) {
+      std::size_t n = 0;
+      each_moved([&](std::size_t, std::size_t, uint32_t) { ++n; });
+      out.reserve(n);
+      each_moved([&](std::size_t i, std::size_t j, uint32_t key) { take(i, j, key, out); });
+    } else {
+      // Merge the staying cells of band d with the moving cells landing here.
+      moved.clear();
+      each_moved([&](std::size_t i, std::size_t j, uint32_t key) { take(i, j, key, moved); });
+      const auto h = static_cast<std::size_t>(here);
+      const uint32_t base = old[h].number << kBandShift;
+      const Slots& s = old[h].band->slots_;
+      std::size_t stay_count = 0;
+      for (const CellSlot& c : s) stay_count += !selected(base, c);
+      out.reserve(stay_count + moved.size());
+      std::size_t m = 0;
+      for (std::size_t j = 0; j < s.size(); ++j) {
+        if (selected(base, s[j])) continue;
+        while (m < moved.size() && moved[m].key < s[j].key) out.push_back(std::move(moved[m++]));
+        // Moving cells never land on a staying one (the staying cells of a
+        // moving column lie above the rows that receive); should they, the
+        // moved cell wins, as a write would.
+        if (m < moved.size() && moved[m].key == s[j].key) continue;
+        take(h, j, s[j].key, out);
+      }
+      while (m < moved.size()) out.push_back(std::move(moved[m++]));
+    }
+    if (out.empty()) continue;
+    new_len += out.size();
+    bands_.push_back(BandRef{d, std::move(band)});
+  }
+  len_ = new_len;
+}
+
+void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std::size_t count) {
+  if (count == 0 || from_col > kMaxCol || r1 > kMaxRow) return;
+  r2 = std::min(r2, kMaxRow);
+  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
+  auto it = std::lower_bound(bands_.begin(), bands_.end(), r1 >> kBandShift, cmp);
+  while (it != bands_.end() && it->number <= (r2 >> kBandShift)) {
+    const uint32_t base = it->number << kBandShift;
+    const auto selected = [&](const CellSlot& s) {
+      return row_in(base | key_row(s.key), r1, r2) && key_col(s.key) >= from_col;
+    };
+    const Slots& view = it->band->slots_;
+    if (std::none_of(view.begin(), view.end(), selected)) {
+      ++it;
+      continue;
+    }
+    // Within a row the moving cells are its last ones, and they all move by
+    // the same count, so shifting their keys keeps the band sorted.
+    Slots& s = it->band.make_mut().slots_;
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (selected(s[i])) {
+        const bool off_sheet = count > kMaxCol - key_col(s[i].key);
+        if (off_sheet || s[i].is_blank()) {
+          --len_;
+          continue;
+        }
+        s[i].key += static_cast<uint32_t>(count);
+      }
+      if (w != i) s[w] = std::move(s[i]);
+      ++w;
+    }
+    s.erase(s.begin() + static_cast<std::ptrdiff_t>(w), s.end());
+    if (s.empty()) {
+      it = bands_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Comparing two stores
+
+std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
+  std::vector<CellRef> out;
+  std::vector<CellRef> only_b;
+  static const Slots kNone;
+  auto a = bands_.begin();
+  auto b = other.bands_.begin();
+  while (a != bands_.end() || b != other.bands_.end()) {
+    uint32_t number;
+    const Slots* sa = &kNone;
+    const Slots* sb = &kNone;
+    if (b == other.bands_.end() || (a != bands_.end() && a->number < b->number)) {
+      number = a->number;
+      sa = &a->band->slots_;
+      ++a;
+    } else if (a == bands_.end() || b->number < a->number) {
+      number = b->number;
+      sb = &b->band->slots_;
+      ++b;
+    } else {
+      number = a->number;
+      const bool same = a->band == b->band;
+      sa = &a->band->slots_;
+      sb = &b->band->slots_;
+      ++a;
+      ++b;
+      if (same) continue;  // one shared block: equal by construction
+    }
+    const uint32_t base = number << kBandShift;
+    only_b.clear();
+    std::size_t i = 0, j = 0;
+    while (i < sa->size() || j < sb->size()) {
+      if (j == sb->size() || (i < sa->size() && (*sa)[i].key < (*sb)[j].key)) {
+        out.push_back({base | key_row((*sa)[i].key), key_col((*sa)[i].key)});
+        ++i;
+      } else if (i == sa->size() || (*sb)[j].key < (*sa)[i].key) {
+        only_b.push_back({base | key_row((*sb)[j].key), key_col((*sb)[j].key)});
+        ++j;
+      } else {
+        if (!(static_cast<const Cell&>((*sa)[i]) == static_cast<const Cell&>((*sb)[j]))) {
+          out.push_back({base | key_row((*sa)[i].key), key_col((*sa)[i].key)});
+        }
+        ++i;
+        ++j;
+      }
+    }
+    out.insert(out.end(), only_b.begin(), only_b.end());
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Invariants
+
+std::expected<void, std::string> CellStore::check_invariants() const {
+  const auto fail = [](std::string m) { return std::unexpected(std::move(m)); };
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < bands_.size(); ++i) {
+    const BandRef& b = bands_[i];
+    const std::string where = "band " + std::to_string(b.number);
+    if (b.number >= kBandCount) return fail(where + ": number beyond the sheet");
+    if (i > 0 && bands_[i - 1].number >= b.number) return fail(where + ": bands out of order or repeated");
+    if (!b.band) return fail(where + ": no block");
+    const Slots& s = b.band->slots_;
+    if (s.empty()) return fail(where + ": empty band kept");
+    for (std::size_t j = 0; j < s.size(); ++j) {
+      if (key_row(s[j].key) >= kBandRows) return fail(where + ": row beyond the band");
+      if (j > 0 && s[j - 1].key >= s[j].key) return fail(where + ": cells out of order or repeated");
+    }
+    total += s.size();
+  }
+  if (total != len_) {
+    return fail("len is " + std::to_string(len_) + " but the bands hold " + std::to_string(total) + " cells");
+  }
+  return {};
+}
+
+}  // namespace tavix

@@ -1,0 +1,293 @@
+// The cell store of one sheet: a sparse, ordered map (row, col) -> Cell.
+//
+// Rows are grouped in bands of 64 (band k holds rows 64k..64k+63), and each
+// band is a separately counted block behind Shared<>. Copying a store (a
+// sheet copy, an undo snapshot) copies the short list of band references; a
+// write copies only the band it touches, and only while another store still
+// shares it. `changed_cells` skips every band that both stores still share,
+// so finding what a command changed costs only the bands it wrote.
+//
+// Layout: a band keeps its cells in one vector sorted by the key
+// (row within band << 14 | column); the key lives in the tail padding of the
+// Cell, so a numeric cell costs 32 bytes in its band plus the band's share
+// of the vector's spare room. Sequential writes size a band's vector from the
+// width of the rows written so far, which keeps that spare room small.
+//
+// Invariants (CellStore::check_invariants tests every one):
+//  1. `bands` is sorted by band number, without duplicates; every number is
+//     below 16384 and every band pointer is set.
+//  2. Every band holds at least one cell (a band whose last cell goes is
+//     removed; "a row holds at least one cell" follows from the layout).
+//  3. Within a band the keys are strictly ascending, each row part is below
+//     64 and each column part at most 16383.
+//  4. `len` is the total number of cells of all bands.
+//  5. A band block is written only while this store holds the only
+//     reference to it (Shared<>::make_mut); a shared band is copied first.
+//     Tests check this through band pointers: after a write, every other
+//     band is still the same block as in the copy.
+// `put` never stores a cell that is all empty (Empty value, no formula,
+// style 0); cells changed through `get_mut` are stored as they are.
+//
+// Positions outside the sheet are never stored: `put` drops them and the
+// lookups find nothing there.
+//
+// Threads: one thread uses a store at a time; band counts are atomic, so
+// stores sharing bands may be dropped anywhere, the last one frees a band.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheet/core/ref.h"
+#include "sheet/core/shared.h"
+#include "sheet/core/value.h"
+#include "sheet/model/formula.h"
+
+namespace tavix {
+
+struct Cell {
+  // The constant or the last computed result.
+  Value value;
+  // The cell's formula; null for a constant.
+  Shared<Formula> formula;
+  // Style id into the workbook's StyleTable; 0 is the default style.
+  uint32_t style = 0;
+
+  static Cell from_value(Value v, uint32_t style = 0) {
+    Cell c;
+    c.value = std::move(v);
+    c.style = style;
+    return c;
+  }
+  // An empty value (the next recalculation computes it), the formula in a
+  // new shared block, style 0.
+  static Cell from_formula(Formula f);
+
+  // The text the formula bar shows: "=" and the formula text; a text value
+  // as it is; otherwise the value's display text.
+  std::string input_text() const;
+
+  // Empty value, no formula, style 0: storing it clears the position.
+  bool is_blank() const noexcept { return value.is_empty() && !formula && style == 0; }
+
+  // Exact equality of stored cells: values by kind and exact payload (0 and
+  // -0 equal, NaN equal to nothing), formulas by record equality (the same
+  // block is equal without a walk), styles by id.
+  friend bool operator==(const Cell& a, const Cell& b);
+};
+
+namespace detail {
+// A cell with its key in the Cell's tail padding (the Itanium C++ ABI lays a
+// member of a derived class into the padding of a non-POD base).
+struct CellSlot : Cell {
+  uint32_t key = 0;
+};
+static_assert(sizeof(CellSlot) == 32, "a stored cell must stay 32 bytes");
+
+inline constexpr uint32_t kBandRows = 64;
+inline constexpr uint32_t kBandShift = 6;
+inline constexpr uint32_t kBandCount = kRowCount / kBandRows;  // 16384
+inline constexpr uint32_t kColBits = 14;
+inline constexpr uint32_t kColMask = (1u << kColBits) - 1;
+
+constexpr uint32_t slot_key(uint32_t row_in_band, uint32_t col) noexcept { return (row_in_band << kColBits) | col; }
+constexpr uint32_t key_row(uint32_t key) noexcept { return key >> kColBits; }
+constexpr uint32_t key_col(uint32_t key) noexcept { return key & kColMask; }
+}  // namespace detail
+
+// 64 consecutive rows of cells. Read-only outside the store.
+class Band : public Counted {
+public:
+  // Number of cells.
+  std::size_t size() const noexcept { return slots_.size(); }
+  // The i-th cell in row-major order: its row within the band (0..63), its
+  // column and the cell.
+  uint32_t row_in_band(std::size_t i) const noexcept { return detail::key_row(slots_[i].key); }
+  uint32_t col(std::size_t i) const noexcept { return detail::key_col(slots_[i].key); }
+  const Cell& cell(std::size_t i) const noexcept { return slots_[i]; }
+  // The cell at a row within the band and a column, or null.
+  const Cell* find(uint32_t row_in_band, uint32_t col) const noexcept;
+
+private:
+  friend class CellStore;
+  friend class CellRangeView;
+  std::vector<detail::CellSlot> slots_;
+};
+
+// One band of a store: its number (row / 64) and the shared block.
+struct BandRef {
+  uint32_t number = 0;
+  Shared<Band> band;
+};
+
+// A cell with its position, as `take_range` returns it.
+struct PlacedCell {
+  uint32_t row = 0;
+  uint32_t col = 0;
+  Cell cell;
+};
+
+// What iterating a range yields.
+struct CellEntry {
+  uint32_t row;
+  uint32_t col;
+  const Cell& cell;
+};
+struct RowCellEntry {
+  uint32_t col;
+  const Cell& cell;
+};
+
+// The stored cells inside a range, row by row ascending, columns ascending
+// within a row. Empty parts of the range cost nothing. The view reads the
+// store it came from, which must not change while it is used.
+class CellRangeView {
+public:
+  class iterator {
+  public:
+    using value_type = CellEntry;
+    using difference_type = std::ptrdiff_t;
+
+    CellEntry operator*() const noexcept {
+      const detail::CellSlot& s = band_->band->slots_[slot_];
+      return {(band_->number << detail::kBandShift) | detail::key_row(s.key), detail::key_col(s.key), s};
+    }
+    iterator& operator++() {
+      ++slot_;
+      settle();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.band_ == it.band_end_; }
+
+  private:
+    friend class CellRangeView;
+    // Moves forward to the first cell inside the range, or to the end.
+    void settle();
+
+    const BandRef* band_ = nullptr;
+    const BandRef* band_end_ = nullptr;
+    std::size_t slot_ = 0;
+    RangeRef range_;
+  };
+
+  iterator begin() const;
+  std::default_sentinel_t end() const noexcept { return {}; }
+
+private:
+  friend class CellStore;
+  const BandRef* first_ = nullptr;
+  const BandRef* last_ = nullptr;  // one past the last band that may hold cells
+  RangeRef range_;
+  bool empty_ = true;
+};
+
+// The stored cells of one row between two columns, ascending.
+class RowCellsView {
+public:
+  class iterator {
+  public:
+    using value_type = RowCellEntry;
+    using difference_type = std::ptrdiff_t;
+    RowCellEntry operator*() const noexcept {
+      CellEntry e = *it_;
+      return {e.col, e.cell};
+    }
+    iterator& operator++() {
+      ++it_;
+      return *this;
+    }
+    void operator++(int) { ++it_; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t s) noexcept { return it.it_ == s; }
+
+  private:
+    friend class RowCellsView;
+    CellRangeView::iterator it_;
+  };
+
+  iterator begin() const {
+    iterator it;
+    it.it_ = cells_.begin();
+    return it;
+  }
+  std::default_sentinel_t end() const noexcept { return {}; }
+
+private:
+  friend class CellStore;
+  CellRangeView cells_;
+};
+
+class CellStore {
+public:
+  CellStore() = default;
+
+  // The cell at a position, or null.
+  const Cell* get(uint32_t row, uint32_t col) const noexcept;
+  // Writable access to the cell at a position, or null. On a hit the band is
+  // made private first; a miss copies nothing.
+  Cell* get_mut(uint32_t row, uint32_t col);
+  // Stores the cell, replacing any cell there; an all-empty cell clears the
+  // position instead. A position outside the sheet is ignored.
+  void put(uint32_t row, uint32_t col, Cell cell);
+  // Takes the cell out; emptied bands disappear. A miss copies nothing.
+  std::optional<Cell> remove(uint32_t row, uint32_t col);
+  // A cell is stored there and it has a value or a formula (a style alone
+  // gives false).
+  bool has_content(uint32_t row, uint32_t col) const noexcept;
+
+  // The stored cells inside a range (the corners may come in either order).
+  CellRangeView iter_range(const RangeRef& range) const noexcept;
+  // The stored cells of one row between two columns inclusive.
+  RowCellsView iter_row(uint32_t row, uint32_t first_col, uint32_t last_col) const noexcept;
+  // Removes every cell inside the range; returns them in row-major order.
+  std::vector<PlacedCell> take_range(const RangeRef& range);
+
+  // The smallest range that holds every cell; none when the store is empty.
+  std::optional<RangeRef> extent() const noexcept;
+
+  // The moving operations. Cells only move towards higher rows or columns;
+  // those pushed past row 1048575 or column 16383 are dropped, as are
+  // all-empty cells (they are stored again as a write would). Bands that
+  // neither lose nor gain a cell stay shared.
+  // Every cell whose row >= at moves down by count rows.
+  void insert_rows(uint32_t at, std::size_t count);
+  // Every cell whose column >= at moves right by count columns.
+  void insert_columns(uint32_t at, std::size_t count);
+  // Cells of rows first..last (either order) whose column >= col move right.
+  void shift_right(uint32_t first_row, uint32_t last_row, uint32_t col, std::size_t count);
+  // Cells of columns first..last (either order) whose row >= row move down.
+  void shift_down(uint32_t first_col, uint32_t last_col, uint32_t row, std::size_t count);
+
+  // The positions whose cells differ between this store and `other`:
+  // ascending by band; within a band first this store's changed and removed
+  // cells, then the cells only `other` has, each in row-major order. Bands
+  // both stores share are skipped without a look inside.
+  std::vector<CellRef> changed_cells(const CellStore& other) const;
+
+  // Number of stored cells.
+  std::size_t len() const noexcept { return len_; }
+  bool empty() const noexcept { return len_ == 0; }
+  // The bands in ascending order (read-only; for writers and tests).
+  const std::vector<BandRef>& bands() const noexcept { return bands_; }
+  // The band block of a band number, or null.
+  const Band* band(uint32_t number) const noexcept;
+
+  // Checks every invariant of the header comment; the first fault found.
+  std::expected<void, std::string> check_invariants() const;
+
+private:
+  std::vector<BandRef>::iterator find_band(uint32_t number) noexcept;
+  std::vector<BandRef>::const_iterator find_band(uint32_t number) const noexcept;
+  void move_rows_down(uint32_t from_row, std::size_t count, uint32_t first_col, uint32_t last_col);
+  void move_cols_right(uint32_t first_row, uint32_t last_row, uint32_t from_col, std::size_t count);
+
+  std::vector<BandRef> bands_;
+  std::size_t len_ = 0;
+};
+
+}  // namespace tavix

@@ -1,0 +1,492 @@
+#include "sheet/model/cell_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "stub_formula_language.h"
+
+namespace tavix {
+namespace {
+
+using testing::StubLanguageScope;
+
+Cell num(double d, uint32_t style = 0) { return Cell::from_value(Value::number(d), style); }
+Cell styled(uint32_t style) { return Cell::from_value(Value(), style); }
+
+}  // namespace
+void PrintTo(const CellRef& c, std::ostream* os) { *os << c.to_a1(); }
+namespace {
+
+void expect_sound(const CellStore& s) {
+  auto ok = s.check_invariants();
+  EXPECT_TRUE(ok.has_value()) << ok.error();
+}
+
+const Band* band_of(const CellStore& s, uint32_t number) { return s.band(number); }
+
+// ---------------------------------------------------------------------------
+// Writing and removing
+
+TEST(CellStore, PutReplaceRemoveKeepCountAndDropEmptyRowsAndBands) {
+  CellStore s;
+  s.put(5, 3, num(1));
+  s.put(5, 3, num(2));  // replaces
+  s.put(70, 1, num(3));
+  EXPECT_EQ(s.len(), 2u);
+  EXPECT_EQ(s.get(5, 3)->value.as_number(), 2);
+  EXPECT_EQ(s.bands().size(), 2u);
+  expect_sound(s);
+
+  auto gone = s.remove(70, 1);
+  ASSERT_TRUE(gone);
+  EXPECT_EQ(gone->value.as_number(), 3);
+  EXPECT_EQ(s.bands().size(), 1u) << "the emptied band must go";
+  EXPECT_FALSE(s.remove(70, 1)) << "a second remove finds nothing";
+  EXPECT_EQ(s.len(), 1u);
+
+  s.remove(5, 3);
+  EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(s.bands().empty());
+  EXPECT_FALSE(s.extent());
+  expect_sound(s);
+}
+
+TEST(CellStore, AllEmptyCellClearsPositionButStyleOnlyCellIsStored) {
+  CellStore s;
+  s.put(3, 3, Cell());
+  EXPECT_TRUE(s.bands().empty()) << "writing an empty cell at an empty spot creates nothing";
+
+  s.put(3, 3, num(1));
+  s.put(3, 3, Cell());
+  EXPECT_EQ(s.len(), 0u);
+  EXPECT_EQ(s.get(3, 3), nullptr);
+
+  s.put(4, 4, styled(7));
+  ASSERT_NE(s.get(4, 4), nullptr);
+  EXPECT_EQ(s.get(4, 4)->style, 7u);
+  EXPECT_FALSE(s.has_content(4, 4));
+  s.put(4, 5, Cell::from_formula(Formula::from_text("A1")));
+  EXPECT_TRUE(s.has_content(4, 5)) << "a formula without a result yet is content";
+  s.put(4, 6, num(0));
+  EXPECT_TRUE(s.has_content(4, 6));
+  EXPECT_FALSE(s.has_content(4, 7));
+  expect_sound(s);
+}
+
+TEST(CellStore, PositionsOutsideTheSheetAreNeverStoredOrFound) {
+  CellStore s;
+  s.put(0, 0, num(1));
+  s.put(kRowCount, 0, num(2));
+  s.put(0, kColCount, num(3));  // must not alias row 1 through the key
+  s.put(UINT32_MAX, UINT32_MAX, num(4));
+  EXPECT_EQ(s.len(), 1u);
+  EXPECT_EQ(s.get(1, 0), nullptr);
+  EXPECT_EQ(s.get(0, kColCount), nullptr);
+  EXPECT_EQ(s.get(kRowCount, 0), nullptr);
+  EXPECT_EQ(s.get_mut(UINT32_MAX, 0), nullptr);
+  EXPECT_FALSE(s.remove(0, UINT32_MAX));
+  EXPECT_FALSE(s.has_content(UINT32_MAX, 0));
+  s.put(kMaxRow, kMaxCol, num(5));
+  EXPECT_EQ(s.get(kMaxRow, kMaxCol)->value.as_number(), 5);
+  expect_sound(s);
+}
+
+TEST(CellStore, ExtentCoversEveryCell) {
+  CellStore s;
+  s.put(5, 3, num(1));
+  s.put(70, 1, num(2));
+  EXPECT_EQ(s.extent(), RangeRef::from_corners(5, 1, 70, 3));
+  s.put(200, 9, styled(1));
+  EXPECT_EQ(s.extent(), RangeRef::from_corners(5, 1, 200, 9));
+}
+
+// ---------------------------------------------------------------------------
+// Iteration
+
+TEST(CellStore, IterRangeYieldsRowMajorInsideTheRangeOnly) {
+  CellStore s;
+  s.put(0, 0, num(1));  // A1
+  s.put(0, 1, num(2));  // B1
+  s.put(1, 0, num(3));  // A2
+  s.put(0, 2, num(4));  // C1
+  std::vector<CellRef> seen;
+  for (auto [row, col, cell] : s.iter_range(*parse_range_ref("A1:B2"))) seen.push_back({row, col});
+  EXPECT_EQ(seen, (std::vector<CellRef>{{0, 0}, {0, 1}, {1, 0}}));
+}
+
+TEST(CellStore, IterRangeSkipsAcrossBandsRowsAndColumns) {
+  CellStore s;
+  for (uint32_t r : {0u, 63u, 64u, 65u, 127u, 128u, 500u}) {
+    for (uint32_t c : {0u, 5u, 6u, 7u, 100u}) s.put(r, c, num(r * 1000.0 + c));
+  }
+  struct Case {
+    RangeRef range;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {RangeRef::from_corners(63, 5, 128, 6), 5 * 2},
+      {RangeRef::from_corners(128, 7, 63, 5), 5 * 3},  // corners in either order
+      {RangeRef::from_corners(1, 0, 62, kMaxCol), 0},
+      {RangeRef::from_corners(0, 101, kMaxRow, kMaxCol), 0},
+      {RangeRef::whole_sheet(), 7 * 5},
+      {RangeRef{{500, 100}, {UINT32_MAX, UINT32_MAX}}, 1},  // clamped to the sheet
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range.to_a1());
+    const RangeRef box = RangeRef::from_corners(c.range.start.row, c.range.start.col, c.range.end.row, c.range.end.col);
+    std::size_t n = 0;
+    for (auto [row, col, cell] : s.iter_range(c.range)) {
+      EXPECT_TRUE(box.contains({row, col}));
+      EXPECT_EQ(cell.value.as_number(), row * 1000.0 + col);
+      ++n;
+    }
+    EXPECT_EQ(n, c.count);
+  }
+  std::vector<uint32_t> cols;
+  for (auto [col, cell] : s.iter_row(64, 100, 5)) cols.push_back(col);
+  EXPECT_EQ(cols, (std::vector<uint32_t>{5, 6, 7, 100}));
+}
+
+TEST(CellStore, TakeRangeRemovesInRowMajorOrderAndLeavesOtherBandsShared) {
+  CellStore s;
+  for (uint32_t r = 0; r < 256; r += 3) {
+    for (uint32_t c = 0; c < 4; ++c) s.put(r, c, num(r * 10.0 + c));
+  }
+  CellStore copy = s;
+  auto taken = copy.take_range(RangeRef::from_corners(70, 1, 130, 2));
+  ASSERT_FALSE(taken.empty());
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_GE(taken[i].row, 70u);
+    EXPECT_LE(taken[i].row, 130u);
+    EXPECT_TRUE(taken[i].col == 1 || taken[i].col == 2);
+    EXPECT_EQ(taken[i].cell.value.as_number(), taken[i].row * 10.0 + taken[i].col);
+    if (i > 0) {
+      EXPECT_LT(std::pair(taken[i - 1].row, taken[i - 1].col), std::pair(taken[i].row, taken[i].col));
+    }
+  }
+  EXPECT_EQ(copy.len() + taken.size(), s.len());
+  EXPECT_EQ(band_of(copy, 0), band_of(s, 0));
+  EXPECT_EQ(band_of(copy, 3), band_of(s, 3));
+  EXPECT_NE(band_of(copy, 1), band_of(s, 1));
+  EXPECT_EQ(s.get(72, 1)->value.as_number(), 721) << "the source keeps its cells";
+  expect_sound(copy);
+
+  CellStore again = s;
+  EXPECT_TRUE(again.take_range(RangeRef::from_corners(0, 10, 255, 20)).empty());
+  EXPECT_EQ(band_of(again, 1), band_of(s, 1)) << "a range with no cell copies nothing";
+}
+
+// ---------------------------------------------------------------------------
+// Sharing between copies
+
+TEST(CellStore, WriteToACopyMakesOnlyThatBandPrivate) {
+  CellStore a;
+  for (uint32_t r = 0; r < 192; ++r) a.put(r, r % 7, num(r));
+  CellStore b = a;
+  b.put(100, 2, num(-1));
+  EXPECT_EQ(band_of(b, 0), band_of(a, 0));
+  EXPECT_NE(band_of(b, 1), band_of(a, 1));
+  EXPECT_EQ(band_of(b, 2), band_of(a, 2));
+  EXPECT_EQ(a.get(100, 2)->value.as_number(), 100) << "the source is untouched";
+  EXPECT_EQ(b.get(100, 2)->value.as_number(), -1);
+
+  const Band* private_band = band_of(b, 1);
+  b.remove(70, 0);
+  b.put(127, 5, num(9));
+  EXPECT_EQ(band_of(b, 1), private_band) << "a private band is written in place";
+  expect_sound(a);
+  expect_sound(b);
+
+  // Changed: (100,2) differs, (127,5) exists only in b, (70,0) only in a.
+  EXPECT_EQ(b.changed_cells(a), (std::vector<CellRef>{{100, 2}, {127, 5}, {70, 0}}));
+  EXPECT_EQ(a.changed_cells(b), (std::vector<CellRef>{{70, 0}, {100, 2}, {127, 5}}));
+}
+
+TEST(CellStore, GetMutMissCopiesNothingAndHitCopiesOneBand) {
+  CellStore a;
+  for (uint32_t r = 0; r < 200; r += 10) a.put(r, 0, num(r));
+  CellStore b = a;
+  EXPECT_EQ(b.get_mut(100, 1), nullptr);
+  EXPECT_EQ(b.get_mut(1000, 0), nullptr);
+  EXPECT_FALSE(b.remove(101, 0));
+  for (const auto& ref : a.bands()) EXPECT_EQ(band_of(b, ref.number), ref.band.get()) << ref.number;
+
+  Cell* c = b.get_mut(100, 0);
+  ASSERT_NE(c, nullptr);
+  c->value = Value::number(5);
+  EXPECT_EQ(a.get(100, 0)->value.as_number(), 100);
+  EXPECT_EQ(b.get(100, 0)->value.as_number(), 5);
+  EXPECT_NE(band_of(b, 1), band_of(a, 1));
+  EXPECT_EQ(band_of(b, 0), band_of(a, 0));
+  EXPECT_EQ(b.changed_cells(a), (std::vector<CellRef>{{100, 0}}));
+}
+
+TEST(CellStore, DroppingSharingStoresInAnyOrderFreesBandsOnce) {
+  // Under AddressSanitizer a double free or a leak of a band fails here.
+  auto a = std::make_unique<CellStore>();
+  a->put(1, 1, Cell::from_value(Value::text_from_str("shared text")));
+  auto b = std::make_unique<CellStore>(*a);
+  auto c = std::make_unique<CellStore>(*b);
+  EXPECT_EQ(a->bands()[0].band.get()->use_count(), 3u);
+  b.reset();
+  a.reset();
+  EXPECT_EQ(c->get(1, 1)->value.as_text(), "shared text");
+  EXPECT_EQ(c->bands()[0].band.get()->use_count(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// changed_cells and cell equality
+
+TEST(CellStore, ChangedCellsComparesCellsExactly) {
+  StubLanguageScope lang;
+  const auto parsed = Formula::parse_input("=SUM(1,2)");
+  ASSERT_NE(parsed.cached_tree(), nullptr);
+  struct Case {
+    const char* what;
+    Cell a, b;
+    bool differs;
+  };
+  Case cases[] = {
+      {"equal numbers", num(1.5), num(1.5), false},
+      {"zero and minus zero", num(0.0), num(-0.0), false},
+      {"NaN equals nothing", num(std::nan("")), num(std::nan("")), true},
+      {"number close but not equal", num(0.1 + 0.2), num(0.3), true},
+      {"style", num(1, 1), num(1, 2), true},
+      {"text bytes", Cell::from_value(Value::text_from_str("a")), Cell::from_value(Value::text_from_str("A")), true},
+      {"same text in two blocks", Cell::from_value(Value::text_from_str("x")),
+       Cell::from_value(Value::text_from_str("x")), false},
+      {"formula text alike, no trees", Cell::from_formula(Formula::from_text("A1")),
+       Cell::from_formula(Formula::from_text("A1")), false},
+      {"formula vs none", Cell::from_formula(Formula::from_text("1")), Cell(), true},
+      {"tree on one side only", Cell::from_formula(parsed), Cell::from_formula(Formula::from_text(parsed.text)), true},
+      {"equal trees in two records", Cell::from_formula(parsed), Cell::from_formula(Formula::parse_input("SUM(1, 2)")),
+       false},
+      {"array range differs", Cell::from_formula(Formula::from_text("A1", RangeRef::from_corners(0, 0, 1, 1))),
+       Cell::from_formula(Formula::from_text("A1", RangeRef::from_corners(0, 0, 2, 1))), true},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore a, b;
+    a.put(0, 0, num(7));  // a common cell in another band block
+    b.put(0, 0, num(7));
+    if (!c.a.is_blank()) a.put(64, 3, Cell(c.a));
+    if (!c.b.is_blank()) b.put(64, 3, Cell(c.b));
+    const auto expected = c.differs ? std::vector<CellRef>{{64, 3}} : std::vector<CellRef>{};
+    EXPECT_EQ(a.changed_cells(b), expected);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Moving cells
+
+TEST(CellStore, InsertRowsMovesCellsAtOrBelowAndDropsThoseOffTheSheet) {
+  CellStore s;
+  s.put(9, 0, num(9));
+  s.put(10, 0, num(10));
+  s.put(kMaxRow - 1, 2, num(99));
+  s.insert_rows(10, 5);
+  EXPECT_EQ(s.get(9, 0)->value.as_number(), 9);
+  EXPECT_EQ(s.get(10, 0), nullptr);
+  EXPECT_EQ(s.get(15, 0)->value.as_number(), 10);
+  EXPECT_EQ(s.len(), 2u) << "the cell pushed past the last row is dropped";
+  expect_sound(s);
+
+  s.insert_columns(0, kColCount);
+  EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(s.bands().empty());
+  expect_sound(s);
+}
+
+TEST(CellStore, ShiftRightTakesRowsInEitherOrder) {
+  CellStore s;
+  for (uint32_t r = 0; r < 8; ++r) s.put(r, 3, num(r));
+  s.shift_right(5, 2, 3, 1);
+  for (uint32_t r = 0; r < 8; ++r) {
+    SCOPED_TRACE(r);
+    const bool moved = r >= 2 && r <= 5;
+    EXPECT_EQ(s.get(r, moved ? 4 : 3)->value.as_number(), r);
+    EXPECT_EQ(s.get(r, moved ? 3 : 4), nullptr);
+  }
+  expect_sound(s);
+}
+
+TEST(CellStore, MovesKeepUntouchedBandsShared) {
+  CellStore a;
+  for (uint32_t r = 0; r < 640; r += 5) a.put(r, r % 3, num(r));
+
+  CellStore b = a;
+  b.insert_rows(300, 1);  // band 4 splits; bands 0..3 are not touched
+  for (uint32_t n = 0; n < 4; ++n) EXPECT_EQ(band_of(b, n), band_of(a, n)) << n;
+  expect_sound(b);
+
+  CellStore c = a;
+  c.insert_rows(128, 128);  // whole bands moved by two bands: same blocks
+  EXPECT_EQ(band_of(c, 0), band_of(a, 0));
+  EXPECT_EQ(band_of(c, 1), band_of(a, 1));
+  EXPECT_EQ(band_of(c, 2), nullptr);
+  for (uint32_t n = 2; n < 10; ++n) EXPECT_EQ(band_of(c, n + 2), band_of(a, n)) << n;
+  expect_sound(c);
+
+  CellStore d = a;
+  d.shift_right(64, 127, 5, 2);  // no cell at column 5 or beyond: nothing moves
+  for (const auto& ref : a.bands()) EXPECT_EQ(band_of(d, ref.number), ref.band.get());
+  d.shift_down(0, 0, 600, 3);  // column 0 only, from row 600
+  EXPECT_EQ(band_of(d, 8), band_of(a, 8));
+  EXPECT_NE(band_of(d, 9), band_of(a, 9));
+  expect_sound(d);
+}
+
+// A plain map that follows the moving procedure literally: take every
+// selected cell out, then write each one at its new place.
+struct Reference {
+  std::map<std::pair<uint32_t, uint32_t>, Cell> cells;
+
+  void put(uint32_t r, uint32_t c, Cell cell) {
+    if (cell.is_blank()) cells.erase({r, c});
+    else cells[{r, c}] = std::move(cell);
+  }
+  template <class Sel>
+  void move(Sel selected, uint64_t drow, uint64_t dcol) {
+    std::vector<std::tuple<uint32_t, uint32_t, Cell>> taken;
+    for (auto it = cells.begin(); it != cells.end();) {
+      if (selected(it->first.first, it->first.second)) {
+        taken.emplace_back(it->first.first, it->first.second, std::move(it->second));
+        it = cells.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto& [r, c, cell] : taken) {
+      // A count near 2^64 must drop the cell, not wrap it back up the sheet.
+      if (drow > kMaxRow - r || dcol > kMaxCol - c) continue;
+      put(static_cast<uint32_t>(r + drow), static_cast<uint32_t>(c + dcol), std::move(cell));
+    }
+  }
+};
+
+void expect_same(const CellStore& s, const Reference& ref) {
+  expect_sound(s);
+  ASSERT_EQ(s.len(), ref.cells.size());
+  auto it = ref.cells.begin();
+  for (auto [row, col, cell] : s.iter_range(RangeRef::whole_sheet())) {
+    ASSERT_EQ(std::pair(row, col), it->first);
+    ASSERT_TRUE(cell == it->second) << row << "," << col;
+    ++it;
+  }
+}
+
+TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
+  std::mt19937 rng(20240611);
+  const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  const auto row_near = [&]() {
+    switch (pick(4)) {
+      case 0: return pick(300);
+      case 1: return kMaxRow - pick(130);
+      case 2: return 64 * pick(6) + (pick(2) ? 63 : 0);
+      default: return pick(1000);
+    }
+  };
+  const auto col_near = [&]() { return pick(3) == 0 ? kMaxCol - pick(10) : pick(12); };
+  const auto count_near = [&]() -> std::size_t {
+    switch (pick(5)) {
+      case 0: return 64 * (1 + pick(3));
+      case 1: return 1 + pick(3);
+      case 2: return pick(200);
+      case 3: return static_cast<std::size_t>(kMaxRow) + pick(3);
+      default: return pick(2) ? 70 : SIZE_MAX;
+    }
+  };
+
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    CellStore s;
+    Reference ref;
+    for (int i = 0; i < 150; ++i) {
+      const uint32_t r = row_near(), c = col_near();
+      Cell cell = pick(6) == 0 ? styled(1 + pick(3)) : num(r * 100000.0 + c);
+      s.put(r, c, Cell(cell));
+      ref.put(r, c, std::move(cell));
+    }
+    // A few cells made all empty in place, which a move then drops.
+    for (int i = 0; i < 3 && !ref.cells.empty(); ++i) {
+      auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
+      Cell* c = s.get_mut(it->first.first, it->first.second);
+      ASSERT_NE(c, nullptr);
+      *c = Cell();
+      it->second = Cell();
+    }
+    expect_same(s, ref);
+
+    for (int step = 0; step < 8; ++step) {
+      const CellStore before = s;
+      const Reference before_ref = ref;
+      const uint32_t op = pick(6);
+      const std::size_t count = count_near();
+      SCOPED_TRACE("op " + std::to_string(op) + " count " + std::to_string(count));
+      if (op == 0) {
+        const uint32_t at = row_near();
+        s.insert_rows(at, count);
+        ref.move([&](uint32_t r, uint32_t) { return r >= at; }, count, 0);
+      } else if (op == 1) {
+        const uint32_t at = col_near();
+        s.insert_columns(at, count % 20000);
+        ref.move([&](uint32_t, uint32_t c) { return c >= at; }, 0, count % 20000);
+      } else if (op == 2) {
+        const uint32_t r1 = row_near(), r2 = row_near(), at = col_near();
+        s.shift_right(r1, r2, at, count % 20000);
+        ref.move([&](uint32_t r, uint32_t c) { return r >= std::min(r1, r2) && r <= std::max(r1, r2) && c >= at; }, 0,
+                 count % 20000);
+      } else if (op == 3) {
+        const uint32_t c1 = col_near(), c2 = col_near(), at = row_near();
+        s.shift_down(c1, c2, at, count);
+        ref.move([&](uint32_t r, uint32_t c) { return r >= at && c >= std::min(c1, c2) && c <= std::max(c1, c2); },
+                 count, 0);
+      } else if (op == 4) {
+        const auto range = RangeRef::from_corners(row_near(), col_near(), row_near(), col_near());
+        auto taken = s.take_range(range);
+        std::size_t expected = 0;
+        for (auto it = ref.cells.begin(); it != ref.cells.end();) {
+          if (range.contains({it->first.first, it->first.second})) {
+            ASSERT_LT(expected, taken.size());
+            EXPECT_EQ(std::pair(taken[expected].row, taken[expected].col), it->first);
+            ++expected;
+            it = ref.cells.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        EXPECT_EQ(taken.size(), expected);
+      } else {
+        const uint32_t r = row_near(), c = col_near();
+        if (pick(2)) {
+          s.remove(r, c);
+          ref.cells.erase({r, c});
+        } else {
+          s.put(r, c, num(-1.0 * step));
+          ref.put(r, c, num(-1.0 * step));
+        }
+      }
+      expect_same(s, ref);
+      expect_same(before, before_ref);  // the copy never sees the change
+
+      // changed_cells lists exactly the positions that differ.
+      std::vector<CellRef> want;
+      std::map<std::pair<uint32_t, uint32_t>, int> all;
+      for (auto& [k, v] : ref.cells) all[k] |= 1;
+      for (auto& [k, v] : before_ref.cells) all[k] |= 2;
+      for (auto& [k, side] : all) {
+        if (side != 3 || !(ref.cells.at(k) == before_ref.cells.at(k))) want.push_back({k.first, k.second});
+      }
+      auto got = s.changed_cells(before);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
