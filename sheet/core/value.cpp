@@ -191,12 +191,12 @@ bool ascii_caseless_equal(std::string_view text, std::string_view upper) noexcep
 
 }  // namespace
 
-// A nested array is descended too: the result is always a scalar, as every
-// caller that stores a single value (a cell, a function's scalar argument)
-// relies on.
 Value Value::scalar_copy() const noexcept {
-  const Value* p = first_scalar(*this);
-  return p ? *p : Value();
+  // One level only: a nested array comes back whole, and callers that need
+  // a scalar (TEXT, for one) report it as #VALUE!.
+  if (!is_array()) return *this;
+  const Array& a = as_array();
+  return a.data.empty() ? Value() : a.data.front();
 }
 
 std::expected<double, CellError> Value::to_number() const noexcept {

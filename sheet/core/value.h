@@ -79,9 +79,9 @@ public:
   std::string_view as_text() const noexcept;
   const Array& as_array() const noexcept;
 
-  // Scalar copy: an array gives a copy of its first element, descending
-  // through nested arrays (Empty when an array on the way has no elements);
-  // every other kind is copied (a text shares its string).
+  // Scalar copy: an array gives a copy of its first element (Empty when it
+  // has none; a nested array stays an array); every other kind is copied (a
+  // text shares its string).
   Value scalar_copy() const noexcept;
 
   // Coercions. The date system flag is false for 1900, true for 1904. An

@@ -177,9 +177,9 @@ TEST(ValueCoercion, ScalarCopy) {
 
   EXPECT_TRUE(empty_array().scalar_copy().is_empty());
   Value nested = arr(1, 1, {arr(1, 2, {num(7), num(8)})});
-  Value s = nested.scalar_copy();
-  ASSERT_TRUE(s.is_number());
-  EXPECT_EQ(s.as_number(), 7);
+  Value s = nested.scalar_copy();  // one level: the inner array comes back whole
+  ASSERT_TRUE(s.is_array());
+  EXPECT_EQ(s.as_array().cols, 2u);
   EXPECT_EQ(err(CellError::Spill).scalar_copy().as_error(), CellError::Spill);
   EXPECT_EQ(num(4).scalar_copy().as_number(), 4);
 }
