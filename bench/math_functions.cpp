@@ -1,0 +1,109 @@
+// Math functions through the dispatcher, as the evaluator calls them:
+//  - SQRT lifted over a 1000 x 1000 array (one implementation call per
+//    element; the dispatcher copies the argument list once);
+//  - SUMIFS over 1,000,000 rows with two criteria (each criterion parsed
+//    once per call, one match mask, one pass over the values).
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/registry.h"
+
+namespace {
+
+using tavix::Array;
+using tavix::FunctionArg;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && std::string_view(s) == "1";
+}
+
+Value array_of(size_t rows, size_t cols, std::vector<Value>&& values) {
+  return Value::from_array(*Array::from_rows(rows, cols, std::move(values)));
+}
+
+const tavix::FunctionSpec& function(std::string_view name) {
+  const tavix::FunctionSpec* f = tavix::lookup_function(name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
+    std::abort();
+  }
+  return *f;
+}
+
+void BM_SqrtLifted(benchmark::State& state) {
+  const size_t side = smoke() ? 100 : 1000;
+  std::vector<Value> values;
+  values.reserve(side * side);
+  for (size_t i = 0; i < side * side; ++i) values.push_back(Value::number(double(i)));
+  const std::vector<FunctionArg> args = {FunctionArg{array_of(side, side, std::move(values)), true}};
+  const tavix::FunctionSpec& sqrt_fn = function("SQRT");
+  tavix::NullEvalContext ctx;
+  Value check = tavix::dispatch_function_call(sqrt_fn, args, ctx);
+  if (!check.is_array() || check.as_array().data.size() != side * side ||
+      check.as_array().data.back().as_number() != std::sqrt(double(side * side - 1))) {
+    std::fprintf(stderr, "SQRT gave a wrong result\n");
+    std::abort();
+  }
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(sqrt_fn, args, ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(side * side));
+}
+BENCHMARK(BM_SqrtLifted)->Unit(benchmark::kMillisecond);
+
+// Amounts in the first column; a region text ("north", "south", ...) and a
+// quantity in the criteria columns. SUMIFS(amounts, regions, "s*", qty, ">=50").
+void BM_SumIfsTwoCriteria(benchmark::State& state) {
+  const size_t rows = smoke() ? 10000 : 1000000;
+  const char* regions[] = {"north", "south", "east", "west", "South-East"};
+  std::vector<Value> amounts, region_col, qty;
+  amounts.reserve(rows);
+  region_col.reserve(rows);
+  qty.reserve(rows);
+  double expected = 0;
+  for (size_t i = 0; i < rows; ++i) {
+    const double amount = double(i % 1000) / 10;
+    const size_t region = (i * 7) % 5;
+    const double q = double((i * 13) % 100);
+    amounts.push_back(Value::number(amount));
+    region_col.push_back(Value::text_from_str(regions[region]));
+    qty.push_back(Value::number(q));
+    if ((region == 1 || region == 4) && q >= 50) expected += amount;
+  }
+  const std::vector<FunctionArg> args = {
+      FunctionArg{array_of(rows, 1, std::move(amounts)), true},
+      FunctionArg{array_of(rows, 1, std::move(region_col)), true},
+      FunctionArg{Value::text_from_str("s*"), false},
+      FunctionArg{array_of(rows, 1, std::move(qty)), true},
+      FunctionArg{Value::text_from_str(">=50"), false},
+  };
+  const tavix::FunctionSpec& sumifs = function("SUMIFS");
+  tavix::NullEvalContext ctx;
+  Value check = tavix::dispatch_function_call(sumifs, args, ctx);
+  if (!check.is_number() || check.as_number() != expected) {
+    std::fprintf(stderr, "SUMIFS gave a wrong result\n");
+    std::abort();
+  }
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(sumifs, args, ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_SumIfsTwoCriteria)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

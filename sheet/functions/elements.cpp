@@ -1,0 +1,42 @@
+#include "sheet/functions/elements.h"
+
+#include <cmath>
+
+namespace tavix {
+
+std::expected<std::vector<uint64_t>, CellError> whole_numbers_of(
+    std::span<const double> numbers) {
+  std::vector<uint64_t> out;
+  out.reserve(numbers.size());
+  for (double x : numbers) {
+    const double t = std::trunc(x);
+    // Written so that NaN fails too: every comparison with NaN is false.
+    if (!(t >= 0.0 && t < kWholeNumberLimit)) return std::unexpected(CellError::Num);
+    out.push_back(static_cast<uint64_t>(t));
+  }
+  return out;
+}
+
+std::vector<Value> finite_numbers_as_values(std::span<const double> numbers) {
+  std::vector<Value> out;
+  out.reserve(numbers.size());
+  for (double x : numbers) {
+    out.push_back(std::isfinite(x) ? Value::number(x) : Value::error(CellError::Num));
+  }
+  return out;
+}
+
+std::vector<ArrayOperand> sumproduct_operands(std::span<const FunctionArg> args) {
+  std::vector<ArrayOperand> out;
+  out.reserve(args.size());
+  for (const FunctionArg& a : args) {
+    if (a.value.is_array()) {
+      out.push_back({a.value, false});
+    } else {
+      out.push_back({Value::from_array(Array::single(a.value)), true});
+    }
+  }
+  return out;
+}
+
+}  // namespace tavix
