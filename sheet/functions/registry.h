@@ -68,8 +68,7 @@ struct FunctionArg {
   bool from_reference = false;
 };
 
-// What the evaluator lends a function during one call; four operations in
-// the order of Part 5.101.
+// What the evaluator lends a function during one call.
 class EvalContext {
 public:
   virtual ~EvalContext() = default;
