@@ -16,11 +16,11 @@ if(TAVIX_CCACHE)
 endif()
 
 # Warnings for our own code only (the ImGui target sets its own). g++ 12
-# reports moved-from std::string members inside optimised inline library code
-# as "maybe uninitialized" (a known false positive of that release), so that
-# one warning is off.
+# reports std::string operations inlined from the standard library as
+# "maybe uninitialized" and as overlapping copies ("restrict") in optimised
+# builds, known false positives of that release, so those two are off.
 set(TAVIX_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
-  -Wno-maybe-uninitialized)
+  -Wno-maybe-uninitialized -Wno-restrict)
 
 if(TAVIX_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
