@@ -1,0 +1,93 @@
+// Parsing formula text into trees, and parse + print, over 1,000,000 mixed
+// formulas of about 60 bytes each (cell arithmetic, ranges, lookups, sheet
+// prefixes, texts, conditions, arrays, table references, whole columns).
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the input so CTest only proves it runs.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+
+namespace {
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && std::string_view(s) == "1";
+}
+
+std::string formula_text(size_t i) {
+  const std::string r = std::to_string(i % 90000 + 2);
+  const std::string s = std::to_string(i % 90000 + 60);
+  switch (i % 10) {
+    case 0: return "=A" + r + "*B" + r + "+C" + r + "/(1+D" + r + ")-E" + r + "^2+F" + r + "%";
+    case 1: return "=SUM(A" + r + ":A" + s + ")+SUMPRODUCT(B" + r + ":B" + s + ",C" + r + ":C" + s + ")";
+    case 2: return "=VLOOKUP($A" + r + ",'Price List'!$D$1:$F$5000,2,FALSE)*1.22";
+    case 3: return "=IF(AND(A" + r + ">0,B" + r + "<>\"\"),Data!B" + r + "&\" units\",\"none\")";
+    case 4: return "=SUMIFS(Sales[Amount],Sales[Region],$H$1,Sales[Date],\">=\"&$H$2)";
+    case 5: return "=ROUND(AVERAGE(B" + r + ":E" + r + ")*1.2,2)+IFERROR(1/F" + r + ",0)";
+    case 6: return "=INDEX($B$2:$B$900,MATCH(Sheet1!A" + r + ",$A$2:$A$900,0))+COUNT(C:C)";
+    case 7: return "=_xlfn.XLOOKUP(A" + r + ",Jan:Mar!A:A,Jan:Mar!B:B,#N/A)+{1,2,3;4,5,6}";
+    case 8: return "=LET(x,A" + r + "*2,y,B" + r + "-1,IF(x>y,x,-y))+TEXT(C" + r + ",\"0.00\")";
+    default: return "=A" + r + "&\" \"&TEXT(B" + r + ",\"yyyy-mm-dd\")&\" \"&Sales[@Name]";
+  }
+}
+
+std::vector<std::string> make_texts() {
+  const size_t n = smoke() ? 1000 : 1000000;
+  std::vector<std::string> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) out.push_back(formula_text(i));
+  return out;
+}
+
+size_t total_bytes(const std::vector<std::string>& texts) {
+  size_t b = 0;
+  for (const auto& t : texts) b += t.size();
+  return b;
+}
+
+void BM_ParseFormulas(benchmark::State& state) {
+  const std::vector<std::string> texts = make_texts();
+  for (auto _ : state) {
+    size_t failed = 0;
+    for (const std::string& t : texts) {
+      auto tree = tavix::parse_formula(t);
+      failed += !tree;
+      benchmark::DoNotOptimize(tree);
+    }
+    if (failed) state.SkipWithError("a formula did not parse");
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total_bytes(texts)));
+}
+BENCHMARK(BM_ParseFormulas)->Unit(benchmark::kMillisecond);
+
+void BM_ParseAndPrintFormulas(benchmark::State& state) {
+  const std::vector<std::string> texts = make_texts();
+  for (auto _ : state) {
+    size_t bytes = 0;
+    for (const std::string& t : texts) {
+      auto tree = tavix::parse_formula(t);
+      if (!tree) {
+        state.SkipWithError("a formula did not parse");
+        break;
+      }
+      std::string printed = tavix::formula_to_text(*tree);
+      bytes += printed.size();
+      benchmark::DoNotOptimize(printed);
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * texts.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * total_bytes(texts)));
+}
+BENCHMARK(BM_ParseAndPrintFormulas)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

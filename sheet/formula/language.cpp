@@ -1,0 +1,95 @@
+// The formula layer installed as the model's formula language.
+#include "sheet/formula/language.h"
+
+#include <vector>
+
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+
+namespace tavix {
+
+std::unique_ptr<FormulaTree> ParsedFormula::clone() const { return std::make_unique<ParsedFormula>(expr_); }
+
+bool ParsedFormula::equals(const FormulaTree& other) const {
+  if (this == &other) return true;
+  const auto* o = dynamic_cast<const ParsedFormula*>(&other);
+  return o && expr_ == o->expr_;
+}
+
+std::unique_ptr<FormulaTree> make_formula_tree(FormulaExpr expr) {
+  return std::make_unique<ParsedFormula>(std::move(expr));
+}
+
+const FormulaExpr* formula_expr(const FormulaTree* tree) noexcept {
+  const auto* p = dynamic_cast<const ParsedFormula*>(tree);
+  return p ? &p->expr() : nullptr;
+}
+
+void rename_function_calls(FormulaExpr& root, const CallRenameRule& rule) {
+  // A pre-order walk that takes children in reverse written order, read
+  // backwards, is the post-order in written order: every node after its
+  // children, left subtrees before right ones.
+  std::vector<FormulaExpr*> order;
+  std::vector<FormulaExpr*> todo{&root};
+  auto box = [&](std::unique_ptr<FormulaExpr>& p) {
+    if (p) todo.push_back(p.get());
+  };
+  auto list = [&](std::vector<FormulaExpr>& xs) {
+    for (auto& x : xs) todo.push_back(&x);
+  };
+  while (!todo.empty()) {
+    FormulaExpr* e = todo.back();
+    todo.pop_back();
+    switch (e->kind()) {
+      case ExprKind::Array:
+        for (auto& row : e->as_array().rows) list(row);
+        break;
+      case ExprKind::Unary: box(e->as_unary().child); break;
+      case ExprKind::Binary:
+        box(e->as_binary().left);
+        box(e->as_binary().right);
+        break;
+      case ExprKind::Function:
+        order.push_back(e);
+        list(e->as_function().args);
+        break;
+      case ExprKind::Call:
+        box(e->as_call().callee);
+        list(e->as_call().args);
+        break;
+      case ExprKind::Paren: box(e->as_paren().child); break;
+      default: break;
+    }
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    FunctionNode& f = (*it)->as_function();
+    if (auto renamed = rule(f.name)) f.name = std::move(*renamed);
+  }
+}
+
+std::expected<std::unique_ptr<FormulaTree>, std::string> DefaultFormulaLanguage::parse(std::string_view text) const {
+  auto e = parse_formula(text);
+  // The text form of a parse error is its message alone.
+  if (!e) return std::unexpected(std::move(e.error().message));
+  return make_formula_tree(std::move(*e));
+}
+
+std::string DefaultFormulaLanguage::print(const FormulaTree& tree) const {
+  const FormulaExpr* e = formula_expr(&tree);
+  return e ? formula_to_text(*e) : std::string();
+}
+
+std::unique_ptr<FormulaTree> DefaultFormulaLanguage::rename_calls(std::unique_ptr<FormulaTree> tree,
+                                                                  const CallRenameRule& rule) const {
+  if (auto* p = dynamic_cast<ParsedFormula*>(tree.get())) rename_function_calls(p->expr(), rule);
+  return tree;
+}
+
+const FormulaLanguage& default_formula_language() noexcept {
+  static const DefaultFormulaLanguage language;
+  return language;
+}
+
+void install_default_formula_language() noexcept { install_formula_language(&default_formula_language()); }
+
+}  // namespace tavix

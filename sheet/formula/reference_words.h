@@ -1,0 +1,92 @@
+// Reference words, sheet prefixes and table references.
+//
+// The tokenizer leaves references, names and table names as Word tokens,
+// sheet prefixes as Sheet tokens and table brackets as Struct tokens; the
+// parser hands each of them to the routines here, which decide what the word
+// is and consume the tokens that belong to it (`:` and a second word, a
+// trim operator, `#`, a bracket). Nothing is looked up in a workbook: a
+// missing sheet, name or table shows up at evaluation.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sheet/formula/tokenizer.h"
+#include "sheet/formula/tree.h"
+
+namespace tavix {
+
+// The parser's position in its (blank-filtered) token list. Reading past
+// the last token gives an Eof token whose span starts at 0, so
+// positions of errors "after" the end are 0.
+class TokenCursor {
+public:
+  explicit TokenCursor(std::span<Token> tokens) noexcept : tokens_(tokens) {}
+
+  // The token `ahead` places after the next one, without consuming.
+  const Token& peek(size_t ahead = 0) const noexcept {
+    return pos_ + ahead < tokens_.size() ? tokens_[pos_ + ahead] : past_end();
+  }
+  // Consumes the next token. The parser owns the tokens, so payload
+  // strings may be moved out of the result.
+  Token& next() noexcept {
+    if (pos_ < tokens_.size()) return tokens_[pos_++];
+    ++pos_;
+    scratch_ = Token{};
+    return scratch_;
+  }
+  // The start of the next token (0 past the end): the position of most
+  // messages.
+  size_t next_start() const noexcept { return peek().start; }
+
+private:
+  static const Token& past_end() noexcept;
+  std::span<Token> tokens_;
+  size_t pos_ = 0;
+  Token scratch_;
+};
+
+// Reads the operand that starts with the Word token `word` just consumed:
+// a table reference when a Struct follows and the word is not a complete
+// cell reference, otherwise `parse_reference_word` without a sheet prefix.
+std::expected<FormulaExpr, ParseError> parse_word_operand(TokenCursor& cur, Token& word);
+// Reads the operand after the Sheet token `sheet` just consumed.
+std::expected<FormulaExpr, ParseError> parse_sheet_operand(TokenCursor& cur, const Token& sheet);
+// Reads the Struct token `bracket` just consumed, with no table name.
+std::expected<FormulaExpr, ParseError> parse_bare_structured_operand(TokenCursor& cur, const Token& bracket);
+
+// A cell, an area, whole rows or columns (possibly trimmed, or a spill), or
+// a name, from `word` with the prefix `sheet`; consumes what follows the
+// word as far as it belongs to the reference.
+std::expected<FormulaExpr, ParseError> parse_reference_word(TokenCursor& cur, SheetSpec sheet, std::string_view word);
+
+// The text between a table reference's outer brackets, with the table name
+// (empty when none was written); the message on failure (without position).
+std::expected<StructuredRef, std::string> parse_structured_ref(std::string_view table, std::string_view text);
+
+// "#All", "#Data", "#Headers", "#Totals", "#This Row", trimmed, ASCII case
+// ignored; nothing for any other text.
+std::optional<TableItem> table_item_code(std::string_view text) noexcept;
+
+// A column name with its escape apostrophes removed; an unescaped `[` or
+// `]` is an error naming the whole text.
+std::expected<std::string, std::string> parse_table_column(std::string_view text);
+
+// A complete A1 cell reference (`$` markers, 1-3 letters, 1-7 digits,
+// nothing after); nothing otherwise.
+std::optional<CellAddr> parse_cell_word(std::string_view word) noexcept;
+
+// One bound of a whole-column (`$A`, `$$A`, `xfd`) or whole-row (`$3`)
+// reference: 0-based index and whether the text starts with `$`.
+struct LineBound {
+  uint32_t index = 0;
+  bool absolute = false;
+};
+std::optional<LineBound> parse_column_bound(std::string_view text) noexcept;
+std::optional<LineBound> parse_row_bound(std::string_view text) noexcept;
+
+}  // namespace tavix

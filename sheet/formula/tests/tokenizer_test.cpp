@@ -1,0 +1,164 @@
+// The tokens of formula texts, and the lexical errors with their
+// byte positions.
+#include "sheet/formula/tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavix {
+namespace {
+
+// The tokens' text forms joined by blanks, Eof left out; or "error: message @ pos".
+std::string lex(std::string_view text) {
+  auto r = tokenize_formula(text);
+  if (!r) return "error: " + r.error().message + " @ " + std::to_string(r.error().position);
+  std::string out;
+  for (const Token& t : *r) {
+    if (t.kind == TokenKind::Eof) break;
+    if (!out.empty()) out += ' ';
+    out += t.debug_text();
+  }
+  return out;
+}
+
+struct Case {
+  const char* text;
+  const char* tokens;
+};
+
+TEST(Tokenizer, TokensOfTexts) {
+  const Case cases[] = {
+      {"", ""},
+      {"1+2", "Number(1.0) Op(\"+\") Number(2.0)"},
+      {"  \t\r\n ", "Space"},
+      {"A1 #", "error: unknown error literal @ 3"},
+      {"A1#", "Word(\"A1\") Op(\"#\")"},
+      {"#n/a", "Error(NA)"},
+      {"#Ref!", "Error(Ref)"},
+      {"#DIV/0!+#getting_data", "Error(Div0) Op(\"+\") Error(GettingData)"},
+      {"#NULL!#VALUE!#NAME?#NUM!#SPILL!#CALC!", "Error(Null) Error(Value) Error(Name) Error(Num) Error(Spill) Error(Calc)"},
+      {"#CIRC!", "error: unknown error literal @ 0"},
+      {"#REF", "error: unknown error literal @ 0"},
+      {"SUM (A1)", "Word(\"SUM\") Space LParen Word(\"A1\") RParen"},
+      {"SUM(A1)", "Func(\"SUM\") Word(\"A1\") RParen"},
+      {"TRUE(", "Func(\"TRUE\")"},
+      {"True[Col]", "Word(\"True\") Struct(\"Col\")"},
+      {"true+False", "Bool(true) Op(\"+\") Bool(false)"},
+      {"1:3", "Word(\"1\") Colon Number(3.0)"},
+      {"1.5:3", "Number(1.5) Colon Number(3.0)"},
+      {"$1:$3", "Word(\"$1\") Colon Word(\"$3\")"},
+      {"1:$3", "Word(\"1\") Colon Word(\"$3\")"},
+      {"1:.3", "Word(\"1\") Trim(Trailing) Number(3.0)"},
+      {"1.:3", "Word(\"1\") Trim(Leading) Number(3.0)"},
+      {"1e5", "Number(100000.0)"},
+      {"1e", "Number(1.0) Word(\"e\")"},
+      {"1e+", "Number(1.0) Word(\"e\") Op(\"+\")"},
+      {"1.", "Number(1.0)"},
+      {".5", "Number(0.5)"},
+      {"2.5E-3", "Number(0.0025)"},
+      {"1e16", "Number(1e16)"},
+      {"1.5e16", "Number(1.5e16)"},
+      {"0.0001", "Number(0.0001)"},
+      {"0.00001", "Number(1e-5)"},
+      {"9999999999999998", "Number(9999999999999998.0)"},
+      {"1e400", "Number(inf)"},
+      {"1e-400", "Number(0.0)"},
+      {"0.000e999", "Number(0.0)"},
+      {"'It''s'!A1", "Sheet(\"It's\", None) Word(\"A1\")"},
+      {"'a:b'!A1", "Sheet(\"a\", Some(\"b\")) Word(\"A1\")"},
+      {"'My Sheet'!$A$1", "Sheet(\"My Sheet\", None) Word(\"$A$1\")"},
+      {"''!A1", "Sheet(\"\", None) Word(\"A1\")"},
+      {"'x'A1", "error: expected ! after sheet name @ 3"},
+      {"'x'", "error: expected ! after sheet name @ 3"},
+      {"'x", "error: unterminated sheet name @ 0"},
+      {"1+'x''", "error: unterminated sheet name @ 2"},
+      {"Sheet1!A1", "Sheet(\"Sheet1\", None) Word(\"A1\")"},
+      {"Jan:Mar!B2", "Sheet(\"Jan\", Some(\"Mar\")) Word(\"B2\")"},
+      {"A1:Sheet3!B2", "Sheet(\"A1\", Some(\"Sheet3\")) Word(\"B2\")"},
+      {"A1:B2", "Word(\"A1\") Colon Word(\"B2\")"},
+      {"A1.:B9", "Word(\"A1\") Trim(Leading) Word(\"B9\")"},
+      {"A1.:.B9", "Word(\"A1\") Trim(All) Word(\"B9\")"},
+      {"A1:.B9", "Word(\"A1\") Trim(Trailing) Word(\"B9\")"},
+      {"A.:C", "Word(\"A\") Trim(Leading) Word(\"C\")"},
+      {"$2.:$5", "Word(\"$2\") Trim(Leading) Word(\"$5\")"},
+      {"Name.:A1", "Word(\"Name.\") Colon Word(\"A1\")"},
+      {"A1:.(", "Word(\"A1\") Colon Func(\".\")"},
+      {"[Col[x]]y", "Struct(\"Col[x]\") Word(\"y\")"},
+      {"['[]", "Struct(\"'[\")"},
+      {"Sales[[#This Row],[Amount]]", "Word(\"Sales\") Struct(\"[#This Row],[Amount]\")"},
+      {"[a", "error: unbalanced [ @ 0"},
+      {"1+[a']", "error: unbalanced [ @ 2"},
+      {"\"a\"\"b\"", "Text(\"a\\\"b\")"},
+      {"\"back\\slash\"", "Text(\"back\\\\slash\")"},
+      {"\"\"", "Text(\"\")"},
+      {"\"abc", "error: unterminated text @ 0"},
+      {"1&\"x", "error: unterminated text @ 2"},
+      {"<= <> < >= > =", "Op(\"<=\") Space Op(\"<>\") Space Op(\"<\") Space Op(\">=\") Space Op(\">\") Space Op(\"=\")"},
+      {"%&*+-/=@^", "Op(\"%\") Op(\"&\") Op(\"*\") Op(\"+\") Op(\"-\") Op(\"/\") Op(\"=\") Op(\"@\") Op(\"^\")"},
+      {"{1,2;3}", "LBrace Number(1.0) Comma Number(2.0) Semicolon Number(3.0) RBrace"},
+      {"_xlfn.XLOOKUP(", "Func(\"_xlfn.XLOOKUP\")"},
+      {"a?b\\c_d.e", "Word(\"a?b\\\\c_d.e\")"},
+      {"Übersicht!A1", "Sheet(\"Übersicht\", None) Word(\"A1\")"},
+      {"日本語+Ⅻ", "Word(\"日本語\") Op(\"+\") Word(\"Ⅻ\")"},
+      {"A1!", "Sheet(\"A1\", None)"},
+      {"1!", "error: unexpected character `!` @ 1"},
+      {"A1 ~", "error: unexpected character `~` @ 3"},
+      {"A1\xC2\xA0" "B1", "error: unexpected character `\xC2\xA0` @ 2"},
+      {"a\xFF", "error: unexpected character `\xEF\xBF\xBD` @ 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(lex(c.text), c.tokens);
+  }
+}
+
+TEST(Tokenizer, SpansAreByteOffsets) {
+  auto r = tokenize_formula("é+'Q 1'!B2  ");
+  ASSERT_TRUE(r);
+  const auto& t = *r;
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_EQ(t[0].kind, TokenKind::Word);
+  EXPECT_EQ(t[0].start, 0u);
+  EXPECT_EQ(t[0].end, 2u);  // "é" is two bytes
+  EXPECT_EQ(t[2].kind, TokenKind::Sheet);
+  EXPECT_EQ(t[2].start, 3u);
+  EXPECT_EQ(t[2].end, 9u);
+  EXPECT_EQ(t[4].kind, TokenKind::Space);
+  EXPECT_EQ(t[5].kind, TokenKind::Eof);
+  EXPECT_EQ(t[5].start, 13u);
+  EXPECT_EQ(t[5].end, 13u);
+}
+
+TEST(Tokenizer, NumberTextForm) {
+  EXPECT_EQ(debug_number_text(2), "2.0");
+  EXPECT_EQ(debug_number_text(0.5), "0.5");
+  EXPECT_EQ(debug_number_text(-0.0), "-0.0");
+  EXPECT_EQ(debug_number_text(1e16), "1e16");
+  EXPECT_EQ(debug_number_text(1e-4), "0.0001");
+  EXPECT_EQ(debug_number_text(9.5e-5), "9.5e-5");
+  EXPECT_EQ(debug_number_text(1.7976931348623157e308), "1.7976931348623157e308");
+  EXPECT_EQ(debug_number_text(0.1 + 0.2), "0.30000000000000004");
+}
+
+TEST(Tokenizer, WordCharacters) {
+  for (char32_t c : {U'a', U'Z', U'0', U'$', U'.', U'?', U'\\', U'_', U'é', U'ß', U'Ж', U'中', U'٣', U'½', U'Ⅻ'}) {
+    EXPECT_TRUE(is_formula_word_char(c)) << uint32_t(c);
+  }
+  for (char32_t c : {U' ', U'!', U'\'', U'-', U'#', U'@', U'[', U'\u00A0', U'€', U'😀'}) {
+    EXPECT_FALSE(is_formula_word_char(c)) << uint32_t(c);
+  }
+}
+
+TEST(Tokenizer, Utf8Decoding) {
+  size_t len = 0;
+  EXPECT_EQ(decode_utf8_at("\xF0\x9F\x98\x80", 0, len), U'😀');
+  EXPECT_EQ(len, 4u);
+  EXPECT_EQ(decode_utf8_at("\xC0\x80", 0, len), U'\uFFFD');  // overlong
+  EXPECT_EQ(len, 1u);
+  EXPECT_EQ(decode_utf8_at("\xED\xA0\x80", 0, len), U'\uFFFD');  // surrogate
+  EXPECT_EQ(decode_utf8_at("\xE4\xB8", 0, len), U'\uFFFD');      // cut short
+}
+
+}  // namespace
+}  // namespace tavix

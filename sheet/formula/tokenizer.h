@@ -1,0 +1,88 @@
+// The formula tokenizer: formula text (without its leading
+// "=") into tokens ending with Eof, or the first lexical error.
+//
+// The tokenizer decides everything lexical: numbers, text and error
+// literals, sheet prefixes (quoted, unquoted, 3-D), structured-reference
+// brackets, function names, booleans, words, operators, the trim-range
+// operators and runs of blanks. Whether a word is a reference or a name is
+// the parser's business.
+//
+// Positions are byte offsets into the text given; the text is UTF-8 (an
+// invalid byte is read as one U+FFFD character, so it can only end up in an
+// "unexpected character" error or inside a literal).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "sheet/formula/tree.h"
+
+namespace tavix {
+
+// A parse failure: an English message and a byte offset into the formula
+// text after its leading "=". Its text form is the
+// message alone.
+struct ParseError {
+  std::string message;
+  size_t position = 0;
+
+  friend bool operator==(const ParseError&, const ParseError&) = default;
+};
+
+// Kind numbers and names are fixed: tests and error texts use them.
+enum class TokenKind : uint8_t {
+  Number = 0, Text, Bool, Error, Word, Sheet, Func, Struct, Op,
+  LParen, RParen, LBrace, RBrace, Comma, Semicolon, Colon, Trim, Space, Eof
+};
+
+struct Token {
+  TokenKind kind = TokenKind::Eof;
+  bool has_last = false;     // Sheet: a 3-D prefix
+  bool boolean = false;      // Bool
+  CellError error = CellError::Null;    // Error
+  TrimKind trim = TrimKind::Leading;    // Trim
+  uint32_t start = 0;        // first byte
+  uint32_t end = 0;          // one past the last byte
+  double number = 0;         // Number
+  // Text, Word, Func, Struct, Op: the payload; Sheet: the first sheet.
+  std::string text;
+  std::string last;          // Sheet with has_last: the last sheet
+
+  // The text form: `Number(2.0)`, `Word("A1")`, `Sheet("Jan",
+  // Some("Mar"))`, `Semicolon`, ...
+  std::string debug_text() const;
+};
+
+// The kind's name ("Number", "LParen", ...).
+std::string_view token_kind_name(TokenKind k) noexcept;
+
+// Cuts `text` into tokens, the last one Eof with span (length, length).
+// Texts of 4 GiB or more are refused ("formula is too long" at 0).
+std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view text);
+// The same into `out` (cleared first; its capacity is reused), so a caller
+// that tokenizes many formulas allocates the token list once. On an error
+// `out` holds the tokens read so far.
+std::optional<ParseError> tokenize_formula_into(std::string_view text, std::vector<Token>& out);
+
+// Word characters of the formula language: Unicode Alphabetic or Numeric
+// (general categories Nd, Nl, No), and `$`, `.`, `?`, `\`, `_`.
+bool is_formula_word_char(char32_t c) noexcept;
+// Unicode Alphabetic or Numeric (the sheet-name quoting rule uses it too).
+bool is_unicode_alphanumeric(char32_t c) noexcept;
+
+// Reads one UTF-8 character at `pos` (pos < s.size()); sets `len` to its
+// byte length. An invalid sequence reads as U+FFFD of length 1.
+char32_t decode_utf8_at(std::string_view s, size_t pos, size_t& len) noexcept;
+
+// The shortest round-trip decimal of `d` in the tokenizer's text form:
+// at least one fractional digit, exponent form from 1e16 up and below 1e-4
+// ("2.0", "0.5", "1e16", "1.5e-5").
+std::string debug_number_text(double d);
+
+}  // namespace tavix
