@@ -39,4 +39,20 @@ std::vector<ArrayOperand> sumproduct_operands(std::span<const FunctionArg> args)
   return out;
 }
 
+std::vector<double> field_numbers_of_records(std::span<const size_t> records,
+                                             const Array& table, size_t column) {
+  std::vector<double> out;
+  // A hand-built array may hold fewer values than rows x cols claims, so
+  // the element list bounds the rows too (without forming j * cols, which
+  // could wrap for a row index taken from elsewhere).
+  if (column >= table.cols || column >= table.data.size()) return out;
+  const size_t last_row = (table.data.size() - 1 - column) / table.cols;
+  for (size_t j : records) {
+    if (j >= table.rows || j > last_row) continue;
+    const Value& cell = table.data[j * table.cols + column];
+    if (cell.is_number()) out.push_back(cell.as_number());
+  }
+  return out;
+}
+
 }  // namespace tavix

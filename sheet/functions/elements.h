@@ -4,11 +4,13 @@
 //   whole_numbers_of           GCD, LCM
 //   finite_numbers_as_values   MMULT, MINVERSE (and any numeric array result)
 //   sumproduct_operands        SUMPRODUCT
+//   field_numbers_of_records   the database functions' field reader
 //
 // The math module knows them as whole_number_operands, numbers_to_values and
 // arguments_as_arrays; those names are kept below as synonyms.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <span>
@@ -41,6 +43,13 @@ struct ArrayOperand {
   const Array& elements() const noexcept { return array.as_array(); }
 };
 std::vector<ArrayOperand> sumproduct_operands(std::span<const FunctionArg> args);
+
+// The numbers of one column over the given table rows, in the given order:
+// a row at or past the row count, a column at or past the column count and
+// every cell that is not a number (text, boolean, error, empty, array) are
+// passed over.
+std::vector<double> field_numbers_of_records(std::span<const size_t> records,
+                                             const Array& table, size_t column);
 
 // Synonyms used by the math module.
 inline std::expected<std::vector<uint64_t>, CellError> whole_number_operands(
