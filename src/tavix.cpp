@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "src/main/options.h"
+#include "src/main/settings.h"
 #include "src/main/shell.h"
 #include "src/main/start.h"
 
@@ -51,8 +52,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && argv[1] != nullptr) start_path = argv[1];
 
   auto run = [&](tavix::Renderer renderer) {
-    // No settings are read yet, so every window opens with the default placement.
-    return tavix::run_window("Tavix", tavix::build_native_options(renderer, std::nullopt), make_creator(start_path));
+    // The settings file is read again for every attempt: the OpenGL run after
+    // a failed GPU run opens where the saved placement says, as the first would.
+    return tavix::run_window("Tavix", tavix::build_native_options(renderer, tavix::load_settings().window),
+                             make_creator(start_path));
   };
   const tavix::RunResult result =
       tavix::run_with_fallback(tavix::renderer_from_env(std::getenv("TAVIX_OPENGL")), run, write_stderr);

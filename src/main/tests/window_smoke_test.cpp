@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -59,11 +60,22 @@ void run_program_and_close(const std::string& label, const std::vector<std::stri
   const char* asan = std::getenv("ASAN_OPTIONS");
   std::string asan_options = asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
   asan_options += "detect_leaks=0";
-  std::vector<std::string> extra = {"DISPLAY=" + x.name(), "ASAN_OPTIONS=" + asan_options};
+  // A home folder of its own: the program reads its settings file from there
+  // (a saved placement in the real one would change the window's size).
+  std::string home = ::testing::TempDir() + "tavix_smoke_home_XXXXXX";
+  ASSERT_NE(mkdtemp(home.data()), nullptr);
+  struct RemoveOnReturn {
+    std::string path;
+    ~RemoveOnReturn() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } remove_home{home};
+  std::vector<std::string> extra = {"DISPLAY=" + x.name(), "ASAN_OPTIONS=" + asan_options, "HOME=" + home};
   extra.insert(extra.end(), env.begin(), env.end());
   Child program(spawn({TAVIX_EXE},
                       environment({"DISPLAY", "WAYLAND_DISPLAY", "TAVIX_OPENGL", "TAVIX_SOFTWARE", "ASAN_OPTIONS",
-                                   "VK_ICD_FILENAMES", "VK_DRIVER_FILES"},
+                                   "VK_ICD_FILENAMES", "VK_DRIVER_FILES", "APPDATA", "XDG_CONFIG_HOME", "HOME"},
                                   extra),
                       log));
   close(log);
