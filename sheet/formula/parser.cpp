@@ -192,7 +192,7 @@ private:
   }
 
   Result function(Token& t) {
-    std::string name = normalize_function_name(t.text);
+    std::string name = stored_function_name(t.text);
     auto args = arguments();
     if (!args) return std::unexpected(std::move(args.error()));
     std::vector<FormulaExpr>& a = *args;
@@ -278,7 +278,7 @@ private:
 
 }  // namespace
 
-std::string normalize_function_name(std::string_view name) {
+std::string stored_function_name(std::string_view name) {
   std::string u(name);
   for (char& c : u) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
