@@ -1,0 +1,297 @@
+#include "sheet/calc/calls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "sheet/calc/forms.h"
+#include "sheet/core/text.h"
+#include "sheet/formula/rewrite.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+namespace {
+
+bool is_volatile_name(std::string_view name) noexcept {
+  return name == "NOW" || name == "TODAY" || name == "RAND" || name == "RANDBETWEEN" ||
+         name == "RANDARRAY";
+}
+
+}  // namespace
+
+EvalResult call_by_name(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args) {
+  if (is_volatile_name(name)) {
+    ev.host.volatile_notice();
+    return call_function_by_name(ev, name, args);
+  }
+  if (const FormSpec* form = find_form(name)) {
+    if (form->notice_first) ev.host.volatile_notice();
+    if (!form->handler_checks_count && !form->accepts(args.size()))
+      return EvalResult::error(CellError::Value);
+    return form->handler(ev, args);
+  }
+  // GROUPBY and PIVOTBY receive a bare function name as its text.
+  const size_t k = name == "GROUPBY" ? 2 : name == "PIVOTBY" ? 3 : 0;
+  if (k != 0 && args.size() > k) {
+    if (auto fn = function_name_as_lambda(ev, args[k])) {
+      std::vector<FormulaExpr> copy(args.begin(), args.end());
+      copy[k] = FormulaExpr::text(*fn);
+      return call_function_by_name(ev, name, copy);
+    }
+  }
+  return call_function_by_name(ev, name, args);
+}
+
+FunctionArg to_function_arg(Evaluator& ev, EvalResult&& r) {
+  switch (r.kind()) {
+    case EvalResult::Kind::Value: return {std::move(r.value()), false};
+    case EvalResult::Kind::Lambda: return {Value::error(CellError::Calc), false};
+    case EvalResult::Kind::Ranges: break;
+  }
+  const RangeList& areas = r.ranges();
+  if (areas.empty()) return {Value::error(CellError::Value), true};
+  if (areas.size() == 1) return {ev.range_to_value(areas.front()), true};
+  // Several areas: every value, area after area, in one row.
+  std::vector<Value> all;
+  for (const SheetRange& area : areas) {
+    Value v = ev.range_to_value(area);
+    if (v.is_array()) {
+      const Array& a = v.as_array();
+      if (all.size() + a.data.size() > kMaxEvalArrayCells) return {Value::error(CellError::Num), true};
+      all.insert(all.end(), a.data.begin(), a.data.end());
+    } else {
+      if (all.size() + 1 > kMaxEvalArrayCells) return {Value::error(CellError::Num), true};
+      all.push_back(std::move(v));
+    }
+  }
+  return {Value::from_array(Array::from_row(std::move(all))), true};
+}
+
+namespace {
+
+// The shape SUMIF and AVERAGEIF give their third range: that of the first.
+struct Shape {
+  uint64_t rows = 1;
+  uint64_t cols = 1;
+};
+
+std::optional<Shape> shape_of(const EvalResult& r) {
+  constexpr uint64_t kCap = std::numeric_limits<uint32_t>::max();
+  if (r.is_ranges()) {
+    if (r.ranges().size() != 1) return std::nullopt;
+    const RangeRef& a = r.ranges().front().range;
+    return Shape{a.rows(), a.cols()};
+  }
+  if (r.is_lambda()) return std::nullopt;
+  if (r.value().is_array())
+    return Shape{std::min<uint64_t>(r.value().as_array().rows, kCap),
+                 std::min<uint64_t>(r.value().as_array().cols, kCap)};
+  return Shape{};
+}
+
+SheetRange resized(const SheetRange& area, Shape shape) {
+  const CellRef s = area.range.start;
+  const uint64_t rows = std::max<uint64_t>(shape.rows, 1);
+  const uint64_t cols = std::max<uint64_t>(shape.cols, 1);
+  const uint32_t last_row = static_cast<uint32_t>(std::min<uint64_t>(s.row + rows - 1, kMaxRow));
+  const uint32_t last_col = static_cast<uint32_t>(std::min<uint64_t>(s.col + cols - 1, kMaxCol));
+  return {RangeRef::from_corners(s.row, s.col, last_row, last_col), area.sheet};
+}
+
+EvalResult general_call(Evaluator& ev, const FunctionSpec& spec, std::string_view name,
+                        std::span<const FormulaExpr> args) {
+  const bool resize_third = (name == "SUMIF" || name == "AVERAGEIF") && args.size() == 3;
+  const bool database = spec.category == FunctionCategory::Database;
+  std::optional<Shape> shape;
+  std::optional<SheetRange> criteria;
+  std::vector<FunctionArg> prepared;
+  prepared.reserve(args.size());
+  for (size_t k = 0; k < args.size(); ++k) {
+    EvalResult r = ev.evaluate_child(args[k]);
+    if (database && k == 2 && r.is_ranges() && r.ranges().size() == 1) criteria = r.ranges().front();
+    if (resize_third) {
+      if (k == 0) shape = shape_of(r);
+      if (k == 2 && shape && r.is_ranges() && r.ranges().size() == 1)
+        r = resized(r.ranges().front(), *shape);
+    }
+    prepared.push_back(to_function_arg(ev, std::move(r)));
+  }
+  FunctionContext ctx(ev, criteria);
+  return dispatch_function_call(spec, prepared, ctx);
+}
+
+// SUM, COUNT and AVERAGE stream the stored cells of their references.
+enum class AggregateMode : uint8_t { Sum, Count, Average };
+
+struct Accumulator {
+  double sum = 0;
+  uint64_t count = 0;
+
+  void add_count(uint64_t n) noexcept {
+    if (__builtin_add_overflow(count, n, &count)) count = std::numeric_limits<uint64_t>::max();
+  }
+};
+
+class DirectAggregation {
+public:
+  DirectAggregation(Evaluator& ev, AggregateMode mode) : ev_(ev), mode_(mode) {}
+
+  EvalResult run(std::span<const FormulaExpr> args) {
+    for (const FormulaExpr& arg : args) {
+      EvalResult r = ev_.evaluate_child(arg);
+      if (r.is_ranges()) {
+        for (const SheetRange& area : r.ranges()) note(area_outcome(area));
+      } else {
+        note(one_value({ev_.result_to_value(std::move(r)), false}));
+      }
+    }
+    if (pending_) return EvalResult::error(*pending_);
+    switch (mode_) {
+      case AggregateMode::Sum: return finish(acc_.sum);
+      case AggregateMode::Count: return Value::number(static_cast<double>(acc_.count));
+      case AggregateMode::Average:
+        if (acc_.count == 0) return EvalResult::error(CellError::Div0);
+        return finish(acc_.sum / static_cast<double>(acc_.count));
+    }
+    return EvalResult::error(CellError::Value);
+  }
+
+private:
+  static EvalResult finish(double d) {
+    if (!std::isfinite(d)) return EvalResult::error(CellError::Num);
+    return Value::number(d == 0 ? 0.0 : d);
+  }
+
+  void note(std::optional<CellError> outcome) {
+    if (outcome && !pending_) pending_ = outcome;
+  }
+
+  std::optional<CellError> area_outcome(const SheetRange& area) {
+    if (area.range.start != area.range.end) {
+      std::optional<CellError> stop;
+      const bool counting = mode_ == AggregateMode::Count;
+      Accumulator& acc = acc_;
+      auto visit = [&](const Value& v) -> bool {
+        if (v.is_number()) {
+          acc.sum += v.as_number();
+          acc.add_count(1);
+        } else if (v.is_error() && !counting) {
+          stop = v.as_error();
+          return false;
+        }
+        return true;
+      };
+      if (ev_.host.visit_cells(area.sheet, area.range, visit)) return stop;
+    }
+    return one_value({ev_.range_to_value(area), true});
+  }
+
+  std::optional<CellError> one_value(FunctionArg arg) {
+    const FunctionRegistry& reg = ev_.host.functions();
+    std::span<const FunctionArg> one(&arg, 1);
+    if (mode_ != AggregateMode::Count) {
+      const FunctionSpec* sum = reg.lookup("SUM");
+      if (!sum) return CellError::Name;
+      FunctionContext ctx(ev_);
+      Value v = dispatch_function_call(*sum, one, ctx);
+      if (!v.is_number()) return v.is_error() ? v.as_error() : CellError::Value;
+      acc_.sum += v.as_number();
+    }
+    if (mode_ != AggregateMode::Sum) {
+      const FunctionSpec* count = reg.lookup("COUNT");
+      if (!count) return CellError::Name;
+      FunctionContext ctx(ev_);
+      Value v = dispatch_function_call(*count, one, ctx);
+      if (!v.is_number()) return v.is_error() ? v.as_error() : CellError::Value;
+      const double c = v.as_number();
+      acc_.add_count(!(c > 0) ? 0 : c >= 1.8446744073709552e19 ? std::numeric_limits<uint64_t>::max()
+                                                                 : static_cast<uint64_t>(c));
+    }
+    return std::nullopt;
+  }
+
+  Evaluator& ev_;
+  AggregateMode mode_;
+  Accumulator acc_;
+  std::optional<CellError> pending_;
+};
+
+}  // namespace
+
+EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
+                                 std::span<const FormulaExpr> args) {
+  const FunctionSpec* spec = ev.host.functions().lookup(name);
+  if (!spec) {
+    // Not a worksheet function: perhaps a name holding a lambda.
+    EvalResult r = evaluate_name(ev, name);
+    // A name that could not be evaluated for nesting too deep keeps its
+    // #CALC!: a lambda name calling itself without end must end in #CALC!,
+    // which IFERROR can catch, not in a misleading #NAME?.
+    if (r.is_error() && r.value().as_error() == CellError::Calc) return r;
+    if (!r.is_lambda()) return EvalResult::error(CellError::Name);
+    const LambdaPtr keep = r.lambda();
+    return apply_lambda(ev, *keep, args);
+  }
+  if (args.size() < spec->min_args || args.size() > spec->max_args)
+    return EvalResult::error(CellError::Value);
+  if (spec->name == "SUM") return DirectAggregation(ev, AggregateMode::Sum).run(args);
+  if (spec->name == "COUNT") return DirectAggregation(ev, AggregateMode::Count).run(args);
+  if (spec->name == "AVERAGE") return DirectAggregation(ev, AggregateMode::Average).run(args);
+  return general_call(ev, *spec, name, args);
+}
+
+// ---------------------------------------------------------------------------
+// Function context
+
+bool FunctionContext::uses_1904_dates() const { return ev_.date_1904(); }
+double FunctionContext::now() const { return ev_.host.now(); }
+double FunctionContext::random() { return ev_.host.next_random(); }
+
+std::optional<bool> FunctionContext::evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
+                                                               const Value& database, uint64_t record) {
+  if (!criteria_) return std::nullopt;
+  const RangeRef& range = criteria_->range;
+  if (row_offset > kMaxRow || col_offset > kMaxCol) return std::nullopt;
+  auto cell = range.start.offset(static_cast<int64_t>(row_offset), static_cast<int64_t>(col_offset));
+  if (!cell || !range.contains(*cell)) return std::nullopt;
+  const Sheet* sheet = ev_.workbook().sheet(criteria_->sheet);
+  if (!sheet) return std::nullopt;
+  const Cell* c = sheet->cell_at(cell->row, cell->col);
+  if (!c || !c->formula) return std::nullopt;
+  Shared<FormulaTree> tree = c->formula->shared_tree();
+  const FormulaExpr* root = formula_expr(tree.get());
+  if (!root) return std::nullopt;
+
+  // The criterion is written for the first record and moves with the record.
+  const int64_t shift = record == 0 ? -1 : static_cast<int64_t>(std::min<uint64_t>(record - 1, kMaxRow));
+  FormulaExpr moved = shift_references(*root, shift, 0);
+
+  // Each field's header names the record's value for the criterion.
+  std::vector<NameBinding> fields;
+  if (database.is_array()) {
+    const Array& db = database.as_array();
+    for (size_t col = 0; col < db.cols; ++col) {
+      const Value header = db.get_broadcast(0, col);
+      if (!header.is_text()) continue;
+      std::string_view name = trim_unicode(header.as_text());
+      if (name.empty()) continue;
+      Value v;
+      if (record < db.rows && col < db.cols && record * db.cols + col < db.data.size())
+        v = db.data[record * db.cols + col];
+      fields.push_back({std::string(name), EvalResult(std::move(v))});
+    }
+  }
+
+  Evaluator inner(ev_.host, criteria_->sheet, cell->row, cell->col);
+  inner.bindings = std::move(fields);
+  inner.depth = ev_.depth + 1;
+  if (inner.depth > kMaxEvalDepth) return false;
+  Value v = inner.result_to_value(inner.evaluate_expr(moved));
+  auto b = v.to_bool();
+  return b ? *b : false;
+}
+
+}  // namespace tavix

@@ -1,0 +1,62 @@
+// Function nodes: the dispatch between the evaluator's own forms and the
+// worksheet functions of the registry, the preparation of arguments, the
+// direct sums and counts over references, and the context handed to every
+// worksheet function.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "sheet/calc/context.h"
+#include "sheet/calc/evaluator.h"
+#include "sheet/formula/tree.h"
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+// A Function node: the volatile notice for NOW, TODAY and the random
+// functions; a form of forms.h (its count checked first: #VALUE! without
+// evaluating anything); GROUPBY/PIVOTBY with a bare function name passed as
+// text; everything else by call_function_by_name.
+EvalResult call_by_name(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args);
+
+// A worksheet function of the registry by its upper-case name: count check
+// (#VALUE!, nothing evaluated), every argument evaluated left to right,
+// references read into values marked `from_reference`, then the registry's
+// dispatch. SUM, COUNT and AVERAGE stream the cells of their references. A
+// name the registry lacks may name a lambda (bound or defined); otherwise
+// #NAME?.
+EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
+                                 std::span<const FormulaExpr> args);
+
+// An evaluated argument as a worksheet function receives it: one area read
+// as a value, several areas flattened into one row, a value as it is, a
+// lambda as #CALC!.
+FunctionArg to_function_arg(Evaluator& ev, EvalResult&& r);
+
+// What a worksheet function may ask of the evaluation that calls it. Built
+// per call; `criteria` is the single-area third argument of a database
+// function, when there was one.
+class FunctionContext final : public EvalContext {
+public:
+  explicit FunctionContext(Evaluator& ev, std::optional<SheetRange> criteria = std::nullopt) noexcept
+      : ev_(ev), criteria_(criteria) {}
+
+  bool uses_1904_dates() const override;
+  double now() const override;
+  double random() override;
+  // The criteria cell's formula, moved down by record - 1 rows, evaluated
+  // with the record's field names bound to its values; an error or a
+  // non-boolean text reads as false. None when there is no criteria range,
+  // the cell lies outside it or holds no formula that parses.
+  std::optional<bool> evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
+                                                const Value& database, uint64_t record) override;
+
+private:
+  Evaluator& ev_;
+  std::optional<SheetRange> criteria_;
+};
+
+}  // namespace tavix

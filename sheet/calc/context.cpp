@@ -1,0 +1,55 @@
+#include "sheet/calc/context.h"
+
+#include <ctime>
+
+#include "sheet/core/clock.h"
+
+namespace tavix {
+
+namespace {
+
+bool ascii_caseless_equal(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// 1899-12-30 is serial 0; 1970-01-01 is serial 25569.
+constexpr double kEpochSerial = 25569.0;
+constexpr double kMillisPerDay = 86'400'000.0;
+// The serial shown when the clock reads a time before 1970.
+constexpr double kSerialBeforeEpoch = 46302.5;
+
+}  // namespace
+
+const NameBinding* find_binding(const std::vector<NameBinding>& bindings,
+                                std::string_view name) noexcept {
+  for (size_t i = bindings.size(); i-- > 0;) {
+    if (ascii_caseless_equal(bindings[i].name, name)) return &bindings[i];
+  }
+  return nullptr;
+}
+
+double current_serial_now() noexcept {
+  std::optional<double> ms = now_millis();
+  if (!ms) return kSerialBeforeEpoch;
+  // The user's wall clock, not UTC: NOW() and TODAY() must agree with the
+  // clock on the user's desk, also just after midnight.
+  double offset_ms = 0;
+  const double secs = *ms / 1000.0;
+  if (secs < 9.2e18) {
+    tzset();
+    const auto t = static_cast<std::time_t>(secs);
+    std::tm tm{};
+    if (localtime_r(&t, &tm) != nullptr) offset_ms = static_cast<double>(tm.tm_gmtoff) * 1000.0;
+  }
+  return (*ms + offset_ms) / kMillisPerDay + kEpochSerial;
+}
+
+}  // namespace tavix

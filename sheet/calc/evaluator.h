@@ -1,0 +1,96 @@
+// The expression evaluator: computes the result of a formula tree for one
+// cell against an EvalHost.
+//
+// An `Evaluator` is the state of one top-level evaluation: the cell the
+// formula belongs to, the names bound by LET and lambdas, and the nesting
+// counter. It is built for one evaluation on one thread and never shared;
+// a host that evaluates other formula cells re-entrantly builds its own.
+//
+// Nesting: the root runs at depth 1; every nested evaluation goes through
+// `evaluate_child` (or a `DepthScope`), which gives #CALC! instead of
+// evaluating once the depth would pass kMaxEvalDepth. So no evaluation
+// recurses without bound, and IFERROR still catches the #CALC!. Chains the
+// parser builds without nesting (`1+1+...`, `A1 A1 ...`, `-(-(...))`,
+// `5%%%`) are evaluated in loops and cost no depth.
+//
+// The forms evaluated here rather than by the function registry (IF, LET,
+// ROW, INDIRECT, SUBTOTAL, ...) are dispatched through the table of forms.h.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "sheet/calc/context.h"
+#include "sheet/formula/tree.h"
+
+namespace tavix {
+
+class Evaluator {
+public:
+  Evaluator(EvalHost& host, uint64_t sheet, uint32_t row, uint32_t col) noexcept
+      : host(host), sheet(sheet), row(row), col(col) {}
+  Evaluator(const Evaluator&) = delete;
+  Evaluator& operator=(const Evaluator&) = delete;
+
+  // --- state (the fields any form may read and, as its rules say, change)
+  // LET and lambda parameter bindings, oldest first.
+  std::vector<NameBinding> bindings;
+  EvalHost& host;
+  // The formula's sheet; changes only while a defined name scoped to
+  // another sheet is evaluated (and is restored afterwards).
+  uint64_t sheet = 0;
+  uint32_t row = 0;
+  uint32_t col = 0;
+  uint64_t depth = 1;
+
+  // --- evaluation
+  // The result of one node at the current depth.
+  EvalResult evaluate_expr(const FormulaExpr& node);
+  // One level deeper: #CALC! without evaluating past kMaxEvalDepth.
+  EvalResult evaluate_child(const FormulaExpr& node);
+  // evaluate_child, then result_to_value.
+  Value evaluate_to_value(const FormulaExpr& node);
+
+  // A result as a value: a single-area reference is read (range_to_value),
+  // no or several areas give #VALUE!, a lambda #CALC!.
+  Value result_to_value(const EvalResult& r);
+  Value result_to_value(EvalResult&& r);
+  // One cell's value, or the rectangle as an array; large areas are clipped
+  // to the used range first; above kMaxEvalArrayCells #NUM!.
+  Value range_to_value(const SheetRange& area);
+
+  // --- helpers for the forms
+  const Workbook& workbook() const { return host.workbook(); }
+  bool date_1904() const;
+  const NameBinding* find_binding(std::string_view name) const noexcept {
+    return tavix::find_binding(bindings, name);
+  }
+};
+
+// Raises the depth for its lifetime; `ok()` is false when the raised depth
+// passes the limit, in which case the caller must not evaluate and gives
+// #CALC!.
+class DepthScope {
+public:
+  explicit DepthScope(Evaluator& ev) noexcept : ev_(ev) { ++ev_.depth; }
+  ~DepthScope() { --ev_.depth; }
+  DepthScope(const DepthScope&) = delete;
+  DepthScope& operator=(const DepthScope&) = delete;
+  bool ok() const noexcept { return ev_.depth <= kMaxEvalDepth; }
+
+private:
+  Evaluator& ev_;
+};
+
+// A top-level evaluation of a formula for the cell (row, col) of a sheet:
+// empty bindings, depth 1. The result as the evaluator gives it, and as the
+// cell's value (result_to_value).
+EvalResult evaluate_formula_result(EvalHost& host, const FormulaExpr& root, uint64_t sheet,
+                                   uint32_t row, uint32_t col);
+Value evaluate_formula(EvalHost& host, const FormulaExpr& root, uint64_t sheet, uint32_t row,
+                       uint32_t col);
+
+}  // namespace tavix

@@ -1,0 +1,27 @@
+// The arithmetic, join and comparison operators and the prefix minus, prefix
+// plus and postfix percent, applied to values the evaluator has computed.
+//
+// Errors win before any coercion, the left operand's first. Arithmetic
+// coerces with the workbook's date system (a date text is its serial); a
+// result that is not finite is #NUM! and -0 becomes 0. Arrays broadcast: a
+// single row or column repeats, and a position outside the smaller array
+// gives #N/A for that side.
+#pragma once
+
+#include "sheet/core/value.h"
+#include "sheet/formula/tree.h"
+
+namespace tavix {
+
+// One pair of non-array values (an array operand stands for its first
+// element). Reference operators and codes above Ge give #VALUE!.
+Value apply_binary_operator(BinaryOp op, const Value& left, const Value& right, bool date_1904);
+// The entry for every binary operator: element by element over arrays,
+// filled row by row; #NUM! when the result would pass kMaxEvalArrayCells.
+Value apply_binary_operator_broadcast(BinaryOp op, const Value& left, const Value& right,
+                                      bool date_1904);
+// Negate, Plus, Percent; element by element over an array. Prefix plus
+// leaves a text as it is; any other unary code leaves the number unchanged.
+Value apply_unary_operator(UnaryOp op, const Value& operand, bool date_1904);
+
+}  // namespace tavix

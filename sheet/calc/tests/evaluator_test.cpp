@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "sheet/calc/evaluator.h"
+#include "sheet/calc/forms.h"
+#include "sheet/calc/tests/test_host.h"
+#include "sheet/formula/parser.h"
+
+namespace tavix {
+namespace {
+
+// Sheet1: A1..A3 = 1, 2, 3; B1 = "x"; C3 = 30; A5 = 5; A10 = 10.
+// Sheet2: A1 = 100, B2 = 200. Sheet3: A1 = 1000.
+class EvaluatorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    h.set("A1", "1");
+    h.set("A2", "2");
+    h.set("A3", "3");
+    h.set("B1", "x");
+    h.set("C3", "30");
+    h.set("D3", "40");
+    h.set("A5", "5");
+    h.set("A10", "10");
+    h.add_sheet("Sheet2");
+    h.add_sheet("Sheet3");
+    h.set("Sheet2!A1", "100");
+    h.set("Sheet2!B2", "200");
+    h.set("Sheet3!A1", "1000");
+  }
+  std::string eval(std::string_view f, std::string_view at = "A20") { return show(h.eval(f, at)); }
+  std::string ref(std::string_view f, std::string_view at = "A20") {
+    return show(h.eval_result(f, at), h.workbook());
+  }
+  TestHost h;
+};
+
+TEST_F(EvaluatorTest, ValuesOfFormulas) {
+  struct Case {
+    const char* formula;
+    const char* at;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"=SUM(A1:A3)*2", "A20", "12"},
+      {"=1/0", "A20", "#DIV/0!"},
+      {"=0^0", "A20", "#NUM!"},
+      {"=1&2", "A20", "\"12\""},
+      {"=1E308*10", "A20", "#NUM!"},
+      {"=A1", "A20", "1"},
+      {"=A1:A3", "A20", "{1;2;3}"},
+      {"=(A1:A2,C3)", "A20", "#VALUE!"},
+      {"={1,2,3}+{10;20}", "A20", "{11,12,13;21,22,23}"},
+      {"={1,2}+{1,2,3}", "A20", "{2,4,#N/A}"},
+      {"={1,\"a\";TRUE,#N/A}", "A20", "{1,\"a\";TRUE,#N/A}"},
+      {"=-{1,2}", "A20", "{-1,-2}"},
+      {"=A1+A2*A3-B1", "A20", "#VALUE!"},
+      {"=\"a\"&B1&A1", "A20", "\"ax1\""},
+      {"=A1:B2 C1:C5", "A20", "#NULL!"},
+      {"=A1:C3 B2:D4", "A20", "{,;,30}"},
+      {"=@A1:A10", "C5", "5"},
+      {"=@A3:F3", "C5", "30"},
+      {"=@A1:B2", "C5", "#VALUE!"},
+      {"=@{1,2}", "C5", "{1,2}"},
+      {"=@A1:A3", "C5", "#VALUE!"},
+      {"=Sheet2!A1+Sheet3!A1", "A20", "1100"},
+      {"=Nosheet!A1", "A20", "#REF!"},
+      {"=A1:(Sheet2!B2)", "A20", "#VALUE!"},
+      {"=A1:Sheet2!B2", "A20", "#REF!"},  // a 3-D prefix A1:Sheet2,
+      {"=SUM(Sheet1:Sheet3!A1)", "A20", "1101"},
+      {"=(A1)(2)", "A20", "#VALUE!"},
+      {"=A1(2)", "A20", "#NAME?"},  // a call of a function named A1,
+      {"=(1/0)(2)", "A20", "#DIV/0!"},
+      {"=5%", "A20", "0.05"},
+      {"=-A1%", "A20", "-0.01"},
+      {"=A1%%", "A20", "0.0001"},
+      {"=NOSUCHFN(1)", "A20", "#NAME?"},
+      {"=nosuchname", "A20", "#NAME?"},
+      {"=IF()", "A20", "#VALUE!"},
+      {"=LET(x,1)", "A20", "#VALUE!"},
+      {"=IFS(TRUE)", "A20", "#VALUE!"},
+      {"=ROWS(A1:B2,C3)", "A20", "#VALUE!"},
+      {"=#N/A:A1", "A20", "#N/A"},
+      {"=LAMBDA(x,x)", "A20", "#CALC!"},
+      {"=LAMBDA(x,x+1)(2)", "A20", "3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eval(c.formula, c.at), c.expected) << c.formula << " in " << c.at;
+}
+
+TEST_F(EvaluatorTest, ReferenceResults) {
+  EXPECT_EQ(ref("=A1:C3 B2:D4"), "Sheet1!B2:C3");
+  EXPECT_EQ(ref("=(A1:B2,D4):C3"), "Sheet1!A1:D4");
+  EXPECT_EQ(ref("=(A1:B2,C3)"), "Sheet1!A1:B2,Sheet1!C3");
+  EXPECT_EQ(ref("=Sheet3:Sheet1!A1"), "Sheet1!A1,Sheet2!A1,Sheet3!A1");
+  EXPECT_EQ(ref("=(A1:C3,B1:B5) (B2:D4,A1)"), "Sheet1!B2:C3,Sheet1!A1,Sheet1!B2:B4");
+  EXPECT_EQ(ref("=(A1:B2)"), "Sheet1!A1:B2");
+  EXPECT_EQ(ref("=A1:A2:C1"), "Sheet1!A1:C2");
+  EXPECT_EQ(ref("=Sheet2!A1:B3"), "Sheet2!A1:B3");
+  EXPECT_EQ(ref("=A1:\"x\""), "#VALUE!");
+}
+
+TEST_F(EvaluatorTest, IntersectionsOnOtherSheets) {
+  // Areas on different sheets never meet.
+  EXPECT_EQ(ref("=(Sheet2!A1:B2,A1:B2) B2"), "Sheet1!B2");
+  EXPECT_EQ(ref("=Sheet2!A1:B2 A1:B2"), "#NULL!");
+}
+
+TEST_F(EvaluatorTest, ImplicitIntersectionReadsTheAreasOwnSheet) {
+  EXPECT_EQ(eval("=@Sheet2!A1:A5", "C1"), "100");
+  EXPECT_EQ(eval("=@Sheet2!A1:A5", "C4"), "");
+  EXPECT_EQ(eval("=@Sheet2!A1:A5", "C9"), "#VALUE!");
+}
+
+TEST_F(EvaluatorTest, SpillReferences) {
+  h.set("F1", "={1,2;3,4;5,6}");
+  EXPECT_EQ(ref("=F1#"), "Sheet1!F1:G3");
+  EXPECT_EQ(eval("=SUM(F1#)"), "21");
+  EXPECT_EQ(ref("=A1#"), "#REF!");
+  EXPECT_EQ(eval("=G3"), "6");
+}
+
+TEST_F(EvaluatorTest, TableReferences) {
+  // Sales: header row 10, data rows 11..13, totals row 14, columns E..F.
+  h.set("E10", "Item");
+  h.set("F10", "Amount");
+  h.set("E11", "a");
+  h.set("F11", "10");
+  h.set("E12", "b");
+  h.set("F12", "20");
+  h.set("E13", "c");
+  h.set("F13", "30");
+  h.set("F14", "=SUM(Sales[Amount])");
+  h.add_table(0, "Sales", RangeRef::from_corners(9, 4, 13, 5), {"Item", "Amount"}, true, true);
+  h.add_table(0, "Bare", RangeRef::from_corners(19, 8, 20, 8), {"Only"}, true, false);
+
+  EXPECT_EQ(ref("=Sales[Amount]"), "Sheet1!F11:F13");
+  EXPECT_EQ(ref("=Sales[]"), "Sheet1!E11:F13");
+  EXPECT_EQ(ref("=Sales[#All]"), "Sheet1!E10:F14");
+  EXPECT_EQ(ref("=Sales[[#Headers],[#Totals]]"), "Sheet1!E10:F14");
+  EXPECT_EQ(ref("=Sales[[#Headers],[Item]]"), "Sheet1!E10");
+  EXPECT_EQ(ref("=Sales[[Item]:[Amount]]"), "Sheet1!E11:F13");
+  EXPECT_EQ(ref("=Sales[Nope]"), "#REF!");
+  EXPECT_EQ(ref("=Bare[#Totals]"), "#REF!");
+  EXPECT_EQ(ref("=Nosuch[Amount]"), "#REF!");
+  EXPECT_EQ(ref("=[@Amount]", "G12"), "#REF!");
+  EXPECT_EQ(ref("=Sales[@Amount]", "G12"), "Sheet1!F12");
+  EXPECT_EQ(ref("=Sales[@Amount]", "G30"), "#VALUE!");
+  EXPECT_EQ(ref("=[@Amount]", "E12"), "Sheet1!F12");
+  EXPECT_EQ(eval("=F14"), "60");
+}
+
+TEST_F(EvaluatorTest, VolatileNotices) {
+  h.volatile_notices = 0;
+  h.eval("=rand()");
+  EXPECT_EQ(h.volatile_notices, 1);
+  h.eval("=OFFSET(A1,1,1)");
+  EXPECT_EQ(h.volatile_notices, 2);
+  // A refused count evaluates nothing, so no notice either.
+  EXPECT_EQ(eval("=IF(1,2,3,RAND())"), "#VALUE!");
+  EXPECT_EQ(h.volatile_notices, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Long chains and deep nesting
+
+std::string repeat_join(std::string_view term, std::string_view sep, size_t n) {
+  std::string s;
+  s.reserve(n * (term.size() + sep.size()));
+  for (size_t i = 0; i < n; ++i) {
+    if (i) s += sep;
+    s += term;
+  }
+  return s;
+}
+
+TEST_F(EvaluatorTest, LongOperatorChainsRunInLoops) {
+  EXPECT_EQ(eval("=" + repeat_join("1", "+", 200000)), "200000");
+  EXPECT_EQ(eval("=" + repeat_join("A1", "&", 1000)), "\"" + std::string(1000, '1') + "\"");
+  EXPECT_EQ(ref("=" + repeat_join("A1:B2", " ", 100000)), "Sheet1!A1:B2");
+  EXPECT_EQ(eval("=1" + std::string(100000, '%')), "0");
+  const std::string areas = "(" + repeat_join("A1", ",", 2000) + ")";
+  EXPECT_EQ(eval("=SUM(" + areas + ")"), "2000");
+  // Intersections of unions multiply areas: bounded, never a hang.
+  EXPECT_EQ(eval("=ROWS(" + areas + " " + areas + " " + areas + ")"), "#NUM!");
+}
+
+FormulaExpr nested_parens(size_t depth, FormulaExpr inner) {
+  FormulaExpr e = std::move(inner);
+  for (size_t i = 0; i < depth; ++i) e = FormulaExpr::paren(std::move(e));
+  return e;
+}
+
+FormulaExpr nested_sums(size_t depth) {
+  FormulaExpr e = FormulaExpr::number(1);
+  for (size_t i = 0; i < depth; ++i) {
+    std::vector<FormulaExpr> args;
+    args.push_back(std::move(e));
+    e = FormulaExpr::function("SUM", std::move(args));
+  }
+  return e;
+}
+
+TEST_F(EvaluatorTest, NestingLimit) {
+  // The root runs at depth 1 and each parenthesis adds one: 399 of them
+  // reach depth 400, one more is refused.
+  Evaluator ev(h, 0, 0, 0);
+  EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(nested_parens(399, FormulaExpr::number(7))))), "7");
+  EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(nested_parens(400, FormulaExpr::number(7))))), "#CALC!");
+  EXPECT_EQ(ev.depth, 1u);
+
+  // Far deeper trees than any parser makes end in #CALC!, never in a crash,
+  // and the rest of the formula is still evaluated.
+  FormulaExpr deep = nested_sums(5000);
+  EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(deep))), "#CALC!");
+  EXPECT_EQ(ev.depth, 1u);
+  FormulaExpr guarded = FormulaExpr::binary(BinaryOp::Concat, nested_parens(3000, FormulaExpr::number(1)),
+                                            FormulaExpr::text("x"));
+  EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(guarded))), "#CALC!");
+  EXPECT_EQ(ev.depth, 1u);
+}
+
+TEST_F(EvaluatorTest, TreesNoParserMakes) {
+  Evaluator ev(h, 0, 0, 0);
+  auto value = [&](const FormulaExpr& e) { return show(ev.result_to_value(ev.evaluate_expr(e))); };
+  EXPECT_EQ(value(FormulaExpr::number(std::numeric_limits<double>::infinity())), "#NUM!");
+  EXPECT_EQ(value(FormulaExpr::number(std::nan(""))), "#NUM!");
+  std::vector<std::vector<FormulaExpr>> rows(2);
+  rows[0].push_back(FormulaExpr::number(1));
+  rows[0].push_back(FormulaExpr::number(2));
+  rows[1].push_back(FormulaExpr::number(3));
+  EXPECT_EQ(value(FormulaExpr::array(std::move(rows))), "#VALUE!");
+}
+
+TEST_F(EvaluatorTest, ValueConversions) {
+  Evaluator ev(h, 0, 0, 0);
+  EXPECT_EQ(show(ev.result_to_value(EvalResult(RangeList{}))), "#VALUE!");
+  EXPECT_EQ(show(ev.result_to_value(EvalResult(std::make_shared<const Lambda>()))), "#CALC!");
+  EXPECT_EQ(show(ev.result_to_value(EvalResult(SheetRange{RangeRef::from_corners(0, 0, 1, 0), 7}))), "{;}");
+}
+
+TEST_F(EvaluatorTest, FindBindingNewestFirstAsciiCaseless) {
+  std::vector<NameBinding> b;
+  b.push_back({"Total", Value::number(1)});
+  b.push_back({"x", Value::number(2)});
+  b.push_back({"TOTAL", Value::number(3)});
+  b.push_back({"Ä", Value::number(4)});
+  ASSERT_NE(find_binding(b, "total"), nullptr);
+  EXPECT_EQ(show(find_binding(b, "total")->value.value()), "3");
+  EXPECT_EQ(find_binding(b, "ä"), nullptr);
+  EXPECT_EQ(find_binding(b, "tota"), nullptr);
+}
+
+TEST(Forms, TableIsSortedForLookup) {
+  for (const FormSpec& f : evaluator_forms()) {
+    const FormSpec* found = find_form(f.name);
+    ASSERT_NE(found, nullptr) << f.name;
+    EXPECT_EQ(found->name, f.name);
+  }
+  EXPECT_EQ(evaluator_forms().size(), 34u);
+  EXPECT_EQ(find_form("SUM"), nullptr);
+  EXPECT_EQ(find_form("if"), nullptr);
+  EXPECT_EQ(find_form("_XLUDF.IF"), nullptr);
+  EXPECT_TRUE(find_form("IFS")->accepts(4));
+  EXPECT_FALSE(find_form("IFS")->accepts(3));
+  EXPECT_TRUE(find_form("LET")->accepts(5));
+  EXPECT_FALSE(find_form("LET")->accepts(4));
+}
+
+}  // namespace
+}  // namespace tavix
