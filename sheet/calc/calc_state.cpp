@@ -1,0 +1,321 @@
+#include "sheet/calc/calc_state.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "sheet/calc/graph_build.h"
+
+namespace tavix {
+
+bool sheet_range_less(const SheetRange& a, const SheetRange& b) noexcept {
+  return std::tie(a.sheet, a.range.start.row, a.range.start.col, a.range.end.row, a.range.end.col) <
+         std::tie(b.sheet, b.range.start.row, b.range.start.col, b.range.end.row, b.range.end.col);
+}
+
+// --- DependentSet
+
+DependentSet& DependentSet::operator=(DependentSet&& o) noexcept {
+  if (this != &o) {
+    release();
+    bits_ = o.bits_;
+    row_ = o.row_;
+    col_ = o.col_;
+    o.row_ = kEmptyMark;
+  }
+  return *this;
+}
+
+void DependentSet::release() noexcept {
+  if (row_ == kManyMark) delete many();
+  row_ = kEmptyMark;
+}
+
+size_t DependentSet::size() const noexcept {
+  if (row_ == kEmptyMark) return 0;
+  if (row_ == kManyMark) return many()->size();
+  return 1;
+}
+
+bool DependentSet::contains(const CellKey& k) const noexcept {
+  if (row_ == kEmptyMark) return false;
+  if (row_ == kManyMark) return many()->contains(k);
+  return bits_ == k.sheet && row_ == k.row && col_ == k.col;
+}
+
+bool DependentSet::insert(const CellKey& k) {
+  const bool markable = k.row == kEmptyMark || k.row == kManyMark;
+  if (row_ == kEmptyMark && !markable) {
+    bits_ = k.sheet;
+    row_ = k.row;
+    col_ = k.col;
+    return true;
+  }
+  if (row_ == kManyMark) return many()->insert(k);
+  if (row_ != kEmptyMark && bits_ == k.sheet && row_ == k.row && col_ == k.col) return false;
+  auto* set = new FlatSet<CellKey>();
+  if (row_ != kEmptyMark) set->insert(CellKey{bits_, row_, col_});
+  set->insert(k);
+  bits_ = std::bit_cast<uint64_t>(set);
+  row_ = kManyMark;
+  col_ = 0;
+  return true;
+}
+
+bool DependentSet::erase(const CellKey& k) noexcept {
+  if (row_ == kEmptyMark) return false;
+  if (row_ != kManyMark) {
+    if (bits_ != k.sheet || row_ != k.row || col_ != k.col) return false;
+    row_ = kEmptyMark;
+    return true;
+  }
+  FlatSet<CellKey>* set = many();
+  if (!set->erase(k)) return false;
+  // Back inline when one member is left that can live there, so a cell that
+  // was briefly read by many formulas does not keep a heap table.
+  if (set->size() <= 1) {
+    CellKey last{};
+    bool have = false;
+    for (const auto& slot : *set) {
+      last = slot.key;
+      have = true;
+    }
+    if (!have) {
+      delete set;
+      row_ = kEmptyMark;
+    } else if (last.row != kEmptyMark && last.row != kManyMark) {
+      delete set;
+      bits_ = last.sheet;
+      row_ = last.row;
+      col_ = last.col;
+    }
+  }
+  return true;
+}
+
+size_t DependentSet::heap_bytes() const noexcept {
+  return row_ == kManyMark ? sizeof(FlatSet<CellKey>) + many()->table_bytes() : 0;
+}
+
+// --- RefRanges
+
+RefRanges::RefRanges(std::initializer_list<SheetRange> ranges) : one_() {
+  for (const SheetRange& r : ranges) push_back(r);
+}
+
+RefRanges::RefRanges(const RefRanges& o) : one_() {
+  if (o.size_ <= 1) {
+    if (o.size_ == 1) one_ = o[0];
+    size_ = o.size_;
+    return;
+  }
+  heap_ = new SheetRange[o.size_];
+  std::copy(o.begin(), o.end(), heap_);
+  size_ = o.size_;
+  cap_ = o.size_;
+}
+
+RefRanges& RefRanges::operator=(const RefRanges& o) {
+  if (this != &o) {
+    RefRanges copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+RefRanges::RefRanges(RefRanges&& o) noexcept : one_() {
+  if (o.cap_ > 1) {
+    heap_ = o.heap_;
+    cap_ = o.cap_;
+  } else {
+    one_ = o.one_;
+  }
+  size_ = o.size_;
+  o.cap_ = 1;
+  o.size_ = 0;
+  o.one_ = SheetRange{};
+}
+
+RefRanges& RefRanges::operator=(RefRanges&& o) noexcept {
+  if (this != &o) {
+    release();
+    if (o.cap_ > 1) {
+      heap_ = o.heap_;
+      cap_ = o.cap_;
+    } else {
+      one_ = o.one_;
+    }
+    size_ = o.size_;
+    o.cap_ = 1;
+    o.size_ = 0;
+    o.one_ = SheetRange{};
+  }
+  return *this;
+}
+
+void RefRanges::release() noexcept {
+  if (cap_ > 1) {
+    delete[] heap_;
+    one_ = SheetRange{};
+  }
+  cap_ = 1;
+  size_ = 0;
+}
+
+void RefRanges::push_back(const SheetRange& r) {
+  if (size_ == 0 && cap_ == 1) {
+    one_ = r;
+    size_ = 1;
+    return;
+  }
+  if (size_ == cap_) {
+    const uint32_t new_cap = cap_ < 2 ? 2 : cap_ * 2;
+    auto* grown = new SheetRange[new_cap];
+    std::copy(begin(), end(), grown);
+    if (cap_ > 1) delete[] heap_;
+    heap_ = grown;
+    cap_ = new_cap;
+  }
+  heap_[size_++] = r;
+}
+
+bool operator==(const RefRanges& a, const RefRanges& b) noexcept {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// --- CalcState
+
+size_t CalcState::memory_bytes() const noexcept {
+  size_t n = circular_cells.capacity() * sizeof(CellKey);
+  n += formula_refs.table_bytes();
+  for (const auto& slot : formula_refs) n += slot.value.ranges.heap_bytes();
+  n += cell_dependents.table_bytes();
+  for (const auto& slot : cell_dependents) n += slot.value.heap_bytes();
+  n += column_spans.table_bytes();
+  for (const auto& slot : column_spans) n += slot.value.heap_bytes();
+  n += area_spans.table_bytes();
+  for (const auto& slot : area_spans) n += slot.value.heap_bytes();
+  n += volatile_cells.table_bytes() + dirty_columns.table_bytes() + dirty_sheets.table_bytes();
+  return n;
+}
+
+// --- the checker
+
+namespace {
+
+std::string key_text(const CellKey& k) {
+  return std::to_string(k.sheet) + "!" + CellRef{k.row, k.col}.to_a1();
+}
+
+template <class Span>
+bool live_in(const SpanIndex<Span>& index, const Span& span) {
+  if (index.pending.contains(span)) return true;
+  auto it = std::lower_bound(index.spans.begin(), index.spans.end(), span);
+  return it != index.spans.end() && *it == span && !index.removed[size_t(it - index.spans.begin())];
+}
+
+template <class Span, class Key>
+std::expected<void, std::string> check_index(const SpanIndex<Span>& index, GraphCheck mode, bool dirty,
+                                             const std::string& where) {
+  if (auto ok = index.check_invariants(); !ok) return std::unexpected(where + ": " + ok.error());
+  if (mode == GraphCheck::Compacted) {
+    if (index.pending.size() > SpanIndex<Span>::kRebuildThreshold)
+      return std::unexpected(where + ": more than 32 pending spans after compaction");
+    if (index.removed_count > std::max<uint64_t>(SpanIndex<Span>::kRebuildThreshold, index.spans.size() / 2))
+      return std::unexpected(where + ": too many removed spans after compaction");
+    if (index.live_count() == 0) return std::unexpected(where + ": an empty index after compaction");
+  } else if (!dirty && index.live_count() == 0) {
+    return std::unexpected(where + ": an empty index that no dirty set names");
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> check_graph_invariants(const CalcState& calc, GraphCheck mode) {
+  if (mode == GraphCheck::Compacted && (!calc.dirty_columns.empty() || !calc.dirty_sheets.empty()))
+    return std::unexpected("dirty sets not empty after compaction");
+
+  // What the recorded formulas say the graph must hold, counted per entry.
+  std::map<std::pair<CellKey, CellKey>, int> want_cells;  // (precedent, formula)
+  std::map<std::pair<ColumnKey, ColumnSpan>, int> want_columns;
+  std::map<std::pair<uint64_t, AreaSpan>, int> want_areas;
+  size_t want_volatile = 0;
+  for (const auto& slot : calc.formula_refs) {
+    const CellKey& f = slot.key;
+    ClassifiedRefs split = classify_references(std::span(slot.value.ranges.begin(), slot.value.ranges.size()));
+    for (const CellKey& p : split.cells) ++want_cells[{p, f}];
+    for (const SheetColumnSpan& s : split.column_spans)
+      ++want_columns[{ColumnKey{s.sheet, s.col}, ColumnSpan{s.first_row, s.last_row, f}}];
+    for (const SheetRange& a : split.areas)
+      ++want_areas[{a.sheet, AreaSpan{a.range.start.row, a.range.end.row, a.range.start.col, a.range.end.col, f}}];
+    if (slot.value.is_volatile) {
+      ++want_volatile;
+      if (!calc.volatile_cells.contains(f)) return std::unexpected("volatile formula " + key_text(f) + " not listed");
+    }
+  }
+  if (calc.volatile_cells.size() != want_volatile) return std::unexpected("volatile_cells lists a non-volatile cell");
+
+  size_t have_cells = 0;
+  for (const auto& slot : calc.cell_dependents) {
+    if (slot.value.empty()) return std::unexpected("empty dependent set under " + key_text(slot.key));
+    std::string fault;
+    slot.value.for_each([&](const CellKey& f) {
+      ++have_cells;
+      if (fault.empty() && !want_cells.contains({slot.key, f}))
+        fault = key_text(f) + " listed under " + key_text(slot.key) + " without reading it";
+    });
+    if (!fault.empty()) return std::unexpected(fault);
+  }
+  if (have_cells != want_cells.size()) return std::unexpected("a single-cell precedent is missing its dependent");
+
+  size_t have_columns = 0;
+  for (const auto& slot : calc.column_spans) {
+    const std::string where = "column index " + std::to_string(slot.key.sheet) + ":" + std::to_string(slot.key.col);
+    if (auto ok = check_index<ColumnSpan, ColumnKey>(slot.value, mode, calc.dirty_columns.contains(slot.key), where);
+        !ok)
+      return ok;
+    std::string fault;
+    auto visit = [&](const ColumnSpan& s) {
+      ++have_columns;
+      if (fault.empty() && !want_columns.contains({slot.key, s}))
+        fault = where + " holds a span of " + key_text(s.dependent) + " that it does not read";
+    };
+    for (const ColumnSpan& s : slot.value.pending) visit(s);
+    for (size_t i = 0; i < slot.value.spans.size(); ++i)
+      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
+    if (!fault.empty()) return std::unexpected(fault);
+  }
+  for (const auto& [entry, count] : want_columns) {
+    const auto* index = calc.column_spans.find(entry.first);
+    if (!index || !live_in(*index, entry.second))
+      return std::unexpected("column span of " + key_text(entry.second.dependent) + " not live");
+  }
+  if (have_columns != want_columns.size()) return std::unexpected("column span count mismatch");
+
+  size_t have_areas = 0;
+  for (const auto& slot : calc.area_spans) {
+    const std::string where = "area index " + std::to_string(slot.key);
+    if (auto ok = check_index<AreaSpan, uint64_t>(slot.value, mode, calc.dirty_sheets.contains(slot.key), where); !ok)
+      return ok;
+    std::string fault;
+    auto visit = [&](const AreaSpan& s) {
+      ++have_areas;
+      if (fault.empty() && !want_areas.contains({slot.key, s}))
+        fault = where + " holds a span of " + key_text(s.dependent) + " that it does not read";
+    };
+    for (const AreaSpan& s : slot.value.pending) visit(s);
+    for (size_t i = 0; i < slot.value.spans.size(); ++i)
+      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
+    if (!fault.empty()) return std::unexpected(fault);
+  }
+  for (const auto& [entry, count] : want_areas) {
+    const auto* index = calc.area_spans.find(entry.first);
+    if (!index || !live_in(*index, entry.second))
+      return std::unexpected("area span of " + key_text(entry.second.dependent) + " not live");
+  }
+  if (have_areas != want_areas.size()) return std::unexpected("area span count mismatch");
+  return {};
+}
+
+}  // namespace tavix

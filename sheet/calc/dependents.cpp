@@ -1,0 +1,119 @@
+#include "sheet/calc/dependents.h"
+
+#include <algorithm>
+
+namespace tavix {
+
+void direct_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint32_t col, std::vector<CellKey>& out) {
+  if (const DependentSet* set = calc.cell_dependents.find(CellKey{sheet, row, col})) {
+    set->for_each([&](const CellKey& f) { out.push_back(f); });
+  }
+  if (const auto* index = calc.column_spans.find(ColumnKey{sheet, col})) {
+    index->query(row, row, [&](const ColumnSpan& s) { out.push_back(s.dependent); });
+  }
+  if (const auto* index = calc.area_spans.find(sheet)) {
+    index->query(row, row, [&](const AreaSpan& s) {
+      if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
+    });
+  }
+}
+
+void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& given, std::vector<CellKey>& out) {
+  const RangeRef r = RangeRef::from_corners(given.start.row, given.start.col, given.end.row, given.end.col);
+  const uint64_t rows = r.rows();
+  const uint64_t cols = r.cols();
+
+  // Past 4,096 cells the entries are walked instead, unless there are more
+  // entries than cells (a 5,000-cell spill area in a million-formula sheet
+  // is cheaper looked up cell by cell); the answer is the same either way.
+  if (rows * cols > 4096 && calc.cell_dependents.size() < rows * cols) {
+    for (const auto& slot : calc.cell_dependents) {
+      const CellKey& p = slot.key;
+      if (p.sheet == sheet && r.contains(CellRef{p.row, p.col}))
+        slot.value.for_each([&](const CellKey& f) { out.push_back(f); });
+    }
+  } else {
+    for (uint32_t row = r.start.row;; ++row) {
+      for (uint32_t col = r.start.col;; ++col) {
+        if (const DependentSet* set = calc.cell_dependents.find(CellKey{sheet, row, col}))
+          set->for_each([&](const CellKey& f) { out.push_back(f); });
+        if (col == r.end.col) break;
+      }
+      if (row == r.end.row) break;
+    }
+  }
+
+  auto take = [&](const ColumnSpan& s) { out.push_back(s.dependent); };
+  if (calc.column_spans.size() < cols) {
+    for (const auto& slot : calc.column_spans) {
+      if (slot.key.sheet == sheet && r.start.col <= slot.key.col && slot.key.col <= r.end.col)
+        slot.value.query(r.start.row, r.end.row, take);
+    }
+  } else {
+    for (uint32_t col = r.start.col;; ++col) {
+      if (const auto* index = calc.column_spans.find(ColumnKey{sheet, col}))
+        index->query(r.start.row, r.end.row, take);
+      if (col == r.end.col) break;
+    }
+  }
+
+  if (const auto* index = calc.area_spans.find(sheet)) {
+    index->query(r.start.row, r.end.row, [&](const AreaSpan& s) {
+      if (s.first_col <= r.end.col && r.start.col <= s.last_col) out.push_back(s.dependent);
+    });
+  }
+}
+
+std::vector<SheetRange> formula_precedents(const CalcState& calc, const CellKey& cell) {
+  const FormulaRefs* refs = calc.formula_refs.find(cell);
+  if (!refs) return {};
+  return std::vector<SheetRange>(refs->ranges.begin(), refs->ranges.end());
+}
+
+std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const CellKey> seeds,
+                                       VolatileCells volatile_cells) {
+  FlatSet<CellKey> visited;
+  // The queue keeps every visited cell (the head only moves forward), so it
+  // is the answer once the walk ends.
+  std::vector<CellKey> queue;
+  std::vector<CellKey> found;
+  // Every visited cell is a formula cell, so the closure never outgrows the
+  // formula table: once it is clearly large, size the visited set for the
+  // worst case at once instead of doubling it a dozen times.
+  bool sized = false;
+  auto enqueue = [&](const CellKey& k) {
+    if (!visited.insert(k)) return;
+    queue.push_back(k);
+    if (!sized && queue.size() >= 4096) {
+      sized = true;
+      visited.reserve(calc.formula_refs.size());
+      queue.reserve(calc.formula_refs.size());
+    }
+  };
+  for (const CellKey& seed : seeds) {
+    if (calc.formula_refs.contains(seed)) enqueue(seed);
+    found.clear();
+    direct_dependents(calc, seed.sheet, seed.row, seed.col, found);
+    for (const CellKey& d : found) enqueue(d);
+  }
+  if (volatile_cells == VolatileCells::Include) {
+    for (const auto& slot : calc.volatile_cells) enqueue(slot.key);
+  }
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const CellKey x = queue[head];
+    found.clear();
+    direct_dependents(calc, x.sheet, x.row, x.col, found);
+    for (const CellKey& d : found) enqueue(d);
+  }
+  return queue;
+}
+
+std::vector<CellKey> trace_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint32_t col) {
+  std::vector<CellKey> out;
+  direct_dependents(calc, sheet, row, col, out);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+}  // namespace tavix

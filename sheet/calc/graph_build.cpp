@@ -1,0 +1,459 @@
+#include "sheet/calc/graph_build.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+#include "sheet/formula/language.h"
+#include "sheet/formula/walk.h"
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+namespace {
+
+// Functions whose result may change without any cell they name changing.
+constexpr std::array<std::string_view, 9> kVolatileFunctions = {
+    "NOW", "TODAY", "RAND", "RANDBETWEEN", "RANDARRAY", "OFFSET", "INDIRECT", "CELL", "INFO"};
+
+// The forms the evaluator handles itself; they are not in the function
+// registry, yet a formula calling them is not "unknown".
+constexpr std::array<std::string_view, 33> kEvaluatorForms = {
+    "IF",       "IFS",      "ROW",       "LET",       "MAP",       "IFNA",      "ROWS",      "CELL",
+    "TEXT",     "SCAN",     "AREAS",     "ISREF",     "SHEET",     "INDEX",     "BYROW",     "BYCOL",
+    "CHOOSE",   "SWITCH",   "COLUMN",    "SHEETS",    "OFFSET",    "LAMBDA",    "REDUCE",    "IFERROR",
+    "COLUMNS",  "INDIRECT", "SUBTOTAL",  "ISFORMULA", "TRIMRANGE", "AGGREGATE", "ISOMITTED", "MAKEARRAY",
+    "FORMULATEXT"};
+
+template <size_t N>
+bool listed(const std::array<std::string_view, N>& list, std::string_view name) noexcept {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+bool is_literal(ExprKind k) noexcept {
+  switch (k) {
+    case ExprKind::Number:
+    case ExprKind::Text:
+    case ExprKind::Bool:
+    case ExprKind::Error:
+    case ExprKind::Array:
+    case ExprKind::Missing: return true;
+    default: return false;
+  }
+}
+
+// A `:` whose operands are not both plain references: its reach is only
+// known at evaluation, so the graph records the rectangle covering
+// everything either side may name.
+bool is_bounding_range(const FormulaExpr& e) noexcept {
+  if (!e.is(ExprKind::Binary)) return false;
+  const BinaryNode& b = e.as_binary();
+  return b.op == BinaryOp::Range && b.left && b.right && (!b.left->is(ExprKind::Ref) || !b.right->is(ExprKind::Ref));
+}
+
+// Emits `rect` on every sheet a prefix names: none is the formula's own
+// sheet; a 3-D prefix every position between its two sheets, whichever is
+// written first; a sheet that does not exist, nothing.
+template <class Sink>
+void on_sheets(const SheetSpec& spec, const RangeRef& rect, const Workbook& wb, uint64_t current, Sink& sink) {
+  switch (spec.kind) {
+    case SheetSpec::Kind::None: sink(SheetRange{rect, current}); return;
+    case SheetSpec::Kind::Single:
+      if (auto s = wb.sheet_index(spec.first)) sink(SheetRange{rect, uint64_t(*s)});
+      return;
+    case SheetSpec::Kind::Range: {
+      auto a = wb.sheet_index(spec.first);
+      auto b = wb.sheet_index(spec.last);
+      if (!a || !b) return;
+      for (size_t s = std::min(*a, *b); s <= std::max(*a, *b); ++s) sink(SheetRange{rect, uint64_t(s)});
+      return;
+    }
+  }
+}
+
+// What a node contributes by itself (not through its children).
+template <class Sink>
+void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, Sink& sink, bool& is_volatile) {
+  switch (e.kind()) {
+    case ExprKind::Ref: {
+      const Reference& ref = e.as_ref();
+      on_sheets(ref.sheet, to_range(ref), wb, sheet, sink);
+      return;
+    }
+    case ExprKind::Name:
+    case ExprKind::Structured: is_volatile = true; return;
+    case ExprKind::Function: {
+      const FunctionNode& fn = e.as_function();
+      const std::string_view name = fn.name;
+      if (name == "SUMIF" || name == "AVERAGEIF") {
+        if (fn.args.size() != 3) return;
+        const FormulaExpr& criteria = fn.args[0];
+        const FormulaExpr& sum = fn.args[2];
+        if (criteria.is(ExprKind::Ref) && sum.is(ExprKind::Ref)) {
+          // The function reads the sum range at the criteria range's shape.
+          const RangeRef c = to_range(criteria.as_ref());
+          const RangeRef s = to_range(sum.as_ref());
+          const uint64_t end_row = std::min<uint64_t>(s.start.row + c.rows() - 1, kMaxRow);
+          const uint64_t end_col = std::min<uint64_t>(s.start.col + c.cols() - 1, kMaxCol);
+          const RangeRef resized{s.start, CellRef{uint32_t(end_row), uint32_t(end_col)}};
+          on_sheets(sum.as_ref().sheet, resized, wb, sheet, sink);
+        } else if (!is_literal(sum.kind())) {
+          is_volatile = true;
+        }
+        return;
+      }
+      if (listed(kVolatileFunctions, name)) {
+        is_volatile = true;
+        return;
+      }
+      if (!lookup_function(name) && !listed(kEvaluatorForms, name)) is_volatile = true;
+      return;
+    }
+    default: return;
+  }
+}
+
+// The direct children of a node in walk order (as for_each_node visits).
+template <class F>
+void for_each_child(const FormulaExpr& e, F&& f) {
+  switch (e.kind()) {
+    case ExprKind::Array:
+      for (const auto& row : e.as_array().rows)
+        for (const FormulaExpr& x : row) f(x);
+      return;
+    case ExprKind::Unary:
+      if (e.as_unary().child) f(*e.as_unary().child);
+      return;
+    case ExprKind::Binary:
+      if (e.as_binary().left) f(*e.as_binary().left);
+      if (e.as_binary().right) f(*e.as_binary().right);
+      return;
+    case ExprKind::Function:
+      for (const FormulaExpr& x : e.as_function().args) f(x);
+      return;
+    case ExprKind::Call:
+      if (e.as_call().callee) f(*e.as_call().callee);
+      for (const FormulaExpr& x : e.as_call().args) f(x);
+      return;
+    case ExprKind::Paren:
+      if (e.as_paren().child) f(*e.as_paren().child);
+      return;
+    default: return;
+  }
+}
+
+// The bounding rectangle of everything a subtree reads, per sheet, sheets
+// in the order the walk first meets them.
+struct SheetBox {
+  uint64_t sheet;
+  RangeRef box;
+};
+using Boxes = std::vector<SheetBox>;
+
+void add_box(Boxes& boxes, const SheetRange& r) {
+  for (SheetBox& b : boxes) {
+    if (b.sheet == r.sheet) {
+      b.box = span_union(b.box, r.range);
+      return;
+    }
+  }
+  boxes.push_back({r.sheet, r.range});
+}
+
+void merge_boxes(Boxes& into, Boxes&& from) {
+  if (into.empty()) {
+    into = std::move(from);
+    return;
+  }
+  for (const SheetBox& b : from) add_box(into, SheetRange{b.box, b.sheet});
+}
+
+using Additions = std::unordered_map<const FormulaExpr*, std::vector<SheetRange>>;
+
+// The ranges each bounding `:` adds. Every node's boxes are computed from
+// its own contribution and its children's boxes, children first: the nodes
+// are taken in reverse walk order, so no recursion follows the tree's depth
+// however long a chain of ranges is. A bounding node contributes nothing by
+// itself, so its boxes are exactly its two operands' boxes merged.
+Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64_t sheet) {
+  std::vector<const FormulaExpr*> order;
+  for_each_node(root, [&](const FormulaExpr& e) { order.push_back(&e); });
+  std::unordered_map<const FormulaExpr*, size_t> position;
+  position.reserve(order.size());
+  for (size_t i = 0; i < order.size(); ++i) position.emplace(order[i], i);
+
+  std::vector<Boxes> boxes(order.size());
+  Additions additions;
+  for (size_t i = order.size(); i-- > 0;) {
+    const FormulaExpr& e = *order[i];
+    Boxes mine;
+    bool ignored = false;  // flags met while bounding are not the formula's
+    auto sink = [&](const SheetRange& r) { add_box(mine, r); };
+    own_contribution(e, wb, sheet, sink, ignored);
+    for_each_child(e, [&](const FormulaExpr& child) {
+      auto at = position.find(&child);  // the walk met every child
+      if (at == position.end()) return;
+      Boxes& theirs = boxes[at->second];
+      merge_boxes(mine, std::move(theirs));
+      Boxes().swap(theirs);
+    });
+    if (is_bounding_range(e)) {
+      std::vector<SheetRange>& add = additions[&e];
+      for (const SheetBox& b : mine) add.push_back(SheetRange{b.box, b.sheet});
+    }
+    boxes[i] = std::move(mine);
+  }
+  return additions;
+}
+
+// Collects into `out` (appended); returns the volatile flag.
+bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, std::vector<SheetRange>& out) {
+  const size_t start = out.size();
+  bool is_volatile = false;
+  bool bounding = false;
+  auto sink = [&](const SheetRange& r) { out.push_back(r); };
+  for_each_node(root, [&](const FormulaExpr& e) {
+    own_contribution(e, wb, sheet, sink, is_volatile);
+    if (is_bounding_range(e)) bounding = true;
+  });
+  if (!bounding) return is_volatile;
+
+  // Rare: a `:` over a computed reference. Walk again, now with the
+  // rectangles each such node adds where the walk meets it.
+  out.resize(start);
+  const Additions additions = bounding_additions(root, wb, sheet);
+  bool ignored = false;
+  for_each_node(root, [&](const FormulaExpr& e) {
+    if (is_bounding_range(e)) {
+      auto it = additions.find(&e);
+      if (it != additions.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    own_contribution(e, wb, sheet, sink, ignored);
+  });
+  return is_volatile;
+}
+
+void classify_into(std::span<const SheetRange> ranges, ClassifiedRefs& out) {
+  out.cells.clear();
+  out.column_spans.clear();
+  out.areas.clear();
+  for (const SheetRange& given : ranges) {
+    const RangeRef r =
+        RangeRef::from_corners(given.range.start.row, given.range.start.col, given.range.end.row, given.range.end.col);
+    if (r.start == r.end) {
+      out.cells.push_back(CellKey{given.sheet, r.start.row, r.start.col});
+    } else if (r.end.col - r.start.col <= 63) {
+      for (uint32_t c = r.start.col;; ++c) {
+        out.column_spans.push_back(SheetColumnSpan{given.sheet, c, r.start.row, r.end.row});
+        if (c == r.end.col) break;
+      }
+    } else {
+      out.areas.push_back(SheetRange{r, given.sheet});
+    }
+  }
+  auto sort_unique = [](auto& list, auto less) {
+    if (list.size() < 2) return;
+    std::sort(list.begin(), list.end(), less);
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  };
+  sort_unique(out.cells, std::less<>());
+  sort_unique(out.column_spans, std::less<>());
+  sort_unique(out.areas, sheet_range_less);
+}
+
+// set and remove run once per formula of a million-formula build; one
+// buffer per thread spares three allocations per call.
+ClassifiedRefs& scratch() {
+  thread_local ClassifiedRefs buffer;
+  return buffer;
+}
+
+// The formula tree of a cell's formula without copying it: the cached tree
+// when the record has one, else a parse held in `hold`. Null when the text
+// does not parse.
+const FormulaExpr* formula_tree_of(const Formula& f, Shared<FormulaTree>& hold) {
+  const FormulaTree* tree = f.cached_tree();
+  if (!tree) {
+    hold = f.shared_tree();
+    tree = hold.get();
+  }
+  return formula_expr(tree);
+}
+
+}  // namespace
+
+ClassifiedRefs classify_references(std::span<const SheetRange> ranges) {
+  ClassifiedRefs out;
+  classify_into(ranges, out);
+  return out;
+}
+
+FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook, uint64_t sheet) {
+  std::vector<SheetRange> ranges;
+  FormulaRefs refs;
+  refs.is_volatile = collect_into(tree, workbook, sheet, ranges);
+  for (const SheetRange& r : ranges) refs.ranges.push_back(r);
+  return refs;
+}
+
+void remove_formula_dependencies(CalcState& calc, const CellKey& cell) {
+  FormulaRefs* found = calc.formula_refs.find(cell);
+  if (!found) return;
+  const FormulaRefs old = std::move(*found);
+  calc.formula_refs.erase(cell);
+
+  ClassifiedRefs& split = scratch();
+  classify_into(std::span(old.ranges.begin(), old.ranges.size()), split);
+  for (const CellKey& p : split.cells) {
+    if (DependentSet* set = calc.cell_dependents.find(p)) {
+      set->erase(cell);
+      if (set->empty()) calc.cell_dependents.erase(p);
+    }
+  }
+  for (const SheetColumnSpan& s : split.column_spans) {
+    const ColumnKey key{s.sheet, s.col};
+    if (auto* index = calc.column_spans.find(key)) {
+      index->remove(ColumnSpan{s.first_row, s.last_row, cell});
+      calc.dirty_columns.insert(key);
+    }
+  }
+  for (const SheetRange& a : split.areas) {
+    if (auto* index = calc.area_spans.find(a.sheet)) {
+      index->remove(AreaSpan{a.range.start.row, a.range.end.row, a.range.start.col, a.range.end.col, cell});
+      calc.dirty_sheets.insert(a.sheet);
+    }
+  }
+  calc.volatile_cells.erase(cell);
+}
+
+namespace {
+
+// The spans of a whole build, gathered per index and added in one batch
+// each at the end (SpanIndex::add_all).
+struct BulkSpans {
+  FlatMap<ColumnKey, std::vector<ColumnSpan>> columns;
+  FlatMap<uint64_t, std::vector<AreaSpan>> areas;
+};
+
+// Records a formula cell that has no record yet. With `bulk`, its spans are
+// gathered there instead of going to their indexes.
+void record_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs, BulkSpans* bulk = nullptr) {
+  ClassifiedRefs& split = scratch();
+  classify_into(std::span(refs.ranges.begin(), refs.ranges.size()), split);
+  for (const CellKey& p : split.cells) calc.cell_dependents.try_emplace(p).first->insert(cell);
+  for (const SheetColumnSpan& s : split.column_spans) {
+    const ColumnKey key{s.sheet, s.col};
+    const ColumnSpan span{s.first_row, s.last_row, cell};
+    if (bulk) {
+      bulk->columns.try_emplace(key).first->push_back(span);
+      continue;
+    }
+    calc.column_spans.try_emplace(key).first->add(span);
+    calc.dirty_columns.insert(key);
+  }
+  for (const SheetRange& a : split.areas) {
+    const AreaSpan span{a.range.start.row, a.range.end.row, a.range.start.col, a.range.end.col, cell};
+    if (bulk) {
+      bulk->areas.try_emplace(a.sheet).first->push_back(span);
+      continue;
+    }
+    calc.area_spans.try_emplace(a.sheet).first->add(span);
+    calc.dirty_sheets.insert(a.sheet);
+  }
+  if (refs.is_volatile) calc.volatile_cells.insert(cell);
+  *calc.formula_refs.try_emplace(cell).first = std::move(refs);
+}
+
+}  // namespace
+
+void set_formula_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs) {
+  remove_formula_dependencies(calc, cell);
+  record_dependencies(calc, cell, std::move(refs));
+}
+
+void compact_span_indexes(CalcState& calc) {
+  const FlatSet<ColumnKey> columns = std::move(calc.dirty_columns);
+  for (const auto& slot : columns) {
+    if (auto* index = calc.column_spans.find(slot.key)) {
+      if (index->compact() == CompactResult::Drop) calc.column_spans.erase(slot.key);
+    }
+  }
+  const FlatSet<uint64_t> sheets = std::move(calc.dirty_sheets);
+  for (const auto& slot : sheets) {
+    if (auto* index = calc.area_spans.find(slot.key)) {
+      if (index->compact() == CompactResult::Drop) calc.area_spans.erase(slot.key);
+    }
+  }
+}
+
+void build_dependencies(CalcState& calc, const Workbook& workbook) {
+  calc.formula_refs.clear();
+  calc.cell_dependents.clear();
+  calc.column_spans.clear();
+  calc.area_spans.clear();
+  calc.volatile_cells.clear();
+  calc.dirty_columns.clear();
+  calc.dirty_sheets.clear();
+
+  // Sizing the tables once spares a million-formula build its rehashes
+  // (counting formulas is a cheap pass over the bands); most formulas read
+  // at least one single cell, and a table sized too large is fitted below.
+  size_t formulas = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) {
+    if (!sheet) continue;
+    for (const BandRef& band : sheet->cells.bands()) {
+      for (size_t i = 0; i < band.band->size(); ++i) formulas += bool(band.band->cell(i).formula);
+    }
+  }
+  calc.formula_refs.reserve(formulas);
+  calc.cell_dependents.reserve(formulas);
+
+  std::vector<SheetRange> ranges;
+  BulkSpans bulk;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    if (!workbook.sheets[s]) continue;
+    for (const BandRef& band : workbook.sheets[s]->cells.bands()) {
+      const Band& b = *band.band;
+      for (size_t i = 0; i < b.size(); ++i) {
+        const Cell& cell = b.cell(i);
+        if (!cell.formula) continue;
+        Shared<FormulaTree> hold;
+        const FormulaExpr* tree = formula_tree_of(*cell.formula, hold);
+        if (!tree) continue;  // text that does not parse: no formula cell
+        ranges.clear();
+        FormulaRefs refs;
+        refs.is_volatile = collect_into(*tree, workbook, s, ranges);
+        for (const SheetRange& r : ranges) refs.ranges.push_back(r);
+        // Each cell is met once and the graph started empty: no record to
+        // replace.
+        const CellKey key{uint64_t(s), (band.number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
+        record_dependencies(calc, key, std::move(refs), &bulk);
+      }
+    }
+  }
+  // Each index is filled and compacted once; nothing is left dirty.
+  for (const auto& slot : bulk.columns)
+    calc.column_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.columns.find(slot.key)));
+  for (const auto& slot : bulk.areas)
+    calc.area_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.areas.find(slot.key)));
+  calc.formula_refs.fit();
+  calc.cell_dependents.fit();
+  calc.volatile_cells.fit();
+}
+
+bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, const CellKey& cell) {
+  if (const Sheet* sheet = workbook.sheet(size_t(cell.sheet))) {
+    if (const Cell* c = sheet->cell_at(cell.row, cell.col); c && c->formula) {
+      Shared<FormulaTree> hold;
+      if (const FormulaExpr* tree = formula_tree_of(*c->formula, hold)) {
+        set_formula_dependencies(calc, cell, collect_references(*tree, workbook, cell.sheet));
+        return true;
+      }
+    }
+  }
+  remove_formula_dependencies(calc, cell);
+  return false;
+}
+
+}  // namespace tavix

@@ -1,0 +1,88 @@
+// Filling and maintaining the dependency graph of a calculation state
+// (calc_state.h) from a workbook's formulas.
+//
+//  - build_dependencies: the whole graph afresh, when a window's workbook is
+//    installed, replaced or restructured (a full recalculation starts here;
+//    undo, redo, a failed command's restore and Insert Copied Cells call it
+//    after putting a workbook back).
+//  - set_formula_dependencies / remove_formula_dependencies: one formula
+//    cell at a time when cells change; compact_span_indexes once after the
+//    batch and before any dependents are looked up.
+//
+// What a formula reads is found by walking its parsed tree once
+// (collect_references): the trees cached with the formulas are walked in
+// place, never re-parsed or copied, and the walk keeps its own stack, so a
+// formula of any depth is collected in constant thread stack.
+//
+// A formula whose reads cannot be known statically is marked volatile and
+// recomputed at every recalculation instead: NOW, TODAY, RAND, RANDBETWEEN,
+// RANDARRAY, OFFSET, INDIRECT, CELL, INFO, any defined name or table
+// reference, any function that is neither a registered worksheet function
+// nor a form the evaluator handles itself (a misspelt or user-defined
+// name), and SUMIF/AVERAGEIF whose sum range is computed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/formula/tree.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+// One column span of a split range.
+struct SheetColumnSpan {
+  uint64_t sheet = 0;
+  uint32_t col = 0;
+  uint32_t first_row = 0;
+  uint32_t last_row = 0;
+
+  friend bool operator==(const SheetColumnSpan&, const SheetColumnSpan&) = default;
+  friend auto operator<=>(const SheetColumnSpan&, const SheetColumnSpan&) = default;
+};
+
+// A formula's ranges split the way the graph keeps them, each list sorted
+// and without repeats.
+struct ClassifiedRefs {
+  std::vector<CellKey> cells;                  // ranges of one cell
+  std::vector<SheetColumnSpan> column_spans;   // ranges of 1..64 columns, one per column
+  std::vector<SheetRange> areas;               // ranges of 65 columns or more
+};
+
+// Splits ranges: one cell; else 1 to 64 columns, one column span each; else
+// a wide area. A range given with its corners swapped is taken normalised.
+ClassifiedRefs classify_references(std::span<const SheetRange> ranges);
+
+// What the formula `tree`, held by a cell of sheet position `sheet`, reads:
+// its ranges in walk order (parents before children) and whether it is
+// volatile. Sheet names are looked up in `workbook`; a reference to a sheet
+// that does not exist contributes nothing.
+FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook, uint64_t sheet);
+
+// Empties the seven graph collections and records every formula of the
+// workbook whose text parses, sheet by sheet, rows then columns; then
+// compacts. circular_cells, random_state and last_eval_count are kept.
+void build_dependencies(CalcState& calc, const Workbook& workbook);
+
+// Records that the formula cell reads `refs`, replacing what was recorded
+// for it. Leaves the touched span indexes dirty until compaction.
+void set_formula_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs);
+
+// Forgets everything recorded for the cell; nothing when it is no recorded
+// formula cell.
+void remove_formula_dependencies(CalcState& calc, const CellKey& cell);
+
+// Compacts every dirty span index, frees those that became empty and
+// empties both dirty sets.
+void compact_span_indexes(CalcState& calc);
+
+// The recording step of an incremental recalculation for one changed cell:
+// when the cell exists and holds a formula that parses, its references are
+// collected and set; otherwise whatever was recorded for it is removed.
+// True when the cell is now a formula cell of the graph. (The driver deals
+// with the spill and the #NAME? of a cell that stopped being one.)
+bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, const CellKey& cell);
+
+}  // namespace tavix

@@ -1,0 +1,12 @@
+// The span index is a template over the two span kinds of the graph; both
+// are instantiated here once, so every user links the same code.
+#include "sheet/calc/span_index.h"
+
+#include "sheet/calc/calc_state.h"
+
+namespace tavix {
+
+template class SpanIndex<ColumnSpan>;
+template class SpanIndex<AreaSpan>;
+
+}  // namespace tavix

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/calc/dependents.h"
+#include "sheet/calc/graph_build.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+namespace {
+
+// "2!B1:C3": sheet position and the range in A1 form.
+std::string show(const SheetRange& r) { return std::to_string(r.sheet) + "!" + r.range.to_a1(); }
+
+std::vector<std::string> show_all(const RefRanges& ranges) {
+  std::vector<std::string> out;
+  for (const SheetRange& r : ranges) out.push_back(show(r));
+  return out;
+}
+
+CellKey key(uint64_t sheet, std::string_view a1) {
+  const CellRef c = *parse_cell_ref(a1);
+  return {sheet, c.row, c.col};
+}
+
+// Sheets named S1, S2, ... (positions 0, 1, ...).
+Workbook book(size_t sheets) {
+  Workbook wb;
+  wb.sheets.clear();
+  for (size_t i = 1; i <= sheets; ++i) wb.sheets.push_back(Shared<Sheet>::make("S" + std::to_string(i)));
+  return wb;
+}
+
+void put(Workbook& wb, uint64_t sheet, std::string_view a1, std::string_view input) {
+  const CellRef c = *parse_cell_ref(a1);
+  if (!input.empty() && input[0] == '=') {
+    wb.sheet_mut(sheet)->cells.put(c.row, c.col, Cell::from_formula(Formula::parse_input(input)));
+  } else {
+    wb.sheet_mut(sheet)->put_value(c.row, c.col, Value::number(std::stod(std::string(input))));
+  }
+}
+
+class GraphBuildTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { install_default_formula_language(); }
+
+  // What a formula in S1 (position 0) of a four-sheet book reads.
+  static FormulaRefs refs_of(std::string_view text) {
+    static const Workbook wb = book(4);
+    auto tree = parse_formula(text);
+    EXPECT_TRUE(tree.has_value()) << text;
+    if (!tree) return {};
+    return collect_references(*tree, wb, 0);
+  }
+
+  static void expect_sound(const CalcState& calc, GraphCheck mode = GraphCheck::Compacted) {
+    auto ok = check_graph_invariants(calc, mode);
+    EXPECT_TRUE(ok.has_value()) << ok.error();
+  }
+};
+
+TEST_F(GraphBuildTest, CollectsTheRangesAFormulaReads) {
+  struct Case {
+    std::string_view formula;
+    std::vector<std::string> ranges;  // in walk order
+    bool is_volatile;
+  };
+  const Case cases[] = {
+      {"A1+A1", {"0!A1", "0!A1"}, false},
+      {"SUM(A1:C10)", {"0!A1:C10"}, false},
+      {"SUM(C10:A1)", {"0!A1:C10"}, false},
+      {"SUM(A:A)+SUM(2:3)", {"0!A:A", "0!2:3"}, false},
+      // 3-D references, either order of the two sheets; a missing sheet
+      // anywhere in the reference gives nothing.
+      {"SUM(S2:S4!A1)", {"1!A1", "2!A1", "3!A1"}, false},
+      {"SUM(S4:S2!A1)", {"1!A1", "2!A1", "3!A1"}, false},
+      {"SUM(Sheet9:S2!A1)", {}, false},
+      {"Missing!A1", {}, false},
+      {"s3!B2*2", {"2!B2"}, false},
+      // Reads that cannot be known before evaluation.
+      {"NOW()+A1", {"0!A1"}, true},
+      {"RAND()", {}, true},
+      {"OFFSET(A1,1,1)", {"0!A1"}, true},
+      {"Total*2", {}, true},
+      {"SUM(Sales[Amount])", {}, true},
+      {"FOO(1)", {}, true},
+      {"_xludf.MYFN(A1)", {"0!A1"}, true},
+      // Forms the evaluator handles itself are not unknown functions.
+      {"IF(A1,B1:C2,1)", {"0!A1", "0!B1:C2"}, false},
+      {"IFERROR(INDEX(A:A,2),0)", {"0!A:A"}, false},
+      // SUMIF and AVERAGEIF read their sum range at the criteria's shape.
+      {"SUMIF(A1:A10,1,C1)", {"0!C1:C10", "0!A1:A10", "0!C1"}, false},
+      {"SUMIF(A1:A10,1,C5:C6)", {"0!C5:C14", "0!A1:A10", "0!C5:C6"}, false},
+      {"AVERAGEIF(A1:B3,1,S2!D1048575)", {"1!D1048575:E1048576", "0!A1:B3", "1!D1048575"}, false},
+      {"SUMIF(A1:A10,1,INDEX(C:C,1))", {"0!A1:A10", "0!C:C"}, true},
+      {"SUMIF(A1:A10,1)", {"0!A1:A10"}, false},
+      {"SUMIF(A1:A10,1,)", {"0!A1:A10"}, false},
+      {"SUMIF(A1:A10,1,\"x\")", {"0!A1:A10"}, false},
+      // A `:` over a computed reference adds the rectangle covering both
+      // sides, per sheet, where the walk meets it.
+      {"SUM(A1:INDEX(B:B,5))", {"0!A:B", "0!A1", "0!B:B"}, false},
+      {"SUM((A1):B2)", {"0!A1:B2", "0!A1", "0!B2"}, false},
+      {"SUM(S2!C3:INDEX(S3!B:B,5))", {"1!C3", "2!B:B", "1!C3", "2!B:B"}, false},
+      {"SUM(A1:INDEX(B:B,5):D4)", {"0!A:D", "0!A:B", "0!A1", "0!B:B", "0!D4"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const FormulaRefs refs = refs_of(c.formula);
+    EXPECT_EQ(show_all(refs.ranges), c.ranges);
+    EXPECT_EQ(refs.is_volatile, c.is_volatile);
+  }
+}
+
+TEST_F(GraphBuildTest, CollectsFromTreesOfAnyDepth) {
+  // Left spines far deeper than any thread stack could follow.
+  std::string sum = "A1";
+  for (int i = 0; i < 200000; ++i) sum += "+A1";
+  EXPECT_EQ(refs_of(sum).ranges.size(), 200001u);
+
+  std::string chain = "SUM(A1";
+  for (int i = 0; i < 50000; ++i) chain += ":INDEX(B:B,1)";
+  chain += ")";
+  const FormulaRefs refs = refs_of(chain);
+  // One bounding rectangle per `:`, then A1, then B:B once per INDEX.
+  ASSERT_EQ(refs.ranges.size(), 50000u + 1 + 50000u);
+  EXPECT_EQ(show(refs.ranges[0]), "0!A:B");
+  EXPECT_EQ(show(refs.ranges[50000]), "0!A1");
+}
+
+TEST_F(GraphBuildTest, SplitsRangesByWidth) {
+  const std::vector<SheetRange> ranges = {
+      {RangeRef::from_corners(0, 0, 0, 0), 0},           // A1
+      {RangeRef::from_corners(0, 0, 0, 0), 0},           // A1 again
+      {RangeRef::from_corners(1, 1, 1, 64), 0},          // B2:BM2, 64 columns
+      {RangeRef::from_corners(1, 1, 1, 65), 0},          // B2:BN2, 65 columns
+      {RangeRef::whole_columns(0, 0), 0},                // A:A
+      {RangeRef::whole_rows(0, 0), 1},                   // 1:1 on sheet 1
+      {RangeRef{CellRef{9, 2}, CellRef{0, 0}}, 0},       // corners swapped: A1:C10
+  };
+  const ClassifiedRefs split = classify_references(ranges);
+  ASSERT_EQ(split.cells.size(), 1u);
+  EXPECT_EQ(split.cells[0], (CellKey{0, 0, 0}));
+  // A:A, A1:C10 (3), B2:BM2 (64); sorted, so column A first.
+  ASSERT_EQ(split.column_spans.size(), 1u + 3u + 64u);
+  EXPECT_EQ(split.column_spans[0], (SheetColumnSpan{0, 0, 0, 9}));
+  EXPECT_EQ(split.column_spans[1], (SheetColumnSpan{0, 0, 0, kMaxRow}));
+  EXPECT_EQ(split.column_spans.back(), (SheetColumnSpan{0, 64, 1, 1}));
+  ASSERT_EQ(split.areas.size(), 2u);
+  EXPECT_EQ(show(split.areas[0]), "0!B2:BN2");
+  EXPECT_EQ(show(split.areas[1]), "1!1:1");
+}
+
+TEST_F(GraphBuildTest, RecordsEachReadOnceAndForgetsItWhole) {
+  CalcState calc;
+  const CellKey b1 = key(0, "B1");
+  set_formula_dependencies(calc, b1, refs_of("A1+A1+A1+SUM(A:A)+SUM(1:1)+SUM(B2:BM2)"));
+  EXPECT_TRUE(check_graph_invariants(calc, GraphCheck::Any).has_value());
+  EXPECT_EQ(calc.dirty_columns.size(), 65u);  // A, then B..BM
+  EXPECT_EQ(calc.dirty_sheets.size(), 1u);
+  compact_span_indexes(calc);
+  expect_sound(calc);
+
+  ASSERT_NE(calc.cell_dependents.find(key(0, "A1")), nullptr);
+  EXPECT_EQ(calc.cell_dependents.find(key(0, "A1"))->size(), 1u);
+  EXPECT_EQ(calc.formula_refs.find(b1)->ranges.size(), 6u);  // A1 three times, as collected
+  const auto* column_a = calc.column_spans.find(ColumnKey{0, 0});
+  ASSERT_NE(column_a, nullptr);
+  EXPECT_EQ(column_a->live_count(), 1u);
+  EXPECT_EQ(*column_a->pending.begin(), (ColumnSpan{0, kMaxRow, b1}));
+  const auto* area = calc.area_spans.find(0);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(*area->pending.begin(), (AreaSpan{0, 0, 0, kMaxCol, b1}));
+
+  // Setting the same formula again changes nothing.
+  set_formula_dependencies(calc, b1, refs_of("A1+A1+A1+SUM(A:A)+SUM(1:1)+SUM(B2:BM2)"));
+  compact_span_indexes(calc);
+  expect_sound(calc);
+  EXPECT_EQ(calc.cell_dependents.size(), 1u);
+  EXPECT_EQ(calc.column_spans.size(), 65u);
+
+  // Removed: the cell entries go at once, the indexes at the compaction.
+  remove_formula_dependencies(calc, b1);
+  EXPECT_TRUE(calc.cell_dependents.empty());
+  EXPECT_EQ(calc.column_spans.size(), 65u);
+  EXPECT_TRUE(check_graph_invariants(calc, GraphCheck::Any).has_value());
+  compact_span_indexes(calc);
+  expect_sound(calc);
+  EXPECT_TRUE(calc.formula_refs.empty());
+  EXPECT_TRUE(calc.column_spans.empty());
+  EXPECT_TRUE(calc.area_spans.empty());
+  EXPECT_TRUE(calc.volatile_cells.empty());
+
+  // Removing a cell that is no formula cell is harmless.
+  remove_formula_dependencies(calc, b1);
+  EXPECT_TRUE(calc.dirty_columns.empty());
+}
+
+TEST_F(GraphBuildTest, ReplacingAFormulaMovesItsSpan) {
+  CalcState calc;
+  const CellKey b1 = key(0, "B1");
+  set_formula_dependencies(calc, b1, refs_of("SUM(A1:A10)"));
+  compact_span_indexes(calc);
+  set_formula_dependencies(calc, b1, refs_of("SUM(A1:A20)"));
+  compact_span_indexes(calc);
+  expect_sound(calc);
+  std::vector<CellKey> out;
+  direct_dependents(calc, 0, 14, 0, out);
+  EXPECT_EQ(out, std::vector<CellKey>{b1});
+  out.clear();
+  direct_dependents(calc, 0, 24, 0, out);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(GraphBuildTest, VolatileCellsFollowTheirFormulas) {
+  CalcState calc;
+  const CellKey c1 = key(0, "C1");
+  set_formula_dependencies(calc, c1, refs_of("NOW()+A1"));
+  EXPECT_TRUE(calc.volatile_cells.contains(c1));
+  set_formula_dependencies(calc, c1, refs_of("A1*2"));
+  EXPECT_FALSE(calc.volatile_cells.contains(c1));
+  set_formula_dependencies(calc, c1, refs_of("Total*2"));
+  remove_formula_dependencies(calc, c1);
+  EXPECT_TRUE(calc.volatile_cells.empty());
+  compact_span_indexes(calc);
+  expect_sound(calc);
+}
+
+TEST_F(GraphBuildTest, BuildRecordsEveryParsedFormula) {
+  Workbook wb = book(3);
+  put(wb, 0, "A1", "1");
+  put(wb, 0, "B1", "=A1*2");
+  put(wb, 0, "B2", "=SUM(A1:A100)+S2!C3");
+  put(wb, 1, "D4", "=S1!B1+RAND()");
+  // A formula whose text does not parse is no formula cell.
+  wb.sheet_mut(2)->cells.put(0, 0, Cell::from_formula(Formula::from_text("SUM(")));
+  // A formula read from a file without a tree is parsed once here.
+  wb.sheet_mut(2)->cells.put(1, 0, Cell::from_formula(Formula::from_text("S1!A1+1")));
+
+  CalcState calc;
+  calc.random_state = 42;
+  calc.last_eval_count = 7;
+  calc.circular_cells.push_back(key(0, "Z9"));
+  set_formula_dependencies(calc, key(0, "Q1"), refs_of("A1"));  // stale: must go
+  build_dependencies(calc, wb);
+  expect_sound(calc);
+
+  EXPECT_EQ(calc.formula_refs.size(), 4u);
+  EXPECT_FALSE(calc.formula_refs.contains(key(0, "Q1")));
+  EXPECT_FALSE(calc.formula_refs.contains(key(2, "A1")));
+  EXPECT_TRUE(calc.formula_refs.contains(key(2, "A2")));
+  EXPECT_EQ(trace_dependents(calc, 0, 0, 0), (std::vector<CellKey>{key(0, "B1"), key(0, "B2"), key(2, "A2")}));
+  EXPECT_EQ(trace_dependents(calc, 1, 2, 2), std::vector<CellKey>{key(0, "B2")});
+  EXPECT_EQ(trace_dependents(calc, 0, 0, 1), std::vector<CellKey>{key(1, "D4")});
+  EXPECT_TRUE(calc.volatile_cells.contains(key(1, "D4")));
+  // Kept across the rebuild.
+  EXPECT_EQ(calc.random_state, 42u);
+  EXPECT_EQ(calc.last_eval_count, 7u);
+  EXPECT_EQ(calc.circular_cells.size(), 1u);
+
+  // A sheet inserted in front: after the rebuild every formula sits one
+  // position further on, and so do the cells it reads.
+  wb.sheets.insert(wb.sheets.begin(), Shared<Sheet>::make("S0"));
+  build_dependencies(calc, wb);
+  expect_sound(calc);
+  EXPECT_TRUE(calc.formula_refs.contains(key(1, "B1")));
+  EXPECT_FALSE(calc.formula_refs.contains(key(0, "B1")));
+  EXPECT_EQ(trace_dependents(calc, 2, 2, 2), std::vector<CellKey>{key(1, "B2")});
+}
+
+TEST_F(GraphBuildTest, UpdateFollowsTheCell) {
+  Workbook wb = book(1);
+  CalcState calc;
+  put(wb, 0, "B1", "=A1");
+  EXPECT_TRUE(update_formula_dependencies(calc, wb, key(0, "B1")));
+  put(wb, 0, "B1", "5");
+  EXPECT_FALSE(update_formula_dependencies(calc, wb, key(0, "B1")));
+  EXPECT_FALSE(update_formula_dependencies(calc, wb, key(9, "B1")));  // no such sheet
+  wb.sheet_mut(0)->cells.put(0, 1, Cell::from_formula(Formula::from_text("1+")));
+  EXPECT_FALSE(update_formula_dependencies(calc, wb, key(0, "B1")));
+  compact_span_indexes(calc);
+  expect_sound(calc);
+  EXPECT_TRUE(calc.formula_refs.empty());
+  EXPECT_TRUE(calc.cell_dependents.empty());
+}
+
+TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
+  // Each formula reads the one above: the build and the closure must not
+  // follow the chain on the thread's stack.
+  constexpr uint32_t kRows = 200000;
+  Workbook wb = book(1);
+  Sheet& sheet = *wb.sheet_mut(0);
+  const Formula first = Formula::parse_input("=A1");
+  sheet.cells.put(0, 1, Cell::from_formula(first));
+  for (uint32_t r = 1; r < kRows; ++r) {
+    const std::string row = std::to_string(r + 1);
+    sheet.cells.put(r, 1, Cell::from_formula(Formula::parse_input("=B" + std::to_string(r) + "+A" + row)));
+  }
+  CalcState calc;
+  build_dependencies(calc, wb);
+  EXPECT_EQ(calc.formula_refs.size(), kRows);
+  const CellKey a1 = key(0, "A1");
+  EXPECT_EQ(dependent_closure(calc, std::span(&a1, 1)).size(), kRows);
+  const CellKey last_a{0, kRows - 1, 0};
+  const std::vector<CellKey> one = {CellKey{0, kRows - 1, 1}};
+  EXPECT_EQ(dependent_closure(calc, std::span(&last_a, 1)), one);
+}
+
+}  // namespace
+}  // namespace tavix
