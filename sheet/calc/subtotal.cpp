@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
 #include <optional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/forms.h"
@@ -54,7 +59,164 @@ bool contains_ascii_caseless(std::string_view text, std::string_view upper_needl
   return false;
 }
 
-// Collects the values of one area row by row.
+// Collects the non-empty values of one area row by row, left to right.
+//
+// Only three kinds of position can read as non-empty: a stored cell; a cell
+// holding a value spilled by an earlier recalculation (the sheet's `spills`,
+// which has an entry for every cell of a spill area but the anchor, and the
+// anchor is a stored cell); and a cell inside the spill area of a formula
+// computed during this evaluation, which only the host knows. Every other
+// position reads as Empty, and no statistic counts an empty value, so the
+// walk merges those three sources in row-major order instead of visiting
+// every position: a sparse used range as large as the sheet costs only its
+// stored cells and spills. The values, and so the first error among them,
+// come in the order a walk over every position would give.
+//
+// The area of the third kind is asked of the host right after the walk reads
+// the anchor, which the host has then computed already: asking evaluates
+// nothing new. A spill area reaches only right of and below its anchor, so
+// it covers nothing the walk has passed. An anchor the walk does not read
+// (left of or above the area, in a left-out row, a nested subtotal) is not
+// evaluated here, as before, and the host cannot say whether something else
+// has computed it without computing it: its spill counts as far as the
+// sheet records it (a spill new in this pass counts once written back; the
+// recalculation then evaluates the readers of the changed area again).
+class AreaWalk {
+public:
+  AreaWalk(Evaluator& ev, uint64_t sheet_index, const Sheet& sheet, const RangeRef& r,
+           const Options& opt, std::vector<Value>& out)
+      : ev_(ev), sheet_index_(sheet_index), sheet_(sheet), r_(r), opt_(opt), out_(out),
+        stored_view_(sheet.cells.iter_range(r)), stored_(stored_view_.begin()),
+        spilled_(sheet.spills.lower_bound(r.start)) {}
+
+  void run() {
+    for (uint32_t row = r_.start.row;;) {
+      settle_spilled();
+      // Rows that hold no position to visit are jumped over.
+      uint32_t next = kNone;
+      if (stored_ != stored_view_.end()) next = (*stored_).row;
+      if (spilled_ != sheet_.spills.end()) next = std::min(next, spilled_->first.row);
+      for (const RangeRef& c : covers_) next = std::min(next, std::max(c.start.row, row));
+      if (next == kNone) return;
+      row = next;
+      const bool left_out = (opt_.skip_hidden && sheet_.row_hidden(row)) ||
+                            (opt_.skip_filtered && sheet_.row_filtered(row));
+      if (left_out) {
+        skip_row(row);
+      } else {
+        walk_row(row);
+      }
+      std::erase_if(covers_, [row](const RangeRef& c) { return c.end.row <= row; });
+      if (row == r_.end.row) return;
+      ++row;
+    }
+  }
+
+private:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  // Column spans of one row, the leftmost first.
+  using Span = std::pair<uint32_t, uint32_t>;
+  using Spans = std::priority_queue<Span, std::vector<Span>, std::greater<Span>>;
+
+  // Moves the spilled-value cursor to its first entry inside the area.
+  void settle_spilled() {
+    const auto end = sheet_.spills.end();
+    while (spilled_ != end) {
+      const CellRef at = spilled_->first;
+      if (at.row > r_.end.row) {
+        spilled_ = end;
+      } else if (at.col < r_.start.col) {
+        spilled_ = sheet_.spills.lower_bound({at.row, r_.start.col});
+      } else if (at.col > r_.end.col) {
+        spilled_ = at.row == r_.end.row ? end : sheet_.spills.lower_bound({at.row + 1, r_.start.col});
+      } else {
+        return;
+      }
+    }
+  }
+
+  bool spilled_at(uint32_t row) const {
+    return spilled_ != sheet_.spills.end() && spilled_->first.row == row;
+  }
+
+  // A left-out row: none of its cells is read, so none of its formulas runs.
+  void skip_row(uint32_t row) {
+    while (stored_ != stored_view_.end() && (*stored_).row == row) ++stored_;
+    if (spilled_at(row)) {
+      spilled_ = row == r_.end.row ? sheet_.spills.end() : sheet_.spills.lower_bound({row + 1, r_.start.col});
+    }
+  }
+
+  void walk_row(uint32_t row) {
+    Spans spans;
+    for (const RangeRef& c : covers_) {
+      if (c.start.row <= row) spans.emplace(c.start.col, c.end.col);
+    }
+    // Every position left of `col` in this row has been visited.
+    for (uint32_t col = r_.start.col;;) {
+      uint32_t at = kNone;
+      const bool stored_here = stored_ != stored_view_.end() && (*stored_).row == row;
+      if (stored_here) at = (*stored_).col;
+      if (spilled_at(row)) at = std::min(at, spilled_->first.col);
+      while (!spans.empty() && spans.top().second < col) spans.pop();
+      if (!spans.empty()) at = std::min(at, std::max(spans.top().first, col));
+      if (at == kNone) return;
+      if (stored_here && (*stored_).col == at) {
+        visit_stored(*stored_, spans);
+        ++stored_;
+      } else {
+        read(row, at);
+      }
+      if (spilled_at(row) && spilled_->first.col == at) {
+        ++spilled_;
+        settle_spilled();
+      }
+      if (at == r_.end.col) return;
+      col = at + 1;
+    }
+  }
+
+  void visit_stored(const CellEntry& e, Spans& spans) {
+    if (!e.cell.formula) {
+      read(e.row, e.col);
+      return;
+    }
+    if (opt_.skip_nested && formula_text_has_subtotal(e.cell.formula->text)) return;
+    read(e.row, e.col);
+    // The formula has just been computed, so its spill area is known and
+    // asking for it evaluates nothing more.
+    std::optional<RangeRef> spill = ev_.host.spill_range(sheet_index_, e.row, e.col);
+    if (!spill) return;
+    std::optional<RangeRef> cover = RangeRef::intersect(*spill, r_);
+    if (!cover || cover->end.row < e.row) return;
+    // Earlier rows have been walked already, as a walk over every position
+    // would have read them before this formula ran.
+    cover->start.row = std::max(cover->start.row, e.row);
+    covers_.push_back(*cover);
+    if (cover->start.row == e.row) spans.emplace(cover->start.col, cover->end.col);
+  }
+
+  void read(uint32_t row, uint32_t col) {
+    Value v = ev_.host.cell_value(sheet_index_, row, col);
+    // Empty values add nothing to any statistic; the list keeps its order.
+    if (v.is_empty() || (opt_.skip_errors && v.is_error())) return;
+    out_.push_back(std::move(v));
+  }
+
+  Evaluator& ev_;
+  const uint64_t sheet_index_;
+  const Sheet& sheet_;
+  const RangeRef r_;
+  const Options& opt_;
+  std::vector<Value>& out_;
+  CellRangeView stored_view_;
+  CellRangeView::iterator stored_;
+  std::map<CellRef, Value>::const_iterator spilled_;
+  // Spill areas of the formulas read so far, cut to the area, while the walk
+  // has rows of them ahead.
+  std::vector<RangeRef> covers_;
+};
+
 void collect_area(Evaluator& ev, const SheetRange& area, const Options& opt,
                   std::vector<Value>& out) {
   const Sheet* sheet = ev.workbook().sheet(area.sheet);
@@ -68,26 +230,7 @@ void collect_area(Evaluator& ev, const SheetRange& area, const Options& opt,
   RangeRef r = area.range;
   r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);
   r.end.col = std::min(std::max(used->end.col, r.start.col), r.end.col);
-  for (uint32_t row = r.start.row;; ++row) {
-    const bool left_out = (opt.skip_hidden && sheet->row_hidden(row)) ||
-                          (opt.skip_filtered && sheet->row_filtered(row));
-    if (!left_out) {
-      for (uint32_t col = r.start.col;; ++col) {
-        bool nested = false;
-        if (opt.skip_nested) {
-          const Cell* cell = sheet->cell_at(row, col);
-          nested = cell != nullptr && cell->formula &&
-                   formula_text_has_subtotal(cell->formula->text);
-        }
-        if (!nested) {
-          Value v = ev.host.cell_value(area.sheet, row, col);
-          if (!(opt.skip_errors && v.is_error())) out.push_back(std::move(v));
-        }
-        if (col == r.end.col) break;
-      }
-    }
-    if (row == r.end.row) break;
-  }
+  AreaWalk(ev, area.sheet, *sheet, r, opt, out).run();
 }
 
 // The values of the reference arguments args[first..last), or the error that

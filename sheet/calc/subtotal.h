@@ -11,9 +11,11 @@
 //   AGGREGATE option o    0-3 nested subtotals; 1,3,5,7 hidden rows;
 //                         2,3,6,7 error values
 //
-// Areas are cut to the sheet's used range before the cell loop, and a
-// hidden row is skipped before any of its cells is read, so whole columns
-// cost only the used part of the sheet.
+// Areas are cut to the sheet's used range, and only the positions that can
+// hold a value are read: stored cells and spilled values, in row-major
+// order. Empty positions add nothing to any statistic, so a used range as
+// large as the sheet with two cells in it costs two reads, not seventeen
+// billion. A left-out row is skipped before any of its cells is read.
 #pragma once
 
 #include <string_view>

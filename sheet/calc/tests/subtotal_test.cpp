@@ -126,6 +126,31 @@ TEST_F(Subtotal, WholeColumnsAndEmptySheets) {
   });
 }
 
+// A used range as large as the sheet with little in it: only stored cells
+// and spilled values are read, still row by row (the first error shows the
+// order), with left-out rows and nested subtotals as for any area.
+TEST_F(Subtotal, SparseUsedRangeAsLargeAsTheSheet) {
+  h.set("XFD1048576", "32");
+  h.set("C2", "={100,200;300,#N/A}");  // spills over C2:D3 once computed
+  h.set("B4", "#DIV/0!");              // after D3 row by row, before it column by column
+  h.set("G5", "=SUBTOTAL(9,A1:A5)");
+  h.sheet_mut().spills[{4999, 4999}] = Value::number(1000);  // left by an earlier recalculation
+  run({
+      {"=SUBTOTAL(9,A:XFD)", "#N/A"},
+      {"=AGGREGATE(9,6,A:XFD)", "1694"},  // 31 + 32 + 600 + 31 + 1000
+      {"=AGGREGATE(9,2,A:XFD)", "1663"},  // without the nested subtotal
+      {"=AGGREGATE(3,6,A:XFD)", "11"},
+      {"=AGGREGATE(14,6,A:XFD,2)", "300"},
+  });
+  h.hide_row(0, 2);  // row 3: A3 and the spilled C3:D3
+  run({
+      {"=SUBTOTAL(109,A:XFD)", "#DIV/0!"},
+      {"=SUBTOTAL(9,A:XFD)", "#N/A"},
+      {"=AGGREGATE(9,7,A:XFD)", "1390"},
+      {"=AGGREGATE(9,3,A:XFD)", "1359"},
+  });
+}
+
 TEST(SubtotalText, NestedCallTest) {
   EXPECT_TRUE(formula_text_has_subtotal("SUBTOTAL(9,A1)"));
   EXPECT_TRUE(formula_text_has_subtotal("1+aggregate(9,0,A1)"));
