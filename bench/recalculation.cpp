@@ -1,0 +1,183 @@
+// Recalculating generated workbooks: a full recalculation (time and heap:
+// the peak during the call and what stays after it, per formula) and one
+// edit with a dependent closure of 1 cell, of 100 cells and of a million.
+//   independent: 1,000,000 `=A{i}*2+1` in column B (closure of one edit: 1)
+//   running:     1,000,000 running totals `=B{i-1}+A{i}` (closure of A1: all)
+//   windows:     100,000 `=SUM(A{i}:A{i+99})` (closure of one edit: 100)
+// The full recalculation starts from a copy of the workbook as loaded (no
+// values yet, every band shared with the original, as with an undo
+// snapshot) and a fresh calculation state, as a newly opened window does.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks every sheet to 1,000 formulas.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/recalc.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/workbook.h"
+
+// Heap accounting for the peak: every C++ allocation of the program goes
+// through these (the graph's tables use the aligned forms).
+namespace {
+std::atomic<size_t> g_heap{0};
+std::atomic<size_t> g_peak{0};
+
+void note_alloc(void* p) {
+  if (!p) return;
+  const size_t now = g_heap.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  size_t peak = g_peak.load(std::memory_order_relaxed);
+  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+void note_free(void* p) {
+  if (p) g_heap.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+void* counted_alloc(size_t n, size_t align) {
+  void* p = align <= alignof(std::max_align_t) ? std::malloc(n ? n : 1)
+                                               : std::aligned_alloc(align, (n + align - 1) / align * align);
+  if (!p) throw std::bad_alloc();
+  note_alloc(p);
+  return p;
+}
+void counted_free(void* p) {
+  note_free(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(size_t n) { return counted_alloc(n, 0); }
+void* operator new[](size_t n) { return counted_alloc(n, 0); }
+void* operator new(size_t n, std::align_val_t a) { return counted_alloc(n, size_t(a)); }
+void* operator new[](size_t n, std::align_val_t a) { return counted_alloc(n, size_t(a)); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, size_t) noexcept { counted_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { counted_free(p); }
+
+namespace {
+
+using namespace tavix;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+enum class Shape { Independent, Running, Windows };
+
+uint32_t formula_count(Shape shape) {
+  if (smoke()) return 1000;
+  return shape == Shape::Windows ? 100000 : 1000000;
+}
+
+std::string formula_text(Shape shape, uint32_t i) {  // i is the 1-based row
+  const std::string r = std::to_string(i);
+  switch (shape) {
+    case Shape::Independent: return "=A" + r + "*2+1";
+    case Shape::Running: return i == 1 ? "=A1" : "=B" + std::to_string(i - 1) + "+A" + r;
+    case Shape::Windows: return "=SUM(A" + r + ":A" + std::to_string(i + 99) + ")";
+  }
+  return {};
+}
+
+// Constants in column A, formulas in column B without values; built once
+// per shape.
+const Workbook& loaded(Shape shape) {
+  static std::unique_ptr<Workbook> books[3];
+  std::unique_ptr<Workbook>& book = books[int(shape)];
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    const uint32_t n = formula_count(shape);
+    for (uint32_t i = 1; i <= n; ++i) {
+      sheet.put_value(i - 1, 0, Value::number(i));
+      sheet.cells.put(i - 1, 1, Cell::from_formula(Formula::parse_input(formula_text(shape, i))));
+    }
+  }
+  return *book;
+}
+
+void full(benchmark::State& state, Shape shape) {
+  const double n = formula_count(shape);
+  double peak = 0, retained = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto wb = std::make_unique<Workbook>(loaded(shape));
+    auto calc = std::make_unique<CalcState>();
+    const size_t before = g_heap.load();
+    g_peak.store(before);
+    state.ResumeTiming();
+
+    recalculate_workbook(*calc, *wb);
+
+    state.PauseTiming();
+    peak = double(g_peak.load() - before) / n;
+    retained = double(g_heap.load() - before) / n;
+    calc.reset();
+    wb.reset();
+    state.ResumeTiming();
+  }
+  state.counters["formulas"] = n;
+  state.counters["peak_bytes_per_formula"] = peak;
+  state.counters["retained_bytes_per_formula"] = retained;
+}
+
+// One window, recalculated once; then a constant edited again and again
+// (alternating between two values, so every edit changes results).
+struct Window {
+  Workbook wb;
+  CalcState calc;
+};
+
+Window& window(Shape shape) {
+  static std::unique_ptr<Window> windows[3];
+  std::unique_ptr<Window>& w = windows[int(shape)];
+  if (!w) {
+    w = std::make_unique<Window>();
+    w->wb = loaded(shape);
+    recalculate_workbook(w->calc, w->wb);
+  }
+  return *w;
+}
+
+void edit(benchmark::State& state, Shape shape, uint32_t row) {
+  Window& w = window(shape);
+  const CellKey changed{0, row, 0};
+  bool flip = false;
+  for (auto _ : state) {
+    w.wb.sheet_mut(0)->put_value(row, 0, Value::number(flip ? 1.0 : 2.0));
+    recalculate_changed_cells(w.calc, w.wb, std::span(&changed, 1));
+    flip = !flip;
+  }
+  state.counters["closure_cells"] = double(w.calc.last_eval_count);
+}
+
+void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
+void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
+void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }
+void BM_EditClosure1(benchmark::State& s) { edit(s, Shape::Independent, formula_count(Shape::Independent) / 2); }
+void BM_EditClosure100(benchmark::State& s) { edit(s, Shape::Windows, formula_count(Shape::Windows) / 2); }
+void BM_EditClosureAll(benchmark::State& s) { edit(s, Shape::Running, 0); }
+
+}  // namespace
+
+BENCHMARK(BM_FullIndependent)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRunningTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditClosure100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditClosureAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,47 @@
+// Evaluating one formula cell inside a pass (the pass record and host are
+// in recalc_host.h).
+//
+// `evaluate_cell` answers the value of a cell in the current pass:
+//  - a cell already Done answers its value;
+//  - a cell that is no formula cell of the pass answers what the sheet
+//    stores;
+//  - a cell that is Open (its evaluation is under way, or parked) is a
+//    circular reference: #CIRC! and the cell is listed as circular, or in
+//    iterative mode the previous iteration's value;
+//  - otherwise its formula is evaluated now, so a formula always sees the
+//    new values of the formula cells it reads, whatever order the driver
+//    asks in. The result is fitted to a legacy array range, an empty result
+//    becomes 0, and an array of two or more rows or columns is recorded as a
+//    spill anchored at the cell when the cells it would cover are free
+//    (#SPILL! otherwise).
+// Nothing is written to the sheets here.
+//
+// A chain of any depth is evaluated in bounded machine stack: see the
+// "Deep chains" note of recalc_host.h.
+#pragma once
+
+#include "sheet/calc/recalc_host.h"
+
+namespace tavix {
+
+// The value of the cell in this pass, evaluating its formula when needed.
+Value evaluate_cell(RecalcRun& run, const CellKey& key);
+// The same for a cell of the pass whose entry the caller holds.
+Value evaluate_cell(RecalcRun& run, PassCell& cell);
+
+// The result of a legacy array formula shaped to its range: a scalar fills
+// it, a single row or column repeats, positions beyond the result are #N/A;
+// above 16,000,000 cells #NUM!.
+Value fit_to_array_range(const Value& result, const RangeRef& range);
+
+// Whether the cell store holds, inside the area, a cell other than the
+// anchor whose value is not empty or that has a formula.
+bool spill_area_occupied(const Sheet& sheet, CellRef anchor, const RangeRef& area);
+
+// Whether an array anchored at the cell may spill at evaluation time: it
+// stays on the sheet, meets no merged range, its anchor is in no table, its
+// area is free in the cell store, and no stored spill of an anchor outside
+// the pass lies in its way.
+bool spill_fits(const RecalcRun& run, const Sheet& sheet, const CellKey& anchor, const Array& array);
+
+}  // namespace tavix

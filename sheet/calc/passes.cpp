@@ -1,0 +1,184 @@
+#include "sheet/calc/passes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "sheet/calc/cell_eval.h"
+#include "sheet/calc/dependents.h"
+#include "sheet/calc/recalc_host.h"
+#include "sheet/calc/write_back.h"
+#include "sheet/core/clock.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+
+namespace {
+
+// The iterative calculation's bound on evaluations, whatever the number of
+// cells on cycles.
+constexpr uint64_t kIterationBudget = 10'000'000;
+
+std::string decimal(uint64_t n) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, r.ptr);
+}
+
+// Whether a cycle cell has settled: its new value against the previous
+// iteration's (or the stored value before the first), an empty value or
+// #CIRC! counting as 0.
+bool settled(const RecalcRun& run, const CellKey& x, double max_change) {
+  const PassCell* pc = run.cells.find(x);
+  if (!pc || pc->state != PassState::Done) return true;
+  const Value& fresh = pc->value;
+  Value old;
+  if (const Value* prev = run.previous.find(x)) {
+    old = *prev;
+  } else {
+    old = run.stored_value(x);
+  }
+  if (old.is_empty() || (old.is_error() && old.as_error() == CellError::Circ)) old = Value::number(0);
+  if (fresh.is_number() && old.is_number()) {
+    const double d = fresh.as_number() - old.as_number();
+    return std::fabs(d) < max_change || d == 0;
+  }
+  if (fresh.kind() != old.kind() || fresh.is_number()) return false;
+  return value_equal(fresh, old);
+}
+
+// Re-evaluates the cells that read a cycle until the cycle settles or the
+// limit is reached; the number of evaluations of those cells, the first
+// one included.
+uint32_t iterate(RecalcRun& run, const std::vector<CellKey>& list, const CalcSettings& settings) {
+  std::vector<CellKey> tainted;
+  for (const CellKey& k : list)
+    if (run.cycle_tainted.contains(k)) tainted.push_back(k);
+  const uint64_t n = std::max<uint64_t>(tainted.size(), 1);
+  uint64_t limit = n <= kIterationBudget ? kIterationBudget / n : 0;
+  limit = std::max<uint64_t>(limit, 1);
+  limit = std::min<uint64_t>(limit, settings.max_iterations);
+  if (limit < 2) return 1;
+  for (uint64_t k = 1;;) {
+    bool all = true;
+    for (const auto& slot : run.cycle_cells) {
+      if (!settled(run, slot.key, settings.max_change)) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return uint32_t(k);
+    FlatMap<CellKey, Value> previous;
+    previous.reserve(tainted.size());
+    for (const CellKey& x : tainted) {
+      PassCell* pc = run.cells.find(x);
+      if (!pc) continue;
+      if (pc->state == PassState::Done) *previous.try_emplace(x).first = std::move(pc->value);
+      pc->value = Value();
+      pc->state = PassState::Waiting;
+    }
+    run.previous = std::move(previous);
+    run.forget_range_reads();
+    for (const CellKey& x : tainted)
+      if (run.spills.find(x)) run.spills.erase(x);
+    for (const CellKey& x : tainted) evaluate_cell(run, x);
+    ++k;
+    if (k == limit) return uint32_t(limit);
+  }
+}
+
+}  // namespace
+
+bool profile_enabled() { return std::getenv("TABELLIUM_PROFILE") != nullptr; }
+
+void profile_line(const std::string& line) {
+  std::string whole = line;
+  whole.push_back('\n');
+  const char* p = whole.data();
+  size_t left = whole.size();
+  while (left > 0) {
+    const ssize_t w = ::write(STDERR_FILENO, p, left);
+    if (w <= 0) return;
+    p += w;
+    left -= size_t(w);
+  }
+}
+
+std::string profile_ms(double ms) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, 1);
+  if (r.ec != std::errc()) return "0.0";
+  return std::string(buf, r.ptr);
+}
+
+double clock_ms() { return now_millis().value_or(0.0); }
+
+void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> list) {
+  bool volatile_reseed = !calc.volatile_cells.empty();
+  uint32_t passes = 0;
+  std::vector<Shared<FormulaTree>> held;
+  while (passes < kMaxPasses && !list.empty()) {
+    if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
+    ++passes;
+
+    // The formula cells of the pass, with the trees their records cache
+    // (walked in place: never copied, never parsed again).
+    held.clear();
+    PassCells cells;
+    cells.reserve(list.size());
+    BandCursor cursor;
+    for (const CellKey& key : list) {
+      const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+      if (!sheet) continue;
+      const Cell* cell = cursor.get(*sheet, key.row, key.col);
+      if (!cell || !cell->formula) continue;
+      const FormulaTree* tree = cell->formula->cached_tree();
+      if (!tree) {
+        held.push_back(cell->formula->shared_tree());
+        tree = held.back().get();
+      }
+      const FormulaExpr* root = formula_expr(tree);
+      if (!root) continue;
+      PassCell& pc = cells.add(key);
+      pc.root = root;
+      pc.array_formula = cell->formula->array.has_value();
+    }
+
+    const double now = current_serial_now();
+    const double t_eval = clock_ms();
+    uint64_t random = calc.random_state;
+    RecalcRun run(workbook, std::move(cells), random, now);
+    run.iterative = workbook.calc.iterative;
+    // In ascending order, the order of the list.
+    for (PassCell& pc : run.cells.all()) evaluate_cell(run, pc);
+    if (run.iterative && !run.cycle_cells.empty()) {
+      const uint32_t done = iterate(run, list, workbook.calc);
+      if (profile_enabled())
+        profile_line("  iterative calculation: " + decimal(done) + " passes over " +
+                     decimal(run.cycle_tainted.size()) + " formulas");
+    }
+    calc.random_state = random;
+
+    uint64_t computed = 0;
+    for (const PassCell& pc : run.cells.all()) computed += pc.state == PassState::Done;
+    if (profile_enabled())
+      profile_line("  eval " + decimal(computed) + " formulas " + profile_ms(clock_ms() - t_eval) + " ms");
+
+    const double t_wb = clock_ms();
+    calc.last_eval_count = computed;
+    calc.circular_cells = std::move(run.circular);
+    std::vector<CellKey> seeds = write_back_results(calc, workbook, list, run.cells, run.spills, volatile_reseed);
+    if (profile_enabled()) profile_line("  write-back " + profile_ms(clock_ms() - t_wb) + " ms");
+
+    if (seeds.empty()) break;
+    std::sort(seeds.begin(), seeds.end());
+    seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
+    list = dependent_closure(calc, seeds, VolatileCells::Exclude);
+  }
+}
+
+}  // namespace tavix

@@ -1,0 +1,220 @@
+#include "sheet/calc/recalc.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/dependents.h"
+#include "sheet/calc/graph_build.h"
+#include "sheet/calc/passes.h"
+
+namespace tavix {
+
+namespace {
+
+// How far up and to the left of a change a refused spill is looked for.
+constexpr uint32_t kBlockedSpillReach = 64;
+
+std::string decimal(uint64_t n) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, r.ptr);
+}
+
+bool is_spill_error(const Value& v) noexcept { return v.is_error() && v.as_error() == CellError::Spill; }
+
+void push_area(std::vector<CellKey>& out, uint64_t sheet, const RangeRef& area) {
+  for (uint32_t r = area.start.row;; ++r) {
+    for (uint32_t c = area.start.col;; ++c) {
+      out.push_back({sheet, r, c});
+      if (c == area.end.col) break;
+    }
+    if (r == area.end.row) break;
+  }
+}
+
+struct SheetArea {
+  uint64_t sheet;
+  RangeRef area;
+};
+
+// The refused spills near the changed cells of one sheet: each change C
+// (repeats counted) adds every stored #SPILL! cell of the square from 64
+// rows above and 64 columns left of C down to C itself, C excluded.
+void add_blocked_nearby(const Sheet& sheet, uint64_t s, std::span<const CellRef> changes, std::vector<CellKey>& seeds) {
+  const auto window = [](CellRef c) {
+    return RangeRef{{c.row >= kBlockedSpillReach ? c.row - kBlockedSpillReach : 0,
+                     c.col >= kBlockedSpillReach ? c.col - kBlockedSpillReach : 0},
+                    c};
+  };
+  const uint64_t square = uint64_t(kBlockedSpillReach + 1) * (kBlockedSpillReach + 1);
+  if (changes.size() * square <= sheet.cells.len() + square) {
+    for (const CellRef& c : changes) {
+      for (const CellEntry e : sheet.cells.iter_range(window(c))) {
+        if ((e.row != c.row || e.col != c.col) && is_spill_error(e.cell.value)) seeds.push_back({s, e.row, e.col});
+      }
+    }
+    return;
+  }
+  // Many changes (a paste): walk the cells around them once instead of once
+  // per change, then count for each refused spill the changes that see it.
+  std::vector<CellRef> sorted(changes.begin(), changes.end());
+  std::sort(sorted.begin(), sorted.end());
+  RangeRef box = window(sorted.front());
+  for (const CellRef& c : sorted) box = span_union(box, window(c));
+  for (const CellEntry e : sheet.cells.iter_range(box)) {
+    if (!is_spill_error(e.cell.value)) continue;
+    const uint32_t last_row = std::min(e.row + kBlockedSpillReach, kMaxRow);
+    const uint32_t last_col = std::min(e.col + kBlockedSpillReach, kMaxCol);
+    for (uint32_t r = e.row;; ++r) {
+      auto lo = std::lower_bound(sorted.begin(), sorted.end(), CellRef{r, e.col});
+      for (auto it = lo; it != sorted.end() && it->row == r && it->col <= last_col; ++it) {
+        if (it->row != e.row || it->col != e.col) seeds.push_back({s, e.row, e.col});
+      }
+      if (r == last_row) break;
+    }
+  }
+}
+
+}  // namespace
+
+void recalculate_workbook(CalcState& calc, Workbook& workbook) {
+  build_dependencies(calc, workbook);
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Sheet& view = *workbook.sheets[s];
+    if (view.spills.empty() && view.spill_ranges.empty()) continue;
+    Sheet& sheet = *workbook.sheet_mut(s);
+    sheet.spills.clear();
+    sheet.spill_ranges.clear();
+  }
+  // The formula cells of the graph, gathered in sheet, row, column order by
+  // walking the cell store (the same cells as the graph's keys, already in
+  // the order a pass sorts them into).
+  std::vector<CellKey> list;
+  list.reserve(calc.formula_refs.size());
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    for (const BandRef& band : workbook.sheets[s]->cells.bands()) {
+      const Band& b = *band.band;
+      for (size_t i = 0; i < b.size(); ++i) {
+        const Shared<Formula>& f = b.cell(i).formula;
+        if (!f) continue;
+        const CellKey key{uint64_t(s), (band.number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
+        // A formula with a cached tree parsed, so the graph holds it; only
+        // one kept as bare text needs asking.
+        if (f->cached_tree() || calc.formula_refs.contains(key)) list.push_back(key);
+      }
+    }
+  }
+  evaluate_cells(calc, workbook, std::move(list));
+}
+
+void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<const CellKey> changed) {
+  // 1. Record the changes.
+  std::vector<SheetArea> cleared_spills;
+  for (const CellKey& key : changed) {
+    if (update_formula_dependencies(calc, workbook, key)) continue;
+    const Sheet* view = workbook.sheet(size_t(key.sheet));
+    if (!view) continue;
+    const CellRef at{key.row, key.col};
+    auto old = view->spill_ranges.find(at);
+    const Cell* cell = view->cell_at(key.row, key.col);
+    const bool unparsed = cell && cell->formula;
+    if (old == view->spill_ranges.end() && !unparsed) continue;
+    Sheet& sheet = *workbook.sheet_mut(size_t(key.sheet));
+    if (auto it = sheet.spill_ranges.find(at); it != sheet.spill_ranges.end()) {
+      const RangeRef area = it->second;
+      sheet.spill_ranges.erase(it);
+      for (uint32_t r = area.start.row;; ++r) {
+        for (auto sv = sheet.spills.lower_bound({r, area.start.col});
+             sv != sheet.spills.end() && sv->first.row == r && sv->first.col <= area.end.col;)
+          sv = sheet.spills.erase(sv);
+        if (r == area.end.row) break;
+      }
+      cleared_spills.push_back({key.sheet, area});
+    }
+    if (unparsed) {
+      if (Cell* m = sheet.cells.get_mut(key.row, key.col)) m->value = Value::error(CellError::Name);
+    }
+  }
+
+  // 2. Once for the whole batch, before any dependents are looked up.
+  compact_span_indexes(calc);
+
+  // 3. Manual mode: the changed formulas only.
+  if (workbook.calc.mode == CalcMode::Manual) {
+    std::vector<CellKey> list;
+    for (const CellKey& key : changed)
+      if (calc.formula_refs.contains(key)) list.push_back(key);
+    evaluate_cells(calc, workbook, std::move(list));
+    return;
+  }
+
+  // 4. Seeds: the changed cells, and the spills a change may concern.
+  std::vector<CellKey> seeds(changed.begin(), changed.end());
+  std::vector<SheetArea> cleared_extents;  // at most one per sheet: largest row, largest column
+  std::vector<std::vector<CellRef>> nearby(workbook.sheets.size());
+  // Per sheet, the box around all its spills: a change outside it (most
+  // changes) needs no look at the spills one by one.
+  std::vector<std::optional<RangeRef>> spill_box(workbook.sheets.size());
+  for (size_t s = 0; s < spill_box.size(); ++s)
+    for (const auto& [anchor, area] : workbook.sheets[s]->spill_ranges)
+      spill_box[s] = spill_box[s] ? span_union(*spill_box[s], area) : area;
+  for (const CellKey& key : changed) {
+    const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+    if (!sheet) continue;
+    const CellRef at{key.row, key.col};
+    // Spills that cover the cell.
+    if (spill_box[size_t(key.sheet)] && spill_box[size_t(key.sheet)]->contains(at)) {
+      for (const auto& [anchor, area] : sheet->spill_ranges)
+        if (!(anchor == at) && area.contains(at)) seeds.push_back({key.sheet, anchor.row, anchor.col});
+    }
+    nearby[size_t(key.sheet)].push_back(at);
+    if (!sheet->cells.has_content(key.row, key.col)) {
+      auto ext = std::find_if(cleared_extents.begin(), cleared_extents.end(),
+                              [&](const SheetArea& e) { return e.sheet == key.sheet; });
+      if (ext == cleared_extents.end()) {
+        cleared_extents.push_back({key.sheet, RangeRef{{0, 0}, at}});
+      } else {
+        ext->area.end.row = std::max(ext->area.end.row, key.row);
+        ext->area.end.col = std::max(ext->area.end.col, key.col);
+      }
+    }
+  }
+  // Refused spills just up and to the left of a change.
+  for (size_t s = 0; s < nearby.size(); ++s)
+    if (!nearby[s].empty()) add_blocked_nearby(*workbook.sheets[s], s, nearby[s], seeds);
+  // Refused spills anywhere up and to the left of cleared cells.
+  for (const SheetArea& ext : cleared_extents) {
+    if (calc.formula_refs.empty()) break;
+    const Sheet& sheet = *workbook.sheets[size_t(ext.sheet)];
+    for (const auto& slot : calc.formula_refs) {
+      const CellKey& f = slot.key;
+      if (f.sheet != ext.sheet || f.row > ext.area.end.row || f.col > ext.area.end.col) continue;
+      if (is_spill_error(sheet.value_at(f.row, f.col))) seeds.push_back(f);
+    }
+  }
+  // Spill areas of changed anchors, and the areas of removed spills.
+  for (const CellKey& key : changed) {
+    const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+    if (!sheet) continue;
+    auto it = sheet->spill_ranges.find({key.row, key.col});
+    if (it != sheet->spill_ranges.end()) push_area(seeds, key.sheet, it->second);
+  }
+  for (const SheetArea& a : cleared_spills) push_area(seeds, a.sheet, a.area);
+
+  // 5. The closure; 6. its evaluation; 7. the profile line.
+  const double t0 = clock_ms();
+  std::vector<CellKey> closure = dependent_closure(calc, seeds);
+  const double t1 = clock_ms();
+  const size_t closure_size = closure.size();
+  evaluate_cells(calc, workbook, std::move(closure));
+  if (profile_enabled()) {
+    const double t2 = clock_ms();
+    profile_line("recalc: " + decimal(seeds.size()) + " seeds, closure " + decimal(closure_size) + " cells " +
+                 profile_ms(t1 - t0) + " ms, run " + profile_ms(t2 - t1) + " ms");
+  }
+}
+
+}  // namespace tavix

@@ -1,0 +1,42 @@
+// Keeping a workbook window's formula values up to date after a change.
+//
+// Each window holds a CalcState (calc_state.h) beside its workbook. Two
+// entries:
+//  - recalculate_workbook: everything afresh. Rebuilds the dependency graph,
+//    forgets every sheet's spilled results and evaluates every formula cell
+//    whose text parses (one that does not keeps its stored value). A new
+//    window, a structural change, Calculate Now and a loaded document come
+//    here.
+//  - recalculate_changed_cells: after a command wrote some cells (their new
+//    contents already in the workbook). Records the changed formulas in the
+//    graph, gathers the seeds (the changed cells, the spills a change lands
+//    in or may unblock, the spill areas that changed or vanished), takes
+//    every formula that depends on a seed plus every volatile formula, and
+//    evaluates exactly those. A typed formula whose text does not parse
+//    shows #NAME?. In manual calculation mode only the changed formula cells
+//    themselves are evaluated; nothing records what else is stale until
+//    Calculate Now.
+// Both end in evaluate_cells (passes.h).
+//
+// With TABELLIUM_PROFILE in the environment (any value, empty too) each
+// pass prints its timings to standard error, and an incremental
+// recalculation in an automatic mode ends with
+//   recalc: <seeds> seeds, closure <cells> cells <t1> ms, run <t2> ms
+#pragma once
+
+#include <span>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+// Full recalculation.
+void recalculate_workbook(CalcState& calc, Workbook& workbook);
+
+// Incremental recalculation after the given cells changed. Keys may name
+// constants, formulas, empty cells and sheets that do not exist; they may
+// repeat.
+void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<const CellKey> changed);
+
+}  // namespace tavix

@@ -1,0 +1,375 @@
+#include "sheet/calc/recalc_host.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "sheet/calc/cell_eval.h"
+
+namespace tavix {
+
+namespace {
+
+uint32_t spill_end(uint32_t start, size_t count) noexcept {
+  const uint64_t n = count == 0 ? 1 : count;
+  const uint64_t end = uint64_t(start) + n - 1;
+  return end > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : uint32_t(end);
+}
+
+}  // namespace
+
+SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept {
+  return {row, col, spill_end(row, array.rows), spill_end(col, array.cols)};
+}
+
+// --- PassCells
+
+PassCell& PassCells::add(const CellKey& key) {
+  if (!cells_.empty() && cells_.back().key == key) return cells_.back();
+  sealed_ = false;
+  cells_.push_back(PassCell{key, nullptr, Value(), PassState::Waiting, false});
+  return cells_.back();
+}
+
+void PassCells::seal() {
+  sealed_ = true;
+  columns_.clear();
+  column_of_.clear();
+  if (!std::is_sorted(cells_.begin(), cells_.end(), [](const PassCell& a, const PassCell& b) { return a.key < b.key; })) {
+    std::stable_sort(cells_.begin(), cells_.end(), [](const PassCell& a, const PassCell& b) { return a.key < b.key; });
+  }
+  // A repeated key keeps its last entry, as a map that each repeat replaced.
+  size_t out = 0;
+  for (size_t i = 0; i < cells_.size(); ++i) {
+    if (out > 0 && cells_[out - 1].key == cells_[i].key) {
+      cells_[out - 1] = std::move(cells_[i]);
+    } else {
+      if (out != i) cells_[out] = std::move(cells_[i]);
+      ++out;
+    }
+  }
+  cells_.resize(out);
+  // Rows of a column come in ascending order (keys are sorted by sheet, row,
+  // column): first gather each column's entries, then lay each out.
+  std::vector<std::vector<uint32_t>> members;
+  for (uint32_t i = 0; i < cells_.size(); ++i) {
+    const CellKey& k = cells_[i].key;
+    auto [slot, fresh] = column_of_.try_emplace(ColumnKey{k.sheet, k.col});
+    if (fresh) {
+      *slot = uint32_t(columns_.size());
+      columns_.emplace_back();
+      members.emplace_back();
+    }
+    members[*slot].push_back(i);
+  }
+  for (size_t c = 0; c < columns_.size(); ++c) {
+    Column& col = columns_[c];
+    const std::vector<uint32_t>& m = members[c];
+    col.first_row = cells_[m.front()].key.row;
+    col.last_row = cells_[m.back()].key.row;
+    const uint64_t span = uint64_t(col.last_row) - col.first_row + 1;
+    if (span <= 4 * uint64_t(m.size()) + 64) {
+      col.dense.assign(size_t(span), 0);
+      for (uint32_t i : m) col.dense[cells_[i].key.row - col.first_row] = i + 1;
+    } else {
+      col.sparse.reserve(m.size());
+      for (uint32_t i : m) col.sparse.emplace_back(cells_[i].key.row, i);
+    }
+  }
+  column_of_.fit();
+}
+
+const PassCell* PassCells::find(const CellKey& key) const noexcept {
+  const uint32_t* c = column_of_.find(ColumnKey{key.sheet, key.col});
+  if (!c) return nullptr;
+  const Column& col = columns_[*c];
+  if (key.row < col.first_row || key.row > col.last_row) return nullptr;
+  if (!col.dense.empty()) {
+    const uint32_t i = col.dense[key.row - col.first_row];
+    return i ? &cells_[i - 1] : nullptr;
+  }
+  auto it = std::lower_bound(col.sparse.begin(), col.sparse.end(), key.row,
+                             [](const std::pair<uint32_t, uint32_t>& e, uint32_t row) { return e.first < row; });
+  return it != col.sparse.end() && it->first == key.row ? &cells_[it->second] : nullptr;
+}
+
+// --- PassSpills
+
+const Value* PassSpills::find(const CellKey& anchor) const noexcept {
+  const uint32_t* i = index_.find(anchor);
+  return i ? &entries_[*i].array : nullptr;
+}
+
+void PassSpills::put(const CellKey& anchor, Value array) {
+  auto [slot, fresh] = index_.try_emplace(anchor);
+  ++version_;
+  if (!fresh) {
+    entries_[*slot].array = std::move(array);
+    recount();
+    return;
+  }
+  *slot = uint32_t(entries_.size());
+  entries_.push_back({anchor, std::move(array)});
+  extend(entries_.back());
+}
+
+void PassSpills::erase(const CellKey& anchor) {
+  const uint32_t* i = index_.find(anchor);
+  if (!i) return;
+  const uint32_t at = *i;
+  index_.erase(anchor);
+  // Keep the recorded order of the others: the first covering anchor wins a
+  // read, and that must not depend on which spill went away.
+  entries_.erase(entries_.begin() + std::ptrdiff_t(at));
+  for (uint32_t k = at; k < entries_.size(); ++k) *index_.find(entries_[k].anchor) = k;
+  ++version_;
+  recount();
+}
+
+bool PassSpills::on_sheet(uint64_t sheet) const noexcept {
+  for (const Box& b : boxes_)
+    if (b.sheet == sheet) return true;
+  return false;
+}
+
+void PassSpills::recount() {
+  boxes_.clear();
+  for (const Entry& e : entries_) extend(e);
+}
+
+void PassSpills::extend(const Entry& e) {
+  const SpillArea a = spill_area_of(e.anchor.row, e.anchor.col, e.array.as_array());
+  auto it = std::find_if(boxes_.begin(), boxes_.end(), [&](const Box& b) { return b.sheet == e.anchor.sheet; });
+  if (it == boxes_.end()) {
+    boxes_.push_back({e.anchor.sheet, a.r1, a.c1, a.r2, a.c2});
+  } else {
+    it->r1 = std::min(it->r1, a.r1);
+    it->c1 = std::min(it->c1, a.c1);
+    it->r2 = std::max(it->r2, a.r2);
+    it->c2 = std::max(it->c2, a.c2);
+  }
+}
+
+std::optional<PassSpills::Hit> PassSpills::covering(uint64_t sheet, uint32_t row, uint32_t col) const {
+  bool maybe = false;
+  for (const Box& b : boxes_) {
+    if (b.sheet == sheet && row >= b.r1 && row <= b.r2 && col >= b.c1 && col <= b.c2) {
+      maybe = true;
+      break;
+    }
+  }
+  if (!maybe) return std::nullopt;
+  for (const Entry& e : entries_) {
+    if (e.anchor.sheet != sheet || row < e.anchor.row || col < e.anchor.col) continue;
+    const Array& a = e.array.as_array();
+    const uint64_t i = row - e.anchor.row;
+    const uint64_t j = col - e.anchor.col;
+    if (i >= a.rows || j >= a.cols) continue;
+    const uint64_t k = i * a.cols + j;
+    return Hit{e.anchor, k < a.data.size() ? a.data[k] : Value()};
+  }
+  return std::nullopt;
+}
+
+// --- RecalcRun
+
+RecalcRun::RecalcRun(const Workbook& workbook, PassCells pass_cells, uint64_t& random, double now)
+    : book(workbook), cells(std::move(pass_cells)), random_state(random), now_serial(now) {
+  if (!cells.sealed()) cells.seal();
+}
+
+Value RecalcRun::stored_value(const CellKey& key) const {
+  // Sheet::value_at, through the band cursor.
+  const Sheet* sheet = book.sheet(size_t(key.sheet));
+  if (!sheet) return Value();
+  if (const Cell* c = stored_.get(*sheet, key.row, key.col)) {
+    if (!c->value.is_empty()) return c->value;
+    if (c->formula) return Value();  // no result yet: not a spilled value either
+  }
+  if (sheet->spills.empty()) return Value();
+  auto it = sheet->spills.find({key.row, key.col});
+  return it != sheet->spills.end() ? it->second : Value();
+}
+
+Value RecalcRun::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
+  const CellKey key{sheet, row, col};
+  if (cells.find(key)) return evaluate_cell(*this, key);
+  if (!spills.empty()) {
+    if (auto hit = spills.covering(sheet, row, col)) {
+      if (iterative && cycle_tainted.contains(hit->anchor)) touched_cycle = true;
+      return std::move(hit->element);
+    }
+  }
+  return stored_value(key);
+}
+
+double RecalcRun::next_random() {
+  uint64_t x = random_state;
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
+  random_state = x;
+  return double((x * 0x2545F4914F6CDD1Dull) >> 11) * 0x1.0p-53;
+}
+
+std::optional<RangeRef> RecalcRun::spill_range(uint64_t sheet, uint32_t row, uint32_t col) {
+  const CellKey key{sheet, row, col};
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (cells.find(key)) {
+    evaluate_cell(*this, key);
+    const Value* array = spills.find(key);
+    if (!array || !s) return std::nullopt;
+    const SpillArea a = spill_area_of(row, col, array->as_array());
+    if (a.r2 > kMaxRow || a.c2 > kMaxCol) return std::nullopt;
+    const RangeRef area{{a.r1, a.c1}, {a.r2, a.c2}};
+    if (spill_area_occupied(*s, {row, col}, area)) return std::nullopt;
+    for (const RangeRef& m : s->merges)
+      if (RangeRef::intersect(m, area)) return std::nullopt;
+    return area;
+  }
+  if (!s) return std::nullopt;
+  auto it = s->spill_ranges.find({row, col});
+  if (it == s->spill_ranges.end()) return std::nullopt;
+  return it->second;
+}
+
+namespace {
+// Only ranges at least this large are worth keeping, and the cache holds at
+// most this many values in all.
+constexpr uint64_t kCachedRangeMinCells = 1024;
+constexpr uint64_t kCachedRangeMaxCells = 4'000'000;
+}  // namespace
+
+std::vector<Value> RecalcRun::range_values(uint64_t sheet, const RangeRef& range) {
+  const uint64_t cells_in_range = range.rows() * range.cols();
+  if (cells_in_range < kCachedRangeMinCells || cells_in_range > kMaxEvalArrayCells || iterative)
+    return read_range(sheet, range);
+  const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
+  auto it = range_reads_.find(key);
+  if (it != range_reads_.end() && !it->second.values.empty() && it->second.spill_version == spills.version())
+    return it->second.values;
+  const uint64_t events = cycle_events;
+  std::vector<Value> values = read_range(sheet, range);
+  // Keep the read only when every formula in it had its final value.
+  if (unwinding || events != cycle_events) return values;
+  RangeRead& read = range_reads_[key];
+  ++read.requests;
+  if (read.requests >= 2 && range_read_cells_ + values.size() <= kCachedRangeMaxCells) {
+    range_read_cells_ += values.size() - read.values.size();
+    read.values = values;
+    read.spill_version = spills.version();
+  }
+  return values;
+}
+
+std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) {
+  const uint32_t r1 = std::min(range.start.row, range.end.row), r2 = std::max(range.start.row, range.end.row);
+  const uint32_t c1 = std::min(range.start.col, range.end.col), c2 = std::max(range.start.col, range.end.col);
+  const uint64_t rows = uint64_t(r2) - r1 + 1;
+  const uint64_t cols = uint64_t(c2) - c1 + 1;
+  // The evaluator never asks for more than an array may hold; a larger
+  // request gets no values (a size mismatch the caller turns into #VALUE!)
+  // rather than an allocation that cannot succeed.
+  if (rows * cols > kMaxEvalArrayCells) return {};
+  std::vector<Value> out(size_t(rows * cols));
+  const auto pos = [&](uint32_t r, uint32_t c) { return size_t(uint64_t(r - r1) * cols + (c - c1)); };
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return out;
+  const RangeRef norm{{r1, c1}, {r2, c2}};
+
+  // 1. Plain cells now, formula cells after (reading them may evaluate).
+  struct Noted {
+    uint32_t row, col;
+  };
+  std::vector<Noted> formulas;
+  for (const CellEntry e : s->cells.iter_range(norm)) {
+    if (e.cell.formula) {
+      formulas.push_back({e.row, e.col});
+    } else {
+      out[pos(e.row, e.col)] = e.cell.value;
+    }
+  }
+  // 2. Old spilled values fill what the cell store leaves empty.
+  if (!s->spills.empty()) {
+    const auto fill = [&](const CellRef& at, const Value& v) {
+      Value& slot = out[pos(at.row, at.col)];
+      if (slot.is_empty()) slot = v;
+    };
+    if (s->spills.size() <= rows) {
+      for (const auto& [at, v] : s->spills)
+        if (norm.contains(at)) fill(at, v);
+    } else {
+      for (uint32_t r = r1;; ++r) {
+        for (auto it = s->spills.lower_bound({r, c1}); it != s->spills.end() && it->first.row == r && it->first.col <= c2;
+             ++it)
+          fill(it->first, it->second);
+        if (r == r2) break;
+      }
+    }
+  }
+  // 3. Formula cells with their values of this pass.
+  for (const Noted& f : formulas) out[pos(f.row, f.col)] = cell_value(sheet, f.row, f.col);
+  // 4. This pass's spills win over everything else.
+  if (!spills.empty()) {
+    bool tainted = false;
+    for (const PassSpills::Entry& e : spills.entries()) {
+      if (e.anchor.sheet != sheet) continue;
+      const Array& a = e.array.as_array();
+      const SpillArea area = spill_area_of(e.anchor.row, e.anchor.col, a);
+      const uint32_t ir1 = std::max(area.r1, r1), ir2 = std::min(area.r2, r2);
+      const uint32_t ic1 = std::max(area.c1, c1), ic2 = std::min(area.c2, c2);
+      if (ir1 > ir2 || ic1 > ic2) continue;
+      if (iterative && !tainted && cycle_tainted.contains(e.anchor)) {
+        tainted = true;
+        touched_cycle = true;
+      }
+      for (uint32_t r = ir1;; ++r) {
+        for (uint32_t c = ic1;; ++c) {
+          if (r != e.anchor.row || c != e.anchor.col) {
+            const uint64_t k = uint64_t(r - e.anchor.row) * a.cols + (c - e.anchor.col);
+            out[pos(r, c)] = k < a.data.size() ? a.data[size_t(k)] : Value();
+          }
+          if (c == ic2) break;
+        }
+        if (r == ir2) break;
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) {
+  if (const auto* cached = used_ranges_.find(sheet)) return *cached;
+  const Sheet* s = book.sheet(size_t(sheet));
+  std::optional<RangeRef> used = s ? s->used_range() : std::nullopt;
+  *used_ranges_.try_emplace(sheet).first = used;
+  return used;
+}
+
+bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  // Every formula inside the range first, so the walk below reads finished
+  // values and never starts an evaluation between two visits.
+  for (const CellEntry e : s->cells.iter_range(range))
+    if (e.cell.formula) cell_value(sheet, e.row, e.col);
+  // An abandoned evaluation's result is dropped: spare it the walk.
+  if (unwinding) return true;
+  // Spilled values are not in the cell store: let the caller read them.
+  if (spills.on_sheet(sheet)) return false;
+  if (!s->spills.empty()) {
+    const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+    auto it = s->spills.lower_bound(norm.start);
+    for (; it != s->spills.end() && it->first.row <= norm.end.row; ++it)
+      if (norm.contains(it->first)) return false;
+  }
+  for (const CellEntry e : s->cells.iter_range(range)) {
+    if (e.cell.formula) {
+      if (!visit(cell_value(sheet, e.row, e.col))) return true;
+    } else {
+      if (!visit(e.cell.value)) return true;
+    }
+  }
+  return true;
+}
+
+}  // namespace tavix

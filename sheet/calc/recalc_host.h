@@ -1,0 +1,263 @@
+// The record of one evaluation pass, and the evaluator's host over a real
+// workbook during that pass.
+//
+// A pass evaluates a set of formula cells (its `cells`) without touching the
+// sheets: results stay here until the write-back (write_back.h). Through the
+// host a formula reads the values of the current pass:
+//  - a formula cell of the pass that is still waiting is evaluated on demand
+//    first (cell_eval.h), so no topological sort is needed;
+//  - a cell covered by a spill recorded in this pass reads the spilled
+//    element, also before the write-back;
+//  - any other cell reads what the sheet stores (its value, else an old
+//    spilled value).
+//
+// Each cell of the pass goes Waiting -> Open -> Done. A cell reached while
+// it is Open is a circular reference. Between iterations of iterative
+// calculation the driver puts the cells that read a cycle back to Waiting.
+//
+// Deep chains. A formula reading a waiting formula evaluates it in place, so
+// the machine stack grows with every link of a chain read in reverse order
+// (each formula reading the cell below it, evaluated top first). The run
+// never lets that stack grow past a budget: when a nested evaluation would
+// go past it, the open evaluations are abandoned (their results dropped,
+// nothing else undone), kept open as "parked" cells on an explicit chain,
+// and the deepest cell is evaluated afresh at the bottom of the stack; then
+// the parked cells are taken up again, innermost first. Parked cells stay
+// Open, so a true cycle through them is still found as a re-entry and only a
+// re-entry gives #CIRC!: a chain of any length computes its numbers.
+//
+// Invariants:
+//  1. A cell is Open exactly while it is on `chain` (parked or running).
+//  2. `depth` counts the running (machine-open) evaluations; parked cells
+//     are not counted.
+//  3. A spill entry's anchor is Done with the array's top-left element as
+//     its value.
+//  4. While `unwinding` is set no new evaluation starts, and every running
+//     evaluation that ends drops its result and goes back to Waiting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/context.h"
+#include "sheet/formula/tree.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+// Cells of a sheet looked up band by band: lookups in one band of 64 rows
+// after another cost one search of the band list, not one each. Valid while
+// the sheet's bands are not replaced (a copy-on-write write leaves the old
+// band alive in its other holder, with the values it had).
+class BandCursor {
+public:
+  const Cell* get(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
+    const uint32_t n = row >> detail::kBandShift;
+    if (&sheet != sheet_ || n != number_) {
+      sheet_ = &sheet;
+      number_ = n;
+      band_ = sheet.cells.band(n);
+    }
+    return band_ ? band_->find(row & (detail::kBandRows - 1), col) : nullptr;
+  }
+
+private:
+  const Sheet* sheet_ = nullptr;
+  uint32_t number_ = 0;
+  const Band* band_ = nullptr;
+};
+
+enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
+
+// One formula cell of a pass.
+struct PassCell {
+  CellKey key;
+  // The formula's tree: the record's cached tree, or one held by the driver.
+  const FormulaExpr* root = nullptr;
+  // The value once Done.
+  Value value;
+  PassState state = PassState::Waiting;
+  // The formula is a legacy array formula over a range (Formula::array).
+  bool array_formula = false;
+};
+
+// The formula cells of a pass, kept densely in ascending key order, so the
+// pass loop and the write-back walk them (and the cell store) in memory
+// order. Lookups go through a small table of columns: a column whose cells
+// are close together maps rows straight to entries, a sparse one is
+// searched by bisection. Formulas mostly read cells near their own, so a
+// lookup touches memory a neighbouring one just touched, and a read of a
+// column without formulas is answered from the small table alone.
+//
+// Filled with `add`, then `seal`ed (RecalcRun seals what it is given);
+// lookups need a sealed set. Entries never move once sealed.
+class PassCells {
+public:
+  void reserve(size_t n) { cells_.reserve(n); }
+  // Adds the cell (Waiting, no tree); a repeat of the previous key gives
+  // that entry again. Any order; `seal` sorts and merges repeats.
+  PassCell& add(const CellKey& key);
+  void seal();
+  bool sealed() const noexcept { return sealed_; }
+
+  PassCell* find(const CellKey& key) noexcept {
+    return const_cast<PassCell*>(std::as_const(*this).find(key));
+  }
+  const PassCell* find(const CellKey& key) const noexcept;
+  bool contains(const CellKey& key) const noexcept { return find(key) != nullptr; }
+  size_t size() const noexcept { return cells_.size(); }
+  bool empty() const noexcept { return cells_.empty(); }
+  // In ascending key order once sealed.
+  std::vector<PassCell>& all() noexcept { return cells_; }
+  const std::vector<PassCell>& all() const noexcept { return cells_; }
+
+private:
+  struct Column {
+    uint32_t first_row = 0;
+    uint32_t last_row = 0;
+    // Dense: entry + 1 for each row from first_row (0: none).
+    std::vector<uint32_t> dense;
+    // Sparse: (row, entry), ascending.
+    std::vector<std::pair<uint32_t, uint32_t>> sparse;
+  };
+  std::vector<PassCell> cells_;
+  std::vector<Column> columns_;
+  FlatMap<ColumnKey, uint32_t> column_of_;
+  bool sealed_ = false;
+};
+
+// The array results of a pass that spill, by anchor, in the order recorded.
+class PassSpills {
+public:
+  struct Entry {
+    CellKey anchor;
+    Value array;  // an array value of two or more rows or columns
+  };
+
+  bool empty() const noexcept { return entries_.empty(); }
+  size_t size() const noexcept { return entries_.size(); }
+  const std::vector<Entry>& entries() const noexcept { return entries_; }
+  const Value* find(const CellKey& anchor) const noexcept;
+  void put(const CellKey& anchor, Value array);
+  void erase(const CellKey& anchor);
+  bool on_sheet(uint64_t sheet) const noexcept;
+  // Changes with every put and erase (range reads cached before a change
+  // are stale after it).
+  uint64_t version() const noexcept { return version_; }
+  // The first anchor (in recorded order) whose array covers the cell, with
+  // the covered element; none when no spill of this pass covers it.
+  struct Hit {
+    CellKey anchor;
+    Value element;
+  };
+  std::optional<Hit> covering(uint64_t sheet, uint32_t row, uint32_t col) const;
+
+private:
+  void recount();
+  void extend(const Entry& e);
+  std::vector<Entry> entries_;
+  FlatMap<CellKey, uint32_t> index_;  // anchor -> position in entries_
+  uint64_t version_ = 0;
+  // Per sheet, the bounding box of its spill areas: most reads miss it.
+  struct Box {
+    uint64_t sheet;
+    uint32_t r1, c1, r2, c2;
+  };
+  std::vector<Box> boxes_;
+};
+
+// The spill area of an array anchored at (row, col): a dimension of 0
+// counts as 1, an end past 32 bits stops at 4294967295.
+struct SpillArea {
+  uint32_t r1, c1;
+  uint32_t r2, c2;  // may lie beyond the sheet
+};
+SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept;
+
+class RecalcRun final : public EvalHost {
+public:
+  // A pass over `cells` (every cell Waiting); `random_state` is lent by the
+  // driver for the life of the run; `now` is the pass's serial date-time.
+  RecalcRun(const Workbook& workbook, PassCells cells, uint64_t& random_state, double now);
+  RecalcRun(const RecalcRun&) = delete;
+  RecalcRun& operator=(const RecalcRun&) = delete;
+
+  // --- state (cell_eval.cpp and the driver read and change these)
+  const Workbook& book;
+  PassCells cells;
+  PassSpills spills;
+  // Outside iterative mode: the cells re-entered, in the order met.
+  std::vector<CellKey> circular;
+  // Iterative mode: values of the previous iteration, cycle members, and
+  // the cells whose latest evaluation read a cycle.
+  FlatMap<CellKey, Value> previous;
+  FlatSet<CellKey> cycle_cells;
+  FlatSet<CellKey> cycle_tainted;
+  uint64_t& random_state;
+  double now_serial;
+  bool iterative = false;
+  bool touched_cycle = false;
+
+  // The open cells, outermost first: the parked ones, then the running.
+  std::vector<CellKey> chain;
+  size_t parked = 0;
+  uint64_t depth = 0;
+  // Set when a nested evaluation would pass the stack budget; `deferred` is
+  // the cell that was refused, `abandoned` the running cells at that moment.
+  bool unwinding = false;
+  CellKey deferred;
+  std::vector<CellKey> abandoned;
+  // The stack address of the outermost running evaluation and how far below
+  // it nested evaluations may go.
+  uintptr_t stack_base = 0;
+  size_t stack_budget = 0;
+  // For each entry of `circular`, the evaluation that read the open cell:
+  // an abandoned reader takes its entries back (it will meet them again).
+  std::vector<CellKey> circular_readers;
+  // Counts re-entries and abandoned evaluations: a range read during which
+  // one happened saw values that are not the pass's final ones.
+  uint64_t cycle_events = 0;
+
+  // --- EvalHost
+  const Workbook& workbook() const override { return book; }
+  Value cell_value(uint64_t sheet, uint32_t row, uint32_t col) override;
+  double now() override { return now_serial; }
+  double next_random() override;
+  void volatile_notice() override {}
+  std::optional<RangeRef> spill_range(uint64_t sheet, uint32_t row, uint32_t col) override;
+  std::vector<Value> range_values(uint64_t sheet, const RangeRef& range) override;
+  std::optional<RangeRef> used_range(uint64_t sheet) override;
+  bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
+
+  // The value the sheet stores at a cell; empty beyond the sheet list.
+  Value stored_value(const CellKey& key) const;
+
+  // Forgets every cached range read (between iterations).
+  void forget_range_reads() { range_reads_.clear(); }
+
+private:
+  std::vector<Value> read_range(uint64_t sheet, const RangeRef& range);
+
+  FlatMap<uint64_t, std::optional<RangeRef>> used_ranges_;
+  // Large ranges read more than once in a pass (many lookups into one
+  // table) are kept after their second read: the values of a pass do not
+  // change once computed, except through a new spill (the version) or
+  // between iterations (forget_range_reads).
+  struct RangeRead {
+    uint32_t requests = 0;
+    uint64_t spill_version = 0;
+    std::vector<Value> values;
+  };
+  std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, RangeRead> range_reads_;
+  uint64_t range_read_cells_ = 0;
+  // Formulas read cells near each other: most stored reads stay in a band.
+  mutable BandCursor stored_;
+};
+
+}  // namespace tavix

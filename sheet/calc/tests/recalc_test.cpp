@@ -1,0 +1,688 @@
+// Recalculation of a workbook window: full and incremental recalculation,
+// circular references and iteration, spills, manual mode, deep chains, the
+// profile lines, and evaluating formulas on the side.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/cell_eval.h"
+#include "sheet/calc/passes.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/side_eval.h"
+#include "sheet/calc/tests/test_host.h"
+#include "sheet/core/clock.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+
+namespace tavix {
+namespace {
+
+class Recalc : public ::testing::Test {
+protected:
+  void SetUp() override { install_default_formula_language(); }
+
+  static CellKey key(std::string_view a1, uint64_t sheet = 0) {
+    const auto c = parse_cell_ref(a1);
+    EXPECT_TRUE(c) << a1;
+    return c ? CellKey{sheet, c->row, c->col} : CellKey{};
+  }
+
+  // Stores typed input without recalculating: "=..." a formula, "" clears
+  // the cell, a number, else a text.
+  void put(std::string_view a1, std::string_view input, uint64_t sheet = 0) {
+    const CellKey k = key(a1, sheet);
+    Sheet& s = *wb.sheet_mut(size_t(sheet));
+    if (input.empty()) {
+      s.take_cell(k.row, k.col);
+    } else if (input.front() == '=') {
+      s.cells.put(k.row, k.col, Cell::from_formula(Formula::parse_input(input)));
+    } else {
+      double d = 0;
+      auto r = std::from_chars(input.data(), input.data() + input.size(), d);
+      if (r.ec == std::errc() && r.ptr == input.data() + input.size()) {
+        s.put_value(k.row, k.col, Value::number(d));
+      } else {
+        s.put_value(k.row, k.col, Value::text_from_str(input));
+      }
+    }
+  }
+
+  // Stores the input and recalculates after that one change.
+  void edit(std::string_view a1, std::string_view input, uint64_t sheet = 0) {
+    put(a1, input, sheet);
+    const CellKey k = key(a1, sheet);
+    recalculate_changed_cells(calc, wb, std::span(&k, 1));
+  }
+
+  std::string at(std::string_view a1, uint64_t sheet = 0) const {
+    const CellKey k = key(a1, sheet);
+    return show(wb.sheet(size_t(sheet))->value_at(k.row, k.col));
+  }
+
+  bool spilled(std::string_view a1) const {
+    const CellKey k = key(a1);
+    return wb.sheet(0)->spills.contains({k.row, k.col});
+  }
+
+  Workbook wb;
+  CalcState calc;
+};
+
+// The profile switched on with a pinned clock, so every time reads 0.0.
+class Profiled {
+public:
+  Profiled() : clock_([] { return int64_t(1'700'000'000'000); }) {
+    setenv("TABELLIUM_PROFILE", "", 1);
+    testing::internal::CaptureStderr();
+  }
+  ~Profiled() { unsetenv("TABELLIUM_PROFILE"); }
+  std::string take() {
+    std::string out = testing::internal::GetCapturedStderr();
+    unsetenv("TABELLIUM_PROFILE");
+    return out;
+  }
+
+private:
+  ScopedClock clock_;
+};
+
+TEST_F(Recalc, SumOverThreeCellsAndOneEdit) {
+  put("A1", "1");
+  put("A2", "2");
+  put("A3", "3");
+  put("B1", "=SUM(A1:A3)*2");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("B1"), "12");
+
+  Profiled profile;
+  edit("A2", "5");
+  const std::string lines = profile.take();
+  EXPECT_EQ(at("B1"), "18");
+  EXPECT_EQ(calc.last_eval_count, 1u);
+  EXPECT_EQ(lines,
+            "  eval 1 formulas 0.0 ms\n"
+            "  write-back 0.0 ms\n"
+            "recalc: 1 seeds, closure 1 cells 0.0 ms, run 0.0 ms\n");
+}
+
+TEST_F(Recalc, ProfileIsSilentWhenUnsetAndForEmptyWorkbooks) {
+  unsetenv("TABELLIUM_PROFILE");
+  testing::internal::CaptureStderr();
+  put("A1", "1");
+  put("B1", "=A1");
+  recalculate_workbook(calc, wb);
+  edit("A1", "2");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+  Workbook empty;
+  CalcState fresh;
+  Profiled profile;
+  recalculate_workbook(fresh, empty);
+  EXPECT_EQ(profile.take(), "");
+  EXPECT_EQ(fresh.last_eval_count, 0u);
+}
+
+TEST_F(Recalc, ChainsAndRangesFollowAnEdit) {
+  put("A1", "1");
+  put("B1", "=A1+1");
+  put("C1", "=B1*10");
+  put("D1", "=SUM(A1:C1)");
+  put("E1", "=SUM(A:A)");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("D1"), "23");
+  edit("A1", "2");
+  EXPECT_EQ(at("B1"), "3");
+  EXPECT_EQ(at("C1"), "30");
+  EXPECT_EQ(at("D1"), "35");
+  EXPECT_EQ(at("E1"), "2");
+  EXPECT_EQ(calc.last_eval_count, 4u);
+  // A formula that reads a formula evaluated after it in the pass order
+  // still sees the new value.
+  edit("A5", "=B5+1");
+  edit("B5", "7");
+  EXPECT_EQ(at("A5"), "8");
+  EXPECT_EQ(at("E1"), "10");
+}
+
+TEST_F(Recalc, CircularReferences) {
+  put("A1", "=A1");
+  put("B1", "=C1+1");
+  put("C1", "=B1+1");
+  put("D1", "=B1*2");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "#CIRC!");
+  EXPECT_EQ(at("B1"), "#CIRC!");
+  EXPECT_EQ(at("C1"), "#CIRC!");
+  EXPECT_EQ(at("D1"), "#CIRC!");
+  // Each re-entered cell once: A1 by itself, B1 when C1 read it back.
+  EXPECT_EQ(calc.circular_cells, (std::vector<CellKey>{key("A1"), key("B1")}));
+  // Breaking the cycle computes the numbers again.
+  edit("C1", "5");
+  EXPECT_EQ(at("B1"), "6");
+  EXPECT_EQ(at("D1"), "12");
+  EXPECT_TRUE(calc.circular_cells.empty());
+}
+
+TEST_F(Recalc, IterativeCalculationConverges) {
+  struct Case {
+    uint32_t max_iterations;
+    const char* value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {100, "1.9990234375", "  iterative calculation: 11 passes over 1 formulas\n"},
+      {1, "1", "  iterative calculation: 1 passes over 1 formulas\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_iterations);
+    Workbook book;
+    CalcState state;
+    book.calc.iterative = true;
+    book.calc.max_iterations = c.max_iterations;
+    book.calc.max_change = 0.001;
+    book.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(Formula::parse_input("=A1/2+1")));
+    Profiled profile;
+    recalculate_workbook(state, book);
+    const std::string lines = profile.take();
+    EXPECT_EQ(show(book.sheet(0)->value_at(0, 0)), c.value);
+    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), c.line);
+    EXPECT_TRUE(state.circular_cells.empty());
+  }
+}
+
+TEST_F(Recalc, IterationOverTwoCellsReadsThePreviousValues) {
+  wb.calc.iterative = true;
+  wb.calc.max_iterations = 1000;
+  wb.calc.max_change = 1e-12;
+  put("A1", "=B1/2+1");
+  put("B1", "=A1");
+  put("C1", "=A1+B1");
+  recalculate_workbook(calc, wb);
+  EXPECT_NEAR(wb.sheet(0)->value_at(0, 0).as_number(), 2.0, 1e-9);
+  EXPECT_NEAR(wb.sheet(0)->value_at(0, 2).as_number(), 4.0, 1e-9);
+}
+
+TEST_F(Recalc, ArrayResultsSpillAndAreBlocked) {
+  put("A1", "={1;2;3}");
+  put("B1", "=A3*10");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "1");
+  EXPECT_EQ(at("A2"), "2");
+  EXPECT_EQ(at("A3"), "3");
+  EXPECT_EQ(at("B1"), "30");
+  ASSERT_TRUE(wb.sheet(0)->spill_ranges.contains({0, 0}));
+  EXPECT_EQ(wb.sheet(0)->spill_ranges.at({0, 0}), (RangeRef{{0, 0}, {2, 0}}));
+
+  edit("A3", "99");  // a constant in the way
+  EXPECT_EQ(at("A1"), "#SPILL!");
+  EXPECT_EQ(at("A2"), "");
+  EXPECT_FALSE(spilled("A2"));
+  EXPECT_EQ(at("B1"), "990");
+  EXPECT_TRUE(wb.sheet(0)->spill_ranges.empty());
+
+  edit("A3", "");  // removing it lets the array spill again
+  EXPECT_EQ(at("A1"), "1");
+  EXPECT_EQ(at("A3"), "3");
+  EXPECT_EQ(at("B1"), "30");
+}
+
+TEST_F(Recalc, ReadersOfSpillsSeeTheirChanges) {
+  // The reader comes before its anchor in the pass: the second pass fixes it.
+  put("A1", "=SUM(B2:B3)");
+  put("B1", "={1;2;3}");
+  // A spill that shrinks and grows with D1.
+  put("D1", "1");
+  put("C1", "=IF(D1=1,{1;2;3},{1;2})");
+  put("E1", "=C3+100");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "5");
+  EXPECT_EQ(at("E1"), "103");
+
+  edit("D1", "2");
+  EXPECT_FALSE(spilled("C3"));
+  EXPECT_EQ(at("E1"), "100");
+  edit("D1", "1");
+  EXPECT_EQ(at("C3"), "3");
+  EXPECT_EQ(at("E1"), "103");
+
+  // Replacing the anchor by a constant clears its spill and its readers.
+  edit("B1", "0");
+  EXPECT_FALSE(spilled("B2"));
+  EXPECT_EQ(at("A1"), "0");
+}
+
+TEST_F(Recalc, UnchangedSpillDoesNotRerunItsReaders) {
+  put("D1", "1");
+  put("C1", "=IF(D1>0,{1;2;3},0)");
+  put("E1", "=C3*10");
+  recalculate_workbook(calc, wb);
+  ASSERT_EQ(at("E1"), "30");
+  const auto passes = [](const std::string& lines) {
+    size_t n = 0;
+    for (size_t at = lines.find("  eval "); at != std::string::npos; at = lines.find("  eval ", at + 1)) ++n;
+    return n;
+  };
+  {
+    Profiled profile;
+    edit("D1", "2");  // the same array again: one pass, E1 untouched
+    EXPECT_EQ(passes(profile.take()), 1u);
+  }
+  {
+    Profiled profile;
+    edit("D1", "-1");  // the spill vanishes: its reader runs in a second pass
+    EXPECT_EQ(passes(profile.take()), 2u);
+  }
+  EXPECT_EQ(at("E1"), "0");
+}
+
+TEST_F(Recalc, SpillBlockers) {
+  struct Case {
+    const char* name;
+    void (*prepare)(Workbook&);
+    const char* anchor;
+    const char* formula;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"merged range", [](Workbook& w) { w.sheet_mut(0)->merges.push_back({{2, 0}, {2, 1}}); }, "A1", "={1;2;3}",
+       "#SPILL!"},
+      {"anchor in a table",
+       [](Workbook& w) {
+         Table t;
+         t.name = "T";
+         t.range = {{0, 0}, {4, 1}};
+         w.sheet_mut(0)->tables.push_back(t);
+       },
+       "A1", "={1;2;3}", "#SPILL!"},
+      {"past the last row", [](Workbook&) {}, "A1048575", "={1;2;3}", "#SPILL!"},
+      {"past the last column", [](Workbook&) {}, "XFC1", "={1,2,3}", "#SPILL!"},
+      {"a formula in the way", [](Workbook& w) { w.sheet_mut(0)->cells.put(1, 0, Cell::from_formula(Formula::parse_input("=\"\""))); },
+       "A1", "={1;2;3}", "#SPILL!"},
+      {"a style only", [](Workbook& w) { w.sheet_mut(0)->set_style_at(1, 0, 1); }, "A1", "={1;2;3}", "1"},
+      {"a 1 x 1 array is no spill", [](Workbook&) {}, "A1", "={7}", "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    wb = Workbook();
+    calc = CalcState();
+    c.prepare(wb);
+    put(c.anchor, c.formula);
+    recalculate_workbook(calc, wb);
+    EXPECT_EQ(at(c.anchor), c.expect);
+  }
+}
+
+TEST_F(Recalc, OverlappingNewSpillsFirstAnchorWins) {
+  put("A2", "={1,2,3}");  // A2:C2
+  put("B1", "={4;5}");    // B1:B2, first in CellKey order
+  put("C5", "=A2");       // read A2's first element in the pass
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("B1"), "4");
+  EXPECT_EQ(at("B2"), "5");
+  EXPECT_EQ(at("A2"), "#SPILL!");
+  // Refused only at write time: its reader follows it.
+  EXPECT_EQ(at("C5"), "#SPILL!");
+}
+
+TEST_F(Recalc, ClearingABlockerFarBelowRerunsTheAnchor) {
+  put("A1", "=ROW(A1:A200)");
+  put("A150", "x");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "#SPILL!");
+  edit("A150", "");
+  EXPECT_EQ(at("A1"), "1");
+  EXPECT_EQ(at("A200"), "200");
+}
+
+TEST_F(Recalc, RepeatedRangeReadsSeeNewSpills) {
+  // Three readers of one large range, the first before the anchor that
+  // spills into it and the others after: each read sees the pass's spill.
+  for (uint32_t r = 4; r < 2000; ++r) wb.sheet_mut(0)->put_value(r, 2, Value::number(1));
+  put("C1", "={10;20;30}");
+  for (const char* reader : {"B1", "B2", "B3"}) put(reader, "=SUMPRODUCT(C2:C2000)");
+  put("D1", "=SUMPRODUCT(C2:C2000)*2");
+  recalculate_workbook(calc, wb);
+  for (const char* reader : {"B1", "B2", "B3"}) EXPECT_EQ(at(reader), "2046") << reader;
+  EXPECT_EQ(at("D1"), "4092");
+  edit("C1", "={1;2;3}");
+  for (const char* reader : {"B1", "B2", "B3"}) EXPECT_EQ(at(reader), "2001") << reader;
+}
+
+TEST_F(Recalc, NowFollowsTheLocalClock) {
+  // 2024-01-01 00:00 UTC is serial 45292; in Rome it is 01:00.
+  ScopedClock clock([] { return int64_t(1'704'067'200'000); });
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Rome, without tzdata
+  EXPECT_DOUBLE_EQ(current_serial_now(), 45292.0 + 1.0 / 24);
+  setenv("TZ", "UTC0", 1);
+  EXPECT_DOUBLE_EQ(current_serial_now(), 45292.0);
+  if (old) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+}
+
+TEST_F(Recalc, ChangesNearARefusedSpillRetryIt) {
+  put("A1", "={1;2;3}");
+  put("A3", "5");
+  recalculate_workbook(calc, wb);
+  ASSERT_EQ(at("A1"), "#SPILL!");
+  struct Case {
+    std::vector<const char*> cells;
+    const char* line;  // the start of the profile line
+    uint64_t evaluated;
+  };
+  // One change takes the per-change window, several the merged walk; both
+  // count each change that sees the refused anchor.
+  const Case cases[] = {
+      {{"C5"}, "recalc: 2 seeds, closure 1 cells", 1},
+      {{"C5", "D6", "D6"}, "recalc: 6 seeds, closure 1 cells", 1},
+      {{"BN66", "A70"}, "recalc: 2 seeds, closure 0 cells", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<CellKey> changed;
+    for (const char* a1 : c.cells) {
+      put(a1, "7");
+      changed.push_back(key(a1));
+    }
+    calc.last_eval_count = 0;
+    Profiled profile;
+    recalculate_changed_cells(calc, wb, changed);
+    const std::string lines = profile.take();
+    EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
+    EXPECT_EQ(calc.last_eval_count, c.evaluated);
+    EXPECT_EQ(at("A1"), "#SPILL!");
+  }
+}
+
+TEST_F(Recalc, TypingIntoASpillAreaBlocksItsAnchor) {
+  put("A1", "={1;2;3}");
+  put("B1", "=SUM(A1:A3)");
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("B1"), "6");
+  edit("A2", "10");
+  EXPECT_EQ(at("A1"), "#SPILL!");
+  EXPECT_EQ(at("A3"), "");
+  EXPECT_EQ(at("B1"), "#SPILL!");
+}
+
+TEST_F(Recalc, ManualModeWaitsForCalculateNow) {
+  put("A1", "1");
+  put("B1", "=A1*2");
+  put("C1", "=B1+1");
+  recalculate_workbook(calc, wb);
+  wb.calc.mode = CalcMode::Manual;
+  edit("A1", "5");
+  EXPECT_EQ(at("B1"), "2");
+  EXPECT_EQ(at("C1"), "3");
+  // A changed formula is evaluated, alone.
+  edit("C1", "=B1+100");
+  EXPECT_EQ(at("C1"), "102");
+  EXPECT_EQ(at("B1"), "2");
+  recalculate_workbook(calc, wb);  // Calculate Now
+  EXPECT_EQ(at("B1"), "10");
+  EXPECT_EQ(at("C1"), "110");
+}
+
+TEST_F(Recalc, FormulaThatDoesNotParseShowsNameError) {
+  put("A1", "1");
+  put("B1", "=A1+1");
+  recalculate_workbook(calc, wb);
+  edit("A1", "=SUM(");
+  EXPECT_EQ(at("A1"), "#NAME?");
+  EXPECT_EQ(at("B1"), "#NAME?");
+  EXPECT_FALSE(calc.formula_refs.contains(key("A1")));
+  // A full recalculation leaves it as it is.
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "#NAME?");
+}
+
+TEST_F(Recalc, VolatileFormulasRunAtEveryRecalculation) {
+  put("A1", "=RAND()");
+  put("B1", "=A1*0+1");
+  recalculate_workbook(calc, wb);
+  const double first = wb.sheet(0)->value_at(0, 0).as_number();
+  EXPECT_EQ(at("B1"), "1");
+  Profiled profile;
+  recalculate_changed_cells(calc, wb, {});
+  const std::string lines = profile.take();
+  EXPECT_NE(wb.sheet(0)->value_at(0, 0).as_number(), first);
+  EXPECT_NE(lines.find("recalc: 0 seeds, closure 2 cells"), std::string::npos) << lines;
+}
+
+TEST_F(Recalc, VolatileSpillRunsTwoPassesAndReadersAgree) {
+  // A reader before a volatile spilling anchor: it must end with the values
+  // the anchor shows, not with those of an earlier pass.
+  put("A1", "=SUM(B2:B3)");
+  put("B1", "=IF(RAND()<2,{1;2;3}*RAND(),0)");
+  recalculate_workbook(calc, wb);
+  for (int round = 0; round < 3; ++round) {
+    recalculate_changed_cells(calc, wb, {});
+    const double sum = wb.sheet(0)->value_at(1, 1).as_number() + wb.sheet(0)->value_at(2, 1).as_number();
+    EXPECT_DOUBLE_EQ(wb.sheet(0)->value_at(0, 0).as_number(), sum);
+  }
+}
+
+TEST_F(Recalc, UnchangedResultsKeepBandsSharedWithSnapshots) {
+  for (uint32_t r = 0; r < 200; ++r) {
+    wb.sheet_mut(0)->put_value(r, 0, Value::number(r));
+    wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(Formula::parse_input("=A" + std::to_string(r + 1) + "*2")));
+  }
+  put("C199", "=A1*0+5");  // recomputed after an edit of A1, always the same
+  recalculate_workbook(calc, wb);
+  {
+    const Workbook snapshot = wb;  // what undo keeps
+    recalculate_workbook(calc, wb);
+    EXPECT_EQ(wb.sheets[0], snapshot.sheets[0]);  // nothing changed: not even the sheet was copied
+  }
+  const Workbook snapshot = wb;
+  edit("A1", "7");
+  EXPECT_EQ(at("B1"), "14");
+  EXPECT_EQ(at("C199"), "5");
+  const auto& now_bands = wb.sheet(0)->cells.bands();
+  const auto& old_bands = snapshot.sheet(0)->cells.bands();
+  ASSERT_EQ(now_bands.size(), old_bands.size());
+  for (size_t i = 0; i < now_bands.size(); ++i) {
+    SCOPED_TRACE(i);
+    // Only the band of rows 1..64, where A1 and B1 changed, was copied.
+    EXPECT_EQ(now_bands[i].band == old_bands[i].band, now_bands[i].number != 0);
+  }
+  EXPECT_EQ(show(snapshot.sheet(0)->value_at(0, 1)), "0");
+}
+
+TEST_F(Recalc, LongChainsComputeWithoutCircularErrors) {
+  // Each formula reads the cell below: evaluated top first, the chain is as
+  // deep as the column.
+  constexpr uint32_t kDown = 100'000;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r + 1 < kDown; ++r)
+    s.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=A" + std::to_string(r + 2) + "+1")));
+  s.put_value(kDown - 1, 0, Value::number(1));
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), std::to_string(kDown));
+  EXPECT_EQ(at("A50000"), std::to_string(kDown - 49999));
+  EXPECT_TRUE(calc.circular_cells.empty());
+  edit("A100000", "2");
+  EXPECT_EQ(at("A1"), std::to_string(kDown + 1));
+}
+
+TEST_F(Recalc, LongChainsThroughRangeReads) {
+  // The same depth reached through a streamed sum (column A reads A:B of
+  // the next row) and through a range read as an array (column D, SUMPRODUCT).
+  constexpr uint32_t kDown = 20'000;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r + 1 < kDown; ++r) {
+    const std::string next = std::to_string(r + 2);
+    s.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=SUM(A" + next + ":B" + next + ")+1")));
+    s.cells.put(r, 3, Cell::from_formula(Formula::parse_input("=SUMPRODUCT(D" + next + ":E" + next + ")+1")));
+  }
+  s.put_value(kDown - 1, 0, Value::number(1));
+  s.put_value(kDown - 1, 3, Value::number(1));
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), std::to_string(kDown));
+  EXPECT_EQ(at("D1"), std::to_string(kDown));
+  EXPECT_TRUE(calc.circular_cells.empty());
+}
+
+TEST_F(Recalc, MillionRunningTotals) {
+  // Each formula reads the cell above: a chain of a million, closed and
+  // evaluated after an edit at its top.
+  constexpr uint32_t kRows = 1'000'000;
+  Sheet& s = *wb.sheet_mut(0);
+  s.put_value(0, 1, Value::number(1));
+  for (uint32_t r = 1; r < kRows; ++r)
+    s.cells.put(r, 1, Cell::from_formula(Formula::parse_input("=B" + std::to_string(r) + "+1")));
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("B1000000"), "1000000");
+  edit("B1", "2");
+  EXPECT_EQ(calc.last_eval_count, kRows - 1);
+  EXPECT_EQ(at("B1000000"), "1000001");
+  EXPECT_TRUE(calc.circular_cells.empty());
+}
+
+TEST_F(Recalc, LongCycleIsStillCircular) {
+  // A cycle far longer than the machine stack allows to nest: found as a
+  // re-entry, every cell #CIRC!, and the pass ends.
+  constexpr uint32_t kCycle = 5000;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < kCycle; ++r)
+    s.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=A" + std::to_string((r + 1) % kCycle + 1) + "+1")));
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "#CIRC!");
+  EXPECT_EQ(at("A2500"), "#CIRC!");
+  EXPECT_EQ(calc.circular_cells, std::vector<CellKey>{key("A1")});
+}
+
+TEST_F(Recalc, DeepChainWithIterationSettles) {
+  // A long tail read by a short cycle, in iterative mode.
+  wb.calc.iterative = true;
+  wb.calc.max_iterations = 100;
+  wb.calc.max_change = 0.001;
+  constexpr uint32_t kTail = 3000;
+  Sheet& s = *wb.sheet_mut(0);
+  s.cells.put(0, 1, Cell::from_formula(Formula::parse_input("=B1/2+A1")));
+  for (uint32_t r = 0; r + 1 < kTail; ++r)
+    s.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=A" + std::to_string(r + 2))));
+  s.put_value(kTail - 1, 0, Value::number(1));
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("A1"), "1");
+  EXPECT_NEAR(wb.sheet(0)->value_at(0, 1).as_number(), 2.0, 0.002);
+}
+
+TEST_F(Recalc, ChangesOnSheetsThatDoNotExistAreIgnored) {
+  put("A1", "1");
+  put("B1", "=A1");
+  recalculate_workbook(calc, wb);
+  const CellKey bad[] = {{7, 0, 0}, {0, kMaxRow, kMaxCol}};
+  recalculate_changed_cells(calc, wb, bad);
+  EXPECT_EQ(at("B1"), "1");
+  EXPECT_TRUE(check_graph_invariants(calc).has_value());
+}
+
+TEST(FitToArrayRange, ShapesTheResult) {
+  const auto arr = [](size_t rows, size_t cols) {
+    std::vector<Value> v;
+    for (size_t i = 0; i < rows * cols; ++i) v.push_back(Value::number(double(i + 1)));
+    return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
+  };
+  struct Case {
+    const char* name;
+    Value result;
+    RangeRef range;
+    const char* expect;
+  };
+  const RangeRef a1b3{{0, 0}, {2, 1}};
+  const Case cases[] = {
+      {"a row repeats", arr(1, 2), a1b3, "{1,2;1,2;1,2}"},
+      {"missing rows are #N/A", arr(2, 3), a1b3, "{1,2;4,5;#N/A,#N/A}"},
+      {"a scalar fills", Value::number(5), a1b3, "{5,5;5,5;5,5}"},
+      {"one cell takes the first", arr(2, 2), RangeRef{{0, 0}, {0, 0}}, "1"},
+      {"too large", Value::number(1), RangeRef{{0, 0}, {kMaxRow, 20}}, "#NUM!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(show(fit_to_array_range(c.result, c.range)), c.expect);
+  }
+}
+
+TEST_F(Recalc, LegacyArrayFormulaFillsItsRange) {
+  Formula f = Formula::parse_input("={1,2}");
+  f.array = RangeRef{{0, 0}, {2, 1}};
+  wb.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(std::move(f)));
+  recalculate_workbook(calc, wb);
+  // The anchor keeps the shaped array's first element and spills the rest.
+  EXPECT_EQ(at("A1"), "1");
+  EXPECT_EQ(at("B3"), "2");
+}
+
+TEST_F(Recalc, SideEvaluation) {
+  put("A1", "4");
+  put("B1", "=A1*2");
+  recalculate_workbook(calc, wb);
+  put("A1", "5");  // B1 is now stale: the side evaluation reads it as stored
+  struct Case {
+    const char* text;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"=1+1", "2"},       {"1+1", "2"},           {"==1", "#NAME?"}, {"SUM(", "#NAME?"},
+      {"=B1+A1", "13"},    {"=A1:B1", "{5,8}"},    {"=LAMBDA(x,x)", "#CALC!"},
+      {"=ROW()", "3"},     {"=Nosheet!A1", "#REF!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(show(evaluate_formula_text(wb, 0, 2, 2, c.text)), c.expect);
+  }
+  EXPECT_EQ(show(evaluate_formula_text(wb, 9, 0, 0, "=A1")), "");  // a sheet beyond the list reads empty
+  const Value r1 = evaluate_formula_text(wb, 0, 0, 0, "=RAND()");
+  const Value r2 = evaluate_formula_text(wb, 0, 0, 0, "=RAND()");
+  ASSERT_TRUE(r1.is_number());
+  EXPECT_EQ(r1.as_number(), r2.as_number());
+  EXPECT_EQ(at("B1"), "8");  // nothing was stored
+}
+
+TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
+  install_default_formula_language();
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  // An old spill of another anchor, outside the pass, under B1..B3.
+  s.spill_ranges[{0, 1}] = RangeRef{{0, 1}, {2, 1}};
+  s.spills[{1, 1}] = Value::number(20);
+  s.spills[{2, 1}] = Value::number(30);
+  s.cells.put(0, 0, Cell::from_formula(Formula::parse_input("={1;2;3}")));
+  PassCells cells;
+  const auto tree = s.cell_at(0, 0)->formula->cached_tree();
+  cells.add(CellKey{0, 0, 0}).root = formula_expr(tree);
+  uint64_t random = 1;
+  RecalcRun run(wb, std::move(cells), random, 45000);
+  EXPECT_EQ(show(run.cell_value(0, 1, 0)), "");  // A1 not evaluated yet: no spill of this pass
+  EXPECT_EQ(show(run.cell_value(0, 0, 0)), "1");  // evaluated on demand
+  EXPECT_EQ(show(run.cell_value(0, 1, 0)), "2");  // its spill, before any write-back
+  std::vector<Value> values = run.range_values(0, RangeRef{{0, 0}, {2, 1}});
+  std::string shown;
+  for (const Value& v : values) shown += show(v) + " ";
+  EXPECT_EQ(shown, "1  2 20 3 30 ");
+  EXPECT_EQ(run.spill_range(0, 0, 0), (RangeRef{{0, 0}, {2, 0}}));
+  EXPECT_EQ(run.spill_range(0, 0, 1), (RangeRef{{0, 1}, {2, 1}}));
+  EXPECT_EQ(run.spill_range(0, 5, 5), std::nullopt);
+  bool visited = false;
+  EXPECT_FALSE(run.visit_cells(0, RangeRef{{5, 5}, {6, 6}}, [&](const Value&) { return visited = true; }));
+  EXPECT_EQ(show(run.cell_value(3, 0, 0)), "");
+  EXPECT_EQ(run.range_values(3, RangeRef{{0, 0}, {1, 1}}).size(), 4u);
+  // The generator is xorshift64* on the lent state.
+  uint64_t a = 42, b = 42;
+  RecalcRun r1(wb, PassCells{}, a, 0), r2(wb, PassCells{}, b, 0);
+  EXPECT_EQ(r1.next_random(), r2.next_random());
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, 42u);
+}
+
+}  // namespace
+}  // namespace tavix

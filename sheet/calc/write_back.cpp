@@ -1,0 +1,225 @@
+#include "sheet/calc/write_back.h"
+
+#include <algorithm>
+
+#include "sheet/calc/dependents.h"
+
+namespace tavix {
+
+namespace {
+
+bool is_spill_error(const Value& v) noexcept { return v.is_error() && v.as_error() == CellError::Spill; }
+
+// Sheets taken for writing, each once.
+class SheetWriter {
+public:
+  explicit SheetWriter(Workbook& wb) : wb_(wb), taken_(wb.sheets.size(), nullptr) {}
+  Sheet* operator()(uint64_t s) {
+    if (s >= taken_.size()) return nullptr;
+    if (!taken_[s]) taken_[s] = wb_.sheet_mut(size_t(s));
+    return taken_[s];
+  }
+
+private:
+  Workbook& wb_;
+  std::vector<Sheet*> taken_;
+};
+
+// The readers of a rectangle, without the anchor itself.
+void add_readers(const CalcState& calc, const CellKey& anchor, const RangeRef& area, std::vector<CellKey>& seeds,
+                 std::vector<CellKey>& scratch) {
+  scratch.clear();
+  range_dependents(calc, anchor.sheet, area, scratch);
+  for (const CellKey& k : scratch)
+    if (!(k == anchor)) seeds.push_back(k);
+}
+
+template <class F>
+void for_each_cell(const RangeRef& area, F&& f) {
+  for (uint32_t r = area.start.row;; ++r) {
+    for (uint32_t c = area.start.col;; ++c) {
+      f(r, c);
+      if (c == area.end.col) break;
+    }
+    if (r == area.end.row) break;
+  }
+}
+
+bool contains(const RangeRef& outer, const RangeRef& inner) noexcept {
+  return outer.contains(inner.start) && outer.contains(inner.end);
+}
+
+}  // namespace
+
+bool result_unchanged(const Value& stored, const Value& fresh) noexcept { return value_equal(stored, fresh); }
+
+std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workbook,
+                                        std::span<const CellKey> pass_list, const PassCells& cells,
+                                        const PassSpills& spills, bool& volatile_reseed) {
+  std::vector<CellKey> seeds;
+  std::vector<CellKey> scratch;
+  SheetWriter writable(workbook);
+
+  // 1. Values. Compared through the read-only sheet first, so an unchanged
+  //    result copies neither the sheet nor the band from the snapshots.
+  //    The entries are in ascending order, so the cell store is visited in
+  //    order too.
+  BandCursor cursor;
+  for (const PassCell& pc : cells.all()) {
+    if (pc.state != PassState::Done) continue;
+    const CellKey& key = pc.key;
+    const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+    if (!sheet) continue;
+    const Cell* cell = cursor.get(*sheet, key.row, key.col);
+    if (!cell || result_unchanged(cell->value, pc.value)) continue;
+    if (Cell* m = writable(key.sheet)->cells.get_mut(key.row, key.col)) m->value = pc.value;
+  }
+
+  // 2. Spills, anchors in ascending order.
+  struct Freed {
+    uint64_t sheet;
+    RangeRef area;
+  };
+  std::vector<Freed> freed;
+  std::vector<Value> old_values;
+  for (size_t i = 0; i < pass_list.size(); ++i) {
+    const CellKey& key = pass_list[i];
+    if (i > 0 && pass_list[i - 1] == key) continue;
+    const Value* array_value = spills.find(key);
+    const Sheet* view = workbook.sheet(size_t(key.sheet));
+    if (!view) continue;
+    const CellRef at{key.row, key.col};
+    const bool had_old = view->spill_ranges.contains(at);
+    if (!had_old && !array_value) continue;  // nothing here: the sheet stays shared
+    Sheet& sheet = *writable(key.sheet);
+
+    RangeRef old{};
+    old_values.clear();
+    if (had_old) {
+      auto it = sheet.spill_ranges.find(at);
+      old = it->second;
+      for_each_cell(old, [&](uint32_t r, uint32_t c) {
+        auto sv = sheet.spills.find({r, c});
+        if (sv != sheet.spills.end()) {
+          if (array_value) old_values.push_back(std::move(sv->second));
+          sheet.spills.erase(sv);
+        } else if (array_value) {
+          old_values.push_back(Value());
+        }
+      });
+      sheet.spill_ranges.erase(it);
+    }
+    if (!array_value) {
+      add_readers(calc, key, old, seeds, scratch);
+      freed.push_back({key.sheet, old});
+      continue;
+    }
+
+    const Array& array = array_value->as_array();
+    const SpillArea a = spill_area_of(key.row, key.col, array);
+    bool blocked = a.r2 > kMaxRow || a.c2 > kMaxCol;
+    const RangeRef area{{a.r1, a.c1}, {std::min(a.r2, kMaxRow), std::min(a.c2, kMaxCol)}};
+    if (!blocked) {
+      for (const CellEntry e : sheet.cells.iter_range(area)) {
+        if ((e.row != key.row || e.col != key.col) && (!e.cell.value.is_empty() || e.cell.formula)) {
+          blocked = true;
+          break;
+        }
+      }
+    }
+    if (!blocked && !sheet.spills.empty()) {
+      for (uint32_t r = area.start.row; !blocked; ++r) {
+        for (auto it = sheet.spills.lower_bound({r, area.start.col});
+             it != sheet.spills.end() && it->first.row == r && it->first.col <= area.end.col; ++it) {
+          if (!(it->first == at)) {
+            blocked = true;
+            break;
+          }
+        }
+        if (r == area.end.row) break;
+      }
+    }
+    if (!blocked) {
+      for (const RangeRef& m : sheet.merges) {
+        if (RangeRef::intersect(m, area)) {
+          blocked = true;
+          break;
+        }
+      }
+    }
+    if (!blocked) {
+      for (const Table& t : sheet.tables) {
+        if (t.range.contains(at)) {
+          blocked = true;
+          break;
+        }
+      }
+    }
+    if (blocked) {
+      if (Cell* cell = sheet.cells.get_mut(key.row, key.col)) {
+        cell->value = Value::error(CellError::Spill);
+        // Its readers in this pass read the array's first element; they must
+        // see the #SPILL! the anchor shows now.
+        add_readers(calc, key, RangeRef::single(at), seeds, scratch);
+      }
+      if (had_old) {
+        add_readers(calc, key, old, seeds, scratch);
+        freed.push_back({key.sheet, old});
+      }
+      continue;
+    }
+
+    // Write the spill, every cell but the anchor, in ascending order (each
+    // insertion lands right after the previous one).
+    bool values_changed = !had_old || !(old == area);
+    size_t k = 0;
+    auto hint = sheet.spills.lower_bound(at);
+    for_each_cell(area, [&](uint32_t r, uint32_t c) {
+      const uint64_t idx = uint64_t(r - key.row) * array.cols + (c - key.col);
+      if (r != key.row || c != key.col) {
+        const Value& element = idx < array.data.size() ? array.data[size_t(idx)] : Value();
+        if (!values_changed && (k >= old_values.size() || !value_equal(old_values[k], element))) values_changed = true;
+        hint = sheet.spills.insert_or_assign(hint, CellRef{r, c}, element);
+        ++hint;
+      }
+      ++k;
+    });
+    sheet.spill_ranges.insert_or_assign(at, area);
+    if (values_changed) {
+      const RangeRef affected = had_old ? span_union(old, area) : area;
+      add_readers(calc, key, affected, seeds, scratch);
+    }
+    if (had_old && !contains(area, old)) freed.push_back({key.sheet, old});
+  }
+
+  // 3. The volatile formulas once per recalculation: what they read is not
+  //    in the graph, so a new spill may concern them.
+  if (!spills.empty() && volatile_reseed) {
+    for (const auto& slot : calc.volatile_cells) seeds.push_back(slot.key);
+    volatile_reseed = false;
+  }
+
+  // 4. #SPILL! anchors up and to the left of freed areas may fit now. One
+  //    walk over the formula cells per sheet with freed areas.
+  if (!freed.empty() && !calc.formula_refs.empty()) {
+    std::vector<uint64_t> sheets;
+    for (const Freed& f : freed) sheets.push_back(f.sheet);
+    std::sort(sheets.begin(), sheets.end());
+    sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+    for (uint64_t s : sheets) {
+      const Sheet* sheet = workbook.sheet(size_t(s));
+      if (!sheet) continue;
+      for (const auto& slot : calc.formula_refs) {
+        const CellKey& f = slot.key;
+        if (f.sheet != s) continue;
+        for (const Freed& area : freed) {
+          if (area.sheet != s || f.row > area.area.end.row || f.col > area.area.end.col) continue;
+          if (is_spill_error(sheet->value_at(f.row, f.col))) seeds.push_back(f);
+        }
+      }
+    }
+  }
+  return seeds;
+}
+
+}  // namespace tavix
