@@ -1,0 +1,217 @@
+#include "sheet/engine/command.h"
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "sheet/engine/engine_state.h"
+
+namespace tavix {
+
+// --- error texts
+
+std::string unknown_command_error(std::string_view id) {
+  std::string s = "unknown command `";
+  s += id;
+  s += '`';
+  return s;
+}
+
+std::string unavailable_error(std::string_view id, std::string_view reason) {
+  std::string s = "command `";
+  s += id;
+  s += "` is not available right now: ";
+  s += reason;
+  return s;
+}
+
+std::string invalid_params_error(std::string_view subject, std::string_view detail) {
+  std::string s = "invalid parameters for `";
+  s += subject;
+  s += "`: ";
+  s += detail;
+  return s;
+}
+
+std::string internal_error(std::string_view id, std::string_view message) {
+  std::string s = "internal error in `";
+  s += id;
+  s += "` (the workbook was kept as it was): ";
+  s += message;
+  return s;
+}
+
+// --- availability
+
+std::optional<std::string> requires_workbook(const EngineState& state) {
+  if (state.has_active_window()) return std::nullopt;
+  return std::string(kNoWorkbookOpen);
+}
+
+std::optional<std::string> always_available(const EngineState&) { return std::nullopt; }
+
+std::optional<std::string> comments_available(const EngineState& state) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return std::string(kNoWorkbookOpen);
+  for (const Shared<Sheet>& sheet : window->workbook->sheets) {
+    if (!sheet->comments.empty()) return std::nullopt;
+  }
+  return std::string("there are no comments in this workbook");
+}
+
+// --- the table
+
+namespace {
+
+using CatalogFn = std::vector<CommandRecord> (*)();
+
+struct Family {
+  std::string_view name;
+  // Null until the family lands: its ids are unknown until then. A family
+  // that lands puts its catalogue here, which also makes the linker insist
+  // on finding it.
+  CatalogFn catalog;
+};
+
+// The table's fixed family order.
+constexpr Family kFamilies[] = {
+    {"file", file_catalog},
+    {"edit", edit_catalog},
+    {"format", nullptr},
+    {"sheet", nullptr},
+    {"insert", nullptr},
+    {"data", nullptr},
+    {"formulas", nullptr},
+    {"review", nullptr},
+    {"view", nullptr},
+    {"inspect", nullptr},
+    {"extra", nullptr},
+    {"draw", nullptr},
+    {"spelling", nullptr},
+    {"solver", nullptr},  // solver_records: data.solver, data.solverReport
+    {"pivot", nullptr},
+    {"slicer", nullptr},
+    {"whatif", nullptr},
+    {"forecast and analysis", nullptr},  // forecast_analysis_records
+    {"print", nullptr},
+};
+
+// Commands added at run time (tests); consulted after the built-in table.
+struct ExtraCommands {
+  std::mutex lock;
+  std::deque<CommandRecord> records;  // a deque keeps handed-out pointers valid
+};
+
+ExtraCommands& extra_commands() {
+  static ExtraCommands extras;
+  return extras;
+}
+
+// Exact: every byte counts. Lengths first, so most records are passed over
+// without comparing a byte.
+bool same_id(std::string_view a, std::string_view b) noexcept { return a.size() == b.size() && a == b; }
+
+template <class Records>
+const CommandRecord* find_in(const Records& records, std::string_view id) noexcept {
+  for (const CommandRecord& r : records) {
+    if (same_id(r.id, id)) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<CommandRecord> build_command_registry() {
+  std::vector<CommandRecord> table;
+  for (const Family& f : kFamilies) {
+    if (f.catalog == nullptr) continue;
+    std::vector<CommandRecord> records = f.catalog();
+    table.insert(table.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+  }
+  return table;
+}
+
+std::span<const CommandRecord> command_registry() {
+  // A function-local static is built under the language's one-time
+  // initialisation: concurrent first callers wait for the one build.
+  static const std::vector<CommandRecord> table = build_command_registry();
+  return table;
+}
+
+const CommandRecord* find_command(std::string_view id) {
+  if (const CommandRecord* r = find_in(command_registry(), id)) return r;
+  ExtraCommands& extras = extra_commands();
+  std::lock_guard guard(extras.lock);
+  return find_in(extras.records, id);
+}
+
+bool register_extra_command(CommandRecord record) {
+  if (find_in(command_registry(), record.id) != nullptr) return false;
+  ExtraCommands& extras = extra_commands();
+  std::lock_guard guard(extras.lock);
+  if (find_in(extras.records, record.id) != nullptr) return false;
+  extras.records.push_back(std::move(record));
+  return true;
+}
+
+// --- the log
+
+bool is_secret_param_key(std::string_view key) noexcept {
+  static constexpr std::string_view kWord = "password";
+  if (key.size() < kWord.size()) return false;
+  for (std::size_t at = 0; at + kWord.size() <= key.size(); ++at) {
+    std::size_t i = 0;
+    while (i < kWord.size()) {
+      char c = key[at + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != kWord[i]) break;
+      ++i;
+    }
+    if (i == kWord.size()) return true;
+  }
+  return false;
+}
+
+JsonValue redact_logged_params(const JsonValue& params) {
+  // Built with an explicit stack: parameters come from scripts, and a
+  // deeply nested value must not exhaust the machine stack here.
+  JsonValue out;
+  struct Job {
+    const JsonValue* from;
+    JsonValue* to;
+  };
+  std::vector<Job> stack{{&params, &out}};
+  while (!stack.empty()) {
+    Job job = stack.back();
+    stack.pop_back();
+    const JsonValue& from = *job.from;
+    JsonValue& to = *job.to;
+    if (from.is_object()) {
+      to = JsonValue::object();
+      for (auto it = from.begin(); it != from.end(); ++it) {
+        if (is_secret_param_key(it.key())) continue;
+        // Map nodes never move, so the reference stays valid while the
+        // stack holds it.
+        JsonValue& slot = to[it.key()];
+        stack.push_back({&it.value(), &slot});
+      }
+    } else if (from.is_array()) {
+      to = JsonValue::array();
+      auto& items = to.get_ref<JsonValue::array_t&>();
+      items.resize(from.size());  // sized once: the element references stay valid
+      for (std::size_t i = 0; i < from.size(); ++i) stack.push_back({&from[i], &items[i]});
+    } else {
+      to = from;
+    }
+  }
+  return out;
+}
+
+std::string undo_label(std::string_view label) {
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  while (label.ends_with(kEllipsis)) label.remove_suffix(kEllipsis.size());
+  return std::string(label);
+}
+
+}  // namespace tavix

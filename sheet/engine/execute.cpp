@@ -1,0 +1,103 @@
+#include "sheet/engine/execute.h"
+
+#include <new>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "sheet/calc/graph_build.h"
+
+namespace tavix {
+
+namespace {
+
+struct Snapshot {
+  uint64_t document_id = 0;
+  WorkbookRef workbook;
+  std::vector<RangeRef> selection;
+  CellRef active_cell;
+  CellRef anchor;
+};
+
+void append_log_entry(EngineState& state, std::string_view id, const JsonValue& params) {
+  state.command_log.push_back(CommandLogEntry{std::string(id), redact_logged_params(params)});
+  if (state.command_log.size() > kMaxLogEntries) {
+    state.command_log.erase(state.command_log.begin(),
+                            state.command_log.begin() + static_cast<std::ptrdiff_t>(kLogTrim));
+  }
+}
+
+void push_undo_step(WorkbookWindow& window, const CommandRecord& record, Snapshot& snap) {
+  window.undo.push_back(UndoStep{undo_label(record.label), std::move(snap.selection), snap.active_cell,
+                                 snap.anchor, std::move(snap.workbook)});
+  if (window.undo.size() > kMaxUndoSteps) window.undo.erase(window.undo.begin());
+  window.redo.clear();
+  ++window.version;
+}
+
+void restore_snapshot(EngineState& state, Snapshot& snap) {
+  WorkbookWindow* window = state.window_by_document_id(snap.document_id);
+  if (!window) return;
+  window->workbook = std::move(snap.workbook);
+  window->set_selection(std::move(snap.selection), snap.active_cell, snap.anchor);
+  build_dependencies(window->calc, *window->workbook);
+}
+
+}  // namespace
+
+void fail_engine_invariant(const std::string& message) { throw EngineInvariantError(message); }
+
+CommandResult execute_command(EngineState& state, std::string_view id, JsonValue params) {
+  // The lookup comes first: an id that names no command is reported as such
+  // even when no workbook is open.
+  const CommandRecord* record = find_command(id);
+  // A record without a handler has not landed: its id names no command yet.
+  if (!record || !record->handler) return std::unexpected(unknown_command_error(id));
+  if (record->available) {
+    if (std::optional<std::string> reason = record->available(state)) {
+      return std::unexpected(unavailable_error(id, *reason));
+    }
+  }
+
+  std::optional<Snapshot> snap;
+  if (const WorkbookWindow* window = state.active_window()) {
+    snap = Snapshot{window->document_id, window->workbook, window->selection, window->active_cell,
+                    window->anchor};
+  }
+  if (params.is_null()) params = JsonValue::object();
+
+  CommandNesting nesting(state.command_depth);
+  const bool outermost = nesting.outermost();
+  std::optional<CommandResult> result;
+  std::string failure;
+  try {
+    result = record->handler(state, params);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  } catch (...) {
+    failure = "panic";
+  }
+
+  if (!result) {
+    if (snap) restore_snapshot(state, *snap);
+    return std::unexpected(internal_error(id, failure));
+  }
+
+  if (outermost) {
+    if (record->recordable && result->has_value()) append_log_entry(state, id, params);
+    if (snap && record->undoable) {
+      WorkbookWindow* window = state.window_by_document_id(snap->document_id);
+      // Identity, not content: a commit always installs a new reference.
+      if (window && window->workbook.get() != snap->workbook.get()) push_undo_step(*window, *record, *snap);
+    }
+  }
+  return std::move(*result);
+}
+
+CommandResult execute_command_text(EngineState& state, std::string_view id, JsonValue params) {
+  return execute_command(state, id, std::move(params));
+}
+
+}  // namespace tavix

@@ -1,0 +1,173 @@
+// Undo and redo: snapshot swaps, the `steps` parameter, the watch list kept
+// out of the history, and a calculation state that follows the swapped
+// workbook.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/undo.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+class UndoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    state.new_blank_window();
+  }
+
+  EngineState state;
+
+  WorkbookWindow& window() { return *state.active_window(); }
+  JsonValue run(std::string_view id, JsonValue params = JsonValue()) {
+    CommandResult r = execute_command(state, id, std::move(params));
+    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
+    return r ? *r : JsonValue();
+  }
+  std::string error_of(std::string_view id, JsonValue params = JsonValue()) {
+    CommandResult r = execute_command(state, id, std::move(params));
+    EXPECT_FALSE(r.has_value()) << id;
+    return r ? std::string() : r.error();
+  }
+  void type(std::string_view cell, std::string_view input) {
+    run("cell.set", {{"cell", cell}, {"input", input}});
+  }
+  Value at(uint32_t row, uint32_t col) { return window().workbook->sheet(0)->value_at(row, col); }
+  void add_watch(std::string formula) {
+    window().workbook_mut().names.mut().push_back(DefinedName{std::string(kWatchName), std::nullopt,
+                                                              std::move(formula), "", true});
+  }
+  const DefinedName* watch() {
+    for (const DefinedName& n : *window().workbook->names) {
+      if (n.name == kWatchName) return &n;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(UndoTest, NothingToUndoOrRedoInAFreshWindow) {
+  EXPECT_EQ(error_of("edit.undo"), "command `edit.undo` is not available right now: nothing to undo");
+  EXPECT_EQ(error_of("edit.redo"), "command `edit.redo` is not available right now: nothing to redo");
+  type("A1", "1");
+  run("edit.undo");
+  EXPECT_EQ(error_of("edit.undo"), "command `edit.undo` is not available right now: nothing to undo");
+  run("edit.redo");
+}
+
+TEST_F(UndoTest, EnterUndoRedo) {
+  window().set_selection({RangeRef::from_corners(0, 0, 1, 1)}, {0, 0}, {0, 0});
+  type("A1", "5");
+  window().set_selection({RangeRef::single({9, 9})}, {9, 9}, {9, 9});
+  const uint64_t version = window().version;
+
+  EXPECT_EQ(run("edit.undo"), JsonValue({{"undone", "Enter Cell"}}));
+  EXPECT_TRUE(at(0, 0).is_empty());
+  EXPECT_FALSE(window().is_dirty());  // the very workbook that was opened
+  EXPECT_EQ(window().workbook.get(), window().saved_workbook.get());
+  EXPECT_EQ(window().selection, std::vector<RangeRef>{RangeRef::from_corners(0, 0, 1, 1)});
+  EXPECT_EQ(window().version, version + 1);
+
+  EXPECT_EQ(run("edit.redo"), JsonValue({{"redone", "Enter Cell"}}));
+  EXPECT_EQ(at(0, 0).as_number(), 5);
+  EXPECT_TRUE(window().is_dirty());
+  // The selection the window had before the undo.
+  EXPECT_EQ(window().selection, std::vector<RangeRef>{RangeRef::single({9, 9})});
+  EXPECT_EQ(window().version, version + 2);
+  // Undo and redo are logged but push no step of their own.
+  EXPECT_EQ(state.command_log.back().id, "edit.redo");
+  EXPECT_EQ(window().undo.size(), 1u);
+}
+
+TEST_F(UndoTest, StepsUndoesAsManyAsThereAreNewestFirst) {
+  run("range.setValues", {{"range", "A1"}, {"values", {1}}});  // c1
+  type("A2", "2");                                             // c2
+  type("A3", "3");                                             // c3
+  const uint64_t version = window().version;
+  EXPECT_EQ(run("edit.undo", {{"steps", 5}}), JsonValue({{"undone", "Set Values"}}));
+  EXPECT_TRUE(at(0, 0).is_empty() && at(1, 0).is_empty() && at(2, 0).is_empty());
+  EXPECT_EQ(window().version, version + 1);  // one increment whatever the count
+  ASSERT_EQ(window().redo.size(), 3u);
+  run("edit.redo");
+  EXPECT_EQ(at(0, 0).as_number(), 1);
+  EXPECT_TRUE(at(1, 0).is_empty());
+  EXPECT_EQ(run("edit.redo", {{"steps", 2}}), JsonValue({{"redone", "Enter Cell"}}));
+  EXPECT_EQ(at(2, 0).as_number(), 3);
+}
+
+TEST_F(UndoTest, StepsThatAreNoNonNegativeIntegerMeanOne) {
+  const JsonValue cases[] = {JsonValue(-2), JsonValue(1.5), JsonValue("3"), JsonValue(0), JsonValue(nullptr),
+                             JsonValue(2.0)};
+  for (const JsonValue& steps : cases) {
+    SCOPED_TRACE(steps.dump());
+    type("A1", "1");
+    type("A1", "2");
+    type("A1", "3");
+    run("edit.undo", {{"steps", steps}});
+    EXPECT_EQ(at(0, 0).as_number(), 2);
+  }
+  // Far beyond 32 bits: every step there is.
+  run("edit.undo", {{"steps", 18446744073709551615ull}});
+  EXPECT_TRUE(window().undo.empty());
+}
+
+TEST_F(UndoTest, TheWatchListIsNotUndone) {
+  type("A1", "1");
+  add_watch("Sheet1!$A$1");  // as the watch command would, after the edit
+  run("edit.undo");
+  ASSERT_NE(watch(), nullptr);
+  EXPECT_EQ(watch()->formula, "Sheet1!$A$1");
+  run("edit.redo");
+  ASSERT_NE(watch(), nullptr);
+  EXPECT_EQ(watch()->formula, "Sheet1!$A$1");
+
+  // A watch removed later stays removed when an older edit is undone.
+  type("B1", "2");
+  window().workbook_mut().names.mut().clear();
+  run("edit.undo");
+  EXPECT_EQ(watch(), nullptr);
+}
+
+TEST_F(UndoTest, WithoutAWatchListTheSnapshotIsSharedNotCopied) {
+  type("A1", "1");
+  const Workbook* snapshot = window().undo.back().workbook.get();
+  run("edit.undo");
+  EXPECT_EQ(window().workbook.get(), snapshot);
+}
+
+TEST_F(UndoTest, CalculationFollowsTheRestoredWorkbook) {
+  type("A1", "1");
+  type("B1", "=A1*2");
+  type("A1", "5");
+  EXPECT_EQ(at(0, 1).as_number(), 10);
+  run("edit.undo");
+  EXPECT_EQ(at(0, 1).as_number(), 2);
+  run("edit.undo");  // the formula is gone
+  type("A1", "7");
+  EXPECT_TRUE(at(0, 1).is_empty());
+  run("edit.undo");
+  run("edit.redo");
+  // The new change emptied the redo list: the formula cannot come back.
+  EXPECT_EQ(error_of("edit.redo"), "command `edit.redo` is not available right now: nothing to redo");
+  EXPECT_TRUE(at(0, 1).is_empty());
+  type("B1", "=A1+1");
+  type("A1", "9");
+  EXPECT_EQ(at(0, 1).as_number(), 10);
+}
+
+TEST_F(UndoTest, DirectRunOnAnEmptyListChangesOnlyTheCounter) {
+  const Workbook* before = window().workbook.get();
+  const uint64_t version = window().version;
+  CommandResult r = undo_command(state, JsonValue::object());
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, JsonValue({{"undone", ""}}));
+  EXPECT_EQ(window().workbook.get(), before);
+  EXPECT_EQ(window().version, version + 1);
+}
+
+}  // namespace
+}  // namespace tavix
