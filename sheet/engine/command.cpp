@@ -82,7 +82,7 @@ constexpr Family kFamilies[] = {
     {"sheet", nullptr},
     {"insert", nullptr},
     {"data", nullptr},
-    {"formulas", nullptr},
+    {"formulas", formulas_catalog},
     {"review", nullptr},
     {"view", nullptr},
     {"inspect", nullptr},
