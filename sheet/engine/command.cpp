@@ -85,7 +85,7 @@ constexpr Family kFamilies[] = {
     {"formulas", formulas_catalog},
     {"review", nullptr},
     {"view", nullptr},
-    {"inspect", nullptr},
+    {"inspect", inspect_catalog},
     {"extra", nullptr},
     {"draw", nullptr},
     {"spelling", nullptr},
