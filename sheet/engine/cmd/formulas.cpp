@@ -16,6 +16,10 @@
 #include <string>
 #include <utility>
 
+#include "sheet/engine/auditing.h"
+#include "sheet/engine/function_library.h"
+#include "sheet/engine/calc_options.h"
+#include "sheet/engine/names.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -47,45 +51,48 @@ std::vector<CommandRecord> formulas_records() {
   const Menu by_id{};
   return {
       record("Cmd+Shift+T", "formulas.autoSum", "AutoSum", library, "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?}",
-             W, nullptr, true, true),
+             W, auto_sum_command, true, true),
       record("Shift+F3", "formulas.insertFunction", "Insert Function\u2026", library,
              "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)", W,
-             nullptr, true, true),
+             insert_function_command, true, true),
       record(none, "formulas.functions", "List Functions", by_id,
-             "{category?, search?} \u2192 [{name, category, signature, description}]", always, nullptr, false,
+             "{category?, search?} \u2192 [{name, category, signature, description}]", always, functions_command, false,
              false),
       record(none, "formulas.defineName", "Define Name\u2026", names,
              "{name, refersTo?: \"=Sheet1!$A$1:$A$10\" (default: the selection), scope?: \"Workbook\"|sheet name, "
              "comment?, oldName?, oldScope?} (oldName: edit that name (Name Manager \u203a Edit); a new name also "
              "renames it in formulas)",
-             W, nullptr, true, true),
+             W, define_name_command, true, true),
       record(none, "formulas.deleteName", "Delete Name", by_id,
-             "{name, scope?: \"Workbook\"|sheet name (default: every scope)}", W, nullptr, true, true),
-      record("Cmd+F3", "formulas.nameManager", "Name Manager", names, "{} \u2192 names with values", W, nullptr,
+             "{name, scope?: \"Workbook\"|sheet name (default: every scope)}", W, delete_name_command, true, true),
+      record("Cmd+F3", "formulas.nameManager", "Name Manager", names, "{} \u2192 names with values", W, name_manager_command,
              false, false),
       record("Cmd+Shift+F3", "formulas.createFromSelection", "Create from Selection", names,
              "{range?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing names are "
              "kept and listed in `skipped`)}",
-             W, nullptr, true, true),
-      record(none, "formulas.tracePrecedents", "Trace Precedents", auditing, "{cell?} \u2192 ranges", W, nullptr,
-             false, false),
-      record(none, "formulas.traceDependents", "Trace Dependents", auditing, "{cell?} \u2192 cells", W, nullptr,
-             false, false),
-      record(none, "formulas.removeArrows", "Remove Arrows", auditing, "{}", W, nullptr, true, false),
-      record("Ctrl+`", "formulas.showFormulas", "Show Formulas", auditing, "{on?}", W, nullptr, true, true),
-      record(none, "formulas.errorChecking", "Error Checking", auditing, "{} \u2192 cells with errors", W, nullptr,
-             false, false),
+             W, create_from_selection_command, true, true),
+      record(none, "formulas.tracePrecedents", "Trace Precedents", auditing, "{cell?} \u2192 ranges", W,
+             trace_precedents_command, false, false),
+      record(none, "formulas.traceDependents", "Trace Dependents", auditing, "{cell?} \u2192 cells", W,
+             trace_dependents_command, false, false),
+      record(none, "formulas.removeArrows", "Remove Arrows", auditing, "{}", W, remove_arrows_command, true, false),
+      record("Ctrl+`", "formulas.showFormulas", "Show Formulas", auditing, "{on?}", W, show_formulas_command, true,
+             true),
+      record(none, "formulas.errorChecking", "Error Checking", auditing, "{} \u2192 cells with errors", W,
+             error_checking_command, false, false),
       record(none, "formulas.evaluateFormula", "Evaluate Formula", auditing, "{cell?, formula?} \u2192 steps", W,
-             nullptr, false, false),
+             evaluate_formula_command, false, false),
       record(none, "formulas.evaluate", "Evaluate", by_id,
-             "{formula: \"=SUM(A1:A3)\", cell?} \u2192 value without changing the sheet", W, nullptr, false, false),
-      record("F9", "formulas.calculateNow", "Calculate Now", calculation, "{}", W, nullptr, true, false),
-      record("Shift+F9", "formulas.calculateSheet", "Calculate Sheet", calculation, "{}", W, nullptr, true, false),
+             "{formula: \"=SUM(A1:A3)\", cell?} \u2192 value without changing the sheet", W, evaluate_command, false,
+             false),
+      record("F9", "formulas.calculateNow", "Calculate Now", calculation, "{}", W, calculate_now_command, true, false),
+      record("Shift+F9", "formulas.calculateSheet", "Calculate Sheet", calculation, "{}", W, calculate_now_command,
+             true, false),
       record(none, "formulas.calculationOptions", "Calculation Options", calculation,
              "{mode?: automatic|automaticExceptTables|manual, iterative?: bool (Enable iterative calculation), "
              "maxIterations?: 1\u201332767 (100), maxChange?: number (0.001)} \u2192 the settings. File \u203a "
              "Options \u203a Formulas \u203a Calculation options; stored in the workbook.",
-             W, nullptr, true, true),
+             W, calculation_options_command, true, true),
   };
 }
 

@@ -1,0 +1,528 @@
+#include "sheet/engine/names.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "sheet/calc/side_eval.h"
+#include "sheet/engine/params.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
+#include "sheet/model/formula.h"
+#include "sheet/model/formula_language.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr std::string_view kDefineName = "formulas.defineName";
+constexpr std::string_view kDeleteName = "formulas.deleteName";
+constexpr std::size_t kMaxNameBytes = 255;
+
+char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+template <class Pred>
+std::size_t remove_names_if(std::vector<DefinedName>& names, Pred pred) {
+  return std::erase_if(names, pred);
+}
+
+bool is_alphabetic(UChar32 c) noexcept { return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; }
+bool is_numeric(UChar32 c) noexcept { return u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
+bool is_alphanumeric(UChar32 c) noexcept { return is_alphabetic(c) || is_numeric(c); }
+
+// The code points of the text; none when it is not valid UTF-8.
+std::optional<std::vector<UChar32>> code_points(std::string_view text) {
+  std::vector<UChar32> out;
+  const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+  const int32_t length = int32_t(text.size());
+  int32_t i = 0;
+  while (i < length) {
+    UChar32 c = 0;
+    U8_NEXT(s, i, length, c);
+    if (c < 0) return std::nullopt;
+    out.push_back(c);
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, UChar32 c) {
+  uint8_t buf[U8_MAX_LENGTH];
+  int32_t n = 0;
+  UBool error = false;
+  U8_APPEND(buf, n, U8_MAX_LENGTH, c, error);
+  if (!error) out.append(reinterpret_cast<const char*>(buf), std::size_t(n));
+}
+
+// "R", "r12", "C", "c7", "RC", "R1C1": forms that read as R1C1 references.
+bool reads_as_r1c1(std::string_view text) noexcept {
+  std::size_t pos = 0;
+  if (!text.empty() && (text[0] == 'R' || text[0] == 'r')) {
+    pos = 1;
+    while (pos < text.size() && ascii_digit(text[pos])) ++pos;
+    if (pos == text.size()) return true;
+  }
+  if (pos < text.size() && (text[pos] == 'C' || text[pos] == 'c')) {
+    return std::all_of(text.begin() + std::ptrdiff_t(pos) + 1, text.end(), ascii_digit);
+  }
+  return false;
+}
+
+// The rewrite of one formula tree: every name node spelling `from` takes
+// the text `to`. Reports whether anything changed.
+bool rename_names_in(FormulaExpr& expr, std::string_view from, std::string_view to) {
+  bool changed = false;
+  expr = rewrite_references(std::move(expr), [&](FormulaExpr& node) {
+    if (node.is(ExprKind::Name) && same_defined_name(node.as_name(), from)) {
+      node = FormulaExpr::name(std::string(to));
+      changed = true;
+    }
+  });
+  return changed;
+}
+
+// The renamed formula record, or none when the formula does not use the
+// name (or does not parse).
+std::optional<Formula> renamed_formula(const Formula& formula, std::string_view from, std::string_view to) {
+  std::unique_ptr<FormulaTree> tree = formula.parsed();
+  auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
+  if (parsed == nullptr || !rename_names_in(parsed->expr(), from, to)) return std::nullopt;
+  Formula out = Formula::from_tree(std::move(tree));
+  out.array = formula.array;
+  return out;
+}
+
+std::optional<std::string> renamed_formula_text(const std::string& text, std::string_view from,
+                                                std::string_view to) {
+  auto parsed = parse_formula(text);
+  if (!parsed || !rename_names_in(*parsed, from, to)) return std::nullopt;
+  return formula_to_text(*parsed);
+}
+
+bool has_relative_reference(const FormulaExpr& expr) {
+  bool relative = false;
+  // The rewrite walk is the tree's non-recursive visitor; the copy it
+  // consumes is thrown away.
+  (void)rewrite_references(FormulaExpr(expr), [&](FormulaExpr& node) {
+    if (!node.is(ExprKind::Ref)) return;
+    const Reference& r = node.as_ref();
+    switch (r.kind) {
+      case RefKind::Cell: relative |= !r.start.row_abs || !r.start.col_abs; break;
+      case RefKind::Area:
+        relative |= !r.start.row_abs || !r.start.col_abs || !r.end.row_abs || !r.end.col_abs;
+        break;
+      case RefKind::Rows:
+      case RefKind::Cols: relative |= !r.first_abs() || !r.last_abs(); break;
+    }
+  });
+  return relative;
+}
+
+// A scope parameter: "Workbook" byte for byte is the workbook; any other
+// text names a sheet.
+std::expected<NameScope, std::string> scope_param(const Workbook& workbook, std::string_view text,
+                                                  std::string_view command) {
+  if (text == "Workbook") return NameScope{};
+  if (auto index = workbook.sheet_index(text)) return NameScope{uint64_t(*index)};
+  return invalid_params(command, "no such sheet");
+}
+
+bool name_exists(const std::vector<DefinedName>& names, std::string_view name, NameScope scope) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](const DefinedName& n) { return n.scope == scope && same_defined_name(n.name, name); });
+}
+
+JsonValue refers_to(std::string_view formula) {
+  std::string text = "=";
+  text += formula;
+  return text;
+}
+
+}  // namespace
+
+bool same_defined_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::size_t remove_names_in_scope(std::vector<DefinedName>& names, std::string_view name, NameScope scope) {
+  return remove_names_if(names,
+                         [&](const DefinedName& n) { return n.scope == scope && same_defined_name(n.name, name); });
+}
+
+std::size_t remove_names_matching(std::vector<DefinedName>& names, std::string_view name,
+                                  std::optional<NameScope> scope) {
+  return remove_names_if(names, [&](const DefinedName& n) {
+    return (!scope || n.scope == *scope) && same_defined_name(n.name, name);
+  });
+}
+
+std::size_t remove_workbook_names(std::vector<DefinedName>& names, std::string_view name) {
+  return remove_names_in_scope(names, name, std::nullopt);
+}
+
+std::size_t remove_watch_names(std::vector<DefinedName>& names) { return remove_names_exact(names, "_sc_watch"); }
+
+std::size_t remove_names_exact(std::vector<DefinedName>& names, std::string_view name) {
+  return remove_names_if(names, [&](const DefinedName& n) { return n.name == name; });
+}
+
+std::size_t remove_solver_names(std::vector<DefinedName>& names, uint64_t sheet) {
+  constexpr std::string_view prefix = "solver_";
+  return remove_names_if(names, [&](const DefinedName& n) {
+    return n.scope == NameScope{sheet} && n.name.size() >= prefix.size() &&
+           same_defined_name(std::string_view(n.name).substr(0, prefix.size()), prefix);
+  });
+}
+
+std::size_t remove_scenario_names(std::vector<DefinedName>& names) {
+  return remove_workbook_names(names, "_sc_scenarios");
+}
+
+bool is_valid_defined_name(std::string_view text) {
+  if (text.empty() || text.size() > kMaxNameBytes) return false;
+  const auto points = code_points(text);
+  if (!points) return false;
+  const UChar32 first = points->front();
+  if (!(is_alphabetic(first) || first == '_' || first == '\\')) return false;
+  for (UChar32 c : *points) {
+    if (!(is_alphanumeric(c) || c == '.' || c == '?' || c == '\\' || c == '_')) return false;
+  }
+  if (parse_cell_ref(text)) return false;
+  return !reads_as_r1c1(text);
+}
+
+std::optional<std::string> label_to_defined_name(std::string_view label) {
+  auto points = code_points(label);
+  if (!points) return std::nullopt;
+  auto begin = points->begin();
+  auto end = points->end();
+  while (begin != end && u_isUWhiteSpace(*begin)) ++begin;
+  while (end != begin && u_isUWhiteSpace(*(end - 1))) --end;
+  std::string name;
+  for (auto it = begin; it != end; ++it) {
+    if (is_alphanumeric(*it) || *it == '.') {
+      append_utf8(name, *it);
+    } else {
+      name += '_';
+    }
+  }
+  if (!name.empty() && !is_valid_defined_name(name)) name.insert(name.begin(), '_');
+  if (!is_valid_defined_name(name)) return std::nullopt;
+  return name;
+}
+
+std::string absolute_cell_text(uint32_t row, uint32_t col) {
+  std::string out = "$";
+  out += column_letters(col);
+  out += '$';
+  out += std::to_string(uint64_t(row) + 1);
+  return out;
+}
+
+std::string absolute_range_text(std::string_view sheet_name, const RangeRef& range) {
+  std::string out = quote_sheet_name(sheet_name);
+  out += '!';
+  out += absolute_cell_text(range.start.row, range.start.col);
+  out += ':';
+  out += absolute_cell_text(range.end.row, range.end.col);
+  return out;
+}
+
+std::string normalise_reference_list(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n\f\v";
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    std::string_view piece =
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::size_t b = piece.find_first_not_of(blanks);
+    piece = b == std::string_view::npos ? std::string_view() : piece.substr(b, piece.find_last_not_of(blanks) - b + 1);
+    if (start != 0) out += ',';
+    for (char c : split_sheet_reference(piece).rest) {
+      if (c != '$') out += c;
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+void rename_name_in_formulas(Workbook& workbook, std::string_view old_name, NameScope old_scope,
+                             std::string_view new_name) {
+  const std::size_t count = workbook.sheets.size();
+  std::vector<bool> reach(count, false);
+  for (std::size_t i = 0; i < count; ++i) {
+    reach[i] = old_scope ? *old_scope == i : !name_exists(*workbook.names, old_name, NameScope{i});
+  }
+
+  struct Renamed {
+    uint32_t row;
+    uint32_t col;
+    Formula formula;
+  };
+  std::vector<Renamed> found;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!reach[i]) continue;
+    // Gathered through the shared sheet: a sheet without a use stays shared.
+    found.clear();
+    for (auto [row, col, cell] : workbook.sheets[i]->cells.iter_range(RangeRef::whole_sheet())) {
+      if (!cell.formula) continue;
+      if (auto f = renamed_formula(*cell.formula, old_name, new_name)) found.push_back({row, col, std::move(*f)});
+    }
+    if (found.empty()) continue;
+    Sheet* sheet = workbook.sheet_mut(i);
+    for (Renamed& r : found) {
+      if (Cell* c = sheet->cells.get_mut(r.row, r.col)) c->formula = Shared<Formula>::make(std::move(r.formula));
+    }
+  }
+
+  std::vector<std::pair<std::size_t, std::string>> renamed;
+  for (std::size_t i = 0; i < workbook.names->size(); ++i) {
+    const DefinedName& n = (*workbook.names)[i];
+    if (n.scope && *n.scope < count && !reach[std::size_t(*n.scope)]) continue;
+    if (auto text = renamed_formula_text(n.formula, old_name, new_name)) renamed.emplace_back(i, std::move(*text));
+  }
+  if (renamed.empty()) return;
+  auto& names = workbook.names.mut();
+  for (auto& [i, text] : renamed) names[i].formula = std::move(text);
+}
+
+JsonValue defined_name_value_json(const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::Empty: return JsonValue();
+    case ValueKind::Number: return std::isfinite(value.as_number()) ? JsonValue(value.as_number()) : JsonValue();
+    case ValueKind::Text: return JsonValue(std::string(value.as_text()));
+    case ValueKind::Bool: return JsonValue(value.as_bool());
+    case ValueKind::Error: {
+      JsonValue out = JsonValue::object();
+      out["error"] = std::string(error_literal(value.as_error()));
+      return out;
+    }
+    case ValueKind::Array: {
+      const Array& a = value.as_array();
+      JsonValue rows = JsonValue::array();
+      for (std::size_t r = 0; r < a.rows; ++r) {
+        JsonValue row = JsonValue::array();
+        for (std::size_t c = 0; c < a.cols; ++c) {
+          const std::size_t i = r * a.cols + c;
+          row.push_back(i < a.data.size() ? defined_name_value_json(a.data[i]) : JsonValue());
+        }
+        rows.push_back(std::move(row));
+      }
+      return rows;
+    }
+  }
+  return JsonValue();
+}
+
+std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const DefinedName& name) {
+  if (name.hidden) return std::nullopt;
+  const bool sheet_scope = name.scope && *name.scope < workbook.sheets.size();
+  const uint64_t sheet = sheet_scope ? *name.scope : workbook.active_sheet;
+  JsonValue out = JsonValue::object();
+  out["name"] = name.name;
+  out["refersTo"] = refers_to(name.formula);
+  out["scope"] = sheet_scope ? workbook.sheets[std::size_t(*name.scope)]->name : std::string("Workbook");
+  out["value"] = defined_name_value_json(evaluate_formula_text(workbook, sheet, 0, 0, name.formula));
+  out["comment"] = name.comment;
+  return out;
+}
+
+JsonValue define_name_edit(EditSession& session, const DefineNameRequest& request) {
+  auto& names = session.workbook.names.mut();
+  if (request.old) {
+    const auto& [old_name, old_scope] = *request.old;
+    remove_names_in_scope(names, old_name, old_scope);
+    if (!same_defined_name(old_name, request.name)) {
+      rename_name_in_formulas(session.workbook, old_name, old_scope, request.name);
+    }
+  }
+  auto& list = session.workbook.names.mut();
+  remove_names_in_scope(list, request.name, request.scope);
+  list.push_back(DefinedName{request.name, request.scope, request.formula, request.comment, false});
+  session.full_recalc = true;
+  JsonValue out = JsonValue::object();
+  out["name"] = request.name;
+  out["refersTo"] = refers_to(request.formula);
+  return out;
+}
+
+CommandResult delete_name_edit(EditSession& session, std::string_view name, std::optional<NameScope> scope) {
+  if (remove_names_matching(session.workbook.names.mut(), name, scope) == 0) {
+    return invalid_params(kDeleteName, "no such name");
+  }
+  session.full_recalc = true;
+  return JsonValue();
+}
+
+JsonValue create_names_edit(EditSession& session, const std::vector<std::pair<std::string, std::string>>& pairs,
+                            uint64_t created, const std::vector<std::string>& skipped) {
+  auto& names = session.workbook.names.mut();
+  for (const auto& [name, formula] : pairs) {
+    remove_workbook_names(names, name);
+    names.push_back(DefinedName{name, std::nullopt, formula, std::string(), false});
+  }
+  session.full_recalc = true;
+  JsonValue out = JsonValue::object();
+  out["created"] = created;
+  out["skipped"] = JsonValue::array();
+  for (const std::string& s : skipped) out["skipped"].push_back(s);
+  return out;
+}
+
+CommandResult define_name_command(EngineState& state, const JsonValue& params) {
+  const auto name = param_str(params, "name");
+  if (!name) {
+    state.ui_requests.push_back(UiRequest::dialog("defineName"));
+    return JsonValue();
+  }
+  if (!is_valid_defined_name(*name)) return command_message("The name that you entered is not valid.");
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Workbook& workbook = *window->workbook;
+
+  NameScope scope;
+  if (auto text = param_str(params, "scope")) {
+    auto s = scope_param(workbook, *text, kDefineName);
+    if (!s) return std::unexpected(std::move(s.error()));
+    scope = *s;
+  }
+
+  std::string formula;
+  if (auto refers = param_str(params, "refersTo")) {
+    const std::size_t body = refers->find_first_not_of('=');
+    formula = std::string(body == std::string_view::npos ? std::string_view() : refers->substr(body));
+    // A relative reference is stored relative to A1, so the name means the
+    // same cells from the active cell as the user saw when defining it.
+    if (auto parsed = parse_formula(formula); parsed && has_relative_reference(*parsed)) {
+      formula = formula_to_text(shift_references_wrapping(std::move(*parsed), -int64_t(window->active_cell.row),
+                                                          -int64_t(window->active_cell.col)));
+    }
+  } else {
+    const Sheet* sheet = workbook.sheet(std::size_t(workbook.active_sheet));
+    if (sheet == nullptr) return no_workbook();
+    const RangeRef range = window->selection.empty() ? RangeRef::single(window->active_cell) : window->selection.back();
+    std::string ref = absolute_cell_text(range.start.row, range.start.col);
+    if (range.end != range.start) {
+      ref += ':';
+      ref += absolute_cell_text(range.end.row, range.end.col);
+    }
+    formula = quote_sheet_name(sheet->name) + "!" + ref;
+  }
+  if (!parse_formula(formula)) return command_message("There's a problem with this formula.");
+
+  DefineNameRequest request{std::string(*name), std::move(formula),
+                            std::string(param_str(params, "comment").value_or("")), scope, std::nullopt};
+
+  if (auto old_name = param_str(params, "oldName")) {
+    NameScope old_scope;
+    if (auto text = param_str(params, "oldScope")) {
+      auto s = scope_param(workbook, *text, kDefineName);
+      if (!s) return std::unexpected(std::move(s.error()));
+      old_scope = *s;
+    }
+    if (!name_exists(*workbook.names, *old_name, old_scope)) return invalid_params(kDefineName, "no such name to edit");
+    const bool same = same_defined_name(*old_name, *name) && old_scope == scope;
+    if (!same && name_exists(*workbook.names, *name, scope)) {
+      return command_message("The name entered already exists. Enter a unique name.");
+    }
+    request.old.emplace(std::string(*old_name), old_scope);
+  }
+  return run_edit(state, [&](EditSession& session) -> CommandResult { return define_name_edit(session, request); });
+}
+
+CommandResult delete_name_command(EngineState& state, const JsonValue& params) {
+  auto name = require_str(params, "name", kDeleteName);
+  if (!name) return std::unexpected(std::move(name.error()));
+  std::optional<NameScope> scope;
+  if (auto text = param_str(params, "scope")) {
+    if (*text == "Workbook") {
+      scope = NameScope{};
+    } else {
+      const WorkbookWindow* window = state.active_window();
+      if (window == nullptr) return no_workbook();
+      auto s = scope_param(*window->workbook, *text, kDeleteName);
+      if (!s) return std::unexpected(std::move(s.error()));
+      scope = *s;
+    }
+  }
+  return run_edit(state, [&](EditSession& session) { return delete_name_edit(session, *name, scope); });
+}
+
+CommandResult name_manager_command(EngineState& state, const JsonValue&) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  JsonValue out = JsonValue::array();
+  for (const DefinedName& n : *window->workbook->names) {
+    if (auto entry = name_manager_entry(*window->workbook, n)) out.push_back(std::move(*entry));
+  }
+  return out;
+}
+
+CommandResult create_from_selection_command(EngineState& state, const JsonValue& params) {
+  auto ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Workbook& workbook = *window->workbook;
+  const Sheet* sheet = workbook.sheet(std::size_t(workbook.active_sheet));
+  if (sheet == nullptr) return no_workbook();
+  const RangeRef range = ranges->empty() ? RangeRef::single({}) : ranges->front();
+
+  const bool top = param_bool(params, "top").value_or(true);
+  const bool left = param_bool(params, "left").value_or(false);
+  const bool bottom = param_bool(params, "bottom").value_or(false);
+  const bool right = param_bool(params, "right").value_or(false);
+  const bool replace = param_bool(params, "replace").value_or(false);
+
+  // Signed bounds, not held at 0: a `bottom` or `right` label on a range
+  // of one line at the sheet's edge leaves no data line, instead of making
+  // the label cell its own data.
+  const int64_t r1 = range.start.row, r2 = range.end.row, c1 = range.start.col, c2 = range.end.col;
+  const int64_t first_row = r1 + (top ? 1 : 0), last_row = r2 - (bottom ? 1 : 0);
+  const int64_t first_col = c1 + (left ? 1 : 0), last_col = c2 - (right ? 1 : 0);
+
+  std::vector<std::pair<std::string, std::string>> candidates;
+  if (first_row <= last_row && first_col <= last_col) {
+    auto add = [&](int64_t label_row, int64_t label_col, RangeRef data) {
+      const std::string label = sheet->value_at(uint32_t(label_row), uint32_t(label_col)).display_text();
+      if (auto n = label_to_defined_name(label)) candidates.emplace_back(*n, absolute_range_text(sheet->name, data));
+    };
+    auto rows_of = [&](int64_t col) {
+      return RangeRef::from_corners(uint32_t(first_row), uint32_t(col), uint32_t(last_row), uint32_t(col));
+    };
+    auto cols_of = [&](int64_t row) {
+      return RangeRef::from_corners(uint32_t(row), uint32_t(first_col), uint32_t(row), uint32_t(last_col));
+    };
+    if (top) for (int64_t c = first_col; c <= last_col; ++c) add(r1, c, rows_of(c));
+    if (bottom) for (int64_t c = first_col; c <= last_col; ++c) add(r2, c, rows_of(c));
+    if (left) for (int64_t r = first_row; r <= last_row; ++r) add(r, c1, cols_of(r));
+    if (right) for (int64_t r = first_row; r <= last_row; ++r) add(r, c2, cols_of(r));
+  }
+
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::vector<std::string> skipped;
+  for (auto& candidate : candidates) {
+    if (!replace && name_exists(*workbook.names, candidate.first, std::nullopt)) {
+      skipped.push_back(std::move(candidate.first));
+    } else {
+      pairs.push_back(std::move(candidate));
+    }
+  }
+  const uint64_t created = pairs.size();
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    return create_names_edit(session, pairs, created, skipped);
+  });
+}
+
+}  // namespace tavix

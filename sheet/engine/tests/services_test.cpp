@@ -1,0 +1,275 @@
+// Engine services for other command families: style transformations
+// intern their copies, geometry, name matching and cell reads follow their
+// orders and bounds.
+#include "sheet/engine/services.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
+
+namespace tavix {
+namespace {
+
+TEST(StyleServices, IndentStep) {
+  struct Case {
+    HAlign align;
+    uint8_t indent;
+    int step;
+    uint8_t want_indent;
+    HAlign want_align;
+  };
+  const Case cases[] = {
+      {HAlign::Center, 0, +1, 1, HAlign::Left},
+      {HAlign::General, 0, +1, 1, HAlign::Left},
+      {HAlign::Right, 0, +1, 1, HAlign::Right},
+      {HAlign::Left, 3, +1, 4, HAlign::Left},
+      {HAlign::Center, 0, -1, 0, HAlign::Center},
+      {HAlign::Center, 250, +1, 250, HAlign::Left},
+      {HAlign::Distributed, 0, +2, 2, HAlign::Distributed},
+      {HAlign::Justify, 1, -1, 0, HAlign::Justify},
+      {HAlign::Fill, 240, +100, 250, HAlign::Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.align) * 1000 + c.indent * 10 + c.step);
+    StyleTable styles;
+    Style s;
+    s.align.h = c.align;
+    s.align.indent = c.indent;
+    const StyleId id = styles.intern(s);
+    const Style& got = styles.get(style_with_indent_step(styles, id, c.step));
+    EXPECT_EQ(got.align.indent, c.want_indent);
+    EXPECT_EQ(got.align.h, c.want_align);
+  }
+}
+
+TEST(StyleServices, TransformationsInternAndChangeOneProperty) {
+  StyleTable styles;
+  Style base;
+  base.font.italic = true;
+  const StyleId id = styles.intern(base);
+  const StyleId bold = style_with_bold(styles, id);
+  const std::size_t size = styles.size();
+  EXPECT_EQ(style_with_bold(styles, id), bold);
+  EXPECT_EQ(style_with_bold(styles, bold), bold);
+  EXPECT_EQ(styles.size(), size);
+  EXPECT_TRUE(styles.get(bold).font.bold);
+  EXPECT_TRUE(styles.get(bold).font.italic);
+
+  const Style& link = styles.get(style_with_hyperlink_look(styles, id));
+  EXPECT_EQ(link.font.color, Color::from_theme(10));
+  EXPECT_EQ(link.font.underline, Underline::Single);
+  EXPECT_TRUE(link.font.italic);
+
+  const StyleId box = checkbox_style(styles, id);
+  EXPECT_EQ(styles.get(box).num_fmt, std::string_view("checkbox"));
+  EXPECT_EQ(styles.get(box).align.h, HAlign::Center);
+  EXPECT_EQ(checkbox_style(styles, id), box);
+  // An id beyond the table reads the first style.
+  const StyleId far = checkbox_style(styles, 9999);
+  EXPECT_FALSE(styles.get(far).font.italic);
+  EXPECT_EQ(styles.get(far).num_fmt, std::string_view("checkbox"));
+
+  const StyleId filled = style_with_fill_color(styles, id, Color::from_rgb(0xFF0000));
+  EXPECT_EQ(styles.get(filled).fill.pattern, FillPattern::Solid);
+  EXPECT_EQ(style_with_fill_color(styles, filled, std::nullopt), id);
+
+  const StyleId wrapped = style_with_flag(
+      styles, id, [](Style& s, bool on) { s.align.wrap = on; }, true);
+  EXPECT_TRUE(styles.get(wrapped).align.wrap);
+  EXPECT_EQ(style_with_flag(
+                styles, wrapped, [](Style& s, bool on) { s.align.wrap = on; }, false),
+            id);
+}
+
+TEST(GeometryServices, EndAnchorCountsANegativeSizeAsZero) {
+  Sheet sheet("S");
+  const Anchor a{.cell = CellRef{1, 1}, .dx = 0, .dy = 0, .width = -5, .height = 0};
+  const Anchor b{.cell = CellRef{1, 1}, .dx = 3, .dy = 2, .width = 0, .height = 0};
+  const std::vector<Anchor> anchors{a, b};
+  const std::vector<EndAnchor> got = object_end_anchor(sheet, anchors);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], (EndAnchor{1, 1, 0, 0}));
+  EXPECT_EQ(got[1], (EndAnchor{1, 1, 3, 2}));
+
+  const std::vector<std::pair<uint32_t, Anchor>> objects{{7, a}, {8, b}};
+  const auto positions = object_positions(objects, sheet, [](uint32_t id, const Anchor&) { return id == 8; });
+  ASSERT_EQ(positions.size(), 1u);
+  EXPECT_EQ(positions[0].id, 8u);
+  EXPECT_DOUBLE_EQ(positions[0].x, sheet.column_offset(1) + 3);
+  EXPECT_DOUBLE_EQ(positions[0].y, sheet.row_offset(1) + 2);
+}
+
+TEST(TextServices, ApostrophesLabelsAndFirstCharacters) {
+  struct Case {
+    std::string in, want;
+  };
+  for (const Case& c :
+       {Case{"''''", "''"}, Case{"'", "'"}, Case{"O''Brien", "O'Brien"}, Case{"'''", "''"}, Case{"", ""}}) {
+    EXPECT_EQ(unescape_apostrophes(c.in), c.want) << c.in;
+  }
+  const std::vector<JsonValue> values{JsonValue(), "x", 3, true, 2.5};
+  EXPECT_EQ(pivot_item_labels(values), (std::vector<std::string>{"(blank)", "x", "3", "true", "2.5"}));
+  EXPECT_EQ(first_characters(JsonValue::parse(R"(["", ";", 5, "ab", "\u00e9t"])")),
+            (std::vector<char32_t>{U';', U'a', U'\u00e9'}));
+  EXPECT_TRUE(first_characters(JsonValue("ab")).empty());
+}
+
+TEST(TextServices, NameMatching) {
+  const std::vector<std::string> names{"Sales", "Region", "sales"};
+  const std::vector<std::string> texts{"  SALES ", "region", "\u00c9t\u00e9", "Missing"};
+  using Pos = std::vector<std::optional<std::size_t>>;
+  EXPECT_EQ(match_trimmed_names(texts, names), (Pos{0, 1, std::nullopt, std::nullopt}));
+  EXPECT_EQ(positions_in_list(texts, names), (Pos{std::nullopt, 1, std::nullopt, std::nullopt}));
+  const std::vector<std::string> fields{"sales", "\u00e9t\u00e9", "Other"};
+  const std::vector<std::string> headers{"SALES", "Sales", "\u00c9t\u00e9"};
+  const auto matched = match_names_caseless(fields, headers);
+  ASSERT_EQ(matched.size(), 1u);
+  EXPECT_EQ(matched[0], (std::pair<std::size_t, std::string>{0, "sales"}));
+}
+
+TEST(TextServices, CaseTiebreak) {
+  struct Case {
+    std::string a, b;
+    std::strong_ordering want;
+  };
+  const Case cases[] = {
+      {"apple", "Apple", std::strong_ordering::less},   {"Apple", "apple", std::strong_ordering::greater},
+      {"ab", "aB", std::strong_ordering::less},         {"aB", "ab", std::strong_ordering::greater},
+      {"a", "ab", std::strong_ordering::equal},         {"same", "same", std::strong_ordering::equal},
+      {"\u00e9", "\u00c9", std::strong_ordering::less}, {"1", "2", std::strong_ordering::equal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_TRUE(case_tiebreak_compare(c.a, c.b) == c.want);
+  }
+}
+
+TEST(CellServices, CommentsCondFormatsAndColumns) {
+  Workbook wb;
+  wb.sheets.push_back(Shared<Sheet>::make("Hidden"));
+  wb.sheets[1].make_mut().visibility = SheetVisibility::Hidden;
+  wb.sheets[1].make_mut().comments[CellRef{0, 0}] = Comment{.author = "A", .text = "t", .threaded = true};
+  EXPECT_TRUE(threaded_comment_cells(wb).empty());
+  Sheet& s = wb.sheets[0].make_mut();
+  s.comments[CellRef{5, 1}] = Comment{.author = "A", .text = "t", .threaded = true};
+  s.comments[CellRef{2, 3}] = Comment{.author = "A", .text = "note", .threaded = false};
+  s.comments[CellRef{1, 9}] = Comment{.author = "A", .text = "t", .threaded = true};
+  const auto cells = threaded_comment_cells(wb);
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[0].second, (CellRef{1, 9}));
+  EXPECT_EQ(cells[1].second, (CellRef{5, 1}));
+
+  const std::vector<RangeRef> ranges{RangeRef::from_corners(0, 0, 2, 3)};
+  auto removed = extract_comments_in_ranges(s.comments, ranges);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0].first, (CellRef{2, 3}));
+  EXPECT_EQ(s.comments.size(), 2u);
+
+  std::vector<CondFormat> formats(3);
+  formats[0].ranges = {RangeRef::from_corners(0, 0, 4, 4)};
+  formats[1].ranges = {RangeRef::from_corners(9, 9, 9, 9), RangeRef::from_corners(4, 4, 8, 8)};
+  formats[2].ranges = {RangeRef::from_corners(5, 5, 8, 8)};
+  const auto hits = cond_formats_containing(formats, CellRef{4, 4});
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].first, 0u);
+  EXPECT_EQ(hits[1].first, 1u);
+
+  s.set_cell(0, 0, Cell::from_value(Value::number(1)));
+  s.set_cell(1, 0, Cell::from_value(Value::text_from_str("2")));
+  s.set_cell(2, 0, Cell::from_value(Value::boolean(true)));
+  s.set_cell(3, 0, Cell::from_value(Value::error(CellError::Div0)));
+  s.set_cell(5, 0, Cell::from_value(Value::number(-4)));
+  EXPECT_EQ(column_numbers(s, 0, 0, 9), (std::vector<double>{1, -4}));
+  EXPECT_TRUE(column_numbers(s, 0, 5, 4).empty());
+  s.set_cell(1, 2, Cell::from_value(Value::number(7)));
+  const auto row = group_line_values(s, CellRef{0, 0}, true, 1, 0, 3);
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_TRUE(row[0].is_text());
+  EXPECT_TRUE(row[1].is_empty());
+  EXPECT_EQ(row[2].as_number(), 7);
+  const auto col = group_line_values(s, CellRef{0, 0}, false, 0, 4, 6);
+  ASSERT_EQ(col.size(), 2u);
+  EXPECT_EQ(col[1].as_number(), -4);
+}
+
+TEST(DescriptionServices, TablesNamesEditRangesAndPrecedents) {
+  Table t;
+  t.name = "Sales";
+  t.range = RangeRef::from_corners(0, 0, 4, 1);
+  t.totals_row = true;
+  t.columns = {TableColumn{.name = "Region"}, TableColumn{.name = "Total"}};
+  Table plain = t;
+  plain.name = "Plain";
+  plain.style = "TableStyleMedium2";
+  plain.totals_row = false;
+  plain.columns.clear();
+  const std::vector<Table> tables{t, plain};
+  EXPECT_EQ(table_descriptions(tables), JsonValue::parse(R"j([
+      {"columns":["Region","Total"],"name":"Sales","range":"A1:B5","style":null,"totals":true},
+      {"columns":[],"name":"Plain","range":"A1:B5","style":"TableStyleMedium2","totals":false}])j"));
+
+  const std::vector<DefinedName> names{DefinedName{.name = "Rate", .scope = std::nullopt, .formula = "Sheet1!$A$1"},
+                                       DefinedName{.name = "Local", .scope = 2, .formula = "1+1"}};
+  EXPECT_EQ(defined_name_descriptions(names), JsonValue::parse(R"j([
+      {"name":"Rate","refersTo":"=Sheet1!$A$1","scope":null},
+      {"name":"Local","refersTo":"=1+1","scope":2}])j"));
+
+  EditRange open_range{.title = "Open",
+                       .ranges = {RangeRef::from_corners(0, 0, 1, 1), RangeRef::from_corners(3, 3, 3, 3)}};
+  EditRange locked{.title = "Locked", .ranges = {RangeRef::from_corners(5, 0, 5, 0)}};
+  locked.password = PasswordHash::legacy(0x1234);
+  EditRange other = locked;
+  other.title = "Other";
+  const std::vector<EditRange> edit{open_range, locked, other};
+  WorkbookWindow window;
+  window.unlocked_ranges = {{"Sheet1", "Locked"}, {"Sheet2", "Other"}};
+  EXPECT_EQ(allow_edit_range_descriptions("Sheet1", edit, window), JsonValue::parse(R"j([
+      {"password":false,"range":"A1:B2,D4","title":"Open","unlocked":true},
+      {"password":true,"range":"A6","title":"Locked","unlocked":true},
+      {"password":true,"range":"A6","title":"Other","unlocked":false}])j"));
+  EXPECT_EQ(allow_edit_range_descriptions("Sheet1", std::span<const EditRange>(edit).first(1),
+                                          WorkbookWindow{})[0]["unlocked"],
+            true);
+
+  Workbook wb;
+  const std::vector<SheetRange> precedents{{RangeRef::from_corners(0, 0, 2, 0), 0}, {RangeRef::single({1, 1}), 7}};
+  EXPECT_EQ(precedent_range_descriptions(precedents, wb), JsonValue::parse(R"j([
+      {"range":"A1:A3","sheet":"Sheet1"},{"range":"B2","sheet":null}])j"));
+}
+
+TEST(FormulaServices, QualifyOnlyUnqualifiedReferences) {
+  struct Case {
+    std::string_view in, want;
+  };
+  const Case cases[] = {
+      {"A1+B2:C3", "'My Data'!A1+'My Data'!B2:C3"},
+      {"Other!A1+A2", "Other!A1+'My Data'!A2"},
+      {"SUM(1,2)&\"A1\"", "SUM(1,2)&\"A1\""},
+      {"Rate*2", "Rate*2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.in));
+    auto tree = parse_formula(c.in);
+    ASSERT_TRUE(tree.has_value());
+    const FormulaExpr out =
+        rewrite_references(std::move(*tree), [](FormulaExpr& node) { qualify_unqualified_reference("My Data", node); });
+    EXPECT_EQ(formula_to_text(out), c.want);
+  }
+}
+
+TEST(OutlineServices, GroupPredicatesAtTheEdges) {
+  EXPECT_TRUE(group_overlaps_bounds({2, 8}, 2, 8));
+  EXPECT_FALSE(group_overlaps_bounds({3, 8}, 2, 8));
+  EXPECT_TRUE(line_after_group_in_bounds({2, 8}, 9, 9));
+  EXPECT_FALSE(line_after_group_in_bounds({2, 8}, 10, 12));
+  EXPECT_TRUE(line_after_group_in_bounds({0, UINT32_MAX}, UINT32_MAX, UINT32_MAX));
+  EXPECT_FALSE(line_after_group_in_bounds({0, UINT32_MAX}, 0, 0));
+}
+
+}  // namespace
+}  // namespace tavix
