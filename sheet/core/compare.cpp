@@ -32,6 +32,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "sheet/core/utf8.h"
 #include "sheet/core/value.h"
 
 namespace tavix {
@@ -44,37 +45,14 @@ constexpr uint32_t kInvalidByteBase = 0x110000;
 // plus the byte at s[i] when no well-formed character starts there. Advances
 // i past what it read.
 uint32_t next_code(std::string_view s, size_t& i) noexcept {
-  auto byte = [&](size_t k) -> uint32_t { return static_cast<unsigned char>(s[k]); };
-  uint32_t b0 = byte(i);
-  if (b0 < 0x80) { ++i; return b0; }
-  size_t left = s.size() - i;
-  auto cont = [&](size_t k, uint32_t lo = 0x80, uint32_t hi = 0xBF) {
-    return k < left && byte(i + k) >= lo && byte(i + k) <= hi;
-  };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (cont(1)) { uint32_t c = ((b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F); i += 2; return c; }
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    // E0 excludes overlong forms, ED excludes surrogates.
-    uint32_t lo = (b0 == 0xE0) ? 0xA0 : 0x80;
-    uint32_t hi = (b0 == 0xED) ? 0x9F : 0xBF;
-    if (cont(1, lo, hi) && cont(2)) {
-      uint32_t c = ((b0 & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-      i += 3;
-      return c;
-    }
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    // F0 excludes overlong forms, F4 caps the range at U+10FFFF.
-    uint32_t lo = (b0 == 0xF0) ? 0x90 : 0x80;
-    uint32_t hi = (b0 == 0xF4) ? 0x8F : 0xBF;
-    if (cont(1, lo, hi) && cont(2) && cont(3)) {
-      uint32_t c = ((b0 & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
-                   ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
-      i += 4;
-      return c;
-    }
+  const uint32_t b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
+    ++i;
+    return b;
   }
-  ++i;
-  return kInvalidByteBase + b0;
+  const utf8::Decoded d = utf8::decode(s, i);
+  i += d.length;
+  return d.valid ? d.code : kInvalidByteBase + d.code;
 }
 
 // The full lowercase mapping of one character: one code point, or more for
@@ -189,27 +167,6 @@ unsigned char ascii_lower(unsigned char c) noexcept {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
 }
 
-void append_code(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    // Also the codes of invalid bytes (0x110000..0x1100FF): the same
-    // four-byte pattern continues past U+10FFFF (F4 90 ..), so byte order
-    // still follows code order.
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 template <class T>
 std::weak_ordering order_of(T a, T b) noexcept {
   if (a < b) return std::weak_ordering::less;
@@ -303,7 +260,9 @@ std::string caseless_key(std::string_view s) {
   }
   LowerStream rest(s, i);
   uint32_t cp = 0;
-  while (rest.next(cp)) append_code(out, cp);
+  // The codes of invalid bytes (0x110000..0x1100FF) continue the four-byte
+  // pattern past U+10FFFF (F4 90 ..), so byte order still follows code order.
+  while (rest.next(cp)) utf8::append(out, cp);
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "sheet/formula/children.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 
@@ -31,35 +32,11 @@ void rename_function_calls(FormulaExpr& root, const CallRenameRule& rule) {
   // children, left subtrees before right ones.
   std::vector<FormulaExpr*> order;
   std::vector<FormulaExpr*> todo{&root};
-  auto box = [&](std::unique_ptr<FormulaExpr>& p) {
-    if (p) todo.push_back(p.get());
-  };
-  auto list = [&](std::vector<FormulaExpr>& xs) {
-    for (auto& x : xs) todo.push_back(&x);
-  };
   while (!todo.empty()) {
     FormulaExpr* e = todo.back();
     todo.pop_back();
-    switch (e->kind()) {
-      case ExprKind::Array:
-        for (auto& row : e->as_array().rows) list(row);
-        break;
-      case ExprKind::Unary: box(e->as_unary().child); break;
-      case ExprKind::Binary:
-        box(e->as_binary().left);
-        box(e->as_binary().right);
-        break;
-      case ExprKind::Function:
-        order.push_back(e);
-        list(e->as_function().args);
-        break;
-      case ExprKind::Call:
-        box(e->as_call().callee);
-        list(e->as_call().args);
-        break;
-      case ExprKind::Paren: box(e->as_paren().child); break;
-      default: break;
-    }
+    if (e->is(ExprKind::Function)) order.push_back(e);
+    detail::for_each_child(*e, [&](FormulaExpr& c) { todo.push_back(&c); });
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     FunctionNode& f = (*it)->as_function();

@@ -5,6 +5,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
+#include "sheet/formula/children.h"
 #include "sheet/formula/node_stack.h"
 #include "sheet/model/sheet_name.h"
 
@@ -39,12 +40,6 @@ FormulaExpr rewrite_references(FormulaExpr root, NodeRule rule) {
   };
   detail::NodeStack<Task, 64> stack;
   stack.push({&root, false});
-  auto push_box = [&](std::unique_ptr<FormulaExpr>& p) {
-    if (p) stack.push({p.get(), false});
-  };
-  auto push_list = [&](std::vector<FormulaExpr>& list) {
-    for (size_t i = list.size(); i-- > 0;) stack.push({&list[i], false});
-  };
   while (!stack.empty()) {
     Task t = stack.pop();
     FormulaExpr& e = *t.node;
@@ -57,25 +52,7 @@ FormulaExpr rewrite_references(FormulaExpr root, NodeRule rule) {
       continue;
     }
     stack.push({&e, true});
-    switch (e.kind()) {
-      case ExprKind::Array: {
-        auto& rows = e.as_array().rows;
-        for (size_t r = rows.size(); r-- > 0;) push_list(rows[r]);
-        break;
-      }
-      case ExprKind::Unary: push_box(e.as_unary().child); break;
-      case ExprKind::Binary:
-        push_box(e.as_binary().right);
-        push_box(e.as_binary().left);
-        break;
-      case ExprKind::Function: push_list(e.as_function().args); break;
-      case ExprKind::Call:
-        push_list(e.as_call().args);
-        push_box(e.as_call().callee);
-        break;
-      case ExprKind::Paren: push_box(e.as_paren().child); break;
-      default: break;
-    }
+    detail::for_each_child_last_first(e, [&](FormulaExpr& c) { stack.push({&c, false}); });
   }
   return root;
 }

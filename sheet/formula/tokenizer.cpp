@@ -11,6 +11,7 @@
 #include <unicode/uchar.h>
 
 #include "sheet/core/text.h"
+#include "sheet/core/utf8.h"
 
 namespace tavix {
 
@@ -21,21 +22,18 @@ constexpr bool is_alpha(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >
 constexpr bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
+// Reads the quoted run that starts at `from`, just after its opening
+// `quote`, into `out`: a doubled quote stands for one. Returns the position
+// of the closing quote, or npos when the text ends first.
+size_t read_quoted(std::string_view s, size_t from, char quote, std::string& out) {
+  for (size_t j = from;;) {
+    // Copy the run up to the next quote at once.
+    const size_t q = s.find(quote, j);
+    if (q == std::string_view::npos) return q;
+    out.append(s.substr(j, q - j));
+    if (q + 1 == s.size() || s[q + 1] != quote) return q;
+    out += quote;
+    j = q + 2;
   }
 }
 
@@ -131,34 +129,6 @@ void append_quoted(std::string& out, std::string_view s) {
 }
 
 }  // namespace
-
-char32_t decode_utf8_at(std::string_view s, size_t pos, size_t& len) noexcept {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char b0 = byte(pos);
-  len = 1;
-  if (b0 < 0x80) return b0;
-  int extra;
-  char32_t c;
-  char32_t min;
-  if ((b0 & 0xE0) == 0xC0) {
-    extra = 1, c = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    extra = 2, c = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    extra = 3, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0xFFFD;
-  }
-  if (pos + size_t(extra) >= s.size()) return 0xFFFD;
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char b = byte(pos + k);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0xFFFD;
-  len = size_t(extra) + 1;
-  return c;
-}
 
 bool is_unicode_alphanumeric(char32_t c) noexcept {
   if (c < 0x80) return is_alnum(char(c));
@@ -286,26 +256,10 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
     // 2. A text literal; `""` stands for one quote.
     if (c == '"') {
       std::string t;
-      size_t j = i + 1;
-      for (;;) {
-        if (j >= n) return fail("unterminated text", i);
-        if (s[j] == '"') {
-          if (j + 1 < n && s[j + 1] == '"') {
-            t += '"';
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        // Copy the run up to the next quote at once.
-        size_t q = s.find('"', j);
-        if (q == std::string_view::npos) q = n;
-        t.append(s.substr(j, q - j));
-        j = q;
-      }
-      push(TokenKind::Text, i, j).text = std::move(t);
-      i = j;
+      const size_t close = read_quoted(s, i + 1, '"', t);
+      if (close == std::string_view::npos) return fail("unterminated text", i);
+      push(TokenKind::Text, i, close + 1).text = std::move(t);
+      i = close + 1;
       continue;
     }
 
@@ -333,21 +287,9 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
     // 4. A quoted sheet name, which must be followed by `!`.
     if (c == '\'') {
       std::string name;
-      size_t j = i + 1;
-      for (;;) {
-        if (j >= n) return fail("unterminated sheet name", i);
-        if (s[j] == '\'') {
-          if (j + 1 < n && s[j + 1] == '\'') {
-            name += '\'';
-            j += 2;
-            continue;
-          }
-          break;
-        }
-        name += s[j];
-        ++j;
-      }
-      const size_t after = j + 1;
+      const size_t close = read_quoted(s, i + 1, '\'', name);
+      if (close == std::string_view::npos) return fail("unterminated sheet name", i);
+      const size_t after = close + 1;
       if (after >= n || s[after] != '!') return fail("expected ! after sheet name", after);
       Token& t = push(TokenKind::Sheet, i, after + 1);
       size_t colon = name.find(':');
@@ -469,23 +411,14 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
         ++i;
         continue;
       case '<':
-        if (i + 1 < n && (s[i + 1] == '=' || s[i + 1] == '>')) {
-          push(TokenKind::Op, i, i + 2).text.assign(s.substr(i, 2));
-          i += 2;
-        } else {
-          push(TokenKind::Op, i, i + 1).text.assign(s.substr(i, 1));
-          ++i;
-        }
+      case '>': {
+        // `<=`, `<>` and `>=` are one operator.
+        const bool pair = i + 1 < n && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'));
+        const size_t w = pair ? 2 : 1;
+        push(TokenKind::Op, i, i + w).text.assign(s.substr(i, w));
+        i += w;
         continue;
-      case '>':
-        if (i + 1 < n && s[i + 1] == '=') {
-          push(TokenKind::Op, i, i + 2).text.assign(s.substr(i, 2));
-          i += 2;
-        } else {
-          push(TokenKind::Op, i, i + 1).text.assign(s.substr(i, 1));
-          ++i;
-        }
-        continue;
+      }
       default: break;
     }
 
@@ -535,7 +468,7 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
 
     // 13. Nothing else starts a token.
     std::string message = "unexpected character `";
-    append_utf8(message, ch);
+    utf8::append(message, ch);
     message += '`';
     return fail(std::move(message), i);
   }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/core/utf8.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/tree.h"
 
@@ -78,7 +79,16 @@ bool is_unicode_alphanumeric(char32_t c) noexcept;
 
 // Reads one UTF-8 character at `pos` (pos < s.size()); sets `len` to its
 // byte length. An invalid sequence reads as U+FFFD of length 1.
-char32_t decode_utf8_at(std::string_view s, size_t pos, size_t& len) noexcept;
+inline char32_t decode_utf8_at(std::string_view s, size_t pos, size_t& len) noexcept {
+  const char32_t b = static_cast<unsigned char>(s[pos]);
+  if (b < 0x80) {
+    len = 1;
+    return b;
+  }
+  const utf8::Decoded d = utf8::decode(s, pos);
+  len = d.length;
+  return d.valid ? d.code : utf8::kReplacement;
+}
 
 // The shortest round-trip decimal of `d` in the tokenizer's text form:
 // at least one fractional digit, exponent form from 1e16 up and below 1e-4

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "sheet/formula/children.h"
 #include "sheet/formula/node_stack.h"
 
 namespace tavix {
@@ -15,36 +16,9 @@ namespace tavix {
 static_assert(std::is_nothrow_move_constructible_v<FormulaExpr>);
 static_assert(std::is_nothrow_move_assignable_v<FormulaExpr>);
 
-namespace {
-
-// Calls `box` on each owned child slot and `list` on each list of children
-// (arguments, array rows) of `e`.
-template <class Node, class Box, class List>
-void for_each_child_slot(Node& e, Box&& box, List&& list) {
-  switch (e.kind()) {
-    case ExprKind::Array:
-      for (auto& row : e.as_array().rows) list(row);
-      break;
-    case ExprKind::Unary: box(e.as_unary().child); break;
-    case ExprKind::Binary:
-      box(e.as_binary().left);
-      box(e.as_binary().right);
-      break;
-    case ExprKind::Function: list(e.as_function().args); break;
-    case ExprKind::Call:
-      list(e.as_call().args);
-      box(e.as_call().callee);
-      break;
-    case ExprKind::Paren: box(e.as_paren().child); break;
-    default: break;
-  }
-}
-
-}  // namespace
-
 bool FormulaExpr::has_grandchildren() const noexcept {
   bool found = false;
-  for_each_child_slot(
+  detail::for_each_child_slot(
       *this, [&](const std::unique_ptr<FormulaExpr>& p) { found = found || (p && p->has_children()); },
       [&](const std::vector<FormulaExpr>& xs) {
         for (const FormulaExpr& x : xs) {
@@ -70,7 +44,7 @@ void FormulaExpr::release_deep() noexcept {
   strip.push(this);
   while (!strip.empty()) {
     FormulaExpr* e = strip.pop();
-    for_each_child_slot(
+    detail::for_each_child_slot(
         *e,
         [&](std::unique_ptr<FormulaExpr>& p) {
           if (p && p->has_children()) {
@@ -340,33 +314,11 @@ bool operator==(const FormulaExpr& a, const FormulaExpr& b) {
 size_t count_nodes(const FormulaExpr& root) {
   size_t n = 0;
   std::vector<const FormulaExpr*> todo{&root};
-  auto box = [&](const std::unique_ptr<FormulaExpr>& p) {
-    if (p) todo.push_back(p.get());
-  };
-  auto list = [&](const std::vector<FormulaExpr>& xs) {
-    for (const auto& x : xs) todo.push_back(&x);
-  };
   while (!todo.empty()) {
     const FormulaExpr* e = todo.back();
     todo.pop_back();
     ++n;
-    switch (e->kind()) {
-      case ExprKind::Array:
-        for (const auto& row : e->as_array().rows) list(row);
-        break;
-      case ExprKind::Unary: box(e->as_unary().child); break;
-      case ExprKind::Binary:
-        box(e->as_binary().left);
-        box(e->as_binary().right);
-        break;
-      case ExprKind::Function: list(e->as_function().args); break;
-      case ExprKind::Call:
-        list(e->as_call().args);
-        box(e->as_call().callee);
-        break;
-      case ExprKind::Paren: box(e->as_paren().child); break;
-      default: break;
-    }
+    detail::for_each_child(*e, [&](const FormulaExpr& c) { todo.push_back(&c); });
   }
   return n;
 }

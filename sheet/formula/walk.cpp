@@ -1,5 +1,6 @@
 #include "sheet/formula/walk.h"
 
+#include "sheet/formula/children.h"
 #include "sheet/formula/node_stack.h"
 
 namespace tavix {
@@ -7,35 +8,11 @@ namespace tavix {
 void for_each_node(const FormulaExpr& root, NodeVisitor visit) {
   detail::NodeStack<const FormulaExpr*, 64> stack;
   stack.push(&root);
-  auto push_box = [&](const std::unique_ptr<FormulaExpr>& p) {
-    if (p) stack.push(p.get());
-  };
-  // Pushed last element first, so the first is visited first.
-  auto push_list = [&](const std::vector<FormulaExpr>& list) {
-    for (size_t i = list.size(); i-- > 0;) stack.push(&list[i]);
-  };
   while (!stack.empty()) {
     const FormulaExpr& e = *stack.pop();
     visit(e);
-    switch (e.kind()) {
-      case ExprKind::Array: {
-        const auto& rows = e.as_array().rows;
-        for (size_t r = rows.size(); r-- > 0;) push_list(rows[r]);
-        break;
-      }
-      case ExprKind::Unary: push_box(e.as_unary().child); break;
-      case ExprKind::Binary:
-        push_box(e.as_binary().right);
-        push_box(e.as_binary().left);
-        break;
-      case ExprKind::Function: push_list(e.as_function().args); break;
-      case ExprKind::Call:
-        push_list(e.as_call().args);
-        push_box(e.as_call().callee);
-        break;
-      case ExprKind::Paren: push_box(e.as_paren().child); break;
-      default: break;
-    }
+    // Pushed last first, the children are visited in written order.
+    detail::for_each_child_last_first(e, [&](const FormulaExpr& c) { stack.push(&c); });
   }
 }
 

@@ -17,8 +17,13 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/core/utf8.h"
+#include "sheet/functions/first_scalar.h"
 
 namespace tavix {
+
+using detail::empty_value;
+using detail::first_scalar;
 
 namespace {
 
@@ -29,44 +34,14 @@ constexpr char32_t kInvalidByteBase = 0x110000;
 
 // Decodes the character at s[i] (i < s.size()) and advances i past it.
 inline char32_t decode(std::string_view s, size_t& i) noexcept {
-  auto byte = [&](size_t k) -> char32_t { return static_cast<unsigned char>(s[k]); };
-  const char32_t b0 = byte(i);
-  if (b0 < 0x80) {
+  const char32_t b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80) {
     ++i;
-    return b0;
+    return b;
   }
-  const size_t left = s.size() - i;
-  auto cont = [&](size_t k, char32_t lo = 0x80, char32_t hi = 0xBF) {
-    return k < left && byte(i + k) >= lo && byte(i + k) <= hi;
-  };
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    if (cont(1)) {
-      char32_t c = ((b0 & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-      i += 2;
-      return c;
-    }
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    // E0 excludes overlong forms, ED the surrogates.
-    const char32_t lo = (b0 == 0xE0) ? 0xA0 : 0x80;
-    const char32_t hi = (b0 == 0xED) ? 0x9F : 0xBF;
-    if (cont(1, lo, hi) && cont(2)) {
-      char32_t c = ((b0 & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-      i += 3;
-      return c;
-    }
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    // F0 excludes overlong forms, F4 caps the range at U+10FFFF.
-    const char32_t lo = (b0 == 0xF0) ? 0x90 : 0x80;
-    const char32_t hi = (b0 == 0xF4) ? 0x8F : 0xBF;
-    if (cont(1, lo, hi) && cont(2) && cont(3)) {
-      char32_t c = ((b0 & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
-                   ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
-      i += 4;
-      return c;
-    }
-  }
-  ++i;
-  return kInvalidByteBase + b0;
+  const utf8::Decoded d = utf8::decode(s, i);
+  i += d.length;
+  return d.valid ? d.code : kInvalidByteBase + d.code;
 }
 
 // The first character of the Unicode lowercase mapping. ICU's simple
@@ -134,23 +109,6 @@ size_t utf16_length(std::string_view s) noexcept {
   size_t n = 0;
   for (size_t i = 0; i < s.size();) n += utf16_units(decode(s, i));
   return n;
-}
-
-const Value& empty_value() noexcept {
-  static const Value empty;
-  return empty;
-}
-
-// An array stands for its first element (an empty array for an empty
-// value), repeatedly.
-const Value& first_scalar(const Value& v) noexcept {
-  const Value* p = &v;
-  while (p->is_array()) {
-    const Array& a = p->as_array();
-    if (a.data.empty()) return empty_value();
-    p = &a.data.front();
-  }
-  return *p;
 }
 
 struct SplitOperator {

@@ -17,15 +17,14 @@
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/functions/elements.h"
+#include "sheet/functions/first_scalar.h"
 
 namespace tavix {
 
-namespace {
+using detail::empty_value;
+using detail::first_scalar;
 
-const Value& empty_value() noexcept {
-  static const Value empty;
-  return empty;
-}
+namespace {
 
 // Element (r, c), or an empty value outside the array (also where a
 // hand-built array holds fewer values than its shape claims).
@@ -33,18 +32,6 @@ const Value& element_at(const Array& a, size_t r, size_t c) noexcept {
   if (r >= a.rows || c >= a.cols || c >= a.data.size()) return empty_value();
   if (r > (a.data.size() - 1 - c) / a.cols) return empty_value();
   return a.data[r * a.cols + c];
-}
-
-// A nested array stands for its first element, repeatedly; an array with
-// no elements for an empty value.
-const Value& first_scalar(const Value& v) noexcept {
-  const Value* p = &v;
-  while (p->is_array()) {
-    const Array& a = p->as_array();
-    if (a.data.empty()) return empty_value();
-    p = &a.data.front();
-  }
-  return *p;
 }
 
 // The criteria text of a text cell. A plain text selects the texts that

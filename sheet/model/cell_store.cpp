@@ -66,6 +66,21 @@ void reserve_one_more(Slots& s, uint32_t row_in_band, bool appending) {
 
 bool row_in(uint32_t row, uint32_t first, uint32_t last) noexcept { return row >= first && row <= last; }
 
+// Keeps, in order, the slots from index `from` on for which `keep(slot,
+// index)` holds and drops the others, in one pass. `keep` may move out what
+// a slot it drops holds, or change the key of a slot it keeps where that
+// keeps the order.
+template <class Keep>
+void keep_slots_if(Slots& s, std::size_t from, Keep&& keep) {
+  std::size_t w = from;
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (!keep(s[i], i)) continue;
+    if (w != i) s[w] = std::move(s[i]);
+    ++w;
+  }
+  s.erase(s.begin() + static_cast<std::ptrdiff_t>(w), s.end());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -300,23 +315,16 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
       continue;
     }
     Slots& s = it->band.make_mut().slots_;
-    std::size_t w = lo;
-    for (std::size_t i = lo; i < s.size(); ++i) {
-      const uint32_t c = key_col(s[i].key);
+    keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
+      const uint32_t c = key_col(slot.key);
       if (i < hi && c >= r.start.col && c <= r.end.col) {
-        out.push_back(PlacedCell{base | key_row(s[i].key), c, std::move(static_cast<Cell&>(s[i]))});
+        out.push_back(PlacedCell{base | key_row(slot.key), c, std::move(static_cast<Cell&>(slot))});
         --len_;
-      } else {
-        if (w != i) s[w] = std::move(s[i]);
-        ++w;
+        return false;
       }
-    }
-    s.erase(s.begin() + static_cast<std::ptrdiff_t>(w), s.end());
-    if (s.empty()) {
-      it = bands_.erase(it);
-    } else {
-      ++it;
-    }
+      return true;
+    });
+    it = s.empty() ? bands_.erase(it) : it + 1;
   }
   return out;
 }
@@ -537,25 +545,17 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
     // Within a row the moving cells are its last ones, and they all move by
     // the same count, so shifting their keys keeps the band sorted.
     Slots& s = it->band.make_mut().slots_;
-    std::size_t w = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      if (selected(s[i])) {
-        const bool off_sheet = count > kMaxCol - key_col(s[i].key);
-        if (off_sheet || s[i].is_blank()) {
-          --len_;
-          continue;
-        }
-        s[i].key += static_cast<uint32_t>(count);
+    keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
+      if (!selected(slot)) return true;
+      const bool off_sheet = count > kMaxCol - key_col(slot.key);
+      if (off_sheet || slot.is_blank()) {
+        --len_;
+        return false;
       }
-      if (w != i) s[w] = std::move(s[i]);
-      ++w;
-    }
-    s.erase(s.begin() + static_cast<std::ptrdiff_t>(w), s.end());
-    if (s.empty()) {
-      it = bands_.erase(it);
-    } else {
-      ++it;
-    }
+      slot.key += static_cast<uint32_t>(count);
+      return true;
+    });
+    it = s.empty() ? bands_.erase(it) : it + 1;
   }
 }
 

@@ -7,14 +7,33 @@
 #include <cstdlib>
 #include <memory>
 
+#include "sheet/core/utf8.h"
 #include "sheet/model/base64.h"
-#include "sheet/model/utf8_scan.h"
 
 namespace tavix {
 
 namespace {
 
 constexpr std::string_view kDamaged = "the stored password hash is damaged";
+
+// Calls `unit` on each UTF-16 code unit of the password in order: a
+// character above U+FFFF gives a surrogate pair, and a byte that starts no
+// well-formed UTF-8 character gives U+FFFD.
+template <class Unit>
+void for_each_utf16_unit(std::string_view password, Unit&& unit) {
+  for (std::size_t i = 0; i < password.size();) {
+    const utf8::Decoded d = utf8::decode(password, i);
+    i += d.length;
+    const uint32_t cp = d.valid ? d.code : utf8::kReplacement;
+    if (cp > 0xFFFF) {
+      const uint32_t v = cp - 0x10000;
+      unit(static_cast<uint16_t>(0xD800 | (v >> 10)));
+      unit(static_cast<uint16_t>(0xDC00 | (v & 0x3FF)));
+    } else {
+      unit(static_cast<uint16_t>(cp));
+    }
+  }
+}
 
 // Wipes a buffer that held password bytes or a digest when it goes out of
 // scope, whichever way the function returns.
@@ -99,20 +118,10 @@ std::vector<uint8_t> password_utf16le(std::string_view password) {
   // Every UTF-8 byte gives at most two output bytes, so the buffer never
   // reallocates and leaves no unwiped copy of the password behind.
   out.reserve(password.size() * 2);
-  auto unit = [&out](uint32_t u) {
+  for_each_utf16_unit(password, [&out](uint16_t u) {
     out.push_back(static_cast<uint8_t>(u & 0xFF));
     out.push_back(static_cast<uint8_t>(u >> 8));
-  };
-  for (std::size_t i = 0; i < password.size();) {
-    const char32_t cp = utf8::next(password, i);
-    if (cp > 0xFFFF) {
-      const uint32_t v = static_cast<uint32_t>(cp) - 0x10000;
-      unit(0xD800 | (v >> 10));
-      unit(0xDC00 | (v & 0x3FF));
-    } else {
-      unit(static_cast<uint32_t>(cp));
-    }
-  }
+  });
   return out;
 }
 
@@ -137,16 +146,7 @@ uint16_t legacy_password_hash(std::string_view password) noexcept {
   // Code units gathered first: the hash runs from the last unit to the first.
   std::vector<uint16_t> units;
   units.reserve(password.size());  // no reallocation leaves a stray copy
-  for (std::size_t i = 0; i < password.size();) {
-    const char32_t cp = utf8::next(password, i);
-    if (cp > 0xFFFF) {
-      const uint32_t v = static_cast<uint32_t>(cp) - 0x10000;
-      units.push_back(static_cast<uint16_t>(0xD800 | (v >> 10)));
-      units.push_back(static_cast<uint16_t>(0xDC00 | (v & 0x3FF)));
-    } else {
-      units.push_back(static_cast<uint16_t>(cp));
-    }
-  }
+  for_each_utf16_unit(password, [&units](uint16_t u) { units.push_back(u); });
   uint32_t h = 0;
   for (auto it = units.rbegin(); it != units.rend(); ++it) h = rot(h) ^ *it;
   h = (rot(h) ^ static_cast<uint32_t>(units.size()) ^ 0xCE4B) & 0xFFFF;

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "sheet/core/text.h"
-#include "sheet/model/utf8_scan.h"
+#include "sheet/core/utf8.h"
 
 namespace tavix {
 

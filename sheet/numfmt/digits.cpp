@@ -83,6 +83,24 @@ size_t split_core(const Decimal15& d, int64_t exponent, uint32_t decimals, char*
   return n;
 }
 
+// The first 15 of the ASCII digits at `d`.
+void take_digits15(Decimal15& r, const char* d) noexcept {
+  for (size_t k = 0; k < 15; ++k) r.digits[k] = uint8_t(d[k] - '0');
+}
+
+// Adds one unit in the fifteenth digit: nines carry, and fifteen nines
+// become 1 followed by zeros with the exponent one higher.
+void add_last_unit(Decimal15& r) noexcept {
+  size_t k = 15;
+  while (k > 0 && r.digits[k - 1] == 9) r.digits[--k] = 0;
+  if (k == 0) {
+    r.digits[0] = 1;
+    r.exponent += 1;
+  } else {
+    r.digits[k - 1] += 1;
+  }
+}
+
 }  // namespace
 
 int32_t significant_digits_to(double x, int n, char* out) noexcept {
@@ -138,22 +156,13 @@ Decimal15 decimal_digits15_reference(double x) noexcept {
     if (!tie) {
       char d15[15];
       r.exponent = significant_digits_to(x, 15, d15);
-      for (size_t k = 0; k < 15; ++k) r.digits[k] = uint8_t(d15[k] - '0');
+      take_digits15(r, d15);
       return r;
     }
   }
-  for (size_t k = 0; k < 15; ++k) r.digits[k] = uint8_t(d16[k] - '0');
+  take_digits15(r, d16);
   r.exponent = e;
-  if (d16[15] >= '6') {
-    size_t k = 15;
-    while (k > 0 && r.digits[k - 1] == 9) r.digits[--k] = 0;
-    if (k == 0) {
-      r.digits[0] = 1;
-      r.exponent += 1;
-    } else {
-      r.digits[k - 1] += 1;
-    }
-  }
+  if (d16[15] >= '6') add_last_unit(r);
   return r;
 }
 
@@ -322,18 +331,9 @@ Decimal15 decimal_digits15(double x) noexcept {
   // text decides on its own; near it, the exact expansion must.
   int tail = (digits[15] - '0') * 10 + (count > 16 ? digits[16] - '0' : 0);  // tenths of a unit
   if (tail < 35 || tail > 65) {
-    for (size_t k = 0; k < 15; ++k) r.digits[k] = uint8_t(digits[k] - '0');
+    take_digits15(r, digits);
     r.exponent = exp;
-    if (tail > 65) {
-      size_t k = 15;
-      while (k > 0 && r.digits[k - 1] == 9) r.digits[--k] = 0;
-      if (k == 0) {
-        r.digits[0] = 1;
-        r.exponent += 1;
-      } else {
-        r.digits[k - 1] += 1;
-      }
-    }
+    if (tail > 65) add_last_unit(r);
     return r;
   }
   return decimal_digits15_reference(x);

@@ -11,15 +11,19 @@
 #include <system_error>
 
 #include "sheet/core/text.h"
+#include "sheet/core/utf8.h"
 #include "sheet/numfmt/format.h"
-#include "sheet/numfmt/utf8.h"
 
 namespace tavix {
 
-using numfmt_detail::char_len;
-using numfmt_detail::count_chars;
-
 namespace {
+
+// Byte length of the character that starts at s[i] (i < s.size()). Codes
+// come from files and users: each byte of a broken sequence is a character
+// of its own, so it never swallows the bytes after it.
+size_t char_len(std::string_view s, size_t i) noexcept {
+  return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8::decode(s, i).length;
+}
 
 constexpr size_t kMaxSections = 4;
 constexpr size_t kMaxCodeChars = 256;  // this many characters or more: General
@@ -631,13 +635,13 @@ bool FormatCondition::matches(double v) const noexcept {
   return false;
 }
 
-size_t format_code_length(std::string_view code) noexcept { return count_chars(code); }
+size_t format_code_length(std::string_view code) noexcept { return utf8::count(code); }
 
 Shared<ParsedFormat> parse_number_format(std::string_view code) noexcept {
   std::string_view trimmed = trim_unicode(code);
   if (trimmed.empty() || equals_ascii_caseless(trimmed, "general") || trimmed == "checkbox")
     return general_format(code);
-  if (count_chars(code) >= kMaxCodeChars) return general_format(code);
+  if (utf8::count(code) >= kMaxCodeChars) return general_format(code);
 
   SectionTexts texts;
   split_sections(code, texts);

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "sheet/core/utf8.h"
 #include "sheet/numfmt/digits_detail.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/numfmt/slots.h"
-#include "sheet/numfmt/utf8.h"
 
 namespace tavix {
 
@@ -200,7 +200,7 @@ void best_fraction(double f, uint64_t limit, Whole& num, uint64_t& den) noexcept
 size_t width_of(const FormatToken& t) noexcept {
   switch (t.kind) {
     case TokenKind::Literal:
-    case TokenKind::Denominator: return count_chars(t.text);
+    case TokenKind::Denominator: return utf8::count(t.text);
     case TokenKind::Digit:
     case TokenKind::Slash:
     case TokenKind::Percent: return 1;

@@ -14,51 +14,13 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "sheet/core/utf8.h"
+
 namespace tavix {
 
 namespace {
 
 using Json = nlohmann::json;
-
-// ---- UTF-8 ----
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0 when the bytes
-// there are not one (overlong forms, surrogates and values past U+10FFFF
-// included).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < len) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (std::size_t k = 2; k < len; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  return len;
-}
-
-bool is_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t len = utf8_sequence_length(text, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
 
 // ---- Reading ----
 
@@ -205,15 +167,15 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t len = utf8_sequence_length(text, i);
-    if (len == 0) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (!d.valid) {
       out += "\xEF\xBF\xBD";
       ++i;
       continue;
     }
-    if (len > 1) {
-      out.append(text.substr(i, len));
-      i += len;
+    if (d.length > 1) {
+      out.append(text.substr(i, d.length));
+      i += d.length;
       continue;
     }
     switch (c) {
@@ -392,7 +354,7 @@ std::string format_settings(const AppSettings& settings) {
 }
 
 void add_recent_file(AppSettings& settings, std::string_view path) {
-  if (!is_utf8(path)) return;
+  if (!utf8::is_well_formed(path)) return;
   std::erase(settings.recent, path);
   settings.recent.insert(settings.recent.begin(), std::string(path));
   if (settings.recent.size() > kMaxRecentFiles) settings.recent.resize(kMaxRecentFiles);
@@ -414,7 +376,7 @@ std::optional<std::string> read_settings_text(const std::filesystem::path& path)
     text.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!is_utf8(text)) return std::nullopt;
+  if (!utf8::is_well_formed(text)) return std::nullopt;
   return text;
 }
 
