@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "sheet/calc/side_eval.h"
+#include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
@@ -297,33 +298,6 @@ void rename_name_in_formulas(Workbook& workbook, std::string_view old_name, Name
   for (auto& [i, text] : renamed) names[i].formula = std::move(text);
 }
 
-JsonValue defined_name_value_json(const Value& value) {
-  switch (value.kind()) {
-    case ValueKind::Empty: return JsonValue();
-    case ValueKind::Number: return std::isfinite(value.as_number()) ? JsonValue(value.as_number()) : JsonValue();
-    case ValueKind::Text: return JsonValue(std::string(value.as_text()));
-    case ValueKind::Bool: return JsonValue(value.as_bool());
-    case ValueKind::Error: {
-      JsonValue out = JsonValue::object();
-      out["error"] = std::string(error_literal(value.as_error()));
-      return out;
-    }
-    case ValueKind::Array: {
-      const Array& a = value.as_array();
-      JsonValue rows = JsonValue::array();
-      for (std::size_t r = 0; r < a.rows; ++r) {
-        JsonValue row = JsonValue::array();
-        for (std::size_t c = 0; c < a.cols; ++c) {
-          const std::size_t i = r * a.cols + c;
-          row.push_back(i < a.data.size() ? defined_name_value_json(a.data[i]) : JsonValue());
-        }
-        rows.push_back(std::move(row));
-      }
-      return rows;
-    }
-  }
-  return JsonValue();
-}
 
 std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const DefinedName& name) {
   if (name.hidden) return std::nullopt;
@@ -333,7 +307,7 @@ std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const Defi
   out["name"] = name.name;
   out["refersTo"] = refers_to(name.formula);
   out["scope"] = sheet_scope ? workbook.sheets[std::size_t(*name.scope)]->name : std::string("Workbook");
-  out["value"] = defined_name_value_json(evaluate_formula_text(workbook, sheet, 0, 0, name.formula));
+  out["value"] = value_to_json(evaluate_formula_text(workbook, sheet, 0, 0, name.formula));
   out["comment"] = name.comment;
   return out;
 }

@@ -85,10 +85,6 @@ void rename_name_in_formulas(Workbook& workbook, std::string_view old_name, Name
 // value}; none for a hidden name.
 std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const DefinedName& name);
 
-// The JSON form of a value: null, a number (null when not finite), a
-// string, a boolean, {"error": literal}, or rows of elements.
-JsonValue defined_name_value_json(const Value& value);
-
 // --- the edits, run inside an edit session
 
 struct DefineNameRequest {
