@@ -30,32 +30,8 @@
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 
-// Every allocation is counted, so the live figures include band blocks, undo
-// steps, the log and the allocator's chunk headers.
-namespace {
-std::atomic<long long> g_live_bytes{0};
+#include "bench/alloc_counter.h"
 
-long long chunk_bytes(void* p) noexcept { return static_cast<long long>(malloc_usable_size(p)) + 8; }
-
-void* counted_alloc(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  g_live_bytes.fetch_add(chunk_bytes(p), std::memory_order_relaxed);
-  return p;
-}
-void counted_free(void* p) noexcept {
-  if (!p) return;
-  g_live_bytes.fetch_sub(chunk_bytes(p), std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_alloc(n); }
-void* operator new[](std::size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
 
 namespace {
 
@@ -117,7 +93,7 @@ void BM_CellSetIntoLargeSheet(benchmark::State& state) {
     state.PauseTiming();
     EngineState engine;
     build_sheet(engine, rows);
-    const long long sheet_bytes = g_live_bytes.load();
+    const long long sheet_bytes = tavix_bench::live_bytes.load();
     // Fill the history first, so every measured command also drops the
     // oldest step.
     for (int i = 0; i < int(tavix::kMaxUndoSteps); ++i) type_cell(engine, uint32_t(i) % rows, 3, -i);
@@ -137,7 +113,7 @@ void BM_CellSetIntoLargeSheet(benchmark::State& state) {
     if (engine.active_window()->undo.size() != tavix::kMaxUndoSteps) state.SkipWithError("undo steps not kept");
     report(state, micros);
     state.counters["sheet_mb"] = megabytes(sheet_bytes);
-    state.counters["end_mb"] = megabytes(g_live_bytes.load());
+    state.counters["end_mb"] = megabytes(tavix_bench::live_bytes.load());
     state.counters["peak_rss_mb"] = peak_rss_mb();
     state.ResumeTiming();
   }

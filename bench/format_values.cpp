@@ -20,29 +20,8 @@
 
 #include "sheet/numfmt/render.h"
 
-namespace {
-std::atomic<size_t> g_allocations{0};
-}  // namespace
+#include "bench/alloc_counter.h"
 
-// GCC cannot tell that new and delete are replaced together (both over
-// malloc and free) and would warn at every pairing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -93,27 +72,27 @@ void BM_FormatValue(benchmark::State& state, const char* code, Column kind) {
   const auto format = tavix::parse_number_format(code);
   const std::vector<Value> values = make_column(kind);
   FormatBuffer buf;
-  const size_t before = g_allocations.load(std::memory_order_relaxed);
+  const size_t before = size_t(tavix_bench::allocations.load(std::memory_order_relaxed));
   for (auto _ : state) {
     for (const Value& v : values) {
       tavix::format_value_to(buf, v, *format, false);
       benchmark::DoNotOptimize(buf.view().data());
     }
   }
-  report(state, values.size(), g_allocations.load(std::memory_order_relaxed) - before);
+  report(state, values.size(), size_t(tavix_bench::allocations.load(std::memory_order_relaxed)) - before);
 }
 
 void BM_FormatValueString(benchmark::State& state, const char* code, Column kind) {
   const auto format = tavix::parse_number_format(code);
   const std::vector<Value> values = make_column(kind);
-  const size_t before = g_allocations.load(std::memory_order_relaxed);
+  const size_t before = size_t(tavix_bench::allocations.load(std::memory_order_relaxed));
   for (auto _ : state) {
     for (const Value& v : values) {
       auto r = tavix::format_value(v, *format, false);
       benchmark::DoNotOptimize(r.text.data());
     }
   }
-  report(state, values.size(), g_allocations.load(std::memory_order_relaxed) - before);
+  report(state, values.size(), size_t(tavix_bench::allocations.load(std::memory_order_relaxed)) - before);
 }
 
 BENCHMARK_CAPTURE(BM_FormatValue, grouped_amounts, "#,##0.00", Column::Amounts)

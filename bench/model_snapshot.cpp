@@ -13,34 +13,8 @@
 #include "sheet/model/cell_store.h"
 #include "sheet/model/workbook.h"
 
-// Every allocation of the program is counted, so "bytes per cell" includes
-// the band blocks, the band list and the allocator's own chunk headers.
-namespace {
-std::atomic<long long> g_live_bytes{0};
+#include "bench/alloc_counter.h"
 
-// glibc keeps an 8-byte header before each chunk; the usable size is the
-// rest of the chunk.
-long long chunk_bytes(void* p) noexcept { return static_cast<long long>(malloc_usable_size(p)) + 8; }
-
-void* counted_alloc(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
-  if (!p) throw std::bad_alloc();
-  g_live_bytes.fetch_add(chunk_bytes(p), std::memory_order_relaxed);
-  return p;
-}
-void counted_free(void* p) noexcept {
-  if (!p) return;
-  g_live_bytes.fetch_sub(chunk_bytes(p), std::memory_order_relaxed);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return counted_alloc(n); }
-void* operator new[](std::size_t n) { return counted_alloc(n); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
 
 namespace {
 
@@ -89,10 +63,10 @@ void BM_SequentialWrites(benchmark::State& state) {
   const uint32_t rows = total / cols;
   double per_cell = 0;
   for (auto _ : state) {
-    const long long before = g_live_bytes.load();
+    const long long before = tavix_bench::live_bytes.load();
     auto store = std::make_unique<CellStore>();
     fill(*store, rows, cols);
-    per_cell = static_cast<double>(g_live_bytes.load() - before) / static_cast<double>(store->len());
+    per_cell = static_cast<double>(tavix_bench::live_bytes.load() - before) / static_cast<double>(store->len());
     benchmark::DoNotOptimize(store.get());
     state.PauseTiming();
     store.reset();

@@ -23,47 +23,8 @@
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 
-// Heap accounting for the peak: every C++ allocation of the program goes
-// through these (the graph's tables use the aligned forms).
-namespace {
-std::atomic<size_t> g_heap{0};
-std::atomic<size_t> g_peak{0};
+#include "bench/alloc_counter.h"
 
-void note_alloc(void* p) {
-  if (!p) return;
-  const size_t now = g_heap.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
-  size_t peak = g_peak.load(std::memory_order_relaxed);
-  while (now > peak && !g_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-}
-void note_free(void* p) {
-  if (p) g_heap.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
-}
-void* counted_alloc(size_t n, size_t align) {
-  void* p = align <= alignof(std::max_align_t) ? std::malloc(n ? n : 1)
-                                               : std::aligned_alloc(align, (n + align - 1) / align * align);
-  if (!p) throw std::bad_alloc();
-  note_alloc(p);
-  return p;
-}
-void counted_free(void* p) {
-  note_free(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(size_t n) { return counted_alloc(n, 0); }
-void* operator new[](size_t n) { return counted_alloc(n, 0); }
-void* operator new(size_t n, std::align_val_t a) { return counted_alloc(n, size_t(a)); }
-void* operator new[](size_t n, std::align_val_t a) { return counted_alloc(n, size_t(a)); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, size_t) noexcept { counted_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { counted_free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { counted_free(p); }
 
 namespace {
 
@@ -116,15 +77,15 @@ void full(benchmark::State& state, Shape shape) {
     state.PauseTiming();
     auto wb = std::make_unique<Workbook>(loaded(shape));
     auto calc = std::make_unique<CalcState>();
-    const size_t before = g_heap.load();
-    g_peak.store(before);
+    const long long before = tavix_bench::live_bytes.load();
+    tavix_bench::peak_bytes.store(before);
     state.ResumeTiming();
 
     recalculate_workbook(*calc, *wb);
 
     state.PauseTiming();
-    peak = double(g_peak.load() - before) / n;
-    retained = double(g_heap.load() - before) / n;
+    peak = double(tavix_bench::peak_bytes.load() - before) / n;
+    retained = double(tavix_bench::live_bytes.load() - before) / n;
     calc.reset();
     wb.reset();
     state.ResumeTiming();
