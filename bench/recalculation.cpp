@@ -24,51 +24,19 @@
 #include "sheet/model/workbook.h"
 
 #include "bench/alloc_counter.h"
+#include "bench/generated_workbooks.h"
 
 
 namespace {
 
 using namespace tavix;
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
+using tavix_bench::formula_count;
+using tavix_bench::formula_text;
+using tavix_bench::Shape;
+using tavix_bench::smoke;
 
-enum class Shape { Independent, Running, Windows };
-
-uint32_t formula_count(Shape shape) {
-  if (smoke()) return 1000;
-  return shape == Shape::Windows ? 100000 : 1000000;
-}
-
-std::string formula_text(Shape shape, uint32_t i) {  // i is the 1-based row
-  const std::string r = std::to_string(i);
-  switch (shape) {
-    case Shape::Independent: return "=A" + r + "*2+1";
-    case Shape::Running: return i == 1 ? "=A1" : "=B" + std::to_string(i - 1) + "+A" + r;
-    case Shape::Windows: return "=SUM(A" + r + ":A" + std::to_string(i + 99) + ")";
-  }
-  return {};
-}
-
-// Constants in column A, formulas in column B without values; built once
-// per shape.
-const Workbook& loaded(Shape shape) {
-  static std::unique_ptr<Workbook> books[3];
-  std::unique_ptr<Workbook>& book = books[int(shape)];
-  if (!book) {
-    install_default_formula_language();
-    book = std::make_unique<Workbook>();
-    Sheet& sheet = *book->sheet_mut(0);
-    const uint32_t n = formula_count(shape);
-    for (uint32_t i = 1; i <= n; ++i) {
-      sheet.put_value(i - 1, 0, Value::number(i));
-      sheet.cells.put(i - 1, 1, Cell::from_formula(Formula::parse_input(formula_text(shape, i))));
-    }
-  }
-  return *book;
-}
+const Workbook& loaded(Shape shape) { return tavix_bench::generated_workbook(shape); }
 
 void full(benchmark::State& state, Shape shape) {
   const double n = formula_count(shape);

@@ -1,0 +1,57 @@
+// The generated workbooks the recalculation benchmarks share: constants in
+// column A and one formula per row in column B, in three shapes (independent
+// `=A{i}*2+1`, running totals `=B{i-1}+A{i}`, windows `=SUM(A{i}:A{i+99})`).
+// TAVIX_BENCH_SMOKE=1 shrinks each to 1,000 rows.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "sheet/formula/language.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix_bench {
+
+inline bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+enum class Shape { Independent, Running, Windows };
+
+inline uint32_t formula_count(Shape shape) {
+  if (smoke()) return 1000;
+  return shape == Shape::Windows ? 100000 : 1000000;
+}
+
+inline std::string formula_text(Shape shape, uint32_t i) {  // i is the 1-based row
+  const std::string r = std::to_string(i);
+  switch (shape) {
+    case Shape::Independent: return "=A" + r + "*2+1";
+    case Shape::Running: return i == 1 ? "=A1" : "=B" + std::to_string(i - 1) + "+A" + r;
+    case Shape::Windows: return "=SUM(A" + r + ":A" + std::to_string(i + 99) + ")";
+  }
+  return {};
+}
+
+// The workbook of a shape, formulas not yet computed; built once per shape.
+inline const tavix::Workbook& generated_workbook(Shape shape) {
+  static std::unique_ptr<tavix::Workbook> books[3];
+  std::unique_ptr<tavix::Workbook>& book = books[int(shape)];
+  if (!book) {
+    tavix::install_default_formula_language();
+    book = std::make_unique<tavix::Workbook>();
+    tavix::Sheet& sheet = *book->sheet_mut(0);
+    const uint32_t n = formula_count(shape);
+    for (uint32_t i = 1; i <= n; ++i) {
+      sheet.put_value(i - 1, 0, tavix::Value::number(i));
+      sheet.cells.put(i - 1, 1,
+                      tavix::Cell::from_formula(tavix::Formula::parse_input(formula_text(shape, i))));
+    }
+  }
+  return *book;
+}
+
+}  // namespace tavix_bench
