@@ -1,0 +1,238 @@
+// The composite document: named pages of blocks over exactly one workbook.
+//
+// The workbook belongs to no block. It lives in the spreadsheet engine state
+// the document owns, as that state's one and active workbook window; every
+// workbook block of every page shows sheets of it by name.
+//
+// The active page's blocks are not kept in its `Page`: while a page is
+// active its own list is empty and its blocks live in `blocks`. A page
+// switch moves them back and forth, so whatever needs every block of the
+// document visits `blocks` for the active page and the other pages' lists.
+//
+// Invariants kept by every operation:
+//  - the engine holds exactly one workbook window and it is the active one;
+//  - there is at least one page and `active_page` indexes one;
+//  - after construction, a page switch or a block removal `blocks` holds at
+//    least one block, and a block removal never leaves a page without a
+//    text block.
+//
+// Main thread only; the block identifier counter (text_block.h) is the one
+// value any thread may reach.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sheet/core/ref.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/model/workbook.h"
+#include "src/doc/text_block.h"
+
+namespace tavix::doc {
+
+// The product name: the engine's user name and the workbook window's title.
+inline constexpr std::string_view kProductName = "Tavix";
+// The name of the one page of a new document.
+inline constexpr std::string_view kFirstPageName = "Documento1";
+
+// How a workbook block sits among the text blocks.
+enum class BlockWrap : uint8_t { Inline, TextRight, TextLeft };
+
+// In-cell controls.
+struct ControlList {
+  std::string items;               // reference to the cells holding the labels
+  std::optional<std::string> ids;  // reference to the cells holding the stored values
+  bool operator==(const ControlList&) const = default;
+};
+struct ControlDate {
+  bool time = false;  // a time of day is picked too
+  bool operator==(const ControlDate&) const = default;
+};
+struct ControlCheck {
+  bool operator==(const ControlCheck&) const = default;
+};
+struct ControlSpin {
+  double min = 0;
+  double max = 0;
+  double step = 1;
+  bool operator==(const ControlSpin&) const = default;
+};
+using ControlKind = std::variant<ControlList, ControlDate, ControlCheck, ControlSpin>;
+
+struct CellControl {
+  RangeRef range;
+  ControlKind kind;
+};
+
+// One sheet as a workbook block shows it; `name` names a sheet of the
+// document's workbook (matched byte for byte).
+struct SheetView {
+  std::string name;
+  uint32_t rows = 0;
+  uint32_t cols = 0;
+  std::vector<CellControl> controls;
+  std::optional<std::string> query;  // the SQL text when the sheet holds a query result
+};
+
+// The data of a Sheet block: never without a view.
+struct WorkbookBlock {
+  std::string title;
+  std::vector<SheetView> sheets;
+  std::size_t active = 0;
+  BlockWrap wrap = BlockWrap::Inline;
+};
+
+struct PageBreak {};
+
+// Figure contents.
+struct FigImage {
+  std::vector<uint8_t> data;  // the picture file's bytes
+  std::string mime;
+};
+struct FigShape {
+  std::string kind;  // shape name
+  Colour fill = 0;
+  Colour line = 0;
+  std::string text;
+};
+struct FigIcon {
+  std::string name;
+  Colour color = 0;
+};
+using FigKind = std::variant<FigImage, FigShape, FigIcon>;
+
+struct Figure {
+  FigKind kind;
+  float width = 0;
+  float height = 0;
+  ParaAlign align = ParaAlign::Left;
+  std::optional<Colour> shade;
+  // Copies (undo snapshots) keep the identifier: they are the same block.
+  uint64_t id = next_block_id();
+};
+
+// An embedded word-processing document.
+struct WordBlock {
+  std::vector<uint8_t> docx;
+  bool page = false;  // shown as pages
+  uint64_t id = next_block_id();
+};
+
+// One block; the alternatives are in the order of `Kind`.
+struct DocBlock {
+  enum class Kind : uint8_t { Text, Sheet, PageBreak, Figure, Word };
+  std::variant<TextBlock, WorkbookBlock, PageBreak, Figure, WordBlock> data;
+
+  // A new text block: the text, one default format per character, new id.
+  static DocBlock paragraph(std::string_view text) { return {TextBlock::paragraph(text)}; }
+
+  Kind kind() const noexcept { return static_cast<Kind>(data.index()); }
+  TextBlock* text() noexcept { return std::get_if<TextBlock>(&data); }
+  const TextBlock* text() const noexcept { return std::get_if<TextBlock>(&data); }
+  WorkbookBlock* sheet() noexcept { return std::get_if<WorkbookBlock>(&data); }
+  const WorkbookBlock* sheet() const noexcept { return std::get_if<WorkbookBlock>(&data); }
+};
+
+struct Page {
+  std::string name;
+  std::vector<DocBlock> blocks;  // empty while the page is active
+};
+
+// An undo record. The workbook is shared, not copied: the model copies a
+// shared workbook or sheet before writing it, so the snapshot keeps the
+// state of its moment while the document goes on.
+struct DocSnapshot {
+  std::vector<DocBlock> blocks;
+  std::vector<Page> pages;
+  WorkbookRef workbook;
+  std::size_t active_page = 0;
+};
+
+// A failure shown in the status line, in both interface languages; the
+// caller picks the one of the interface (the Italian text is the one the
+// translation table knows).
+struct DocError {
+  std::string italian;
+  std::string english;
+  const std::string& text(bool english_ui) const noexcept { return english_ui ? english : italian; }
+  bool operator==(const DocError&) const = default;
+};
+
+class CompositeDocument {
+ public:
+  EngineState engine;
+  std::vector<DocBlock> blocks;  // the active page's blocks, in display order
+  std::vector<Page> pages;
+  std::size_t active_page = 0;
+
+  // One page "Documento1" with one empty paragraph, over a workbook with no
+  // sheet.
+  static CompositeDocument new_empty();
+  // The given blocks on one page "Documento1" over the given workbook, which
+  // is recalculated.
+  static CompositeDocument from_workbook(std::vector<DocBlock> blocks, Workbook workbook);
+
+  // The document's workbook window and workbook.
+  WorkbookWindow& window();
+  const WorkbookWindow& window() const;
+  const Workbook& workbook() const { return *window().workbook; }
+  // For writing: copied first when an undo snapshot or another holder
+  // shares it.
+  Workbook& workbook_mut() { return window().workbook_mut(); }
+
+  DocSnapshot snapshot() const;
+  // Puts the snapshot back without recalculating: its workbook carries the
+  // values of its moment. The dependency graph is rebuilt and the window's
+  // change counter moves, so caches of the old workbook are refreshed.
+  void restore(DocSnapshot snap);
+
+  // The pages, the active one holding a copy of the current blocks.
+  std::vector<Page> pages_with_current() const;
+  // The names of the sheets shown by workbook blocks: the active page's
+  // first, in block and view order, then the other pages in page order.
+  std::vector<std::string> shown_sheet_names() const;
+  // The page whose workbook block has a view named exactly `name`: the
+  // active page first, then the others in order.
+  std::optional<std::size_t> page_of_sheet(std::string_view name) const;
+
+  // --- pages (pages.cpp)
+  // Makes page `index` active; out of range or already active changes nothing.
+  void switch_page(std::size_t index);
+  // Adds a page named by the trimmed `name` after the active page and makes
+  // it active.
+  std::expected<void, DocError> add_page(std::string_view name);
+  std::expected<void, DocError> rename_page(std::size_t index, std::string_view name);
+  // `index` must be a page index. The page's sheets leave the workbook
+  // unless a block of another page still shows them.
+  std::expected<void, DocError> remove_page(std::size_t index);
+  // Removes a block of the active page (out of range does nothing); a
+  // workbook block's sheets leave the workbook unless another block still
+  // shows them.
+  void remove_block(std::size_t index);
+
+  // Full recalculation of the workbook after direct changes.
+  void recalc_all();
+
+ private:
+  CompositeDocument() = default;
+  // Removes from the workbook every named sheet that no remaining block of
+  // the document shows, then recalculates when anything was removed.
+  void drop_unshown_sheets(const std::vector<std::string>& names);
+};
+
+// The trimmed name, or why it cannot name a page; `except` is a page index
+// not compared (the page being renamed).
+std::expected<std::string, DocError> validate_page_name(const std::vector<Page>& pages, std::string_view name,
+                                                        std::optional<std::size_t> except);
+
+// The first of Documento1, Documento2, ... that no page uses (ASCII case
+// ignored).
+std::string next_free_page_name(const std::vector<Page>& pages);
+
+}  // namespace tavix::doc

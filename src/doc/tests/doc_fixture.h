@@ -1,0 +1,35 @@
+// Shared helpers of the document tests: a workbook with named sheets and
+// workbook blocks that show them.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "sheet/formula/language.h"
+#include "sheet/model/workbook.h"
+#include "src/doc/document.h"
+
+namespace tavix::doc::testing {
+
+inline Workbook workbook_with(std::initializer_list<const char*> names) {
+  Workbook wb;
+  wb.sheets.clear();
+  for (const char* n : names) wb.sheets.push_back(Shared<Sheet>::make(Sheet(n)));
+  return wb;
+}
+
+inline DocBlock sheet_block(std::initializer_list<const char*> names) {
+  WorkbookBlock b;
+  b.title = "t";
+  for (const char* n : names) b.sheets.push_back(SheetView{n, 10, 5, {}, std::nullopt});
+  return DocBlock{std::move(b)};
+}
+
+inline std::vector<std::string> sheet_names(const CompositeDocument& doc) {
+  std::vector<std::string> out;
+  for (std::string_view n : doc.workbook().sheet_names()) out.emplace_back(n);
+  return out;
+}
+
+}  // namespace tavix::doc::testing
