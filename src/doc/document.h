@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
+#include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/workbook.h"
 #include "src/doc/text_block.h"
@@ -218,6 +219,35 @@ class CompositeDocument {
 
   // Full recalculation of the workbook after direct changes.
   void recalc_all();
+
+  // --- engine bridge (engine_bridge.cpp)
+  // Runs `command` through the engine on the sheet named `sheet` (ASCII case
+  // ignored) with `range` selected and (active_row, active_col) active. The
+  // activation and the selection stay even when the command fails. Errors
+  // are display texts, returned as the engine gives them.
+  CommandResult run_sheet_command(std::string_view sheet, uint32_t active_row, uint32_t active_col,
+                                  const RangeRef& range, std::string_view command, JsonValue args);
+  // For builders of known-good content: an A1 range text that does not parse
+  // runs nothing, and the command's result is dropped.
+  void run_on_range(std::string_view sheet, std::string_view range_text, std::string_view command,
+                    JsonValue args);
+  // "cell.set" with the text less its trailing white space.
+  std::expected<void, std::string> set_cell(std::string_view sheet, uint32_t row, uint32_t col,
+                                            std::string_view text);
+  // Empties the engine's undo and redo lists and marks the current workbook
+  // saved, so the construction of a document is neither undoable nor an
+  // unsaved change.
+  void clear_engine_history();
+  // The sheet for writing (workbook and sheet copied first when shared), or
+  // null when no sheet has that name.
+  Sheet* sheet_mut(std::string_view name);
+  // The user-chosen width of a column, rounded to whole units; unhides it.
+  void set_column_width(std::string_view sheet, uint32_t col, float width);
+  // The cell's editable text; "" when the sheet does not exist.
+  std::string input_text_at(std::string_view sheet, uint32_t row, uint32_t col) const;
+  bool has_formula(std::string_view sheet, uint32_t row, uint32_t col) const;
+  // The sheet for reading, or null.
+  const Sheet* find_sheet(std::string_view name) const;
 
  private:
   CompositeDocument() = default;

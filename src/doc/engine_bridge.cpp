@@ -1,0 +1,139 @@
+// The two roads by which the document changes its workbook: engine commands
+// (with the engine's own checks, undo step and recalculation) and direct
+// model changes followed by a full recalculation.
+#include "src/doc/engine_bridge.h"
+
+#include <cmath>
+#include <utility>
+
+#include "sheet/engine/command.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/queries.h"
+
+namespace tavix::doc {
+namespace {
+
+bool is_blank_char(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim_end(std::string_view s) noexcept {
+  while (!s.empty() && is_blank_char(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool landed(std::string_view id) {
+  const CommandRecord* r = find_command(id);
+  return r != nullptr && r->handler != nullptr;
+}
+
+}  // namespace
+
+CommandResult CompositeDocument::run_sheet_command(std::string_view sheet, uint32_t active_row,
+                                                   uint32_t active_col, const RangeRef& range,
+                                                   std::string_view command, JsonValue args) {
+  const std::optional<std::size_t> index = workbook().sheet_index(sheet);
+  if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
+  // Activation and selection go through the engine's entry point, checked
+  // and logged like commands the user gave. Until the engine's commands for
+  // them exist, the window's own operations (the ones those commands make)
+  // serve: both are changes of view with no undo step.
+  if (landed("sheet.activate")) {
+    JsonValue activate = JsonValue::object();
+    activate["sheet"] = *index;
+    if (auto r = execute_command_text(engine, "sheet.activate", std::move(activate)); !r) return r;
+  } else {
+    window().activate_sheet(*index);
+  }
+  const CellRef active{active_row, active_col};
+  if (landed("selection.set")) {
+    JsonValue select = JsonValue::object();
+    select["range"] = range.to_a1();
+    select["active"] = active.to_a1();
+    if (auto r = execute_command_text(engine, "selection.set", std::move(select)); !r) return r;
+  } else {
+    window().set_selection({range}, active, range.start);
+  }
+  return execute_command_text(engine, command, std::move(args));
+}
+
+void CompositeDocument::run_on_range(std::string_view sheet, std::string_view range_text,
+                                     std::string_view command, JsonValue args) {
+  const std::optional<RangeRef> range = parse_range_ref(range_text);
+  if (!range) return;
+  // Builders run known-good content; a failure has nobody to tell.
+  (void)run_sheet_command(sheet, range->start.row, range->start.col, *range, command, std::move(args));
+}
+
+std::expected<void, std::string> CompositeDocument::set_cell(std::string_view sheet, uint32_t row,
+                                                             uint32_t col, std::string_view text) {
+  const CellRef cell{row, col};
+  JsonValue args = JsonValue::object();
+  args["cell"] = cell.to_a1();
+  // Leading white space may be meaningful to the engine's parsing; trailing
+  // white space is an artefact of typing.
+  args["input"] = std::string(trim_end(text));
+  auto r = run_sheet_command(sheet, row, col, RangeRef::single(cell), "cell.set", std::move(args));
+  if (!r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+void CompositeDocument::clear_engine_history() {
+  WorkbookWindow& w = window();
+  // Each step holds a workbook reference; dropping them frees old states.
+  w.undo.clear();
+  w.redo.clear();
+  w.saved_workbook = w.workbook;
+}
+
+const Sheet* CompositeDocument::find_sheet(std::string_view name) const {
+  const Workbook& wb = workbook();
+  const std::optional<std::size_t> index = wb.sheet_index(name);
+  return index ? wb.sheet(*index) : nullptr;
+}
+
+Sheet* CompositeDocument::sheet_mut(std::string_view name) {
+  const std::optional<std::size_t> index = workbook().sheet_index(name);
+  if (!index) return nullptr;
+  return workbook_mut().sheet_mut(*index);
+}
+
+void CompositeDocument::set_column_width(std::string_view sheet, uint32_t col, float width) {
+  Sheet* s = sheet_mut(sheet);
+  if (s == nullptr) return;
+  LineInfo& info = s->cols[col];
+  info.size = std::round(width);
+  info.hidden = false;
+  info.custom = true;
+}
+
+std::string CompositeDocument::input_text_at(std::string_view sheet, uint32_t row, uint32_t col) const {
+  const Sheet* s = find_sheet(sheet);
+  if (s == nullptr) return {};
+  return cell_input_text(workbook(), *s, row, col);
+}
+
+bool CompositeDocument::has_formula(std::string_view sheet, uint32_t row, uint32_t col) const {
+  const Sheet* s = find_sheet(sheet);
+  if (s == nullptr) return false;
+  const Cell* c = s->cell_at(row, col);
+  return c != nullptr && static_cast<bool>(c->formula);
+}
+
+std::size_t count_number_cells(const CompositeDocument& doc, std::string_view sheet, uint32_t col,
+                               std::size_t count, uint32_t row) {
+  const Sheet* s = doc.find_sheet(sheet);
+  if (s == nullptr) return count;
+  return s->value_at(row, col).is_number() ? count + 1 : count;
+}
+
+bool cell_shows_text(const CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col) {
+  const Sheet* s = doc.find_sheet(sheet);
+  if (s == nullptr || s->value_at(row, col).is_empty()) return false;
+  const std::string shown = grid_cell_text(doc.workbook(), *s, row, col);
+  std::string_view text = trim_end(shown);
+  while (!text.empty() && is_blank_char(text.front())) text.remove_prefix(1);
+  return !text.empty();
+}
+
+}  // namespace tavix::doc
