@@ -15,12 +15,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value DIV0 = E(CellError::Div0);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-const Value REF = E(CellError::Ref);
-
 std::vector<Value> nums(std::initializer_list<double> xs) {
   std::vector<Value> out;
   for (double x : xs) out.push_back(Value::number(x));

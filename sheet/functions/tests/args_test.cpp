@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "sheet/functions/tests/test_values.h"
+
 namespace tavix {
 namespace {
 
-Value num(double x) { return Value::number(x); }
-Value txt(std::string_view s) { return Value::text_from_str(s); }
-Value boolean(bool b) { return Value::boolean(b); }
-Value err(CellError e) { return Value::error(e); }
-Value arr(size_t rows, size_t cols, std::vector<Value> v) {
-  return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
-}
-FunctionArg lit(Value v) { return FunctionArg{std::move(v), false}; }
-FunctionArg ref(Value v) { return FunctionArg{std::move(v), true}; }
+using testvalues::arr;
+using testvalues::boolean;
+using testvalues::err;
+using testvalues::lit;
+using testvalues::num;
+using testvalues::ref;
+using testvalues::txt;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

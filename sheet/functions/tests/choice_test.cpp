@@ -14,11 +14,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value DIV0 = E(CellError::Div0);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-
 struct ChoiceCase {
   FunctionImpl fn;
   const char* name;

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "sheet/functions/criteria.h"
+#include "sheet/functions/tests/test_values.h"
 
 namespace tavix {
 namespace {
 
-Value num(double d) { return Value::number(d); }
-Value txt(std::string_view s) { return Value::text_from_str(s); }
-Value boolean(bool b) { return Value::boolean(b); }
-Value err(CellError e) { return Value::error(e); }
+using testvalues::boolean;
+using testvalues::err;
+using testvalues::num;
+using testvalues::txt;
 Value row(std::vector<Value> v) { return Value::from_array(Array::from_row(std::move(v))); }
 Value empty_array() {
   Array a;  // only a hand-built array has no elements

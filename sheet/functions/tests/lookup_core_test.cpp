@@ -16,11 +16,11 @@ using mathtest::blank;
 using mathtest::E;
 using mathtest::Lit;
 using mathtest::range;
+using mathtest::to_args;
 
 // XMATCH through its entry, as the evaluator calls it.
 Value xmatch(std::initializer_list<Lit> args) {
-  std::vector<FunctionArg> list;
-  for (const Lit& l : args) list.push_back({l.v, l.from_ref});
+  std::vector<FunctionArg> list = to_args(args);
   NullEvalContext ctx;
   return dispatch_function_call(xmatch_entry(), list, ctx);
 }

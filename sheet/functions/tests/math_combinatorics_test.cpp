@@ -11,10 +11,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-
 TEST(MathCombinatorics, FactorialsAndCounts) {
   run_cases({
       {"FACT", {5}, 120},

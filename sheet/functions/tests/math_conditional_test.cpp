@@ -12,10 +12,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value DIV0 = E(CellError::Div0);
-const Value VAL = E(CellError::Value);
-
 // A1:A3 = 1, 2, 3 and B1:B3 = 10, 20, 30.
 Lit A() { return column({1, 2, 3}); }
 Lit Bc() { return column({10, 20, 30}); }

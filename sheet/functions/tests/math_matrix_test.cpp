@@ -11,10 +11,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-
 // A referenced n x m block of zeros.
 Lit zeros(size_t rows, size_t cols) {
   std::vector<Value> values(rows * cols, Value::number(0));

@@ -10,10 +10,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-
 TEST(MathNumerals, Roman) {
   run_cases({
       {"ROMAN", {499}, "CDXCIX"},

@@ -11,10 +11,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value DIV0 = E(CellError::Div0);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-14;
 

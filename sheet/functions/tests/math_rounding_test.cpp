@@ -9,11 +9,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value DIV0 = E(CellError::Div0);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-
 TEST(MathRounding, RoundAndDirectedRounding) {
   run_cases({
       {"ROUND", {2.675, 2}, 2.68},

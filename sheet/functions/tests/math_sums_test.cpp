@@ -9,12 +9,6 @@ namespace {
 
 using namespace mathtest;
 
-const Value NA = E(CellError::NA);
-const Value DIV0 = E(CellError::Div0);
-const Value VAL = E(CellError::Value);
-const Value NUM = E(CellError::Num);
-const Value REF = E(CellError::Ref);
-
 TEST(MathSums, SumProductAndSquares) {
   run_cases({
       // Typed text and booleans count; referenced ones are skipped.

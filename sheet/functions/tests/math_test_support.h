@@ -39,6 +39,13 @@ inline Value B(bool b) { return Value::boolean(b); }
 inline Value E(CellError e) { return Value::error(e); }
 inline Value blank() { return Value(); }
 
+// The errors that the tables expect most often.
+inline const Value NA = E(CellError::NA);
+inline const Value DIV0 = E(CellError::Div0);
+inline const Value VAL = E(CellError::Value);
+inline const Value NUM = E(CellError::Num);
+inline const Value REF = E(CellError::Ref);
+
 inline Value arr(std::initializer_list<std::initializer_list<Lit>> rows) {
   std::vector<Value> values;
   size_t cols = 0;

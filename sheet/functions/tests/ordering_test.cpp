@@ -9,16 +9,17 @@
 #include <vector>
 
 #include "sheet/functions/ordering.h"
+#include "sheet/functions/tests/test_values.h"
 
 namespace tavix {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-Value num(double d) { return Value::number(d); }
-Value txt(std::string_view s) { return Value::text_from_str(s); }
-Value boolean(bool b) { return Value::boolean(b); }
-Value err(CellError e) { return Value::error(e); }
+using testvalues::boolean;
+using testvalues::err;
+using testvalues::num;
+using testvalues::txt;
 
 std::vector<KeyRow> single_key_rows(const std::vector<Value>& keys) {
   std::vector<KeyRow> rows;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/functions/args.h"
+#include "sheet/functions/tests/test_values.h"
 
 namespace tavix {
 namespace {
@@ -108,13 +109,11 @@ const FunctionRegistry& test_registry() {
   return r;
 }
 
-Value num(double x) { return Value::number(x); }
-Value err(CellError e) { return Value::error(e); }
-Value arr(size_t rows, size_t cols, std::vector<Value> v) {
-  return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
-}
-FunctionArg lit(Value v) { return FunctionArg{std::move(v), false}; }
-FunctionArg ref(Value v) { return FunctionArg{std::move(v), true}; }
+using testvalues::arr;
+using testvalues::err;
+using testvalues::lit;
+using testvalues::num;
+using testvalues::ref;
 
 Value call(std::string_view name, std::vector<FunctionArg> args) {
   const FunctionSpec* spec = test_registry().lookup(name);
