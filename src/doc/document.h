@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -155,6 +156,13 @@ struct DocSnapshot {
   std::size_t active_page = 0;
 };
 
+// One choice of a list control.
+struct ListEntry {
+  std::string label;  // the text shown
+  std::string id;     // the text stored in the cell
+  bool operator==(const ListEntry&) const = default;
+};
+
 // A failure shown in the status line, in both interface languages; the
 // caller picks the one of the interface (the Italian text is the one the
 // translation table knows).
@@ -219,6 +227,47 @@ class CompositeDocument {
 
   // Full recalculation of the workbook after direct changes.
   void recalc_all();
+
+  // --- workbook blocks, sheet views and cell controls (workbook_blocks.cpp)
+  // View operations work on the active page's blocks and find views by
+  // exact name; the workbook finds sheets ignoring ASCII case.
+  // Whether `name` may name a sheet; `except` is a sheet index not compared
+  // (the sheet being renamed).
+  std::expected<void, DocError> check_sheet_name(std::string_view name,
+                                                 std::optional<std::size_t> except) const;
+  // Appends a new empty sheet; no recalculation.
+  std::expected<void, DocError> push_sheet(std::string_view name);
+  // One new sheet per name and a block showing them at block position `at`
+  // (the end when past it). When a later sheet cannot be appended, the
+  // earlier ones stay in the workbook unshown: the caller's undo snapshot
+  // restores the state before.
+  std::expected<void, DocError> add_sheets(std::size_t at, std::string_view title,
+                                           const std::vector<std::string>& names, uint32_t rows,
+                                           uint32_t cols);
+  // A new sheet shown right after the active view of block `block`.
+  std::expected<void, DocError> add_sheet_view(std::size_t block, std::string_view name);
+  std::expected<void, DocError> remove_sheet_view(std::string_view name);
+  // Through the engine (which adjusts references), then every view of every
+  // page showing `old_name` takes the new name.
+  std::expected<void, DocError> rename_sheet(std::string_view old_name, std::string_view new_name);
+  // Swaps the view with the one `offset` places away and makes it active;
+  // out of range does nothing.
+  void move_sheet_view(std::string_view name, std::ptrdiff_t offset);
+  // Replaces the controls of the view that overlap `range`; no view, no change.
+  void add_cell_control(std::string_view sheet, const RangeRef& range, ControlKind kind);
+  std::size_t remove_cell_controls(std::string_view sheet, const RangeRef& range);
+  // The last-added control covering the cell, in the first view so named.
+  std::optional<CellControl> cell_control_at(std::string_view sheet, uint32_t row, uint32_t col) const;
+  // A reference typed in a control dialog: the sheet as the workbook spells
+  // it, and the range.
+  std::optional<std::pair<std::string, RangeRef>> resolve_reference(std::string_view default_sheet,
+                                                                    std::string_view text) const;
+  std::vector<ListEntry> list_entries(std::string_view default_sheet, std::string_view items,
+                                      const std::optional<std::string>& ids) const;
+  // The label of the list choice whose id the cell holds; only lists with ids.
+  std::optional<std::string> list_label_for_cell(std::string_view sheet, uint32_t row, uint32_t col,
+                                                 std::string_view items,
+                                                 const std::optional<std::string>& ids) const;
 
   // --- engine bridge (engine_bridge.cpp)
   // Runs `command` through the engine on the sheet named `sheet` (ASCII case
