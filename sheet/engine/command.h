@@ -98,6 +98,15 @@ struct CommandRecord {
   bool undoable = false;
 };
 
+// A record in the table's column order; every family file lists its records
+// with it.
+inline CommandRecord command_record(std::optional<std::string_view> shortcut, std::string_view id,
+                                    std::string_view label, std::vector<std::string_view> menu,
+                                    std::string_view params, AvailabilityCheck available, CommandHandler handler,
+                                    bool recordable, bool undoable) {
+  return CommandRecord{shortcut, id, label, std::move(menu), params, available, handler, recordable, undoable};
+}
+
 // --- shared availability checks
 
 // "no workbook open" while no workbook window is active.

@@ -32,7 +32,7 @@ constexpr std::string_view kCopyParams =
 CommandRecord record(Shortcut shortcut, std::string_view id, std::string_view label, const Menu& menu,
                      std::string_view params, AvailabilityCheck available, CommandHandler handler, bool undoable) {
   // Every command of the family is recordable.
-  return CommandRecord{shortcut, id, label, menu, params, available, handler, true, undoable};
+  return command_record(shortcut, id, label, menu, params, available, handler, true, undoable);
 }
 
 }  // namespace

@@ -55,11 +55,6 @@ CommandResult file_new_command(EngineState& state, const JsonValue& params) {
   return out;
 }
 
-CommandRecord record(Shortcut shortcut, std::string_view id, std::string_view label, Menu menu,
-                     std::string_view params, AvailabilityCheck available, CommandHandler handler, bool recordable,
-                     bool undoable) {
-  return CommandRecord{shortcut, id, label, std::move(menu), params, available, handler, recordable, undoable};
-}
 
 }  // namespace
 
@@ -70,30 +65,30 @@ std::vector<CommandRecord> file_catalog() {
   const Menu file{"File"};
   const Menu exports{"File", "Export"};
   std::vector<CommandRecord> all{
-      record("Cmd+N", "file.new", "New Workbook", file, "{sample?: \"budget\"|\"sales\"|\"grades\"}", always,
+      command_record("Cmd+N", "file.new", "New Workbook", file, "{sample?: \"budget\"|\"sales\"|\"grades\"}", always,
              file_new_command, true, false),
-      record("Cmd+O", "file.open", "Open\u2026", file,
+      command_record("Cmd+O", "file.open", "Open\u2026", file,
              "{path} | {name, base64}, plus {password} for a password-protected workbook (xlsx, xlsm, xls import, "
              "xlsb and ods data import, csv, tsv, txt, json)",
              always, nullptr, true, false),
-      record("Cmd+S", "file.save", "Save", file,
+      command_record("Cmd+S", "file.save", "Save", file,
              "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)", W, nullptr, true, false),
-      record("Cmd+Shift+S", "file.saveAs", "Save As\u2026", file,
+      command_record("Cmd+Shift+S", "file.saveAs", "Save As\u2026", file,
              "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)", W, nullptr, true,
              false),
-      record(none, "file.saveBytes", "Encode Workbook", {}, "{format?: xlsx|csv|tsv|json|html} \u2192 {base64}", W,
+      command_record(none, "file.saveBytes", "Encode Workbook", {}, "{format?: xlsx|csv|tsv|json|html} \u2192 {base64}", W,
              nullptr, false, false),
-      record("Cmd+W", "file.close", "Close", file, "{force?: bool}", W, nullptr, true, false),
-      record(none, "file.exportCsv", "Export as CSV", exports, "{path, sheet?}", W, nullptr, true, false),
-      record(none, "file.exportHtml", "Save as Web Page", exports, "{path}", W, nullptr, true, false),
-      record(none, "file.properties", "Properties", file,
+      command_record("Cmd+W", "file.close", "Close", file, "{force?: bool}", W, nullptr, true, false),
+      command_record(none, "file.exportCsv", "Export as CSV", exports, "{path, sheet?}", W, nullptr, true, false),
+      command_record(none, "file.exportHtml", "Save as Web Page", exports, "{path}", W, nullptr, true, false),
+      command_record(none, "file.properties", "Properties", file,
              "{title?, subject?, author?, company?, keywords?, description?}", W, nullptr, true, true),
-      record(none, "file.options", "Options", file,
+      command_record(none, "file.options", "Options", file,
              "{} \u2192 {calculation: {mode, iterative, maxIterations, maxChange}} for the active workbook (the "
              "interface opens File \u203a Options; change settings with their own commands, e.g. "
              "formulas.calculationOptions, view.theme, app.language.set)",
              always, nullptr, false, false),
-      record(none, "window.activate", "Switch Window", {"Window"}, "{index}", W, nullptr, true, false),
+      command_record(none, "window.activate", "Switch Window", {"Window"}, "{index}", W, nullptr, true, false),
   };
   std::erase_if(all, [](const CommandRecord& r) { return r.handler == nullptr; });
   return all;

@@ -31,11 +31,6 @@ using Shortcut = std::optional<std::string_view>;
 
 constexpr std::string_view kUseInFormula = "formulas.useInFormula";
 
-CommandRecord record(Shortcut shortcut, std::string_view id, std::string_view label, Menu menu,
-                     std::string_view params, AvailabilityCheck available, CommandHandler handler, bool recordable,
-                     bool undoable) {
-  return CommandRecord{shortcut, id, label, std::move(menu), params, available, handler, recordable, undoable};
-}
 
 }  // namespace
 
@@ -50,45 +45,45 @@ std::vector<CommandRecord> formulas_records() {
   // Reached by id only.
   const Menu by_id{};
   return {
-      record("Cmd+Shift+T", "formulas.autoSum", "AutoSum", library, "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?}",
+      command_record("Cmd+Shift+T", "formulas.autoSum", "AutoSum", library, "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?}",
              W, auto_sum_command, true, true),
-      record("Shift+F3", "formulas.insertFunction", "Insert Function\u2026", library,
+      command_record("Shift+F3", "formulas.insertFunction", "Insert Function\u2026", library,
              "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)", W,
              insert_function_command, true, true),
-      record(none, "formulas.functions", "List Functions", by_id,
+      command_record(none, "formulas.functions", "List Functions", by_id,
              "{category?, search?} \u2192 [{name, category, signature, description}]", always, functions_command, false,
              false),
-      record(none, "formulas.defineName", "Define Name\u2026", names,
+      command_record(none, "formulas.defineName", "Define Name\u2026", names,
              "{name, refersTo?: \"=Sheet1!$A$1:$A$10\" (default: the selection), scope?: \"Workbook\"|sheet name, "
              "comment?, oldName?, oldScope?} (oldName: edit that name (Name Manager \u203a Edit); a new name also "
              "renames it in formulas)",
              W, define_name_command, true, true),
-      record(none, "formulas.deleteName", "Delete Name", by_id,
+      command_record(none, "formulas.deleteName", "Delete Name", by_id,
              "{name, scope?: \"Workbook\"|sheet name (default: every scope)}", W, delete_name_command, true, true),
-      record("Cmd+F3", "formulas.nameManager", "Name Manager", names, "{} \u2192 names with values", W, name_manager_command,
+      command_record("Cmd+F3", "formulas.nameManager", "Name Manager", names, "{} \u2192 names with values", W, name_manager_command,
              false, false),
-      record("Cmd+Shift+F3", "formulas.createFromSelection", "Create from Selection", names,
+      command_record("Cmd+Shift+F3", "formulas.createFromSelection", "Create from Selection", names,
              "{range?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing names are "
              "kept and listed in `skipped`)}",
              W, create_from_selection_command, true, true),
-      record(none, "formulas.tracePrecedents", "Trace Precedents", auditing, "{cell?} \u2192 ranges", W,
+      command_record(none, "formulas.tracePrecedents", "Trace Precedents", auditing, "{cell?} \u2192 ranges", W,
              trace_precedents_command, false, false),
-      record(none, "formulas.traceDependents", "Trace Dependents", auditing, "{cell?} \u2192 cells", W,
+      command_record(none, "formulas.traceDependents", "Trace Dependents", auditing, "{cell?} \u2192 cells", W,
              trace_dependents_command, false, false),
-      record(none, "formulas.removeArrows", "Remove Arrows", auditing, "{}", W, remove_arrows_command, true, false),
-      record("Ctrl+`", "formulas.showFormulas", "Show Formulas", auditing, "{on?}", W, show_formulas_command, true,
+      command_record(none, "formulas.removeArrows", "Remove Arrows", auditing, "{}", W, remove_arrows_command, true, false),
+      command_record("Ctrl+`", "formulas.showFormulas", "Show Formulas", auditing, "{on?}", W, show_formulas_command, true,
              true),
-      record(none, "formulas.errorChecking", "Error Checking", auditing, "{} \u2192 cells with errors", W,
+      command_record(none, "formulas.errorChecking", "Error Checking", auditing, "{} \u2192 cells with errors", W,
              error_checking_command, false, false),
-      record(none, "formulas.evaluateFormula", "Evaluate Formula", auditing, "{cell?, formula?} \u2192 steps", W,
+      command_record(none, "formulas.evaluateFormula", "Evaluate Formula", auditing, "{cell?, formula?} \u2192 steps", W,
              evaluate_formula_command, false, false),
-      record(none, "formulas.evaluate", "Evaluate", by_id,
+      command_record(none, "formulas.evaluate", "Evaluate", by_id,
              "{formula: \"=SUM(A1:A3)\", cell?} \u2192 value without changing the sheet", W, evaluate_command, false,
              false),
-      record("F9", "formulas.calculateNow", "Calculate Now", calculation, "{}", W, calculate_now_command, true, false),
-      record("Shift+F9", "formulas.calculateSheet", "Calculate Sheet", calculation, "{}", W, calculate_now_command,
+      command_record("F9", "formulas.calculateNow", "Calculate Now", calculation, "{}", W, calculate_now_command, true, false),
+      command_record("Shift+F9", "formulas.calculateSheet", "Calculate Sheet", calculation, "{}", W, calculate_now_command,
              true, false),
-      record(none, "formulas.calculationOptions", "Calculation Options", calculation,
+      command_record(none, "formulas.calculationOptions", "Calculation Options", calculation,
              "{mode?: automatic|automaticExceptTables|manual, iterative?: bool (Enable iterative calculation), "
              "maxIterations?: 1\u201332767 (100), maxChange?: number (0.001)} \u2192 the settings. File \u203a "
              "Options \u203a Formulas \u203a Calculation options; stored in the workbook.",
@@ -119,7 +114,7 @@ CommandResult use_in_formula_command(EngineState& state, const JsonValue& params
 }
 
 CommandRecord use_in_formula_record() {
-  return record(std::nullopt, kUseInFormula, "Use in Formula", {"Formulas", "Defined Names"},
+  return command_record(std::nullopt, kUseInFormula, "Use in Formula", {"Formulas", "Defined Names"},
                 "{name} (inserts the name into the cell being edited)", workbook_open_available,
                 use_in_formula_command, true, true);
 }
