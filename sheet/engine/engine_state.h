@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/formula/language.h"
 #include "sheet/calc/calc_state.h"
 #include "sheet/core/ref.h"
 #include "sheet/engine/json.h"
@@ -185,7 +186,9 @@ struct WorkbookWindow {
 };
 
 struct EngineState {
-  EngineState() = default;
+  // Every engine reads and writes formulas through the model's formula
+  // language; installing the default one is idempotent.
+  EngineState() { install_default_formula_language(); }
 
   std::vector<WorkbookWindow> windows;
   uint64_t active = 0;

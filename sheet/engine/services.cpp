@@ -6,6 +6,8 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
+#include "sheet/engine/object_json.h"
+#include "sheet/engine/style_json.h"
 
 namespace tavix {
 
@@ -123,6 +125,27 @@ StyleId style_with_underline(StyleTable& styles, StyleId id, Underline underline
   return transform_style(styles, id, [&](Style& s) { s.font.underline = underline; });
 }
 
+StyleId style_with_cell_style(StyleTable& styles, StyleId id, const Style& named, bool number_format_only) {
+  return transform_style(styles, id, [&](Style& s) {
+    if (!number_format_only) {
+      s.font = named.font;
+      s.align = named.align;
+      s.borders = named.borders;
+      s.fill = named.fill;
+      s.protection = named.protection;
+      if (named.num_fmt == std::string_view("General")) return;
+    }
+    s.num_fmt = named.num_fmt;
+  });
+}
+
+std::expected<StyleId, std::string> style_with_format_changes(StyleTable& styles, StyleId id,
+                                                              const JsonValue& changes) {
+  auto changed = style_from_json(merge_json(style_to_json(styles.get(id)), changes));
+  if (!changed) return std::unexpected(std::move(changed.error()));
+  return styles.intern(std::move(*changed));
+}
+
 StyleId checkbox_style(StyleTable& styles, StyleId id) {
   return transform_style(styles, id, [](Style& s) {
     s.num_fmt = SharedStr("checkbox");
@@ -231,6 +254,25 @@ std::vector<char32_t> first_characters(const JsonValue& array) {
     if (!v.is_string()) continue;
     const std::string& s = v.get_ref<const std::string&>();
     if (!s.empty()) out.push_back(utf8::decode(s, 0).code);
+  }
+  return out;
+}
+
+JsonValue chart_descriptions(std::span<const Chart> charts) {
+  JsonValue out = JsonValue::array();
+  for (const Chart& c : charts) {
+    JsonValue trendlines = JsonValue::array();
+    for (const Series& s : c.series) {
+      for (const Trendline& t : s.trendlines) trendlines.push_back(trendline_to_json(t));
+    }
+    JsonValue d = JsonValue::object();
+    d["id"] = c.id;
+    d["kind"] = enum_name(c.kind);
+    d["title"] = c.title ? JsonValue(*c.title) : JsonValue();
+    d["at"] = c.anchor.cell.to_a1();
+    d["series"] = uint64_t(c.series.size());
+    d["trendlines"] = std::move(trendlines);
+    out.push_back(std::move(d));
   }
   return out;
 }

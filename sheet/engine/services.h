@@ -4,17 +4,20 @@
 // for the data tools, reviews and conditional formats.
 //
 // Style transformations share one rule: read the style at the id (an id out
-// of range reads the first style), copy it, change exactly one property and
-// intern the copy, so asking twice for the same change yields the same id
-// and adds no second record. The style table is the only thing they change.
+// of range reads the first style), copy it, change exactly the properties
+// named and intern the copy, so asking twice for the same change yields the
+// same id and adds no second record. The style table is the only thing they
+// change.
 // Everything else here is a pure function of its arguments except
 // `extract_comments_in_ranges`, which takes entries out of the map it is
-// given. None of them fails.
+// given. Only `style_with_format_changes` can fail, and then it changes
+// nothing.
 #pragma once
 
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <span>
@@ -64,6 +67,19 @@ StyleId style_with_flag(StyleTable& styles, StyleId id, StyleFlagSetter set, boo
 StyleId style_with_font_name(StyleTable& styles, StyleId id, std::string_view name);
 StyleId style_with_font_size(StyleTable& styles, StyleId id, float size);
 StyleId style_with_underline(StyleTable& styles, StyleId id, Underline underline);
+// Applies a named cell style. With `number_format_only` (the styles that
+// stand for a number format: "Comma", "Percent", ...) only the number
+// format becomes the named style's. Otherwise font, alignment, borders,
+// fill and protection become the named style's, and so does the number
+// format unless the named one is exactly "General": a style that does not
+// speak of number formats leaves the cell's own.
+StyleId style_with_cell_style(StyleTable& styles, StyleId id, const Style& named, bool number_format_only);
+// Applies a partial style in the JSON form of style_json.h: the style is
+// written as JSON, `changes` merged into it (merge_json) and the result
+// read back. When that does not read as a style, the reader's error text
+// comes back and the table is unchanged.
+std::expected<StyleId, std::string> style_with_format_changes(StyleTable& styles, StyleId id,
+                                                              const JsonValue& changes);
 // The number format "checkbox", centred.
 StyleId checkbox_style(StyleTable& styles, StyleId id);
 
@@ -122,6 +138,11 @@ std::strong_ordering case_tiebreak_compare(std::string_view a, std::string_view 
 std::vector<char32_t> first_characters(const JsonValue& array);
 
 // --- JSON descriptions (one object per element, in the model's order)
+
+// [{id, kind, title (null when none), at: the anchor cell, series: how many,
+//   trendlines: [every trendline of its series, series in order, each in
+//   its stored JSON form (object_json.h)]}]
+JsonValue chart_descriptions(std::span<const Chart> charts);
 
 // [{name, range, style (null when none), totals, columns: [names]}]
 JsonValue table_descriptions(std::span<const Table> tables);

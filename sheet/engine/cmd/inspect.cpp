@@ -12,6 +12,7 @@
 
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/style_json.h"
 
 namespace tavix {
 
@@ -68,25 +69,6 @@ std::string valid_utf8(std::string_view text) {
       ++i;
     }
   }
-  return out;
-}
-
-JsonValue color_to_json(const Color& color) {
-  switch (color.kind) {
-    case ColorKind::Rgb: return JsonValue{{"Rgb", color.rgb}};
-    case ColorKind::Theme: {
-      JsonValue pair = JsonValue::array({color.theme_index, color.tint});
-      return JsonValue{{"Theme", std::move(pair)}};
-    }
-    case ColorKind::Auto: break;
-  }
-  return "Auto";
-}
-
-JsonValue border_to_json(const BorderLine& line) {
-  JsonValue out = JsonValue::object();
-  out["style"] = enum_name(line.style);
-  out["color"] = color_to_json(line.color);
   return out;
 }
 
@@ -222,47 +204,6 @@ JsonValue value_to_json(const Value& value) {
     }
   }
   return nullptr;
-}
-
-JsonValue style_to_json(const Style& style) {
-  JsonValue font = JsonValue::object();
-  font["name"] = style.font.name;
-  font["size"] = double(style.font.size);
-  font["bold"] = style.font.bold;
-  font["italic"] = style.font.italic;
-  font["underline"] = enum_name(style.font.underline);
-  font["strike"] = style.font.strike;
-  font["color"] = color_to_json(style.font.color);
-  font["vert"] = enum_name(style.font.vert);
-  JsonValue fill = JsonValue::object();
-  fill["pattern"] = enum_name(style.fill.pattern);
-  fill["fg"] = color_to_json(style.fill.fg);
-  fill["bg"] = color_to_json(style.fill.bg);
-  JsonValue borders = JsonValue::object();
-  borders["left"] = border_to_json(style.borders.left);
-  borders["right"] = border_to_json(style.borders.right);
-  borders["top"] = border_to_json(style.borders.top);
-  borders["bottom"] = border_to_json(style.borders.bottom);
-  borders["diag_down"] = border_to_json(style.borders.diag_down);
-  borders["diag_up"] = border_to_json(style.borders.diag_up);
-  JsonValue align = JsonValue::object();
-  align["h"] = enum_name(style.align.h);
-  align["v"] = enum_name(style.align.v);
-  align["wrap"] = style.align.wrap;
-  align["shrink"] = style.align.shrink;
-  align["indent"] = style.align.indent;
-  align["rotation"] = style.align.rotation;
-  JsonValue protection = JsonValue::object();
-  protection["locked"] = style.protection.locked;
-  protection["hidden"] = style.protection.hidden;
-  JsonValue out = JsonValue::object();
-  out["font"] = std::move(font);
-  out["fill"] = std::move(fill);
-  out["borders"] = std::move(borders);
-  out["align"] = std::move(align);
-  out["num_fmt"] = std::string(style.num_fmt.view());
-  out["protection"] = std::move(protection);
-  return out;
 }
 
 JsonValue comment_to_json(const Comment& comment) {

@@ -23,6 +23,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/workbook.h"
+#include "sheet/engine/style_json.h"
 
 namespace tavix {
 
@@ -33,8 +34,8 @@ inline constexpr uint64_t kMaxReadCells = 1'000'000;
 // string, a boolean, {"error": literal}, or rows of elements for an array.
 JsonValue value_to_json(const Value& value);
 
-// The JSON form the workbook file uses for a style, a comment and a link.
-JsonValue style_to_json(const Style& style);
+// The JSON form the workbook file uses for a comment and a link (styles:
+// style_json.h).
 JsonValue comment_to_json(const Comment& comment);
 JsonValue hyperlink_to_json(const Hyperlink& link);
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/formula/parser.h"
@@ -84,6 +86,181 @@ TEST(StyleServices, TransformationsInternAndChangeOneProperty) {
   EXPECT_EQ(style_with_flag(
                 styles, wrapped, [](Style& s, bool on) { s.align.wrap = on; }, false),
             id);
+}
+
+// A cell style as a named style would carry it: fill, font colour and
+// borders of its own, and the number format it names.
+Style named_style(uint32_t font_rgb, uint32_t fill_rgb, std::string_view num_fmt) {
+  Style s;
+  s.font.color = Color::from_rgb(font_rgb);
+  s.fill = Fill{FillPattern::Solid, Color::from_rgb(fill_rgb), Color{}};
+  s.borders.bottom = {BorderLineStyle::Double, Color::from_rgb(0xFF8001)};
+  s.num_fmt = SharedStr(num_fmt);
+  return s;
+}
+
+TEST(StyleServices, CellStyle) {
+  // The cell: bold red Arial, centred, unlocked, two decimals.
+  Style cell;
+  cell.font.name = "Arial";
+  cell.font.bold = true;
+  cell.font.color = Color::from_rgb(0xFF0000);
+  cell.align.h = HAlign::Center;
+  cell.protection.locked = false;
+  cell.num_fmt = SharedStr("0.00");
+  Style percent;
+  percent.num_fmt = SharedStr("0%");
+  const Style good = named_style(0x006100, 0xC6EFCE, "General");
+  const Style own_format = named_style(0x9C0006, 0xFFC7CE, "#,##0");
+
+  struct Case {
+    const char* name;
+    const Style& named;
+    bool number_format_only;
+    std::string_view want_format;
+    bool keeps_the_rest;  // everything but the number format is the cell's
+  };
+  const Case cases[] = {
+      {"Good keeps the cell's format", good, false, "0.00", false},
+      {"a named format replaces it", own_format, false, "#,##0", false},
+      {"Percent changes only the format", percent, true, "0%", true},
+      {"format-only General is still applied", good, true, "General", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StyleTable styles;
+    const StyleId id = styles.intern(cell);
+    const StyleId got_id = style_with_cell_style(styles, id, c.named, c.number_format_only);
+    const Style& got = styles.get(got_id);
+    EXPECT_EQ(got.num_fmt, c.want_format);
+    Style want = c.keeps_the_rest ? cell : c.named;
+    want.num_fmt = SharedStr(c.want_format);
+    EXPECT_EQ(got, want);
+    // Applying it again finds the interned copy.
+    const std::size_t size = styles.size();
+    EXPECT_EQ(style_with_cell_style(styles, got_id, c.named, c.number_format_only), got_id);
+    EXPECT_EQ(styles.size(), size);
+  }
+
+  // The named style may live in the same table that grows while applying it.
+  StyleTable styles;
+  const StyleId named_id = styles.intern(good);
+  const StyleId cell_id = styles.intern(cell);
+  const StyleId applied = style_with_cell_style(styles, cell_id, styles.get(named_id), false);
+  EXPECT_EQ(styles.get(applied).fill, good.fill);
+  EXPECT_EQ(styles.get(applied).num_fmt, std::string_view("0.00"));
+  EXPECT_TRUE(styles.check_index().has_value());
+}
+
+TEST(StyleServices, FormatChanges) {
+  Style base;
+  base.font.italic = true;
+  base.font.color = Color::from_rgb(0x00FF00);
+  base.num_fmt = SharedStr("0.00");
+  Style themed = base;
+  themed.font.color = Color::from_theme(4);
+
+  struct Case {
+    const char* changes;
+    const Style& from;
+    void (*want)(Style&);  // the change expected on `from`; null: an error
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"font": {"bold": true}})", base, [](Style& s) { s.font.bold = true; }, ""},
+      {R"({})", base, [](Style&) {}, ""},
+      {R"({"numFmt": "0%"})", base, [](Style&) {}, ""},
+      {R"({"num_fmt": "0%", "protection": {"locked": false}})", base,
+       [](Style& s) {
+         s.num_fmt = SharedStr("0%");
+         s.protection.locked = false;
+       },
+       ""},
+      {R"({"align": ["Center", "Top", true, false, 0, 0]})", base,
+       [](Style& s) { s.align = Alignment{HAlign::Center, VAlign::Top, true, false, 0, 0}; }, ""},
+      {R"({"font": {"color": {"Rgb": 16711680}}})", base, [](Style& s) { s.font.color = Color::from_rgb(0xFF0000); },
+       ""},
+      {R"({"font": {"color": "Auto"}, "fill": {"pattern": "Solid", "fg": {"Theme": [5, -250]}}})", themed,
+       [](Style& s) {
+         s.font.color = Color{};
+         s.fill.pattern = FillPattern::Solid;
+         s.fill.fg = Color::from_theme(5, -250);
+       },
+       ""},
+      // Over a theme colour the two colour objects merge into one with two
+      // keys, which is no colour.
+      {R"({"font": {"color": {"Rgb": 16711680}}})", themed, nullptr,
+       "invalid value: map, expected map with a single key"},
+      {R"({"font": {"size": null}})", base, nullptr, "invalid type: null, expected f32"},
+      {R"({"font": {"underline": "Wavy"}})", base, nullptr,
+       "unknown variant `Wavy`, expected one of `None`, `Single`, `Double`, `SingleAccounting`, "
+       "`DoubleAccounting`"},
+      {R"({"align": ["Center"]})", base, nullptr, "invalid length 1, expected struct Alignment with 6 elements"},
+      {R"([1])", base, nullptr, "invalid length 1, expected struct Style with 6 elements"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changes);
+    StyleTable styles;
+    const StyleId id = styles.intern(c.from);
+    const std::size_t size = styles.size();
+    const auto got = style_with_format_changes(styles, id, JsonValue::parse(c.changes));
+    if (!c.want) {
+      ASSERT_FALSE(got.has_value());
+      EXPECT_EQ(got.error(), c.error);
+      EXPECT_EQ(styles.size(), size);
+      continue;
+    }
+    ASSERT_TRUE(got.has_value()) << got.error();
+    Style want = c.from;
+    c.want(want);
+    EXPECT_EQ(styles.get(*got), want);
+    // No change at all keeps the id and adds no record.
+    if (want == c.from) {
+      EXPECT_EQ(*got, id);
+      EXPECT_EQ(styles.size(), size);
+    }
+  }
+}
+
+TEST(DescriptionServices, Charts) {
+  Chart chart;
+  chart.id = 7;
+  chart.kind = ChartType::ScatterLines;
+  chart.anchor.cell = CellRef{1, 4};
+  chart.title = "Sales";
+  Series first;
+  Trendline poly{TrendlineKind::polynomial(2)};
+  poly.name = "fit";
+  poly.forward = 1.5;
+  poly.intercept = 0;
+  poly.display_equation = true;
+  poly.color = Color::from_theme(4, -250);
+  poly.width = 0.1f;
+  poly.dash = DashStyle::LgDashDot;
+  first.trendlines = {poly, Trendline{TrendlineKind::of(TrendlineType::Power)}};
+  Series second;
+  Trendline average{TrendlineKind::moving_average(3)};
+  // A number that is not finite is written as null.
+  average.backward = std::numeric_limits<double>::infinity();
+  average.color = Color::from_rgb(0xFF0000);
+  average.width = std::numeric_limits<float>::quiet_NaN();
+  second.trendlines = {average};
+  chart.series = {first, Series{}, second};
+  Chart bare;
+  bare.id = 8;
+  const std::vector<Chart> charts{chart, bare};
+  EXPECT_EQ(chart_descriptions(charts), JsonValue::parse(R"j([
+      {"id":7,"kind":"ScatterLines","title":"Sales","at":"E2","series":3,"trendlines":[
+        {"kind":{"Polynomial":2},"name":"fit","forward":1.5,"backward":0.0,"intercept":0.0,
+         "display_equation":true,"display_r_squared":false,"color":{"Theme":[4,-250]},"width":0.1,
+         "dash":"LgDashDot"},
+        {"kind":"Power","name":null,"forward":0.0,"backward":0.0,"intercept":null,
+         "display_equation":false,"display_r_squared":false,"color":null,"width":null,"dash":null},
+        {"kind":{"MovingAverage":3},"name":null,"forward":0.0,"backward":null,"intercept":null,
+         "display_equation":false,"display_r_squared":false,"color":{"Rgb":16711680},"width":null,
+         "dash":null}]},
+      {"id":8,"kind":"ColumnClustered","title":null,"at":"A1","series":0,"trendlines":[]}])j"));
+  EXPECT_EQ(chart_descriptions(std::vector<Chart>{}), JsonValue::array());
 }
 
 TEST(GeometryServices, EndAnchorCountsANegativeSizeAsZero) {
