@@ -1,7 +1,6 @@
 // The program's entry: the start path from the command line, the renderer from
 // TAVIX_OPENGL, one window run, and one retry with OpenGL when the GPU
 // renderer cannot start.
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <expected>
@@ -14,30 +13,14 @@
 #include "src/main/settings.h"
 #include "src/main/shell.h"
 #include "src/main/start.h"
+#include "src/main/tavix_app.h"
 
 namespace {
 
-// Stands in for the application object until it exists: it keeps the start
-// path and draws nothing over the clear colour.
-class EmptyFrame final : public tavix::App {
- public:
-  explicit EmptyFrame(std::optional<std::string> start_path) : start_path_(std::move(start_path)) {}
-
-  void update() override {}
-
-  std::array<float, 4> clear_color() const override {
-    return {8.0f / 255.0f, 8.0f / 255.0f, 8.0f / 255.0f, 180.0f / 255.0f};
-  }
-
- private:
-  std::optional<std::string> start_path_;
-};
-
 // Each run gets a creator of its own holding its own copy of the start path.
 tavix::AppCreator make_creator(std::optional<std::string> start_path) {
-  return [path = std::move(start_path)](
-             tavix::CreationContext&) mutable -> std::expected<std::unique_ptr<tavix::App>, std::string> {
-    return std::make_unique<EmptyFrame>(std::move(path));
+  return [path = std::move(start_path)](tavix::CreationContext& context) {
+    return tavix::create_tavix_app(context, path);
   };
 }
 

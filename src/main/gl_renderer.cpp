@@ -21,6 +21,12 @@ class GlRenderer final : public FrameRenderer {
 
   void new_frame() override { ImGui_ImplOpenGL3_NewFrame(); }
 
+  std::expected<void, std::string> rebuild_font_texture() override {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    if (!ImGui_ImplOpenGL3_CreateFontsTexture()) return std::unexpected(std::string("the font texture could not be made"));
+    return {};
+  }
+
   std::expected<void, std::string> render(ImDrawData* draw_data, const std::array<float, 4>& clear) override {
     int width = 0;
     int height = 0;

@@ -135,10 +135,13 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   if (!app) return std::unexpected(RunError{Kind::AppCreation, app.error()});
   if (*app == nullptr) return std::unexpected(RunError{Kind::AppCreation, "no application object"});
   state.app = std::move(*app);
+  if (auto fonts = state.renderer->rebuild_font_texture(); !fonts)
+    return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, fonts.error()});
 
   glfwShowWindow(state.window);
+  const bool app_decides_close = state.app->handles_close();
   int settle = kSettleFrames;
-  while (glfwWindowShouldClose(state.window) != GLFW_TRUE) {
+  while (app_decides_close || glfwWindowShouldClose(state.window) != GLFW_TRUE) {
     if (settle > 0) {
       glfwPollEvents();
       --settle;
@@ -147,8 +150,10 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
       glfwWaitEventsTimeout(kIdleWait);
       if (glfwGetTime() - before < kIdleWait * 0.9) settle = kSettleFrames;  // woken by an event
     }
-    if (glfwWindowShouldClose(state.window) == GLFW_TRUE) break;
-    if (glfwGetWindowAttrib(state.window, GLFW_ICONIFIED) == GLFW_TRUE) continue;
+    const bool close_requested = glfwWindowShouldClose(state.window) == GLFW_TRUE;
+    if (close_requested && !app_decides_close) break;
+    // A close request is answered even while the window is minimised.
+    if (!close_requested && glfwGetWindowAttrib(state.window, GLFW_ICONIFIED) == GLFW_TRUE) continue;
 
     state.renderer->new_frame();
     ImGui_ImplGlfw_NewFrame();
@@ -157,6 +162,8 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     ImGui::Render();
     if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
       return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
+    if (state.app->finished()) break;
+    if (settle == 0 && state.app->wants_redraw()) settle = 1;
   }
   return {};
 }

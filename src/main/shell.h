@@ -45,6 +45,16 @@ class App {
   virtual void update() = 0;
   // RGBA in 0..1; the window is cleared with it before the frame is drawn.
   virtual std::array<float, 4> clear_color() const = 0;
+  // An application that decides about close requests itself: the shell then
+  // keeps drawing after the window manager asks to close, and the
+  // application cancels the request (glfwSetWindowShouldClose false) or
+  // reports `finished`.
+  virtual bool handles_close() const { return false; }
+  // The run ends after the current frame.
+  virtual bool finished() const { return false; }
+  // Another frame is due at once (a title or a window state just changed,
+  // or a dialog settles) without waiting for input.
+  virtual bool wants_redraw() const { return false; }
 };
 
 struct CreationContext {
@@ -54,7 +64,8 @@ struct CreationContext {
 };
 
 // Called once, after the window, the renderer and ImGui are ready. An error
-// ends the run with RunError::Kind::AppCreation.
+// ends the run with RunError::Kind::AppCreation. The creator may replace
+// ImGui's fonts: the shell makes the font texture again after it returns.
 using AppCreator = std::move_only_function<std::expected<std::unique_ptr<App>, std::string>(CreationContext&)>;
 
 // Runs one window with `options` until it closes. Everything the run created

@@ -127,6 +127,7 @@ class VulkanRenderer final : public FrameRenderer {
   std::expected<void, std::string> start(const AdapterHook& select);
 
   void new_frame() override {}
+  std::expected<void, std::string> rebuild_font_texture() override;
   std::expected<void, std::string> render(ImDrawData* draw_data, const std::array<float, 4>& clear) override;
   std::expected<ImTextureID, std::string> upload_rgba(int width, int height,
                                                       std::span<const std::uint8_t> rgba) override;
@@ -244,6 +245,17 @@ std::expected<void, std::string> VulkanRenderer::start(const AdapterHook& select
   ImGuiIO& io = ImGui::GetIO();
   io.BackendRendererName = "tavix_vulkan";
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  return rebuild_font_texture();
+}
+
+std::expected<void, std::string> VulkanRenderer::rebuild_font_texture() {
+  ImGuiIO& io = ImGui::GetIO();
+  if (font_ != nullptr) {
+    // Frames in flight may still sample the old atlas: free_texture retires
+    // it until they are done.
+    free_texture(font_);
+    font_ = nullptr;
+  }
   unsigned char* pixels = nullptr;
   int width = 0;
   int height = 0;

@@ -108,24 +108,43 @@ void run_program_and_close(const std::string& label, const std::vector<std::stri
   EXPECT_EQ(icon[1], 32u);
 
   // The frame arrives within a few frames of the window appearing; until then
-  // the window may still be unpainted.
+  // the window may still be unpainted. The empty document shows the blue
+  // title band at the top, the grey status line at the bottom and a white
+  // sheet of paper on the grey central area.
   std::optional<Screenshot> shot;
-  double clear_share = 0.0;
+  auto painted = [&] {
+    if (!shot) return false;
+    const std::vector<int> band = {0x2B, 0x57, 0x9A};
+    const std::vector<int> status = {0xF3, 0xF4, 0xF6};
+    const std::vector<int> central = {0xE6, 0xE8, 0xEC};
+    const std::vector<int> paper = {0xFF, 0xFF, 0xFF};
+    return shot->at(attributes.width - 3, 3) == band && shot->at(attributes.width - 60, attributes.height - 5) == status &&
+           shot->at(5, attributes.height / 2) == central && shot->at(attributes.width / 2, attributes.height / 2) == paper;
+  };
   for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline;) {
     shot = screenshot(d, *window, attributes.width, attributes.height);
-    clear_share = shot ? shot->share_of(8, 8, 8) : 0.0;
-    if (clear_share > 0.99) break;
+    if (painted()) break;
     std::this_thread::sleep_for(100ms);
   }
   ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
   shot->save_png("window_smoke_" + label + ".png");
-  EXPECT_GT(clear_share, 0.99) << "the window does not show the clear colour (8, 8, 8); black share "
-                               << shot->share_of(0, 0, 0) << output();
+  EXPECT_TRUE(painted()) << "the window does not show the empty document (see window_smoke_" << label << ".png)"
+                         << output();
+  // The status line holds the start text: dark glyph pixels on its grey.
+  int dark = 0;
+  for (int y = attributes.height - 24; y < attributes.height; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (const std::vector<int> c = shot->at(x, y); c[0] >= 0 && c[0] < 0x80 && c[1] < 0x80 && c[2] < 0x80) ++dark;
+  EXPECT_GT(dark, 50) << "no status text drawn";
 
   send_close_request(d, *window);
   const std::optional<int> status = program.wait_exit(kExitTimeout);
   ASSERT_TRUE(status.has_value()) << "the program did not exit after the close request" << output();
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << output();
+
+  // Closing wrote the window's placement into the settings file.
+  const std::string settings = read_file(home + "/.config/Tavix/impostazioni.json");
+  EXPECT_NE(settings.find("\"window\""), std::string::npos) << settings;
 
   const std::string text = read_file(log_path);
   const std::size_t fallback = text.find("DirectX 12/Vulkan non disponibile (");

@@ -144,14 +144,23 @@ std::optional<Window> find_viewable_window(Display* display, Window parent, cons
   if (XQueryTree(display, parent, &root, &up, &children, &count) == 0) return std::nullopt;
   std::optional<Window> found;
   for (unsigned i = 0; i < count && !found; ++i) {
+    // The title may change once the program runs (it names the document),
+    // so the window's class counts as well as its title.
+    bool named = false;
     char* name = nullptr;
     if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-      XWindowAttributes attributes{};
-      if (std::strcmp(name, title) == 0 && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable)
-        found = children[i];
+      named = std::strcmp(name, title) == 0;
       XFree(name);
     }
+    XClassHint hint{};
+    if (XGetClassHint(display, children[i], &hint) != 0) {
+      named = named || (hint.res_class != nullptr && std::strcmp(hint.res_class, title) == 0);
+      if (hint.res_name != nullptr) XFree(hint.res_name);
+      if (hint.res_class != nullptr) XFree(hint.res_class);
+    }
+    XWindowAttributes attributes{};
+    if (named && XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+      found = children[i];
     if (!found) found = find_viewable_window(display, children[i], title);
   }
   if (children != nullptr) XFree(children);

@@ -67,6 +67,7 @@ class Xvfb {
 };
 
 // A mapped window below `parent` whose name is `title`.
+// A mapped window whose title or class name is `title`.
 std::optional<Window> find_viewable_window(Display* display, Window parent, const char* title);
 
 struct Screenshot {

@@ -1,0 +1,434 @@
+// One scanner serves both directions. It cuts the formula the way the
+// engine's tokenizer does, as far as translation needs it: string literals,
+// quoted sheet names, bracketed table references and error literals are
+// copied whole; words, numbers, separators and brackets are told apart by
+// the same rules as the engine's, so a word's digits ("A1", "Sheet1") and
+// dots ("A1.5", "_xlfn.XLOOKUP") are never taken for numbers. The Italian
+// side is read by the same rules with "," as the decimal mark, ";" as the
+// separator and "\" between array columns. Since the characters that open
+// and close protected runs and brackets are the same in both forms, both
+// directions cut corresponding texts at corresponding places, which is what
+// makes the round trip exact.
+#include "src/formula_it/formula_it.h"
+
+#include <array>
+#include <optional>
+
+#include <unicode/uchar.h>
+
+#include "sheet/core/text.h"
+#include "sheet/core/utf8.h"
+#include "sheet/core/value.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr std::array<FunctionNamePair, 93> kNames{{
+    // Matematiche
+    {"SUM", "SOMMA"},
+    {"SUMIF", "SOMMA.SE"},
+    {"SUMIFS", "SOMMA.PIÙ.SE"},
+    {"SUMPRODUCT", "MATR.SOMMA.PRODOTTO"},
+    {"PRODUCT", "PRODOTTO"},
+    {"ROUND", "ARROTONDA"},
+    {"ROUNDUP", "ARROTONDA.PER.ECC"},
+    {"ROUNDDOWN", "ARROTONDA.PER.DIF"},
+    {"INT", "INT"},
+    {"TRUNC", "TRONCA"},
+    {"ABS", "ASS"},
+    {"MOD", "RESTO"},
+    {"POWER", "POTENZA"},
+    {"SQRT", "RADQ"},
+    {"SUBTOTAL", "SUBTOTALE"},
+    {"RAND", "CASUALE"},
+    {"RANDBETWEEN", "CASUALE.TRA"},
+    {"PI", "PI.GRECO"},
+    // Statistiche
+    {"AVERAGE", "MEDIA"},
+    {"AVERAGEIF", "MEDIA.SE"},
+    {"AVERAGEIFS", "MEDIA.PIÙ.SE"},
+    {"COUNT", "CONTA.NUMERI"},
+    {"COUNTA", "CONTA.VALORI"},
+    {"COUNTBLANK", "CONTA.VUOTE"},
+    {"COUNTIF", "CONTA.SE"},
+    {"COUNTIFS", "CONTA.PIÙ.SE"},
+    {"MAX", "MAX"},
+    {"MIN", "MIN"},
+    {"MEDIAN", "MEDIANA"},
+    {"LARGE", "GRANDE"},
+    {"SMALL", "PICCOLO"},
+    {"RANK.EQ", "RANGO.UG"},
+    {"STDEV.S", "DEV.ST.C"},
+    // Logiche
+    {"IF", "SE"},
+    {"IFS", "PIÙ.SE"},
+    {"AND", "E"},
+    {"OR", "O"},
+    {"NOT", "NON"},
+    {"IFERROR", "SE.ERRORE"},
+    {"SWITCH", "SWITCH"},
+    // Testo
+    {"CONCAT", "CONCAT"},
+    {"TEXTJOIN", "TESTO.UNISCI"},
+    {"LEFT", "SINISTRA"},
+    {"RIGHT", "DESTRA"},
+    {"MID", "STRINGA.ESTRAI"},
+    {"LEN", "LUNGHEZZA"},
+    {"UPPER", "MAIUSC"},
+    {"LOWER", "MINUSC"},
+    {"PROPER", "MAIUSC.INIZ"},
+    {"TRIM", "ANNULLA.SPAZI"},
+    {"SUBSTITUTE", "SOSTITUISCI"},
+    {"TEXT", "TESTO"},
+    {"VALUE", "VALORE"},
+    {"FIND", "TROVA"},
+    {"SEARCH", "RICERCA"},
+    {"REPT", "RIPETI"},
+    // Data e ora
+    {"TODAY", "OGGI"},
+    {"NOW", "ADESSO"},
+    {"DATE", "DATA"},
+    {"YEAR", "ANNO"},
+    {"MONTH", "MESE"},
+    {"DAY", "GIORNO"},
+    {"WEEKDAY", "GIORNO.SETTIMANA"},
+    {"HOUR", "ORA"},
+    {"MINUTE", "MINUTO"},
+    {"EDATE", "DATA.MESE"},
+    {"EOMONTH", "FINE.MESE"},
+    {"DATEDIF", "DATA.DIFF"},
+    {"NETWORKDAYS", "GIORNI.LAVORATIVI.TOT"},
+    {"WORKDAY", "GIORNO.LAVORATIVO"},
+    // Ricerca
+    {"XLOOKUP", "CERCA.X"},
+    {"VLOOKUP", "CERCA.VERT"},
+    {"HLOOKUP", "CERCA.ORIZZ"},
+    {"INDEX", "INDICE"},
+    {"MATCH", "CONFRONTA"},
+    {"CHOOSE", "SCEGLI"},
+    {"FILTER", "FILTRO"},
+    {"SORT", "DATI.ORDINA"},
+    {"UNIQUE", "UNICI"},
+    {"INDIRECT", "INDIRETTO"},
+    // Finanziarie
+    {"PMT", "RATA"},
+    {"FV", "VAL.FUT"},
+    {"PV", "VA"},
+    {"NPV", "VAN"},
+    {"IRR", "TIR.COST"},
+    {"RATE", "TASSO"},
+    // Informative
+    {"ISBLANK", "VAL.VUOTO"},
+    {"ISNUMBER", "VAL.NUMERO"},
+    {"ISTEXT", "VAL.TESTO"},
+    {"ISERROR", "VAL.ERRORE"},
+    {"NA", "NON.DISP"},
+    {"ROW", "RIF.RIGA"},
+    {"COLUMN", "RIF.COLONNA"},
+}};
+
+constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+constexpr bool is_alnum(char c) noexcept {
+  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The engine's word characters are ASCII letters and digits, "$", ".",
+// "?", "\", "_" and Unicode letters and digits. Any other character outside
+// ASCII makes the engine's tokenizer fail, so taking every byte outside
+// ASCII as a word byte cuts well-formed formulas exactly as the engine does
+// and needs no decoding (invalid UTF-8 is just more word bytes). In an
+// Italian array constant "\" separates columns and ends a word.
+constexpr bool is_word_byte(char c, bool backslash_separates) noexcept {
+  if (static_cast<unsigned char>(c) >= 0x80) return true;
+  if (c == '\\') return !backslash_separates;
+  return is_alnum(c) || c == '$' || c == '.' || c == '?' || c == '_';
+}
+
+// One past the quote that closes the run opened at `open` (a doubled quote
+// stands for one), or npos when the text ends first.
+size_t quoted_end(std::string_view s, size_t open) noexcept {
+  const char quote = s[open];
+  for (size_t j = open + 1;;) {
+    const size_t q = s.find(quote, j);
+    if (q == std::string_view::npos) return q;
+    if (q + 1 < s.size() && s[q + 1] == quote) {
+      j = q + 2;
+      continue;
+    }
+    return q + 1;
+  }
+}
+
+// One past the "]" that closes the table reference opened at `open`;
+// brackets nest and "'" makes the next character ordinary ("Table1[a'[b]").
+// npos when the text ends first.
+size_t bracket_end(std::string_view s, size_t open) noexcept {
+  size_t depth = 0;
+  for (size_t j = open; j < s.size();) {
+    const char b = s[j];
+    if (b == '\'') {
+      j += 2;
+      continue;
+    }
+    if (b == '[') {
+      ++depth;
+    } else if (b == ']' && --depth == 0) {
+      return j + 1;
+    }
+    ++j;
+  }
+  return std::string_view::npos;
+}
+
+// Italian names hold accented capitals ("PIÙ.SE"), and a user types them
+// in any case: compare by simple case folding, character by character. An
+// invalid UTF-8 byte matches nothing (the decoder reports the byte itself
+// as its code, which would otherwise pass for a Latin-1 letter).
+bool equals_folded(std::string_view word, std::string_view name) noexcept {
+  size_t i = 0, k = 0;
+  while (i < word.size() && k < name.size()) {
+    const utf8::Decoded a = utf8::decode(word, i);
+    const utf8::Decoded b = utf8::decode(name, k);
+    if (!a.valid) return false;
+    if (a.code != b.code &&
+        u_foldCase(UChar32(a.code), U_FOLD_CASE_DEFAULT) != u_foldCase(UChar32(b.code), U_FOLD_CASE_DEFAULT)) {
+      return false;
+    }
+    i += a.length;
+    k += b.length;
+  }
+  return i == word.size() && k == name.size();
+}
+
+std::optional<std::string_view> italian_for(std::string_view english) noexcept {
+  for (const FunctionNamePair& p : kNames) {
+    if (equals_ascii_caseless(english, p.english)) return p.italian;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> english_for(std::string_view italian) noexcept {
+  for (const FunctionNamePair& p : kNames) {
+    if (equals_folded(italian, p.italian)) return p.english;
+  }
+  return std::nullopt;
+}
+
+// Where `s` is a plain number in the form [+-] digits [mark digits]
+// [e [+-] digits] [%] (or with the mark first, ".5"): the position of the
+// mark, npos when it has none. nullopt when `s` is not such a number.
+std::optional<size_t> plain_number_mark(std::string_view s, char mark) noexcept {
+  const size_t n = s.size();
+  size_t i = 0;
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < n && is_digit(s[i])) ++i, ++digits;
+  size_t at = std::string_view::npos;
+  if (i < n && s[i] == mark) {
+    at = i++;
+    while (i < n && is_digit(s[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i == n || !is_digit(s[i])) return std::nullopt;
+    while (i < n && is_digit(s[i])) ++i;
+  }
+  if (i < n && s[i] == '%') ++i;
+  if (i != n) return std::nullopt;
+  return at;
+}
+
+enum class Direction : bool { ToItalian, ToEnglish };
+
+std::string translate_formula(std::string_view s, Direction dir) {
+  const bool to_italian = dir == Direction::ToItalian;
+  const char mark_in = to_italian ? '.' : ',';
+  const char mark_out = to_italian ? ',' : '.';
+  const size_t n = s.size();
+
+  std::string out;
+  // Italian names run up to nine bytes longer than English ones.
+  out.reserve(n + n / 4 + 16);
+  // The open "(" and "{" from the outside in: the innermost decides what a
+  // separator means. A closing bracket that does not match is copied and
+  // otherwise ignored (such a formula fails in the engine anyway).
+  std::string open;
+  // The last thing scanned was a word ending right here. A decimal mark
+  // after a word is not a number: in English the word takes the "." in,
+  // and an Italian "A1,5" is not the display of any engine text, so it is
+  // left as typed rather than glued into the word "A1.5".
+  bool after_word = false;
+
+  out += s[0];  // the "="
+  size_t i = 1;
+  while (i < n) {
+    const char c = s[i];
+    const bool in_array = !open.empty() && open.back() == '{';
+    const bool was_word = after_word;
+    after_word = false;
+
+    // Protected runs: copied whole, or to the end when left open.
+    if (c == '"' || c == '\'' || c == '[') {
+      const size_t end = c == '[' ? bracket_end(s, i) : quoted_end(s, i);
+      const size_t stop = end == std::string_view::npos ? n : end;
+      out.append(s.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+
+    // The spill operator after a word, or an error literal, whose
+    // "#DIV/0!" must not lend its digit to a number.
+    if (c == '#') {
+      size_t len = 1;
+      if (!was_word) {
+        // The last error kind, #CIRC!, is no literal in formulas.
+        for (int e = 0; e < kCellErrorCount - 1; ++e) {
+          const std::string_view lit = error_literal(CellError(e));
+          if (n - i >= lit.size() && equals_ascii_caseless(s.substr(i, lit.size()), lit)) {
+            len = lit.size();
+            break;
+          }
+        }
+      }
+      out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+
+    // The trim-range operators ".:", ".:." and ":." read as the engine
+    // reads them, so that "A1:.5" keeps its ".5" (a column reference after
+    // the operator, not a number).
+    if (c == '.' && i + 1 < n && s[i + 1] == ':') {
+      const size_t len = (i + 3 < n && s[i + 2] == '.' && (s[i + 3] == '$' || is_alnum(s[i + 3]))) ? 3 : 2;
+      out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+    if (c == ':') {
+      const size_t len = (i + 2 < n && s[i + 1] == '.' && (s[i + 2] == '$' || is_alnum(s[i + 2]))) ? 2 : 1;
+      out.append(s.substr(i, len));
+      i += len;
+      continue;
+    }
+
+    // A number: digits [mark digits] [e [+-] digits], or mark digits.
+    if (is_digit(c) || (c == mark_in && !was_word && i + 1 < n && is_digit(s[i + 1]))) {
+      size_t j = i;
+      while (j < n && is_digit(s[j])) ++j;
+      if (j > i) {
+        // The row number that starts a row range ("1:3", "1.:3") is a
+        // reference, and its "." belongs to the trim operator.
+        size_t k = std::string_view::npos;
+        if (j < n && s[j] == ':') {
+          k = j + 1;
+        } else if (j + 1 < n && s[j] == '.' && s[j + 1] == ':') {
+          k = j + 2;
+        }
+        if (k != std::string_view::npos) {
+          if (k < n && s[k] == '.') ++k;
+          if (k < n && s[k] == '$') ++k;
+          if (k < n && is_digit(s[k])) {
+            out.append(s.substr(i, j - i));
+            i = j;
+            continue;
+          }
+        }
+      }
+      out.append(s.substr(i, j - i));
+      if (j < n && s[j] == mark_in) {
+        out += mark_out;
+        const size_t f = ++j;
+        while (j < n && is_digit(s[j])) ++j;
+        out.append(s.substr(f, j - f));
+      }
+      if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+        size_t k = j + 1;
+        if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
+        if (k < n && is_digit(s[k])) {
+          while (k < n && is_digit(s[k])) ++k;
+          out.append(s.substr(j, k - j));
+          j = k;
+        }
+      }
+      i = j;
+      continue;
+    }
+
+    switch (c) {
+      case '(':
+      case '{':
+        open += c;
+        out += c;
+        ++i;
+        continue;
+      case ')':
+      case '}':
+        if (!open.empty() && open.back() == (c == ')' ? '(' : '{')) open.pop_back();
+        out += c;
+        ++i;
+        continue;
+      case ',':
+        // English: argument separator, union, array column separator.
+        // Italian: a decimal comma would have been read above.
+        out += to_italian ? (in_array ? '\\' : ';') : ',';
+        ++i;
+        continue;
+      case ';':
+        // Between array rows ";" in both forms.
+        out += (to_italian || in_array) ? ';' : ',';
+        ++i;
+        continue;
+      case '\\':
+        if (!to_italian && in_array) {
+          out += ',';
+          ++i;
+          continue;
+        }
+        break;
+      default: break;
+    }
+
+    // A word; a function name when "(" follows at once.
+    const bool backslash_separates = !to_italian && in_array;
+    if (is_word_byte(c, backslash_separates)) {
+      size_t j = i + 1;
+      while (j < n && is_word_byte(s[j], backslash_separates)) ++j;
+      const std::string_view word = s.substr(i, j - i);
+      std::optional<std::string_view> renamed;
+      if (j < n && s[j] == '(') renamed = to_italian ? italian_for(word) : english_for(word);
+      out.append(renamed ? *renamed : word);
+      after_word = true;
+      i = j;
+      continue;
+    }
+
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const FunctionNamePair> function_name_pairs() noexcept { return kNames; }
+
+std::string to_interface_formula(std::string_view text, bool italian) {
+  if (!italian) return std::string(text);
+  if (text.starts_with('=')) return translate_formula(text, Direction::ToItalian);
+  std::string out(text);
+  if (std::optional<size_t> at = plain_number_mark(text, '.'); at && *at != std::string_view::npos) out[*at] = ',';
+  return out;
+}
+
+std::string from_interface_formula(std::string_view text, bool italian) {
+  if (!italian) return std::string(text);
+  if (text.starts_with('=')) return translate_formula(text, Direction::ToEnglish);
+  std::string out(text);
+  if (std::optional<size_t> at = plain_number_mark(text, ','); at && *at != std::string_view::npos) out[*at] = '.';
+  return out;
+}
+
+}  // namespace tavix

@@ -1,0 +1,57 @@
+// Formulas as the interface shows them. The engine stores and computes
+// formulas in the English form ("=SUM(A1,1.5)"); with the Italian setting
+// the interface shows and accepts the form of Italian-locale spreadsheets:
+// Italian function names, ";" between arguments (and for the union),
+// "\" between the columns and ";" between the rows of an array constant,
+// and a decimal comma ("=SOMMA(A1;1,5)", "={1,5\2;3\4}").
+//
+// Only the function names of the table below are translated; every other
+// word (references, defined names, LET, LAMBDA, functions not in the table,
+// names written with a "_xlfn." prefix) is left as written, and the text of
+// string literals, quoted sheet names and bracketed table references is
+// never touched.
+//
+// Invariant: from_interface_formula(to_interface_formula(x, true), true)
+// == x for every well-formed engine formula x whose function names are
+// written in upper case, as the engine stores them. (A lower-case table name
+// comes back as the table's upper-case name; a user-defined function named
+// like an Italian table name, such as "DATA", reads back as the English
+// one: the Italian form has no way to tell the two apart.)
+//
+// Neither conversion fails: arbitrary bytes (invalid UTF-8, an unclosed
+// string, quote or bracket) are scanned as far as they make sense and the
+// rest is copied verbatim.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// One worksheet function as both languages name it.
+struct FunctionNamePair {
+  std::string_view english;  // the name stored in formulas
+  std::string_view italian;  // the name the Italian interface shows
+};
+
+// The 93 functions of the function catalogue, in catalogue order. No
+// Italian name equals the English name of another entry, so each direction
+// of the translation is unambiguous.
+std::span<const FunctionNamePair> function_name_pairs() noexcept;
+
+// Engine text -> text for display. With `italian` false the text is
+// returned unchanged. A formula (text starting with "=") gets the Italian
+// names (English names matched ignoring ASCII case), separators and decimal
+// commas; a text that is a plain number ("1.5", "-0.25", "3E-5", "12.5%")
+// gets a decimal comma; any other text is unchanged.
+std::string to_interface_formula(std::string_view text, bool italian);
+
+// Text as typed in the interface -> engine text: the reverse of
+// `to_interface_formula`. Italian names are matched ignoring case (accented
+// letters included) and become the table's English names; a plain number
+// typed with a decimal comma ("1,5") gets a decimal point. Anything the
+// Italian form does not explain stays as typed.
+std::string from_interface_formula(std::string_view text, bool italian);
+
+}  // namespace tavix

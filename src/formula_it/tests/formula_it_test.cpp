@@ -1,0 +1,231 @@
+#include "src/formula_it/formula_it.h"
+
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "sheet/core/text.h"
+
+namespace tavix {
+namespace {
+
+TEST(FunctionNamePairs, CatalogueOrderAndUnambiguousNames) {
+  const auto pairs = function_name_pairs();
+  ASSERT_EQ(pairs.size(), 93u);
+  EXPECT_EQ(pairs.front().english, "SUM");
+  EXPECT_EQ(pairs.front().italian, "SOMMA");
+  EXPECT_EQ(pairs[2].italian, "SOMMA.PIÙ.SE");
+  EXPECT_EQ(pairs[33].english, "IF");  // first of the logical functions
+  EXPECT_EQ(pairs.back().english, "COLUMN");
+  EXPECT_EQ(pairs.back().italian, "RIF.COLONNA");
+
+  std::set<std::string> english, italian;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    SCOPED_TRACE(pairs[i].english);
+    for (char c : pairs[i].english) EXPECT_TRUE((c >= 'A' && c <= 'Z') || c == '.');
+    EXPECT_TRUE(english.insert(std::string(pairs[i].english)).second);
+    EXPECT_TRUE(italian.insert(std::string(pairs[i].italian)).second);
+    // An English name typed with the Italian setting must not be read as
+    // another function's Italian name.
+    for (size_t j = 0; j < pairs.size(); ++j) {
+      if (j == i) continue;
+      EXPECT_FALSE(equals_ascii_caseless(pairs[i].italian, pairs[j].english)) << pairs[j].english;
+    }
+  }
+}
+
+// Engine text and its Italian display; each converts into the other.
+struct Pair {
+  std::string_view english;
+  std::string_view italian;
+};
+
+constexpr Pair kFormulaPairs[] = {
+    {"=SUM(A1,B1)", "=SOMMA(A1;B1)"},
+    {"=", "="},
+    {"=SUMIFS(A:A,B:B,\">1.5\",C:C,\"<>x\")", "=SOMMA.PIÙ.SE(A:A;B:B;\">1.5\";C:C;\"<>x\")"},
+    {"=IF(AND(A1>0.5,B1<2),VLOOKUP(A1,Sheet2!A:B,2,FALSE),NA())",
+     "=SE(E(A1>0,5;B1<2);CERCA.VERT(A1;Sheet2!A:B;2;FALSE);NON.DISP())"},
+    {"=ROUND(SUMPRODUCT(A1:A3,B1:B3)/COUNT(A1:A3),2)",
+     "=ARROTONDA(MATR.SOMMA.PRODOTTO(A1:A3;B1:B3)/CONTA.NUMERI(A1:A3);2)"},
+    {"=PI()*2+NETWORKDAYS(A1,B1)", "=PI.GRECO()*2+GIORNI.LAVORATIVI.TOT(A1;B1)"},
+    // String literals keep separators, decimal points and function-like words.
+    {"=CONCAT(\"a,b;c.d\",\"SUM(1,2)\",\"say \"\"1.5, ok\"\"\",\"\")",
+     "=CONCAT(\"a,b;c.d\";\"SUM(1,2)\";\"say \"\"1.5, ok\"\"\";\"\")"},
+    // Quoted sheet names likewise.
+    {"=SUM('My, Sheet'!A1:B2,1.5)", "=SOMMA('My, Sheet'!A1:B2;1,5)"},
+    {"='It''s 1.5; SUM(x)'!A1+'Q1,Q2:Q3'!B2", "='It''s 1.5; SUM(x)'!A1+'Q1,Q2:Q3'!B2"},
+    // Table references, nested brackets and "'" escapes included.
+    {"=SUM(Table1[[#Headers],[Col 1.5]],Table1[Col,2],T['[x,1.5])",
+     "=SOMMA(Table1[[#Headers],[Col 1.5]];Table1[Col,2];T['[x,1.5])"},
+    {"=[Book 1.5.xlsx]Sheet1!A1*2.5", "=[Book 1.5.xlsx]Sheet1!A1*2,5"},
+    // Array constants: "\" between columns, ";" between rows.
+    {"={1.5,2;3,4}", "={1,5\\2;3\\4}"},
+    {"=SUM({1,2},{3;4},(A1,B1))", "=SOMMA({1\\2};{3;4};(A1;B1))"},
+    {"={\"a,b\",-1.5E+3;TRUE,#N/A}", "={\"a,b\"\\-1,5E+3;TRUE\\#N/A}"},
+    {"=INDEX({1,2;3,4},2,1)", "=INDICE({1\\2;3\\4};2;1)"},
+    // Unions.
+    {"=SUM((A1,B1),C1)", "=SOMMA((A1;B1);C1)"},
+    {"=A1,B1", "=A1;B1"},
+    // Number forms.
+    {"=1.5E+3*.5-2.e-3+7.", "=1,5E+3*,5-2,e-3+7,"},
+    {"=12.5%+1e5", "=12,5%+1e5"},
+    {"=SUM(1.,.5,1..5)", "=SOMMA(1,;,5;1,,5)"},
+    {"=SUM( 1.5 , 2 )", "=SOMMA( 1,5 ; 2 )"},
+    // Words keep their digits and dots.
+    {"=A1*2+$B$10+Rate.2024*1.1", "=A1*2+$B$10+Rate.2024*1,1"},
+    {"=Sheet1.5!A1+Sheet1:Sheet3!B2", "=Sheet1.5!A1+Sheet1:Sheet3!B2"},
+    // Row ranges and trim-range operators are references, not numbers.
+    {"=SUM(1:3,2.:4,A1:.B5,A1.:.B5,A1:.5)", "=SOMMA(1:3;2.:4;A1:.B5;A1.:.B5;A1:.5)"},
+    // Error literals and the spill operator.
+    {"=IFERROR(1/0,#DIV/0!)+SUM(A1#,0.5)", "=SE.ERRORE(1/0;#DIV/0!)+SOMMA(A1#;0,5)"},
+    // Names not in the table stay English; "_xlfn." names stay as written.
+    {"=LET(x,1.5,LAMBDA(y,x+ROUND(y,1))(2))", "=LET(x;1,5;LAMBDA(y;x+ARROTONDA(y;1))(2))"},
+    {"=XMATCH(1,A:A)+MYSUM(1,2)+SUMX(1)", "=XMATCH(1;A:A)+MYSUM(1;2)+SUMX(1)"},
+    {"=_xlfn.XLOOKUP(1,A:A,B:B)+XLOOKUP(2,A:A,B:B)", "=_xlfn.XLOOKUP(1;A:A;B:B)+CERCA.X(2;A:A;B:B)"},
+    {"=@INDEX(A:A,1)", "=@INDICE(A:A;1)"},
+    // Only a name right before "(" is a function.
+    {"=SUM!A1+SUM (1)+IF(1,2)", "=SUM!A1+SUM (1)+SE(1;2)"},
+    {"=INT(MAX(1,2))", "=INT(MAX(1;2))"},
+};
+
+TEST(InterfaceFormula, FormulaPairsConvertBothWays) {
+  for (const Pair& p : kFormulaPairs) {
+    SCOPED_TRACE(p.english);
+    EXPECT_EQ(to_interface_formula(p.english, true), p.italian);
+    EXPECT_EQ(from_interface_formula(p.italian, true), p.english);
+  }
+}
+
+TEST(InterfaceFormula, PlainNumbersGetDecimalComma) {
+  constexpr Pair kNumbers[] = {
+      {"1.5", "1,5"}, {"-0.25", "-0,25"}, {"3E-5", "3E-5"}, {"1.5e+3", "1,5e+3"},
+      {"12.5%", "12,5%"}, {".5", ",5"}, {"+7.", "+7,"}, {"42", "42"},
+  };
+  for (const Pair& p : kNumbers) {
+    SCOPED_TRACE(p.english);
+    EXPECT_EQ(to_interface_formula(p.english, true), p.italian);
+    EXPECT_EQ(from_interface_formula(p.italian, true), p.english);
+  }
+}
+
+TEST(InterfaceFormula, OtherTextsAreUnchanged) {
+  constexpr std::string_view kTexts[] = {
+      "", "hello", "1.2.3", "1,2,3", "3/15/2023", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",
+      "1,5 kg", "€ 1.5", "1e", "-", "%", "SUM(1,2)", "1.5%%", " 1.5",
+  };
+  for (std::string_view t : kTexts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(to_interface_formula(t, true), t);
+    EXPECT_EQ(from_interface_formula(t, true), t);
+  }
+}
+
+TEST(InterfaceFormula, EnglishSettingChangesNothing) {
+  constexpr std::string_view kTexts[] = {"=SUM(1.5,2)", "=SOMMA(1,5;2)", "1.5", "1,5", "={1,2;3,4}"};
+  for (std::string_view t : kTexts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(to_interface_formula(t, false), t);
+    EXPECT_EQ(from_interface_formula(t, false), t);
+  }
+}
+
+// Display conversions that do not come back byte for byte: the table's
+// upper-case names replace names written in another case.
+TEST(InterfaceFormula, NamesInAnyCaseGetTheTableName) {
+  constexpr Pair kCases[] = {
+      {"=sum(1.5)", "=SOMMA(1,5)"},
+      {"=Vlookup(1,A:B,2)", "=CERCA.VERT(1;A:B;2)"},
+  };
+  for (const Pair& p : kCases) {
+    SCOPED_TRACE(p.english);
+    EXPECT_EQ(to_interface_formula(p.english, true), p.italian);
+  }
+}
+
+// What a user types with the Italian setting and what the engine receives.
+TEST(InterfaceFormula, TypedItalianTexts) {
+  struct Case {
+    std::string_view typed;
+    std::string_view engine;
+  };
+  constexpr Case kCases[] = {
+      // Names in any case, accented letters included.
+      {"=somma(1;2)", "=SUM(1,2)"},
+      {"=Somma.Più.Se(A:A;B:B;1)", "=SUMIFS(A:A,B:B,1)"},
+      {"=più.se(A1>1;1;VERO;2)", "=IFS(A1>1,1,VERO,2)"},
+      {"=conta.più.se(A:A;\"x\")", "=COUNTIFS(A:A,\"x\")"},
+      // English names and a decimal point typed anyway are kept.
+      {"=SUM(1;2)+VLOOKUP(1;A:B;2)", "=SUM(1,2)+VLOOKUP(1,A:B,2)"},
+      {"=1.5+2", "=1.5+2"},
+      {"=_xlfn.SOMMA(1)", "=_xlfn.SOMMA(1)"},
+      {"=1,5E+3-,25", "=1.5E+3-.25"},
+      {"1,234", "1.234"},
+      {"-,5%", "-.5%"},
+      // A comma right after a word is no decimal comma.
+      {"=SOMMA(A1,5)", "=SUM(A1,5)"},
+      // "\" separates columns only inside an array constant.
+      {"=my\\name+SOMMA({1\\2,5})", "=my\\name+SUM({1,2.5})"},
+      {"={VERO\\FALSO;1\\2}", "={VERO,FALSO;1,2}"},
+      // Invalid UTF-8 is never taken for "Ù": no name matches.
+      {"=PI\xD9.SE(1;2)", "=PI\xD9.SE(1,2)"},
+      {"=PI\xC3.SE(1;2)", "=PI\xC3.SE(1,2)"},
+      {"=\xFF\xFE(1;2,5)", "=\xFF\xFE(1,2.5)"},
+      // Left open: the rest is copied as typed.
+      {"=SOMMA(\"a;b", "=SUM(\"a;b"},
+      {"=SOMMA('Foglio;1,5", "=SUM('Foglio;1,5"},
+      {"=SOMMA(T[a;[b];1,5", "=SUM(T[a;[b];1,5"},
+      {"=SOMMA(T[a'", "=SUM(T[a'"},
+      {"=)};({1\\2", "=)},({1,2"},
+      {"=#", "=#"},
+      {"=1,5E", "=1.5E"},
+      {"=1,5E+", "=1.5E+"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(from_interface_formula(c.typed, true), c.engine);
+  }
+}
+
+// Formulas assembled from pieces that stress the cutting rules (numbers
+// against words, protected runs, brackets, trim operators) must come back
+// unchanged. Left out: names that are Italian names of the table ("E",
+// "SOMMA"), "\" and ";" outside an array constant, which no well-formed
+// engine formula has and the Italian form cannot tell apart.
+TEST(InterfaceFormula, RandomFormulasRoundTrip) {
+  constexpr std::string_view kPieces[] = {
+      "SUM", "IF", "A1", "B", "1", "5", ".", ",", "{1;.5}", "(", ")", "{", "}", "[", "]", "'", "\"",
+      ":", "#", " ", "$", "%", "-", "1E+3", "2e-1", "_xlfn.", "#N/A", "Ù", "\xC3", "!", "@",
+  };
+  std::mt19937 rng(20240315);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> length(1, 16);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = "=";
+    for (int k = length(rng); k > 0; --k) text += kPieces[piece(rng)];
+    const std::string shown = to_interface_formula(text, true);
+    ASSERT_EQ(from_interface_formula(shown, true), text) << "shown as " << shown;
+  }
+}
+
+// Any bytes at all: no crash, nothing lost before the point where the
+// scan gives up.
+TEST(InterfaceFormula, ArbitraryBytesAreSafe) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 24);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text = round % 2 ? "=" : "";
+    for (int k = length(rng); k > 0; --k) text += char(byte(rng));
+    const std::string a = to_interface_formula(text, true);
+    const std::string b = from_interface_formula(text, true);
+    EXPECT_EQ(a.starts_with('='), text.starts_with('='));
+    EXPECT_EQ(b.starts_with('='), text.starts_with('='));
+  }
+}
+
+}  // namespace
+}  // namespace tavix

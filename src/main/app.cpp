@@ -1,0 +1,204 @@
+#include "src/main/app.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include <unicode/unistr.h>
+
+#include "src/doc/workbook_blocks.h"
+#include "src/main/translate.h"
+
+namespace tavix {
+
+namespace {
+
+// The path's ending decides the reader; only ASCII letters need folding for
+// the endings compared, but the whole path is lower-cased as text.
+std::string lower_case_copy(const std::string& path) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(path);
+  u.toLower();
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
+
+ReaderKind reader_for(const std::string& lower) {
+  // Lengths count characters in principle; every ending compared is ASCII,
+  // so a byte count that holds the ending holds it in characters too.
+  if (lower.ends_with(".json")) return ReaderKind::Own;
+  if (lower.ends_with(".docx") || lower.ends_with(".docm") || lower.ends_with(".doc")) return ReaderKind::Word;
+  return ReaderKind::Spreadsheet;
+}
+
+// A file's bytes, or the system's description of why they cannot be read.
+std::expected<std::string, std::string> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::unexpected(std::string(std::strerror(errno != 0 ? errno : ENOENT)));
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::unexpected(std::string(std::strerror(errno != 0 ? errno : EIO)));
+  return bytes;
+}
+
+// Readers of formats this build cannot read yet: the file must still exist
+// and be readable, so a vanished recent file is reported as such.
+DocumentReader unreadable_kind(std::string reason) {
+  return [reason = std::move(reason)](const std::string& path) -> std::expected<OpenedDocument, std::string> {
+    auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return std::unexpected(reason);
+  };
+}
+
+constexpr std::string_view kStartText = "Nuovo documento. Gli esempi sono in File ▸ Esempi.";
+
+}  // namespace
+
+AppServices AppServices::standard() {
+  AppServices s;
+  s.load_settings = [] { return tavix::load_settings(); };
+  s.save_settings = [](const AppSettings& settings) { tavix::save_settings(settings); };
+  s.choose_open_path = [] { return std::optional<std::string>(); };
+  s.path_exists = [](const std::string& path) {
+    std::error_code ec;
+    (void)std::filesystem::status(path, ec);
+    return !ec;
+  };
+  s.read_own_document = unreadable_kind("File non valido: this build cannot read document files yet");
+  s.read_word_document = unreadable_kind("this build cannot read Word files yet");
+  s.read_spreadsheet = unreadable_kind("this build cannot read workbook files yet");
+  s.build_example = [](uint8_t) { return std::optional<doc::CompositeDocument>(); };
+  s.save_document = [](Application&) { return false; };
+  return s;
+}
+
+Application Application::create(AppServices services, const std::optional<std::string>& start_path) {
+  Application app;
+  app.services_ = std::move(services);
+  if (app.services_.load_settings) app.settings = app.services_.load_settings();
+  app.formula_lang = app.settings.formula_lang;
+  set_ui_language(app.formula_lang);
+  app.status_text = std::string(translate_ui_text(kStartText));
+  app.new_sheet_name = doc::next_free_sheet_name(app.document);
+  if (!app.document.blocks.empty()) {
+    if (const doc::TextBlock* first = app.document.blocks.front().text()) app.pending_cursor = TextRange{first->id, 0, 0};
+  }
+  if (start_path) app.open_path(*start_path);
+  return app;
+}
+
+// --- file actions
+
+void Application::request_file_action(PendingAction action) {
+  if (modified) {
+    pending_action = action;
+    return;
+  }
+  run_file_action(action);
+}
+
+void Application::run_file_action(PendingAction action) {
+  switch (action.kind) {
+    case PendingKind::New:
+      document = doc::CompositeDocument::new_empty();
+      reset_document_state();
+      file_path.reset();
+      status_text = std::string(translate_ui_text("Nuovo documento."));
+      return;
+    case PendingKind::Example: {
+      const uint8_t kind = static_cast<uint8_t>(action.payload);
+      if (!services_.build_example) return;
+      std::optional<doc::CompositeDocument> built = services_.build_example(kind);
+      if (!built) return;
+      document = std::move(*built);
+      reset_document_state();
+      file_path.reset();
+      return;
+    }
+    case PendingKind::Open: {
+      if (!services_.choose_open_path) return;
+      if (std::optional<std::string> path = services_.choose_open_path()) open_path(*path);
+      return;
+    }
+    case PendingKind::OpenRecent:
+      if (action.payload < settings.recent.size()) {
+        const std::string path = settings.recent[action.payload];
+        open_path(path);
+      }
+      return;
+    case PendingKind::Close:
+      close_confirmed = true;
+      return;
+  }
+}
+
+void Application::reset_document_state() {
+  word_view_visible = false;
+  sheet_selection.reset();
+  cell_text_changed = false;
+  current_block = 0;
+  undo_stack.clear();
+  redo_stack.clear();
+  typing_undo.reset();
+  text_focus.reset();
+  active_word_block.reset();
+  text_selection.reset();
+  modified = false;
+  new_sheet_name = doc::next_free_sheet_name(document);
+}
+
+void Application::open_path(const std::string& path) {
+  const std::string lower = lower_case_copy(path);
+  const ReaderKind kind = reader_for(lower);
+  const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
+                                 : kind == ReaderKind::Word ? services_.read_word_document
+                                                            : services_.read_spreadsheet;
+  std::expected<OpenedDocument, std::string> opened =
+      reader ? reader(path) : std::unexpected(std::string("no reader"));
+  if (opened) {
+    document = std::move(opened->document);
+    reset_document_state();
+    word_view_visible = kind == ReaderKind::Word && opened->word_pages;
+    if (kind == ReaderKind::Own)
+      file_path = path;
+    else
+      file_path.reset();
+    add_recent_file(settings, path);
+    if (services_.save_settings) services_.save_settings(settings);
+    status_text = std::string(pick("Aperto ", "Opened ")) + path;
+    return;
+  }
+  if (services_.path_exists && !services_.path_exists(path)) {
+    std::erase(settings.recent, path);
+    if (services_.save_settings) services_.save_settings(settings);
+  }
+  status_text = std::string(pick("Impossibile aprire ", "Cannot open ")) + path + ": " + opened.error();
+}
+
+bool Application::save() { return services_.save_document ? services_.save_document(*this) : false; }
+
+void Application::write_settings() {
+  if (services_.save_settings) services_.save_settings(settings);
+}
+
+std::string Application::document_name() const {
+  if (file_path) {
+    const std::filesystem::path p(*file_path);
+    const std::string name = p.filename().string();
+    if (!name.empty()) {
+      // File names on Linux need not be UTF-8; the title shows replacement
+      // characters for bytes that are not.
+      icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
+      std::string shown;
+      u.toUTF8String(shown);
+      return shown;
+    }
+  }
+  return std::string(translate_ui_text("Documento senza nome"));
+}
+
+}  // namespace tavix

@@ -1,0 +1,221 @@
+// The application object: the one object that lives for the whole run. It
+// owns the open composite document, the undo and redo stacks of document
+// snapshots, the status line, the settings and the states of the chrome.
+//
+// Everything here is the application's state and the operations on it that
+// need no window, so they run and are tested without a display. The window
+// shell drives it through the per-frame update (frame.h), which reads input,
+// draws and hands user choices to these operations.
+//
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/doc/document.h"
+#include "src/main/settings.h"
+
+namespace tavix {
+
+// A file action that throws the current document away; parked behind the
+// save prompt while the document has unsaved changes.
+enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close };
+
+struct PendingAction {
+  PendingKind kind = PendingKind::New;
+  uint64_t payload = 0;  // the example kind, or the index into the recent files
+
+  static PendingAction example(uint8_t kind) { return {PendingKind::Example, kind}; }
+  static PendingAction open_recent(uint64_t index) { return {PendingKind::OpenRecent, index}; }
+  bool operator==(const PendingAction&) const = default;
+};
+
+// The selected cells of a workbook block: 0-based, the anchor stays where a
+// shift-extended selection started.
+struct ActiveSelection {
+  std::string sheet;
+  uint32_t anchor_row = 0;
+  uint32_t anchor_col = 0;
+  uint32_t row = 0;
+  uint32_t col = 0;
+  bool operator==(const ActiveSelection&) const = default;
+};
+
+// Consecutive typing in one paragraph merges into one undo step.
+struct TypingMarker {
+  uint64_t block = 0;
+  double time = 0;
+};
+
+// A caret or selection in a paragraph, in characters.
+struct TextRange {
+  uint64_t block = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+// Page geometry in pixels (96 per inch): printing, exports, new Word blocks
+// and the width of the central area. A4 portrait with one-inch margins.
+struct PageGeometry {
+  float margin_left = 72;
+  float margin_right = 72;
+  float margin_top = 72;
+  float margin_bottom = 72;
+  float width = 793.7008f;
+  float height = 1122.5198f;
+  bool landscape = false;
+};
+
+// The window's outer top-left corner and that corner plus the inner size.
+struct WindowCorners {
+  float x = 0;
+  float y = 0;
+  float right = 0;
+  float bottom = 0;
+  bool operator==(const WindowCorners&) const = default;
+};
+
+// The document a file reader built, with what the application needs to know
+// about where it came from.
+struct OpenedDocument {
+  doc::CompositeDocument document;
+  bool word_pages = false;  // show the file's pages as Word lays them out
+};
+
+using DocumentReader = std::function<std::expected<OpenedDocument, std::string>(const std::string& path)>;
+
+// What the application reaches outside itself. The defaults are the real
+// services; tests put in their own.
+struct AppServices {
+  std::function<AppSettings()> load_settings;
+  std::function<void(const AppSettings&)> save_settings;
+  // The open-file dialog; none when the user cancels it.
+  std::function<std::optional<std::string>()> choose_open_path;
+  // A file's metadata can be read: the file still exists.
+  std::function<bool(const std::string& path)> path_exists;
+  // The three readers a path is sent to by its ending.
+  DocumentReader read_own_document;
+  DocumentReader read_word_document;
+  DocumentReader read_spreadsheet;
+  // The built-in example documents by kind (0 and 10 up: the welcome document).
+  std::function<std::optional<doc::CompositeDocument>(uint8_t kind)> build_example;
+  // Saves the document as Ctrl+S does; false when it was not saved (failure
+  // or a cancelled dialog), with the reason already in the status line.
+  std::function<bool(class Application&)> save_document;
+
+  static AppServices standard();
+};
+
+inline constexpr std::size_t kMaxUndoSnapshots = 200;
+// The most columns the application makes a workbook block show.
+inline constexpr uint32_t kMaxShownColumns = 26;
+
+class Application {
+ public:
+  // --- document and editing state
+  doc::CompositeDocument document = doc::CompositeDocument::new_empty();
+  std::deque<doc::DocSnapshot> undo_stack;  // newest last, at most kMaxUndoSnapshots
+  std::vector<doc::DocSnapshot> redo_stack;  // newest last
+  std::optional<TypingMarker> typing_undo;
+  bool modified = false;
+  std::optional<std::string> file_path;
+  std::size_t current_block = 0;
+  std::optional<uint64_t> text_focus;
+  std::optional<TextRange> pending_cursor;
+  std::optional<TextRange> text_selection;
+  std::optional<ActiveSelection> sheet_selection;
+  bool sheet_active = false;
+  bool cell_editing = false;
+  bool focus_formula_bar = false;
+  bool focus_cell_editor = false;
+  std::string cell_text;
+  bool cell_text_changed = false;
+  std::string new_sheet_name;
+  uint32_t new_sheet_rows = 6;
+  uint32_t new_sheet_cols = 4;
+  std::string new_block_title;
+  PageGeometry page_setup;
+  float zoom = 1.0f;
+  uint32_t frame_count = 0;
+  // Outer position and that position plus the inner size, recorded each
+  // frame while the window is not maximised.
+  std::optional<WindowCorners> window_placement;
+  std::string window_title;  // the title last sent to the window
+  std::optional<PendingAction> pending_action;
+  bool close_confirmed = false;
+  // The grid's drag picks a range for the formula being typed.
+  bool reference_drag = false;
+
+  // --- application services
+  AppSettings settings;
+  FormulaLang formula_lang = FormulaLang::It;
+  std::string status_text;
+  std::optional<uint64_t> active_word_block;
+  bool word_view_visible = false;  // the read-only pages of an opened Word file
+
+  // --- chrome
+  bool show_formula_bar = true;
+  bool about_open = false;
+  bool shortcuts_open = false;
+  float ribbon_height = 0;
+  float row_height_input = 20;
+  float col_width_input = 64;
+
+  // Builds the object: settings, interface language, an empty document, the
+  // start text; then opens `start_path` when one is given. Never fails.
+  static Application create(AppServices services, const std::optional<std::string>& start_path);
+
+  bool english() const noexcept { return formula_lang == FormulaLang::En; }
+  // `italian` or `english` by the interface language.
+  std::string_view pick(std::string_view italian, std::string_view english) const noexcept {
+    return this->english() ? english : italian;
+  }
+  void set_status(const doc::DocError& error) { status_text = error.text(english()); }
+
+  // --- undo snapshots
+  void push_undo(doc::DocSnapshot snapshot);
+  // Snapshot of the document, pushed; the typing merge starts over.
+  void snapshot_for_edit();
+  // Pops the snapshot pushed for an edit that then failed.
+  void drop_last_snapshot();
+  void undo();
+  void redo();
+  void check_sheet_selection();
+
+  // --- the active cell and the cell editor
+  void commit_cell_edit();
+  std::string load_cell_text(std::string_view sheet, uint32_t row, uint32_t col) const;
+  void reload_cell_text();
+  void begin_cell_edit(std::optional<std::string> text);
+  void move_active_cell(int64_t row_delta, int64_t col_delta, bool extend);
+  bool formula_pointing() const;
+
+  // --- file actions
+  void request_file_action(PendingAction action);
+  void run_file_action(PendingAction action);
+  void reset_document_state();
+  void open_path(const std::string& path);
+  // Saves as Ctrl+S does; false when the document was not saved.
+  bool save();
+  // Writes the settings file now (failures are not reported).
+  void write_settings();
+  // The file name of `file_path`, or the translated "Documento senza nome".
+  std::string document_name() const;
+
+ private:
+  AppServices services_;
+  // The document and the workbook block index of the first block of the
+  // active page that shows `sheet`.
+  std::optional<std::size_t> block_showing(std::string_view sheet) const;
+};
+
+}  // namespace tavix

@@ -1,0 +1,35 @@
+// The program's look in the widget toolkit: the light theme and the
+// interface fonts. Needs a current ImGui context; main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct ImFont;
+
+namespace tavix {
+
+// The text sizes of the interface, in points.
+struct UiFonts {
+  ImFont* body = nullptr;     // 14, proportional; the default font
+  ImFont* small = nullptr;    // 11.5, proportional
+  ImFont* heading = nullptr;  // 20, proportional
+  ImFont* mono = nullptr;     // 13, monospace
+};
+
+// The light theme: colours, borders, corner radii and spacing.
+void apply_light_style();
+
+// The file of the best installed font for a fontconfig pattern such as
+// "sans-serif" or "monospace:weight=bold"; none when nothing matches.
+std::optional<std::string> find_font_file(const std::string& pattern);
+
+// Resets the toolkit's fonts and installs the interface fonts, found by the
+// font lookup; a font that cannot be found falls back to the toolkit's own.
+// The fonts stay valid until the context is destroyed.
+UiFonts install_ui_fonts();
+
+// The fonts installed last (all null before install_ui_fonts).
+const UiFonts& ui_fonts();
+
+}  // namespace tavix

@@ -1,0 +1,181 @@
+#include "src/main/tavix_app.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "src/main/frame_ui.h"
+#include "src/main/icon.h"
+#include "src/main/look.h"
+#include "src/main/pictures.h"
+
+namespace tavix {
+
+namespace {
+
+// A key is taken from the frame once the update has read it, so no widget
+// acts on it as well.
+void consume_key(int key) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[key] = false;
+  io.KeysDownDuration[key] = -1.0f;
+}
+
+bool pressed_now(int key) {
+  const ImGuiIO& io = ImGui::GetIO();
+  return key >= 0 && key < IM_ARRAYSIZE(io.KeysDown) && io.KeysDownDuration[key] == 0.0f;
+}
+
+// The character a key writes on the user's keyboard layout: "+" sits on
+// different keys of an Italian and a US keyboard.
+std::string_view layout_char(int key) {
+  const char* name = glfwGetKeyName(key, 0);
+  return name != nullptr ? std::string_view(name) : std::string_view();
+}
+
+FrameKeys read_keys() {
+  FrameKeys keys;
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl || io.KeySuper;
+  const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
+  if (ctrl && !io.KeyAlt) {
+    for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST && key < IM_ARRAYSIZE(io.KeysDown); ++key) {
+      if (!pressed_now(key)) continue;
+      const bool keypad = key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_EQUAL;
+      const std::string_view c = keypad ? std::string_view() : layout_char(key);
+      if (key == GLFW_KEY_KP_ADD || c == "+" || c == "=") {
+        keys.zoom_in = true;
+      } else if (key == GLFW_KEY_KP_SUBTRACT || c == "-") {
+        keys.zoom_out = true;
+      } else if (key == GLFW_KEY_KP_0 || key == GLFW_KEY_0 || c == "0") {
+        keys.zoom_reset = true;
+      } else {
+        continue;
+      }
+      consume_key(key);
+    }
+  }
+  if (plain && pressed_now(GLFW_KEY_F1)) {
+    keys.f1 = true;
+    consume_key(GLFW_KEY_F1);
+  }
+  keys.enter = plain && (pressed_now(GLFW_KEY_ENTER) || pressed_now(GLFW_KEY_KP_ENTER));
+  keys.escape = plain && pressed_now(GLFW_KEY_ESCAPE);
+  return keys;
+}
+
+class TavixApp final : public App {
+ public:
+  TavixApp(CreationContext& context, Application app) : window_(context.window), textures_(context.textures),
+                                                        app_(std::move(app)) {}
+
+  ~TavixApp() override {
+    for (ImTextureID id : owned_textures_) textures_->free_texture(id);
+  }
+
+  void load_pictures() {
+    if (textures_ == nullptr) return;
+    auto upload = [&](PictureSet set, int size) -> ImTextureID {
+      const auto png = builtin_picture(set, size);
+      if (!png) return nullptr;
+      auto image = decode_png_rgba(*png);
+      if (!image) return nullptr;  // a picture that does not decode is left out
+      auto id = textures_->upload_rgba(image->width, image->height, image->pixels);
+      if (!id) return nullptr;
+      owned_textures_.push_back(*id);
+      return *id;
+    };
+    ui_.logo = upload(PictureSet::Logo, 48);
+    ui_.logo_big = upload(PictureSet::Logo, 256);
+    for (const BuiltinPicture& p : builtin_pictures()) {
+      if (p.set == PictureSet::Logo && p.size == 48) {
+        if (ui_.logo != nullptr) logo_icons_.push_back({p.size, ui_.logo});
+        continue;
+      }
+      if (p.set == PictureSet::Logo && p.size == 256) continue;
+      if (ImTextureID id = upload(p.set, p.size))
+        (p.set == PictureSet::Logo ? logo_icons_ : maker_icons_).push_back({p.size, id});
+    }
+  }
+
+  void update() override {
+    FrameInput input;
+    input.viewport = read_viewport();
+    input.keys = read_keys();
+    ImGuiIO& io = ImGui::GetIO();
+    if ((io.KeyCtrl || io.KeySuper) && io.MouseWheel != 0.0f) {
+      input.zoom_factor = std::pow(1.1f, io.MouseWheel);
+      io.MouseWheel = 0.0f;  // the zoom takes the wheel; nothing scrolls as well
+    }
+
+    WindowCommands commands;
+    draw_frame(app_, input, commands, ui_);
+
+    if (commands.maximize) glfwMaximizeWindow(window_);
+    if (commands.cancel_close) glfwSetWindowShouldClose(window_, GLFW_FALSE);
+    if (commands.close) finished_ = true;
+    if (commands.title) glfwSetWindowTitle(window_, commands.title->c_str());
+    redraw_ = commands.maximize || commands.title.has_value() || commands.cancel_close;
+  }
+
+  std::array<float, 4> clear_color() const override {
+    return {0xE6 / 255.0f, 0xE8 / 255.0f, 0xEC / 255.0f, 1.0f};
+  }
+  bool handles_close() const override { return true; }
+  bool finished() const override { return finished_; }
+  bool wants_redraw() const override { return redraw_; }
+
+ private:
+  struct SizedTexture {
+    int size;
+    ImTextureID id;
+  };
+
+  ViewportInfo read_viewport() const {
+    ViewportInfo vp;
+    vp.close_requested = glfwWindowShouldClose(window_) == GLFW_TRUE;
+    vp.maximized = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) == GLFW_TRUE;
+    int x = 0, y = 0, w = 0, h = 0, left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowPos(window_, &x, &y);
+    glfwGetWindowSize(window_, &w, &h);
+    glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+    if (w > 0 && h > 0) {
+      vp.outer_pos = WindowPos{static_cast<float>(x - left), static_cast<float>(y - top)};
+      vp.inner_size = WindowSize{static_cast<float>(w), static_cast<float>(h)};
+    }
+    return vp;
+  }
+
+  GLFWwindow* window_;
+  Textures* textures_;
+  Application app_;
+  FrameUi ui_;
+  std::vector<ImTextureID> owned_textures_;
+  std::vector<SizedTexture> logo_icons_;   // ascending size
+  std::vector<SizedTexture> maker_icons_;  // ascending size
+  bool finished_ = false;
+  bool redraw_ = false;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<App>, std::string> create_tavix_app(CreationContext& context,
+                                                                  const std::optional<std::string>& start_path,
+                                                                  AppServices services) {
+  // 1. Fonts and look; the toolkit's own Ctrl+wheel scaling stays off, the
+  // update handles the zoom keys itself.
+  apply_light_style();
+  install_ui_fonts();
+  ImGui::GetIO().FontAllowUserScaling = false;
+  // 4 to 10: settings, language, document, status line, the start file.
+  auto app = std::make_unique<TavixApp>(context, Application::create(std::move(services), start_path));
+  // 2. The pictures.
+  app->load_pictures();
+  return app;
+}
+
+}  // namespace tavix
