@@ -91,6 +91,45 @@ Application Application::create(AppServices services, const std::optional<std::s
   return app;
 }
 
+// --- edits through the engine
+
+bool Application::run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args) {
+  if (!document.find_sheet(sheet)) return false;
+  commit_cell_edit();
+  snapshot_for_edit();
+  CellRef active{};
+  RangeRef range = RangeRef::single(active);
+  if (sheet_selection && sheet_selection->sheet == sheet) {
+    const ActiveSelection& sel = *sheet_selection;
+    active = CellRef{sel.row, sel.col};
+    range = RangeRef::from_corners(sel.anchor_row, sel.anchor_col, sel.row, sel.col);
+  }
+  CommandResult result = document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
+  if (!result) {
+    drop_last_snapshot();
+    status_text = result.error();
+    return false;
+  }
+  modified = true;
+  return true;
+}
+
+void Application::add_sheet_to_block(std::size_t block) {
+  commit_cell_edit();
+  snapshot_for_edit();
+  const std::string name = doc::next_free_sheet_name(document);
+  if (auto added = document.add_sheet_view(block, name); !added) {
+    drop_last_snapshot();
+    set_status(added.error());
+    return;
+  }
+  sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
+  reload_cell_text();
+  new_sheet_name = doc::next_free_sheet_name(document);
+  status_text = english() ? "Sheet " + name + " added. From other sheets reference it with " + name + "!A1."
+                          : "Foglio " + name + " aggiunto. Dagli altri fogli citalo con " + name + "!A1.";
+}
+
 // --- file actions
 
 void Application::request_file_action(PendingAction action) {

@@ -199,6 +199,17 @@ class Application {
   void move_active_cell(int64_t row_delta, int64_t col_delta, bool extend);
   bool formula_pointing() const;
 
+  // --- edits through the engine
+  // Runs an engine command on the named sheet as one undoable edit: the
+  // pending cell text is committed, a snapshot pushed, the command run with
+  // the sheet's selection (A1 when the selection is elsewhere). A failure
+  // pops the snapshot again and shows its text. A sheet the workbook does
+  // not have does nothing. True when the command ran and succeeded.
+  bool run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args);
+  // A new sheet with the next free name, shown after the active view of the
+  // workbook block at `block`, becomes the selection at A1.
+  void add_sheet_to_block(std::size_t block);
+
   // --- file actions
   void request_file_action(PendingAction action);
   void run_file_action(PendingAction action);

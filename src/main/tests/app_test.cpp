@@ -497,3 +497,55 @@ TEST_F(AppTest, HelpKeyOpensTheShortcutsWindow) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+class AppEditTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_ui_language(FormulaLang::It); }
+  FakeWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+};
+
+TEST_F(AppEditTest, CommandOnANamedSheetIsOneUndoStepAndAFailureLeavesNoStep) {
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 1, 0};
+  app.cell_text = "4";
+  app.cell_text_changed = true;
+
+  // The typed text is committed first, as its own step.
+  JsonValue args = {{"cell", "B1"}, {"input", "=A1*2"}};
+  EXPECT_TRUE(app.run_on_named_sheet("foglio1", "cell.set", args));
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 1, 0), "4");
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "=A1*2");
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+
+  app.status_text.clear();
+  EXPECT_FALSE(app.run_on_named_sheet("Foglio1", "cell.set", JsonValue::object()));
+  EXPECT_EQ(app.undo_stack.size(), 2u) << "the failed edit's snapshot is popped";
+  EXPECT_FALSE(app.status_text.empty());
+
+  EXPECT_FALSE(app.run_on_named_sheet("Nessuno", "cell.set", args));
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+
+  app.undo();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "");
+}
+
+TEST_F(AppEditTest, AddedSheetIsSelectedAndAnnounced) {
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  app.add_sheet_to_block(1);
+  EXPECT_EQ(app.status_text, "Foglio Foglio2 aggiunto. Dagli altri fogli citalo con Foglio2!A1.");
+  ASSERT_TRUE(app.sheet_selection);
+  EXPECT_EQ(app.sheet_selection->sheet, "Foglio2");
+  EXPECT_EQ(app.new_sheet_name, "Foglio3");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+
+  app.add_sheet_to_block(0);  // a text block
+  EXPECT_EQ(app.status_text, "Non è una cartella.");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavix
