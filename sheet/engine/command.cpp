@@ -86,7 +86,7 @@ constexpr Family kFamilies[] = {
     {"review", nullptr},
     {"view", nullptr},
     {"inspect", inspect_catalog},
-    {"extra", nullptr},
+    {"extra", extra_catalog},
     {"draw", nullptr},
     {"spelling", nullptr},
     {"solver", nullptr},  // solver_records: data.solver, data.solverReport

@@ -187,16 +187,14 @@ TEST(UseInFormula, Record) {
   EXPECT_EQ(r.available(EngineState{}), std::optional<std::string>("no workbook open"));
 }
 
-// Runs with a blank workbook open. The record is placed in the table by the
-// extra commands' catalogue; until that catalogue is there the test adds it
-// itself, so the command runs through the same execution either way.
+// Runs with a blank workbook open; the record comes from the extra
+// commands' catalogue.
 class UseInFormulaTest : public ::testing::Test {
 protected:
   static constexpr std::string_view kId = "formulas.useInFormula";
 
   void SetUp() override {
     install_default_formula_language();
-    register_extra_command(use_in_formula_record());
     const CommandRecord* r = find_command(kId);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->handler, use_in_formula_command);

@@ -226,8 +226,7 @@ TEST_F(AutoSum, BlockWritesOneTotalPerColumn) {
 namespace tavix {
 namespace {
 
-// The category records are not in the table yet (their catalogue lists
-// them), so they are run through their handlers.
+// The category commands run from the table, with no workbook open.
 TEST(FunctionCategories, EachListsItsCategory) {
   install_default_formula_language();
   EngineState state;
@@ -251,7 +250,10 @@ TEST(FunctionCategories, EachListsItsCategory) {
     EXPECT_EQ(records[i].label, cases[i].label);
     EXPECT_FALSE(records[i].recordable);
     EXPECT_EQ(records[i].available(state), std::nullopt);
-    auto got = records[i].handler(state, JsonValue::object());
+    const CommandRecord* in_table = find_command(cases[i].id);
+    ASSERT_NE(in_table, nullptr);
+    EXPECT_EQ(in_table->handler, records[i].handler);
+    auto got = execute_command(state, cases[i].id, JsonValue::object());
     ASSERT_TRUE(got.has_value()) << got.error();
     auto want = execute_command(state, "formulas.functions", {{"category", cases[i].category}});
     ASSERT_TRUE(want.has_value());
@@ -259,9 +261,9 @@ TEST(FunctionCategories, EachListsItsCategory) {
     for (const JsonValue& e : *got) EXPECT_EQ(e.at("category"), cases[i].category);
   }
   const CommandRecord& more = records.back();
-  EXPECT_EQ(*more.handler(state, {{"category", "Web"}}),
+  EXPECT_EQ(*execute_command(state, more.id, {{"category", "Web"}}),
             *execute_command(state, "formulas.functions", {{"category", "Web"}}));
-  EXPECT_TRUE(more.handler(state, {{"category", ""}})->empty());
+  EXPECT_TRUE(execute_command(state, more.id, {{"category", ""}})->empty());
   EXPECT_TRUE(state.command_log.empty());
 }
 
