@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "src/main/pictures.h"
+
 namespace tavix {
 
 std::expected<RgbaImage, std::string> decode_png_rgba(std::span<const unsigned char> png) {
@@ -30,6 +32,10 @@ std::expected<RgbaImage, std::string> decode_png_rgba(std::span<const unsigned c
     return std::unexpected("PNG non leggibile: " + message);
   }
   return out;
+}
+
+std::span<const unsigned char> builtin_icon_png() {
+  return builtin_picture(PictureSet::Logo, 32).value_or(std::span<const unsigned char>());
 }
 
 }  // namespace tavix
