@@ -91,6 +91,19 @@ Application Application::create(AppServices services, const std::optional<std::s
   return app;
 }
 
+void Application::set_language(FormulaLang language) {
+  if (language == formula_lang) return;
+  // A typed cell text is read in the language it was typed in.
+  commit_cell_edit();
+  formula_lang = language;
+  set_ui_language(language);
+  settings.formula_lang = language;
+  write_settings();
+  if (sheet_selection) reload_cell_text();
+  status_text = std::string(translate_ui_text(language == FormulaLang::En ? "Interfaccia e formule in inglese."
+                                                                          : "Interfaccia e formule in italiano."));
+}
+
 // --- edits through the engine
 
 bool Application::run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args) {

@@ -199,6 +199,10 @@ class Application {
   void move_active_cell(int64_t row_delta, int64_t col_delta, bool extend);
   bool formula_pointing() const;
 
+  // The language switch: interface texts and formula function names. A new
+  // language is stored in the settings at once; the same one does nothing.
+  void set_language(FormulaLang language);
+
   // --- edits through the engine
   // Runs an engine command on the named sheet as one undoable edit: the
   // pending cell text is committed, a snapshot pushed, the command run with

@@ -549,3 +549,34 @@ TEST_F(AppEditTest, AddedSheetIsSelectedAndAnnounced) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(AppLanguage, SwitchCommitsTypedTextStoresTheSettingAndReloadsTheCell) {
+  FakeWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.cell_text = "=SOMMA(1,5;2)";
+  app.cell_text_changed = true;
+
+  app.set_language(FormulaLang::En);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "=SUM(1.5,2)") << "committed in the old language";
+  EXPECT_EQ(app.cell_text, "=SUM(1.5,2)");
+  EXPECT_EQ(ui_language(), FormulaLang::En);
+  EXPECT_EQ(world.stored.formula_lang, FormulaLang::En);
+  EXPECT_EQ(app.status_text, "Interface and formulas in English.");
+
+  const int saves = world.saves;
+  app.set_language(FormulaLang::En);
+  EXPECT_EQ(world.saves, saves) << "the same language does nothing";
+
+  app.set_language(FormulaLang::It);
+  EXPECT_EQ(app.cell_text, "=SOMMA(1,5;2)");
+  EXPECT_EQ(app.status_text, "Interfaccia e formule in italiano.");
+  EXPECT_EQ(ui_language(), FormulaLang::It);
+}
+
+}  // namespace
+}  // namespace tavix
