@@ -35,21 +35,14 @@ ReaderKind reader_for(const std::string& lower) {
   return ReaderKind::Spreadsheet;
 }
 
-// A file's bytes, or the system's description of why they cannot be read.
-std::expected<std::string, std::string> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(std::string(std::strerror(errno != 0 ? errno : ENOENT)));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::unexpected(std::string(std::strerror(errno != 0 ? errno : EIO)));
-  return bytes;
-}
-
 // Readers of formats this build cannot read yet: the file must still exist
-// and be readable, so a vanished recent file is reported as such.
+// and be readable, so a vanished recent file is reported as such. Opening it
+// is enough; its bytes are not read.
 DocumentReader unreadable_kind(std::string reason) {
   return [reason = std::move(reason)](const std::string& path) -> std::expected<OpenedDocument, std::string> {
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::unexpected(std::string(std::strerror(errno != 0 ? errno : ENOENT)));
     return std::unexpected(reason);
   };
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -576,6 +578,32 @@ TEST(AppLanguage, SwitchCommitsTypedTextStoresTheSettingAndReloadsTheCell) {
   EXPECT_EQ(app.cell_text, "=SOMMA(1,5;2)");
   EXPECT_EQ(app.status_text, "Interfaccia e formule in italiano.");
   EXPECT_EQ(ui_language(), FormulaLang::It);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
+  AppServices services = AppServices::standard();
+  AppSettings stored;
+  services.load_settings = [&] { return stored; };
+  services.save_settings = [&](const AppSettings& s) { stored = s; };
+  stored.recent = {"/nonexistent/tavix/gone.xlsx"};
+  Application app = Application::create(services, std::nullopt);
+
+  app.run_file_action(PendingAction::open_recent(0));
+  EXPECT_EQ(app.status_text, "Impossibile aprire /nonexistent/tavix/gone.xlsx: No such file or directory");
+  EXPECT_TRUE(stored.recent.empty());
+
+  const std::string path = ::testing::TempDir() + "tavix_app_reader_test.csv";
+  { std::ofstream(path) << "1,2\n"; }
+  app.open_path(path);
+  EXPECT_EQ(app.status_text, "Impossibile aprire " + path + ": this build cannot read workbook files yet");
+  EXPECT_EQ(app.document.blocks.size(), 1u);
+  std::remove(path.c_str());
 }
 
 }  // namespace
