@@ -72,19 +72,19 @@ void begin_frame(Application& app, const FrameInput& input, WindowCommands& comm
     app.zoom = stepped_zoom(app.zoom * input.zoom_factor);
     zoom_changed(app);
   }
-  if (input.keys.zoom_in) {
-    app.zoom = stepped_zoom(app.zoom + 0.1f);
-    zoom_changed(app);
-  }
-  if (input.keys.zoom_out) {
-    app.zoom = stepped_zoom(app.zoom - 0.1f);
-    zoom_changed(app);
-  }
-  if (input.keys.zoom_reset) {
-    app.zoom = 1.0f;
-    zoom_changed(app);
-  }
+  if (input.keys.zoom_in) step_zoom(app, ZoomStep::In);
+  if (input.keys.zoom_out) step_zoom(app, ZoomStep::Out);
+  if (input.keys.zoom_reset) step_zoom(app, ZoomStep::Reset);
   set_document_zoom(app.zoom);
+}
+
+void step_zoom(Application& app, ZoomStep step) {
+  switch (step) {
+    case ZoomStep::In: app.zoom = stepped_zoom(app.zoom + 0.1f); break;
+    case ZoomStep::Out: app.zoom = stepped_zoom(app.zoom - 0.1f); break;
+    case ZoomStep::Reset: app.zoom = 1.0f; break;
+  }
+  zoom_changed(app);
 }
 
 void handle_help_key(Application& app, const FrameKeys& keys) {

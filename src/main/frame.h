@@ -57,6 +57,11 @@ void set_document_zoom(float zoom) noexcept;
 // to 50..300, divided by 100.
 float stepped_zoom(float zoom) noexcept;
 
+enum class ZoomStep : unsigned char { In, Out, Reset };
+// One step of the zoom keys and buttons: 0.1 up or down (within 0.5..3.0)
+// or back to 1.0; the drawing code's zoom follows at once.
+void step_zoom(Application& app, ZoomStep step);
+
 // Steps 1 to 4: frame count and placement, the close request (settings
 // written at once, then the close cancelled behind the save prompt or let
 // through), and the zoom.

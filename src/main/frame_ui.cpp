@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "src/main/look.h"
 #include "src/main/translate.h"
@@ -72,22 +74,112 @@ const PanelSpec kPages{"pages", false, 0xF0F2F5, {10, 10, 3, 3}, 0xDCDCDC};
 
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
-void title_band(Application& app, const FrameUi& ui) {
-  if (ui.logo != nullptr) {
-    ImGui::Image(ui.logo, ImVec2(20, 20));
-    ImGui::SameLine();
-  }
-  ImGui::PushStyleColor(ImGuiCol_Text, col(0xFFFFFF));
-  text(app.document_name());
+// The maker's name of the logo's hover text and the band's right end; the
+// product owner supplies it.
+constexpr std::string_view kMakerName = "";
+
+void paint_icon(ImDrawList* list, ImVec2 min, ImVec2 max, std::span<const SizedTexture> set) {
+  if (auto id = pick_icon(set, max.x - min.x, ImGui::GetIO().DisplayFramebufferScale.x)) list->AddImage(*id, min, max);
+}
+
+// A glyph button of the title band; `enabled` false draws it dimmed and
+// ignores clicks. Returns whether it was clicked.
+bool band_button(const char* glyph, const char* id, std::string_view hint, bool enabled) {
+  ImGui::PushStyleColor(ImGuiCol_Text, enabled ? col(0xFFFFFF) : col(0xFFFFFF, 110));
+  ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);  // the colour above is the dimming
+  if (!enabled) ImGui::BeginDisabled();
+  const std::string label = std::string(glyph) + "###" + id;
+  const bool clicked = ImGui::Button(label.c_str(), ImVec2(32, 28));
+  if (!enabled) ImGui::EndDisabled();
+  ImGui::PopStyleVar();
   ImGui::PopStyleColor();
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    const std::string text(translate_ui_text(hint));
+    ImGui::SetTooltip("%s", text.c_str());
+  }
+  return clicked && enabled;
+}
+
+void title_band(Application& app, const FrameUi& ui) {
+  const UiFonts& fonts = ui_fonts();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
+  const ImVec2 row_min = ImGui::GetCursorScreenPos();
+
+  // The logo: 28 x 28 points that open the About window.
+  if (ImGui::InvisibleButton("logo", ImVec2(28, 28))) app.about_open = true;
+  if (ImGui::IsItemHovered()) {
+    std::string tip = "Tavix";
+    if (!kMakerName.empty()) tip += " \u00B7 " + std::string(kMakerName);
+    ImGui::SetTooltip("%s", tip.c_str());
+  }
+  paint_icon(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ui.logo_icons);
+  ImGui::SameLine(0, 4 + 8);
+
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_Button, col(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, col(0x1E4075));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, col(0x16315C));
+  if (fonts.icons != nullptr) ImGui::PushFont(fonts.icons);
+  if (band_button("\U0001F4BE", "save", "Salva (Ctrl+S)", true)) {
+    app.commit_cell_edit();
+    app.save();
+  }
+  ImGui::SameLine();
+  if (band_button("\u21B6", "undo", "Annulla (Ctrl+Z)", !app.undo_stack.empty())) app.undo();
+  ImGui::SameLine();
+  if (band_button("\u21B7", "redo", "Ripeti (Ctrl+Y)", !app.redo_stack.empty())) app.redo();
+  if (fonts.icons != nullptr) ImGui::PopFont();
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar();
+
+  // The title is painted, not laid out: centred on the whole band, it never
+  // pushes the buttons or the right-hand content aside.
+  const ImVec2 wpos = ImGui::GetWindowPos();
+  const float band_w = ImGui::GetWindowSize().x;
+  const std::string title = window_title_text(app);
+  ImFont* font = fonts.body != nullptr ? fonts.body : ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(14.5f, FLT_MAX, 0, title.c_str());
+  const float centre_y = row_min.y + 14;
+  ImGui::GetWindowDrawList()->AddText(font, 14.5f, ImVec2(wpos.x + (band_w - size.x) / 2, centre_y - size.y / 2),
+                                      col(0xFFFFFF), title.c_str());
+
+  // The right end: the maker's name.
+  if (!kMakerName.empty()) {
+    const std::string maker(kMakerName);
+    const ImVec2 msize = font->CalcTextSizeA(12.0f, FLT_MAX, 0, maker.c_str());
+    const float right = wpos.x + band_w - 12;
+    ImGui::GetWindowDrawList()->AddText(font, 12.0f, ImVec2(right - msize.x, centre_y - msize.y / 2),
+                                        col(0xFFFFFF, 170), maker.c_str());
+  }
+  ImGui::PopStyleVar();
 }
 
 void status_bar(Application& app) {
+  ImGui::PushStyleColor(ImGuiCol_Text, col(0x1F242B));
   text(app.status_text);
-  const std::string zoom = std::to_string(static_cast<int>(std::lround(app.zoom * 100))) + "%";
-  const float w = ImGui::CalcTextSize(zoom.c_str()).x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowContentRegionMax().x - w));
-  text(zoom);
+  ImGui::PopStyleColor();
+
+  // The zoom controls, laid out from the right end.
+  const std::string percent = std::to_string(static_cast<int>(std::lround(app.zoom * 100))) + "%###zoom100";
+  const ImGuiStyle& style = ImGui::GetStyle();
+  auto width = [&](const char* label) { return ImGui::CalcTextSize(label, nullptr, true).x + style.FramePadding.x * 2; };
+  const float total = width("+") + width("\u2212") + width(percent.c_str()) + style.ItemSpacing.x * 2;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, ImGui::GetWindowContentRegionMax().x - total));
+  auto tooltip = [](std::string_view hint) {
+    if (ImGui::IsItemHovered()) {
+      const std::string t(translate_ui_text(hint));
+      ImGui::SetTooltip("%s", t.c_str());
+    }
+  };
+  // Laid out from the right: "+" at the end, "−" before it, the percentage first.
+  if (ImGui::SmallButton(percent.c_str())) step_zoom(app, ZoomStep::Reset);
+  tooltip("Torna al 100%");
+  ImGui::SameLine();
+  if (ImGui::SmallButton("\u2212")) step_zoom(app, ZoomStep::Out);
+  tooltip("Rimpicciolisci");
+  ImGui::SameLine();
+  if (ImGui::SmallButton("+")) step_zoom(app, ZoomStep::In);
+  tooltip("Ingrandisci (Ctrl + rotella)");
 }
 
 void page_strip(Application& app) {
@@ -228,6 +320,16 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
 }
 
 }  // namespace
+
+std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float width, float pixels_per_point) {
+  if (set.empty()) return std::nullopt;
+  const double wanted = std::round(static_cast<double>(width) * static_cast<double>(pixels_per_point));
+  // NaN and negative sizes want the smallest texture; huge ones the largest.
+  const uint32_t want = !(wanted > 0) ? 0 : wanted >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(wanted);
+  for (const SizedTexture& t : set)
+    if (t.size >= want) return t.id;
+  return set.back().id;
+}
 
 void draw_frame(Application& app, const FrameInput& input, WindowCommands& commands, FrameUi& ui) {
   // Steps 1 to 4: window bookkeeping, close request, zoom. Step 5 (shortcuts,

@@ -5,6 +5,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include <imgui.h>
 
@@ -13,6 +17,12 @@
 
 namespace tavix {
 
+// One texture of an icon set.
+struct SizedTexture {
+  uint32_t size = 0;  // pixels a side
+  ImTextureID id = nullptr;
+};
+
 // Drawing state that lives across frames but is no concern of the
 // application: the panels' heights of the last frame (a panel's height is
 // known once it is drawn) and the program's pictures.
@@ -20,7 +30,14 @@ struct FrameUi {
   std::array<float, 5> panel_heights{};
   ImTextureID logo = nullptr;
   ImTextureID logo_big = nullptr;
+  std::vector<SizedTexture> logo_icons;   // ascending size
+  std::vector<SizedTexture> maker_icons;  // ascending size
 };
+
+// The texture of an icon set (ascending sizes) that suits a square of
+// `width` points on a screen of `pixels_per_point`: the first at least as
+// large as the wanted pixels, else the largest; none for an empty set.
+std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float width, float pixels_per_point);
 
 // One whole frame: begin_frame, the panels, the central area, the windows,
 // the save prompt and end_frame.

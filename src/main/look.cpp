@@ -35,18 +35,43 @@ const ImWchar* interface_glyph_ranges() {
   return ranges;
 }
 
-ImFont* add_font(const std::optional<std::string>& file, float size) {
+// Pictographs the chrome shows ("💾", "🗄", "🧾", ...) and symbols beyond
+// the text font's, taken from a symbol font merged into each text font.
+const ImWchar* symbol_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x2190, 0x21FF,    // arrows
+      0x2300, 0x23FF,    // technical symbols
+      0x2600, 0x27BF,    // symbols and dingbats
+      0x2B00, 0x2BFF,    // more arrows and shapes
+      0x1F300, 0x1FAFF,  // pictographs
+      0,
+  };
+  return ranges;
+}
+
+ImFont* add_font(const std::optional<std::string>& file, const std::optional<std::string>& symbols, float size) {
   ImGuiIO& io = ImGui::GetIO();
+  ImFont* font = nullptr;
   if (file) {
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
-    if (ImFont* font = io.Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges()))
-      return font;
+    font = io.Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges());
   }
-  ImFontConfig config;
-  config.SizePixels = size;
-  return io.Fonts->AddFontDefault(&config);
+  if (font == nullptr) {
+    ImFontConfig config;
+    config.SizePixels = size;
+    font = io.Fonts->AddFontDefault(&config);
+  }
+  if (symbols) {
+    // Glyphs the text font already has stay the text font's.
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.OversampleH = 1;
+    merge.OversampleV = 1;
+    io.Fonts->AddFontFromFileTTF(symbols->c_str(), size, &merge, symbol_glyph_ranges());
+  }
+  return font;
 }
 
 }  // namespace
@@ -120,10 +145,17 @@ UiFonts install_ui_fonts() {
   io.Fonts->Clear();
   const std::optional<std::string> sans = find_font_file("sans-serif");
   const std::optional<std::string> mono = find_font_file("monospace");
-  g_fonts.body = add_font(sans, 14.0f);  // first added: the default font
-  g_fonts.small = add_font(sans, 11.5f);
-  g_fonts.heading = add_font(sans, 20.0f);
-  g_fonts.mono = add_font(mono, 13.0f);
+  // Only a font that really is the symbol font: fontconfig answers every
+  // pattern with its best match, which would merge the text font again.
+  std::optional<std::string> symbols = find_font_file("Symbola");
+  if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
+  g_fonts.body = add_font(sans, symbols, 14.0f);  // first added: the default font
+  // The pictographs are drawn at the body size and on the glyph buttons only;
+  // each merged copy costs the atlas room.
+  g_fonts.small = add_font(sans, std::nullopt, 11.5f);
+  g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
+  g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
+  g_fonts.icons = add_font(sans, symbols, 17.0f);
   io.FontDefault = g_fonts.body;
   return g_fonts;
 }

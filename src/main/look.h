@@ -15,6 +15,7 @@ struct UiFonts {
   ImFont* small = nullptr;    // 11.5, proportional
   ImFont* heading = nullptr;  // 20, proportional
   ImFont* mono = nullptr;     // 13, monospace
+  ImFont* icons = nullptr;    // 17, proportional: the glyph buttons of the chrome
 };
 
 // The light theme: colours, borders, corner radii and spacing.

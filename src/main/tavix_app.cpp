@@ -92,13 +92,14 @@ class TavixApp final : public App {
     ui_.logo = upload(PictureSet::Logo, 48);
     ui_.logo_big = upload(PictureSet::Logo, 256);
     for (const BuiltinPicture& p : builtin_pictures()) {
+      const auto size = static_cast<uint32_t>(p.size);
       if (p.set == PictureSet::Logo && p.size == 48) {
-        if (ui_.logo != nullptr) logo_icons_.push_back({p.size, ui_.logo});
+        if (ui_.logo != nullptr) ui_.logo_icons.push_back({size, ui_.logo});
         continue;
       }
       if (p.set == PictureSet::Logo && p.size == 256) continue;
       if (ImTextureID id = upload(p.set, p.size))
-        (p.set == PictureSet::Logo ? logo_icons_ : maker_icons_).push_back({p.size, id});
+        (p.set == PictureSet::Logo ? ui_.logo_icons : ui_.maker_icons).push_back({size, id});
     }
   }
 
@@ -130,11 +131,6 @@ class TavixApp final : public App {
   bool wants_redraw() const override { return redraw_; }
 
  private:
-  struct SizedTexture {
-    int size;
-    ImTextureID id;
-  };
-
   ViewportInfo read_viewport() const {
     ViewportInfo vp;
     vp.close_requested = glfwWindowShouldClose(window_) == GLFW_TRUE;
@@ -155,8 +151,6 @@ class TavixApp final : public App {
   Application app_;
   FrameUi ui_;
   std::vector<ImTextureID> owned_textures_;
-  std::vector<SizedTexture> logo_icons_;   // ascending size
-  std::vector<SizedTexture> maker_icons_;  // ascending size
   bool finished_ = false;
   bool redraw_ = false;
 };

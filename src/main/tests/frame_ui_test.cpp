@@ -4,7 +4,9 @@
 
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "src/main/tests/headless_ui.h"
 #include "src/main/translate.h"
@@ -119,6 +121,71 @@ TEST_F(FrameUiTest, HelpKeyAndAboutWindow) {
   app.about_open = true;
   run();
   EXPECT_TRUE(app.about_open);
+}
+
+TEST_F(FrameUiTest, LogoOpensAboutAndHistoryButtonsFollowTheStacks) {
+  run();
+  ImGuiIO& io = ImGui::GetIO();
+  auto click_at = [&](ImVec2 at) {
+    io.MousePos = at;
+    run();
+    io.MouseDown[0] = true;
+    run();
+    io.MouseDown[0] = false;
+    run();
+  };
+  // The logo sits at the band's left margin (10, 5), 28 points square.
+  click_at(ImVec2(24, 19));
+  EXPECT_TRUE(app.about_open);
+
+  // Undo is dimmed and ignores clicks while the stack is empty; after an
+  // edit it undoes. Buttons: 12 points after the logo, 32 wide, 4 apart.
+  const ImVec2 undo_button(10 + 28 + 12 + 32 + 4 + 16, 19);
+  app.document.blocks.front().text()->text = "before";
+  click_at(undo_button);
+  EXPECT_EQ(app.document.blocks.front().text()->text, "before");
+  app.snapshot_for_edit();
+  app.document.blocks.front().text()->text = "after";
+  click_at(undo_button);
+  EXPECT_EQ(app.document.blocks.front().text()->text, "before");
+  EXPECT_EQ(app.status_text, "Annullato.");
+}
+
+TEST_F(FrameUiTest, StatusBarZoomButtons) {
+  run();
+  run();
+  ImGuiIO& io = ImGui::GetIO();
+  auto click_at = [&](ImVec2 at) {
+    io.MousePos = at;
+    run();
+    io.MouseDown[0] = true;
+    run();
+    io.MouseDown[0] = false;
+    run();
+  };
+  // "+" is the last control of the status bar, at its right end.
+  ImGuiWindow* status = window("status");
+  ASSERT_NE(status, nullptr);
+  const float y = status->Pos.y + status->Size.y / 2;
+  click_at(ImVec2(1280 - 10 - 6, y));
+  EXPECT_FLOAT_EQ(app.zoom, 1.1f);
+}
+
+TEST(PickIcon, FirstLargeEnoughElseTheLargest) {
+  std::vector<SizedTexture> set;
+  for (uint32_t s : {16u, 20u, 24u, 28u, 32u, 40u, 48u, 56u, 64u})
+    set.push_back({s, reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(s))});
+  struct Case {
+    float width, ppp;
+    uint32_t expected;
+  };
+  for (const Case& c : std::vector<Case>{{24, 1.25f, 32}, {100, 1, 64}, {28, 1, 28}, {28, 2, 56}, {1, 1, 16},
+                                         {0, 1, 16}, {-5, 1, 16}, {1e30f, 1, 64}}) {
+    auto got = pick_icon(set, c.width, c.ppp);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(*got), c.expected) << c.width << " x " << c.ppp;
+  }
+  EXPECT_FALSE(pick_icon({}, 24, 1));
 }
 
 }  // namespace
