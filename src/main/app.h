@@ -167,6 +167,9 @@ class Application {
   bool about_open = false;
   bool shortcuts_open = false;
   float ribbon_height = 0;
+  // The width of the central area, stored by the paged view each frame; the
+  // page-width zoom reads it.
+  float available_width = 0;
   float row_height_input = 20;
   float col_width_input = 64;
 

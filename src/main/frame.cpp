@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "src/main/translate.h"
 
@@ -85,6 +86,24 @@ void step_zoom(Application& app, ZoomStep step) {
     case ZoomStep::Reset: app.zoom = 1.0f; break;
   }
   zoom_changed(app);
+}
+
+std::vector<BlockRange> printed_pages(const std::vector<doc::DocBlock>& blocks) {
+  std::vector<BlockRange> pages;
+  std::size_t start = 0;
+  for (std::size_t j = 0; j < blocks.size(); ++j) {
+    if (blocks[j].kind() != doc::DocBlock::Kind::PageBreak) continue;
+    pages.push_back({start, j + 1});
+    start = j + 1;
+  }
+  pages.push_back({start, blocks.size()});
+  return pages;
+}
+
+WindowSize paper_size(const PageGeometry& page, float zoom) {
+  WindowSize size{page.width * zoom, page.height * zoom};
+  if (page.landscape) std::swap(size.width, size.height);
+  return size;
 }
 
 void handle_help_key(Application& app, const FrameKeys& keys) {

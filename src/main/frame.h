@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/main/app.h"
 
@@ -61,6 +62,21 @@ enum class ZoomStep : unsigned char { In, Out, Reset };
 // One step of the zoom keys and buttons: 0.1 up or down (within 0.5..3.0)
 // or back to 1.0; the drawing code's zoom follows at once.
 void step_zoom(Application& app, ZoomStep step);
+
+// The active page cut into printed pages at its page breaks: half-open
+// ranges of block positions, each but the last ending just after a page
+// break. No blocks give the one range [0, 0); a trailing page break gives an
+// empty last range.
+struct BlockRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const BlockRange&) const = default;
+};
+std::vector<BlockRange> printed_pages(const std::vector<doc::DocBlock>& blocks);
+
+// The sheet of paper of the page setup at `zoom`: width and height, swapped
+// in landscape.
+WindowSize paper_size(const PageGeometry& page, float zoom);
 
 // Steps 1 to 4: frame count and placement, the close request (settings
 // written at once, then the close cancelled behind the save prompt or let

@@ -196,8 +196,76 @@ void page_strip(Application& app) {
   }
 }
 
-// The active page as a sheet of paper: the text of its paragraphs and a
-// line per workbook block, until the page view draws the blocks themselves.
+// The blocks of one printed page, until the block drawing lands: the text
+// of each paragraph and a line per workbook block.
+void page_blocks(const Application& app, BlockRange range) {
+  ImGui::PushStyleColor(ImGuiCol_Text, col(0x1F242B));
+  for (std::size_t i = range.start; i < range.end && i < app.document.blocks.size(); ++i) {
+    const doc::DocBlock& block = app.document.blocks[i];
+    if (const doc::TextBlock* t = block.text()) {
+      ImGui::PushTextWrapPos(0);
+      text(t->text.empty() ? std::string_view(" ") : std::string_view(t->text));
+      ImGui::PopTextWrapPos();
+    } else if (const doc::WorkbookBlock* wb = block.sheet()) {
+      text("\u25A6 " + wb->title);
+    }
+  }
+  ImGui::PopStyleColor();
+}
+
+// The white sheet of paper: a one-point border, a soft shadow, the margins
+// inside and the content drawn within them.
+template <typename Content>
+void paper_frame(const char* id, WindowSize size, const PageGeometry& page, float zoom, Content&& content) {
+  ImDrawList* list = ImGui::GetWindowDrawList();
+  const ImVec2 min = ImGui::GetCursorScreenPos();
+  const ImVec2 max(min.x + size.width, min.y + size.height);
+  for (int i = 1; i <= 4; ++i)  // the shadow: a few widening, fading outlines
+    list->AddRect(ImVec2(min.x - i, min.y - i + 2), ImVec2(max.x + i, max.y + i + 2), col(0x000000, 16 - 3 * i), 0, 0,
+                  1.0f);
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, col(0xFFFFFF));
+  ImGui::PushStyleColor(ImGuiCol_Border, col(0xD5D9DE));
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
+  ImGui::BeginChild(id, ImVec2(size.width, size.height), true, ImGuiWindowFlags_NoScrollbar);
+  ImGui::SetCursorPos(ImVec2(page.margin_left * zoom, page.margin_top * zoom));
+  ImGui::PushTextWrapPos(size.width - page.margin_right * zoom);
+  ImGui::BeginGroup();
+  content();
+  ImGui::EndGroup();
+  ImGui::PopTextWrapPos();
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+}
+
+// The active page as sheets of paper stacked vertically, one per printed
+// page, each with its number under it.
+void paged_view(Application& app) {
+  const float zoom = document_zoom();
+  const WindowSize paper = paper_size(app.page_setup, zoom);
+  const float avail = ImGui::GetContentRegionAvail().x;
+  app.available_width = avail;
+  ImGui::Dummy(ImVec2(0, 24));
+  const std::vector<BlockRange> pages = printed_pages(app.document.blocks);
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    const float left = std::round(std::max(16.0f, (avail - paper.width) / 2) * 32.0f) / 32.0f;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
+    const std::string id = "paper" + std::to_string(k);
+    paper_frame(id.c_str(), paper, app.page_setup, zoom, [&] { page_blocks(app, pages[k]); });
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
+    const std::string label = std::string(app.english() ? "Page " : "Pagina ") + std::to_string(k + 1);
+    const UiFonts& fonts = ui_fonts();
+    if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
+    ImGui::PushStyleColor(ImGuiCol_Text, col(0x6B7380));
+    text(label);
+    ImGui::PopStyleColor();
+    if (fonts.small != nullptr) ImGui::PopFont();
+    ImGui::Dummy(ImVec2(0, 16));
+  }
+  ImGui::Dummy(ImVec2(0, 24));
+}
+
 void central_area(Application& app, float top, float bottom, float width) {
   ImGui::SetNextWindowPos(ImVec2(0, top));
   ImGui::SetNextWindowSize(ImVec2(width, std::max(0.0f, bottom - top)));
@@ -208,34 +276,7 @@ void central_area(Application& app, float top, float bottom, float width) {
   if (ImGui::Begin("central", nullptr,
                    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar)) {
-    const float zoom = document_zoom();
-    constexpr float kPointsPerPixel = 0.75f;  // 72 points per 96 pixels
-    const float paper_w = app.page_setup.width * kPointsPerPixel * zoom;
-    const float margin = app.page_setup.margin_left * kPointsPerPixel * zoom;
-    const float avail = ImGui::GetContentRegionAvail().x;
-    const float x = std::max(16.0f, (avail - paper_w) / 2);
-    ImGui::SetCursorPos(ImVec2(x, 16));
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, col(0xFFFFFF));
-    ImGui::PushStyleColor(ImGuiCol_Border, col(0xD5D9DE));
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin, margin));
-    ImGui::BeginChild("paper", ImVec2(paper_w, app.page_setup.height * kPointsPerPixel * zoom), true,
-                      ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar);
-    ImGui::PushStyleColor(ImGuiCol_Text, col(0x1F242B));
-    for (const doc::DocBlock& block : app.document.blocks) {
-      if (const doc::TextBlock* t = block.text()) {
-        ImGui::PushTextWrapPos(0);
-        text(t->text.empty() ? std::string_view(" ") : std::string_view(t->text));
-        ImGui::PopTextWrapPos();
-      } else if (const doc::WorkbookBlock* wb = block.sheet()) {
-        text("\u25A6 " + wb->title);
-      }
-    }
-    ImGui::PopStyleColor();
-    ImGui::EndChild();
-    ImGui::PopStyleVar(2);
-    ImGui::PopStyleColor(2);
-    ImGui::Dummy(ImVec2(0, 16));
+    paged_view(app);
   }
   ImGui::End();
   ImGui::PopStyleVar(3);

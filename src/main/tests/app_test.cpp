@@ -608,3 +608,39 @@ TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(PagedView, PrintedPagesEndAfterEachPageBreak) {
+  using doc::DocBlock;
+  auto para = [] { return DocBlock::paragraph("x"); };
+  auto brk = [] { return DocBlock{doc::PageBreak{}}; };
+  struct Case {
+    std::vector<DocBlock> blocks;
+    std::vector<BlockRange> pages;
+  };
+  std::vector<Case> cases;
+  cases.push_back({{}, {{0, 0}}});
+  cases.push_back({{para(), para()}, {{0, 2}}});
+  cases.push_back({{para(), brk(), para(), brk(), para()}, {{0, 2}, {2, 4}, {4, 5}}});
+  cases.push_back({{para(), brk()}, {{0, 2}, {2, 2}}});
+  cases.push_back({{brk(), brk()}, {{0, 1}, {1, 2}, {2, 2}}});
+  for (const Case& c : cases) EXPECT_EQ(printed_pages(c.blocks), c.pages) << c.blocks.size() << " blocks";
+}
+
+TEST(PagedView, PaperFollowsZoomAndOrientation) {
+  PageGeometry page;
+  const WindowSize a4 = paper_size(page, 1.0f);
+  EXPECT_FLOAT_EQ(a4.width, 793.7008f);
+  EXPECT_FLOAT_EQ(a4.height, 1122.5198f);
+  const WindowSize zoomed = paper_size(page, 1.5f);
+  EXPECT_FLOAT_EQ(zoomed.width, 793.7008f * 1.5f);
+  page.landscape = true;
+  const WindowSize landscape = paper_size(page, 1.0f);
+  EXPECT_FLOAT_EQ(landscape.width, 1122.5198f);
+  EXPECT_FLOAT_EQ(landscape.height, 793.7008f);
+}
+
+}  // namespace
+}  // namespace tavix
