@@ -217,6 +217,9 @@ class CompositeDocument {
   // it active.
   std::expected<void, DocError> add_page(std::string_view name);
   std::expected<void, DocError> rename_page(std::size_t index, std::string_view name);
+  // Pages `a` and `b` exchange places; the active page stays the active page
+  // wherever it goes. An index out of range changes nothing.
+  void swap_pages(std::size_t a, std::size_t b);
   // `index` must be a page index. The page's sheets leave the workbook
   // unless a block of another page still shows them.
   std::expected<void, DocError> remove_page(std::size_t index);

@@ -105,6 +105,17 @@ std::expected<void, DocError> CompositeDocument::add_page(std::string_view name)
   return {};
 }
 
+void CompositeDocument::swap_pages(std::size_t a, std::size_t b) {
+  if (a >= pages.size() || b >= pages.size() || a == b) return;
+  // The active page's blocks live in `blocks`, not in its Page, so moving the
+  // Page records and the active index together keeps that true.
+  std::swap(pages[a], pages[b]);
+  if (active_page == a)
+    active_page = b;
+  else if (active_page == b)
+    active_page = a;
+}
+
 std::expected<void, DocError> CompositeDocument::rename_page(std::size_t index, std::string_view name) {
   std::expected<std::string, DocError> checked = validate_page_name(pages, name, index);
   if (!checked) return std::unexpected(std::move(checked.error()));

@@ -97,6 +97,20 @@ void Application::set_language(FormulaLang language) {
                                                                           : "Interfaccia e formule in italiano."));
 }
 
+void Application::switch_page(std::size_t index) {
+  if (index == document.active_page || index >= document.pages.size()) return;
+  commit_cell_edit();
+  document.switch_page(index);
+  sheet_selection.reset();
+  text_focus.reset();
+  text_selection.reset();
+  typing_undo.reset();
+  sheet_active = false;
+  current_block = 0;
+  pending_cursor.reset();
+  status_text = format_ui_text("Pagina {}.", {document.pages[document.active_page].name});
+}
+
 // --- edits through the engine
 
 bool Application::run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args) {
@@ -192,6 +206,7 @@ void Application::reset_document_state() {
   text_focus.reset();
   active_word_block.reset();
   text_selection.reset();
+  page_rename_text.reset();
   modified = false;
   new_sheet_name = doc::next_free_sheet_name(document);
 }

@@ -155,6 +155,13 @@ class Application {
   // The grid's drag picks a range for the formula being typed.
   bool reference_drag = false;
 
+  // The page whose name is being edited in the page strip, and the text
+  // typed so far (none while no rename is in progress).
+  std::size_t page_rename_index = 0;
+  std::optional<std::string> page_rename_text;
+  // The rename field takes the keyboard on the next frame.
+  bool rename_focus_request = false;
+
   // --- application services
   AppSettings settings;
   FormulaLang formula_lang = FormulaLang::It;
@@ -205,6 +212,11 @@ class Application {
   // The language switch: interface texts and formula function names. A new
   // language is stored in the settings at once; the same one does nothing.
   void set_language(FormulaLang language);
+
+  // Makes page `index` active (no undo step): the typed cell text is
+  // committed, the selections and the caret state reset, the page named in
+  // the status line.
+  void switch_page(std::size_t index);
 
   // --- edits through the engine
   // Runs an engine command on the named sheet as one undoable edit: the

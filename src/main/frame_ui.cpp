@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/main/look.h"
+#include "src/main/page_strip.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -180,20 +181,6 @@ void status_bar(Application& app) {
   ImGui::SameLine();
   if (ImGui::SmallButton("+")) step_zoom(app, ZoomStep::In);
   tooltip("Ingrandisci (Ctrl + rotella)");
-}
-
-void page_strip(Application& app) {
-  for (std::size_t i = 0; i < app.document.pages.size(); ++i) {
-    if (i > 0) ImGui::SameLine();
-    const std::string& name = app.document.pages[i].name;
-    if (i == app.document.active_page) {
-      ImGui::PushStyleColor(ImGuiCol_Text, col(0x2B579A));
-      text(name);
-      ImGui::PopStyleColor();
-    } else {
-      text(name);
-    }
-  }
 }
 
 // The blocks of one printed page, until the block drawing lands: the text
@@ -400,7 +387,7 @@ void draw_frame(Application& app, const FrameInput& input, WindowCommands& comma
   ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
   bottom -= ui.panel_heights[3];
   const float pages_y = bottom - ui.panel_heights[4];
-  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { page_strip(app); });
+  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app); });
   bottom -= ui.panel_heights[4];
 
   // 8. The central area.

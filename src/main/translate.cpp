@@ -97,4 +97,24 @@ ArgumentList parse_argument_list(std::string_view argument_text) {
   return list;
 }
 
+std::string format_ui_text(std::string_view italian_template, std::initializer_list<std::string_view> values) {
+  const std::string_view t = translate_ui_text(italian_template);
+  std::string out;
+  out.reserve(t.size() + 32);
+  const std::string_view* next = values.begin();
+  std::size_t i = 0;
+  while (i < t.size()) {
+    const std::size_t open = t.find('{', i);
+    const std::size_t close = open == std::string_view::npos ? std::string_view::npos : t.find('}', open);
+    if (close == std::string_view::npos || next == values.end()) {
+      out.append(t.substr(i));
+      break;
+    }
+    out.append(t.substr(i, open - i));
+    out.append(*next++);
+    i = close + 1;
+  }
+  return out;
+}
+
 }  // namespace tavix

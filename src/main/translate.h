@@ -9,6 +9,7 @@
 // English, and never changes afterwards: any thread may look texts up.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,11 @@ FormulaLang ui_language();
 // ("{n} di {}") before the values are put in. A text of the table is
 // followed by a NUL, so its data() can go to an interface that wants one.
 std::string_view translate_ui_text(std::string_view text);
+
+// A translated template with its placeholders filled: each "{...}" in turn
+// ("{}", "{n}", "{name}") takes the next value; a placeholder without a
+// value stays as written.
+std::string format_ui_text(std::string_view italian_template, std::initializer_list<std::string_view> values);
 
 // The same for a NUL-terminated text, giving a NUL-terminated text.
 const char* translate_ui_text(const char* text);
