@@ -20,7 +20,8 @@ void BM_EmptyDocumentFrame(benchmark::State& state) {
   FrameUi ui;
   for (auto _ : state) {
     WindowCommands commands;
-    ImDrawData* data = ui_host.frame([&] { draw_frame(app, FrameInput{}, commands, ui); });
+    FrameInput input;
+    ImDrawData* data = ui_host.frame([&] { draw_frame(app, input, commands, ui); });
     benchmark::DoNotOptimize(data->TotalVtxCount);
   }
 }

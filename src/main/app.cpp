@@ -134,6 +134,30 @@ bool Application::run_on_named_sheet(std::string_view sheet, std::string_view co
   return true;
 }
 
+bool Application::run_on_sheet(std::string_view command, JsonValue args) {
+  commit_cell_edit();
+  if (!sheet_selection) {
+    status_text = std::string(translate_ui_text("Seleziona prima una o più celle di un foglio."));
+    return false;
+  }
+  snapshot_for_edit();
+  const ActiveSelection sel = *sheet_selection;
+  const RangeRef range = RangeRef::from_corners(sel.anchor_row, sel.anchor_col, sel.row, sel.col);
+  CommandResult result = document.run_sheet_command(sel.sheet, sel.row, sel.col, range, command, std::move(args));
+  if (!result) {
+    drop_last_snapshot();
+    status_text = result.error();
+    return false;
+  }
+  // The engine's messages for the user, in order: the last one stays shown.
+  std::vector<UiRequest> requests = std::move(document.engine.ui_requests);
+  document.engine.ui_requests.clear();
+  for (UiRequest& r : requests)
+    if (r.kind == UiRequest::Kind::Notice && r.text) status_text = std::move(*r.text);
+  reload_cell_text();
+  return true;
+}
+
 void Application::add_sheet_to_block(std::size_t block) {
   commit_cell_edit();
   snapshot_for_edit();

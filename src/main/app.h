@@ -225,6 +225,12 @@ class Application {
   // pops the snapshot again and shows its text. A sheet the workbook does
   // not have does nothing. True when the command ran and succeeded.
   bool run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args);
+  // Runs an engine command on the selected cells as one undoable edit:
+  // commits the typed text, needs a selection ("Seleziona prima una o più
+  // celle di un foglio."), runs on the range between anchor and active cell,
+  // drops the snapshot again on failure, shows the engine's messages and
+  // reloads the cell text. True when the command ran.
+  bool run_on_sheet(std::string_view command, JsonValue args);
   // A new sheet with the next free name, shown after the active view of the
   // workbook block at `block`, becomes the selection at A1.
   void add_sheet_to_block(std::size_t block);

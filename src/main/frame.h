@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "src/main/app.h"
+#include "src/main/shortcuts.h"
 
 namespace tavix {
 
@@ -40,6 +41,7 @@ struct FrameInput {
   ViewportInfo viewport;
   float zoom_factor = 1.0f;  // pinch or Ctrl with the mouse wheel
   FrameKeys keys;
+  ShortcutInput shortcuts;  // step 5
 };
 
 // What the update asks of the window at the end of the frame.
@@ -47,7 +49,8 @@ struct WindowCommands {
   bool maximize = false;
   bool cancel_close = false;
   bool close = false;
-  std::optional<std::string> title;  // only when it changed
+  std::optional<std::string> title;      // only when it changed
+  std::optional<std::string> clipboard;  // text for the system clipboard
 };
 
 // The zoom the drawing code reads: one process-wide value, main thread only.

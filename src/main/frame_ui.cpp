@@ -359,10 +359,13 @@ std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float wi
   return set.back().id;
 }
 
-void draw_frame(Application& app, const FrameInput& input, WindowCommands& commands, FrameUi& ui) {
-  // Steps 1 to 4: window bookkeeping, close request, zoom. Step 5 (shortcuts,
-  // grid keys, clipboard) joins here with the grid.
+void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, FrameUi& ui) {
+  // Steps 1 to 4: window bookkeeping, close request, zoom.
   begin_frame(app, input, commands);
+  // 5. Shortcuts, the keys of the sheet selection, clipboard and typing.
+  ShortcutOutput shortcut_out;
+  handle_shortcuts(app, input.shortcuts, shortcut_out);
+  if (shortcut_out.clipboard) commands.clipboard = std::move(shortcut_out.clipboard);
 
   const ImGuiViewport* vp = ImGui::GetMainViewport();
   const float width = vp->Size.x;

@@ -41,6 +41,6 @@ std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float wi
 
 // One whole frame: begin_frame, the panels, the central area, the windows,
 // the save prompt and end_frame.
-void draw_frame(Application& app, const FrameInput& input, WindowCommands& commands, FrameUi& ui);
+void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, FrameUi& ui);
 
 }  // namespace tavix

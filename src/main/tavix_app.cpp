@@ -8,10 +8,12 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include "sheet/core/utf8.h"
 #include "src/main/frame_ui.h"
 #include "src/main/icon.h"
 #include "src/main/look.h"
 #include "src/main/pictures.h"
+#include "src/main/shortcuts.h"
 
 namespace tavix {
 
@@ -68,6 +70,82 @@ FrameKeys read_keys() {
   return keys;
 }
 
+// The key a press stands for: letters by the character they write on the
+// user's layout (so Ctrl+Z is where the Z is printed), the others by their
+// position.
+std::optional<Key> shortcut_key(int code) {
+  switch (code) {
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return Key::Enter;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_F2: return Key::F2;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    default: break;
+  }
+  const std::string_view c = layout_char(code);
+  if (c.size() != 1) return std::nullopt;
+  switch (c[0]) {
+    case 'b': return Key::B;
+    case 'd': return Key::D;
+    case 'e': return Key::E;
+    case 'f': return Key::F;
+    case 'h': return Key::H;
+    case 'i': return Key::I;
+    case 'j': return Key::J;
+    case 'l': return Key::L;
+    case 'n': return Key::N;
+    case 'o': return Key::O;
+    case 'p': return Key::P;
+    case 'r': return Key::R;
+    case 's': return Key::S;
+    case 'u': return Key::U;
+    case 'y': return Key::Y;
+    case 'z': return Key::Z;
+    default: return std::nullopt;
+  }
+}
+
+// The frame's presses and clipboard and typing events.
+ShortcutInput read_shortcuts(GLFWwindow* window) {
+  ShortcutInput in;
+  ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl || io.KeySuper;
+  in.widget_has_focus = io.WantTextInput;
+  for (int code = GLFW_KEY_SPACE; code <= GLFW_KEY_LAST && code < IM_ARRAYSIZE(io.KeysDown); ++code) {
+    if (!pressed_now(code)) continue;
+    if (ctrl && !io.KeyAlt) {
+      const std::string_view c = layout_char(code);
+      if (c == "c" || c == "x") {
+        in.events.push_back({c == "c" ? InputEvent::Kind::Copy : InputEvent::Kind::Cut, {}});
+        continue;
+      }
+      if (c == "v") {
+        const char* text = glfwGetClipboardString(window);
+        if (text != nullptr) in.events.push_back({InputEvent::Kind::Paste, text});
+        continue;
+      }
+    }
+    if (std::optional<Key> key = shortcut_key(code))
+      in.presses.push_back({*key, ctrl, io.KeyShift, io.KeyAlt, false, code});
+  }
+  if (!ctrl && !io.InputQueueCharacters.empty()) {
+    std::string typed;
+    for (ImWchar c : io.InputQueueCharacters) {
+      if (c < 0x20 || c == 0x7F) continue;
+      utf8::append(typed, static_cast<char32_t>(c));
+    }
+    if (!typed.empty()) in.events.push_back({InputEvent::Kind::Text, std::move(typed)});
+  }
+  return in;
+}
+
 class TavixApp final : public App {
  public:
   TavixApp(CreationContext& context, Application app) : window_(context.window), textures_(context.textures),
@@ -107,6 +185,7 @@ class TavixApp final : public App {
     FrameInput input;
     input.viewport = read_viewport();
     input.keys = read_keys();
+    input.shortcuts = read_shortcuts(window_);
     ImGuiIO& io = ImGui::GetIO();
     if ((io.KeyCtrl || io.KeySuper) && io.MouseWheel != 0.0f) {
       input.zoom_factor = std::pow(1.1f, io.MouseWheel);
@@ -120,6 +199,10 @@ class TavixApp final : public App {
     if (commands.cancel_close) glfwSetWindowShouldClose(window_, GLFW_FALSE);
     if (commands.close) finished_ = true;
     if (commands.title) glfwSetWindowTitle(window_, commands.title->c_str());
+    if (commands.clipboard) glfwSetClipboardString(window_, commands.clipboard->c_str());
+    // Presses the update took reach no widget after it.
+    for (const KeyPress& p : input.shortcuts.presses)
+      if (p.consumed) consume_key(p.code);
     redraw_ = commands.maximize || commands.title.has_value() || commands.cancel_close;
   }
 

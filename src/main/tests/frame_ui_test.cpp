@@ -25,7 +25,7 @@ class FrameUiTest : public ::testing::Test {
  protected:
   void TearDown() override { set_ui_language(FormulaLang::It); }
 
-  WindowCommands run(const FrameInput& input = {}) {
+  WindowCommands run(FrameInput input = {}) {
     WindowCommands commands;
     ui_host.frame([&] { draw_frame(app, input, commands, ui); });
     return commands;

@@ -1,0 +1,121 @@
+#include "src/main/shortcuts.h"
+
+#include <utility>
+
+#include "src/main/translate.h"
+
+namespace tavix {
+
+namespace {
+
+// The first unconsumed press of `key` with exactly these modifiers (Shift
+// must match: a shortcut written without Shift is not taken with it), taken.
+bool take(ShortcutInput& in, Key key, bool shift = false) {
+  for (KeyPress& p : in.presses) {
+    if (p.consumed || p.key != key || !p.ctrl || p.alt || p.shift != shift) continue;
+    p.consumed = true;
+    return true;
+  }
+  return false;
+}
+
+// A press of `key` without Ctrl or Alt, tested and not consumed; `shift`
+// reports whether Shift was held.
+bool pressed(const ShortcutInput& in, Key key, bool* shift = nullptr, bool* ctrl = nullptr) {
+  for (const KeyPress& p : in.presses) {
+    if (p.consumed || p.key != key || p.alt) continue;
+    if (p.ctrl && ctrl == nullptr) continue;
+    if (shift != nullptr) *shift = p.shift;
+    if (ctrl != nullptr) *ctrl = p.ctrl;
+    return true;
+  }
+  return false;
+}
+
+void global_shortcuts(Application& app, ShortcutInput& in) {
+  if (take(in, Key::Z)) app.undo();
+  if (take(in, Key::Y))
+    app.redo();
+  else if (take(in, Key::Z, true))
+    app.redo();
+  if (take(in, Key::S)) {
+    app.commit_cell_edit();
+    app.save();
+  }
+  if (take(in, Key::O)) app.request_file_action(PendingAction{PendingKind::Open});
+  if (take(in, Key::N)) app.request_file_action(PendingAction{PendingKind::New});
+  // Print, find and replace, the character and alignment actions, the filter
+  // toggle and the fills join this table with the window and ribbon actions
+  // they call.
+}
+
+void clipboard_and_typing(Application& app, ShortcutInput& in, ShortcutOutput& out, bool& typed) {
+  for (InputEvent& e : in.events) {
+    const ActiveSelection& sel = *app.sheet_selection;
+    switch (e.kind) {
+      case InputEvent::Kind::Copy:
+      case InputEvent::Kind::Cut: {
+        const bool cut = e.kind == InputEvent::Kind::Cut;
+        const RangeRef range = RangeRef::from_corners(sel.anchor_row, sel.anchor_col, sel.row, sel.col);
+        CommandResult r = app.document.run_sheet_command(sel.sheet, sel.row, sel.col, range,
+                                                         cut ? "edit.cut" : "edit.copy", JsonValue::object());
+        if (r && r->is_object() && r->contains("text") && (*r)["text"].is_string()) {
+          out.clipboard = (*r)["text"].get<std::string>();
+          app.status_text = std::string(translate_ui_text(cut ? "Tagliato: incolla con Ctrl+V." : "Copiato."));
+        }
+        break;
+      }
+      case InputEvent::Kind::Paste: {
+        JsonValue args = JsonValue::object();
+        args["text"] = e.text;
+        app.run_on_sheet("edit.paste", std::move(args));
+        break;
+      }
+      case InputEvent::Kind::Text:
+        app.begin_cell_edit(std::move(e.text));
+        typed = true;
+        return;
+    }
+    if (!app.sheet_selection) return;
+  }
+}
+
+void grid_keys(Application& app, ShortcutInput& in) {
+  bool shift = false;
+  bool ctrl = false;
+  if (pressed(in, Key::Up, &shift)) return app.move_active_cell(-1, 0, shift);
+  if (pressed(in, Key::Down, &shift)) return app.move_active_cell(1, 0, shift);
+  if (pressed(in, Key::Left, &shift)) return app.move_active_cell(0, -1, shift);
+  if (pressed(in, Key::Right, &shift)) return app.move_active_cell(0, 1, shift);
+  if (pressed(in, Key::Enter, &shift)) return app.move_active_cell(shift ? -1 : 1, 0, false);
+  if (pressed(in, Key::Tab, &shift)) return app.move_active_cell(0, shift ? -1 : 1, false);
+  if (pressed(in, Key::F2)) return app.begin_cell_edit(std::nullopt);
+  if (pressed(in, Key::Delete) || pressed(in, Key::Backspace)) {
+    app.run_on_sheet("edit.clearContents", JsonValue::object());
+    return;
+  }
+  if (pressed(in, Key::Home, &shift, &ctrl)) {
+    ActiveSelection& sel = *app.sheet_selection;
+    sel.col = sel.anchor_col = 0;
+    if (ctrl) sel.row = 0;
+    sel.anchor_row = sel.row;
+    app.reload_cell_text();
+    return;
+  }
+  // Escape cancels the grid's format painter once the grid has one.
+}
+
+}  // namespace
+
+void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) {
+  global_shortcuts(app, in);
+  // The keys of a selected sheet object come here with the objects.
+  const bool on_cells =
+      app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus;
+  if (!on_cells) return;
+  bool typed = false;
+  clipboard_and_typing(app, in, out, typed);
+  if (!typed && app.sheet_selection) grid_keys(app, in);
+}
+
+}  // namespace tavix

@@ -1,0 +1,159 @@
+#include "src/main/shortcuts.h"
+
+#include <gtest/gtest.h>
+
+#include "sheet/engine/command.h"
+
+#include <string>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+Application quiet_app() {
+  AppServices s = AppServices::standard();
+  s.load_settings = [] { return AppSettings{}; };
+  s.save_settings = [](const AppSettings&) {};
+  return Application::create(s, std::nullopt);
+}
+
+KeyPress ctrl(Key k, bool shift = false) { return {k, true, shift, false}; }
+KeyPress plain(Key k, bool shift = false) { return {k, false, shift, false}; }
+
+class ShortcutsTest : public ::testing::Test {
+ protected:
+  void keys(std::vector<KeyPress> presses, std::vector<InputEvent> events = {}, bool focus = false) {
+    last = ShortcutInput{std::move(presses), std::move(events), focus};
+    out = ShortcutOutput{};
+    handle_shortcuts(app, last, out);
+  }
+
+  // A page with a 6 x 4 workbook block showing Foglio1, A1 selected.
+  void sheet_selected() {
+    ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+    app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+    app.sheet_active = true;
+  }
+
+  Application app = quiet_app();
+  ShortcutInput last;
+  ShortcutOutput out;
+};
+
+TEST_F(ShortcutsTest, HistoryKeys) {
+  app.snapshot_for_edit();
+  app.document.blocks.front().text()->text = "after";
+  keys({ctrl(Key::Z, true)});
+  EXPECT_TRUE(last.presses[0].consumed) << "Ctrl+Shift+Z is redo, with or without anything to redo";
+  EXPECT_EQ(app.document.blocks.front().text()->text, "after");
+  keys({ctrl(Key::Z)});
+  EXPECT_TRUE(last.presses[0].consumed);
+  EXPECT_EQ(app.document.blocks.front().text()->text, "");
+  keys({ctrl(Key::Z, true)});
+  EXPECT_EQ(app.document.blocks.front().text()->text, "after");
+  keys({ctrl(Key::Z)});
+  keys({ctrl(Key::Y)});
+  EXPECT_EQ(app.document.blocks.front().text()->text, "after");
+  keys({plain(Key::Z)});
+  EXPECT_EQ(app.document.blocks.front().text()->text, "after") << "Z alone types, it does not undo";
+}
+
+TEST_F(ShortcutsTest, NewWaitsBehindUnsavedChanges) {
+  keys({ctrl(Key::N)});
+  EXPECT_EQ(app.status_text, "Nuovo documento.");
+  EXPECT_FALSE(app.pending_action);
+  app.snapshot_for_edit();
+  keys({ctrl(Key::N)});
+  EXPECT_EQ(app.pending_action, PendingAction{PendingKind::New});
+  keys({ctrl(Key::O)});
+  EXPECT_EQ(app.pending_action, PendingAction{PendingKind::Open});
+}
+
+TEST_F(ShortcutsTest, ArrowsEnterTabAndHomeMoveTheActiveCell) {
+  sheet_selected();
+  struct Step {
+    KeyPress press;
+    uint32_t row, col, anchor_row, anchor_col;
+  };
+  const std::vector<Step> steps = {
+      {plain(Key::Down), 1, 0, 1, 0},       {plain(Key::Right, true), 1, 1, 1, 0},
+      {plain(Key::Down, true), 2, 1, 1, 0}, {plain(Key::Enter, true), 1, 1, 1, 1},
+      {plain(Key::Tab), 1, 2, 1, 2},        {plain(Key::Tab, true), 1, 1, 1, 1},
+      {plain(Key::Enter), 2, 1, 2, 1},      {plain(Key::Home), 2, 0, 2, 0},
+      {ctrl(Key::Home), 0, 0, 0, 0},
+  };
+  for (const Step& s : steps) {
+    keys({s.press});
+    const ActiveSelection& sel = *app.sheet_selection;
+    EXPECT_EQ((std::vector<uint32_t>{sel.row, sel.col, sel.anchor_row, sel.anchor_col}),
+              (std::vector<uint32_t>{s.row, s.col, s.anchor_row, s.anchor_col}))
+        << static_cast<int>(s.press.key) << (s.press.shift ? " with Shift" : "");
+  }
+}
+
+TEST_F(ShortcutsTest, TypingOpensTheCellEditorAndSkipsTheGridKeys) {
+  sheet_selected();
+  keys({plain(Key::Down)}, {{InputEvent::Kind::Text, "5"}});
+  EXPECT_EQ(app.cell_text, "5");
+  EXPECT_TRUE(app.cell_editing);
+  EXPECT_EQ(app.sheet_selection->row, 0u) << "the arrow of the same frame is ignored";
+
+  // While the cell's text is being edited, the keys belong to the editor.
+  keys({plain(Key::Down)});
+  EXPECT_EQ(app.sheet_selection->row, 0u);
+}
+
+TEST_F(ShortcutsTest, GridKeysNeedTheSheetAndNoFocusedWidget) {
+  sheet_selected();
+  keys({plain(Key::Down)}, {}, true);
+  EXPECT_EQ(app.sheet_selection->row, 0u);
+  app.sheet_active = false;
+  keys({plain(Key::Down)});
+  EXPECT_EQ(app.sheet_selection->row, 0u);
+}
+
+TEST_F(ShortcutsTest, DeleteClearsTheSelectedCellsAsOneStep) {
+  sheet_selected();
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "7"));
+  keys({plain(Key::Delete)});
+  if (!find_command("edit.clearContents")) GTEST_SKIP() << "edit.clearContents has not landed yet";
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "") << app.status_text;
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+TEST_F(ShortcutsTest, CopyPutsTheCellsOnTheClipboard) {
+  sheet_selected();
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "7"));
+  keys({}, {{InputEvent::Kind::Copy, {}}});
+  if (!find_command("edit.copy")) GTEST_SKIP() << "edit.copy has not landed yet";
+  EXPECT_EQ(*out.clipboard, "7");
+  EXPECT_EQ(app.status_text, "Copiato.");
+}
+
+TEST(RunOnSheet, NeedsASelectionAndLeavesNoStepWhenTheCommandFails) {
+  Application app = quiet_app();
+  EXPECT_FALSE(app.run_on_sheet("edit.clearContents", JsonValue::object()));
+  EXPECT_EQ(app.status_text, "Seleziona prima una o più celle di un foglio.");
+  EXPECT_TRUE(app.undo_stack.empty());
+
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  // Anchor D5, active B2: the command runs on B2:D5 with B2 active.
+  app.sheet_selection = ActiveSelection{"Foglio1", 4, 3, 1, 1};
+  JsonValue args = {{"cell", "C3"}, {"input", "1"}};
+  ASSERT_TRUE(app.run_on_sheet("cell.set", args));
+  const WorkbookWindow& w = app.document.window();
+  ASSERT_EQ(w.selection.size(), 1u);
+  EXPECT_EQ(w.selection[0].to_a1(), "B2:D5");
+  EXPECT_EQ(w.active_cell.to_a1(), "B2");
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 2, 2), "1");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  const std::size_t steps = app.undo_stack.size();
+  app.undo();
+  app.redo();
+  EXPECT_FALSE(app.run_on_sheet("no.such.command", JsonValue::object()));
+  EXPECT_EQ(app.undo_stack.size(), steps);
+  EXPECT_TRUE(app.redo_stack.empty());
+}
+
+}  // namespace
+}  // namespace tavix
