@@ -282,12 +282,90 @@ void about_window(Application& app) {
   app.about_open = open;
 }
 
+// The keyboard shortcuts window's reference table: section, then rows of
+// key text (translated only where it holds words) and description.
+struct ShortcutRow {
+  std::string_view keys;
+  bool translate_keys;
+  std::string_view description;
+};
+struct ShortcutSection {
+  std::string_view title;
+  std::span<const ShortcutRow> rows;
+};
+
+constexpr ShortcutRow kDocumentKeys[] = {
+    {"Ctrl+N / Ctrl+O / Ctrl+S", false, "Nuovo, apri, salva"},
+    {"Ctrl+P", false, "Stampa"},
+    {"Ctrl+Z / Ctrl+Y", false, "Annulla, ripeti"},
+    {"Ctrl+F / Ctrl+H", false, "Trova, sostituisci"},
+    {"Ctrl + rotella, Ctrl + / \u2212, Ctrl 0", true, "Zoom della pagina"},
+    {"F1", false, "Questa finestra"},
+};
+constexpr ShortcutRow kTextKeys[] = {
+    {"Ctrl+B / Ctrl+I / Ctrl+U", false, "Grassetto, corsivo, sottolineato"},
+    {"Ctrl+L / Ctrl+E / Ctrl+R / Ctrl+J", false, "Allinea a sinistra, centra, a destra, giustifica"},
+    {"Invio / Maiusc+Invio", true, "Nuovo paragrafo / a capo nello stesso"},
+    {"Tab / Maiusc+Tab", true, "Livello degli elenchi"},
+    {"Tasto destro", true, "Menu del testo"},
+};
+constexpr ShortcutRow kCellKeys[] = {
+    {"Frecce, Maiusc+frecce", true, "Sposta, estende la selezione"},
+    {"F2 o doppio clic", true, "Modifica la cella"},
+    {"Invio / Tab / Esc", true, "Conferma e scende, a destra, annulla"},
+    {"Canc", true, "Svuota le celle"},
+    {"Ctrl+C / Ctrl+X / Ctrl+V", false, "Copia, taglia, incolla"},
+    {"Ctrl+D / Ctrl+R", false, "Riempi in basso, a destra"},
+    {"Ctrl+Maiusc+L", true, "Filtro sulle colonne"},
+    {"Tasto destro", true, "Menu delle celle"},
+};
+constexpr ShortcutRow kFormulaKeys[] = {
+    {"=", false, "Inizia una formula; poi clic sulle celle per citarle"},
+    {"\u0192x", false, "Inserisci funzione, con aiuto agli argomenti"},
+};
+constexpr ShortcutSection kShortcutSections[] = {
+    {"Documento", kDocumentKeys},
+    {"Testo", kTextKeys},
+    {"Celle", kCellKeys},
+    {"Formule", kFormulaKeys},
+};
+
+void shortcuts_body() {
+  const UiFonts& fonts = ui_fonts();
+  for (const ShortcutSection& section : kShortcutSections) {
+    const std::string title(translate_ui_text(section.title));
+    ImGui::PushStyleColor(ImGuiCol_Text, col(0x2B579A));
+    if (fonts.heading != nullptr) ImGui::PushFont(fonts.heading);
+    text(title);
+    if (fonts.heading != nullptr) ImGui::PopFont();
+    ImGui::PopStyleColor();
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, 2));
+    // Each grid is named by its section, so equal rows of two sections
+    // ("Tasto destro") never clash.
+    if (ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+      for (const ShortcutRow& row : section.rows) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
+        text(row.translate_keys ? translate_ui_text(row.keys) : row.keys);
+        if (fonts.mono != nullptr) ImGui::PopFont();
+        ImGui::TableNextColumn();
+        text(translate_ui_text(row.description));
+      }
+      ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    ImGui::Dummy(ImVec2(0, 8));
+  }
+}
+
 void shortcuts_window(Application& app) {
   if (!app.shortcuts_open) return;
   ImGui::SetNextWindowSize(ImVec2(520, 460), ImGuiCond_FirstUseEver);
   const std::string title = std::string(translate_ui_text("⌨  Scorciatoie da tastiera")) + "###shortcuts";
   bool open = true;
-  ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+    shortcuts_body();
   ImGui::End();
   app.shortcuts_open = open;
 }
