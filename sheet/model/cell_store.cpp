@@ -9,6 +9,8 @@ using detail::CellSlot;
 using detail::kBandCount;
 using detail::kBandRows;
 using detail::kBandShift;
+using detail::kChunkCount;
+using detail::kChunkShift;
 using detail::kColMask;
 using detail::key_col;
 using detail::key_row;
@@ -17,6 +19,44 @@ using detail::slot_key;
 namespace {
 
 using Slots = std::vector<CellSlot>;
+using Bands = std::vector<BandRef>;
+using Chunks = std::vector<ChunkRef>;
+
+constexpr uint32_t chunk_of(uint32_t band_number) noexcept { return band_number >> kChunkShift; }
+
+// The first chunk (band) whose number is not below `number`. Sequential
+// writes go to the last one: test it before searching.
+template <class List>
+auto lower_number(List& list, uint32_t number) noexcept {
+  if (!list.empty() && list.back().number <= number) {
+    return list.back().number == number ? list.end() - 1 : list.end();
+  }
+  return std::lower_bound(list.begin(), list.end(), number, [](const auto& e, uint32_t n) { return e.number < n; });
+}
+// The last entry when it has this number (sequential writes), else the
+// first entry whose number is not below it. Kept inline for `put`.
+template <class List>
+inline auto last_or_lower(List& list, uint32_t number) noexcept {
+  if (!list.empty() && list.back().number == number) [[likely]] return list.end() - 1;
+  return lower_number(list, number);
+}
+
+// The block for writing, as Shared<>::make_mut. The block is private on
+// nearly every write (only the first write after a copy finds it shared),
+// and make_mut's copy path keeps it out of line, a call that sequential
+// writes notice once per level; the private case is answered here inline.
+// A counted block is never created const, so writing through the const
+// pointer of a private block is sound.
+template <class T>
+inline T& writable(Shared<T>& s) {
+  if (!s.unique()) [[unlikely]] return s.make_mut();
+  return const_cast<T&>(*s);
+}
+
+template <class List>
+std::size_t lower_index(const List& list, uint32_t number) noexcept {
+  return static_cast<std::size_t>(lower_number(list, number) - list.begin());
+}
 
 Slots::const_iterator lower_key(const Slots& s, std::size_t from, uint32_t key) noexcept {
   return std::lower_bound(s.begin() + static_cast<std::ptrdiff_t>(from), s.end(), key,
@@ -117,8 +157,20 @@ const Cell* Band::find(uint32_t row_in_band, uint32_t col) const noexcept {
 // ---------------------------------------------------------------------------
 // Iteration
 
+void CellRangeView::iterator::next_band() noexcept {
+  slot_ = 0;
+  if (++band_ != band_end_) return;
+  if (++chunk_ == chunk_end_) {
+    band_ = band_end_ = nullptr;
+    return;
+  }
+  const Bands& b = chunk_->chunk->bands();
+  band_ = b.data();
+  band_end_ = b.data() + b.size();
+}
+
 void CellRangeView::iterator::settle() {
-  while (band_ != band_end_) {
+  while (band_) {
     const Slots& s = band_->band->slots_;
     const uint32_t base = band_->number << kBandShift;
     if (slot_ < s.size()) {
@@ -126,7 +178,7 @@ void CellRangeView::iterator::settle() {
       const uint32_t row = base | key_row(key);
       const uint32_t col = key_col(key);
       if (row > range_.end.row) {  // bands ascend: nothing further is inside
-        band_ = band_end_;
+        band_ = band_end_ = nullptr;
         return;
       }
       if (row < range_.start.row) {
@@ -147,16 +199,18 @@ void CellRangeView::iterator::settle() {
       }
       return;
     }
-    ++band_;
-    slot_ = 0;
+    next_band();
   }
 }
 
 CellRangeView::iterator CellRangeView::begin() const {
   iterator it;
-  if (empty_) return it;  // band_ == band_end_ == nullptr: at the end
-  it.band_ = first_;
-  it.band_end_ = last_;
+  if (empty_) return it;  // band_ == nullptr: at the end
+  it.chunk_ = first_chunk_;
+  it.chunk_end_ = chunk_end_;
+  const Bands& b = first_chunk_->chunk->bands();
+  it.band_ = first_band_;
+  it.band_end_ = b.data() + b.size();
   it.range_ = range_;
   it.slot_ = 0;
   it.settle();
@@ -166,22 +220,22 @@ CellRangeView::iterator CellRangeView::begin() const {
 // ---------------------------------------------------------------------------
 // Lookups
 
-std::vector<BandRef>::iterator CellStore::find_band(uint32_t number) noexcept {
-  // Sequential writes go to the last band: test it before searching.
-  if (!bands_.empty() && bands_.back().number <= number) {
-    return bands_.back().number == number ? bands_.end() - 1 : bands_.end();
-  }
-  return std::lower_bound(bands_.begin(), bands_.end(), number,
-                          [](const BandRef& b, uint32_t n) { return b.number < n; });
-}
-
-std::vector<BandRef>::const_iterator CellStore::find_band(uint32_t number) const noexcept {
-  return const_cast<CellStore*>(this)->find_band(number);
+const BandRef* CellStore::find_band(uint32_t number) const noexcept {
+  auto c = lower_number(chunks_, chunk_of(number));
+  if (c == chunks_.end() || c->number != chunk_of(number)) return nullptr;
+  const Bands& bands = c->chunk->bands_;
+  auto b = lower_number(bands, number);
+  return b != bands.end() && b->number == number ? &*b : nullptr;
 }
 
 const Band* CellStore::band(uint32_t number) const noexcept {
-  auto it = find_band(number);
-  return it != bands_.end() && it->number == number ? it->band.get() : nullptr;
+  const BandRef* b = find_band(number);
+  return b ? b->band.get() : nullptr;
+}
+
+const BandChunk* CellStore::chunk(uint32_t number) const noexcept {
+  auto c = lower_number(chunks_, number);
+  return c != chunks_.end() && c->number == number ? c->chunk.get() : nullptr;
 }
 
 const Cell* CellStore::get(uint32_t row, uint32_t col) const noexcept {
@@ -197,12 +251,17 @@ bool CellStore::has_content(uint32_t row, uint32_t col) const noexcept {
 
 Cell* CellStore::get_mut(uint32_t row, uint32_t col) {
   if (row > kMaxRow || col > kMaxCol) return nullptr;
-  auto it = find_band(row >> kBandShift);
-  if (it == bands_.end() || it->number != row >> kBandShift) return nullptr;
-  const std::size_t i = find_slot(it->band->slots_, slot_key(row & (kBandRows - 1), col));
+  const uint32_t number = row >> kBandShift;
+  auto c = lower_number(chunks_, chunk_of(number));
+  if (c == chunks_.end() || c->number != chunk_of(number)) return nullptr;
+  const Bands& view = c->chunk->bands_;
+  const std::size_t b = lower_index(view, number);
+  if (b == view.size() || view[b].number != number) return nullptr;
+  const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
   if (i == npos) return nullptr;
-  // A private copy keeps the order, so the cell sits at the same index.
-  return &it->band.make_mut().slots_[i];
+  // The chunk first: a band is unique only once no other store's chunk
+  // holds it too. Private copies keep the order, so the indexes still hold.
+  return &c->chunk.make_mut().bands_[b].band.make_mut().slots_[i];
 }
 
 void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
@@ -212,11 +271,16 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
     return;
   }
   const uint32_t number = row >> kBandShift;
-  auto it = find_band(number);
-  if (it == bands_.end() || it->number != number) {
-    it = bands_.insert(it, BandRef{number, Shared<Band>::make()});
+  auto c = last_or_lower(chunks_, chunk_of(number));
+  if (c == chunks_.end() || c->number != chunk_of(number)) {
+    c = chunks_.insert(c, ChunkRef{chunk_of(number), Shared<BandChunk>::make()});
   }
-  Slots& s = it->band.make_mut().slots_;
+  Bands& bands = writable(c->chunk).bands_;
+  auto it = last_or_lower(bands, number);
+  if (it == bands.end() || it->number != number) {
+    it = bands.insert(it, BandRef{number, Shared<Band>::make()});
+  }
+  Slots& s = writable(it->band).slots_;
   const uint32_t rib = row & (kBandRows - 1);
   const uint32_t key = slot_key(rib, col);
   if (s.empty() || s.back().key < key) {
@@ -238,26 +302,32 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
 
 std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
   if (row > kMaxRow || col > kMaxCol) return std::nullopt;
-  auto it = find_band(row >> kBandShift);
-  if (it == bands_.end() || it->number != row >> kBandShift) return std::nullopt;
-  const std::size_t i = find_slot(it->band->slots_, slot_key(row & (kBandRows - 1), col));
+  const uint32_t number = row >> kBandShift;
+  auto c = lower_number(chunks_, chunk_of(number));
+  if (c == chunks_.end() || c->number != chunk_of(number)) return std::nullopt;
+  const Bands& view = c->chunk->bands_;
+  const std::size_t b = lower_index(view, number);
+  if (b == view.size() || view[b].number != number) return std::nullopt;
+  const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
   if (i == npos) return std::nullopt;
-  if (it->band->slots_.size() == 1) {
+  Bands& bands = c->chunk.make_mut().bands_;
+  Shared<Band>& band = bands[b].band;
+  --len_;
+  if (band->slots_.size() == 1) {
     // The band goes: take the cell without copying a shared band first.
     std::optional<Cell> out;
-    if (it->band.unique()) {
-      out.emplace(std::move(static_cast<Cell&>(it->band.make_mut().slots_[0])));
+    if (band.unique()) {
+      out.emplace(std::move(static_cast<Cell&>(band.make_mut().slots_[0])));
     } else {
-      out.emplace(static_cast<const Cell&>(it->band->slots_[0]));
+      out.emplace(static_cast<const Cell&>(band->slots_[0]));
     }
-    bands_.erase(it);
-    --len_;
+    bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(b));
+    if (bands.empty()) chunks_.erase(c);
     return out;
   }
-  Slots& s = it->band.make_mut().slots_;
+  Slots& s = band.make_mut().slots_;
   Cell out = std::move(static_cast<Cell&>(s[i]));
   s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
-  --len_;
   return out;
 }
 
@@ -267,15 +337,24 @@ std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
 CellRangeView CellStore::iter_range(const RangeRef& range) const noexcept {
   CellRangeView v;
   RangeRef r = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  if (r.start.row > kMaxRow || r.start.col > kMaxCol || bands_.empty()) return v;
+  if (r.start.row > kMaxRow || r.start.col > kMaxCol || chunks_.empty()) return v;
   r.end.row = std::min(r.end.row, kMaxRow);
   r.end.col = std::min(r.end.col, kMaxCol);
-  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
-  auto first = std::lower_bound(bands_.begin(), bands_.end(), r.start.row >> kBandShift, cmp);
-  auto last = std::lower_bound(first, bands_.end(), (r.end.row >> kBandShift) + 1, cmp);
-  if (first == last) return v;
-  v.first_ = &*first;
-  v.last_ = &*first + (last - first);
+  const uint32_t first_band = r.start.row >> kBandShift;
+  const uint32_t last_chunk = chunk_of(r.end.row >> kBandShift);
+  const ChunkRef* c = chunks_.data() + lower_index(chunks_, chunk_of(first_band));
+  const ChunkRef* c_end = chunks_.data() + lower_index(chunks_, last_chunk + 1);
+  if (c >= c_end) return v;
+  const Bands& bands = c->chunk->bands_;
+  const BandRef* b = bands.data() + lower_index(bands, first_band);
+  if (b == bands.data() + bands.size()) {  // every band of the first chunk lies above the range
+    if (++c == c_end) return v;
+    b = c->chunk->bands_.data();
+  }
+  if ((b->number << kBandShift) > r.end.row) return v;
+  v.first_chunk_ = c;
+  v.chunk_end_ = c_end;
+  v.first_band_ = b;
   v.range_ = r;
   v.empty_ = false;
   return v;
@@ -293,48 +372,69 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
   if (r.start.row > kMaxRow || r.start.col > kMaxCol) return out;
   r.end.row = std::min(r.end.row, kMaxRow);
   r.end.col = std::min(r.end.col, kMaxCol);
-  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
-  auto it = std::lower_bound(bands_.begin(), bands_.end(), r.start.row >> kBandShift, cmp);
-  while (it != bands_.end() && it->number <= (r.end.row >> kBandShift)) {
-    const uint32_t base = it->number << kBandShift;
-    const uint32_t r1 = std::max(r.start.row, base) - base;
-    const uint32_t r2 = std::min(r.end.row, base + kBandRows - 1) - base;
-    const Slots& view = it->band->slots_;
-    // The rows r1..r2 form one run of slots; find it without touching the
-    // band, so a band with nothing inside the range stays shared.
-    auto lo = static_cast<std::size_t>(lower_key(view, 0, slot_key(r1, 0)) - view.begin());
-    auto hi = r2 + 1 >= kBandRows ? view.size()
-                                  : static_cast<std::size_t>(lower_key(view, lo, slot_key(r2 + 1, 0)) - view.begin());
-    bool hit = false;
-    for (std::size_t i = lo; i < hi && !hit; ++i) {
-      const uint32_t c = key_col(view[i].key);
-      hit = c >= r.start.col && c <= r.end.col;
-    }
-    if (!hit) {
-      ++it;
-      continue;
-    }
-    Slots& s = it->band.make_mut().slots_;
-    keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
-      const uint32_t c = key_col(slot.key);
-      if (i < hi && c >= r.start.col && c <= r.end.col) {
-        out.push_back(PlacedCell{base | key_row(slot.key), c, std::move(static_cast<Cell&>(slot))});
-        --len_;
-        return false;
+  const uint32_t first_band = r.start.row >> kBandShift;
+  const uint32_t last_band = r.end.row >> kBandShift;
+  std::size_t ci = lower_index(chunks_, chunk_of(first_band));
+  while (ci < chunks_.size() && chunks_[ci].number <= chunk_of(last_band)) {
+    // Read through the shared chunk; make it private only at the first hit,
+    // so a chunk with nothing inside the range stays shared.
+    const Bands* bands = &chunks_[ci].chunk->bands_;
+    std::size_t bi = lower_index(*bands, first_band);
+    while (bi < bands->size() && (*bands)[bi].number <= last_band) {
+      const uint32_t base = (*bands)[bi].number << kBandShift;
+      const uint32_t r1 = std::max(r.start.row, base) - base;
+      const uint32_t r2 = std::min(r.end.row, base + kBandRows - 1) - base;
+      const Slots& view = (*bands)[bi].band->slots_;
+      // The rows r1..r2 form one run of slots; find it without touching the
+      // band, so a band with nothing inside the range stays shared.
+      auto lo = static_cast<std::size_t>(lower_key(view, 0, slot_key(r1, 0)) - view.begin());
+      auto hi = r2 + 1 >= kBandRows ? view.size()
+                                    : static_cast<std::size_t>(lower_key(view, lo, slot_key(r2 + 1, 0)) - view.begin());
+      bool hit = false;
+      for (std::size_t i = lo; i < hi && !hit; ++i) {
+        const uint32_t c = key_col(view[i].key);
+        hit = c >= r.start.col && c <= r.end.col;
       }
-      return true;
-    });
-    it = s.empty() ? bands_.erase(it) : it + 1;
+      if (!hit) {
+        ++bi;
+        continue;
+      }
+      Bands& own = chunks_[ci].chunk.make_mut().bands_;
+      bands = &own;
+      Slots& s = own[bi].band.make_mut().slots_;
+      keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
+        const uint32_t c = key_col(slot.key);
+        if (i < hi && c >= r.start.col && c <= r.end.col) {
+          out.push_back(PlacedCell{base | key_row(slot.key), c, std::move(static_cast<Cell&>(slot))});
+          --len_;
+          return false;
+        }
+        return true;
+      });
+      if (s.empty()) {
+        own.erase(own.begin() + static_cast<std::ptrdiff_t>(bi));
+      } else {
+        ++bi;
+      }
+    }
+    // Only a chunk made private above can have lost its last band.
+    if (bands->empty()) {
+      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(ci));
+    } else {
+      ++ci;
+    }
   }
   return out;
 }
 
 std::optional<RangeRef> CellStore::extent() const noexcept {
-  if (bands_.empty()) return std::nullopt;
-  const uint32_t first_row = (bands_.front().number << kBandShift) | key_row(bands_.front().band->slots_.front().key);
-  const uint32_t last_row = (bands_.back().number << kBandShift) | key_row(bands_.back().band->slots_.back().key);
+  if (chunks_.empty()) return std::nullopt;
+  const BandRef& top = chunks_.front().chunk->bands_.front();
+  const BandRef& bottom = chunks_.back().chunk->bands_.back();
+  const uint32_t first_row = (top.number << kBandShift) | key_row(top.band->slots_.front().key);
+  const uint32_t last_row = (bottom.number << kBandShift) | key_row(bottom.band->slots_.back().key);
   uint32_t min_col = kMaxCol, max_col = 0;
-  for (const BandRef& b : bands_) {
+  for (const BandRef& b : bands()) {
     for (const CellSlot& s : b.band->slots_) {
       const uint32_t c = key_col(s.key);
       min_col = std::min(min_col, c);
@@ -351,6 +451,58 @@ std::optional<RangeRef> CellStore::extent() const noexcept {
 // of removing every moved cell and storing it again: cells that move keep
 // their order among themselves, and so do cells that stay, so each new band
 // is a merge of at most three sorted runs of old bands.
+
+// The bands of `chunks`, flat and in order: those numbered below `first`
+// into `above`, the rest into `rest`. A chunk no other store holds gives up
+// its bands (moved out, so a band this store alone holds stays unique and
+// its cells can be moved); a shared chunk's bands are copied and the chunk
+// stays whole.
+void CellStore::flatten_chunks(std::vector<ChunkRef>& chunks, uint32_t first, std::vector<BandRef>& above,
+                               std::vector<BandRef>& rest) {
+  std::size_t n = 0;
+  for (const ChunkRef& c : chunks) n += c.chunk->bands_.size();
+  rest.reserve(n);
+  for (ChunkRef& c : chunks) {
+    if (c.chunk.unique()) {
+      for (BandRef& b : c.chunk.make_mut().bands_) (b.number < first ? above : rest).push_back(std::move(b));
+    } else {
+      for (const BandRef& b : c.chunk->bands_) (b.number < first ? above : rest).push_back(b);
+    }
+  }
+}
+
+// Appends `bands` (ascending, after every chunk of `out`) to `out`, grouped
+// into chunks. `old` are the chunks the bands came from (see flatten_chunks).
+void CellStore::regroup_chunks(std::vector<BandRef>&& bands, std::vector<ChunkRef>& old_chunks,
+                               std::vector<ChunkRef>& out) {
+  // A shared chunk whose bands all came out the same keeps its block, so a
+  // copy still sharing it skips it when comparing; a private chunk was
+  // emptied by flatten_chunks and never matches.
+  std::size_t oc = 0;
+  for (std::size_t i = 0; i < bands.size();) {
+    const uint32_t number = chunk_of(bands[i].number);
+    std::size_t j = i;
+    while (j < bands.size() && chunk_of(bands[j].number) == number) ++j;
+    while (oc < old_chunks.size() && old_chunks[oc].number < number) ++oc;
+    if (oc < old_chunks.size() && old_chunks[oc].number == number) {
+      const Bands& was = old_chunks[oc].chunk->bands_;
+      const bool same = was.size() == j - i && std::equal(was.begin(), was.end(), bands.begin() + static_cast<std::ptrdiff_t>(i),
+                                                          [](const BandRef& a, const BandRef& b) {
+                                                            return a.number == b.number && a.band == b.band;
+                                                          });
+      if (same) {
+        out.push_back(std::move(old_chunks[oc]));
+        i = j;
+        continue;
+      }
+    }
+    auto chunk = Shared<BandChunk>::make();
+    chunk.make_mut().bands_.assign(std::make_move_iterator(bands.begin() + static_cast<std::ptrdiff_t>(i)),
+                                   std::make_move_iterator(bands.begin() + static_cast<std::ptrdiff_t>(j)));
+    out.push_back(ChunkRef{number, std::move(chunk)});
+    i = j;
+  }
+}
 
 void CellStore::insert_rows(uint32_t at, std::size_t count) { move_rows_down(at, count, 0, kMaxCol); }
 
@@ -369,12 +521,20 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
   c2 = std::min(c2, kMaxCol);
   const uint32_t b0 = from_row >> kBandShift;
   const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
-  auto first = std::lower_bound(bands_.begin(), bands_.end(), b0, cmp);
-  if (first == bands_.end()) return;
+  // No band at or below the row: nothing moves.
+  if (chunks_.empty() || chunks_.back().chunk->bands_.back().number < b0) return;
+  auto first_chunk = chunks_.begin() + static_cast<std::ptrdiff_t>(lower_index(chunks_, chunk_of(b0)));
 
-  // Take the affected bands out; the store keeps the untouched ones before.
-  std::vector<BandRef> old(std::make_move_iterator(first), std::make_move_iterator(bands_.end()));
-  bands_.erase(first, bands_.end());
+  // Take the chunks from b0's on out; the store keeps the untouched ones
+  // before. Their bands are laid out flat: `bands` starts with the bands of
+  // b0's chunk above b0 (they do not change) and receives the new bands in
+  // order; `old` holds the bands from b0 on. At the end `bands` is grouped
+  // into chunks again.
+  Chunks old_chunks(std::make_move_iterator(first_chunk), std::make_move_iterator(chunks_.end()));
+  chunks_.erase(first_chunk, chunks_.end());
+  Bands bands;
+  Bands old;
+  flatten_chunks(old_chunks, b0, bands, old);
 
   const bool all_drop = count > kMaxRow;  // every moved cell leaves the sheet
   const uint32_t q = all_drop ? 0 : static_cast<uint32_t>(count >> kBandShift);
@@ -440,8 +600,9 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
     return static_cast<std::size_t>(lower_key(s, 0, slot_key(kBandRows - shift, 0)) - s.begin());
   };
 
-  std::size_t new_len = 0;
-  for (const BandRef& b : bands_) new_len += b.band->size();
+  // The cells of `old` are counted again as their new bands are appended.
+  std::size_t new_len = len_;
+  for (const BandRef& b : old) new_len -= b.band->size();
 
   Slots moved;  // the moving cells landing in the current band, in order
   for (const uint32_t d : dest) {
@@ -457,13 +618,13 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
       if (here < 0) continue;
       if (!info[here].moves) {  // untouched: keep the block
         new_len += old[here].band->size();
-        bands_.push_back(std::move(old[here]));
+        bands.push_back(std::move(old[here]));
         continue;
       }
     } else if (r == 0 && low >= 0 && (here < 0 || !info[here].stays) && !info[low].stays && !info[low].blank_moves) {
       // A whole band moved by a multiple of 64 rows: keep its block too.
       new_len += old[low].band->size();
-      bands_.push_back(BandRef{d, std::move(old[low].band)});
+      bands.push_back(BandRef{d, std::move(old[low].band)});
       continue;
     }
 
@@ -522,40 +683,60 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
     }
     if (out.empty()) continue;
     new_len += out.size();
-    bands_.push_back(BandRef{d, std::move(band)});
+    bands.push_back(BandRef{d, std::move(band)});
   }
   len_ = new_len;
+
+  regroup_chunks(std::move(bands), old_chunks, chunks_);
 }
 
 void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std::size_t count) {
   if (count == 0 || from_col > kMaxCol || r1 > kMaxRow) return;
   r2 = std::min(r2, kMaxRow);
-  const auto cmp = [](const BandRef& b, uint32_t n) { return b.number < n; };
-  auto it = std::lower_bound(bands_.begin(), bands_.end(), r1 >> kBandShift, cmp);
-  while (it != bands_.end() && it->number <= (r2 >> kBandShift)) {
-    const uint32_t base = it->number << kBandShift;
-    const auto selected = [&](const CellSlot& s) {
-      return row_in(base | key_row(s.key), r1, r2) && key_col(s.key) >= from_col;
-    };
-    const Slots& view = it->band->slots_;
-    if (std::none_of(view.begin(), view.end(), selected)) {
-      ++it;
-      continue;
-    }
-    // Within a row the moving cells are its last ones, and they all move by
-    // the same count, so shifting their keys keeps the band sorted.
-    Slots& s = it->band.make_mut().slots_;
-    keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
-      if (!selected(slot)) return true;
-      const bool off_sheet = count > kMaxCol - key_col(slot.key);
-      if (off_sheet || slot.is_blank()) {
-        --len_;
-        return false;
+  const uint32_t first_band = r1 >> kBandShift;
+  const uint32_t last_band = r2 >> kBandShift;
+  std::size_t ci = lower_index(chunks_, chunk_of(first_band));
+  while (ci < chunks_.size() && chunks_[ci].number <= chunk_of(last_band)) {
+    // Read through the shared chunk; make it private only at the first band
+    // that changes, so a chunk where nothing moves stays shared.
+    const Bands* bands = &chunks_[ci].chunk->bands_;
+    std::size_t bi = lower_index(*bands, first_band);
+    while (bi < bands->size() && (*bands)[bi].number <= last_band) {
+      const uint32_t base = (*bands)[bi].number << kBandShift;
+      const auto selected = [&](const CellSlot& s) {
+        return row_in(base | key_row(s.key), r1, r2) && key_col(s.key) >= from_col;
+      };
+      const Slots& view = (*bands)[bi].band->slots_;
+      if (std::none_of(view.begin(), view.end(), selected)) {
+        ++bi;
+        continue;
       }
-      slot.key += static_cast<uint32_t>(count);
-      return true;
-    });
-    it = s.empty() ? bands_.erase(it) : it + 1;
+      Bands& own = chunks_[ci].chunk.make_mut().bands_;
+      bands = &own;
+      // Within a row the moving cells are its last ones, and they all move by
+      // the same count, so shifting their keys keeps the band sorted.
+      Slots& s = own[bi].band.make_mut().slots_;
+      keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
+        if (!selected(slot)) return true;
+        const bool off_sheet = count > kMaxCol - key_col(slot.key);
+        if (off_sheet || slot.is_blank()) {
+          --len_;
+          return false;
+        }
+        slot.key += static_cast<uint32_t>(count);
+        return true;
+      });
+      if (s.empty()) {
+        own.erase(own.begin() + static_cast<std::ptrdiff_t>(bi));
+      } else {
+        ++bi;
+      }
+    }
+    if (bands->empty()) {
+      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(ci));
+    } else {
+      ++ci;
+    }
   }
 }
 
@@ -565,49 +746,65 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
 std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
   std::vector<CellRef> out;
   std::vector<CellRef> only_b;
-  static const Slots kNone;
-  auto a = bands_.begin();
-  auto b = other.bands_.begin();
-  while (a != bands_.end() || b != other.bands_.end()) {
-    uint32_t number;
-    const Slots* sa = &kNone;
-    const Slots* sb = &kNone;
-    if (b == other.bands_.end() || (a != bands_.end() && a->number < b->number)) {
-      number = a->number;
-      sa = &a->band->slots_;
-      ++a;
-    } else if (a == bands_.end() || b->number < a->number) {
-      number = b->number;
-      sb = &b->band->slots_;
-      ++b;
-    } else {
-      number = a->number;
-      const bool same = a->band == b->band;
-      sa = &a->band->slots_;
-      sb = &b->band->slots_;
-      ++a;
-      ++b;
-      if (same) continue;  // one shared block: equal by construction
-    }
+  static const Slots kNoSlots;
+  static const Bands kNoBands;
+
+  const auto diff_band = [&](uint32_t number, const Slots& sa, const Slots& sb) {
     const uint32_t base = number << kBandShift;
     only_b.clear();
     std::size_t i = 0, j = 0;
-    while (i < sa->size() || j < sb->size()) {
-      if (j == sb->size() || (i < sa->size() && (*sa)[i].key < (*sb)[j].key)) {
-        out.push_back({base | key_row((*sa)[i].key), key_col((*sa)[i].key)});
+    while (i < sa.size() || j < sb.size()) {
+      if (j == sb.size() || (i < sa.size() && sa[i].key < sb[j].key)) {
+        out.push_back({base | key_row(sa[i].key), key_col(sa[i].key)});
         ++i;
-      } else if (i == sa->size() || (*sb)[j].key < (*sa)[i].key) {
-        only_b.push_back({base | key_row((*sb)[j].key), key_col((*sb)[j].key)});
+      } else if (i == sa.size() || sb[j].key < sa[i].key) {
+        only_b.push_back({base | key_row(sb[j].key), key_col(sb[j].key)});
         ++j;
       } else {
-        if (!(static_cast<const Cell&>((*sa)[i]) == static_cast<const Cell&>((*sb)[j]))) {
-          out.push_back({base | key_row((*sa)[i].key), key_col((*sa)[i].key)});
+        if (!(static_cast<const Cell&>(sa[i]) == static_cast<const Cell&>(sb[j]))) {
+          out.push_back({base | key_row(sa[i].key), key_col(sa[i].key)});
         }
         ++i;
         ++j;
       }
     }
     out.insert(out.end(), only_b.begin(), only_b.end());
+  };
+
+  const auto diff_chunk = [&](const Bands& ba, const Bands& bb) {
+    auto a = ba.begin();
+    auto b = bb.begin();
+    while (a != ba.end() || b != bb.end()) {
+      if (b == bb.end() || (a != ba.end() && a->number < b->number)) {
+        diff_band(a->number, a->band->slots_, kNoSlots);
+        ++a;
+      } else if (a == ba.end() || b->number < a->number) {
+        diff_band(b->number, kNoSlots, b->band->slots_);
+        ++b;
+      } else {
+        // One shared block: equal by construction.
+        if (!(a->band == b->band)) diff_band(a->number, a->band->slots_, b->band->slots_);
+        ++a;
+        ++b;
+      }
+    }
+  };
+
+  auto a = chunks_.begin();
+  auto b = other.chunks_.begin();
+  while (a != chunks_.end() || b != other.chunks_.end()) {
+    if (b == other.chunks_.end() || (a != chunks_.end() && a->number < b->number)) {
+      diff_chunk(a->chunk->bands_, kNoBands);
+      ++a;
+    } else if (a == chunks_.end() || b->number < a->number) {
+      diff_chunk(kNoBands, b->chunk->bands_);
+      ++b;
+    } else {
+      // One shared block: every band in it is shared too.
+      if (!(a->chunk == b->chunk)) diff_chunk(a->chunk->bands_, b->chunk->bands_);
+      ++a;
+      ++b;
+    }
   }
   return out;
 }
@@ -618,19 +815,28 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
 std::expected<void, std::string> CellStore::check_invariants() const {
   const auto fail = [](std::string m) { return std::unexpected(std::move(m)); };
   std::size_t total = 0;
-  for (std::size_t i = 0; i < bands_.size(); ++i) {
-    const BandRef& b = bands_[i];
-    const std::string where = "band " + std::to_string(b.number);
-    if (b.number >= kBandCount) return fail(where + ": number beyond the sheet");
-    if (i > 0 && bands_[i - 1].number >= b.number) return fail(where + ": bands out of order or repeated");
-    if (!b.band) return fail(where + ": no block");
-    const Slots& s = b.band->slots_;
-    if (s.empty()) return fail(where + ": empty band kept");
-    for (std::size_t j = 0; j < s.size(); ++j) {
-      if (key_row(s[j].key) >= kBandRows) return fail(where + ": row beyond the band");
-      if (j > 0 && s[j - 1].key >= s[j].key) return fail(where + ": cells out of order or repeated");
+  for (std::size_t ci = 0; ci < chunks_.size(); ++ci) {
+    const ChunkRef& c = chunks_[ci];
+    const std::string at_chunk = "chunk " + std::to_string(c.number);
+    if (c.number >= kChunkCount) return fail(at_chunk + ": number beyond the sheet");
+    if (ci > 0 && chunks_[ci - 1].number >= c.number) return fail(at_chunk + ": chunks out of order or repeated");
+    if (!c.chunk) return fail(at_chunk + ": no block");
+    const Bands& bands = c.chunk->bands_;
+    if (bands.empty()) return fail(at_chunk + ": empty chunk kept");
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      const BandRef& b = bands[i];
+      const std::string where = "band " + std::to_string(b.number);
+      if (chunk_of(b.number) != c.number) return fail(where + ": in " + at_chunk);
+      if (i > 0 && bands[i - 1].number >= b.number) return fail(where + ": bands out of order or repeated");
+      if (!b.band) return fail(where + ": no block");
+      const Slots& s = b.band->slots_;
+      if (s.empty()) return fail(where + ": empty band kept");
+      for (std::size_t j = 0; j < s.size(); ++j) {
+        if (key_row(s[j].key) >= kBandRows) return fail(where + ": row beyond the band");
+        if (j > 0 && s[j - 1].key >= s[j].key) return fail(where + ": cells out of order or repeated");
+      }
+      total += s.size();
     }
-    total += s.size();
   }
   if (total != len_) {
     return fail("len is " + std::to_string(len_) + " but the bands hold " + std::to_string(total) + " cells");

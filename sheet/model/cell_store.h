@@ -1,11 +1,18 @@
 // The cell store of one sheet: a sparse, ordered map (row, col) -> Cell.
 //
 // Rows are grouped in bands of 64 (band k holds rows 64k..64k+63), and each
-// band is a separately counted block behind Shared<>. Copying a store (a
-// sheet copy, an undo snapshot) copies the short list of band references; a
-// write copies only the band it touches, and only while another store still
-// shares it. `changed_cells` skips every band that both stores still share,
-// so finding what a command changed costs only the bands it wrote.
+// band is a separately counted block behind Shared<>. Bands are grouped in
+// turn in chunks of 64 (chunk j holds bands 64j..64j+63, rows
+// 4096j..4096j+4095), each chunk a counted block of band references. Copying
+// a store (a sheet copy, an undo snapshot) copies the short list of chunk
+// references (at most 256, whatever the sheet's size); a write copies the
+// chunk and the band it touches, and only while another store still shares
+// them. With one flat list of band references instead, every copy and every
+// drop of a snapshot touched one count per band (some 1,600 for a million
+// cells in ten columns, 16,384 for a full-height sheet): the cost of typing
+// into a cell grew with the sheet. `changed_cells` skips every chunk and
+// every band that both stores still share, so finding what a command
+// changed costs only the chunks and bands it wrote.
 //
 // Layout: a band keeps its cells in one vector sorted by the key
 // (row within band << 14 | column); the key lives in the tail padding of the
@@ -14,25 +21,32 @@
 // width of the rows written so far, which keeps that spare room small.
 //
 // Invariants (CellStore::check_invariants tests every one):
-//  1. `bands` is sorted by band number, without duplicates; every number is
-//     below 16384 and every band pointer is set.
-//  2. Every band holds at least one cell (a band whose last cell goes is
+//  1. `chunks` is sorted by chunk number, without duplicates; every number
+//     is below 256 and every chunk pointer is set.
+//  2. Every chunk holds at least one band (a chunk whose last band goes is
+//     removed); its bands are sorted by band number, without duplicates,
+//     each band number's chunk (number / 64) is the chunk's own number and
+//     every band pointer is set.
+//  3. Every band holds at least one cell (a band whose last cell goes is
 //     removed; "a row holds at least one cell" follows from the layout).
-//  3. Within a band the keys are strictly ascending, each row part is below
+//  4. Within a band the keys are strictly ascending, each row part is below
 //     64 and each column part at most 16383.
-//  4. `len` is the total number of cells of all bands.
-//  5. A band block is written only while this store holds the only
-//     reference to it (Shared<>::make_mut); a shared band is copied first.
-//     Tests check this through band pointers: after a write, every other
-//     band is still the same block as in the copy.
+//  5. `len` is the total number of cells of all bands.
+//  6. A chunk block is written only while this store holds the only
+//     reference to it, and a band block only while its chunk (already made
+//     private) holds the only reference to it (Shared<>::make_mut, chunk
+//     first, then band); a shared block is copied first. Tests check this
+//     through pointers: after a write, every other chunk and every other
+//     band of the written chunk is still the same block as in the copy.
 // `put` never stores a cell that is all empty (Empty value, no formula,
 // style 0); cells changed through `get_mut` are stored as they are.
 //
 // Positions outside the sheet are never stored: `put` drops them and the
 // lookups find nothing there.
 //
-// Threads: one thread uses a store at a time; band counts are atomic, so
-// stores sharing bands may be dropped anywhere, the last one frees a band.
+// Threads: one thread uses a store at a time; chunk and band counts are
+// atomic, so stores sharing blocks may be dropped anywhere, the last one
+// frees a block.
 #pragma once
 
 #include <cstddef>
@@ -92,6 +106,16 @@ static_assert(sizeof(CellSlot) == 32, "a stored cell must stay 32 bytes");
 inline constexpr uint32_t kBandRows = 64;
 inline constexpr uint32_t kBandShift = 6;
 inline constexpr uint32_t kBandCount = kRowCount / kBandRows;  // 16384
+// Bands per chunk. A write after a copy touches the count of every chunk of
+// the store and of every band of one chunk, each mostly in a cold cache
+// line. 128 (the square root of the band count) would balance the two for a
+// full-height sheet; most sheets use a small part of the 256 chunks, so the
+// smaller chunk costs less per write (a million cells in ten columns:
+// 25 chunks + 64 bands), and a full-height sheet still stays at 256 + 64.
+inline constexpr uint32_t kChunkBands = 64;
+inline constexpr uint32_t kChunkShift = 6;
+inline constexpr uint32_t kChunkCount = kBandCount / kChunkBands;  // 256
+static_assert(kChunkBands == 1u << kChunkShift && kBandRows == 1u << kBandShift);
 inline constexpr uint32_t kColBits = 14;
 inline constexpr uint32_t kColMask = (1u << kColBits) - 1;
 
@@ -123,6 +147,99 @@ private:
 struct BandRef {
   uint32_t number = 0;
   Shared<Band> band;
+};
+
+// The bands of 64 consecutive band numbers (4096 rows) that hold cells,
+// ascending. Read-only outside the store.
+class BandChunk : public Counted {
+public:
+  const std::vector<BandRef>& bands() const noexcept { return bands_; }
+
+private:
+  friend class CellStore;
+  std::vector<BandRef> bands_;
+};
+
+// One chunk of a store: its number (band number / 64) and the shared block.
+struct ChunkRef {
+  uint32_t number = 0;
+  Shared<BandChunk> chunk;
+};
+
+// Every band of a store in ascending order, across its chunks. `size` and
+// `operator[]` walk the chunk list (at most 256 entries); iterate instead
+// where speed matters. The list reads the store it came from, which must
+// not change while it is used.
+class BandList {
+public:
+  class iterator {
+  public:
+    using value_type = BandRef;
+    using difference_type = std::ptrdiff_t;
+    using reference = const BandRef&;
+    using pointer = const BandRef*;
+    using iterator_category = std::forward_iterator_tag;
+
+    const BandRef& operator*() const noexcept { return *band_; }
+    const BandRef* operator->() const noexcept { return band_; }
+    iterator& operator++() noexcept {
+      if (++band_ == band_end_) enter(chunk_ + 1);
+      return *this;
+    }
+    iterator operator++(int) noexcept {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.band_ == b.band_; }
+
+  private:
+    friend class BandList;
+    // Moves to the first band of chunk `c`, or to the end (band_ null).
+    void enter(const ChunkRef* c) noexcept {
+      chunk_ = c;
+      if (c == chunk_end_) {
+        band_ = band_end_ = nullptr;
+        return;
+      }
+      const std::vector<BandRef>& b = c->chunk->bands();
+      band_ = b.data();
+      band_end_ = b.data() + b.size();
+    }
+
+    const ChunkRef* chunk_ = nullptr;
+    const ChunkRef* chunk_end_ = nullptr;
+    const BandRef* band_ = nullptr;  // null at the end
+    const BandRef* band_end_ = nullptr;
+  };
+
+  iterator begin() const noexcept {
+    iterator it;
+    it.chunk_end_ = chunks_->data() + chunks_->size();
+    it.enter(chunks_->data());
+    return it;
+  }
+  iterator end() const noexcept { return {}; }
+  bool empty() const noexcept { return chunks_->empty(); }
+  std::size_t size() const noexcept {
+    std::size_t n = 0;
+    for (const ChunkRef& c : *chunks_) n += c.chunk->bands().size();
+    return n;
+  }
+  // The i-th band; i must be below size().
+  const BandRef& operator[](std::size_t i) const noexcept {
+    for (const ChunkRef& c : *chunks_) {
+      const std::vector<BandRef>& b = c.chunk->bands();
+      if (i < b.size()) return b[i];
+      i -= b.size();
+    }
+    return chunks_->back().chunk->bands().back();  // out of range: callers never ask
+  }
+
+private:
+  friend class CellStore;
+  explicit BandList(const std::vector<ChunkRef>& chunks) noexcept : chunks_(&chunks) {}
+  const std::vector<ChunkRef>* chunks_;
 };
 
 // A cell with its position, as `take_range` returns it.
@@ -163,14 +280,18 @@ public:
       return *this;
     }
     void operator++(int) { ++*this; }
-    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.band_ == it.band_end_; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.band_ == nullptr; }
 
   private:
     friend class CellRangeView;
     // Moves forward to the first cell inside the range, or to the end.
     void settle();
+    // Steps to the next band, across a chunk boundary; null at the end.
+    void next_band() noexcept;
 
-    const BandRef* band_ = nullptr;
+    const ChunkRef* chunk_ = nullptr;
+    const ChunkRef* chunk_end_ = nullptr;  // one past the last chunk that may hold cells
+    const BandRef* band_ = nullptr;        // within *chunk_; null at the end
     const BandRef* band_end_ = nullptr;
     std::size_t slot_ = 0;
     RangeRef range_;
@@ -181,8 +302,9 @@ public:
 
 private:
   friend class CellStore;
-  const BandRef* first_ = nullptr;
-  const BandRef* last_ = nullptr;  // one past the last band that may hold cells
+  const ChunkRef* first_chunk_ = nullptr;
+  const ChunkRef* chunk_end_ = nullptr;
+  const BandRef* first_band_ = nullptr;  // the first band that may hold cells, within *first_chunk_
   RangeRef range_;
   bool empty_ = true;
 };
@@ -273,20 +395,28 @@ public:
   std::size_t len() const noexcept { return len_; }
   bool empty() const noexcept { return len_ == 0; }
   // The bands in ascending order (read-only; for writers and tests).
-  const std::vector<BandRef>& bands() const noexcept { return bands_; }
+  BandList bands() const noexcept { return BandList(chunks_); }
+  // The chunks in ascending order (read-only; for tests of sharing).
+  const std::vector<ChunkRef>& chunks() const noexcept { return chunks_; }
   // The band block of a band number, or null.
   const Band* band(uint32_t number) const noexcept;
+  // The chunk block of a chunk number (band number / 64), or null.
+  const BandChunk* chunk(uint32_t number) const noexcept;
 
   // Checks every invariant of the header comment; the first fault found.
   std::expected<void, std::string> check_invariants() const;
 
 private:
-  std::vector<BandRef>::iterator find_band(uint32_t number) noexcept;
-  std::vector<BandRef>::const_iterator find_band(uint32_t number) const noexcept;
+  // The band reference of a band number, or null.
+  const BandRef* find_band(uint32_t number) const noexcept;
   void move_rows_down(uint32_t from_row, std::size_t count, uint32_t first_col, uint32_t last_col);
   void move_cols_right(uint32_t first_row, uint32_t last_row, uint32_t from_col, std::size_t count);
+  static void flatten_chunks(std::vector<ChunkRef>& chunks, uint32_t first, std::vector<BandRef>& above,
+                             std::vector<BandRef>& rest);
+  static void regroup_chunks(std::vector<BandRef>&& bands, std::vector<ChunkRef>& old_chunks,
+                             std::vector<ChunkRef>& out);
 
-  std::vector<BandRef> bands_;
+  std::vector<ChunkRef> chunks_;
   std::size_t len_ = 0;
 };
 

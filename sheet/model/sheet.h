@@ -5,9 +5,9 @@
 //
 // A Sheet is plain data. Workbooks hold sheets behind Shared<> and copy one
 // only when something writes to it (Workbook::sheet_mut); copying a sheet
-// copies every field, while its cell store shares every band with the
-// original (see cell_store.h), so a copy costs the small records plus one
-// reference per band.
+// copies every field, while its cell store shares every chunk of bands with
+// the original (see cell_store.h), so a copy costs the small records plus one
+// reference per chunk (at most 256).
 //
 // Field names are the stored keys of the workbook's JSON form, in stored
 // order. `spills` and `spill_ranges` are not stored: the recalculation keeps

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <tuple>
@@ -27,6 +28,9 @@ void expect_sound(const CellStore& s) {
 }
 
 const Band* band_of(const CellStore& s, uint32_t number) { return s.band(number); }
+
+// Rows per chunk: edge cases follow the store's own constant.
+constexpr uint32_t kChunkRows = detail::kBandRows * detail::kChunkBands;
 
 // ---------------------------------------------------------------------------
 // Writing and removing
@@ -225,17 +229,26 @@ TEST(CellStore, GetMutMissCopiesNothingAndHitCopiesOneBand) {
   EXPECT_EQ(b.changed_cells(a), (std::vector<CellRef>{{100, 0}}));
 }
 
-TEST(CellStore, DroppingSharingStoresInAnyOrderFreesBandsOnce) {
-  // Under AddressSanitizer a double free or a leak of a band fails here.
+TEST(CellStore, DroppingSharingStoresInAnyOrderFreesChunksAndBandsOnce) {
+  // Under AddressSanitizer a double free or a leak of a chunk or a band
+  // fails here.
   auto a = std::make_unique<CellStore>();
   a->put(1, 1, Cell::from_value(Value::text_from_str("shared text")));
+  a->put(70, 1, num(2));  // a second band in the same chunk
   auto b = std::make_unique<CellStore>(*a);
   auto c = std::make_unique<CellStore>(*b);
-  EXPECT_EQ(a->bands()[0].band.get()->use_count(), 3u);
+  EXPECT_EQ(a->chunks()[0].chunk.get()->use_count(), 3u);
+  EXPECT_EQ(a->bands()[0].band.get()->use_count(), 1u) << "one chunk block holds the band for all three stores";
+  b->put(70, 1, num(3));  // b's chunk goes private: now two chunks hold band 0
+  EXPECT_EQ(a->chunks()[0].chunk.get()->use_count(), 2u);
+  EXPECT_EQ(a->bands()[0].band.get()->use_count(), 2u);
+  EXPECT_EQ(b->bands()[0].band, a->bands()[0].band);
   b.reset();
   a.reset();
   EXPECT_EQ(c->get(1, 1)->value.as_text(), "shared text");
+  EXPECT_EQ(c->chunks()[0].chunk.get()->use_count(), 1u);
   EXPECT_EQ(c->bands()[0].band.get()->use_count(), 1u);
+  EXPECT_EQ(c->get(70, 1)->value.as_number(), 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,14 +392,30 @@ void expect_same(const CellStore& s, const Reference& ref) {
   }
 }
 
+// changed_cells lists exactly the positions that differ.
+void expect_changes(const CellStore& now, const CellStore& before, const Reference& now_ref,
+                    const Reference& before_ref) {
+  std::vector<CellRef> want;
+  std::map<std::pair<uint32_t, uint32_t>, int> all;
+  for (auto& [k, v] : now_ref.cells) all[k] |= 1;
+  for (auto& [k, v] : before_ref.cells) all[k] |= 2;
+  for (auto& [k, side] : all) {
+    if (side != 3 || !(now_ref.cells.at(k) == before_ref.cells.at(k))) want.push_back({k.first, k.second});
+  }
+  auto got = now.changed_cells(before);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, want);
+}
+
 TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
   std::mt19937 rng(20240611);
   const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
   const auto row_near = [&]() {
-    switch (pick(4)) {
+    switch (pick(5)) {
       case 0: return pick(300);
       case 1: return kMaxRow - pick(130);
       case 2: return 64 * pick(6) + (pick(2) ? 63 : 0);
+      case 3: return kChunkRows * (1 + pick(3)) - 70 + pick(140);  // around a chunk edge
       default: return pick(1000);
     }
   };
@@ -394,7 +423,7 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
   const auto count_near = [&]() -> std::size_t {
     switch (pick(5)) {
       case 0: return 64 * (1 + pick(3));
-      case 1: return 1 + pick(3);
+      case 1: return pick(2) ? 1 + pick(3) : kChunkRows * (1 + pick(2)) - 1 + pick(3);
       case 2: return pick(200);
       case 3: return static_cast<std::size_t>(kMaxRow) + pick(3);
       default: return pick(2) ? 70 : SIZE_MAX;
@@ -473,18 +502,188 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
       expect_same(s, ref);
       expect_same(before, before_ref);  // the copy never sees the change
 
-      // changed_cells lists exactly the positions that differ.
-      std::vector<CellRef> want;
-      std::map<std::pair<uint32_t, uint32_t>, int> all;
-      for (auto& [k, v] : ref.cells) all[k] |= 1;
-      for (auto& [k, v] : before_ref.cells) all[k] |= 2;
-      for (auto& [k, side] : all) {
-        if (side != 3 || !(ref.cells.at(k) == before_ref.cells.at(k))) want.push_back({k.first, k.second});
-      }
-      auto got = s.changed_cells(before);
-      std::sort(got.begin(), got.end());
-      EXPECT_EQ(got, want);
+      expect_changes(s, before, ref, before_ref);
     }
+  }
+}
+
+// Edits at the edges of chunks, each on a copy of one store: the result
+// matches the literal procedure, the copy never sees the change, and every
+// chunk (and band) the edit cannot reach is still the block the copy holds.
+TEST(CellStore, EditsAtChunkEdgesKeepUnreachedChunksShared) {
+  constexpr uint32_t K = kChunkRows;
+  constexpr uint32_t kLastBandOfChunk0 = K / detail::kBandRows - 1;
+  CellStore base;
+  Reference base_ref;
+  const auto add = [&](uint32_t r, uint32_t c) {
+    base.put(r, c, num(r * 100.0 + c));
+    base_ref.put(r, c, num(r * 100.0 + c));
+  };
+  // Column 3 only in chunks 0 and 1, column 0 everywhere.
+  for (uint32_t r : {0u, K - 64, K - 1, K, K + 63}) {
+    add(r, 0);
+    add(r, 3);
+  }
+  for (uint32_t r : {2 * K - 1, 2 * K + 5, 5 * K + 10, kMaxRow}) add(r, 0);
+  expect_same(base, base_ref);
+  ASSERT_EQ(base.chunks().size(), 5u);  // chunks 0, 1, 2, 5 and the last
+
+  struct Shares {  // band `before` of the copy is band `after` of the edited store
+    uint32_t before, after;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(CellStore&, Reference&)> edit;
+    std::vector<uint32_t> shared_chunks;
+    std::vector<Shares> shared_bands;
+  };
+  const uint32_t last_chunk = kMaxRow / K;
+  const Case cases[] = {
+      {"write into the last band of a chunk",
+       [&](CellStore& s, Reference& r) {
+         s.put(K - 1, 3, num(-1));
+         r.put(K - 1, 3, num(-1));
+       },
+       {1, 2, 5, last_chunk},
+       {{0, 0}}},
+      {"write opening a new chunk",
+       [&](CellStore& s, Reference& r) {
+         s.put(3 * K, 1, num(-1));
+         r.put(3 * K, 1, num(-1));
+       },
+       {0, 1, 2, 5, last_chunk},
+       {}},
+      {"removing the only cell of a chunk drops the chunk",
+       [&](CellStore& s, Reference& r) {
+         s.remove(5 * K + 10, 0);
+         r.cells.erase({5 * K + 10, 0});
+       },
+       {0, 1, 2, last_chunk},
+       {}},
+      {"take_range emptying a chunk",
+       [&](CellStore& s, Reference& r) {
+         const auto range = RangeRef::from_corners(2 * K, 0, 3 * K - 1, kMaxCol);
+         EXPECT_EQ(s.take_range(range).size(), 1u);
+         r.cells.erase({2 * K + 5, 0});
+       },
+       {0, 1, 5, last_chunk},
+       {}},
+      {"take_range over the edge of two chunks",
+       [&](CellStore& s, Reference& r) {
+         EXPECT_EQ(s.take_range(RangeRef::from_corners(K - 1, 3, K, 3)).size(), 2u);
+         r.cells.erase({K - 1, 3});
+         r.cells.erase({K, 3});
+       },
+       {2, 5, last_chunk},
+       {{0, 0}}},
+      {"insert one row at the last row of a chunk",
+       [&](CellStore& s, Reference& r) {
+         s.insert_rows(K - 1, 1);
+         r.move([&](uint32_t row, uint32_t) { return row >= K - 1; }, 1, 0);
+       },
+       {},
+       {{0, 0}}},
+      {"insert a whole chunk of rows: bands move as blocks",
+       [&](CellStore& s, Reference& r) {
+         s.insert_rows(K, K);
+         r.move([&](uint32_t row, uint32_t) { return row >= K; }, K, 0);
+       },
+       {0},
+       {{K / 64, 2 * K / 64}, {(2 * K - 1) / 64, (3 * K - 1) / 64}, {(5 * K + 10) / 64, (6 * K + 10) / 64}}},
+      {"shift one column down across a chunk edge; chunks without that column stay",
+       [&](CellStore& s, Reference& r) {
+         s.shift_down(3, 3, K - 64, 64);
+         r.move([&](uint32_t row, uint32_t col) { return row >= K - 64 && col == 3; }, 64, 0);
+       },
+       {2, 5, last_chunk},
+       {{0, 0}}},
+      {"shift right in rows of two chunks",
+       [&](CellStore& s, Reference& r) {
+         s.shift_right(K, K - 1, 0, 2);
+         r.move([&](uint32_t row, uint32_t) { return row >= K - 1 && row <= K; }, 0, 2);
+       },
+       {2, 5, last_chunk},
+       {{0, 0}, {(2 * K - 1) / 64, (2 * K - 1) / 64}}},
+      {"insert rows pushing the last chunk off the sheet",
+       [&](CellStore& s, Reference& r) {
+         s.insert_rows(kMaxRow - 10, 20);
+         r.move([&](uint32_t row, uint32_t) { return row >= kMaxRow - 10; }, 20, 0);
+       },
+       {0, 1, 2, 5},
+       {}},
+      {"insert columns pushing every cell off the sheet",
+       [&](CellStore& s, Reference& r) {
+         s.insert_columns(0, kColCount);
+         r.cells.clear();
+       },
+       {},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore s = base;
+    Reference ref = base_ref;
+    c.edit(s, ref);
+    expect_same(s, ref);
+    expect_same(base, base_ref);
+    expect_changes(s, base, ref, base_ref);
+    for (uint32_t n : c.shared_chunks) {
+      ASSERT_NE(base.chunk(n), nullptr) << n;
+      EXPECT_EQ(s.chunk(n), base.chunk(n)) << "chunk " << n;
+    }
+    for (const Shares& b : c.shared_bands) {
+      ASSERT_NE(band_of(base, b.before), nullptr) << b.before;
+      EXPECT_EQ(band_of(s, b.after), band_of(base, b.before)) << "band " << b.before << " -> " << b.after;
+    }
+    // Every band in order, across chunks, as the band list yields them.
+    std::size_t i = 0;
+    const BandList bands = s.bands();
+    for (const BandRef& b : bands) {
+      ASSERT_LT(i, bands.size());
+      EXPECT_EQ(&bands[i], &b);
+      if (i > 0) {
+        EXPECT_LT(bands[i - 1].number, b.number);
+      }
+      ++i;
+    }
+    EXPECT_EQ(i, bands.size());
+  }
+
+  // One write into the last band of a chunk copies that chunk and that band
+  // only: the chunk's other band is still the copy's block.
+  CellStore s = base;
+  s.put(K - 1, 3, num(-1));
+  EXPECT_NE(s.chunk(0), base.chunk(0));
+  EXPECT_NE(band_of(s, kLastBandOfChunk0), band_of(base, kLastBandOfChunk0));
+  EXPECT_EQ(band_of(s, 0), band_of(base, 0));
+  EXPECT_EQ(s.changed_cells(base), (std::vector<CellRef>{{K - 1, 3}}));
+}
+
+// Ranges that start or end at chunk edges, including a first chunk whose
+// every band lies above the range.
+TEST(CellStore, IterRangeCrossesChunkEdges) {
+  constexpr uint32_t K = kChunkRows;
+  CellStore s;
+  const std::vector<uint32_t> rows = {0, 5, K - 1, K, K + 1, 3 * K + 2, kMaxRow};
+  for (uint32_t r : rows) s.put(r, 2, num(r));
+  struct Case {
+    uint32_t first, last;
+  };
+  const Case cases[] = {{0, kMaxRow}, {6, K - 1}, {6, K}, {K - 1, K}, {K + 2, 3 * K + 2}, {64, K - 2},
+                        {K + 2, 3 * K + 1}, {3 * K + 3, kMaxRow}, {6, 6},
+                        {K + 64, kMaxRow}};  // chunk 1 holds cells, but none from row K + 64 on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    std::vector<uint32_t> want;
+    for (uint32_t r : rows) {
+      if (r >= c.first && r <= c.last) want.push_back(r);
+    }
+    std::vector<uint32_t> got;
+    for (auto [row, col, cell] : s.iter_range(RangeRef::from_corners(c.first, 0, c.last, kMaxCol))) {
+      EXPECT_EQ(cell.value.as_number(), row);
+      got.push_back(row);
+    }
+    EXPECT_EQ(got, want);
   }
 }
 
