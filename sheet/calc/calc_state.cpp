@@ -1,6 +1,9 @@
 #include "sheet/calc/calc_state.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <tuple>
 
@@ -11,6 +14,21 @@ namespace tavix {
 bool sheet_range_less(const SheetRange& a, const SheetRange& b) noexcept {
   return std::tie(a.sheet, a.range.start.row, a.range.start.col, a.range.end.row, a.range.end.col) <
          std::tie(b.sheet, b.range.start.row, b.range.start.col, b.range.end.row, b.range.end.col);
+}
+
+// --- huge pages
+
+void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  if (bytes < 2 * kHugePage) return;
+  // Only the aligned whole pages inside the block: the advice must not
+  // reach memory the block does not own, and the block takes no more room
+  // than asked for.
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHugePage - 1);
+  if (first < end) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
 }
 
 // --- DependentSet

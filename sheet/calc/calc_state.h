@@ -129,6 +129,35 @@ extern template class SpanIndex<AreaSpan>;
 
 // --- hash tables
 
+// Offers the whole 2 MiB pages inside a block of 4 MiB or more to the
+// system as huge pages (nothing for a smaller block, or where the system has
+// no huge pages: a hint only). A FlatMap's slot array of a million-formula
+// graph is tens of megabytes probed at random: with 4 KiB pages nearly
+// every probe also misses the TLB, and every first touch of a page faults.
+void advise_huge_pages(void* p, size_t bytes) noexcept;
+
+// Asks the processor to start loading the cache line of an address.
+// GCC 12 deletes some __builtin_prefetch calls as dead code (one behind a
+// branch on the table's own fields, for one), so on x86 the instruction is
+// written out.
+inline void prefetch_line(const void* p) noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p);
+#endif
+}
+
+// Asks for every cache line of `bytes` bytes from `p` (a record that spans
+// lines). Addresses are worked out as integers: the span may run past the
+// object, and a prefetch never faults.
+inline void prefetch_span(const void* p, size_t bytes) noexcept {
+  constexpr uintptr_t kLine = 64;
+  const uintptr_t first = reinterpret_cast<uintptr_t>(p) & ~(kLine - 1);
+  const uintptr_t last = reinterpret_cast<uintptr_t>(p) + bytes - 1;
+  for (uintptr_t a = first; a <= last; a += kLine) prefetch_line(reinterpret_cast<const void*>(a));
+}
+
 // The value of a set's slots: takes no room.
 struct FlatSetUnit {};
 
@@ -182,6 +211,17 @@ public:
     }
   }
   bool contains(const K& key) const noexcept { return find(key) != nullptr; }
+
+  // Starts loading the slot and control byte where the key's probe begins.
+  // A hint only, changing nothing: a bulk build issues it for the next keys
+  // before inserting the current ones, so the cache misses of scattered
+  // keys overlap instead of stalling one after another.
+  void prefetch(const K& key) const noexcept {
+    if (cap_ == 0) return;
+    const size_t i = home_of(calc_hash(key));
+    prefetch_line(&ctrl_[i]);
+    prefetch_span(&slots_[i], sizeof(Slot));  // a slot may straddle two lines
+  }
 
   // The value under the key, default-constructed when new; true when new.
   std::pair<V*, bool> try_emplace(const K& key) {
@@ -295,6 +335,7 @@ private:
     uint8_t* old_ctrl = ctrl_;
     const size_t old_cap = cap_;
     slots_ = static_cast<Slot*>(::operator new(new_cap * sizeof(Slot), std::align_val_t(alignof(Slot))));
+    advise_huge_pages(slots_, new_cap * sizeof(Slot));
     ctrl_ = new uint8_t[new_cap]();
     cap_ = new_cap;
     for (size_t j = 0; j < old_cap; ++j) {

@@ -187,9 +187,12 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (!pc || pc->state != PassState::Waiting) return evaluate_one(run, key, pc);
   run.stack_base = frame_address();
   run.stack_budget = stack_budget_below(run.stack_base);
+  // Nearly every cell is done without passing the stack budget: the list
+  // of parked work (a heap allocation) is made only when it is passed.
+  Value v = evaluate_one(run, key, pc);
+  if (!run.unwinding) return v;
   std::vector<CellKey> work{key};
   for (;;) {
-    Value v = work.size() == 1 ? evaluate_one(run, key, pc) : evaluate_one(run, work.back(), run.cells.find(work.back()));
     if (!run.unwinding) {
       work.pop_back();
       if (work.empty()) return v;
@@ -197,19 +200,20 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
       run.cells.find(work.back())->state = PassState::Waiting;
       run.chain.pop_back();
       --run.parked;
-      continue;
+    } else {
+      run.unwinding = false;
+      // Park the abandoned evaluations, outermost first (the first is the
+      // cell just tried, already on `work`), then go for the refused cell.
+      for (size_t i = 0; i < run.abandoned.size(); ++i) {
+        const CellKey& c = run.abandoned[i];
+        run.cells.find(c)->state = PassState::Open;
+        run.chain.push_back(c);
+        ++run.parked;
+        if (i > 0) work.push_back(c);
+      }
+      work.push_back(run.deferred);
     }
-    run.unwinding = false;
-    // Park the abandoned evaluations, outermost first (the first is the cell
-    // just tried, already on `work`), then go for the refused cell.
-    for (size_t i = 0; i < run.abandoned.size(); ++i) {
-      const CellKey& c = run.abandoned[i];
-      run.cells.find(c)->state = PassState::Open;
-      run.chain.push_back(c);
-      ++run.parked;
-      if (i > 0) work.push_back(c);
-    }
-    work.push_back(run.deferred);
+    v = work.size() == 1 ? evaluate_one(run, key, pc) : evaluate_one(run, work.back(), run.cells.find(work.back()));
   }
 }
 

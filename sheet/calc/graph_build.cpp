@@ -4,7 +4,9 @@
 #include <array>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
+#include "sheet/calc/tree_prefetch.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
 #include "sheet/functions/registry.h"
@@ -387,7 +389,57 @@ void compact_span_indexes(CalcState& calc) {
   }
 }
 
-void build_dependencies(CalcState& calc, const Workbook& workbook) {
+namespace {
+
+// The formula cells of a workbook in build order: sheets, then bands, then
+// each band's cells in row-major order (ascending keys).
+class FormulaCells {
+public:
+  explicit FormulaCells(const Workbook& workbook) noexcept : wb_(workbook) {}
+
+  // The next formula cell, with its key; null at the end (and after).
+  const Cell* next(CellKey& key) noexcept {
+    for (;;) {
+      if (band_ != end_) {
+        const Band& b = *band_->band;
+        while (slot_ < b.size()) {
+          const size_t i = slot_++;
+          const Cell& c = b.cell(i);
+          if (!c.formula) continue;
+          key = CellKey{sheet_, (band_->number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
+          return &c;
+        }
+        ++band_;
+        slot_ = 0;
+        continue;
+      }
+      if (started_) ++sheet_;
+      started_ = true;
+      while (sheet_ < wb_.sheets.size() && !wb_.sheets[size_t(sheet_)]) ++sheet_;
+      if (sheet_ >= wb_.sheets.size()) return nullptr;
+      const auto& bands = wb_.sheets[size_t(sheet_)]->cells.bands();
+      band_ = bands.begin();
+      end_ = bands.end();
+    }
+  }
+
+private:
+  const Workbook& wb_;
+  uint64_t sheet_ = 0;
+  bool started_ = false;
+  // Whatever the store's band list gives: only stepping and comparing.
+  using BandIterator = decltype(std::declval<const CellStore&>().bands().begin());
+  BandIterator band_{};
+  BandIterator end_{};
+  size_t slot_ = 0;
+};
+
+// Cells between two stages of the build's prefetching (tree_prefetch.h):
+// the Formula record, its tree record (holding the root), the root's
+// children, their children; then the walk.
+constexpr size_t kBuildStage = 6;
+
+void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) {
   calc.formula_refs.clear();
   calc.cell_dependents.clear();
   calc.column_spans.clear();
@@ -408,30 +460,79 @@ void build_dependencies(CalcState& calc, const Workbook& workbook) {
   }
   calc.formula_refs.reserve(formulas);
   calc.cell_dependents.reserve(formulas);
+  if (pass) pass->cells.reserve(pass->cells.size() + formulas);
+
+  // The formulas are recorded in batches: collecting a batch first issues
+  // the prefetches of the table slots its records will land in (scattered
+  // across tables of a million entries, each a likely cache miss), so that
+  // recording the batch finds them loaded. Records go in the same order as
+  // one at a time, so the graph is the same.
+  struct Collected {
+    CellKey key;
+    FormulaRefs refs;
+  };
+  // Enough prefetches in flight to overlap their misses, few enough that
+  // their lines are still in cache when the batch is recorded.
+  constexpr size_t kBatch = 32;
+  std::vector<Collected> batch;
+  batch.reserve(kBatch);
+  BulkSpans bulk;
+  auto record_batch = [&] {
+    // Each cell is met once and the graph started empty: no record to
+    // replace.
+    for (Collected& c : batch) record_dependencies(calc, c.key, std::move(c.refs), &bulk);
+    batch.clear();
+  };
+  // Three cursors run ahead of the walk: 4, 3 and 2 stages ahead, one per
+  // stage of prefetching; the roots the last one finds wait in `roots` (a
+  // ring over one stage of cells) for the stage after it.
+  FormulaCells walk(workbook);
+  FormulaCells ahead[3] = {FormulaCells(workbook), FormulaCells(workbook), FormulaCells(workbook)};
+  CellKey ahead_key;
+  for (size_t k = 0; k < 3; ++k)
+    for (size_t step = 0; step < (4 - k) * kBuildStage; ++step) ahead[k].next(ahead_key);
+  const FormulaExpr* roots[kBuildStage] = {};
+  size_t met = 0;
 
   std::vector<SheetRange> ranges;
-  BulkSpans bulk;
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    if (!workbook.sheets[s]) continue;
-    for (const BandRef& band : workbook.sheets[s]->cells.bands()) {
-      const Band& b = *band.band;
-      for (size_t i = 0; i < b.size(); ++i) {
-        const Cell& cell = b.cell(i);
-        if (!cell.formula) continue;
-        Shared<FormulaTree> hold;
-        const FormulaExpr* tree = formula_tree_of(*cell.formula, hold);
-        if (!tree) continue;  // text that does not parse: no formula cell
-        ranges.clear();
-        FormulaRefs refs;
-        refs.is_volatile = collect_into(*tree, workbook, s, ranges);
-        for (const SheetRange& r : ranges) refs.ranges.push_back(r);
-        // Each cell is met once and the graph started empty: no record to
-        // replace.
-        const CellKey key{uint64_t(s), (band.number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
-        record_dependencies(calc, key, std::move(refs), &bulk);
-      }
+  CellKey key;
+  while (const Cell* cell = walk.next(key)) {
+    if (const Cell* a = ahead[0].next(ahead_key)) prefetch_span(a->formula.get(), sizeof(Formula));
+    if (const Cell* a = ahead[1].next(ahead_key)) {
+      if (const FormulaTree* t = a->formula->cached_tree()) prefetch_span(t, sizeof(ParsedFormula));
     }
+    const FormulaExpr*& root = roots[met++ % kBuildStage];
+    if (root) prefetch_level(*root, 2);  // the root ahead[2] found one stage ago
+    root = nullptr;
+    if (const Cell* a = ahead[2].next(ahead_key)) {
+      root = formula_expr(a->formula->cached_tree());
+      if (root) prefetch_level(*root, 1);
+    }
+
+    Shared<FormulaTree> hold;
+    const FormulaExpr* tree = formula_tree_of(*cell->formula, hold);
+    if (!tree) continue;  // text that does not parse: no formula cell
+    ranges.clear();
+    Collected& c = batch.emplace_back();
+    c.key = key;
+    c.refs.is_volatile = collect_into(*tree, workbook, key.sheet, ranges);
+    for (const SheetRange& r : ranges) {
+      c.refs.ranges.push_back(r);
+      // A single cell goes to cell_dependents (classify_into); a range
+      // with swapped corners is one cell too only when both are equal.
+      if (r.range.start == r.range.end)
+        calc.cell_dependents.prefetch(CellKey{r.sheet, r.range.start.row, r.range.start.col});
+    }
+    calc.formula_refs.prefetch(c.key);
+    if (pass) {
+      PassCell& pc = pass->cells.add(c.key);
+      pc.root = tree;
+      pc.array_formula = cell->formula->array.has_value();
+      if (hold) pass->held.push_back(std::move(hold));
+    }
+    if (batch.size() == kBatch) record_batch();
   }
+  record_batch();
   // Each index is filled and compacted once; nothing is left dirty.
   for (const auto& slot : bulk.columns)
     calc.column_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.columns.find(slot.key)));
@@ -440,6 +541,14 @@ void build_dependencies(CalcState& calc, const Workbook& workbook) {
   calc.formula_refs.fit();
   calc.cell_dependents.fit();
   calc.volatile_cells.fit();
+}
+
+}  // namespace
+
+void build_dependencies(CalcState& calc, const Workbook& workbook) { build_graph(calc, workbook, nullptr); }
+
+void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass) {
+  build_graph(calc, workbook, &pass);
 }
 
 bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, const CellKey& cell) {

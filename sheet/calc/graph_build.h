@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/recalc_host.h"
 #include "sheet/formula/tree.h"
 #include "sheet/model/workbook.h"
 
@@ -65,6 +66,11 @@ FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook
 // workbook whose text parses, sheet by sheet, rows then columns; then
 // compacts. circular_cells, random_state and last_eval_count are kept.
 void build_dependencies(CalcState& calc, const Workbook& workbook);
+// The same, also adding every formula cell it records to `pass` with its
+// tree and array flag, in the order met (ascending keys): exactly the cells
+// a full recalculation evaluates, gathered without a second walk over the
+// formulas.
+void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass);
 
 // Records that the formula cell reads `refs`, replacing what was recorded
 // for it. Leaves the touched span indexes dirty until compaction.

@@ -11,6 +11,7 @@
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/recalc_host.h"
+#include "sheet/calc/tree_prefetch.h"
 #include "sheet/calc/write_back.h"
 #include "sheet/core/clock.h"
 #include "sheet/formula/language.h"
@@ -91,6 +92,32 @@ uint32_t iterate(RecalcRun& run, const std::vector<CellKey>& list, const CalcSet
   }
 }
 
+// Cells between two stages of the pass loop's prefetching.
+constexpr size_t kPrefetchStage = 8;
+
+// The formula cells of a pass over `list` (ascending), with their trees.
+void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, PassCells& cells,
+                 std::vector<Shared<FormulaTree>>& held) {
+  cells.reserve(list.size());
+  BandCursor cursor;
+  for (const CellKey& key : list) {
+    const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+    if (!sheet) continue;
+    const Cell* cell = cursor.get(*sheet, key.row, key.col);
+    if (!cell || !cell->formula) continue;
+    const FormulaTree* tree = cell->formula->cached_tree();
+    if (!tree) {
+      held.push_back(cell->formula->shared_tree());
+      tree = held.back().get();
+    }
+    const FormulaExpr* root = formula_expr(tree);
+    if (!root) continue;
+    PassCell& pc = cells.add(key);
+    pc.root = root;
+    pc.array_formula = cell->formula->array.has_value();
+  }
+}
+
 }  // namespace
 
 bool profile_enabled() { return std::getenv("TABELLIUM_PROFILE") != nullptr; }
@@ -117,7 +144,10 @@ std::string profile_ms(double ms) {
 
 double clock_ms() { return now_millis().value_or(0.0); }
 
-void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> list) {
+namespace {
+
+// The passes; the first one's cells come gathered in `first` when given.
+void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, GatheredPass* first) {
   bool volatile_reseed = !calc.volatile_cells.empty();
   uint32_t passes = 0;
   std::vector<Shared<FormulaTree>> held;
@@ -129,32 +159,33 @@ void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> li
     // (walked in place: never copied, never parsed again).
     held.clear();
     PassCells cells;
-    cells.reserve(list.size());
-    BandCursor cursor;
-    for (const CellKey& key : list) {
-      const Sheet* sheet = workbook.sheet(size_t(key.sheet));
-      if (!sheet) continue;
-      const Cell* cell = cursor.get(*sheet, key.row, key.col);
-      if (!cell || !cell->formula) continue;
-      const FormulaTree* tree = cell->formula->cached_tree();
-      if (!tree) {
-        held.push_back(cell->formula->shared_tree());
-        tree = held.back().get();
-      }
-      const FormulaExpr* root = formula_expr(tree);
-      if (!root) continue;
-      PassCell& pc = cells.add(key);
-      pc.root = root;
-      pc.array_formula = cell->formula->array.has_value();
+    if (first) {
+      cells = std::move(first->cells);
+      held = std::move(first->held);
+      first = nullptr;
+    } else {
+      gather_pass(workbook, list, cells, held);
     }
+
 
     const double now = current_serial_now();
     const double t_eval = clock_ms();
     uint64_t random = calc.random_state;
     RecalcRun run(workbook, std::move(cells), random, now);
     run.iterative = workbook.calc.iterative;
-    // In ascending order, the order of the list.
-    for (PassCell& pc : run.cells.all()) evaluate_cell(run, pc);
+    // In ascending order, the order of the list. A formula's nodes are
+    // separate heap blocks, scattered once a million of them were parsed:
+    // the cells a little ahead get their roots and the nodes under them
+    // loaded in stages (root, then a level deeper on each later stage, when
+    // the level above is in cache), so evaluation seldom waits for memory.
+    std::vector<PassCell>& all = run.cells.all();
+    const size_t n = all.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 3 * kPrefetchStage < n) prefetch_node(all[i + 3 * kPrefetchStage].root);
+      if (i + 2 * kPrefetchStage < n) prefetch_level(*all[i + 2 * kPrefetchStage].root, 1);
+      if (i + kPrefetchStage < n) prefetch_level(*all[i + kPrefetchStage].root, 2);
+      evaluate_cell(run, all[i]);
+    }
     if (run.iterative && !run.cycle_cells.empty()) {
       const uint32_t done = iterate(run, list, workbook.calc);
       if (profile_enabled())
@@ -179,6 +210,19 @@ void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> li
     seeds.erase(std::unique(seeds.begin(), seeds.end()), seeds.end());
     list = dependent_closure(calc, seeds, VolatileCells::Exclude);
   }
+}
+
+}  // namespace
+
+void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> list) {
+  run_passes(calc, workbook, std::move(list), nullptr);
+}
+
+void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first) {
+  std::vector<CellKey> list;
+  list.reserve(first.cells.size());
+  for (const PassCell& pc : first.cells.all()) list.push_back(pc.key);
+  run_passes(calc, workbook, std::move(list), &first);
 }
 
 }  // namespace tavix

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/recalc_host.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -33,6 +34,10 @@ inline constexpr uint32_t kMaxPasses = 8;
 // sheets. Leaves calc's random_state, last_eval_count and circular_cells as
 // the last pass left them.
 void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> cells);
+// The same for a first pass already gathered: its cells in ascending order,
+// each with its tree (build_dependencies gathers those of a full
+// recalculation).
+void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first);
 
 // Writes one profile line to standard error when TABELLIUM_PROFILE is set
 // (with any value, the empty one included); the line is written whole.

@@ -81,7 +81,11 @@ void add_blocked_nearby(const Sheet& sheet, uint64_t s, std::span<const CellRef>
 }  // namespace
 
 void recalculate_workbook(CalcState& calc, Workbook& workbook) {
-  build_dependencies(calc, workbook);
+  // The build meets every formula cell of the graph in sheet, row, column
+  // order, the order a pass asks for them in: it gathers the first pass on
+  // the way, so the formulas are walked once before evaluation, not twice.
+  GatheredPass first;
+  build_dependencies(calc, workbook, first);
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& view = *workbook.sheets[s];
     if (view.spills.empty() && view.spill_ranges.empty()) continue;
@@ -89,25 +93,7 @@ void recalculate_workbook(CalcState& calc, Workbook& workbook) {
     sheet.spills.clear();
     sheet.spill_ranges.clear();
   }
-  // The formula cells of the graph, gathered in sheet, row, column order by
-  // walking the cell store (the same cells as the graph's keys, already in
-  // the order a pass sorts them into).
-  std::vector<CellKey> list;
-  list.reserve(calc.formula_refs.size());
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    for (const BandRef& band : workbook.sheets[s]->cells.bands()) {
-      const Band& b = *band.band;
-      for (size_t i = 0; i < b.size(); ++i) {
-        const Shared<Formula>& f = b.cell(i).formula;
-        if (!f) continue;
-        const CellKey key{uint64_t(s), (band.number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
-        // A formula with a cached tree parsed, so the graph holds it; only
-        // one kept as bare text needs asking.
-        if (f->cached_tree() || calc.formula_refs.contains(key)) list.push_back(key);
-      }
-    }
-  }
-  evaluate_cells(calc, workbook, std::move(list));
+  evaluate_gathered(calc, workbook, std::move(first));
 }
 
 void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<const CellKey> changed) {

@@ -92,6 +92,27 @@ const PassCell* PassCells::find(const CellKey& key) const noexcept {
   return it != col.sparse.end() && it->first == key.row ? &cells_[it->second] : nullptr;
 }
 
+bool PassCells::may_hold(uint64_t sheet, const RangeRef& range) const noexcept {
+  const auto overlaps = [&](const Column& col) {
+    return col.first_row <= range.end.row && col.last_row >= range.start.row;
+  };
+  // A range narrower than the number of columns of the set: look its
+  // columns up; a wider one (whole rows): walk the set's columns.
+  if (uint64_t(range.end.col) - range.start.col < columns_.size()) {
+    for (uint32_t c = range.start.col;; ++c) {
+      const uint32_t* i = column_of_.find(ColumnKey{sheet, c});
+      if (i && overlaps(columns_[*i])) return true;
+      if (c == range.end.col) return false;
+    }
+  }
+  for (const auto& slot : column_of_) {
+    if (slot.key.sheet == sheet && slot.key.col >= range.start.col && slot.key.col <= range.end.col &&
+        overlaps(columns_[slot.value]))
+      return true;
+  }
+  return false;
+}
+
 // --- PassSpills
 
 const Value* PassSpills::find(const CellKey& anchor) const noexcept {
@@ -349,9 +370,14 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return false;
   // Every formula inside the range first, so the walk below reads finished
-  // values and never starts an evaluation between two visits.
-  for (const CellEntry e : s->cells.iter_range(range))
-    if (e.cell.formula) cell_value(sheet, e.row, e.col);
+  // values and never starts an evaluation between two visits. Only a
+  // formula cell of this pass can start one (any other formula cell reads
+  // what the sheet stores; no spill of the pass covers a formula cell): a
+  // range holding none, a plain data range as most are, needs no such walk.
+  if (cells.may_hold(sheet, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col))) {
+    for (const CellEntry e : s->cells.iter_range(range))
+      if (e.cell.formula) cell_value(sheet, e.row, e.col);
+  }
   // An abandoned evaluation's result is dropped: spare it the walk.
   if (unwinding) return true;
   // Spilled values are not in the cell store: let the caller read them.

@@ -36,6 +36,7 @@
 //     evaluation that ends drops its result and goes back to Waiting.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -53,8 +54,16 @@ namespace tavix {
 
 // Cells of a sheet looked up band by band: lookups in one band of 64 rows
 // after another cost one search of the band list, not one each. Valid while
-// the sheet's bands are not replaced (a copy-on-write write leaves the old
-// band alive in its other holder, with the values it had).
+// the sheet's bands are not replaced and no cell is inserted into or
+// removed from the current band (a copy-on-write write leaves the old band
+// alive in its other holder, with the values it had; writing a value into
+// a stored cell moves no slot).
+//
+// Within a band the cursor also remembers where the last lookup ended. The
+// callers walk in ascending order (a pass over its cells, the write-back,
+// a formula reading the cell beside or below the previous one), so the cell
+// wanted is nearly always at that place or a few slots after it; a short
+// forward scan finds it there before any bisection of the band.
 class BandCursor {
 public:
   const Cell* get(const Sheet& sheet, uint32_t row, uint32_t col) noexcept {
@@ -63,14 +72,49 @@ public:
       sheet_ = &sheet;
       number_ = n;
       band_ = sheet.cells.band(n);
+      next_ = 0;
     }
-    return band_ ? band_->find(row & (detail::kBandRows - 1), col) : nullptr;
+    if (!band_) return nullptr;
+    const uint64_t want = order(row & (detail::kBandRows - 1), col);
+    const size_t size = band_->size();
+    // The slots are in row-major order (Band): from the remembered place,
+    // a slot ordered after the wanted cell ends the scan.
+    size_t i = next_ < size && order_at(next_) <= want ? next_ : size;
+    for (size_t end = std::min(size, i + kScan); i < end; ++i) {
+      const uint64_t at = order_at(i);
+      if (at == want) return hit(i);
+      if (at > want) return miss(i);
+    }
+    // Anywhere else in the band: bisect.
+    size_t lo = 0, hi = size;
+    while (lo < hi) {
+      const size_t mid = lo + (hi - lo) / 2;
+      if (order_at(mid) < want) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo < size && order_at(lo) == want ? hit(lo) : miss(lo);
   }
 
 private:
+  static constexpr size_t kScan = 4;
+  static uint64_t order(uint32_t row_in_band, uint32_t col) noexcept { return (uint64_t(row_in_band) << 32) | col; }
+  uint64_t order_at(size_t i) const noexcept { return order(band_->row_in_band(i), band_->col(i)); }
+  const Cell* hit(size_t i) noexcept {
+    next_ = i + 1;
+    return &band_->cell(i);
+  }
+  const Cell* miss(size_t i) noexcept {
+    next_ = i;
+    return nullptr;
+  }
+
   const Sheet* sheet_ = nullptr;
   uint32_t number_ = 0;
   const Band* band_ = nullptr;
+  size_t next_ = 0;  // the slot after the last hit, or where the last miss would go
 };
 
 enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
@@ -111,6 +155,10 @@ public:
   }
   const PassCell* find(const CellKey& key) const noexcept;
   bool contains(const CellKey& key) const noexcept { return find(key) != nullptr; }
+  // False only when no cell of the set lies inside the range (corners in
+  // order) of the sheet; true may be a false alarm (each column is taken as
+  // the span from its first to its last row).
+  bool may_hold(uint64_t sheet, const RangeRef& range) const noexcept;
   size_t size() const noexcept { return cells_.size(); }
   bool empty() const noexcept { return cells_.empty(); }
   // In ascending key order once sealed.
@@ -130,6 +178,14 @@ private:
   std::vector<Column> columns_;
   FlatMap<ColumnKey, uint32_t> column_of_;
   bool sealed_ = false;
+};
+
+// The formula cells of a pass gathered ahead, by whoever already walked
+// them (a full recalculation's graph build), with the trees parsed for
+// cells whose records cache none: they must outlive the pass.
+struct GatheredPass {
+  PassCells cells;
+  std::vector<Shared<FormulaTree>> held;
 };
 
 // The array results of a pass that spill, by anchor, in the order recorded.

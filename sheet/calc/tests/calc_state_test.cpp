@@ -105,6 +105,32 @@ TEST(CalcStateTest, HashTableMovesAndClears) {
   for (uint64_t i = 990; i < 1000; ++i) EXPECT_NE(b.find(i * 7919), nullptr);
 }
 
+// A table of tens of megabytes (a large graph's) is offered huge pages: it
+// grows, shrinks and frees its storage like any other; a prefetch changes
+// nothing, in an empty table too.
+TEST(CalcStateTest, HashTableOfManyMegabytes) {
+  FlatMap<CellKey, FormulaRefs> table;
+  table.prefetch(CellKey{0, 1, 2});
+  table.reserve(400000);
+  ASSERT_GE(table.table_bytes(), size_t(16) << 20);
+  for (uint32_t r = 0; r < 1000; ++r) {
+    table.prefetch(CellKey{0, r, 1});
+    table.try_emplace(CellKey{0, r, 1}).first->is_volatile = r % 2 == 1;
+  }
+  for (uint32_t r = 0; r < 1000; ++r) {
+    const FormulaRefs* v = table.find(CellKey{0, r, 1});
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->is_volatile, r % 2 == 1);
+  }
+  table.fit();
+  EXPECT_LT(table.table_bytes(), size_t(1) << 20);
+  EXPECT_EQ(table.size(), 1000u);
+  EXPECT_TRUE(table.find(CellKey{0, 999, 1})->is_volatile);
+  FlatMap<CellKey, FormulaRefs> moved = std::move(table);
+  moved.reserve(400000);  // large again, then freed with the table
+  EXPECT_EQ(moved.size(), 1000u);
+}
+
 // The dependent set keeps one member inline and moves to a heap table for
 // more; keys whose row is one of its internal marks must still be members
 // like any other.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -269,6 +270,67 @@ TEST_F(GraphBuildTest, BuildRecordsEveryParsedFormula) {
   EXPECT_TRUE(calc.formula_refs.contains(key(1, "B1")));
   EXPECT_FALSE(calc.formula_refs.contains(key(0, "B1")));
   EXPECT_EQ(trace_dependents(calc, 2, 2, 2), std::vector<CellKey>{key(1, "B2")});
+}
+
+// The build walks the formulas with cursors running up to 24 formula cells
+// ahead of it (to prefetch) and can gather the first pass of a full
+// recalculation on the way: whatever the number and spread of the formulas,
+// the gathered cells are exactly the graph's formula cells in ascending
+// order, each with its own tree, and a tree parsed for a record that caches
+// none is held for the pass.
+TEST_F(GraphBuildTest, BuildGathersTheFirstPassInKeyOrder) {
+  for (const uint32_t formulas : {0u, 1u, 7u, 23u, 24u, 25u, 31u, 200u}) {
+    SCOPED_TRACE(formulas);
+    Workbook wb = book(4);  // S2 stays empty
+    size_t uncached = 0;
+    for (uint32_t i = 0; i < formulas; ++i) {
+      // Across bands (rows 0, 63, 64, ... far apart), two columns, two sheets.
+      const uint64_t sheet = i % 3 == 0 ? 2 : 0;
+      const uint32_t row = (i * 37) % 5 == 0 ? i * 4099 : i * 61;
+      const uint32_t col = i % 2;
+      Sheet& s = *wb.sheet_mut(size_t(sheet));
+      if (i % 11 == 5) {
+        s.cells.put(row, col, Cell::from_formula(Formula::from_text("1+")));  // does not parse: no formula cell
+      } else if (i % 7 == 3) {
+        s.cells.put(row, col, Cell::from_formula(Formula::from_text("D1+1")));  // no cached tree
+        ++uncached;
+      } else {
+        s.cells.put(row, col, Cell::from_formula(Formula::parse_input("=C" + std::to_string(row + 1) + "*2")));
+      }
+      s.put_value(row + 1, 5, Value::number(i));  // a plain cell between formulas
+    }
+
+    CalcState calc;
+    GatheredPass pass;
+    build_dependencies(calc, wb, pass);
+    expect_sound(calc);
+    std::vector<CellKey> graph_keys;
+    for (const auto& slot : calc.formula_refs) graph_keys.push_back(slot.key);
+    std::sort(graph_keys.begin(), graph_keys.end());
+    std::vector<CellKey> gathered;
+    for (const PassCell& pc : pass.cells.all()) {
+      gathered.push_back(pc.key);
+      const Cell* cell = wb.sheets[size_t(pc.key.sheet)]->cell_at(pc.key.row, pc.key.col);
+      ASSERT_TRUE(cell && cell->formula);
+      ASSERT_NE(pc.root, nullptr);
+      if (const FormulaTree* cached = cell->formula->cached_tree()) {
+        EXPECT_EQ(pc.root, formula_expr(cached));
+      }
+      EXPECT_EQ(pc.state, PassState::Waiting);
+    }
+    EXPECT_EQ(gathered, graph_keys);
+    EXPECT_EQ(pass.held.size(), uncached);
+
+    // The same graph as a build that gathers nothing.
+    CalcState plain;
+    build_dependencies(plain, wb);
+    EXPECT_EQ(plain.formula_refs.size(), calc.formula_refs.size());
+    for (const auto& slot : plain.formula_refs) {
+      const FormulaRefs* mine = calc.formula_refs.find(slot.key);
+      ASSERT_NE(mine, nullptr);
+      EXPECT_EQ(*mine, slot.value);
+    }
+  }
 }
 
 TEST_F(GraphBuildTest, UpdateFollowsTheCell) {

@@ -3,14 +3,17 @@
 // profile lines, and evaluating formulas on the side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/passes.h"
+#include "sheet/calc/recalc_host.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/calc/tests/test_host.h"
@@ -646,6 +649,68 @@ TEST_F(Recalc, SideEvaluation) {
   ASSERT_TRUE(r1.is_number());
   EXPECT_EQ(r1.as_number(), r2.as_number());
   EXPECT_EQ(at("B1"), "8");  // nothing was stored
+}
+
+// The band cursor answers from where its last lookup ended when it can:
+// in any order of lookups, hits and misses, it finds what the store finds.
+TEST(RecalcRunHost, BandCursorFindsWhatTheStoreFinds) {
+  Sheet sheet("S1");
+  std::mt19937 rng(11);
+  for (int i = 0; i < 600; ++i) sheet.put_value(rng() % 300, rng() % 6, Value::number(i));
+  std::vector<CellRef> ascending;
+  for (uint32_t r = 0; r < 310; ++r)
+    for (uint32_t c = 0; c < 7; ++c) ascending.push_back({r, c});
+  std::vector<CellRef> descending(ascending.rbegin(), ascending.rend());
+  std::vector<CellRef> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  std::vector<CellRef> stored;  // hits only, in order, each asked twice
+  for (const CellRef& c : ascending)
+    if (sheet.cells.get(c.row, c.col)) stored.insert(stored.end(), {c, c});
+  std::vector<CellRef> one_column;  // every other column skipped, as a formula reading the cell beside it
+  for (uint32_t r = 0; r < 310; ++r) one_column.push_back({r, 2});
+  for (const auto* order : {&ascending, &descending, &shuffled, &stored, &one_column}) {
+    BandCursor cursor;
+    for (const CellRef& c : *order) {
+      ASSERT_EQ(cursor.get(sheet, c.row, c.col), sheet.cells.get(c.row, c.col)) << c.to_a1();
+    }
+  }
+  BandCursor cursor;
+  Sheet empty("S2");
+  EXPECT_EQ(cursor.get(empty, 0, 0), nullptr);
+  EXPECT_EQ(cursor.get(sheet, 5, 1), sheet.cells.get(5, 1));  // another sheet afterwards
+}
+
+// may_hold is false only when no cell of the set lies in the range: checked
+// against the cells themselves for ranges narrow and wide (a wide one walks
+// the set's columns instead of looking its own up), on both sheets.
+TEST(RecalcRunHost, PassCellsMayHoldEveryRangeTheyHit) {
+  PassCells cells;
+  std::vector<CellKey> keys;
+  std::mt19937 rng(5);
+  for (int i = 0; i < 60; ++i) keys.push_back(CellKey{rng() % 2, uint32_t(rng() % 400), uint32_t(rng() % 9) * 3});
+  for (uint32_t r = 100; r < 140; ++r) keys.push_back(CellKey{0, r, 40});  // a dense column
+  for (const CellKey& k : keys) cells.add(k);
+  cells.seal();
+  for (int round = 0; round < 3000; ++round) {
+    const uint64_t sheet = rng() % 3;
+    const bool wide = round % 3 == 0;
+    const uint32_t r1 = rng() % 420, c1 = wide ? rng() % 4 : rng() % 45;
+    const uint32_t r2 = r1 + rng() % 30, c2 = c1 + (wide ? 100 + rng() % 1000 : rng() % 3);
+    const RangeRef range{{r1, c1}, {r2, c2}};
+    const bool hit = std::any_of(keys.begin(), keys.end(), [&](const CellKey& k) {
+      return k.sheet == sheet && range.contains(CellRef{k.row, k.col});
+    });
+    if (hit) {
+      ASSERT_TRUE(cells.may_hold(sheet, range)) << sheet << " " << range.to_a1();
+    }
+    if (sheet == 2) {
+      ASSERT_FALSE(cells.may_hold(sheet, range));
+    }
+  }
+  EXPECT_FALSE(cells.may_hold(0, RangeRef{{0, 41}, {1048575, 41}}));  // a column without cells
+  EXPECT_FALSE(cells.may_hold(0, RangeRef{{0, 40}, {99, 40}}));      // above the dense column
+  EXPECT_TRUE(cells.may_hold(0, RangeRef{{139, 0}, {139, 16383}}));   // a whole row through it
+  EXPECT_FALSE(PassCells().may_hold(0, RangeRef{{0, 0}, {1048575, 16383}}));
 }
 
 TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
