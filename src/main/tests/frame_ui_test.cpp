@@ -34,6 +34,18 @@ class FrameUiTest : public ::testing::Test {
   static ImGuiWindow* window(const char* name) { return ImGui::FindWindowByName(name); }
   static int open_popups() { return ImGui::GetCurrentContext()->OpenPopupStack.Size; }
 
+  // Moves the pointer to `at`, presses and releases the left button: three
+  // frames, as a real click spans them.
+  void click_at(ImVec2 at) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    run();
+    io.MouseDown[0] = true;
+    run();
+    io.MouseDown[0] = false;
+    run();
+  }
+
   int saves = 0;
   test::HeadlessUi ui_host;
   Application app = Application::create(quiet_services(&saves), std::nullopt);
@@ -125,15 +137,6 @@ TEST_F(FrameUiTest, HelpKeyAndAboutWindow) {
 
 TEST_F(FrameUiTest, LogoOpensAboutAndHistoryButtonsFollowTheStacks) {
   run();
-  ImGuiIO& io = ImGui::GetIO();
-  auto click_at = [&](ImVec2 at) {
-    io.MousePos = at;
-    run();
-    io.MouseDown[0] = true;
-    run();
-    io.MouseDown[0] = false;
-    run();
-  };
   // The logo sits at the band's left margin (10, 5), 28 points square.
   click_at(ImVec2(24, 19));
   EXPECT_TRUE(app.about_open);
@@ -154,15 +157,6 @@ TEST_F(FrameUiTest, LogoOpensAboutAndHistoryButtonsFollowTheStacks) {
 TEST_F(FrameUiTest, StatusBarZoomButtons) {
   run();
   run();
-  ImGuiIO& io = ImGui::GetIO();
-  auto click_at = [&](ImVec2 at) {
-    io.MousePos = at;
-    run();
-    io.MouseDown[0] = true;
-    run();
-    io.MouseDown[0] = false;
-    run();
-  };
   // "+" is the last control of the status bar, at its right end.
   ImGuiWindow* status = window("status");
   ASSERT_NE(status, nullptr);

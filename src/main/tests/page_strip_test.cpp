@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "src/main/tests/quiet_app.h"
+
 #include <string>
 #include <vector>
 
@@ -10,12 +12,7 @@
 namespace tavix {
 namespace {
 
-Application quiet_app() {
-  AppServices s = AppServices::standard();
-  s.load_settings = [] { return AppSettings{}; };
-  s.save_settings = [](const AppSettings&) {};
-  return Application::create(s, std::nullopt);
-}
+using test::quiet_app;
 
 class PageStripTest : public ::testing::Test {
  protected:

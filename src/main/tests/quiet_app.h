@@ -1,0 +1,16 @@
+// An application for tests: the standard services except the settings,
+// which start as defaults and are never written to disk.
+#pragma once
+
+#include "src/main/app.h"
+
+namespace tavix::test {
+
+inline Application quiet_app() {
+  AppServices s = AppServices::standard();
+  s.load_settings = [] { return AppSettings{}; };
+  s.save_settings = [](const AppSettings&) {};
+  return Application::create(s, std::nullopt);
+}
+
+}  // namespace tavix::test
