@@ -63,8 +63,11 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   // 1. Values. Compared through the read-only sheet first, so an unchanged
   //    result copies neither the sheet nor the band from the snapshots.
   //    The entries are in ascending order, so the cell store is visited in
-  //    order too.
+  //    order too, and the writer finds each next cell of a band by a short
+  //    scan instead of three searches. Nothing else changes the cell stores
+  //    until this loop ends, which keeps the writer valid.
   BandCursor cursor;
+  CellWriter writer;
   for (const PassCell& pc : cells.all()) {
     if (pc.state != PassState::Done) continue;
     const CellKey& key = pc.key;
@@ -72,7 +75,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     if (!sheet) continue;
     const Cell* cell = cursor.get(*sheet, key.row, key.col);
     if (!cell || result_unchanged(cell->value, pc.value)) continue;
-    if (Cell* m = writable(key.sheet)->cells.get_mut(key.row, key.col)) m->value = pc.value;
+    if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = pc.value;
   }
 
   // 2. Spills, anchors in ascending order.

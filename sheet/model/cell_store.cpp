@@ -264,6 +264,27 @@ Cell* CellStore::get_mut(uint32_t row, uint32_t col) {
   return &c->chunk.make_mut().bands_[b].band.make_mut().slots_[i];
 }
 
+Cell* CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
+  reset();
+  const uint32_t number = row >> kBandShift;
+  auto c = lower_number(store.chunks_, chunk_of(number));
+  if (c == store.chunks_.end() || c->number != chunk_of(number)) return nullptr;
+  const Bands& view = c->chunk->bands_;
+  const std::size_t b = lower_index(view, number);
+  if (b == view.size() || view[b].number != number) return nullptr;
+  const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
+  if (i == npos) return nullptr;
+  // As CellStore::get_mut: the chunk first, then the band; the copies keep
+  // the order, so the indexes still hold.
+  BandChunk& chunk = writable(c->chunk);
+  Band& band = writable(chunk.bands_[b].band);
+  store_ = &store;
+  number_ = number;
+  chunk_ = &chunk;
+  band_ = &band;
+  return hit(i);
+}
+
 void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   if (row > kMaxRow || col > kMaxCol) return;
   if (cell.is_blank()) {

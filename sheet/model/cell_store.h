@@ -39,7 +39,14 @@
 //     through pointers: after a write, every other chunk and every other
 //     band of the written chunk is still the same block as in the copy.
 // `put` never stores a cell that is all empty (Empty value, no formula,
-// style 0); cells changed through `get_mut` are stored as they are.
+// style 0); cells changed through `get_mut` or a CellWriter are stored as
+// they are.
+//
+// Many writes in (row, col) order (the results of a recalculation) go
+// through a CellWriter: `get_mut` searches the chunk list, the band list and
+// the band for every cell, which a writer does once per band. It keeps
+// invariant 6 the same way: it writes a chunk and a band only while it finds
+// them unique, and makes a shared one private first, on a hit only.
 //
 // Positions outside the sheet are never stored: `put` drops them and the
 // lookups find nothing there.
@@ -140,6 +147,7 @@ public:
 private:
   friend class CellStore;
   friend class CellRangeView;
+  friend class CellWriter;
   std::vector<detail::CellSlot> slots_;
 };
 
@@ -157,6 +165,7 @@ public:
 
 private:
   friend class CellStore;
+  friend class CellWriter;
   std::vector<BandRef> bands_;
 };
 
@@ -407,6 +416,7 @@ public:
   std::expected<void, std::string> check_invariants() const;
 
 private:
+  friend class CellWriter;
   // The band reference of a band number, or null.
   const BandRef* find_band(uint32_t number) const noexcept;
   void move_rows_down(uint32_t from_row, std::size_t count, uint32_t first_col, uint32_t last_col);
@@ -418,6 +428,82 @@ private:
 
   std::vector<ChunkRef> chunks_;
   std::size_t len_ = 0;
+};
+
+// Writable access to many cells of a store, for writers that go in (row,
+// col) order or close to it: the cells of one band cost one search of the
+// chunk and band lists, and each next cell a short forward scan from the
+// slot after the last hit (a bisection of the band when it is not there).
+// `get_mut` answers as CellStore::get_mut does: a miss copies nothing, a hit
+// makes the chunk and then the band private first if they are shared.
+//
+// The remembered band is written in place only while its chunk and the band
+// itself are still unique (two counter loads per write): a copy of the store
+// taken between two writes shares them again, and the next write then goes
+// through the full lookup and copies them as any write would.
+//
+// Valid while the store changes through this writer only; copies of the
+// store may come and go. After any other change (put, remove, get_mut,
+// take_range, the moving operations, assigning to the store) call `reset`
+// before the next write: the remembered blocks may have gone. The returned
+// cell may be written until the next call.
+class CellWriter {
+public:
+  Cell* get_mut(CellStore& store, uint32_t row, uint32_t col) {
+    if (row > kMaxRow || col > kMaxCol) return nullptr;
+    if (&store != store_ || (row >> detail::kBandShift) != number_ || !band_ || chunk_->use_count() != 1 ||
+        band_->use_count() != 1) [[unlikely]] {
+      return enter(store, row, col);
+    }
+    return find_in_band(detail::slot_key(row & (detail::kBandRows - 1), col));
+  }
+  // Forgets the remembered band; the next write searches the store again.
+  void reset() noexcept {
+    store_ = nullptr;
+    chunk_ = nullptr;
+    band_ = nullptr;
+    next_ = 0;
+  }
+
+private:
+  static constexpr std::size_t kScan = 4;
+  // The full lookup; remembers the band on a hit, forgets it on a miss.
+  Cell* enter(CellStore& store, uint32_t row, uint32_t col);
+  // The cell with this key in the remembered band: from the slot after the
+  // last hit, a slot ordered after the key ends the scan; else a bisection.
+  Cell* find_in_band(uint32_t key) noexcept {
+    const std::vector<detail::CellSlot>& s = band_->slots_;
+    const std::size_t size = s.size();
+    std::size_t i = next_ < size && s[next_].key <= key ? next_ : size;
+    for (std::size_t end = size - i < kScan ? size : i + kScan; i < end; ++i) {
+      if (s[i].key == key) return hit(i);
+      if (s[i].key > key) return miss(i);
+    }
+    std::size_t lo = 0, hi = size;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (s[mid].key < key) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo < size && s[lo].key == key ? hit(lo) : miss(lo);
+  }
+  Cell* hit(std::size_t i) noexcept {
+    next_ = i + 1;
+    return &band_->slots_[i];
+  }
+  Cell* miss(std::size_t i) noexcept {
+    next_ = i;
+    return nullptr;
+  }
+
+  CellStore* store_ = nullptr;
+  uint32_t number_ = 0;              // the remembered band's number
+  const BandChunk* chunk_ = nullptr;  // its chunk, private when remembered
+  Band* band_ = nullptr;              // null: nothing remembered
+  std::size_t next_ = 0;              // the slot after the last hit, or where the last miss would go
 };
 
 }  // namespace tavix

@@ -500,6 +500,46 @@ TEST_F(Recalc, UnchangedResultsKeepBandsSharedWithSnapshots) {
   EXPECT_EQ(show(snapshot.sheet(0)->value_at(0, 1)), "0");
 }
 
+// The write-back goes band by band through the cell stores: results that
+// cross band and chunk edges, on two sheets, land in their own cells, each
+// written band is copied away from the snapshot and the others stay shared.
+TEST_F(Recalc, ResultsAcrossBandsChunksAndSheetsLeaveTheSnapshotWhole) {
+  wb.sheets.push_back(Shared<Sheet>::make("Sheet2"));
+  std::vector<uint32_t> rows;
+  for (uint32_t r = 0; r < 70; ++r) rows.push_back(r);
+  for (uint32_t r = 4090; r < 4100; ++r) rows.push_back(r);  // bands 63 and 64: chunks 0 and 1
+  for (uint64_t sh = 0; sh < 2; ++sh) {
+    Sheet& s = *wb.sheet_mut(size_t(sh));
+    for (uint32_t r : rows) {
+      s.put_value(r, 0, Value::number(r + 1000.0 * double(sh)));
+      if (r % 5 != 3) {  // gaps: rows without a formula
+        s.cells.put(r, 1, Cell::from_formula(Formula::parse_input("=A" + std::to_string(r + 1) + "*2")));
+      }
+    }
+    s.put_value(200, 0, Value::number(1));  // band 3: nothing to write there
+  }
+  const Workbook snapshot = wb;
+  recalculate_workbook(calc, wb);
+  for (uint64_t sh = 0; sh < 2; ++sh) {
+    SCOPED_TRACE(sh);
+    const Sheet& now = *wb.sheet(size_t(sh));
+    const Sheet& old = *snapshot.sheet(size_t(sh));
+    for (uint32_t r : rows) {
+      SCOPED_TRACE(r);
+      if (r % 5 == 3) {
+        EXPECT_EQ(now.cell_at(r, 1), nullptr);
+        continue;
+      }
+      EXPECT_EQ(now.value_at(r, 1).as_number(), 2 * (r + 1000.0 * double(sh)));
+      EXPECT_TRUE(old.value_at(r, 1).is_empty()) << "the snapshot keeps what it had";
+    }
+    for (uint32_t band : {0u, 1u, 63u, 64u}) EXPECT_NE(now.cells.band(band), old.cells.band(band)) << band;
+    EXPECT_EQ(now.cells.band(3), old.cells.band(3));
+    auto ok = now.cells.check_invariants();
+    EXPECT_TRUE(ok.has_value()) << ok.error();
+  }
+}
+
 TEST_F(Recalc, LongChainsComputeWithoutCircularErrors) {
   // Each formula reads the cell below: evaluated top first, the chain is as
   // deep as the column.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <tuple>
 
@@ -685,6 +686,146 @@ TEST(CellStore, IterRangeCrossesChunkEdges) {
     }
     EXPECT_EQ(got, want);
   }
+}
+
+// ---------------------------------------------------------------------------
+// CellWriter
+
+// A store with two columns in bands 0, 1, the last band of chunk 0 and the
+// first of chunk 1, with gaps; band 2 and chunk 2 hold nothing.
+CellStore writer_base() {
+  constexpr uint32_t K = kChunkRows;
+  CellStore s;
+  for (uint32_t r = 0; r < 128; ++r) {
+    if (r % 9 == 4) continue;  // a row without cells
+    s.put(r, 0, num(r * 100.0));
+    if (r % 3 != 2) s.put(r, 1, num(r * 100.0 + 1));
+  }
+  for (uint32_t r : {K - 2, K - 1, K, K + 1}) {
+    s.put(r, 0, num(r * 100.0));
+    s.put(r, 1, num(r * 100.0 + 1));
+  }
+  return s;
+}
+
+// The writer must answer every write exactly as get_mut does (same hits,
+// same misses, same resulting cells) and copy each shared chunk and band
+// once, at its first hit, leaving every other block shared.
+TEST(CellWriter, WritesAsGetMutDoesAndCopiesEachSharedBlockOnce) {
+  constexpr uint32_t K = kChunkRows;
+  struct Case {
+    const char* what;
+    std::vector<CellRef> writes;
+  };
+  std::vector<CellRef> whole_band;
+  for (uint32_t r = 0; r < 64; ++r) {
+    whole_band.push_back({r, 0});
+    whole_band.push_back({r, 1});
+  }
+  const Case cases[] = {
+      {"consecutive cells of one band", {{0, 1}, {1, 1}, {3, 0}, {3, 1}, {5, 1}, {6, 0}}},
+      {"every position of a band, misses included", whole_band},
+      {"across a band boundary", {{62, 0}, {63, 0}, {63, 1}, {64, 0}, {64, 1}, {65, 1}}},
+      {"across a chunk boundary", {{K - 2, 1}, {K - 1, 0}, {K - 1, 1}, {K, 0}, {K + 1, 1}}},
+      {"backwards within and across bands", {{70, 1}, {65, 0}, {63, 1}, {10, 0}, {9, 1}, {0, 0}, {K, 0}, {K - 1, 0}}},
+      {"a far jump inside a band and back", {{0, 0}, {60, 1}, {1, 0}, {61, 0}, {1, 1}}},
+      {"the same cell again", {{7, 1}, {7, 1}, {7, 0}, {7, 0}}},
+      {"positions without a stored cell copy nothing",
+       {{4, 0}, {2, 1}, {0, 7}, {130, 0}, {2 * K, 0}, {kMaxRow, kMaxCol}, {kMaxRow + 1, 0}, {0, kMaxCol + 1}}},
+      {"a miss, then a hit in the same band", {{4, 1}, {5, 0}, {13, 1}, {14, 0}}},
+  };
+  const CellStore base = writer_base();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore by_writer = base;
+    CellStore by_get_mut = base;
+    CellWriter writer;
+    std::map<uint32_t, const Band*> band_after_first_hit;
+    std::map<uint32_t, const BandChunk*> chunk_after_first_hit;
+    for (const CellRef& at : c.writes) {
+      SCOPED_TRACE(::testing::PrintToString(at));
+      Cell* got = writer.get_mut(by_writer, at.row, at.col);
+      Cell* want = by_get_mut.get_mut(at.row, at.col);
+      ASSERT_EQ(got != nullptr, want != nullptr);
+      if (!got) continue;
+      EXPECT_EQ(got->value.as_number(), want->value.as_number()) << "the cell at that position";
+      got->value = Value::number(-got->value.as_number());
+      want->value = Value::number(-want->value.as_number());
+      const uint32_t band = at.row >> detail::kBandShift;
+      const uint32_t chunk = band >> detail::kChunkShift;
+      const auto b = band_after_first_hit.emplace(band, by_writer.band(band));
+      const auto ch = chunk_after_first_hit.emplace(chunk, by_writer.chunk(chunk));
+      EXPECT_EQ(by_writer.band(band), b.first->second) << "a private band is written in place";
+      EXPECT_EQ(by_writer.chunk(chunk), ch.first->second) << "a private chunk is written in place";
+    }
+    expect_sound(by_writer);
+    expect_sound(base);
+    EXPECT_TRUE(by_writer.changed_cells(by_get_mut).empty());
+    EXPECT_EQ(by_writer.changed_cells(base), by_get_mut.changed_cells(base));
+    EXPECT_TRUE(base.changed_cells(writer_base()).empty()) << "the copy the writes started from is untouched";
+    for (const ChunkRef& ch : base.chunks()) {
+      EXPECT_EQ(by_writer.chunk(ch.number) == ch.chunk.get(), !chunk_after_first_hit.contains(ch.number))
+          << "chunk " << ch.number;
+    }
+    for (const BandRef& b : base.bands()) {
+      EXPECT_EQ(by_writer.band(b.number) == b.band.get(), !band_after_first_hit.contains(b.number))
+          << "band " << b.number;
+    }
+  }
+}
+
+// Between two writes of one writer the store may be copied, the copy kept
+// or dropped, or the writer handed another store; each must still see the
+// values it had, and a band shared again must be copied before the write.
+TEST(CellWriter, CopiesTakenBetweenWritesAndOtherStoresStayUntouched) {
+  struct Case {
+    const char* what;
+    bool keep_copy;
+  };
+  const Case cases[] = {{"a copy kept across the next write", true}, {"a copy dropped before it", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore s = writer_base();
+    CellWriter writer;
+    writer.get_mut(s, 0, 1)->value = Value::number(-1);
+    const Band* first = s.band(0);
+    auto snapshot = std::make_unique<CellStore>(s);
+    if (!c.keep_copy) snapshot.reset();
+    writer.get_mut(s, 1, 1)->value = Value::number(-2);
+    EXPECT_EQ(s.get(0, 1)->value.as_number(), -1);
+    EXPECT_EQ(s.get(1, 1)->value.as_number(), -2);
+    if (c.keep_copy) {
+      EXPECT_NE(s.band(0), first) << "the band shared with the copy is copied before the write";
+      EXPECT_NE(s.chunk(0), snapshot->chunk(0));
+      EXPECT_EQ(s.band(1), snapshot->band(1)) << "other bands stay shared";
+      EXPECT_EQ(snapshot->get(1, 1)->value.as_number(), 101) << "the copy keeps its value";
+      EXPECT_EQ(snapshot->get(0, 1)->value.as_number(), -1);
+      expect_sound(*snapshot);
+    } else {
+      EXPECT_EQ(s.band(0), first) << "with the copy gone the band is written in place";
+    }
+    expect_sound(s);
+  }
+
+  // One writer over two stores, alternating, and a reset after a put that
+  // adds a cell to the remembered band.
+  CellStore a = writer_base();
+  CellStore b = writer_base();
+  CellWriter writer;
+  writer.get_mut(a, 0, 0)->value = Value::number(-10);
+  writer.get_mut(b, 0, 0)->value = Value::number(-20);
+  writer.get_mut(a, 1, 0)->value = Value::number(-11);
+  EXPECT_EQ(a.get(0, 0)->value.as_number(), -10);
+  EXPECT_EQ(b.get(0, 0)->value.as_number(), -20);
+  EXPECT_EQ(a.get(1, 0)->value.as_number(), -11);
+  EXPECT_EQ(b.get(1, 0)->value.as_number(), 100);
+  a.put(1, 5, num(7));
+  writer.reset();
+  writer.get_mut(a, 1, 5)->value = Value::number(-7);
+  EXPECT_EQ(a.get(1, 5)->value.as_number(), -7);
+  EXPECT_EQ(writer.get_mut(a, 1, 6), nullptr);
+  expect_sound(a);
+  expect_sound(b);
 }
 
 }  // namespace
