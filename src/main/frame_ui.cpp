@@ -335,9 +335,9 @@ void shortcuts_body() {
   for (const ShortcutSection& section : kShortcutSections) {
     const std::string title(translate_ui_text(section.title));
     ImGui::PushStyleColor(ImGuiCol_Text, col(0x2B579A));
-    if (fonts.heading != nullptr) ImGui::PushFont(fonts.heading);
+    if (fonts.bold_title != nullptr) ImGui::PushFont(fonts.bold_title);
     text(title);
-    if (fonts.heading != nullptr) ImGui::PopFont();
+    if (fonts.bold_title != nullptr) ImGui::PopFont();
     ImGui::PopStyleColor();
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, 2));
     // Each grid is named by its section, so equal rows of two sections

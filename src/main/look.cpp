@@ -150,12 +150,15 @@ UiFonts install_ui_fonts() {
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
   g_fonts.body = add_font(sans, symbols, 14.0f);  // first added: the default font
-  // The pictographs are drawn at the body size and on the glyph buttons only;
-  // each merged copy costs the atlas room.
+  // The pictographs are drawn at the body size (regular and bold) and on the
+  // glyph buttons only: each merged copy costs the atlas room.
   g_fonts.small = add_font(sans, std::nullopt, 11.5f);
   g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
   g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);
+  const std::optional<std::string> bold = find_font_file("sans-serif:bold");
+  g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
+  g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
   io.FontDefault = g_fonts.body;
   return g_fonts;
 }

@@ -16,6 +16,8 @@ struct UiFonts {
   ImFont* heading = nullptr;  // 20, proportional
   ImFont* mono = nullptr;     // 13, monospace
   ImFont* icons = nullptr;    // 17, proportional: the glyph buttons of the chrome
+  ImFont* bold = nullptr;     // 14, proportional bold
+  ImFont* bold_title = nullptr;  // 15, proportional bold: section titles
 };
 
 // The light theme: colours, borders, corner radii and spacing.

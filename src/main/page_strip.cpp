@@ -143,8 +143,12 @@ void draw_page_strip(Application& app) {
         ImGui::PushStyleColor(ImGuiCol_Border, col(0, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
       }
+      // The active page's name is bold.
+      ImFont* font = active && fonts.bold != nullptr ? fonts.bold : ImGui::GetFont();
+      ImGui::PushFont(font);
       const float w = std::max(90.0f, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
       if (ImGui::Button(label.c_str(), ImVec2(w, 24))) action = PageAction{PageActionKind::Show, i};
+      ImGui::PopFont();
       if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
         action = PageAction{PageActionKind::Rename, i};
       ImGui::PopStyleVar();
