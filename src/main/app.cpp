@@ -8,6 +8,7 @@
 
 #include <unicode/unistr.h>
 
+#include "src/doc/text_block.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/main/translate.h"
 
@@ -122,7 +123,7 @@ bool Application::run_on_named_sheet(std::string_view sheet, std::string_view co
   if (sheet_selection && sheet_selection->sheet == sheet) {
     const ActiveSelection& sel = *sheet_selection;
     active = CellRef{sel.row, sel.col};
-    range = RangeRef::from_corners(sel.anchor_row, sel.anchor_col, sel.row, sel.col);
+    range = sel.range();
   }
   CommandResult result = document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
   if (!result) {
@@ -142,8 +143,8 @@ bool Application::run_on_sheet(std::string_view command, JsonValue args) {
   }
   snapshot_for_edit();
   const ActiveSelection sel = *sheet_selection;
-  const RangeRef range = RangeRef::from_corners(sel.anchor_row, sel.anchor_col, sel.row, sel.col);
-  CommandResult result = document.run_sheet_command(sel.sheet, sel.row, sel.col, range, command, std::move(args));
+  CommandResult result =
+      document.run_sheet_command(sel.sheet, sel.row, sel.col, sel.range(), command, std::move(args));
   if (!result) {
     drop_last_snapshot();
     status_text = result.error();
@@ -276,10 +277,7 @@ std::string Application::document_name() const {
     if (!name.empty()) {
       // File names on Linux need not be UTF-8; the title shows replacement
       // characters for bytes that are not.
-      icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
-      std::string shown;
-      u.toUTF8String(shown);
-      return shown;
+      return doc::make_well_formed(name);
     }
   }
   return std::string(translate_ui_text("Documento senza nome"));

@@ -46,6 +46,8 @@ struct ActiveSelection {
   uint32_t anchor_col = 0;
   uint32_t row = 0;
   uint32_t col = 0;
+  // The cells between the anchor and the active cell, top-left first.
+  RangeRef range() const noexcept { return RangeRef::from_corners(anchor_row, anchor_col, row, col); }
   bool operator==(const ActiveSelection&) const = default;
 };
 
@@ -249,9 +251,13 @@ class Application {
 
  private:
   AppServices services_;
-  // The document and the workbook block index of the first block of the
-  // active page that shows `sheet`.
-  std::optional<std::size_t> block_showing(std::string_view sheet) const;
+  // The first workbook block of the active page that shows `sheet`, and the
+  // position of that view in the block.
+  struct ShownSheet {
+    std::size_t block = 0;
+    std::size_t view = 0;
+  };
+  std::optional<ShownSheet> block_showing(std::string_view sheet) const;
 };
 
 }  // namespace tavix

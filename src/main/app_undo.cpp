@@ -53,12 +53,12 @@ void Application::redo() {
   status_text = std::string(translate_ui_text("Ripristinato."));
 }
 
-std::optional<std::size_t> Application::block_showing(std::string_view sheet) const {
+std::optional<Application::ShownSheet> Application::block_showing(std::string_view sheet) const {
   for (std::size_t i = 0; i < document.blocks.size(); ++i) {
     const doc::WorkbookBlock* wb = document.blocks[i].sheet();
     if (wb == nullptr) continue;
-    for (const doc::SheetView& view : wb->sheets)
-      if (view.name == sheet) return i;
+    for (std::size_t v = 0; v < wb->sheets.size(); ++v)
+      if (wb->sheets[v].name == sheet) return ShownSheet{i, v};
   }
   return std::nullopt;
 }
@@ -90,14 +90,7 @@ void Application::commit_cell_edit() {
   if (!sheet_selection || !cell_text_changed) return;
   cell_text_changed = false;
   const ActiveSelection sel = *sheet_selection;
-  if (std::optional<std::size_t> b = block_showing(sel.sheet)) {
-    doc::WorkbookBlock& wb = *document.blocks[*b].sheet();
-    for (std::size_t v = 0; v < wb.sheets.size(); ++v)
-      if (wb.sheets[v].name == sel.sheet) {
-        wb.active = v;
-        break;
-      }
-  }
+  if (std::optional<ShownSheet> shown = block_showing(sel.sheet)) document.blocks[shown->block].sheet()->active = shown->view;
   const std::string engine_text = from_interface_formula(cell_text, !english());
   const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
   if (engine_text != current) {
@@ -121,15 +114,9 @@ void Application::begin_cell_edit(std::optional<std::string> text) {
 
 void Application::move_active_cell(int64_t row_delta, int64_t col_delta, bool extend) {
   if (!sheet_selection) return;
-  const std::optional<std::size_t> b = block_showing(sheet_selection->sheet);
-  if (!b) return;
-  doc::WorkbookBlock& wb = *document.blocks[*b].sheet();
-  doc::SheetView* view = nullptr;
-  for (doc::SheetView& v : wb.sheets)
-    if (v.name == sheet_selection->sheet) {
-      view = &v;
-      break;
-    }
+  const std::optional<ShownSheet> shown = block_showing(sheet_selection->sheet);
+  if (!shown) return;
+  doc::SheetView* view = &document.blocks[shown->block].sheet()->sheets[shown->view];
   // A shown area is at least one row and one column, whatever a damaged
   // record says, so the clamp below always has a cell to land on.
   view->rows = std::max<uint32_t>(view->rows, 1);

@@ -15,10 +15,6 @@ namespace tavix {
 
 namespace {
 
-constexpr ImU32 col(unsigned hex, unsigned alpha = 0xFF) {
-  return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
-}
-
 
 // Margins in points: left, right, top, bottom.
 struct Margins {
@@ -43,7 +39,7 @@ template <typename Content>
 float panel(const PanelSpec& spec, float y, float width, Content&& content) {
   ImGui::SetNextWindowPos(ImVec2(0, y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, col(spec.fill));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(spec.fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(spec.margins.left, spec.margins.top));
@@ -57,7 +53,7 @@ float panel(const PanelSpec& spec, float y, float width, Content&& content) {
     height = size.y;
     if (spec.line) {
       const float line_y = spec.top ? pos.y + size.y - 0.5f : pos.y + 0.5f;
-      ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, line_y), ImVec2(pos.x + size.x, line_y), col(*spec.line),
+      ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, line_y), ImVec2(pos.x + size.x, line_y), ui_color(*spec.line),
                                           1.0f);
     }
   }
@@ -86,7 +82,7 @@ void paint_icon(ImDrawList* list, ImVec2 min, ImVec2 max, std::span<const SizedT
 // A glyph button of the title band; `enabled` false draws it dimmed and
 // ignores clicks. Returns whether it was clicked.
 bool band_button(const char* glyph, const char* id, std::string_view hint, bool enabled) {
-  ImGui::PushStyleColor(ImGuiCol_Text, enabled ? col(0xFFFFFF) : col(0xFFFFFF, 110));
+  ImGui::PushStyleColor(ImGuiCol_Text, enabled ? ui_color(0xFFFFFF) : ui_color(0xFFFFFF, 110));
   ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);  // the colour above is the dimming
   if (!enabled) ImGui::BeginDisabled();
   const std::string label = std::string(glyph) + "###" + id;
@@ -117,9 +113,9 @@ void title_band(Application& app, const FrameUi& ui) {
   ImGui::SameLine(0, 4 + 8);
 
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-  ImGui::PushStyleColor(ImGuiCol_Button, col(0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, col(0x1E4075));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, col(0x16315C));
+  ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ui_color(0x1E4075));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0x16315C));
   if (fonts.icons != nullptr) ImGui::PushFont(fonts.icons);
   if (band_button("\U0001F4BE", "save", "Salva (Ctrl+S)", true)) {
     app.commit_cell_edit();
@@ -142,7 +138,7 @@ void title_band(Application& app, const FrameUi& ui) {
   const ImVec2 size = font->CalcTextSizeA(14.5f, FLT_MAX, 0, title.c_str());
   const float centre_y = row_min.y + 14;
   ImGui::GetWindowDrawList()->AddText(font, 14.5f, ImVec2(wpos.x + (band_w - size.x) / 2, centre_y - size.y / 2),
-                                      col(0xFFFFFF), title.c_str());
+                                      ui_color(0xFFFFFF), title.c_str());
 
   // The right end: the maker's name.
   if (!kMakerName.empty()) {
@@ -150,13 +146,13 @@ void title_band(Application& app, const FrameUi& ui) {
     const ImVec2 msize = font->CalcTextSizeA(12.0f, FLT_MAX, 0, maker.c_str());
     const float right = wpos.x + band_w - 12;
     ImGui::GetWindowDrawList()->AddText(font, 12.0f, ImVec2(right - msize.x, centre_y - msize.y / 2),
-                                        col(0xFFFFFF, 170), maker.c_str());
+                                        ui_color(0xFFFFFF, 170), maker.c_str());
   }
   ImGui::PopStyleVar();
 }
 
 void status_bar(Application& app) {
-  ImGui::PushStyleColor(ImGuiCol_Text, col(0x1F242B));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
   text(app.status_text);
   ImGui::PopStyleColor();
 
@@ -186,7 +182,7 @@ void status_bar(Application& app) {
 // The blocks of one printed page, until the block drawing lands: the text
 // of each paragraph and a line per workbook block.
 void page_blocks(const Application& app, BlockRange range) {
-  ImGui::PushStyleColor(ImGuiCol_Text, col(0x1F242B));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
   for (std::size_t i = range.start; i < range.end && i < app.document.blocks.size(); ++i) {
     const doc::DocBlock& block = app.document.blocks[i];
     if (const doc::TextBlock* t = block.text()) {
@@ -208,10 +204,10 @@ void paper_frame(const char* id, WindowSize size, const PageGeometry& page, floa
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.width, min.y + size.height);
   for (int i = 1; i <= 4; ++i)  // the shadow: a few widening, fading outlines
-    list->AddRect(ImVec2(min.x - i, min.y - i + 2), ImVec2(max.x + i, max.y + i + 2), col(0x000000, 16 - 3 * i), 0, 0,
+    list->AddRect(ImVec2(min.x - i, min.y - i + 2), ImVec2(max.x + i, max.y + i + 2), ui_color(0x000000, 16 - 3 * i), 0, 0,
                   1.0f);
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, col(0xFFFFFF));
-  ImGui::PushStyleColor(ImGuiCol_Border, col(0xD5D9DE));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, ui_color(0xFFFFFF));
+  ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0xD5D9DE));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
   ImGui::BeginChild(id, ImVec2(size.width, size.height), true, ImGuiWindowFlags_NoScrollbar);
@@ -244,7 +240,7 @@ void paged_view(Application& app) {
     const std::string label = std::string(app.english() ? "Page " : "Pagina ") + std::to_string(k + 1);
     const UiFonts& fonts = ui_fonts();
     if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
-    ImGui::PushStyleColor(ImGuiCol_Text, col(0x6B7380));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
     text(label);
     ImGui::PopStyleColor();
     if (fonts.small != nullptr) ImGui::PopFont();
@@ -256,7 +252,7 @@ void paged_view(Application& app) {
 void central_area(Application& app, float top, float bottom, float width) {
   ImGui::SetNextWindowPos(ImVec2(0, top));
   ImGui::SetNextWindowSize(ImVec2(width, std::max(0.0f, bottom - top)));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, col(0xE6E8EC));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(0xE6E8EC));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -334,7 +330,7 @@ void shortcuts_body() {
   const UiFonts& fonts = ui_fonts();
   for (const ShortcutSection& section : kShortcutSections) {
     const std::string title(translate_ui_text(section.title));
-    ImGui::PushStyleColor(ImGuiCol_Text, col(0x2B579A));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
     if (fonts.bold_title != nullptr) ImGui::PushFont(fonts.bold_title);
     text(title);
     if (fonts.bold_title != nullptr) ImGui::PopFont();
@@ -386,13 +382,13 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
     if (keys.escape) answer = SaveAnswer::Cancel;
     const SavePromptTexts t = save_prompt_texts(app);
     const UiFonts& fonts = ui_fonts();
-    ImGui::PushStyleColor(ImGuiCol_Text, col(0x1F242B));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
     if (fonts.heading != nullptr) ImGui::PushFont(fonts.heading);
     text(t.heading);
     if (fonts.heading != nullptr) ImGui::PopFont();
     text(t.state);
     ImGui::PopStyleColor();
-    ImGui::PushStyleColor(ImGuiCol_Text, col(0x6B7380));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
     text(t.question);
     ImGui::PopTextWrapPos();
@@ -401,10 +397,10 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
 
     const std::string save = std::string(translate_ui_text("Salva")) + "   " + std::string(translate_ui_text("Invio")) +
                              "###save";
-    ImGui::PushStyleColor(ImGuiCol_Button, col(0x2B579A));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, col(0x3A68AD));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, col(0x1F4580));
-    ImGui::PushStyleColor(ImGuiCol_Text, col(0xFFFFFF));
+    ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0x2B579A));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ui_color(0x3A68AD));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0x1F4580));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0xFFFFFF));
     const float save_w = std::max(104.0f, ImGui::CalcTextSize(save.c_str(), nullptr, true).x + 16);
     if (ImGui::Button(save.c_str(), ImVec2(save_w, 32)) && !answer) answer = SaveAnswer::Save;
     ImGui::PopStyleColor(4);

@@ -10,8 +10,7 @@ namespace {
 UiFonts g_fonts;
 
 ImVec4 rgb(unsigned hex, float alpha = 1.0f) {
-  return ImVec4(static_cast<float>((hex >> 16) & 0xFF) / 255.0f, static_cast<float>((hex >> 8) & 0xFF) / 255.0f,
-                static_cast<float>(hex & 0xFF) / 255.0f, alpha);
+  return ImGui::ColorConvertU32ToFloat4(ui_color(hex, static_cast<unsigned>(alpha * 255.0f + 0.5f)));
 }
 
 // Latin, punctuation, currency, arrows and the symbols the chrome uses

@@ -14,10 +14,6 @@ namespace tavix {
 
 namespace {
 
-constexpr ImU32 col(unsigned hex, unsigned alpha = 0xFF) {
-  return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
-}
-
 void start_rename(Application& app, std::size_t index) {
   if (index >= app.document.pages.size()) return;
   app.page_rename_index = index;
@@ -113,7 +109,7 @@ void draw_page_strip(Application& app) {
 
   if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
   ImGui::AlignTextToFramePadding();
-  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(col(0x6B7380)), "%s", translate_ui_text("Pagine"));
+  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(ui_color(0x6B7380)), "%s", translate_ui_text("Pagine"));
   if (fonts.small != nullptr) ImGui::PopFont();
   ImGui::SameLine(0, 2 + 6);
 
@@ -133,14 +129,14 @@ void draw_page_strip(Application& app) {
       const bool active = i == app.document.active_page;
       const std::string label = "\U0001F5CE " + app.document.pages[i].name;
       if (active) {
-        ImGui::PushStyleColor(ImGuiCol_Text, col(0x2B579A));
-        ImGui::PushStyleColor(ImGuiCol_Button, col(0xFFFFFF));
-        ImGui::PushStyleColor(ImGuiCol_Border, col(0xCDCDCD));
+        ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
+        ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0xFFFFFF));
+        ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0xCDCDCD));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
       } else {
-        ImGui::PushStyleColor(ImGuiCol_Text, col(0x6B7380));
-        ImGui::PushStyleColor(ImGuiCol_Button, col(0, 0));
-        ImGui::PushStyleColor(ImGuiCol_Border, col(0, 0));
+        ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
+        ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0, 0));
+        ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0, 0));
         ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
       }
       // The active page's name is bold.
@@ -156,7 +152,7 @@ void draw_page_strip(Application& app) {
       if (active) {
         const ImVec2 min = ImGui::GetItemRectMin();
         const ImVec2 max = ImGui::GetItemRectMax();
-        ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x + 8, max.y - 2), ImVec2(max.x - 8, max.y - 2), col(0x2B579A),
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(min.x + 8, max.y - 2), ImVec2(max.x - 8, max.y - 2), ui_color(0x2B579A),
                                             2.0f);
       }
       if (ImGui::IsItemHovered()) {
@@ -181,8 +177,8 @@ void draw_page_strip(Application& app) {
     ImGui::SameLine();
   }
 
-  ImGui::PushStyleColor(ImGuiCol_Text, col(0x2B579A));
-  ImGui::PushStyleColor(ImGuiCol_Button, col(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
+  ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   if (fonts.icons != nullptr) ImGui::PushFont(fonts.icons);
   if (ImGui::Button("+##new_page", ImVec2(28, 24))) action = PageAction{PageActionKind::New, 0};

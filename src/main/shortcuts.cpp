@@ -56,8 +56,7 @@ void clipboard_and_typing(Application& app, ShortcutInput& in, ShortcutOutput& o
       case InputEvent::Kind::Copy:
       case InputEvent::Kind::Cut: {
         const bool cut = e.kind == InputEvent::Kind::Cut;
-        const RangeRef range = RangeRef::from_corners(sel.anchor_row, sel.anchor_col, sel.row, sel.col);
-        CommandResult r = app.document.run_sheet_command(sel.sheet, sel.row, sel.col, range,
+        CommandResult r = app.document.run_sheet_command(sel.sheet, sel.row, sel.col, sel.range(),
                                                          cut ? "edit.cut" : "edit.copy", JsonValue::object());
         if (r && r->is_object() && r->contains("text") && (*r)["text"].is_string()) {
           out.clipboard = (*r)["text"].get<std::string>();

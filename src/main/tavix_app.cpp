@@ -39,36 +39,6 @@ std::string_view layout_char(int key) {
   return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
-FrameKeys read_keys() {
-  FrameKeys keys;
-  const ImGuiIO& io = ImGui::GetIO();
-  const bool ctrl = io.KeyCtrl || io.KeySuper;
-  const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
-  if (ctrl && !io.KeyAlt) {
-    for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST && key < IM_ARRAYSIZE(io.KeysDown); ++key) {
-      if (!pressed_now(key)) continue;
-      const bool keypad = key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_EQUAL;
-      const std::string_view c = keypad ? std::string_view() : layout_char(key);
-      if (key == GLFW_KEY_KP_ADD || c == "+" || c == "=") {
-        keys.zoom_in = true;
-      } else if (key == GLFW_KEY_KP_SUBTRACT || c == "-") {
-        keys.zoom_out = true;
-      } else if (key == GLFW_KEY_KP_0 || key == GLFW_KEY_0 || c == "0") {
-        keys.zoom_reset = true;
-      } else {
-        continue;
-      }
-      consume_key(key);
-    }
-  }
-  if (plain && pressed_now(GLFW_KEY_F1)) {
-    keys.f1 = true;
-    consume_key(GLFW_KEY_F1);
-  }
-  keys.enter = plain && (pressed_now(GLFW_KEY_ENTER) || pressed_now(GLFW_KEY_KP_ENTER));
-  keys.escape = plain && pressed_now(GLFW_KEY_ESCAPE);
-  return keys;
-}
 
 // The key a press stands for: letters by the character they write on the
 // user's layout (so Ctrl+Z is where the Z is printed), the others by their
@@ -112,16 +82,34 @@ std::optional<Key> shortcut_key(int code) {
   }
 }
 
-// The frame's presses and clipboard and typing events.
-ShortcutInput read_shortcuts(GLFWwindow* window) {
-  ShortcutInput in;
+// The frame's key presses, read in one pass: the keys the update handles
+// itself (zoom, F1, Enter and Escape of the save prompt), the shortcut
+// presses, and the clipboard and typing events.
+void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
   ImGuiIO& io = ImGui::GetIO();
   const bool ctrl = io.KeyCtrl || io.KeySuper;
+  const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
   in.widget_has_focus = io.WantTextInput;
   for (int code = GLFW_KEY_SPACE; code <= GLFW_KEY_LAST && code < IM_ARRAYSIZE(io.KeysDown); ++code) {
     if (!pressed_now(code)) continue;
     if (ctrl && !io.KeyAlt) {
-      const std::string_view c = layout_char(code);
+      const bool keypad = code >= GLFW_KEY_KP_0 && code <= GLFW_KEY_KP_EQUAL;
+      const std::string_view c = keypad ? std::string_view() : layout_char(code);
+      // The zoom keys accept Shift ("+" is shifted on many layouts) and reach
+      // no widget.
+      bool zoom = true;
+      if (code == GLFW_KEY_KP_ADD || c == "+" || c == "=")
+        keys.zoom_in = true;
+      else if (code == GLFW_KEY_KP_SUBTRACT || c == "-")
+        keys.zoom_out = true;
+      else if (code == GLFW_KEY_KP_0 || code == GLFW_KEY_0 || c == "0")
+        keys.zoom_reset = true;
+      else
+        zoom = false;
+      if (zoom) {
+        consume_key(code);
+        continue;
+      }
       if (c == "c" || c == "x") {
         in.events.push_back({c == "c" ? InputEvent::Kind::Copy : InputEvent::Kind::Cut, {}});
         continue;
@@ -132,6 +120,13 @@ ShortcutInput read_shortcuts(GLFWwindow* window) {
         continue;
       }
     }
+    if (plain && code == GLFW_KEY_F1) {
+      keys.f1 = true;
+      consume_key(code);
+      continue;
+    }
+    if (plain && (code == GLFW_KEY_ENTER || code == GLFW_KEY_KP_ENTER)) keys.enter = true;
+    if (plain && code == GLFW_KEY_ESCAPE) keys.escape = true;
     if (std::optional<Key> key = shortcut_key(code))
       in.presses.push_back({*key, ctrl, io.KeyShift, io.KeyAlt, false, code});
   }
@@ -143,7 +138,6 @@ ShortcutInput read_shortcuts(GLFWwindow* window) {
     }
     if (!typed.empty()) in.events.push_back({InputEvent::Kind::Text, std::move(typed)});
   }
-  return in;
 }
 
 class TavixApp final : public App {
@@ -184,8 +178,7 @@ class TavixApp final : public App {
   void update() override {
     FrameInput input;
     input.viewport = read_viewport();
-    input.keys = read_keys();
-    input.shortcuts = read_shortcuts(window_);
+    read_frame_keys(window_, input.keys, input.shortcuts);
     ImGuiIO& io = ImGui::GetIO();
     if ((io.KeyCtrl || io.KeySuper) && io.MouseWheel != 0.0f) {
       input.zoom_factor = std::pow(1.1f, io.MouseWheel);
