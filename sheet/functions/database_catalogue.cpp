@@ -1,0 +1,10 @@
+// The database catalogue: empty until its module lands.
+#include <vector>
+
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+std::vector<FunctionSpec> database_catalogue() { return {}; }
+
+}  // namespace tavix

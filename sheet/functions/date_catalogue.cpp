@@ -1,0 +1,10 @@
+// The date catalogue: empty until its module lands.
+#include <vector>
+
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+std::vector<FunctionSpec> date_catalogue() { return {}; }
+
+}  // namespace tavix

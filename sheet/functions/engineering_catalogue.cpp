@@ -1,0 +1,10 @@
+// The engineering catalogue: empty until its module lands.
+#include <vector>
+
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+std::vector<FunctionSpec> engineering_catalogue() { return {}; }
+
+}  // namespace tavix

@@ -1,0 +1,10 @@
+// The information catalogue: empty until its module lands.
+#include <vector>
+
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+std::vector<FunctionSpec> information_catalogue() { return {}; }
+
+}  // namespace tavix

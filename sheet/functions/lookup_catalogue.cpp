@@ -1,0 +1,10 @@
+// The lookup catalogue: empty until its module lands.
+#include <vector>
+
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+std::vector<FunctionSpec> lookup_catalogue() { return {}; }
+
+}  // namespace tavix

@@ -1,0 +1,10 @@
+// The statistical catalogue: empty until its module lands.
+#include <vector>
+
+#include "sheet/functions/registry.h"
+
+namespace tavix {
+
+std::vector<FunctionSpec> statistical_catalogue() { return {}; }
+
+}  // namespace tavix
