@@ -140,11 +140,18 @@ FnResult<double> bessel_j(double x, int64_t n) noexcept {
   if (points <= kMaxBesselJPoints) {
     const int64_t count = int64_t(points);
     const double step = kTwoPi / points;
-    double sum = 0;
-    for (int64_t i = 0; i < count; ++i) {
+    auto f = [&](int64_t i) {
       const double theta = double(i) * step;
-      sum += std::cos(order * theta - x * std::sin(theta));
-    }
+      return std::cos(order * theta - x * std::sin(theta));
+    };
+    // For whole n the integrand is even about pi: f(2 pi - t) = f(t). So
+    // points i and N - i carry the same value, and the sum over all N
+    // points is f(0) + 2 (f(1) + ... ) up to the middle, plus the middle
+    // point itself when N is even: half the cosines for the same rule.
+    double sum = 0;
+    for (int64_t i = 1; 2 * i < count; ++i) sum += f(i);
+    sum = f(0) + 2 * sum;
+    if (count % 2 == 0) sum += f(count / 2);
     const double j = (1 / points) * sum;
     if (!std::isfinite(j)) return std::unexpected(kNum);
     return j;

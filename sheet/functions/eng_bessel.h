@@ -2,7 +2,8 @@
 // range calls for:
 //  - J: Bessel's integral over one period by the equally spaced rule on
 //    N = ceil(2(|x| + n) + 64) points while N <= 4,000,000, the asymptotic
-//    expansion beyond (so a call costs at most 4,000,000 cosines);
+//    expansion beyond (so a call costs at most 4,000,000 cosines; the
+//    integrand's symmetry about pi halves that);
 //  - Y: Miller's backward recurrence and Neumann's sums for 0 < x <= 25,
 //    the asymptotic expansion above; forward recurrence for n >= 2;
 //  - I: the power series summed in logarithmic scale (at most 1,000,000
