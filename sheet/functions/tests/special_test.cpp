@@ -85,7 +85,9 @@ TEST(Special, ErrorFunctions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.y);
     EXPECT_NEAR(complementary_error(c.y), std::erfc(c.y), 2e-15 * std::max(1.0, std::erfc(c.y)));
-    if (std::fabs(c.y) < 0.5) EXPECT_NEAR(erf_series(c.y), std::erf(c.y), 1e-15);
+    if (std::fabs(c.y) < 0.5) {
+      EXPECT_NEAR(erf_series(c.y), std::erf(c.y), 1e-15);
+    }
   }
   EXPECT_EQ(complementary_error(0.0), 1.0);
   EXPECT_TRUE(std::isnan(complementary_error(std::nan(""))));
