@@ -1,7 +1,9 @@
 // Month shifts and date differences: EDATE, EOMONTH, DAYS and DATEDIF.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "sheet/core/text.h"
 #include "sheet/functions/date_impl.h"
 
 namespace tavix::dates {
@@ -46,21 +48,18 @@ Value fn_datedif(Args args, EvalContext& ctx) {
   int64_t months = 12 * int64_t(b.year - a.year) + (b.month - a.month);
   if (b.day < a.day) --months;
 
-  std::string unit = unit_text;
-  for (char& ch : unit) {
-    if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
-  }
-  if (unit == "Y") return finish_result(double(floor_div(months, 12)));
-  if (unit == "M") return finish_result(double(months));
-  if (unit == "D") return finish_result(double(e - s));
-  if (unit == "YM") return finish_result(double(floor_mod(months, 12)));
-  if (unit == "MD") {
+  auto unit_is = [&](std::string_view u) { return equals_ascii_caseless(unit_text, u); };
+  if (unit_is("Y")) return finish_result(double(floor_div(months, 12)));
+  if (unit_is("M")) return finish_result(double(months));
+  if (unit_is("D")) return finish_result(double(e - s));
+  if (unit_is("YM")) return finish_result(double(floor_mod(months, 12)));
+  if (unit_is("MD")) {
     if (b.day >= a.day) return finish_result(double(b.day - a.day));
     // The month before January is a 31-day December.
     const int before = b.month == 1 ? 31 : month_length(b.year, b.month - 1);
     return finish_result(double(before + b.day - a.day));
   }
-  if (unit == "YD") {
+  if (unit_is("YD")) {
     const bool before_anniversary = b.month < a.month || (b.month == a.month && b.day < a.day);
     const int64_t year = before_anniversary ? b.year - 1 : b.year;
     const int64_t day = std::min<int64_t>(a.day, month_length(year, a.month));
