@@ -114,6 +114,9 @@ FnResult<double> bisect_yield(const PriceAt& price_at, double pr, int frequency)
   }
   for (int i = 0; i < 200; ++i) {
     const double mid = (lower + upper) / 2;
+    // Once the midpoint is an end the bounds can no longer move, so the
+    // remaining steps would change nothing.
+    if (mid == lower || mid == upper) break;
     if (price_at(mid) > pr) lower = mid;
     else upper = mid;
   }

@@ -68,6 +68,7 @@ FnResult<double> solve_rate(const F& f, double guess) {
     const bool a_negative = fa < 0;
     for (int k = 0; k < kHalvings; ++k) {
       const double mid = (a + b) / 2;
+      if (mid == a || mid == b) break;  // the bounds can no longer move
       const bool mid_negative = f(mid) < 0;
       if (mid_negative == a_negative) a = mid;
       else b = mid;

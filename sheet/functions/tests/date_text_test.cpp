@@ -75,7 +75,7 @@ class PinnedClock : public ::testing::Test {
 protected:
   void SetUp() override {
     if (const char* tz = std::getenv("TZ")) saved_tz_ = tz;
-    setenv("TZ", "Europe/Rome", 1);
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);  // Rome, without needing tzdata
   }
   void TearDown() override {
     if (saved_tz_) setenv("TZ", saved_tz_->c_str(), 1);
