@@ -89,6 +89,13 @@ TEST(FinSecurities, AccruedInterest) {
       {"ACCRINT", {issue, first, D(2009, 1, 15), 0.1, 1000, 2, 0, B(false)},
        1000 * 0.1 * 135 / 360, 1e-12},
   });
+  // A walk over the whole calendar: 32,397 full quarters plus 89 and 61 days
+  // of the first and last (quasi-coupon dates on month ends from 31 December).
+  expect_same(call("ACCRINT", {D(1900, 4, 1), D(9999, 12, 31), D(9999, 12, 1), 0.1, 1000, 4, 0}),
+              Value::number(25 * (32397 + 150.0 / 90)), 1e-12);
+  // An issue whose quasi-period would start in 1899 has no schedule.
+  expect_same(call("ACCRINT", {D(1900, 3, 1), D(9999, 12, 31), D(9999, 12, 1), 0.1, 1000, 4, 0}),
+              NUM);
   // Basis 1 weighs each quasi-period by its own length: 28 Feb - 31 Aug 2023
   // has 184 days, 31 Aug 2023 - 29 Feb 2024 has 182.
   const Value v = call("ACCRINT", {D(2023, 3, 31), D(2023, 8, 31), D(2023, 11, 30), 0.1, 1000, 2, 1});
@@ -121,6 +128,9 @@ TEST(FinSecurities, BondPriceYieldAndDuration) {
                               .as_number();
   expect_same(call("YIELD", {D(2024, 1, 10), D(2024, 5, 15), 0.06, one_left, 100, 2, 0}),
               Value::number(0.05), 1e-12);
+  // 15 Nov 2023 .. 15 May 2024 under 30/360: A = 55, E = 180, DSC = 125.
+  expect_same(Value::number(one_left),
+              Value::number(103 / (1 + 0.05 * (125.0 / 180) / 2) - 3 * 55.0 / 180), 1e-15);
   // YIELD inverts PRICE to bisection precision on every basis and frequency.
   for (int basis = 0; basis <= 4; ++basis) {
     for (int freq : {1, 2, 4}) {
@@ -170,6 +180,11 @@ TEST(FinSecurities, OddPeriods) {
   const double oddf = call("ODDFPRICE", {s, m, D(2023, 3, 1), fc, 0.05, 0.071, 100, 2, 0}).as_number();
   expect_same(call("ODDFYIELD", {s, m, D(2023, 3, 1), fc, 0.05, oddf, 100, 2, 0}),
               Value::number(0.071), 1e-10);
+  // Settlement two quasi-periods before the first coupon (k = 2).
+  const double early = call("ODDFPRICE", {D(2023, 6, 1), m, D(2023, 3, 1), fc, 0.05, 0.043, 100, 2, 1})
+                           .as_number();
+  expect_same(call("ODDFYIELD", {D(2023, 6, 1), m, D(2023, 3, 1), fc, 0.05, early, 100, 2, 1}),
+              Value::number(0.043), 1e-10);
   const double oddl = call("ODDLPRICE", {D(2024, 2, 1), D(2024, 9, 30), D(2023, 12, 31), 0.05,
                                          0.066, 100, 4, 1})
                           .as_number();
