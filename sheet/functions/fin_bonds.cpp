@@ -76,7 +76,13 @@ FnResult<BondArgs> read_bond_args(Args args, const EvalContext& ctx, bool price_
   return BondArgs{b, rate, fourth, redemption};
 }
 
-FnResult<double> duration(Args args, const EvalContext& ctx) {
+struct Duration {
+  double years = 0;  // Macaulay duration
+  double yld = 0;
+  int frequency = 1;
+};
+
+FnResult<Duration> duration(Args args, const EvalContext& ctx) {
   TAVIX_TRY(settlement, read_date(args, 0, ctx));
   TAVIX_TRY(maturity, read_date(args, 1, ctx));
   TAVIX_TRY(coupon_rate, arg_number(args, 2));
@@ -96,7 +102,7 @@ FnResult<double> duration(Args args, const EvalContext& ctx) {
     weighted += t * present;
   }
   if (value == 0) return std::unexpected(CellError::Num);
-  return weighted / value / frequency;
+  return Duration{weighted / value / frequency, yld, frequency};
 }
 
 }  // namespace
@@ -120,13 +126,14 @@ Value fn_yield(Args args, EvalContext& ctx) {
   return finish_result(bisect_yield(price_at, pr, b.frequency));
 }
 
-Value fn_duration(Args args, EvalContext& ctx) { return finish_result(duration(args, ctx)); }
+Value fn_duration(Args args, EvalContext& ctx) {
+  TAVIX_TRY(d, duration(args, ctx));
+  return finish_result(d.years);
+}
 
 Value fn_mduration(Args args, EvalContext& ctx) {
   TAVIX_TRY(d, duration(args, ctx));
-  TAVIX_TRY(yld, arg_number(args, 3));
-  TAVIX_TRY(frequency, read_frequency(args, 4));
-  return finish_result(d / (1 + yld / frequency));
+  return finish_result(d.years / (1 + d.yld / d.frequency));
 }
 
 }  // namespace tavix::fin

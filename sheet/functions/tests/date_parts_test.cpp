@@ -3,6 +3,8 @@
 // workbook's own date system.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "sheet/functions/tests/date_test_support.h"
 
 namespace tavix {
