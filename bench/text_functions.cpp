@@ -1,8 +1,9 @@
 // Text and regular-expression functions through the dispatcher, as the
 // evaluator calls them:
 //  - LEN lifted over 1,000,000 texts (one implementation call per element);
-//  - REGEXTEST lifted over 100,000 texts with one pattern (one compile per
-//    element call: compiled patterns are not kept between calls);
+//  - REGEXTEST lifted over 100,000 texts with one pattern (the per-thread
+//    pattern cache compiles it once; BM_RegexTestUncached compiles it for
+//    every element, to show what the cache saves);
 //  - TEXTJOIN over a column of 1,000,000 cells, one in fifty filled;
 //  - SUBSTITUTE and FIND lifted over 1,000,000 texts;
 //  - TEXTSPLIT of a 32,767-character text into about 5,000 cells.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "sheet/core/value.h"
+#include "sheet/functions/regex_pattern.h"
 #include "sheet/functions/registry.h"
 
 namespace {
@@ -115,6 +117,21 @@ void BM_RegexTestLifted(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 BENCHMARK(BM_RegexTestLifted)->Unit(benchmark::kMillisecond);
+
+void BM_RegexTestUncached(benchmark::State& state) {
+  const size_t n = scaled(100'000);
+  const std::vector<Value> texts = codes(n);
+  for (auto _ : state) {
+    size_t matches = 0;
+    for (const Value& t : texts) {
+      auto re = tavix::text::compile_uncached_pattern("^[A-Z]{2}[0-9]+$", false);
+      matches += re2::RE2::PartialMatch(std::string(t.as_text()), **re);
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_RegexTestUncached)->Unit(benchmark::kMillisecond);
 
 void BM_TextJoinColumn(benchmark::State& state) {
   const size_t n = scaled(1'000'000);

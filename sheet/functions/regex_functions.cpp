@@ -1,8 +1,7 @@
 // REGEXTEST, REGEXEXTRACT and REGEXREPLACE.
 //
 // Arguments are read in each function's own order (the first failure is the
-// result) and the pattern is compiled only after all of them; a compiled
-// pattern lives for the call that built it.
+// result) and the pattern is compiled only after all of them.
 #include <cmath>
 #include <string>
 

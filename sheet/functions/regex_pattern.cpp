@@ -36,8 +36,54 @@ int pattern_nesting_depth(std::string_view pattern) noexcept {
   return deepest;
 }
 
+namespace {
+
+// A small cache of compiled patterns per thread. A lifted REGEXTEST over a
+// column calls the function once per cell with the same pattern, and
+// compiling costs far more than matching a short text, so the last few
+// patterns are kept, keyed by their text and the case flag. A compiled RE2
+// is immutable for matching, so a cached pattern gives exactly the results
+// of a fresh one. Bounded in entries and in pattern length, so a workbook
+// of many or huge patterns holds at most a few automata per thread.
+struct CachedPattern {
+  std::string text;
+  bool case_insensitive = false;
+  std::shared_ptr<const re2::RE2> re;
+};
+constexpr size_t kCacheEntries = 8;
+constexpr size_t kMaxCachedPatternBytes = 4096;
+
+struct PatternCache {
+  CachedPattern entries[kCacheEntries];
+  size_t next = 0;  // the slot the next new pattern takes (round robin)
+};
+
+PatternCache& pattern_cache() {
+  thread_local PatternCache cache;
+  return cache;
+}
+
+}  // namespace
+
 std::expected<std::shared_ptr<const re2::RE2>, CellError> compile_pattern(std::string_view pattern,
                                                                           bool case_insensitive) {
+  const bool cacheable = pattern.size() <= kMaxCachedPatternBytes;
+  if (cacheable) {
+    for (const CachedPattern& e : pattern_cache().entries) {
+      if (e.re && e.case_insensitive == case_insensitive && e.text == pattern) return e.re;
+    }
+  }
+  auto re = compile_uncached_pattern(pattern, case_insensitive);
+  if (re && cacheable) {
+    PatternCache& cache = pattern_cache();
+    cache.entries[cache.next] = CachedPattern{std::string(pattern), case_insensitive, *re};
+    cache.next = (cache.next + 1) % kCacheEntries;
+  }
+  return re;
+}
+
+std::expected<std::shared_ptr<const re2::RE2>, CellError> compile_uncached_pattern(
+    std::string_view pattern, bool case_insensitive) {
   if (pattern.size() > kMaxPatternBytes) return std::unexpected(CellError::Value);
   if (pattern_nesting_depth(pattern) > kMaxPatternNesting) return std::unexpected(CellError::Value);
   re2::RE2::Options options;

@@ -38,9 +38,14 @@ inline constexpr int64_t kRegexMemoryBudget = int64_t(8) << 20;
 int pattern_nesting_depth(std::string_view pattern) noexcept;
 
 // The compiled pattern, or #VALUE! (too long, nested too deep, a syntax
-// error, over the memory budget).
+// error, over the memory budget). The last few patterns compiled on this
+// thread are reused (a lifted call compiles its pattern once, not once per
+// cell); a failed pattern is not kept.
 std::expected<std::shared_ptr<const re2::RE2>, CellError> compile_pattern(std::string_view pattern,
                                                                           bool case_insensitive);
+// The same, always compiling afresh.
+std::expected<std::shared_ptr<const re2::RE2>, CellError> compile_uncached_pattern(
+    std::string_view pattern, bool case_insensitive);
 
 // One match: element 0 the whole match, then every capture group (a group
 // that did not take part has a null data pointer).

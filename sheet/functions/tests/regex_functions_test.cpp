@@ -102,6 +102,22 @@ TEST(RegexFunctions, HostilePatternStaysLinear) {
   expect_same(call("REGEXTEST", {str(text), "^(a|aa)*$"}), B(false));
 }
 
+TEST(RegexFunctions, RecentPatternsAreReusedPerThread) {
+  auto a = text::compile_pattern("x+", false);
+  auto b = text::compile_pattern("x+", false);
+  auto c = text::compile_pattern("x+", true);
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(a->get(), b->get());
+  EXPECT_NE(a->get(), c->get());  // the case flag is part of the key
+  EXPECT_FALSE(text::compile_pattern("(", false));
+  EXPECT_FALSE(text::compile_pattern("(", false));  // a failure is not kept
+  // Nine other patterns push the first one out; it compiles afresh.
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(text::compile_pattern("y" + std::to_string(i), false));
+  auto d = text::compile_pattern("x+", false);
+  ASSERT_TRUE(d);
+  EXPECT_NE(a->get(), d->get());
+}
+
 TEST(RegexFunctions, DollarDigitsRewrite) {
   EXPECT_EQ(text::rewrite_dollar_digits("$1x$12$$a$"), "${1}x${12}$$a$");
   EXPECT_EQ(text::rewrite_dollar_digits("${1}"), "${1}");
