@@ -4,7 +4,8 @@
 //  - REGEXTEST lifted over 100,000 texts with one pattern (the per-thread
 //    pattern cache compiles it once; BM_RegexTestUncached compiles it for
 //    every element, to show what the cache saves);
-//  - TEXTJOIN over a column of 1,000,000 cells, one in fifty filled;
+//  - TEXTJOIN over a column of 1,000,000 cells, one in 500 filled (a joined
+//    text of about 16,000 characters, inside the 32,767 limit);
 //  - SUBSTITUTE and FIND lifted over 1,000,000 texts;
 //  - TEXTSPLIT of a 32,767-character text into about 5,000 cells.
 //
@@ -136,7 +137,7 @@ BENCHMARK(BM_RegexTestUncached)->Unit(benchmark::kMillisecond);
 void BM_TextJoinColumn(benchmark::State& state) {
   const size_t n = scaled(1'000'000);
   std::vector<Value> cells(n);
-  for (size_t i = 0; i < n; i += 50) cells[i] = Value::text(std::to_string(i));
+  for (size_t i = 0; i < n; i += 500) cells[i] = Value::text(std::to_string(i));
   const std::vector<FunctionArg> args = {
       FunctionArg{Value::text_from_str(", "), false},
       FunctionArg{Value::boolean(true), false},
@@ -144,7 +145,7 @@ void BM_TextJoinColumn(benchmark::State& state) {
   };
   const tavix::FunctionSpec& textjoin = function("TEXTJOIN");
   const Value check = run(textjoin, args);
-  if (!check.is_text() || !check.as_text().starts_with("0, 50, 100")) fail("TEXTJOIN");
+  if (!check.is_text() || !check.as_text().starts_with("0, 500, 1000")) fail("TEXTJOIN");
   for (auto _ : state) benchmark::DoNotOptimize(run(textjoin, args));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
 }

@@ -111,6 +111,21 @@ Value text_result(std::string&& s) {
   return Value::text(std::move(s));
 }
 
+Value text_result_copy(std::string_view s) {
+  if (s.size() > kMaxTextChars && utf8::count(s) > kMaxTextChars) {
+    return Value::error(CellError::Value);
+  }
+  return Value::text_from_str(s);
+}
+
+std::string& scratch_text() {
+  thread_local std::string scratch;
+  // A huge result once must not pin its buffer for the thread's life.
+  if (scratch.capacity() > (size_t(1) << 20)) std::string().swap(scratch);
+  scratch.clear();
+  return scratch;
+}
+
 FnResult<std::string_view> text_arg(Args args, size_t i, std::string& storage) {
   if (i >= args.size()) return std::unexpected(CellError::Value);
   const Value& v = args[i].value;
@@ -169,7 +184,7 @@ Value fn_left(Args args, EvalContext&) {
   std::string storage;
   TAVIX_TRY(s, text_arg(args, 0, storage));
   TAVIX_TRY(n, num_chars_arg(args, 1));
-  return text_result(std::string(s.substr(0, byte_offset_of_char(s, n))));
+  return text_result_copy(s.substr(0, byte_offset_of_char(s, n)));
 }
 
 Value fn_right(Args args, EvalContext&) {
@@ -177,8 +192,8 @@ Value fn_right(Args args, EvalContext&) {
   TAVIX_TRY(s, text_arg(args, 0, storage));
   TAVIX_TRY(n, num_chars_arg(args, 1));
   const size_t length = utf8::count(s);
-  if (n >= length) return text_result(std::string(s));
-  return text_result(std::string(s.substr(byte_offset_of_char(s, length - n))));
+  if (n >= length) return text_result_copy(s);
+  return text_result_copy(s.substr(byte_offset_of_char(s, length - n)));
 }
 
 Value fn_mid(Args args, EvalContext&) {
@@ -190,7 +205,7 @@ Value fn_mid(Args args, EvalContext&) {
   TAVIX_TRY(n, capped_count(x, 0.0, 1'000'000'000));
   const size_t from = byte_offset_of_char(s, start_index - 1);
   const std::string_view rest = s.substr(from);
-  return text_result(std::string(rest.substr(0, byte_offset_of_char(rest, n))));
+  return text_result_copy(rest.substr(0, byte_offset_of_char(rest, n)));
 }
 
 Value fn_len(Args args, EvalContext&) {
@@ -205,9 +220,10 @@ Value fn_lower(Args args, EvalContext&) {
   std::string storage;
   TAVIX_TRY(s, text_arg(args, 0, storage));
   if (is_ascii(s)) {
-    std::string out(s);
+    std::string& out = scratch_text();
+    out.append(s);
     for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-    return text_result(std::move(out));
+    return text_result_copy(out);
   }
   return text_result(map_case(s, false));
 }
@@ -216,9 +232,10 @@ Value fn_upper(Args args, EvalContext&) {
   std::string storage;
   TAVIX_TRY(s, text_arg(args, 0, storage));
   if (is_ascii(s)) {
-    std::string out(s);
+    std::string& out = scratch_text();
+    out.append(s);
     for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    return text_result(std::move(out));
+    return text_result_copy(out);
   }
   return text_result(map_case(s, true));
 }

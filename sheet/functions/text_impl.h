@@ -37,6 +37,14 @@ inline constexpr size_t kJoinByteBudget = 131'068;
 // characters (counted only when its bytes could exceed that), otherwise the
 // text.
 Value text_result(std::string&& s);
+// The same for borrowed characters (a slice of an argument, a scratch
+// buffer): one allocation, the value's own copy.
+Value text_result_copy(std::string_view s);
+
+// A string for building one result at a time, reused by the calls of this
+// thread: a lifted call builds a million results without a million
+// temporary strings. Cleared on every call; read it before the next call.
+std::string& scratch_text();
 
 // The text of argument i as `arg_text` reads it, without copying a text
 // value: the view points into the argument's own payload, or into `storage`

@@ -38,7 +38,7 @@ Value fn_substitute(Args args, EvalContext&) {
   TAVIX_TRY(s, text_arg(args, 0, text_storage));
   TAVIX_TRY(old_text, text_arg(args, 1, old_storage));
   TAVIX_TRY(new_text, text_arg(args, 2, new_storage));
-  if (old_text.empty()) return text_result(std::string(s));
+  if (old_text.empty()) return text_result_copy(s);
 
   if (optional_given(args, 3)) {
     TAVIX_TRY(x, arg_number(args, 3));
@@ -48,19 +48,18 @@ Value fn_substitute(Args args, EvalContext&) {
     for (size_t pos = s.find(old_text); pos != std::string_view::npos;
          pos = s.find(old_text, pos + old_text.size())) {
       if (++seen == instance) {
-        std::string out;
-        out.reserve(s.size() - old_text.size() + new_text.size());
+        std::string& out = scratch_text();
         out.append(s.substr(0, pos));
         out.append(new_text);
         out.append(s.substr(pos + old_text.size()));
-        return text_result(std::move(out));
+        return text_result_copy(out);
       }
     }
-    return text_result(std::string(s));
+    return text_result_copy(s);
   }
 
   const size_t occurrences = count_occurrences(s, old_text);
-  if (occurrences == 0) return text_result(std::string(s));
+  if (occurrences == 0) return text_result_copy(s);
   if (new_text.size() > old_text.size()) {
     // The final length is known before building: refuse a text that cannot
     // fit rather than build it. Computed in floating point so that no
@@ -69,8 +68,7 @@ Value fn_substitute(Args args, EvalContext&) {
                          double(occurrences) * double(new_text.size() - old_text.size());
     if (bytes > double(kJoinByteBudget)) return Value::error(CellError::Value);
   }
-  std::string out;
-  out.reserve(s.size() - occurrences * old_text.size() + occurrences * new_text.size());
+  std::string& out = scratch_text();
   size_t from = 0;
   for (size_t pos = s.find(old_text); pos != std::string_view::npos;
        pos = s.find(old_text, pos + old_text.size())) {
@@ -79,7 +77,7 @@ Value fn_substitute(Args args, EvalContext&) {
     from = pos + old_text.size();
   }
   out.append(s.substr(from));
-  return text_result(std::move(out));
+  return text_result_copy(out);
 }
 
 Value fn_replace(Args args, EvalContext&) {
@@ -92,12 +90,11 @@ Value fn_replace(Args args, EvalContext&) {
   TAVIX_TRY(new_text, text_arg(args, 3, new_storage));
   const size_t cut = byte_offset_of_char(s, start_index - 1);
   const size_t resume = cut + byte_offset_of_char(s.substr(cut), n);
-  std::string out;
-  out.reserve(cut + new_text.size() + (s.size() - resume));
+  std::string& out = scratch_text();
   out.append(s.substr(0, cut));
   out.append(new_text);
   out.append(s.substr(resume));
-  return text_result(std::move(out));
+  return text_result_copy(out);
 }
 
 Value fn_rept(Args args, EvalContext&) {
