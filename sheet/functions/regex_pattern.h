@@ -6,12 +6,14 @@
 // recalculation (a backtracking engine can be made to run for ages by a
 // crafted pattern). The limits around it:
 //  - a pattern of 32,768 bytes or more is refused before compiling;
-//  - parentheses nested deeper than 100 are refused before compiling (RE2
-//    parses recursively only up to its own, larger, limit);
-//  - RE2's memory budget is 8 MiB: the 4 MiB for the compiled program plus
-//    the 4 MiB for the lazily built automaton. A pattern whose program does
-//    not fit fails to compile; an automaton that fills its share is flushed
-//    and rebuilt, or RE2 falls back to its NFA, still in linear time.
+//  - parentheses nested deeper than 100 are refused before compiling (RE2's
+//    own nesting limit is far larger);
+//  - RE2's memory budget is 8 MiB, the 4 MiB for the compiled program plus
+//    the 4 MiB for the lazily built automaton (RE2 takes one budget and
+//    divides it between its programs and their automata). A pattern whose
+//    program does not fit fails to compile; an automaton that fills its
+//    share is flushed and rebuilt, or RE2 falls back to its NFA, still in
+//    linear time.
 // Every failure is #VALUE!. RE2's own rewrite strings use backslashes, so
 // the "$" templates are expanded here.
 #pragma once
