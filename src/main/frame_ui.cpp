@@ -368,7 +368,8 @@ void shortcuts_window(Application& app) {
 
 // The modal shown while a file action waits; returns the answer given this
 // frame, if any.
-std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
+std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, FrameUi& ui) {
+  ui.save_prompt.reset();
   if (!app.pending_action) return std::nullopt;
   if (!ImGui::IsPopupOpen("save_prompt")) ImGui::OpenPopup("save_prompt");
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -402,19 +403,33 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0x1F4580));
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0xFFFFFF));
     const float save_w = std::max(104.0f, ImGui::CalcTextSize(save.c_str(), nullptr, true).x + 16);
+    SavePromptLayout layout;
     if (ImGui::Button(save.c_str(), ImVec2(save_w, 32)) && !answer) answer = SaveAnswer::Save;
+    layout.save_min = ImGui::GetItemRectMin();
+    layout.save_max = ImGui::GetItemRectMax();
     ImGui::PopStyleColor(4);
     ImGui::SameLine();
     const std::string cancel = std::string(translate_ui_text("Annulla")) + "   Esc###cancel";
     if (ImGui::Button(cancel.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::Cancel;
+    layout.cancel_min = ImGui::GetItemRectMin();
+    layout.cancel_max = ImGui::GetItemRectMax();
     ImGui::SameLine();
     const std::string dont = std::string(translate_ui_text("Non salvare")) + "###dontsave";
     if (ImGui::Button(dont.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::DontSave;
+    layout.dont_save_min = ImGui::GetItemRectMin();
+    layout.dont_save_max = ImGui::GetItemRectMax();
 
-    // A click outside the prompt counts as Cancel.
-    if (!answer && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-        !ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup))
+    // A click outside the prompt counts as Cancel. The test is the
+    // prompt's rectangle, not the toolkit's hover state: on the frame of a
+    // press the pressed button holds the mouse, and a hover test would then
+    // read a click on "Non salvare" as a click outside.
+    const ImVec2 min = ImGui::GetWindowPos();
+    const ImVec2 max(min.x + ImGui::GetWindowSize().x, min.y + ImGui::GetWindowSize().y);
+    if (!answer && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsMouseHoveringRect(min, max, false))
       answer = SaveAnswer::Cancel;
+    layout.window_min = min;
+    layout.window_max = max;
+    ui.save_prompt = layout;
     if (answer) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -478,7 +493,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   shortcuts_window(app);
 
   // 18. The save prompt, last of all windows.
-  if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys)) answer_save_prompt(app, *answer);
+  if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
 
   // 19. The window title.
   end_frame(app, commands);

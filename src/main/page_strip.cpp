@@ -85,6 +85,9 @@ void finish_page_rename(Application& app, bool enter) {
   app.page_rename_text.reset();
   const std::size_t index = app.page_rename_index;
   doc::CompositeDocument& doc = app.document;
+  // The hint of a new page ("scrivi il nome e premi Invio") must not outlive
+  // the rename: the status line says how it ended, unless an error does.
+  bool failed = false;
   if (enter && index < doc.pages.size()) {
     // The name as it would be stored (trimmed); the same name, or one
     // differing only in blanks around it, is no change and no undo step.
@@ -94,9 +97,14 @@ void finish_page_rename(Application& app, bool enter) {
       if (auto renamed = doc.rename_page(index, typed); !renamed) {
         app.drop_last_snapshot();
         app.set_status(renamed.error());
+        failed = true;
+      } else {
+        app.status_text = format_ui_text("Pagina rinominata in {}.", {doc.pages[index].name});
+        failed = true;  // the rename's own message stays
       }
     }
   }
+  if (!failed && index < doc.pages.size()) app.status_text = format_ui_text("Pagina {}.", {doc.pages[index].name});
   if (index == doc.active_page && !doc.blocks.empty()) {
     if (const doc::TextBlock* first = doc.blocks.front().text()) app.pending_cursor = TextRange{first->id, 0, 0};
   }

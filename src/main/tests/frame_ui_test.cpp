@@ -117,6 +117,51 @@ TEST_F(FrameUiTest, SavePromptAnswersWithKeysAndClosesAfterDontSave) {
   EXPECT_TRUE(run().close);
 }
 
+// Issue 15: a click on any of the prompt's buttons read as a click outside
+// it (Cancel), because on the frame of the press the pressed button held the
+// mouse; a modified document could then not be closed.
+TEST_F(FrameUiTest, SavePromptAnswersTheButtonClickedAndCancelsOnAClickOutside) {
+  enum class Target { Save, Cancel, DontSave, Outside };
+  struct Case {
+    Target target;
+    const char* name;
+    bool closes;
+  };
+  const Case cases[] = {
+      {Target::Save, "Salva (saving is not built: the close is dropped)", false},
+      {Target::Cancel, "Annulla", false},
+      {Target::DontSave, "Non salvare", true},
+      {Target::Outside, "outside the prompt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.close_confirmed = false;
+    app.pending_action.reset();
+    app.snapshot_for_edit();
+    FrameInput close;
+    close.viewport.close_requested = true;
+    EXPECT_TRUE(run(close).cancel_close);
+    run();
+    run();  // the prompt fits its content a frame after it opens
+    ASSERT_TRUE(ui.save_prompt);
+    const SavePromptLayout l = *ui.save_prompt;
+    auto centre = [](ImVec2 a, ImVec2 b) { return ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2); };
+    ImVec2 at;
+    switch (c.target) {
+      case Target::Save: at = centre(l.save_min, l.save_max); break;
+      case Target::Cancel: at = centre(l.cancel_min, l.cancel_max); break;
+      case Target::DontSave: at = centre(l.dont_save_min, l.dont_save_max); break;
+      case Target::Outside: at = ImVec2(l.window_min.x - 40, l.window_max.y + 40); break;
+    }
+    click_at(at);
+    EXPECT_FALSE(app.pending_action);
+    EXPECT_EQ(app.close_confirmed, c.closes);
+    EXPECT_EQ(run().close, c.closes);
+    EXPECT_EQ(open_popups(), 0) << "the prompt closes with its answer";
+    EXPECT_FALSE(ui.save_prompt);
+  }
+}
+
 TEST_F(FrameUiTest, TitleIsSentOnTheFirstFrameAndAfterChanges) {
   EXPECT_EQ(run().title, "Documento senza nome — Tavix");
   EXPECT_FALSE(run().title);
