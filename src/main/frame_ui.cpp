@@ -236,6 +236,10 @@ void paged_view(Application& app) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     const std::string id = "paper" + std::to_string(k);
     paper_frame(id.c_str(), paper, app.page_setup, zoom, [&] { page_blocks(app, pages[k]); });
+    // The same margin on the right: a sheet wider than the area scrolls
+    // sideways to its edge and a little beyond.
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(ImVec2(left, 0));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     const std::string label = std::string(app.english() ? "Page " : "Pagina ") + std::to_string(k + 1);
     const UiFonts& fonts = ui_fonts();
@@ -256,9 +260,12 @@ void central_area(Application& app, float top, float bottom, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // Not NoDecoration: that would take the scrollbars away with the title.
   if (ImGui::Begin("central", nullptr,
-                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar)) {
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
+                       ImGuiWindowFlags_HorizontalScrollbar)) {
     paged_view(app);
   }
   ImGui::End();
@@ -479,7 +486,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
   bottom -= ui.panel_heights[3];
   const float pages_y = bottom - ui.panel_heights[4];
-  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app); });
+  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app, ui.page_strip); });
   bottom -= ui.panel_heights[4];
 
   // 8. The central area.

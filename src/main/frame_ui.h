@@ -14,6 +14,7 @@
 
 #include "src/main/app.h"
 #include "src/main/frame.h"
+#include "src/main/page_strip.h"
 
 namespace tavix {
 
@@ -42,6 +43,7 @@ struct FrameUi {
   std::vector<SizedTexture> logo_icons;   // ascending size
   std::vector<SizedTexture> maker_icons;  // ascending size
   std::optional<SavePromptLayout> save_prompt;  // none while no prompt shows
+  PageStripView page_strip;
 };
 
 // The texture of an icon set (ascending sizes) that suits a square of
