@@ -590,6 +590,18 @@ TEST(AppLanguage, SwitchCommitsTypedTextStoresTheSettingAndReloadsTheCell) {
 namespace tavix {
 namespace {
 
+// The real services with settings in memory, in `lang`.
+AppServices standard_services_in(FormulaLang lang) {
+  AppServices services = AppServices::standard();
+  services.load_settings = [lang] {
+    AppSettings s;
+    s.formula_lang = lang;
+    return s;
+  };
+  services.save_settings = [](const AppSettings&) {};
+  return services;
+}
+
 TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
   AppServices services = AppServices::standard();
   AppSettings stored;
@@ -643,15 +655,8 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.path);
-      AppServices services = AppServices::standard();
-      services.load_settings = [lang] {
-        AppSettings s;
-        s.formula_lang = lang;
-        return s;
-      };
-      services.save_settings = [](const AppSettings&) {};
       // The start file of the command line takes the same route.
-      const Application app = Application::create(services, c.path);
+      const Application app = Application::create(standard_services_in(lang), c.path);
       EXPECT_EQ(app.status_text, lang == FormulaLang::It ? c.italian : c.english);
     }
   }
@@ -686,14 +691,7 @@ TEST(AppStandardReaders, SystemErrorsHaveTextsInBothLanguages) {
 // visible while saving is not built.
 TEST(AppStandardReaders, SavingSaysItIsNotBuiltYet) {
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
-    AppServices services = AppServices::standard();
-    services.load_settings = [lang] {
-      AppSettings s;
-      s.formula_lang = lang;
-      return s;
-    };
-    services.save_settings = [](const AppSettings&) {};
-    Application app = Application::create(services, std::nullopt);
+    Application app = Application::create(standard_services_in(lang), std::nullopt);
     EXPECT_FALSE(app.save());
     EXPECT_EQ(app.status_text, lang == FormulaLang::It ? "Il salvataggio non è ancora disponibile in questa versione."
                                                        : "Saving is not available in this version yet.");

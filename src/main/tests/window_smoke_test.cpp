@@ -5,6 +5,12 @@
 // window), and a clean exit with status 0 when the window manager's close
 // request arrives. Neither run may fall back to the other renderer; a third
 // run hides every Vulkan driver and expects the reported fall-back to OpenGL.
+//
+// Under a window manager (openbox), as a user meets the program: the save
+// prompt answers the button clicked after a close request, the idle window
+// uses no processor time (the figure is printed), the window stays where it
+// was over restarts, and a key chord sent all at once is not lost.
+// Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
 #include "src/main/tests/xvfb.h"
@@ -235,6 +241,17 @@ TEST(WindowSmoke, WithoutVulkanFallsBackToOpenGl) {
 constexpr const char* kPlacedSettings =
     R"({"window": {"x": 100, "y": 80, "width": 1000, "height": 700, "maximized": false}})";
 
+// A display with a window manager, and a home whose settings place the
+// window, not maximised.
+struct Desktop {
+  Xvfb x;
+  WindowManager wm{x};
+  Home home;
+  Desktop() { home.write_settings(kPlacedSettings); }
+  Display* display() const { return x.display(); }
+  bool ready() const { return x.display() != nullptr && wm.running() && !home.path.empty(); }
+};
+
 bool near(const std::vector<int>& c, int rgb, int tolerance) {
   return std::abs(c[0] - ((rgb >> 16) & 0xFF)) <= tolerance && std::abs(c[1] - ((rgb >> 8) & 0xFF)) <= tolerance &&
          std::abs(c[2] - (rgb & 0xFF)) <= tolerance;
@@ -339,14 +356,10 @@ enum class Answer { Outside, Cancel, DontSave };
 // outside it, so a modified document could not be closed at all. The idle
 // window's processor use is measured on the way.
 void save_prompt_under_a_window_manager(const std::string& label, const std::vector<std::string>& env) {
-  Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  WindowManager wm(x);
-  ASSERT_TRUE(wm.running()) << "openbox did not start (" << TAVIX_OPENBOX << ")";
-  Display* d = x.display();
-  Home home;
-  home.write_settings(kPlacedSettings);
-  Program program(x, "prompt_" + label, home, env);
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "prompt_" + label, desk.home, env);
   std::optional<Started> started = start_and_wait(program, d);
   ASSERT_TRUE(started);
   const Window w = started->window;
@@ -421,17 +434,13 @@ TEST(WindowSmoke, VulkanSavePromptUnderAWindowManager) { save_prompt_under_a_win
 // leave it where it was, to the pixel, with its outer corner where the
 // settings say.
 TEST(WindowSmoke, PlacementHoldsOverRestarts) {
-  Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  WindowManager wm(x);
-  ASSERT_TRUE(wm.running());
-  Display* d = x.display();
-  Home home;
-  home.write_settings(kPlacedSettings);
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
   std::optional<std::pair<int, int>> first;
   for (int cycle = 0; cycle < 3; ++cycle) {
     SCOPED_TRACE("start " + std::to_string(cycle + 1));
-    Program program(x, "placement" + std::to_string(cycle), home, {"TAVIX_OPENGL=1"});
+    Program program(desk.x, "placement" + std::to_string(cycle), desk.home, {"TAVIX_OPENGL=1"});
     std::optional<Started> started = start_and_wait(program, d);
     ASSERT_TRUE(started);
     const std::optional<std::pair<int, int>> at = inner_position(d, started->window);
@@ -446,7 +455,7 @@ TEST(WindowSmoke, PlacementHoldsOverRestarts) {
     send_close_request(d, started->window);
     const std::optional<int> status = program.child().wait_exit(kExitTimeout);
     ASSERT_TRUE(status) << program.output();
-    const std::string settings = read_file(home.settings_file());
+    const std::string settings = read_file(desk.home.settings_file());
     EXPECT_NE(settings.find("\"x\": 100.0"), std::string::npos) << settings;
     EXPECT_NE(settings.find("\"y\": 80.0"), std::string::npos) << settings;
   }
@@ -464,14 +473,10 @@ int paper_width(const Screenshot& shot) {
 // Issue 15: a chord pressed and released within one frame (as macro tools
 // and remote desktops send it) was lost: Ctrl+plus did not zoom.
 void fast_chord_zooms(const std::string& label, const std::vector<std::string>& env) {
-  Xvfb x;
-  ASSERT_NE(x.display(), nullptr);
-  WindowManager wm(x);
-  ASSERT_TRUE(wm.running());
-  Display* d = x.display();
-  Home home;
-  home.write_settings(kPlacedSettings);
-  Program program(x, "chord_" + label, home, env);
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "chord_" + label, desk.home, env);
   std::optional<Started> started = start_and_wait(program, d);
   ASSERT_TRUE(started);
   const int before = paper_width(started->shot);

@@ -100,6 +100,28 @@ namespace {
 // test process, which is what Xlib does by default.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// A 32-bit property of a window as Xlib hands it back (longs); empty when it
+// is missing or of another type or format.
+std::vector<unsigned long> long_property(Display* display, Window window, const char* name, Atom wanted_type,
+                                         long max_items) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, max_items, False, wanted_type, &type,
+                         &format, &items, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      values.assign(longs, longs + items);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
 int channel(unsigned long pixel, unsigned long mask) {
   if (mask == 0) return 0;
   int shift = 0;
@@ -225,23 +247,7 @@ void send_close_request(Display* display, Window window) {
 }
 
 std::vector<unsigned long> icon_property(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> values;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16, False,
-                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-      data != nullptr) {
-    // Xlib hands 32-bit properties back as longs.
-    if (format == 32) {
-      const auto* longs = reinterpret_cast<const unsigned long*>(data);
-      values.assign(longs, longs + items);
-    }
-    XFree(data);
-  }
-  return values;
+  return long_property(display, window, "_NET_WM_ICON", XA_CARDINAL, 1 << 16);
 }
 
 WindowManager::WindowManager(const Xvfb& x) {
@@ -249,18 +255,8 @@ WindowManager::WindowManager(const Xvfb& x) {
   process_ = Child(spawn({TAVIX_OPENBOX}, environment({"DISPLAY"}, {"DISPLAY=" + x.name()}), -1));
   // Openbox names its check window on the root once it manages the screen.
   Display* d = x.display();
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
   for (auto deadline = Clock::now() + 30s; Clock::now() < deadline && !running_;) {
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
-                           &data) == Success &&
-        data != nullptr) {
-      running_ = items == 1;
-      XFree(data);
-    }
+    running_ = long_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1;
     if (!running_) std::this_thread::sleep_for(50ms);
   }
 }
@@ -274,21 +270,9 @@ std::optional<std::pair<int, int>> inner_position(Display* display, Window windo
 }
 
 std::optional<std::vector<long>> frame_extents(Display* display, Window window) {
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::optional<std::vector<long>> extents;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
-                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
-      data != nullptr) {
-    if (format == 32 && items == 4) {
-      const auto* longs = reinterpret_cast<const long*>(data);
-      extents = std::vector<long>(longs, longs + 4);
-    }
-    XFree(data);
-  }
-  return extents;
+  const std::vector<unsigned long> values = long_property(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  if (values.size() != 4) return std::nullopt;
+  return std::vector<long>(values.begin(), values.end());
 }
 
 namespace {
