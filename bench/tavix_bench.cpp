@@ -136,10 +136,17 @@ private:
   std::string body_;
 };
 
+// The whole file in one block, sized from the file's length first: a
+// buffer grown by doubling copies and faults in every page several times,
+// which on a large file costs more than the parse.
 std::expected<std::string, std::string> read_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::unexpected("cannot open " + path + ": " + std::strerror(errno));
   std::string bytes;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    if (const long size = std::ftell(f); size > 0) bytes.reserve(std::size_t(size));
+    std::rewind(f);
+  }
   char buf[1 << 16];
   std::size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
