@@ -33,6 +33,7 @@
 // standard error and a non-zero exit (2 only for an unsupported subcommand
 // form such as `save`).
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -142,11 +143,13 @@ private:
 std::expected<std::string, std::string> read_file(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return std::unexpected("cannot open " + path + ": " + std::strerror(errno));
-  std::string bytes;
-  if (std::fseek(f, 0, SEEK_END) == 0) {
-    if (const long size = std::ftell(f); size > 0) bytes.reserve(std::size_t(size));
-    std::rewind(f);
+  struct stat info{};
+  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(f);
+    return std::unexpected(path + " is not a regular file");
   }
+  std::string bytes;
+  bytes.reserve(std::size_t(info.st_size));
   char buf[1 << 16];
   std::size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
