@@ -190,6 +190,13 @@ double beta_density(double a, double b, double x) noexcept {
   return bm::ibeta_derivative(a, b, x, BoostPolicy());
 }
 
+double gamma_delta_ratio(double a, double delta) noexcept {
+  if (!(a > 0.0) || !(a + delta > 0.0) || !std::isfinite(a) || !std::isfinite(delta)) {
+    return std::nan("");
+  }
+  return bm::tgamma_delta_ratio(a, delta, BoostPolicy());
+}
+
 double erf_series(double y) noexcept {
   double t = y;
   double s = y;

@@ -66,6 +66,11 @@ double gamma_density(double a, double x) noexcept;
 // (k + 1, n - k + 1)). NaN outside a > 0, b > 0, 0 <= x <= 1.
 double beta_density(double a, double b, double x) noexcept;
 
+// Γ(a) / Γ(a + delta) without forming either gamma value, by Boost.Math:
+// the Student t density's normalising ratio for large degrees of freedom.
+// NaN outside a > 0, a + delta > 0.
+double gamma_delta_ratio(double a, double delta) noexcept;
+
 // erf(y) by its power series (at most 59 terms), for |y| < 0.5. The caller
 // has ruled out y = 0 and NaN.
 double erf_series(double y) noexcept;
