@@ -173,6 +173,14 @@ double beta_regularized(double x, double a, double b) noexcept {
   return 1.0 - front * beta_continued_fraction(b, a, 1.0 - x) / b;
 }
 
+double beta_regularized_upper(double x, double a, double b) noexcept {
+  if (!(a > 0.0) || !(b > 0.0) || !(x >= 0.0 && x <= 1.0) || !std::isfinite(a) ||
+      !std::isfinite(b)) {
+    return std::nan("");
+  }
+  return bm::ibetac(a, b, x, BoostPolicy());
+}
+
 double log_beta(double a, double b) noexcept {
   return (log_gamma(b) + log_gamma(a)) - log_gamma(a + b);
 }

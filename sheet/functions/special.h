@@ -49,6 +49,12 @@ double gamma_q(double a, double x) noexcept;
 // max(a, b) = kLargeShape on, Boost.Math.
 double beta_regularized(double x, double a, double b) noexcept;
 
+// 1 - I_x(a, b) formed directly (Boost.Math), without the cancellation of
+// the subtraction: for callers that know x more exactly than 1 - x, as the
+// t functions for large degrees of freedom, whose df / (t² + df) sits next
+// to 1. NaN outside the domain of `beta_regularized`.
+double beta_regularized_upper(double x, double a, double b) noexcept;
+
 // The continued fraction of I_x(a, b) by modified Lentz on its even and odd
 // terms (at most 9,999 steps), without the front factor.
 double beta_continued_fraction(double a, double b, double x) noexcept;

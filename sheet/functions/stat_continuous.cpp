@@ -24,8 +24,15 @@ constexpr double kSearchMax = 1e60;
 constexpr double kChiSquaredMaxDf = 1e10;  // refused above
 constexpr double kFMaxDf = 1e10;           // refused from here on
 
-// ib of the t functions: the incomplete beta at df / (x² + df).
+// ib of the t functions: the incomplete beta at df / (x² + df). For large
+// df that argument rounds next to 1 and loses the digits of x² / (x² + df)
+// that carry the answer (T.DIST(-3, 1e6, TRUE) was off in the tenth digit),
+// so there the same value comes as the complement at x² / (x² + df).
 double t_beta(double x, double df) noexcept {
+  if (df * 0.5 >= kLargeShape) {
+    const double x2 = x * x;
+    return beta_regularized_upper(std::isinf(x2) ? 1.0 : x2 / (x2 + df), 0.5, df / 2);
+  }
   return beta_regularized(df / (x * x + df), df / 2, 0.5);
 }
 
