@@ -93,6 +93,7 @@ double incomplete_gamma(double a, double x, bool upper) noexcept {
   if (x == 0.0) return upper ? 1.0 : 0.0;
   if (std::isinf(x)) return upper ? 0.0 : 1.0;
 
+  if (a > kMaxGammaShape) return std::nan("");
   if (a >= kLargeShape) {
     return upper ? bm::gamma_q(a, x, BoostPolicy()) : bm::gamma_p(a, x, BoostPolicy());
   }
@@ -165,7 +166,7 @@ double beta_regularized(double x, double a, double b) noexcept {
   if (!(a > 0.0) || !(b > 0.0) || !(x >= 0.0 && x <= 1.0)) return std::nan("");
   if (x == 0.0) return 0.0;
   if (x == 1.0) return 1.0;
-  if (!std::isfinite(a) || !std::isfinite(b)) return std::nan("");
+  if (!(std::min(a, b) <= kMaxBetaShape)) return std::nan("");
   if (std::max(a, b) >= kLargeShape) return bm::ibeta(a, b, x, BoostPolicy());
   const double front = std::exp(std::log(x) * a - (log_gamma(a) + log_gamma(b) - log_gamma(a + b)) +
                                 std::log(1.0 - x) * b);
@@ -174,8 +175,7 @@ double beta_regularized(double x, double a, double b) noexcept {
 }
 
 double beta_regularized_upper(double x, double a, double b) noexcept {
-  if (!(a > 0.0) || !(b > 0.0) || !(x >= 0.0 && x <= 1.0) || !std::isfinite(a) ||
-      !std::isfinite(b)) {
+  if (!(a > 0.0) || !(b > 0.0) || !(x >= 0.0 && x <= 1.0) || !(std::min(a, b) <= kMaxBetaShape)) {
     return std::nan("");
   }
   return bm::ibetac(a, b, x, BoostPolicy());
@@ -191,7 +191,7 @@ double gamma_density(double a, double x) noexcept {
 }
 
 double beta_density(double a, double b, double x) noexcept {
-  if (!(a > 0.0) || !(b > 0.0) || !std::isfinite(a) || !std::isfinite(b) ||
+  if (!(a > 0.0) || !(b > 0.0) || !(std::min(a, b) <= kMaxBetaShape) ||
       !(x >= 0.0 && x <= 1.0)) {
     return std::nan("");
   }

@@ -23,6 +23,16 @@ namespace tavix {
 // large-parameter methods take over.
 inline constexpr double kLargeShape = 100.0;
 
+// Beyond these shapes no method at hand keeps its digits (Boost's uniform
+// expansions drift from a gamma shape of about 3e10 on, and its beta
+// fraction slows without bound once both shapes pass 1e16), so the
+// incomplete functions give NaN there (gamma: a above kMaxGammaShape; beta:
+// both shapes above kMaxBetaShape) rather than a plausible wrong number or
+// an endless loop. The chi-squared functions stop at 1e10 degrees of
+// freedom, and no count beyond 2^53 is held exactly anyway.
+inline constexpr double kMaxGammaShape = 1e10;
+inline constexpr double kMaxBetaShape = 9007199254740992.0;  // 2^53
+
 // ln |Γ(x)|. NaN for NaN, ±infinity and whole numbers x <= 0 (-0 included).
 // Whole numbers below 15 multiply out (x - 1)! exactly, so log_gamma(n + 1)
 // is ln(n!) to the last bit there; x < 0.5 goes through the reflection
@@ -39,14 +49,15 @@ double gamma_function(double x) noexcept;
 // x = +infinity gives P = 1, Q = 0. Below x = a + 1 the power series (at most
 // 10,000 terms), above it the continued fraction (at most 9,999 steps); a
 // loop that reaches its cap ends quietly with the value reached. From
-// a = kLargeShape on, Boost.Math.
+// a = kLargeShape on, Boost.Math; above kMaxGammaShape, NaN.
 double gamma_p(double a, double x) noexcept;
 double gamma_q(double a, double x) noexcept;
 
 // The regularized incomplete beta function I_x(a, b) (x first). NaN unless
 // a > 0, b > 0 and 0 <= x <= 1. Below x = (a + 1) / (a + b + 2) the fraction
 // in (a, b, x), above it 1 minus the fraction in (b, a, 1 - x). From
-// max(a, b) = kLargeShape on, Boost.Math.
+// max(a, b) = kLargeShape on, Boost.Math; min(a, b) above kMaxBetaShape,
+// NaN.
 double beta_regularized(double x, double a, double b) noexcept;
 
 // 1 - I_x(a, b) formed directly (Boost.Math), without the cancellation of

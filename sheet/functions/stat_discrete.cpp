@@ -117,13 +117,23 @@ Value fn_binom_inv(Args args, EvalContext&) {
   TAVIX_TRY(p, arg_number(args, 1));
   TAVIX_TRY(alpha, arg_number(args, 2));
   if (n < 0 || !(p >= 0 && p <= 1) || !(alpha >= 0 && alpha <= 1)) return num_error();
-  if (alpha <= binomial_cdf(0, n, p)) return finish_result(0.0);
+  const double at_zero = binomial_cdf(0, n, p);
+  if (std::isnan(at_zero)) return num_error();
+  if (alpha <= at_zero) return finish_result(0.0);
   if (n <= 1) return finish_result(n);
   double lo = 0;
   double hi = n;
   while (hi - lo > 1) {
     const double mid = std::floor((hi + lo) * 0.5);
-    if (binomial_cdf(mid, n, p) >= alpha) {
+    // Above 2^53 neighbouring doubles lie more than 1 apart, so the midpoint
+    // can fall on an end and the halving would go on for ever; no count in
+    // between can be told apart any more.
+    if (mid <= lo || mid >= hi) break;
+    const double c = binomial_cdf(mid, n, p);
+    // Beyond the reach of the incomplete beta function (both shapes above
+    // 2^53) the search has nothing to go by.
+    if (std::isnan(c)) return num_error();
+    if (c >= alpha) {
       hi = mid;
     } else {
       lo = mid;

@@ -193,6 +193,12 @@ TEST(StatDiscrete, ChecksAndEdges) {
       {"NEGBINOMDIST", {2, 0, 0.5}, NUM},
       {"NEGBINOM.DIST", {2, 3, 0, B(true)}, 0},
   });
+  // Past 2^53 trials the halving reaches neighbouring doubles more than 1
+  // apart and stops there instead of running for ever.
+  expect_same(call("BINOM.INV", {1e300, 1, 0.5}), Value::number(1e300));
+  // Where no method can weigh the counts the answer is #NUM!, not a guess.
+  expect_same(call("BINOM.INV", {1e300, 0.5, 0.5}), NUM);
+  expect_same(call("GAMMA.DIST", {1e11, 1e11, 1, B(true)}), NUM);
 }
 
 TEST(StatTests, ChecksAndEdges) {
@@ -249,6 +255,51 @@ TEST(StatFixture, AgreesWithReferenceValues) {
     const Value got = call(row.name, args);
     ASSERT_TRUE(got.is_number()) << got.display_text();
     EXPECT_NEAR(got.as_number(), row.expected, row.tolerance * std::fabs(row.expected));
+  }
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+using namespace tavix::mathtest;
+
+// Every cell of a result is a finite number or an error value.
+bool only_finite_numbers(const Value& v) {
+  if (v.is_number()) return std::isfinite(v.as_number());
+  if (v.is_array()) {
+    for (const Value& e : v.as_array().data) {
+      if (!only_finite_numbers(e)) return false;
+    }
+  }
+  return true;
+}
+
+TEST(StatBadInput, NoFunctionLeavesANaNOrInfinityInACell) {
+  // Extreme, odd and mistyped arguments in every position of every entry.
+  const std::vector<Lit> pool = {
+      0,         -1,        0.5,       2.5,        1e15,      1e308,   -1e308, 4.9e-324,
+      B(true),   "x",       "",        blank(),    cell(blank()), E(CellError::NA),
+      arr({{1, 2}, {3, "a"}}),         range({{1}, {2}, {3}}),      arr({{0.2, 0.8}}),
+      arr({{1e300, -1e300, 1e-300}}),
+  };
+  uint64_t state = 17;
+  auto next = [&state](size_t n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>((state >> 33) % n);
+  };
+  for (const FunctionSpec& spec : statistical_catalogue()) {
+    SCOPED_TRACE(std::string(spec.name));
+    const uint64_t most = std::min<uint64_t>(spec.max_args, spec.min_args + 2);
+    for (int round = 0; round < 150; ++round) {
+      const uint64_t count = spec.min_args + next(most - spec.min_args + 1);
+      std::vector<Lit> args;
+      for (uint64_t i = 0; i < count; ++i) args.push_back(pool[next(pool.size())]);
+      const Value got = call(spec.name, args);
+      ASSERT_TRUE(only_finite_numbers(got)) << got.display_text() << " in round " << round;
+    }
   }
 }
 
