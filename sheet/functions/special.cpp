@@ -205,6 +205,68 @@ double gamma_delta_ratio(double a, double delta) noexcept {
   return bm::tgamma_delta_ratio(a, delta, BoostPolicy());
 }
 
+namespace {
+
+// ln(x!) - ln(sqrt(2 pi x) (x / e)^x), the error of Stirling's formula:
+// exact values below 16, the asymptotic series above.
+double stirling_error(double x) noexcept {
+  constexpr double kExact[16] = {
+      0.0,  // x = 0 is not used
+      0.0810614667953272582196703,  0.0413406959554092940938221,
+      0.0276779256849983391487893,  0.0207906721037650931115228,
+      0.0166446911898211921631949,  0.0138761288230707479987457,
+      0.0118967099458917700950557,  0.0104112652619720964974786,
+      0.00925546218271273291772864, 0.00833056343336287125646932,
+      0.00757367548795184079497202, 0.00694284010720952986566415,
+      0.00640899418800420706843963, 0.00595137011275884773562442,
+      0.00555473355196280137103869,
+  };
+
+  if (x < 16.0) {
+    if (x == std::trunc(x) && x >= 1.0) return kExact[static_cast<int>(x)];
+    return log_gamma(x + 1.0) - (x + 0.5) * std::log(x) + x - kHalfLogTwoPi;
+  }
+  constexpr double s0 = 1.0 / 12, s1 = 1.0 / 360, s2 = 1.0 / 1260, s3 = 1.0 / 1680,
+                   s4 = 1.0 / 1188;
+  const double xx = x * x;
+  if (x > 500) return (s0 - s1 / xx) / x;
+  if (x > 80) return (s0 - (s1 - s2 / xx) / xx) / x;
+  if (x > 35) return (s0 - (s1 - (s2 - s3 / xx) / xx) / xx) / x;
+  return (s0 - (s1 - (s2 - (s3 - s4 / xx) / xx) / xx) / xx) / x;
+}
+
+// x ln(x / m) + m - x, the deviance term, by its series where x and m are
+// close and the plain form would cancel.
+double deviance(double x, double m) noexcept {
+  if (std::fabs(x - m) < 0.1 * (x + m)) {
+    double v = (x - m) / (x + m);
+    double s = (x - m) * v;
+    double ej = 2 * x * v;
+    v *= v;
+    for (int j = 1; j < 1000; ++j) {
+      ej *= v;
+      const double next = s + ej / (2 * j + 1);
+      if (next == s) return next;
+      s = next;
+    }
+    return s;
+  }
+  return x * std::log(x / m) + m - x;
+}
+
+}  // namespace
+
+double binomial_mass(double k, double n, double p) noexcept {
+  if (!(p > 0.0 && p < 1.0) || !(k >= 0.0 && k <= n) || !std::isfinite(n)) return std::nan("");
+  const double q = 1.0 - p;
+  if (k == 0.0) return std::exp(n * std::log1p(-p));
+  if (k == n) return std::exp(n * std::log(p));
+  const double lc = stirling_error(n) - stirling_error(k) - stirling_error(n - k) -
+                    deviance(k, n * p) - deviance(n - k, n * q);
+  const double f = (2.0 * kPi * k / n) * (1.0 - k / n);
+  return std::exp(lc) / std::sqrt(f * n);
+}
+
 double erf_series(double y) noexcept {
   double t = y;
   double s = y;

@@ -88,6 +88,14 @@ double beta_density(double a, double b, double x) noexcept;
 // NaN outside a > 0, a + delta > 0.
 double gamma_delta_ratio(double a, double delta) noexcept;
 
+// The binomial probability of exactly k successes in n trials,
+// C(n, k) p^k (1 - p)^(n - k), by Loader's saddle-point form: Stirling
+// corrections of n, k and n - k and deviance terms taken without
+// cancellation, so it keeps its digits for any n (the log-gamma form is off
+// by a factor of 40 at n = 1e15, Boost's density in the sixth digit).
+// Whole numbers 0 <= k <= n and 0 < p < 1 are expected; NaN otherwise.
+double binomial_mass(double k, double n, double p) noexcept;
+
 // erf(y) by its power series (at most 59 terms), for |y| < 0.5. The caller
 // has ruled out y = 0 and NaN.
 double erf_series(double y) noexcept;

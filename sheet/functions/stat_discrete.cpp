@@ -8,11 +8,11 @@
 // at most 10,001 terms and a cumulative hypergeometric sum beyond 1,000,000
 // terms is refused.
 //
-// Large shapes: a binomial term of 100 or more trials, a Poisson term with
-// mean or count of 100 or more and a negative binomial term of 100 or more
-// trials are formed by Boost.Math's density routines, since the plain
-// log-gamma differences lose digits there (BINOM.DIST(5e14, 1e15, 0.5,
-// FALSE) was off by a factor of 40).
+// Large shapes: a binomial or negative binomial term of 100 or more trials
+// is formed by the saddle-point form `binomial_mass` and a Poisson term
+// with mean or count of 100 or more by Boost.Math's gamma density, since
+// the plain log-gamma differences lose digits there (BINOM.DIST(5e14, 1e15,
+// 0.5, FALSE) was off by a factor of 40).
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,7 +26,7 @@ namespace {
 
 // Term i of the binomial sums for 0 < p < 1.
 double binomial_term(double i, double n, double p) noexcept {
-  if (n >= kLargeShape) return beta_density(i + 1, n - i + 1, p) / (n + 1);
+  if (n >= kLargeShape) return binomial_mass(i, n, p);
   return std::exp((n - i) * std::log(1 - p) +
                   (i * std::log(p) + (log_gamma(n + 1) - log_gamma(i + 1) - log_gamma(n - i + 1))));
 }
@@ -193,7 +193,9 @@ Value fn_negbinom_dist(Args args, EvalContext&) {
   if (f < 0 || s < 1 || p < 0 || p > 1) return num_error();
   if (cumulative) return finish_result(p == 0 ? 0.0 : beta_regularized(p, s, f + 1));
   if (p == 0 || p == 1) return finish_result(f == 0 && p == 1 ? 1.0 : 0.0);
-  if (f + s >= kLargeShape) return finish_result(p / (s + f) * beta_density(s, f + 1, p));
+  // The last of f + s trials is the s-th success: s / (f + s) of the
+  // binomial probability of s successes in f + s trials.
+  if (f + s >= kLargeShape) return finish_result(s / (f + s) * binomial_mass(s, f + s, p));
   return finish_result(
       std::exp(std::log(p) * s + log_binomial_coefficient(f + s - 1, s - 1) + std::log(1 - p) * f));
 }

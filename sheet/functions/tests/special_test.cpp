@@ -192,7 +192,28 @@ TEST(Special, LogBetaAndDensities) {
   EXPECT_NEAR(beta_density(5e14 + 1, 5e14 + 1, 0.5) / (1e15 + 1) / 2.5231325220201594e-8, 1.0,
               1e-5);
   EXPECT_TRUE(std::isnan(gamma_density(0, 1)));
+  EXPECT_TRUE(std::isnan(beta_regularized(0.5, 1e300, 1e300)));  // past any method
+  EXPECT_TRUE(std::isnan(gamma_p(1e11, 1e11)));
   EXPECT_TRUE(std::isnan(beta_density(1, 1, 2)));
+}
+
+TEST(Special, BinomialMass) {
+  struct Case {
+    double k, n, p, expected;
+  } cases[] = {
+      {5e14, 1e15, 0.5, 2.5231325220201594e-8},  // log-gamma differences: off 40-fold
+      {3e9, 1e10, 0.3, 8.7056342752407183e-6},
+      {120, 200, 0.55, 0.020763038614891148},
+      {0, 1000, 0.001, 0.36769542477096404},
+      {1000, 1000, 0.999, 0.36769542477096372},
+      {17, 150, 0.1, 0.088652018256788975},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_NEAR(binomial_mass(c.k, c.n, c.p) / c.expected, 1.0, 1e-12);
+  }
+  EXPECT_TRUE(std::isnan(binomial_mass(3, 2, 0.5)));
+  EXPECT_TRUE(std::isnan(binomial_mass(1, 2, 0)));
 }
 
 TEST(Special, NormalDistributionFunction) {

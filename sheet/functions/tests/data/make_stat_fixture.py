@@ -182,7 +182,7 @@ def binom_pmf(k, n, p):
 
 
 for k, n, p in [(3, 10, 0.5), (0, 20, 0.01), (480, 1000, 0.5), (5000, 10000, 0.5), (5000, 20000, 0.25), (5e14, 1e15, 0.5), (30, 1e6, 3e-5)]:
-    tol = 1e-12 if n < 1e12 else 1e-5
+    tol = 1e-12
     row("BINOM.DIST", [k, n, p, 0], binom_pmf(k, n, p), tol)
     if n <= 20000:
         cdf = fsum(binom_pmf(i, n, p) for i in range(int(k) + 1))
