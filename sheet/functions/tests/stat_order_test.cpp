@@ -2,6 +2,8 @@
 // search against a literal transcription of the first-appearance rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -132,6 +134,48 @@ TEST(StatOrder, HashedModesMatchTheWalk) {
   const std::vector<double> zeros = modes_of_numbers(std::vector<double>{-0.0, 1, 0.0, 1, 0.0});
   ASSERT_EQ(zeros.size(), 1u);
   EXPECT_TRUE(std::signbit(zeros[0]));
+}
+
+TEST(StatOrder, FrequencyMatchesTheWalkOverSortedBins) {
+  std::mt19937_64 rng(23);
+  std::uniform_int_distribution<int> pick(-5, 5);
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<double> data(rng() % 40);
+    std::vector<double> bins(1 + rng() % 8);
+    for (double& x : data) x = pick(rng) * 0.5;
+    for (double& b : bins) b = pick(rng) == -5 ? -0.0 : pick(rng) * 0.5;
+    // The rule written out: bins in ascending order, equal bins in order of
+    // appearance; each value to the first bin not below it.
+    std::vector<size_t> order(bins.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return bins[a] < bins[b] ||
+                                                      (bins[a] == bins[b] && std::signbit(bins[a]) &&
+                                                       !std::signbit(bins[b])); });
+    std::vector<double> want(bins.size() + 1, 0);
+    for (double v : data) {
+      size_t slot = bins.size();
+      for (size_t pos : order) {
+        if (bins[pos] >= v) {
+          slot = pos;
+          break;
+        }
+      }
+      ++want[slot];
+    }
+    std::vector<Value> data_values, bin_values, want_values;
+    for (double x : data) data_values.push_back(Value::number(x));
+    for (double b : bins) bin_values.push_back(Value::number(b));
+    for (double c : want) want_values.push_back(Value::number(c));
+    const Value data_arr =
+        data.empty() ? arr({{blank()}})
+                     : Value::from_array(*Array::from_rows(data.size(), 1, std::move(data_values)));
+    const Value bins_arr = Value::from_array(*Array::from_rows(1, bins.size(), std::move(bin_values)));
+    const Value want_arr =
+        Value::from_array(*Array::from_rows(want.size(), 1, std::move(want_values)));
+    expect_same(call("FREQUENCY", {data_arr, bins_arr}), want_arr);
+  }
 }
 
 }  // namespace

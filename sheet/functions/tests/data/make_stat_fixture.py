@@ -6,7 +6,7 @@ the tests pass. Run by hand when the grid changes:
 
     python3 make_stat_fixture.py > stat_distribution_fixture.inc
 """
-from mpmath import mp, mpf, betainc, gammainc, loggamma, log, exp, sqrt, erfc, pi, quad, inf, findroot, binomial, fsum, beta as B
+from mpmath import mp, mpf, betainc, gammainc, loggamma, log, exp, sqrt, erfc, pi, quad, inf, binomial, fsum, beta as B
 
 mp.dps = 60
 rows = []
