@@ -90,6 +90,10 @@ class BlockUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_default_formula_language();
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiKey keys[] = {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_LeftArrow, ImGuiKey_RightArrow,
+                             ImGuiKey_Escape,  ImGuiKey_Enter,     ImGuiKey_Tab};
+    for (int i = 0; i < 7; ++i) io.KeyMap[keys[i]] = 100 + i;
     Workbook wb;
     wb.sheets.clear();
     wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
@@ -213,6 +217,29 @@ TEST_F(BlockUiTest, DoubleClickEditsOrOpensTheListPopup) {
   ASSERT_FALSE(host->controls.empty());
   EXPECT_EQ(host->controls.back().action, 2);
   EXPECT_FALSE(host->editing);
+}
+
+TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->typed = true;
+  auto press_down = [&] {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[101] = true;
+    frame({900, 800}, false);
+    io.KeysDown[101] = false;
+    frame({900, 800}, false);
+  };
+  host->text = "=SUM(";
+  press_down();
+  EXPECT_TRUE(host->commits.empty());
+  EXPECT_EQ(host->sel->row, 1u);
+  leave_editor();
+  host->text = "=SUM(A1)";
+  press_down();
+  ASSERT_EQ(host->commits.size(), 1u);
+  EXPECT_EQ(host->commits[0], "=SUM(A1)");
+  EXPECT_EQ(host->sel->row, 2u);
 }
 
 TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {
