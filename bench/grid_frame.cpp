@@ -8,6 +8,8 @@
 //   Shown40000      the same block showing all 40,000 rows: only the view
 //                   is painted, so it must cost no more
 //   Shown40000Middle  the view scrolled half-way down the 40,000 rows
+//   DragInput       the pointer input alone of a 40,000-row block while a
+//                   selection is dragged across it (geometry of one paint)
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet to 200 rows.
 #include <benchmark/benchmark.h>
@@ -19,7 +21,9 @@
 #include <string_view>
 
 #include "sheet/formula/language.h"
+#include "src/grid/block_ui.h"
 #include "src/grid/draw.h"
+#include "src/paint/recording_painter.h"
 #include "src/main/tests/headless_ui.h"
 #include "src/paint/imgui_painter.h"
 
@@ -114,6 +118,75 @@ void paint_frames(benchmark::State& state, uint32_t shown_rows, float scrolled) 
   state.counters["vertices"] = static_cast<double>(vertices);
 }
 
+// The application's side of a drag: a selection and a drag state.
+class BenchHost final : public grid::GridHost {
+ public:
+  explicit BenchHost(const doc::CompositeDocument& d) : doc_(d) {}
+  const doc::CompositeDocument& document() const override { return doc_; }
+  std::optional<grid::GridSelection> selection() const override { return sel_; }
+  void set_selection(const grid::GridSelection& s) override { sel_ = s; }
+  grid::GridDrag& drag() override { return drag_; }
+  std::string& edit_text() override { return text_; }
+  bool editing_in_place() const override { return false; }
+  void set_editing_in_place() override {}
+  bool entered_by_typing() const override { return false; }
+  void clear_entered_by_typing() override {}
+  bool formula_pointing() const override { return false; }
+  bool take_editor_focus_request() override { return false; }
+  void request_editor_focus() override {}
+  void request_formula_bar_focus() override {}
+  void commit_cell_edit() override {}
+  void cancel_cell_edit() override {}
+  void refresh_formula_bar() override {}
+  void begin_edit_in_place() override {}
+  void move_active_cell(int64_t, int64_t) override {}
+  void activate_grid(std::size_t) override {}
+  void record_undo() override {}
+  void set_column_width(std::string_view, uint32_t, float) override {}
+  void set_row_height(std::string_view, uint32_t, float) override {}
+  void mark_modified() override {}
+  void activate_cell_control(grid::Vec2, std::string_view, uint32_t, uint32_t, uint8_t) override {}
+  bool italian() const override { return true; }
+  bool highlight_formulas() const override { return false; }
+  const paint::FontResolver& fonts() const override { return fonts_; }
+
+ private:
+  const doc::CompositeDocument& doc_;
+  std::optional<grid::GridSelection> sel_;
+  grid::GridDrag drag_;
+  std::string text_;
+  paint::FontResolver fonts_;
+};
+
+void BM_DragInput(benchmark::State& state) {
+  test::HeadlessUi ui(1280, 900);
+  doc::CompositeDocument& doc = document();
+  doc::SheetView view = doc.blocks[1].sheet()->sheets[0];
+  view.rows = sheet_rows();
+  grid::GridInput in;
+  in.document = &doc;
+  in.view = &view;
+  paint::RecordingPainter recorder({0, 0, 1280, 900});
+  const grid::GridOutput geometry = grid::paint_sheet_grid(recorder, {10, 10}, in);
+  BenchHost host(doc);
+  ImGuiIO& io = ImGui::GetIO();
+  int step = 0;
+  for (auto _ : state) {
+    // Down on B2 once, then held while the pointer wanders over the cells.
+    io.MousePos = ImVec2(10 + 34 + 64 + 20 + static_cast<float>(step % 700), 10 + 20 + 20 + 5 + static_cast<float>(step % 800));
+    io.MouseDown[0] = true;
+    ++step;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1280, 900));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      grid::handle_grid_input(host, 1, view, geometry, {10, 10});
+      ImGui::End();
+    });
+  }
+  benchmark::DoNotOptimize(host.selection());
+}
+
 void BM_Shown1000(benchmark::State& state) { paint_frames(state, 1000, 0); }
 void BM_Shown40000(benchmark::State& state) { paint_frames(state, 40000, 0); }
 void BM_Shown40000Middle(benchmark::State& state) { paint_frames(state, 40000, 0.5f); }
@@ -121,6 +194,7 @@ void BM_Shown40000Middle(benchmark::State& state) { paint_frames(state, 40000, 0
 BENCHMARK(BM_Shown1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shown40000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shown40000Middle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragInput)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
