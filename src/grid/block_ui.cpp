@@ -295,8 +295,11 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
     return 0;
   };
   bool caret_to_end = focus;
+  // Enter and Escape take the keyboard from the field as they are pressed,
+  // so whether it had the keyboard is asked before it runs.
+  const bool had_keyboard = ImGui::GetActiveID() == ImGui::GetID("##cell_editor");
   ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, to_end, &caret_to_end);
-  const bool item_active = ImGui::IsItemActive();
+  const bool item_active = had_keyboard || ImGui::IsItemActive();
   if (ImGui::IsItemClicked()) host.clear_entered_by_typing();
   if (ImGui::IsItemEdited()) host.set_editing_in_place();
 

@@ -242,6 +242,22 @@ TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
   EXPECT_EQ(host->sel->row, 2u);
 }
 
+TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->editor_focus = true;
+  host->text = "42";
+  frame({900, 800}, false);
+  frame({900, 800}, false);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[105] = true;  // Enter
+  frame({900, 800}, false);
+  io.KeysDown[105] = false;
+  ASSERT_EQ(host->commits.size(), 1u);
+  EXPECT_EQ(host->commits[0], "42");
+  EXPECT_EQ(host->sel->row, 2u);
+}
+
 TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {
   const float edge = 34 + 64;  // right edge of A
   frame({edge, 30}, false);
