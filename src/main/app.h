@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "src/doc/document.h"
+#include "src/grid/state.h"
 #include "src/main/settings.h"
 
 namespace tavix {
@@ -168,6 +169,7 @@ class Application {
   bool close_confirmed = false;
   // The grid's drag picks a range for the formula being typed.
   bool reference_drag = false;
+  grid::GridDrag grid_drag;  // the one drag in progress over the grids
 
   // The page whose name is being edited in the page strip, and the text
   // typed so far (none while no rename is in progress).

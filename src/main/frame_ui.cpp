@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/main/grid_block.h"
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
 #include "src/main/translate.h"
@@ -179,9 +180,9 @@ void status_bar(Application& app) {
   tooltip("Ingrandisci (Ctrl + rotella)");
 }
 
-// The blocks of one printed page, until the block drawing lands: the text
-// of each paragraph and a line per workbook block.
-void page_blocks(const Application& app, BlockRange range) {
+// The blocks of one printed page: the text of each paragraph and the grid
+// of each workbook block.
+void page_blocks(Application& app, BlockRange range) {
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
   for (std::size_t i = range.start; i < range.end && i < app.document.blocks.size(); ++i) {
     const doc::DocBlock& block = app.document.blocks[i];
@@ -189,8 +190,8 @@ void page_blocks(const Application& app, BlockRange range) {
       ImGui::PushTextWrapPos(0);
       text(t->text.empty() ? std::string_view(" ") : std::string_view(t->text));
       ImGui::PopTextWrapPos();
-    } else if (const doc::WorkbookBlock* wb = block.sheet()) {
-      text("\u25A6 " + wb->title);
+    } else if (block.sheet() != nullptr) {
+      draw_workbook_block(app, i);
     }
   }
   ImGui::PopStyleColor();

@@ -1,0 +1,201 @@
+// One frame of painting a workbook block's grid on the toolkit's draw list
+// (headless: CPU only, no window, no GPU). The sheet holds 1,000,000 stored
+// cells over 40,000 rows and 25 columns: texts, numbers through a currency
+// format, dates, bordered cells and 1,000 merged ranges.
+//
+//   Shown1000       a block showing 1,000 rows x 26 columns, the window's
+//                   900-pixel view at its top
+//   Shown40000      the same block showing all 40,000 rows: only the view
+//                   is painted, so it must cost no more
+//   Shown40000Middle  the view scrolled half-way down the 40,000 rows
+//   DragInput       the pointer input alone of a 40,000-row block while a
+//                   selection is dragged across it (geometry of one paint)
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sheet to 200 rows.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sheet/formula/language.h"
+#include "src/grid/block_ui.h"
+#include "src/grid/draw.h"
+#include "src/paint/recording_painter.h"
+#include "src/main/tests/headless_ui.h"
+#include "src/paint/imgui_painter.h"
+
+namespace {
+
+using namespace tavix;
+
+uint32_t sheet_rows() {
+  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
+  return (smoke && std::string_view(smoke) == "1") ? 200 : 40000;
+}
+
+doc::CompositeDocument& document() {
+  static doc::CompositeDocument* d = [] {
+    install_default_formula_language();
+    const uint32_t rows = sheet_rows();
+    Workbook wb;
+    wb.sheets.clear();
+    Sheet sheet("Foglio1");
+    Style money;
+    money.num_fmt = shared_str_from("#,##0.00 [$\u20AC-410]");
+    Style date;
+    date.num_fmt = shared_str_from("dd/mm/yyyy");
+    Style boxed;
+    boxed.borders.bottom = BorderLine{BorderLineStyle::Thin, Color::from_rgb(0x808080)};
+    boxed.borders.right = BorderLine{BorderLineStyle::Dashed, Color::from_rgb(0x808080)};
+    boxed.fill = Fill{FillPattern::Solid, Color::from_rgb(0xFFF2CC), Color::automatic()};
+    const StyleId money_id = wb.styles.mut().intern(money);
+    const StyleId date_id = wb.styles.mut().intern(date);
+    const StyleId boxed_id = wb.styles.mut().intern(boxed);
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < 25; ++c) {
+        switch (c % 5) {
+          case 0:
+            sheet.put_value(r, c, Value::text_from_str("Cliente " + std::to_string(r * 25 + c)));
+            break;
+          case 1:
+            sheet.put_value(r, c, Value::number(r * 1.25 + c));
+            sheet.set_style_at(r, c, money_id);
+            break;
+          case 2:
+            sheet.put_value(r, c, Value::number(45000 + r % 3000));
+            sheet.set_style_at(r, c, date_id);
+            break;
+          case 3:
+            sheet.put_value(r, c, Value::text_from_str(r % 7 == 0 ? "Una nota lunga che scorre a destra" : "ok"));
+            sheet.set_style_at(r, c, boxed_id);
+            break;
+          default:
+            sheet.put_value(r, c, Value::number(r % 2 == 0 ? 1.0 / (r + 1) : r));
+            break;
+        }
+      }
+      if (r % (rows / 1000 > 0 ? rows / 1000 : 1) == 0 && r + 1 < rows)
+        sheet.merges.push_back(RangeRef::from_corners(r, 20, r + 1, 21));
+    }
+    wb.sheets.push_back(Shared<Sheet>::make(std::move(sheet)));
+    doc::WorkbookBlock block;
+    block.title = "t";
+    block.sheets.push_back(doc::SheetView{"Foglio1", 1000, 26, {}, std::nullopt});
+    return new doc::CompositeDocument(doc::CompositeDocument::from_workbook(
+        {doc::DocBlock::paragraph(""), doc::DocBlock{std::move(block)}}, std::move(wb)));
+  }();
+  return *d;
+}
+
+void paint_frames(benchmark::State& state, uint32_t shown_rows, float scrolled) {
+  test::HeadlessUi ui(1280, 900);
+  doc::CompositeDocument& doc = document();
+  doc::SheetView view = doc.blocks[1].sheet()->sheets[0];
+  view.rows = std::min(shown_rows, sheet_rows());
+  grid::GridSelection sel{"Foglio1", 3, 2, 12, 6};
+  grid::GridInput in;
+  in.document = &doc;
+  in.view = &view;
+  in.selection = &sel;
+  in.italian = true;
+  std::size_t vertices = 0;
+  for (auto _ : state) {
+    ImDrawData* data = ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1280, 900));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      paint::ImGuiPainter painter(ImGui::GetWindowDrawList());
+      const float y = -scrolled * static_cast<float>(view.rows) * 20.0f;
+      const grid::GridOutput out = grid::paint_sheet_grid(painter, {10, 10 + y}, in);
+      benchmark::DoNotOptimize(out.drawn);
+      ImGui::End();
+    });
+    vertices = static_cast<std::size_t>(data->TotalVtxCount);
+  }
+  state.counters["vertices"] = static_cast<double>(vertices);
+}
+
+// The application's side of a drag: a selection and a drag state.
+class BenchHost final : public grid::GridHost {
+ public:
+  explicit BenchHost(const doc::CompositeDocument& d) : doc_(d) {}
+  const doc::CompositeDocument& document() const override { return doc_; }
+  std::optional<grid::GridSelection> selection() const override { return sel_; }
+  void set_selection(const grid::GridSelection& s) override { sel_ = s; }
+  grid::GridDrag& drag() override { return drag_; }
+  std::string& edit_text() override { return text_; }
+  bool editing_in_place() const override { return false; }
+  void set_editing_in_place() override {}
+  bool entered_by_typing() const override { return false; }
+  void clear_entered_by_typing() override {}
+  bool formula_pointing() const override { return false; }
+  bool take_editor_focus_request() override { return false; }
+  void request_editor_focus() override {}
+  void request_formula_bar_focus() override {}
+  void commit_cell_edit() override {}
+  void cancel_cell_edit() override {}
+  void refresh_formula_bar() override {}
+  void begin_edit_in_place() override {}
+  void move_active_cell(int64_t, int64_t) override {}
+  void activate_grid(std::size_t) override {}
+  void record_undo() override {}
+  void set_column_width(std::string_view, uint32_t, float) override {}
+  void set_row_height(std::string_view, uint32_t, float) override {}
+  void mark_modified() override {}
+  void activate_cell_control(grid::Vec2, std::string_view, uint32_t, uint32_t, uint8_t) override {}
+  bool italian() const override { return true; }
+  bool highlight_formulas() const override { return false; }
+  const paint::FontResolver& fonts() const override { return fonts_; }
+
+ private:
+  const doc::CompositeDocument& doc_;
+  std::optional<grid::GridSelection> sel_;
+  grid::GridDrag drag_;
+  std::string text_;
+  paint::FontResolver fonts_;
+};
+
+void BM_DragInput(benchmark::State& state) {
+  test::HeadlessUi ui(1280, 900);
+  doc::CompositeDocument& doc = document();
+  doc::SheetView view = doc.blocks[1].sheet()->sheets[0];
+  view.rows = sheet_rows();
+  grid::GridInput in;
+  in.document = &doc;
+  in.view = &view;
+  paint::RecordingPainter recorder({0, 0, 1280, 900});
+  const grid::GridOutput geometry = grid::paint_sheet_grid(recorder, {10, 10}, in);
+  BenchHost host(doc);
+  ImGuiIO& io = ImGui::GetIO();
+  int step = 0;
+  for (auto _ : state) {
+    // Down on B2 once, then held while the pointer wanders over the cells.
+    io.MousePos = ImVec2(10 + 34 + 64 + 20 + static_cast<float>(step % 700), 10 + 20 + 20 + 5 + static_cast<float>(step % 800));
+    io.MouseDown[0] = true;
+    ++step;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1280, 900));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      grid::handle_grid_input(host, 1, view, geometry, {10, 10});
+      ImGui::End();
+    });
+  }
+  benchmark::DoNotOptimize(host.selection());
+}
+
+void BM_Shown1000(benchmark::State& state) { paint_frames(state, 1000, 0); }
+void BM_Shown40000(benchmark::State& state) { paint_frames(state, 40000, 0); }
+void BM_Shown40000Middle(benchmark::State& state) { paint_frames(state, 40000, 0.5f); }
+
+BENCHMARK(BM_Shown1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Shown40000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Shown40000Middle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragInput)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

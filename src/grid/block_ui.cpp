@@ -1,0 +1,391 @@
+#include "src/grid/block_ui.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "src/grid/formula_text.h"
+#include "src/grid/input.h"
+
+namespace tavix::grid {
+
+namespace {
+
+// One interactive region of the frame, answered by the toolkit.
+struct Region {
+  bool hovered = false;
+  bool clicked = false;     // primary, on the press
+  bool activated = false;   // a drag started on it
+  bool active = false;      // being dragged
+  bool deactivated = false;
+};
+
+Region region(const char* name, int index, const Rect& r) {
+  Region out;
+  if (!(r.width() > 0) || !(r.height() > 0)) return out;
+  ImGui::SetCursorScreenPos(ImVec2(r.left, r.top));
+  ImGui::PushID(index);
+  ImGui::InvisibleButton(name, ImVec2(r.width(), r.height()),
+                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  ImGui::PopID();
+  out.hovered = ImGui::IsItemHovered();
+  out.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left);
+  out.activated = ImGui::IsItemActivated();
+  out.active = ImGui::IsItemActive();
+  out.deactivated = ImGui::IsItemDeactivated();
+  return out;
+}
+
+void tooltip(std::string_view text) {
+  const std::string t(text);
+  ImGui::SetTooltip("%s", t.c_str());
+}
+
+GridSelection spanning(std::string_view sheet, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2) {
+  return {std::string(sheet), r1, c1, r2, c2};
+}
+
+// The anchor of a control's popup: under the cell's bottom-left corner.
+Vec2 control_anchor(Vec2 origin, const GridLayout& layout, uint32_t row, uint32_t col, Vec2 fallback) {
+  if (auto r = range_rect(origin, layout, RangeRef::single({row, col}))) return {r->left, r->bottom + 2};
+  return {fallback.x, fallback.y + 2};
+}
+
+bool is_drag_of(const GridDrag& drag, std::string_view sheet) {
+  if (const auto* s = std::get_if<DragSelect>(&drag)) return s->sheet == sheet;
+  if (const auto* p = std::get_if<DragPickReference>(&drag)) return p->sheet == sheet;
+  return false;
+}
+
+}  // namespace
+
+void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& g,
+                       Vec2 o) {
+  const GridLayout& l = g.layout;
+  const std::string& sheet = view.name;
+  const ImGuiIO& io = ImGui::GetIO();
+  std::optional<Vec2> ptr;
+  if (ImGui::IsMousePosValid()) ptr = Vec2{io.MousePos.x, io.MousePos.y};
+  const std::optional<CellRef> cell = ptr ? std::optional<CellRef>(pointer_cell(o, l, *ptr)) : std::nullopt;
+  const uint32_t rows = l.rows();
+  const uint32_t cols = l.cols();
+  const float zoom = grid_zoom();
+  const ImVec2 cursor = ImGui::GetCursorScreenPos();
+  ImGui::PushID("grid");
+  ImGui::PushID(sheet.data(), sheet.data() + sheet.size());
+
+  auto select = [&](const GridSelection& s) {
+    host.commit_cell_edit();
+    host.set_selection(s);
+    host.activate_grid(block_index);
+    host.refresh_formula_bar();
+  };
+
+  // 1. Header regions; edges first, so they win over the bands they overlap.
+  if (l.header_height > 0 && rows > 0 && cols > 0) {
+    for (uint32_t c = 0; c < cols; ++c) {
+      const float x = o.x + l.xs[c + 1];
+      const Region e = region("colw", static_cast<int>(c), {x - 4, o.y, x + 4, o.y + l.header_height});
+      if (e.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+      if (e.activated) {
+        host.record_undo();
+        host.drag() = DragColumnWidth{};
+      }
+      if (e.active && ptr) host.set_column_width(sheet, c, dragged_column_width(ptr->x, o.x + l.xs[c], zoom));
+      if (e.deactivated) {
+        host.drag() = DragNone{};
+        host.mark_modified();
+      }
+    }
+    // Only the rows the window shows get edge regions: a block of many
+    // thousand rows would otherwise declare them all every frame.
+    const ImVec2 clip_min = ImGui::GetWindowDrawList()->GetClipRectMin();
+    const ImVec2 clip_max = ImGui::GetWindowDrawList()->GetClipRectMax();
+    const RowSpan visible = rows_between(l, clip_min.y - o.y - 3, clip_max.y - o.y + 3);
+    for (uint32_t r = visible.first; r < visible.end; ++r) {
+      const float y = o.y + l.ys[r + 1];
+      const Region e = region("rowh", static_cast<int>(r), {o.x, y - 3, o.x + l.header_width, y + 3});
+      if (e.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+      if (e.activated) {
+        host.record_undo();
+        host.drag() = DragRowHeight{};
+      }
+      if (e.active && ptr) host.set_row_height(sheet, r, dragged_row_height(ptr->y, o.y + l.ys[r], zoom));
+      if (e.deactivated) {
+        host.drag() = DragNone{};
+        host.mark_modified();
+      }
+    }
+    const Region colhead = region("colhead", 0, {o.x + l.header_width, o.y, o.x + l.last_x(),
+                                                 o.y + std::max(l.header_height - 4, 1.0f)});
+    if (colhead.clicked && cell) select(spanning(sheet, 0, cell->col, rows - 1, cell->col));
+    const Region rowhead = region("rowhead", 0, {o.x, o.y + l.header_height, o.x + l.header_width - 4, o.y + l.last_y()});
+    if (rowhead.clicked && cell) select(spanning(sheet, cell->row, 0, cell->row, cols - 1));
+    const Region corner = region("corner", 0, {o.x, o.y, o.x + l.header_width, o.y + l.header_height});
+    if (corner.hovered) tooltip("Seleziona tutto il foglio");
+    if (corner.clicked && ptr) select(spanning(sheet, 0, 0, rows - 1, cols - 1));
+  }
+
+  // 6, 7. Cell controls, declared before the cell area so they take the pointer.
+  bool over_control = false;
+  for (const ControlSpot& s : g.control_spots) over_control = over_control || (ptr && s.rect.contains(*ptr));
+  for (const FilterSpot& s : g.filter_spots) over_control = over_control || (ptr && s.rect.contains(*ptr));
+  for (std::size_t i = 0; i < g.control_spots.size(); ++i) {
+    const ControlSpot& s = g.control_spots[i];
+    const Region r = region("ctl", static_cast<int>(i), s.rect);
+    if (r.hovered)
+      tooltip(s.action == 1 ? "Spunta / togli la spunta" : s.action == 2 ? "Scegli" : s.action == 3 ? "Aumenta" : "Diminuisci");
+    if (r.clicked) {
+      host.activate_grid(block_index);
+      host.activate_cell_control(control_anchor(o, l, s.row, s.col, {s.rect.left, s.rect.bottom}), sheet, s.row, s.col,
+                                 s.action);
+    }
+  }
+
+  // 2. The cell area.
+  const Region cells = region("cells", 0, g.cell_area);
+  const std::optional<GridSelection> sel = host.selection();
+  GridDrag& drag = host.drag();
+
+  // 9. Secondary click: the clicked cell joins or replaces the selection.
+  if (cells.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right) && cell) {
+    host.commit_cell_edit();
+    if (!(sel && sel->sheet == sheet && sel->range().contains(*cell)))
+      host.set_selection(spanning(sheet, cell->row, cell->col, cell->row, cell->col));
+    host.activate_grid(block_index);
+    host.refresh_formula_bar();
+  }
+
+  // 10. Primary press.
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && cells.hovered && cell && !over_control &&
+      !std::holds_alternative<DragFill>(drag)) {
+    host.activate_grid(block_index);
+    if (host.formula_pointing() && sel && (sel->sheet != sheet || sel->row != cell->row || sel->col != cell->col)) {
+      const std::size_t cut = host.edit_text().size();
+      drag = DragPickReference{sheet, cell->row, cell->col, cut};
+      insert_reference_text(host.edit_text(), cut,
+                            reference_text(sheet, sel->sheet, RangeRef::single(*cell)));
+      host.set_editing_in_place();
+    } else {
+      host.commit_cell_edit();
+      const std::optional<GridSelection> now = host.selection();
+      if (!now || !io.KeyShift || now->sheet != sheet) {
+        host.set_selection(spanning(sheet, cell->row, cell->col, cell->row, cell->col));
+      } else {
+        GridSelection moved = *now;
+        moved.row = cell->row;
+        moved.col = cell->col;
+        host.set_selection(moved);
+      }
+      host.refresh_formula_bar();
+      drag = DragSelect{sheet};
+    }
+  }
+
+  // 11. Primary button held: the drag of this sheet follows the pointer.
+  if (ImGui::IsMouseDown(ImGuiMouseButton_Left) && cell) {
+    if (std::holds_alternative<DragSelect>(drag) && std::get<DragSelect>(drag).sheet == sheet) {
+      if (std::optional<GridSelection> now = host.selection();
+          now && (now->row != cell->row || now->col != cell->col)) {
+        now->row = cell->row;
+        now->col = cell->col;
+        host.set_selection(*now);
+      }
+    } else if (auto* pick = std::get_if<DragPickReference>(&drag); pick != nullptr && pick->sheet == sheet) {
+      const std::optional<GridSelection> now = host.selection();
+      const RangeRef range = RangeRef::from_corners(pick->anchor_row, pick->anchor_col, cell->row, cell->col);
+      const std::optional<std::string_view> sel_sheet =
+          now ? std::optional<std::string_view>(now->sheet) : std::nullopt;
+      insert_reference_text(host.edit_text(), pick->cut, reference_text(sheet, sel_sheet, range));
+      host.set_editing_in_place();
+    }
+  }
+
+  // 12. Double click: a list or date cell opens its popup, any other cell is edited.
+  if (cells.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && !host.formula_pointing()) {
+    std::optional<doc::CellControl> control;
+    if (cell) control = host.document().cell_control_at(sheet, cell->row, cell->col);
+    if (control && (std::holds_alternative<doc::ControlList>(control->kind) ||
+                    std::holds_alternative<doc::ControlDate>(control->kind))) {
+      host.activate_cell_control(control_anchor(o, l, cell->row, cell->col, {g.cell_area.left, g.cell_area.bottom - 2}),
+                                 sheet, cell->row, cell->col, 2);
+    } else if (host.selection()) {
+      host.begin_edit_in_place();
+    }
+  }
+
+  // 13. Primary release ends the drag of this sheet.
+  if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && is_drag_of(drag, sheet)) {
+    const bool picked = std::holds_alternative<DragPickReference>(drag);
+    drag = DragNone{};
+    if (picked) {
+      const std::optional<GridSelection> now = host.selection();
+      if (now && now->sheet == sheet) {
+        host.request_editor_focus();
+      } else {
+        host.request_formula_bar_focus();
+      }
+    }
+  }
+
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::SetCursorScreenPos(cursor);
+}
+
+namespace {
+
+// The in-cell editor over the active cell. Arrow keys that commit an entry
+// begun by typing end the editor's drawing for the frame.
+void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput& g, Vec2 o, const Sheet& sheet,
+                 const Workbook& workbook) {
+  const std::optional<GridSelection> sel = host.selection();
+  if (!sel) return;
+  const CellRef active{sel->row, sel->col};
+  const std::optional<Rect> C = range_rect(o, g.layout, sheet.merge_at(active.row, active.col).value_or(RangeRef::single(active)));
+  if (!C) return;
+  grid_painter.fill_rect(C->shrunk(1), paint::opaque(0xFFFFFF));
+
+  // 5. Arrow keys of an entry begun by typing commit and move.
+  if (host.entered_by_typing() && !host.formula_pointing()) {
+    const std::pair<ImGuiKey, std::pair<int, int>> arrows[] = {{ImGuiKey_UpArrow, {-1, 0}},
+                                                               {ImGuiKey_DownArrow, {1, 0}},
+                                                               {ImGuiKey_LeftArrow, {0, -1}},
+                                                               {ImGuiKey_RightArrow, {0, 1}}};
+    for (const auto& [key, delta] : arrows) {
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(key))) {
+        host.commit_cell_edit();
+        host.move_active_cell(delta.first, delta.second);
+        return;
+      }
+    }
+  }
+
+  const Rect E = editor_rect(*C, host.edit_text().size(), g.grid.right);
+  paint::ImGuiPainter ui(ImGui::GetWindowDrawList(), host.fonts());
+  ui.fill_rect(E, paint::opaque(0xFFFFFF));
+  paint::stroke_outside(ui, E, paint::opaque(kSelectionRgb), 2);
+
+  const Style& style = workbook.styles->get(sheet.style_id_at(active.row, active.col));
+  paint::FontSpec font = cell_font(style, grid_zoom());
+  font.size = editor_font_pixels(style.font.size, grid_zoom());
+  ImFont* face = host.fonts() ? host.fonts()(font) : nullptr;
+  if (face == nullptr) face = ImGui::GetFont();
+
+  ImGui::SetCursorScreenPos(ImVec2(E.left, E.top));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(255, 255, 255, 255));
+  ImGui::PushStyleColor(ImGuiCol_Text, paint::to_imgui_colour(paint::opaque(kDefaultTextRgb)));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
+  const float pad_y = std::max(0.0f, (E.height() - face->FontSize) / 2);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad_y));
+  ImGui::PushFont(face);
+  ImGui::SetNextItemWidth(E.width());
+  const bool focus = host.take_editor_focus_request();
+  if (focus) ImGui::SetKeyboardFocusHere();
+  auto to_end = [](ImGuiInputTextCallbackData* data) {
+    if (*static_cast<bool*>(data->UserData)) {
+      data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+      *static_cast<bool*>(data->UserData) = false;
+    }
+    return 0;
+  };
+  bool caret_to_end = focus;
+  // Enter and Escape take the keyboard from the field as they are pressed,
+  // so whether it had the keyboard is asked before it runs.
+  const bool had_keyboard = ImGui::GetActiveID() == ImGui::GetID("##cell_editor");
+  ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, to_end, &caret_to_end);
+  const bool item_active = had_keyboard || ImGui::IsItemActive();
+  if (ImGui::IsItemClicked()) host.clear_entered_by_typing();
+  if (ImGui::IsItemEdited()) host.set_editing_in_place();
+
+  // The references in their colours, over the text the field drew.
+  const std::string& text = host.edit_text();
+  const ImVec2 text_at(ImGui::GetItemRectMin().x + 3, ImGui::GetItemRectMin().y + pad_y);
+  const std::vector<ReferenceSpan> spans = formula_reference_spans(text);
+  const std::vector<uint32_t> colours = reference_colours(spans);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const float x = face->CalcTextSizeA(face->FontSize, FLT_MAX, 0, text.data(), text.data() + spans[i].start).x;
+    ImGui::GetWindowDrawList()->AddText(face, face->FontSize, ImVec2(text_at.x + x, text_at.y),
+                                        paint::to_imgui_colour(paint::opaque(colours[i])), text.data() + spans[i].start,
+                                        text.data() + spans[i].end);
+  }
+  ImGui::PopFont();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor(2);
+
+  // 8. Keys of the focused editor.
+  if (item_active) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const EditorKey key = editor_key(ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)),
+                                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                                         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)),
+                                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab)), io.KeyShift);
+    switch (key) {
+      case EditorKey::None:
+        break;
+      case EditorKey::Cancel:
+        host.cancel_cell_edit();
+        break;
+      case EditorKey::CommitDown:
+      case EditorKey::CommitUp:
+      case EditorKey::CommitRight:
+      case EditorKey::CommitLeft:
+        host.commit_cell_edit();
+        host.move_active_cell(key == EditorKey::CommitDown ? 1 : key == EditorKey::CommitUp ? -1 : 0,
+                              key == EditorKey::CommitRight ? 1 : key == EditorKey::CommitLeft ? -1 : 0);
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void draw_sheet_block(GridHost& host, std::size_t block_index) {
+  const doc::CompositeDocument& document = host.document();
+  if (block_index >= document.blocks.size()) return;
+  const doc::WorkbookBlock* block = document.blocks[block_index].sheet();
+  if (block == nullptr || block->sheets.empty()) return;
+  const doc::SheetView& view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
+  const std::optional<GridSelection> sel = host.selection();
+
+  GridInput in;
+  in.document = &document;
+  in.view = &view;
+  in.selection = sel ? &*sel : nullptr;
+  in.editing = host.editing_in_place() && sel && sel->sheet == view.name;
+  in.edit_text = host.edit_text();
+  in.italian = host.italian();
+  in.highlight_formulas = host.highlight_formulas();
+  in.drag = &host.drag();
+  in.zoom = grid_zoom();
+
+  const Workbook& workbook = document.workbook();
+  const std::optional<std::size_t> index = workbook.sheet_index(view.name);
+  const Sheet* sheet = index ? workbook.sheet(*index) : nullptr;
+  const GridLayout probe = grid_layout(sheet, view.rows, view.cols, in.zoom);
+  // The sheet tabs' band above the grid.
+  ImGui::Dummy(ImVec2(std::max(std::max(probe.last_x(), 260.0f) + 2, 240.0f), 20));
+  if (sheet == nullptr) return;
+
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const Vec2 origin{at.x, at.y};
+  GridOutput out;
+  {
+    paint::ImGuiPainter painter(ImGui::GetWindowDrawList(), host.fonts());
+    out = paint_sheet_grid(painter, origin, in);
+    handle_grid_input(host, block_index, view, out, origin);
+    if (in.editing) {
+      paint::ClipScope clip(painter, out.grid.grown(3));
+      cell_editor(host, painter, out, origin, *sheet, workbook);
+    }
+  }
+  ImGui::SetCursorScreenPos(at);
+  ImGui::Dummy(ImVec2(out.grid.width(), out.grid.height()));
+}
+
+}  // namespace tavix::grid

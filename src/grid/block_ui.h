@@ -1,0 +1,82 @@
+// A workbook block on the page, once per frame: the grid is laid out,
+// painted, handed to the pointer input with the geometry of the same frame,
+// and, while a cell of its sheet is edited in place, the in-cell editor is
+// drawn over the active cell. Needs a current ImGui frame and window.
+//
+// The grid keeps nothing between frames: what lasts (the selection, the
+// edit text and its flags, the drag in progress) is the application's, and
+// the application lends it through GridHost.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "src/doc/document.h"
+#include "src/grid/draw.h"
+#include "src/grid/state.h"
+#include "src/paint/imgui_painter.h"
+
+namespace tavix::grid {
+
+// What the application lends the grid for one frame.
+class GridHost {
+ public:
+  virtual ~GridHost() = default;
+
+  virtual const doc::CompositeDocument& document() const = 0;
+  virtual std::optional<GridSelection> selection() const = 0;
+  virtual void set_selection(const GridSelection& selection) = 0;
+  virtual GridDrag& drag() = 0;
+
+  // The one edit text of the formula bar and the in-cell editor.
+  virtual std::string& edit_text() = 0;
+  virtual bool editing_in_place() const = 0;
+  // The text was written by the pointer: editing in place goes on.
+  virtual void set_editing_in_place() = 0;
+  // Typing started the edit: arrow keys commit and move.
+  virtual bool entered_by_typing() const = 0;
+  virtual void clear_entered_by_typing() = 0;
+  // The formula waits for a reference (or one is being picked).
+  virtual bool formula_pointing() const = 0;
+  // The in-cell editor takes the keyboard once; true when it was asked to.
+  virtual bool take_editor_focus_request() = 0;
+  virtual void request_editor_focus() = 0;
+  virtual void request_formula_bar_focus() = 0;
+
+  virtual void commit_cell_edit() = 0;
+  virtual void cancel_cell_edit() = 0;
+  // The edit text is reloaded from the active cell and editing in place ends.
+  virtual void refresh_formula_bar() = 0;
+  // Editing in place begins on the active cell (not by typing).
+  virtual void begin_edit_in_place() = 0;
+  virtual void move_active_cell(int64_t row_delta, int64_t col_delta) = 0;
+  // Block `block` of the active page becomes the grid the keyboard acts on.
+  virtual void activate_grid(std::size_t block) = 0;
+
+  // Header-edge drags: an undo step first, the sizes written directly.
+  virtual void record_undo() = 0;
+  virtual void set_column_width(std::string_view sheet, uint32_t col, float width) = 0;
+  virtual void set_row_height(std::string_view sheet, uint32_t row, float height) = 0;
+  virtual void mark_modified() = 0;
+
+  // A cell-control button or a double click on a list or date cell.
+  virtual void activate_cell_control(Vec2 anchor, std::string_view sheet, uint32_t row, uint32_t col,
+                                     uint8_t action) = 0;
+
+  virtual bool italian() const = 0;
+  virtual bool highlight_formulas() const = 0;
+  virtual const paint::FontResolver& fonts() const = 0;
+};
+
+// Draws block `block_index` of the active page at the window's cursor;
+// nothing when it is out of range or not a workbook block.
+void draw_sheet_block(GridHost& host, std::size_t block_index);
+
+// The pointer input of one block, from the geometry its drawing returned.
+void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& grid,
+                       Vec2 origin);
+
+}  // namespace tavix::grid

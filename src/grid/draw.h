@@ -1,0 +1,78 @@
+// Painting one workbook block's grid: background, grid lines, cell fills,
+// texts, in-cell controls, borders, headers, outline, auto-filter buttons,
+// selection and fill handle, the references of the formula being edited
+// and the drag previews, in that order, each layer over the earlier ones.
+//
+// Only the rows the painter's clip shows are visited (and merged ranges
+// reaching into them from above), so a block of 40,000 rows costs what its
+// visible part costs and draws the same picture. The geometry computed here
+// is returned for the pointer input of the same frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "src/doc/document.h"
+#include "src/grid/appearance.h"
+#include "src/grid/layout.h"
+#include "src/grid/state.h"
+#include "src/paint/painter.h"
+
+namespace tavix::grid {
+
+// A cell-control button: 1 toggle, 2 open the popup, 3 step up, 4 down.
+struct ControlSpot {
+  Rect rect;
+  uint32_t row = 0;
+  uint32_t col = 0;
+  uint8_t action = 0;
+};
+
+struct FilterSpot {
+  uint32_t col = 0;
+  Rect rect;
+};
+
+// What one frame draws from.
+struct GridInput {
+  const doc::CompositeDocument* document = nullptr;
+  const doc::SheetView* view = nullptr;  // the block's active sheet entry
+  const GridSelection* selection = nullptr;
+  bool editing = false;             // a cell of the selection's sheet is edited in place
+  std::string_view edit_text;
+  bool italian = true;              // formula language
+  bool highlight_formulas = false;
+  const GridDrag* drag = nullptr;
+  CfEvaluator cf;
+  float zoom = 1.0f;
+};
+
+struct GridOutput {
+  bool drawn = false;  // false: the sheet does not exist, nothing was painted
+  GridLayout layout;
+  Rect grid;       // the grid's rectangle R
+  Rect cell_area;  // R.min + (header sizes) to R.min + (last_x, last_y)
+  std::optional<Rect> fill_spot;       // the fill handle grown by 3
+  std::optional<Rect> selection_rect;
+  std::vector<FilterSpot> filter_spots;
+  std::vector<ControlSpot> control_spots;
+};
+
+// Paints the grid with its top-left corner at `origin`.
+GridOutput paint_sheet_grid(paint::Painter& painter, paint::Vec2 origin, const GridInput& in);
+
+// Colours of the grid.
+inline constexpr uint32_t kGridLineRgb = 0xDDE1E6;
+inline constexpr uint32_t kHeaderBandRgb = 0xF3F4F6;
+inline constexpr uint32_t kHeaderTextRgb = 0x606873;
+inline constexpr uint32_t kHeaderSelectedRgb = 0xD6EBDF;
+inline constexpr uint32_t kSelectionRgb = 0x217346;
+inline constexpr uint32_t kErrorTextRgb = 0xC62828;
+inline constexpr paint::Rgba kSelectionFill{14, 48, 28, 22};
+inline constexpr paint::Rgba kActiveCellOutline{20, 69, 42, 153};
+inline constexpr paint::Rgba kFillPreview{23, 81, 49, 179};
+inline constexpr paint::Rgba kMovePreview{26, 92, 56, 204};
+
+}  // namespace tavix::grid

@@ -1,0 +1,71 @@
+// The application state the grid reads and changes: the cell selection and
+// the one drag in progress over all blocks. Both belong to the application;
+// the grid keeps nothing between frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "sheet/core/ref.h"
+
+namespace tavix::grid {
+
+// The selected cells: the sheet they belong to (by name), the anchor where
+// the selection started and the active cell the editors show.
+struct GridSelection {
+  std::string sheet;
+  uint32_t anchor_row = 0;
+  uint32_t anchor_col = 0;
+  uint32_t row = 0;
+  uint32_t col = 0;
+  RangeRef range() const noexcept { return RangeRef::from_corners(anchor_row, anchor_col, row, col); }
+  friend bool operator==(const GridSelection&, const GridSelection&) = default;
+};
+
+// The grid's drag state. A drag names the sheet it belongs to: every block
+// showing that sheet (exact byte comparison) continues or finishes it.
+struct DragNone {
+  friend bool operator==(const DragNone&, const DragNone&) = default;
+};
+struct DragSelect {
+  std::string sheet;
+  friend bool operator==(const DragSelect&, const DragSelect&) = default;
+};
+// A reference is being pointed into the formula being edited: everything
+// from `cut` (a byte position of the edit text) on is the picked reference.
+struct DragPickReference {
+  std::string sheet;
+  uint32_t anchor_row = 0;
+  uint32_t anchor_col = 0;
+  std::size_t cut = 0;
+  friend bool operator==(const DragPickReference&, const DragPickReference&) = default;
+};
+struct DragFill {
+  std::string sheet;
+  RangeRef source;
+  uint32_t row = 0;  // the cell under the pointer
+  uint32_t col = 0;
+  friend bool operator==(const DragFill&, const DragFill&) = default;
+};
+struct DragMove {
+  std::string sheet;
+  RangeRef source;
+  uint32_t grab_row = 0;
+  uint32_t grab_col = 0;
+  uint32_t target_row = 0;  // where the source's top-left cell would go
+  uint32_t target_col = 0;
+  friend bool operator==(const DragMove&, const DragMove&) = default;
+};
+struct DragColumnWidth {
+  friend bool operator==(const DragColumnWidth&, const DragColumnWidth&) = default;
+};
+struct DragRowHeight {
+  friend bool operator==(const DragRowHeight&, const DragRowHeight&) = default;
+};
+
+using GridDrag =
+    std::variant<DragNone, DragSelect, DragPickReference, DragFill, DragMove, DragColumnWidth, DragRowHeight>;
+
+}  // namespace tavix::grid

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "sheet/formula/language.h"
+#include "src/grid/block_ui.h"
+#include "src/main/tests/headless_ui.h"
+
+#include <imgui_internal.h>
+
+namespace tavix::grid {
+namespace {
+
+// The application's side, kept in plain fields the test reads back.
+class FakeHost final : public GridHost {
+ public:
+  explicit FakeHost(doc::CompositeDocument d) : doc(std::move(d)) {}
+
+  const doc::CompositeDocument& document() const override { return doc; }
+  std::optional<GridSelection> selection() const override { return sel; }
+  void set_selection(const GridSelection& s) override { sel = s; }
+  GridDrag& drag() override { return drag_state; }
+  std::string& edit_text() override { return text; }
+  bool editing_in_place() const override { return editing; }
+  void set_editing_in_place() override { editing = true; }
+  bool entered_by_typing() const override { return typed; }
+  void clear_entered_by_typing() override { typed = false; }
+  bool formula_pointing() const override {
+    if (!editing || !text.starts_with('=')) return false;
+    return std::string_view("=+-*/^(,;:&<>").find(text.back()) != std::string_view::npos ||
+           std::holds_alternative<DragPickReference>(drag_state);
+  }
+  bool take_editor_focus_request() override { return std::exchange(editor_focus, false); }
+  void request_editor_focus() override { editor_focus = true; }
+  void request_formula_bar_focus() override { bar_focus = true; }
+  void commit_cell_edit() override {
+    if (editing) commits.push_back(text);
+    editing = false;
+  }
+  void cancel_cell_edit() override { editing = false; }
+  void refresh_formula_bar() override {
+    editing = false;
+    text = sel ? doc.input_text_at(sel->sheet, sel->row, sel->col) : "";
+  }
+  void begin_edit_in_place() override {
+    typed = false;
+    refresh_formula_bar();
+    editor_focus = true;
+    editing = true;
+  }
+  void move_active_cell(int64_t dr, int64_t dc) override {
+    sel->row = static_cast<uint32_t>(sel->row + dr);
+    sel->col = static_cast<uint32_t>(sel->col + dc);
+    sel->anchor_row = sel->row;
+    sel->anchor_col = sel->col;
+  }
+  void activate_grid(std::size_t block) override { active_grid = block; }
+  void record_undo() override { ++undo_steps; }
+  void set_column_width(std::string_view sheet, uint32_t col, float width) override {
+    doc.set_column_width(sheet, col, width);
+  }
+  void set_row_height(std::string_view, uint32_t, float) override {}
+  void mark_modified() override { modified = true; }
+  void activate_cell_control(Vec2, std::string_view, uint32_t row, uint32_t col, uint8_t action) override {
+    controls.push_back({row, col, action});
+  }
+  bool italian() const override { return true; }
+  bool highlight_formulas() const override { return false; }
+  const paint::FontResolver& fonts() const override { return resolver; }
+
+  doc::CompositeDocument doc;
+  std::optional<GridSelection> sel;
+  GridDrag drag_state;
+  std::string text;
+  bool editing = false;
+  bool typed = false;
+  bool editor_focus = false;
+  bool bar_focus = false;
+  bool modified = false;
+  int undo_steps = 0;
+  std::optional<std::size_t> active_grid;
+  std::vector<std::string> commits;
+  struct Activation {
+    uint32_t row, col;
+    uint8_t action;
+  };
+  std::vector<Activation> controls;
+  paint::FontResolver resolver;
+};
+
+class BlockUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_default_formula_language();
+    ImGuiIO& io = ImGui::GetIO();
+    const ImGuiKey keys[] = {ImGuiKey_UpArrow, ImGuiKey_DownArrow, ImGuiKey_LeftArrow, ImGuiKey_RightArrow,
+                             ImGuiKey_Escape,  ImGuiKey_Enter,     ImGuiKey_Tab};
+    for (int i = 0; i < 7; ++i) io.KeyMap[keys[i]] = 100 + i;
+    Workbook wb;
+    wb.sheets.clear();
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Vendite 2024")));
+    doc::WorkbookBlock a;
+    a.title = "a";
+    a.sheets.push_back(doc::SheetView{"Foglio1", 10, 5, {}, std::nullopt});
+    a.sheets[0].controls.push_back({RangeRef::single({5, 0}), doc::ControlList{"C1:C3", std::nullopt}});
+    a.sheets[0].controls.push_back({RangeRef::single({6, 0}), doc::ControlCheck{}});
+    doc::WorkbookBlock b;
+    b.title = "b";
+    b.sheets.push_back(doc::SheetView{"Vendite 2024", 10, 5, {}, std::nullopt});
+    host.emplace(doc::CompositeDocument::from_workbook(
+        {doc::DocBlock{std::move(a)}, doc::DocBlock{std::move(b)}}, std::move(wb)));
+  }
+
+  // One frame with the pointer at `p` and the primary button as given; the
+  // two blocks are drawn one under the other.
+  void frame(Vec2 p, bool down, bool double_click_time = false) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(p.x, p.y);
+    io.MouseDown[0] = down;
+    if (!double_click_time) io.DeltaTime = 1.0f;  // frames far apart: no double clicks
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1200, 900));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw_sheet_block(*host, 0);
+      draw_sheet_block(*host, 1);
+      ImGui::End();
+      ImGui::PopStyleVar(2);
+    });
+    io.DeltaTime = 1.0f / 60.0f;
+  }
+  // The in-cell editor owns the text while it has the keyboard; the test
+  // takes the keyboard away before writing the text as a user would type it.
+  void leave_editor() {
+    ui.frame([] { ImGui::ClearActiveID(); });
+  }
+  void click(Vec2 p) {
+    frame(p, false);
+    frame(p, true);
+    frame(p, false);
+  }
+  // The centre of a cell of block `block` (each block: 20 of tabs, then the grid of 222).
+  static Vec2 centre(std::size_t block, uint32_t row, uint32_t col) {
+    const float top = 20 + static_cast<float>(block) * (20 + 222);
+    return {34 + 64.0f * col + 32, top + 20 + 20.0f * row + 10};
+  }
+
+  test::HeadlessUi ui{1200, 900};
+  std::optional<FakeHost> host;
+};
+
+TEST_F(BlockUiTest, PressSelectsAndDragExtendsTheSelection) {
+  frame(centre(0, 1, 1), false);
+  frame(centre(0, 1, 1), true);
+  ASSERT_TRUE(host->sel);
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 1, 1}));
+  EXPECT_EQ(host->active_grid, 0u);
+  EXPECT_TRUE(std::holds_alternative<DragSelect>(host->drag_state));
+  frame(centre(0, 3, 2), true);
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 3, 2}));
+  frame(centre(0, 3, 2), false);
+  EXPECT_TRUE(std::holds_alternative<DragNone>(host->drag_state));
+}
+
+TEST_F(BlockUiTest, HeadersSelectWholeColumnsRowsAndTheSheet) {
+  click({34 + 64 * 2 + 32, 30});  // header of C, in the band under the tabs
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 0, 2, 9, 2}));  // C1:C10, C10 active
+  click({17, centre(0, 4, 0).y});
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 4, 0, 4, 4}));
+  click({17, 30});
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 0, 0, 9, 4}));
+}
+
+TEST_F(BlockUiTest, PointingWritesReferencesIntoTheFormula) {
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->text = "=A1+";
+  host->editing = true;
+  frame(centre(0, 3, 3), false);
+  frame(centre(0, 3, 3), true);
+  EXPECT_EQ(host->text, "=A1+D4");
+  frame(centre(0, 5, 4), true);
+  EXPECT_EQ(host->text, "=A1+D4:E6");
+  frame(centre(0, 5, 4), false);
+  EXPECT_FALSE(host->editor_focus);  // asked for and served by the in-cell editor
+  EXPECT_TRUE(host->editing);
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 1, 1}));  // the selection stays
+  // Into a sheet whose name needs quotes: the reference still parses.
+  leave_editor();
+  host->text = "=A1+";
+  frame(centre(1, 3, 2), false);
+  frame(centre(1, 3, 2), true);
+  EXPECT_EQ(host->text, "=A1+'Vendite 2024'!C4");
+  frame(centre(1, 3, 2), false);
+  EXPECT_TRUE(host->bar_focus);
+  // A press on the edited cell itself commits the text instead.
+  leave_editor();
+  host->text = "=A1+";
+  frame(centre(0, 1, 1), false);
+  frame(centre(0, 1, 1), true);
+  EXPECT_EQ(host->commits.back(), "=A1+");
+  EXPECT_FALSE(host->editing);
+}
+
+TEST_F(BlockUiTest, DoubleClickEditsOrOpensTheListPopup) {
+  frame(centre(0, 2, 1), false);
+  frame(centre(0, 2, 1), true);
+  frame(centre(0, 2, 1), false, true);
+  frame(centre(0, 2, 1), true, true);
+  EXPECT_TRUE(host->editing);
+  frame(centre(0, 2, 1), false);
+  host->editing = false;
+  frame(centre(0, 5, 0), false);
+  frame(centre(0, 5, 0), true);
+  frame(centre(0, 5, 0), false, true);
+  frame(centre(0, 5, 0), true, true);
+  ASSERT_FALSE(host->controls.empty());
+  EXPECT_EQ(host->controls.back().action, 2);
+  EXPECT_FALSE(host->editing);
+}
+
+TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->typed = true;
+  auto press_down = [&] {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[101] = true;
+    frame({900, 800}, false);
+    io.KeysDown[101] = false;
+    frame({900, 800}, false);
+  };
+  host->text = "=SUM(";
+  press_down();
+  EXPECT_TRUE(host->commits.empty());
+  EXPECT_EQ(host->sel->row, 1u);
+  leave_editor();
+  host->text = "=SUM(A1)";
+  press_down();
+  ASSERT_EQ(host->commits.size(), 1u);
+  EXPECT_EQ(host->commits[0], "=SUM(A1)");
+  EXPECT_EQ(host->sel->row, 2u);
+}
+
+TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->editor_focus = true;
+  host->text = "42";
+  frame({900, 800}, false);
+  frame({900, 800}, false);
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[105] = true;  // Enter
+  frame({900, 800}, false);
+  io.KeysDown[105] = false;
+  ASSERT_EQ(host->commits.size(), 1u);
+  EXPECT_EQ(host->commits[0], "42");
+  EXPECT_EQ(host->sel->row, 2u);
+}
+
+TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {
+  const float edge = 34 + 64;  // right edge of A
+  frame({edge, 30}, false);
+  frame({edge, 30}, true);
+  frame({edge + 36, 30}, true);
+  frame({edge + 36, 30}, false);
+  EXPECT_EQ(host->undo_steps, 1);
+  EXPECT_TRUE(host->modified);
+  EXPECT_EQ(host->doc.find_sheet("Foglio1")->column_width(0), 100.0f);
+}
+
+}  // namespace
+}  // namespace tavix::grid

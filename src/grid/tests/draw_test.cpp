@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include "sheet/formula/language.h"
+#include "src/grid/draw.h"
+#include "src/paint/recording_painter.h"
+
+namespace tavix::grid {
+namespace {
+
+using paint::OpKind;
+using paint::opaque;
+using paint::PaintOp;
+using paint::RecordingPainter;
+
+// One sheet "Foglio1" shown by one block; `build` fills it.
+class GridDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { install_default_formula_language(); }
+
+  template <typename Build>
+  void make(uint32_t rows, uint32_t cols, Build&& build) {
+    Workbook wb;
+    wb.sheets.clear();
+    Sheet sheet("Foglio1");
+    build(wb, sheet);
+    wb.sheets.push_back(Shared<Sheet>::make(std::move(sheet)));
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio2")));
+    doc::WorkbookBlock block;
+    block.title = "t";
+    block.sheets.push_back(doc::SheetView{"Foglio1", rows, cols, controls_, std::nullopt});
+    doc_.emplace(doc::CompositeDocument::from_workbook({doc::DocBlock::paragraph(""), doc::DocBlock{std::move(block)}},
+                                                       std::move(wb)));
+    in_.document = &*doc_;
+    in_.view = &doc_->blocks[1].sheet()->sheets[0];
+  }
+
+  GridOutput paint(RecordingPainter& p) { return paint_sheet_grid(p, {0, 0}, in_); }
+
+  // The text operation drawing exactly `text`, or null.
+  static const PaintOp* text_op(const RecordingPainter& p, std::string_view text) {
+    for (const PaintOp* op : p.texts())
+      if (op->job.text == text) return op;
+    return nullptr;
+  }
+
+  std::vector<doc::CellControl> controls_;
+  std::optional<doc::CompositeDocument> doc_;
+  GridInput in_;
+};
+
+TEST_F(GridDrawTest, LongTextRunsOverEmptyNeighboursOnly) {
+  struct Case {
+    const char* what;
+    bool c1_filled;
+    bool number;
+    float clip_right;
+  };
+  // Columns are 64 wide from x = 34; a text of 22 characters is 161 wide
+  // (7.33 per character at 11 points), so it needs 169.
+  const Case cases[] = {
+      {"runs over B1 and C1 until it fits", false, false, 225},
+      {"stops at B1's right edge before a filled C1", true, false, 161},
+      {"a number never runs over", false, true, 97},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(3, 5, [&](Workbook&, Sheet& s) {
+      s.put_value(0, 0, c.number ? Value::number(12345678901234.0) : Value::text_from_str("Testo lungo che scorre"));
+      if (c.c1_filled) s.put_value(0, 2, Value::number(1));
+    });
+    RecordingPainter p;
+    paint(p);
+    const PaintOp* op = p.texts().empty() ? nullptr : p.texts().front();
+    ASSERT_NE(op, nullptr);
+    EXPECT_FLOAT_EQ(op->clip.right, c.clip_right);
+  }
+}
+
+TEST_F(GridDrawTest, MergedRangeDrawsOneTextACoverAndBordersAroundTheRange) {
+  make(5, 4, [](Workbook& wb, Sheet& s) {
+    s.put_value(2, 0, Value::text_from_str("unito"));
+    s.put_value(2, 1, Value::text_from_str("nascosto"));
+    s.merges.push_back(RangeRef::from_corners(2, 0, 3, 1));
+    Style st;
+    st.borders.top = BorderLine{BorderLineStyle::Thin, Color::from_rgb(0xFF0000)};
+    st.borders.right = BorderLine{BorderLineStyle::Thin, Color::from_rgb(0xFF0000)};
+    s.set_style_at(2, 0, wb.styles.mut().intern(st));
+  });
+  RecordingPainter p;
+  paint(p);
+  EXPECT_NE(text_op(p, "unito"), nullptr);
+  EXPECT_EQ(text_op(p, "nascosto"), nullptr);
+  // The range A3:B4 is (34, 60) to (162, 100).
+  const auto red = p.find(OpKind::Line, opaque(0xFF0000));
+  ASSERT_EQ(red.size(), 2u);
+  EXPECT_EQ(red[0]->rect, (Rect{34, 60, 162, 60}));
+  EXPECT_EQ(red[1]->rect, (Rect{162, 60, 162, 100}));
+  const auto covers = p.find(OpKind::FillRect, opaque(0xFFFFFF));
+  EXPECT_TRUE(std::any_of(covers.begin(), covers.end(),
+                          [](const PaintOp* op) { return op->rect == Rect{34.5f, 60.5f, 161.5f, 99.5f}; }));
+}
+
+TEST_F(GridDrawTest, SelectionOutlineFillAndHandle) {
+  make(5, 4, [](Workbook&, Sheet&) {});
+  GridSelection sel{"Foglio1", 1, 1, 1, 1};
+  in_.selection = &sel;
+  {
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    EXPECT_EQ(p.find(OpKind::StrokeRect, opaque(kSelectionRgb)).size(), 1u);  // the 2-pixel outline
+    EXPECT_EQ(p.find(OpKind::StrokeRect, opaque(kSelectionRgb))[0]->width, 2.0f);
+    EXPECT_TRUE(p.find(OpKind::FillRect, kSelectionFill).empty());
+    ASSERT_TRUE(out.fill_spot);
+    EXPECT_EQ(*out.fill_spot, (Rect{158 - 3, 56 - 3, 164 + 3, 62 + 3}));  // B2 ends at (162, 60)
+    EXPECT_EQ(p.find(OpKind::FillRect, opaque(kSelectionRgb)).size(), 1u);
+    // The column and row headers of the selection are highlighted.
+    EXPECT_EQ(p.find(OpKind::FillRect, opaque(kHeaderSelectedRgb)).size(), 2u);
+  }
+  sel = {"Foglio1", 0, 0, 2, 1};
+  {
+    RecordingPainter p;
+    paint(p);
+    EXPECT_EQ(p.find(OpKind::FillRect, kSelectionFill).size(), 1u);
+    EXPECT_EQ(p.find(OpKind::StrokeRect, kActiveCellOutline).size(), 1u);
+  }
+  in_.editing = true;
+  {
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    EXPECT_FALSE(out.fill_spot);
+    EXPECT_TRUE(p.find(OpKind::FillRect, opaque(kSelectionRgb)).empty());
+  }
+  GridSelection other{"Foglio2", 0, 0, 0, 0};
+  in_.selection = &other;
+  RecordingPainter p;
+  EXPECT_FALSE(paint(p).selection_rect);
+}
+
+TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
+  make(3, 3, [](Workbook& wb, Sheet& s) {
+    Style money;
+    money.num_fmt = shared_str_from("#,##0.00");
+    Style date;
+    date.num_fmt = shared_str_from("dd.mm.yyyy");
+    s.put_value(0, 0, Value::number(1234.5));
+    s.set_style_at(0, 0, wb.styles.mut().intern(money));
+    s.put_value(1, 0, Value::number(45306));
+    s.set_style_at(1, 0, wb.styles.mut().intern(date));
+    s.put_value(2, 0, Value::error(CellError::Div0));
+  });
+  RecordingPainter p;
+  paint(p);
+  EXPECT_NE(text_op(p, "1.234,50"), nullptr);
+  EXPECT_NE(text_op(p, "15.01.2024"), nullptr);
+  const PaintOp* error = text_op(p, "#DIV/0!");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->colour, opaque(kErrorTextRgb));
+  in_.italian = false;
+  RecordingPainter en;
+  paint(en);
+  EXPECT_NE(text_op(en, "1,234.50"), nullptr);
+}
+
+TEST_F(GridDrawTest, EditedFormulaOutlinesItsReferencesOnThisSheetOnly) {
+  make(5, 4, [](Workbook&, Sheet& s) { s.put_value(1, 1, Value::text_from_str("nascosto durante la modifica")); });
+  GridSelection sel{"Foglio1", 1, 1, 1, 1};
+  in_.selection = &sel;
+  in_.editing = true;
+  in_.edit_text = "=A1+Foglio2!B2:C3";
+  RecordingPainter p;
+  paint(p);
+  const auto blue = p.find(OpKind::FillRect, paint::scaled(opaque(0x1F6FD0), 0.12f));
+  ASSERT_EQ(blue.size(), 1u);
+  EXPECT_EQ(blue[0]->rect, (Rect{34, 20, 98, 40}));
+  EXPECT_EQ(blue[0]->colour.a, 31);
+  EXPECT_TRUE(p.find(OpKind::FillRect, paint::scaled(opaque(0x2E8B57), 0.12f)).empty());
+  EXPECT_EQ(text_op(p, "nascosto durante la modifica"), nullptr);  // the editor shows it
+}
+
+TEST_F(GridDrawTest, MissingSheetDrawsNothing) {
+  make(5, 4, [](Workbook&, Sheet&) {});
+  doc::SheetView ghost{"Assente", 5, 4, {}, std::nullopt};
+  in_.view = &ghost;
+  RecordingPainter p;
+  const GridOutput out = paint(p);
+  EXPECT_FALSE(out.drawn);
+  EXPECT_TRUE(p.ops.empty());
+  EXPECT_EQ(out.layout.xs.size(), 5u);  // the default layout still sizes the block
+}
+
+TEST_F(GridDrawTest, ControlsDrawButtonsAndCheckBoxesHideText) {
+  controls_ = {{RangeRef::single({0, 0}), doc::ControlCheck{}}, {RangeRef::single({1, 0}), doc::ControlSpin{0, 10, 1}},
+               {RangeRef::single({2, 0}), doc::ControlList{"C1:C3", std::nullopt}}};
+  make(4, 3, [](Workbook&, Sheet& s) {
+    s.put_value(0, 0, Value::boolean(true));
+    s.put_value(1, 0, Value::number(3));
+  });
+  RecordingPainter p;
+  const GridOutput out = paint(p);
+  EXPECT_EQ(text_op(p, "TRUE"), nullptr);
+  EXPECT_NE(text_op(p, "\u2713"), nullptr);
+  ASSERT_EQ(out.control_spots.size(), 4u);
+  EXPECT_EQ(out.control_spots[0].action, 1);
+  EXPECT_EQ(out.control_spots[1].action, 3);
+  EXPECT_EQ(out.control_spots[2].action, 4);
+  EXPECT_EQ(out.control_spots[3].action, 2);
+}
+
+TEST_F(GridDrawTest, FilteredRowsAndFilterButtons) {
+  make(6, 3, [](Workbook&, Sheet& s) {
+    AutoFilter af;
+    af.range = RangeRef::from_corners(2, 0, 4, 1);
+    af.criteria[1] = FilterCriterion{};
+    s.autofilter = af;
+  });
+  RecordingPainter p;
+  const GridOutput out = paint(p);
+  ASSERT_EQ(out.filter_spots.size(), 2u);
+  EXPECT_EQ(out.filter_spots[1].col, 1u);
+  EXPECT_EQ(p.find(OpKind::FillRect, opaque(0xD3E3FD)).size(), 1u);  // only column B filters
+  std::vector<std::string> green;
+  for (const PaintOp* op : p.texts())
+    if (op->colour == opaque(kSelectionRgb) && op->job.text != "\u29E9") green.push_back(op->job.text);
+  EXPECT_EQ(green, (std::vector<std::string>{"4", "5"}));
+}
+
+TEST_F(GridDrawTest, OnlyTheClippedRowsArePaintedAndThePictureIsTheSame) {
+  make(2000, 3, [](Workbook&, Sheet& s) {
+    for (uint32_t r = 0; r < 2000; ++r) s.put_value(r, 0, Value::number(r));
+    s.merges.push_back(RangeRef::from_corners(995, 1, 1010, 2));  // reaches into view from above
+    s.put_value(995, 1, Value::text_from_str("unito"));
+  });
+  const Rect view{0, 20000, 500, 20400};  // rows about 999 to 1019
+  RecordingPainter full;
+  paint(full);
+  RecordingPainter clipped(view);
+  paint(clipped);
+  auto visible_texts = [&](const RecordingPainter& p) {
+    std::vector<std::string> out;
+    for (const PaintOp* op : p.texts())
+      if (!op->clip.intersect(view).empty() && !op->rect.intersect(view).empty()) out.push_back(op->job.text);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(visible_texts(full), visible_texts(clipped));
+  EXPECT_GT(visible_texts(clipped).size(), 15u);
+  EXPECT_LT(clipped.ops.size(), full.ops.size() / 20);
+  EXPECT_NE(text_op(clipped, "unito"), nullptr);
+}
+
+}  // namespace
+}  // namespace tavix::grid

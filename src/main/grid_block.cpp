@@ -1,0 +1,93 @@
+#include "src/main/grid_block.h"
+
+#include <utility>
+
+#include "src/grid/block_ui.h"
+#include "src/grid/layout.h"
+#include "src/main/frame.h"
+#include "src/main/look.h"
+
+namespace tavix {
+
+namespace {
+
+// The application's state under the grid's names: editing in place is a
+// changed cell text, an entry begun by typing is `cell_editing`, the grid's
+// keyboard is `sheet_active`.
+class AppGridHost final : public grid::GridHost {
+ public:
+  explicit AppGridHost(Application& app) : app_(app) {
+    fonts_ = [](const paint::FontSpec& spec) -> ImFont* {
+      const UiFonts& f = ui_fonts();
+      return spec.bold && f.bold != nullptr ? f.bold : f.body;
+    };
+  }
+
+  const doc::CompositeDocument& document() const override { return app_.document; }
+  std::optional<grid::GridSelection> selection() const override {
+    if (!app_.sheet_selection) return std::nullopt;
+    const ActiveSelection& s = *app_.sheet_selection;
+    return grid::GridSelection{s.sheet, s.anchor_row, s.anchor_col, s.row, s.col};
+  }
+  void set_selection(const grid::GridSelection& s) override {
+    app_.sheet_selection = ActiveSelection{s.sheet, s.anchor_row, s.anchor_col, s.row, s.col};
+  }
+  grid::GridDrag& drag() override { return app_.grid_drag; }
+  std::string& edit_text() override { return app_.cell_text; }
+  bool editing_in_place() const override { return app_.cell_text_changed; }
+  void set_editing_in_place() override { app_.cell_text_changed = true; }
+  bool entered_by_typing() const override { return app_.cell_editing; }
+  void clear_entered_by_typing() override { app_.cell_editing = false; }
+  bool formula_pointing() const override {
+    app_.reference_drag = std::holds_alternative<grid::DragPickReference>(app_.grid_drag);
+    return app_.formula_pointing();
+  }
+  bool take_editor_focus_request() override { return std::exchange(app_.focus_cell_editor, false); }
+  void request_editor_focus() override { app_.focus_cell_editor = true; }
+  void request_formula_bar_focus() override { app_.focus_formula_bar = true; }
+  void commit_cell_edit() override { app_.commit_cell_edit(); }
+  void cancel_cell_edit() override { app_.reload_cell_text(); }
+  void refresh_formula_bar() override { app_.reload_cell_text(); }
+  void begin_edit_in_place() override { app_.begin_cell_edit(std::nullopt); }
+  void move_active_cell(int64_t row_delta, int64_t col_delta) override {
+    app_.move_active_cell(row_delta, col_delta, false);
+  }
+  void activate_grid(std::size_t block) override {
+    app_.current_block = block;
+    app_.sheet_active = true;
+  }
+  void record_undo() override { app_.snapshot_for_edit(); }
+  void set_column_width(std::string_view sheet, uint32_t col, float width) override {
+    app_.document.set_column_width(sheet, col, width);
+  }
+  void set_row_height(std::string_view sheet, uint32_t row, float height) override {
+    if (Sheet* s = app_.document.sheet_mut(sheet)) {
+      LineInfo& line = s->rows[row];
+      line.size = height;
+      line.hidden = false;
+      line.custom = true;
+    }
+  }
+  void mark_modified() override { app_.modified = true; }
+  // The control popups and their toggles arrive with the cell-control window.
+  void activate_cell_control(grid::Vec2, std::string_view, uint32_t, uint32_t, uint8_t) override {}
+  bool italian() const override { return !app_.english(); }
+  bool highlight_formulas() const override { return false; }
+  const paint::FontResolver& fonts() const override { return fonts_; }
+
+ private:
+  Application& app_;
+  paint::FontResolver fonts_;
+};
+
+}  // namespace
+
+void draw_workbook_block(Application& app, std::size_t index) {
+  grid::set_grid_zoom(document_zoom());
+  AppGridHost host(app);
+  grid::draw_sheet_block(host, index);
+  // The keys of the next frame ask whether a reference is being picked.
+  app.reference_drag = std::holds_alternative<grid::DragPickReference>(app.grid_drag);
+}
+
+}  // namespace tavix

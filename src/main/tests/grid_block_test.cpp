@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "sheet/formula/language.h"
+#include "src/main/grid_block.h"
+#include "src/main/tests/headless_ui.h"
+#include "src/main/tests/quiet_app.h"
+
+namespace tavix {
+namespace {
+
+// A page with one workbook block showing Foglio1 (6 rows, 4 columns), drawn
+// at the top-left corner of a window without padding.
+class GridBlockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_default_formula_language();
+    Workbook wb;
+    wb.sheets.clear();
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
+    doc::WorkbookBlock block;
+    block.title = "t";
+    block.sheets.push_back(doc::SheetView{"Foglio1", 6, 4, {}, std::nullopt});
+    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
+  }
+
+  void frame(float x, float y, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    io.MouseDown[0] = down;
+    io.DeltaTime = 1.0f;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(800, 600));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw_workbook_block(app, 0);
+      ImGui::End();
+      ImGui::PopStyleVar(2);
+    });
+  }
+
+  test::HeadlessUi ui{800, 600};
+  Application app = test::quiet_app();
+};
+
+TEST_F(GridBlockTest, ClickSelectsACellAndADoubleClickEditsIt) {
+  // B3: x 98..162, y 20 (tabs) + 20 (headers) + 40..60.
+  frame(130, 90, false);
+  frame(130, 90, true);
+  frame(130, 90, false);
+  ASSERT_TRUE(app.sheet_selection);
+  EXPECT_EQ(*app.sheet_selection, (ActiveSelection{"Foglio1", 2, 1, 2, 1}));
+  EXPECT_TRUE(app.sheet_active);
+  EXPECT_EQ(app.current_block, 0u);
+  app.begin_cell_edit("=A1+");
+  frame(80, 70, false);
+  frame(80, 70, true);  // A2
+  EXPECT_EQ(app.cell_text, "=A1+A2");
+  EXPECT_TRUE(app.formula_pointing());  // still picking
+  frame(80, 70, false);
+  EXPECT_TRUE(std::holds_alternative<grid::DragNone>(app.grid_drag));
+  EXPECT_FALSE(app.formula_pointing());  // "=A1+A2" waits for nothing more
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "src/main/tests/headless_ui.h"
+#include "src/paint/imgui_painter.h"
+#include "src/paint/recording_painter.h"
+
+namespace tavix::paint {
+namespace {
+
+TEST(PainterTest, ScaledColourMultipliesEveryChannelAndRounds) {
+  // 12 % of #1F6FD0: alpha 31 (255 * 0.12 = 30.6).
+  EXPECT_EQ(scaled(opaque(0x1F6FD0), 0.12f), (Rgba{4, 13, 25, 31}));
+  EXPECT_EQ(scaled(opaque(0xFFFFFF), 0.75f), (Rgba{191, 191, 191, 191}));
+}
+
+TEST(PainterTest, StrokesInsideAndOutsideStayOnTheirSide) {
+  RecordingPainter p;
+  stroke_inside(p, {0, 0, 10, 10}, opaque(0x217346), 2);
+  stroke_outside(p, {0, 0, 10, 10}, opaque(0xFFFFFF), 1);
+  ASSERT_EQ(p.ops.size(), 2u);
+  EXPECT_EQ(p.ops[0].rect, (Rect{1, 1, 9, 9}));
+  EXPECT_EQ(p.ops[1].rect, (Rect{-0.5f, -0.5f, 10.5f, 10.5f}));
+}
+
+TEST(PainterTest, DashesAndDotsFollowTheirPattern) {
+  RecordingPainter p;
+  dashed_line(p, {0, 0}, {10, 0}, opaque(0), 1, 4, 2);
+  ASSERT_EQ(p.ops.size(), 2u);  // 0-4, 6-10
+  EXPECT_EQ(p.ops[1].rect, (Rect{6, 0, 10, 0}));
+  p.ops.clear();
+  dotted_line(p, {0, 0}, {0, 4}, opaque(0), 0.6f, 2);
+  EXPECT_EQ(p.ops.size(), 3u);  // at 0, 2 and 4
+  p.ops.clear();
+  dashed_line(p, {0, 0}, {10, 0}, opaque(0), 1, 0, 2);  // no dash length: nothing, no endless loop
+  EXPECT_TRUE(p.ops.empty());
+}
+
+TEST(PainterTest, ClipsIntersectAndRecordingMeasuresByCharacters) {
+  RecordingPainter p({0, 0, 100, 100});
+  {
+    ClipScope a(p, {10, 10, 200, 50});
+    EXPECT_EQ(p.clip(), (Rect{10, 10, 100, 50}));
+  }
+  EXPECT_EQ(p.clip(), (Rect{0, 0, 100, 100}));
+  FontSpec f;
+  f.size = 10;
+  EXPECT_EQ(p.measure(single_section_job("abcè", f, opaque(0))).width, 20.0f);
+  const TextSize two = p.measure(single_section_job("ab\ncdef", f, opaque(0)));
+  EXPECT_EQ(two.rows, 2u);
+  EXPECT_EQ(two.width, 20.0f);
+  EXPECT_EQ(p.measure(single_section_job("", f, opaque(0))).rows, 0u);
+  TextJob wrapped = single_section_job("aaaa bbbb cccc", f, opaque(0));
+  wrapped.wrap_width = 25;
+  EXPECT_EQ(p.measure(wrapped).rows, 3u);
+}
+
+TEST(ImGuiPainterTest, PremultipliedColoursBecomeStraight) {
+  EXPECT_EQ(to_imgui_colour(opaque(0x217346)), IM_COL32(0x21, 0x73, 0x46, 0xFF));
+  EXPECT_EQ(to_imgui_colour(Rgba{14, 48, 28, 22}), IM_COL32(162, 255, 255, 22));
+  EXPECT_EQ(to_imgui_colour(Rgba{0, 0, 0, 0}), IM_COL32(0, 0, 0, 0));
+}
+
+TEST(ImGuiPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
+  test::HeadlessUi ui;
+  ui.frame([] {
+    ImGui::SetNextWindowPos(ImVec2(10, 10));
+    ImGui::SetNextWindowSize(ImVec2(400, 400));
+    ImGui::Begin("paint");
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    const int clips_before = list->_ClipRectStack.Size;
+    {
+      ImGuiPainter p(list);
+      const ImVec2 o = ImGui::GetCursorScreenPos();
+      p.push_clip({o.x, o.y, o.x + 200, o.y + 200});
+      p.fill_rect({o.x + 1, o.y + 1, o.x + 20, o.y + 20}, opaque(0xFFFFFF));
+      FontSpec f;
+      const TextJob job = single_section_job("Ciao\nmondo", f, opaque(0x1F242B));
+      const TextSize size = p.measure(job);
+      EXPECT_EQ(size.rows, 2u);
+      EXPECT_GT(size.width, 0.0f);
+      const int before = list->VtxBuffer.Size;
+      p.text({o.x + 50, o.y + 100}, job, 90);
+      EXPECT_GT(list->VtxBuffer.Size, before);
+      // Turned a quarter counter-clockwise about its corner: every glyph lies above it.
+      for (int i = before; i < list->VtxBuffer.Size; ++i) EXPECT_LE(list->VtxBuffer[i].pos.y, o.y + 100.01f);
+    }
+    EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
+    ImGui::End();
+  });
+}
+
+}  // namespace
+}  // namespace tavix::paint
