@@ -354,7 +354,7 @@ TEST_F(NamesTest, NameManagerPreviewsALargeValue) {
   for (std::size_t i = 1; i < 4; ++i) {
     const JsonValue& e = (*r)[i];
     SCOPED_TRACE(e["name"].get<std::string>());
-    EXPECT_EQ(e["truncated"], true);
+    EXPECT_EQ(e.value("truncated", false), true);
     const JsonValue& v = e["value"];
     ASSERT_TRUE(v.is_array());
     ASSERT_EQ(v.size(), kNamePreviewRows);
