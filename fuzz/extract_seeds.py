@@ -34,7 +34,7 @@ def unescape(body):
             out.append(int(m.group(0), 16) if m else 0)
             i += 2 + (len(m.group(0)) if m else 0)
         elif n == 'u':
-            out += chr(int(body[i + 2:i + 6], 16)).encode('utf-8')
+            out += chr(int(body[i + 2:i + 6], 16)).encode('utf-8', 'surrogatepass')
             i += 6
         else:
             out += ESCAPES.get(n, n).encode('utf-8')

@@ -276,8 +276,8 @@ void append_number(std::string& out, double d) {
 // A name that, written bare, would read back as something else: a cell
 // (`_xleta.LOG10` is the name LOG10, bare it is a cell), a boolean, a
 // number, nothing at all, or a name that keeps its own "_xleta." prefix.
-// Before a range operator a column or row bound would pair with the word
-// after it (`A:B`), so those take the prefix there too.
+// (Beside a range operator a column or row bound may pair with the word on
+// the other side, `A:B`; print_node decides that.)
 bool name_needs_eta_prefix(std::string_view name) {
   if (name.empty() || is_ascii_digit(name[0])) return true;
   if (name.size() > 1 && name[0] == '.' && is_ascii_digit(name[1])) return true;
@@ -526,8 +526,6 @@ std::string_view range_operator_text(std::optional<UnaryOp> trim, const FormulaE
   return trim_text(*trim);
 }
 
-// Pushes the children of `e` (and the texts between them) so that they
-// print in order, appending at once whatever comes before the first child.
 // True when the right operand of the range operator on top of the stack
 // starts with a name: that name takes the prefix (it can do so without
 // changing its letters), so the one before it stays as written.
@@ -553,22 +551,23 @@ bool first_is_name(const detail::NodeStack<PrintTask, 64>& stack) {
   return false;
 }
 
+// Pushes the children of `e` (and the texts between them) so that they
+// print in order, appending at once whatever comes before the first child.
 // A node that follows a range operator at once: `quote` when the text
 // before the operator ends with a word (a sheet prefix the node starts with
 // is quoted), and `word_before`, the unpaired word the left operand ends
 // with (a name that would pair with it takes its prefix).
 void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_view word_before,
                 detail::NodeStack<PrintTask, 64>& stack) {
-  // What follows this node: a range operator makes a bound or a lone cell
-  // before it pair with the word after it.
   // The intersection operator is a blank the parser keeps only between a
   // word, an error, a table reference or ")" and a word, an error, a sheet,
   // a function or "(".
   const PrintTask* following = stack.peek();
   const bool before_intersect = following != nullptr && following->text && following->len == 1 &&
                                 following->text[0] == ' ';
-  const bool after_intersect = !out.empty() && out.back() == ' ' && !quote && word_before.empty() &&
-                               (out.size() < 2 || out[out.size() - 2] != ':');
+  // (A blank after ":" or ".:" is the printer's own, see
+  // range_operator_text.)
+  const bool after_intersect = !out.empty() && out.back() == ' ' && (out.size() < 2 || out[out.size() - 2] != ':');
   // The first word of the right operand when a range operator follows this
   // node: a cell or bound ending this node would pair with it.
   std::string word_after;
