@@ -295,10 +295,13 @@ bool words_pair(std::string_view a, std::string_view b) {
 }
 
 // The prefix a stored function name needs to read back as itself: the
-// empty name (from `_xlfn.()`) and a name that still starts with one of the
-// prefixes the parser strips would otherwise lose a part.
+// empty name (from `_xlfn.()`), a name starting with a digit, and a name
+// that still starts with one of the prefixes the parser strips.
 std::string_view function_prefix(std::string_view name) {
-  if (name.empty()) return "_xlfn.";
+  // A name starting with a digit (`_xlfn.7X(`) would read as a number.
+  if (name.empty() || is_ascii_digit(name[0]) || (name.size() > 1 && name[0] == '.' && is_ascii_digit(name[1]))) {
+    return "_xlfn.";
+  }
   if (name.size() >= 6 && (equals_ascii_caseless(name.substr(0, 6), "_xlfn.") ||
                            equals_ascii_caseless(name.substr(0, 6), "_xlws."))) {
     // "_xlws." and not "_xlfn.": "_xlfn._XLWS.X" would lose twelve bytes.
@@ -643,9 +646,9 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
         case UnaryOp::Negate: out += '-'; break;
         case UnaryOp::Plus: out += '+'; break;
         case UnaryOp::Implicit:
-          if (after_intersect) {
-            // `x @y` would lose its blank: the function form reads back as
-            // the same implicit intersection.
+          if (after_intersect || before_intersect) {
+            // `x @y` would lose its blank, and so would `@{1} (x)`: the
+            // function form reads back as the same implicit intersection.
             out += "SINGLE(";
             stack.push(text_task(")"));
           } else if (implicit_needs_parens(child, word_after)) {

@@ -70,7 +70,7 @@ private:
                                                    "<=", ">=", ":", ":", " ", ".:", ":.", ".:."};
     static constexpr std::string_view kFunctions[] = {
         "SUM(",  "IF(",  "SINGLE(", "_xlfn.SINGLE(", "_xlfn.(", "_xlfn._xlfn.X(", "_xlws._xlws.Y(",
-        "_xlfn._xlws.Z(", "ANCHORARRAY(", "_TRO_ALL(", "_tro_trailing(", "_TRO_LEADING(", "TRIMRANGE(",
+        "_xlfn._xlws.Z(", "_xlfn.7x(", "ANCHORARRAY(", "_TRO_ALL(", "_tro_trailing(", "_TRO_LEADING(", "TRIMRANGE(",
         "INDEX(", "LAMBDA(", "MAP(", "ROWS(", "f(", "_xludf.g(", "CONCAT(", "ISREF("};
     if (depth > 5) {
       primary(out);
