@@ -29,6 +29,12 @@ if(TAVIX_SANITIZE)
   add_link_options(${_san})
 endif()
 
+if(TAVIX_FUZZ)
+  # g++ coverage hooks for libFuzzer: an edge hook (turned into libFuzzer's
+  # 8-bit counters by fuzz/coverage_shim.cpp) and comparison hooks.
+  add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
+endif()
+
 # tavix_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per folder; headers are included as "sheet/core/value.h"
 # from the top of the checkout.

@@ -417,22 +417,12 @@ bool split_words(std::string_view s, DatePart (&parts)[N], size_t& count) noexce
 
 // ---------------------------------------------------------------------------
 
-CellInput parse_cell_input(std::string_view text, bool date1904) {
-  if (text.empty()) return {Value(), {}};
-  if (text.front() == '\'') return {Value::text_from_str(text.substr(1)), {}};
-  const std::string_view t = trim_unicode(text);
-  if (equals_ascii_caseless(t, "true")) return {Value::boolean(true), {}};
-  if (equals_ascii_caseless(t, "false")) return {Value::boolean(false), {}};
-  if (auto e = parse_error_literal(t)) return {Value::error(*e), {}};
-  if (auto n = parse_typed_number(t, date1904)) {
-    if (!std::isfinite(n->value)) return {Value::error(CellError::Num), {}};
-    const double v = n->value == 0 ? 0.0 : n->value;  // no negative zero in a cell
-    return {Value::number(v), n->format};
-  }
-  return {Value::text_from_str(text), {}};
-}
+namespace {
 
-std::optional<TypedNumber> parse_typed_number(std::string_view text, bool date1904) {
+// Every typed form, with the value as computed: a mixed fraction or a date
+// can come out infinite ("1 1e308/1e-308"), which typed input turns into
+// #NUM! and every other reader refuses.
+std::optional<TypedNumber> read_typed_number(std::string_view text, bool date1904) {
   // Accounting negatives nest: each pair of parentheses negates once. A loop,
   // not recursion, so that a megabyte of parentheses cannot exhaust the stack.
   std::string_view t = text;
@@ -445,6 +435,31 @@ std::optional<TypedNumber> parse_typed_number(std::string_view text, bool date19
   auto n = read_typed_forms(t, date1904);
   if (n && negate) n->value = -n->value;
   return n;
+}
+
+}  // namespace
+
+std::optional<TypedNumber> parse_typed_number(std::string_view text, bool date1904) {
+  auto n = read_typed_number(text, date1904);
+  // A text that reads as an infinite number is no number: criteria, text
+  // arithmetic and VALUE would otherwise compute with the infinity.
+  if (n && !std::isfinite(n->value)) return std::nullopt;
+  return n;
+}
+
+CellInput parse_cell_input(std::string_view text, bool date1904) {
+  if (text.empty()) return {Value(), {}};
+  if (text.front() == '\'') return {Value::text_from_str(text.substr(1)), {}};
+  const std::string_view t = trim_unicode(text);
+  if (equals_ascii_caseless(t, "true")) return {Value::boolean(true), {}};
+  if (equals_ascii_caseless(t, "false")) return {Value::boolean(false), {}};
+  if (auto e = parse_error_literal(t)) return {Value::error(*e), {}};
+  if (auto n = read_typed_number(t, date1904)) {
+    if (!std::isfinite(n->value)) return {Value::error(CellError::Num), {}};
+    const double v = n->value == 0 ? 0.0 : n->value;  // no negative zero in a cell
+    return {Value::number(v), n->format};
+  }
+  return {Value::text_from_str(text), {}};
 }
 
 std::optional<double> parse_number_text(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <memory>
 
+#include "sheet/calc/evaluator.h"
+#include "sheet/calc/recalc_host.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/params.h"
@@ -299,6 +301,54 @@ void rename_name_in_formulas(Workbook& workbook, std::string_view old_name, Name
 }
 
 
+namespace {
+
+// The JSON form of a value, an array cut to the preview's size; `cut` is
+// set when something was left out.
+JsonValue preview_json(const Value& value, bool& cut) {
+  if (!value.is_array()) return value_to_json(value);
+  const Array& array = value.as_array();
+  const std::size_t rows = std::min<std::size_t>(array.rows, kNamePreviewRows);
+  const std::size_t cols = std::min<std::size_t>(array.cols, kNamePreviewCols);
+  cut = cut || rows < array.rows || cols < array.cols;
+  JsonValue out = JsonValue::array();
+  for (std::size_t r = 0; r < rows; ++r) {
+    JsonValue row = JsonValue::array();
+    for (std::size_t c = 0; c < cols; ++c) {
+      const std::size_t at = r * array.cols + c;
+      row.push_back(at < array.data.size() && !array.data[at].is_array() ? value_to_json(array.data[at])
+                                                                          : JsonValue(nullptr));
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace
+
+JsonValue name_value_preview(const Workbook& workbook, uint64_t sheet, std::string_view formula, bool& cut) {
+  auto tree = parse_formula(formula);
+  if (!tree) return value_to_json(Value::error(CellError::Name));
+  // The side evaluation's host and random state, but the result is looked
+  // at before it is read: a reference to a million rows is read only as
+  // far as the preview shows it.
+  uint64_t random = kSideRandomState;
+  RecalcRun run(workbook, PassCells{}, random, current_serial_now());
+  Evaluator ev(run, sheet, 0, 0);
+  EvalResult result = ev.evaluate_expr(*tree);
+  if (result.is_ranges() && result.ranges().size() == 1) {
+    SheetRange area = result.ranges().front();
+    RangeRef& r = area.range;
+    if (r.end.row - r.start.row >= kNamePreviewRows || r.end.col - r.start.col >= kNamePreviewCols) {
+      r.end.row = std::min<uint32_t>(r.end.row, r.start.row + kNamePreviewRows - 1);
+      r.end.col = std::min<uint32_t>(r.end.col, r.start.col + kNamePreviewCols - 1);
+      cut = true;
+      result = EvalResult(area);
+    }
+  }
+  return preview_json(ev.result_to_value(std::move(result)), cut);
+}
+
 std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const DefinedName& name) {
   if (name.hidden) return std::nullopt;
   const bool sheet_scope = name.scope && *name.scope < workbook.sheets.size();
@@ -307,8 +357,10 @@ std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const Defi
   out["name"] = name.name;
   out["refersTo"] = refers_to(name.formula);
   out["scope"] = sheet_scope ? workbook.sheets[std::size_t(*name.scope)]->name : std::string("Workbook");
-  out["value"] = value_to_json(evaluate_formula_text(workbook, sheet, 0, 0, name.formula));
+  bool cut = false;
+  out["value"] = name_value_preview(workbook, sheet, name.formula, cut);
   out["comment"] = name.comment;
+  if (cut) out["truncated"] = true;
   return out;
 }
 
@@ -449,7 +501,11 @@ CommandResult create_from_selection_command(EngineState& state, const JsonValue&
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   const Workbook& workbook = *window->workbook;
-  const Sheet* sheet = workbook.sheet(std::size_t(workbook.active_sheet));
+  // The labels and the names' areas are on the range's own sheet
+  // ("Sheet2!A1:B3"), not necessarily the active one.
+  auto sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  const Sheet* sheet = workbook.sheet(*sheet_index);
   if (sheet == nullptr) return no_workbook();
   const RangeRef range = ranges->empty() ? RangeRef::single({}) : ranges->front();
 

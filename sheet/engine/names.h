@@ -81,8 +81,20 @@ std::string normalise_reference_list(std::string_view text);
 void rename_name_in_formulas(Workbook& workbook, std::string_view old_name, NameScope old_scope,
                              std::string_view new_name);
 
+// The Name Manager shows at most this many rows and columns of a name's
+// value: a name over a million rows must not be read whole to be listed.
+inline constexpr uint32_t kNamePreviewRows = 10;
+inline constexpr uint32_t kNamePreviewCols = 10;
+
+// A name's formula evaluated in cell A1 of `sheet`, in the JSON form of a
+// value, an array cut to the preview's size (a reference is read only that
+// far); `cut` is set when something was left out. Text that does not parse
+// gives #NAME?.
+JsonValue name_value_preview(const Workbook& workbook, uint64_t sheet, std::string_view formula, bool& cut);
+
 // The Name Manager's entry for a name: {comment, name, refersTo, scope,
-// value}; none for a hidden name.
+// value}, and `truncated` true when the value is a preview of a larger
+// array; none for a hidden name.
 std::optional<JsonValue> name_manager_entry(const Workbook& workbook, const DefinedName& name);
 
 // --- the edits, run inside an edit session

@@ -32,6 +32,14 @@ public:
     }
   }
 
+  // The entry `depth` places below the top (0: the one pop() would return
+  // next), or null when the stack holds fewer entries.
+  const T* peek(std::size_t depth = 0) const noexcept {
+    if (depth < spill_.size()) return &spill_[spill_.size() - 1 - depth];
+    depth -= spill_.size();
+    return depth < size_ ? &inline_[size_ - 1 - depth] : nullptr;
+  }
+
   T pop() noexcept {
     if (!spill_.empty()) {
       T v = spill_.back();

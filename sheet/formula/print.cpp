@@ -1,11 +1,13 @@
 #include "sheet/formula/print.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
 #include "sheet/formula/node_stack.h"
+#include "sheet/formula/reference_words.h"
 #include "sheet/formula/tokenizer.h"
 
 namespace tavix {
@@ -26,7 +28,11 @@ struct PrintTask {
 
 PrintTask node_task(const FormulaExpr* e) { return {e, nullptr, 0, false}; }
 PrintTask text_task(std::string_view s) { return {nullptr, s.data(), uint32_t(s.size()), false}; }
-PrintTask range_operator_task(std::string_view s) { return {nullptr, s.data(), uint32_t(s.size()), true}; }
+// A range operator keeps its left operand, whose last word may pair with
+// the first word of the right one.
+PrintTask range_operator_task(std::string_view s, const FormulaExpr* left) {
+  return {left, s.data(), uint32_t(s.size()), true};
+}
 
 // `A1:'Sheet2'!B2` is a range between two references, but written with a
 // bare prefix, `A1:Sheet2!B2`, it reads back as a 3-D reference to the
@@ -41,6 +47,39 @@ bool ends_with_word_char(std::string_view out) {
   size_t len = 1;
   char32_t c = decode_utf8_at(out, start, len);
   return start + len == out.size() && is_formula_word_char(c);
+}
+
+// True when `out` ends with an ASCII word of the shape of a cell, column or
+// row reference (`$?L{1,3}$?D*` or `$?D+`), which the tokenizer splits from
+// a "." that follows it.
+bool ends_with_reference_shape(std::string_view out) {
+  size_t i = out.size();
+  size_t digits = 0, letters = 0;
+  while (i > 0 && out[i - 1] >= '0' && out[i - 1] <= '9') --i, ++digits;
+  if (i > 0 && out[i - 1] == '$' && digits > 0) --i;
+  while (i > 0 && ((out[i - 1] | 0x20) >= 'a' && (out[i - 1] | 0x20) <= 'z')) --i, ++letters;
+  if (letters > 3 || (letters == 0 && digits == 0)) return false;
+  if (i > 0 && out[i - 1] == '$') --i;
+  // The word must start here: nothing of a longer word before it.
+  return i == 0 || !ends_with_word_char(out.substr(0, i));
+}
+
+// A blank before a range operator, which the parser drops, where the text
+// before it would otherwise swallow the operator: digits that start a token
+// (`1:3` reads as rows 1 to 3, `1 :3` as a range of two numbers); a word
+// ending in "." (`ab.:x` splits as `ab` and `.:`); and any word before an
+// operator starting with "." (a word takes in the "." of `.:`).
+bool needs_blank_before_range(std::string_view out, std::string_view op) {
+  if (out.empty()) return false;
+  const char last = out.back();
+  if (last == '.') return true;
+  if (op.front() == '.' && ends_with_word_char(out) && !ends_with_reference_shape(out)) return true;
+  if (last < '0' || last > '9') return false;
+  size_t i = out.size();
+  while (i > 0 && out[i - 1] >= '0' && out[i - 1] <= '9') --i;
+  // The "." of a trim operator (`x:.3`) ends the operator, not a word.
+  if (i >= 2 && out[i - 1] == '.' && out[i - 2] == ':') return true;
+  return i == 0 || !ends_with_word_char(out.substr(0, i));
 }
 
 std::string_view binary_op_text(BinaryOp op) {
@@ -210,10 +249,334 @@ void append_escaped_column(std::string& out, std::string_view name) {
 
 bool has_outer_white_space(std::string_view name) { return trim_unicode(name).size() != name.size(); }
 
+bool is_ascii_alnum(char c) { return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
+
+// A number as the General style writes it, with two exceptions that keep
+// the text reading back as the same value: a non-finite number (a literal
+// too large, `1e400`) is the error it evaluates to, never "0"; and a number
+// whose 15-digit form rounds past the largest double keeps all its digits.
+void append_number(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += error_literal(CellError::Num);
+    return;
+  }
+  std::string text = format_general_number(d);
+  if (std::fabs(d) > 1e308) {
+    double back = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), back);
+    if (r.ec != std::errc()) {
+      char buf[32];
+      auto w = std::to_chars(buf, buf + sizeof buf, d);
+      text.assign(buf, w.ptr);
+    }
+  }
+  out += text;
+}
+
+// A name that, written bare, would read back as something else: a cell
+// (`_xleta.LOG10` is the name LOG10, bare it is a cell), a boolean, a
+// number, nothing at all, or a name that keeps its own "_xleta." prefix.
+// (Beside a range operator a column or row bound may pair with the word on
+// the other side, `A:B`; print_node decides that.)
+bool name_needs_eta_prefix(std::string_view name) {
+  if (name.empty() || is_ascii_digit(name[0])) return true;
+  if (name.size() > 1 && name[0] == '.' && is_ascii_digit(name[1])) return true;
+  if (equals_ascii_caseless(name, "TRUE") || equals_ascii_caseless(name, "FALSE")) return true;
+  if (name.size() >= 7 && equals_ascii_caseless(name.substr(0, 7), "_xleta.")) return true;
+  return parse_cell_word(name).has_value();
+}
+
+// True when the words `a` and `b`, written `a:b`, read as one reference:
+// two column bounds, two row bounds or two cells.
+bool words_pair(std::string_view a, std::string_view b) {
+  if (parse_cell_word(a) && parse_cell_word(b)) return true;
+  if (parse_column_bound(a) && parse_column_bound(b)) return true;
+  return parse_row_bound(a) && parse_row_bound(b);
+}
+
+// The prefix a stored function name needs to read back as itself: the
+// empty name (from `_xlfn.()`), a name starting with a digit, and a name
+// that still starts with one of the prefixes the parser strips.
+std::string_view function_prefix(std::string_view name) {
+  // A name starting with a digit (`_xlfn.7X(`) would read as a number.
+  if (name.empty() || is_ascii_digit(name[0]) || (name.size() > 1 && name[0] == '.' && is_ascii_digit(name[1]))) {
+    return "_xlfn.";
+  }
+  if (name.size() >= 6 && (equals_ascii_caseless(name.substr(0, 6), "_xlfn.") ||
+                           equals_ascii_caseless(name.substr(0, 6), "_xlws."))) {
+    // "_xlws." and not "_xlfn.": "_xlfn._XLWS.X" would lose twelve bytes.
+    return "_xlws.";
+  }
+  return {};
+}
+
+enum class TrimForm { Bare, Reference, Range, Function };
+
+char first_byte(const FormulaExpr* e);
+
+// How a trim node is written. The range form needs the right operand to
+// start with a letter, a digit or "$" after ":." and ".:.": the tokenizer
+// reads the trim operator only then (`x:.#REF!` would read back as a
+// colon and a stray point).
+TrimForm trim_form(UnaryOp op, const FormulaExpr& child) {
+  if (child.is(ExprKind::Error)) return TrimForm::Bare;
+  if (child.is(ExprKind::Ref) && child.as_ref().kind != RefKind::Cell) return TrimForm::Reference;
+  if (child.is(ExprKind::Binary) && child.as_binary().op == BinaryOp::Range) {
+    if (op == UnaryOp::TrimLeading) return TrimForm::Range;
+    const char c = first_byte(child.as_binary().right.get());
+    return is_ascii_alnum(c) || c == '$' ? TrimForm::Range : TrimForm::Function;
+  }
+  return TrimForm::Function;
+}
+
+// The first byte the printer writes for `e`, or 0 when it writes nothing.
+// Only its class matters to the callers (a letter, a digit, "$", ".", or
+// punctuation).
+char first_byte(const FormulaExpr* e) {
+  while (e != nullptr) {
+    switch (e->kind()) {
+      case ExprKind::Number: {
+        const double d = e->as_number();
+        if (!std::isfinite(d)) return '#';
+        return d < 0 ? '-' : '0';
+      }
+      case ExprKind::Text: return '"';
+      case ExprKind::Bool: return 'T';
+      case ExprKind::Error: return '#';
+      case ExprKind::Array: return '{';
+      case ExprKind::Ref: {
+        const Reference& r = e->as_ref();
+        // A prefix straight after a range operator may be quoted (see
+        // ends_with_word_char), so any prefix counts as a quote.
+        if (!r.sheet.is_none()) return '\'';
+        if (r.kind == RefKind::Rows) return r.start.row_abs ? '$' : '1';
+        return r.start.col_abs ? '$' : 'A';
+      }
+      case ExprKind::Name: {
+        const std::string& n = e->as_name();
+        const size_t bang = n.rfind('!');
+        if (bang != std::string::npos) return '\'';
+        return name_needs_eta_prefix(n) ? '_' : n[0];
+      }
+      case ExprKind::Structured: {
+        const auto* s = std::get_if<7>(&e->payload)->get();
+        if (s == nullptr) return 0;
+        return s->table.empty() ? '[' : s->table[0];
+      }
+      case ExprKind::Unary: {
+        const UnaryNode& u = e->as_unary();
+        if (!u.child) return 0;
+        if (is_trim(u.op)) {
+          switch (trim_form(u.op, *u.child)) {
+            case TrimForm::Bare:
+            case TrimForm::Reference: e = u.child.get(); continue;
+            case TrimForm::Range: e = u.child->as_binary().left.get(); continue;
+            case TrimForm::Function: return 'T';
+          }
+        }
+        switch (u.op) {
+          case UnaryOp::Negate: return '-';
+          case UnaryOp::Plus: return '+';
+          case UnaryOp::Implicit: return '@';
+          default: e = u.child.get(); continue;
+        }
+      }
+      case ExprKind::Binary: e = e->as_binary().left.get(); continue;
+      case ExprKind::Function: {
+        const std::string& n = e->as_function().name;
+        return function_prefix(n).empty() ? n[0] : '_';
+      }
+      case ExprKind::Call: e = e->as_call().callee.get(); continue;
+      case ExprKind::Missing: return 0;
+      case ExprKind::Paren: return '(';
+    }
+    return 0;
+  }
+  return 0;
+}
+
+// The word the printer writes first for `e` when it starts with a bare
+// reference word (a cell, an area's first cell, a column or row bound, a
+// whole number, a name written without a prefix); empty otherwise.
+std::string first_word(const FormulaExpr* e) {
+  while (e != nullptr) {
+    switch (e->kind()) {
+      case ExprKind::Number: {
+        const double d = e->as_number();
+        if (!(d >= 1 && d < 1e15) || d != std::floor(d)) return {};
+        return format_general_number(d);
+      }
+      case ExprKind::Ref: {
+        const Reference& r = e->as_ref();
+        if (!r.sheet.is_none()) return {};
+        std::string out;
+        if (r.kind == RefKind::Rows) {
+          append_row(out, r.start.row, r.start.row_abs);
+        } else if (r.kind == RefKind::Cols) {
+          append_col(out, r.start.col, r.start.col_abs);
+        } else {
+          append_cell(out, r.start);
+        }
+        return out;
+      }
+      case ExprKind::Name: {
+        const std::string& n = e->as_name();
+        if (n.find('!') != std::string::npos || name_needs_eta_prefix(n)) return {};
+        return n;
+      }
+      case ExprKind::Structured: {
+        // The table name is a word of its own to the tokenizer.
+        const auto* t = std::get_if<7>(&e->payload)->get();
+        return t != nullptr ? t->table : std::string();
+      }
+      case ExprKind::Unary: {
+        const UnaryNode& u = e->as_unary();
+        if (!u.child) return {};
+        if (is_trim(u.op)) {
+          switch (trim_form(u.op, *u.child)) {
+            case TrimForm::Bare:
+            case TrimForm::Reference: e = u.child.get(); continue;
+            case TrimForm::Range: e = u.child->as_binary().left.get(); continue;
+            case TrimForm::Function: return {};
+          }
+        }
+        if (u.op == UnaryOp::Percent || u.op == UnaryOp::Spill) {
+          e = u.child.get();
+          continue;
+        }
+        return {};
+      }
+      case ExprKind::Binary: e = e->as_binary().left.get(); continue;
+      case ExprKind::Call: e = e->as_call().callee.get(); continue;
+      default: return {};
+    }
+  }
+  return {};
+}
+
+// The word the printer writes last for `e` when it ends with a bare
+// reference word that nothing paired yet (a cell, a name written without a
+// prefix); empty otherwise. An area, a column or row range
+// ends with a word already paired with the one before it.
+std::string last_word(const FormulaExpr* e) {
+  while (e != nullptr) {
+    switch (e->kind()) {
+      // A number before a range operator gets a blank (see
+      // needs_blank_before_range), which keeps it a number.
+      case ExprKind::Number: return {};
+      case ExprKind::Ref: {
+        const Reference& r = e->as_ref();
+        if (r.kind != RefKind::Cell) return {};
+        std::string out;
+        append_cell(out, r.start);
+        return out;
+      }
+      case ExprKind::Name: {
+        const std::string& n = e->as_name();
+        const size_t bang = n.rfind('!');
+        const std::string_view rest = bang == std::string::npos ? std::string_view(n) : std::string_view(n).substr(bang + 1);
+        if (bang == std::string::npos && name_needs_eta_prefix(n)) return {};
+        return std::string(rest);
+      }
+      case ExprKind::Unary: {
+        const UnaryNode& u = e->as_unary();
+        if (!u.child) return {};
+        if (is_trim(u.op)) {
+          switch (trim_form(u.op, *u.child)) {
+            case TrimForm::Bare: e = u.child.get(); continue;
+            case TrimForm::Range: e = u.child->as_binary().right.get(); continue;
+            default: return {};
+          }
+        }
+        if (u.op == UnaryOp::Negate || u.op == UnaryOp::Plus || u.op == UnaryOp::Implicit) {
+          e = u.child.get();
+          continue;
+        }
+        return {};
+      }
+      case ExprKind::Binary: e = e->as_binary().right.get(); continue;
+      default: return {};
+    }
+  }
+  return {};
+}
+
+// True when `@` needs parentheses around its operand: the parser reads a
+// single primary after `@`, so an operator inside (`SINGLE(A1:B2 B2:C3)`,
+// `SINGLE(A1%)`) or a range operator after it (`SINGLE(A1):B2` would read
+// back as `@(A1:B2)`) would change what it applies to.
+bool implicit_needs_parens(const FormulaExpr& child, std::string_view word_after) {
+  if (child.is(ExprKind::Paren)) return false;
+  if (!word_after.empty() && child.is(ExprKind::Ref) && child.as_ref().kind == RefKind::Cell &&
+      parse_cell_word(word_after)) {
+    return true;
+  }
+  if (child.is(ExprKind::Binary)) return true;
+  if (!child.is(ExprKind::Unary)) return false;
+  const UnaryNode& u = child.as_unary();
+  if (u.op == UnaryOp::Percent) return true;
+  return u.child && is_trim(u.op) && trim_form(u.op, *u.child) == TrimForm::Range;
+}
+
+// The text of a range operator (":" when `trim` is none) before the right
+// operand `right`. A right operand starting with "." would join ":" or ".:"
+// into another operator (`x:.a` is a trim), so a blank, which the parser
+// drops after a range operator, keeps them apart.
+std::string_view range_operator_text(std::optional<UnaryOp> trim, const FormulaExpr* right) {
+  const bool dot = first_byte(right) == '.';
+  if (!trim) return dot ? ": " : ":";
+  if (*trim == UnaryOp::TrimLeading) return dot ? ".: " : ".:";
+  return trim_text(*trim);
+}
+
+// True when the right operand of the range operator on top of the stack
+// starts with a name: that name takes the prefix (it can do so without
+// changing its letters), so the one before it stays as written.
+bool first_is_name(const detail::NodeStack<PrintTask, 64>& stack) {
+  // After ":." and ".:." the right operand must start with a letter, a digit
+  // or "$" (see trim_form): there the name before the operator takes it.
+  const PrintTask* op = stack.peek();
+  if (op != nullptr && op->text && op->len >= 2 && op->text[op->len - 1] == '.') return false;
+  const PrintTask* right = stack.peek(1);
+  const FormulaExpr* e = right != nullptr && !right->text ? right->node : nullptr;
+  while (e != nullptr) {
+    switch (e->kind()) {
+      case ExprKind::Name: return true;
+      case ExprKind::Binary: e = e->as_binary().left.get(); continue;
+      case ExprKind::Call: e = e->as_call().callee.get(); continue;
+      case ExprKind::Unary:
+        if (e->as_unary().op != UnaryOp::Percent && e->as_unary().op != UnaryOp::Spill) return false;
+        e = e->as_unary().child.get();
+        continue;
+      default: return false;
+    }
+  }
+  return false;
+}
+
 // Pushes the children of `e` (and the texts between them) so that they
 // print in order, appending at once whatever comes before the first child.
-// `quote` forces the quotes on a sheet prefix the node starts with.
-void print_node(std::string& out, const FormulaExpr& e, bool quote, detail::NodeStack<PrintTask, 64>& stack) {
+// A node that follows a range operator at once: `quote` when the text
+// before the operator ends with a word (a sheet prefix the node starts with
+// is quoted), and `word_before`, the unpaired word the left operand ends
+// with (a name that would pair with it takes its prefix).
+void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_view word_before,
+                detail::NodeStack<PrintTask, 64>& stack) {
+  // The intersection operator is a blank the parser keeps only between a
+  // word, an error, a table reference or ")" and a word, an error, a sheet,
+  // a function or "(".
+  const PrintTask* following = stack.peek();
+  const bool before_intersect = following != nullptr && following->text && following->len == 1 &&
+                                following->text[0] == ' ';
+  // (A blank after ":" or ".:" is the printer's own, see
+  // range_operator_text.)
+  const bool after_intersect = !out.empty() && out.back() == ' ' && (out.size() < 2 || out[out.size() - 2] != ':');
+  // The first word of the right operand when a range operator follows this
+  // node: a cell or bound ending this node would pair with it.
+  std::string word_after;
+  if (const PrintTask* next = stack.peek(); next != nullptr && next->range_operator) {
+    if (const PrintTask* right = stack.peek(1); right != nullptr && !right->text) word_after = first_word(right->node);
+  }
   auto push_node = [&](const std::unique_ptr<FormulaExpr>& p) {
     if (p) stack.push(node_task(p.get()));
   };
@@ -225,7 +588,7 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, detail::Node
     }
   };
   switch (e.kind()) {
-    case ExprKind::Number: out += format_general_number(e.as_number()); return;
+    case ExprKind::Number: append_number(out, e.as_number()); return;
     case ExprKind::Text:
       out += '"';
       append_doubled(out, e.as_text(), '"');
@@ -244,7 +607,16 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, detail::Node
       return;
     }
     case ExprKind::Ref: append_reference(out, e.as_ref(), ":", quote); return;
-    case ExprKind::Name: append_name(out, e.as_name(), quote); return;
+    case ExprKind::Name:
+      // The prefix makes the name read back as itself, bare or beside a
+      // word it would pair with (`_xleta.A:B` is a name and a name).
+      if (e.as_name().find('!') == std::string::npos &&
+          (name_needs_eta_prefix(e.as_name()) || words_pair(word_before, e.as_name()) ||
+           (!word_after.empty() && words_pair(e.as_name(), word_after) && !first_is_name(stack)))) {
+        out += "_xleta.";
+      }
+      append_name(out, e.as_name(), quote);
+      return;
     case ExprKind::Structured:
       if (std::get_if<7>(&e.payload)->get()) out += structured_ref_text(e.as_structured(), true);
       return;
@@ -253,29 +625,55 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, detail::Node
       if (!u.child) return;
       const FormulaExpr& child = *u.child;
       if (is_trim(u.op)) {
-        if (child.is(ExprKind::Error)) {
-          stack.push(node_task(&child));
-        } else if (child.is(ExprKind::Ref) && child.as_ref().kind != RefKind::Cell) {
-          append_reference(out, child.as_ref(), trim_text(u.op), quote);
-        } else if (child.is(ExprKind::Binary) && child.as_binary().op == BinaryOp::Range) {
-          push_node(child.as_binary().right);
-          stack.push(range_operator_task(trim_text(u.op)));
-          push_node(child.as_binary().left);
-        } else {
-          out += "TRIMRANGE(";
-          stack.push(text_task(trimrange_tail(u.op)));
-          stack.push(node_task(&child));
+        switch (trim_form(u.op, child)) {
+          case TrimForm::Bare: stack.push(node_task(&child)); break;
+          case TrimForm::Reference: append_reference(out, child.as_ref(), trim_text(u.op), quote); break;
+          case TrimForm::Range:
+            push_node(child.as_binary().right);
+            stack.push(range_operator_task(range_operator_text(u.op, child.as_binary().right.get()),
+                                           child.as_binary().left.get()));
+            push_node(child.as_binary().left);
+            break;
+          case TrimForm::Function:
+            out += "TRIMRANGE(";
+            stack.push(text_task(trimrange_tail(u.op)));
+            stack.push(node_task(&child));
+            break;
         }
         return;
       }
       switch (u.op) {
         case UnaryOp::Negate: out += '-'; break;
         case UnaryOp::Plus: out += '+'; break;
-        case UnaryOp::Implicit: out += '@'; break;
+        case UnaryOp::Implicit:
+          if (after_intersect || before_intersect) {
+            // `x @y` would lose its blank, and so would `@{1} (x)`: the
+            // function form reads back as the same implicit intersection.
+            out += "SINGLE(";
+            stack.push(text_task(")"));
+          } else if (implicit_needs_parens(child, word_after)) {
+            out += "@(";
+            stack.push(text_task(")"));
+          } else {
+            out += '@';
+          }
+          break;
         case UnaryOp::Percent: stack.push(text_task("%")); break;
         case UnaryOp::Spill:
           // A spill whose anchor became #REF! prints as the bare error.
-          if (!child.is(ExprKind::Error)) stack.push(text_task("#"));
+          if (child.is(ExprKind::Error)) break;
+          if ((!word_before.empty() && child.is(ExprKind::Ref) && child.as_ref().sheet.is_none() &&
+               words_pair(word_before, last_word(&child))) ||
+              before_intersect) {
+            // Straight after `A1:`, `B2#` would pair with A1 into an area
+            // and leave the `#` unreadable, and before an intersection the
+            // `#` would make the parser drop the blank; the function form
+            // reads back as the same spill.
+            out += "ANCHORARRAY(";
+            stack.push(text_task(")"));
+          } else {
+            stack.push(text_task("#"));
+          }
           break;
         default: break;
       }
@@ -286,7 +684,7 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, detail::Node
       const BinaryNode& b = e.as_binary();
       push_node(b.right);
       if (b.op == BinaryOp::Range) {
-        stack.push(range_operator_task(":"));
+        stack.push(range_operator_task(range_operator_text(std::nullopt, b.right.get()), b.left.get()));
       } else {
         stack.push(text_task(binary_op_text(b.op)));
       }
@@ -294,6 +692,7 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, detail::Node
       return;
     }
     case ExprKind::Function:
+      out += function_prefix(e.as_function().name);
       out += e.as_function().name;
       out += '(';
       stack.push(text_task(")"));
@@ -322,15 +721,31 @@ void print_formula(std::string& out, const FormulaExpr& node) {
   // Set by a range operator until the next text is written: nodes that
   // write nothing before their first child (a binary operator, a call, a
   // spill) pass it on to that child.
+  // Set by a range operator until the next text is written: nodes that
+  // write nothing before their first child (a binary operator, a call, a
+  // spill) pass them on to that child.
   bool quote_prefix = false;
+  std::string word_before;
   while (!stack.empty()) {
     PrintTask t = stack.pop();
     const size_t before = out.size();
-    if (t.node) {
-      print_node(out, *t.node, quote_prefix, stack);
-      if (out.size() != before) quote_prefix = false;
+    if (!t.text) {
+      print_node(out, *t.node, quote_prefix, word_before, stack);
+      if (out.size() != before) {
+        quote_prefix = false;
+        word_before.clear();
+      }
     } else {
       quote_prefix = t.range_operator && ends_with_word_char(out);
+      word_before = t.range_operator ? last_word(t.node) : std::string();
+      // The word counts only as written bare (a name may have taken its
+      // prefix to stay apart from the right operand).
+      if (!word_before.empty() &&
+          !(std::string_view(out).ends_with(word_before) &&
+            !ends_with_word_char(std::string_view(out).substr(0, out.size() - word_before.size())))) {
+        word_before.clear();
+      }
+      if (t.range_operator && needs_blank_before_range(out, std::string_view(t.text, t.len))) out += ' ';
       out.append(t.text, t.len);
     }
   }

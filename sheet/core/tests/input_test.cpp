@@ -12,6 +12,7 @@
 
 #include "sheet/core/clock.h"
 #include "sheet/core/input.h"
+#include "sheet/core/text.h"
 
 namespace tavix {
 namespace {
@@ -159,6 +160,26 @@ TEST_F(InputTest, TextsThatAreNoNumberStayAsTyped) {
     EXPECT_TRUE(in.format.empty());
     EXPECT_FALSE(parse_number_text(input).has_value());
   }
+}
+
+// Issue 15: a text whose typed form computes an infinity (a mixed fraction
+// that overflows, accounting parentheses around one) is no number for any
+// reader; typed into a cell it is #NUM!, as a number too large is.
+TEST_F(InputTest, TextThatReadsAsInfinityIsNoNumber) {
+  static constexpr std::string_view kInfinite[] = {"1 1e308/1e-308", "-1 1e308/1e-308", "(1 1e308/1e-308)",
+                                                   " 1 1e308/1e-308 ", "1e308 1e308/1e-300"};
+  for (std::string_view input : kInfinite) {
+    SCOPED_TRACE(input);
+    EXPECT_FALSE(parse_number_text(input).has_value());
+    EXPECT_FALSE(parse_number_text_with_system(input, true).has_value());
+    EXPECT_FALSE(parse_typed_number(trim_unicode(input), false).has_value());
+    const CellInput in = parse_cell_input(input, false);
+    ASSERT_TRUE(in.value.is_error());
+    EXPECT_EQ(in.value.as_error(), CellError::Num);
+  }
+  // The largest finite values still read.
+  EXPECT_EQ(parse_number_text("1 1e307/1"), 1e307 + 1);
+  EXPECT_EQ(parse_number_text("1.7976931348623157e308"), 1.7976931348623157e308);
 }
 
 TEST_F(InputTest, LiteralsBeforeNumbers) {

@@ -335,6 +335,38 @@ TEST_F(NamesTest, NameManagerListsVisibleNamesWithValues) {
   EXPECT_EQ(state.command_log.size(), log);
 }
 
+// Issue 15: a name over a large area is listed with a bounded preview of
+// its value (the first rows and columns, as the dialog shows them), never
+// the whole area read into memory.
+TEST_F(NamesTest, NameManagerPreviewsALargeValue) {
+  for (int r = 1; r <= 12; ++r) {
+    for (char c : std::string("ABCDEFGHIJKL")) type(std::string(1, c) + std::to_string(r), std::to_string(r));
+  }
+  add_name("Small", "Sheet1!$A$1:$B$2");
+  add_name("Wide", "Sheet1!$A$1:$L$12");
+  add_name("Huge", "Sheet1!$A$1:$P$1000000");
+  add_name("Computed", "Sheet1!$A$1:$L$12*2");
+  auto r = run("formulas.nameManager", JsonValue::object());
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_EQ(r->size(), 4u);
+  EXPECT_EQ((*r)[0]["value"], JsonValue::parse("[[1.0,1.0],[2.0,2.0]]"));
+  EXPECT_FALSE((*r)[0].contains("truncated"));
+  for (std::size_t i = 1; i < 4; ++i) {
+    const JsonValue& e = (*r)[i];
+    SCOPED_TRACE(e["name"].get<std::string>());
+    EXPECT_EQ(e.value("truncated", false), true);
+    const JsonValue& v = e["value"];
+    ASSERT_TRUE(v.is_array());
+    ASSERT_EQ(v.size(), kNamePreviewRows);
+    for (std::size_t row = 0; row < v.size(); ++row) {
+      ASSERT_EQ(v[row].size(), kNamePreviewCols);
+      const double want = double(row + 1) * (i == 3 ? 2 : 1);
+      EXPECT_EQ(v[row][0], want);
+      EXPECT_EQ(v[row][kNamePreviewCols - 1], want);
+    }
+  }
+}
+
 // --- formulas.createFromSelection
 
 TEST_F(NamesTest, CreateFromSelectionNamesDataByLabels) {
@@ -380,6 +412,29 @@ TEST_F(NamesTest, CreateFromSelectionNamesDataByLabels) {
     for (const DefinedName& n : names()) got.emplace_back(n.name, n.formula);
     EXPECT_EQ(got, c.names);
   }
+}
+
+// Issue 15: the labels come from the range's own sheet, and the names
+// cover that sheet's cells, whichever sheet is active.
+TEST_F(NamesTest, CreateFromSelectionReadsTheSheetOfItsRange) {
+  type("A1", "Active");
+  type("A1", "Price", 1);
+  type("B1", "Qty", 1);
+  auto r = run("formulas.createFromSelection", {{"range", "Sheet2!A1:B3"}, {"top", true}});
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(*r, JsonValue({{"created", 2}, {"skipped", JsonValue::array()}}));
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const DefinedName& n : names()) got.emplace_back(n.name, n.formula);
+  const std::vector<std::pair<std::string, std::string>> want = {{"Price", "Sheet2!$A$2:$A$3"},
+                                                                 {"Qty", "Sheet2!$B$2:$B$3"}};
+  EXPECT_EQ(got, want);
+
+  // A sheet that does not exist is refused and changes nothing.
+  const WorkbookRef before = window().workbook;
+  auto missing = run("formulas.createFromSelection", {{"range", "Nowhere!A1:B3"}});
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_NE(missing.error().find("Nowhere"), std::string::npos) << missing.error();
+  EXPECT_EQ(window().workbook.get(), before.get());
 }
 
 TEST_F(NamesTest, CreateFromSelectionRefusesABadRange) {

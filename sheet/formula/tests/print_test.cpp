@@ -94,7 +94,8 @@ TEST(PrintTest, EachNodeKind) {
        [] { return un(UnaryOp::TrimLeading, FormulaExpr::ref(Reference::rows(0, 4, false, false))); }, "1.:5"},
       {"trim over a range operator",
        [] { return un(UnaryOp::TrimAll, bin(BinaryOp::Range, cell(0, 0), cell(1, 1, SheetSpec::single("S")))); },
-       "A1.:.'S'!B2"},  // quoted: `A1.:.S!` would read as a 3-D prefix
+       "TRIMRANGE(A1:'S'!B2,3,3)"},  // `A1.:.'S'!B2` reads no trim (".:." needs a letter,
+                                       // digit or "$" after it): the function form
       {"trim over #REF!", [] { return un(UnaryOp::TrimAll, err(CellError::Ref)); }, "#REF!"},
       {"parentheses only from Paren nodes",
        [] { return bin(BinaryOp::Sub, num(1), FormulaExpr::paren(bin(BinaryOp::Sub, num(2), num(3)))); }, "1-(2-3)"},
@@ -157,8 +158,9 @@ TEST(PrintTest, NumbersInGeneralForm) {
       {1e-9, "0.000000001"},
       {9.99e-10, "9.99E-10"},
       {999999999999999.9, "1E+15"},
-      {std::numeric_limits<double>::infinity(), "0"},
-      {std::numeric_limits<double>::quiet_NaN(), "0"},
+      // A literal too large evaluates to #NUM! and is written so (issue 15).
+      {std::numeric_limits<double>::infinity(), "#NUM!"},
+      {std::numeric_limits<double>::quiet_NaN(), "#NUM!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -261,7 +263,7 @@ TEST(PrintTest, PrintingNormalisesParsedText) {
       {"={1,-2;3,4}", "{1,-2;3,4}"},
       {"=a01", "A1"},
       {"=0.10", "0.1"},
-      {"=1e400", "0"},
+      {"=1e400", "#NUM!"},
       {"=Sales[#this row]", "Sales[@]"},
       {"=Sales[[#This Row],Amount]", "Sales[@Amount]"},
       {"=_xlfn.SINGLE(A1:A9)", "@A1:A9"},

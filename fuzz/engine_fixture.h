@@ -1,0 +1,44 @@
+// Shared by the fuzz targets that run the engine: one small workbook with
+// numbers, texts, a formula, a second sheet and two defined names, built
+// through the engine's own commands.
+#pragma once
+
+#include <string_view>
+
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/formula/language.h"
+
+namespace tavix::fuzz {
+
+inline Workbook sample_workbook() {
+  Workbook wb;
+  wb.sheets.clear();
+  wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet1")));
+  wb.sheets.push_back(Shared<Sheet>::make(Sheet("Sheet2")));
+  wb.sheets.push_back(Shared<Sheet>::make(Sheet("My Sheet")));
+  wb.active_sheet = 0;
+  return wb;
+}
+
+// A fresh engine with the sample workbook open and filled.
+inline void open_sample(EngineState& state) {
+  install_default_formula_language();
+  state.install_window(new_workbook_window(sample_workbook(), std::nullopt, "Book1"));
+  struct Entry {
+    std::string_view cell, input;
+    int sheet;
+  };
+  static constexpr Entry kEntries[] = {
+      {"A1", "1", 0},    {"A2", "2", 0},         {"A3", "=A1+A2", 0}, {"B1", "0.5", 0},  {"B2", "text", 0},
+      {"B3", "TRUE", 0}, {"C1", "=SUM(A:A)", 0}, {"C3", "#N/A", 0},   {"A1", "4", 1},    {"B2", "x", 1},
+      {"A1", "9", 2},
+  };
+  for (const Entry& e : kEntries) {
+    (void)execute_command(state, "cell.set", {{"cell", e.cell}, {"input", e.input}, {"sheet", e.sheet}});
+  }
+  (void)execute_command(state, "formulas.defineName", {{"name", "x"}, {"refersTo", "=Sheet1!$A$1:$A$3"}});
+  (void)execute_command(state, "formulas.defineName", {{"name", "abcd"}, {"refersTo", "=2"}});
+}
+
+}  // namespace tavix::fuzz

@@ -1,0 +1,98 @@
+// Random command sequences with undo and redo. The input is read as a
+// program: each step picks a command and its arguments from a few bytes
+// (cells, texts and formulas from small tables, or raw bytes of the input
+// as the typed text). After every step the engine must answer (a result or
+// an error, never a crash); an undo right after a change restores the very
+// workbook the change started from, and a redo brings back the changed one.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/engine_fixture.h"
+#include "fuzz/fuzz_check.h"
+#include "sheet/engine/json.h"
+
+using namespace tavix;
+
+namespace {
+
+class Reader {
+public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool done() const { return pos_ >= size_; }
+  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  template <size_t N>
+  std::string_view pick(const std::string_view (&list)[N]) {
+    return list[byte() % N];
+  }
+  // Up to 24 raw bytes of the input, as a typed text.
+  std::string raw() {
+    const size_t n = byte() % 24;
+    std::string out;
+    while (out.size() < n && !done()) out += char(byte());
+    return out;
+  }
+
+private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+};
+
+constexpr std::string_view kCells[] = {"A1", "A2", "B1", "B2", "C3", "D4", "A10", "Z100", "AA1", "A1048576"};
+constexpr std::string_view kRanges[] = {"A1:B3", "A1:A5", "B2:D4", "A:A", "1:2", "C1:C3", "A1:C1", "Sheet2!A1:B3"};
+constexpr std::string_view kInputs[] = {
+    "1",          "2.5",           "text",           "=A1+1",         "=SUM(A1:A5)",     "=A2*2",
+    "=B1&\"x\"",  "=SEQUENCE(3)",  "=A1:A3",         "=x",            "=COUNTIF(A:A,\">1\")", "=1e400",
+    "=SINGLE(A1:B2 B2:C3)", "=MAP(A1,_xleta.LOG10)", "=SUM(1: 3)", "=ROW(A:A)", "'quoted", "TRUE",
+    "#N/A",       "1/15/2024",     "12%",            "$1,234.50",     "",                "=INDIRECT(\"A\"&1)",
+    "=LET(a,1,a+A1)", "=Sheet2!A1",  "=OFFSET(A1,1,1)", "=A1#",        "=TRIMRANGE(A:A)", "=1 1e308/1e-308"};
+constexpr std::string_view kNames[] = {"x", "Total", "abcd", "Rate", "_a"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EngineState state;
+  fuzz::open_sample(state);
+  Reader in(data, size);
+  for (int step = 0; step < 24 && !in.done(); ++step) {
+    WorkbookWindow* w = state.active_window();
+    if (w == nullptr) return 0;
+    const WorkbookRef before = w->workbook;
+    const int sheet = in.byte() % 3;
+    JsonValue params;
+    std::string_view id;
+    switch (in.byte() % 16) {
+      case 0:
+      case 1:
+      case 2: id = "cell.set", params = {{"cell", in.pick(kCells)}, {"input", in.pick(kInputs)}, {"sheet", sheet}}; break;
+      case 3: id = "cell.set", params = {{"cell", in.pick(kCells)}, {"input", in.raw()}, {"sheet", sheet}}; break;
+      case 4: id = "home.insertRows", params = {{"range", in.pick(kRanges)}}; break;
+      case 5: id = "home.deleteRows", params = {{"range", in.pick(kRanges)}}; break;
+      case 6: id = "home.insertColumns", params = {{"range", in.pick(kRanges)}}; break;
+      case 7: id = "home.deleteColumns", params = {{"range", in.pick(kRanges)}}; break;
+      case 8: id = "formulas.defineName", params = {{"name", in.pick(kNames)}, {"refersTo", std::string("=") + std::string(in.pick(kRanges))}}; break;
+      case 9: id = "formulas.createFromSelection", params = {{"range", in.pick(kRanges)}, {"top", bool(in.byte() & 1)}, {"left", bool(in.byte() & 1)}}; break;
+      case 10: id = "formulas.deleteName", params = {{"name", in.pick(kNames)}}; break;
+      case 11: id = "formulas.nameManager", params = JsonValue::object(); break;
+      case 12: id = "range.fill", params = {{"range", in.pick(kRanges)}, {"input", in.pick(kInputs)}}; break;
+      case 13: id = "formulas.calculateNow", params = JsonValue::object(); break;
+      case 14: id = "edit.undo", params = JsonValue::object(); break;
+      default: id = "edit.redo", params = JsonValue::object(); break;
+    }
+    const size_t undo_depth = w->undo.size();
+    CommandResult r = execute_command(state, id, std::move(params));
+    w = state.active_window();
+    if (w == nullptr) return 0;
+    const bool changed = r && w->undo.size() == undo_depth + 1 && id != "edit.undo" && id != "edit.redo";
+    if (changed && (in.byte() & 3) == 0) {
+      const WorkbookRef after = w->workbook;
+      fuzz::check(bool(execute_command(state, "edit.undo", JsonValue::object())), "undo after a change failed", id);
+      fuzz::check(state.active_window()->workbook.get() == before.get(), "undo did not restore the workbook", id);
+      fuzz::check(bool(execute_command(state, "edit.redo", JsonValue::object())), "redo after an undo failed", id);
+      fuzz::check(state.active_window()->workbook.get() == after.get(), "redo did not bring the change back", id);
+    }
+  }
+  return 0;
+}

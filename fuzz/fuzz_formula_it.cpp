@@ -1,0 +1,43 @@
+// Italian formula text: any text converts both ways without a crash; an
+// engine formula shown in Italian reads back as the same engine formula
+// (apart from the documented case of a function named like an Italian
+// table name).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+#include "sheet/formula/walk.h"
+#include "src/formula_it/formula_it.h"
+
+using namespace tavix;
+
+namespace {
+
+bool names_an_italian_function(const FormulaExpr& tree) {
+  bool found = false;
+  for (const std::string_view name : function_names(tree)) {
+    for (const FunctionNamePair& p : function_name_pairs()) {
+      if (name == p.italian && name != p.english) found = true;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view typed(reinterpret_cast<const char*>(data), size);
+  const std::string english = from_interface_formula(typed, true);
+  (void)to_interface_formula(typed, true);
+  auto tree = parse_formula(english);
+  if (!tree || names_an_italian_function(*tree)) return 0;
+  const std::string stored = "=" + formula_to_text(*tree);
+  const std::string shown = to_interface_formula(stored, true);
+  const std::string back = from_interface_formula(shown, true);
+  fuzz::check(back == stored, "Italian form does not read back", stored, shown + " -> " + back);
+  return 0;
+}
