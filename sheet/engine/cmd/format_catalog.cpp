@@ -105,10 +105,10 @@ std::vector<CommandRecord> formatting_commands() {
              "{range?, preset: bottom|top|left|right|none|all|outside|thickOutside|thickBottom|doubleBottom|"
              "topBottom|topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|"
              "diagonalUp, style?: thin|medium|thick|dashed|dotted|double|hair\u2026, color?}",
-             nullptr /*borders_command*/),
+             borders_command),
       record("Cmd+1", "home.formatCells", "Format Cells\u2026", format,
              "{range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in)",
-             nullptr /*format_cells_command*/),
+             format_cells_command),
       record("Cmd+L", "home.alignLeft", "Align Left", alignment, "{range?}", halign_adapter<HAlign::Left>),
       record("Cmd+E", "home.alignCenter", "Center", alignment, "{range?}", halign_adapter<HAlign::Center>),
       record(none, "home.alignRight", "Align Right", alignment, "{range?}", halign_adapter<HAlign::Right>),
