@@ -141,7 +141,7 @@ std::vector<CommandRecord> formatting_commands() {
       record(none, "home.cellStyle", "Cell Styles", styles,
              "{range?, name: \"Good\"|\"Bad\"|\"Neutral\"|\"Heading 1\"|\"Title\"|\"Total\"|\"Accent1\"\u2026|"
              "\"Normal\"}",
-             nullptr /*cell_style_command*/),
+             cell_style_command),
       record(none, "home.rowHeight", "Row Height\u2026", format,
              "{rows?: \"2:5\" | \"2:2,4:5\", height: 20 (points on screen)}", row_height_command),
       record(none, "home.columnWidth", "Column Width\u2026", format,

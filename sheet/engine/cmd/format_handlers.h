@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "sheet/engine/command.h"
@@ -45,6 +46,8 @@ CommandResult format_cells_command(EngineState& state, const JsonValue& params);
 CommandResult cell_style_command(EngineState& state, const JsonValue& params);
 CommandResult new_cell_style_command(EngineState& state, const JsonValue& params);
 CommandResult add_ins_command(EngineState& state, const JsonValue& params);
+// The built-in cell style of that exact name, or none.
+std::optional<Style> builtin_cell_style(std::string_view name, const Theme& theme);
 
 // --- rows and columns
 CommandResult row_height_command(EngineState& state, const JsonValue& params);
