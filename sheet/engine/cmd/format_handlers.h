@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/model/cond_format.h"
 #include "sheet/model/style.h"
 
 namespace tavix {
@@ -48,6 +50,18 @@ CommandResult new_cell_style_command(EngineState& state, const JsonValue& params
 CommandResult add_ins_command(EngineState& state, const JsonValue& params);
 // The built-in cell style of that exact name, or none.
 std::optional<Style> builtin_cell_style(std::string_view name, const Theme& theme);
+
+// --- conditional formats
+CommandResult conditional_format_command(EngineState& state, const JsonValue& params);
+CommandResult clear_rules_command(EngineState& state, const JsonValue& params);
+CommandResult manage_rules_command(EngineState& state, const JsonValue& params);
+// A plain text as the formula of a CellIs bound: a number as it is, "=..."
+// without its equals signs, anything else as a quoted text literal.
+std::string value_to_cf_formula(std::string_view text);
+// A threshold object {type?, value?}; `fallback` when not an object.
+CfValueKind read_cf_threshold(const JsonValue* value, CfValueKind fallback);
+// The rule in the workbook JSON form: {"<Variant>": {fields}}.
+JsonValue cf_rule_json(const CfRule& rule);
 
 // --- rows and columns
 CommandResult row_height_command(EngineState& state, const JsonValue& params);
