@@ -1,4 +1,7 @@
-// The handlers of the formatting family, for its catalogue and its tests.
+// The handlers of the formatting family, for its catalogue and its tests,
+// and for the catalogues that register the family's other six commands
+// (`home.conditionalFormat`, `home.clearRules`, `home.manageRules`,
+// `home.drawBorder`, `home.newCellStyle`, `home.addIns`).
 // Each takes the engine state and the parameter object and answers JSON or
 // the error text; the shared handlers take the fixed argument their
 // commands' adapters give them.
