@@ -78,7 +78,7 @@ struct Family {
 constexpr Family kFamilies[] = {
     {"file", file_catalog},
     {"edit", edit_catalog},
-    {"format", nullptr},
+    {"format", format_catalog},
     {"sheet", nullptr},
     {"insert", nullptr},
     {"data", nullptr},

@@ -1,0 +1,61 @@
+// Format Cells: a partial style in the JSON form of style_json.h merged into
+// every style of the target.
+//
+// Colours merge whole. The plain JSON merge would join a patch colour
+// {"Rgb": n} with a theme colour {"Theme": [i, t]} into one object with
+// both keys, which no reader accepts, so the cells with a theme colour
+// would silently keep their old colour while the command reports success.
+// A colour in the patch therefore replaces the base's colour as a value.
+#include "sheet/engine/cmd/format.h"
+#include "sheet/engine/cmd/format_handlers.h"
+#include "sheet/engine/params.h"
+#include "sheet/engine/style_json.h"
+
+namespace tavix {
+
+namespace {
+
+// {"Rgb": n} or {"Theme": [...]}: the object form of a colour.
+bool is_color_object(const JsonValue& v) {
+  return v.is_object() && v.size() == 1 && (v.contains("Rgb") || v.contains("Theme"));
+}
+
+// merge_json, except that a colour in the patch replaces the base value.
+// Recursion follows the patch, which comes from one command's parameters;
+// its depth is bounded by the base, a style object three levels deep.
+JsonValue merge_style_patch(JsonValue base, const JsonValue& patch) {
+  if (!base.is_object() || !patch.is_object() || is_color_object(patch)) return patch;
+  for (auto it = patch.begin(); it != patch.end(); ++it) {
+    auto found = base.find(it.key());
+    if (found == base.end()) {
+      base[it.key()] = it.value();
+    } else {
+      *found = merge_style_patch(std::move(*found), it.value());
+    }
+  }
+  return base;
+}
+
+}  // namespace
+
+CommandResult format_cells_command(EngineState& state, const JsonValue& params) {
+  const JsonValue* patch = param_value(params, "style");
+  if (patch == nullptr) {
+    state.ui_requests.push_back(UiRequest::dialog("formatCells"));
+    return JsonValue();
+  }
+  auto active = active_cell_style(state);
+  if (!active) return std::unexpected(std::move(active.error()));
+  // Checked once on the active cell's style; the transform below falls back
+  // to the old style where a merged style does not read.
+  if (auto checked = style_from_json(merge_style_patch(style_to_json(*active), *patch)); !checked) {
+    return invalid_params("home.formatCells", checked.error());
+  }
+  return restyle_target(state, params, [&](StyleTable& styles, StyleId id) {
+    auto merged = style_from_json(merge_style_patch(style_to_json(styles.get(id)), *patch));
+    if (!merged) return id;
+    return styles.intern(std::move(*merged));
+  });
+}
+
+}  // namespace tavix
