@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "src/doc/document.h"
+#include "src/main/background_jobs.h"
+#include "src/main/redraw.h"
 #include "src/main/settings.h"
 
 namespace tavix {
@@ -182,6 +184,10 @@ class Application {
   std::string status_text;
   std::optional<uint64_t> active_word_block;
   bool word_view_visible = false;  // the read-only pages of an opened Word file
+  // The running data-source jobs, in start order, and the handle their
+  // threads wake the window with (connected by the window shell).
+  std::vector<BackgroundJob> jobs;
+  RedrawHandle redraw;
 
   // --- chrome
   bool show_formula_bar = true;

@@ -497,6 +497,10 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // come.
   handle_help_key(app, input.keys);
   about_window(app);
+  // 12. The data-source jobs. Their results are applied by the data-source
+  // window, which comes with the data-source library; until then no job is
+  // ever started by the program, so nothing is dropped here.
+  (void)poll_jobs(app, commands);
   shortcuts_window(app);
 
   // 18. The save prompt, last of all windows.
