@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/main/about.h"
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
 #include "src/main/translate.h"
@@ -279,7 +280,7 @@ void about_window(Application& app) {
   const std::string title = std::string(translate_ui_text("Informazioni su Tavix")) + "###about";
   bool open = true;
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
-    text("Tavix");
+    if (draw_about_body(app)) open = false;
   }
   ImGui::End();
   app.about_open = open;
