@@ -13,6 +13,7 @@
 
 #include "src/doc/text_block.h"
 #include "src/doc/workbook_blocks.h"
+#include "src/main/desktop_open.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -67,6 +68,7 @@ AppServices AppServices::standard() {
   s.read_word_document = unreadable_kind("questa versione non legge ancora i file di Word.");
   s.read_spreadsheet = unreadable_kind("questa versione non legge ancora i fogli di calcolo.");
   s.build_example = [](uint8_t) { return std::optional<doc::CompositeDocument>(); };
+  s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   // Until saving lands, every way to save says so instead of doing nothing.
   s.save_document = [](Application& app) {
     app.status_text = std::string(translate_ui_text("Il salvataggio non è ancora disponibile in questa versione."));

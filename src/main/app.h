@@ -22,6 +22,8 @@
 
 #include "src/doc/document.h"
 #include "src/grid/state.h"
+#include "src/main/background_jobs.h"
+#include "src/main/redraw.h"
 #include "src/main/settings.h"
 
 namespace tavix {
@@ -87,6 +89,20 @@ struct WindowCorners {
   bool operator==(const WindowCorners&) const = default;
 };
 
+// The About window's tabs, in their order.
+enum class AboutTab : uint8_t { Contract, Components, Legal };
+
+// What the About window keeps between frames and openings.
+struct AboutState {
+  AboutTab tab = AboutTab::Contract;
+  std::string component_search;
+  // The unfolded entry, an index into the full component list; it stays
+  // while a search hides it.
+  std::optional<std::size_t> expanded_component;
+  // Its notice, looked up once when it unfolds, not every frame.
+  std::string_view expanded_notice;
+};
+
 // The document a file reader built, with what the application needs to know
 // about where it came from.
 struct OpenedDocument {
@@ -126,6 +142,9 @@ struct AppServices {
   // Saves the document as Ctrl+S does; false when it was not saved (failure
   // or a cancelled dialog), with the reason already in the status line.
   std::function<bool(class Application&)> save_document;
+  // Hands a file path or a web or mail address to the desktop's default
+  // program; its failures are not reported.
+  std::function<void(const std::string& target)> open_with_default_program;
 
   static AppServices standard();
 };
@@ -184,11 +203,16 @@ class Application {
   std::string status_text;
   std::optional<uint64_t> active_word_block;
   bool word_view_visible = false;  // the read-only pages of an opened Word file
+  // The running data-source jobs, in start order, and the handle their
+  // threads wake the window with (connected by the window shell).
+  std::vector<BackgroundJob> jobs;
+  RedrawHandle redraw;
 
   // --- chrome
   bool show_formula_bar = true;
   bool about_open = false;
   bool shortcuts_open = false;
+  AboutState about;
   float ribbon_height = 0;
   // The width of the central area, stored by the paged view each frame; the
   // page-width zoom reads it.
@@ -260,6 +284,12 @@ class Application {
   bool save();
   // Writes the settings file now (failures are not reported).
   void write_settings();
+  // Writes `text` to `file_name` in this user's private temporary folder,
+  // opens it with the desktop's default program and puts the outcome in the
+  // status line.
+  void open_in_viewer(std::string_view file_name, std::string_view text);
+  // Hands a web or mail address to the desktop's default program.
+  void open_address(const std::string& address);
   // The file name of `file_path`, or the translated "Documento senza nome".
   std::string document_name() const;
 

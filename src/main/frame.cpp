@@ -154,6 +154,12 @@ void answer_save_prompt(Application& app, SaveAnswer answer) {
   }
 }
 
+std::vector<FinishedJob> poll_jobs(Application& app, WindowCommands& commands) {
+  if (app.jobs.empty()) return {};
+  commands.repaint_after = kJobRepaintDelay;
+  return take_finished_jobs(app.jobs);
+}
+
 std::string window_title_text(const Application& app) {
   return std::string(app.modified ? "\u2022 " : "") + app.document_name() + " \u2014 Tavix";
 }

@@ -51,6 +51,7 @@ struct WindowCommands {
   bool close = false;
   std::optional<std::string> title;      // only when it changed
   std::optional<std::string> clipboard;  // text for the system clipboard
+  std::optional<double> repaint_after;   // seconds until a frame is due without input
 };
 
 // The zoom the drawing code reads: one process-wide value, main thread only.
@@ -100,6 +101,11 @@ SavePromptTexts save_prompt_texts(const Application& app);
 enum class SaveAnswer : unsigned char { Save, DontSave, Cancel };
 // The prompt's answer, taken the frame it is given.
 void answer_save_prompt(Application& app, SaveAnswer answer);
+
+// Step 12's first part: while jobs are pending a repaint is asked for
+// kJobRepaintDelay later; the jobs that finished leave `jobs` and are
+// returned in start order.
+std::vector<FinishedJob> poll_jobs(Application& app, WindowCommands& commands);
 
 // "{}{} — Tavix": a dot for unsaved changes, then the document's name.
 std::string window_title_text(const Application& app);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "src/main/about.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
@@ -280,7 +281,7 @@ void about_window(Application& app) {
   const std::string title = std::string(translate_ui_text("Informazioni su Tavix")) + "###about";
   bool open = true;
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
-    text("Tavix");
+    if (draw_about_body(app)) open = false;
   }
   ImGui::End();
   app.about_open = open;
@@ -498,6 +499,10 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // come.
   handle_help_key(app, input.keys);
   about_window(app);
+  // 12. The data-source jobs. Their results are applied by the data-source
+  // window, which comes with the data-source library; until then no job is
+  // ever started by the program, so nothing is dropped here.
+  (void)poll_jobs(app, commands);
   shortcuts_window(app);
 
   // 18. The save prompt, last of all windows.

@@ -50,12 +50,16 @@ struct RunState {
   bool imgui_glfw = false;
   std::unique_ptr<FrameRenderer> renderer;
   std::unique_ptr<App> app;
+  // Job threads may outlive the run: their wake-ups must stop before the
+  // window system goes.
+  RedrawHandle redraw;
 
   RunState() = default;
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
   ~RunState() {
+    redraw.disconnect();
     app.reset();  // it may still free textures of the renderer
     renderer.reset();
     if (imgui_glfw) ImGui_ImplGlfw_Shutdown();
@@ -78,8 +82,9 @@ void queue_char(GLFWwindow* window, unsigned int character) {
 }
 
 // The loop's view of the toolkit after a frame.
-IdleState idle_state(const InputQueue& queue, bool settling) {
+IdleState idle_state(const InputQueue& queue, bool settling, std::optional<double> repaint_in) {
   IdleState idle;
+  idle.repaint_in = repaint_in;
   idle.input_queued = !queue.empty();
   idle.settling = settling;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -113,6 +118,7 @@ std::optional<double> idle_wait(const IdleState& state) {
     }
   }
   if (state.hover_time && *state.hover_time < kTooltipDelay) due_in(kTooltipDelay - *state.hover_time);
+  if (state.repaint_in) due_in(*state.repaint_in);
   return wait;
 }
 
@@ -201,7 +207,9 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   glfwSetKeyCallback(state.window, queue_key);
   glfwSetCharCallback(state.window, queue_char);
 
-  CreationContext context{state.window, options.renderer, state.renderer.get()};
+  // The empty event wakes glfwWaitEvents; GLFW lets any thread post it.
+  state.redraw = RedrawHandle([] { glfwPostEmptyEvent(); });
+  CreationContext context{state.window, options.renderer, state.renderer.get(), state.redraw};
   auto app = creator(context);
   if (!app) return std::unexpected(RunError{Kind::AppCreation, app.error()});
   if (*app == nullptr) return std::unexpected(RunError{Kind::AppCreation, "no application object"});
@@ -245,7 +253,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     if (state.app->finished()) break;
     if (settle > 0) --settle;
     if (settle == 0 && state.app->wants_redraw()) settle = 1;
-    wait = idle_wait(idle_state(input, settle > 0));
+    wait = idle_wait(idle_state(input, settle > 0, state.app->repaint_after()));
   }
   glfwSetWindowUserPointer(state.window, nullptr);
   return {};

@@ -19,6 +19,7 @@
 #include <imgui.h>
 
 #include "src/main/options.h"
+#include "src/main/redraw.h"
 #include "src/main/start.h"
 
 struct GLFWwindow;
@@ -55,6 +56,9 @@ class App {
   // Another frame is due at once (a title or a window state just changed,
   // or a dialog settles) without waiting for input.
   virtual bool wants_redraw() const { return false; }
+  // A frame is due this many seconds from now even without input (a
+  // background job is pending); none when nothing is due.
+  virtual std::optional<double> repaint_after() const { return std::nullopt; }
 };
 
 // What the window loop waits for after a frame. An idle window must cost
@@ -69,6 +73,8 @@ struct IdleState {
   std::optional<float> caret_time;
   // How long the item under the pointer has been hovered.
   std::optional<float> hover_time;
+  // A repaint the application asked for, this many seconds from now.
+  std::optional<double> repaint_in;
 };
 
 // Seconds until the next frame is due without input: 0 draws at once; none
@@ -84,6 +90,8 @@ struct CreationContext {
   GLFWwindow* window = nullptr;
   Renderer renderer = Renderer::Vulkan;
   Textures* textures = nullptr;
+  // Wakes the window loop from any thread; does nothing once the run ends.
+  RedrawHandle redraw;
 };
 
 // Called once, after the window, the renderer and ImGui are ready. An error

@@ -197,6 +197,7 @@ class TavixApp final : public App {
     for (const KeyPress& p : input.shortcuts.presses)
       if (p.consumed) consume_key(p.code);
     redraw_ = commands.maximize || commands.title.has_value() || commands.cancel_close;
+    repaint_after_ = commands.repaint_after;
   }
 
   std::array<float, 4> clear_color() const override {
@@ -205,6 +206,7 @@ class TavixApp final : public App {
   bool handles_close() const override { return true; }
   bool finished() const override { return finished_; }
   bool wants_redraw() const override { return redraw_; }
+  std::optional<double> repaint_after() const override { return repaint_after_; }
 
  private:
   ViewportInfo read_viewport() const {
@@ -229,6 +231,7 @@ class TavixApp final : public App {
   std::vector<ImTextureID> owned_textures_;
   bool finished_ = false;
   bool redraw_ = false;
+  std::optional<double> repaint_after_;
 };
 
 }  // namespace
@@ -242,7 +245,9 @@ std::expected<std::unique_ptr<App>, std::string> create_tavix_app(CreationContex
   install_ui_fonts();
   ImGui::GetIO().FontAllowUserScaling = false;
   // 4 to 10: settings, language, document, status line, the start file.
-  auto app = std::make_unique<TavixApp>(context, Application::create(std::move(services), start_path));
+  Application application = Application::create(std::move(services), start_path);
+  application.redraw = context.redraw;
+  auto app = std::make_unique<TavixApp>(context, std::move(application));
   // 2. The pictures.
   app->load_pictures();
   return app;

@@ -37,6 +37,8 @@ TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
       {"tooltip due in 0.3 s", {.hover_time = 0.2f}, 0.3},
       {"tooltip already shown", {.hover_time = 0.6f}, std::nullopt},
       {"the sooner of two", {.caret_time = 0.0f, .hover_time = 0.2f}, 0.3},
+      {"a job pending", {.repaint_in = 0.2}, 0.2},
+      {"a job pending, the caret sooner", {.caret_time = 1.1f, .repaint_in = 0.2}, 0.11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
