@@ -4,6 +4,7 @@
 
 #include "sheet/functions/args.h"
 #include "sheet/functions/criteria.h"
+#include "sheet/functions/lookup_index.h"
 #include "sheet/functions/ordering.h"
 
 namespace tavix {
@@ -60,7 +61,8 @@ LookupVector LookupVector::row(const Array& a, size_t r) noexcept {
   return LookupVector(a.data.data() + r * a.cols, a.cols, 1);
 }
 
-std::optional<size_t> find_equal(const Value& lookup, LookupVector v) {
+std::optional<size_t> find_equal(const Value& lookup, LookupVector v,
+                                 const ExactMatchIndex* index) {
   const size_t n = v.size();
   if (lookup.is_text() && has_wildcards(lookup.as_text())) {
     // Compiled once for the whole vector; only texts can match a pattern.
@@ -69,6 +71,8 @@ std::optional<size_t> find_equal(const Value& lookup, LookupVector v) {
       if (v[i].is_text() && pattern.matches(v[i].as_text())) return i;
     return std::nullopt;
   }
+  if (index && index->size() == n && ExactMatchIndex::indexes(lookup))
+    return index->find(lookup, false);
   for (size_t i = 0; i < n; ++i)
     if (lookup_values_equal(lookup, v[i], false)) return i;
   return std::nullopt;
@@ -121,10 +125,9 @@ std::optional<size_t> bisect_sorted(const Value& lookup, LookupVector v, bool de
   return candidate;
 }
 
-std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& lookup,
-                                                                  std::span<const Value> v,
-                                                                  int64_t match_mode,
-                                                                  int64_t search_mode) {
+std::expected<std::optional<size_t>, CellError> search_with_modes(
+    const Value& lookup, std::span<const Value> v, int64_t match_mode, int64_t search_mode,
+    const ExactMatchIndex* index) {
   if (match_mode < -1 || match_mode > 2) return std::unexpected(CellError::Value);
   if (search_mode != 1 && search_mode != -1 && search_mode != 2 && search_mode != -2)
     return std::unexpected(CellError::Value);
@@ -136,9 +139,13 @@ std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& l
   auto position = [&](size_t k) { return forward ? k : n - 1 - k; };
 
   const bool wildcards = match_mode == 2 && lookup.is_text() && has_wildcards(lookup.as_text());
-  for (size_t k = 0; k < n; ++k) {
-    const size_t i = position(k);
-    if (lookup_values_equal(lookup, v[i], wildcards)) return i;
+  if (!wildcards && index && index->size() == n && ExactMatchIndex::indexes(lookup)) {
+    if (auto found = index->find(lookup, !forward)) return found;
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = position(k);
+      if (lookup_values_equal(lookup, v[i], wildcards)) return i;
+    }
   }
   if (match_mode == 0 || match_mode == 2 || !is_plain_kind(lookup)) return std::nullopt;
 
@@ -158,7 +165,7 @@ std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& l
   return best;
 }
 
-Value fn_xmatch(std::span<const FunctionArg> args, EvalContext&) {
+Value fn_xmatch(std::span<const FunctionArg> args, EvalContext& ctx) {
   Value lookup = args[0].value;
   if (lookup.is_error()) return lookup;
   if (lookup.is_empty()) lookup = Value::number(0);
@@ -183,7 +190,8 @@ Value fn_xmatch(std::span<const FunctionArg> args, EvalContext&) {
     TAVIX_TRY(s, arg_integer(args, 3));
     search_mode = s;
   }
-  TAVIX_TRY(found, search_with_modes(lookup, a.data, match_mode, search_mode));
+  const ExactMatchIndex* index = a.cols == 1 ? ctx.exact_match_index(a, 0) : nullptr;
+  TAVIX_TRY(found, search_with_modes(lookup, a.data, match_mode, search_mode, index));
   if (!found) return Value::error(CellError::NA);
   return finish_result(double(*found) + 1.0);
 }

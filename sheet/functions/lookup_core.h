@@ -27,6 +27,8 @@
 
 namespace tavix {
 
+class ExactMatchIndex;
+
 // `count` values of an array read in place, `stride` elements apart: a
 // column of a table (stride = its column count) or a row (stride 1).
 class LookupVector {
@@ -57,7 +59,10 @@ private:
 // The first element equal to the lookup value under `lookup_values_equal`,
 // front to back; wildcards are on when the lookup value is a text holding
 // "*", "?" or "~".
-std::optional<size_t> find_equal(const Value& lookup, LookupVector v);
+// An index of the vector's exact matches answers a lookup without
+// wildcards in one probe.
+std::optional<size_t> find_equal(const Value& lookup, LookupVector v,
+                                 const ExactMatchIndex* index = nullptr);
 
 // Approximate match in data sorted ascending (or descending): looks only at
 // elements of the lookup value's kind, stepping over the others; gives the
@@ -81,10 +86,12 @@ std::optional<size_t> bisect_sorted(const Value& lookup, LookupVector v, bool de
 // Linear searches with mode -1 or 1 pick, among the elements of the lookup
 // value's kind, the closest one on the wanted side; of equally close ones,
 // the first met in the search direction.
-std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& lookup,
-                                                                  std::span<const Value> vector,
-                                                                  int64_t match_mode,
-                                                                  int64_t search_mode);
+//
+// An index of the vector's exact matches, when given, answers the exact
+// pass of the linear modes without wildcards.
+std::expected<std::optional<size_t>, CellError> search_with_modes(
+    const Value& lookup, std::span<const Value> vector, int64_t match_mode, int64_t search_mode,
+    const ExactMatchIndex* index = nullptr);
 
 // XMATCH(lookup_value, lookup_array, [match_mode], [search_mode]): the
 // 1-based position, #N/A when nothing matches, #VALUE! for a lookup array of

@@ -15,6 +15,7 @@
 #include "sheet/functions/dynamic_grid.h"
 #include "sheet/functions/lookup_core.h"
 #include "sheet/functions/lookup_impl.h"
+#include "sheet/functions/lookup_index.h"
 
 namespace tavix::lookup {
 namespace {
@@ -38,7 +39,7 @@ Value found_cell(const Value& v) { return v.is_empty() ? Value::number(0) : v; }
 
 // VLOOKUP (vertical) and HLOOKUP: search the first column (row), read across
 // (down) at index k.
-Value table_lookup(std::span<const FunctionArg> args, bool vertical) {
+Value table_lookup(std::span<const FunctionArg> args, EvalContext& ctx, bool vertical) {
   TAVIX_TRY(lookup, lookup_value(args));
   TAVIX_TRY(table_value, table_arg(args, 1));
   TAVIX_TRY(x, arg_number(args, 2));
@@ -49,8 +50,10 @@ Value table_lookup(std::span<const FunctionArg> args, bool vertical) {
   if (k > double(vertical ? table.cols : table.rows)) return Value::error(CellError::Ref);
   const size_t index = size_t(k) - 1;
   const LookupVector searched = vertical ? LookupVector::column(table, 0) : LookupVector::row(table, 0);
+  const ExactMatchIndex* exact =
+      !approximate && vertical ? ctx.exact_match_index(table, 0) : nullptr;
   const std::optional<size_t> found =
-      approximate ? bisect_sorted(lookup, searched, false) : find_equal(lookup, searched);
+      approximate ? bisect_sorted(lookup, searched, false) : find_equal(lookup, searched, exact);
   if (!found) return Value::error(CellError::NA);
   return found_cell(vertical ? grid_cell(table, *found, index) : grid_cell(table, index, *found));
 }
@@ -59,12 +62,12 @@ bool is_vector(const Array& a) noexcept { return a.rows == 1 || a.cols == 1; }
 
 }  // namespace
 
-Value fn_vlookup(std::span<const FunctionArg> args, EvalContext&) {
-  return table_lookup(args, true);
+Value fn_vlookup(std::span<const FunctionArg> args, EvalContext& ctx) {
+  return table_lookup(args, ctx, true);
 }
 
-Value fn_hlookup(std::span<const FunctionArg> args, EvalContext&) {
-  return table_lookup(args, false);
+Value fn_hlookup(std::span<const FunctionArg> args, EvalContext& ctx) {
+  return table_lookup(args, ctx, false);
 }
 
 // LOOKUP(lookup_value, lookup_vector, [result_vector]): an ascending
@@ -97,14 +100,16 @@ Value fn_lookup(std::span<const FunctionArg> args, EvalContext&) {
 }
 
 // MATCH(lookup_value, lookup_array, [match_type]): the 1-based position.
-Value fn_match(std::span<const FunctionArg> args, EvalContext&) {
+Value fn_match(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(lookup, lookup_value(args));
   TAVIX_TRY(array_value, table_arg(args, 1));
   const Array& a = array_value.as_array();
   if (!is_vector(a)) return Value::error(CellError::NA);
   TAVIX_TRY(match_type, arg_number_or(args, 2, 1.0));
   const LookupVector searched(a.data);
-  const std::optional<size_t> found = match_type == 0 ? find_equal(lookup, searched)
+  const ExactMatchIndex* index =
+      match_type == 0 && a.cols == 1 ? ctx.exact_match_index(a, 0) : nullptr;
+  const std::optional<size_t> found = match_type == 0 ? find_equal(lookup, searched, index)
                                                       : bisect_sorted(lookup, searched, match_type < 0);
   if (!found) return Value::error(CellError::NA);
   return finish_result(double(*found) + 1);
@@ -113,7 +118,7 @@ Value fn_match(std::span<const FunctionArg> args, EvalContext&) {
 // XLOOKUP(lookup_value, lookup_array, return_array, [if_not_found],
 // [match_mode], [search_mode]) over values; the evaluator answers the
 // reference forms itself.
-Value fn_xlookup(std::span<const FunctionArg> args, EvalContext&) {
+Value fn_xlookup(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(lookup, lookup_value(args));
   TAVIX_TRY(lookup_array, table_arg(args, 1));
   TAVIX_TRY(return_array, table_arg(args, 2));
@@ -143,7 +148,8 @@ Value fn_xlookup(std::span<const FunctionArg> args, EvalContext&) {
       search_mode = s;
     }
   }
-  TAVIX_TRY(found, search_with_modes(lookup, l.data, match_mode, search_mode));
+  const ExactMatchIndex* index = l.cols == 1 ? ctx.exact_match_index(l, 0) : nullptr;
+  TAVIX_TRY(found, search_with_modes(lookup, l.data, match_mode, search_mode, index));
   if (!found) {
     if (arg_given(args, 3)) return args[3].value;
     return Value::error(CellError::NA);
