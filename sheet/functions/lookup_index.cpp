@@ -1,5 +1,6 @@
 #include "sheet/functions/lookup_index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -19,48 +20,34 @@ uint64_t number_key(double x) noexcept {
   return std::bit_cast<uint64_t>(r);
 }
 
-uint64_t mix(uint64_t x) noexcept {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  x ^= x >> 33;
-  return x;
+// A stable least-significant-byte radix sort on the keys; a byte that every
+// key shares costs one counting pass and no move.
+template <class KeyedPosition>
+void radix_sort(std::vector<KeyedPosition>& a) {
+  std::vector<KeyedPosition> tmp(a.size());
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t count[257] = {};
+    for (const KeyedPosition& e : a) ++count[((e.key >> shift) & 255) + 1];
+    bool shared = false;
+    for (int b = 1; b <= 256 && !shared; ++b) shared = count[b] == a.size();
+    if (shared) continue;
+    for (int b = 0; b < 256; ++b) count[b + 1] += count[b];
+    for (const KeyedPosition& e : a) tmp[count[(e.key >> shift) & 255]++] = e;
+    a.swap(tmp);
+  }
 }
 
 }  // namespace
 
-ExactMatchIndex::NumberSlot* ExactMatchIndex::number_slot(uint64_t bits) {
-  const size_t mask = numbers_.size() - 1;
-  for (size_t i = mix(bits) & mask;; i = (i + 1) & mask) {
-    NumberSlot& s = numbers_[i];
-    if (s.span.first == UINT32_MAX) {
-      s.bits = bits;
-      return &s;
-    }
-    if (s.bits == bits) return &s;
-  }
-}
-
-const ExactMatchIndex::NumberSlot* ExactMatchIndex::find_number(uint64_t bits) const {
-  if (numbers_.empty()) return nullptr;
-  const size_t mask = numbers_.size() - 1;
-  for (size_t i = mix(bits) & mask;; i = (i + 1) & mask) {
-    const NumberSlot& s = numbers_[i];
-    if (s.span.first == UINT32_MAX) return nullptr;
-    if (s.bits == bits) return &s;
-  }
-}
-
 ExactMatchIndex::ExactMatchIndex(LookupVector v) : size_(v.size()) {
-  size_t numbers = 0;
-  for (size_t i = 0; i < v.size(); ++i) numbers += v[i].is_number() ? 1 : 0;
-  if (numbers > 0) numbers_.resize(std::bit_ceil(numbers * 2));
+  size_t count = 0;
+  for (size_t i = 0; i < v.size(); ++i) count += v[i].is_number() ? 1 : 0;
+  numbers_.reserve(count);
   for (size_t i = 0; i < v.size(); ++i) {
     const Value& e = v[i];
     const uint32_t p = uint32_t(i);
     switch (e.kind()) {
-      case ValueKind::Number: number_slot(number_key(e.as_number()))->span.add(p); break;
+      case ValueKind::Number: numbers_.push_back({number_key(e.as_number()), p}); break;
       case ValueKind::Text: texts_[caseless_key(e.as_text())].add(p); break;
       case ValueKind::Bool: booleans_[e.as_bool() ? 1 : 0].add(p); break;
       case ValueKind::Error: errors_[size_t(e.as_error())].add(p); break;
@@ -68,15 +55,19 @@ ExactMatchIndex::ExactMatchIndex(LookupVector v) : size_(v.size()) {
       case ValueKind::Array: break;
     }
   }
+  radix_sort(numbers_);
 }
 
 std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) const {
   const Span* span = nullptr;
   switch (lookup.kind()) {
     case ValueKind::Number: {
-      const NumberSlot* s = find_number(number_key(lookup.as_number()));
-      if (s) span = &s->span;
-      break;
+      const uint64_t key = number_key(lookup.as_number());
+      const auto [lo, hi] = std::equal_range(
+          numbers_.begin(), numbers_.end(), KeyedPosition{key, 0},
+          [](const KeyedPosition& a, const KeyedPosition& b) { return a.key < b.key; });
+      if (lo == hi) return std::nullopt;
+      return from_end ? (hi - 1)->position : lo->position;
     }
     case ValueKind::Text: {
       auto it = texts_.find(caseless_key(lookup.as_text()));

@@ -51,17 +51,16 @@ private:
       last = p;
     }
   };
-  // Numbers: open addressing on the bits of the normalised number; a slot
-  // with first == UINT32_MAX is free.
-  struct NumberSlot {
-    uint64_t bits = 0;
-    Span span;
+  // Numbers: the normalised bits sorted (stably, so equal keys keep their
+  // positions in order) beside their positions; a lookup is a binary
+  // search. Sorting by radix reads and writes memory in order, which a
+  // hash table of a million numbers cannot.
+  struct KeyedPosition {
+    uint64_t key;
+    uint32_t position;
   };
-  NumberSlot* number_slot(uint64_t bits);
-  const NumberSlot* find_number(uint64_t bits) const;
-
+  std::vector<KeyedPosition> numbers_;
   size_t size_ = 0;
-  std::vector<NumberSlot> numbers_;  // power-of-two size, at most half full
   std::unordered_map<std::string, Span> texts_;
   Span booleans_[2];
   Span errors_[kCellErrorCount];
