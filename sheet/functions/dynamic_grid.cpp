@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sheet/core/text.h"
 #include "sheet/functions/first_scalar.h"
 
 namespace tavix {
@@ -147,14 +148,107 @@ std::string row_key(std::span<const Value> row) {
   return out;
 }
 
+namespace {
+
+uint64_t mix(uint64_t x) noexcept {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ULL;
+  x ^= x >> 33;
+  return x;
+}
+
+uint64_t bytes_hash(uint64_t h, std::string_view s) noexcept {
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ULL;
+  return h;
+}
+
+// The hash of a text's caseless key: ASCII texts lowered byte by byte, the
+// others through caseless_key (whose ASCII part is the same lowered bytes,
+// so equal keys hash alike either way).
+uint64_t text_hash(std::string_view s) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : s) {
+    if (c >= 0x80) return bytes_hash(0xcbf29ce484222325ULL, caseless_key(s));
+    h = (h ^ static_cast<unsigned char>(ascii_lower_char(char(c)))) * 0x100000001b3ULL;
+  }
+  return h;
+}
+
+uint64_t value_hash(const Value& raw) {
+  const Value& v = detail::first_scalar(raw);
+  switch (v.kind()) {
+    case ValueKind::Number: {
+      double d = v.as_number();
+      if (d == 0) d = 0;
+      return mix(std::bit_cast<uint64_t>(d) ^ 0x1);
+    }
+    case ValueKind::Text: return text_hash(v.as_text());
+    case ValueKind::Bool: return v.as_bool() ? 0x2b : 0x2a;
+    case ValueKind::Error: return 0x100 + uint64_t(error_type_number(v.as_error()));
+    case ValueKind::Empty:
+    case ValueKind::Array: break;
+  }
+  return 0x3;
+}
+
+// Equal exactly when the two values' parts of `row_key` are equal.
+bool same_key_value(const Value& raw_a, const Value& raw_b) {
+  const Value& a = detail::first_scalar(raw_a);
+  const Value& b = detail::first_scalar(raw_b);
+  const bool a_empty = a.is_empty() || a.is_array();
+  const bool b_empty = b.is_empty() || b.is_array();
+  if (a_empty || b_empty) return a_empty && b_empty;
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case ValueKind::Number: {
+      double x = a.as_number(), y = b.as_number();
+      if (x == 0) x = 0;
+      if (y == 0) y = 0;
+      return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y);
+    }
+    case ValueKind::Text: return compare_text_caseless(a.as_text(), b.as_text()) == 0;
+    case ValueKind::Bool: return a.as_bool() == b.as_bool();
+    case ValueKind::Error: return a.as_error() == b.as_error();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+void KeyGroups::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (s.group == kFree) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].group != kFree) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
 KeyGroups::Found KeyGroups::add(std::span<const Value> row) {
-  scratch_.clear();
-  append_row_key(scratch_, row);
-  auto it = groups_.find(std::string_view(scratch_));
-  if (it != groups_.end()) return {it->second, false};
-  const size_t g = groups_.size();
-  groups_.emplace(scratch_, g);
-  return {g, true};
+  if ((firsts_.size() + 1) * 2 > slots_.size()) grow();
+  uint64_t h = 0x9e3779b97f4a7c15ULL ^ row.size();
+  for (const Value& v : row) h = mix(h ^ value_hash(v)) + 0x9e3779b97f4a7c15ULL;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.group == kFree) {
+      s.hash = h;
+      s.group = uint32_t(firsts_.size());
+      firsts_.push_back(row);
+      return {s.group, true};
+    }
+    if (s.hash != h) continue;
+    const std::span<const Value> first = firsts_[s.group];
+    if (first.size() != row.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < row.size() && same; ++k) same = same_key_value(first[k], row[k]);
+    if (same) return {s.group, false};
+  }
 }
 
 }  // namespace tavix

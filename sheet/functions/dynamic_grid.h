@@ -25,7 +25,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -82,7 +81,12 @@ FnResult<std::vector<int64_t>> integer_list(const Value& v);
 void append_row_key(std::string& out, std::span<const Value> row);
 std::string row_key(std::span<const Value> row);
 
-// Distinct rows numbered 0, 1, 2, ... in order of first appearance.
+// Distinct rows numbered 0, 1, 2, ... in order of first appearance, equal
+// exactly when their `row_key`s are. Rows are hashed field by field without
+// building a key text (texts of ASCII letters are lowered on the fly), and a
+// hash match is confirmed by comparing the fields, so one probe per row
+// allocates nothing. The rows passed in must outlive the groups: each group
+// keeps a view of its first row.
 class KeyGroups {
 public:
   struct Found {
@@ -91,17 +95,17 @@ public:
   };
   // The group of the row, a new one when no earlier row had its key.
   Found add(std::span<const Value> row);
-  size_t size() const noexcept { return groups_.size(); }
+  size_t size() const noexcept { return firsts_.size(); }
 
 private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const noexcept {
-      return std::hash<std::string_view>{}(s);
-    }
+  static constexpr uint32_t kFree = UINT32_MAX;
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t group = kFree;
   };
-  std::unordered_map<std::string, size_t, Hash, std::equal_to<>> groups_;
-  std::string scratch_;
+  void grow();
+  std::vector<Slot> slots_;  // power-of-two size, at most half full
+  std::vector<std::span<const Value>> firsts_;
 };
 
 }  // namespace tavix

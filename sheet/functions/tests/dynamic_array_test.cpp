@@ -3,6 +3,7 @@
 // row identity, size limits and the element-list routines they share.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,33 @@ TEST(DynamicGrid, IntegerListAndRowKey) {
   // A text holding what looks like the next value's part stays one value.
   const Value two[] = {Value::text_from_str("a"), Value::text_from_str("b")};
   EXPECT_NE(row_key(two), key(Value::text_from_str(std::string("a") + "\x01tb")));
+}
+
+// KeyGroups hashes fields instead of building key texts; it must group
+// exactly as the key texts do.
+TEST(DynamicGrid, KeyGroupsAgreeWithRowKeys) {
+  const Value pool[] = {Value::number(1),        Value::number(-0.0),       Value::number(0),
+                        Value::number(1 + 1e-15), Value::text_from_str("Ab"), Value::text_from_str("aB"),
+                        Value::text_from_str("ÀB"), Value::text_from_str("àb"), Value::text_from_str(""),
+                        Value::text_from_str("1"), Value::boolean(true),    Value::boolean(false),
+                        Value::error(CellError::NA), Value::error(CellError::Div0), Value(),
+                        arr({{"ab"}})};
+  std::vector<Value> cells;
+  uint64_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    cells.push_back(pool[(seed >> 33) % std::size(pool)]);
+  }
+  KeyGroups groups;
+  std::map<std::string, size_t> by_key;
+  for (size_t r = 0; r + 2 <= cells.size(); r += 2) {
+    const std::span<const Value> row(cells.data() + r, 2);
+    const KeyGroups::Found f = groups.add(row);
+    const auto [it, inserted] = by_key.emplace(row_key(row), by_key.size());
+    EXPECT_EQ(f.is_new, inserted) << r;
+    EXPECT_EQ(f.group, it->second) << r;
+  }
+  EXPECT_EQ(groups.size(), by_key.size());
 }
 
 TEST(DynamicGrid, ElementListRoutines) {
