@@ -7,6 +7,7 @@
 
 #include "sheet/functions/args.h"
 #include "sheet/functions/order_statistics.h"
+#include "sheet/functions/stat_impl.h"
 
 namespace tavix {
 namespace {
@@ -43,21 +44,6 @@ FnResult<Gathered> gather(std::span<const Value> values) {
   return g;
 }
 
-double sum_in_order(std::span<const double> xs) noexcept {
-  // Starting from -0 keeps the sign of a sum of negative zeros; finish_result
-  // turns a final -0 into 0 anyway.
-  double s = -0.0;
-  for (double x : xs) s += x;
-  return s;
-}
-
-// Sum of squared deviations from the mean, in a second pass after the mean.
-double squared_deviations(std::span<const double> xs, double mean) noexcept {
-  double ss = 0;
-  for (double x : xs) ss += (x - mean) * (x - mean);
-  return ss;
-}
-
 Outcome compute(uint32_t fn, std::span<const Value> values, const Value* k) {
   if (fn >= 101 && fn <= 111) fn -= 100;
   TAVIX_TRY(g, gather(values));
@@ -71,7 +57,7 @@ Outcome compute(uint32_t fn, std::span<const Value> values, const Value* k) {
 
   std::vector<double>& xs = g.numbers;
   const auto n = static_cast<double>(xs.size());
-  const double s = sum_in_order(xs);
+  const double s = stat::sum_in_order(xs);
   auto mean = [&] { return s / n; };
   auto as_value = [](FnResult<double> r) -> Outcome {
     if (!r) return std::unexpected(r.error());
@@ -99,13 +85,13 @@ Outcome compute(uint32_t fn, std::span<const Value> values, const Value* k) {
     case 7:
     case 10: {
       if (xs.size() < 2) return std::unexpected(CellError::Div0);
-      const double var = squared_deviations(xs, mean()) / (n - 1);
+      const double var = stat::squared_deviations(xs, mean()) / (n - 1);
       return Value::number(fn == 7 ? std::sqrt(var) : var);
     }
     case 8:
     case 11: {
       if (xs.empty()) return std::unexpected(CellError::Div0);
-      const double var = squared_deviations(xs, mean()) / n;
+      const double var = stat::squared_deviations(xs, mean()) / n;
       return Value::number(fn == 8 ? std::sqrt(var) : var);
     }
     case 9: return Value::number(s);

@@ -1,8 +1,10 @@
 #include "sheet/functions/order_statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "sheet/functions/ordering.h"
@@ -32,19 +34,55 @@ FnResult<double> median_of_numbers(std::span<double> numbers) noexcept {
 }
 
 std::vector<double> modes_of_numbers(std::span<const double> numbers) {
-  // Linear search of the distinct values keeps first-appearance order, which
-  // decides between values of equal frequency.
+  // (value, count) in order of first appearance, which decides between
+  // values of equal frequency, found through an open-addressing table keyed
+  // by the value's bits (-0 folded into +0, since -0 == +0); a NaN equals
+  // nothing and always starts an entry of its own. One probe per number
+  // instead of a walk over the distinct values.
   std::vector<std::pair<double, size_t>> counts;
+  size_t capacity = 16;
+  while (capacity < numbers.size() * 2) capacity *= 2;
+  constexpr size_t kFree = SIZE_MAX;
+  std::vector<size_t> table(numbers.size() > 8 ? capacity : 0, kFree);
+  auto slot_of = [&](uint64_t bits) {
+    // A 64-bit mix (splitmix64's finaliser) spreads the nearby bit patterns
+    // of consecutive numbers over the table.
+    bits ^= bits >> 30;
+    bits *= 0xbf58476d1ce4e5b9ULL;
+    bits ^= bits >> 27;
+    bits *= 0x94d049bb133111ebULL;
+    bits ^= bits >> 31;
+    return static_cast<size_t>(bits) & (table.size() - 1);
+  };
   for (double x : numbers) {
-    bool found = false;
-    for (auto& [value, count] : counts) {
-      if (value == x) {
-        ++count;
-        found = true;
+    if (std::isnan(x)) {
+      counts.emplace_back(x, 1);
+      continue;
+    }
+    if (table.empty()) {
+      // Few numbers: a walk over the entries is cheaper than a table.
+      auto it = std::find_if(counts.begin(), counts.end(),
+                             [x](const auto& entry) { return entry.first == x; });
+      if (it != counts.end()) {
+        ++it->second;
+      } else {
+        counts.emplace_back(x, 1);
+      }
+      continue;
+    }
+    const double key = x + 0.0;  // -0 + 0 is +0
+    const uint64_t bits = std::bit_cast<uint64_t>(key);
+    for (size_t s = slot_of(bits);; s = (s + 1) & (table.size() - 1)) {
+      if (table[s] == kFree) {
+        table[s] = counts.size();
+        counts.emplace_back(x, 1);
+        break;
+      }
+      if (counts[table[s]].first == key) {
+        ++counts[table[s]].second;
         break;
       }
     }
-    if (!found) counts.emplace_back(x, 1);
   }
   size_t best = 0;
   for (const auto& entry : counts) best = std::max(best, entry.second);

@@ -1,9 +1,12 @@
 #include "src/main/app.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstring>
+#include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include <unicode/unistr.h>
@@ -39,12 +42,10 @@ ReaderKind reader_for(const std::string& lower) {
 // Readers of formats this build cannot read yet: the file must still exist
 // and be readable, so a vanished recent file is reported as such. Opening it
 // is enough; its bytes are not read.
-DocumentReader unreadable_kind(std::string reason) {
-  return [reason = std::move(reason)](const std::string& path) -> std::expected<OpenedDocument, std::string> {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected(std::string(std::strerror(errno != 0 ? errno : ENOENT)));
-    return std::unexpected(reason);
+DocumentReader unreadable_kind(std::string_view reason) {
+  return [reason](const std::string& path) -> std::expected<OpenedDocument, std::string> {
+    if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+    return std::unexpected(std::string(translate_ui_text(reason)));
   };
 }
 
@@ -62,12 +63,45 @@ AppServices AppServices::standard() {
     (void)std::filesystem::status(path, ec);
     return !ec;
   };
-  s.read_own_document = unreadable_kind("File non valido: this build cannot read document files yet");
-  s.read_word_document = unreadable_kind("this build cannot read Word files yet");
-  s.read_spreadsheet = unreadable_kind("this build cannot read workbook files yet");
+  s.read_own_document = unreadable_kind("questa versione non legge ancora i documenti di Tavix.");
+  s.read_word_document = unreadable_kind("questa versione non legge ancora i file di Word.");
+  s.read_spreadsheet = unreadable_kind("questa versione non legge ancora i fogli di calcolo.");
   s.build_example = [](uint8_t) { return std::optional<doc::CompositeDocument>(); };
-  s.save_document = [](Application&) { return false; };
+  // Until saving lands, every way to save says so instead of doing nothing.
+  s.save_document = [](Application& app) {
+    app.status_text = std::string(translate_ui_text("Il salvataggio non è ancora disponibile in questa versione."));
+    return false;
+  };
   return s;
+}
+
+std::string file_error_text(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR: return std::string(translate_ui_text("il file non esiste."));
+    case EACCES:
+    case EPERM: return std::string(translate_ui_text("non hai il permesso di leggere il file."));
+    case EISDIR: return std::string(translate_ui_text("è una cartella del disco, non un file."));
+    case EFBIG:
+    case EOVERFLOW: return std::string(translate_ui_text("il file è troppo grande."));
+    default: break;
+  }
+  // The system's own description follows the C library's language, which is
+  // not the interface's: the number is what the user can look up.
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, error_number);
+  return format_ui_text("il file non si può leggere (errore di sistema {}).",
+                        {ec == std::errc() ? std::string_view(digits, static_cast<std::size_t>(end - digits)) : "?"});
+}
+
+std::optional<std::string> unreadable_file_reason(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error_text(errno);
+  struct stat info {};
+  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ::close(fd);
+  if (folder) return file_error_text(EISDIR);
+  return std::nullopt;
 }
 
 Application Application::create(AppServices services, const std::optional<std::string>& start_path) {
@@ -243,7 +277,7 @@ void Application::open_path(const std::string& path) {
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;
   std::expected<OpenedDocument, std::string> opened =
-      reader ? reader(path) : std::unexpected(std::string("no reader"));
+      reader ? reader(path) : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
   if (opened) {
     document = std::move(opened->document);
     reset_document_state();
@@ -254,14 +288,14 @@ void Application::open_path(const std::string& path) {
       file_path.reset();
     add_recent_file(settings, path);
     if (services_.save_settings) services_.save_settings(settings);
-    status_text = std::string(pick("Aperto ", "Opened ")) + path;
+    status_text = format_ui_text("Aperto {p}", {path});
     return;
   }
   if (services_.path_exists && !services_.path_exists(path)) {
     std::erase(settings.recent, path);
     if (services_.save_settings) services_.save_settings(settings);
   }
-  status_text = std::string(pick("Impossibile aprire ", "Cannot open ")) + path + ": " + opened.error();
+  status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, opened.error()});
 }
 
 bool Application::save() { return services_.save_document ? services_.save_document(*this) : false; }

@@ -93,7 +93,19 @@ struct OpenedDocument {
   bool word_pages = false;  // show the file's pages as Word lays them out
 };
 
+// A reader's error text is made in the interface language: it is shown as
+// it comes, inside "Impossibile aprire {p}: {e}".
 using DocumentReader = std::function<std::expected<OpenedDocument, std::string>(const std::string& path)>;
+
+// Why a file cannot be read, from the system's error number, in the
+// interface language: the common cases (a missing file, no permission, a
+// folder, a file too large) have texts of their own, the others name the
+// number.
+std::string file_error_text(int error_number);
+
+// The reason `path` cannot be opened for reading, in the interface language:
+// missing, not permitted, a folder rather than a file; none when it opens.
+std::optional<std::string> unreadable_file_reason(const std::string& path);
 
 // What the application reaches outside itself. The defaults are the real
 // services; tests put in their own.

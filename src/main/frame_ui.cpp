@@ -236,6 +236,10 @@ void paged_view(Application& app) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     const std::string id = "paper" + std::to_string(k);
     paper_frame(id.c_str(), paper, app.page_setup, zoom, [&] { page_blocks(app, pages[k]); });
+    // The same margin on the right: a sheet wider than the area scrolls
+    // sideways to its edge and a little beyond.
+    ImGui::SameLine(0, 0);
+    ImGui::Dummy(ImVec2(left, 0));
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     const std::string label = std::string(app.english() ? "Page " : "Pagina ") + std::to_string(k + 1);
     const UiFonts& fonts = ui_fonts();
@@ -256,9 +260,12 @@ void central_area(Application& app, float top, float bottom, float width) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // Not NoDecoration: that would take the scrollbars away with the title.
   if (ImGui::Begin("central", nullptr,
-                   ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar)) {
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
+                       ImGuiWindowFlags_HorizontalScrollbar)) {
     paged_view(app);
   }
   ImGui::End();
@@ -368,7 +375,8 @@ void shortcuts_window(Application& app) {
 
 // The modal shown while a file action waits; returns the answer given this
 // frame, if any.
-std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
+std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, FrameUi& ui) {
+  ui.save_prompt.reset();
   if (!app.pending_action) return std::nullopt;
   if (!ImGui::IsPopupOpen("save_prompt")) ImGui::OpenPopup("save_prompt");
   const ImGuiViewport* vp = ImGui::GetMainViewport();
@@ -402,19 +410,33 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys) {
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0x1F4580));
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0xFFFFFF));
     const float save_w = std::max(104.0f, ImGui::CalcTextSize(save.c_str(), nullptr, true).x + 16);
+    SavePromptLayout layout;
     if (ImGui::Button(save.c_str(), ImVec2(save_w, 32)) && !answer) answer = SaveAnswer::Save;
+    layout.save_min = ImGui::GetItemRectMin();
+    layout.save_max = ImGui::GetItemRectMax();
     ImGui::PopStyleColor(4);
     ImGui::SameLine();
     const std::string cancel = std::string(translate_ui_text("Annulla")) + "   Esc###cancel";
     if (ImGui::Button(cancel.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::Cancel;
+    layout.cancel_min = ImGui::GetItemRectMin();
+    layout.cancel_max = ImGui::GetItemRectMax();
     ImGui::SameLine();
     const std::string dont = std::string(translate_ui_text("Non salvare")) + "###dontsave";
     if (ImGui::Button(dont.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::DontSave;
+    layout.dont_save_min = ImGui::GetItemRectMin();
+    layout.dont_save_max = ImGui::GetItemRectMax();
 
-    // A click outside the prompt counts as Cancel.
-    if (!answer && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
-        !ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByPopup))
+    // A click outside the prompt counts as Cancel. The test is the
+    // prompt's rectangle, not the toolkit's hover state: on the frame of a
+    // press the pressed button holds the mouse, and a hover test would then
+    // read a click on "Non salvare" as a click outside.
+    const ImVec2 min = ImGui::GetWindowPos();
+    const ImVec2 max(min.x + ImGui::GetWindowSize().x, min.y + ImGui::GetWindowSize().y);
+    if (!answer && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsMouseHoveringRect(min, max, false))
       answer = SaveAnswer::Cancel;
+    layout.window_min = min;
+    layout.window_max = max;
+    ui.save_prompt = layout;
     if (answer) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
@@ -464,7 +486,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
   bottom -= ui.panel_heights[3];
   const float pages_y = bottom - ui.panel_heights[4];
-  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app); });
+  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app, ui.page_strip); });
   bottom -= ui.panel_heights[4];
 
   // 8. The central area.
@@ -478,7 +500,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   shortcuts_window(app);
 
   // 18. The save prompt, last of all windows.
-  if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys)) answer_save_prompt(app, *answer);
+  if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
 
   // 19. The window title.
   end_frame(app, commands);

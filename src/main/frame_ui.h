@@ -14,6 +14,7 @@
 
 #include "src/main/app.h"
 #include "src/main/frame.h"
+#include "src/main/page_strip.h"
 
 namespace tavix {
 
@@ -26,12 +27,23 @@ struct SizedTexture {
 // Drawing state that lives across frames but is no concern of the
 // application: the panels' heights of the last frame (a panel's height is
 // known once it is drawn) and the program's pictures.
+// Where the save prompt's window and buttons were drawn in the last frame
+// that showed it, in screen points.
+struct SavePromptLayout {
+  ImVec2 window_min, window_max;
+  ImVec2 save_min, save_max;
+  ImVec2 cancel_min, cancel_max;
+  ImVec2 dont_save_min, dont_save_max;
+};
+
 struct FrameUi {
   std::array<float, 5> panel_heights{};
   ImTextureID logo = nullptr;
   ImTextureID logo_big = nullptr;
   std::vector<SizedTexture> logo_icons;   // ascending size
   std::vector<SizedTexture> maker_icons;  // ascending size
+  std::optional<SavePromptLayout> save_prompt;  // none while no prompt shows
+  PageStripView page_strip;
 };
 
 // The texture of an icon set (ascending sizes) that suits a square of

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace tavix {
 
@@ -163,5 +164,12 @@ UiFonts install_ui_fonts() {
 }
 
 const UiFonts& ui_fonts() { return g_fonts; }
+
+bool tooltip_due() {
+  if (!ImGui::IsItemHovered()) return false;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  // Items without an identity (plain text) keep no hover time: at once.
+  return g.HoveredId == 0 || g.HoveredIdTimer >= kTooltipDelay;
+}
 
 }  // namespace tavix

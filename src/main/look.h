@@ -25,6 +25,14 @@ struct UiFonts {
   ImFont* bold_title = nullptr;  // 15, proportional bold: section titles
 };
 
+// A tooltip shows once its item has been hovered this long, so that passing
+// over a row of buttons does not cover its neighbours.
+inline constexpr float kTooltipDelay = 0.5f;
+
+// The last item is hovered and has been for kTooltipDelay: its tooltip may
+// show. The window loop wakes for the moment it is due (shell.h).
+bool tooltip_due();
+
 // The light theme: colours, borders, corner radii and spacing.
 void apply_light_style();
 

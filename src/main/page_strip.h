@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include <imgui.h>
 
 #include "src/main/app.h"
 
@@ -29,7 +32,20 @@ void apply_page_action(Application& app, PageAction action);
 // the active page's first paragraph either way.
 void finish_page_rename(Application& app, bool enter);
 
+// What the strip keeps between frames: the active page and page count it
+// last drew, so it brings the active tab into view only when they change
+// (the user may scroll the strip away from it meanwhile), and where that tab
+// was drawn.
+struct PageStripView {
+  std::size_t shown_active = SIZE_MAX;
+  std::size_t shown_count = 0;
+  bool shown_renaming = false;
+  ImVec2 active_min, active_max;  // screen points, last frame
+};
+
 // Draws the strip (inside the "pages" panel) and carries out its action.
-void draw_page_strip(Application& app);
+// The tabs scroll sideways when they do not fit (the wheel scrolls them, a
+// scrollbar shows there are more); the label and "+" stay in place.
+void draw_page_strip(Application& app, PageStripView& view);
 
 }  // namespace tavix

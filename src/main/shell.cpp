@@ -3,17 +3,21 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui_impl_glfw.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "src/main/frame_renderer.h"
 #include "src/main/gl_renderer.h"
+#include "src/main/input_queue.h"
+#include "src/main/look.h"
 #include "src/main/vulkan_renderer.h"
 
 namespace tavix {
 
 namespace {
 
-// How long the loop sleeps when nothing happens. Input wakes it at once.
-constexpr double kIdleWait = 0.2;
 // Frames drawn without waiting after an event: ImGui settles some state
 // (hover, popups opening, windows fitting their contents) a frame or two after
 // the input that caused it.
@@ -61,7 +65,60 @@ struct RunState {
   }
 };
 
+// The window's key and text events wait here until the frame that hands
+// them to the toolkit (input_queue.h).
+InputQueue* queue_of(GLFWwindow* window) { return static_cast<InputQueue*>(glfwGetWindowUserPointer(window)); }
+
+void queue_key(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
+  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Key, key, action, 0});
+}
+
+void queue_char(GLFWwindow* window, unsigned int character) {
+  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(character)});
+}
+
+// The loop's view of the toolkit after a frame.
+IdleState idle_state(const InputQueue& queue, bool settling) {
+  IdleState idle;
+  idle.input_queued = !queue.empty();
+  idle.settling = settling;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) idle.caret_time = g.InputTextState.CursorAnim;
+  if (g.HoveredId != 0) idle.hover_time = g.HoveredIdTimer;
+  return idle;
+}
+
 }  // namespace
+
+std::optional<double> idle_wait(const IdleState& state) {
+  if (state.input_queued || state.settling) return 0.0;
+  std::optional<double> wait;
+  auto due_in = [&wait](double seconds) {
+    seconds = std::max(0.0, seconds);
+    wait = wait ? std::min(*wait, seconds) : seconds;
+  };
+  if (state.caret_time) {
+    // The next switch of the caret, a little after it so that the frame
+    // sees the new state: it hides at 0.8 s of each 1.2 s cycle and shows
+    // again at the cycle's end; below zero it is shown until zero.
+    constexpr double kCycle = 1.2;
+    constexpr double kShown = 0.8;
+    constexpr double kAfter = 0.01;
+    const double t = *state.caret_time;
+    if (t < 0) {
+      due_in(-t + kShown + kAfter);
+    } else {
+      const double in_cycle = std::fmod(t, kCycle);
+      due_in((in_cycle <= kShown ? kShown - in_cycle : kCycle - in_cycle) + kAfter);
+    }
+  }
+  if (state.hover_time && *state.hover_time < kTooltipDelay) due_in(kTooltipDelay - *state.hover_time);
+  return wait;
+}
+
+WindowPos inner_position_for(WindowPos outer, int frame_left, int frame_top) {
+  return WindowPos{outer.x + static_cast<float>(frame_left), outer.y + static_cast<float>(frame_top)};
+}
 
 RunResult run_window(std::string_view app_name, NativeOptions options, AppCreator creator) {
   using Kind = RunError::Kind;
@@ -100,8 +157,15 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
                           to_screen_units(options.min_inner_size.height, 1, kMaxSide), GLFW_DONT_CARE,
                           GLFW_DONT_CARE);
   if (options.position) {
-    glfwSetWindowPos(state.window, to_screen_units(options.position->x, -kMaxSide, kMaxSide),
-                     to_screen_units(options.position->y, -kMaxSide, kMaxSide));
+    // The saved position is the outer corner, frame included; the window
+    // system places the inner area. Without adding the frame back the window
+    // crept up by its title bar at every start. A hidden window learns its
+    // frame by asking the window manager (none without one: no frame).
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(state.window, &left, &top, &right, &bottom);
+    const WindowPos inner = inner_position_for(*options.position, left, top);
+    glfwSetWindowPos(state.window, to_screen_units(inner.x, -kMaxSide, kMaxSide),
+                     to_screen_units(inner.y, -kMaxSide, kMaxSide));
   }
   if (options.icon) {
     GLFWimage icon{options.icon->width, options.icon->height, options.icon->pixels.data()};
@@ -129,6 +193,13 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     ImGui_ImplGlfw_InitForOpenGL(state.window, true);
   }
   state.imgui_glfw = true;
+  // Keys and typed text go through the queue; the toolkit's own callbacks
+  // for them (installed above) would lose a chord pressed and released
+  // between two frames.
+  InputQueue input;
+  glfwSetWindowUserPointer(state.window, &input);
+  glfwSetKeyCallback(state.window, queue_key);
+  glfwSetCharCallback(state.window, queue_char);
 
   CreationContext context{state.window, options.renderer, state.renderer.get()};
   auto app = creator(context);
@@ -141,20 +212,29 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   glfwShowWindow(state.window);
   const bool app_decides_close = state.app->handles_close();
   int settle = kSettleFrames;
+  std::optional<double> wait = 0.0;
   while (app_decides_close || glfwWindowShouldClose(state.window) != GLFW_TRUE) {
-    if (settle > 0) {
+    if (wait && *wait <= 0) {
       glfwPollEvents();
-      --settle;
     } else {
       const double before = glfwGetTime();
-      glfwWaitEventsTimeout(kIdleWait);
-      if (glfwGetTime() - before < kIdleWait * 0.9) settle = kSettleFrames;  // woken by an event
+      if (wait)
+        glfwWaitEventsTimeout(*wait);
+      else
+        glfwWaitEvents();
+      // Woken by an event rather than by the time running out.
+      if (!wait || glfwGetTime() - before < *wait * 0.9) settle = kSettleFrames;
     }
     const bool close_requested = glfwWindowShouldClose(state.window) == GLFW_TRUE;
     if (close_requested && !app_decides_close) break;
     // A close request is answered even while the window is minimised.
-    if (!close_requested && glfwGetWindowAttrib(state.window, GLFW_ICONIFIED) == GLFW_TRUE) continue;
+    if (!close_requested && glfwGetWindowAttrib(state.window, GLFW_ICONIFIED) == GLFW_TRUE) {
+      wait.reset();
+      continue;
+    }
 
+    ImGuiIO& io = ImGui::GetIO();
+    for (const QueuedInput& event : input.take_frame(io.WantTextInput)) feed_toolkit(io, event);
     state.renderer->new_frame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -163,8 +243,11 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
       return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
     if (state.app->finished()) break;
+    if (settle > 0) --settle;
     if (settle == 0 && state.app->wants_redraw()) settle = 1;
+    wait = idle_wait(idle_state(input, settle > 0));
   }
+  glfwSetWindowUserPointer(state.window, nullptr);
   return {};
 }
 

@@ -57,6 +57,29 @@ class App {
   virtual bool wants_redraw() const { return false; }
 };
 
+// What the window loop waits for after a frame. An idle window must cost
+// nothing: with nothing due it sleeps until input arrives; a blinking caret
+// or a tooltip about to show wake it only when they are due.
+struct IdleState {
+  bool input_queued = false;  // key or text events still to hand over
+  bool settling = false;      // the frames right after an event, or a redraw the application asked for
+  // While a text field has the keyboard: its caret's animation time (below
+  // zero it stays shown after typing; then it blinks, shown 0.8 s of each
+  // 1.2 s).
+  std::optional<float> caret_time;
+  // How long the item under the pointer has been hovered.
+  std::optional<float> hover_time;
+};
+
+// Seconds until the next frame is due without input: 0 draws at once; none
+// waits for input alone.
+std::optional<double> idle_wait(const IdleState& state);
+
+// Where to ask the window system to put a window's inner area so that its
+// outer corner (frame included, as the placement is saved) lands on `outer`:
+// the frame's left and top widths are added back.
+WindowPos inner_position_for(WindowPos outer, int frame_left, int frame_top);
+
 struct CreationContext {
   GLFWwindow* window = nullptr;
   Renderer renderer = Renderer::Vulkan;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -586,6 +590,18 @@ TEST(AppLanguage, SwitchCommitsTypedTextStoresTheSettingAndReloadsTheCell) {
 namespace tavix {
 namespace {
 
+// The real services with settings in memory, in `lang`.
+AppServices standard_services_in(FormulaLang lang) {
+  AppServices services = AppServices::standard();
+  services.load_settings = [lang] {
+    AppSettings s;
+    s.formula_lang = lang;
+    return s;
+  };
+  services.save_settings = [](const AppSettings&) {};
+  return services;
+}
+
 TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
   AppServices services = AppServices::standard();
   AppSettings stored;
@@ -595,15 +611,92 @@ TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
   Application app = Application::create(services, std::nullopt);
 
   app.run_file_action(PendingAction::open_recent(0));
-  EXPECT_EQ(app.status_text, "Impossibile aprire /nonexistent/tavix/gone.xlsx: No such file or directory");
+  EXPECT_EQ(app.status_text, "Impossibile aprire /nonexistent/tavix/gone.xlsx: il file non esiste.");
   EXPECT_TRUE(stored.recent.empty());
 
   const std::string path = ::testing::TempDir() + "tavix_app_reader_test.csv";
   { std::ofstream(path) << "1,2\n"; }
   app.open_path(path);
-  EXPECT_EQ(app.status_text, "Impossibile aprire " + path + ": this build cannot read workbook files yet");
+  EXPECT_EQ(app.status_text, "Impossibile aprire " + path + ": questa versione non legge ancora i fogli di calcolo.");
   EXPECT_EQ(app.document.blocks.size(), 1u);
   std::remove(path.c_str());
+}
+
+// Issue 15: the opening's messages mixed languages ("Impossibile aprire
+// prova.xlsx: this build cannot read workbook files yet", "...: No such file
+// or directory") and a folder read as an unreadable workbook. Every route of
+// the opening speaks the interface language.
+TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
+  const std::string dir = ::testing::TempDir() + "tavix_open_messages_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir + "/folder.xlsx");
+  for (const char* name : {"/prova.xlsx", "/prova.docx", "/prova.tvdoc.json"}) std::ofstream(dir + name) << "x";
+  struct Case {
+    std::string path;
+    std::string italian;
+    std::string english;
+  };
+  const Case cases[] = {
+      {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: questa versione non legge ancora i fogli di calcolo.",
+       "Cannot open " + dir + "/prova.xlsx: this version cannot read spreadsheet files yet."},
+      {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: questa versione non legge ancora i file di Word.",
+       "Cannot open " + dir + "/prova.docx: this version cannot read Word files yet."},
+      {dir + "/prova.tvdoc.json",
+       "Impossibile aprire " + dir + "/prova.tvdoc.json: questa versione non legge ancora i documenti di Tavix.",
+       "Cannot open " + dir + "/prova.tvdoc.json: this version cannot read Tavix documents yet."},
+      {dir + "/missing.xlsx", "Impossibile aprire " + dir + "/missing.xlsx: il file non esiste.",
+       "Cannot open " + dir + "/missing.xlsx: the file does not exist."},
+      {dir + "/prova.xlsx/below.json", "Impossibile aprire " + dir + "/prova.xlsx/below.json: il file non esiste.",
+       "Cannot open " + dir + "/prova.xlsx/below.json: the file does not exist."},
+      {dir + "/folder.xlsx", "Impossibile aprire " + dir + "/folder.xlsx: è una cartella del disco, non un file.",
+       "Cannot open " + dir + "/folder.xlsx: it is a folder, not a file."},
+      {dir, "Impossibile aprire " + dir + ": è una cartella del disco, non un file.",
+       "Cannot open " + dir + ": it is a folder, not a file."},
+  };
+  for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.path);
+      // The start file of the command line takes the same route.
+      const Application app = Application::create(standard_services_in(lang), c.path);
+      EXPECT_EQ(app.status_text, lang == FormulaLang::It ? c.italian : c.english);
+    }
+  }
+  set_ui_language(FormulaLang::It);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AppStandardReaders, SystemErrorsHaveTextsInBothLanguages) {
+  struct Case {
+    int error;
+    const char* italian;
+    const char* english;
+  };
+  const Case cases[] = {
+      {ENOENT, "il file non esiste.", "the file does not exist."},
+      {EACCES, "non hai il permesso di leggere il file.", "you do not have permission to read the file."},
+      {EPERM, "non hai il permesso di leggere il file.", "you do not have permission to read the file."},
+      {EISDIR, "è una cartella del disco, non un file.", "it is a folder, not a file."},
+      {EFBIG, "il file è troppo grande.", "the file is too large."},
+      {EIO, "il file non si può leggere (errore di sistema 5).", "the file cannot be read (system error 5)."},
+  };
+  for (const Case& c : cases) {
+    set_ui_language(FormulaLang::It);
+    EXPECT_EQ(file_error_text(c.error), c.italian);
+    set_ui_language(FormulaLang::En);
+    EXPECT_EQ(file_error_text(c.error), c.english);
+  }
+  set_ui_language(FormulaLang::It);
+}
+
+// Issue 15: Ctrl+S, the save icon and the prompt's "Salva" did nothing
+// visible while saving is not built.
+TEST(AppStandardReaders, SavingSaysItIsNotBuiltYet) {
+  for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
+    Application app = Application::create(standard_services_in(lang), std::nullopt);
+    EXPECT_FALSE(app.save());
+    EXPECT_EQ(app.status_text, lang == FormulaLang::It ? "Il salvataggio non è ancora disponibile in questa versione."
+                                                       : "Saving is not available in this version yet.");
+  }
+  set_ui_language(FormulaLang::It);
 }
 
 }  // namespace

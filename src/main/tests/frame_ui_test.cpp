@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/main/tests/headless_ui.h"
@@ -117,6 +118,51 @@ TEST_F(FrameUiTest, SavePromptAnswersWithKeysAndClosesAfterDontSave) {
   EXPECT_TRUE(run().close);
 }
 
+// Issue 15: a click on any of the prompt's buttons read as a click outside
+// it (Cancel), because on the frame of the press the pressed button held the
+// mouse; a modified document could then not be closed.
+TEST_F(FrameUiTest, SavePromptAnswersTheButtonClickedAndCancelsOnAClickOutside) {
+  enum class Target { Save, Cancel, DontSave, Outside };
+  struct Case {
+    Target target;
+    const char* name;
+    bool closes;
+  };
+  const Case cases[] = {
+      {Target::Save, "Salva (saving is not built: the close is dropped)", false},
+      {Target::Cancel, "Annulla", false},
+      {Target::DontSave, "Non salvare", true},
+      {Target::Outside, "outside the prompt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app.close_confirmed = false;
+    app.pending_action.reset();
+    app.snapshot_for_edit();
+    FrameInput close;
+    close.viewport.close_requested = true;
+    EXPECT_TRUE(run(close).cancel_close);
+    run();
+    run();  // the prompt fits its content a frame after it opens
+    ASSERT_TRUE(ui.save_prompt);
+    const SavePromptLayout l = *ui.save_prompt;
+    auto centre = [](ImVec2 a, ImVec2 b) { return ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2); };
+    ImVec2 at;
+    switch (c.target) {
+      case Target::Save: at = centre(l.save_min, l.save_max); break;
+      case Target::Cancel: at = centre(l.cancel_min, l.cancel_max); break;
+      case Target::DontSave: at = centre(l.dont_save_min, l.dont_save_max); break;
+      case Target::Outside: at = ImVec2(l.window_min.x - 40, l.window_max.y + 40); break;
+    }
+    click_at(at);
+    EXPECT_FALSE(app.pending_action);
+    EXPECT_EQ(app.close_confirmed, c.closes);
+    EXPECT_EQ(run().close, c.closes);
+    EXPECT_EQ(open_popups(), 0) << "the prompt closes with its answer";
+    EXPECT_FALSE(ui.save_prompt);
+  }
+}
+
 TEST_F(FrameUiTest, TitleIsSentOnTheFirstFrameAndAfterChanges) {
   EXPECT_EQ(run().title, "Documento senza nome — Tavix");
   EXPECT_FALSE(run().title);
@@ -163,6 +209,111 @@ TEST_F(FrameUiTest, StatusBarZoomButtons) {
   const float y = status->Pos.y + status->Size.y / 2;
   click_at(ImVec2(1280 - 10 - 6, y));
   EXPECT_FLOAT_EQ(app.zoom, 1.1f);
+}
+
+// The scrolling area of the page tabs inside the "pages" panel.
+ImGuiWindow* page_tabs() {
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if (std::string_view(w->Name).starts_with("pages/page_tabs")) return w;
+  return nullptr;
+}
+
+bool tooltip_shown() {
+  ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");
+  return w != nullptr && w->Active;
+}
+
+// Issue 15: with about 16 pages the first tabs, the "Pagine" label and "+"
+// slid off-screen, the active tab was cut, and only Shift with the wheel
+// scrolled.
+TEST_F(FrameUiTest, PageStripScrollsItsTabsAndKeepsTheActiveOneInView) {
+  for (int i = 0; i < 15; ++i) apply_page_action(app, {PageActionKind::New, 0});
+  app.page_rename_text.reset();
+  ASSERT_EQ(app.document.active_page, 15u);
+  for (int i = 0; i < 3; ++i) run();
+  ImGuiWindow* tabs = page_tabs();
+  ASSERT_NE(tabs, nullptr);
+  ImGuiWindow* pages = window("pages");
+  // The label before the tabs and "+" after them stay inside the window.
+  EXPECT_GT(tabs->Pos.x, pages->Pos.x + 10 + 20);
+  EXPECT_LE(tabs->Pos.x + tabs->Size.x + 2 + 28, 1280 - 10 + 0.5f);
+  EXPECT_TRUE(tabs->ScrollbarX) << "a scrollbar shows that more tabs exist";
+  EXPECT_GT(tabs->ScrollMax.x, 0);
+  auto active_in_view = [&] {
+    const PageStripView& v = ui.page_strip;
+    return v.active_min.x >= tabs->InnerRect.Min.x - 0.5f && v.active_max.x <= tabs->InnerRect.Max.x + 0.5f;
+  };
+  EXPECT_TRUE(active_in_view()) << "the last page is active and shown whole";
+  EXPECT_FLOAT_EQ(tabs->Scroll.x, tabs->ScrollMax.x);
+
+  // The plain wheel scrolls the row back towards the first tab.
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(tabs->Pos.x + tabs->Size.x / 2, tabs->Pos.y + 8);
+  run();
+  const float before = tabs->Scroll.x;
+  io.MouseWheel = 2;
+  run();
+  io.MouseWheel = 0;
+  run();
+  EXPECT_LT(tabs->Scroll.x, before);
+
+  // Switching to the first page brings its tab back into view.
+  io.MousePos = ImVec2(-1, -1);
+  apply_page_action(app, {PageActionKind::Show, 0});
+  run();
+  run();
+  EXPECT_FLOAT_EQ(tabs->Scroll.x, 0);
+  EXPECT_TRUE(active_in_view());
+}
+
+TEST_F(FrameUiTest, FewPagesShowNoScrollbar) {
+  apply_page_action(app, {PageActionKind::New, 0});
+  app.page_rename_text.reset();
+  for (int i = 0; i < 3; ++i) run();
+  ImGuiWindow* tabs = page_tabs();
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_FALSE(tabs->ScrollbarX);
+  EXPECT_EQ(tabs->ScrollMax.x, 0);
+}
+
+// Issue 15: the page tab's tooltip appeared at once and covered "+".
+TEST_F(FrameUiTest, PageTabTooltipWaitsForItsDelay) {
+  for (int i = 0; i < 2; ++i) run();
+  ImGuiIO& io = ImGui::GetIO();
+  const PageStripView& v = ui.page_strip;
+  io.MousePos = ImVec2((v.active_min.x + v.active_max.x) / 2, (v.active_min.y + v.active_max.y) / 2);
+  io.DeltaTime = 0.1f;
+  for (int i = 0; i < 3; ++i) {
+    run();
+    EXPECT_FALSE(tooltip_shown()) << "frame " << i;
+  }
+  io.DeltaTime = 0.3f;
+  run();
+  run();
+  EXPECT_TRUE(tooltip_shown());
+  io.DeltaTime = 1.0f / 60.0f;
+}
+
+// Issue 15: a page wider than the window (zoom 133 % in a 1000-point
+// window) could not be scrolled sideways.
+TEST_F(FrameUiTest, PagedViewScrollsSidewaysWhenThePaperIsWider) {
+  ImGui::GetIO().DisplaySize = ImVec2(1000, 800);
+  struct Case {
+    float zoom;
+    bool scrolls;
+  };
+  for (const Case c : {Case{1.0f, false}, Case{1.33f, true}}) {
+    app.zoom = c.zoom;
+    for (int i = 0; i < 3; ++i) run();
+    ImGuiWindow* central = window("central");
+    ASSERT_NE(central, nullptr);
+    EXPECT_EQ(central->ScrollbarX, c.scrolls) << c.zoom;
+    EXPECT_TRUE(central->ScrollbarY) << "the pages scroll up and down";
+    if (c.scrolls) {
+      // Scrolled to the end, the paper's right edge and a margin show.
+      EXPECT_GE(central->ScrollMax.x, 793.7f * c.zoom + 16 * 2 - 1000 - central->ScrollbarSizes.x - 1) << c.zoom;
+    }
+  }
 }
 
 TEST(PickIcon, FirstLargeEnoughElseTheLargest) {

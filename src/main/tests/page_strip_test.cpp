@@ -60,10 +60,10 @@ TEST_F(PageStripTest, RenameAppliesOnlyOnEnterAndOnlyAChange) {
     std::string status;
   };
   const std::vector<Case> cases = {
-      {"Bilancio", false, "Documento1", 0, ""},                                  // Escape or a click elsewhere
-      {"Documento1", true, "Documento1", 0, ""},                                 // the same name
-      {"  Documento1 ", true, "Documento1", 0, ""},                              // the same name with blanks
-      {"  Bilancio ", true, "Bilancio", 1, ""},                                  // trimmed and applied
+      {"Bilancio", false, "Documento1", 0, "Pagina Documento1."},                // Escape or a click elsewhere
+      {"Documento1", true, "Documento1", 0, "Pagina Documento1."},               // the same name
+      {"  Documento1 ", true, "Documento1", 0, "Pagina Documento1."},            // the same name with blanks
+      {"  Bilancio ", true, "Bilancio", 1, "Pagina rinominata in Bilancio."},    // trimmed and applied
       {"   ", true, "Documento1", 0, "Il nome della pagina non può essere vuoto."},  // refused, no step left
   };
   for (const Case& c : cases) {
@@ -79,6 +79,19 @@ TEST_F(PageStripTest, RenameAppliesOnlyOnEnterAndOnlyAChange) {
     EXPECT_EQ(a.status_text, c.status) << c.typed;
     ASSERT_TRUE(a.pending_cursor) << "the caret returns to the first paragraph";
     EXPECT_EQ(a.pending_cursor->block, a.document.blocks.front().text()->id);
+  }
+}
+
+// Issue 15: after a new page was named, the status line still asked to
+// "scrivi il nome e premi Invio".
+TEST_F(PageStripTest, TheNewPageHintEndsWithTheRename) {
+  for (const bool enter : {true, false}) {
+    Application a = quiet_app();
+    apply_page_action(a, {PageActionKind::New, 0});
+    ASSERT_NE(a.status_text.find("scrivi il nome"), std::string::npos);
+    *a.page_rename_text = "Costi";
+    finish_page_rename(a, enter);
+    EXPECT_EQ(a.status_text, enter ? "Pagina rinominata in Costi." : "Pagina Documento2.");
   }
 }
 

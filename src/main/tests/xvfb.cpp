@@ -1,6 +1,7 @@
 #include "src/main/tests/xvfb.h"
 
 #include <X11/Xatom.h>
+#include <X11/keysym.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <png.h>
@@ -9,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -95,6 +99,28 @@ namespace {
 // X errors (a window that vanished between two requests) must not end the
 // test process, which is what Xlib does by default.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// A 32-bit property of a window as Xlib hands it back (longs); empty when it
+// is missing or of another type or format.
+std::vector<unsigned long> long_property(Display* display, Window window, const char* name, Atom wanted_type,
+                                         long max_items) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, max_items, False, wanted_type, &type,
+                         &format, &items, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      values.assign(longs, longs + items);
+    }
+    XFree(data);
+  }
+  return values;
+}
 
 int channel(unsigned long pixel, unsigned long mask) {
   if (mask == 0) return 0;
@@ -221,23 +247,128 @@ void send_close_request(Display* display, Window window) {
 }
 
 std::vector<unsigned long> icon_property(Display* display, Window window) {
+  return long_property(display, window, "_NET_WM_ICON", XA_CARDINAL, 1 << 16);
+}
+
+WindowManager::WindowManager(const Xvfb& x) {
+  if (x.display() == nullptr) return;
+  process_ = Child(spawn({TAVIX_OPENBOX}, environment({"DISPLAY"}, {"DISPLAY=" + x.name()}), -1));
+  // Openbox names its check window on the root once it manages the screen.
+  Display* d = x.display();
+  for (auto deadline = Clock::now() + 30s; Clock::now() < deadline && !running_;) {
+    running_ = long_property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1;
+    if (!running_) std::this_thread::sleep_for(50ms);
+  }
+}
+
+std::optional<std::pair<int, int>> inner_position(Display* display, Window window) {
+  int x = 0, y = 0;
+  Window child = 0;
+  if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) == 0)
+    return std::nullopt;
+  return std::pair{x, y};
+}
+
+std::optional<std::vector<long>> frame_extents(Display* display, Window window) {
+  const std::vector<unsigned long> values = long_property(display, window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  if (values.size() != 4) return std::nullopt;
+  return std::vector<long>(values.begin(), values.end());
+}
+
+namespace {
+
+void send_button(Display* display, Window window, int x, int y, bool press) {
+  XEvent event{};
+  event.xbutton.type = press ? ButtonPress : ButtonRelease;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  if (auto at = inner_position(display, window)) {
+    event.xbutton.x_root = at->first + x;
+    event.xbutton.y_root = at->second + y;
+  }
+  event.xbutton.button = Button1;
+  event.xbutton.state = press ? 0 : Button1Mask;
+  event.xbutton.same_screen = True;
+  event.xbutton.time = CurrentTime;
+  XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+  XFlush(display);
+}
+
+}  // namespace
+
+void click(Display* display, Window window, int x, int y) {
+  // The program reads the pointer's place from the server: it is really
+  // moved there, and the press follows once a frame has seen it.
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XFlush(display);
+  std::this_thread::sleep_for(300ms);
+  send_button(display, window, x, y, true);
+  std::this_thread::sleep_for(80ms);
+  send_button(display, window, x, y, false);
+}
+
+void send_keys(Display* display, Window window, const std::vector<std::pair<unsigned long, bool>>& keys) {
+  unsigned state = 0;
+  for (const auto& [symbol, press] : keys) {
+    XEvent event{};
+    event.xkey.type = press ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, symbol);
+    event.xkey.state = state;  // the modifiers held before this event, as the server reports them
+    XSendEvent(display, window, True, press ? KeyPressMask : KeyReleaseMask, &event);
+    const bool control = symbol == XK_Control_L || symbol == XK_Control_R;
+    if (control) state = press ? (state | ControlMask) : (state & ~static_cast<unsigned>(ControlMask));
+  }
+  XFlush(display);
+}
+
+std::string window_title(Display* display, Window window) {
   Atom type = None;
   int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
+  unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
-  std::vector<unsigned long> values;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16, False,
-                         XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
+  std::string title;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(display, "UTF8_STRING", False), &type, &format, &items, &after, &data) == Success &&
       data != nullptr) {
-    // Xlib hands 32-bit properties back as longs.
-    if (format == 32) {
-      const auto* longs = reinterpret_cast<const unsigned long*>(data);
-      values.assign(longs, longs + items);
-    }
+    if (format == 8) title.assign(reinterpret_cast<const char*>(data), items);
     XFree(data);
   }
-  return values;
+  return title;
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The name in parentheses may hold spaces; the fields count from after it.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  std::size_t at = close + 2;
+  while (at < text.size() && fields.size() < 15) {
+    const std::size_t space = text.find(' ', at);
+    fields.push_back(text.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  // Fields 14 and 15 of the line (utime, stime) are the 12th and 13th after
+  // the name.
+  if (fields.size() < 13) return -1;
+  long long ticks = 0;
+  for (int i : {11, 12}) {
+    long long v = 0;
+    std::from_chars(fields[static_cast<std::size_t>(i)].data(),
+                    fields[static_cast<std::size_t>(i)].data() + fields[static_cast<std::size_t>(i)].size(), v);
+    ticks += v;
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace tavix::test

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavix::test {
@@ -66,7 +67,21 @@ class Xvfb {
   Display* display_ = nullptr;
 };
 
-// A mapped window below `parent` whose name is `title`.
+// A window manager (openbox) on the display, as a user's desktop has one:
+// it frames, places and focuses windows and sends close requests.
+class WindowManager {
+ public:
+  explicit WindowManager(const Xvfb& x);
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+  // The manager announced itself on the root window.
+  bool running() const { return running_; }
+
+ private:
+  Child process_;
+  bool running_ = false;
+};
+
 // A mapped window whose title or class name is `title`.
 std::optional<Window> find_viewable_window(Display* display, Window parent, const char* title);
 
@@ -86,6 +101,28 @@ std::optional<Screenshot> screenshot(Display* display, Window window, int width,
 
 // What a window manager sends when the user closes the window.
 void send_close_request(Display* display, Window window);
+
+// The top-left corner of the window's inner area on the screen.
+std::optional<std::pair<int, int>> inner_position(Display* display, Window window);
+
+// The frame a window manager put around the window: left, right, top,
+// bottom (_NET_FRAME_EXTENTS); none without one.
+std::optional<std::vector<long>> frame_extents(Display* display, Window window);
+
+// Moves the pointer to (x, y) of the window, waits for the program to see
+// it there, and clicks the left button.
+void click(Display* display, Window window, int x, int y);
+
+// Key events as a remote desktop sends them: all at once, no pause between
+// them. Each entry is a key symbol and whether it goes down (true) or up.
+void send_keys(Display* display, Window window, const std::vector<std::pair<unsigned long, bool>>& keys);
+
+// The window's title as the window manager shows it (_NET_WM_NAME, UTF-8).
+std::string window_title(Display* display, Window window);
+
+// The processor time a process has used so far, in seconds (user and
+// system, from /proc).
+double cpu_seconds(pid_t pid);
 
 // The _NET_WM_ICON property: width, height, then ARGB pixels.
 std::vector<unsigned long> icon_property(Display* display, Window window);

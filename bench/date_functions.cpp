@@ -1,0 +1,148 @@
+// Date and time functions through the dispatcher, as the evaluator calls them:
+//  - DATE and YEAR lifted over 1,000,000 cells (one call per element);
+//  - WORKDAY of 10,000,000 working days over 10,000 holidays (whole weeks by
+//    arithmetic, one more pass per batch of holidays crossed);
+//  - NETWORKDAYS from 1900 to 9999 (whole weeks by arithmetic).
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/registry.h"
+
+namespace {
+
+using tavix::Array;
+using tavix::FunctionArg;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && std::string_view(s) == "1";
+}
+
+Value column_of(std::vector<Value>&& values) {
+  const size_t n = values.size();
+  return Value::from_array(*Array::from_rows(n, 1, std::move(values)));
+}
+
+const tavix::FunctionSpec& function(std::string_view name) {
+  const tavix::FunctionSpec* f = tavix::lookup_function(name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
+    std::abort();
+  }
+  return *f;
+}
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "%s gave a wrong result\n", what);
+    std::abort();
+  }
+}
+
+// DATE(year column, month, day): 1,000,000 years spread over 1900..9999.
+void BM_DateLifted(benchmark::State& state) {
+  const size_t rows = smoke() ? 10000 : 1000000;
+  std::vector<Value> years;
+  years.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) years.push_back(Value::number(double(1900 + i % 8100)));
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(years)), true},
+                                         FunctionArg{Value::number(3), false},
+                                         FunctionArg{Value::number(15), false}};
+  const tavix::FunctionSpec& fn = function("DATE");
+  tavix::NullEvalContext ctx;
+  Value r = tavix::dispatch_function_call(fn, args, ctx);
+  check(r.is_array() && r.as_array().data[1].as_number() == 440, "DATE");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_DateLifted)->Unit(benchmark::kMillisecond);
+
+// YEAR over 1,000,000 serials.
+void BM_YearLifted(benchmark::State& state) {
+  const size_t rows = smoke() ? 10000 : 1000000;
+  std::vector<Value> serials;
+  serials.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) serials.push_back(Value::number(double(i * 2 + 1)));
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(serials)), true}};
+  const tavix::FunctionSpec& fn = function("YEAR");
+  tavix::NullEvalContext ctx;
+  Value r = tavix::dispatch_function_call(fn, args, ctx);
+  check(r.is_array() && r.as_array().data[0].as_number() == 1900, "YEAR");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_YearLifted)->Unit(benchmark::kMillisecond);
+
+// Holidays on Mondays, 40 weeks apart from 2 January 1900.
+Value monday_holidays(size_t count) {
+  std::vector<Value> holidays;
+  holidays.reserve(count);
+  for (size_t i = 0; i < count; ++i) holidays.push_back(Value::number(double(2 + 280 * i)));
+  return column_of(std::move(holidays));
+}
+
+// WORKDAY(1, days, holidays) where the result stays inside the calendar:
+// 2,000,000 working days and 10,000 holidays crossed.
+void BM_WorkdayManyHolidays(benchmark::State& state) {
+  const double days = smoke() ? 100000 : 2000000;
+  const std::vector<FunctionArg> args = {
+      FunctionArg{Value::number(1), false}, FunctionArg{Value::number(days), false},
+      FunctionArg{monday_holidays(smoke() ? 1000 : 10000), true}};
+  const tavix::FunctionSpec& fn = function("WORKDAY");
+  tavix::NullEvalContext ctx;
+  check(tavix::dispatch_function_call(fn, args, ctx).is_number(), "WORKDAY");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_WorkdayManyHolidays)->Unit(benchmark::kMicrosecond);
+
+// WORKDAY(1, 10,000,000, 10,000 holidays): the largest count accepted. It
+// runs past 9999 (#NUM!), but only after the whole span has been stepped.
+void BM_WorkdayTenMillion(benchmark::State& state) {
+  const std::vector<FunctionArg> args = {
+      FunctionArg{Value::number(1), false}, FunctionArg{Value::number(10000000), false},
+      FunctionArg{monday_holidays(smoke() ? 1000 : 10000), true}};
+  const tavix::FunctionSpec& fn = function("WORKDAY");
+  tavix::NullEvalContext ctx;
+  check(tavix::dispatch_function_call(fn, args, ctx).is_error(), "WORKDAY");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_WorkdayTenMillion)->Unit(benchmark::kMicrosecond);
+
+// NETWORKDAYS over every date from 1900 to 9999.
+void BM_NetworkdaysWholeCalendar(benchmark::State& state) {
+  const std::vector<FunctionArg> args = {FunctionArg{Value::number(1), false},
+                                         FunctionArg{Value::number(2958465), false}};
+  const tavix::FunctionSpec& fn = function("NETWORKDAYS");
+  tavix::NullEvalContext ctx;
+  Value r = tavix::dispatch_function_call(fn, args, ctx);
+  check(r.is_number() && r.as_number() == 2113190, "NETWORKDAYS");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_NetworkdaysWholeCalendar)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

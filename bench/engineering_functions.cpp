@@ -1,0 +1,164 @@
+// Engineering functions through the dispatcher, as the evaluator calls them:
+//  - BESSELJ(1999960, 1): the most expensive call there is, just under the
+//    cap of 4,000,000 quadrature points (one cosine and one sine each);
+//  - CONVERT lifted over 1,000,000 cells, each row with its own from unit
+//    (plain, prefixed, binary-prefixed and "^"-written texts): one index
+//    probe per unit text;
+//  - HEX2DEC lifted over 1,000,000 texts of up to 10 digits, negatives
+//    included;
+//  - IMSUM over a range of 100,000 complex texts (one call, the range whole).
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/registry.h"
+
+namespace {
+
+using tavix::Array;
+using tavix::FunctionArg;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && std::string_view(s) == "1";
+}
+
+Value column_of(std::vector<Value>&& values) {
+  const size_t rows = values.size();
+  return Value::from_array(*Array::from_rows(rows, 1, std::move(values)));
+}
+
+const tavix::FunctionSpec& function(std::string_view name) {
+  const tavix::FunctionSpec* f = tavix::lookup_function(name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
+    std::abort();
+  }
+  return *f;
+}
+
+[[noreturn]] void wrong(const char* what) {
+  std::fprintf(stderr, "%s gave a wrong result\n", what);
+  std::abort();
+}
+
+void BM_BesselJWorstCase(benchmark::State& state) {
+  const double x = smoke() ? 1000 : 1999960;
+  const std::vector<FunctionArg> args = {FunctionArg{Value::number(x), false},
+                                         FunctionArg{Value::number(1), false}};
+  const tavix::FunctionSpec& besselj = function("BESSELJ");
+  tavix::NullEvalContext ctx;
+  const Value check = tavix::dispatch_function_call(besselj, args, ctx);
+  if (!check.is_number() || std::fabs(check.as_number() - std::cyl_bessel_j(1.0, x)) > 1e-12) {
+    wrong("BESSELJ");
+  }
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(besselj, args, ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_BesselJWorstCase)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertCells(benchmark::State& state) {
+  const size_t rows = smoke() ? 1000 : 1000000;
+  const char* units[] = {"m", "km", "mi", "ft", "in", "Nmi", "ang", "mm", "um", "ly",
+                         "pc", "dam", "ell", "yd", "nm", "Mm", "survey_mi", "kpc", "pica"};
+  std::vector<Value> numbers, from;
+  numbers.reserve(rows);
+  from.reserve(rows);
+  for (size_t i = 0; i < rows; ++i) {
+    numbers.push_back(Value::number(double(i % 977) + 0.5));
+    from.push_back(Value::text_from_str(units[i % std::size(units)]));
+  }
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(numbers)), true},
+                                         FunctionArg{column_of(std::move(from)), true},
+                                         FunctionArg{Value::text_from_str("km"), false}};
+  const tavix::FunctionSpec& convert = function("CONVERT");
+  tavix::NullEvalContext ctx;
+  const Value check = tavix::dispatch_function_call(convert, args, ctx);
+  if (!check.is_array() || check.as_array().data.size() != rows ||
+      check.as_array().data[1].as_number() != 1.5) {
+    wrong("CONVERT");
+  }
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(convert, args, ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_ConvertCells)->Unit(benchmark::kMillisecond);
+
+void BM_Hex2DecTexts(benchmark::State& state) {
+  const size_t rows = smoke() ? 1000 : 1000000;
+  std::vector<Value> texts;
+  texts.reserve(rows);
+  uint64_t seed = 88172645463325252ull;
+  for (size_t i = 0; i < rows; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    // 1 to 10 digits, in either case; ten-digit texts from 8 up are negative.
+    const int digits = int(seed % 10) + 1;
+    std::string t;
+    for (int d = 0; d < digits; ++d) t.push_back("0123456789abcdefABCDEF"[(seed >> (4 * d + 8)) % 22]);
+    texts.push_back(Value::text(std::move(t)));
+  }
+  texts[0] = Value::text_from_str("FFFFFFFFFF");
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(texts)), true}};
+  const tavix::FunctionSpec& hex2dec = function("HEX2DEC");
+  tavix::NullEvalContext ctx;
+  const Value check = tavix::dispatch_function_call(hex2dec, args, ctx);
+  if (!check.is_array() || check.as_array().data[0].as_number() != -1) wrong("HEX2DEC");
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(hex2dec, args, ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_Hex2DecTexts)->Unit(benchmark::kMillisecond);
+
+void BM_ImSumTexts(benchmark::State& state) {
+  const size_t rows = smoke() ? 1000 : 100000;
+  std::vector<Value> texts;
+  texts.reserve(rows);
+  // Pairs that cancel, so the exact sum is known: k + (k/4)i and -k - (k/4)i,
+  // and an "i" every 10,000 rows.
+  for (size_t i = 0; i < rows; ++i) {
+    const size_t k = i / 2;
+    std::string t;
+    if (i % 10000 == 9999) {
+      t = "i";
+    } else if (i % 2 == 0) {
+      t = std::to_string(k) + "." + std::to_string(k % 10) + "+" + std::to_string(k / 4) + ".25i";
+    } else {
+      t = "-" + std::to_string(k) + "." + std::to_string(k % 10) + "-" + std::to_string(k / 4) +
+          ".25i";
+    }
+    texts.push_back(Value::text(std::move(t)));
+  }
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(texts)), true}};
+  const tavix::FunctionSpec& imsum = function("IMSUM");
+  tavix::NullEvalContext ctx;
+  const Value check = tavix::dispatch_function_call(imsum, args, ctx);
+  if (!check.is_text()) wrong("IMSUM");
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(imsum, args, ctx);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_ImSumTexts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

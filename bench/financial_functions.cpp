@@ -1,0 +1,136 @@
+// Financial functions through the dispatcher, as the evaluator calls them:
+//  - YIELD over 10,000 rows of 30-year semiannual bonds (up to 60 doublings
+//    and 200 bisection steps over 60 coupons per row);
+//  - ODDFYIELD over 10,000 rows of the same bonds with an odd first period;
+//  - XIRR of 10,000 dated flows (the rate solver over one residual of
+//    10,000 powers per evaluation).
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/input.h"
+#include "sheet/core/value.h"
+#include "sheet/functions/registry.h"
+
+namespace {
+
+using tavix::Array;
+using tavix::FunctionArg;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && std::string_view(s) == "1";
+}
+
+Value column_of(std::vector<Value>&& values) {
+  const size_t n = values.size();
+  return Value::from_array(*Array::from_rows(n, 1, std::move(values)));
+}
+
+const tavix::FunctionSpec& function(std::string_view name) {
+  const tavix::FunctionSpec* f = tavix::lookup_function(name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
+    std::abort();
+  }
+  return *f;
+}
+
+double serial(int y, int m, int d) { return *tavix::date_to_serial(false, y, m, d); }
+
+FunctionArg lit(double x) { return FunctionArg{Value::number(x), false}; }
+
+// One settlement date per row (a day apart from 2 January 2024), the other
+// arguments shared.
+Value settlement_column(size_t rows) {
+  std::vector<Value> settlements;
+  settlements.reserve(rows);
+  const double first = serial(2024, 1, 2);
+  for (size_t i = 0; i < rows; ++i) settlements.push_back(Value::number(first + double(i % 3000)));
+  return column_of(std::move(settlements));
+}
+
+void expect_numbers(const Value& r, const char* what) {
+  bool ok = r.is_array();
+  if (ok) {
+    for (const Value& v : r.as_array().data) ok = ok && v.is_number();
+  }
+  if (!ok) {
+    std::fprintf(stderr, "%s gave a wrong result\n", what);
+    std::abort();
+  }
+}
+
+void BM_YieldRows(benchmark::State& state) {
+  const size_t rows = smoke() ? 100 : 10000;
+  const std::vector<FunctionArg> args = {
+      FunctionArg{settlement_column(rows), true}, lit(serial(2054, 6, 30)), lit(0.045), lit(93.5),
+      lit(100), lit(2), lit(0)};
+  const tavix::FunctionSpec& fn = function("YIELD");
+  tavix::NullEvalContext ctx;
+  expect_numbers(tavix::dispatch_function_call(fn, args, ctx), "YIELD");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_YieldRows)->Unit(benchmark::kMillisecond);
+
+void BM_OddFirstYieldRows(benchmark::State& state) {
+  const size_t rows = smoke() ? 100 : 10000;
+  const std::vector<FunctionArg> args = {FunctionArg{settlement_column(rows), true},
+                                         lit(serial(2054, 6, 30)),
+                                         lit(serial(2023, 11, 15)),
+                                         lit(serial(2032, 6, 30)),
+                                         lit(0.045),
+                                         lit(93.5),
+                                         lit(100),
+                                         lit(2),
+                                         lit(1)};
+  const tavix::FunctionSpec& fn = function("ODDFYIELD");
+  tavix::NullEvalContext ctx;
+  expect_numbers(tavix::dispatch_function_call(fn, args, ctx), "ODDFYIELD");
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+}
+BENCHMARK(BM_OddFirstYieldRows)->Unit(benchmark::kMillisecond);
+
+// An investment of 10,000 flows a week apart: one outlay, then returns.
+void BM_XirrFlows(benchmark::State& state) {
+  const size_t n = smoke() ? 100 : 10000;
+  std::vector<Value> values, dates;
+  values.reserve(n);
+  dates.reserve(n);
+  const double first = serial(1950, 1, 2);
+  for (size_t i = 0; i < n; ++i) {
+    values.push_back(Value::number(i == 0 ? -100000.0 : 20.0 + double(i % 7)));
+    dates.push_back(Value::number(first + 7.0 * double(i)));
+  }
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(values)), true},
+                                         FunctionArg{column_of(std::move(dates)), true}};
+  const tavix::FunctionSpec& fn = function("XIRR");
+  tavix::NullEvalContext ctx;
+  if (!tavix::dispatch_function_call(fn, args, ctx).is_number()) {
+    std::fprintf(stderr, "XIRR gave a wrong result\n");
+    std::abort();
+  }
+  for (auto _ : state) {
+    Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_XirrFlows)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,530 @@
+// tavix-bench: one command-line tool that measures what a user waits for
+// (opening a workbook, recalculating it, one edit) on a file, so the engine
+// and the peer programs are timed on the same files the same way.
+//
+//   tavix-bench recalc FILE [--csv OUT]
+//       open FILE and recalculate it fully once; with --csv, write the first
+//       sheet's values to OUT (numbers in shortest round-trip form).
+//       {"ms", "load_ms", "recalc_ms", "peak_rss_kb"}
+//   tavix-bench load FILE
+//       read FILE into the model only.  {"ms", "peak_rss_kb"}
+//   tavix-bench save IN OUT
+//       no workbook writer yet: exits 2 with {"unsupported": "save"}.
+//   tavix-bench edit FILE NAME=CELL ...
+//       open and recalculate FILE, then for each case EDIT_REPS times (9 by
+//       default) set CELL to its value + k + 1 (k = 0, 1, ...) through the
+//       `cell.set` command, timed to the end of its recalculation.
+//       {"ms", "<name>_ms" (median), "<name>_min_ms", "<name>_max_ms",
+//        "<name>_changes" (formula cells the edit recalculated),
+//        "<name>_cell", "peak_rss_kb"}
+//   tavix-bench generate SHAPE N OUT
+//       write a generated workbook of N rows as JSON rows: constants in
+//       column A (row i holds i) and, except for `constants`, one formula
+//       per row in column B. SHAPE: constants, independent (=A{i}*2+1),
+//       running (=B{i-1}+A{i}), windows (=SUM(A{i}:A{i+99})), chain
+//       (=B{i+1}+A{i}, the last row =A{N}: a chain read downwards, so an
+//       edit of the last A reaches every formula).
+//
+// FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
+// the way a file reader reads a file. "ms" is the wall time of the whole
+// subcommand; "peak_rss_kb" is the process's peak resident size, so the
+// memory of a workbook is the difference against its constants-only twin.
+// One JSON line goes to standard output; any failure is a message on
+// standard error and a non-zero exit (2 only for an unsupported subcommand
+// form such as `save`).
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/rows_json.h"
+#include "sheet/formula/language.h"
+
+#include "bench/generated_workbooks.h"
+
+namespace {
+
+using namespace tavix;
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kUsage =
+    "usage: tavix-bench recalc FILE [--csv OUT]\n"
+    "       tavix-bench load FILE\n"
+    "       tavix-bench save IN OUT\n"
+    "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
+    "       tavix-bench generate constants|independent|running|windows|chain N OUT\n";
+
+constexpr int kFailed = 1;
+constexpr int kUnsupported = 2;
+
+using Status = std::expected<void, std::string>;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+long peak_rss_kb() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return usage.ru_maxrss;  // kilobytes on Linux
+}
+
+// Shortest text that reads back as the same double.
+void append_number(std::string& out, double d) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, d);
+  out.append(buf, r.ptr);
+}
+
+void append_millis(std::string& out, double ms) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, 3);
+  out.append(buf, r.ptr);
+}
+
+void append_integer(std::string& out, uint64_t n) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
+// One JSON line with keys in the order they were added. Keys and text
+// values are the tool's own or checked to need no escaping.
+class ResultLine {
+public:
+  void millis(std::string_view key, double ms) { append_millis(begin(key), ms); }
+  void integer(std::string_view key, uint64_t n) { append_integer(begin(key), n); }
+  void text(std::string_view key, std::string_view value) {
+    std::string& out = begin(key);
+    out.push_back('"');
+    out.append(value);
+    out.push_back('"');
+  }
+  // The other line's entries after this one's.
+  void append(const ResultLine& other) {
+    if (other.body_.empty()) return;
+    if (!body_.empty()) body_.append(", ");
+    body_.append(other.body_);
+  }
+  void print() const {
+    const std::string line = "{" + body_ + "}\n";
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+  }
+
+private:
+  std::string& begin(std::string_view key) {
+    if (!body_.empty()) body_.append(", ");
+    body_.append("\"").append(key).append("\": ");
+    return body_;
+  }
+  std::string body_;
+};
+
+// The whole file in one block, sized from the file's length first: a
+// buffer grown by doubling copies and faults in every page several times,
+// which on a large file costs more than the parse.
+std::expected<std::string, std::string> read_file(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::unexpected("cannot open " + path + ": " + std::strerror(errno));
+  struct stat info{};
+  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(f);
+    return std::unexpected(path + " is not a regular file");
+  }
+  std::string bytes;
+  bytes.reserve(std::size_t(info.st_size));
+  char buf[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return std::unexpected("cannot read " + path);
+  return bytes;
+}
+
+// A file written beside its final name and renamed over it only when every
+// byte was written, so a failed run never leaves a half-written file under
+// the name asked for.
+class OutFile {
+public:
+  explicit OutFile(std::string path) : path_(std::move(path)), temp_(path_ + ".part") {
+    file_ = std::fopen(temp_.c_str(), "wb");
+    if (!file_) error_ = "cannot write " + temp_ + ": " + std::strerror(errno);
+  }
+  ~OutFile() {
+    if (file_) {
+      std::fclose(file_);
+      std::remove(temp_.c_str());
+    }
+  }
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+
+  // Appends to a buffer that goes out in large writes.
+  std::string& buffer() { return buffer_; }
+  void flush_if_full() {
+    if (buffer_.size() >= (1u << 20)) flush();
+  }
+
+  Status close() {
+    flush();
+    if (!file_) return std::unexpected(error_);
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed || !error_.empty()) {
+      std::remove(temp_.c_str());
+      return std::unexpected(error_.empty() ? "cannot write " + temp_ : error_);
+    }
+    if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+      const std::string message = "cannot rename " + temp_ + " to " + path_ + ": " + std::strerror(errno);
+      std::remove(temp_.c_str());
+      return std::unexpected(message);
+    }
+    return {};
+  }
+
+private:
+  void flush() {
+    if (file_ && error_.empty() && !buffer_.empty() &&
+        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      error_ = "cannot write " + temp_ + ": " + std::strerror(errno);
+    }
+    buffer_.clear();
+  }
+
+  std::string path_;
+  std::string temp_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  std::string error_;
+};
+
+// Reads FILE into a workbook; the file's bytes are released before the
+// workbook is returned, so they are not counted in what the model keeps.
+std::expected<Workbook, std::string> load_workbook(const std::string& path) {
+  auto bytes = read_file(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  auto workbook = read_rows_json(*bytes);
+  if (!workbook) return std::unexpected(path + ": " + workbook.error());
+  return workbook;
+}
+
+// Loads FILE and opens it as the engine opens a file: a new window, whose
+// creation recalculates the whole workbook.
+struct Opened {
+  double load_ms = 0;
+  double recalc_ms = 0;
+};
+std::expected<Opened, std::string> open_workbook(EngineState& engine, const std::string& path) {
+  Opened times;
+  const Clock::time_point start = Clock::now();
+  auto workbook = load_workbook(path);
+  if (!workbook) return std::unexpected(std::move(workbook.error()));
+  times.load_ms = ms_since(start);
+  const Clock::time_point opened = Clock::now();
+  engine.install_window(new_workbook_window(std::move(*workbook), path, path));
+  times.recalc_ms = ms_since(opened);
+  return times;
+}
+
+void append_csv_value(std::string& out, const Value& value) {
+  switch (value.kind()) {
+    case ValueKind::Empty: return;
+    case ValueKind::Number: append_number(out, value.as_number()); return;
+    case ValueKind::Bool: out.append(value.as_bool() ? "TRUE" : "FALSE"); return;
+    case ValueKind::Error: out.append(error_literal(value.as_error())); return;
+    case ValueKind::Text: break;
+    case ValueKind::Array: append_csv_value(out, value.scalar_copy()); return;
+  }
+  const std::string_view text = value.as_text();
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+// The first sheet's shown values from A1 to the end of its used range, one
+// line per row.
+Status write_csv(const Workbook& workbook, const std::string& path) {
+  OutFile out(path);
+  const Sheet* sheet = workbook.sheet(0);
+  if (const std::optional<RangeRef> used = sheet ? sheet->used_range() : std::nullopt) {
+    for (uint32_t row = 0; row <= used->end.row; ++row) {
+      std::string& line = out.buffer();
+      for (uint32_t col = 0; col <= used->end.col; ++col) {
+        if (col > 0) line.push_back(',');
+        append_csv_value(line, sheet->value_at(row, col));
+      }
+      line.push_back('\n');
+      out.flush_if_full();
+    }
+  }
+  return out.close();
+}
+
+int recalc_command(const std::vector<std::string>& args) {
+  std::optional<std::string> csv;
+  if (args.size() == 3 && args[1] == "--csv") {
+    csv = args[2];
+  } else if (args.size() != 1) {
+    return -1;
+  }
+  const Clock::time_point start = Clock::now();
+  EngineState engine;
+  auto times = open_workbook(engine, args[0]);
+  if (!times) {
+    std::fprintf(stderr, "tavix-bench: %s\n", times.error().c_str());
+    return kFailed;
+  }
+  if (csv) {
+    if (Status written = write_csv(*engine.active_window()->workbook, *csv); !written) {
+      std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
+      return kFailed;
+    }
+  }
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.millis("load_ms", times->load_ms);
+  result.millis("recalc_ms", times->recalc_ms);
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
+}
+
+int load_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  const Clock::time_point start = Clock::now();
+  auto workbook = load_workbook(args[0]);
+  if (!workbook) {
+    std::fprintf(stderr, "tavix-bench: %s\n", workbook.error().c_str());
+    return kFailed;
+  }
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
+}
+
+int save_command(const std::vector<std::string>& args) {
+  if (args.size() != 2) return -1;
+  std::fputs("{\"unsupported\": \"save\"}\n", stdout);
+  return kUnsupported;
+}
+
+struct EditCase {
+  std::string name;
+  CellRef cell;
+};
+
+// NAME=CELL; a name is letters, digits and "_" so it can stand in a JSON key
+// unescaped.
+std::expected<EditCase, std::string> parse_edit_case(std::string_view arg) {
+  const std::size_t eq = arg.find('=');
+  if (eq == std::string_view::npos || eq == 0) return std::unexpected("expected NAME=CELL, got `" + std::string(arg) + "`");
+  const std::string_view name = arg.substr(0, eq);
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return std::unexpected("a case name is letters, digits and `_`: `" + std::string(name) + "`");
+  }
+  const std::optional<CellRef> cell = parse_cell_ref(arg.substr(eq + 1));
+  if (!cell) return std::unexpected("not a cell of the first sheet: `" + std::string(arg.substr(eq + 1)) + "`");
+  return EditCase{std::string(name), *cell};
+}
+
+std::expected<int, std::string> edit_reps() {
+  const char* env = std::getenv("EDIT_REPS");
+  if (!env || !*env) return 9;
+  int reps = 0;
+  const std::string_view text = env;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), reps);
+  if (ec != std::errc() || end != text.data() + text.size() || reps < 1 || reps > 1'000'000) {
+    return std::unexpected("EDIT_REPS must be a whole number from 1 to 1000000, not `" + std::string(text) + "`");
+  }
+  return reps;
+}
+
+double median(std::vector<double> sorted) {
+  const std::size_t n = sorted.size();
+  return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+int edit_command(const std::vector<std::string>& args) {
+  if (args.size() < 2) return -1;
+  std::vector<EditCase> cases;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    auto c = parse_edit_case(args[i]);
+    if (c && std::any_of(cases.begin(), cases.end(), [&](const EditCase& e) { return e.name == c->name; })) {
+      c = std::unexpected("the case name `" + c->name + "` is given twice");
+    }
+    if (!c) {
+      std::fprintf(stderr, "tavix-bench: %s\n", c.error().c_str());
+      return kFailed;
+    }
+    cases.push_back(std::move(*c));
+  }
+  const auto reps = edit_reps();
+  if (!reps) {
+    std::fprintf(stderr, "tavix-bench: %s\n", reps.error().c_str());
+    return kFailed;
+  }
+
+  const Clock::time_point start = Clock::now();
+  EngineState engine;
+  if (auto opened = open_workbook(engine, args[0]); !opened) {
+    std::fprintf(stderr, "tavix-bench: %s\n", opened.error().c_str());
+    return kFailed;
+  }
+  ResultLine result;
+  for (const EditCase& c : cases) {
+    const WorkbookWindow& window = *engine.active_window();
+    const Value current = window.workbook->sheet(0)->value_at(c.cell.row, c.cell.col);
+    if (!current.is_empty() && !current.is_number()) {
+      std::fprintf(stderr, "tavix-bench: %s holds no number to add to\n", c.cell.to_a1().c_str());
+      return kFailed;
+    }
+    const double base = current.is_number() ? current.as_number() : 0.0;
+    std::vector<double> times;
+    uint64_t changes = 0;
+    for (int k = 0; k < *reps; ++k) {
+      std::string input;
+      append_number(input, base + k + 1);
+      JsonValue params = {{"cell", c.cell.to_a1()}, {"input", input}};
+      const Clock::time_point t = Clock::now();
+      const CommandResult r = execute_command(engine, "cell.set", std::move(params));
+      times.push_back(ms_since(t));
+      if (!r) {
+        std::fprintf(stderr, "tavix-bench: cell.set %s: %s\n", c.cell.to_a1().c_str(), r.error().c_str());
+        return kFailed;
+      }
+      changes = engine.active_window()->calc.last_eval_count;
+    }
+    std::sort(times.begin(), times.end());
+    result.millis(c.name + "_ms", median(times));
+    result.millis(c.name + "_min_ms", times.front());
+    result.millis(c.name + "_max_ms", times.back());
+    result.integer(c.name + "_changes", changes);
+    result.text(c.name + "_cell", c.cell.to_a1());
+  }
+  ResultLine line;
+  line.millis("ms", ms_since(start));
+  line.append(result);
+  line.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  line.print();
+  return 0;
+}
+
+// Rows 1..n: i in column A and, unless the shape is constants-only, the
+// shape's formula of row i in column B.
+int generate_command(const std::vector<std::string>& args) {
+  if (args.size() != 3) return -1;
+  enum class Kind { Constants, Independent, Running, Windows, Chain };
+  Kind kind;
+  const std::string& shape = args[0];
+  if (shape == "constants") kind = Kind::Constants;
+  else if (shape == "independent") kind = Kind::Independent;
+  else if (shape == "running") kind = Kind::Running;
+  else if (shape == "windows") kind = Kind::Windows;
+  else if (shape == "chain") kind = Kind::Chain;
+  else {
+    std::fprintf(stderr, "tavix-bench: unknown shape `%s`\n", shape.c_str());
+    return kFailed;
+  }
+  uint32_t n = 0;
+  const std::string& count = args[1];
+  const auto [end, ec] = std::from_chars(count.data(), count.data() + count.size(), n);
+  if (ec != std::errc() || end != count.data() + count.size() || n < 1 || n > kRowCount) {
+    std::fprintf(stderr, "tavix-bench: N must be a whole number from 1 to %u, not `%s`\n", kRowCount,
+                 count.c_str());
+    return kFailed;
+  }
+
+  OutFile out(args[2]);
+  out.buffer().append("{\"rows\": [\n");
+  for (uint32_t i = 1; i <= n; ++i) {
+    std::string& line = out.buffer();
+    line.push_back('[');
+    append_integer(line, i);
+    if (kind != Kind::Constants) {
+      line.append(", \"");
+      switch (kind) {
+        case Kind::Independent: line.append(tavix_bench::formula_text(tavix_bench::Shape::Independent, i)); break;
+        case Kind::Running: line.append(tavix_bench::formula_text(tavix_bench::Shape::Running, i)); break;
+        case Kind::Windows: line.append(tavix_bench::formula_text(tavix_bench::Shape::Windows, i)); break;
+        case Kind::Chain:
+          line.append("=");
+          if (i < n) {
+            line.append("B");
+            append_integer(line, i + 1);
+            line.append("+");
+          }
+          line.append("A");
+          append_integer(line, i);
+          break;
+        case Kind::Constants: break;
+      }
+      line.push_back('"');
+    }
+    line.append(i < n ? "],\n" : "]\n");
+    out.flush_if_full();
+  }
+  out.buffer().append("]}\n");
+  if (Status written = out.close(); !written) {
+    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
+    return kFailed;
+  }
+  return 0;
+}
+
+int run(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  const std::string& command = argv[0];
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  if (command == "recalc") return recalc_command(args);
+  if (command == "load") return load_command(args);
+  if (command == "save") return save_command(args);
+  if (command == "edit") return edit_command(args);
+  if (command == "generate") return generate_command(args);
+  std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    install_default_formula_language();
+    const int status = run(std::vector<std::string>(argv + 1, argv + argc));
+    if (status >= 0) return status;
+    std::fputs(kUsage.data(), stderr);
+    return kFailed;
+  } catch (const std::exception& e) {
+    // Out of memory on a workbook too large for the machine, or a fault in
+    // the engine: a message, never a crash.
+    std::fprintf(stderr, "tavix-bench: %s\n", e.what());
+    return kFailed;
+  }
+}

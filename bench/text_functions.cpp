@@ -1,0 +1,208 @@
+// Text and regular-expression functions through the dispatcher, as the
+// evaluator calls them:
+//  - LEN lifted over 1,000,000 texts (one implementation call per element);
+//  - REGEXTEST lifted over 100,000 texts with one pattern (the per-thread
+//    pattern cache compiles it once; BM_RegexTestUncached compiles it for
+//    every element, to show what the cache saves);
+//  - TEXTJOIN over a column of 1,000,000 cells, one in 500 filled (a joined
+//    text of about 16,000 characters, inside the 32,767 limit);
+//  - SUBSTITUTE and FIND lifted over 1,000,000 texts;
+//  - TEXTSPLIT of a 32,767-character text into about 5,000 cells.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/regex_pattern.h"
+#include "sheet/functions/registry.h"
+
+namespace {
+
+using tavix::Array;
+using tavix::FunctionArg;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && std::string_view(s) == "1";
+}
+
+size_t scaled(size_t n) { return smoke() ? n / 100 : n; }
+
+Value column_of(std::vector<Value>&& values) {
+  const size_t n = values.size();
+  return Value::from_array(*Array::from_rows(n, 1, std::move(values)));
+}
+
+const tavix::FunctionSpec& function(std::string_view name) {
+  const tavix::FunctionSpec* f = tavix::lookup_function(name);
+  if (f == nullptr) {
+    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
+    std::abort();
+  }
+  return *f;
+}
+
+void fail(const char* what) {
+  std::fprintf(stderr, "%s gave a wrong result\n", what);
+  std::abort();
+}
+
+// Product codes like "AB1234", with every seventh one broken ("ab12x").
+std::vector<Value> codes(size_t n) {
+  std::vector<Value> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::string s;
+    if (i % 7 == 0) {
+      s = "ab" + std::to_string(i % 100) + "x";
+    } else {
+      s.push_back(char('A' + i % 26));
+      s.push_back(char('A' + (i / 26) % 26));
+      s += std::to_string(i);
+    }
+    out.push_back(Value::text(std::move(s)));
+  }
+  return out;
+}
+
+// Short sentences of words, some with accented letters.
+std::vector<Value> sentences(size_t n) {
+  const char* words[] = {"alpha", "beta", "caff\xC3\xA8", "delta", "perch\xC3\xA9", "omega"};
+  std::vector<Value> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    std::string s;
+    for (size_t w = 0; w < 4; ++w) {
+      if (w) s.push_back(' ');
+      s += words[(i + w * 5) % 6];
+    }
+    out.push_back(Value::text(std::move(s)));
+  }
+  return out;
+}
+
+Value run(const tavix::FunctionSpec& f, const std::vector<FunctionArg>& args) {
+  tavix::NullEvalContext ctx;
+  return tavix::dispatch_function_call(f, args, ctx);
+}
+
+void BM_LenLifted(benchmark::State& state) {
+  const size_t n = scaled(1'000'000);
+  const std::vector<FunctionArg> args = {FunctionArg{column_of(sentences(n)), true}};
+  const tavix::FunctionSpec& len = function("LEN");
+  const Value check = run(len, args);
+  if (!check.is_array() || check.as_array().data[2].as_number() != 22) fail("LEN");
+  for (auto _ : state) benchmark::DoNotOptimize(run(len, args));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_LenLifted)->Unit(benchmark::kMillisecond);
+
+void BM_RegexTestLifted(benchmark::State& state) {
+  const size_t n = scaled(100'000);
+  const std::vector<FunctionArg> args = {
+      FunctionArg{column_of(codes(n)), true},
+      FunctionArg{Value::text_from_str("^[A-Z]{2}[0-9]+$"), false},
+  };
+  const tavix::FunctionSpec& regextest = function("REGEXTEST");
+  const Value check = run(regextest, args);
+  if (!check.is_array() || check.as_array().data[0].as_bool() || !check.as_array().data[1].as_bool())
+    fail("REGEXTEST");
+  for (auto _ : state) benchmark::DoNotOptimize(run(regextest, args));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_RegexTestLifted)->Unit(benchmark::kMillisecond);
+
+void BM_RegexTestUncached(benchmark::State& state) {
+  const size_t n = scaled(100'000);
+  const std::vector<Value> texts = codes(n);
+  for (auto _ : state) {
+    size_t matches = 0;
+    for (const Value& t : texts) {
+      auto re = tavix::text::compile_uncached_pattern("^[A-Z]{2}[0-9]+$", false);
+      matches += re2::RE2::PartialMatch(std::string(t.as_text()), **re);
+    }
+    benchmark::DoNotOptimize(matches);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_RegexTestUncached)->Unit(benchmark::kMillisecond);
+
+void BM_TextJoinColumn(benchmark::State& state) {
+  const size_t n = scaled(1'000'000);
+  std::vector<Value> cells(n);
+  for (size_t i = 0; i < n; i += 500) cells[i] = Value::text(std::to_string(i));
+  const std::vector<FunctionArg> args = {
+      FunctionArg{Value::text_from_str(", "), false},
+      FunctionArg{Value::boolean(true), false},
+      FunctionArg{column_of(std::move(cells)), true},
+  };
+  const tavix::FunctionSpec& textjoin = function("TEXTJOIN");
+  const Value check = run(textjoin, args);
+  if (!check.is_text() || !check.as_text().starts_with("0, 500, 1000")) fail("TEXTJOIN");
+  for (auto _ : state) benchmark::DoNotOptimize(run(textjoin, args));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_TextJoinColumn)->Unit(benchmark::kMillisecond);
+
+void BM_SubstituteLifted(benchmark::State& state) {
+  const size_t n = scaled(1'000'000);
+  const std::vector<FunctionArg> args = {
+      FunctionArg{column_of(sentences(n)), true},
+      FunctionArg{Value::text_from_str("a"), false},
+      FunctionArg{Value::text_from_str("[A]"), false},
+  };
+  const tavix::FunctionSpec& substitute = function("SUBSTITUTE");
+  const Value check = run(substitute, args);
+  if (!check.is_array() || check.as_array().data[0].as_text() != "[A]lph[A] omeg[A] perch\xC3\xA9 delt[A]")
+    fail("SUBSTITUTE");
+  for (auto _ : state) benchmark::DoNotOptimize(run(substitute, args));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_SubstituteLifted)->Unit(benchmark::kMillisecond);
+
+void BM_FindLifted(benchmark::State& state) {
+  const size_t n = scaled(1'000'000);
+  const std::vector<FunctionArg> args = {
+      FunctionArg{Value::text_from_str("delta"), false},
+      FunctionArg{column_of(sentences(n)), true},
+  };
+  const tavix::FunctionSpec& find = function("FIND");
+  const Value check = run(find, args);
+  if (!check.is_array() || check.as_array().data[0].as_number() != 20) fail("FIND");
+  for (auto _ : state) benchmark::DoNotOptimize(run(find, args));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_FindLifted)->Unit(benchmark::kMillisecond);
+
+void BM_TextSplitLongText(benchmark::State& state) {
+  // "w1234,w1235;..." up to 32,767 characters: rows of five cells.
+  std::string text;
+  for (size_t i = 0; text.size() < 32767 - 8; ++i) {
+    if (i) text.push_back(i % 5 == 0 ? ';' : ',');
+    text += "w" + std::to_string(1000 + i % 9000);
+  }
+  text.resize(std::min<size_t>(text.size(), 32767));
+  const std::vector<FunctionArg> args = {
+      FunctionArg{Value::text(std::move(text)), false},
+      FunctionArg{Value::text_from_str(","), false},
+      FunctionArg{Value::text_from_str(";"), false},
+  };
+  const tavix::FunctionSpec& textsplit = function("TEXTSPLIT");
+  const Value check = run(textsplit, args);
+  if (!check.is_array() || check.as_array().cols != 5) fail("TEXTSPLIT");
+  const size_t cells = check.as_array().data.size();
+  for (auto _ : state) benchmark::DoNotOptimize(run(textsplit, args));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(cells));
+}
+BENCHMARK(BM_TextSplitLongText)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+// A sheet written as JSON rows: {"rows": [[cell, ...], ...]}, the first row
+// of the list being row 1 and the first cell of a row column A.
+//
+// A cell is null (nothing stored), a boolean, a number, or a string; a
+// string that starts with "=" is a formula, any other string is text.
+// Nothing else is accepted: the top level is an object whose only key is
+// "rows", a row is an array, a cell is never an array or an object.
+//
+// The cells go into the model exactly as a file reader puts them there, so
+// the benchmark driver and the readers' tests can stand this form in for a
+// real file: values are stored as they are, and a formula becomes a record
+// made by Formula::from_text (the text after the "=", no tree; nothing is
+// parsed while reading). The workbook is not recalculated.
+//
+// Bad input (malformed JSON, ill-formed UTF-8, another shape, a number out
+// of range, more rows or columns than a sheet has) gives a message naming
+// the place; nothing is returned half-read.
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+// The rows as the first sheet of a new default workbook.
+std::expected<Workbook, std::string> read_rows_json(std::string_view bytes);
+
+}  // namespace tavix

@@ -1,0 +1,82 @@
+#include "sheet/engine/rows_json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+TEST(RowsJson, CellsAreStoredAsAFileReaderStoresThem) {
+  install_default_formula_language();
+  auto wb = read_rows_json(R"({"rows": [[1, "=a1*2+1", null, true, "plain", 2.5e-3, "=SUM(("],
+                                        [],
+                                        [-0.0, "", 18446744073709551615, -7]]})");
+  ASSERT_TRUE(wb.has_value()) << wb.error();
+  ASSERT_EQ(wb->sheets.size(), 1u);
+  const Sheet& sheet = *wb->sheet(0);
+  EXPECT_EQ(sheet.cells.len(), 10u);  // row 2 is empty, null stores nothing
+
+  EXPECT_EQ(*sheet.cell_at(0, 0), Cell::from_value(Value::number(1)));
+  // A formula keeps its text as written and has no tree yet: nothing is
+  // parsed while reading, exactly as with a file's formula.
+  const Cell& formula = *sheet.cell_at(0, 1);
+  EXPECT_EQ(formula, Cell::from_formula(Formula::from_text("a1*2+1")));
+  EXPECT_TRUE(formula.value.is_empty());
+  EXPECT_EQ(formula.formula->cached_tree(), nullptr);
+  EXPECT_EQ(sheet.cell_at(0, 2), nullptr);  // null stores nothing
+  EXPECT_EQ(*sheet.cell_at(0, 3), Cell::from_value(Value::boolean(true)));
+  EXPECT_EQ(*sheet.cell_at(0, 4), Cell::from_value(Value::text_from_str("plain")));
+  EXPECT_EQ(sheet.value_at(0, 5).as_number(), 0.0025);
+  // Text that does not parse is kept as it is, as for any read formula.
+  EXPECT_EQ(*sheet.cell_at(0, 6), Cell::from_formula(Formula::from_text("SUM((")));
+
+  EXPECT_TRUE(std::signbit(sheet.value_at(2, 0).as_number()));
+  EXPECT_EQ(*sheet.cell_at(2, 1), Cell::from_value(Value::text_from_str("")));
+  EXPECT_EQ(sheet.value_at(2, 2).as_number(), 18446744073709551615.0);
+  EXPECT_EQ(sheet.value_at(2, 3).as_number(), -7.0);
+}
+
+TEST(RowsJson, BadInputIsAMessageNamingThePlace) {
+  struct Case {
+    std::string json;
+    std::string message;  // a part of the message
+  };
+  std::string wide = R"({"rows": [[)";
+  for (uint32_t i = 0; i <= kMaxCol; ++i) wide += "null,";
+  wide += R"(1]]})";
+  std::string tall = R"({"rows": [)";
+  for (uint32_t i = 0; i <= kMaxRow; ++i) tall += "[],";
+  tall += "[]]}";
+  const Case cases[] = {
+      {"", "syntax error"},
+      {R"({"rows": [[1, 2],]})", "syntax error"},
+      {R"({"rows": [[1]]} x)", "syntax error"},
+      {R"({"rows": [["\u00"]]})", "syntax error"},
+      {"{\"rows\": [[\"\xC3\x28\"]]}", "UTF-8"},
+      {R"([[1]])", "the top level must be an object"},
+      {R"({})", "the top level must be an object"},
+      {R"({"cols": []})", "unknown key `cols`"},
+      {R"({"rows": [], "rows": []})", "`rows` is given twice"},
+      {R"({"rows": 3})", "`rows` must be an array of rows"},
+      {R"({"rows": {"a": 1}})", "`rows` must be an array of rows"},
+      {R"({"rows": [[1], 2]})", "row 2 must be an array of cells"},
+      {R"({"rows": [[1, [2]]]})", "row 1, cell 2: a cell must be"},
+      {R"({"rows": [[{"v": 1}]]})", "row 1, cell 1: a cell must be"},
+      {R"({"rows": [[1e999]]})", "1e999"},
+      {wide, "row 1, cell 16385: more than 16384 columns"},
+      {tall, "more than 1048576 rows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json.substr(0, 60));
+    auto wb = read_rows_json(c.json);
+    ASSERT_FALSE(wb.has_value());
+    EXPECT_NE(wb.error().find(c.message), std::string::npos) << wb.error();
+  }
+}
+
+}  // namespace
+}  // namespace tavix

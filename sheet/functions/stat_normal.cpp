@@ -1,0 +1,128 @@
+// The normal distribution and its relatives with closed forms: NORM.DIST,
+// NORM.INV, NORM.S.DIST, NORM.S.INV, LOGNORM.DIST, LOGNORM.INV, EXPON.DIST,
+// WEIBULL.DIST, CONFIDENCE.NORM, PHI and GAUSS.
+//
+// Every argument is read (the cumulative flag included) before any
+// parameter is checked, so NORM.DIST(1, 0, 0, "x") is #VALUE!, not #NUM!.
+#include <cmath>
+
+#include "sheet/functions/special.h"
+#include "sheet/functions/stat_impl.h"
+
+namespace tavix::stat {
+namespace {
+
+constexpr double kRootTwoPi = 2.5066282746310002;
+constexpr double kRootTwo = 1.4142135623730951;
+
+double standard_density(double z) noexcept { return std::exp(-0.5 * z * z) / kRootTwoPi; }
+
+}  // namespace
+
+Value fn_norm_dist(Args args, EvalContext&) {
+  TAVIX_TRY(x, arg_number(args, 0));
+  TAVIX_TRY(mean, arg_number(args, 1));
+  TAVIX_TRY(sd, arg_number(args, 2));
+  TAVIX_TRY(cumulative, arg_bool(args, 3));
+  if (sd <= 0) return num_error();
+  const double z = (x - mean) / sd;
+  return finish_result(cumulative ? normal_cdf(z) : std::exp(-0.5 * z * z) / kRootTwoPi / sd);
+}
+
+Value fn_norm_inv(Args args, EvalContext&) {
+  TAVIX_TRY(p, arg_number(args, 0));
+  TAVIX_TRY(mean, arg_number(args, 1));
+  TAVIX_TRY(sd, arg_number(args, 2));
+  if (!(p > 0 && p < 1) || !(sd > 0)) return num_error();
+  return finish_result(mean + sd * normal_inverse(p));
+}
+
+Value fn_norm_s_dist(Args args, EvalContext&) {
+  TAVIX_TRY(z, arg_number(args, 0));
+  bool cumulative = true;  // NORMSDIST has no flag
+  if (args.size() >= 2) {
+    TAVIX_TRY(c, arg_bool(args, 1));
+    cumulative = c;
+  }
+  return finish_result(cumulative ? normal_cdf(z) : standard_density(z));
+}
+
+Value fn_norm_s_inv(Args args, EvalContext&) {
+  TAVIX_TRY(p, arg_number(args, 0));
+  if (!(p > 0 && p < 1)) return num_error();
+  return finish_result(normal_inverse(p));
+}
+
+Value fn_lognorm_dist(Args args, EvalContext&) {
+  TAVIX_TRY(x, arg_number(args, 0));
+  TAVIX_TRY(mean, arg_number(args, 1));
+  TAVIX_TRY(sd, arg_number(args, 2));
+  bool cumulative = true;  // LOGNORMDIST has no flag
+  if (args.size() >= 4) {
+    TAVIX_TRY(c, arg_bool(args, 3));
+    cumulative = c;
+  }
+  if (x <= 0 || sd <= 0) return num_error();
+  const double z = (std::log(x) - mean) / sd;
+  return finish_result(cumulative ? normal_cdf(z)
+                                  : std::exp(-0.5 * z * z) / kRootTwoPi / (x * sd));
+}
+
+Value fn_lognorm_inv(Args args, EvalContext&) {
+  TAVIX_TRY(p, arg_number(args, 0));
+  TAVIX_TRY(mean, arg_number(args, 1));
+  TAVIX_TRY(sd, arg_number(args, 2));
+  if (!(p > 0 && p < 1) || !(sd > 0)) return num_error();
+  return finish_result(std::exp(normal_inverse(p) * sd + mean));
+}
+
+Value fn_expon_dist(Args args, EvalContext&) {
+  TAVIX_TRY(x, arg_number(args, 0));
+  TAVIX_TRY(lambda, arg_number(args, 1));
+  TAVIX_TRY(cumulative, arg_bool(args, 2));
+  if (x < 0 || lambda <= 0) return num_error();
+  const double t = x * -lambda;
+  return finish_result(cumulative ? -std::expm1(t) : lambda * std::exp(t));
+}
+
+Value fn_weibull_dist(Args args, EvalContext&) {
+  TAVIX_TRY(x, arg_number(args, 0));
+  TAVIX_TRY(alpha, arg_number(args, 1));
+  TAVIX_TRY(beta, arg_number(args, 2));
+  TAVIX_TRY(cumulative, arg_bool(args, 3));
+  if (x < 0 || alpha <= 0 || beta <= 0) return num_error();
+  const double t = std::pow(x / beta, alpha);
+  if (cumulative) return finish_result(-std::expm1(-t));
+  return finish_result(std::exp(-t) * (std::pow(x, alpha - 1) * (alpha / std::pow(beta, alpha))));
+}
+
+Value fn_confidence_norm(Args args, EvalContext&) {
+  TAVIX_TRY(alpha, arg_number(args, 0));
+  TAVIX_TRY(sd, arg_number(args, 1));
+  TAVIX_TRY(size, arg_number(args, 2));
+  const double n = std::trunc(size);
+  if (!(alpha > 0 && alpha < 1) || !(sd > 0) || !(n >= 1)) return num_error();
+  return finish_result(sd * normal_inverse(alpha * -0.5 + 1) / std::sqrt(n));
+}
+
+Value fn_phi(Args args, EvalContext&) {
+  TAVIX_TRY(x, arg_number(args, 0));
+  return finish_result(standard_density(x));
+}
+
+Value fn_gauss(Args args, EvalContext&) {
+  TAVIX_TRY(z, arg_number(args, 0));
+  const double y = z / kRootTwo;
+  if (std::isnan(y)) return num_error();
+  if (y == 0) return finish_result(0.0);
+  double e;
+  if (std::fabs(y) < 0.5) {
+    e = erf_series(y);
+  } else {
+    e = gamma_p(0.5, y * y);
+    if (y < 0) e = -e;
+  }
+  return finish_result(e * 0.5);
+}
+
+}  // namespace tavix::stat

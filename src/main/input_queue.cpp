@@ -1,0 +1,48 @@
+#include "src/main/input_queue.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+namespace tavix {
+
+std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
+  std::vector<QueuedInput> frame;
+  std::vector<int> changed;  // keys that went down or up this frame
+  bool typed = false;
+  while (!queue_.empty()) {
+    const QueuedInput& next = queue_.front();
+    if (next.kind == QueuedInput::Kind::Key) {
+      // A repeat changes no state: it never has to wait.
+      const bool change = next.action != GLFW_REPEAT;
+      if (change && (typed || std::find(changed.begin(), changed.end(), next.key) != changed.end())) break;
+      if (change) changed.push_back(next.key);
+    } else {
+      if (text_field_active && !changed.empty()) break;
+      typed = true;
+    }
+    frame.push_back(next);
+    queue_.pop_front();
+  }
+  return frame;
+}
+
+void feed_toolkit(ImGuiIO& io, const QueuedInput& input) {
+  if (input.kind == QueuedInput::Kind::Text) {
+    io.AddInputCharacter(static_cast<unsigned>(input.character));
+    return;
+  }
+  if (input.key < 0 || input.key >= IM_ARRAYSIZE(io.KeysDown)) return;
+  if (input.action == GLFW_PRESS) io.KeysDown[input.key] = true;
+  if (input.action == GLFW_RELEASE) io.KeysDown[input.key] = false;
+  // The modifiers as the keys held now say, not as the event's flags: the
+  // flags describe the moment the event was made, frames ago.
+  auto down = [&io](int key) { return key < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[key]; };
+  io.KeyCtrl = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
+  io.KeyShift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
+  io.KeyAlt = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT);
+  io.KeySuper = down(GLFW_KEY_LEFT_SUPER) || down(GLFW_KEY_RIGHT_SUPER);
+}
+
+}  // namespace tavix
