@@ -17,6 +17,7 @@
 #include "sheet/functions/forecast_model.h"
 #include "sheet/functions/forecast_timeline.h"
 #include "sheet/functions/order_statistics.h"
+#include "sheet/functions/special.h"
 
 namespace tavix::forecast {
 namespace {
@@ -41,11 +42,11 @@ FnResult<std::optional<double>> option_arg(std::span<const FunctionArg> args,
 
 }  // namespace
 
-// GAP (to close when the statistics module's `normal_inverse` lands in
-// special.h): the standard normal quantile is not available yet, so the
-// confidence interval answers #N/A rather than a figure from a second,
-// private inverse. Everything else of FORECAST.ETS.CONFINT is in place.
-FnResult<double> confidence_quantile(double) { return std::unexpected(CellError::NA); }
+FnResult<double> confidence_quantile(double p) {
+  const double z = normal_inverse(p);
+  if (!std::isfinite(z)) return std::unexpected(CellError::Num);
+  return z;
+}
 
 FnResult<EtsOptions> read_ets_options(std::span<const FunctionArg> args,
                                       std::optional<size_t> seasonality, size_t completion,

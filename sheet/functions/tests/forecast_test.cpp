@@ -10,6 +10,7 @@
 #include "sheet/functions/forecast_impl.h"
 #include "sheet/functions/forecast_model.h"
 #include "sheet/functions/forecast_timeline.h"
+#include "sheet/functions/special.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {
@@ -224,6 +225,27 @@ TEST(ForecastFunctions, ForecastsAndErrors) {
   const Value both = call("FORECAST.ETS", {arr({{13, 14}}), v, t, 0});
   ASSERT_TRUE(both.is_array());
   expect_same(both.as_array().data[0], f13);
+}
+
+TEST(ForecastFunctions, ConfidenceInterval) {
+  std::vector<double> values;
+  for (int k = 0; k < 12; ++k) values.push_back(5 + 0.3 * k + (k % 3 == 0 ? 1 : 0));
+  const Value v = column_of(values);
+  const Value t = column_of(one_to(12));
+  // One step ahead: the quantile times the root mean squared one-step error.
+  const EtsModel model = fit_ets_model(values, 0);
+  expect_number(call("FORECAST.ETS.CONFINT", {13, v, t, 0.95, 0}),
+                normal_inverse(0.975) * std::sqrt(model.sse / 12), 1e-12);
+  const Value near = call("FORECAST.ETS.CONFINT", {13, v, t, 0.95, 0});
+  const Value far = call("FORECAST.ETS.CONFINT", {20, v, t, 0.95, 0});
+  ASSERT_TRUE(far.is_number());
+  EXPECT_GE(far.as_number(), near.as_number());
+  run_cases({
+      {"FORECAST.ETS.CONFINT", {13, v, t, 1}, NUM},
+      {"FORECAST.ETS.CONFINT", {13, v, t, 0}, NUM},
+      {"FORECAST.ETS.CONFINT", {11, v, t}, NUM},
+      {"FORECAST.ETS.CONFINT", {13, v, t, "x"}, VAL},
+  });
 }
 
 TEST(ForecastFunctions, Statistics) {
