@@ -250,6 +250,10 @@ bool FunctionContext::uses_1904_dates() const { return ev_.date_1904(); }
 double FunctionContext::now() const { return ev_.host.now(); }
 double FunctionContext::random() { return ev_.host.next_random(); }
 
+const ExactMatchIndex* FunctionContext::exact_match_index(const Array& array, size_t column) {
+  return ev_.host.exact_match_index(array, column);
+}
+
 std::optional<bool> FunctionContext::evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
                                                                const Value& database, uint64_t record) {
   if (!criteria_) return std::nullopt;

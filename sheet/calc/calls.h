@@ -53,6 +53,7 @@ public:
   // the cell lies outside it or holds no formula that parses.
   std::optional<bool> evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
                                                 const Value& database, uint64_t record) override;
+  const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
 
 private:
   Evaluator& ev_;

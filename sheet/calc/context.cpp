@@ -36,6 +36,13 @@ const NameBinding* find_binding(const std::vector<NameBinding>& bindings,
   return nullptr;
 }
 
+Value EvalHost::range_array(uint64_t sheet, const RangeRef& range) {
+  std::vector<Value> values = range_values(sheet, range);
+  auto arr = Array::from_rows(range.rows(), range.cols(), std::move(values));
+  if (!arr) return Value::error(CellError::Value);
+  return Value::from_array(std::move(*arr));
+}
+
 double current_serial_now() noexcept {
   std::optional<double> ms = now_millis();
   if (!ms) return kSerialBeforeEpoch;

@@ -190,6 +190,19 @@ public:
   //    nothing, when the host cannot stream this range; the caller then
   //    reads `range_values`.
   virtual bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) = 0;
+  // 9. The values of a rectangle as one rows x cols array value (#VALUE!
+  //    when the host cannot read them). A host that keeps a read for the
+  //    pass hands every caller the same shared array; by default a new
+  //    array of `range_values`.
+  virtual Value range_array(uint64_t sheet, const RangeRef& range);
+  // 10. An index of exact matches over column `column` of an array that
+  //    `range_array` handed out and the host still keeps, or null (the
+  //    caller searches linearly). Valid while the host keeps that read.
+  virtual const ExactMatchIndex* exact_match_index(const Array& array, size_t column) {
+    (void)array;
+    (void)column;
+    return nullptr;
+  }
 
   // The worksheet functions calls are looked up in: the process-wide
   // registry, unless a test host brings its own.

@@ -228,11 +228,7 @@ Value Evaluator::range_to_value(const SheetRange& area) {
   const uint64_t rows = r.rows();
   const uint64_t cols = r.cols();
   if (rows * cols > kMaxEvalArrayCells) return Value::error(CellError::Num);
-  std::vector<Value> values = host.range_values(area.sheet, r);
-  if (values.size() != rows * cols) return Value::error(CellError::Value);
-  auto arr = Array::from_rows(rows, cols, std::move(values));
-  if (!arr) return Value::error(CellError::Value);
-  return Value::from_array(std::move(*arr));
+  return host.range_array(area.sheet, r);
 }
 
 bool Evaluator::date_1904() const { return workbook().date_system == DateSystem::D1904; }

@@ -260,26 +260,63 @@ constexpr uint64_t kCachedRangeMinCells = 1024;
 constexpr uint64_t kCachedRangeMaxCells = 4'000'000;
 }  // namespace
 
+namespace {
+Value array_of(std::vector<Value>&& values, const RangeRef& range) {
+  auto arr = Array::from_rows(range.rows(), range.cols(), std::move(values));
+  if (!arr) return Value::error(CellError::Value);
+  return Value::from_array(std::move(*arr));
+}
+}  // namespace
+
+Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
+  const uint64_t cells_in_range = range.rows() * range.cols();
+  if (cells_in_range < kCachedRangeMinCells || cells_in_range > kMaxEvalArrayCells || iterative)
+    return array_of(read_range(sheet, range), range);
+  const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
+  auto it = range_reads_.find(key);
+  if (it != range_reads_.end() && it->second.array.is_array() && it->second.spill_version == spills.version())
+    return it->second.array;
+  const uint64_t events = cycle_events;
+  Value array = array_of(read_range(sheet, range), range);
+  // Keep the read only when every formula in it had its final value.
+  if (unwinding || events != cycle_events || !array.is_array()) return array;
+  RangeRead& read = range_reads_[key];
+  ++read.requests;
+  const uint64_t held = read.array.is_array() ? read.array.as_array().data.size() : 0;
+  if (read.requests >= 2 && range_read_cells_ - held + cells_in_range <= kCachedRangeMaxCells) {
+    if (held) forget_lookup_indexes(&read.array.as_array());
+    range_read_cells_ = range_read_cells_ - held + cells_in_range;
+    read.array = array;
+    read.spill_version = spills.version();
+    lookup_indexes_[{&read.array.as_array(), kNoColumn}];
+  }
+  return array;
+}
+
 std::vector<Value> RecalcRun::range_values(uint64_t sheet, const RangeRef& range) {
   const uint64_t cells_in_range = range.rows() * range.cols();
   if (cells_in_range < kCachedRangeMinCells || cells_in_range > kMaxEvalArrayCells || iterative)
     return read_range(sheet, range);
-  const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
-  auto it = range_reads_.find(key);
-  if (it != range_reads_.end() && !it->second.values.empty() && it->second.spill_version == spills.version())
-    return it->second.values;
-  const uint64_t events = cycle_events;
-  std::vector<Value> values = read_range(sheet, range);
-  // Keep the read only when every formula in it had its final value.
-  if (unwinding || events != cycle_events) return values;
-  RangeRead& read = range_reads_[key];
-  ++read.requests;
-  if (read.requests >= 2 && range_read_cells_ + values.size() <= kCachedRangeMaxCells) {
-    range_read_cells_ += values.size() - read.values.size();
-    read.values = values;
-    read.spill_version = spills.version();
+  const Value array = range_array(sheet, range);
+  if (!array.is_array()) return {};
+  return array.as_array().data;
+}
+
+const ExactMatchIndex* RecalcRun::exact_match_index(const Array& array, size_t column) {
+  if (column >= array.cols || !lookup_indexes_.contains({&array, kNoColumn})) return nullptr;
+  LookupIndexSlot& slot = lookup_indexes_[{&array, column}];
+  if (!slot.index) {
+    if (++slot.requests < 2) return nullptr;
+    slot.index = std::make_unique<ExactMatchIndex>(LookupVector::column(array, column));
   }
-  return values;
+  return slot.index.get();
+}
+
+void RecalcRun::forget_lookup_indexes(const Array* array) {
+  auto first = lookup_indexes_.lower_bound({array, 0});
+  auto last = first;
+  while (last != lookup_indexes_.end() && last->first.first == array) ++last;
+  lookup_indexes_.erase(first, last);
 }
 
 std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) {

@@ -40,6 +40,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -48,6 +49,7 @@
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/context.h"
 #include "sheet/formula/tree.h"
+#include "sheet/functions/lookup_index.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -290,12 +292,18 @@ public:
   std::vector<Value> range_values(uint64_t sheet, const RangeRef& range) override;
   std::optional<RangeRef> used_range(uint64_t sheet) override;
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
+  Value range_array(uint64_t sheet, const RangeRef& range) override;
+  const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
   Value stored_value(const CellKey& key) const;
 
   // Forgets every cached range read (between iterations).
-  void forget_range_reads() { range_reads_.clear(); }
+  void forget_range_reads() {
+    range_reads_.clear();
+    range_read_cells_ = 0;
+    lookup_indexes_.clear();
+  }
 
 private:
   std::vector<Value> read_range(uint64_t sheet, const RangeRef& range);
@@ -305,13 +313,27 @@ private:
   // table) are kept after their second read: the values of a pass do not
   // change once computed, except through a new spill (the version) or
   // between iterations (forget_range_reads).
+  // A kept read is one shared array: every caller gets the same payload,
+  // nothing is copied.
   struct RangeRead {
     uint32_t requests = 0;
     uint64_t spill_version = 0;
-    std::vector<Value> values;
+    Value array;  // an array once kept, empty before
   };
   std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, RangeRead> range_reads_;
   uint64_t range_read_cells_ = 0;
+  // Exact-match indexes over columns of the kept reads, built on the second
+  // request for one column (a single search is cheaper linear) and dropped
+  // with their read. A kept read's array is registered under its address
+  // with no column index (kNoColumn) so that arrays from elsewhere are never
+  // indexed.
+  static constexpr size_t kNoColumn = SIZE_MAX;
+  struct LookupIndexSlot {
+    uint32_t requests = 0;
+    std::unique_ptr<ExactMatchIndex> index;
+  };
+  std::map<std::pair<const Array*, size_t>, LookupIndexSlot> lookup_indexes_;
+  void forget_lookup_indexes(const Array* array);
   // Formulas read cells near each other: most stored reads stay in a band.
   mutable BandCursor stored_;
 };

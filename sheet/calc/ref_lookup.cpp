@@ -141,6 +141,9 @@ EvalResult index_reference(const EvalResult& base, int64_t row, int64_t col, uin
   if (base.is_ranges()) return index_ranges(base.ranges(), row, col, area, single_index);
   const Value& v = base.value();
   if (v.is_error()) return v;
+  // An array or a single value has one area: any other area number (0
+  // counting as 1, as for references) is missing.
+  if (area > 1) return err(CellError::Ref);
   if (v.is_array()) return index_array(v, row, col, single_index);
   if (row <= 1 && col <= 1) return v;
   return err(CellError::Ref);

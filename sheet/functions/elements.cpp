@@ -1,5 +1,6 @@
 #include "sheet/functions/elements.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavix {
@@ -52,6 +53,30 @@ std::vector<double> field_numbers_of_records(std::span<const size_t> records,
     const Value& cell = table.data[j * table.cols + column];
     if (cell.is_number()) out.push_back(cell.as_number());
   }
+  return out;
+}
+
+std::vector<Value> nth_of_each_list(std::span<const std::span<const Value>> lists, size_t i) {
+  std::vector<Value> out;
+  out.reserve(lists.size());
+  for (std::span<const Value> list : lists) out.push_back(i < list.size() ? list[i] : Value());
+  return out;
+}
+
+std::vector<Value> elements_at_positions(std::span<const size_t> positions,
+                                         std::span<const Value> values) {
+  std::vector<Value> out;
+  out.reserve(positions.size());
+  for (size_t p : positions) out.push_back(p >= 1 && p <= values.size() ? values[p - 1] : Value());
+  return out;
+}
+
+std::vector<Value> keep_masked_values(std::span<const Value> values,
+                                      std::span<const bool> flags) {
+  std::vector<Value> out;
+  const size_t n = std::min(values.size(), flags.size());
+  for (size_t i = 0; i < n; ++i)
+    if (flags[i]) out.push_back(values[i]);
   return out;
 }
 

@@ -5,6 +5,9 @@
 //   finite_numbers_as_values   MMULT, MINVERSE (and any numeric array result)
 //   sumproduct_operands        SUMPRODUCT
 //   field_numbers_of_records   the database functions' field reader
+//   nth_of_each_list           SORTBY (row i's key from each key array)
+//   elements_at_positions      SORT (a row's keys at the sort columns)
+//   keep_masked_values         FILTER
 //
 // The math module knows them as whole_number_operands, numbers_to_values and
 // arguments_as_arrays; those names are kept below as synonyms.
@@ -50,6 +53,20 @@ std::vector<ArrayOperand> sumproduct_operands(std::span<const FunctionArg> args)
 // passed over.
 std::vector<double> field_numbers_of_records(std::span<const size_t> records,
                                              const Array& table, size_t column);
+
+// Element i of each list, in list order; an empty value for a list without
+// element i.
+std::vector<Value> nth_of_each_list(std::span<const std::span<const Value>> lists, size_t i);
+
+// Element p - 1 of the values for each position p (counted from 1), in
+// order; an empty value for p = 0 or p past the end.
+std::vector<Value> elements_at_positions(std::span<const size_t> positions,
+                                         std::span<const Value> values);
+
+// The values whose flag is set, in order; the walk ends with the shorter
+// list.
+std::vector<Value> keep_masked_values(std::span<const Value> values,
+                                      std::span<const bool> flags);
 
 // Synonyms used by the math module.
 inline std::expected<std::vector<uint64_t>, CellError> whole_number_operands(

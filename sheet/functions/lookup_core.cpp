@@ -4,6 +4,7 @@
 
 #include "sheet/functions/args.h"
 #include "sheet/functions/criteria.h"
+#include "sheet/functions/lookup_index.h"
 #include "sheet/functions/ordering.h"
 
 namespace tavix {
@@ -50,10 +51,83 @@ std::optional<size_t> binary_search(const Value& lookup, std::span<const Value> 
 
 }  // namespace
 
-std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& lookup,
-                                                                  std::span<const Value> v,
-                                                                  int64_t match_mode,
-                                                                  int64_t search_mode) {
+LookupVector LookupVector::column(const Array& a, size_t c) noexcept {
+  if (c >= a.cols || a.data.size() < a.rows * a.cols) return {};
+  return LookupVector(a.data.data() + c, a.rows, a.cols);
+}
+
+LookupVector LookupVector::row(const Array& a, size_t r) noexcept {
+  if (r >= a.rows || a.data.size() < a.rows * a.cols) return {};
+  return LookupVector(a.data.data() + r * a.cols, a.cols, 1);
+}
+
+std::optional<size_t> find_equal(const Value& lookup, LookupVector v,
+                                 const ExactMatchIndex* index) {
+  const size_t n = v.size();
+  if (lookup.is_text() && has_wildcards(lookup.as_text())) {
+    // Compiled once for the whole vector; only texts can match a pattern.
+    const WildcardPattern pattern = compile_wildcard_pattern(lookup.as_text());
+    for (size_t i = 0; i < n; ++i)
+      if (v[i].is_text() && pattern.matches(v[i].as_text())) return i;
+    return std::nullopt;
+  }
+  if (index && index->size() == n && ExactMatchIndex::indexes(lookup))
+    return index->find(lookup, false);
+  for (size_t i = 0; i < n; ++i)
+    if (lookup_values_equal(lookup, v[i], false)) return i;
+  return std::nullopt;
+}
+
+std::optional<size_t> bisect_sorted(const Value& lookup, LookupVector v, bool descending) {
+  const size_t n = v.size();
+  if (n == 0 || !is_plain_kind(lookup)) return std::nullopt;
+  const ValueKind kind = lookup.kind();
+  const std::weak_ordering wanted =
+      descending ? std::weak_ordering::greater : std::weak_ordering::less;
+  size_t lo = 0, hi = n - 1;
+  std::optional<size_t> candidate;
+  for (;;) {
+    const size_t mid = lo + (hi - lo) / 2;
+    std::optional<size_t> probe;
+    if (hi - lo >= 2) {
+      for (size_t i = mid; i > lo; --i) {
+        if (v[i].kind() == kind) {
+          probe = i;
+          break;
+        }
+      }
+    }
+    if (!probe && v[lo].kind() == kind) probe = lo;
+    if (!probe) {
+      if (mid >= hi) break;
+      lo = mid + 1;
+      continue;
+    }
+    const size_t i = *probe;
+    const std::weak_ordering c = Value::compare(v[i], lookup);
+    if (c == 0) {
+      // The last of the run of equal elements.
+      size_t last = i;
+      while (last + 1 < n && v[last + 1].kind() == kind && Value::compare(v[last + 1], lookup) == 0)
+        ++last;
+      return last;
+    }
+    if (c == wanted) {
+      candidate = i;
+      lo = mid + 1;
+      if (lo > hi) break;
+    } else {
+      if (i == 0) break;
+      hi = i - 1;
+      if (lo > hi) break;
+    }
+  }
+  return candidate;
+}
+
+std::expected<std::optional<size_t>, CellError> search_with_modes(
+    const Value& lookup, std::span<const Value> v, int64_t match_mode, int64_t search_mode,
+    const ExactMatchIndex* index) {
   if (match_mode < -1 || match_mode > 2) return std::unexpected(CellError::Value);
   if (search_mode != 1 && search_mode != -1 && search_mode != 2 && search_mode != -2)
     return std::unexpected(CellError::Value);
@@ -65,9 +139,13 @@ std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& l
   auto position = [&](size_t k) { return forward ? k : n - 1 - k; };
 
   const bool wildcards = match_mode == 2 && lookup.is_text() && has_wildcards(lookup.as_text());
-  for (size_t k = 0; k < n; ++k) {
-    const size_t i = position(k);
-    if (lookup_values_equal(lookup, v[i], wildcards)) return i;
+  if (!wildcards && index && index->size() == n && ExactMatchIndex::indexes(lookup)) {
+    if (auto found = index->find(lookup, !forward)) return found;
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      const size_t i = position(k);
+      if (lookup_values_equal(lookup, v[i], wildcards)) return i;
+    }
   }
   if (match_mode == 0 || match_mode == 2 || !is_plain_kind(lookup)) return std::nullopt;
 
@@ -87,7 +165,7 @@ std::expected<std::optional<size_t>, CellError> search_with_modes(const Value& l
   return best;
 }
 
-Value fn_xmatch(std::span<const FunctionArg> args, EvalContext&) {
+Value fn_xmatch(std::span<const FunctionArg> args, EvalContext& ctx) {
   Value lookup = args[0].value;
   if (lookup.is_error()) return lookup;
   if (lookup.is_empty()) lookup = Value::number(0);
@@ -112,7 +190,8 @@ Value fn_xmatch(std::span<const FunctionArg> args, EvalContext&) {
     TAVIX_TRY(s, arg_integer(args, 3));
     search_mode = s;
   }
-  TAVIX_TRY(found, search_with_modes(lookup, a.data, match_mode, search_mode));
+  const ExactMatchIndex* index = a.cols == 1 ? ctx.exact_match_index(a, 0) : nullptr;
+  TAVIX_TRY(found, search_with_modes(lookup, a.data, match_mode, search_mode, index));
   if (!found) return Value::error(CellError::NA);
   return finish_result(double(*found) + 1.0);
 }

@@ -68,6 +68,8 @@ struct FunctionArg {
   bool from_reference = false;
 };
 
+class ExactMatchIndex;
+
 // What the evaluator lends a function during one call.
 class EvalContext {
 public:
@@ -88,6 +90,16 @@ public:
   virtual std::optional<bool> evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
                                                         const Value& database,
                                                         uint64_t record) = 0;
+  // 5. An index of exact matches (lookup_index.h) over column `column` of
+  //    an array argument that the evaluator shares between calls (a large
+  //    range read kept for the pass), or null: the caller then searches
+  //    linearly. The index lives as long as that read; the function only
+  //    uses it during the call.
+  virtual const ExactMatchIndex* exact_match_index(const Array& array, size_t column) {
+    (void)array;
+    (void)column;
+    return nullptr;
+  }
 };
 
 // The context of a call made outside any workbook (a function called by

@@ -95,6 +95,11 @@ TEST_F(RefLookup, IndexOfArraysAndValues) {
       {"=INDEX(7,1,1)", "7"},
       {"=INDEX(7,2,1)", "#REF!"},
       {"=INDEX(#N/A,1)", "#N/A"},
+      // An array has one area.
+      {"=INDEX({1,2,3;4,5,6},1,1,2)", "#REF!"},
+      {"=INDEX({1,2,3;4,5,6},1,1,1)", "1"},
+      {"=INDEX({1,2,3;4,5,6},1,1,0)", "1"},
+      {"=INDEX(7,1,1,2)", "#REF!"},
   });
 }
 

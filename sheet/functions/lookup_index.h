@@ -1,0 +1,69 @@
+// An index of exact matches over one row or column of an array: for every
+// distinct key, the first and the last position holding it.
+//
+// Keys are equal exactly when `lookup_values_equal` (without wildcards)
+// holds: numbers by their 15-significant-digit rounding (-0 as 0), texts by
+// their caseless key (the full lowercase mapping of compare_text_caseless),
+// booleans and errors when the same. Empty elements and nested arrays are
+// left out: no lookup value the searches use (an empty one looks for 0)
+// equals them.
+//
+// The evaluator builds an index for a large range read that it shares with
+// many lookups in one pass (`EvalContext::exact_match_index`) and keeps it
+// as long as that read; a worksheet function only consults it, keeping
+// nothing itself. Wildcard lookups never use it. Since the indexed array
+// is immutable, an index always answers exactly as a front-to-back (or
+// back-to-front) scan with `lookup_values_equal` would.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/lookup_core.h"
+
+namespace tavix {
+
+class ExactMatchIndex {
+public:
+  explicit ExactMatchIndex(LookupVector v);
+
+  // The first (or, with from_end, the last) position whose element equals
+  // the lookup value; nothing when none does. An empty or array lookup value
+  // is not indexed: the caller searches linearly (`indexes` says so).
+  std::optional<size_t> find(const Value& lookup, bool from_end) const;
+  // The lookup value is of a kind the index answers for.
+  static bool indexes(const Value& lookup) noexcept {
+    return !lookup.is_empty() && !lookup.is_array();
+  }
+  size_t size() const noexcept { return size_; }
+
+private:
+  struct Span {
+    uint32_t first = UINT32_MAX;
+    uint32_t last = 0;
+    void add(uint32_t p) noexcept {
+      if (first == UINT32_MAX) first = p;
+      last = p;
+    }
+  };
+  // Numbers: the normalised bits sorted (stably, so equal keys keep their
+  // positions in order) beside their positions; a lookup is a binary
+  // search. Sorting by radix reads and writes memory in order, which a
+  // hash table of a million numbers cannot.
+  struct KeyedPosition {
+    uint64_t key;
+    uint32_t position;
+  };
+  std::vector<KeyedPosition> numbers_;
+  size_t size_ = 0;
+  std::unordered_map<std::string, Span> texts_;
+  Span booleans_[2];
+  Span errors_[kCellErrorCount];
+};
+
+}  // namespace tavix
