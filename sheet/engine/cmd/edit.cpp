@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/clipboard.h"
+#include "sheet/engine/cmd/edit_clear.h"
+#include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/undo.h"
@@ -54,41 +57,41 @@ std::vector<CommandRecord> edit_catalog() {
              "{range?, input}: enters the same input in every selected cell (relative formulas adjust)", W, nullptr,
              true),
       record(none, "selection.set", "Select", kNoMenu, "{range: \"A1:B2,D4\" | cell, active?: \"A1\", sheet?}", W,
-             nullptr, false),
+             selection_set_command, false),
       record(none, "selection.move", "Move Selection", kNoMenu,
-             "{dr, dc, extend?: bool, jump?: bool (Ctrl+arrow), page?: bool}", W, nullptr, false),
+             "{dr, dc, extend?: bool, jump?: bool (Ctrl+arrow), page?: bool}", W, selection_move_command, false),
       record(none, "selection.next", "Next Cell in Selection", kNoMenu,
-             "{forward?: true, byRow?: false} (Enter/Tab inside a selection)", W, nullptr, false),
+             "{forward?: true, byRow?: false} (Enter/Tab inside a selection)", W, selection_next_command, false),
       record("Cmd+A", "edit.selectAll", "Select All", kEdit, "{} (current region first, then the whole sheet)", W,
-             nullptr, false),
-      record("Ctrl+Shift+8", "selection.currentRegion", "Select Current Region", kNoMenu, "{}", W, nullptr, false),
-      record("Shift+Space", "selection.row", "Select Entire Row", kNoMenu, "{}", W, nullptr, false),
-      record("Ctrl+Space", "selection.column", "Select Entire Column", kNoMenu, "{}", W, nullptr, false),
+             select_all_command, false),
+      record("Ctrl+Shift+8", "selection.currentRegion", "Select Current Region", kNoMenu, "{}", W, select_current_region_command, false),
+      record("Shift+Space", "selection.row", "Select Entire Row", kNoMenu, "{}", W, select_rows_command, false),
+      record("Ctrl+Space", "selection.column", "Select Entire Column", kNoMenu, "{}", W, select_columns_command, false),
       record("Ctrl+G", "edit.goTo", "Go To\u2026", kFindSelect,
-             "{reference: \"B5\" | \"Sheet2!A1:C3\" | name}", W, nullptr, false),
+             "{reference: \"B5\" | \"Sheet2!A1:C3\" | name}", W, go_to_command, false),
       record(none, "edit.goToSpecial", "Go To Special\u2026", kFindSelect,
              "{kind: blanks|constants|formulas|comments|lastCell|currentRegion|visible|conditionalFormats|"
              "dataValidation|errors|numbers|text}",
-             W, nullptr, false),
+             W, go_to_special_command, false),
       record("Cmd+Z", "edit.undo", "Undo", kEdit, "{steps?: 1}", U, undo_command, false),
       record("Cmd+Y", "edit.redo", "Redo", kEdit, "{steps?: 1}", R, redo_command, false),
-      record("Cmd+C", "edit.copy", "Copy", kClipboard, kCopyParams, W, nullptr, false),
-      record("Cmd+X", "edit.cut", "Cut", kClipboard, kCopyParams, W, nullptr, false),
+      record("Cmd+C", "edit.copy", "Copy", kClipboard, kCopyParams, W, copy_command, false),
+      record("Cmd+X", "edit.cut", "Cut", kClipboard, kCopyParams, W, cut_command, false),
       record("Cmd+V", "edit.paste", "Paste", kClipboard,
              "{at?: \"C3\", text?: \"tab-separated text from the system clipboard\", html?: \"the clipboard's HTML "
              "flavour; cells the source recorded as numbers (x:num, sdval) stay numbers\"}",
-             W, nullptr, true),
+             W, paste_command, true),
       record("Ctrl+Cmd+V", "edit.pasteSpecial", "Paste Special\u2026", kClipboard,
              "{what: all|formulas|values|formats|comments|validation|allExceptBorders|columnWidths|"
              "formulasAndNumberFormats|valuesAndNumberFormats, operation?: none|add|subtract|multiply|divide, "
              "skipBlanks?, transpose?, link?}",
              C, nullptr, true),
-      record("Escape", "edit.clearClipboard", "Cancel Copy", kNoMenu, "{}", W, nullptr, false),
-      record(none, "edit.clearAll", "Clear All", kClear, "{range?}", W, nullptr, true),
-      record(none, "edit.clearFormats", "Clear Formats", kClear, "{range?}", W, nullptr, true),
-      record("Delete", "edit.clearContents", "Clear Contents", kClear, "{range?}", W, nullptr, true),
-      record(none, "edit.clearComments", "Clear Comments and Notes", kClear, "{range?}", W, nullptr, true),
-      record(none, "edit.clearHyperlinks", "Clear Hyperlinks", kClear, "{range?}", W, nullptr, true),
+      record("Escape", "edit.clearClipboard", "Cancel Copy", kNoMenu, "{}", W, clear_clipboard_command, false),
+      record(none, "edit.clearAll", "Clear All", kClear, "{range?}", W, clear_all_command, true),
+      record(none, "edit.clearFormats", "Clear Formats", kClear, "{range?}", W, clear_formats_command, true),
+      record("Delete", "edit.clearContents", "Clear Contents", kClear, "{range?}", W, clear_contents_command, true),
+      record(none, "edit.clearComments", "Clear Comments and Notes", kClear, "{range?}", W, clear_comments_command, true),
+      record(none, "edit.clearHyperlinks", "Clear Hyperlinks", kClear, "{range?}", W, clear_hyperlinks_command, true),
       record("Cmd+D", "edit.fillDown", "Fill Down", kFill, "{range?}", W, nullptr, true),
       record("Cmd+R", "edit.fillRight", "Fill Right", kFill, "{range?}", W, nullptr, true),
       record(none, "edit.fillUp", "Fill Up", kFill, "{range?}", W, nullptr, true),
