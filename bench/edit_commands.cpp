@@ -5,7 +5,11 @@
 //  - BM_CopyBlockText: `edit.copy` of the whole block (its text form);
 //  - BM_PasteOutsideText: `edit.paste` of that text as if from another
 //    program, every cell typed through the cell-input parser;
-//  - BM_ClearContents: `edit.clearContents` of the whole block.
+//  - BM_ClearContents: `edit.clearContents` of the whole block;
+//  - BM_FillDownFormulas: `edit.fillDown` of a row of ten formulas over
+//    100,000 rows (a sheet of its own);
+//  - BM_AutoFillSeries: `edit.autoFill` of a two-number trend over 100,000
+//    rows.
 // Reported: peak_rss_mb (the process's peak resident size) and, for the
 // changing commands, undo_us (the undo that follows: one workbook swap and
 // a rebuild of the calculation state).
@@ -118,8 +122,50 @@ void BM_ClearContents(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
 
+uint32_t fill_rows() { return smoke() ? 1000 : 100000; }
+
+void BM_FillDownFormulas(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  engine.new_blank_window();
+  for (uint32_t c = 0; c < 10; ++c) {
+    const std::string col = tavix::column_letters(c);
+    run(engine, "cell.set", {{"cell", col + "1"}, {"input", "=" + col + "2+1"}});
+  }
+  const std::string area = "A1:J" + std::to_string(fill_rows());
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.fillDown", {{"range", area}})) state.SkipWithError("edit.fillDown failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_AutoFillSeries(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  engine.new_blank_window();
+  run(engine, "cell.set", {{"cell", "A1"}, {"input", "1"}});
+  run(engine, "cell.set", {{"cell", "A2"}, {"input", "3"}});
+  const std::string target = "A1:A" + std::to_string(fill_rows());
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.autoFill", {{"source", "A1:A2"}, {"target", target}})) state.SkipWithError("failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
 }  // namespace
 
+BENCHMARK(BM_FillDownFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteOutsideText)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ClearContents)->Unit(benchmark::kMillisecond)->Iterations(3);

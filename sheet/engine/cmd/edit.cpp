@@ -10,6 +10,7 @@
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/edit_clear.h"
 #include "sheet/engine/cmd/edit_select.h"
+#include "sheet/engine/cmd/fill.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/undo.h"
@@ -54,7 +55,8 @@ std::vector<CommandRecord> edit_catalog() {
              "formulas)}",
              W, range_set_values_command, true),
       record("Ctrl+Enter", "range.fill", "Fill Range With Input", kNoMenu,
-             "{range?, input}: enters the same input in every selected cell (relative formulas adjust)", W, nullptr,
+             "{range?, input}: enters the same input in every selected cell (relative formulas adjust)", W,
+             range_fill_command,
              true),
       record(none, "selection.set", "Select", kNoMenu, "{range: \"A1:B2,D4\" | cell, active?: \"A1\", sheet?}", W,
              selection_set_command, false),
@@ -92,14 +94,14 @@ std::vector<CommandRecord> edit_catalog() {
       record("Delete", "edit.clearContents", "Clear Contents", kClear, "{range?}", W, clear_contents_command, true),
       record(none, "edit.clearComments", "Clear Comments and Notes", kClear, "{range?}", W, clear_comments_command, true),
       record(none, "edit.clearHyperlinks", "Clear Hyperlinks", kClear, "{range?}", W, clear_hyperlinks_command, true),
-      record("Cmd+D", "edit.fillDown", "Fill Down", kFill, "{range?}", W, nullptr, true),
-      record("Cmd+R", "edit.fillRight", "Fill Right", kFill, "{range?}", W, nullptr, true),
-      record(none, "edit.fillUp", "Fill Up", kFill, "{range?}", W, nullptr, true),
-      record(none, "edit.fillLeft", "Fill Left", kFill, "{range?}", W, nullptr, true),
+      record("Cmd+D", "edit.fillDown", "Fill Down", kFill, "{range?}", W, fill_down_command, true),
+      record("Cmd+R", "edit.fillRight", "Fill Right", kFill, "{range?}", W, fill_right_command, true),
+      record(none, "edit.fillUp", "Fill Up", kFill, "{range?}", W, fill_up_command, true),
+      record(none, "edit.fillLeft", "Fill Left", kFill, "{range?}", W, fill_left_command, true),
       record(none, "edit.autoFill", "AutoFill", kNoMenu,
              "{source: \"A1:A2\", target: \"A1:A10\", mode?: series|alternate|copy|formats|values}: the fill-handle "
              "drag (alternate = Ctrl+drag: a lone number counts up, any other series copies)",
-             W, nullptr, true),
+             W, autofill_command, true),
       record(none, "edit.fillSeries", "Series\u2026", kFill,
              "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, dateUnit?: "
              "day|weekday|month|year}",

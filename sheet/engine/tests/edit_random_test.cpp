@@ -39,7 +39,11 @@ protected:
   }
   JsonValue random_command(std::mt19937& rng, std::string& id) {
     static const char* const kInputs[] = {"1", "-2.5", "abc", "=A1+1", "=SUM(A1:B3)", "", "=1/0", "TRUE", "10%"};
-    switch (rng() % 12) {
+    switch (rng() % 16) {
+      case 12: id = "edit.fillDown"; return {{"range", range(rng)}};
+      case 13: id = "edit.fillLeft"; return {{"range", range(rng)}};
+      case 14: id = "edit.autoFill"; return {{"source", range(rng)}, {"target", range(rng)}, {"mode", rng() % 2 ? "series" : "alternate"}};
+      case 15: id = "range.fill"; return {{"range", range(rng)}, {"input", kInputs[rng() % std::size(kInputs)]}};
       case 0:
       case 1: id = "cell.set"; return {{"cell", cell(rng)}, {"input", kInputs[rng() % std::size(kInputs)]}};
       case 2: id = "edit.clearAll"; return {{"range", range(rng)}};
