@@ -8,6 +8,8 @@
 //  - BM_ClearContents: `edit.clearContents` of the whole block;
 //  - BM_FillDownFormulas: `edit.fillDown` of a row of ten formulas over
 //    100,000 rows (a sheet of its own);
+//  - BM_FindAll / BM_ReplaceAll: `edit.find` with `all` and `edit.replace`
+//    over the block (every cell holding "7" somewhere matches);
 //  - BM_AutoFillSeries: `edit.autoFill` of a two-number trend over 100,000
 //    rows.
 // Reported: peak_rss_mb (the process's peak resident size) and, for the
@@ -122,6 +124,29 @@ void BM_ClearContents(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
 
+void BM_FindAll(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  for (auto _ : state) {
+    if (!run(engine, "edit.find", {{"what", "7"}, {"all", true}})) state.SkipWithError("edit.find failed");
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_ReplaceAll(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.replace", {{"what", "77"}, {"with", "78"}})) state.SkipWithError("edit.replace failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
 uint32_t fill_rows() { return smoke() ? 1000 : 100000; }
 
 void BM_FillDownFormulas(benchmark::State& state) {
@@ -164,6 +189,8 @@ void BM_AutoFillSeries(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillDownFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "sheet/engine/cell_entry.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/edit_clear.h"
+#include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/fill.h"
 #include "sheet/engine/command.h"
@@ -110,9 +111,9 @@ std::vector<CommandRecord> edit_catalog() {
       record("Cmd+F", "edit.find", "Find\u2026", kFindSelect,
              "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: "
              "sheet|workbook}",
-             W, nullptr, false),
+             W, find_command, false),
       record("Ctrl+H", "edit.replace", "Replace\u2026", kFindSelect,
-             "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}", W, nullptr, true),
+             "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}", W, replace_command, true),
       record(none, "edit.formatPainter", "Format Painter", kClipboard,
              "{sticky?: bool} \u2014 first call picks up the selection's formats; with {apply: \"C3:D4\"} pastes them",
              W, nullptr, true),

@@ -39,7 +39,9 @@ protected:
   }
   JsonValue random_command(std::mt19937& rng, std::string& id) {
     static const char* const kInputs[] = {"1", "-2.5", "abc", "=A1+1", "=SUM(A1:B3)", "", "=1/0", "TRUE", "10%"};
-    switch (rng() % 16) {
+    switch (rng() % 18) {
+      case 16: id = "edit.replace"; return {{"what", rng() % 2 ? "1" : "a*"}, {"with", kInputs[rng() % std::size(kInputs)]}, {"wholeCell", rng() % 2 == 0}};
+      case 17: id = "edit.find"; return {{"what", "1"}, {"all", rng() % 2 == 0}};
       case 12: id = "edit.fillDown"; return {{"range", range(rng)}};
       case 13: id = "edit.fillLeft"; return {{"range", range(rng)}};
       case 14: id = "edit.autoFill"; return {{"source", range(rng)}, {"target", range(rng)}, {"mode", rng() % 2 ? "series" : "alternate"}};
