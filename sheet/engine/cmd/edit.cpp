@@ -106,7 +106,7 @@ std::vector<CommandRecord> edit_catalog() {
       record(none, "edit.fillSeries", "Series\u2026", kFill,
              "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, dateUnit?: "
              "day|weekday|month|year}",
-             W, nullptr, true),
+             W, fill_series_command, true),
       record("Ctrl+E", "edit.flashFill", "Flash Fill", kFill, "{range?}", W, nullptr, true),
       record("Cmd+F", "edit.find", "Find\u2026", kFindSelect,
              "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: "

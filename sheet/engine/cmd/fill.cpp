@@ -413,6 +413,92 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
   return {};
 }
 
+std::expected<void, std::string> fill_series_range(EditSession& session, std::size_t sheet_index, RangeRef range,
+                                                   bool by_rows, std::string_view type, double step,
+                                                   std::optional<double> stop, std::string_view date_unit) {
+  const Sheet* sheet = session.workbook.sheet(sheet_index);
+  if (sheet == nullptr) return {};
+  const uint64_t length = by_rows ? range.cols() : range.rows();
+  if (length == 1) return {};
+  const DateSystem system = session.workbook.date_system;
+  const bool d1904 = system == DateSystem::D1904;
+  const bool growth = type == "growth";
+  const bool date = type == "date";
+  std::vector<FillWrite> writes;
+  const uint32_t lane_first = by_rows ? range.start.row : range.start.col;
+  const uint32_t lane_last = by_rows ? range.end.row : range.end.col;
+  for (uint32_t lane = lane_first;; ++lane) {
+    const CellRef first = by_rows ? CellRef{lane, range.start.col} : CellRef{range.start.row, lane};
+    const Value start_value = sheet->value_at(first.row, first.col);
+    if (start_value.is_number()) {
+      const StyleId style = sheet->style_id_at(first.row, first.col);
+      const double start = start_value.as_number();
+      double prev = start;
+      for (uint64_t j = 1; j < length; ++j) {
+        double v = prev + step;
+        if (growth) {
+          v = prev * step;
+        } else if (date && (date_unit == "year" || date_unit == "month")) {
+          const int64_t k = date_unit == "year" ? int64_t(j) * 12 : int64_t(j);
+          const int64_t w = std::isnan(step) ? 0
+                            : step >= 9.2233720368547758e18 ? INT64_MAX
+                            : step <= -9.2233720368547758e18 ? INT64_MIN
+                                                            : int64_t(step);
+          int64_t months = 0;
+          if (serial_to_datetime(d1904, prev)) {
+            v = __builtin_mul_overflow(k, w, &months) ? prev : add_months(system, months, start).value_or(prev);
+          }
+        } else if (date && date_unit == "weekday") {
+          if (auto day = serial_to_datetime(d1904, prev)) {
+            const double n = std::trunc(std::fabs(step));
+            v = prev;
+            const double dir = step < 0 ? -1 : 1;
+            for (double counted = 0; counted < n;) {
+              v += dir;
+              day = serial_to_datetime(d1904, v);
+              if (!day) return std::unexpected(std::string("The weekday series runs past the supported date range."));
+              if (day->weekday >= 1 && day->weekday <= 5) ++counted;
+            }
+          }
+        }
+        if (stop && ((v >= prev && v > *stop) || (v < prev && v < *stop))) break;
+        const CellRef at = by_rows ? CellRef{lane, uint32_t(range.start.col + j)} : CellRef{uint32_t(range.start.row + j), lane};
+        writes.push_back(FillWrite{at.row, at.col, false, Cell::from_value(rounded_number(v), style)});
+        prev = v;
+      }
+    }
+    if (lane == lane_last) break;
+  }
+  Sheet* out = session.sheet_mut(sheet_index);
+  if (out == nullptr) return std::unexpected(std::string("no such sheet"));
+  for (FillWrite& w : writes) {
+    out->set_cell(w.row, w.col, std::move(w.cell));
+    session.mark_changed(sheet_index, w.row, w.col);
+  }
+  return {};
+}
+
+CommandResult fill_series_command(EngineState& state, const JsonValue& params) {
+  auto sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  auto ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  const RangeRef range = ranges->empty() ? RangeRef::single({}) : ranges->front();
+  const std::optional<std::string_view> direction = param_str(params, "direction");
+  const bool by_rows = direction ? *direction == "rows" : range.rows() < range.cols();
+  const std::string type(param_str(params, "type").value_or("linear"));
+  const double step = param_number(params, "step").value_or(1);
+  const std::optional<double> stop = param_number(params, "stop");
+  const std::string unit(param_str(params, "dateUnit").value_or("day"));
+  auto body = [&](EditSession& s) -> CommandResult {
+    if (auto done = fill_series_range(s, *sheet_index, range, by_rows, type, step, stop, unit); !done) {
+      return std::unexpected(std::move(done.error()));
+    }
+    return JsonValue();
+  };
+  return run_edit(state, body);
+}
+
 CommandResult autofill_command(EngineState& state, const JsonValue& params) {
   auto sheet_index = param_sheet_range(state, params);
   if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));

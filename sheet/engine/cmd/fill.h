@@ -104,11 +104,19 @@ std::optional<Value> continue_series(const FillSeries& series, int64_t m, bool f
 std::expected<void, std::string> autofill_range(EditSession& session, std::size_t sheet, RangeRef source,
                                                 RangeRef target, FillMode mode);
 
+// The Series command's engine: each lane (row or column) of the range that
+// starts with a number continues by `step` ("linear", "growth" or "date"
+// with unit "day", "weekday", "month" or "year"), up to `stop` when given.
+std::expected<void, std::string> fill_series_range(EditSession& session, std::size_t sheet, RangeRef range,
+                                                   bool by_rows, std::string_view type, double step,
+                                                   std::optional<double> stop, std::string_view date_unit);
+
 CommandResult autofill_command(EngineState& state, const JsonValue& params);
 CommandResult fill_down_command(EngineState& state, const JsonValue& params);
 CommandResult fill_right_command(EngineState& state, const JsonValue& params);
 CommandResult fill_up_command(EngineState& state, const JsonValue& params);
 CommandResult fill_left_command(EngineState& state, const JsonValue& params);
+CommandResult fill_series_command(EngineState& state, const JsonValue& params);
 CommandResult range_fill_command(EngineState& state, const JsonValue& params);
 
 }  // namespace tavix

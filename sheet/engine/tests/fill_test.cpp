@@ -279,3 +279,75 @@ TEST(FillSeriesTest, LinearResultsAreRoundedAndNeverNonFinite) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+class SeriesTest : public EditFixture {
+protected:
+  std::vector<std::string> texts(std::string_view range) {
+    std::vector<std::string> out;
+    const RangeRef r = *parse_range_ref(range);
+    for (uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      for (uint32_t col = r.start.col; col <= r.end.col; ++col) {
+        out.push_back(cell_display_text(*window().workbook, sheet(), row, col));
+      }
+    }
+    return out;
+  }
+  using V = std::vector<std::string>;
+};
+
+TEST_F(SeriesTest, LinearGrowthAndStop) {
+  type("A1", "2");
+  run("edit.fillSeries", {{"range", "A1:A5"}, {"step", 3}});
+  EXPECT_EQ(texts("A2:A5"), (V{"5", "8", "11", "14"}));
+  type("A4", "x");
+  type("A5", "y");
+  run("edit.fillSeries", {{"range", "A1:A5"}, {"step", 3}, {"stop", 10}});
+  EXPECT_EQ(texts("A2:A5"), (V{"5", "8", "x", "y"}));
+  type("B1", "3");
+  run("edit.fillSeries", {{"range", "B1:B4"}, {"type", "growth"}, {"step", 2}});
+  EXPECT_EQ(texts("B2:B4"), (V{"6", "12", "24"}));
+  type("C1", "5");
+  run("edit.fillSeries", {{"range", "C1:C8"}, {"type", "autofill"}, {"step", -1}, {"stop", 0}});
+  EXPECT_EQ(texts("C2:C8"), (V{"4", "3", "2", "1", "0", "", ""}));
+  // One row, several columns: along the row; a lane starting with text is left.
+  type("E2", "1");
+  type("E3", "t");
+  run("edit.fillSeries", {{"range", "E2:H2"}});
+  EXPECT_EQ(texts("E2:H2"), (V{"1", "2", "3", "4"}));
+  run("edit.fillSeries", {{"range", "E3:G4"}, {"direction", "rows"}});
+  EXPECT_EQ(texts("E3:G3"), (V{"t", "", ""}));
+}
+
+TEST_F(SeriesTest, DateUnits) {
+  StyleTable& styles = window().workbook_mut().styles.mut();
+  const StyleId date = style_with_number_format(styles, kDefaultStyleId, "yyyy-mm-dd");
+  auto serial = [](int y, int m, int d) { return *date_to_serial(false, y, m, d); };
+  Sheet& s = sheet_mut();
+  s.set_cell(0, 0, Cell::from_value(Value::number(serial(2024, 1, 31)), date));
+  s.set_cell(0, 1, Cell::from_value(Value::number(serial(2024, 5, 3)), date));  // a Friday
+  s.set_cell(0, 2, Cell::from_value(Value::number(serial(2024, 5, 6)), date));  // a Monday
+  run("edit.fillSeries", {{"range", "A1:A3"}, {"type", "date"}, {"dateUnit", "month"}});
+  EXPECT_EQ(texts("A2:A3"), (V{"2024-02-29", "2024-03-31"}));
+  run("edit.fillSeries", {{"range", "B1:B4"}, {"type", "date"}, {"dateUnit", "weekday"}});
+  EXPECT_EQ(texts("B2:B4"), (V{"2024-05-06", "2024-05-07", "2024-05-08"}));
+  run("edit.fillSeries", {{"range", "B1:B3"}, {"type", "date"}, {"dateUnit", "weekday"}, {"step", 0.5}});
+  EXPECT_EQ(texts("B2:B3"), (V{"2024-05-03", "2024-05-03"}));
+  run("edit.fillSeries", {{"range", "C1:C2"}, {"type", "date"}, {"dateUnit", "weekday"}, {"step", -2}});
+  EXPECT_EQ(texts("C2"), (V{"2024-05-02"}));
+  run("edit.fillSeries", {{"range", "A1:A2"}, {"type", "date"}, {"dateUnit", "year"}});
+  EXPECT_EQ(texts("A2"), (V{"2025-01-31"}));
+
+  const WorkbookRef before = window().workbook;
+  sheet_mut().set_cell(0, 4, Cell::from_value(Value::number(2958465), date));  // 9999-12-31
+  const WorkbookRef with_last = window().workbook;
+  EXPECT_EQ(error_of("edit.fillSeries", {{"range", "E1:E3"}, {"type", "date"}, {"dateUnit", "weekday"}}),
+            "The weekday series runs past the supported date range.");
+  EXPECT_EQ(window().workbook, with_last);
+  (void)before;
+}
+
+}  // namespace
+}  // namespace tavix
