@@ -31,7 +31,8 @@ StyleId style_with_general_format(StyleTable& styles, StyleId id) {
   return style_with_number_format(styles, id, "General");
 }
 
-bool selection_has_checked_checkbox(std::span<const RangeRef> ranges, const Workbook& workbook, std::size_t sheet_index) {
+bool selection_has_checked_checkbox(std::span<const RangeRef> ranges, const Workbook& workbook,
+                                    std::size_t sheet_index) {
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return false;
   const std::optional<RangeRef> used = sheet->used_range();

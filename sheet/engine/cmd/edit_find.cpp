@@ -141,8 +141,7 @@ std::string replace_text_caseless(std::string_view text, std::string_view what, 
   auto piece = [&](std::size_t a, std::size_t b) {
     if (is_boundary(text, a) && is_boundary(text, b)) out.append(text.substr(a, b - a));
   };
-  for (std::size_t at = lower_text.find(lower_what); at != std::string::npos;
-       at = lower_text.find(lower_what, from)) {
+  for (std::size_t at = lower_text.find(lower_what); at != std::string::npos; at = lower_text.find(lower_what, from)) {
     found = true;
     piece(from, at);
     out.append(with);
@@ -188,9 +187,8 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
       }
     }
     if (by_columns) {
-      std::sort(matches.begin() + std::ptrdiff_t(sheet_start), matches.end(), [](const FindMatch& a, const FindMatch& b) {
-        return a.col != b.col ? a.col < b.col : a.row < b.row;
-      });
+      std::sort(matches.begin() + std::ptrdiff_t(sheet_start), matches.end(),
+                [](const FindMatch& a, const FindMatch& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
     }
   }
   if (matches.empty()) return command_message("We couldn't find what you were looking for: " + wanted);
@@ -200,7 +198,8 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   if (all) {
     JsonValue results = JsonValue::array();
     for (const FindMatch& m : matches) {
-      results.push_back({{"sheet", book.sheet(m.sheet)->name}, {"cell", CellRef{m.row, m.col}.to_a1()}, {"value", m.text}});
+      results.push_back(
+          {{"sheet", book.sheet(m.sheet)->name}, {"cell", CellRef{m.row, m.col}.to_a1()}, {"value", m.text}});
     }
     out["results"] = std::move(results);
     return out;

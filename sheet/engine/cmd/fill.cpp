@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -24,9 +24,9 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
                                                     "Thursday", "Friday", "Saturday"};
-constexpr std::array<std::string_view, 12> kMonthNames{"January", "February", "March",     "April",
-                                                       "May",     "June",     "July",      "August",
-                                                       "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 12> kMonthNames{"January",   "February", "March",    "April",
+                                                       "May",       "June",     "July",     "August",
+                                                       "September", "October",  "November", "December"};
 // Beyond this many digits a zero-padded number is not written: the source
 // text is copied instead.
 constexpr uint64_t kMaxPaddedWidth = 1024;
@@ -38,9 +38,8 @@ bool is_ascii_lower(char c) noexcept { return c >= 'a' && c <= 'z'; }
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 bool ascii_iequal(std::string_view a, std::string_view b) noexcept {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_lower(x) == ascii_lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 std::string ascii_lowered(std::string_view s) {
@@ -228,7 +227,8 @@ FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
     if (c.cell && c.cell->formula) return FillNone{};
   }
   const std::size_t n = cells.size();
-  const bool all_numbers = std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return value_of(c).is_number(); });
+  const bool all_numbers =
+      std::all_of(cells.begin(), cells.end(), [&](const auto& c) { return value_of(c).is_number(); });
   if (all_numbers) {
     const bool date = is_date_format(first_format);
     if (n == 1) {
@@ -275,11 +275,16 @@ FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
     }
     if (indices.size() != n) continue;
     const std::string_view first = texts[0];
-    const bool has_letter = std::any_of(first.begin(), first.end(), [](char c) { return is_ascii_upper(c) || is_ascii_lower(c); });
+    const bool has_letter =
+        std::any_of(first.begin(), first.end(), [](char c) { return is_ascii_upper(c) || is_ascii_lower(c); });
     const bool has_lower = std::any_of(first.begin(), first.end(), is_ascii_lower);
     const bool has_upper = std::any_of(first.begin(), first.end(), is_ascii_upper);
-    return FillNameList{std::move(list), indices[n - 1], indices[0], n > 1 ? indices[1] - indices[0] : 1,
-                        has_letter && !has_lower && first.size() > 1, !has_upper};
+    return FillNameList{std::move(list),
+                        indices[n - 1],
+                        indices[0],
+                        n > 1 ? indices[1] - indices[0] : 1,
+                        has_letter && !has_lower && first.size() > 1,
+                        !has_upper};
   }
   std::vector<TextNumberParts> parts;
   for (std::string_view t : texts) {
@@ -440,10 +445,10 @@ std::expected<void, std::string> fill_series_range(EditSession& session, std::si
           v = prev * step;
         } else if (date && (date_unit == "year" || date_unit == "month")) {
           const int64_t k = date_unit == "year" ? int64_t(j) * 12 : int64_t(j);
-          const int64_t w = std::isnan(step) ? 0
-                            : step >= 9.2233720368547758e18 ? INT64_MAX
+          const int64_t w = std::isnan(step)                 ? 0
+                            : step >= 9.2233720368547758e18  ? INT64_MAX
                             : step <= -9.2233720368547758e18 ? INT64_MIN
-                                                            : int64_t(step);
+                                                             : int64_t(step);
           int64_t months = 0;
           if (serial_to_datetime(d1904, prev)) {
             v = __builtin_mul_overflow(k, w, &months) ? prev : add_months(system, months, start).value_or(prev);
@@ -462,7 +467,8 @@ std::expected<void, std::string> fill_series_range(EditSession& session, std::si
           }
         }
         if (stop && ((v >= prev && v > *stop) || (v < prev && v < *stop))) break;
-        const CellRef at = by_rows ? CellRef{lane, uint32_t(range.start.col + j)} : CellRef{uint32_t(range.start.row + j), lane};
+        const CellRef at =
+            by_rows ? CellRef{lane, uint32_t(range.start.col + j)} : CellRef{uint32_t(range.start.row + j), lane};
         writes.push_back(FillWrite{at.row, at.col, false, Cell::from_value(rounded_number(v), style)});
         prev = v;
       }
@@ -569,10 +575,18 @@ CommandResult fill_direction(EngineState& state, const JsonValue& params, int dr
 
 }  // namespace
 
-CommandResult fill_down_command(EngineState& state, const JsonValue& params) { return fill_direction(state, params, 1, 0); }
-CommandResult fill_right_command(EngineState& state, const JsonValue& params) { return fill_direction(state, params, 0, 1); }
-CommandResult fill_up_command(EngineState& state, const JsonValue& params) { return fill_direction(state, params, -1, 0); }
-CommandResult fill_left_command(EngineState& state, const JsonValue& params) { return fill_direction(state, params, 0, -1); }
+CommandResult fill_down_command(EngineState& state, const JsonValue& params) {
+  return fill_direction(state, params, 1, 0);
+}
+CommandResult fill_right_command(EngineState& state, const JsonValue& params) {
+  return fill_direction(state, params, 0, 1);
+}
+CommandResult fill_up_command(EngineState& state, const JsonValue& params) {
+  return fill_direction(state, params, -1, 0);
+}
+CommandResult fill_left_command(EngineState& state, const JsonValue& params) {
+  return fill_direction(state, params, 0, -1);
+}
 
 CommandResult range_fill_command(EngineState& state, const JsonValue& params) {
   auto sheet_index = param_sheet_range(state, params);

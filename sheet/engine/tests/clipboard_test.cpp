@@ -4,6 +4,7 @@
 
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/query_tsv.h"
+#include "sheet/engine/params.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -169,11 +170,41 @@ TEST_F(ClipboardTest, PasteOfTheCopiedTextComesFromTheEngineClipboard) {
   // The engine's own paste goes through Paste Special, whatever it answers;
   // an inner line break that differs makes it outside text.
   CommandResult own = execute_command(state, "edit.paste", {{"text", copied["text"].get<std::string>() + "\r\n"}});
-  if (own) EXPECT_EQ(input("A1"), "=1+1");
+  if (own) {
+    EXPECT_EQ(input("A1"), "=1+1");
+  }
   run("edit.paste", {{"text", "2\r\n3"}, {"at", "A1"}});
   EXPECT_EQ(input("A1"), "2");
   EXPECT_EQ(input("A2"), "3");
   EXPECT_EQ(state.clipboard->text, "2\n");  // the clipboard is not touched by a paste
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Every landed command of the family needs an open workbook, and the
+// reasons of the four availability checks are exact.
+TEST(EditCatalogue, EveryCommandNeedsAWorkbookAndTheReasonsAreExact) {
+  EngineState state;
+  for (const CommandRecord& r : edit_catalog()) {
+    SCOPED_TRACE(r.id);
+    EXPECT_TRUE(r.recordable);
+    ASSERT_NE(r.available, nullptr);
+    EXPECT_EQ(r.available(state), std::optional<std::string>("no workbook open"));
+  }
+  state.new_blank_window();
+  EXPECT_EQ(clipboard_available(state), std::optional<std::string>("the clipboard is empty"));
+  ASSERT_TRUE(execute_command(state, "edit.copy", {{"range", "A1"}}));
+  EXPECT_EQ(clipboard_available(state), std::nullopt);
+  ASSERT_TRUE(execute_command(state, "edit.clearClipboard", JsonValue::object()));
+  EXPECT_EQ(clipboard_available(state), std::optional<std::string>("the clipboard is empty"));
+  EXPECT_EQ(find_command("edit.paste")->available(state), std::nullopt);
+  const CommandRecord* cut = find_command("edit.cut");
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->params, find_command("edit.copy")->params);
 }
 
 }  // namespace

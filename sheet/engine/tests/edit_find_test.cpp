@@ -2,10 +2,11 @@
 // escape), searched texts (formulas, values, hidden formulas, formats),
 // next-match order and wrap-around, list mode, and replacement through the
 // cell-input parser as one undoable edit.
+#include "sheet/engine/cmd/edit_find.h"
+
 #include <gtest/gtest.h>
 
 #include "sheet/engine/cell_entry.h"
-#include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -13,7 +14,7 @@ namespace tavix {
 namespace {
 
 class FindTest : public EditFixture {
-protected:
+ protected:
   void put_text(std::string_view a1, std::string_view text, StyleId style = kDefaultStyleId) {
     auto c = parse_cell_ref(a1);
     sheet_mut().set_cell(c->row, c->col, Cell::from_value(Value::text_from_str(text), style));
@@ -27,12 +28,23 @@ TEST(CellTextMatches, CaseWholeCellAndWildcards) {
     bool match_case, whole_cell, expected;
   };
   const Case cases[] = {
-      {"Banana", "a", false, false, true},    {"Banana", "a", false, true, false},  {"A", "a", false, true, true},
-      {"Banana", "A", true, false, false},    {"xabcx", "A?C", false, false, true}, {"abc", "A?C", false, true, true},
-      {"abcd", "A?C", false, true, false},    {"a*b", "~*", false, false, true},    {"ab", "~*", false, false, false},
-      {"x50~y", "50~", false, false, true},   {"abc", "a*~", false, true, true},    {"xa*", "a*~", false, false, true},
-      {"xab", "a*~", false, false, false},    {"", "*", false, false, true},        {"ÄBC", "äbc", false, true, true},
-      {"ÄBC", "äbc", true, true, false},      {"straße", "STRASSE", false, false, false},
+      {"Banana", "a", false, false, true},
+      {"Banana", "a", false, true, false},
+      {"A", "a", false, true, true},
+      {"Banana", "A", true, false, false},
+      {"xabcx", "A?C", false, false, true},
+      {"abc", "A?C", false, true, true},
+      {"abcd", "A?C", false, true, false},
+      {"a*b", "~*", false, false, true},
+      {"ab", "~*", false, false, false},
+      {"x50~y", "50~", false, false, true},
+      {"abc", "a*~", false, true, true},
+      {"xa*", "a*~", false, false, true},
+      {"xab", "a*~", false, false, false},
+      {"", "*", false, false, true},
+      {"ÄBC", "äbc", false, true, true},
+      {"ÄBC", "äbc", true, true, false},
+      {"straße", "STRASSE", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.what));
@@ -87,7 +99,8 @@ TEST_F(FindTest, NextMatchOrderAndWrapAround) {
   window().workbook_mut().sheets.push_back(Shared<Sheet>::make("Two"));
   sheet_mut(1).set_cell(0, 0, Cell::from_value(Value::text_from_str("hit")));
   run("selection.set", {{"range", "Two!Z99"}});
-  EXPECT_EQ(find({{"what", "hit"}, {"within", "workbook"}}), (JsonValue{{"cell", "C2"}, {"sheet", 0}, {"value", "hit"}, {"count", 3}}));
+  EXPECT_EQ(find({{"what", "hit"}, {"within", "workbook"}}),
+            (JsonValue{{"cell", "C2"}, {"sheet", 0}, {"value", "hit"}, {"count", 3}}));
   EXPECT_EQ(window().workbook->active_sheet, 0u);
 
   select("A1");

@@ -13,7 +13,7 @@ namespace tavix {
 namespace {
 
 class EditRandomTest : public EditFixture {
-protected:
+ protected:
   // Everything the commands may change, as text: cells (position, edit
   // text, style), notes, links, merges, the selection and the clipboard.
   std::string dump() {
@@ -30,9 +30,7 @@ protected:
     return out;
   }
 
-  std::string cell(std::mt19937& rng) {
-    return CellRef{uint32_t(rng() % 6), uint32_t(rng() % 5)}.to_a1();
-  }
+  std::string cell(std::mt19937& rng) { return CellRef{uint32_t(rng() % 6), uint32_t(rng() % 5)}.to_a1(); }
   std::string range(std::mt19937& rng) {
     const std::string a = cell(rng);
     return rng() % 4 == 0 ? a : a + ":" + cell(rng);
@@ -40,11 +38,17 @@ protected:
   JsonValue random_command(std::mt19937& rng, std::string& id) {
     static const char* const kInputs[] = {"1", "-2.5", "abc", "=A1+1", "=SUM(A1:B3)", "", "=1/0", "TRUE", "10%"};
     switch (rng() % 18) {
-      case 16: id = "edit.replace"; return {{"what", rng() % 2 ? "1" : "a*"}, {"with", kInputs[rng() % std::size(kInputs)]}, {"wholeCell", rng() % 2 == 0}};
+      case 16:
+        id = "edit.replace";
+        return {{"what", rng() % 2 ? "1" : "a*"},
+                {"with", kInputs[rng() % std::size(kInputs)]},
+                {"wholeCell", rng() % 2 == 0}};
       case 17: id = "edit.find"; return {{"what", "1"}, {"all", rng() % 2 == 0}};
       case 12: id = "edit.fillDown"; return {{"range", range(rng)}};
       case 13: id = "edit.fillLeft"; return {{"range", range(rng)}};
-      case 14: id = "edit.autoFill"; return {{"source", range(rng)}, {"target", range(rng)}, {"mode", rng() % 2 ? "series" : "alternate"}};
+      case 14:
+        id = "edit.autoFill";
+        return {{"source", range(rng)}, {"target", range(rng)}, {"mode", rng() % 2 ? "series" : "alternate"}};
       case 15: id = "range.fill"; return {{"range", range(rng)}, {"input", kInputs[rng() % std::size(kInputs)]}};
       case 0:
       case 1: id = "cell.set"; return {{"cell", cell(rng)}, {"input", kInputs[rng() % std::size(kInputs)]}};
@@ -56,7 +60,9 @@ protected:
       case 7: id = "edit.paste"; return {{"text", "1\t=A1*2\n\"x\ty\"\t"}, {"at", cell(rng)}};
       case 8: id = "edit.copy"; return {{"range", range(rng)}};
       case 9: id = "selection.set"; return {{"range", range(rng)}};
-      case 10: id = "selection.move"; return {{"dr", int(rng() % 3) - 1}, {"dc", int(rng() % 3) - 1}, {"jump", rng() % 2 == 0}};
+      case 10:
+        id = "selection.move";
+        return {{"dr", int(rng() % 3) - 1}, {"dc", int(rng() % 3) - 1}, {"jump", rng() % 2 == 0}};
       default: id = "edit.selectAll"; return JsonValue::object();
     }
   }
@@ -76,8 +82,8 @@ TEST_F(EditRandomTest, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
       // commands to find (outside the history, as a file read would).
       if (rng() % 10 == 0) {
         StyleTable& styles = window().workbook_mut().styles.mut();
-        const StyleId style = rng() % 2 == 0 ? style_with_bold(styles, kDefaultStyleId)
-                                             : checkbox_style(styles, kDefaultStyleId);
+        const StyleId style =
+            rng() % 2 == 0 ? style_with_bold(styles, kDefaultStyleId) : checkbox_style(styles, kDefaultStyleId);
         Sheet& s = sheet_mut();
         const CellRef c{uint32_t(rng() % 6), uint32_t(rng() % 5)};
         s.comments[c] = Comment{};

@@ -1,11 +1,12 @@
 // Fill commands, range.fill and AutoFill: series detection and continuation
 // (trends, months, names, numbered texts, ordinals, quarters), copy cycles,
 // modes, directions, limits.
+#include "sheet/engine/cmd/fill.h"
+
 #include <gtest/gtest.h>
 
 #include "sheet/core/input.h"
 #include "sheet/engine/cell_entry.h"
-#include "sheet/engine/cmd/fill.h"
 #include "sheet/engine/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -13,7 +14,7 @@ namespace tavix {
 namespace {
 
 class FillTest : public EditFixture {
-protected:
+ protected:
   void autofill(std::string_view source, std::string_view target, std::string_view mode = "series") {
     run("edit.autoFill", {{"source", source}, {"target", target}, {"mode", mode}});
   }
@@ -75,8 +76,10 @@ TEST_F(FillTest, WholeColumnsFillTheUsedArea) {
   state.close_window(0);
   state.new_blank_window();
   EXPECT_EQ(run("edit.fillDown", {{"range", "A:B"}}), JsonValue());
-  EXPECT_EQ(error_of("edit.fillDown", {{"range", "A1:E1000001"}}), "invalid parameters for `edit.fill`: range too large");
-  EXPECT_EQ(error_of("edit.fillLeft", {{"range", "A1:E1000001"}}), "invalid parameters for `edit.fill`: range too large");
+  EXPECT_EQ(error_of("edit.fillDown", {{"range", "A1:E1000001"}}),
+            "invalid parameters for `edit.fill`: range too large");
+  EXPECT_EQ(error_of("edit.fillLeft", {{"range", "A1:E1000001"}}),
+            "invalid parameters for `edit.fill`: range too large");
 }
 
 TEST_F(FillTest, RangeFillMovesTheFormulaForEachCell) {
@@ -160,8 +163,8 @@ TEST_F(FillTest, NamesAndNumberedTexts) {
       {{"mon"}, {"Tue", "Wed"}},  // entries keep their capital
       {{"Item 9"}, {"Item 10", "Item 11"}},
       {{"Item 007"}, {"Item 008", "Item 009"}},
-      {{"1st"}, {"2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th", "13th", "14th",
-                 "15th", "16th", "17th", "18th", "19th", "20th", "21st"}},
+      {{"1st"}, {"2nd",  "3rd",  "4th",  "5th",  "6th",  "7th",  "8th",  "9th",  "10th", "11th",
+                 "12th", "13th", "14th", "15th", "16th", "17th", "18th", "19th", "20th", "21st"}},
       {{"1ST"}, {"2ND"}},
       {{"1stx"}, {"2stx"}},  // a letter after the ending: no ordinal
       {{"Qtr3"}, {"Qtr4", "Qtr1", "Qtr2"}},
@@ -255,8 +258,11 @@ TEST(FillSeriesTest, SplitTextNumber) {
     uint64_t width;
   };
   const Case cases[] = {
-      {"Item 007", 7, "Item ", "", 3}, {"10", 10, "", "", 1}, {"a1b22c", 22, "a1b", "c", 1},
-      {"none", std::nullopt, "", "", 0}, {"x99999999999999999999", std::nullopt, "", "", 0},
+      {"Item 007", 7, "Item ", "", 3},
+      {"10", 10, "", "", 1},
+      {"a1b22c", 22, "a1b", "c", 1},
+      {"none", std::nullopt, "", "", 0},
+      {"x99999999999999999999", std::nullopt, "", "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -284,7 +290,7 @@ namespace tavix {
 namespace {
 
 class SeriesTest : public EditFixture {
-protected:
+ protected:
   std::vector<std::string> texts(std::string_view range) {
     std::vector<std::string> out;
     const RangeRef r = *parse_range_ref(range);
