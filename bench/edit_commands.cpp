@@ -1,0 +1,199 @@
+// The editing family on a large sheet: 1,000 x 1,000 cells, one column in
+// ten formulas (100,000 of them), the rest numbers. Each benchmark runs one
+// command through `execute_command`, so the figures include the edit
+// session, the commit with its recalculation and the undo step:
+//  - BM_CopyBlockText: `edit.copy` of the whole block (its text form);
+//  - BM_PasteOutsideText: `edit.paste` of that text as if from another
+//    program, every cell typed through the cell-input parser;
+//  - BM_ClearContents: `edit.clearContents` of the whole block;
+//  - BM_FillDownFormulas: `edit.fillDown` of a row of ten formulas over
+//    100,000 rows (a sheet of its own);
+//  - BM_FindAll / BM_ReplaceAll: `edit.find` with `all` and `edit.replace`
+//    over the block (every cell holding "7" somewhere matches);
+//  - BM_AutoFillSeries: `edit.autoFill` of a two-number trend over 100,000
+//    rows.
+// Reported: peak_rss_mb (the process's peak resident size) and, for the
+// changing commands, undo_us (the undo that follows: one workbook swap and
+// a rebuild of the calculation state).
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the block to 100 x 100 so CTest runs it once.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "sheet/calc/graph_build.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/formula/language.h"
+
+namespace {
+
+using tavix::Cell;
+using tavix::EngineState;
+using tavix::JsonValue;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+uint32_t side() { return smoke() ? 100 : 1000; }
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+std::string block_a1() { return "A1:" + tavix::CellRef{side() - 1, side() - 1}.to_a1(); }
+
+void build_sheet(EngineState& engine) {
+  tavix::install_default_formula_language();
+  engine.new_blank_window();
+  tavix::WorkbookWindow& w = *engine.active_window();
+  tavix::Sheet& sheet = *w.workbook_mut().sheet_mut(0);
+  const uint32_t n = side();
+  for (uint32_t r = 0; r < n; ++r) {
+    for (uint32_t c = 0; c < n; ++c) {
+      if (c % 10 == 9) {
+        // Reads the number to its left.
+        sheet.cells.put(r, c, Cell::from_formula(
+                                  tavix::Formula::from_text(tavix::CellRef{r, c - 1}.to_a1() + "*2")));
+      } else {
+        sheet.cells.put(r, c, Cell::from_value(tavix::Value::number(r * 1000.0 + c)));
+      }
+    }
+  }
+  w.saved_workbook = w.workbook;
+  tavix::build_dependencies(w.calc, *w.workbook);
+}
+
+bool run(EngineState& engine, std::string_view id, JsonValue params) {
+  return tavix::execute_command(engine, id, std::move(params)).has_value();
+}
+
+double undo_micros(EngineState& engine) {
+  const auto start = std::chrono::steady_clock::now();
+  run(engine, "edit.undo", JsonValue::object());
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_CopyBlockText(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  JsonValue params = {{"range", block_a1()}};
+  for (auto _ : state) {
+    if (!run(engine, "edit.copy", params)) state.SkipWithError("edit.copy failed");
+  }
+  state.counters["text_mb"] = double(engine.clipboard->text.size()) / (1024.0 * 1024.0);
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_PasteOutsideText(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  auto copied = tavix::execute_command(engine, "edit.copy", {{"range", block_a1()}});
+  // Outside text: the engine clipboard is emptied, so the text is typed.
+  const std::string text = (*copied)["text"].get<std::string>();
+  run(engine, "edit.clearClipboard", JsonValue::object());
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.paste", {{"text", text}, {"at", "A1"}})) state.SkipWithError("edit.paste failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_ClearContents(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.clearContents", {{"range", block_a1()}})) state.SkipWithError("clear failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_FindAll(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  for (auto _ : state) {
+    if (!run(engine, "edit.find", {{"what", "7"}, {"all", true}})) state.SkipWithError("edit.find failed");
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_ReplaceAll(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.replace", {{"what", "77"}, {"with", "78"}})) state.SkipWithError("edit.replace failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+uint32_t fill_rows() { return smoke() ? 1000 : 100000; }
+
+void BM_FillDownFormulas(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  engine.new_blank_window();
+  for (uint32_t c = 0; c < 10; ++c) {
+    const std::string col = tavix::column_letters(c);
+    run(engine, "cell.set", {{"cell", col + "1"}, {"input", "=" + col + "2+1"}});
+  }
+  const std::string area = "A1:J" + std::to_string(fill_rows());
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.fillDown", {{"range", area}})) state.SkipWithError("edit.fillDown failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+void BM_AutoFillSeries(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  engine.new_blank_window();
+  run(engine, "cell.set", {{"cell", "A1"}, {"input", "1"}});
+  run(engine, "cell.set", {{"cell", "A2"}, {"input", "3"}});
+  const std::string target = "A1:A" + std::to_string(fill_rows());
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.autoFill", {{"source", "A1:A2"}, {"target", target}})) state.SkipWithError("failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FillDownFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteOutsideText)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ClearContents)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_MAIN();

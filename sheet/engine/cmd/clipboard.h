@@ -1,0 +1,62 @@
+// The engine clipboard: copy, cut, Cancel Copy and paste.
+//
+// `edit.copy` and `edit.cut` keep, in the engine state, a reference to the
+// window's workbook as it was at the copy (sheets are shared and copied
+// only when written, so this costs nothing and later edits leave the
+// clipboard's content alone), with the block and the text form handed to
+// the system clipboard. A cut changes nothing when it is made; a later
+// paste of everything into the same window moves the block.
+//
+// `edit.paste` decides where a paste comes from: when the system
+// clipboard's text equals the text of the engine's last copy (trailing line
+// breaks ignored) the paste is the engine's own, run as Paste Special with
+// `what` "all"; otherwise the text is read as tab-separated rows and each
+// cell text is typed into its cell through the cell-input parser, in one
+// edit session. A cell text the parser refuses is stored as that text.
+//
+// No clipboard command changes the clipboard on failure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/ref.h"
+#include "sheet/engine/command.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/model/sheet.h"
+
+namespace tavix {
+
+// The largest HTML flavour a paste reads; a longer one is ignored.
+inline constexpr std::size_t kMaxPasteHtmlBytes = 16'777'216;
+
+// Whole rows or whole columns cut down to the used area (widened to the
+// range's top-left cell); any other range as it is.
+RangeRef normalise_copy_range(const Sheet& sheet, RangeRef range);
+
+// `edit.copy` / `edit.cut` {range?, sheet?, html?} -> {range, text, html?}.
+CommandResult copy_selection(EngineState& state, const JsonValue& params, bool cut);
+CommandResult copy_command(EngineState& state, const JsonValue& params);
+CommandResult cut_command(EngineState& state, const JsonValue& params);
+// `edit.clearClipboard`: empties the clipboard and the Format Painter's pick.
+CommandResult clear_clipboard_command(EngineState& state, const JsonValue& params);
+
+// Rows of cell texts; rows may differ in length.
+using TextGrid = std::vector<std::vector<std::string>>;
+
+// Tab-separated text read with quoting: a field opening with a double quote
+// runs to the next lone double quote (a doubled one stands for itself) and
+// may hold tabs and line breaks; carriage returns outside quotes are
+// dropped; a final line feed adds no empty row.
+TextGrid parse_pasted_text(std::string_view text);
+
+// Types the grid into the sheet from `start` in one edit session (cells
+// past the sheet's edge are skipped) and selects the pasted block.
+CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef start, std::size_t sheet);
+
+// `edit.paste` {text?, html?, at?, sheet?}.
+CommandResult paste_command(EngineState& state, const JsonValue& params);
+
+}  // namespace tavix

@@ -1,0 +1,140 @@
+#include "sheet/engine/cmd/edit_clear.h"
+
+#include <utility>
+#include <vector>
+
+#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/edit_session.h"
+#include "sheet/engine/params.h"
+
+namespace tavix {
+
+namespace {
+
+bool is_checkbox(const StyleTable& styles, StyleId id) { return styles.get(id).num_fmt.view() == kCheckboxFormat; }
+
+// Removes every entry of a map keyed by cell whose cell lies in the range.
+template <class Map>
+void erase_in_range(Map& map, const RangeRef& r) {
+  for (auto it = map.lower_bound(r.start); it != map.end() && it->first.row <= r.end.row;) {
+    if (r.contains(it->first)) {
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+StyleId style_with_general_format(StyleTable& styles, StyleId id) {
+  return style_with_number_format(styles, id, "General");
+}
+
+bool selection_has_checked_checkbox(std::span<const RangeRef> ranges, const Workbook& workbook,
+                                    std::size_t sheet_index) {
+  const Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return false;
+  const std::optional<RangeRef> used = sheet->used_range();
+  for (const RangeRef& range : ranges) {
+    RangeRef cut = RangeRef::single(range.start);
+    if (used) {
+      std::optional<RangeRef> inside = RangeRef::intersect(range, *used);
+      if (!inside) continue;
+      cut = *inside;
+    }
+    for (CellEntry e : sheet->cells.iter_range(cut)) {
+      const Value& v = e.cell.value;
+      if (v.is_bool() && v.as_bool() && is_checkbox(*workbook.styles, e.cell.style)) return true;
+    }
+  }
+  return false;
+}
+
+CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind kind) {
+  auto sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  auto ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const std::size_t si = *sheet_index;
+  const bool uncheck = kind == ClearKind::Contents && selection_has_checked_checkbox(*ranges, *w->workbook, si);
+
+  auto body = [&](EditSession& s) -> CommandResult {
+    for (const RangeRef& range : *ranges) {
+      const Sheet* before = s.workbook.sheet(si);
+      if (before == nullptr) break;
+      const std::optional<RangeRef> used = before->used_range();
+      if (!used) continue;
+      const std::optional<RangeRef> cut = RangeRef::intersect(range, *used);
+      if (!cut) continue;
+      const RangeRef r = *cut;
+      Sheet& sheet = *s.sheet_mut(si);
+
+      if (kind != ClearKind::Comments && kind != ClearKind::Hyperlinks) {
+        std::vector<PlacedCell> cells;
+        for (CellEntry e : sheet.cells.iter_range(r)) cells.push_back(PlacedCell{e.row, e.col, e.cell});
+        for (PlacedCell& p : cells) {
+          switch (kind) {
+            case ClearKind::All: sheet.take_cell(p.row, p.col); break;
+            case ClearKind::Formats:
+              p.cell.style = kDefaultStyleId;
+              sheet.cells.put(p.row, p.col, std::move(p.cell));
+              break;
+            case ClearKind::Contents: {
+              p.cell.formula = {};
+              if (is_checkbox(*s.workbook.styles, p.cell.style)) {
+                if (uncheck) {
+                  p.cell.value = Value::boolean(false);
+                } else {
+                  p.cell.value = Value();
+                  p.cell.style = style_with_general_format(s.workbook.styles.mut(), p.cell.style);
+                }
+              } else {
+                p.cell.value = Value();
+              }
+              sheet.set_cell(p.row, p.col, std::move(p.cell));
+              break;
+            }
+            default: break;
+          }
+        }
+      }
+      if (kind == ClearKind::All || kind == ClearKind::Comments) erase_in_range(sheet.comments, r);
+      if (kind == ClearKind::All || kind == ClearKind::Hyperlinks) erase_in_range(sheet.hyperlinks, r);
+      if (kind == ClearKind::All || kind == ClearKind::Formats) {
+        std::erase_if(sheet.merges, [&](const RangeRef& m) { return r.contains(m.start) && r.contains(m.end); });
+      }
+      uint64_t recorded = 0;
+      for (uint32_t row = r.start.row; recorded < kMaxClearChangedCells; ++row) {
+        for (uint32_t col = r.start.col; recorded < kMaxClearChangedCells; ++col) {
+          s.mark_changed(si, row, col);
+          ++recorded;
+          if (col == r.end.col) break;
+        }
+        if (row == r.end.row) break;
+      }
+    }
+    return JsonValue();
+  };
+  return run_edit(state, body);
+}
+
+CommandResult clear_all_command(EngineState& state, const JsonValue& params) {
+  return clear_range(state, params, ClearKind::All);
+}
+CommandResult clear_contents_command(EngineState& state, const JsonValue& params) {
+  return clear_range(state, params, ClearKind::Contents);
+}
+CommandResult clear_formats_command(EngineState& state, const JsonValue& params) {
+  return clear_range(state, params, ClearKind::Formats);
+}
+CommandResult clear_comments_command(EngineState& state, const JsonValue& params) {
+  return clear_range(state, params, ClearKind::Comments);
+}
+CommandResult clear_hyperlinks_command(EngineState& state, const JsonValue& params) {
+  return clear_range(state, params, ClearKind::Hyperlinks);
+}
+
+}  // namespace tavix

@@ -1,0 +1,288 @@
+#include "sheet/engine/cmd/edit_find.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/edit_session.h"
+#include "sheet/engine/params.h"
+#include "sheet/engine/queries.h"
+
+namespace tavix {
+
+namespace {
+
+bool is_ascii(std::string_view s) noexcept {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::vector<char32_t> scalars(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  int32_t i = 0;
+  const int32_t n = int32_t(s.size());
+  while (i < n) {
+    UChar32 c = 0;
+    U8_NEXT(s.data(), i, n, c);
+    out.push_back(c < 0 ? 0xFFFD : char32_t(c));
+  }
+  return out;
+}
+
+// Every occurrence of `what` (exact bytes), left to right without overlap.
+std::string replace_exact(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, from)) {
+    out.append(text.substr(from, at - from));
+    out.append(with);
+    from = at + what.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+bool is_boundary(std::string_view s, std::size_t at) noexcept {
+  return at >= s.size() || (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80;
+}
+
+struct FindMatch {
+  std::size_t sheet = 0;
+  uint32_t row = 0;
+  uint32_t col = 0;
+  std::string text;
+};
+
+}  // namespace
+
+std::string fold_lower(std::string_view text) {
+  if (is_ascii(text)) {
+    std::string out(text);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return out;
+  }
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), int32_t(text.size())));
+  u.toLower(icu::Locale::getRoot());
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+bool find_wildcard_match(std::string_view text_utf8, std::string_view pattern) {
+  const std::vector<char32_t> text = scalars(text_utf8);
+  struct Token {
+    char32_t c;
+    bool escaped;
+  };
+  std::vector<Token> tokens;
+  const std::vector<char32_t> raw = scalars(pattern);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == U'~') {
+      if (i + 1 < raw.size()) tokens.push_back({raw[++i], true});
+    } else {
+      tokens.push_back({raw[i], false});
+    }
+  }
+  std::size_t t = 0, p = 0;
+  std::optional<std::pair<std::size_t, std::size_t>> star;
+  while (t < text.size()) {
+    if (p < tokens.size() && !tokens[p].escaped && tokens[p].c == U'?') {
+      ++t;
+      ++p;
+    } else if (p < tokens.size() && !tokens[p].escaped && tokens[p].c == U'*') {
+      star = {p, t};
+      ++p;
+    } else if (p < tokens.size() && tokens[p].c == text[t]) {
+      ++t;
+      ++p;
+    } else {
+      if (!star) return false;
+      t = ++star->second;
+      p = star->first + 1;
+    }
+  }
+  while (p < tokens.size() && !tokens[p].escaped && tokens[p].c == U'*') ++p;
+  return p == tokens.size();
+}
+
+bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell) {
+  std::string folded_text, folded_what;
+  if (!match_case) {
+    folded_text = fold_lower(text);
+    folded_what = fold_lower(what);
+    text = folded_text;
+    what = folded_what;
+  }
+  if (what.find_first_of("*?") != std::string_view::npos) {
+    if (whole_cell) return find_wildcard_match(text, what);
+    std::string pattern = "*";
+    pattern.append(what);
+    pattern += '*';
+    return find_wildcard_match(text, pattern);
+  }
+  return whole_cell ? text == what : text.find(what) != std::string_view::npos;
+}
+
+std::string replace_text_caseless(std::string_view text, std::string_view what, std::string_view with) {
+  const std::string lower_text = fold_lower(text);
+  const std::string lower_what = fold_lower(what);
+  if (lower_text.size() != text.size() || lower_what.empty()) return replace_exact(text, what, with);
+  std::string out;
+  std::size_t from = 0;
+  bool found = false;
+  auto piece = [&](std::size_t a, std::size_t b) {
+    if (is_boundary(text, a) && is_boundary(text, b)) out.append(text.substr(a, b - a));
+  };
+  for (std::size_t at = lower_text.find(lower_what); at != std::string::npos; at = lower_text.find(lower_what, from)) {
+    found = true;
+    piece(from, at);
+    out.append(with);
+    from = at + lower_what.size();
+  }
+  if (!found) return std::string(text);
+  piece(from, text.size());
+  return out;
+}
+
+CommandResult find_command(EngineState& state, const JsonValue& params) {
+  auto what = require_str(params, "what", "edit.find");
+  if (!what) return std::unexpected(std::move(what.error()));
+  const bool match_case = param_bool(params, "matchCase").value_or(false);
+  const bool whole_cell = param_bool(params, "wholeCell").value_or(false);
+  const bool values = param_str(params, "lookIn") == std::optional<std::string_view>("values");
+  const bool by_columns = param_bool(params, "byColumns").value_or(false);
+  const bool all = param_bool(params, "all").value_or(false);
+  const bool workbook_wide = param_str(params, "within") == std::optional<std::string_view>("workbook");
+  const std::string wanted(*what);
+  state.last_find = params;
+
+  WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const Workbook& book = *w->workbook;
+  const std::size_t active_sheet = book.active_sheet;
+  std::vector<FindMatch> matches;
+  const std::size_t first = workbook_wide ? 0 : active_sheet;
+  const std::size_t last = workbook_wide ? book.sheets.size() : active_sheet + 1;
+  for (std::size_t si = first; si < last; ++si) {
+    const Sheet* sheet = book.sheet(si);
+    if (sheet == nullptr) continue;
+    const std::size_t sheet_start = matches.size();
+    for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) {
+      std::string text;
+      if (!values && e.cell.formula && !is_formula_hidden(book, *sheet, e.row, e.col)) {
+        text = e.cell.input_text();
+      } else {
+        text = grid_cell_text(book, *sheet, e.row, e.col);
+      }
+      if (cell_text_matches(text, wanted, match_case, whole_cell)) {
+        matches.push_back(FindMatch{si, e.row, e.col, std::move(text)});
+      }
+    }
+    if (by_columns) {
+      std::sort(matches.begin() + std::ptrdiff_t(sheet_start), matches.end(),
+                [](const FindMatch& a, const FindMatch& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
+    }
+  }
+  if (matches.empty()) return command_message("We couldn't find what you were looking for: " + wanted);
+
+  JsonValue out = JsonValue::object();
+  out["count"] = matches.size();
+  if (all) {
+    JsonValue results = JsonValue::array();
+    for (const FindMatch& m : matches) {
+      results.push_back(
+          {{"sheet", book.sheet(m.sheet)->name}, {"cell", CellRef{m.row, m.col}.to_a1()}, {"value", m.text}});
+    }
+    out["results"] = std::move(results);
+    return out;
+  }
+  const CellRef at = w->active_cell;
+  auto after = [&](const FindMatch& m) {
+    if (m.sheet != active_sheet) return m.sheet > active_sheet;
+    if (by_columns) return m.col > at.col || (m.col == at.col && m.row > at.row);
+    return m.row > at.row || (m.row == at.row && m.col > at.col);
+  };
+  auto next = std::find_if(matches.begin(), matches.end(), after);
+  const FindMatch& hit = next == matches.end() ? matches.front() : *next;
+  w->activate_sheet(hit.sheet);
+  const CellRef cell{hit.row, hit.col};
+  w->set_selection({RangeRef::single(cell)}, cell, cell);
+  out["cell"] = cell.to_a1();
+  out["sheet"] = hit.sheet;
+  out["value"] = hit.text;
+  return out;
+}
+
+CommandResult replace_command(EngineState& state, const JsonValue& params) {
+  auto what_param = require_str(params, "what", "edit.replace");
+  if (!what_param) return std::unexpected(std::move(what_param.error()));
+  const std::string what(*what_param);
+  const std::string with(param_str(params, "with").value_or(""));
+  const bool match_case = param_bool(params, "matchCase").value_or(false);
+  const bool whole_cell = param_bool(params, "wholeCell").value_or(false);
+  const bool all = param_bool(params, "all").value_or(true);
+  const bool workbook_wide = param_str(params, "within") == std::optional<std::string_view>("workbook");
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const CellRef active = w->active_cell;
+
+  int32_t replaced = 0;
+  auto body = [&](EditSession& s) -> CommandResult {
+    const std::size_t active_sheet = s.workbook.active_sheet;
+    const std::size_t first = workbook_wide ? 0 : active_sheet;
+    const std::size_t last = workbook_wide ? s.workbook.sheets.size() : active_sheet + 1;
+    for (std::size_t si = first; si < last; ++si) {
+      const Sheet* sheet = s.workbook.sheet(si);
+      if (sheet == nullptr) continue;
+      struct Candidate {
+        uint32_t row, col;
+        std::string text;
+      };
+      std::vector<Candidate> candidates;
+      auto consider = [&](uint32_t row, uint32_t col) {
+        std::string text = sheet->input_text_at(row, col);
+        if (cell_text_matches(text, what, match_case, whole_cell)) candidates.push_back({row, col, std::move(text)});
+      };
+      if (all) {
+        for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) consider(e.row, e.col);
+      } else if (sheet->cell_at(active.row, active.col) != nullptr) {
+        consider(active.row, active.col);
+      }
+      for (const Candidate& c : candidates) {
+        std::string text = whole_cell   ? with
+                           : match_case ? replace_exact(c.text, what, with)
+                                        : replace_text_caseless(c.text, what, with);
+        ParsedEntry entry;
+        if (auto parsed = parse_cell_entry(text, si, c.row, c.col, s.workbook)) {
+          entry = std::move(*parsed);
+        } else {
+          entry.cell = Cell::from_value(Value::text(std::move(text)), kDefaultStyleId);
+        }
+        Sheet* out = s.sheet_mut(si);
+        if (entry.remove) {
+          out->take_cell(c.row, c.col);
+        } else {
+          out->set_cell(c.row, c.col, std::move(entry.cell));
+        }
+        s.mark_changed(si, c.row, c.col);
+        ++replaced;
+      }
+    }
+    return JsonValue();
+  };
+  auto done = run_edit(state, body);
+  if (!done) return done;
+  JsonValue out = JsonValue::object();
+  out["replaced"] = replaced;
+  return out;
+}
+
+}  // namespace tavix

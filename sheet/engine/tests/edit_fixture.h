@@ -1,0 +1,64 @@
+// A blank workbook window driven through `execute_command`, shared by the
+// editing family's tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/queries.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+
+class EditFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    state.new_blank_window();
+  }
+
+  EngineState state;
+
+  WorkbookWindow& window() { return *state.active_window(); }
+  const Sheet& sheet(std::size_t i = 0) { return *window().workbook->sheet(i); }
+  Sheet& sheet_mut(std::size_t i = 0) { return *window().workbook_mut().sheet_mut(i); }
+
+  JsonValue run(std::string_view id, JsonValue params = JsonValue::object()) {
+    CommandResult r = execute_command(state, id, std::move(params));
+    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
+    return r ? *r : JsonValue();
+  }
+  std::string error_of(std::string_view id, JsonValue params = JsonValue::object()) {
+    CommandResult r = execute_command(state, id, std::move(params));
+    EXPECT_FALSE(r.has_value()) << id << " gave " << (r ? r->dump() : "");
+    return r ? std::string() : r.error();
+  }
+  void type(std::string_view cell, std::string_view input) {
+    run("cell.set", {{"cell", cell}, {"input", input}});
+  }
+  // What the cell shows, or its formula bar text with `input`.
+  std::string shown(std::string_view a1) {
+    auto c = parse_cell_ref(a1);
+    return cell_display_text(*window().workbook, sheet(), c->row, c->col);
+  }
+  std::string input(std::string_view a1) {
+    auto c = parse_cell_ref(a1);
+    return sheet().input_text_at(c->row, c->col);
+  }
+  std::string selection_text() {
+    std::string out;
+    for (const RangeRef& r : window().selection) out += (out.empty() ? "" : ",") + r.to_a1();
+    return out;
+  }
+  void select(std::string_view range, std::string_view active = {}) {
+    JsonValue p = {{"range", range}};
+    if (!active.empty()) p["active"] = active;
+    run("selection.set", p);
+  }
+};
+
+}  // namespace tavix
