@@ -123,7 +123,9 @@ TEST_F(ShortcutsTest, CopyPutsTheCellsOnTheClipboard) {
   ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "7"));
   keys({}, {{InputEvent::Kind::Copy, {}}});
   if (!find_command("edit.copy")) GTEST_SKIP() << "edit.copy has not landed yet";
-  EXPECT_EQ(*out.clipboard, "7");
+  // The engine's tab-separated text ends every row with a line feed, and the
+  // clipboard gets that text as it is.
+  EXPECT_EQ(*out.clipboard, "7\n");
   EXPECT_EQ(app.status_text, "Copiato.");
 }
 
