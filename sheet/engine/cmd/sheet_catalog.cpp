@@ -37,11 +37,11 @@ std::vector<CommandRecord> sheet_catalog() {
   const Shortcut none;
   std::vector<CommandRecord> all{
       command_record("Ctrl+Shift+=", "home.insertRows", "Insert Sheet Rows", kInsert, "{rows?: \"3:5\", count?}", W,
-                     nullptr, true, true),
-      command_record(none, "home.insertColumns", "Insert Sheet Columns", kInsert, "{cols?: \"B:C\"}", W, nullptr,
+                     insert_rows_command, true, true),
+      command_record(none, "home.insertColumns", "Insert Sheet Columns", kInsert, "{cols?: \"B:C\"}", W, insert_columns_command,
                      true, true),
-      command_record("Cmd+-", "home.deleteRows", "Delete Sheet Rows", kDelete, "{rows?}", W, nullptr, true, true),
-      command_record(none, "home.deleteColumns", "Delete Sheet Columns", kDelete, "{cols?}", W, nullptr, true, true),
+      command_record("Cmd+-", "home.deleteRows", "Delete Sheet Rows", kDelete, "{rows?}", W, delete_rows_command, true, true),
+      command_record(none, "home.deleteColumns", "Delete Sheet Columns", kDelete, "{cols?}", W, delete_columns_command, true, true),
       command_record(none, "sheet.moveColumns", "Move Columns", kNoMenu,
                      "{cols?: \"B:C\", before: zero-based column index}", W, nullptr, true, true),
       command_record(none, "home.insertCells", "Insert Cells\u2026", kInsert, "{range?, shift: right|down|row|column}",

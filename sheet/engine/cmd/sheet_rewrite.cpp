@@ -11,7 +11,7 @@
 namespace tavix {
 
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
-                                   StoreRewritten store) {
+                                   StoreRewritten store, const ArrayRangeMap& map_array) {
   const Sheet* sheet = workbook.sheet(host);
   if (sheet == nullptr) return 0;
   // Collected first and written after: the view reads the store it walks.
@@ -27,9 +27,13 @@ std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedR
     // unchanged text means an unchanged formula.
     const bool printed = old.cached_tree() != nullptr;
     const std::string text = formula_to_text(parsed->expr());
-    if (text == old.text && (printed || store == StoreRewritten::WhenChanged)) continue;
+    std::optional<RangeRef> array = old.array;
+    if (array && map_array) {
+      if (auto mapped = map_array(*array)) array = mapped;
+    }
+    if (text == old.text && array == old.array && (printed || store == StoreRewritten::WhenChanged)) continue;
     Formula next = Formula::from_tree(std::move(tree));
-    next.array = old.array;
+    next.array = array;
     rewritten.emplace_back(CellRef{row, col}, std::move(next));
   }
   if (rewritten.empty()) return 0;

@@ -16,11 +16,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "sheet/engine/command.h"
 #include "sheet/engine/json.h"
 #include "sheet/formula/function_ref.h"
+#include "sheet/formula/structural.h"
 #include "sheet/formula/tree.h"
 #include "sheet/model/workbook.h"
 
@@ -46,6 +52,63 @@ CommandResult activate_sheet_command(EngineState& state, const JsonValue& params
 CommandResult next_sheet_command(EngineState& state, const JsonValue& params);
 CommandResult previous_sheet_command(EngineState& state, const JsonValue& params);
 
+// --- rows and columns (sheet_lines.cpp)
+
+// Whole lines of one axis: `count` lines from `first`.
+struct LineSpan {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// A row or column edit as the sheet's records see it: `count` lines
+// inserted before `first`, or lines first..first+count-1 deleted.
+struct LineEdit {
+  Axis axis = Axis::Rows;
+  uint32_t first = 0;
+  uint32_t count = 0;
+  bool insert = true;
+};
+
+// The shared handlers of the four row and column commands, and their
+// adapters with the axis fixed.
+CommandResult insert_lines_command(EngineState& state, const JsonValue& params, Axis axis);
+CommandResult delete_lines_command(EngineState& state, const JsonValue& params, Axis axis);
+CommandResult insert_rows_command(EngineState& state, const JsonValue& params);
+CommandResult insert_columns_command(EngineState& state, const JsonValue& params);
+CommandResult delete_rows_command(EngineState& state, const JsonValue& params);
+CommandResult delete_columns_command(EngineState& state, const JsonValue& params);
+
+// The lines a command names: the text of `rows` (or `cols`), else of
+// `range`, else the last range of the selection; `count` (a non-negative
+// integer) overrides the number, and 0 lines count as 1. The error of a bad
+// text is under the axis key.
+std::expected<LineSpan, std::string> parse_line_span(const EngineState& state, const JsonValue& params, Axis axis);
+// Refuses an edit of lines that the target sheet's protection forbids: the
+// permission, and for a deletion, locked line styles or locked cells.
+std::expected<void, std::string> check_line_edit_protection(const EngineState& state, const JsonValue& params,
+                                                            Axis axis, LineSpan span, bool insert);
+// Empties the engine clipboard when it was copied from the active window:
+// its cells have moved.
+void discard_clipboard_of_active_window(EngineState& state);
+
+// A stored range after the edit, by the rule formulas follow; none when it
+// does not survive. Normalised.
+std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change);
+// The sheet's own records after its cells moved by whole lines: line
+// records, merges, conditional formats, allow-edit ranges, validations,
+// tables, the autofilter, cell-keyed records (a record pushed off the sheet
+// is discarded), sparkline locations and the print area.
+void shift_lines_contents(Sheet& sheet, const LineEdit& edit);
+// Inserts or removes the table columns that an edit of sheet columns
+// first..first+count-1 adds to or takes from the table (its range as before
+// the edit).
+void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool insert);
+// Every formula of the workbook that may refer to the edited sheet follows
+// the edit: cell formulas (and array ranges on the edited sheet), defined
+// names (only references naming the sheet), chart series and sparkline
+// sources.
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+
 // --- formula rewriting shared by the structure edits (sheet_rewrite.cpp)
 
 // Rewrites one formula tree held on the sheet at `host` (the tree is taken
@@ -65,8 +128,11 @@ enum class StoreRewritten : uint8_t {
 // formula that does not parse is left as it is. The sheet is written (made
 // private to the workbook) only when some formula is stored back; an array
 // formula keeps its range. Answers how many cells were stored back.
+// With `map_array`, the range of an array formula is mapped as well (kept
+// when the map gives none), and a changed range stores the cell too.
+using ArrayRangeMap = std::function<std::optional<RangeRef>(const RangeRef&)>;
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
-                                   StoreRewritten store);
+                                   StoreRewritten store, const ArrayRangeMap& map_array = {});
 
 // Rewrites a formula text without "=" (a defined name's, a chart series'):
 // the printed rewrite, or none when the text does not parse.

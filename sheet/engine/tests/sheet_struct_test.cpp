@@ -109,7 +109,8 @@ protected:
 
 TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
   const std::vector<CommandRecord> records = sheet_catalog();
-  const std::vector<std::string_view> landed{"home.insertSheet", "home.deleteSheet", "sheet.rename",
+  const std::vector<std::string_view> landed{"home.insertRows",   "home.insertColumns", "home.deleteRows",
+                                             "home.deleteColumns", "home.insertSheet", "home.deleteSheet", "sheet.rename",
                                              "sheet.move",       "sheet.tabColor",    "sheet.hide",
                                              "sheet.unhide",     "sheet.activate",    "sheet.next",
                                              "sheet.previous"};
@@ -124,8 +125,9 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
     // No workbook: every command is unavailable with the same reason.
     EXPECT_EQ(records[i].available(state), std::optional<std::string>("no workbook open"));
   }
-  EXPECT_EQ(records[0].shortcut, std::optional<std::string_view>("Shift+F11"));
-  EXPECT_EQ(records[5].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
+  EXPECT_EQ(records[4].shortcut, std::optional<std::string_view>("Shift+F11"));
+  EXPECT_EQ(records[2].shortcut, std::optional<std::string_view>("Cmd+-"));
+  EXPECT_EQ(records[9].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
   open({"Sheet1"});
   for (const CommandRecord& r : records) EXPECT_EQ(r.available(state), std::nullopt) << r.id;
 }
@@ -484,6 +486,9 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
     open({"Sheet1", "Sheet2", "Sheet3"});
     type("A1", "=Sheet2!A1+SUM(Sheet1:Sheet3!B1)");
     type("A1", "=Sheet3!A1*2", 1);
+    type("C4", "=SUM(A1:B6)+Sheet1!D5", 1);
+    type("E6", "7", 0);
+    window().workbook_mut().sheet_mut(0)->merges.push_back(*parse_range_ref("B2:C4"));
     add_name("Rate", "Sheet2!$A$1", 1);
     add_name("All", "SUM(Sheet1:Sheet3!$C$1)");
     std::vector<std::string> before;
@@ -492,7 +497,9 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
       const uint64_t any = random() % n;
       JsonValue params;
       std::string id;
-      switch (random() % 8) {
+      const std::string line = std::to_string(1 + random() % 6);
+      const std::string column(1, char('A' + random() % 5));
+      switch (random() % 12) {
         case 0: id = "home.insertSheet"; params = {{"before", random() % (n + 2)}}; break;
         case 1: id = "home.deleteSheet"; params = {{"sheet", any}}; break;
         case 2: id = "sheet.rename"; params = {{"sheet", any}, {"name", "R" + std::to_string(random() % 5)}}; break;
@@ -500,6 +507,10 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
         case 4: id = "sheet.hide"; params = {{"sheet", any}}; break;
         case 5: id = "sheet.unhide"; params = {{"sheet", any}}; break;
         case 6: id = "sheet.tabColor"; params = {{"sheet", any}, {"color", random() % 2 ? "#00FF00" : "none"}}; break;
+        case 7: id = "home.insertRows"; params = {{"sheet", any}, {"rows", line + ":" + line}, {"count", random() % 3}}; break;
+        case 8: id = "home.deleteRows"; params = {{"sheet", any}, {"rows", line + ":" + std::to_string(7 - random() % 2)}}; break;
+        case 9: id = "home.insertColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}}; break;
+        case 10: id = "home.deleteColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}}; break;
         default: id = "sheet.activate"; params = {{"sheet", any}}; break;
       }
       const std::string was = fingerprint(book());
@@ -523,5 +534,213 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
   }
 }
 
+// --- rows and columns
+
+TEST_F(SheetStructTest, InsertRowsCountsAndFormulas) {
+  struct Case {
+    JsonValue params;
+    uint32_t inserted;
+  } cases[] = {
+      {{{"rows", "3:5"}}, 3},
+      {{{"rows", "3:5"}, {"count", 1}}, 1},
+      {{{"rows", "3:5"}, {"count", 0}}, 1},
+      {{{"range", "C3"}, {"count", 2}}, 2},
+      {{{"rows", "3:3"}, {"count", -2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    state = EngineState();
+    open({"Sheet1"});
+    type("A3", "1");
+    type("A10", "=A3+SUM(A1:A5)");
+    ok("home.insertRows", c.params);
+    const std::string moved = "A" + std::to_string(3 + c.inserted);
+    EXPECT_EQ(input_at(moved), "1");
+    EXPECT_EQ(input_at("A" + std::to_string(10 + c.inserted)),
+              "=" + moved + "+SUM(A1:A" + std::to_string(5 + c.inserted) + ")");
+  }
+}
+
+TEST_F(SheetStructTest, RowEditsFollowTheReferenceRule) {
+  open({"Sheet1", "Sheet2"});
+  type("B1", "=A5");
+  type("B2", "=SUM(A1:A10)");
+  ok("home.insertRows", {{"rows", "5:6"}});
+  EXPECT_EQ(input_at("B1"), "=A7");
+  EXPECT_EQ(input_at("B2"), "=SUM(A1:A12)");
+
+  type("C1", "=SUM(A3:A6)");
+  ok("home.deleteRows", {{"rows", "5:7"}});
+  EXPECT_EQ(input_at("C1"), "=SUM(A3:A4)");
+
+  type("A1", "=Sheet1!A5", 1);
+  add_name("Qualified", "Sheet1!$A$5");
+  add_name("Bare", "$A$5");
+  ok("home.deleteRows", {{"rows", "2:3"}});
+  EXPECT_EQ(input_at("A1", 1), "=Sheet1!A3");
+  EXPECT_EQ(name_scoped("Qualified", std::nullopt)->formula, "Sheet1!$A$3");
+  EXPECT_EQ(name_scoped("Bare", std::nullopt)->formula, "$A$5");
+}
+
+TEST_F(SheetStructTest, DeleteRowsMergesSpans) {
+  struct Case {
+    std::string rows;
+    std::vector<std::string> kept;  // A1.. after the deletion
+  } cases[] = {
+      {"2:4,3:6", {"1", "7", "8"}},
+      {"2:3,4:5", {"1", "6", "7"}},
+      {"2:3,5:5", {"1", "4", "6"}},
+      {"5:5,2:3", {"1", "4", "6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    state = EngineState();
+    open({"Sheet1"});
+    for (int r = 1; r <= 8; ++r) type("A" + std::to_string(r), std::to_string(r));
+    const std::size_t steps = window().undo.size();
+    ok("home.deleteRows", {{"rows", c.rows}});
+    for (std::size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(input_at("A" + std::to_string(i + 1)), c.kept[i]);
+    // Several spans, one undo step.
+    EXPECT_EQ(window().undo.size(), steps + 1);
+  }
+  // `count` caps at the sheet's end.
+  state = EngineState();
+  open({"Sheet1"});
+  type("A1048576", "x");
+  type("A1048574", "y");
+  ok("home.deleteRows", {{"rows", "1048575:1048576"}, {"count", 3}});
+  EXPECT_EQ(input_at("A1048576"), "(none)");
+  EXPECT_EQ(input_at("A1048574"), "y");
+}
+
+TEST_F(SheetStructTest, ColumnEditsMoveCellsAndFormulas) {
+  open({"Sheet1"});
+  type("C1", "3");
+  type("A2", "=C1*2+SUM(B1:D1)");
+  ok("home.insertColumns", {{"cols", "C:D"}});
+  EXPECT_EQ(input_at("E1"), "3");
+  EXPECT_EQ(input_at("A2"), "=E1*2+SUM(B1:F1)");
+  // B and D go: the range loses two columns, C1 lands on C1.
+  ok("home.deleteColumns", {{"cols", "B:B,D:D"}});
+  EXPECT_EQ(input_at("C1"), "3");
+  EXPECT_EQ(input_at("A2"), "=C1*2+SUM(B1:D1)");
+}
+
+TEST_F(SheetStructTest, LineEditRefusals) {
+  open({"Sheet1"});
+  refused("home.deleteColumns", {{"cols", "B:C,x"}}, "invalid parameters for `cols`: not a range: `x`");
+  refused("home.deleteColumns", {{"cols", "B:C,"}}, "invalid parameters for `cols`: not a range: ``");
+  refused("home.insertRows", {{"range", "nope"}}, "invalid parameters for `rows`: not a range: `nope`");
+  refused("home.insertColumns", {{"cols", "XFD:XFD"}, {"count", 2}},
+          "invalid parameters for `home.insertColumns`: the inserted lines would extend past the end of the "
+          "worksheet");
+  type("A1048575", "x");
+  ok("home.insertRows", {{"rows", "1:1"}});
+  const std::string loss = "To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.";
+  refused("home.insertRows", {{"rows", "1:1"}}, loss);
+  refused("home.insertRows", {{"rows", "1048576:1048576"}}, loss);
+  refused("home.insertRows", {{"rows", "5:5"}, {"sheet", 3}}, "invalid parameters for `sheet`: no such sheet");
+
+  window().workbook_mut().sheet_mut(0)->protection = SheetProtection{};
+  const std::string locked = "The cell or chart you're trying to change is on a protected sheet.";
+  refused("home.insertRows", {{"rows", "2:2"}}, locked);
+  refused("home.deleteColumns", {{"cols", "B:B"}}, locked);
+  window().workbook_mut().sheet_mut(0)->protection->delete_columns = true;
+  // Every line has the default style, which is locked.
+  refused("home.deleteColumns", {{"cols", "B:B"}}, locked);
+}
+
+TEST_F(SheetStructTest, LineEditsMoveTheSheetsRecords) {
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    s.merges = {*parse_range_ref("A1:A3"), *parse_range_ref("C5:D6")};
+    s.cond_formats.push_back(CondFormat{.ranges = {*parse_range_ref("A5:A6"), *parse_range_ref("C1")}});
+    s.cond_formats.push_back(CondFormat{.ranges = {*parse_range_ref("B2:B3")}});
+    s.validations.push_back(Validation{.ranges = {*parse_range_ref("A:A")}});
+    s.comments[at("B9")] = Comment{.text = "note"};
+    s.comments[at("B2")] = Comment{.text = "gone"};
+    s.hyperlinks[at("C1048576")] = Hyperlink{.target = "https://example.org"};
+    s.autofilter = AutoFilter{.range = *parse_range_ref("E2:F3")};
+    s.print.print_area = *parse_range_ref("A1:F20");
+    s.rows[0] = LineInfo{.size = 30.0f, .hidden = true, .outline = 2, .style = 0, .custom = true};
+    Chart chart;
+    chart.series.push_back(Series{.values = "Sheet1!B2:B9"});
+    s.charts.push_back(chart);
+    s.sparklines.push_back(Sparkline{.cell = at("H2"), .source = "A2:A5"});
+  }
+  ok("home.deleteRows", {{"rows", "2:3"}});
+  const Sheet& s = *book().sheet(0);
+  EXPECT_EQ(s.merges, (std::vector<RangeRef>{*parse_range_ref("C3:D4")}));
+  ASSERT_EQ(s.cond_formats.size(), 1u);
+  EXPECT_EQ(s.cond_formats[0].ranges, (std::vector<RangeRef>{*parse_range_ref("A3:A4"), *parse_range_ref("C1")}));
+  // A stored range is an area: the whole column loses its last two rows.
+  EXPECT_EQ(s.validations[0].ranges, (std::vector<RangeRef>{*parse_range_ref("A1:A1048574")}));
+  EXPECT_EQ(s.comments.size(), 1u);
+  EXPECT_EQ(s.comments.at(at("B7")).text, "note");
+  EXPECT_FALSE(s.autofilter.has_value());
+  EXPECT_EQ(s.print.print_area, parse_range_ref("A1:F18"));
+  EXPECT_EQ(s.charts[0].series[0].values, "Sheet1!B2:B7");
+  // The sparkline's place moves only when its row stays; its source follows
+  // the rule.
+  EXPECT_EQ(s.sparklines[0].cell, at("H2"));
+  EXPECT_EQ(s.sparklines[0].source, "A2:A3");
+  EXPECT_EQ(s.hyperlinks.count(at("C1048574")), 1u);
+
+  ok("home.insertRows", {{"rows", "2:3"}});
+  const Sheet& t = *book().sheet(0);
+  // The new rows copy the size and style of row 1, not its hidden state or
+  // outline.
+  ASSERT_EQ(t.rows.count(1), 1u);
+  EXPECT_EQ(t.rows.at(1).size, 30.0f);
+  EXPECT_TRUE(t.rows.at(2).custom);
+  EXPECT_FALSE(t.rows.at(2).hidden);
+  EXPECT_EQ(t.rows.at(2).outline, 0);
+  EXPECT_EQ(t.charts[0].series[0].values, "Sheet1!B4:B9");
+  EXPECT_EQ(t.hyperlinks.count(at("C1048576")), 1u);
+  // Pushed past the last row: the hyperlink is discarded.
+  ok("home.insertRows", {{"rows", "1:1"}});
+  EXPECT_TRUE(book().sheet(0)->hyperlinks.empty());
+}
+
+TEST_F(SheetStructTest, TableColumnsFollowColumnEdits) {
+  open({"Sheet1"});
+  {
+    Table table;
+    table.name = "T";
+    table.range = *parse_range_ref("B1:D4");
+    for (const char* n : {"Column1", "Column2", "Column3"}) table.columns.push_back(TableColumn{.name = n});
+    window().workbook_mut().sheet_mut(0)->tables.push_back(table);
+  }
+  auto columns = [&] {
+    std::vector<std::string> out;
+    for (const TableColumn& c : book().sheet(0)->tables[0].columns) out.push_back(c.name);
+    return out;
+  };
+  ok("home.insertColumns", {{"cols", "C:C"}});
+  EXPECT_EQ(columns(), (std::vector<std::string>{"Column1", "Column4", "Column2", "Column3"}));
+  EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("B1:E4"));
+  ok("home.insertColumns", {{"cols", "A:A"}});
+  EXPECT_EQ(columns().size(), 4u);
+  EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("C1:F4"));
+  ok("home.deleteColumns", {{"cols", "D:D"}});
+  EXPECT_EQ(columns(), (std::vector<std::string>{"Column1", "Column2", "Column3"}));
+  ok("home.deleteColumns", {{"cols", "A:G"}});
+  EXPECT_TRUE(book().sheet(0)->tables.empty());
+}
+
+TEST_F(SheetStructTest, LineEditsDiscardTheClipboardOfTheirWindow) {
+  open({"Sheet1"});
+  state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id};
+  ok("home.insertRows", {{"rows", "1:1"}});
+  EXPECT_FALSE(state.clipboard.has_value());
+  state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id + 1000};
+  ok("home.deleteRows", {{"rows", "1:1"}});
+  EXPECT_TRUE(state.clipboard.has_value());
+  // A refusal keeps it either way.
+  state.clipboard->document_id = window().document_id;
+  refused("home.deleteRows", {{"rows", "x"}}, "invalid parameters for `rows`: not a range: `x`");
+  EXPECT_TRUE(state.clipboard.has_value());
+}
 }  // namespace
 }  // namespace tavix
