@@ -325,22 +325,29 @@ std::expected<void, std::string> check_line_edit_protection(const EngineState& s
   return {};
 }
 
-namespace {
-
-// The lines f..f+n-1 removed from the store: cells beyond move back by n.
-void delete_store_lines(CellStore& cells, Axis axis, uint32_t first, uint32_t count) {
+void shift_store_lines(Sheet& sheet, const LineEdit& edit) {
+  const Axis axis = edit.axis;
+  if (edit.insert) {
+    if (axis == Axis::Rows) {
+      sheet.cells.insert_rows(edit.first, edit.count);
+    } else {
+      sheet.cells.insert_columns(edit.first, edit.count);
+    }
+    return;
+  }
   const uint32_t limit_last = line_limit(axis) - 1;
-  std::vector<PlacedCell> moved = cells.take_range(whole_lines(axis, first, limit_last));
-  const uint64_t end = uint64_t(first) + count;
+  if (edit.first > limit_last) return;
+  const uint64_t end = uint64_t(edit.first) + edit.count;
+  sheet.clear_range(whole_lines(axis, edit.first, static_cast<uint32_t>(std::min<uint64_t>(end - 1, limit_last))));
+  // Everything beyond the span comes back by its length.
+  std::vector<PlacedCell> moved = sheet.cells.take_range(whole_lines(axis, edit.first, limit_last));
   for (PlacedCell& p : moved) {
     uint32_t& line = axis == Axis::Rows ? p.row : p.col;
     if (line < end) continue;
-    line -= count;
-    cells.put(p.row, p.col, std::move(p.cell));
+    line -= edit.count;
+    sheet.cells.put(p.row, p.col, std::move(p.cell));
   }
 }
-
-}  // namespace
 
 CommandResult insert_lines_command(EngineState& state, const JsonValue& params, Axis axis) {
   const std::string_view id = axis == Axis::Rows ? "home.insertRows" : "home.insertColumns";
@@ -366,11 +373,7 @@ CommandResult insert_lines_command(EngineState& state, const JsonValue& params, 
     Workbook& wb = session.workbook;
     Sheet* sheet = wb.sheet_mut(s);
     if (sheet == nullptr) return command_message("no such sheet");
-    if (axis == Axis::Rows) {
-      sheet->cells.insert_rows(edit.first, edit.count);
-    } else {
-      sheet->cells.insert_columns(edit.first, edit.count);
-    }
+    shift_store_lines(*sheet, edit);
     shift_lines_contents(*sheet, edit);
     // The new lines take the size and style of the line before them.
     auto& records = axis == Axis::Rows ? sheet->rows : sheet->cols;
@@ -445,12 +448,8 @@ CommandResult delete_lines_command(EngineState& state, const JsonValue& params, 
     for (const LineSpan& span : spans) {
       Sheet* sheet = wb.sheet_mut(s);
       if (sheet == nullptr) return command_message("no such sheet");
-      const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(span.first) + span.count - 1, limit - 1));
-      if (span.first < limit) {
-        sheet->clear_range(whole_lines(axis, span.first, last));
-        delete_store_lines(sheet->cells, axis, span.first, span.count);
-      }
       const LineEdit edit{axis, span.first, span.count, false};
+      shift_store_lines(*sheet, edit);
       shift_lines_contents(*sheet, edit);
       retarget_workbook_formulas(wb, sheet->name, change_of(edit));
     }

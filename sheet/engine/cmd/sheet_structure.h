@@ -91,6 +91,10 @@ std::expected<void, std::string> check_line_edit_protection(const EngineState& s
 // its cells have moved.
 void discard_clipboard_of_active_window(EngineState& state);
 
+// The cell store moved by the edit: inserted lines push the cells at and
+// after `first` on (those pushed off the sheet are dropped); deleted lines
+// lose their cells and pictures, and the cells beyond come back.
+void shift_store_lines(Sheet& sheet, const LineEdit& edit);
 // A stored range after the edit, by the rule formulas follow; none when it
 // does not survive. Normalised.
 std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change);
