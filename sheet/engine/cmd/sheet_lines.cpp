@@ -145,6 +145,12 @@ std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const Stru
   return RangeRef::from_corners(mapped->start.row, mapped->start.col, mapped->end.row, mapped->end.col);
 }
 
+std::optional<CellRef> map_cell_through_shift(const CellRef& at, const StructuralChange& change) {
+  auto to = map_range_through_edit(RangeRef::single(at), change);
+  if (!to) return std::nullopt;
+  return to->start;
+}
+
 // --- the sheet's records
 
 void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool insert) {
@@ -174,13 +180,11 @@ void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool ins
                       table.columns.begin() + static_cast<std::ptrdiff_t>(end - c1));
 }
 
-void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
-  const StructuralChange change = change_of(edit);
-  rekey(edit.axis == Axis::Rows ? sheet.rows : sheet.cols, [&](uint32_t k) { return map_line(edit, k); });
-
+void map_stored_ranges(Sheet& sheet, const StructuralChange& change) {
   std::vector<RangeRef> merges;
   for (const RangeRef& m : sheet.merges) {
     auto to = map_range_through_edit(m, change);
+    // A merge of one cell merges nothing.
     if (to && !(to->start == to->end)) merges.push_back(*to);
   }
   sheet.merges = std::move(merges);
@@ -190,6 +194,20 @@ void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
   std::erase_if(sheet.cond_formats, [](const CondFormat& cf) { return cf.ranges.empty(); });
   for (Validation& v : sheet.validations) map_ranges(v.ranges, change);
   std::erase_if(sheet.validations, [](const Validation& v) { return v.ranges.empty(); });
+  if (sheet.autofilter) {
+    if (auto to = map_range_through_edit(sheet.autofilter->range, change)) {
+      sheet.autofilter->range = *to;
+    } else {
+      sheet.autofilter.reset();
+    }
+  }
+  if (sheet.print.print_area) sheet.print.print_area = map_range_through_edit(*sheet.print.print_area, change);
+}
+
+void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
+  const StructuralChange change = change_of(edit);
+  rekey(edit.axis == Axis::Rows ? sheet.rows : sheet.cols, [&](uint32_t k) { return map_line(edit, k); });
+  map_stored_ranges(sheet, change);
 
   std::vector<Table> tables;
   for (Table& table : sheet.tables) {
@@ -201,23 +219,50 @@ void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
   }
   sheet.tables = std::move(tables);
 
-  if (sheet.autofilter) {
-    if (auto to = map_range_through_edit(sheet.autofilter->range, change)) {
-      sheet.autofilter->range = *to;
-    } else {
-      sheet.autofilter.reset();
-    }
-  }
   auto move_cell = [&](const CellRef& at) { return map_cell(edit, at); };
   rekey(sheet.cell_pictures, move_cell);
   rekey(sheet.comments, move_cell);
   rekey(sheet.hyperlinks, move_cell);
-
   for (Sparkline& s : sheet.sparklines) {
     // A sparkline in a deleted line keeps its place.
     if (auto to = map_cell(edit, s.cell)) s.cell = *to;
   }
-  if (sheet.print.print_area) sheet.print.print_area = map_range_through_edit(*sheet.print.print_area, change);
+}
+
+void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
+  map_stored_ranges(sheet, change);
+  std::optional<RangeRef> block;
+  bool sideways = false;
+  bool insert = false;
+  if (const auto* e = std::get_if<StructuralChange::InsertCells>(&change.edit)) {
+    block = e->range;
+    sideways = e->shift_right;
+    insert = true;
+  } else if (const auto* e = std::get_if<StructuralChange::DeleteCells>(&change.edit)) {
+    block = e->range;
+    sideways = e->shift_left;
+  }
+  std::vector<Table> tables;
+  for (Table& table : sheet.tables) {
+    // A table whose rows lie within the block's rows gains or loses the
+    // block's columns.
+    if (block && sideways && table.range.start.row >= block->start.row && table.range.end.row <= block->end.row) {
+      adjust_table_columns(table, block->start.col, block->end.col - block->start.col + 1, insert);
+    }
+    auto to = map_range_through_edit(table.range, change);
+    if (!to || table.columns.empty()) continue;
+    table.range = *to;
+    tables.push_back(std::move(table));
+  }
+  sheet.tables = std::move(tables);
+
+  auto move_cell = [&](const CellRef& at) { return map_cell_through_shift(at, change); };
+  rekey(sheet.cell_pictures, move_cell);
+  rekey(sheet.comments, move_cell);
+  rekey(sheet.hyperlinks, move_cell);
+  for (Sparkline& s : sheet.sparklines) {
+    if (auto to = map_cell_through_shift(s.cell, change)) s.cell = *to;
+  }
 }
 
 // --- the formulas of the workbook

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/engine/command.h"
 #include "sheet/engine/json.h"
@@ -98,11 +99,23 @@ void shift_store_lines(Sheet& sheet, const LineEdit& edit);
 // A stored range after the edit, by the rule formulas follow; none when it
 // does not survive. Normalised.
 std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change);
+// A cell position after the edit (the top-left cell of its mapped one-cell
+// range), or none.
+std::optional<CellRef> map_cell_through_shift(const CellRef& at, const StructuralChange& change);
+// The sheet's stored ranges after the edit: merges (one that shrinks to a
+// cell goes), conditional formats, allow-edit ranges and validations (each
+// losing its lost ranges, and going when none is left), the autofilter and
+// the print area (cleared when lost).
+void map_stored_ranges(Sheet& sheet, const StructuralChange& change);
 // The sheet's own records after its cells moved by whole lines: line
 // records, merges, conditional formats, allow-edit ranges, validations,
 // tables, the autofilter, cell-keyed records (a record pushed off the sheet
 // is discarded), sparkline locations and the print area.
 void shift_lines_contents(Sheet& sheet, const LineEdit& edit);
+// The sheet's own records after a block of cells was inserted or deleted
+// with a shift (or moved): stored ranges, tables, cell-keyed records and
+// sparkline locations. Line records and floating objects stay.
+void shift_block_contents(Sheet& sheet, const StructuralChange& change);
 // Inserts or removes the table columns that an edit of sheet columns
 // first..first+count-1 adds to or takes from the table (its range as before
 // the edit).
@@ -112,6 +125,18 @@ void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool ins
 // names (only references naming the sheet), chart series and sparkline
 // sources.
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+
+// --- blocks of cells (sheet_cells.cpp)
+
+// `shift`: right|down (default down) or row|column (entireRow,
+// entireColumn), which insert whole lines as the row and column commands.
+CommandResult insert_cells_command(EngineState& state, const JsonValue& params);
+// `shift`: left|up (default up) or the whole-line forms.
+CommandResult delete_cells_command(EngineState& state, const JsonValue& params);
+// The refusal of a cell shift that would tear a table of the sheet; none
+// for every other kind of edit.
+std::optional<std::string_view> check_table_shift_conflict(const std::vector<Table>& tables,
+                                                           const StructuralChange& change);
 
 // --- formula rewriting shared by the structure edits (sheet_rewrite.cpp)
 

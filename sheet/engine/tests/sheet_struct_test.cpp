@@ -110,7 +110,8 @@ protected:
 TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
   const std::vector<CommandRecord> records = sheet_catalog();
   const std::vector<std::string_view> landed{"home.insertRows",   "home.insertColumns", "home.deleteRows",
-                                             "home.deleteColumns", "home.insertSheet", "home.deleteSheet", "sheet.rename",
+                                             "home.deleteColumns", "home.insertCells",   "home.deleteCells",
+                                             "home.insertSheet", "home.deleteSheet", "sheet.rename",
                                              "sheet.move",       "sheet.tabColor",    "sheet.hide",
                                              "sheet.unhide",     "sheet.activate",    "sheet.next",
                                              "sheet.previous"};
@@ -125,9 +126,9 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
     // No workbook: every command is unavailable with the same reason.
     EXPECT_EQ(records[i].available(state), std::optional<std::string>("no workbook open"));
   }
-  EXPECT_EQ(records[4].shortcut, std::optional<std::string_view>("Shift+F11"));
+  EXPECT_EQ(records[6].shortcut, std::optional<std::string_view>("Shift+F11"));
   EXPECT_EQ(records[2].shortcut, std::optional<std::string_view>("Cmd+-"));
-  EXPECT_EQ(records[9].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
+  EXPECT_EQ(records[11].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
   open({"Sheet1"});
   for (const CommandRecord& r : records) EXPECT_EQ(r.available(state), std::nullopt) << r.id;
 }
@@ -499,7 +500,7 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
       std::string id;
       const std::string line = std::to_string(1 + random() % 6);
       const std::string column(1, char('A' + random() % 5));
-      switch (random() % 12) {
+      switch (random() % 13) {
         case 0: id = "home.insertSheet"; params = {{"before", random() % (n + 2)}}; break;
         case 1: id = "home.deleteSheet"; params = {{"sheet", any}}; break;
         case 2: id = "sheet.rename"; params = {{"sheet", any}, {"name", "R" + std::to_string(random() % 5)}}; break;
@@ -511,6 +512,9 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
         case 8: id = "home.deleteRows"; params = {{"sheet", any}, {"rows", line + ":" + std::to_string(7 - random() % 2)}}; break;
         case 9: id = "home.insertColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}}; break;
         case 10: id = "home.deleteColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}}; break;
+        case 11: id = random() % 2 ? "home.insertCells" : "home.deleteCells";
+          params = {{"sheet", any}, {"range", column + line + ":C4"}, {"shift", random() % 2 ? "down" : "left"}};
+          break;
         default: id = "sheet.activate"; params = {{"sheet", any}}; break;
       }
       const std::string was = fingerprint(book());
@@ -742,5 +746,98 @@ TEST_F(SheetStructTest, LineEditsDiscardTheClipboardOfTheirWindow) {
   refused("home.deleteRows", {{"rows", "x"}}, "invalid parameters for `rows`: not a range: `x`");
   EXPECT_TRUE(state.clipboard.has_value());
 }
+// --- blocks of cells
+
+TEST_F(SheetStructTest, InsertAndDeleteCellsShiftNeighbours) {
+  open({"Sheet1", "Sheet2"});
+  for (std::string_view cell : {"A2", "B2", "B5", "C3", "D2"}) type(cell, std::string(cell));
+  type("A1", "=B5+A5", 1);
+  type("F1", "=Sheet1!B5");
+  ok("home.insertCells", {{"range", "B2:C3"}});
+  EXPECT_EQ(input_at("B4"), "B2");
+  EXPECT_EQ(input_at("B7"), "B5");
+  EXPECT_EQ(input_at("C5"), "C3");
+  EXPECT_EQ(input_at("A2"), "A2");
+  EXPECT_EQ(input_at("D2"), "D2");
+  EXPECT_EQ(input_at("F1"), "=Sheet1!B7");
+  EXPECT_EQ(input_at("A1", 1), "=B5+A5");
+
+  ok("home.deleteCells", {{"range", "B2:C3"}, {"shift", "up"}});
+  EXPECT_EQ(input_at("B2"), "B2");
+  EXPECT_EQ(input_at("F1"), "=Sheet1!B5");
+  type("G1", "=B2+B4");
+  ok("home.deleteCells", {{"range", "B2:B3"}});
+  EXPECT_EQ(input_at("G1"), "=#REF!+B2");
+
+  ok("home.insertCells", {{"range", "B2:C3"}, {"shift", "right"}});
+  EXPECT_EQ(input_at("F2"), "D2");
+  EXPECT_EQ(input_at("A2"), "A2");
+  ok("home.deleteCells", {{"range", "B2:C3"}, {"shift", "left"}});
+  EXPECT_EQ(input_at("D2"), "D2");
+  // Case counts: "Right" shifts down.
+  ok("home.insertCells", {{"range", "D2"}, {"shift", "Right"}});
+  EXPECT_EQ(input_at("D3"), "D2");
+}
+
+TEST_F(SheetStructTest, CellCommandsWholeLineForms) {
+  open({"Sheet1"});
+  type("A2", "x");
+  ok("home.insertCells", {{"range", "B2:C3"}, {"shift", "row"}});
+  EXPECT_EQ(input_at("A4"), "x");
+  ok("home.insertCells", {{"range", "B2:C3"}, {"shift", "entireColumn"}});
+  EXPECT_EQ(input_at("A4"), "x");
+  type("D4", "y");
+  ok("home.deleteCells", {{"range", "B1:C2"}, {"shift", "column"}});
+  EXPECT_EQ(input_at("A4"), "x");
+  EXPECT_EQ(input_at("B4"), "y");
+  ok("home.deleteCells", {{"range", "B1:B3"}, {"shift", "entireRow"}});
+  EXPECT_EQ(input_at("A1"), "x");
+}
+
+TEST_F(SheetStructTest, CellShiftsThatWouldTearATable) {
+  const std::string tear = "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+  struct Case {
+    std::string table;
+    bool header;
+    std::string id;
+    JsonValue params;
+    bool refused;
+  } cases[] = {
+      {"A1:C5", true, "home.deleteCells", {{"range", "A1"}, {"shift", "left"}}, true},
+      {"B2:C5", true, "home.insertCells", {{"range", "A2:A5"}, {"shift", "right"}}, false},
+      {"A1:C5", true, "home.deleteCells", {{"range", "A1:C1"}, {"shift", "up"}}, true},
+      {"A1:C5", false, "home.deleteCells", {{"range", "A1:C1"}, {"shift", "up"}}, false},
+      {"B3:C5", true, "home.insertCells", {{"range", "B1"}}, true},
+      {"B3:C5", true, "home.insertCells", {{"range", "A1:D1"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + " " + c.params.dump());
+    state = EngineState();
+    open({"Sheet1"});
+    Table table;
+    table.range = *parse_range_ref(c.table);
+    table.header_row = c.header;
+    for (uint32_t i = table.range.start.col; i <= table.range.end.col; ++i) {
+      table.columns.push_back(TableColumn{.name = "Column" + std::to_string(i)});
+    }
+    window().workbook_mut().sheet_mut(0)->tables.push_back(table);
+    if (c.refused) {
+      refused(c.id, c.params, tear);
+    } else {
+      ok(c.id, c.params);
+    }
+  }
+  // The allowed sideways insert moved the table right by one column.
+  state = EngineState();
+  open({"Sheet1"});
+  Table table;
+  table.range = *parse_range_ref("B2:C5");
+  table.columns = {TableColumn{.name = "a"}, TableColumn{.name = "b"}};
+  window().workbook_mut().sheet_mut(0)->tables.push_back(table);
+  ok("home.insertCells", {{"range", "A2:A5"}, {"shift", "right"}});
+  EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("C2:D5"));
+  EXPECT_EQ(book().sheet(0)->tables[0].columns.size(), 2u);
+}
+
 }  // namespace
 }  // namespace tavix
