@@ -79,7 +79,7 @@ constexpr Family kFamilies[] = {
     {"file", file_catalog},
     {"edit", edit_catalog},
     {"format", format_catalog},
-    {"sheet", nullptr},
+    {"sheet", sheet_catalog},
     {"insert", nullptr},
     {"data", nullptr},
     {"formulas", formulas_catalog},

@@ -1,0 +1,150 @@
+// Structure edits on a large sheet, before recalculation: the part of an
+// insertion, deletion, rename or copy that the edit itself costs (shifting
+// the cell store and the sheet's records, rewriting the formulas of the
+// workbook). The commit's full recalculation is measured by the
+// recalculation benchmarks.
+//
+// The sheet: 100,000 rows x 10 columns (1,000,000 cells), the last column
+// a formula reading its row (100,000 formulas), 20 merges, 10 conditional
+// formats and 5 charts; a second sheet holds 1,000 formulas naming the first.
+// Each iteration edits a fresh copy of the workbook (the copy shares every
+// band, so the iteration pays the copy-on-write of what it changes, as a
+// command does). Reported: peak_rss_mb, the process's peak resident size.
+//
+// Goals: insert one row at row 1 <= 0.3 s; delete 1,000 rows <= 0.3 s;
+// rename a sheet named by 100,000 formulas <= 0.3 s; copy the sheet
+// <= 50 ms.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the sheet so CTest can run the program once.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/rewrite.h"
+#include "sheet/model/formula.h"
+
+namespace {
+
+using namespace tavix;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+uint32_t row_count() { return smoke() ? 200 : 100000; }
+
+double peak_rss_mb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+const Workbook& base_workbook() {
+  static const Workbook wb = [] {
+    install_default_formula_language();
+    Workbook out;
+    Sheet& data = *out.sheet_mut(0);
+    const uint32_t rows = row_count();
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < 9; ++c) data.cells.put(r, c, Cell::from_value(Value::number(r + c)));
+      const std::string row = std::to_string(r + 1);
+      data.cells.put(r, 9, Cell::from_formula(Formula::parse_input("=A" + row + "+SUM(B" + row + ":I" + row + ")")));
+    }
+    for (uint32_t i = 0; i < 20; ++i) data.merges.push_back(RangeRef::from_corners(i * 10, 12, i * 10 + 1, 13));
+    for (uint32_t i = 0; i < 10; ++i) {
+      data.cond_formats.push_back(CondFormat{.ranges = {RangeRef::from_corners(0, i, rows - 1, i)}});
+    }
+    for (uint32_t i = 0; i < 5; ++i) {
+      Chart chart;
+      chart.series.push_back(Series{.values = "Sheet1!$B$2:$B$" + std::to_string(rows)});
+      data.charts.push_back(chart);
+    }
+    out.sheets.push_back(Shared<Sheet>::make(Sheet("Other")));
+    Sheet& other = *out.sheet_mut(1);
+    for (uint32_t r = 0; r < 1000; ++r) {
+      other.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=Sheet1!A" + std::to_string(r * 50 + 1))));
+    }
+    return out;
+  }();
+  return wb;
+}
+
+void line_edit(Workbook& wb, LineEdit edit) {
+  Sheet& sheet = *wb.sheet_mut(0);
+  shift_store_lines(sheet, edit);
+  shift_lines_contents(sheet, edit);
+  const StructuralChange change = edit.insert ? StructuralChange{StructuralChange::Insert{edit.first, edit.count}}
+                                              : StructuralChange{StructuralChange::Delete{edit.first, edit.count}};
+  retarget_workbook_formulas(wb, "Sheet1", change);
+}
+
+void BM_InsertOneRowAtTop(benchmark::State& state) {
+  const Workbook& base = base_workbook();
+  for (auto _ : state) {
+    Workbook wb = base;
+    line_edit(wb, LineEdit{Axis::Rows, 0, 1, true});
+    benchmark::DoNotOptimize(wb);
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+BENCHMARK(BM_InsertOneRowAtTop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DeleteThousandRows(benchmark::State& state) {
+  const Workbook& base = base_workbook();
+  const uint32_t count = smoke() ? 10 : 1000;
+  for (auto _ : state) {
+    Workbook wb = base;
+    line_edit(wb, LineEdit{Axis::Rows, 10, count, false});
+    benchmark::DoNotOptimize(wb);
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+BENCHMARK(BM_DeleteThousandRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenameReferencedSheet(benchmark::State& state) {
+  // Every formula of the data sheet names its own sheet, so each one is
+  // rewritten.
+  static const Workbook named = [] {
+    Workbook wb = base_workbook();
+    Sheet& data = *wb.sheet_mut(0);
+    for (uint32_t r = 0; r < row_count(); ++r) {
+      data.cells.put(r, 9, Cell::from_formula(Formula::parse_input("=Sheet1!A" + std::to_string(r + 1) + "*2")));
+    }
+    return wb;
+  }();
+  for (auto _ : state) {
+    Workbook wb = named;
+    wb.sheet_mut(0)->name = "Renamed";
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      rewrite_sheet_formulas(wb, s, [](std::size_t, FormulaExpr e) {
+        return rename_sheet_references(std::move(e), "Sheet1", "Renamed");
+      }, StoreRewritten::WhenChanged);
+    }
+    benchmark::DoNotOptimize(wb);
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+BENCHMARK(BM_RenameReferencedSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CopySheet(benchmark::State& state) {
+  const Workbook& base = base_workbook();
+  for (auto _ : state) {
+    Workbook wb = base;
+    Sheet copy = *wb.sheets[0];
+    copy.tables.clear();
+    copy.name = "Sheet1 (2)";
+    wb.sheets.push_back(Shared<Sheet>::make(std::move(copy)));
+    benchmark::DoNotOptimize(wb);
+  }
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+BENCHMARK(BM_CopySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,522 @@
+// Inserting and deleting whole rows and columns, and what follows the cells:
+// the sheet's own records and every formula of the workbook.
+//
+// One order for every edit: shift the cell store of the edited sheet, then
+// the sheet's records (shift_lines_contents), then the formulas, names,
+// chart series and sparkline sources of the whole workbook
+// (retarget_workbook_formulas), then ask the commit for a full
+// recalculation. Stored ranges go through the very rule that formulas go
+// through (map_range_through_edit), so a range and a formula over the same
+// cells always agree after an edit.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheet/core/text.h"
+#include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/edit_session.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/params.h"
+#include "sheet/formula/structural.h"
+#include "sheet/model/sheet_name.h"
+
+namespace tavix {
+
+namespace {
+
+// A defined name's formula is hosted on no sheet: only references that
+// name the edited sheet follow the edit. No sheet name can hold "[".
+constexpr std::string_view kNoSheet = "[names]";
+// Ranges are mapped as references of this one sheet.
+constexpr std::string_view kRangeSheet = "[range]";
+
+constexpr std::string_view kPastTheEnd = "the inserted lines would extend past the end of the worksheet";
+// The message names this program, never another one.
+constexpr std::string_view kLossOfData =
+    "To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.";
+constexpr std::string_view kProtectedSheet = "The cell or chart you're trying to change is on a protected sheet.";
+
+std::string_view axis_key(Axis axis) { return axis == Axis::Rows ? "rows" : "cols"; }
+uint32_t line_limit(Axis axis) { return axis == Axis::Rows ? kRowCount : kColCount; }
+uint32_t first_line(const RangeRef& r, Axis axis) { return axis == Axis::Rows ? r.start.row : r.start.col; }
+uint32_t last_line(const RangeRef& r, Axis axis) { return axis == Axis::Rows ? r.end.row : r.end.col; }
+
+// The whole lines first..last as a range.
+RangeRef whole_lines(Axis axis, uint32_t first, uint32_t last) {
+  return axis == Axis::Rows ? RangeRef::whole_rows(first, last) : RangeRef::whole_columns(first, last);
+}
+
+std::string ticked(std::string_view text) { return "`" + std::string(text) + "`"; }
+
+// The text of the axis key, else of `range`, when a JSON string.
+std::optional<std::string_view> lines_text(const JsonValue& params, Axis axis) {
+  if (auto text = param_str(params, axis_key(axis))) return text;
+  return param_str(params, "range");
+}
+
+bool style_locked(const Workbook& wb, StyleId id) { return wb.styles->get(id).protection.locked; }
+
+// A line of first..last whose own record carries a locked style (a line
+// without a record, or without a style, has style 0).
+bool lines_have_locked_style(const Workbook& wb, const Sheet& sheet, Axis axis, uint32_t first, uint32_t last) {
+  const auto& records = axis == Axis::Rows ? sheet.rows : sheet.cols;
+  const bool default_locked = style_locked(wb, 0);
+  uint32_t expected = first;
+  for (auto it = records.lower_bound(first); it != records.end() && it->first <= last; ++it) {
+    // A gap before this record holds lines without a record.
+    if (it->first > expected && default_locked) return true;
+    if (style_locked(wb, it->second.style.value_or(0))) return true;
+    expected = it->first + 1;
+  }
+  return expected <= last && default_locked;
+}
+
+// A stored cell of the range whose style is locked.
+bool cells_have_locked_style(const Workbook& wb, const Sheet& sheet, const RangeRef& range) {
+  for (auto [row, col, cell] : sheet.cells.iter_range(range)) {
+    if (style_locked(wb, cell.style)) return true;
+  }
+  return false;
+}
+
+// --- the line rule
+
+// Where line k lands, or none when it is deleted or pushed off the sheet.
+std::optional<uint32_t> map_line(const LineEdit& edit, uint32_t k) {
+  const uint64_t end = uint64_t(edit.first) + edit.count;
+  if (edit.insert) {
+    if (k < edit.first) return k;
+    const uint64_t moved = uint64_t(k) + edit.count;
+    if (moved >= line_limit(edit.axis)) return std::nullopt;
+    return static_cast<uint32_t>(moved);
+  }
+  if (k < edit.first) return k;
+  if (k < end) return std::nullopt;
+  return static_cast<uint32_t>(k - edit.count);
+}
+
+std::optional<CellRef> map_cell(const LineEdit& edit, CellRef at) {
+  if (edit.axis == Axis::Rows) {
+    auto row = map_line(edit, at.row);
+    if (!row) return std::nullopt;
+    return CellRef{*row, at.col};
+  }
+  auto col = map_line(edit, at.col);
+  if (!col) return std::nullopt;
+  return CellRef{at.row, *col};
+}
+
+// A map keyed by line or by cell, rebuilt once from its entries.
+template <class Key, class T, class MapKey>
+void rekey(std::map<Key, T>& records, MapKey map_key) {
+  std::map<Key, T> out;
+  for (auto& [key, value] : records) {
+    if (auto to = map_key(key)) out.emplace_hint(out.end(), *to, std::move(value));
+  }
+  records = std::move(out);
+}
+
+// Maps every range of the list; drops the lost ones.
+void map_ranges(std::vector<RangeRef>& ranges, const StructuralChange& change) {
+  std::vector<RangeRef> out;
+  out.reserve(ranges.size());
+  for (const RangeRef& r : ranges) {
+    if (auto to = map_range_through_edit(r, change)) out.push_back(*to);
+  }
+  ranges = std::move(out);
+}
+
+StructuralChange change_of(const LineEdit& edit) {
+  if (edit.insert) return {StructuralChange::Insert{edit.first, edit.count, edit.axis}};
+  return {StructuralChange::Delete{edit.first, edit.count, edit.axis}};
+}
+
+}  // namespace
+
+// --- mapping stored ranges
+
+std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change) {
+  const Reference ref = Reference::area({range.start.row, range.start.col, false, false},
+                                        {range.end.row, range.end.col, false, false});
+  auto mapped = apply_structural_change(ref, change);
+  if (!mapped) return std::nullopt;
+  return RangeRef::from_corners(mapped->start.row, mapped->start.col, mapped->end.row, mapped->end.col);
+}
+
+std::optional<CellRef> map_cell_through_shift(const CellRef& at, const StructuralChange& change) {
+  auto to = map_range_through_edit(RangeRef::single(at), change);
+  if (!to) return std::nullopt;
+  return to->start;
+}
+
+// --- the sheet's records
+
+void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool insert) {
+  const uint32_t c1 = table.range.start.col;
+  const uint32_t c2 = table.range.end.col;
+  if (insert) {
+    if (!(c1 < first && first <= c2)) return;
+    std::size_t counter = table.columns.size();
+    for (uint32_t i = 0; i < count; ++i) {
+      std::string name;
+      do {
+        ++counter;
+        name = "Column" + std::to_string(counter);
+      } while (std::any_of(table.columns.begin(), table.columns.end(),
+                           [&](const TableColumn& c) { return equals_ascii_caseless(c.name, name); }));
+      const std::size_t at = std::min<std::size_t>(std::size_t(first - c1) + i, table.columns.size());
+      TableColumn column;
+      column.name = std::move(name);
+      table.columns.insert(table.columns.begin() + static_cast<std::ptrdiff_t>(at), std::move(column));
+    }
+    return;
+  }
+  const uint64_t from = std::max(first, c1);
+  const uint64_t end = std::min<uint64_t>(uint64_t(c2) + 1, uint64_t(first) + count);
+  if (from >= end || table.columns.size() < end - c1) return;
+  table.columns.erase(table.columns.begin() + static_cast<std::ptrdiff_t>(from - c1),
+                      table.columns.begin() + static_cast<std::ptrdiff_t>(end - c1));
+}
+
+void map_stored_ranges(Sheet& sheet, const StructuralChange& change) {
+  std::vector<RangeRef> merges;
+  for (const RangeRef& m : sheet.merges) {
+    auto to = map_range_through_edit(m, change);
+    // A merge of one cell merges nothing.
+    if (to && !(to->start == to->end)) merges.push_back(*to);
+  }
+  sheet.merges = std::move(merges);
+  for (CondFormat& cf : sheet.cond_formats) map_ranges(cf.ranges, change);
+  for (EditRange& er : sheet.edit_ranges) map_ranges(er.ranges, change);
+  std::erase_if(sheet.edit_ranges, [](const EditRange& er) { return er.ranges.empty(); });
+  std::erase_if(sheet.cond_formats, [](const CondFormat& cf) { return cf.ranges.empty(); });
+  for (Validation& v : sheet.validations) map_ranges(v.ranges, change);
+  std::erase_if(sheet.validations, [](const Validation& v) { return v.ranges.empty(); });
+  if (sheet.autofilter) {
+    if (auto to = map_range_through_edit(sheet.autofilter->range, change)) {
+      sheet.autofilter->range = *to;
+    } else {
+      sheet.autofilter.reset();
+    }
+  }
+  if (sheet.print.print_area) sheet.print.print_area = map_range_through_edit(*sheet.print.print_area, change);
+}
+
+void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
+  const StructuralChange change = change_of(edit);
+  rekey(edit.axis == Axis::Rows ? sheet.rows : sheet.cols, [&](uint32_t k) { return map_line(edit, k); });
+  map_stored_ranges(sheet, change);
+
+  std::vector<Table> tables;
+  for (Table& table : sheet.tables) {
+    auto to = map_range_through_edit(table.range, change);
+    if (!to) continue;
+    if (edit.axis == Axis::Columns) adjust_table_columns(table, edit.first, edit.count, edit.insert);
+    table.range = *to;
+    if (!table.columns.empty()) tables.push_back(std::move(table));
+  }
+  sheet.tables = std::move(tables);
+
+  auto move_cell = [&](const CellRef& at) { return map_cell(edit, at); };
+  rekey(sheet.cell_pictures, move_cell);
+  rekey(sheet.comments, move_cell);
+  rekey(sheet.hyperlinks, move_cell);
+  for (Sparkline& s : sheet.sparklines) {
+    // A sparkline in a deleted line keeps its place.
+    if (auto to = map_cell(edit, s.cell)) s.cell = *to;
+  }
+}
+
+void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
+  map_stored_ranges(sheet, change);
+  std::optional<RangeRef> block;
+  bool sideways = false;
+  bool insert = false;
+  if (const auto* e = std::get_if<StructuralChange::InsertCells>(&change.edit)) {
+    block = e->range;
+    sideways = e->shift_right;
+    insert = true;
+  } else if (const auto* e = std::get_if<StructuralChange::DeleteCells>(&change.edit)) {
+    block = e->range;
+    sideways = e->shift_left;
+  }
+  std::vector<Table> tables;
+  for (Table& table : sheet.tables) {
+    // A table whose rows lie within the block's rows gains or loses the
+    // block's columns.
+    if (block && sideways && table.range.start.row >= block->start.row && table.range.end.row <= block->end.row) {
+      adjust_table_columns(table, block->start.col, block->end.col - block->start.col + 1, insert);
+    }
+    auto to = map_range_through_edit(table.range, change);
+    if (!to || table.columns.empty()) continue;
+    table.range = *to;
+    tables.push_back(std::move(table));
+  }
+  sheet.tables = std::move(tables);
+
+  auto move_cell = [&](const CellRef& at) { return map_cell_through_shift(at, change); };
+  rekey(sheet.cell_pictures, move_cell);
+  rekey(sheet.comments, move_cell);
+  rekey(sheet.hyperlinks, move_cell);
+  for (Sparkline& s : sheet.sparklines) {
+    if (auto to = map_cell_through_shift(s.cell, change)) s.cell = *to;
+  }
+}
+
+// --- the formulas of the workbook
+
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change) {
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const std::string host = workbook.sheet(s)->name;
+    const bool on_edited = sheet_names_equal(host, edited);
+    auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_references(std::move(e), host, edited, change); };
+    auto map_array = [&](const RangeRef& r) { return map_range_through_edit(r, change); };
+    const ArrayRangeMap arrays = on_edited ? ArrayRangeMap(map_array) : ArrayRangeMap();
+    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays);
+  }
+
+  std::vector<DefinedName> names = *workbook.names;
+  bool names_changed = false;
+  for (DefinedName& n : names) {
+    auto text = rewrite_formula_text(n.formula, 0, [&](std::size_t, FormulaExpr e) {
+      return retarget_references(std::move(e), kNoSheet, edited, change);
+    });
+    if (text && *text != n.formula) {
+      n.formula = std::move(*text);
+      names_changed = true;
+    }
+  }
+  if (names_changed) workbook.names.mut() = std::move(names);
+
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Sheet& sheet = *workbook.sheet(s);
+    if (sheet.charts.empty() && sheet.sparklines.empty()) continue;
+    const std::string host = sheet.name;
+    auto retarget = [&](std::string& text) {
+      auto out = rewrite_formula_text(text, s, [&](std::size_t, FormulaExpr e) {
+        return retarget_references(std::move(e), host, edited, change);
+      });
+      if (!out || *out == text) return false;
+      text = std::move(*out);
+      return true;
+    };
+    std::vector<Chart> charts = sheet.charts;
+    std::vector<Sparkline> sparklines = sheet.sparklines;
+    bool changed = false;
+    for (Chart& chart : charts) {
+      for (Series& series : chart.series) {
+        changed |= retarget(series.values);
+        if (series.categories) changed |= retarget(*series.categories);
+        if (series.name) changed |= retarget(*series.name);
+      }
+    }
+    for (Sparkline& s : sparklines) changed |= retarget(s.source);
+    if (changed) {
+      Sheet* out = workbook.sheet_mut(s);
+      out->charts = std::move(charts);
+      out->sparklines = std::move(sparklines);
+    }
+  }
+}
+
+// --- the commands
+
+void discard_clipboard_of_active_window(EngineState& state) {
+  const WorkbookWindow* window = state.active_window();
+  if (window != nullptr && state.clipboard && state.clipboard->document_id == window->document_id) {
+    state.clipboard.reset();
+  }
+}
+
+std::expected<LineSpan, std::string> parse_line_span(const EngineState& state, const JsonValue& params, Axis axis) {
+  RangeRef range;
+  if (auto text = lines_text(params, axis)) {
+    auto parsed = parse_range_ref(*text);
+    if (!parsed) return invalid_params(axis_key(axis), "not a range: " + ticked(*text));
+    range = *parsed;
+  } else {
+    const WorkbookWindow* window = state.active_window();
+    if (window == nullptr) return no_workbook();
+    range = window->selection.empty() ? RangeRef::single(window->active_cell) : window->selection.back();
+  }
+  LineSpan span{first_line(range, axis), last_line(range, axis) - first_line(range, axis) + 1};
+  if (auto count = param_u32(params, "count")) span.count = *count;
+  if (span.count == 0) span.count = 1;
+  return span;
+}
+
+std::expected<void, std::string> check_line_edit_protection(const EngineState& state, const JsonValue& params,
+                                                            Axis axis, LineSpan span, bool insert) {
+  auto index = param_sheet_range(state, params);
+  if (!index) return std::unexpected(std::move(index.error()));
+  const Workbook& wb = *state.active_window()->workbook;
+  const Sheet* sheet = wb.sheet(*index);
+  if (sheet == nullptr || !sheet->protection) return {};
+  const SheetProtection& p = *sheet->protection;
+  if (insert) {
+    if (axis == Axis::Rows ? p.insert_rows : p.insert_columns) return {};
+    return std::unexpected(std::string(kProtectedSheet));
+  }
+  if (!(axis == Axis::Rows ? p.delete_rows : p.delete_columns)) return std::unexpected(std::string(kProtectedSheet));
+  const uint32_t limit_last = line_limit(axis) - 1;
+  const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(span.first) + span.count - 1, limit_last));
+  if (span.first > limit_last) return {};
+  if (lines_have_locked_style(wb, *sheet, axis, span.first, last) ||
+      cells_have_locked_style(wb, *sheet, whole_lines(axis, span.first, last))) {
+    return std::unexpected(std::string(kProtectedSheet));
+  }
+  return {};
+}
+
+void shift_store_lines(Sheet& sheet, const LineEdit& edit) {
+  const Axis axis = edit.axis;
+  if (edit.insert) {
+    if (axis == Axis::Rows) {
+      sheet.cells.insert_rows(edit.first, edit.count);
+    } else {
+      sheet.cells.insert_columns(edit.first, edit.count);
+    }
+    return;
+  }
+  const uint32_t limit_last = line_limit(axis) - 1;
+  if (edit.first > limit_last) return;
+  const uint64_t end = uint64_t(edit.first) + edit.count;
+  sheet.clear_range(whole_lines(axis, edit.first, static_cast<uint32_t>(std::min<uint64_t>(end - 1, limit_last))));
+  // Everything beyond the span comes back by its length.
+  std::vector<PlacedCell> moved = sheet.cells.take_range(whole_lines(axis, edit.first, limit_last));
+  for (PlacedCell& p : moved) {
+    uint32_t& line = axis == Axis::Rows ? p.row : p.col;
+    if (line < end) continue;
+    line -= edit.count;
+    sheet.cells.put(p.row, p.col, std::move(p.cell));
+  }
+}
+
+CommandResult insert_lines_command(EngineState& state, const JsonValue& params, Axis axis) {
+  const std::string_view id = axis == Axis::Rows ? "home.insertRows" : "home.insertColumns";
+  auto span = parse_line_span(state, params, axis);
+  if (!span) return std::unexpected(std::move(span.error()));
+  const uint32_t limit = line_limit(axis);
+  if (uint64_t(span->first) + span->count > limit) return invalid_params(id, kPastTheEnd);
+  auto index = param_sheet_range(state, params);
+  if (!index) return std::unexpected(std::move(index.error()));
+  if (auto ok = check_line_edit_protection(state, params, axis, *span, true); !ok) {
+    return std::unexpected(std::move(ok.error()));
+  }
+  if (const Sheet* sheet = state.active_window()->workbook->sheet(*index)) {
+    if (auto used = sheet->used_range()) {
+      const uint32_t u = last_line(*used, axis);
+      if (u >= span->first && uint64_t(u) + span->count >= limit) return command_message(std::string(kLossOfData));
+    }
+  }
+
+  const std::size_t s = *index;
+  const LineEdit edit{axis, span->first, span->count, true};
+  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    Sheet* sheet = wb.sheet_mut(s);
+    if (sheet == nullptr) return command_message("no such sheet");
+    shift_store_lines(*sheet, edit);
+    shift_lines_contents(*sheet, edit);
+    // The new lines take the size and style of the line before them.
+    auto& records = axis == Axis::Rows ? sheet->rows : sheet->cols;
+    if (edit.first > 0) {
+      if (auto before = records.find(edit.first - 1); before != records.end()) {
+        LineInfo line;
+        line.size = before->second.size;
+        line.style = before->second.style;
+        line.custom = before->second.custom;
+        for (uint32_t k = 0; k < edit.count; ++k) records[edit.first + k] = line;
+      }
+    }
+    retarget_workbook_formulas(wb, sheet->name, change_of(edit));
+    session.full_recalc = true;
+    session.cells_moved = true;
+    return JsonValue();
+  });
+  if (result) discard_clipboard_of_active_window(state);
+  return result;
+}
+
+CommandResult delete_lines_command(EngineState& state, const JsonValue& params, Axis axis) {
+  const uint32_t limit = line_limit(axis);
+  std::vector<std::pair<uint32_t, uint32_t>> pairs;
+  if (param_u64(params, "count")) {
+    auto span = parse_line_span(state, params, axis);
+    if (!span) return std::unexpected(std::move(span.error()));
+    const uint32_t m = span->first > limit ? 0 : std::min(span->count, limit - span->first);
+    pairs.emplace_back(span->first, m == 0 ? span->first : span->first + m - 1);
+  } else if (auto text = lines_text(params, axis)) {
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t comma = text->find(',', from);
+      const std::string_view piece = text->substr(from, comma == std::string_view::npos ? comma : comma - from);
+      auto range = parse_range_ref(piece);
+      if (!range) return invalid_params(axis_key(axis), "not a range: " + ticked(piece));
+      pairs.emplace_back(first_line(*range, axis), last_line(*range, axis));
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+  } else {
+    const WorkbookWindow* window = state.active_window();
+    if (window == nullptr) return no_workbook();
+    for (const RangeRef& r : window->selection) pairs.emplace_back(first_line(r, axis), last_line(r, axis));
+  }
+  for (auto& [a, b] : pairs) {
+    if (a > b) std::swap(a, b);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<LineSpan> spans;
+  for (const auto& [a, b] : pairs) {
+    if (!spans.empty() && uint64_t(a) <= uint64_t(spans.back().first) + spans.back().count) {
+      const uint32_t last = std::max<uint32_t>(spans.back().first + spans.back().count - 1, b);
+      spans.back().count = last - spans.back().first + 1;
+    } else {
+      spans.push_back({a, b - a + 1});
+    }
+  }
+  // Bottom up: the spans still to come keep their line numbers.
+  std::reverse(spans.begin(), spans.end());
+  for (const LineSpan& span : spans) {
+    if (auto ok = check_line_edit_protection(state, params, axis, span, false); !ok) {
+      return std::unexpected(std::move(ok.error()));
+    }
+  }
+  auto index = param_sheet_range(state, params);
+  if (!index) return std::unexpected(std::move(index.error()));
+  const std::size_t s = *index;
+
+  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    for (const LineSpan& span : spans) {
+      Sheet* sheet = wb.sheet_mut(s);
+      if (sheet == nullptr) return command_message("no such sheet");
+      const LineEdit edit{axis, span.first, span.count, false};
+      shift_store_lines(*sheet, edit);
+      shift_lines_contents(*sheet, edit);
+      retarget_workbook_formulas(wb, sheet->name, change_of(edit));
+    }
+    session.full_recalc = true;
+    session.cells_moved = true;
+    return JsonValue();
+  });
+  if (result) discard_clipboard_of_active_window(state);
+  return result;
+}
+
+CommandResult insert_rows_command(EngineState& state, const JsonValue& params) {
+  return insert_lines_command(state, params, Axis::Rows);
+}
+CommandResult insert_columns_command(EngineState& state, const JsonValue& params) {
+  return insert_lines_command(state, params, Axis::Columns);
+}
+CommandResult delete_rows_command(EngineState& state, const JsonValue& params) {
+  return delete_lines_command(state, params, Axis::Rows);
+}
+CommandResult delete_columns_command(EngineState& state, const JsonValue& params) {
+  return delete_lines_command(state, params, Axis::Columns);
+}
+
+}  // namespace tavix

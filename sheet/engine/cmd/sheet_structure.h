@@ -1,0 +1,170 @@
+// The sheet-structure family: commands that change the shape of a workbook
+// (its list of sheets; its rows, columns and blocks of cells) and the
+// commands that show, colour and activate sheets.
+//
+// Every changing command here is one edit session (edit_session.h): its
+// parameters are read and checked before the session starts, so a refusal
+// leaves the workbook, the selection and the clipboard as they were. An edit
+// that changes sheet names, positions or cell positions rewrites the formulas
+// of the whole workbook and asks the commit for a full recalculation.
+//
+// Workbook structure protection: every command that changes the list of
+// sheets or how a sheet tab looks (insert, delete, rename, move, copy, hide,
+// unhide, tab colour) refuses on a workbook whose structure is protected,
+// with kWorkbookProtected. Activating a sheet changes nothing stored and
+// is allowed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/engine/command.h"
+#include "sheet/engine/json.h"
+#include "sheet/formula/function_ref.h"
+#include "sheet/formula/structural.h"
+#include "sheet/formula/tree.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+struct EngineState;
+
+inline constexpr std::string_view kWorkbookProtected = "The workbook is protected and cannot be changed.";
+inline constexpr std::string_view kOneVisibleSheet = "A workbook must contain at least one visible worksheet.";
+inline constexpr std::string_view kNoSheetsHidden = "No sheets are hidden.";
+
+// --- sheets: insert, delete, rename, move and copy (sheet_tabs.cpp)
+CommandResult insert_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult delete_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult rename_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult move_sheet_command(EngineState& state, const JsonValue& params);
+
+// --- visibility, tab colour, activation (sheet_view.cpp)
+CommandResult hide_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult unhide_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult tab_color_command(EngineState& state, const JsonValue& params);
+CommandResult activate_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult next_sheet_command(EngineState& state, const JsonValue& params);
+CommandResult previous_sheet_command(EngineState& state, const JsonValue& params);
+
+// --- rows and columns (sheet_lines.cpp)
+
+// Whole lines of one axis: `count` lines from `first`.
+struct LineSpan {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// A row or column edit as the sheet's records see it: `count` lines
+// inserted before `first`, or lines first..first+count-1 deleted.
+struct LineEdit {
+  Axis axis = Axis::Rows;
+  uint32_t first = 0;
+  uint32_t count = 0;
+  bool insert = true;
+};
+
+// The shared handlers of the four row and column commands, and their
+// adapters with the axis fixed.
+CommandResult insert_lines_command(EngineState& state, const JsonValue& params, Axis axis);
+CommandResult delete_lines_command(EngineState& state, const JsonValue& params, Axis axis);
+CommandResult insert_rows_command(EngineState& state, const JsonValue& params);
+CommandResult insert_columns_command(EngineState& state, const JsonValue& params);
+CommandResult delete_rows_command(EngineState& state, const JsonValue& params);
+CommandResult delete_columns_command(EngineState& state, const JsonValue& params);
+
+// The lines a command names: the text of `rows` (or `cols`), else of
+// `range`, else the last range of the selection; `count` (a non-negative
+// integer) overrides the number, and 0 lines count as 1. The error of a bad
+// text is under the axis key.
+std::expected<LineSpan, std::string> parse_line_span(const EngineState& state, const JsonValue& params, Axis axis);
+// Refuses an edit of lines that the target sheet's protection forbids: the
+// permission, and for a deletion, locked line styles or locked cells.
+std::expected<void, std::string> check_line_edit_protection(const EngineState& state, const JsonValue& params,
+                                                            Axis axis, LineSpan span, bool insert);
+// Empties the engine clipboard when it was copied from the active window:
+// its cells have moved.
+void discard_clipboard_of_active_window(EngineState& state);
+
+// The cell store moved by the edit: inserted lines push the cells at and
+// after `first` on (those pushed off the sheet are dropped); deleted lines
+// lose their cells and pictures, and the cells beyond come back.
+void shift_store_lines(Sheet& sheet, const LineEdit& edit);
+// A stored range after the edit, by the rule formulas follow; none when it
+// does not survive. Normalised.
+std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change);
+// A cell position after the edit (the top-left cell of its mapped one-cell
+// range), or none.
+std::optional<CellRef> map_cell_through_shift(const CellRef& at, const StructuralChange& change);
+// The sheet's stored ranges after the edit: merges (one that shrinks to a
+// cell goes), conditional formats, allow-edit ranges and validations (each
+// losing its lost ranges, and going when none is left), the autofilter and
+// the print area (cleared when lost).
+void map_stored_ranges(Sheet& sheet, const StructuralChange& change);
+// The sheet's own records after its cells moved by whole lines: line
+// records, merges, conditional formats, allow-edit ranges, validations,
+// tables, the autofilter, cell-keyed records (a record pushed off the sheet
+// is discarded), sparkline locations and the print area.
+void shift_lines_contents(Sheet& sheet, const LineEdit& edit);
+// The sheet's own records after a block of cells was inserted or deleted
+// with a shift (or moved): stored ranges, tables, cell-keyed records and
+// sparkline locations. Line records and floating objects stay.
+void shift_block_contents(Sheet& sheet, const StructuralChange& change);
+// Inserts or removes the table columns that an edit of sheet columns
+// first..first+count-1 adds to or takes from the table (its range as before
+// the edit).
+void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool insert);
+// Every formula of the workbook that may refer to the edited sheet follows
+// the edit: cell formulas (and array ranges on the edited sheet), defined
+// names (only references naming the sheet), chart series and sparkline
+// sources.
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+
+// --- blocks of cells (sheet_cells.cpp)
+
+// `shift`: right|down (default down) or row|column (entireRow,
+// entireColumn), which insert whole lines as the row and column commands.
+CommandResult insert_cells_command(EngineState& state, const JsonValue& params);
+// `shift`: left|up (default up) or the whole-line forms.
+CommandResult delete_cells_command(EngineState& state, const JsonValue& params);
+// The refusal of a cell shift that would tear a table of the sheet; none
+// for every other kind of edit.
+std::optional<std::string_view> check_table_shift_conflict(const std::vector<Table>& tables,
+                                                           const StructuralChange& change);
+
+// --- formula rewriting shared by the structure edits (sheet_rewrite.cpp)
+
+// Rewrites one formula tree held on the sheet at `host` (the tree is taken
+// over and given back).
+using HostedRewrite = FunctionRef<FormulaExpr(std::size_t host, FormulaExpr expr)>;
+
+// How a rewritten formula goes back into its cell.
+enum class StoreRewritten : uint8_t {
+  // Only when the printed rewrite differs from the stored text.
+  WhenChanged,
+  // Also every formula not yet in printed form (kept as read from a file),
+  // so every formula that parses ends in printed form.
+  Always,
+};
+
+// Rewrites the formula of every cell of the sheet at `host` that parses; a
+// formula that does not parse is left as it is. The sheet is written (made
+// private to the workbook) only when some formula is stored back; an array
+// formula keeps its range. Answers how many cells were stored back.
+// With `map_array`, the range of an array formula is mapped as well (kept
+// when the map gives none), and a changed range stores the cell too.
+using ArrayRangeMap = std::function<std::optional<RangeRef>(const RangeRef&)>;
+std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
+                                   StoreRewritten store, const ArrayRangeMap& map_array = {});
+
+// Rewrites a formula text without "=" (a defined name's, a chart series'):
+// the printed rewrite, or none when the text does not parse.
+std::optional<std::string> rewrite_formula_text(std::string_view text, std::size_t host, HostedRewrite rewrite);
+
+}  // namespace tavix

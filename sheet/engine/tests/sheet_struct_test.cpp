@@ -1,0 +1,843 @@
+// The sheet-structure family run through `execute_command`: the catalogue,
+// inserting, deleting, renaming, moving and copying sheets, visibility, tab
+// colours and activation, refusals that change nothing, and random runs of
+// the commands with undo and redo.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/command.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/formula.h"
+
+namespace tavix {
+namespace {
+
+CellRef at(std::string_view a1) { return *parse_cell_ref(a1); }
+
+// Everything a sheet-structure command may change, as one text: sheets in
+// order with their visibility, tab colour, tables, charts and formulas, the
+// defined names, the active sheet.
+std::string fingerprint(const Workbook& wb) {
+  std::string out = "active " + std::to_string(wb.active_sheet) + "\n";
+  for (const auto& sheet : wb.sheets) {
+    out += "sheet " + sheet->name + " vis " + std::to_string(int(sheet->visibility));
+    if (sheet->tab_color) out += " tab " + std::to_string(sheet->tab_color->rgb);
+    out += " tables " + std::to_string(sheet->tables.size()) + "\n";
+    for (auto [row, col, cell] : sheet->cells.iter_range(RangeRef::whole_sheet())) {
+      out += "  " + CellRef{row, col}.to_a1() + " " + cell.input_text() + "\n";
+    }
+    for (const Chart& chart : sheet->charts) {
+      for (const Series& s : chart.series) out += "  series " + s.values + "\n";
+      if (chart.pivot) out += "  pivot " + *chart.pivot + "\n";
+    }
+  }
+  for (const DefinedName& n : *wb.names) {
+    out += "name " + n.name + " " + (n.scope ? std::to_string(*n.scope) : "-") + " " + n.formula + "\n";
+  }
+  return out;
+}
+
+class SheetStructTest : public ::testing::Test {
+protected:
+  void SetUp() override { install_default_formula_language(); }
+
+  // A workbook of sheets with these names; the second argument makes sheets
+  // hidden by position.
+  void open(std::vector<std::string> sheets, uint64_t active = 0, std::vector<std::size_t> hidden = {}) {
+    Workbook wb;
+    wb.sheets.clear();
+    for (std::string& name : sheets) wb.sheets.push_back(Shared<Sheet>::make(Sheet(std::move(name))));
+    for (std::size_t h : hidden) wb.sheet_mut(h)->visibility = SheetVisibility::Hidden;
+    wb.active_sheet = active;
+    state.install_window(new_workbook_window(std::move(wb), std::nullopt, "Book1"));
+  }
+
+  WorkbookWindow& window() { return *state.active_window(); }
+  const Workbook& book() { return *window().workbook; }
+  std::vector<std::string> sheet_names() {
+    std::vector<std::string> out;
+    for (const auto& s : book().sheets) out.push_back(s->name);
+    return out;
+  }
+
+  CommandResult run(std::string_view id, JsonValue params = JsonValue::object()) {
+    return execute_command(state, id, std::move(params));
+  }
+  void ok(std::string_view id, JsonValue params = JsonValue::object()) {
+    auto r = run(id, params);
+    ASSERT_TRUE(r.has_value()) << id << " " << params.dump() << ": " << r.error();
+  }
+  // A refusal with exactly this text that changes nothing.
+  void refused(std::string_view id, JsonValue params, std::string_view message) {
+    const WorkbookRef before = window().workbook;
+    const std::size_t undo = window().undo.size();
+    auto r = run(id, params);
+    ASSERT_FALSE(r.has_value()) << id << " " << params.dump();
+    EXPECT_EQ(r.error(), message) << id << " " << params.dump();
+    EXPECT_EQ(window().workbook.get(), before.get()) << id;
+    EXPECT_EQ(window().undo.size(), undo) << id;
+  }
+  void type(std::string_view cell, std::string_view input, uint64_t sheet = 0) {
+    ASSERT_TRUE(run("cell.set", {{"cell", cell}, {"input", input}, {"sheet", sheet}}).has_value()) << cell;
+  }
+  std::string input_at(std::string_view cell, std::size_t sheet = 0) {
+    const CellRef p = at(cell);
+    const Cell* c = book().sheet(sheet)->cell_at(p.row, p.col);
+    return c ? c->input_text() : std::string("(none)");
+  }
+  void add_name(std::string name, std::string formula, std::optional<uint64_t> scope = std::nullopt) {
+    window().workbook_mut().names.mut().push_back(DefinedName{std::move(name), scope, std::move(formula), "", false});
+  }
+  const DefinedName* name_scoped(std::string_view name, std::optional<uint64_t> scope) {
+    for (const DefinedName& n : *book().names) {
+      if (n.name == name && n.scope == scope) return &n;
+    }
+    return nullptr;
+  }
+
+  EngineState state;
+};
+
+// --- catalogue
+
+TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
+  const std::vector<CommandRecord> records = sheet_catalog();
+  const std::vector<std::string_view> landed{"home.insertRows",   "home.insertColumns", "home.deleteRows",
+                                             "home.deleteColumns", "home.insertCells",   "home.deleteCells",
+                                             "home.insertSheet", "home.deleteSheet", "sheet.rename",
+                                             "sheet.move",       "sheet.tabColor",    "sheet.hide",
+                                             "sheet.unhide",     "sheet.activate",    "sheet.next",
+                                             "sheet.previous"};
+  ASSERT_EQ(records.size(), landed.size());
+  for (std::size_t i = 0; i < landed.size(); ++i) {
+    SCOPED_TRACE(landed[i]);
+    EXPECT_EQ(records[i].id, landed[i]);
+    EXPECT_TRUE(records[i].recordable);
+    const bool switches = landed[i] == "sheet.activate" || landed[i] == "sheet.next" || landed[i] == "sheet.previous";
+    EXPECT_EQ(records[i].undoable, !switches);
+    ASSERT_NE(find_command(landed[i]), nullptr);
+    // No workbook: every command is unavailable with the same reason.
+    EXPECT_EQ(records[i].available(state), std::optional<std::string>("no workbook open"));
+  }
+  EXPECT_EQ(records[6].shortcut, std::optional<std::string_view>("Shift+F11"));
+  EXPECT_EQ(records[2].shortcut, std::optional<std::string_view>("Cmd+-"));
+  EXPECT_EQ(records[11].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
+  open({"Sheet1"});
+  for (const CommandRecord& r : records) EXPECT_EQ(r.available(state), std::nullopt) << r.id;
+}
+
+TEST_F(SheetStructTest, ActivationIsLoggedButNeverAnUndoStep) {
+  open({"A", "B", "C"});
+  ok("sheet.activate", {{"sheet", 2}});
+  ok("sheet.previous");
+  ok("sheet.next");
+  EXPECT_TRUE(window().undo.empty());
+  EXPECT_FALSE(window().is_dirty());
+  ASSERT_EQ(state.command_log.size(), 3u);
+  EXPECT_EQ(state.command_log[1].id, "sheet.previous");
+}
+
+// --- insert
+
+TEST_F(SheetStructTest, InsertSheetPositionsAndNames) {
+  struct Case {
+    JsonValue params;
+    std::vector<std::string> sheets;
+    uint64_t index;
+  } cases[] = {
+      {JsonValue::object(), {"Sheet1", "Sheet2", "Sheet4", "Sheet3"}, 2},
+      {{{"before", 0}}, {"Sheet4", "Sheet1", "Sheet2", "Sheet3"}, 0},
+      {{{"before", 10}}, {"Sheet1", "Sheet2", "Sheet3", "Sheet4"}, 3},
+      {{{"before", -1}}, {"Sheet1", "Sheet2", "Sheet4", "Sheet3"}, 2},
+      {{{"before", 1.5}}, {"Sheet1", "Sheet2", "Sheet4", "Sheet3"}, 2},
+      {{{"name", " Data "}}, {"Sheet1", "Sheet2", " Data ", "Sheet3"}, 2},
+      {{{"name", 5}, {"before", 1}}, {"Sheet1", "Sheet4", "Sheet2", "Sheet3"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    state = EngineState();
+    open({"Sheet1", "Sheet2", "Sheet3"}, 1);
+    auto r = run("home.insertSheet", c.params);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(sheet_names(), c.sheets);
+    EXPECT_EQ((*r)["index"], c.index);
+    EXPECT_EQ((*r)["name"], c.sheets[c.index]);
+    EXPECT_EQ(book().active_sheet, c.index);
+    EXPECT_EQ(window().undo.size(), 1u);
+  }
+}
+
+TEST_F(SheetStructTest, InsertSheetShiftsScopesAndStoredSelections) {
+  open({"Sheet1", "Sheet2"}, 0);
+  window().set_selection({RangeRef::single(at("C3"))}, at("C3"), at("C3"));
+  ok("sheet.activate", {{"sheet", 1}});
+  add_name("Local1", "Sheet2!$A$1", 1);
+  add_name("Global", "Sheet1!$A$1");
+  ok("home.insertSheet", {{"before", 0}});
+  EXPECT_NE(name_scoped("Local1", 2), nullptr);
+  EXPECT_NE(name_scoped("Global", std::nullopt), nullptr);
+  EXPECT_EQ(window().active_cell, CellRef{});
+  ASSERT_GE(window().sheet_selections.size(), 2u);
+  // Sheet1's stored selection moved with it to position 1.
+  EXPECT_EQ(window().sheet_selections[1].active_cell, at("C3"));
+}
+
+TEST_F(SheetStructTest, InsertSheetRefusals) {
+  open({"Sheet1", "Data"});
+  refused("home.insertSheet", {{"name", "DATA"}}, "That name is already taken. Try a different one.");
+  refused("home.insertSheet", {{"name", ""}}, "A sheet name can't be blank.");
+  refused("home.insertSheet", {{"name", "a/b"}}, "A sheet name can't contain any of these characters: : \\ / ? * [ ]");
+  window().workbook_mut().protected_structure = true;
+  refused("home.insertSheet", JsonValue::object(), "The workbook is protected and cannot be changed.");
+}
+
+// --- delete
+
+TEST_F(SheetStructTest, DeleteSheetRewritesReferencesAndScopes) {
+  open({"Sheet1", "Sheet2", "Sheet3"});
+  type("A1", "=Sheet2!A1");
+  type("A2", "=SUM(Sheet1:Sheet3!A1)");
+  type("A3", "=SUM(Sheet2:Sheet3!A1)");
+  type("A4", "=SUM(Sheet1:Sheet2!B1)");
+  type("A5", "=Sheet3!B2+1");
+  add_name("OnTwo", "Sheet1!$A$1", 1);
+  add_name("OnThree", "Sheet2!$A$1+Sheet3!$B$1", 2);
+  add_name("Plain", "Sheet3!$A$1");
+  ok("home.deleteSheet", {{"sheet", "Sheet2"}});
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"Sheet1", "Sheet3"}));
+  EXPECT_EQ(input_at("A1"), "=#REF!");
+  EXPECT_EQ(input_at("A2"), "=SUM(Sheet1:Sheet3!A1)");
+  EXPECT_EQ(input_at("A3"), "=SUM(Sheet3!A1)");
+  EXPECT_EQ(input_at("A4"), "=SUM(Sheet1!B1)");
+  EXPECT_EQ(input_at("A5"), "=Sheet3!B2+1");
+  EXPECT_EQ(name_scoped("OnTwo", 1), nullptr);
+  ASSERT_NE(name_scoped("OnThree", 1), nullptr);
+  EXPECT_EQ(name_scoped("OnThree", 1)->formula, "#REF!+Sheet3!$B$1");
+  EXPECT_EQ(name_scoped("Plain", std::nullopt)->formula, "Sheet3!$A$1");
+}
+
+TEST_F(SheetStructTest, DeleteSheetKeepsUnparsableFormulasAndNames) {
+  open({"Sheet1", "Sheet2"});
+  window().workbook_mut().sheet_mut(0)->set_cell(0, 0, Cell::from_formula(Formula::from_text("SUM(Sheet2!A1")));
+  add_name("Broken", "Sheet2!A1+(");
+  ok("home.deleteSheet", {{"sheet", 1}});
+  EXPECT_EQ(input_at("A1"), "=SUM(Sheet2!A1");
+  EXPECT_EQ(name_scoped("Broken", std::nullopt)->formula, "Sheet2!A1+(");
+}
+
+TEST_F(SheetStructTest, DeleteSheetActiveSheet) {
+  struct Case {
+    uint64_t active;
+    uint64_t deleted;
+    uint64_t active_after;
+  } cases[] = {
+      {3, 3, 2},  // the last sheet, active: the new last one
+      {2, 0, 1},  // the third stays active at its new index
+      {1, 1, 1},  // the active one: the sheet that moved into its place
+      {0, 2, 0},  // before the deleted one: unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.active) + " " + std::to_string(c.deleted));
+    state = EngineState();
+    open({"A", "B", "C", "D"}, c.active);
+    ok("home.deleteSheet", {{"sheet", c.deleted}});
+    EXPECT_EQ(book().active_sheet, c.active_after);
+    EXPECT_EQ(window().selection, std::vector<RangeRef>{RangeRef::single({})});
+  }
+}
+
+TEST_F(SheetStructTest, DeleteSheetRefusals) {
+  open({"Shown", "Secret"}, 0, {1});
+  refused("home.deleteSheet", JsonValue::object(), "A workbook must contain at least one visible worksheet.");
+  refused("home.deleteSheet", {{"sheet", 1}}, "A workbook must contain at least one visible worksheet.");
+  refused("home.deleteSheet", {{"sheet", 7}}, "invalid parameters for `sheet`: no such sheet");
+  window().workbook_mut().sheet_mut(1)->visibility = SheetVisibility::Visible;
+  window().workbook_mut().protected_structure = true;
+  refused("home.deleteSheet", {{"sheet", 1}}, "The workbook is protected and cannot be changed.");
+}
+
+// --- rename
+
+TEST_F(SheetStructTest, RenameRewritesFormulasNamesAndCharts) {
+  open({"Sheet1", "Sheet2"});
+  type("A1", "=Sheet1!A1+1", 1);
+  type("A2", "=SUM(Sheet1:Sheet2!B1)", 1);
+  type("A3", "=B1*2");
+  add_name("Rate", "Sheet1!$B$1");
+  {
+    Chart chart;
+    chart.series.push_back(Series{.name = "Sheet1!$B$1", .categories = "Sheet1!$A$2:$A$5",
+                                  .values = "Sheet1!$B$2:$B$5"});
+    chart.series.push_back(Series{.values = "not a (reference"});
+    chart.pivot = "[Book1.xlsx]'Sheet1'!PivotTable1";
+    window().workbook_mut().sheet_mut(1)->charts.push_back(chart);
+  }
+  ok("sheet.rename", {{"sheet", 0}, {"name", " My Data "}});
+  EXPECT_EQ(sheet_names()[0], "My Data");
+  EXPECT_EQ(input_at("A1", 1), "='My Data'!A1+1");
+  EXPECT_EQ(input_at("A2", 1), "=SUM('My Data:Sheet2'!B1)");
+  EXPECT_EQ(input_at("A3"), "=B1*2");
+  EXPECT_EQ(name_scoped("Rate", std::nullopt)->formula, "'My Data'!$B$1");
+  const Chart& chart = book().sheet(1)->charts[0];
+  EXPECT_EQ(chart.series[0].values, "'My Data'!$B$2:$B$5");
+  EXPECT_EQ(chart.series[0].categories, "'My Data'!$A$2:$A$5");
+  EXPECT_EQ(chart.series[0].name, "'My Data'!$B$1");
+  EXPECT_EQ(chart.series[1].values, "not a (reference");
+  EXPECT_EQ(chart.pivot, "'My Data'!PivotTable1");
+  EXPECT_EQ(book().active_sheet, 0u);
+}
+
+TEST_F(SheetStructTest, RenameChecks) {
+  open({"Data", "Other"});
+  ok("sheet.rename", {{"sheet", 0}, {"name", "DATA"}});
+  EXPECT_EQ(sheet_names()[0], "DATA");
+  refused("sheet.rename", {{"sheet", 0}, {"name", "other"}}, "That name is already taken. Try a different one.");
+  refused("sheet.rename", {{"sheet", 0}, {"name", " \t "}}, "A sheet name can't be blank.");
+  refused("sheet.rename", {{"sheet", 0}}, "invalid parameters for `sheet.rename`: missing `name`");
+  refused("sheet.rename", {{"sheet", 0}, {"name", 3}}, "invalid parameters for `sheet.rename`: missing `name`");
+  refused("sheet.rename", {{"sheet", "Nope"}, {"name", "X"}}, "invalid parameters for `sheet`: no sheet named `Nope`");
+  // Structure protection covers renaming too.
+  window().workbook_mut().protected_structure = true;
+  refused("sheet.rename", {{"name", "X"}}, "The workbook is protected and cannot be changed.");
+}
+
+// --- move and copy
+
+TEST_F(SheetStructTest, MoveSheetPositionsAndScopes) {
+  open({"A", "B", "C", "D"});
+  add_name("OnB", "1", 1);
+  add_name("OnD", "2", 3);
+  ok("sheet.move", {{"sheet", 3}, {"to", 0}});
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"D", "A", "B", "C"}));
+  EXPECT_NE(name_scoped("OnB", 2), nullptr);
+  EXPECT_NE(name_scoped("OnD", 0), nullptr);
+  EXPECT_EQ(book().active_sheet, 0u);
+  ok("sheet.move", {{"sheet", 0}, {"to", 10}});
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(book().active_sheet, 3u);
+  // The string "true" is no boolean: the sheet is moved.
+  ok("sheet.move", {{"sheet", 0}, {"to", 1}, {"copy", "true"}});
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"B", "A", "C", "D"}));
+  ok("sheet.move", {{"sheet", 2}, {"to", 2}});
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"B", "A", "C", "D"}));
+  EXPECT_EQ(book().active_sheet, 2u);
+}
+
+TEST_F(SheetStructTest, CopySheetNamesTablesAndLocalNames) {
+  open({"Sheet1", "My Sheet", "Other"});
+  {
+    Workbook& wb = window().workbook_mut();
+    Sheet* s = wb.sheet_mut(1);
+    s->tables.push_back(Table{});
+    s->visibility = SheetVisibility::Hidden;
+    s->put_value(0, 0, Value::number(5));
+  }
+  add_name("Rate", "'My Sheet'!$B$1", 1);
+  add_name("Far", "1", 2);
+  ok("sheet.move", {{"sheet", 1}, {"to", 1}, {"copy", true}});
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"Sheet1", "My Sheet (2)", "My Sheet", "Other"}));
+  const Sheet& copy = *book().sheet(1);
+  EXPECT_TRUE(copy.tables.empty());
+  EXPECT_EQ(book().sheet(2)->tables.size(), 1u);
+  EXPECT_EQ(copy.visibility, SheetVisibility::Hidden);
+  EXPECT_EQ(input_at("A1", 1), "5");
+  EXPECT_EQ(book().active_sheet, 1u);
+  ASSERT_NE(name_scoped("Rate", 1), nullptr);
+  EXPECT_EQ(name_scoped("Rate", 1)->formula, "'My Sheet (2)'!$B$1");
+  ASSERT_NE(name_scoped("Rate", 2), nullptr);
+  EXPECT_EQ(name_scoped("Rate", 2)->formula, "'My Sheet'!$B$1");
+  EXPECT_NE(name_scoped("Far", 3), nullptr);
+
+  ok("sheet.move", {{"sheet", 0}, {"to", 10}, {"copy", true}});
+  ok("sheet.move", {{"sheet", 0}, {"to", 10}, {"copy", true}});
+  ok("sheet.move", {{"sheet", "Sheet1 (2)"}, {"to", 10}, {"copy", true}});
+  EXPECT_EQ(sheet_names()[4], "Sheet1 (2)");
+  EXPECT_EQ(sheet_names()[5], "Sheet1 (3)");
+  EXPECT_EQ(sheet_names()[6], "Sheet1 (2) (2)");
+}
+
+TEST_F(SheetStructTest, CopyNameStaysWithinThirtyOneCharacters) {
+  // 31 characters, two of them two bytes long: the cut keeps 27
+  // characters, not 27 bytes.
+  const std::string long_name = "\xC3\xA9\xC3\xA9" + std::string(29, 'x');
+  open({long_name});
+  ok("sheet.move", {{"to", 1}, {"copy", true}});
+  EXPECT_EQ(sheet_names()[1], "\xC3\xA9\xC3\xA9" + std::string(25, 'x') + " (2)");
+  // Trailing spaces of the cut are dropped before the suffix.
+  state = EngineState();
+  open({std::string(26, 'a') + "  bcd"});
+  ok("sheet.move", {{"to", 1}, {"copy", true}});
+  EXPECT_EQ(sheet_names()[1], std::string(26, 'a') + " (2)");
+}
+
+TEST_F(SheetStructTest, MoveRefusals) {
+  open({"A", "B"});
+  for (const JsonValue& to : {JsonValue(), JsonValue(-1), JsonValue(2.0), JsonValue("1")}) {
+    JsonValue params = {{"sheet", 0}, {"to", to}};
+    if (to.is_null()) params.erase("to");
+    refused("sheet.move", params, "invalid parameters for `sheet.move`: missing `to`");
+  }
+  refused("sheet.move", {{"sheet", 5}, {"to", 0}}, "invalid parameters for `sheet`: no such sheet");
+  window().workbook_mut().protected_structure = true;
+  refused("sheet.move", {{"to", 1}, {"copy", true}}, "The workbook is protected and cannot be changed.");
+}
+
+// --- visibility, tab colour, activation
+
+TEST_F(SheetStructTest, HideAndUnhide) {
+  open({"One", "Two", "Three"}, 1);
+  ok("sheet.hide");
+  EXPECT_EQ(book().sheet(1)->visibility, SheetVisibility::Hidden);
+  EXPECT_EQ(book().active_sheet, 0u);
+  ok("sheet.hide", {{"sheet", 0}});
+  EXPECT_EQ(book().active_sheet, 2u);
+  refused("sheet.hide", {{"sheet", 2}}, "A workbook must contain at least one visible worksheet.");
+  refused("sheet.hide", {{"sheet", 1}}, "A workbook must contain at least one visible worksheet.");
+
+  window().workbook_mut().sheet_mut(0)->visibility = SheetVisibility::VeryHidden;
+  ok("sheet.unhide");
+  ASSERT_EQ(state.ui_requests.size(), 1u);
+  EXPECT_EQ(state.ui_requests[0].name, "unhideSheet");
+  EXPECT_EQ(state.ui_requests[0].args, (JsonValue{{"sheets", {"One", "Two"}}}));
+  ok("sheet.unhide", {{"sheet", "one"}});
+  EXPECT_EQ(book().sheet(0)->visibility, SheetVisibility::Visible);
+  EXPECT_EQ(book().active_sheet, 0u);
+  ok("sheet.unhide", {{"sheet", 1}});
+  refused("sheet.unhide", JsonValue::object(), "No sheets are hidden.");
+  EXPECT_EQ(state.ui_requests.size(), 1u);
+  window().workbook_mut().protected_structure = true;
+  refused("sheet.hide", {{"sheet", 1}}, "The workbook is protected and cannot be changed.");
+  refused("sheet.unhide", {{"sheet", 1}}, "The workbook is protected and cannot be changed.");
+}
+
+TEST_F(SheetStructTest, TabColor) {
+  struct Case {
+    JsonValue params;
+    std::optional<Color> color;
+  } cases[] = {
+      {{{"color", "#FF0000"}}, Color::from_rgb(0xFF0000)},
+      {{{"color", " ##c00000 "}}, Color::from_rgb(0xC00000)},
+      {{{"color", "FF00B050"}}, Color::from_rgb(0x00B050)},
+      {{{"color", {{"theme", 4}, {"tint", -0.25}}}}, Color::from_theme(4, -250)},
+      {{{"color", {{"theme", 260}, {"tint", -3}}}}, Color::from_theme(4, -1000)},
+      {{{"color", {{"theme", 20}}}}, Color::from_theme(11, 0)},
+      {{{"color", "NONE"}}, std::nullopt},
+      {{{"color", "Automatic"}}, std::nullopt},
+      {{{"color", "blue"}}, std::nullopt},
+      {{{"color", {{"theme", 4.0}}}}, std::nullopt},
+      {JsonValue::object(), std::nullopt},
+  };
+  open({"Sheet1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    window().workbook_mut().sheet_mut(0)->tab_color = Color::from_rgb(0x123456);
+    ok("sheet.tabColor", c.params);
+    EXPECT_EQ(book().sheet(0)->tab_color, c.color);
+  }
+  window().workbook_mut().protected_structure = true;
+  refused("sheet.tabColor", {{"color", "#FF0000"}}, "The workbook is protected and cannot be changed.");
+}
+
+TEST_F(SheetStructTest, ActivateNextPrevious) {
+  open({"A", "B", "C"}, 0, {1});
+  auto r = run("sheet.activate", {{"sheet", "b"}});
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, (JsonValue{{"name", "B"}, {"sheet", 1}}));
+  EXPECT_EQ(book().active_sheet, 1u);
+  ok("sheet.activate", {{"sheet", 0}});
+  ok("sheet.next");
+  EXPECT_EQ(book().active_sheet, 2u);
+  ok("sheet.next");
+  EXPECT_EQ(book().active_sheet, 2u);
+  ok("sheet.previous");
+  EXPECT_EQ(book().active_sheet, 0u);
+  ok("sheet.previous");
+  EXPECT_EQ(book().active_sheet, 0u);
+  refused("sheet.activate", {{"sheet", 9}}, "invalid parameters for `sheet`: no such sheet");
+  // The selection of each sheet comes back with it.
+  window().set_selection({RangeRef::single(at("D4"))}, at("D4"), at("D4"));
+  ok("sheet.next");
+  EXPECT_EQ(window().active_cell, CellRef{});
+  ok("sheet.previous");
+  EXPECT_EQ(window().active_cell, at("D4"));
+}
+
+TEST_F(SheetStructTest, NoWorkbookOpen) {
+  for (std::string_view id : {"home.insertSheet", "sheet.rename", "sheet.next", "sheet.unhide"}) {
+    auto r = run(id, {{"name", "X"}});
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "command `" + std::string(id) + "` is not available right now: no workbook open");
+  }
+}
+
+// --- undo and redo of random runs
+
+TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
+  std::mt19937 random(2512);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    state = EngineState();
+    open({"Sheet1", "Sheet2", "Sheet3"});
+    type("A1", "=Sheet2!A1+SUM(Sheet1:Sheet3!B1)");
+    type("A1", "=Sheet3!A1*2", 1);
+    type("C4", "=SUM(A1:B6)+Sheet1!D5", 1);
+    type("E6", "7", 0);
+    window().workbook_mut().sheet_mut(0)->merges.push_back(*parse_range_ref("B2:C4"));
+    add_name("Rate", "Sheet2!$A$1", 1);
+    add_name("All", "SUM(Sheet1:Sheet3!$C$1)");
+    std::vector<std::string> before;
+    for (int step = 0; step < 12; ++step) {
+      const std::size_t n = book().sheets.size();
+      const uint64_t any = random() % n;
+      JsonValue params;
+      std::string id;
+      const std::string line = std::to_string(1 + random() % 6);
+      const std::string column(1, char('A' + random() % 5));
+      switch (random() % 13) {
+        case 0: id = "home.insertSheet"; params = {{"before", random() % (n + 2)}}; break;
+        case 1: id = "home.deleteSheet"; params = {{"sheet", any}}; break;
+        case 2: id = "sheet.rename"; params = {{"sheet", any}, {"name", "R" + std::to_string(random() % 5)}}; break;
+        case 3: id = "sheet.move"; params = {{"sheet", any}, {"to", random() % (n + 1)}, {"copy", bool(random() % 2)}}; break;
+        case 4: id = "sheet.hide"; params = {{"sheet", any}}; break;
+        case 5: id = "sheet.unhide"; params = {{"sheet", any}}; break;
+        case 6: id = "sheet.tabColor"; params = {{"sheet", any}, {"color", random() % 2 ? "#00FF00" : "none"}}; break;
+        case 7: id = "home.insertRows"; params = {{"sheet", any}, {"rows", line + ":" + line}, {"count", random() % 3}}; break;
+        case 8: id = "home.deleteRows"; params = {{"sheet", any}, {"rows", line + ":" + std::to_string(7 - random() % 2)}}; break;
+        case 9: id = "home.insertColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}}; break;
+        case 10: id = "home.deleteColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}}; break;
+        case 11: id = random() % 2 ? "home.insertCells" : "home.deleteCells";
+          params = {{"sheet", any}, {"range", column + line + ":C4"}, {"shift", random() % 2 ? "down" : "left"}};
+          break;
+        default: id = "sheet.activate"; params = {{"sheet", any}}; break;
+      }
+      const std::string was = fingerprint(book());
+      const std::size_t steps = window().undo.size();
+      if (!run(id, params)) {
+        EXPECT_EQ(fingerprint(book()), was) << id << params.dump();
+        continue;
+      }
+      if (window().undo.size() > steps) before.push_back(was);
+    }
+    // Redo brings back the state the first undo left, later activations
+    // included.
+    const std::string last = fingerprint(book());
+    while (!before.empty()) {
+      ok("edit.undo");
+      EXPECT_EQ(fingerprint(book()), before.back());
+      before.pop_back();
+    }
+    while (!window().redo.empty()) ok("edit.redo");
+    EXPECT_EQ(fingerprint(book()), last);
+  }
+}
+
+// --- rows and columns
+
+TEST_F(SheetStructTest, InsertRowsCountsAndFormulas) {
+  struct Case {
+    JsonValue params;
+    uint32_t inserted;
+  } cases[] = {
+      {{{"rows", "3:5"}}, 3},
+      {{{"rows", "3:5"}, {"count", 1}}, 1},
+      {{{"rows", "3:5"}, {"count", 0}}, 1},
+      {{{"range", "C3"}, {"count", 2}}, 2},
+      {{{"rows", "3:3"}, {"count", -2}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.dump());
+    state = EngineState();
+    open({"Sheet1"});
+    type("A3", "1");
+    type("A10", "=A3+SUM(A1:A5)");
+    ok("home.insertRows", c.params);
+    const std::string moved = "A" + std::to_string(3 + c.inserted);
+    EXPECT_EQ(input_at(moved), "1");
+    EXPECT_EQ(input_at("A" + std::to_string(10 + c.inserted)),
+              "=" + moved + "+SUM(A1:A" + std::to_string(5 + c.inserted) + ")");
+  }
+}
+
+TEST_F(SheetStructTest, RowEditsFollowTheReferenceRule) {
+  open({"Sheet1", "Sheet2"});
+  type("B1", "=A5");
+  type("B2", "=SUM(A1:A10)");
+  ok("home.insertRows", {{"rows", "5:6"}});
+  EXPECT_EQ(input_at("B1"), "=A7");
+  EXPECT_EQ(input_at("B2"), "=SUM(A1:A12)");
+
+  type("C1", "=SUM(A3:A6)");
+  ok("home.deleteRows", {{"rows", "5:7"}});
+  EXPECT_EQ(input_at("C1"), "=SUM(A3:A4)");
+
+  type("A1", "=Sheet1!A5", 1);
+  add_name("Qualified", "Sheet1!$A$5");
+  add_name("Bare", "$A$5");
+  ok("home.deleteRows", {{"rows", "2:3"}});
+  EXPECT_EQ(input_at("A1", 1), "=Sheet1!A3");
+  EXPECT_EQ(name_scoped("Qualified", std::nullopt)->formula, "Sheet1!$A$3");
+  EXPECT_EQ(name_scoped("Bare", std::nullopt)->formula, "$A$5");
+}
+
+TEST_F(SheetStructTest, DeleteRowsMergesSpans) {
+  struct Case {
+    std::string rows;
+    std::vector<std::string> kept;  // A1.. after the deletion
+  } cases[] = {
+      {"2:4,3:6", {"1", "7", "8"}},
+      {"2:3,4:5", {"1", "6", "7"}},
+      {"2:3,5:5", {"1", "4", "6"}},
+      {"5:5,2:3", {"1", "4", "6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    state = EngineState();
+    open({"Sheet1"});
+    for (int r = 1; r <= 8; ++r) type("A" + std::to_string(r), std::to_string(r));
+    const std::size_t steps = window().undo.size();
+    ok("home.deleteRows", {{"rows", c.rows}});
+    for (std::size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(input_at("A" + std::to_string(i + 1)), c.kept[i]);
+    // Several spans, one undo step.
+    EXPECT_EQ(window().undo.size(), steps + 1);
+  }
+  // `count` caps at the sheet's end.
+  state = EngineState();
+  open({"Sheet1"});
+  type("A1048576", "x");
+  type("A1048574", "y");
+  ok("home.deleteRows", {{"rows", "1048575:1048576"}, {"count", 3}});
+  EXPECT_EQ(input_at("A1048576"), "(none)");
+  EXPECT_EQ(input_at("A1048574"), "y");
+}
+
+TEST_F(SheetStructTest, ColumnEditsMoveCellsAndFormulas) {
+  open({"Sheet1"});
+  type("C1", "3");
+  type("A2", "=C1*2+SUM(B1:D1)");
+  ok("home.insertColumns", {{"cols", "C:D"}});
+  EXPECT_EQ(input_at("E1"), "3");
+  EXPECT_EQ(input_at("A2"), "=E1*2+SUM(B1:F1)");
+  // B and D go: the range loses two columns, C1 lands on C1.
+  ok("home.deleteColumns", {{"cols", "B:B,D:D"}});
+  EXPECT_EQ(input_at("C1"), "3");
+  EXPECT_EQ(input_at("A2"), "=C1*2+SUM(B1:D1)");
+}
+
+TEST_F(SheetStructTest, LineEditRefusals) {
+  open({"Sheet1"});
+  refused("home.deleteColumns", {{"cols", "B:C,x"}}, "invalid parameters for `cols`: not a range: `x`");
+  refused("home.deleteColumns", {{"cols", "B:C,"}}, "invalid parameters for `cols`: not a range: ``");
+  refused("home.insertRows", {{"range", "nope"}}, "invalid parameters for `rows`: not a range: `nope`");
+  refused("home.insertColumns", {{"cols", "XFD:XFD"}, {"count", 2}},
+          "invalid parameters for `home.insertColumns`: the inserted lines would extend past the end of the "
+          "worksheet");
+  type("A1048575", "x");
+  ok("home.insertRows", {{"rows", "1:1"}});
+  const std::string loss = "To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.";
+  refused("home.insertRows", {{"rows", "1:1"}}, loss);
+  refused("home.insertRows", {{"rows", "1048576:1048576"}}, loss);
+  refused("home.insertRows", {{"rows", "5:5"}, {"sheet", 3}}, "invalid parameters for `sheet`: no such sheet");
+
+  window().workbook_mut().sheet_mut(0)->protection = SheetProtection{};
+  const std::string locked = "The cell or chart you're trying to change is on a protected sheet.";
+  refused("home.insertRows", {{"rows", "2:2"}}, locked);
+  refused("home.deleteColumns", {{"cols", "B:B"}}, locked);
+  window().workbook_mut().sheet_mut(0)->protection->delete_columns = true;
+  // Every line has the default style, which is locked.
+  refused("home.deleteColumns", {{"cols", "B:B"}}, locked);
+}
+
+TEST_F(SheetStructTest, LineEditsMoveTheSheetsRecords) {
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    s.merges = {*parse_range_ref("A1:A3"), *parse_range_ref("C5:D6")};
+    s.cond_formats.push_back(CondFormat{.ranges = {*parse_range_ref("A5:A6"), *parse_range_ref("C1")}});
+    s.cond_formats.push_back(CondFormat{.ranges = {*parse_range_ref("B2:B3")}});
+    s.validations.push_back(Validation{.ranges = {*parse_range_ref("A:A")}});
+    s.comments[at("B9")] = Comment{.text = "note"};
+    s.comments[at("B2")] = Comment{.text = "gone"};
+    s.hyperlinks[at("C1048576")] = Hyperlink{.target = "https://example.org"};
+    s.autofilter = AutoFilter{.range = *parse_range_ref("E2:F3")};
+    s.print.print_area = *parse_range_ref("A1:F20");
+    s.rows[0] = LineInfo{.size = 30.0f, .hidden = true, .outline = 2, .style = 0, .custom = true};
+    Chart chart;
+    chart.series.push_back(Series{.values = "Sheet1!B2:B9"});
+    s.charts.push_back(chart);
+    s.sparklines.push_back(Sparkline{.cell = at("H2"), .source = "A2:A5"});
+  }
+  ok("home.deleteRows", {{"rows", "2:3"}});
+  const Sheet& s = *book().sheet(0);
+  EXPECT_EQ(s.merges, (std::vector<RangeRef>{*parse_range_ref("C3:D4")}));
+  ASSERT_EQ(s.cond_formats.size(), 1u);
+  EXPECT_EQ(s.cond_formats[0].ranges, (std::vector<RangeRef>{*parse_range_ref("A3:A4"), *parse_range_ref("C1")}));
+  // A stored range is an area: the whole column loses its last two rows.
+  EXPECT_EQ(s.validations[0].ranges, (std::vector<RangeRef>{*parse_range_ref("A1:A1048574")}));
+  EXPECT_EQ(s.comments.size(), 1u);
+  EXPECT_EQ(s.comments.at(at("B7")).text, "note");
+  EXPECT_FALSE(s.autofilter.has_value());
+  EXPECT_EQ(s.print.print_area, parse_range_ref("A1:F18"));
+  EXPECT_EQ(s.charts[0].series[0].values, "Sheet1!B2:B7");
+  // The sparkline's place moves only when its row stays; its source follows
+  // the rule.
+  EXPECT_EQ(s.sparklines[0].cell, at("H2"));
+  EXPECT_EQ(s.sparklines[0].source, "A2:A3");
+  EXPECT_EQ(s.hyperlinks.count(at("C1048574")), 1u);
+
+  ok("home.insertRows", {{"rows", "2:3"}});
+  const Sheet& t = *book().sheet(0);
+  // The new rows copy the size and style of row 1, not its hidden state or
+  // outline.
+  ASSERT_EQ(t.rows.count(1), 1u);
+  EXPECT_EQ(t.rows.at(1).size, 30.0f);
+  EXPECT_TRUE(t.rows.at(2).custom);
+  EXPECT_FALSE(t.rows.at(2).hidden);
+  EXPECT_EQ(t.rows.at(2).outline, 0);
+  EXPECT_EQ(t.charts[0].series[0].values, "Sheet1!B4:B9");
+  EXPECT_EQ(t.hyperlinks.count(at("C1048576")), 1u);
+  // Pushed past the last row: the hyperlink is discarded.
+  ok("home.insertRows", {{"rows", "1:1"}});
+  EXPECT_TRUE(book().sheet(0)->hyperlinks.empty());
+}
+
+TEST_F(SheetStructTest, TableColumnsFollowColumnEdits) {
+  open({"Sheet1"});
+  {
+    Table table;
+    table.name = "T";
+    table.range = *parse_range_ref("B1:D4");
+    for (const char* n : {"Column1", "Column2", "Column3"}) table.columns.push_back(TableColumn{.name = n});
+    window().workbook_mut().sheet_mut(0)->tables.push_back(table);
+  }
+  auto columns = [&] {
+    std::vector<std::string> out;
+    for (const TableColumn& c : book().sheet(0)->tables[0].columns) out.push_back(c.name);
+    return out;
+  };
+  ok("home.insertColumns", {{"cols", "C:C"}});
+  EXPECT_EQ(columns(), (std::vector<std::string>{"Column1", "Column4", "Column2", "Column3"}));
+  EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("B1:E4"));
+  ok("home.insertColumns", {{"cols", "A:A"}});
+  EXPECT_EQ(columns().size(), 4u);
+  EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("C1:F4"));
+  ok("home.deleteColumns", {{"cols", "D:D"}});
+  EXPECT_EQ(columns(), (std::vector<std::string>{"Column1", "Column2", "Column3"}));
+  ok("home.deleteColumns", {{"cols", "A:G"}});
+  EXPECT_TRUE(book().sheet(0)->tables.empty());
+}
+
+TEST_F(SheetStructTest, LineEditsDiscardTheClipboardOfTheirWindow) {
+  open({"Sheet1"});
+  state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id};
+  ok("home.insertRows", {{"rows", "1:1"}});
+  EXPECT_FALSE(state.clipboard.has_value());
+  state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id + 1000};
+  ok("home.deleteRows", {{"rows", "1:1"}});
+  EXPECT_TRUE(state.clipboard.has_value());
+  // A refusal keeps it either way.
+  state.clipboard->document_id = window().document_id;
+  refused("home.deleteRows", {{"rows", "x"}}, "invalid parameters for `rows`: not a range: `x`");
+  EXPECT_TRUE(state.clipboard.has_value());
+}
+// --- blocks of cells
+
+TEST_F(SheetStructTest, InsertAndDeleteCellsShiftNeighbours) {
+  open({"Sheet1", "Sheet2"});
+  for (std::string_view cell : {"A2", "B2", "B5", "C3", "D2"}) type(cell, std::string(cell));
+  type("A1", "=B5+A5", 1);
+  type("F1", "=Sheet1!B5");
+  ok("home.insertCells", {{"range", "B2:C3"}});
+  EXPECT_EQ(input_at("B4"), "B2");
+  EXPECT_EQ(input_at("B7"), "B5");
+  EXPECT_EQ(input_at("C5"), "C3");
+  EXPECT_EQ(input_at("A2"), "A2");
+  EXPECT_EQ(input_at("D2"), "D2");
+  EXPECT_EQ(input_at("F1"), "=Sheet1!B7");
+  EXPECT_EQ(input_at("A1", 1), "=B5+A5");
+
+  ok("home.deleteCells", {{"range", "B2:C3"}, {"shift", "up"}});
+  EXPECT_EQ(input_at("B2"), "B2");
+  EXPECT_EQ(input_at("F1"), "=Sheet1!B5");
+  type("G1", "=B2+B4");
+  ok("home.deleteCells", {{"range", "B2:B3"}});
+  EXPECT_EQ(input_at("G1"), "=#REF!+B2");
+
+  ok("home.insertCells", {{"range", "B2:C3"}, {"shift", "right"}});
+  EXPECT_EQ(input_at("F2"), "D2");
+  EXPECT_EQ(input_at("A2"), "A2");
+  ok("home.deleteCells", {{"range", "B2:C3"}, {"shift", "left"}});
+  EXPECT_EQ(input_at("D2"), "D2");
+  // Case counts: "Right" shifts down.
+  ok("home.insertCells", {{"range", "D2"}, {"shift", "Right"}});
+  EXPECT_EQ(input_at("D3"), "D2");
+}
+
+TEST_F(SheetStructTest, CellCommandsWholeLineForms) {
+  open({"Sheet1"});
+  type("A2", "x");
+  ok("home.insertCells", {{"range", "B2:C3"}, {"shift", "row"}});
+  EXPECT_EQ(input_at("A4"), "x");
+  ok("home.insertCells", {{"range", "B2:C3"}, {"shift", "entireColumn"}});
+  EXPECT_EQ(input_at("A4"), "x");
+  type("D4", "y");
+  ok("home.deleteCells", {{"range", "B1:C2"}, {"shift", "column"}});
+  EXPECT_EQ(input_at("A4"), "x");
+  EXPECT_EQ(input_at("B4"), "y");
+  ok("home.deleteCells", {{"range", "B1:B3"}, {"shift", "entireRow"}});
+  EXPECT_EQ(input_at("A1"), "x");
+}
+
+TEST_F(SheetStructTest, CellShiftsThatWouldTearATable) {
+  const std::string tear = "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+  struct Case {
+    std::string table;
+    bool header;
+    std::string id;
+    JsonValue params;
+    bool refused;
+  } cases[] = {
+      {"A1:C5", true, "home.deleteCells", {{"range", "A1"}, {"shift", "left"}}, true},
+      {"B2:C5", true, "home.insertCells", {{"range", "A2:A5"}, {"shift", "right"}}, false},
+      {"A1:C5", true, "home.deleteCells", {{"range", "A1:C1"}, {"shift", "up"}}, true},
+      {"A1:C5", false, "home.deleteCells", {{"range", "A1:C1"}, {"shift", "up"}}, false},
+      {"B3:C5", true, "home.insertCells", {{"range", "B1"}}, true},
+      {"B3:C5", true, "home.insertCells", {{"range", "A1:D1"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + " " + c.params.dump());
+    state = EngineState();
+    open({"Sheet1"});
+    Table table;
+    table.range = *parse_range_ref(c.table);
+    table.header_row = c.header;
+    for (uint32_t i = table.range.start.col; i <= table.range.end.col; ++i) {
+      table.columns.push_back(TableColumn{.name = "Column" + std::to_string(i)});
+    }
+    window().workbook_mut().sheet_mut(0)->tables.push_back(table);
+    if (c.refused) {
+      refused(c.id, c.params, tear);
+    } else {
+      ok(c.id, c.params);
+    }
+  }
+  // The allowed sideways insert moved the table right by one column.
+  state = EngineState();
+  open({"Sheet1"});
+  Table table;
+  table.range = *parse_range_ref("B2:C5");
+  table.columns = {TableColumn{.name = "a"}, TableColumn{.name = "b"}};
+  window().workbook_mut().sheet_mut(0)->tables.push_back(table);
+  ok("home.insertCells", {{"range", "A2:A5"}, {"shift", "right"}});
+  EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("C2:D5"));
+  EXPECT_EQ(book().sheet(0)->tables[0].columns.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavix
