@@ -197,6 +197,36 @@ TEST_F(Recalc, IterativeCalculationConverges) {
   }
 }
 
+// The iteration stops when the largest change is strictly below the maximum
+// change: a change of exactly the maximum goes on. A1 climbs 1, 2, 3 and
+// then repeats 3, so each step changes it by exactly 1.
+TEST_F(Recalc, IterationStopsOnlyBelowTheMaximumChange) {
+  struct Case {
+    double max_change;
+    const char* value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1.0, "3", "  iterative calculation: 4 passes over 1 formulas\n"},  // equal: goes on to the repeat
+      {1.5, "1", "  iterative calculation: 1 passes over 1 formulas\n"},  // below: stops at once
+      {0.0, "3", "  iterative calculation: 4 passes over 1 formulas\n"},  // only an exact repeat stops
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_change);
+    Workbook book;
+    CalcState state;
+    book.calc.iterative = true;
+    book.calc.max_iterations = 100;
+    book.calc.max_change = c.max_change;
+    book.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(Formula::parse_input("=IF(A1<3,A1+1,3)")));
+    Profiled profile;
+    recalculate_workbook(state, book);
+    const std::string lines = profile.take();
+    EXPECT_EQ(show(book.sheet(0)->value_at(0, 0)), c.value);
+    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), c.line);
+  }
+}
+
 TEST_F(Recalc, IterationOverTwoCellsReadsThePreviousValues) {
   wb.calc.iterative = true;
   wb.calc.max_iterations = 1000;
