@@ -53,6 +53,8 @@ public:
   // the cell lies outside it or holds no formula that parses.
   std::optional<bool> evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
                                                 const Value& database, uint64_t record) override;
+  // The calling evaluation's work budget.
+  bool charge(uint64_t steps) override;
 
 private:
   Evaluator& ev_;
