@@ -6,9 +6,12 @@
 //    x values (n x n terms: the work budget ends it with #CALC!);
 //  - SUMIF over an n-element range with one criterion, and lifted over n
 //    criteria (the criteria are grouped, the range is walked once);
-//  - TEXT of 100 x 100 numbers with one format code of 32,767 characters
-//    (the code is read once, not once per element);
-//  - MMULT of two n x n arrays (a blocked product).
+//  - a 32,767-character text against 100 x 100 numbers, in arithmetic and
+//    lifted into ROUND (read as a number once, not once per element), and
+//    TEXT with a format code of 32,767 characters;
+//  - MMULT of two n x n arrays (a blocked product);
+//  - runaway recursion of a lambda, through LET and through a name (ended by
+//    the work budget), and MAKEARRAY over a million cells.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks every size so CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -37,12 +40,12 @@ std::string digits(uint64_t n) {
   return std::string(buf, r.ptr);
 }
 
-// A1 holds a text of 32,767 characters (the longest a cell holds).
+// A1 holds a text of 32,767 digits (the longest a cell holds); the name k
+// holds a lambda that calls itself twice without end.
 const Workbook& book() {
   static const Workbook wb = [] {
     Workbook b;
-    const char* pc = std::getenv("PROBE_CHAR");
-    b.sheet_mut(0)->put_value(0, 0, Value::text(std::string(smoke() ? 300 : 32767, pc ? pc[0] : '0')));
+    b.sheet_mut(0)->put_value(0, 0, Value::text(std::string(smoke() ? 300 : 32767, '1')));
     DefinedName k;
     k.name = "k";
     k.formula = "LAMBDA(n,k(n+1)+k(n+1))";
@@ -84,20 +87,15 @@ void BM_Mmult(benchmark::State& state) {
   run(state, "=SUM(MMULT(" + rows + "+" + cols + "/7," + rows + "/3-" + cols + "))");
 }
 
-const char* kProbe[] = {
-    "=SUM(IFERROR(A1+(ROW(A1:A100)+COLUMN(A1:CV1)),0))",
-    "=SUM(IFERROR(LEN(A1&(ROW(A1:A100)+COLUMN(A1:CV1))),0))",
-    "=SUM(IFERROR(N(A1=(ROW(A1:A100)+COLUMN(A1:CV1))),0))",
-    "=SUM(IFERROR(A1<(ROW(A1:A100)+COLUMN(A1:CV1)),0))",
-    "=SUM(IFERROR(DECIMAL(A1,ROW(A1:A100)*0+COLUMN(A1:CV1)*0+10),0))",
-    "=SUM(IFERROR(ARABIC(IF(ROW(A1:A100)+COLUMN(A1:CV1),A1)),0))",
-    "=SUM(IFERROR(ROUND(A1,ROW(A1:A100)+COLUMN(A1:CV1)),0))",
-    "=SUM(IFERROR(BASE(1,2,ROW(A1:A100)+COLUMN(A1:CV1)),0))",
-    "=SUM(IFERROR(SUMIF(A1,ROW(A1:A100)+COLUMN(A1:CV1)),0))",
-    "=SUM(IFERROR(COUNTIF(ROW(A1:A100)+COLUMN(A1:CV1),A1),0))",
-};
-void BM_Probe(benchmark::State& state) { run(state, kProbe[state.range(0)]); }
-BENCHMARK(BM_Probe)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+// A 32,767-character text against 100 x 100 numbers: read as a number once.
+void BM_LongTextPlusArray(benchmark::State& state) {
+  run(state, "=SUM(IFERROR(A1+(ROW(A1:A100)+COLUMN(A1:CV1)),0))");
+}
+void BM_LongTextLiftedRound(benchmark::State& state) {
+  run(state, "=SUM(IFERROR(ROUND(A1,ROW(A1:A100)+COLUMN(A1:CV1)),0))");
+}
+BENCHMARK(BM_LongTextPlusArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongTextLiftedRound)->Unit(benchmark::kMillisecond);
 
 // A lambda calling itself twice per level, without end: the work budget
 // ends it with #CALC!.

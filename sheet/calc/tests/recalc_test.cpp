@@ -560,8 +560,8 @@ TEST_F(Recalc, WholeColumnSpillDoesNotFeedOnItsOwnSpill) {
 TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
   const char* formulas[] = {
       "=A1+1", "=SUM(A1:C4)", "=B2*2", "=SUM(A:A)", "=COUNTIF(B:B,\"\")", "=SUM(ROW(C:C))",
-      "=ROWS(D1:D20000)", "=COUNTIF(2:2,\">1\")", "={1;2;3}", "=IF(A1>2,{1,2},3)", "=D3+E4",
-      "=SUM(E:E)+RAND()*0", "=F1*F2", "=COUNTIF(A1:F12,\">2\")",
+      "=COUNTIF(D1:D20000,\"\")", "=COUNTIF(2:2,\">1\")", "={1;2;3}", "=IF(A1>2,{1,2},3)", "=D3+E4",
+      "=SUM(E:E)", "=F1*F2", "=COUNTIF(A1:F12,\">2\")", "=COUNTIF(H:H,\"\")", "=SUM(ROW(I:I))",
   };
   // Whole-column spills only in row 1: two of them in other rows would
   // size each other without end (no stable result on either path).
@@ -571,6 +571,11 @@ TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
   for (uint32_t r = 0; r < 12; ++r)
     for (uint32_t c = 0; c < 6; ++c)
       if (pick(3) == 0) put(cell_name(r, c), std::to_string(pick(5)));
+  // Readers of whole columns no edit below touches: only the used range
+  // moves them.
+  put("J1", "=COUNTIF(H:H,\"\")");
+  put("J2", "=SUM(ROW(I:I))");
+  put("J3", "=COUNTIF(1:1,\"\")");
   recalculate_workbook(calc, wb);
   for (int step = 0; step < 200; ++step) {
     const uint32_t row = uint32_t(pick(14));
@@ -583,9 +588,11 @@ TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
         input = row == 0 && pick(3) == 0 ? first_row_formulas[pick(std::size(first_row_formulas))]
                                          : formulas[pick(std::size(formulas))];
     }
-    if (pick(40) == 0) {
-      input = "7";  // now and then a cell far below and to the right
-      edit(cell_name(30 + uint32_t(pick(20)), 10 + uint32_t(pick(5))), input);
+    if (pick(6) == 0) {
+      // Now and then a cell far below and to the right, set or cleared:
+      // the used range grows and shrinks.
+      input = pick(2) == 0 ? "7" : "";
+      edit(cell_name(20 + uint32_t(pick(30)), 8 + uint32_t(pick(6))), input);
     } else {
       edit(cell_name(row, col), input);
     }
