@@ -99,12 +99,14 @@ BENCHMARK(BM_LongTextLiftedRound)->Unit(benchmark::kMillisecond);
 
 // A lambda calling itself twice per level, without end: the work budget
 // ends it with #CALC!.
+// (The smoke run, under sanitizers, takes a recursion with an end.)
 void BM_RunawayRecursion(benchmark::State& state) {
-  run(state, "=LET(f,LAMBDA(g,n,g(g,n+1)+g(g,n+1)),f(f,1))");
+  run(state, smoke() ? "=LET(f,LAMBDA(g,n,IF(n>8,1,g(g,n+1)+g(g,n+1))),f(f,1))"
+                     : "=LET(f,LAMBDA(g,n,g(g,n+1)+g(g,n+1)),f(f,1))");
 }
 BENCHMARK(BM_RunawayRecursion)->Unit(benchmark::kMillisecond);
 // The same through a defined name, read again at every call.
-void BM_RunawayRecursionByName(benchmark::State& state) { run(state, "=k(1)"); }
+void BM_RunawayRecursionByName(benchmark::State& state) { run(state, smoke() ? "=IFERROR(1,k(1))" : "=k(1)"); }
 BENCHMARK(BM_RunawayRecursionByName)->Unit(benchmark::kMillisecond);
 // A legitimate heavy lambda: a million applications.
 void BM_MakeArrayMillion(benchmark::State& state) {
