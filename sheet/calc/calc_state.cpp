@@ -214,6 +214,7 @@ size_t CalcState::memory_bytes() const noexcept {
   n += area_spans.table_bytes();
   for (const auto& slot : area_spans) n += slot.value.heap_bytes();
   n += volatile_cells.table_bytes() + dirty_columns.table_bytes() + dirty_sheets.table_bytes();
+  n += clipped_readers.table_bytes() + cell_extents.table_bytes();
   return n;
 }
 
@@ -250,6 +251,13 @@ std::expected<void, std::string> check_index(const SpanIndex<Span>& index, Graph
 
 }  // namespace
 
+bool reads_clipped_area(const RangeRef& range) noexcept {
+  const RangeRef r = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  const bool whole_rows = r.start.col == 0 && r.end.col == kMaxCol;
+  const bool whole_cols = r.start.row == 0 && r.end.row == kMaxRow;
+  return whole_rows || whole_cols || r.rows() * r.cols() >= kClipAreaCells;
+}
+
 std::expected<void, std::string> check_graph_invariants(const CalcState& calc, GraphCheck mode) {
   if (mode == GraphCheck::Compacted && (!calc.dirty_columns.empty() || !calc.dirty_sheets.empty()))
     return std::unexpected("dirty sets not empty after compaction");
@@ -273,6 +281,16 @@ std::expected<void, std::string> check_graph_invariants(const CalcState& calc, G
     }
   }
   if (calc.volatile_cells.size() != want_volatile) return std::unexpected("volatile_cells lists a non-volatile cell");
+  size_t want_clipped = 0;
+  for (const auto& slot : calc.formula_refs) {
+    const auto& ranges = slot.value.ranges;
+    if (!std::any_of(ranges.begin(), ranges.end(), [](const SheetRange& r) { return reads_clipped_area(r.range); }))
+      continue;
+    ++want_clipped;
+    if (!calc.clipped_readers.contains(slot.key))
+      return std::unexpected("clipped reader " + key_text(slot.key) + " not listed");
+  }
+  if (calc.clipped_readers.size() != want_clipped) return std::unexpected("clipped_readers lists another cell");
 
   size_t have_cells = 0;
   for (const auto& slot : calc.cell_dependents) {

@@ -47,6 +47,7 @@
 #include <expected>
 #include <initializer_list>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -487,6 +488,16 @@ struct CalcState {
   // The span indexes changed since the last compaction.
   FlatSet<ColumnKey> dirty_columns;
   FlatSet<uint64_t> dirty_sheets;
+  // The formula cells that read an area the evaluation clips to its sheet's
+  // used range (reads_clipped_area): their results follow where the used
+  // range ends, which no cell dependency records, so they run again
+  // whenever a sheet's used range changes (an edit that extends or shrinks
+  // the cell store, a spill area that appears, moves or goes).
+  FlatSet<CellKey> clipped_readers;
+  // Per sheet position, the extent of the cell store as the last
+  // recalculation left it (CellStore::extent), kept only for sheets that
+  // have clipped readers and recorded the first time one needs it.
+  FlatMap<uint64_t, std::optional<RangeRef>> cell_extents;
   // The generator state RAND and its kin draw from; lent to each pass.
   uint64_t random_state = kInitialRandomState;
   // Formula cells evaluated by the last pass.
@@ -495,6 +506,10 @@ struct CalcState {
   // Heap bytes held by the state (tables and what their values own).
   size_t memory_bytes() const noexcept;
 };
+
+// Whether evaluating a read of the range may clip it to its sheet's used
+// range: kClipAreaCells or more cells, or whole rows, or whole columns.
+bool reads_clipped_area(const RangeRef& range) noexcept;
 
 // Whether a check may expect the bounds that only a compaction restores.
 enum class GraphCheck : uint8_t { Any = 0, Compacted = 1 };

@@ -237,6 +237,7 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
   }
   if (args.size() < spec->min_args || args.size() > spec->max_args)
     return EvalResult::error(CellError::Value);
+  if (!ev.charge(1)) return EvalResult::error(CellError::Calc);
   if (spec->name == "SUM") return DirectAggregation(ev, AggregateMode::Sum).run(args);
   if (spec->name == "COUNT") return DirectAggregation(ev, AggregateMode::Count).run(args);
   if (spec->name == "AVERAGE") return DirectAggregation(ev, AggregateMode::Average).run(args);
@@ -249,6 +250,7 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
 bool FunctionContext::uses_1904_dates() const { return ev_.date_1904(); }
 double FunctionContext::now() const { return ev_.host.now(); }
 double FunctionContext::random() { return ev_.host.next_random(); }
+bool FunctionContext::charge(uint64_t steps) { return ev_.charge(steps); }
 
 const ExactMatchIndex* FunctionContext::exact_match_index(const Array& array, size_t column) {
   return ev_.host.exact_match_index(array, column);
@@ -293,7 +295,10 @@ std::optional<bool> FunctionContext::evaluate_criteria_formula(uint64_t row_offs
   inner.bindings = std::move(fields);
   inner.depth = ev_.depth + 1;
   if (inner.depth > kMaxEvalDepth) return false;
+  // Part of the calling evaluation: it draws on the same budget.
+  inner.work_left = ev_.work_left;
   Value v = inner.result_to_value(inner.evaluate_expr(moved));
+  ev_.work_left = inner.work_left;
   auto b = v.to_bool();
   return b ? *b : false;
 }

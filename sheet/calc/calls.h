@@ -54,6 +54,8 @@ public:
   std::optional<bool> evaluate_criteria_formula(uint64_t row_offset, uint64_t col_offset,
                                                 const Value& database, uint64_t record) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
+  // The calling evaluation's work budget.
+  bool charge(uint64_t steps) override;
 
 private:
   Evaluator& ev_;

@@ -42,6 +42,19 @@ class Workbook;
 // Nested evaluations allowed below a top-level one (which runs at depth 1).
 // Past it a subtree gives #CALC! and the rest of the formula goes on.
 inline constexpr uint64_t kMaxEvalDepth = 400;
+// The work one top-level evaluation may do, in steps of about the cost of
+// one worksheet-function call on one element (tens of nanoseconds): every
+// call of a worksheet function and every element of a lifted call costs one
+// step, as does every term of a function's long inner loop; a lambda
+// application costs kLambdaCallSteps, and reading a defined name that many
+// plus one per character of its formula (the lambda it holds is built
+// again). Past the budget the evaluation gives #CALC!. Nesting alone does
+// not bound work: a lambda calling itself twice per level doubles it at
+// every level, and now ends within seconds. Legitimate work stays below:
+// MAKEARRAY over the 10,000,000 cells an array may hold, or a call lifted
+// over them, fits.
+inline constexpr uint64_t kEvalWorkBudget = 100'000'000;
+inline constexpr uint64_t kLambdaCallSteps = 8;
 // The largest array an evaluation builds; beyond it #NUM!.
 inline constexpr uint64_t kMaxEvalArrayCells = 16'000'000;
 // Areas at least this large are clipped to the sheet's used range before

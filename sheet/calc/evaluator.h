@@ -6,6 +6,10 @@
 // counter. It is built for one evaluation on one thread and never shared;
 // a host that evaluates other formula cells re-entrantly builds its own.
 //
+// Work: nesting bounds the depth of an evaluation but not its breadth (a
+// lambda calling itself twice per level), so every call also draws on a
+// work budget (kEvalWorkBudget); once it is spent the calls give #CALC!.
+//
 // Nesting: the root runs at depth 1; every nested evaluation goes through
 // `evaluate_child` (or a `DepthScope`), which gives #CALC! instead of
 // evaluating once the depth would pass kMaxEvalDepth. So no evaluation
@@ -45,6 +49,20 @@ public:
   uint32_t row = 0;
   uint32_t col = 0;
   uint64_t depth = 1;
+  // Work left (context.h, kEvalWorkBudget); once spent it stays spent, so
+  // every pending call of a runaway ends at once.
+  uint64_t work_left = kEvalWorkBudget;
+
+  // Takes `steps` from the work left; false (and nothing left) when there
+  // was not enough: the caller gives #CALC! without doing the work.
+  bool charge(uint64_t steps) noexcept {
+    if (steps > work_left) {
+      work_left = 0;
+      return false;
+    }
+    work_left -= steps;
+    return true;
+  }
 
   // --- evaluation
   // The result of one node at the current depth.

@@ -327,6 +327,7 @@ void remove_formula_dependencies(CalcState& calc, const CellKey& cell) {
     }
   }
   calc.volatile_cells.erase(cell);
+  calc.clipped_readers.erase(cell);
 }
 
 namespace {
@@ -364,6 +365,8 @@ void record_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs,
     calc.dirty_sheets.insert(a.sheet);
   }
   if (refs.is_volatile) calc.volatile_cells.insert(cell);
+  if (std::any_of(refs.ranges.begin(), refs.ranges.end(), [](const SheetRange& r) { return reads_clipped_area(r.range); }))
+    calc.clipped_readers.insert(cell);
   *calc.formula_refs.try_emplace(cell).first = std::move(refs);
 }
 
@@ -445,6 +448,8 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
   calc.column_spans.clear();
   calc.area_spans.clear();
   calc.volatile_cells.clear();
+  calc.clipped_readers.clear();
+  calc.cell_extents.clear();
   calc.dirty_columns.clear();
   calc.dirty_sheets.clear();
 

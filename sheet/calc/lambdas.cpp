@@ -131,6 +131,9 @@ std::string function_lambda_parameter(size_t i) {
 // ---- Applying lambdas --------------------------------------------------------
 
 EvalResult call_lambda(Evaluator& ev, const Lambda& lambda, std::vector<NameBinding> params) {
+  // Each application draws on the work budget: a lambda calling itself
+  // twice per level must end long before its nesting limit would.
+  if (!ev.charge(kLambdaCallSteps)) return EvalResult::error(CellError::Calc);
   std::vector<NameBinding> body_bindings;
   body_bindings.reserve(lambda.captured.size() + params.size());
   body_bindings.insert(body_bindings.end(), lambda.captured.begin(), lambda.captured.end());

@@ -34,6 +34,9 @@ NameCache& name_cache() {
 }
 
 EvalResult defined_name_result(Evaluator& ev, const DefinedName& dn) {
+  // Reading a name builds its value again (a lambda copies its body): the
+  // longer the formula, the more work.
+  if (!ev.charge(kLambdaCallSteps + dn.formula.size())) return EvalResult::error(CellError::Calc);
   std::shared_ptr<const ParsedNameFormula> parsed = parse_name_formula(dn.formula);
   if (!parsed->tree) return EvalResult::error(CellError::Name);
 

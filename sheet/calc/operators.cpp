@@ -147,7 +147,35 @@ Value apply_binary_operator_broadcast(BinaryOp op, const Value& left, const Valu
 
   std::vector<Value> out;
   out.reserve(rows * cols);
-  for (size_t r = 0; r < rows; ++r) {
+  // A text against an array in arithmetic is read as a number once, not once
+  // per element: reading a long text costs as much as its length. A text
+  // that reads gives its number; one that does not gives its error, except
+  // where the element's own error comes first.
+  const bool arith = op == BinaryOp::Add || op == BinaryOp::Sub || op == BinaryOp::Mul || op == BinaryOp::Div ||
+                     op == BinaryOp::Pow;
+  const Value& scalar = la ? right : left;
+  const bool read_once = arith && la != ra && scalar.is_text();
+  if (read_once) {
+    const auto n = scalar.to_number_with_system(date_1904);
+    const Array& a = la ? left.as_array() : right.as_array();
+    const Value read = n ? Value::number(*n) : Value();
+    for (size_t r = 0; r < rows; ++r) {
+      for (size_t c = 0; c < cols; ++c) {
+        Value e = broadcast_element(a, r, c);
+        if (n) {
+          out.push_back(la ? apply_binary_operator(op, e, read, date_1904)
+                           : apply_binary_operator(op, read, e, date_1904));
+        } else if (e.is_error()) {
+          out.push_back(std::move(e));
+        } else if (auto x = e.to_number_with_system(date_1904); la && !x) {
+          out.push_back(Value::error(x.error()));  // the left operand is read first
+        } else {
+          out.push_back(Value::error(n.error()));
+        }
+      }
+    }
+  }
+  for (size_t r = 0; r < rows && !read_once; ++r) {
     for (size_t c = 0; c < cols; ++c) {
       if (la && ra) {
         out.push_back(apply_binary_operator(op, broadcast_element(left.as_array(), r, c),

@@ -78,6 +78,101 @@ void add_blocked_nearby(const Sheet& sheet, uint64_t s, std::span<const CellRef>
   }
 }
 
+// The clipped readers of one sheet (calc_state.h).
+void push_clipped_readers(const CalcState& calc, uint64_t sheet, std::vector<CellKey>& seeds) {
+  for (const auto& slot : calc.clipped_readers)
+    if (slot.key.sheet == sheet) seeds.push_back(slot.key);
+}
+
+// The sheet positions of the clipped readers, ascending, each once.
+std::vector<uint64_t> clipped_sheets(const CalcState& calc) {
+  std::vector<uint64_t> sheets;
+  for (const auto& slot : calc.clipped_readers) sheets.push_back(slot.key.sheet);
+  std::sort(sheets.begin(), sheets.end());
+  sheets.erase(std::unique(sheets.begin(), sheets.end()), sheets.end());
+  return sheets;
+}
+
+// Remembers the cell-store extent of every sheet with clipped readers, and
+// only of those (a sheet without them is not followed, so what was kept of
+// it would go stale).
+void remember_extents(CalcState& calc, const Workbook& workbook) {
+  calc.cell_extents.clear();
+  for (uint64_t s : clipped_sheets(calc))
+    if (const Sheet* sheet = workbook.sheet(size_t(s))) *calc.cell_extents.try_emplace(s).first = sheet->cells.extent();
+}
+
+// The clipped readers of every sheet whose used range the changes moved: a
+// stored cell outside the remembered extent grows it; a removed cell on its
+// edge may shrink it (then the extent is measured again); a spill removed
+// with its anchor changes it too. The remembered extents follow.
+void add_moved_extent_readers(CalcState& calc, const Workbook& workbook, std::span<const CellKey> changed,
+                              std::span<const SheetArea> cleared_spills, std::vector<CellKey>& seeds) {
+  if (calc.clipped_readers.empty()) {
+    calc.cell_extents.clear();
+    return;
+  }
+  const std::vector<uint64_t> sheets = clipped_sheets(calc);
+  // Sheets that lost their last clipped reader are no longer followed.
+  std::vector<uint64_t> gone;
+  for (const auto& slot : calc.cell_extents)
+    if (!std::binary_search(sheets.begin(), sheets.end(), slot.key)) gone.push_back(slot.key);
+  for (uint64_t s : gone) calc.cell_extents.erase(s);
+
+  struct Follow {
+    std::optional<RangeRef> extent;
+    bool known = false;     // remembered before this call
+    bool shrunk = false;    // a removed cell lay on the edge
+    bool moved = false;
+  };
+  std::vector<Follow> follow(sheets.size());
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    if (const auto* kept = calc.cell_extents.find(sheets[i])) {
+      follow[i].extent = *kept;
+      follow[i].known = true;
+    }
+  }
+  for (const CellKey& key : changed) {
+    auto it = std::lower_bound(sheets.begin(), sheets.end(), key.sheet);
+    if (it == sheets.end() || *it != key.sheet) continue;
+    Follow& f = follow[size_t(it - sheets.begin())];
+    const Sheet* sheet = workbook.sheet(size_t(key.sheet));
+    if (!f.known || !sheet) continue;
+    const CellRef at{key.row, key.col};
+    if (sheet->cell_at(key.row, key.col)) {
+      if (!f.extent || !f.extent->contains(at)) {
+        f.extent = f.extent ? span_union(*f.extent, RangeRef::single(at)) : RangeRef::single(at);
+        f.moved = true;
+      }
+    } else if (f.extent && f.extent->contains(at) &&
+               (at.row == f.extent->start.row || at.row == f.extent->end.row || at.col == f.extent->start.col ||
+                at.col == f.extent->end.col)) {
+      f.shrunk = true;
+    }
+  }
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const uint64_t s = sheets[i];
+    const Sheet* sheet = workbook.sheet(size_t(s));
+    if (!sheet) continue;
+    Follow& f = follow[i];
+    if (!f.known) {
+      // The sheet's first clipped readers: they are in this recalculation
+      // anyway; follow the sheet from here on.
+      *calc.cell_extents.try_emplace(s).first = sheet->cells.extent();
+      continue;
+    }
+    if (f.shrunk) {
+      const std::optional<RangeRef> now = sheet->cells.extent();
+      f.moved = f.moved || now != *calc.cell_extents.find(s);
+      f.extent = now;
+    }
+    const bool spill_gone = std::any_of(cleared_spills.begin(), cleared_spills.end(),
+                                        [&](const SheetArea& a) { return a.sheet == s; });
+    if (f.moved) *calc.cell_extents.find(s) = f.extent;
+    if (f.moved || spill_gone) push_clipped_readers(calc, s, seeds);
+  }
+}
+
 }  // namespace
 
 void recalculate_workbook(CalcState& calc, Workbook& workbook) {
@@ -93,6 +188,7 @@ void recalculate_workbook(CalcState& calc, Workbook& workbook) {
     sheet.spills.clear();
     sheet.spill_ranges.clear();
   }
+  remember_extents(calc, workbook);
   evaluate_gathered(calc, workbook, std::move(first));
 }
 
@@ -189,6 +285,8 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     if (it != sheet->spill_ranges.end()) push_area(seeds, key.sheet, it->second);
   }
   for (const SheetArea& a : cleared_spills) push_area(seeds, a.sheet, a.area);
+  // Formulas whose areas are clipped to a used range the changes moved.
+  add_moved_extent_readers(calc, workbook, changed, cleared_spills, seeds);
 
   // 5. The closure; 6. its evaluation; 7. the profile line.
   const double t0 = clock_ms();

@@ -396,10 +396,37 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
 }
 
 std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) {
-  if (const auto* cached = used_ranges_.find(sheet)) return *cached;
   const Sheet* s = book.sheet(size_t(sheet));
-  std::optional<RangeRef> used = s ? s->used_range() : std::nullopt;
-  *used_ranges_.try_emplace(sheet).first = used;
+  if (!s) return std::nullopt;
+  const auto* cached = used_ranges_.find(sheet);
+  if (!cached) {
+    *used_ranges_.try_emplace(sheet).first = s->used_range();
+    cached = used_ranges_.find(sheet);
+  }
+  const std::optional<RangeRef>& whole = *cached;
+  // The formula being evaluated does not see its own stored spill: that
+  // spill is what it computes again. A full recalculation has forgotten
+  // every spill before it starts, and an incremental one must agree with
+  // it, or a spill sized by the used range (=A:A+0) would feed on itself
+  // and grow at every recalculation.
+  if (!whole || chain.size() <= parked || s->spill_ranges.empty()) return whole;
+  const CellKey& self = chain.back();
+  if (self.sheet != sheet) return whole;
+  auto own = s->spill_ranges.find({self.row, self.col});
+  if (own == s->spill_ranges.end()) return whole;
+  const RangeRef& a = own->second;
+  // Only a spill that reaches an edge of the used range can move it.
+  if (a.start.row > whole->start.row && a.start.col > whole->start.col && a.end.row < whole->end.row &&
+      a.end.col < whole->end.col)
+    return whole;
+  const auto* extent = cell_extents_.find(sheet);
+  if (!extent) {
+    *cell_extents_.try_emplace(sheet).first = s->cells.extent();
+    extent = cell_extents_.find(sheet);
+  }
+  std::optional<RangeRef> used = *extent;
+  for (const auto& [anchor, area] : s->spill_ranges)
+    if (!(anchor == own->first)) used = used ? span_union(*used, area) : area;
   return used;
 }
 

@@ -309,6 +309,8 @@ private:
   std::vector<Value> read_range(uint64_t sheet, const RangeRef& range);
 
   FlatMap<uint64_t, std::optional<RangeRef>> used_ranges_;
+  // Per sheet, the extent of the cell store alone (spills left out).
+  FlatMap<uint64_t, std::optional<RangeRef>> cell_extents_;
   // Large ranges read more than once in a pass (many lookups into one
   // table) are kept after their second read: the values of a pass do not
   // change once computed, except through a new spill (the version) or

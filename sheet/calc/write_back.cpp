@@ -49,6 +49,17 @@ bool contains(const RangeRef& outer, const RangeRef& inner) noexcept {
   return outer.contains(inner.start) && outer.contains(inner.end);
 }
 
+// A spill area that appears, moves, changes size or goes changes its
+// sheet's used range: the formulas that clip areas to it run again (each
+// sheet once per write-back).
+void add_clipped_readers(const CalcState& calc, uint64_t sheet, std::vector<uint64_t>& done,
+                         std::vector<CellKey>& seeds) {
+  if (calc.clipped_readers.empty() || std::find(done.begin(), done.end(), sheet) != done.end()) return;
+  done.push_back(sheet);
+  for (const auto& slot : calc.clipped_readers)
+    if (slot.key.sheet == sheet) seeds.push_back(slot.key);
+}
+
 }  // namespace
 
 bool result_unchanged(const Value& stored, const Value& fresh) noexcept { return value_equal(stored, fresh); }
@@ -85,6 +96,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   };
   std::vector<Freed> freed;
   std::vector<Value> old_values;
+  std::vector<uint64_t> clipped_done;
   for (size_t i = 0; i < pass_list.size(); ++i) {
     const CellKey& key = pass_list[i];
     if (i > 0 && pass_list[i - 1] == key) continue;
@@ -113,6 +125,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
       sheet.spill_ranges.erase(it);
     }
     if (!array_value) {
+      add_clipped_readers(calc, key.sheet, clipped_done, seeds);
       add_readers(calc, key, old, seeds, scratch);
       freed.push_back({key.sheet, old});
       continue;
@@ -166,6 +179,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
         add_readers(calc, key, RangeRef::single(at), seeds, scratch);
       }
       if (had_old) {
+        add_clipped_readers(calc, key.sheet, clipped_done, seeds);
         add_readers(calc, key, old, seeds, scratch);
         freed.push_back({key.sheet, old});
       }
@@ -175,6 +189,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     // Write the spill, every cell but the anchor, in ascending order (each
     // insertion lands right after the previous one).
     bool values_changed = !had_old || !(old == area);
+    if (values_changed) add_clipped_readers(calc, key.sheet, clipped_done, seeds);
     size_t k = 0;
     auto hint = sheet.spills.lower_bound(at);
     for_each_cell(area, [&](uint32_t r, uint32_t c) {

@@ -34,13 +34,37 @@ size_t utf8_char_count(std::string_view s) noexcept {
   return n;
 }
 
+// Texts at least this long have their reading as a number remembered.
+constexpr size_t kMemoTextBytes = 256;
+
+// The last long text read as a number, and its reading. A call lifted over
+// an array reads the same unlifted argument once per element, and reading a
+// text costs as much as its length (32,767 characters, 10,000 elements):
+// the text is read once. The memo holds the text, so while it is kept no
+// other text can take its address; texts never change.
+struct TextNumberMemo {
+  Value text;
+  FnResult<double> number = 0.0;
+};
+
+FnResult<double> text_to_number(const Value& v) noexcept {
+  if (!v.is_text() || v.as_text().size() < kMemoTextBytes) return v.to_number();
+  thread_local TextNumberMemo memo;
+  const std::string_view t = v.as_text();
+  if (memo.text.is_text() && memo.text.as_text().data() == t.data() && memo.text.as_text().size() == t.size())
+    return memo.number;
+  memo.number = v.to_number();
+  memo.text = v;
+  return memo.number;
+}
+
 }  // namespace
 
 // ---- Single arguments ---------------------------------------------------------
 
 FnResult<double> arg_number(std::span<const FunctionArg> args, size_t i) noexcept {
   if (i >= args.size()) return std::unexpected(CellError::Value);
-  return args[i].value.to_number();
+  return text_to_number(args[i].value);
 }
 
 FnResult<int64_t> arg_integer(std::span<const FunctionArg> args, size_t i) noexcept {

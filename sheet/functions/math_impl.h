@@ -46,6 +46,11 @@ Value fn_seriessum(Args, EvalContext&);
 
 // ---- Conditional aggregates (math_conditional.cpp) ----
 Value fn_sumif(Args, EvalContext&);
+// SUMIF, AVERAGEIF and COUNTIF over an array of criteria, all at once
+// (FunctionSpec::lifted).
+Value lifted_sumif(Args, EvalContext&);
+Value lifted_averageif(Args, EvalContext&);
+Value lifted_countif(Args, EvalContext&);
 Value fn_sumifs(Args, EvalContext&);
 Value fn_countif(Args, EvalContext&);
 Value fn_countifs(Args, EvalContext&);
@@ -132,5 +137,7 @@ Value fn_mmult(Args, EvalContext&);
 Value fn_mdeterm(Args, EvalContext&);
 Value fn_minverse(Args, EvalContext&);
 Value fn_munit(Args, EvalContext&);
+// MUNIT over an array of sizes: each element keeps only the top-left 1.
+Value lifted_munit(Args, EvalContext&);
 
 }  // namespace tavix::math

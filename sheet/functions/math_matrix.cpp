@@ -4,7 +4,9 @@
 // sits at i * cols + j. The work of one call is bounded: MMULT by 2e9
 // multiply-adds, MDETERM and MINVERSE by 2000 rows, MUNIT by the 10,000,000
 // cells of an array result.
+#include <algorithm>
 #include <cmath>
+#include <span>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -97,18 +99,31 @@ Value fn_mmult(Args args, EvalContext&) {
     return Value::error(CellError::Num);
   }
   std::vector<double> c(cells, 0.0);
-  for (size_t i = 0; i < a.rows; ++i) {
-    double* row = c.data() + i * b.cols;
-    for (size_t k = 0; k < a.cols; ++k) {
-      const double f = a.at(i, k);
-      // Skipping zeros makes products of sparse matrices cheap.
-      if (f == 0) continue;
-      const double* brow = b.a.data() + k * b.cols;
-      for (size_t j = 0; j < b.cols; ++j) {
-        // A separate product and sum, never a fused multiply-add, so the
-        // result is the same on every machine.
-        const double p = brow[j] * f;
-        row[j] = row[j] + p;
+  // Blocked: a block of B's rows and columns (kBlockRows x kBlockCols, a
+  // quarter of a megabyte) stays in the cache while every row of A goes
+  // over it, instead of all of B streaming from memory once per row of A.
+  // Each C(i, j) still adds its terms for k = 0, 1, 2, ... in that order,
+  // so the result is that of the plain loop to the last bit.
+  constexpr size_t kBlockRows = 128;
+  constexpr size_t kBlockCols = 256;
+  for (size_t j0 = 0; j0 < b.cols; j0 += kBlockCols) {
+    const size_t j1 = std::min(b.cols, j0 + kBlockCols);
+    for (size_t k0 = 0; k0 < a.cols; k0 += kBlockRows) {
+      const size_t k1 = std::min(a.cols, k0 + kBlockRows);
+      for (size_t i = 0; i < a.rows; ++i) {
+        double* row = c.data() + i * b.cols;
+        for (size_t k = k0; k < k1; ++k) {
+          const double f = a.at(i, k);
+          // Skipping zeros makes products of sparse matrices cheap.
+          if (f == 0) continue;
+          const double* brow = b.a.data() + k * b.cols;
+          for (size_t j = j0; j < j1; ++j) {
+            // A separate product and sum, never a fused multiply-add, so
+            // the result is the same on every machine.
+            const double p = brow[j] * f;
+            row[j] = row[j] + p;
+          }
+        }
       }
     }
   }
@@ -181,12 +196,42 @@ Value fn_minverse(Args args, EvalContext&) {
   return matrix_to_array(n, n, x.a);
 }
 
-Value fn_munit(Args args, EvalContext&) {
+namespace {
+
+// The size MUNIT is asked for, or the error it gives.
+FnResult<size_t> unit_size(Args args) {
   TAVIX_TRY(d, arg_number(args, 0));
   const double size = std::trunc(d);
-  if (!(size >= 1)) return Value::error(CellError::Value);
-  if (size >= kMaxUnitSize) return Value::error(CellError::Num);
-  const size_t n = size_t(size);
+  if (!(size >= 1)) return std::unexpected(CellError::Value);
+  if (size >= kMaxUnitSize) return std::unexpected(CellError::Num);
+  return size_t(size);
+}
+
+}  // namespace
+
+Value lifted_munit(Args args, EvalContext&) {
+  if (args.empty() || !args[0].value.is_array()) return Value::error(CellError::Value);
+  const Array& sizes = args[0].value.as_array();
+  const size_t n = sizes.rows * sizes.cols;
+  std::vector<Value> out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    // As the dispatcher lifts: past a short element list #N/A, a nested
+    // array its first element. Lifting keeps only the top-left element of
+    // each identity matrix, which is 1: no matrix is built.
+    const FunctionArg one{i >= sizes.data.size() ? Value::error(CellError::NA)
+                          : sizes.data[i].is_array() ? sizes.data[i].scalar_copy()
+                                                     : sizes.data[i],
+                          false};
+    const FnResult<size_t> size = unit_size(std::span(&one, 1));
+    out.push_back(size ? Value::number(1) : Value::error(size.error()));
+  }
+  if (n == 1) return std::move(out.front());
+  return finish_result(array_result(sizes.rows, sizes.cols, std::move(out)));
+}
+
+Value fn_munit(Args args, EvalContext&) {
+  TAVIX_TRY(n, unit_size(args));
   std::vector<Value> values(n * n, Value::number(0));
   for (size_t i = 0; i < n; ++i) values[i * n + i] = Value::number(1);
   return finish_result(array_result(n, n, std::move(values)));

@@ -124,13 +124,16 @@ Value fn_sumxmy2(Args args, EvalContext&) {
   return paired_sum(args, [](double x, double y) { return (x - y) * (x - y); });
 }
 
-Value fn_seriessum(Args args, EvalContext&) {
+Value fn_seriessum(Args args, EvalContext& ctx) {
   TAVIX_TRY(x, arg_number(args, 0));
   TAVIX_TRY(n, arg_number(args, 1));
   TAVIX_TRY(m, arg_number(args, 2));
   if (args.size() < 4) return Value::error(CellError::Value);
   Value coefficients = value_as_array(args[3].value);
   const Array& cs = coefficients.as_array();
+  // A term per coefficient: lifted over many x values, a long series is
+  // many times that work, which the evaluation's budget bounds.
+  if (!ctx.charge(cs.data.size())) return Value::error(CellError::Calc);
   double sum = 0;
   for (size_t i = 0; i < cs.data.size(); ++i) {
     const Value& c = cs.data[i];

@@ -210,6 +210,14 @@ Value dispatch_function_call(const FunctionSpec& spec, std::span<const FunctionA
   // A lifted array with no rows or no columns leaves nothing to build.
   if (cells == 0) return Value::error(CellError::Calc);
 
+  // One call per element, counted against the caller's budget before any.
+  if (!ctx.charge(cells)) return Value::error(CellError::Calc);
+  if (spec.lifted) {
+    Value whole = spec.lifted(args, ctx);
+    if (rows == 1 && cols == 1 && whole.is_array()) return whole.scalar_copy();
+    return whole;
+  }
+
   // One copy of the list; only the lifted positions change per element. The
   // arrays stay alive through `args`, which still holds them.
   std::vector<FunctionArg> call(args.begin(), args.end());

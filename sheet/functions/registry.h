@@ -100,6 +100,15 @@ public:
     (void)column;
     return nullptr;
   }
+  // 6. Counts `steps` units of work (one per call of an implementation, one
+  //    per term of a long inner loop) against the work budget of the
+  //    evaluation that makes the call. False once the budget is spent: the
+  //    caller stops at once and gives #CALC!. Unbounded unless the
+  //    evaluator bounds it.
+  virtual bool charge(uint64_t steps) {
+    (void)steps;
+    return true;
+  }
 };
 
 // The context of a call made outside any workbook (a function called by
@@ -147,6 +156,14 @@ struct FunctionSpec {
   // Set for NOW, TODAY, RAND, RANDBETWEEN and RANDARRAY only (`volatile` is
   // a C++ keyword).
   bool is_volatile = false;
+  // Optional: the whole lifted call at once, given the arguments with the
+  // arrays in place, called instead of one call per element when an array
+  // stands at a scalar-marked position (after the checks of the shape). It
+  // gives what the calls element by element would give, in the same shape;
+  // it exists where the elements can share their work (a range walked once
+  // for all its criteria) or where only what lifting keeps needs computing
+  // (the top-left element of each array result).
+  FunctionImpl lifted = nullptr;
 
   // min_args <= n <= max_args and n < 256.
   bool accepts_arg_count(uint64_t n) const noexcept;

@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "sheet/calc/evaluator.h"
 #include "sheet/calc/forms.h"
 #include "sheet/calc/lambdas.h"
 #include "sheet/calc/tests/test_host.h"
+#include "sheet/formula/parser.h"
 
 namespace tavix {
 namespace {
@@ -147,6 +149,41 @@ TEST_F(Lambdas, EndlessRecursionStopsWithCalc) {
   // A recursion that ends inside the limit works.
   h.define_name("Fact", "LAMBDA(n,IF(n<=1,1,n*Fact(n-1)))");
   run({{"=Fact(10)", "3628800"}});
+}
+
+// Issue 15, fault 9: a lambda calling itself twice per level stays inside
+// the nesting limit yet doubles its work at every level; the evaluation's
+// work budget ends it with #CALC!. Evaluated with a small budget so the
+// test is quick; each case gives the value it gives under the full budget.
+TEST_F(Lambdas, WorkBudgetEndsRunawayRecursion) {
+  h.define_name("k", "LAMBDA(n,k(n+1)+k(n+1))");
+  h.define_name("Fact", "LAMBDA(n,IF(n<=1,1,n*Fact(n-1)))");
+  struct Budgeted {
+    const char* formula;
+    uint64_t budget;
+    const char* want;
+  };
+  const Budgeted cases[] = {
+      {"=k(1)", 10'000, "#CALC!"},
+      {"=IFERROR(k(1),\"stopped\")", 10'000, "\"stopped\""},
+      {"=LET(f,LAMBDA(g,n,g(g,n+1)+g(g,n+1)),f(f,1))", 10'000, "#CALC!"},
+      // Every application and every function call is a step, lifted
+      // elements included.
+      // 100 applications of 8 steps, 100 calls of ABS, one of SUM.
+      {"=SUM(MAP(ROW(A1:A100),LAMBDA(x,ABS(x))))", 900, "#CALC!"},
+      {"=SUM(MAP(ROW(A1:A100),LAMBDA(x,ABS(x))))", 901, "5050"},
+      {"=SUM(ABS(ROW(A1:A100)))", 101, "#CALC!"},
+      {"=SUM(ABS(ROW(A1:A100)))", 102, "5050"},
+      {"=Fact(10)", 1000, "3628800"},
+  };
+  for (const Budgeted& c : cases) {
+    SCOPED_TRACE(c.formula);
+    auto tree = parse_formula(c.formula);
+    ASSERT_TRUE(tree);
+    Evaluator ev(h, 0, 9, 5);
+    ev.work_left = c.budget;
+    EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(*tree))), c.want);
+  }
 }
 
 TEST(LambdaParameters, FunctionNameParameters) {

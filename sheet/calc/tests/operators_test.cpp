@@ -16,6 +16,30 @@ Value arr(size_t rows, size_t cols, std::vector<Value> v) {
   return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
 }
 
+// Issue 15, fault 14: a text against an array is read as a number once,
+// with the results (and the order in which errors win) of reading it per
+// element.
+TEST(Operators, TextAgainstArrayReadOnce) {
+  struct Case {
+    BinaryOp op;
+    Value a, b;
+    const char* expected;
+  };
+  const Value ones = arr(1, 3, {num(1), err(CellError::Div0), txt("y")});
+  const Case cases[] = {
+      {BinaryOp::Add, txt("2"), ones, "{3,#DIV/0!,#VALUE!}"},
+      {BinaryOp::Sub, ones, txt("2"), "{-1,#DIV/0!,#VALUE!}"},
+      {BinaryOp::Add, txt("x"), ones, "{#VALUE!,#DIV/0!,#VALUE!}"},
+      {BinaryOp::Mul, ones, txt("x"), "{#VALUE!,#DIV/0!,#VALUE!}"},
+      {BinaryOp::Pow, txt("0"), arr(1, 2, {num(0), num(-1)}), "{#NUM!,#DIV/0!}"},
+      {BinaryOp::Add, txt(std::string(32767, '0')), arr(1, 2, {num(1), num(2)}), "{1,2}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(show(c.a) + " op " + show(c.b));
+    EXPECT_EQ(show(apply_binary_operator_broadcast(c.op, c.a, c.b, false)), c.expected);
+  }
+}
+
 TEST(Operators, ScalarTable) {
   struct Case {
     BinaryOp op;

@@ -71,6 +71,12 @@ protected:
     return wb.sheet(0)->spills.contains({k.row, k.col});
   }
 
+  static std::string cell_name(uint32_t row, uint32_t col) {
+    std::string name;
+    for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
+    return name + std::to_string(row + 1);
+  }
+
   Workbook wb;
   CalcState calc;
 };
@@ -194,6 +200,36 @@ TEST_F(Recalc, IterativeCalculationConverges) {
     EXPECT_EQ(show(book.sheet(0)->value_at(0, 0)), c.value);
     EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), c.line);
     EXPECT_TRUE(state.circular_cells.empty());
+  }
+}
+
+// The iteration stops when the largest change is strictly below the maximum
+// change: a change of exactly the maximum goes on. A1 climbs 1, 2, 3 and
+// then repeats 3, so each step changes it by exactly 1.
+TEST_F(Recalc, IterationStopsOnlyBelowTheMaximumChange) {
+  struct Case {
+    double max_change;
+    const char* value;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1.0, "3", "  iterative calculation: 4 passes over 1 formulas\n"},  // equal: goes on to the repeat
+      {1.5, "1", "  iterative calculation: 1 passes over 1 formulas\n"},  // below: stops at once
+      {0.0, "3", "  iterative calculation: 4 passes over 1 formulas\n"},  // only an exact repeat stops
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max_change);
+    Workbook book;
+    CalcState state;
+    book.calc.iterative = true;
+    book.calc.max_iterations = 100;
+    book.calc.max_change = c.max_change;
+    book.sheet_mut(0)->cells.put(0, 0, Cell::from_formula(Formula::parse_input("=IF(A1<3,A1+1,3)")));
+    Profiled profile;
+    recalculate_workbook(state, book);
+    const std::string lines = profile.take();
+    EXPECT_EQ(show(book.sheet(0)->value_at(0, 0)), c.value);
+    EXPECT_EQ(lines.substr(0, lines.find('\n') + 1), c.line);
   }
 }
 
@@ -445,6 +481,136 @@ TEST_F(Recalc, FormulaThatDoesNotParseShowsNameError) {
   // A full recalculation leaves it as it is.
   recalculate_workbook(calc, wb);
   EXPECT_EQ(at("A1"), "#NAME?");
+}
+
+// Issue 15, fault 8: a whole column is read clipped to the used range, so
+// its readers follow where the used range ends, which no cell records.
+TEST_F(Recalc, WholeColumnReadersFollowTheUsedRange) {
+  put("B2", "=COUNTIF(A:A,\"\")");
+  put("C2", "=SUM(ROW(A:A))");
+  put("D2", "=COUNTIF(A1:A20000,\"\")");  // 20,000 cells: clipped too
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(at("B2"), "2");
+  EXPECT_EQ(at("C2"), "3");
+  EXPECT_EQ(at("D2"), "2");
+  struct Step {
+    const char* cell;
+    const char* input;
+    const char* b2;
+    const char* c2;
+    const char* d2;
+  };
+  const Step steps[] = {
+      {"Z100", "1", "100", "5050", "100"},  // far away: the used range grows
+      {"Z50", "1", "100", "5050", "100"},   // inside: nothing moves
+      {"Z100", "", "50", "1275", "50"},     // the edge goes: it shrinks
+      {"Z50", "", "2", "3", "2"},
+      {"F7", "=SEQUENCE(3)", "2", "3", "2"},  // a formula that is no spill (#NAME?) still extends it
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(std::string(st.cell) + " := " + st.input);
+    edit(st.cell, st.input);
+    if (std::string_view(st.cell) == "F7") {
+      EXPECT_EQ(at("B2"), "7");
+      EXPECT_EQ(at("C2"), "28");
+      continue;
+    }
+    EXPECT_EQ(at("B2"), st.b2);
+    EXPECT_EQ(at("C2"), st.c2);
+    EXPECT_EQ(at("D2"), st.d2);
+  }
+  // A spill that grows moves the used range too.
+  edit("F7", "");
+  edit("H1", "={1;2;3;4;5;6;7;8;9;10}");
+  EXPECT_EQ(at("B2"), "10");
+  EXPECT_EQ(at("C2"), "55");
+  edit("H1", "={1;2}");
+  EXPECT_EQ(at("B2"), "2");
+  EXPECT_TRUE(check_graph_invariants(calc));
+}
+
+// Issue 15, fault 8: a volatile spill sized by the used range keeps its
+// size from one recalculation to the next: a formula never sees its own
+// spill in the used range, on either path.
+TEST_F(Recalc, WholeColumnSpillDoesNotFeedOnItsOwnSpill) {
+  put("A1", "1");
+  put("A2", "2");
+  put("A3", "3");
+  put("C2", "=A:A+RAND()*0");
+  recalculate_workbook(calc, wb);
+  const RangeRef want{{1, 2}, {3, 2}};  // C2:C4, the three rows of A1:A3
+  ASSERT_TRUE(wb.sheet(0)->spill_ranges.contains({1, 2}));
+  EXPECT_EQ(wb.sheet(0)->spill_ranges.at({1, 2}), want);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    edit("E1", std::to_string(round));
+    ASSERT_TRUE(wb.sheet(0)->spill_ranges.contains({1, 2}));
+    EXPECT_EQ(wb.sheet(0)->spill_ranges.at({1, 2}), want);
+    EXPECT_EQ(at("C4"), "3");
+    EXPECT_EQ(at("C5"), "");
+  }
+  recalculate_workbook(calc, wb);
+  EXPECT_EQ(wb.sheet(0)->spill_ranges.at({1, 2}), want);
+}
+
+// Issue 15, fault 8: after any edit, the incremental recalculation leaves
+// the values a full one (Calculate Now) computes. Random edits over a small
+// sheet of constants and formulas that read cells, ranges, whole columns
+// and rows, and spill.
+TEST_F(Recalc, IncrementalAgreesWithCalculateNow) {
+  const char* formulas[] = {
+      "=A1+1", "=SUM(A1:C4)", "=B2*2", "=SUM(A:A)", "=COUNTIF(B:B,\"\")", "=SUM(ROW(C:C))",
+      "=COUNTIF(D1:D20000,\"\")", "=COUNTIF(2:2,\">1\")", "={1;2;3}", "=IF(A1>2,{1,2},3)", "=D3+E4",
+      "=SUM(E:E)", "=F1*F2", "=COUNTIF(A1:F12,\">2\")", "=COUNTIF(H:H,\"\")", "=SUM(ROW(I:I))",
+  };
+  // Whole-column spills only in row 1: two of them in other rows would
+  // size each other without end (no stable result on either path).
+  const char* first_row_formulas[] = {"=A:A*2", "=B:B+RAND()*0"};
+  std::mt19937 rng(15);
+  const auto pick = [&](size_t n) { return size_t(rng() % n); };
+  for (uint32_t r = 0; r < 12; ++r)
+    for (uint32_t c = 0; c < 6; ++c)
+      if (pick(3) == 0) put(cell_name(r, c), std::to_string(pick(5)));
+  // Readers of whole columns no edit below touches: only the used range
+  // moves them.
+  put("J1", "=COUNTIF(H:H,\"\")");
+  put("J2", "=SUM(ROW(I:I))");
+  put("J3", "=COUNTIF(1:1,\"\")");
+  recalculate_workbook(calc, wb);
+  for (int step = 0; step < 200; ++step) {
+    const uint32_t row = uint32_t(pick(14));
+    const uint32_t col = uint32_t(pick(7));
+    std::string input;
+    switch (pick(4)) {
+      case 0: input = ""; break;
+      case 1: input = std::to_string(pick(5)); break;
+      default:
+        input = row == 0 && pick(3) == 0 ? first_row_formulas[pick(std::size(first_row_formulas))]
+                                         : formulas[pick(std::size(formulas))];
+    }
+    if (pick(6) == 0) {
+      // Now and then a cell far below and to the right, set or cleared:
+      // the used range grows and shrinks.
+      input = pick(2) == 0 ? "7" : "";
+      edit(cell_name(20 + uint32_t(pick(30)), 8 + uint32_t(pick(6))), input);
+    } else {
+      edit(cell_name(row, col), input);
+    }
+    Workbook full = wb;
+    CalcState fresh;
+    recalculate_workbook(fresh, full);
+    for (uint32_t r = 0; r < 60; ++r) {
+      for (uint32_t c = 0; c < 16; ++c) {
+        const std::string a = show(wb.sheet(0)->value_at(r, c));
+        const std::string b = show(full.sheet(0)->value_at(r, c));
+        if (a != b) {
+          ADD_FAILURE() << "step " << step << " (" << cell_name(row, col) << " := " << input << "): "
+                        << cell_name(r, c) << " is " << a << " incrementally, " << b << " after Calculate Now";
+          return;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Recalc, VolatileFormulasRunAtEveryRecalculation) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sheet/functions/tests/math_test_support.h"
 
@@ -79,6 +80,72 @@ TEST(MathConditional, OverlongCriteriaStrictAloneLenientInPairs) {
       {"COUNTIFS", {texts, longer.c_str(), ones, 1}, 1},
       {"SUMIFS", {ones, texts, longer.c_str()}, VAL},
   });
+}
+
+// Counts the steps a call charges.
+class CountingContext final : public EvalContext {
+public:
+  uint64_t steps = 0;
+  bool uses_1904_dates() const override { return false; }
+  double now() const override { return 0; }
+  double random() override { return 0.5; }
+  std::optional<bool> evaluate_criteria_formula(uint64_t, uint64_t, const Value&, uint64_t) override {
+    return std::nullopt;
+  }
+  bool charge(uint64_t n) override {
+    steps += n;
+    return true;
+  }
+};
+
+// Issue 15, fault 14: over an array of criteria the range is read once;
+// every criterion still gives what a call with it alone gives.
+TEST(MathConditional, ArraysOfCriteriaAgreeWithOneCallEach) {
+  const Lit cells = range({{1, "2", 2.0000000000000004, B(true), NA, blank()},
+                           {"", 0, -3, "a", "ab", "1/2/2024"},
+                           {3, "3", 2, 1e-300, "=2", 45293}});
+  const Lit values = range({{10, 20, 30, 40, 50, 60}, {70, 80, DIV0, "x", 110, 120}, {130, 140, 150, 160, 170, 180}});
+  const Lit short_values = range({{1, 2, 3}, {4, 5, 6}});
+  const std::vector<Lit> criteria = {2, "2", "=2", 2, 0, ">1", "<>2", "a*", "", blank(), B(true), NA,
+                                     -3, 1e-300, "1/2/2024", 45293, "<=0", ">=a", 3.0000000000001, "x"};
+  std::vector<Value> as_values;
+  for (const Lit& c : criteria) as_values.push_back(c.v);
+  const Value row = Value::from_array(Array::from_row(std::move(as_values)));
+  struct Shape {
+    const char* name;
+    std::vector<Lit> rest;  // after the criteria
+  };
+  const Shape shapes[] = {{"SUMIF", {}}, {"SUMIF", {values}}, {"SUMIF", {short_values}}, {"AVERAGEIF", {values}},
+                          {"AVERAGEIF", {}}, {"COUNTIF", {}}};
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE(std::string(sh.name) + " with " + std::to_string(sh.rest.size()) + " more");
+    std::vector<Lit> lifted = {cells, Lit(row)};
+    lifted.insert(lifted.end(), sh.rest.begin(), sh.rest.end());
+    const Value all = call(sh.name, lifted);
+    ASSERT_TRUE(all.is_array()) << all.display_text();
+    ASSERT_EQ(all.as_array().data.size(), criteria.size());
+    for (size_t i = 0; i < criteria.size(); ++i) {
+      SCOPED_TRACE(criteria[i].v.display_text());
+      std::vector<Lit> single = {cells, criteria[i]};
+      single.insert(single.end(), sh.rest.begin(), sh.rest.end());
+      expect_same(all.as_array().data[i], call(sh.name, single));
+    }
+  }
+}
+
+// Issue 15, fault 14: "= number" criteria find their cells through an index:
+// 2,000 criteria over 2,000 cells cost about 2,000 steps, not 4,000,000.
+TEST(MathConditional, ArraysOfNumberCriteriaReadTheRangeOnce) {
+  std::vector<double> keys;
+  for (int i = 0; i < 2000; ++i) keys.push_back(i % 500);
+  std::vector<Value> criteria;
+  for (int i = 0; i < 2000; ++i) criteria.push_back(Value::number(i));
+  CountingContext ctx;
+  const Value sums = call_in(ctx, "SUMIF", {column(keys), Lit(Value::from_array(Array::from_column(std::move(criteria))))});
+  ASSERT_TRUE(sums.is_array());
+  expect_same(sums.as_array().data[7], Value::number(28));   // four cells hold 7
+  expect_same(sums.as_array().data[700], Value::number(0));  // none holds 700
+  EXPECT_LT(ctx.steps, 20'000u);
 }
 
 TEST(MathConditional, ArraysOfCriteriaGiveOneResultEach) {

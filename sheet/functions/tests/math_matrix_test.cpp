@@ -69,7 +69,43 @@ TEST(MathMatrix, Identity) {
       {"MUNIT", {0}, VAL},
       {"MUNIT", {3163}, NUM},
       {"MUNIT", {"x"}, VAL},
+      // Lifted over sizes, each keeps only its top-left 1 (issue 15: no
+      // matrix is built for it); a short element list gives #N/A.
+      {"MUNIT", {arr({{1, 2.9, 3162}, {3163, 0, "x"}})}, arr({{1, 1, 1}, {NUM, VAL, VAL}})},
   });
+}
+
+// Issue 15, fault 14: the blocked product adds each element's terms in the
+// order of the plain loop, so it gives the same bits.
+TEST(MathMatrix, BlockedProductKeepsTheOrderOfTerms) {
+  const size_t n = 300, m = 270, p = 290;
+  std::vector<double> a(n * m), b(m * p);
+  for (size_t i = 0; i < a.size(); ++i) a[i] = (i % 7 == 0) ? 0.0 : double(int(i * 37 % 101) - 50) / 3.7;
+  for (size_t i = 0; i < b.size(); ++i) b[i] = double(int(i * 53 % 97) - 48) / 1.3;
+  std::vector<double> want(n * p, 0.0);
+  for (size_t i = 0; i < n; ++i)
+    for (size_t k = 0; k < m; ++k) {
+      const double f = a[i * m + k];
+      if (f == 0) continue;
+      for (size_t j = 0; j < p; ++j) {
+        const double t = b[k * p + j] * f;
+        want[i * p + j] = want[i * p + j] + t;
+      }
+    }
+  const auto as_array = [](size_t rows, size_t cols, const std::vector<double>& xs) {
+    std::vector<Value> v;
+    for (double x : xs) v.push_back(Value::number(x));
+    return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
+  };
+  const Value got = call("MMULT", {Lit(as_array(n, m, a)), Lit(as_array(m, p, b))});
+  ASSERT_TRUE(got.is_array());
+  ASSERT_EQ(got.as_array().data.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (got.as_array().data[i].as_number() != (want[i] == 0 ? 0.0 : want[i])) {
+      ADD_FAILURE() << "element " << i << ": " << got.as_array().data[i].display_text() << " against " << want[i];
+      break;
+    }
+  }
 }
 
 }  // namespace
