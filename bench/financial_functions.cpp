@@ -16,31 +16,17 @@
 #include "sheet/core/input.h"
 #include "sheet/core/value.h"
 #include "sheet/functions/registry.h"
+#include "bench/function_bench.h"
 
 namespace {
+
+using tavix_bench::smoke;
+using tavix_bench::column_of;
+using tavix_bench::function;
 
 using tavix::Array;
 using tavix::FunctionArg;
 using tavix::Value;
-
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
-
-Value column_of(std::vector<Value>&& values) {
-  const size_t n = values.size();
-  return Value::from_array(*Array::from_rows(n, 1, std::move(values)));
-}
-
-const tavix::FunctionSpec& function(std::string_view name) {
-  const tavix::FunctionSpec* f = tavix::lookup_function(name);
-  if (f == nullptr) {
-    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
-    std::abort();
-  }
-  return *f;
-}
 
 double serial(int y, int m, int d) { return *tavix::date_to_serial(false, y, m, d); }
 

@@ -16,30 +16,17 @@
 
 #include "sheet/core/value.h"
 #include "sheet/functions/registry.h"
+#include "bench/function_bench.h"
 
 namespace {
+
+using tavix_bench::smoke;
+using tavix_bench::array_of;
+using tavix_bench::function;
 
 using tavix::Array;
 using tavix::FunctionArg;
 using tavix::Value;
-
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && std::string_view(s) == "1";
-}
-
-Value array_of(size_t rows, size_t cols, std::vector<Value>&& values) {
-  return Value::from_array(*Array::from_rows(rows, cols, std::move(values)));
-}
-
-const tavix::FunctionSpec& function(std::string_view name) {
-  const tavix::FunctionSpec* f = tavix::lookup_function(name);
-  if (f == nullptr) {
-    std::fprintf(stderr, "no function %.*s\n", int(name.size()), name.data());
-    std::abort();
-  }
-  return *f;
-}
 
 void BM_SqrtLifted(benchmark::State& state) {
   const size_t side = smoke() ? 100 : 1000;
