@@ -151,7 +151,7 @@ TEST_F(Lambdas, EndlessRecursionStopsWithCalc) {
   run({{"=Fact(10)", "3628800"}});
 }
 
-// Issue 15, fault 9: a lambda calling itself twice per level stays inside
+// A lambda calling itself twice per level stays inside
 // the nesting limit yet doubles its work at every level; the evaluation's
 // work budget ends it with #CALC!. Evaluated with a small budget so the
 // test is quick; each case gives the value it gives under the full budget.

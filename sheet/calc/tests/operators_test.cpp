@@ -16,7 +16,7 @@ Value arr(size_t rows, size_t cols, std::vector<Value> v) {
   return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
 }
 
-// Issue 15, fault 14: a text against an array is read as a number once,
+// A text against an array is read as a number once,
 // with the results (and the order in which errors win) of reading it per
 // element.
 TEST(Operators, TextAgainstArrayReadOnce) {

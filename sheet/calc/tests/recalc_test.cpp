@@ -483,7 +483,7 @@ TEST_F(Recalc, FormulaThatDoesNotParseShowsNameError) {
   EXPECT_EQ(at("A1"), "#NAME?");
 }
 
-// Issue 15, fault 8: a whole column is read clipped to the used range, so
+// A whole column is read clipped to the used range, so
 // its readers follow where the used range ends, which no cell records.
 TEST_F(Recalc, WholeColumnReadersFollowTheUsedRange) {
   put("B2", "=COUNTIF(A:A,\"\")");
@@ -505,7 +505,7 @@ TEST_F(Recalc, WholeColumnReadersFollowTheUsedRange) {
       {"Z50", "1", "100", "5050", "100"},   // inside: nothing moves
       {"Z100", "", "50", "1275", "50"},     // the edge goes: it shrinks
       {"Z50", "", "2", "3", "2"},
-      {"F7", "=SEQUENCE(3)", "2", "3", "2"},  // a formula that is no spill (#NAME?) still extends it
+      {"F7", "=NOSUCHFUNCTION(3)", "2", "3", "2"},  // a formula that is no spill (#NAME?) still extends it
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(std::string(st.cell) + " := " + st.input);
@@ -529,7 +529,7 @@ TEST_F(Recalc, WholeColumnReadersFollowTheUsedRange) {
   EXPECT_TRUE(check_graph_invariants(calc));
 }
 
-// Issue 15, fault 8: a volatile spill sized by the used range keeps its
+// A volatile spill sized by the used range keeps its
 // size from one recalculation to the next: a formula never sees its own
 // spill in the used range, on either path.
 TEST_F(Recalc, WholeColumnSpillDoesNotFeedOnItsOwnSpill) {
@@ -553,7 +553,7 @@ TEST_F(Recalc, WholeColumnSpillDoesNotFeedOnItsOwnSpill) {
   EXPECT_EQ(wb.sheet(0)->spill_ranges.at({1, 2}), want);
 }
 
-// Issue 15, fault 8: after any edit, the incremental recalculation leaves
+// After any edit, the incremental recalculation leaves
 // the values a full one (Calculate Now) computes. Random edits over a small
 // sheet of constants and formulas that read cells, ranges, whole columns
 // and rows, and spill.

@@ -162,7 +162,7 @@ TEST_F(InputTest, TextsThatAreNoNumberStayAsTyped) {
   }
 }
 
-// Issue 15: a text whose typed form computes an infinity (a mixed fraction
+// A text whose typed form computes an infinity (a mixed fraction
 // that overflows, accounting parentheses around one) is no number for any
 // reader; typed into a cell it is #NUM!, as a number too large is.
 TEST_F(InputTest, TextThatReadsAsInfinityIsNoNumber) {

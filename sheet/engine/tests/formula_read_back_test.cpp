@@ -1,4 +1,4 @@
-// Issue 15: the text the engine stores for a formula is the printer's, so a
+// The text the engine stores for a formula is the printer's, so a
 // re-entry, a copy or a reload computes from it. For every formula the
 // parser accepts, the printed text must read back as a formula that
 // evaluates the same; and the precedence of `&` must show in the value.

@@ -335,7 +335,7 @@ TEST_F(NamesTest, NameManagerListsVisibleNamesWithValues) {
   EXPECT_EQ(state.command_log.size(), log);
 }
 
-// Issue 15: a name over a large area is listed with a bounded preview of
+// A name over a large area is listed with a bounded preview of
 // its value (the first rows and columns, as the dialog shows them), never
 // the whole area read into memory.
 TEST_F(NamesTest, NameManagerPreviewsALargeValue) {
@@ -414,7 +414,7 @@ TEST_F(NamesTest, CreateFromSelectionNamesDataByLabels) {
   }
 }
 
-// Issue 15: the labels come from the range's own sheet, and the names
+// The labels come from the range's own sheet, and the names
 // cover that sheet's cells, whichever sheet is active.
 TEST_F(NamesTest, CreateFromSelectionReadsTheSheetOfItsRange) {
   type("A1", "Active");

@@ -36,7 +36,7 @@ TEST(Parser, OperatorPrecedenceAndAssociativity) {
       {"=8/4/2", "Div(Div(Number 8, Number 4), Number 2)"},
       {"=1&2=12", "Eq(Concat(Number 1, Number 2), Number 12)"},
       // `&` binds looser than `+` and `-` and tighter than the comparisons
-      // (issue 15: raising `&` above `+` went unnoticed).
+      // (raising `&` above `+` went unnoticed).
       {"=1&2+3", "Concat(Number 1, Add(Number 2, Number 3))"},
       {"=1+2&3", "Concat(Add(Number 1, Number 2), Number 3)"},
       {"=1&2-3", "Concat(Number 1, Sub(Number 2, Number 3))"},

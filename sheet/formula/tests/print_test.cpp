@@ -158,7 +158,7 @@ TEST(PrintTest, NumbersInGeneralForm) {
       {1e-9, "0.000000001"},
       {9.99e-10, "9.99E-10"},
       {999999999999999.9, "1E+15"},
-      // A literal too large evaluates to #NUM! and is written so (issue 15).
+      // A literal too large evaluates to #NUM! and is written so.
       {std::numeric_limits<double>::infinity(), "#NUM!"},
       {std::numeric_limits<double>::quiet_NaN(), "#NUM!"},
   };

@@ -1,4 +1,4 @@
-// Issue 15: the stored text of a formula is the printer's, so every tree the
+// The stored text of a formula is the printer's, so every tree the
 // parser builds must print as a text that reads back as the same formula.
 // Property: for every text the parser accepts, print -> parse -> print is
 // stable (the evaluation half of the property is tested in sheet/engine).

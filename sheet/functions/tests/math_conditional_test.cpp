@@ -98,7 +98,7 @@ public:
   }
 };
 
-// Issue 15, fault 14: over an array of criteria the range is read once;
+// Over an array of criteria the range is read once;
 // every criterion still gives what a call with it alone gives.
 TEST(MathConditional, ArraysOfCriteriaAgreeWithOneCallEach) {
   const Lit cells = range({{1, "2", 2.0000000000000004, B(true), NA, blank()},
@@ -133,7 +133,7 @@ TEST(MathConditional, ArraysOfCriteriaAgreeWithOneCallEach) {
   }
 }
 
-// Issue 15, fault 14: "= number" criteria find their cells through an index:
+// "= number" criteria find their cells through an index:
 // 2,000 criteria over 2,000 cells cost about 2,000 steps, not 4,000,000.
 TEST(MathConditional, ArraysOfNumberCriteriaReadTheRangeOnce) {
   std::vector<double> keys;

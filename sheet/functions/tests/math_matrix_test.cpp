@@ -69,13 +69,13 @@ TEST(MathMatrix, Identity) {
       {"MUNIT", {0}, VAL},
       {"MUNIT", {3163}, NUM},
       {"MUNIT", {"x"}, VAL},
-      // Lifted over sizes, each keeps only its top-left 1 (issue 15: no
+      // Lifted over sizes, each keeps only its top-left 1 (no
       // matrix is built for it); a short element list gives #N/A.
       {"MUNIT", {arr({{1, 2.9, 3162}, {3163, 0, "x"}})}, arr({{1, 1, 1}, {NUM, VAL, VAL}})},
   });
 }
 
-// Issue 15, fault 14: the blocked product adds each element's terms in the
+// The blocked product adds each element's terms in the
 // order of the plain loop, so it gives the same bits.
 TEST(MathMatrix, BlockedProductKeepsTheOrderOfTerms) {
   const size_t n = 300, m = 270, p = 290;

@@ -231,7 +231,7 @@ TEST(SmallTexts, IsoDateFromDayMonthYear) {
   }
 }
 
-// Issue 28: the search text was not lower-cased, so "ROS" found nothing in
+// The search text was not lower-cased, so "ROS" found nothing in
 // "Rosso". Both sides are folded now.
 TEST(SmallTexts, FilterItemMatchesFoldsBothSides) {
   struct Case {

@@ -622,7 +622,7 @@ TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
   std::remove(path.c_str());
 }
 
-// Issue 15: the opening's messages mixed languages ("Impossibile aprire
+// The opening's messages mixed languages ("Impossibile aprire
 // prova.xlsx: this build cannot read workbook files yet", "...: No such file
 // or directory") and a folder read as an unreadable workbook. Every route of
 // the opening speaks the interface language.
@@ -687,7 +687,7 @@ TEST(AppStandardReaders, SystemErrorsHaveTextsInBothLanguages) {
   set_ui_language(FormulaLang::It);
 }
 
-// Issue 15: Ctrl+S, the save icon and the prompt's "Salva" did nothing
+// Ctrl+S, the save icon and the prompt's "Salva" did nothing
 // visible while saving is not built.
 TEST(AppStandardReaders, SavingSaysItIsNotBuiltYet) {
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {

@@ -118,7 +118,7 @@ TEST_F(FrameUiTest, SavePromptAnswersWithKeysAndClosesAfterDontSave) {
   EXPECT_TRUE(run().close);
 }
 
-// Issue 15: a click on any of the prompt's buttons read as a click outside
+// A click on any of the prompt's buttons read as a click outside
 // it (Cancel), because on the frame of the press the pressed button held the
 // mouse; a modified document could then not be closed.
 TEST_F(FrameUiTest, SavePromptAnswersTheButtonClickedAndCancelsOnAClickOutside) {
@@ -223,7 +223,7 @@ bool tooltip_shown() {
   return w != nullptr && w->Active;
 }
 
-// Issue 15: with about 16 pages the first tabs, the "Pagine" label and "+"
+// With about 16 pages the first tabs, the "Pagine" label and "+"
 // slid off-screen, the active tab was cut, and only Shift with the wheel
 // scrolled.
 TEST_F(FrameUiTest, PageStripScrollsItsTabsAndKeepsTheActiveOneInView) {
@@ -276,7 +276,7 @@ TEST_F(FrameUiTest, FewPagesShowNoScrollbar) {
   EXPECT_EQ(tabs->ScrollMax.x, 0);
 }
 
-// Issue 15: the page tab's tooltip appeared at once and covered "+".
+// The page tab's tooltip appeared at once and covered "+".
 TEST_F(FrameUiTest, PageTabTooltipWaitsForItsDelay) {
   for (int i = 0; i < 2; ++i) run();
   ImGuiIO& io = ImGui::GetIO();
@@ -294,7 +294,7 @@ TEST_F(FrameUiTest, PageTabTooltipWaitsForItsDelay) {
   io.DeltaTime = 1.0f / 60.0f;
 }
 
-// Issue 15: a page wider than the window (zoom 133 % in a 1000-point
+// A page wider than the window (zoom 133 % in a 1000-point
 // window) could not be scrolled sideways.
 TEST_F(FrameUiTest, PagedViewScrollsSidewaysWhenThePaperIsWider) {
   ImGui::GetIO().DisplaySize = ImVec2(1000, 800);

@@ -82,7 +82,7 @@ TEST_F(PageStripTest, RenameAppliesOnlyOnEnterAndOnlyAChange) {
   }
 }
 
-// Issue 15: after a new page was named, the status line still asked to
+// After a new page was named, the status line still asked to
 // "scrivi il nome e premi Invio".
 TEST_F(PageStripTest, TheNewPageHintEndsWithTheRename) {
   for (const bool enter : {true, false}) {

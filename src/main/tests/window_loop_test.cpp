@@ -18,7 +18,7 @@
 namespace tavix {
 namespace {
 
-// Issue 15: the idle program redrew five times a second. Nothing due means
+// The idle program redrew five times a second. Nothing due means
 // waiting for input with no timeout.
 TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
   struct Case {
@@ -50,7 +50,7 @@ TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
   }
 }
 
-// Issue 15: the saved outer corner was handed to the window system as the
+// The saved outer corner was handed to the window system as the
 // inner one, so the window crept up by its title bar at every start.
 TEST(WindowPlacement, TheFrameIsAddedBackToPlaceTheInnerArea) {
   struct Case {
@@ -114,7 +114,7 @@ TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
   for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
 }
 
-// Issue 15: Ctrl+Plus sent within one frame (as macro tools and remote
+// Ctrl+Plus sent within one frame (as macro tools and remote
 // desktops send it) was lost 3 times out of 3. Queued, the toolkit sees the
 // key go down with Ctrl held in one of its frames.
 TEST(InputQueue, AFastChordReachesTheToolkit) {

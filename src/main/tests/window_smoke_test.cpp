@@ -235,7 +235,7 @@ TEST(WindowSmoke, WithoutVulkanFallsBackToOpenGl) {
                         Expect::FallbackToOpenGl);
 }
 
-// --- Under a window manager (issue 15)
+// --- Under a window manager
 
 // A window that is not maximised, so the window manager frames and places it.
 constexpr const char* kPlacedSettings =
@@ -350,7 +350,7 @@ std::optional<Started> start_and_wait(Program& program, Display* d) {
 
 enum class Answer { Outside, Cancel, DontSave };
 
-// Issue 15: a change, a close request from the window manager and a click on
+// A change, a close request from the window manager and a click on
 // "Non salvare" must end the program within a second; "Annulla" or a click
 // outside the prompt keep it. Clicks on the prompt's buttons read as clicks
 // outside it, so a modified document could not be closed at all. The idle
@@ -429,7 +429,7 @@ TEST(WindowSmoke, OpenGlSavePromptUnderAWindowManager) {
 
 TEST(WindowSmoke, VulkanSavePromptUnderAWindowManager) { save_prompt_under_a_window_manager("vulkan", {}); }
 
-// Issue 15: under a window manager the window moved up by its title bar
+// Under a window manager the window moved up by its title bar
 // and left by its border at every start. Three close-and-restart cycles
 // leave it where it was, to the pixel, with its outer corner where the
 // settings say.
@@ -470,7 +470,7 @@ int paper_width(const Screenshot& shot) {
   return width;
 }
 
-// Issue 15: a chord pressed and released within one frame (as macro tools
+// A chord pressed and released within one frame (as macro tools
 // and remote desktops send it) was lost: Ctrl+plus did not zoom.
 void fast_chord_zooms(const std::string& label, const std::vector<std::string>& env) {
   Desktop desk;
