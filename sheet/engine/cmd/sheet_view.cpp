@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/engine_state.h"
@@ -30,27 +31,12 @@ std::expected<std::size_t, std::string> target_on_unprotected(const EngineState&
   return target;
 }
 
-// A tab colour as the formatting commands read colours: "#RRGGBB" (white
-// space around, any number of "#", or eight digits whose first two are
-// dropped), {theme, tint}, or "none"/"auto"/"automatic" for no colour. None
-// when the value is missing or unreadable, which removes the colour too.
+// The tab colour: the formatting family's colour reader, where Auto (and a
+// missing or unreadable value) means no tab colour.
 std::optional<Color> read_tab_color(const JsonValue* value) {
-  if (value == nullptr) return std::nullopt;
-  if (value->is_string()) {
-    const std::string& text = value->get_ref<const std::string&>();
-    if (equals_ascii_caseless(text, "none") || equals_ascii_caseless(text, "auto") ||
-        equals_ascii_caseless(text, "automatic")) {
-      return std::nullopt;
-    }
-    if (auto rgb = parse_rgb_hex(text)) return Color::from_rgb(*rgb);
-    return std::nullopt;
-  }
-  if (!value->is_object()) return std::nullopt;
-  const auto theme = param_u64(*value, "theme");
-  if (!theme) return std::nullopt;
-  const uint8_t index = static_cast<uint8_t>(std::min<uint64_t>(*theme % 256, kThemeColorCount - 1));
-  const double tint = std::clamp(param_number(*value, "tint").value_or(0.0), -1.0, 1.0);
-  return Color::from_theme(index, static_cast<int16_t>(tint * 1000.0));
+  std::optional<Color> color = parse_color_param(value);
+  if (color && color->is_auto()) return std::nullopt;
+  return color;
 }
 
 }  // namespace
