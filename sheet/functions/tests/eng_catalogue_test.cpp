@@ -162,30 +162,7 @@ TEST(EngineeringCatalogue, AwkwardArgumentsNeverCrash) {
       range({{blank()}}),
       Value::from_array(Array{}),
   };
-  FakeContext ctx;
-  for (const FunctionSpec& f : engineering_catalogue()) {
-    const uint64_t last = std::min<uint64_t>(f.max_args, 4);
-    for (uint64_t n = f.min_args; n <= last; ++n) {
-      for (size_t first = 0; first < awkward.size(); ++first) {
-        std::vector<Lit> args;
-        for (uint64_t i = 0; i < n; ++i) args.push_back(awkward[(first + i * 7) % awkward.size()]);
-        SCOPED_TRACE(std::string(f.name) + " with " + std::to_string(n) + " args from " +
-                     std::to_string(first));
-        Value v = call_in(ctx, f.name, args);
-        auto check = [](const Value& x) {
-          if (x.is_number()) {
-            EXPECT_TRUE(std::isfinite(x.as_number()));
-            EXPECT_FALSE(x.as_number() == 0 && std::signbit(x.as_number()));
-          }
-        };
-        if (v.is_array()) {
-          for (const Value& e : v.as_array().data) check(e);
-        } else {
-          check(v);
-        }
-      }
-    }
-  }
+  expect_clean_results(engineering_catalogue(), awkward, 7);
 }
 
 }  // namespace

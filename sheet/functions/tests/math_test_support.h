@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <initializer_list>
@@ -163,6 +164,37 @@ inline void run_cases(const std::vector<Case>& cases) {
     trace += ")";
     SCOPED_TRACE(trace);
     expect_same(call(c.name, c.args), c.want.v, c.rel_tol);
+  }
+}
+
+// Calls every entry of a catalogue with 0..4 awkward arguments (each position
+// a different value of `awkward`, rotating by `stride`) and expects no
+// non-finite number and no negative zero in any result.
+inline void expect_clean_results(const std::vector<FunctionSpec>& catalogue,
+                                 const std::vector<Lit>& awkward, size_t stride) {
+  FakeContext ctx;
+  auto check = [](const Value& x) {
+    if (x.is_number()) {
+      EXPECT_TRUE(std::isfinite(x.as_number()));
+      EXPECT_FALSE(x.as_number() == 0 && std::signbit(x.as_number()));
+    }
+  };
+  for (const FunctionSpec& f : catalogue) {
+    const uint64_t last = std::min<uint64_t>(f.max_args, 4);
+    for (uint64_t n = f.min_args; n <= last; ++n) {
+      for (size_t first = 0; first < awkward.size(); ++first) {
+        std::vector<Lit> args;
+        for (uint64_t i = 0; i < n; ++i) args.push_back(awkward[(first + i * stride) % awkward.size()]);
+        SCOPED_TRACE(std::string(f.name) + " with " + std::to_string(n) + " args from " +
+                     std::to_string(first));
+        Value v = call_in(ctx, f.name, args);
+        if (v.is_array()) {
+          for (const Value& e : v.as_array().data) check(e);
+        } else {
+          check(v);
+        }
+      }
+    }
   }
 }
 
