@@ -367,9 +367,7 @@ void draw_sheet_block(GridHost& host, std::size_t block_index) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(view.name);
   const Sheet* sheet = index ? workbook.sheet(*index) : nullptr;
-  const GridLayout probe = grid_layout(sheet, view.rows, view.cols, in.zoom);
-  // The sheet tabs' band above the grid.
-  ImGui::Dummy(ImVec2(std::max(std::max(probe.last_x(), 260.0f) + 2, 240.0f), 20));
+  // The header and the sheet tabs above the grid are the application's.
   if (sheet == nullptr) return;
 
   const ImVec2 at = ImGui::GetCursorScreenPos();

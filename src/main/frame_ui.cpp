@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/main/about.h"
+#include "src/main/cell_controls.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
@@ -503,6 +504,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // window, which comes with the data-source library; until then no job is
   // ever started by the program, so nothing is dropped here.
   (void)poll_jobs(app, commands);
+  // 13. The document dialogs: the in-cell control window and popup.
+  document_dialogs(app);
   shortcuts_window(app);
 
   // 18. The save prompt, last of all windows.
