@@ -43,18 +43,9 @@ struct PendingAction {
   bool operator==(const PendingAction&) const = default;
 };
 
-// The selected cells of a workbook block: 0-based, the anchor stays where a
-// shift-extended selection started.
-struct ActiveSelection {
-  std::string sheet;
-  uint32_t anchor_row = 0;
-  uint32_t anchor_col = 0;
-  uint32_t row = 0;
-  uint32_t col = 0;
-  // The cells between the anchor and the active cell, top-left first.
-  RangeRef range() const noexcept { return RangeRef::from_corners(anchor_row, anchor_col, row, col); }
-  bool operator==(const ActiveSelection&) const = default;
-};
+// The selected cells of a workbook block: the grid's record, one type for
+// the grid and the application.
+using ActiveSelection = grid::GridSelection;
 
 // The window that sets up an in-cell control: the kind, the cells that get
 // it, and the fields of each kind.

@@ -10,6 +10,7 @@
 #include "src/main/frame.h"
 #include "src/main/look.h"
 #include "src/main/sheet_tabs.h"
+#include "src/main/translate.h"
 
 namespace tavix {
 
@@ -24,21 +25,12 @@ constexpr float kBandGap = 2;
 class AppGridHost final : public grid::GridHost {
  public:
   explicit AppGridHost(Application& app) : app_(app) {
-    fonts_ = [](const paint::FontSpec& spec) -> ImFont* {
-      const UiFonts& f = ui_fonts();
-      return spec.bold && f.bold != nullptr ? f.bold : f.body;
-    };
+    fonts_ = [](const paint::FontSpec& spec) { return face_for(spec); };
   }
 
   const doc::CompositeDocument& document() const override { return app_.document; }
-  std::optional<grid::GridSelection> selection() const override {
-    if (!app_.sheet_selection) return std::nullopt;
-    const ActiveSelection& s = *app_.sheet_selection;
-    return grid::GridSelection{s.sheet, s.anchor_row, s.anchor_col, s.row, s.col};
-  }
-  void set_selection(const grid::GridSelection& s) override {
-    app_.sheet_selection = ActiveSelection{s.sheet, s.anchor_row, s.anchor_col, s.row, s.col};
-  }
+  std::optional<grid::GridSelection> selection() const override { return app_.sheet_selection; }
+  void set_selection(const grid::GridSelection& s) override { app_.sheet_selection = s; }
   grid::GridDrag& drag() override { return app_.grid_drag; }
   std::string& edit_text() override { return app_.cell_text; }
   bool editing_in_place() const override { return app_.cell_text_changed; }
@@ -81,6 +73,7 @@ class AppGridHost final : public grid::GridHost {
     tavix::activate_cell_control(app_, anchor, sheet, row, col, action, local_now());
   }
   bool italian() const override { return !app_.english(); }
+  std::string_view translate(std::string_view italian) const override { return translate_ui_text(italian); }
   bool highlight_formulas() const override { return false; }
   const paint::FontResolver& fonts() const override { return fonts_; }
 
