@@ -153,6 +153,26 @@ TEST_F(ControlPopupDrawTest, OneThousandNineHundredFourWorkbookWritesItsOwnSeria
   EXPECT_EQ(*popup->result, "44539");
 }
 
+TEST_F(ControlPopupDrawTest, SearchNarrowsTheListAndAClickedRowWritesItsValue) {
+  const std::vector<std::string> labels = {"Verde", "Rosso", "Blu", "Rosa"};
+  for (uint32_t i = 0; i < labels.size(); ++i) {
+    ASSERT_TRUE(document->set_cell("Foglio1", i, 2, labels[i]));
+    ASSERT_TRUE(document->set_cell("Foglio1", i, 3, std::to_string(11 * (i + 1))));
+  }
+  popup = open_control_popup(*document, "Foglio1", 5, 0,
+                             doc::CellControl{RangeRef::single({5, 0}), doc::ControlList{"C1:C4", std::string("D1:D4")}},
+                             {0, 0}, now);
+  popup->search = "ROS";
+  frame(-1, -1, false);
+  // The search field, one line high, then the rows Rosso and Rosa, one line each.
+  const float line = ImGui::GetFontSize();
+  frame(100, line + line * 1.5f, false);
+  frame(100, line + line * 1.5f, true);
+  frame(100, line + line * 1.5f, false);
+  ASSERT_TRUE(popup->result);
+  EXPECT_EQ(*popup->result, "44") << "the second row shown is Rosa, whose ID is 44";
+}
+
 TEST_F(ControlPopupDrawTest, CheckAndSpinPopupsCloseAtOnce) {
   for (doc::ControlKind kind : {doc::ControlKind{doc::ControlCheck{}}, doc::ControlKind{doc::ControlSpin{0, 10, 1}}}) {
     popup = open_control_popup(*document, "Foglio1", 0, 0, doc::CellControl{RangeRef::single({0, 0}), kind}, {0, 0}, now);

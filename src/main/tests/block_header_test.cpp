@@ -1,10 +1,12 @@
 #include "src/main/block_header.h"
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <vector>
 
+#include "src/main/tests/headless_ui.h"
 #include "src/main/tests/quiet_app.h"
 #include "src/main/translate.h"
 
@@ -106,6 +108,46 @@ TEST_F(BlockHeaderAppTest, TitleEditEndsAlwaysAndAppliesOnlyATitleThatIsNotBlank
     EXPECT_EQ(a.document.blocks[1].sheet()->title, c.title) << c.typed;
     EXPECT_EQ(a.undo_stack.size(), c.steps) << c.typed;
   }
+}
+
+TEST_F(BlockHeaderAppTest, DoubleClickOnTheTitleOpensItsFieldAndLeavingItKeepsTheTyping) {
+  test::HeadlessUi ui{800, 200};
+  auto frame = [&](float x, float y, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(x, y);
+    io.MouseDown[0] = down;
+    io.DeltaTime = 1.0f / 60;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(800, 200));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      const doc::WorkbookBlock& b = block();
+      draw_block_header(400, app, 1, b.title, b.sheets[b.active]);
+      ImGui::End();
+      ImGui::PopStyleVar();
+    });
+  };
+  // The title follows the block icon, about one glyph in.
+  for (int i = 0; i < 2; ++i) {
+    frame(30, 10, false);
+    frame(30, 10, true);
+  }
+  ASSERT_TRUE(app.title_edit);
+  EXPECT_EQ(*app.title_edit, (std::pair<std::size_t, std::string>{1, "Cartella1"}));
+  EXPECT_TRUE(app.title_focus_request);
+  app.title_edit->second = "Conti";  // as if typed
+  frame(30, 10, false);
+  EXPECT_FALSE(app.title_focus_request) << "the field asked for the keyboard";
+  frame(30, 10, false);
+  EXPECT_TRUE(ImGui::GetActiveID() != 0) << "the field has the keyboard";
+  // A click elsewhere takes the keyboard from the field: the title is applied.
+  frame(700, 150, false);
+  frame(700, 150, true);
+  frame(700, 150, false);
+  EXPECT_FALSE(app.title_edit);
+  EXPECT_EQ(block().title, "Conti");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
 }
 
 }  // namespace
