@@ -29,7 +29,7 @@ class GridBlockTest : public ::testing::Test {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(x, y);
     io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f;
+    io.DeltaTime = delta;
     ui.frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(800, 600));
@@ -44,6 +44,7 @@ class GridBlockTest : public ::testing::Test {
 
   test::HeadlessUi ui{800, 600};
   Application app = test::quiet_app();
+  float delta = 1.0f;  // seconds per frame: no two presses make a double click
 };
 
 TEST_F(GridBlockTest, ClickSelectsACellAndADoubleClickEditsIt) {
@@ -64,6 +65,22 @@ TEST_F(GridBlockTest, ClickSelectsACellAndADoubleClickEditsIt) {
   frame(80, 96, false);
   EXPECT_TRUE(std::holds_alternative<grid::DragNone>(app.grid_drag));
   EXPECT_FALSE(app.formula_pointing());  // "=A1+A2" waits for nothing more
+}
+
+TEST_F(GridBlockTest, DoubleClickOnAListCellOpensItsPopup) {
+  delta = 1.0f / 60;
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 3, "Rosso"));
+  app.document.add_cell_control("Foglio1", RangeRef::single({2, 1}), doc::ControlList{"D1:D1", std::nullopt});
+  // B3's centre, twice pressed: a double click.
+  for (int i = 0; i < 2; ++i) {
+    frame(130, 116, false);
+    frame(130, 116, true);
+  }
+  frame(130, 116, false);
+  ASSERT_TRUE(app.cell_control_popup);
+  EXPECT_EQ(app.cell_control_popup->row, 2u);
+  EXPECT_EQ(app.cell_control_popup->col, 1u);
+  EXPECT_FALSE(app.cell_text_changed) << "no edit begins under the popup";
 }
 
 }  // namespace
