@@ -116,6 +116,7 @@ constexpr std::array<std::string_view, 12> kEnglishMonths = {"January", "Februar
 void date_picker(ControlPopup& p, const doc::ControlDate& date, const doc::CompositeDocument& document,
                  const PopupEnv& env) {
   ImGui::Dummy(ImVec2(250, 0));
+  p.month = std::clamp(p.month, 1u, 12u);  // the month names are indexed by it
   const DateSystem system = document.workbook().date_system;
   const double fraction = date.time ? static_cast<double>(p.hours * 60 + p.minutes) / 1440.0 : 0.0;
 
