@@ -78,6 +78,17 @@ ImFont* add_font_bytes(ImFontAtlas& atlas, const std::vector<uint8_t>& bytes, fl
   return atlas.AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size, &config, ranges);
 }
 
+// The symbol face of the font folders, when found, fills in the glyphs the
+// font added last lacks (the proportional and the monospace face).
+void merge_symbol_face(const fonts::FontScan& scan, float size) {
+  if (!scan.symbols) return;
+  ImFontConfig merge;
+  merge.MergeMode = true;
+  merge.OversampleH = 1;
+  merge.OversampleV = 1;
+  (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
+}
+
 // The interface face the document fonts offer: Segoe UI, else Arial.
 const std::vector<uint8_t>* interface_face(const fonts::FontScan& scan) {
   if (scan.faces[5][0]) return &*scan.faces[5][0];
@@ -231,11 +242,13 @@ UiFonts install_ui_fonts() {
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
+  merge_symbol_face(scan, 14.0f);
   // The pictographs are drawn at the body size (regular and bold) and on the
   // glyph buttons only: each merged copy costs the atlas room.
   g_fonts.small = add_font(sans, std::nullopt, 11.5f);
   g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
   g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
+  merge_symbol_face(scan, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);
   const std::optional<std::string> bold = find_font_file("sans-serif:bold");
   g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
