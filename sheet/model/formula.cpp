@@ -56,16 +56,29 @@ const AnchoredShape* anchored(const FormulaTree* tree) noexcept {
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
 
+Shared<FormulaTree> FormulaShapes::remember(Shared<FormulaTree> shape) {
+  // Its own slot when it is there, else the oldest, makes room at the front.
+  std::size_t i = 0;
+  while (i + 1 < kRecent && recent_[i] && recent_[i].get() != shape.get()) ++i;
+  for (; i > 0; --i) recent_[i] = std::move(recent_[i - 1]);
+  recent_[0] = shape;
+  return shape;
+}
+
 Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape) {
   if (!shape) return {};
+  for (const Shared<FormulaTree>& known : recent_) {
+    if (!known) break;
+    if (known->equals(*shape)) return remember(known);
+  }
   auto [it, fresh] = by_text_.try_emplace(print_formula_tree(*shape));
   if (fresh) {
     it->second = Shared<FormulaTree>(shape.release());
-    return it->second;
+    return remember(it->second);
   }
   // Shapes that print alike are equal but for what the printer writes one
   // way (a number's spelling); such a shape simply stays unshared.
-  if (it->second->equals(*shape)) return it->second;
+  if (it->second->equals(*shape)) return remember(it->second);
   return Shared<FormulaTree>(shape.release());
 }
 

@@ -29,6 +29,7 @@
 // anchored and every formula keeps a tree of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -63,7 +64,15 @@ public:
   std::size_t size() const noexcept { return by_text_.size(); }
 
 private:
+  // The shapes found last, newest first. The rows of a file repeat the
+  // shapes of the row above, so most shapes are found here by comparing
+  // trees, without printing them for the key.
+  static constexpr std::size_t kRecent = 8;
+  std::array<Shared<FormulaTree>, kRecent> recent_;
   std::unordered_map<std::string, Shared<FormulaTree>> by_text_;
+
+  // Puts `shape` first among the recent ones and gives it back.
+  Shared<FormulaTree> remember(Shared<FormulaTree> shape);
 };
 
 // A record as a file reader builds it: `text` (without the leading "=") as

@@ -154,7 +154,9 @@ TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
       CommandResult a = execute_command(shared, id, params);
       CommandResult b = execute_command(own, id, params);
       ASSERT_EQ(a.has_value(), b.has_value());
-      if (a) ASSERT_EQ(a->dump(), b->dump());
+      if (a) {
+        ASSERT_EQ(a->dump(), b->dump());
+      }
       ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b));
     }
   }

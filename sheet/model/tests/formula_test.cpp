@@ -189,6 +189,27 @@ TEST(Formula, FileFormulasOfOneRelativeFormShareOneShape) {
   EXPECT_FALSE(*cells[1].formula == f);
 }
 
+TEST(Formula, FileFormulasShareShapesWhateverTheirOrder) {
+  StubLanguageScope lang;
+  ShiftScope shift;
+  FormulaShapes shapes;
+  // More distinct shapes than are remembered as recent, met over and over
+  // in a changing order: each text still finds its one shape.
+  std::vector<Formula> records;
+  std::vector<std::string> texts;
+  for (uint32_t k = 0; k < 600; ++k) {
+    const uint32_t which = (k * 7 + k / 20) % 20;
+    texts.push_back("f(" + std::to_string(which) + ")");
+    records.push_back(formula_from_file(texts.back(), CellRef{k + 1, 0}, &shapes));
+  }
+  EXPECT_EQ(shapes.size(), 20u);
+  for (std::size_t a = 0; a < records.size(); ++a) {
+    for (std::size_t b = a + 1; b < records.size(); b += 37) {
+      EXPECT_EQ(shared_shape_of(records[a]) == shared_shape_of(records[b]), texts[a] == texts[b]) << a << " " << b;
+    }
+  }
+}
+
 TEST(Formula, FileFormulasWithoutAMoveOrACacheKeepTreesOfTheirOwn) {
   StubLanguageScope lang;
   FormulaShapes shapes;
