@@ -119,7 +119,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.chain.push_back(key);
   const size_t circular_mark = run.circular.size();
 
-  Value v = evaluate_formula(run, *pc->root, key.sheet, key.row, key.col);
+  Value v = evaluate_formula(run, *pc->root, key.sheet, key.row, key.col, pc->anchor);
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
   if (pc->array_formula && sheet) {
     const Cell* cell = sheet->cell_at(key.row, key.col);

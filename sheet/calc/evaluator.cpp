@@ -241,7 +241,13 @@ EvalResult evaluate_formula_result(EvalHost& host, const FormulaExpr& root, uint
 
 Value evaluate_formula(EvalHost& host, const FormulaExpr& root, uint64_t sheet, uint32_t row,
                        uint32_t col) {
+  return evaluate_formula(host, root, sheet, row, col, CellRef{});
+}
+
+Value evaluate_formula(EvalHost& host, const FormulaExpr& root, uint64_t sheet, uint32_t row,
+                       uint32_t col, CellRef anchor) {
   Evaluator ev(host, sheet, row, col);
+  ev.anchor = anchor;
   EvalResult r = ev.evaluate_expr(root);
   return ev.result_to_value(std::move(r));
 }

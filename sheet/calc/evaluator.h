@@ -48,6 +48,12 @@ public:
   uint64_t sheet = 0;
   uint32_t row = 0;
   uint32_t col = 0;
+  // The anchor of the shape being evaluated (sheet/model/formula_shapes.h):
+  // each relative part of a Ref node is read moved by it (placed.h); A1 for
+  // an absolute tree. It holds for every node the evaluation meets, so a
+  // tree brought in from elsewhere (a defined name's) is moved against it
+  // first.
+  CellRef anchor;
   uint64_t depth = 1;
   // Work left (context.h, kEvalWorkBudget); once spent it stays spent, so
   // every pending call of a runaway ends at once.
@@ -110,5 +116,8 @@ EvalResult evaluate_formula_result(EvalHost& host, const FormulaExpr& root, uint
                                    uint32_t row, uint32_t col);
 Value evaluate_formula(EvalHost& host, const FormulaExpr& root, uint64_t sheet, uint32_t row,
                        uint32_t col);
+// The same for a shape anchored at `anchor` (A1: an absolute tree).
+Value evaluate_formula(EvalHost& host, const FormulaExpr& root, uint64_t sheet, uint32_t row,
+                       uint32_t col, CellRef anchor);
 
 }  // namespace tavix

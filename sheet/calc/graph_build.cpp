@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "sheet/calc/placed.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
 #include "sheet/functions/registry.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -75,12 +77,14 @@ void on_sheets(const SheetSpec& spec, const RangeRef& rect, const Workbook& wb, 
 }
 
 // What a node contributes by itself (not through its children).
+// `anchor`: the shape's anchor (placed.h); A1 for an absolute tree.
 template <class Sink>
-void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, Sink& sink, bool& is_volatile) {
+void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, CellRef anchor, Sink& sink,
+                      bool& is_volatile) {
   switch (e.kind()) {
     case ExprKind::Ref: {
       const Reference& ref = e.as_ref();
-      on_sheets(ref.sheet, to_range(ref), wb, sheet, sink);
+      on_sheets(ref.sheet, placed_range(ref, anchor), wb, sheet, sink);
       return;
     }
     case ExprKind::Name:
@@ -94,8 +98,8 @@ void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, 
         const FormulaExpr& sum = fn.args[2];
         if (criteria.is(ExprKind::Ref) && sum.is(ExprKind::Ref)) {
           // The function reads the sum range at the criteria range's shape.
-          const RangeRef c = to_range(criteria.as_ref());
-          const RangeRef s = to_range(sum.as_ref());
+          const RangeRef c = placed_range(criteria.as_ref(), anchor);
+          const RangeRef s = placed_range(sum.as_ref(), anchor);
           const uint64_t end_row = std::min<uint64_t>(s.start.row + c.rows() - 1, kMaxRow);
           const uint64_t end_col = std::min<uint64_t>(s.start.col + c.cols() - 1, kMaxCol);
           const RangeRef resized{s.start, CellRef{uint32_t(end_row), uint32_t(end_col)}};
@@ -178,7 +182,7 @@ using Additions = std::unordered_map<const FormulaExpr*, std::vector<SheetRange>
 // are taken in reverse walk order, so no recursion follows the tree's depth
 // however long a chain of ranges is. A bounding node contributes nothing by
 // itself, so its boxes are exactly its two operands' boxes merged.
-Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64_t sheet) {
+Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, CellRef anchor) {
   std::vector<const FormulaExpr*> order;
   for_each_node(root, [&](const FormulaExpr& e) { order.push_back(&e); });
   std::unordered_map<const FormulaExpr*, size_t> position;
@@ -192,7 +196,7 @@ Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64
     Boxes mine;
     bool ignored = false;  // flags met while bounding are not the formula's
     auto sink = [&](const SheetRange& r) { add_box(mine, r); };
-    own_contribution(e, wb, sheet, sink, ignored);
+    own_contribution(e, wb, sheet, anchor, sink, ignored);
     for_each_child(e, [&](const FormulaExpr& child) {
       auto at = position.find(&child);  // the walk met every child
       if (at == position.end()) return;
@@ -210,13 +214,14 @@ Additions bounding_additions(const FormulaExpr& root, const Workbook& wb, uint64
 }
 
 // Collects into `out` (appended); returns the volatile flag.
-bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, std::vector<SheetRange>& out) {
+bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, CellRef anchor,
+                  std::vector<SheetRange>& out) {
   const size_t start = out.size();
   bool is_volatile = false;
   bool bounding = false;
   auto sink = [&](const SheetRange& r) { out.push_back(r); };
   for_each_node(root, [&](const FormulaExpr& e) {
-    own_contribution(e, wb, sheet, sink, is_volatile);
+    own_contribution(e, wb, sheet, anchor, sink, is_volatile);
     if (is_bounding_range(e)) bounding = true;
   });
   if (!bounding) return is_volatile;
@@ -224,14 +229,14 @@ bool collect_into(const FormulaExpr& root, const Workbook& wb, uint64_t sheet, s
   // Rare: a `:` over a computed reference. Walk again, now with the
   // rectangles each such node adds where the walk meets it.
   out.resize(start);
-  const Additions additions = bounding_additions(root, wb, sheet);
+  const Additions additions = bounding_additions(root, wb, sheet, anchor);
   bool ignored = false;
   for_each_node(root, [&](const FormulaExpr& e) {
     if (is_bounding_range(e)) {
       auto it = additions.find(&e);
       if (it != additions.end()) out.insert(out.end(), it->second.begin(), it->second.end());
     }
-    own_contribution(e, wb, sheet, sink, ignored);
+    own_contribution(e, wb, sheet, anchor, sink, ignored);
   });
   return is_volatile;
 }
@@ -271,14 +276,15 @@ ClassifiedRefs& scratch() {
   return buffer;
 }
 
-// The formula tree of a cell's formula without copying it: the cached tree
-// when the record has one, else a parse held in `hold`. Null when the text
-// does not parse.
-const FormulaExpr* formula_tree_of(const Formula& f, Shared<FormulaTree>& hold) {
-  const FormulaTree* tree = f.cached_tree();
+// The formula tree of a cell's formula without copying it: the record's
+// shape with its anchor (an absolute tree with A1), else a parse held in
+// `hold` (anchor A1). Null when the text does not parse.
+const FormulaExpr* formula_tree_of(const Formula& f, Shared<FormulaTree>& hold, CellRef& anchor) {
+  const FormulaTree* tree = formula_shape(f, anchor);
   if (!tree) {
     hold = f.shared_tree();
     tree = hold.get();
+    anchor = CellRef{};
   }
   return formula_expr(tree);
 }
@@ -292,9 +298,13 @@ ClassifiedRefs classify_references(std::span<const SheetRange> ranges) {
 }
 
 FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook, uint64_t sheet) {
+  return collect_references(tree, workbook, sheet, CellRef{});
+}
+
+FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook, uint64_t sheet, CellRef anchor) {
   std::vector<SheetRange> ranges;
   FormulaRefs refs;
-  refs.is_volatile = collect_into(tree, workbook, sheet, ranges);
+  refs.is_volatile = collect_into(tree, workbook, sheet, anchor, ranges);
   for (const SheetRange& r : ranges) refs.ranges.push_back(r);
   return refs;
 }
@@ -504,23 +514,27 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
   while (const Cell* cell = walk.next(key)) {
     if (const Cell* a = ahead[0].next(ahead_key)) prefetch_span(a->formula.get(), sizeof(Formula));
     if (const Cell* a = ahead[1].next(ahead_key)) {
+      // The record's tree object (for an anchored record, the small object
+      // holding its anchor): reading which shape it holds waits for it.
       if (const FormulaTree* t = a->formula->cached_tree()) prefetch_span(t, sizeof(ParsedFormula));
     }
     const FormulaExpr*& root = roots[met++ % kBuildStage];
     if (root) prefetch_level(*root, 2);  // the root ahead[2] found one stage ago
     root = nullptr;
     if (const Cell* a = ahead[2].next(ahead_key)) {
-      root = formula_expr(a->formula->cached_tree());
+      CellRef ignored;
+      root = formula_expr(formula_shape(*a->formula, ignored));
       if (root) prefetch_level(*root, 1);
     }
 
     Shared<FormulaTree> hold;
-    const FormulaExpr* tree = formula_tree_of(*cell->formula, hold);
+    CellRef anchor;
+    const FormulaExpr* tree = formula_tree_of(*cell->formula, hold, anchor);
     if (!tree) continue;  // text that does not parse: no formula cell
     ranges.clear();
     Collected& c = batch.emplace_back();
     c.key = key;
-    c.refs.is_volatile = collect_into(*tree, workbook, key.sheet, ranges);
+    c.refs.is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
     for (const SheetRange& r : ranges) {
       c.refs.ranges.push_back(r);
       // A single cell goes to cell_dependents (classify_into); a range
@@ -532,6 +546,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
     if (pass) {
       PassCell& pc = pass->cells.add(c.key);
       pc.root = tree;
+      pc.anchor = anchor;
       pc.array_formula = cell->formula->array.has_value();
       if (hold) pass->held.push_back(std::move(hold));
     }
@@ -560,8 +575,9 @@ bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, cons
   if (const Sheet* sheet = workbook.sheet(size_t(cell.sheet))) {
     if (const Cell* c = sheet->cell_at(cell.row, cell.col); c && c->formula) {
       Shared<FormulaTree> hold;
-      if (const FormulaExpr* tree = formula_tree_of(*c->formula, hold)) {
-        set_formula_dependencies(calc, cell, collect_references(*tree, workbook, cell.sheet));
+      CellRef anchor;
+      if (const FormulaExpr* tree = formula_tree_of(*c->formula, hold, anchor)) {
+        set_formula_dependencies(calc, cell, collect_references(*tree, workbook, cell.sheet, anchor));
         return true;
       }
     }

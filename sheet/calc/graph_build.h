@@ -10,9 +10,10 @@
 //    batch and before any dependents are looked up.
 //
 // What a formula reads is found by walking its parsed tree once
-// (collect_references): the trees cached with the formulas are walked in
-// place, never re-parsed or copied, and the walk keeps its own stack, so a
-// formula of any depth is collected in constant thread stack.
+// (collect_references): the trees and shapes kept with the formulas are
+// walked in place (a shape with its anchor added to each relative part),
+// never re-parsed or copied, and the walk keeps its own stack, so a formula
+// of any depth is collected in constant thread stack.
 //
 // A formula whose reads cannot be known statically is marked volatile and
 // recomputed at every recalculation instead: NOW, TODAY, RAND, RANDBETWEEN,
@@ -61,6 +62,9 @@ ClassifiedRefs classify_references(std::span<const SheetRange> ranges);
 // volatile. Sheet names are looked up in `workbook`; a reference to a sheet
 // that does not exist contributes nothing.
 FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook, uint64_t sheet);
+// The same for a shape anchored at `anchor` (sheet/model/formula_shapes.h):
+// what the record's absolute tree reads.
+FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook, uint64_t sheet, CellRef anchor);
 
 // Empties the seven graph collections and records every formula of the
 // workbook whose text parses, sheet by sheet, rows then columns; then

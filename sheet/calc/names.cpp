@@ -42,7 +42,10 @@ EvalResult defined_name_result(Evaluator& ev, const DefinedName& dn) {
 
   std::optional<FormulaExpr> shifted;
   if (parsed->relative) {
-    shifted = shift_references_wrapping(*parsed->tree, ev.row, ev.col);
+    // Relative to A1 in the name, relative to the formula's cell here; the
+    // evaluation then moves every relative part by its anchor again.
+    shifted = shift_references_wrapping(*parsed->tree, int64_t(ev.row) - int64_t(ev.anchor.row),
+                                         int64_t(ev.col) - int64_t(ev.anchor.col));
   }
   const FormulaExpr& root = shifted ? *shifted : *parsed->tree;
 

@@ -15,6 +15,7 @@
 #include "sheet/calc/write_back.h"
 #include "sheet/core/clock.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -105,15 +106,19 @@ void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, Pas
     if (!sheet) continue;
     const Cell* cell = cursor.get(*sheet, key.row, key.col);
     if (!cell || !cell->formula) continue;
-    const FormulaTree* tree = cell->formula->cached_tree();
+    // The record's tree or shape, walked in place with its anchor.
+    CellRef anchor;
+    const FormulaTree* tree = formula_shape(*cell->formula, anchor);
     if (!tree) {
       held.push_back(cell->formula->shared_tree());
       tree = held.back().get();
+      anchor = CellRef{};
     }
     const FormulaExpr* root = formula_expr(tree);
     if (!root) continue;
     PassCell& pc = cells.add(key);
     pc.root = root;
+    pc.anchor = anchor;
     pc.array_formula = cell->formula->array.has_value();
   }
 }

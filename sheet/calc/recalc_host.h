@@ -124,8 +124,11 @@ enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
 // One formula cell of a pass.
 struct PassCell {
   CellKey key;
-  // The formula's tree: the record's cached tree, or one held by the driver.
+  // The formula's tree: the record's tree or shape, or one held by the
+  // driver; evaluated with `anchor` added to its relative parts (A1 for an
+  // absolute tree).
   const FormulaExpr* root = nullptr;
+  CellRef anchor;
   // The value once Done.
   Value value;
   PassState state = PassState::Waiting;

@@ -5,13 +5,14 @@
 #include <limits>
 
 #include "sheet/calc/forms.h"
+#include "sheet/calc/placed.h"
 #include "sheet/formula/walk.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
 
 EvalResult resolve_reference(Evaluator& ev, const Reference& ref) {
-  const RangeRef r = to_range(ref);
+  const RangeRef r = placed_range(ref, ev.anchor);
   switch (ref.sheet.kind) {
     case SheetSpec::Kind::None: return SheetRange{r, ev.sheet};
     case SheetSpec::Kind::Single: {

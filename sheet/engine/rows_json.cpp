@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "sheet/engine/json.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -17,7 +18,7 @@ namespace {
 // or stops the parse with a message.
 class RowsReader : public nlohmann::json_sax<JsonValue> {
 public:
-  explicit RowsReader(Sheet& sheet) : sheet_(sheet) {}
+  RowsReader(Sheet& sheet, FormulaShapes* shapes) : sheet_(sheet), shapes_(shapes) {}
 
   bool null() override { return cell([] { return true; }); }
   bool boolean(bool b) override { return put_value(Value::boolean(b)); }
@@ -38,7 +39,10 @@ public:
     if (state_ != State::Row) return shape_error();
     if (!s.empty() && s.front() == '=') {
       s.erase(0, 1);
-      return put(Cell::from_formula(Formula::from_text(std::move(s))));
+      return cell([&] {
+        sheet_.cells.put(row_, col_, Cell::from_formula(formula_from_file(std::move(s), CellRef{row_, col_}, shapes_)));
+        return true;
+      });
     }
     return put_value(Value::text(std::move(s)));
   }
@@ -135,6 +139,7 @@ private:
   bool put_value(Value v) { return put(Cell::from_value(std::move(v))); }
 
   Sheet& sheet_;
+  FormulaShapes* shapes_;
   State state_ = State::Start;
   bool seen_rows_ = false;
   uint32_t row_ = 0;
@@ -144,11 +149,12 @@ private:
 
 }  // namespace
 
-std::expected<Workbook, std::string> read_rows_json(std::string_view bytes) {
+std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool share_shapes) {
   Workbook workbook;
   Sheet* sheet = workbook.sheet_mut(0);
   if (!sheet) return std::unexpected("the new workbook has no sheet");
-  RowsReader reader(*sheet);
+  FormulaShapes shapes;
+  RowsReader reader(*sheet, share_shapes ? &shapes : nullptr);
   const bool ok = JsonValue::sax_parse(bytes, &reader);
   if (!ok || !reader.finished()) {
     if (!reader.error().empty()) return std::unexpected(reader.error());

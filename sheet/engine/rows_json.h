@@ -9,8 +9,10 @@
 // The cells go into the model exactly as a file reader puts them there, so
 // the benchmark driver and the readers' tests can stand this form in for a
 // real file: values are stored as they are, and a formula becomes a record
-// made by Formula::from_text (the text after the "=", no tree; nothing is
-// parsed while reading). The workbook is not recalculated.
+// made by formula_from_file (the text after the "=" as written, parsed once
+// here), its tree a shape anchored at its cell and shared with every formula
+// of the file that has the same relative form: a column of `=A1*2+1`,
+// `=A2*2+1`, ... holds one shape. The workbook is not recalculated.
 //
 // Bad input (malformed JSON, ill-formed UTF-8, another shape, a number out
 // of range, more rows or columns than a sheet has) gives a message naming
@@ -25,7 +27,9 @@
 
 namespace tavix {
 
-// The rows as the first sheet of a new default workbook.
-std::expected<Workbook, std::string> read_rows_json(std::string_view bytes);
+// The rows as the first sheet of a new default workbook. `share_shapes`
+// false gives every formula a tree of its own (for tests that compare the
+// two).
+std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool share_shapes = true);
 
 }  // namespace tavix

@@ -6,6 +6,8 @@
 #include "sheet/formula/children.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -67,6 +69,22 @@ const FormulaLanguage& default_formula_language() noexcept {
   return language;
 }
 
-void install_default_formula_language() noexcept { install_formula_language(&default_formula_language()); }
+namespace {
+
+// The move of formula shapes (sheet/model/formula_shapes.h): the wrapping
+// shift, done in place on the caller's tree.
+std::unique_ptr<FormulaTree> shift_shape(std::unique_ptr<FormulaTree> tree, int64_t drow, int64_t dcol) {
+  auto* p = dynamic_cast<ParsedFormula*>(tree.get());
+  if (p == nullptr) return nullptr;
+  p->expr() = shift_references_wrapping(std::move(p->expr()), drow, dcol);
+  return tree;
+}
+
+}  // namespace
+
+void install_default_formula_language() noexcept {
+  install_formula_language(&default_formula_language());
+  install_shape_shift(&shift_shape);
+}
 
 }  // namespace tavix

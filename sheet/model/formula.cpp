@@ -1,6 +1,131 @@
 #include "sheet/model/formula.h"
 
+#include <atomic>
+#include <typeinfo>
+
+#include "sheet/model/formula_shapes.h"
+
 namespace tavix {
+
+namespace {
+
+constinit std::atomic<ShapeShift> g_shift{nullptr};
+
+// The tree of an anchored record (formula_shapes.h): a shared shape and the
+// cell its relative parts are relative to. Immutable like every cached tree.
+// A copy is the absolute tree, which is what a caller asking for a private
+// tree (Formula::parsed) wants.
+class AnchoredShape final : public FormulaTree {
+public:
+  AnchoredShape(Shared<FormulaTree> shape, CellRef anchor) noexcept : shape_(std::move(shape)), anchor_(anchor) {}
+
+  const FormulaTree& shape() const noexcept { return *shape_; }
+  CellRef anchor() const noexcept { return anchor_; }
+
+  // The shape moved by the anchor. Null only if the move was uninstalled
+  // after the record was built, which a running program never does.
+  std::unique_ptr<FormulaTree> absolute() const {
+    const ShapeShift shift = g_shift.load(std::memory_order_acquire);
+    if (!shift) return nullptr;
+    return shift(shape_->clone(), int64_t(anchor_.row), int64_t(anchor_.col));
+  }
+
+  std::unique_ptr<FormulaTree> clone() const override { return absolute(); }
+
+  bool equals(const FormulaTree& other) const override {
+    if (const auto* o = dynamic_cast<const AnchoredShape*>(&other)) {
+      if (o->anchor_ == anchor_) return formula_trees_equal(shape_.get(), o->shape_.get());
+      return formula_trees_equal(absolute().get(), o->absolute().get());
+    }
+    const std::unique_ptr<FormulaTree> mine = absolute();
+    return mine && mine->equals(other);
+  }
+
+private:
+  Shared<FormulaTree> shape_;
+  CellRef anchor_;
+};
+
+const AnchoredShape* anchored(const FormulaTree* tree) noexcept {
+  // Exact type test: cheaper than a dynamic_cast on the hot walks.
+  if (tree == nullptr || typeid(*tree) != typeid(AnchoredShape)) return nullptr;
+  return static_cast<const AnchoredShape*>(tree);
+}
+
+}  // namespace
+
+void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
+
+Shared<FormulaTree> FormulaShapes::remember(Shared<FormulaTree> shape) {
+  // Its own slot when it is there, else the oldest, makes room at the front.
+  std::size_t i = 0;
+  while (i + 1 < kRecent && recent_[i] && recent_[i].get() != shape.get()) ++i;
+  for (; i > 0; --i) recent_[i] = std::move(recent_[i - 1]);
+  recent_[0] = shape;
+  return shape;
+}
+
+Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape) {
+  if (!shape) return {};
+  for (const Shared<FormulaTree>& known : recent_) {
+    if (!known) break;
+    if (known->equals(*shape)) return remember(known);
+  }
+  auto [it, fresh] = by_text_.try_emplace(print_formula_tree(*shape));
+  if (fresh) {
+    it->second = Shared<FormulaTree>(shape.release());
+    return remember(it->second);
+  }
+  // Shapes that print alike are equal but for what the printer writes one
+  // way (a number's spelling); such a shape simply stays unshared.
+  if (it->second->equals(*shape)) return remember(it->second);
+  return Shared<FormulaTree>(shape.release());
+}
+
+Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
+  auto tree = parse_formula_text(text);
+  if (!tree) return Formula::from_text(std::move(text), array);
+  Formula f = Formula::from_tree(std::move(*tree));
+  // The file's own spelling, not the printer's: shown and written back.
+  f.text = std::move(text);
+  f.array = array;
+  return f;
+}
+
+Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, std::optional<RangeRef> array) {
+  const ShapeShift shift = g_shift.load(std::memory_order_acquire);
+  if (!shapes || !shift) return formula_from_file(std::move(text), array);
+  auto tree = parse_formula_text(text);
+  if (!tree) return Formula::from_text(std::move(text), array);
+  std::unique_ptr<FormulaTree> shape = shift(std::move(*tree), -int64_t(at.row), -int64_t(at.col));
+  if (!shape) return formula_from_file(std::move(text), array);
+  // A shape anchored at A1 is the absolute tree itself.
+  std::unique_ptr<FormulaTree> held;
+  if (at.row == 0 && at.col == 0) {
+    held = std::move(shape);
+  } else {
+    held = std::make_unique<AnchoredShape>(shapes->intern(std::move(shape)), at);
+  }
+  Formula f = Formula::from_tree(std::move(held));
+  f.text = std::move(text);
+  f.array = array;
+  return f;
+}
+
+const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {
+  const FormulaTree* tree = f.cached_tree();
+  if (const AnchoredShape* a = anchored(tree)) {
+    anchor = a->anchor();
+    return &a->shape();
+  }
+  anchor = CellRef{};
+  return tree;
+}
+
+const FormulaTree* shared_shape_of(const Formula& f) noexcept {
+  const AnchoredShape* a = anchored(f.cached_tree());
+  return a ? &a->shape() : nullptr;
+}
 
 Formula Formula::parse_input(std::string_view input) {
   if (!input.empty() && input.front() == '=') input.remove_prefix(1);
@@ -12,7 +137,8 @@ Formula Formula::parse_input(std::string_view input) {
 Formula Formula::from_tree(std::unique_ptr<FormulaTree> tree) {
   Formula f;
   if (!tree) return f;
-  f.text = print_formula_tree(*tree);
+  // An anchored tree is not the language's own; its builder sets the text.
+  if (!anchored(tree.get())) f.text = print_formula_tree(*tree);
   f.tree_ = Shared<FormulaTree>(tree.release());
   return f;
 }
@@ -25,14 +151,21 @@ Formula Formula::from_text(std::string text, std::optional<RangeRef> array) {
 }
 
 std::unique_ptr<FormulaTree> Formula::parsed() const {
-  if (tree_) return tree_->clone();
+  if (tree_) {
+    if (auto copy = tree_->clone()) return copy;
+  }
   auto tree = parse_formula_text(text);
   if (!tree) return nullptr;
   return std::move(*tree);
 }
 
 Shared<FormulaTree> Formula::shared_tree() const {
-  if (tree_) return tree_;
+  if (anchored(tree_.get())) {
+    // Built on demand for this caller, never kept: the record stays as it is.
+    if (auto tree = tree_->clone()) return Shared<FormulaTree>(tree.release());
+  } else if (tree_) {
+    return tree_;
+  }
   auto tree = parse_formula_text(text);
   if (!tree) return {};
   return Shared<FormulaTree>(tree->release());
@@ -40,7 +173,11 @@ Shared<FormulaTree> Formula::shared_tree() const {
 
 bool operator==(const Formula& a, const Formula& b) {
   if (&a == &b) return true;
-  return a.text == b.text && a.array == b.array && formula_trees_equal(a.tree_.get(), b.tree_.get());
+  if (!(a.text == b.text && a.array == b.array)) return false;
+  // An anchored tree compares as the absolute tree it stands for, whichever
+  // side it is on.
+  if (anchored(b.tree_.get()) && !anchored(a.tree_.get())) return formula_trees_equal(b.tree_.get(), a.tree_.get());
+  return formula_trees_equal(a.tree_.get(), b.tree_.get());
 }
 
 }  // namespace tavix

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -21,12 +22,15 @@ TEST(RowsJson, CellsAreStoredAsAFileReaderStoresThem) {
   EXPECT_EQ(sheet.cells.len(), 10u);  // row 2 is empty, null stores nothing
 
   EXPECT_EQ(*sheet.cell_at(0, 0), Cell::from_value(Value::number(1)));
-  // A formula keeps its text as written and has no tree yet: nothing is
-  // parsed while reading, exactly as with a file's formula.
+  // A formula keeps its text as written and is parsed once while reading,
+  // exactly as with a file's formula, so no recalculation parses it again.
   const Cell& formula = *sheet.cell_at(0, 1);
-  EXPECT_EQ(formula, Cell::from_formula(Formula::from_text("a1*2+1")));
+  EXPECT_EQ(formula, Cell::from_formula(formula_from_file("a1*2+1")));
   EXPECT_TRUE(formula.value.is_empty());
-  EXPECT_EQ(formula.formula->cached_tree(), nullptr);
+  EXPECT_EQ(formula.formula->text, "a1*2+1");
+  const auto tree = formula.formula->shared_tree();
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(tree->equals(*Formula::parse_input("=A1*2+1").cached_tree()));
   EXPECT_EQ(sheet.cell_at(0, 2), nullptr);  // null stores nothing
   EXPECT_EQ(*sheet.cell_at(0, 3), Cell::from_value(Value::boolean(true)));
   EXPECT_EQ(*sheet.cell_at(0, 4), Cell::from_value(Value::text_from_str("plain")));
@@ -38,6 +42,39 @@ TEST(RowsJson, CellsAreStoredAsAFileReaderStoresThem) {
   EXPECT_EQ(*sheet.cell_at(2, 1), Cell::from_value(Value::text_from_str("")));
   EXPECT_EQ(sheet.value_at(2, 2).as_number(), 18446744073709551615.0);
   EXPECT_EQ(sheet.value_at(2, 3).as_number(), -7.0);
+}
+
+TEST(RowsJson, FormulasOfOneRelativeFormHoldOneShape) {
+  install_default_formula_language();
+  // A column of =A{i}*2+1 below B1, a column of =$A$1+B{i} beside it, and
+  // one formula alone.
+  std::string json = R"({"rows": [[0, "=A1*2+1", "=$A$1+B1"])";
+  for (int i = 2; i <= 2000; ++i) {
+    const std::string r = std::to_string(i);
+    json += ",[" + r + ",\"=A" + r + "*2+1\",\"=$A$1+B" + r + "\"]";
+  }
+  json += R"x(,[null, null, null, "=SUM(C1:C2000)"]]})x";
+  auto wb = read_rows_json(json);
+  ASSERT_TRUE(wb.has_value()) << wb.error();
+  const Sheet& sheet = *wb->sheet(0);
+  const FormulaTree* b = shared_shape_of(*sheet.cell_at(1, 1)->formula);
+  const FormulaTree* c = shared_shape_of(*sheet.cell_at(1, 2)->formula);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(b, c);
+  for (uint32_t row = 1; row < 2000; ++row) {
+    ASSERT_EQ(shared_shape_of(*sheet.cell_at(row, 1)->formula), b) << row;
+    ASSERT_EQ(shared_shape_of(*sheet.cell_at(row, 2)->formula), c) << row;
+  }
+  EXPECT_EQ(b->use_count(), 2000u) << "B1:B2000, nothing else";
+  EXPECT_EQ(sheet.cell_at(1999, 1)->formula->text, "A2000*2+1");
+  EXPECT_EQ(print_formula_tree(*sheet.cell_at(1999, 1)->formula->shared_tree()), "A2000*2+1");
+
+  // Without sharing each formula holds a tree of its own.
+  auto own = read_rows_json(json, false);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_EQ(shared_shape_of(*own->sheet(0)->cell_at(1, 1)->formula), nullptr);
+  EXPECT_TRUE(*own->sheet(0)->cell_at(1, 1) == *sheet.cell_at(1, 1));
 }
 
 TEST(RowsJson, BadInputIsAMessageNamingThePlace) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sheet/model/cell_store.h"
+#include "sheet/model/formula_shapes.h"
 #include "stub_formula_language.h"
 
 namespace tavix {
@@ -93,6 +96,134 @@ TEST(Formula, ParsedIsAPrivateCopyAndSharedTreeNeverCaches) {
   const Formula broken = Formula::from_text("f(");
   EXPECT_EQ(broken.parsed(), nullptr);
   EXPECT_FALSE(broken.shared_tree());
+}
+
+TEST(Formula, FromFileKeepsTheTextAsWrittenAndParsesItOnce) {
+  StubLanguageScope lang;
+  struct Case {
+    const char* text;
+    bool tree;
+  };
+  const Case cases[] = {
+      {"sum( 1 , 2 )", true},  // not the printer's spelling: shown and written back as the file has it
+      {"SUM(1,2)", true},
+      {"f(", false},           // does not parse: the same record as from_text
+      {"", false},
+  };
+  const auto array = RangeRef::from_corners(0, 0, 1, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Formula f = formula_from_file(c.text, array);
+    EXPECT_EQ(f.text, c.text);
+    EXPECT_EQ(f.array, array);
+    ASSERT_EQ(f.cached_tree() != nullptr, c.tree);
+    if (!c.tree) {
+      EXPECT_TRUE(f == Formula::from_text(c.text, array));
+      continue;
+    }
+    EXPECT_TRUE(f.cached_tree()->equals(*stub_tree(c.text)));
+    // Readers of the tree get the one parsed while reading.
+    EXPECT_EQ(f.shared_tree().get(), f.cached_tree());
+  }
+}
+
+TEST(Formula, FromFileWithoutAnInstalledLanguageKeepsOnlyTheText) {
+  ASSERT_EQ(formula_language(), nullptr);
+  const Formula f = formula_from_file("SUM(1, 2)");
+  EXPECT_EQ(f.text, "SUM(1, 2)");
+  EXPECT_EQ(f.cached_tree(), nullptr);
+}
+
+// The stub's trees hold no references, so moving one changes nothing.
+std::unique_ptr<FormulaTree> stub_shift(std::unique_ptr<FormulaTree> tree, int64_t, int64_t) { return tree; }
+
+struct ShiftScope {
+  ShiftScope() { install_shape_shift(&stub_shift); }
+  ~ShiftScope() { install_shape_shift(nullptr); }
+};
+
+TEST(Formula, FileFormulasOfOneRelativeFormShareOneShape) {
+  StubLanguageScope lang;
+  ShiftScope shift;
+  FormulaShapes shapes;
+  std::vector<Cell> cells;
+  for (uint32_t row = 0; row < 1000; ++row) {
+    cells.push_back(Cell::from_formula(formula_from_file(row % 2 ? "f( 1 )+2" : "f(1)+2", CellRef{row, 3}, &shapes)));
+  }
+  cells.push_back(Cell::from_formula(formula_from_file("g(1)", CellRef{7, 7}, &shapes)));
+  cells.push_back(Cell::from_formula(formula_from_file("f(", CellRef{8, 8}, &shapes)));
+  EXPECT_EQ(shapes.size(), 2u) << "one shape per relative form, the spelling aside";
+  const FormulaTree* one = shared_shape_of(*cells[0].formula);
+  ASSERT_NE(one, nullptr);
+  for (uint32_t row = 0; row < 1000; ++row) {
+    const Formula& f = *cells[row].formula;
+    ASSERT_EQ(shared_shape_of(f), one) << row;
+    EXPECT_EQ(f.text, row % 2 ? "f( 1 )+2" : "f(1)+2") << "the file's spelling stays";
+    CellRef anchor;
+    EXPECT_EQ(formula_shape(f, anchor), one);
+    EXPECT_EQ(anchor, (CellRef{row, 3}));
+  }
+  EXPECT_EQ(cells[1001].formula->cached_tree(), nullptr) << "text that does not parse stays text";
+  EXPECT_TRUE(*cells[1001].formula == Formula::from_text("f("));
+
+  // The absolute tree is built for each caller and never kept.
+  const Formula& f = *cells[2].formula;
+  const auto a = f.shared_tree();
+  const auto b = f.shared_tree();
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_TRUE(a->equals(*stub_tree("f(1)+2")));
+  EXPECT_EQ(print_formula_tree(*a), "f(1)+2");
+  auto mine = f.parsed();
+  ASSERT_NE(mine, nullptr);
+  EXPECT_TRUE(mine->equals(*stub_tree("f(1)+2")));
+  EXPECT_EQ(shared_shape_of(f), one) << "the record is unchanged";
+
+  // Equal as stored cells to a record holding the same tree itself, from
+  // either side; a different text is a different formula.
+  const Formula own = formula_from_file("f(1)+2");
+  EXPECT_EQ(shared_shape_of(own), nullptr);
+  EXPECT_TRUE(f == own);
+  EXPECT_TRUE(own == f);
+  EXPECT_TRUE(*cells[0].formula == f);
+  EXPECT_FALSE(*cells[1].formula == f);
+}
+
+TEST(Formula, FileFormulasShareShapesWhateverTheirOrder) {
+  StubLanguageScope lang;
+  ShiftScope shift;
+  FormulaShapes shapes;
+  // More distinct shapes than are remembered as recent, met over and over
+  // in a changing order: each text still finds its one shape.
+  std::vector<Formula> records;
+  std::vector<std::string> texts;
+  for (uint32_t k = 0; k < 600; ++k) {
+    const uint32_t which = (k * 7 + k / 20) % 20;
+    texts.push_back("f(" + std::to_string(which) + ")");
+    records.push_back(formula_from_file(texts.back(), CellRef{k + 1, 0}, &shapes));
+  }
+  EXPECT_EQ(shapes.size(), 20u);
+  for (std::size_t a = 0; a < records.size(); ++a) {
+    for (std::size_t b = a + 1; b < records.size(); b += 37) {
+      EXPECT_EQ(shared_shape_of(records[a]) == shared_shape_of(records[b]), texts[a] == texts[b]) << a << " " << b;
+    }
+  }
+}
+
+TEST(Formula, FileFormulasWithoutAMoveOrACacheKeepTreesOfTheirOwn) {
+  StubLanguageScope lang;
+  FormulaShapes shapes;
+  const Formula unshared = formula_from_file("f(1)", CellRef{5, 5}, &shapes);  // no move installed
+  EXPECT_EQ(shared_shape_of(unshared), nullptr);
+  ASSERT_NE(unshared.cached_tree(), nullptr);
+  EXPECT_EQ(shapes.size(), 0u);
+  ShiftScope shift;
+  const Formula no_cache = formula_from_file("f(1)", CellRef{5, 5}, nullptr);
+  EXPECT_EQ(shared_shape_of(no_cache), nullptr);
+  const Formula at_a1 = formula_from_file("f(1)", CellRef{0, 0}, &shapes);
+  EXPECT_EQ(shared_shape_of(at_a1), nullptr) << "a shape anchored at A1 is the absolute tree itself";
+  ASSERT_NE(at_a1.cached_tree(), nullptr);
+  EXPECT_TRUE(at_a1.cached_tree()->equals(*stub_tree("f(1)")));
 }
 
 TEST(Formula, CellInputText) {

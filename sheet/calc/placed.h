@@ -1,0 +1,37 @@
+// Where a reference of a formula's shape points.
+//
+// A formula record may hold its tree as a shape anchored at a cell
+// (sheet/model/formula_shapes.h): every row and column written without `$` is kept
+// relative to the anchor, wrapping modulo the sheet's size. Walking the
+// shape with the anchor added to each relative part gives exactly what the
+// record's absolute tree holds, without building that tree. An anchor at A1
+// (row 0, column 0) leaves every reference as it stands.
+#pragma once
+
+#include "sheet/core/ref.h"
+#include "sheet/formula/tree.h"
+#include "sheet/formula/walk.h"
+
+namespace tavix {
+
+// The rectangle `ref` names in a shape anchored at `anchor` (to_range of
+// the absolute reference).
+inline RangeRef placed_range(const Reference& ref, CellRef anchor) noexcept {
+  if (anchor.row == 0 && anchor.col == 0) return to_range(ref);
+  // The row and column counts are powers of two: the wrap is a mask.
+  const bool rows = ref.kind != RefKind::Cols;
+  const bool cols = ref.kind != RefKind::Rows;
+  auto place = [&](CellAddr a) {
+    if (rows && !a.row_abs) a.row = (a.row + anchor.row) & kMaxRow;
+    if (cols && !a.col_abs) a.col = (a.col + anchor.col) & kMaxCol;
+    return a;
+  };
+  // The sheet prefix plays no part in the rectangle and is not copied.
+  Reference moved;
+  moved.kind = ref.kind;
+  moved.start = place(ref.start);
+  moved.end = ref.kind == RefKind::Cell ? moved.start : place(ref.end);
+  return to_range(moved);
+}
+
+}  // namespace tavix

@@ -1,0 +1,192 @@
+// Formulas read from a file share their shapes: the sheet computes, shows
+// and traces exactly as when every formula holds a tree of its own, through
+// edits, structural changes, fills, undo and redo.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/queries.h"
+#include "sheet/engine/rows_json.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
+
+namespace tavix {
+namespace {
+
+constexpr uint32_t kRows = 40;
+constexpr uint32_t kCols = 6;  // A holds numbers, B..F formulas
+
+// A formula of row `i` (1-based) from template `t`: relative, absolute and
+// mixed references, ranges, whole columns, a sheet prefix, defined names
+// (one absolute, one relative), a lambda, implicit intersection and text
+// that does not parse.
+std::string formula_text(uint32_t t, uint32_t i) {
+  const std::string r = std::to_string(i);
+  const std::string up = std::to_string(i > 1 ? i - 1 : 1);
+  const std::string down = std::to_string(i + 2);
+  switch (t % 14) {
+    case 0: return "=A" + r + "*2+1";
+    case 1: return "=B" + up + "+A" + r;
+    case 2: return "=SUM($A$1:A" + r + ")";
+    case 3: return "=A" + r + "+$A$1*A$2";
+    case 4: return "=SUM(A:A)-A" + r;
+    case 5: return "=Sheet1!A" + r + "*3";
+    case 6: return "=rate*A" + r;
+    case 7: return "=left+1";
+    case 8: return "=LAMBDA(x,x+A" + r + ")(2)";
+    case 9: return "=SUMIF(A" + r + ":A" + down + ",\">10\")";
+    case 10: return "=OFFSET(A" + r + ",1,0)";
+    case 11: return "=SUM((A" + r;
+    case 12: return "=IF(A" + r + ">20,C" + up + ",D" + down + ")";
+    default: return "=A" + r + ":A" + down + " A" + down;
+  }
+}
+
+// Columns B..F filled with runs of one template each, so groups form.
+std::string generated_rows(std::mt19937& rng) {
+  std::vector<uint32_t> column_template(kCols, 0);
+  std::vector<uint32_t> run_left(kCols, 0);
+  std::string json = R"({"rows": [)";
+  for (uint32_t i = 1; i <= kRows; ++i) {
+    json += i > 1 ? ",[" : "[";
+    json += std::to_string(i * 3 % 17);
+    for (uint32_t c = 1; c < kCols; ++c) {
+      if (run_left[c] == 0) {
+        column_template[c] = rng() % 14;
+        run_left[c] = 3 + rng() % 10;
+      }
+      --run_left[c];
+      std::string f = formula_text(column_template[c], i);
+      std::string quoted;
+      for (char ch : f) {
+        if (ch == '"') quoted += '\\';
+        quoted += ch;
+      }
+      json += ",\"" + quoted + "\"";
+    }
+    json += "]";
+  }
+  return json + "]}";
+}
+
+class SharedShapesTest : public ::testing::Test {
+protected:
+  void SetUp() override { install_default_formula_language(); }
+
+  // Opens the rows as a window of `state`, the way a file is opened.
+  void open(EngineState& state, const std::string& json, bool share) {
+    auto wb = read_rows_json(json, share);
+    ASSERT_TRUE(wb.has_value()) << wb.error();
+    state.install_window(new_workbook_window(std::move(*wb), std::nullopt, "rows"));
+    for (const auto& [name, refers] : {std::pair{"rate", "=Sheet1!$A$3"}, std::pair{"left", "=Sheet1!XFD1"}}) {
+      ASSERT_TRUE(execute_command(state, "formulas.defineName", {{"name", name}, {"refersTo", refers}}).has_value());
+    }
+  }
+
+  static const Sheet& sheet_of(EngineState& state) { return *state.active_window()->workbook->sheet(0); }
+
+  // What a user can see of every cell: its formula bar text and what it
+  // shows, plus the traces of a few cells.
+  static std::string dump(EngineState& state, std::mt19937& rng) {
+    const Workbook& wb = *state.active_window()->workbook;
+    const Sheet& s = sheet_of(state);
+    std::string out;
+    for (uint32_t row = 0; row < kRows + 6; ++row) {
+      for (uint32_t col = 0; col < kCols + 2; ++col) {
+        if (s.cell_at(row, col) == nullptr) continue;
+        out += CellRef{row, col}.to_a1() + "=" + s.input_text_at(row, col) + "|" +
+               cell_display_text(wb, s, row, col) + "\n";
+      }
+    }
+    for (int k = 0; k < 4; ++k) {
+      const std::string at = CellRef{uint32_t(rng() % kRows), uint32_t(rng() % kCols)}.to_a1();
+      for (const char* id : {"formulas.tracePrecedents", "formulas.traceDependents"}) {
+        CommandResult r = execute_command(state, id, {{"cell", at}});
+        out += std::string(id) + " " + at + " " + (r ? r->dump() : "error " + r.error()) + "\n";
+      }
+    }
+    return out;
+  }
+};
+
+TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 gen(seed);
+    const std::string json = generated_rows(gen);
+    EngineState shared, own;
+    open(shared, json, true);
+    open(own, json, false);
+    // The reader really shared: B2 holds a shape, and the same-template
+    // neighbour below it the same one (or B's template changed there).
+    ASSERT_NE(shared_shape_of(*sheet_of(shared).cell_at(1, 1)->formula), nullptr);
+    ASSERT_EQ(shared_shape_of(*sheet_of(own).cell_at(1, 1)->formula), nullptr);
+
+    std::mt19937 rng_a(seed * 7), rng_b(seed * 7);
+    ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b)) << "after opening";
+    std::mt19937 pick(seed * 13);
+    for (int step = 0; step < 30; ++step) {
+      std::string id;
+      JsonValue params;
+      const uint32_t row = 1 + pick() % kRows;
+      const std::string line = std::to_string(row);
+      const std::string cell = CellRef{row - 1, uint32_t(pick() % kCols)}.to_a1();
+      switch (pick() % 9) {
+        case 0:
+        case 1:
+          id = "cell.set";
+          params = {{"cell", cell},
+                    {"input", pick() % 3 == 0 ? std::to_string(pick() % 40) : formula_text(pick(), row)}};
+          break;
+        case 2: id = "home.insertRows"; params = {{"rows", line + ":" + line}}; break;
+        case 3: id = "home.deleteRows"; params = {{"rows", line + ":" + line}}; break;
+        case 4: id = "home.insertColumns"; params = {{"cols", "C:C"}}; break;
+        case 5: id = "edit.fillDown"; params = {{"range", cell + ":" + CellRef{row + 3, 2}.to_a1()}}; break;
+        case 6:
+        case 7: id = "edit.undo"; break;
+        default: id = "edit.redo"; break;
+      }
+      SCOPED_TRACE(id + " " + params.dump());
+      CommandResult a = execute_command(shared, id, params);
+      CommandResult b = execute_command(own, id, params);
+      ASSERT_EQ(a.has_value(), b.has_value());
+      if (a) {
+        ASSERT_EQ(a->dump(), b->dump());
+      }
+      ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b));
+    }
+  }
+}
+
+TEST_F(SharedShapesTest, EditingOneCellOfAGroupLeavesTheOthersAndUndoRestoresIt) {
+  std::string json = R"({"rows": [)";
+  for (uint32_t i = 1; i <= 6; ++i) json += (i > 1 ? "," : "") + std::string("[") + std::to_string(i) + ",\"=A" + std::to_string(i) + "*2+1\"]";
+  json += "]}";
+  EngineState state;
+  open(state, json, true);
+  const FormulaTree* group = shared_shape_of(*sheet_of(state).cell_at(1, 1)->formula);
+  ASSERT_NE(group, nullptr);
+  for (uint32_t row = 1; row < 6; ++row) EXPECT_EQ(shared_shape_of(*sheet_of(state).cell_at(row, 1)->formula), group);
+
+  ASSERT_TRUE(execute_command(state, "cell.set", {{"cell", "B4"}, {"input", "=A4*3"}}).has_value());
+  const Sheet& edited = sheet_of(state);
+  EXPECT_NE(shared_shape_of(*edited.cell_at(3, 1)->formula), group);
+  EXPECT_EQ(cell_display_text(*state.active_window()->workbook, edited, 3, 1), "12");
+  for (uint32_t row : {1u, 2u, 4u, 5u}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(shared_shape_of(*edited.cell_at(row, 1)->formula), group);
+    EXPECT_EQ(edited.input_text_at(row, 1), "=A" + std::to_string(row + 1) + "*2+1");
+    EXPECT_EQ(cell_display_text(*state.active_window()->workbook, edited, row, 1), std::to_string((row + 1) * 2 + 1));
+  }
+
+  ASSERT_TRUE(execute_command(state, "edit.undo", JsonValue::object()).has_value());
+  EXPECT_EQ(shared_shape_of(*sheet_of(state).cell_at(3, 1)->formula), group);
+  EXPECT_EQ(cell_display_text(*state.active_window()->workbook, sheet_of(state), 3, 1), "9");
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,99 @@
+// Formulas as file readers build them, and the shapes formulas share.
+//
+// A file holds formula texts; a reader turns each into a Formula record
+// (formula.h) once, parsing it there, so that no recalculation ever parses it
+// again. The text stays as the file wrote it: that is what the cell shows and
+// what a writer writes back.
+//
+// Shapes. A record built for a cell may keep its tree as a shape: the tree
+// with every row and column written without `$` taken relative to an anchor
+// cell (moved by minus the anchor, wrapping modulo the sheet's size, as R1C1
+// sees a formula). Absolute references, names, sheet names, constants and
+// functions are part of the shape. Records whose formulas have the same
+// relative form share one shape, found through FormulaShapes, so a column of
+// a million `=A1*2+1`, `=A2*2+1`, ... parses and allocates once per record
+// only its anchor, not a tree.
+//
+// The absolute tree of an anchored record is its shape moved by its anchor.
+// Readers that walk many formulas (the dependency graph, the evaluation
+// passes) walk the shape in place and add the anchor to each relative part
+// (`formula_shape`); every other reader goes on using the record's own
+// operations: `Formula::shared_tree` and `Formula::parsed` give the absolute
+// tree, built on demand and never kept, so the record stays immutable and
+// shareable between cells, sheet copies and undo snapshots. The record's
+// `cached_tree()` is then an opaque tree that is not the formula layer's own
+// tree; callers that need the formula layer's tree call `shared_tree`.
+//
+// Moving trees belongs to the formula layer, which installs its move here
+// when it installs its language; with none installed, records are never
+// anchored and every formula keeps a tree of its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "sheet/core/ref.h"
+#include "sheet/core/shared.h"
+#include "sheet/model/formula.h"
+
+namespace tavix {
+
+// Gives `tree` with every row and column written without `$` moved by
+// `drow` and `dcol`, wrapping modulo the sheet's row and column counts (so
+// moving by (-r, -c) and then (r, c) gives the tree back exactly); nothing
+// else changes. Null for a tree of another implementation.
+using ShapeShift = std::unique_ptr<FormulaTree> (*)(std::unique_ptr<FormulaTree> tree, int64_t drow, int64_t dcol);
+
+// Installs the move (nullptr: none). Same threading rule as the language:
+// installed once before any worker starts.
+void install_shape_shift(ShapeShift shift) noexcept;
+
+// The shapes met while many records are built (a file being read), keyed by
+// their printed form. Lives as long as its builder needs it; records keep
+// their shapes alive on their own.
+class FormulaShapes {
+public:
+  // The shape met before that equals `shape`, else `shape` itself, now met.
+  Shared<FormulaTree> intern(std::unique_ptr<FormulaTree> shape);
+  // The number of distinct shapes met.
+  std::size_t size() const noexcept { return by_text_.size(); }
+
+private:
+  // The shapes found last, newest first. The rows of a file repeat the
+  // shapes of the row above, so most shapes are found here by comparing
+  // trees, without printing them for the key.
+  static constexpr std::size_t kRecent = 8;
+  std::array<Shared<FormulaTree>, kRecent> recent_;
+  std::unordered_map<std::string, Shared<FormulaTree>> by_text_;
+
+  // Puts `shape` first among the recent ones and gives it back.
+  Shared<FormulaTree> remember(Shared<FormulaTree> shape);
+};
+
+// A record as a file reader builds it: `text` (without the leading "=") as
+// the file gave it, the array range, and, when the text parses, its tree.
+// Text that does not parse gives the same record as Formula::from_text.
+Formula formula_from_file(std::string text, std::optional<RangeRef> array = std::nullopt);
+
+// The same for the formula of cell `at`, its tree kept as a shape anchored
+// at `at` and shared through `shapes` with every record built through it
+// whose formula has the same relative form. With no `shapes`, or no move
+// installed, the record is the one above.
+Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes,
+                          std::optional<RangeRef> array = std::nullopt);
+
+// The tree to walk for `f` and the anchor to add to its relative parts: the
+// shape and its anchor for an anchored record, else the cached tree (null
+// when there is none) with anchor A1. Never builds a tree.
+const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept;
+
+// The shape an anchored record holds, for tests that check sharing; null for
+// any other record.
+const FormulaTree* shared_shape_of(const Formula& f) noexcept;
+
+}  // namespace tavix
