@@ -63,8 +63,6 @@ CommandResult manage_rules_command(EngineState& state, const JsonValue& params);
 std::string value_to_cf_formula(std::string_view text);
 // A threshold object {type?, value?}; `fallback` when not an object.
 CfValueKind read_cf_threshold(const JsonValue* value, CfValueKind fallback);
-// The rule in the workbook JSON form: {"<Variant>": {fields}}.
-JsonValue cf_rule_json(const CfRule& rule);
 
 // --- rows and columns
 CommandResult row_height_command(EngineState& state, const JsonValue& params);
