@@ -9,6 +9,8 @@
 #include <variant>
 
 #include "sheet/calc/context.h"
+#include "sheet/calc/evaluator.h"
+#include "sheet/calc/recalc_host.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
@@ -37,6 +39,24 @@ std::string_view without_leading_equals(std::string_view text) {
   return text;
 }
 
+// What evaluate_in_cell does for one formula, kept for a whole pass: the
+// clock is read once (a read of the local time zone costs a file lookup)
+// and the host's reads of the unchanged workbook are shared by every cell.
+// Each evaluation still starts from the side evaluations' random state, so
+// =RAND() in a rule gives what it gives everywhere else on the side.
+class SideHost {
+public:
+  SideHost(const Workbook& book, double now) : run_(book, PassCells{}, random_, now) {}
+  Value evaluate(const FormulaExpr& tree, std::size_t sheet, uint32_t row, uint32_t col) {
+    random_ = kSideRandomState;
+    return evaluate_formula(run_, tree, sheet, row, col);
+  }
+
+private:
+  uint64_t random_ = kSideRandomState;
+  RecalcRun run_;
+};
+
 // A rule formula parsed once per cache. `at_anchor` is what the anchor cell
 // evaluates (the text as stored; the parser skips one "="), `movable` what
 // every other cell evaluates after moving its references (the text without
@@ -55,14 +75,14 @@ struct RuleFormula {
     }
   }
 
-  Value evaluate(const Workbook& book, std::size_t sheet, CellRef anchor, uint32_t row, uint32_t col) const {
+  Value evaluate(SideHost& host, std::size_t sheet, CellRef anchor, uint32_t row, uint32_t col) const {
     const bool at_home = anchor.row == row && anchor.col == col;
     const std::optional<FormulaExpr>& tree = at_home ? at_anchor : movable;
     if (!tree) return Value::error(CellError::Name);
-    if (at_home || !moves) return evaluate_in_cell(book, sheet, row, col, *tree);
+    if (at_home || !moves) return host.evaluate(*tree, sheet, row, col);
     const FormulaExpr moved =
         shift_references(*tree, int64_t(row) - int64_t(anchor.row), int64_t(col) - int64_t(anchor.col));
-    return evaluate_in_cell(book, sheet, row, col, moved);
+    return host.evaluate(moved, sheet, row, col);
   }
 };
 
@@ -75,9 +95,8 @@ struct Today {
   int32_t month = 1;
 };
 
-Today read_today(bool date1904) {
+Today read_today(double now, bool date1904) {
   Today t;
-  double now = current_serial_now();
   if (date1904) now -= 1462;
   t.day = std::floor(now);
   const std::optional<SerialDateTime> dt = serial_to_datetime(date1904, t.day);
@@ -163,10 +182,16 @@ struct CondFormatStatsCache::State {
     bool formulas_done = false;
     std::optional<RuleFormula> first;
     std::optional<RuleFormula> second;
+    // Thresholds of scales, bars and icons that do not depend on the cell,
+    // by their place in the rule.
+    std::vector<std::optional<double>> fixed;
   };
 
+  const Workbook* book = nullptr;
   std::size_t sheet_index = 0;
   const Sheet* sheet = nullptr;
+  double now = 0;                   // the clock, read once per pass
+  std::optional<SideHost> host;     // made when a rule formula is evaluated
   std::vector<Format> formats;      // by position in the sheet's list
   std::vector<std::size_t> order;   // positions with ranges, by priority
   std::optional<Today> today;
@@ -200,11 +225,15 @@ struct CfEvaluation {
   CondFormatResult result;
   bool took = false;
 
-  static State& prepare(CondFormatStatsCache& cache, std::size_t sheet_index, const Sheet& sheet) {
-    if (!cache.state_ || cache.state_->sheet != &sheet || cache.state_->sheet_index != sheet_index) {
+  static State& prepare(CondFormatStatsCache& cache, const Workbook& book, std::size_t sheet_index,
+                        const Sheet& sheet) {
+    const State* old = cache.state_.get();
+    if (!old || old->book != &book || old->sheet != &sheet || old->sheet_index != sheet_index) {
       auto s = std::make_unique<State>();
+      s->book = &book;
       s->sheet_index = sheet_index;
       s->sheet = &sheet;
+      s->now = current_serial_now();
       s->formats.resize(sheet.cond_formats.size());
       for (std::size_t i = 0; i < sheet.cond_formats.size(); ++i) {
         const std::vector<RangeRef>& ranges = sheet.cond_formats[i].ranges;
@@ -223,6 +252,11 @@ struct CfEvaluation {
   }
 
   bool date1904() const { return book.date_system == DateSystem::D1904; }
+
+  SideHost& host() {
+    if (!state.host) state.host.emplace(book, state.now);
+    return *state.host;
+  }
 
   const std::string& cell_text() {
     if (!text) text = x.display_text();
@@ -307,14 +341,21 @@ struct CfEvaluation {
     return f;
   }
 
-  double threshold(const CondFormatStats& stats, const CfValueKind& t) const {
-    return cf_threshold_value(book, sheet_index, row, col, stats, t);
+  // The `i`-th threshold of the format's rule; only a formula is evaluated
+  // again for each cell.
+  double threshold(std::size_t position, std::size_t i, const CfValueKind& t) {
+    const CondFormatStats& stats = numbers_of(position);
+    if (t.type == CfValueType::Formula) return cf_threshold_value(book, sheet_index, row, col, stats, t);
+    std::vector<std::optional<double>>& fixed = state.formats[position].fixed;
+    if (fixed.size() <= i) fixed.resize(i + 1);
+    if (!fixed[i]) fixed[i] = cf_threshold_value(book, sheet_index, row, col, stats, t);
+    return *fixed[i];
   }
 
   bool cell_is(std::size_t position, CellRef anchor, const cf::CellIs& rule) {
     if (x.is_error()) return false;
     State::Format& f = formulas_of(position);
-    const Value a = f.first->evaluate(book, sheet_index, anchor, row, col);
+    const Value a = f.first->evaluate(host(), sheet_index, anchor, row, col);
     const auto order = Value::compare(x, a);
     switch (rule.op) {
       case CompareOp::Equal: return order == 0;
@@ -327,7 +368,7 @@ struct CfEvaluation {
       case CompareOp::NotBetween: break;
     }
     Value lo = a;
-    Value hi = f.second ? f.second->evaluate(book, sheet_index, anchor, row, col) : Value();
+    Value hi = f.second ? f.second->evaluate(host(), sheet_index, anchor, row, col) : Value();
     if (Value::compare(lo, hi) > 0) std::swap(lo, hi);
     const bool inside = Value::compare(x, lo) >= 0 && Value::compare(x, hi) <= 0;
     return rule.op == CompareOp::Between ? inside : !inside;
@@ -367,17 +408,16 @@ struct CfEvaluation {
 
   bool time_period(const cf::TimePeriod& rule) {
     if (!x.is_number()) return false;
-    if (!state.today) state.today = read_today(date1904());
+    if (!state.today) state.today = read_today(state.now, date1904());
     return time_period_matches(rule.period, *state.today, date1904(), x.as_number());
   }
 
   void color_scale(std::size_t position, const cf::ColorScale& rule) {
     if (result.color_scale || !x.is_number()) return;
-    const CondFormatStats& s = numbers_of(position);
     const double v = x.as_number();
     Rgb8 out = kWhite;
     const auto stop = [&](std::size_t i) {
-      return std::pair{threshold(s, rule.stops[i].first), rgb_or(rule.stops[i].second, book.theme, kWhite)};
+      return std::pair{threshold(position, i, rule.stops[i].first), rgb_or(rule.stops[i].second, book.theme, kWhite)};
     };
     if (rule.stops.size() == 2) {
       const auto [lo, a] = stop(0);
@@ -399,9 +439,8 @@ struct CfEvaluation {
 
   void data_bar(std::size_t position, const cf::DataBar& rule) {
     if (result.data_bar || !x.is_number()) return;
-    const CondFormatStats& s = numbers_of(position);
-    const double lo = std::min(0.0, threshold(s, rule.min));
-    const double hi = threshold(s, rule.max);
+    const double lo = std::min(0.0, threshold(position, 0, rule.min));
+    const double hi = threshold(position, 1, rule.max);
     const double f = hi > lo ? std::clamp((x.as_number() - lo) / (hi - lo), 0.0, 1.0) : 1.0;
     const float length = f > 0 ? 0.1f + 0.9f * float(f) : 0.0f;
     const Rgb8 color = rgb_or(rule.color, book.theme, kDefaultBarColor);
@@ -412,7 +451,6 @@ struct CfEvaluation {
 
   void icon_set(std::size_t position, const cf::IconSet& rule) {
     if (result.icon || !x.is_number()) return;
-    const CondFormatStats& s = numbers_of(position);
     const uint32_t n = icon_set_size(rule.set);
     std::vector<CfValueKind> defaults;
     std::span<const CfValueKind> used;
@@ -426,7 +464,7 @@ struct CfEvaluation {
     }
     const double v = x.as_number();
     int64_t index = 0;
-    for (const CfValueKind& t : used) index += threshold(s, t) <= v ? 1 : 0;
+    for (std::size_t i = 0; i < used.size(); ++i) index += threshold(position, i, used[i]) <= v ? 1 : 0;
     if (rule.reverse) index = std::max<int64_t>(int64_t(n) - 1 - index, 0);
     index = std::min<int64_t>(index, int64_t(n) - 1);
     result.icon = CfIcon{rule.set, uint32_t(index)};
@@ -444,7 +482,7 @@ struct CfEvaluation {
           if constexpr (std::is_same_v<R, cf::CellIs>) {
             return cell_is(position, anchor, rule);
           } else if constexpr (std::is_same_v<R, cf::Expression>) {
-            const Value v = formulas_of(position).first->evaluate(book, sheet_index, anchor, row, col);
+            const Value v = formulas_of(position).first->evaluate(host(), sheet_index, anchor, row, col);
             const auto b = v.to_bool();
             return b && *b;
           } else if constexpr (std::is_same_v<R, cf::ContainsText>) {
@@ -494,7 +532,7 @@ std::optional<CondFormatResult> evaluate_cell_conditional_formats(CondFormatStat
                                                                   uint32_t row, uint32_t col) {
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
-  CfEvaluation::State& state = CfEvaluation::prepare(cache, sheet_index, *sheet);
+  CfEvaluation::State& state = CfEvaluation::prepare(cache, workbook, sheet_index, *sheet);
   const CellRef cell{row, col};
   std::optional<CfEvaluation> eval;
   for (const std::size_t position : state.order) {

@@ -24,10 +24,12 @@
 // anchor (the top-left cell of its first range) and move with the cell; they
 // are parsed once per cache, not once per cell.
 //
-// The cache is keyed by format position and serves one sheet and one state
-// of the workbook: it is never invalidated here, so a caller makes a new
-// one when the workbook changes (asking with another sheet index starts the
-// cache afresh rather than mixing sheets). The workbook is only read;
+// The cache is keyed by format position and serves one sheet of one
+// workbook object in one state: it is never invalidated here, so a caller
+// makes a new one when the workbook changes (asking with another workbook
+// object or sheet index starts the cache afresh rather than mixing them).
+// It also keeps, for the pass, the clock (read once) and the host that
+// evaluates rule formulas over the unchanged workbook. The workbook is only read;
 // nothing is reported: a rule formula that does not parse evaluates to
 // #NAME?, an unknown period or icon set name simply matches nothing or
 // takes the default thresholds.
