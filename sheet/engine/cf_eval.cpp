@@ -39,22 +39,22 @@ std::string_view without_leading_equals(std::string_view text) {
   return text;
 }
 
-// What evaluate_in_cell does for one formula, kept for a whole pass: the
-// clock is read once (a read of the local time zone costs a file lookup)
-// and the host's reads of the unchanged workbook are shared by every cell.
-// Each evaluation still starts from the side evaluations' random state, so
-// =RAND() in a rule gives what it gives everywhere else on the side.
+// What evaluate_in_cell does for one formula, with the clock read once per
+// pass (a read of the local time zone costs a file lookup). The host is made
+// for each evaluation: it remembers positions inside the sheet's bands, which
+// a cache kept past a change of the workbook must not reach.
 class SideHost {
 public:
-  SideHost(const Workbook& book, double now) : run_(book, PassCells{}, random_, now) {}
-  Value evaluate(const FormulaExpr& tree, std::size_t sheet, uint32_t row, uint32_t col) {
-    random_ = kSideRandomState;
-    return evaluate_formula(run_, tree, sheet, row, col);
+  SideHost(const Workbook& book, double now) : book_(book), now_(now) {}
+  Value evaluate(const FormulaExpr& tree, std::size_t sheet, uint32_t row, uint32_t col) const {
+    uint64_t random = kSideRandomState;
+    RecalcRun run(book_, PassCells{}, random, now_);
+    return evaluate_formula(run, tree, sheet, row, col);
   }
 
 private:
-  uint64_t random_ = kSideRandomState;
-  RecalcRun run_;
+  const Workbook& book_;
+  double now_;
 };
 
 // A rule formula parsed once per cache. `at_anchor` is what the anchor cell
@@ -75,7 +75,7 @@ struct RuleFormula {
     }
   }
 
-  Value evaluate(SideHost& host, std::size_t sheet, CellRef anchor, uint32_t row, uint32_t col) const {
+  Value evaluate(const SideHost& host, std::size_t sheet, CellRef anchor, uint32_t row, uint32_t col) const {
     const bool at_home = anchor.row == row && anchor.col == col;
     const std::optional<FormulaExpr>& tree = at_home ? at_anchor : movable;
     if (!tree) return Value::error(CellError::Name);
@@ -191,7 +191,6 @@ struct CondFormatStatsCache::State {
   std::size_t sheet_index = 0;
   const Sheet* sheet = nullptr;
   double now = 0;                   // the clock, read once per pass
-  std::optional<SideHost> host;     // made when a rule formula is evaluated
   std::vector<Format> formats;      // by position in the sheet's list
   std::vector<std::size_t> order;   // positions with ranges, by priority
   std::optional<Today> today;
@@ -228,7 +227,10 @@ struct CfEvaluation {
   static State& prepare(CondFormatStatsCache& cache, const Workbook& book, std::size_t sheet_index,
                         const Sheet& sheet) {
     const State* old = cache.state_.get();
-    if (!old || old->book != &book || old->sheet != &sheet || old->sheet_index != sheet_index) {
+    // A cache kept past an in-place change of the sheet gives stale answers,
+    // but never reaches past the format list it was built for.
+    if (!old || old->book != &book || old->sheet != &sheet || old->sheet_index != sheet_index ||
+        old->formats.size() != sheet.cond_formats.size()) {
       auto s = std::make_unique<State>();
       s->book = &book;
       s->sheet_index = sheet_index;
@@ -253,10 +255,7 @@ struct CfEvaluation {
 
   bool date1904() const { return book.date_system == DateSystem::D1904; }
 
-  SideHost& host() {
-    if (!state.host) state.host.emplace(book, state.now);
-    return *state.host;
-  }
+  SideHost host() const { return SideHost(book, state.now); }
 
   const std::string& cell_text() {
     if (!text) text = x.display_text();

@@ -28,8 +28,8 @@
 // workbook object in one state: it is never invalidated here, so a caller
 // makes a new one when the workbook changes (asking with another workbook
 // object or sheet index starts the cache afresh rather than mixing them).
-// It also keeps, for the pass, the clock (read once) and the host that
-// evaluates rule formulas over the unchanged workbook. The workbook is only read;
+// It also keeps the clock, read once per pass. A cache kept past an
+// in-place change gives stale answers, never unsafe ones. The workbook is only read;
 // nothing is reported: a rule formula that does not parse evaluates to
 // #NAME?, an unknown period or icon set name simply matches nothing or
 // takes the default thresholds.

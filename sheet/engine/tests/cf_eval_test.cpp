@@ -458,6 +458,14 @@ TEST_F(CfEval, StatisticsOncePerCacheOverTheUsedRange) {
   EXPECT_TRUE(evaluate_cell_conditional_formats(cache, book, 0, 0, 0));
   EXPECT_TRUE(styled("A2")) << "a new cache sees the change";
   EXPECT_FALSE(styled("A1"));
+  // A cache kept past a change of the format list starts afresh rather than
+  // reading past it.
+  add("C1", cf::NoErrors{italic()});
+  EXPECT_TRUE(evaluate_cell_conditional_formats(cache, book, 0, 0, 2));
+  sheet().cond_formats.clear();
+  EXPECT_FALSE(evaluate_cell_conditional_formats(cache, book, 0, 0, 2));
+  add("A1", cf::Expression{"A1=1", bold()});
+  EXPECT_TRUE(evaluate_cell_conditional_formats(cache, book, 0, 0, 0));
 
   // A cell covered by two ranges of one format counts twice; spilled
   // values count as the sheet shows them.
