@@ -2,10 +2,13 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "sheet/engine/object_json.h"
 #include "sheet/model/enum_names.h"
@@ -34,6 +37,22 @@ JsonValue border_to_json(const BorderLine& line) {
   out["style"] = enum_name(line.style);
   out["color"] = color_to_json(line.color);
   return out;
+}
+
+JsonValue threshold_to_json(const CfValueKind& v) {
+  switch (v.type) {
+    case CfValueType::Min: return "Min";
+    case CfValueType::Max: return "Max";
+    case CfValueType::Number:
+    case CfValueType::Percent:
+    case CfValueType::Percentile: {
+      // Stored rules hold finite numbers; a stray NaN is written as null.
+      JsonValue number = std::isfinite(v.number) ? JsonValue(v.number) : JsonValue(nullptr);
+      return JsonValue{{std::string(enum_name(v.type)), std::move(number)}};
+    }
+    case CfValueType::Formula: return JsonValue{{"Formula", v.formula}};
+  }
+  return "Min";
 }
 
 // --- error texts
@@ -340,6 +359,43 @@ JsonValue style_to_json(const Style& style) {
   out["num_fmt"] = std::string(style.num_fmt.view());
   out["protection"] = std::move(protection);
   return out;
+}
+
+JsonValue cf_rule_to_json(const CfRule& rule) {
+  JsonValue fields = std::visit(
+      [](const auto& r) -> JsonValue {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, cf::CellIs>) {
+          return {{"op", enum_name(r.op)}, {"a", r.a}, {"b", r.b ? JsonValue(*r.b) : JsonValue()},
+                  {"style", style_to_json(r.style)}};
+        } else if constexpr (std::is_same_v<R, cf::Expression>) {
+          return {{"formula", r.formula}, {"style", style_to_json(r.style)}};
+        } else if constexpr (requires { r.text; }) {
+          return {{"text", r.text}, {"style", style_to_json(r.style)}};
+        } else if constexpr (std::is_same_v<R, cf::Top10>) {
+          return {{"bottom", r.bottom}, {"percent", r.percent}, {"rank", r.rank}, {"style", style_to_json(r.style)}};
+        } else if constexpr (std::is_same_v<R, cf::AboveAverage>) {
+          return {{"below", r.below}, {"equal", r.equal}, {"std_dev", r.std_dev}, {"style", style_to_json(r.style)}};
+        } else if constexpr (std::is_same_v<R, cf::TimePeriod>) {
+          return {{"period", r.period}, {"style", style_to_json(r.style)}};
+        } else if constexpr (std::is_same_v<R, cf::ColorScale>) {
+          JsonValue stops = JsonValue::array();
+          for (const auto& [t, c] : r.stops) stops.push_back(JsonValue::array({threshold_to_json(t), color_to_json(c)}));
+          return {{"stops", std::move(stops)}};
+        } else if constexpr (std::is_same_v<R, cf::DataBar>) {
+          return {{"min", threshold_to_json(r.min)}, {"max", threshold_to_json(r.max)},
+                  {"color", color_to_json(r.color)}, {"gradient", r.gradient}, {"show_value", r.show_value}};
+        } else if constexpr (std::is_same_v<R, cf::IconSet>) {
+          JsonValue thresholds = JsonValue::array();
+          for (const CfValueKind& t : r.thresholds) thresholds.push_back(threshold_to_json(t));
+          return {{"set", r.set}, {"thresholds", std::move(thresholds)}, {"reverse", r.reverse},
+                  {"show_value", r.show_value}};
+        } else {
+          return {{"style", style_to_json(r.style)}};
+        }
+      },
+      rule);
+  return JsonValue{{std::string(enum_name(rule_kind(rule))), std::move(fields)}};
 }
 
 std::expected<Style, std::string> style_from_json(const JsonValue& value) {

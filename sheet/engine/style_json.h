@@ -23,12 +23,21 @@
 #include <string>
 
 #include "sheet/engine/json.h"
+#include "sheet/model/cond_format.h"
 #include "sheet/model/style.h"
 
 namespace tavix {
 
 // The object form with every key present.
 JsonValue style_to_json(const Style& style);
+
+// A conditional-format rule as the workbook file stores it: an object whose
+// one key is the variant name ("CellIs" ... "Unique") holding the variant's
+// fields under their names; operators by name; thresholds as "Min", "Max"
+// or {"Number" | "Percent" | "Percentile" | "Formula": payload}; colours as
+// above; styles in the object form. A number that is not finite is written
+// as null (a reader requires a number there).
+JsonValue cf_rule_to_json(const CfRule& rule);
 
 // An object or array (see above); anything else is an error.
 std::expected<Style, std::string> style_from_json(const JsonValue& value);

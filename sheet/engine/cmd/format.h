@@ -59,6 +59,19 @@ inline constexpr uint64_t kMaxRestyleFitRows = 100'000;
 CommandResult restyle_ranges(EngineState& state, std::size_t sheet, const std::vector<RangeRef>& ranges,
                              StyleTransform transform);
 
+// The new style of a position of a cell range, from its row, column and old
+// style (the stored cell's, else the row's, else the column's).
+using PositionStyle = FunctionRef<StyleId(uint32_t row, uint32_t col, StyleId old_id)>;
+
+// Gives every position of a cell range the style `next` answers: a stored
+// cell takes it (and goes when left without value, formula or style); an
+// empty position gets a cell of its own when the style differs from the one
+// it shows, or always (with a style other than 0) when `store_same` is set.
+// The range's rows are rewritten band by band in ascending order, so a range
+// that fills the gaps of a full sheet appends to each band instead of
+// inserting into its middle once per new cell.
+void restyle_block(Sheet& sheet, const RangeRef& range, PositionStyle next, bool store_same);
+
 // The target, the workbook check and the protection check, then
 // `restyle_ranges`: the common tail of every restyling command.
 CommandResult restyle_target(EngineState& state, const JsonValue& params, StyleTransform transform);

@@ -131,53 +131,41 @@ CommandResult borders_command(EngineState& state, const JsonValue& params) {
       if (range.rows() * range.cols() > kMaxBorderCells) return invalid_params("home.borders", "selection too large");
       Sheet* sheet = session.sheet_mut(si);
       if (sheet == nullptr) return command_message("no such sheet");
-      CellWriter writer;
-      for (uint32_t row = range.start.row;; ++row) {
-        for (uint32_t col = range.start.col;; ++col) {
-          const uint8_t flags = (row == range.start.row ? kFirstRow : 0) | (row == range.end.row ? kLastRow : 0) |
-                                (col == range.start.col ? kFirstCol : 0) | (col == range.end.col ? kLastCol : 0);
-          Cell* cell = writer.get_mut(sheet->cells, row, col);
-          const StyleId old = cell != nullptr ? cell->style : sheet->style_id_at(row, col);
-          auto [it, inserted] = cache.try_emplace(uint64_t(old) << 4 | flags, 0);
-          if (inserted) {
-            Style s = styles.get(old);
-            apply_preset(s.borders, preset, flags, line);
-            it->second = styles.intern(std::move(s));
-          }
-          const StyleId next = it->second;
-          if (cell != nullptr) {
-            if (next == kDefaultStyleId && cell->value.is_empty() && !cell->formula) {
-              sheet->cells.remove(row, col);
-              writer.reset();
-            } else {
-              cell->style = next;
+      const auto flags_at = [&](uint32_t row, uint32_t col) -> uint8_t {
+        return (row == range.start.row ? kFirstRow : 0) | (row == range.end.row ? kLastRow : 0) |
+               (col == range.start.col ? kFirstCol : 0) | (col == range.end.col ? kLastCol : 0);
+      };
+      restyle_block(
+          *sheet, range,
+          [&](uint32_t row, uint32_t col, StyleId old) {
+            const uint8_t flags = flags_at(row, col);
+            auto [it, inserted] = cache.try_emplace(uint64_t(old) << 4 | flags, 0);
+            if (inserted) {
+              Style s = styles.get(old);
+              apply_preset(s.borders, preset, flags, line);
+              it->second = styles.intern(std::move(s));
             }
-          } else if (next != kDefaultStyleId) {
-            Cell fresh;
-            fresh.style = next;
-            sheet->cells.put(row, col, std::move(fresh));
-            writer.reset();
-          }
-          if (preset == "none" && flags != 0) {
-            const auto clear = [&](bool edge, int dr, int dc) {
-              if (!edge) return;
-              const int64_t nr = int64_t(row) + dr, nc = int64_t(col) + dc;
-              if (nr < 0 || nc < 0 || nr > kMaxRow || nc > kMaxCol) return;
-              const auto r = static_cast<uint32_t>(nr), c = static_cast<uint32_t>(nc);
-              const StyleId was = sheet->style_id_at(r, c);
-              const StyleId now = clear_facing_border(styles, was, dr, dc);
-              if (now != was) {
-                sheet->set_style_at(r, c, now);
-                writer.reset();
-              }
-            };
-            clear(flags & kFirstRow, -1, 0);
-            clear(flags & kLastRow, 1, 0);
-            clear(flags & kFirstCol, 0, -1);
-            clear(flags & kLastCol, 0, 1);
-          }
-          if (col == range.end.col) break;
-        }
+            return it->second;
+          },
+          true);
+      if (preset != "none") continue;
+      // "none" also clears the neighbours' lines that face the range.
+      const auto clear = [&](uint32_t row, uint32_t col, int dr, int dc) {
+        const int64_t nr = int64_t(row) + dr, nc = int64_t(col) + dc;
+        if (nr < 0 || nc < 0 || nr > kMaxRow || nc > kMaxCol) return;
+        const auto r = static_cast<uint32_t>(nr), c = static_cast<uint32_t>(nc);
+        const StyleId was = sheet->style_id_at(r, c);
+        const StyleId now = clear_facing_border(styles, was, dr, dc);
+        if (now != was) sheet->set_style_at(r, c, now);
+      };
+      for (uint32_t col = range.start.col;; ++col) {
+        clear(range.start.row, col, -1, 0);
+        clear(range.end.row, col, 1, 0);
+        if (col == range.end.col) break;
+      }
+      for (uint32_t row = range.start.row;; ++row) {
+        clear(row, range.start.col, 0, -1);
+        clear(row, range.end.col, 0, 1);
         if (row == range.end.row) break;
       }
     }

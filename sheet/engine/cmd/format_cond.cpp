@@ -76,74 +76,7 @@ bool bool_param(const JsonValue& rule, std::string_view key, bool fallback) {
   return param_bool(rule, key).value_or(fallback);
 }
 
-JsonValue color_json(const Color& c) {
-  switch (c.kind) {
-    case ColorKind::Auto:
-      return "Auto";
-    case ColorKind::Rgb:
-      return JsonValue{{"Rgb", c.rgb}};
-    case ColorKind::Theme:
-      return JsonValue{{"Theme", {c.theme_index, c.tint}}};
-  }
-  return "Auto";
-}
-
-JsonValue threshold_json(const CfValueKind& v) {
-  switch (v.type) {
-    case CfValueType::Min:
-      return "Min";
-    case CfValueType::Max:
-      return "Max";
-    case CfValueType::Number:
-      return JsonValue{{"Number", v.number}};
-    case CfValueType::Percent:
-      return JsonValue{{"Percent", v.number}};
-    case CfValueType::Percentile:
-      return JsonValue{{"Percentile", v.number}};
-    case CfValueType::Formula:
-      return JsonValue{{"Formula", v.formula}};
-  }
-  return "Min";
-}
-
 }  // namespace
-
-JsonValue cf_rule_json(const CfRule& rule) {
-  JsonValue fields = std::visit(
-      [](const auto& r) -> JsonValue {
-        using R = std::decay_t<decltype(r)>;
-        if constexpr (std::is_same_v<R, cf::CellIs>) {
-          return {{"op", enum_name(r.op)}, {"a", r.a}, {"b", r.b ? JsonValue(*r.b) : JsonValue()},
-                  {"style", style_to_json(r.style)}};
-        } else if constexpr (std::is_same_v<R, cf::Expression>) {
-          return {{"formula", r.formula}, {"style", style_to_json(r.style)}};
-        } else if constexpr (requires { r.text; }) {
-          return {{"text", r.text}, {"style", style_to_json(r.style)}};
-        } else if constexpr (std::is_same_v<R, cf::Top10>) {
-          return {{"bottom", r.bottom}, {"percent", r.percent}, {"rank", r.rank}, {"style", style_to_json(r.style)}};
-        } else if constexpr (std::is_same_v<R, cf::AboveAverage>) {
-          return {{"below", r.below}, {"equal", r.equal}, {"std_dev", r.std_dev}, {"style", style_to_json(r.style)}};
-        } else if constexpr (std::is_same_v<R, cf::TimePeriod>) {
-          return {{"period", r.period}, {"style", style_to_json(r.style)}};
-        } else if constexpr (std::is_same_v<R, cf::ColorScale>) {
-          JsonValue stops = JsonValue::array();
-          for (const auto& [t, c] : r.stops) stops.push_back(JsonValue::array({threshold_json(t), color_json(c)}));
-          return {{"stops", std::move(stops)}};
-        } else if constexpr (std::is_same_v<R, cf::DataBar>) {
-          return {{"min", threshold_json(r.min)}, {"max", threshold_json(r.max)}, {"color", color_json(r.color)},
-                  {"gradient", r.gradient}, {"show_value", r.show_value}};
-        } else if constexpr (std::is_same_v<R, cf::IconSet>) {
-          JsonValue thresholds = JsonValue::array();
-          for (const CfValueKind& t : r.thresholds) thresholds.push_back(threshold_json(t));
-          return {{"set", r.set}, {"thresholds", std::move(thresholds)}, {"reverse", r.reverse},
-                  {"show_value", r.show_value}};
-        } else {
-          return {{"style", style_to_json(r.style)}};
-        }
-      },
-      rule);
-  return JsonValue{{std::string(enum_name(rule_kind(rule))), std::move(fields)}};
-}
 
 std::string value_to_cf_formula(std::string_view text) {
   if (parse_number_text(text)) return std::string(text);
@@ -312,7 +245,7 @@ CommandResult manage_rules_command(EngineState& state, const JsonValue& params) 
     for (const CondFormat& f : sheet->cond_formats) {
       JsonValue ranges = JsonValue::array();
       for (const RangeRef& range : f.ranges) ranges.push_back(range.to_a1());
-      list.push_back(JsonValue{{"ranges", std::move(ranges)}, {"rule", cf_rule_json(f.rule)}});
+      list.push_back(JsonValue{{"ranges", std::move(ranges)}, {"rule", cf_rule_to_json(f.rule)}});
     }
     return JsonValue{{"rules", std::move(list)}};
   }

@@ -63,8 +63,19 @@ CommandResult manage_rules_command(EngineState& state, const JsonValue& params);
 std::string value_to_cf_formula(std::string_view text);
 // A threshold object {type?, value?}; `fallback` when not an object.
 CfValueKind read_cf_threshold(const JsonValue* value, CfValueKind fallback);
-// The rule in the workbook JSON form: {"<Variant>": {fields}}.
-JsonValue cf_rule_json(const CfRule& rule);
+
+// --- notes and comments
+enum class NoteKind : uint8_t { Note, Comment };
+// Stores a new note or comment record for the cell of the sheet (author,
+// text, no replies), replacing any record there, in one edit; {"cell": A1}.
+// "no such sheet" when the index names none.
+CommandResult add_note_or_comment(EngineState& state, std::size_t sheet_index, CellRef cell, std::string author,
+                                  std::string text, NoteKind kind);
+// The parameters of `review.newNote` and `review.newComment`: `sheet`,
+// `range` and `cell` as every command reads them (the active cell without
+// `cell`), `text` (a string, else empty) and `author` (a string, else the
+// engine's user name), handed to add_note_or_comment.
+CommandResult note_or_comment_params(EngineState& state, const JsonValue& params, NoteKind kind);
 
 // --- rows and columns
 CommandResult row_height_command(EngineState& state, const JsonValue& params);

@@ -1,5 +1,6 @@
 // The per-cell style change every restyling command shares, and the checks
 // that come before it.
+#include <algorithm>
 #include <unordered_map>
 #include <utility>
 
@@ -88,43 +89,104 @@ void restyle_cells(EditSession& session, std::size_t sheet_index, const RangeRef
     }
   }
   Sheet* sheet = session.workbook.sheet_mut(sheet_index);
-  // The columns' styles, read once: a position without a cell and without
-  // a row style shows its column's.
-  std::vector<StyleId> col_styles(static_cast<std::size_t>(range.cols()), kDefaultStyleId);
-  for (auto it = sheet->cols.lower_bound(range.start.col); it != sheet->cols.end() && it->first <= range.end.col;
-       ++it) {
-    if (it->second.style) col_styles[it->first - range.start.col] = *it->second.style;
-  }
-  CellWriter writer;
-  for (uint32_t row = range.start.row;; ++row) {
-    std::optional<StyleId> row_style;
-    if (auto it = sheet->rows.find(row); it != sheet->rows.end()) row_style = it->second.style;
-    for (uint32_t col = range.start.col;; ++col) {
-      Cell* cell = writer.get_mut(sheet->cells, row, col);
-      const StyleId old = cell != nullptr ? cell->style : row_style.value_or(col_styles[col - range.start.col]);
-      const StyleId next = lookup(old);
-      if (next != old) {
-        if (cell != nullptr) {
-          if (next == kDefaultStyleId && cell->value.is_empty() && !cell->formula) {
-            sheet->cells.remove(row, col);
-            writer.reset();
-          } else {
-            cell->style = next;
-          }
-        } else if (next != kDefaultStyleId) {
-          Cell fresh;
-          fresh.style = next;
-          sheet->cells.put(row, col, std::move(fresh));
-          writer.reset();
-        }
-      }
-      if (col == range.end.col) break;
-    }
-    if (row == range.end.row) break;
-  }
+  restyle_block(*sheet, range, [&](uint32_t, uint32_t, StyleId old) { return lookup(old); }, false);
 }
 
 }  // namespace
+
+// Up to this many new cells in one band are put into it in place; more
+// rebuild the band (see restyle_block).
+constexpr uint64_t kFewNewCells = 16;
+
+void restyle_block(Sheet& sheet, const RangeRef& range, PositionStyle next, bool store_same) {
+  // The columns' styles, read once: a position without a cell and without
+  // a row style shows its column's.
+  std::vector<StyleId> col_styles(static_cast<std::size_t>(range.cols()), kDefaultStyleId);
+  for (auto it = sheet.cols.lower_bound(range.start.col); it != sheet.cols.end() && it->first <= range.end.col;
+       ++it) {
+    if (it->second.style) col_styles[it->first - range.start.col] = *it->second.style;
+  }
+  CellStore& cells = sheet.cells;
+  // The style an empty position gets, or none when it stays empty.
+  const auto fresh_style = [&](uint32_t row, uint32_t col, std::optional<StyleId> row_style) -> std::optional<StyleId> {
+    const StyleId old = row_style.value_or(col_styles[col - range.start.col]);
+    const StyleId style = next(row, col, old);
+    if (style != kDefaultStyleId && (style != old || store_same)) return style;
+    return std::nullopt;
+  };
+  const auto style_of_row = [&](uint32_t row) -> std::optional<StyleId> {
+    auto it = sheet.rows.find(row);
+    return it != sheet.rows.end() ? it->second.style : std::nullopt;
+  };
+  const auto put_back = [&](PlacedCell& c) { cells.put(c.row, c.col, std::move(c.cell)); };
+  CellWriter writer;
+  for (uint32_t band_first = range.start.row & ~(detail::kBandRows - 1);;) {
+    const uint32_t band_last = band_first | (detail::kBandRows - 1);
+    const uint32_t first = std::max(band_first, range.start.row);
+    const uint32_t last = std::min(band_last, range.end.row);
+    const RangeRef slab = RangeRef::from_corners(first, range.start.col, last, range.end.col);
+    const uint64_t positions = slab.rows() * slab.cols();
+    uint64_t stored = 0;
+    for (const CellEntry e : cells.iter_range(slab)) {
+      (void)e;
+      ++stored;
+    }
+    if (positions - stored <= kFewNewCells) {
+      // Few new cells: change the band in place; each new cell shifts the
+      // band's later cells once.
+      for (uint32_t row = first;; ++row) {
+        const std::optional<StyleId> row_style = style_of_row(row);
+        for (uint32_t col = range.start.col;; ++col) {
+          if (Cell* cell = writer.get_mut(cells, row, col)) {
+            const StyleId style = next(row, col, cell->style);
+            if (style == kDefaultStyleId && cell->value.is_empty() && !cell->formula) {
+              cells.remove(row, col);
+              writer.reset();
+            } else {
+              cell->style = style;
+            }
+          } else if (const auto style = fresh_style(row, col, row_style)) {
+            Cell fresh;
+            fresh.style = *style;
+            cells.put(row, col, std::move(fresh));
+            writer.reset();
+          }
+          if (col == range.end.col) break;
+        }
+        if (row == last) break;
+      }
+    } else {
+      // Many new cells: the whole band comes out in row-major order and goes
+      // back in that order with the range's positions changed, so the band
+      // is rebuilt by appending instead of shifting once per new cell.
+      writer.reset();
+      std::vector<PlacedCell> taken = cells.take_range(RangeRef::from_corners(band_first, 0, band_last, kMaxCol));
+      std::size_t i = 0;
+      for (; i < taken.size() && taken[i].row < first; ++i) put_back(taken[i]);
+      for (uint32_t row = first;; ++row) {
+        const std::optional<StyleId> row_style = style_of_row(row);
+        for (; i < taken.size() && taken[i].row == row && taken[i].col < range.start.col; ++i) put_back(taken[i]);
+        for (uint32_t col = range.start.col;; ++col) {
+          if (i < taken.size() && taken[i].row == row && taken[i].col == col) {
+            Cell cell = std::move(taken[i++].cell);
+            cell.style = next(row, col, cell.style);
+            cells.put(row, col, std::move(cell));  // a cell left blank is dropped
+          } else if (const auto style = fresh_style(row, col, row_style)) {
+            Cell fresh;
+            fresh.style = *style;
+            cells.put(row, col, std::move(fresh));
+          }
+          if (col == range.end.col) break;
+        }
+        for (; i < taken.size() && taken[i].row == row; ++i) put_back(taken[i]);
+        if (row == last) break;
+      }
+      for (; i < taken.size(); ++i) put_back(taken[i]);
+    }
+    if (band_last >= range.end.row) break;
+    band_first = band_last + 1;
+  }
+}
 
 CommandResult restyle_ranges(EngineState& state, std::size_t sheet, const std::vector<RangeRef>& ranges,
                              StyleTransform transform) {

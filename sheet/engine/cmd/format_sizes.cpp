@@ -229,25 +229,39 @@ CommandResult autofit_column_width_command(EngineState& state, const JsonValue& 
     std::vector<std::pair<uint32_t, float>> widths;
     if (sheet != nullptr) {
       if (const std::optional<RangeRef> used = sheet->used_range()) {
+        // The columns asked for, measured in one row-major walk over the
+        // block they span: walking the stored cells column by column would
+        // pass over every other cell of each band once per column.
+        std::vector<float> measure(kColCount, -1.0f);  // -1: not asked for
+        uint32_t lowest = kMaxCol, highest = 0;
         for_each_line(*spans, kColCount, [&](uint32_t col) {
-          float measure = 0;
-          const RangeRef column = RangeRef::from_corners(used->start.row, col, used->end.row, col);
-          for (const CellEntry e : sheet->cells.iter_range(column)) {
-            if (auto merged = sheet->merge_at(e.row, col); merged && (merged->rows() > 1 || merged->cols() > 1)) {
+          measure[col] = 0;
+          lowest = std::min(lowest, col);
+          highest = std::max(highest, col);
+        });
+        if (lowest <= highest) {
+          const RangeRef block = RangeRef::from_corners(used->start.row, lowest, used->end.row, highest);
+          for (const CellEntry e : sheet->cells.iter_range(block)) {
+            if (measure[e.col] < 0) continue;
+            if (auto merged = sheet->merge_at(e.row, e.col); merged && (merged->rows() > 1 || merged->cols() > 1)) {
               continue;
             }
-            const Style& style = wb.styles->get(sheet->style_id_at(e.row, col));
-            const std::string text = sheet->show_formulas && e.cell.formula && !is_formula_hidden(wb, *sheet, e.row, col)
+            const Style& style = wb.styles->get(e.cell.style);
+            const std::string text = sheet->show_formulas && e.cell.formula &&
+                                             !is_formula_hidden(wb, *sheet, e.row, e.col)
                                          ? "=" + e.cell.formula->text
-                                         : cell_display_text(wb, *sheet, e.row, col);
-            const float extra = sheet->filter_button_width(e.row, col) + float(style.align.indent) * 9 + 6;
+                                         : cell_display_text(wb, *sheet, e.row, e.col);
+            const float extra = sheet->filter_button_width(e.row, e.col) + float(style.align.indent) * 9 + 6;
             for (std::string_view line : text_lines(text)) {
               const float m = extra + estimate_text_width(line, style.font.size, style.font.bold);
-              if (m > measure) measure = m;  // a NaN measure is passed over
+              if (m > measure[e.col]) measure[e.col] = m;  // a NaN measure is passed over
             }
           }
-          if (measure > 0) widths.emplace_back(col, std::ceil(std::clamp(measure, 8.0f, 1785.0f)));
-        });
+          for (uint32_t col = lowest;; ++col) {
+            if (measure[col] > 0) widths.emplace_back(col, std::ceil(std::clamp(measure[col], 8.0f, 1785.0f)));
+            if (col == highest) break;
+          }
+        }
       }
     }
     if (widths.empty()) return JsonValue();

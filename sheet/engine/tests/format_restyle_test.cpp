@@ -144,5 +144,42 @@ TEST_F(FormatTest, RepeatedCommandsGrowTheStyleTableOnlyByDistinctResults) {
   EXPECT_EQ(book().styles->size(), before + 1);  // plain and bold
 }
 
+TEST_F(FormatTest, CellRangesFillingGapsRebuildBandsKeepingEveryCell) {
+  // Cells in A1:Z70 (a band and a half) with a few styles; ranges that add
+  // many cells to a band (rebuilt in order) or only a few (changed in
+  // place) must leave every other cell, value and style as it was.
+  open();
+  const StyleId red = intern([](Style& s) { s.font.color = Color::from_rgb(0xFF0000); });
+  for (uint32_t row = 0; row < 70; ++row) {
+    for (uint32_t col = 0; col < 26; ++col) {
+      window().workbook_mut().sheet_mut(0)->cells.put(
+          row, col, Cell::from_value(Value::number(row * 100.0 + col), (row + col) % 3 == 0 ? red : 0));
+    }
+  }
+  window().workbook_mut().sheet_mut(0)->rows[9].style = red;  // an empty position of row 10 shows red
+  const char* cases[] = {"Y3:AD66", "B2:C3", "AA60:AA70", "A64:ZZ65"};
+  for (const char* target : cases) {
+    SCOPED_TRACE(target);
+    const Workbook was = book();
+    ASSERT_TRUE(restyle_ranges(state, 0, {r(target)}, make_bold));
+    const RangeRef range = r(target);
+    const Sheet& now = sheet();
+    ASSERT_TRUE(now.cells.check_invariants());
+    for (uint32_t row = 0; row < 80; ++row) {
+      for (uint32_t col = 0; col < 30; ++col) {
+        const Style& old_style = was.styles->get(was.sheet(0)->style_id_at(row, col));
+        const Style& new_style = book().styles->get(now.style_id_at(row, col));
+        EXPECT_EQ(now.value_at(row, col).display_text(), was.sheet(0)->value_at(row, col).display_text())
+            << row << "," << col;
+        if (!range.contains({row, col})) {
+          EXPECT_EQ(now.cell_at(row, col) != nullptr, was.sheet(0)->cell_at(row, col) != nullptr) << row << "," << col;
+        }
+        EXPECT_EQ(new_style.font.bold, old_style.font.bold || range.contains({row, col})) << row << "," << col;
+        EXPECT_EQ(new_style.font.color, old_style.font.color) << row << "," << col;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix::format_test

@@ -211,5 +211,43 @@ TEST(StyleJson, MergeJson) {
   }
 }
 
+TEST(CfRuleJson, EveryShapeOfRule) {
+  const JsonValue plain = style_to_json(Style{});
+  struct Case {
+    const char* name;
+    CfRule rule;
+    JsonValue expect;
+  };
+  const Case cases[] = {
+      {"cell is with both bounds", cf::CellIs{CompareOp::NotBetween, "1", "A1*2", Style{}},
+       {{"CellIs", {{"op", "NotBetween"}, {"a", "1"}, {"b", "A1*2"}, {"style", plain}}}}},
+      {"cell is without b", cf::CellIs{CompareOp::Less, "\"x\"", {}, Style{}},
+       {{"CellIs", {{"op", "Less"}, {"a", "\"x\""}, {"b", nullptr}, {"style", plain}}}}},
+      {"text rule", cf::EndsWith{"z", Style{}}, {{"EndsWith", {{"text", "z"}, {"style", plain}}}}},
+      {"style only", cf::Unique{Style{}}, {{"Unique", {{"style", plain}}}}},
+      {"top 10", cf::Top10{true, false, 7, Style{}},
+       {{"Top10", {{"bottom", true}, {"percent", false}, {"rank", 7}, {"style", plain}}}}},
+      {"above average", cf::AboveAverage{true, true, 2, Style{}},
+       {{"AboveAverage", {{"below", true}, {"equal", true}, {"std_dev", 2}, {"style", plain}}}}},
+      {"colour scale", cf::ColorScale{{{CfValueKind::min(), Color::from_rgb(1)},
+                                       {CfValueKind::percentile(50), Color::automatic()},
+                                       {CfValueKind::of_formula("=A1"), Color::from_theme(4, -250)}}},
+       {{"ColorScale",
+         {{"stops", {{"Min", {{"Rgb", 1}}}, {{{"Percentile", 50.0}}, "Auto"},
+                     {{{"Formula", "=A1"}}, {{"Theme", {4, -250}}}}}}}}}},
+      {"data bar; a NaN threshold is null",
+       cf::DataBar{CfValueKind::of_number(std::nan("")), CfValueKind::max(), Color::from_rgb(0x638EC6), true, false},
+       {{"DataBar", {{"min", {{"Number", nullptr}}}, {"max", "Max"}, {"color", {{"Rgb", 0x638EC6}}},
+                     {"gradient", true}, {"show_value", false}}}}},
+      {"icon set", cf::IconSet{"3Arrows", {CfValueKind::percent(33)}, true, true},
+       {{"IconSet", {{"set", "3Arrows"}, {"thresholds", {{{"Percent", 33.0}}}}, {"reverse", true},
+                     {"show_value", true}}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cf_rule_to_json(c.rule), c.expect);
+  }
+}
+
 }  // namespace
 }  // namespace tavix
