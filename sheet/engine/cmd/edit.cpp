@@ -12,6 +12,7 @@
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/fill.h"
+#include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/undo.h"
@@ -89,7 +90,7 @@ std::vector<CommandRecord> edit_catalog() {
              "{what: all|formulas|values|formats|comments|validation|allExceptBorders|columnWidths|"
              "formulasAndNumberFormats|valuesAndNumberFormats, operation?: none|add|subtract|multiply|divide, "
              "skipBlanks?, transpose?, link?}",
-             C, nullptr, true),
+             C, paste_special_command, true),
       record("Escape", "edit.clearClipboard", "Cancel Copy", kNoMenu, "{}", W, clear_clipboard_command, false),
       record(none, "edit.clearAll", "Clear All", kClear, "{range?}", W, clear_all_command, true),
       record(none, "edit.clearFormats", "Clear Formats", kClear, "{range?}", W, clear_formats_command, true),
