@@ -12,6 +12,7 @@
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/fill.h"
+#include "sheet/engine/cmd/format_painter.h"
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
@@ -119,7 +120,7 @@ std::vector<CommandRecord> edit_catalog() {
              "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}", W, replace_command, true),
       record(none, "edit.formatPainter", "Format Painter", kClipboard,
              "{sticky?: bool} \u2014 first call picks up the selection's formats; with {apply: \"C3:D4\"} pastes them",
-             W, nullptr, true),
+             W, format_painter_command, true),
       record("F2", "edit.beginEdit", "Edit Cell", kNoMenu, "{}", W, begin_edit_command, false),
   };
   std::erase_if(all, [](const CommandRecord& r) { return r.handler == nullptr; });
