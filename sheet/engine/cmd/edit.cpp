@@ -1,9 +1,8 @@
 // The editing family's command records, in their fixed order.
 //
 // Every command of the family is listed here with its texts and flags; a
-// command whose handler has not landed yet carries no handler and is left
-// out of the catalogue, so its id is simply unknown until it lands (its
-// place in the order is kept by this list).
+// command whose handler has not landed yet would carry no handler and be
+// left out of the catalogue, its place in the order kept by this list.
 #include <algorithm>
 
 #include "sheet/engine/cell_entry.h"
@@ -12,6 +11,7 @@
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/fill.h"
+#include "sheet/engine/cmd/flash_fill.h"
 #include "sheet/engine/cmd/format_painter.h"
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/command.h"
@@ -111,7 +111,7 @@ std::vector<CommandRecord> edit_catalog() {
              "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, dateUnit?: "
              "day|weekday|month|year}",
              W, fill_series_command, true),
-      record("Ctrl+E", "edit.flashFill", "Flash Fill", kFill, "{range?}", W, nullptr, true),
+      record("Ctrl+E", "edit.flashFill", "Flash Fill", kFill, "{range?}", W, flash_fill_command, true),
       record("Cmd+F", "edit.find", "Find\u2026", kFindSelect,
              "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: "
              "sheet|workbook}",
