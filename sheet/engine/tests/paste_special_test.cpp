@@ -225,6 +225,30 @@ TEST_F(PasteSpecialTest, CutMovesTheBlockAndEveryFormulaFollows) {
   EXPECT_FALSE(cell("C1"));
 }
 
+TEST_F(PasteSpecialTest, ArrayFormulasMoveWithTheirCellsAndCopiesLoseTheirRange) {
+  select("A1:A2");
+  run("cell.set", {{"cell", "A1"}, {"input", "=ROW(A1:A2)*10"}, {"array", true}});
+  copy("A1:A2");
+  select("E1");
+  paste();
+  EXPECT_FALSE(cell("E1")->formula->array);
+  cut("A1:A2");
+  select("C2");
+  paste();
+  ASSERT_TRUE(cell("C2")->formula->array);
+  EXPECT_EQ(cell("C2")->formula->array->to_a1(), "C2:C3");
+  EXPECT_EQ(input("C2"), "=ROW(C2:C3)*10");
+  EXPECT_EQ(shown("C3"), "30");
+  cut("C2:C3");
+  add_second_sheet();
+  select("B5");
+  paste();
+  ASSERT_TRUE(sheet(1).cell_at(4, 1)->formula->array);
+  EXPECT_EQ(sheet(1).cell_at(4, 1)->formula->array->to_a1(), "B5:B6");
+  EXPECT_EQ(sheet(1).input_text_at(4, 1), "=ROW(Sheet2!B5:B6)*10");
+  EXPECT_EQ(cell_display_text(*window().workbook, sheet(1), 5, 1), "60");
+}
+
 TEST_F(PasteSpecialTest, CutPastedWithAnotherWhatOrTransposedIsACopy) {
   for (JsonValue params : {JsonValue{{"what", "values"}}, JsonValue{{"transpose", true}}}) {
     SCOPED_TRACE(params.dump());
