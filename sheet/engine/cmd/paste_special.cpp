@@ -84,6 +84,10 @@ struct PasteWalk {
   // For a move: the cells and pictures taken out of the source range.
   std::vector<PlacedCell> removed;
   std::map<CellRef, std::shared_ptr<const CellPicture>> set_aside;
+  // The whole pasted area was taken out of the target's validations before
+  // the walk (the same cells, removed at once rather than one by one, which
+  // would split a large validation into ever more pieces).
+  bool validations_cleared = false;
 
   StyleId map_style(StyleId id) {
     if (req.same_workbook) return id;
@@ -190,7 +194,7 @@ struct PasteWalk {
     Sheet* target = s.sheet_mut(req.target_sheet);
     if (target == nullptr) return std::unexpected(std::string("no such sheet"));
     const RangeRef here = RangeRef::single(to);
-    remove_validation_ranges(target->validations, std::span<const RangeRef>(&here, 1));
+    if (!validations_cleared) remove_validation_ranges(target->validations, std::span<const RangeRef>(&here, 1));
     if (found) {
       const CellRef origin = found->ranges.empty() ? from : found->ranges.front().start;
       found->f1 = shift_formula_text(found->f1, origin, to);
@@ -211,7 +215,10 @@ struct PasteWalk {
     } else if (auto it = source.cell_pictures.find(from); it != source.cell_pictures.end()) {
       src_picture = it->second;
     }
-    const Value src_value = source.value_at(from.row, from.col);
+    // The shown value (a formula's result, a spilled value) is read only
+    // where it matters: a blank test and a paste of values.
+    const bool needs_value = req.skip_blanks || (!req.link && takes_values_only(what));
+    const Value src_value = needs_value ? source.value_at(from.row, from.col) : Value();
     if (req.skip_blanks && !src_picture && src_value.is_empty() && (record == nullptr || !record->formula)) return {};
 
     const Sheet* target = s.workbook.sheet(req.target_sheet);
@@ -331,7 +338,7 @@ std::string shift_formula_text(std::string_view text, CellRef from, CellRef to) 
 std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest& req) {
   const Sheet* source = req.workbook->sheet(req.sheet);
   if (source == nullptr) return std::unexpected(std::string("no such sheet"));
-  PasteWalk walk{s, req, *source, {}, {}, {}};
+  PasteWalk walk{s, req, *source, {}, {}, {}, false};
   const RangeRef& range = req.range;
 
   if (req.move_cells) {
@@ -343,6 +350,18 @@ std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest&
     }
     walk.removed = from->clear_range(range);
     for (const PlacedCell& p : walk.removed) s.mark_changed(req.sheet, p.row, p.col);
+  }
+
+  // Without skipped blanks every position on the sheet is visited, so the
+  // pasted area leaves the target's validations in one step.
+  if (takes_validation(req.what) && !req.link && !req.skip_blanks) {
+    if (Sheet* target = s.sheet_mut(req.target_sheet)) {
+      const CellRef end = req.anchor.offset_clamped(int64_t(req.repeat_rows) * req.block_rows - 1,
+                                                    int64_t(req.repeat_cols) * req.block_cols - 1);
+      const RangeRef area = RangeRef::from_corners(req.anchor.row, req.anchor.col, end.row, end.col);
+      remove_validation_ranges(target->validations, std::span<const RangeRef>(&area, 1));
+      walk.validations_cleared = true;
+    }
   }
 
   const uint32_t height = range.end.row - range.start.row;
