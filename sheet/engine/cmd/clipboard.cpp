@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/execute.h"
@@ -216,6 +217,10 @@ CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef 
   std::size_t cols = 0;
   for (const auto& row : grid) cols = std::max(cols, row.size());
   auto body = [&](EditSession& s) -> CommandResult {
+    if (s.workbook.sheet(sheet_index) == nullptr) return command_message("no such sheet");
+    // Written together after the parse: one by one, a block beside filled
+    // cells would move the rest of its band at every cell.
+    std::vector<PlacedCell> writes;
     for (std::size_t i = 0; i < grid.size(); ++i) {
       for (std::size_t j = 0; j < grid[i].size(); ++j) {
         const std::optional<CellRef> target = start.offset(int64_t(i), int64_t(j));
@@ -232,16 +237,14 @@ CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef 
           const HtmlCell* hint = i < html.size() && j < html[i].size() ? &html[i][j] : nullptr;
           apply_html_number(entry.cell, text, hint, s.workbook);
         }
-        Sheet* sheet = s.sheet_mut(sheet_index);
-        if (sheet == nullptr) return command_message("no such sheet");
-        if (entry.remove) {
-          sheet->take_cell(target->row, target->col);
-        } else {
-          sheet->set_cell(target->row, target->col, std::move(entry.cell));
-        }
+        // An all-empty cell clears its position, as taking the cell out does.
+        writes.push_back(PlacedCell{target->row, target->col, entry.remove ? Cell() : std::move(entry.cell)});
         s.mark_changed(sheet_index, target->row, target->col);
       }
     }
+    Sheet* sheet = s.sheet_mut(sheet_index);
+    if (sheet == nullptr) return command_message("no such sheet");
+    apply_cell_writes(*sheet, std::move(writes));
     if (!grid.empty() && cols > 0) {
       const CellRef end = start.offset_clamped(int64_t(grid.size()) - 1, int64_t(cols) - 1);
       s.selection = {RangeRef::from_corners(start.row, start.col, end.row, end.col)};

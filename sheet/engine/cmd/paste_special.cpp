@@ -8,6 +8,7 @@
 
 #include "sheet/engine/cell_entry.h"
 #include "sheet/engine/cmd/edit_select.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/services.h"
@@ -81,6 +82,11 @@ struct PasteWalk {
   const PasteRequest& req;
   const Sheet& source;
   std::unordered_map<StyleId, StyleId> style_cache;
+  // The cells written, stored together after the walk (positions are all
+  // different, and every read of a target comes before its write), and the
+  // pictures then placed in them.
+  std::vector<PlacedCell> writes;
+  std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   // For a move: the cells and pictures taken out of the source range.
   std::vector<PlacedCell> removed;
   std::map<CellRef, std::shared_ptr<const CellPicture>> set_aside;
@@ -288,8 +294,8 @@ struct PasteWalk {
         if (auto it = source.cols.find(from.col); it != source.cols.end()) out->cols[to.col] = it->second;
       }
       if (writes_cell) {
-        out->set_cell(to.row, to.col, std::move(cell));
-        if (picture) out->cell_pictures[to] = std::move(picture);
+        writes.push_back(PlacedCell{to.row, to.col, std::move(cell)});
+        if (picture) pictures.emplace_back(to, std::move(picture));
       }
     }
     s.mark_changed(req.target_sheet, to.row, to.col);
@@ -338,7 +344,7 @@ std::string shift_formula_text(std::string_view text, CellRef from, CellRef to) 
 std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest& req) {
   const Sheet* source = req.workbook->sheet(req.sheet);
   if (source == nullptr) return std::unexpected(std::string("no such sheet"));
-  PasteWalk walk{s, req, *source, {}, {}, {}, false};
+  PasteWalk walk{s, req, *source, {}, {}, {}, {}, {}, false};
   const RangeRef& range = req.range;
 
   if (req.move_cells) {
@@ -379,6 +385,13 @@ std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest&
         }
       }
     }
+  }
+
+  if (!walk.writes.empty()) {
+    Sheet* target = s.sheet_mut(req.target_sheet);
+    if (target == nullptr) return std::unexpected(std::string("no such sheet"));
+    apply_cell_writes(*target, std::move(walk.writes));
+    for (auto& [at, picture] : walk.pictures) target->cell_pictures[at] = std::move(picture);
   }
 
   if ((req.what == PasteWhat::All || req.what == PasteWhat::Formats) && !req.transpose) {

@@ -2,8 +2,11 @@
 // operations, links, moves of a cut block and the refusals.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "sheet/engine/cell_entry.h"
 #include "sheet/engine/cmd/paste_special.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -423,6 +426,39 @@ TEST_F(PasteSpecialTest, ShiftFormulaTextAndValidationRanges) {
   std::string pieces;
   for (const RangeRef& r : vs[0].ranges) pieces += r.to_a1() + " ";
   EXPECT_EQ(pieces, "A1:C1 A2 C2 A3:C3 ");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Bulk writes give exactly what the same writes one by one give.
+TEST(PasteWrites, BulkWritesEqualWritesOneByOne) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    Sheet bulk;
+    for (uint32_t r = 0; r < 200; r += 1 + rng() % 3) {
+      for (uint32_t c = 0; c < 40; c += 1 + rng() % 4) bulk.cells.put(r, c, Cell::from_value(Value::number(r * 100 + c)));
+    }
+    bulk.cell_pictures[CellRef{5, 5}] = nullptr;
+    Sheet single = bulk;
+    std::vector<PlacedCell> writes;
+    const int n = int(rng() % 3000);
+    for (int i = 0; i < n; ++i) {
+      const uint32_t r = rng() % 220;
+      const uint32_t c = rng() % 50;
+      writes.push_back(PlacedCell{r, c, rng() % 5 == 0 ? Cell() : Cell::from_value(Value::number(-i))});
+    }
+    for (const PlacedCell& w : writes) single.set_cell(w.row, w.col, w.cell);
+    apply_cell_writes(bulk, writes);
+    ASSERT_TRUE(bulk.cells.check_invariants().has_value());
+    EXPECT_EQ(bulk.cells.len(), single.cells.len());
+    EXPECT_TRUE(bulk.cells.changed_cells(single.cells).empty());
+    EXPECT_EQ(bulk.cell_pictures.size(), single.cell_pictures.size());
+  }
 }
 
 }  // namespace
