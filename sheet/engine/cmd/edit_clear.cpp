@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/params.h"
 
@@ -72,34 +73,33 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
       const RangeRef r = *cut;
       Sheet& sheet = *s.sheet_mut(si);
 
-      if (kind != ClearKind::Comments && kind != ClearKind::Hyperlinks) {
+      if (kind == ClearKind::All) {
+        sheet.clear_range(r);
+      } else if (kind == ClearKind::Formats || kind == ClearKind::Contents) {
         std::vector<PlacedCell> cells;
         for (CellEntry e : sheet.cells.iter_range(r)) cells.push_back(PlacedCell{e.row, e.col, e.cell});
         for (PlacedCell& p : cells) {
-          switch (kind) {
-            case ClearKind::All: sheet.take_cell(p.row, p.col); break;
-            case ClearKind::Formats:
-              p.cell.style = kDefaultStyleId;
-              sheet.cells.put(p.row, p.col, std::move(p.cell));
-              break;
-            case ClearKind::Contents: {
-              p.cell.formula = {};
-              if (is_checkbox(*s.workbook.styles, p.cell.style)) {
-                if (uncheck) {
-                  p.cell.value = Value::boolean(false);
-                } else {
-                  p.cell.value = Value();
-                  p.cell.style = style_with_general_format(s.workbook.styles.mut(), p.cell.style);
-                }
-              } else {
-                p.cell.value = Value();
-              }
-              sheet.set_cell(p.row, p.col, std::move(p.cell));
-              break;
+          if (kind == ClearKind::Formats) {
+            p.cell.style = kDefaultStyleId;
+            continue;
+          }
+          p.cell.formula = {};
+          if (is_checkbox(*s.workbook.styles, p.cell.style)) {
+            if (uncheck) {
+              p.cell.value = Value::boolean(false);
+            } else {
+              p.cell.value = Value();
+              p.cell.style = style_with_general_format(s.workbook.styles.mut(), p.cell.style);
             }
-            default: break;
+          } else {
+            p.cell.value = Value();
           }
         }
+        // Stored together: emptied one by one, the cells of a large block
+        // would each move the rest of their band. Clearing formats keeps the
+        // pictures placed in cells.
+        apply_cell_writes(sheet, std::move(cells),
+                          kind == ClearKind::Formats ? PictureWrites::Keep : PictureWrites::Remove);
       }
       if (kind == ClearKind::All || kind == ClearKind::Comments) erase_in_range(sheet.comments, r);
       if (kind == ClearKind::All || kind == ClearKind::Hyperlinks) erase_in_range(sheet.hyperlinks, r);

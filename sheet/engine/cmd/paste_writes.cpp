@@ -12,12 +12,13 @@ bool same_place(const PlacedCell& a, const PlacedCell& b) { return a.row == b.ro
 
 }  // namespace
 
-void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes) {
+void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes, PictureWrites pictures) {
   if (writes.empty()) return;
-  if (!sheet.cell_pictures.empty()) {
+  if (pictures == PictureWrites::Remove && !sheet.cell_pictures.empty()) {
     for (const PlacedCell& w : writes) sheet.cell_pictures.erase(CellRef{w.row, w.col});
   }
-  std::stable_sort(writes.begin(), writes.end(), before);
+  // A paste walks its block row by row, so the writes mostly come sorted.
+  if (!std::is_sorted(writes.begin(), writes.end(), before)) std::stable_sort(writes.begin(), writes.end(), before);
   // The last write to a position wins.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < writes.size(); ++i) {

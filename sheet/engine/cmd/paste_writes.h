@@ -9,6 +9,7 @@
 // with the writes in row-major order, so each store is an append.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,12 @@ namespace tavix {
 // Bands receiving fewer writes than this take them one by one.
 inline constexpr std::size_t kBandRebuildWrites = 16;
 
+enum class PictureWrites : uint8_t { Remove, Keep };
+
 // As `Sheet::set_cell` for every write in order (a later write to the same
 // position wins; an all-empty cell clears its position), each write also
-// removing a picture placed in its cell.
-void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes);
+// removing a picture placed in its cell unless asked to keep it (a style
+// change, as `CellStore::put` alone).
+void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes, PictureWrites pictures = PictureWrites::Remove);
 
 }  // namespace tavix
