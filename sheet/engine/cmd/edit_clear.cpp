@@ -1,5 +1,6 @@
 #include "sheet/engine/cmd/edit_clear.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -77,23 +78,31 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
         sheet.clear_range(r);
       } else if (kind == ClearKind::Formats || kind == ClearKind::Contents) {
         std::vector<PlacedCell> cells;
-        for (CellEntry e : sheet.cells.iter_range(r)) cells.push_back(PlacedCell{e.row, e.col, e.cell});
-        for (PlacedCell& p : cells) {
+        // Most cells share a few styles: the checkbox test is asked once
+        // per style in a row.
+        StyleId last_style = kDefaultStyleId;
+        bool last_checkbox = is_checkbox(*s.workbook.styles, last_style);
+        for (CellEntry e : sheet.cells.iter_range(r)) {
           if (kind == ClearKind::Formats) {
-            p.cell.style = kDefaultStyleId;
+            Cell c = e.cell;
+            c.style = kDefaultStyleId;
+            cells.push_back(PlacedCell{e.row, e.col, std::move(c)});
             continue;
           }
-          p.cell.formula = {};
-          if (is_checkbox(*s.workbook.styles, p.cell.style)) {
-            if (uncheck) {
-              p.cell.value = Value::boolean(false);
-            } else {
-              p.cell.value = Value();
-              p.cell.style = style_with_general_format(s.workbook.styles.mut(), p.cell.style);
-            }
-          } else {
-            p.cell.value = Value();
+          if (e.cell.style != last_style) {
+            last_style = e.cell.style;
+            last_checkbox = is_checkbox(*s.workbook.styles, last_style);
           }
+          Cell c;
+          c.style = e.cell.style;
+          if (last_checkbox) {
+            if (uncheck) {
+              c.value = Value::boolean(false);
+            } else {
+              c.style = style_with_general_format(s.workbook.styles.mut(), c.style);
+            }
+          }
+          cells.push_back(PlacedCell{e.row, e.col, std::move(c)});
         }
         // Stored together: emptied one by one, the cells of a large block
         // would each move the rest of their band. Clearing formats keeps the
@@ -107,6 +116,7 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
         std::erase_if(sheet.merges, [&](const RangeRef& m) { return r.contains(m.start) && r.contains(m.end); });
       }
       uint64_t recorded = 0;
+      s.changed_cells.reserve(s.changed_cells.size() + std::min<uint64_t>(r.rows() * r.cols(), kMaxClearChangedCells));
       for (uint32_t row = r.start.row; recorded < kMaxClearChangedCells; ++row) {
         for (uint32_t col = r.start.col; recorded < kMaxClearChangedCells; ++col) {
           s.mark_changed(si, row, col);
