@@ -78,6 +78,7 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
         sheet.clear_range(r);
       } else if (kind == ClearKind::Formats || kind == ClearKind::Contents) {
         std::vector<PlacedCell> cells;
+        cells.reserve(std::min<uint64_t>(sheet.cells.len(), r.rows() * r.cols()));
         // Most cells share a few styles: the checkbox test is asked once
         // per style in a row.
         StyleId last_style = kDefaultStyleId;
