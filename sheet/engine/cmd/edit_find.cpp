@@ -223,9 +223,12 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   if (all) {
     JsonValue results = JsonValue::array();
     results.get_ref<JsonValue::array_t&>().reserve(matches.size());
-    for (const FindMatch& m : matches) {
-      results.push_back(
-          {{"sheet", book.sheet(m.sheet)->name}, {"cell", CellRef{m.row, m.col}.to_a1()}, {"value", m.text}});
+    // Built in place: a JSON initializer list copies every value it holds.
+    for (FindMatch& m : matches) {
+      JsonValue& entry = results.emplace_back(JsonValue::value_t::object);
+      entry["sheet"] = book.sheet(m.sheet)->name;
+      entry["cell"] = CellRef{m.row, m.col}.to_a1();
+      entry["value"] = std::move(m.text);
     }
     out["results"] = std::move(results);
     return out;
