@@ -376,6 +376,8 @@ HtmlRows read_html_table(std::string_view html) {
     } else if (name == "tr") {
       if (!in_table) continue;
       t.finish();
+      // Rows count against the same cap as cells: empty rows cost memory too.
+      if (t.full || t.rows.size() >= kMaxHtmlCells) break;
       t.rows.emplace_back();
     } else if (name == "td" || name == "th") {
       if (!in_table) continue;

@@ -132,6 +132,9 @@ TEST(HtmlReader, HostileTablesStayBounded) {
   std::size_t cells = 0;
   for (const auto& r : read_html_table(many)) cells += r.size();
   EXPECT_EQ(cells, kMaxHtmlCells);
+  std::string rows_only = "<table>";
+  for (std::size_t i = 0; i < kMaxHtmlCells + 10; ++i) rows_only += "<tr>";
+  EXPECT_EQ(read_html_table(rows_only).size(), kMaxHtmlCells);
   EXPECT_EQ(find_tag_attribute(" a=1 B = \"two\" c d='3'", "b"), "two");
   EXPECT_EQ(find_tag_attribute("a=1 b", "b"), std::nullopt);
   EXPECT_EQ(find_tag_attribute("/ =x d='3", "d"), "3");
