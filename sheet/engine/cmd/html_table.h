@@ -17,8 +17,8 @@
 // comment, a nested table or any other damage ends the reading with what
 // was read so far. Colspans are capped at 16,384 and a row never grows
 // beyond 16,384 cells; the whole table stops at kMaxHtmlCells cells (and as
-// many rows), so a
-// hostile flavour cannot make the reader hold more than a few tens of MB.
+// many rows), so a hostile flavour cannot make the reader hold more than a
+// few tens of MB.
 #pragma once
 
 #include <cstddef>
