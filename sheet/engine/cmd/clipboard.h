@@ -4,15 +4,19 @@
 // window's workbook as it was at the copy (sheets are shared and copied
 // only when written, so this costs nothing and later edits leave the
 // clipboard's content alone), with the block and the text form handed to
-// the system clipboard. A cut changes nothing when it is made; a later
-// paste of everything into the same window moves the block.
+// the system clipboard (and, on request, the HTML table of html_table.h).
+// A copy of several ranges on the same rows or the same columns keeps a
+// private glued copy of the workbook instead (values, not formulas). A cut
+// changes nothing when it is made; a later paste of everything into the
+// same window moves the block (paste_special.h).
 //
 // `edit.paste` decides where a paste comes from: when the system
 // clipboard's text equals the text of the engine's last copy (trailing line
 // breaks ignored) the paste is the engine's own, run as Paste Special with
 // `what` "all"; otherwise the text is read as tab-separated rows and each
 // cell text is typed into its cell through the cell-input parser, in one
-// edit session. A cell text the parser refuses is stored as that text.
+// edit session; the HTML flavour only lets text cells keep the numbers the
+// source recorded. A cell text the parser refuses is stored as that text.
 //
 // No clipboard command changes the clipboard on failure.
 #pragma once
