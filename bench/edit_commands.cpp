@@ -5,6 +5,8 @@
 //  - BM_CopyBlockText: `edit.copy` of the whole block (its text form);
 //  - BM_PasteOutsideText: `edit.paste` of that text as if from another
 //    program, every cell typed through the cell-input parser;
+//  - BM_PasteSpecialBlock: `edit.pasteSpecial` of the copied block (all,
+//    then values) beside it, formulas shifted, styles and validations kept;
 //  - BM_ClearContents: `edit.clearContents` of the whole block;
 //  - BM_FillDownFormulas: `edit.fillDown` of a row of ten formulas over
 //    100,000 rows (a sheet of its own);
@@ -110,6 +112,23 @@ void BM_PasteOutsideText(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
 
+void BM_PasteSpecialBlock(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  run(engine, "edit.copy", {{"range", block_a1()}});
+  const std::string beside = tavix::CellRef{0, side()}.to_a1();
+  const JsonValue params = {{"what", state.range(0) == 0 ? "all" : "values"}, {"at", beside}};
+  double undo_us = 0;
+  for (auto _ : state) {
+    if (!run(engine, "edit.pasteSpecial", params)) state.SkipWithError("edit.pasteSpecial failed");
+    state.PauseTiming();
+    undo_us = undo_micros(engine);
+    state.ResumeTiming();
+  }
+  state.counters["undo_us"] = undo_us;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
 void BM_ClearContents(benchmark::State& state) {
   EngineState engine;
   build_sheet(engine);
@@ -195,5 +214,6 @@ BENCHMARK(BM_FillDownFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteOutsideText)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PasteSpecialBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ClearContents)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

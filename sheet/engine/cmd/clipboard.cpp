@@ -1,8 +1,11 @@
 #include "sheet/engine/cmd/clipboard.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/execute.h"
@@ -21,6 +24,86 @@ std::string_view without_trailing_breaks(std::string_view text) {
 
 }  // namespace
 
+std::optional<GluedSelection> glue_selection(const WorkbookRef& workbook, std::size_t sheet_index,
+                                             std::span<const RangeRef> ranges) {
+  if (ranges.empty()) return std::nullopt;
+  const RangeRef& first = ranges.front();
+  auto same_rows = [&](const RangeRef& r) { return r.start.row == first.start.row && r.end.row == first.end.row; };
+  auto same_cols = [&](const RangeRef& r) { return r.start.col == first.start.col && r.end.col == first.end.col; };
+  const bool by_rows = std::all_of(ranges.begin(), ranges.end(), same_rows);
+  if (!by_rows && !std::all_of(ranges.begin(), ranges.end(), same_cols)) return std::nullopt;
+  std::vector<RangeRef> sorted(ranges.begin(), ranges.end());
+  std::sort(sorted.begin(), sorted.end(), [&](const RangeRef& a, const RangeRef& b) {
+    return by_rows ? a.start.col < b.start.col : a.start.row < b.start.row;
+  });
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (RangeRef::intersect(sorted[i - 1], sorted[i])) return std::nullopt;
+  }
+  auto saturating = [](uint64_t a, uint64_t b) { return std::min<uint64_t>(a + b, UINT32_MAX); };
+  uint64_t height = sorted.front().rows();
+  uint64_t width = sorted.front().cols();
+  if (by_rows) {
+    width = 0;
+    for (const RangeRef& r : sorted) width = saturating(width, r.cols());
+  } else {
+    height = 0;
+    for (const RangeRef& r : sorted) height = saturating(height, r.rows());
+  }
+  const CellRef start = sorted.front().start;
+  const std::optional<CellRef> end = start.offset(int64_t(height) - 1, int64_t(width) - 1);
+  if (!end) return std::nullopt;
+  const RangeRef glued = RangeRef::from_corners(start.row, start.col, end->row, end->col);
+  if (sheet_index >= workbook->sheets.size()) return std::nullopt;
+
+  auto copy = std::make_shared<Workbook>(*workbook);
+  const Sheet& source = *workbook->sheet(sheet_index);
+  Sheet* out = copy->sheet_mut(sheet_index);
+  if (out == nullptr) return std::nullopt;
+  out->clear_range(glued);
+  std::erase_if(out->spills, [&](const auto& e) { return glued.contains(e.first); });
+  std::erase_if(out->spill_ranges, [&](const auto& e) { return glued.contains(e.first); });
+  std::erase_if(out->comments, [&](const auto& e) { return glued.contains(e.first); });
+  std::erase_if(out->merges, [&](const RangeRef& m) { return RangeRef::intersect(m, glued).has_value(); });
+  if (by_rows) {
+    std::erase_if(out->cols, [&](const auto& e) { return e.first >= glued.start.col && e.first <= glued.end.col; });
+  } else {
+    std::erase_if(out->rows, [&](const auto& e) { return e.first >= glued.start.row && e.first <= glued.end.row; });
+  }
+
+  uint64_t running = by_rows ? sorted.front().start.col : sorted.front().start.row;
+  for (const RangeRef& r : sorted) {
+    const int64_t dr = by_rows ? 0 : int64_t(running) - r.start.row;
+    const int64_t dc = by_rows ? int64_t(running) - r.start.col : 0;
+    for (auto [row, col, cell] : source.cells.iter_range(r)) {
+      const std::optional<CellRef> to = CellRef{row, col}.offset(dr, dc);
+      if (!to) continue;
+      out->set_cell(to->row, to->col, Cell::from_value(source.value_at(row, col), cell.style));
+      if (auto it = source.cell_pictures.find(CellRef{row, col}); it != source.cell_pictures.end()) {
+        out->cell_pictures[*to] = it->second;
+      }
+    }
+    for (const auto& [at, comment] : source.comments) {
+      if (!r.contains(at)) continue;
+      if (const std::optional<CellRef> to = at.offset(dr, dc)) out->comments[*to] = comment;
+    }
+    for (const RangeRef& m : source.merges) {
+      if (RangeRef::intersect(m, r) != m) continue;
+      const std::optional<CellRef> a = m.start.offset(dr, dc);
+      const std::optional<CellRef> b = m.end.offset(dr, dc);
+      if (a && b) out->merges.push_back(RangeRef::from_corners(a->row, a->col, b->row, b->col));
+    }
+    const auto& lines = by_rows ? source.cols : source.rows;
+    auto& target_lines = by_rows ? out->cols : out->rows;
+    const uint32_t lo = by_rows ? r.start.col : r.start.row;
+    const uint32_t hi = by_rows ? r.end.col : r.end.row;
+    for (auto it = lines.lower_bound(lo); it != lines.end() && it->first <= hi; ++it) {
+      target_lines[uint32_t(std::min<uint64_t>(uint64_t(it->first) - lo + running, UINT32_MAX))] = it->second;
+    }
+    running = saturating(running, by_rows ? r.cols() : r.rows());
+  }
+  return GluedSelection{std::move(copy), glued};
+}
+
 RangeRef normalise_copy_range(const Sheet& sheet, RangeRef range) {
   if (!range.is_whole_columns() && !range.is_whole_rows()) return range;
   const RangeRef box = span_union(sheet.used_range().value_or(RangeRef::single(range.start)),
@@ -38,24 +121,31 @@ CommandResult copy_selection(EngineState& state, const JsonValue& params, bool c
   if (w == nullptr) return no_workbook();
   const Sheet* sheet = w->workbook->sheet(*sheet_index);
   if (sheet == nullptr) return invalid_params("sheet", "no such sheet");
-  // Gluing the ranges of a multiple selection into one block is not built
-  // yet: such a copy is refused as one the glue could not join.
-  if (ranges->size() >= 2) return command_message(std::string(kMultipleSelections));
 
   const RangeRef source = ranges->empty() ? RangeRef::single({}) : ranges->front();
-  const RangeRef block = normalise_copy_range(*sheet, source);
   EngineClipboard clip;
-  clip.text = range_to_tsv(*w->workbook, *sheet_index, block);
-  clip.workbook = w->workbook;
+  if (ranges->size() >= 2) {
+    for (const RangeRef& r : *ranges) clip.ranges.push_back(normalise_copy_range(*sheet, r));
+    std::optional<GluedSelection> glued = glue_selection(w->workbook, *sheet_index, clip.ranges);
+    if (!glued) return command_message(std::string(kMultipleSelections));
+    clip.workbook = std::move(glued->workbook);
+    clip.range = glued->range;
+  } else {
+    clip.workbook = w->workbook;
+    clip.range = normalise_copy_range(*sheet, source);
+  }
+  clip.text = range_to_tsv(*clip.workbook, *sheet_index, clip.range);
   clip.sheet = *sheet_index;
-  clip.range = block;
   clip.source_range = source;
   clip.document_id = w->document_id;
   clip.cut = cut;
 
   JsonValue out = JsonValue::object();
-  out["range"] = block.to_a1();
+  out["range"] = clip.range.to_a1();
   out["text"] = clip.text;
+  if (param_bool(params, "html").value_or(false)) {
+    if (auto html = range_to_html(*clip.workbook, clip.sheet, clip.range, clip.text.size())) out["html"] = std::move(*html);
+  }
   state.clipboard = std::move(clip);
   return out;
 }
@@ -121,11 +211,16 @@ TextGrid parse_pasted_text(std::string_view text) {
   return rows;
 }
 
-CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef start, std::size_t sheet_index) {
+CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef start, std::size_t sheet_index,
+                              const HtmlRows& html) {
   if (!state.has_active_window()) return no_workbook();
   std::size_t cols = 0;
   for (const auto& row : grid) cols = std::max(cols, row.size());
   auto body = [&](EditSession& s) -> CommandResult {
+    if (s.workbook.sheet(sheet_index) == nullptr) return command_message("no such sheet");
+    // Written together after the parse: one by one, a block beside filled
+    // cells would move the rest of its band at every cell.
+    std::vector<PlacedCell> writes;
     for (std::size_t i = 0; i < grid.size(); ++i) {
       for (std::size_t j = 0; j < grid[i].size(); ++j) {
         const std::optional<CellRef> target = start.offset(int64_t(i), int64_t(j));
@@ -138,16 +233,18 @@ CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef 
           // Text the parser refuses (a broken formula) is kept as typed.
           entry.cell = Cell::from_value(Value::text_from_str(text), kDefaultStyleId);
         }
-        Sheet* sheet = s.sheet_mut(sheet_index);
-        if (sheet == nullptr) return command_message("no such sheet");
-        if (entry.remove) {
-          sheet->take_cell(target->row, target->col);
-        } else {
-          sheet->set_cell(target->row, target->col, std::move(entry.cell));
+        if (!entry.remove) {
+          const HtmlCell* hint = i < html.size() && j < html[i].size() ? &html[i][j] : nullptr;
+          apply_html_number(entry.cell, text, hint, s.workbook);
         }
+        // An all-empty cell clears its position, as taking the cell out does.
+        writes.push_back(PlacedCell{target->row, target->col, entry.remove ? Cell() : std::move(entry.cell)});
         s.mark_changed(sheet_index, target->row, target->col);
       }
     }
+    Sheet* sheet = s.sheet_mut(sheet_index);
+    if (sheet == nullptr) return command_message("no such sheet");
+    apply_cell_writes(*sheet, std::move(writes));
     if (!grid.empty() && cols > 0) {
       const CellRef end = start.offset_clamped(int64_t(grid.size()) - 1, int64_t(cols) - 1);
       s.selection = {RangeRef::from_corners(start.row, start.col, end.row, end.col)};
@@ -186,7 +283,11 @@ CommandResult paste_command(EngineState& state, const JsonValue& params) {
   const WorkbookWindow* w = state.active_window();
   if (w == nullptr) return no_workbook();
   const CellRef start = at->has_value() ? **at : (w->selection.empty() ? w->active_cell : w->selection.back().start);
-  return write_text_grid(state, parse_pasted_text(*text), start, *sheet_index);
+  HtmlRows html;
+  if (auto flavour = param_str(params, "html"); flavour && flavour->size() <= kMaxPasteHtmlBytes) {
+    html = read_html_table(*flavour);
+  }
+  return write_text_grid(state, parse_pasted_text(*text), start, *sheet_index, html);
 }
 
 }  // namespace tavix

@@ -4,25 +4,32 @@
 // window's workbook as it was at the copy (sheets are shared and copied
 // only when written, so this costs nothing and later edits leave the
 // clipboard's content alone), with the block and the text form handed to
-// the system clipboard. A cut changes nothing when it is made; a later
-// paste of everything into the same window moves the block.
+// the system clipboard (and, on request, the HTML table of html_table.h).
+// A copy of several ranges on the same rows or the same columns keeps a
+// private glued copy of the workbook instead (values, not formulas). A cut
+// changes nothing when it is made; a later paste of everything into the
+// same window moves the block (paste_special.h).
 //
 // `edit.paste` decides where a paste comes from: when the system
 // clipboard's text equals the text of the engine's last copy (trailing line
 // breaks ignored) the paste is the engine's own, run as Paste Special with
 // `what` "all"; otherwise the text is read as tab-separated rows and each
 // cell text is typed into its cell through the cell-input parser, in one
-// edit session. A cell text the parser refuses is stored as that text.
+// edit session; the HTML flavour only lets text cells keep the numbers the
+// source recorded. A cell text the parser refuses is stored as that text.
 //
 // No clipboard command changes the clipboard on failure.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sheet/core/ref.h"
+#include "sheet/engine/cmd/html_table.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/sheet.h"
@@ -35,6 +42,20 @@ inline constexpr std::size_t kMaxPasteHtmlBytes = 16'777'216;
 // Whole rows or whole columns cut down to the used area (widened to the
 // range's top-left cell); any other range as it is.
 RangeRef normalise_copy_range(const Sheet& sheet, RangeRef range);
+
+// A multiple selection glued into one block: ranges that all span the same
+// rows (placed side by side) or all the same columns (one below the other)
+// and do not overlap. The result is a private copy of the workbook whose
+// copied sheet holds the glued block from the top-left cell of the first
+// range: values (a formula's last result), styles, pictures in cells,
+// comments, merges wholly inside a range, and the column (or row) records.
+// Nothing when the ranges cannot be glued.
+struct GluedSelection {
+  WorkbookRef workbook;
+  RangeRef range;
+};
+std::optional<GluedSelection> glue_selection(const WorkbookRef& workbook, std::size_t sheet,
+                                             std::span<const RangeRef> ranges);
 
 // `edit.copy` / `edit.cut` {range?, sheet?, html?} -> {range, text, html?}.
 CommandResult copy_selection(EngineState& state, const JsonValue& params, bool cut);
@@ -53,8 +74,11 @@ using TextGrid = std::vector<std::vector<std::string>>;
 TextGrid parse_pasted_text(std::string_view text);
 
 // Types the grid into the sheet from `start` in one edit session (cells
-// past the sheet's edge are skipped) and selects the pasted block.
-CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef start, std::size_t sheet);
+// past the sheet's edge are skipped) and selects the pasted block. A text
+// cell keeps the number its cell of `html` (same row, same position)
+// recorded, as `apply_html_number` allows.
+CommandResult write_text_grid(EngineState& state, const TextGrid& grid, CellRef start, std::size_t sheet,
+                              const HtmlRows& html = {});
 
 // `edit.paste` {text?, html?, at?, sheet?}.
 CommandResult paste_command(EngineState& state, const JsonValue& params);

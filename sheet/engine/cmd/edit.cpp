@@ -1,9 +1,8 @@
 // The editing family's command records, in their fixed order.
 //
 // Every command of the family is listed here with its texts and flags; a
-// command whose handler has not landed yet carries no handler and is left
-// out of the catalogue, so its id is simply unknown until it lands (its
-// place in the order is kept by this list).
+// command whose handler has not landed yet would carry no handler and be
+// left out of the catalogue, its place in the order kept by this list.
 #include <algorithm>
 
 #include "sheet/engine/cell_entry.h"
@@ -12,6 +11,9 @@
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/fill.h"
+#include "sheet/engine/cmd/flash_fill.h"
+#include "sheet/engine/cmd/format_painter.h"
+#include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/undo.h"
@@ -89,7 +91,7 @@ std::vector<CommandRecord> edit_catalog() {
              "{what: all|formulas|values|formats|comments|validation|allExceptBorders|columnWidths|"
              "formulasAndNumberFormats|valuesAndNumberFormats, operation?: none|add|subtract|multiply|divide, "
              "skipBlanks?, transpose?, link?}",
-             C, nullptr, true),
+             C, paste_special_command, true),
       record("Escape", "edit.clearClipboard", "Cancel Copy", kNoMenu, "{}", W, clear_clipboard_command, false),
       record(none, "edit.clearAll", "Clear All", kClear, "{range?}", W, clear_all_command, true),
       record(none, "edit.clearFormats", "Clear Formats", kClear, "{range?}", W, clear_formats_command, true),
@@ -109,7 +111,7 @@ std::vector<CommandRecord> edit_catalog() {
              "{range?, direction?: columns|rows, type?: linear|growth|date|autofill, step?: 1, stop?, dateUnit?: "
              "day|weekday|month|year}",
              W, fill_series_command, true),
-      record("Ctrl+E", "edit.flashFill", "Flash Fill", kFill, "{range?}", W, nullptr, true),
+      record("Ctrl+E", "edit.flashFill", "Flash Fill", kFill, "{range?}", W, flash_fill_command, true),
       record("Cmd+F", "edit.find", "Find\u2026", kFindSelect,
              "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: "
              "sheet|workbook}",
@@ -118,7 +120,7 @@ std::vector<CommandRecord> edit_catalog() {
              "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}", W, replace_command, true),
       record(none, "edit.formatPainter", "Format Painter", kClipboard,
              "{sticky?: bool} \u2014 first call picks up the selection's formats; with {apply: \"C3:D4\"} pastes them",
-             W, nullptr, true),
+             W, format_painter_command, true),
       record("F2", "edit.beginEdit", "Edit Cell", kNoMenu, "{}", W, begin_edit_command, false),
   };
   std::erase_if(all, [](const CommandRecord& r) { return r.handler == nullptr; });

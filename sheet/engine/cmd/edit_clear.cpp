@@ -1,9 +1,11 @@
 #include "sheet/engine/cmd/edit_clear.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/params.h"
 
@@ -72,34 +74,42 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
       const RangeRef r = *cut;
       Sheet& sheet = *s.sheet_mut(si);
 
-      if (kind != ClearKind::Comments && kind != ClearKind::Hyperlinks) {
+      if (kind == ClearKind::All) {
+        sheet.clear_range(r);
+      } else if (kind == ClearKind::Formats || kind == ClearKind::Contents) {
         std::vector<PlacedCell> cells;
-        for (CellEntry e : sheet.cells.iter_range(r)) cells.push_back(PlacedCell{e.row, e.col, e.cell});
-        for (PlacedCell& p : cells) {
-          switch (kind) {
-            case ClearKind::All: sheet.take_cell(p.row, p.col); break;
-            case ClearKind::Formats:
-              p.cell.style = kDefaultStyleId;
-              sheet.cells.put(p.row, p.col, std::move(p.cell));
-              break;
-            case ClearKind::Contents: {
-              p.cell.formula = {};
-              if (is_checkbox(*s.workbook.styles, p.cell.style)) {
-                if (uncheck) {
-                  p.cell.value = Value::boolean(false);
-                } else {
-                  p.cell.value = Value();
-                  p.cell.style = style_with_general_format(s.workbook.styles.mut(), p.cell.style);
-                }
-              } else {
-                p.cell.value = Value();
-              }
-              sheet.set_cell(p.row, p.col, std::move(p.cell));
-              break;
-            }
-            default: break;
+        cells.reserve(std::min<uint64_t>(sheet.cells.len(), r.rows() * r.cols()));
+        // Most cells share a few styles: the checkbox test is asked once
+        // per style in a row.
+        StyleId last_style = kDefaultStyleId;
+        bool last_checkbox = is_checkbox(*s.workbook.styles, last_style);
+        for (CellEntry e : sheet.cells.iter_range(r)) {
+          if (kind == ClearKind::Formats) {
+            Cell c = e.cell;
+            c.style = kDefaultStyleId;
+            cells.push_back(PlacedCell{e.row, e.col, std::move(c)});
+            continue;
           }
+          if (e.cell.style != last_style) {
+            last_style = e.cell.style;
+            last_checkbox = is_checkbox(*s.workbook.styles, last_style);
+          }
+          Cell c;
+          c.style = e.cell.style;
+          if (last_checkbox) {
+            if (uncheck) {
+              c.value = Value::boolean(false);
+            } else {
+              c.style = style_with_general_format(s.workbook.styles.mut(), c.style);
+            }
+          }
+          cells.push_back(PlacedCell{e.row, e.col, std::move(c)});
         }
+        // Stored together: emptied one by one, the cells of a large block
+        // would each move the rest of their band. Clearing formats keeps the
+        // pictures placed in cells.
+        apply_cell_writes(sheet, std::move(cells),
+                          kind == ClearKind::Formats ? PictureWrites::Keep : PictureWrites::Remove);
       }
       if (kind == ClearKind::All || kind == ClearKind::Comments) erase_in_range(sheet.comments, r);
       if (kind == ClearKind::All || kind == ClearKind::Hyperlinks) erase_in_range(sheet.hyperlinks, r);
@@ -107,6 +117,7 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
         std::erase_if(sheet.merges, [&](const RangeRef& m) { return r.contains(m.start) && r.contains(m.end); });
       }
       uint64_t recorded = 0;
+      s.changed_cells.reserve(s.changed_cells.size() + std::min<uint64_t>(r.rows() * r.cols(), kMaxClearChangedCells));
       for (uint32_t row = r.start.row; recorded < kMaxClearChangedCells; ++row) {
         for (uint32_t col = r.start.col; recorded < kMaxClearChangedCells; ++col) {
           s.mark_changed(si, row, col);

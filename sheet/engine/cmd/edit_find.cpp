@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "sheet/core/text.h"
 #include "sheet/engine/cell_entry.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/params.h"
@@ -113,6 +114,29 @@ bool find_wildcard_match(std::string_view text_utf8, std::string_view pattern) {
   return p == tokens.size();
 }
 
+CellTextMatcher::CellTextMatcher(std::string_view what, bool match_case, bool whole_cell)
+    : what_(match_case ? std::string(what) : fold_lower(what)), match_case_(match_case), whole_cell_(whole_cell) {
+  wildcard_ = what_.find_first_of("*?") != std::string::npos;
+  if (wildcard_ && !whole_cell_) what_ = "*" + what_ + "*";
+  ascii_ = is_ascii(what_);
+}
+
+bool CellTextMatcher::matches(std::string_view text) const {
+  std::string folded;
+  if (!match_case_) {
+    if (!wildcard_ && ascii_ && is_ascii(text)) {
+      // ASCII folds to ASCII of the same length: compare in place.
+      auto same = [](char a, char b) { return ascii_lower_char(a) == b; };
+      if (whole_cell_) return text.size() == what_.size() && std::equal(text.begin(), text.end(), what_.begin(), same);
+      return what_.empty() || std::search(text.begin(), text.end(), what_.begin(), what_.end(), same) != text.end();
+    }
+    folded = fold_lower(text);
+    text = folded;
+  }
+  if (wildcard_) return find_wildcard_match(text, what_);
+  return whole_cell_ ? text == what_ : text.find(what_) != std::string_view::npos;
+}
+
 bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell) {
   std::string folded_text, folded_what;
   if (!match_case) {
@@ -169,6 +193,7 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   const Workbook& book = *w->workbook;
   const std::size_t active_sheet = book.active_sheet;
   std::vector<FindMatch> matches;
+  const CellTextMatcher matcher(wanted, match_case, whole_cell);
   const std::size_t first = workbook_wide ? 0 : active_sheet;
   const std::size_t last = workbook_wide ? book.sheets.size() : active_sheet + 1;
   for (std::size_t si = first; si < last; ++si) {
@@ -182,7 +207,7 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
       } else {
         text = grid_cell_text(book, *sheet, e.row, e.col);
       }
-      if (cell_text_matches(text, wanted, match_case, whole_cell)) {
+      if (matcher.matches(text)) {
         matches.push_back(FindMatch{si, e.row, e.col, std::move(text)});
       }
     }
@@ -197,9 +222,13 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   out["count"] = matches.size();
   if (all) {
     JsonValue results = JsonValue::array();
-    for (const FindMatch& m : matches) {
-      results.push_back(
-          {{"sheet", book.sheet(m.sheet)->name}, {"cell", CellRef{m.row, m.col}.to_a1()}, {"value", m.text}});
+    results.get_ref<JsonValue::array_t&>().reserve(matches.size());
+    // Built in place: a JSON initializer list copies every value it holds.
+    for (FindMatch& m : matches) {
+      JsonValue& entry = results.emplace_back(JsonValue::value_t::object);
+      entry["sheet"] = book.sheet(m.sheet)->name;
+      entry["cell"] = CellRef{m.row, m.col}.to_a1();
+      entry["value"] = std::move(m.text);
     }
     out["results"] = std::move(results);
     return out;
@@ -247,9 +276,10 @@ CommandResult replace_command(EngineState& state, const JsonValue& params) {
         std::string text;
       };
       std::vector<Candidate> candidates;
+      const CellTextMatcher matcher(what, match_case, whole_cell);
       auto consider = [&](uint32_t row, uint32_t col) {
         std::string text = sheet->input_text_at(row, col);
-        if (cell_text_matches(text, what, match_case, whole_cell)) candidates.push_back({row, col, std::move(text)});
+        if (matcher.matches(text)) candidates.push_back({row, col, std::move(text)});
       };
       if (all) {
         for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) consider(e.row, e.col);

@@ -30,6 +30,22 @@ bool find_wildcard_match(std::string_view text, std::string_view pattern);
 // The one matching rule of find and replace.
 bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell);
 
+// The same rule with the searched text prepared once for a whole sheet:
+// `what` folded and the wildcard pattern built a single time, and ASCII
+// cell texts compared without case in place instead of folded copies.
+class CellTextMatcher {
+public:
+  CellTextMatcher(std::string_view what, bool match_case, bool whole_cell);
+  bool matches(std::string_view text) const;
+
+private:
+  std::string what_;  // folded unless case matters; with "*" around for a wildcard search
+  bool match_case_ = false;
+  bool whole_cell_ = false;
+  bool wildcard_ = false;
+  bool ascii_ = false;  // `what_` is ASCII
+};
+
 // Every occurrence of `what`, compared without case, replaced by `with`.
 std::string replace_text_caseless(std::string_view text, std::string_view what, std::string_view with);
 

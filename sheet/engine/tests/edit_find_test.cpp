@@ -175,3 +175,26 @@ TEST_F(FindTest, ReplaceWholeCellsWildcardsAndRefusedFormulas) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// The prepared matcher answers as the one-off rule for every combination.
+TEST(CellTextMatcher, AgreesWithTheMatchingRule) {
+  const char* const texts[] = {"", "abc", "ABC", "xAbCx", "Straße", "STRASSE", "a*c", "ab?", "İstanbul", "12.5", "ǅ"};
+  const char* const whats[] = {"", "abc", "B", "a*c", "a?c", "~*", "strasse", "straße", "i̇", "2.", "ǆ", "*"};
+  for (const char* text : texts) {
+    for (const char* what : whats) {
+      for (bool match_case : {false, true}) {
+        for (bool whole : {false, true}) {
+          SCOPED_TRACE(std::string(text) + " / " + what);
+          EXPECT_EQ(CellTextMatcher(what, match_case, whole).matches(text),
+                    cell_text_matches(text, what, match_case, whole));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix

@@ -16,7 +16,7 @@ class EditRandomTest : public EditFixture {
  protected:
   // Everything the commands may change, as text: cells (position, edit
   // text, style), notes, links, merges, the selection and the clipboard.
-  std::string dump() {
+  std::string dump(bool with_clipboard = true) {
     std::string out;
     const Sheet& s = sheet();
     for (CellEntry e : s.cells.iter_range(RangeRef::whole_sheet())) {
@@ -26,7 +26,7 @@ class EditRandomTest : public EditFixture {
     for (const auto& [c, _] : s.hyperlinks) out += "link " + c.to_a1() + ";";
     for (const RangeRef& m : s.merges) out += "merge " + m.to_a1() + ";";
     out += "sel " + selection_text() + " @" + window().active_cell.to_a1() + " ^" + window().anchor.to_a1();
-    out += state.clipboard ? " clip " + state.clipboard->text : " noclip";
+    if (with_clipboard) out += state.clipboard ? " clip " + state.clipboard->text : " noclip";
     return out;
   }
 
@@ -37,7 +37,23 @@ class EditRandomTest : public EditFixture {
   }
   JsonValue random_command(std::mt19937& rng, std::string& id) {
     static const char* const kInputs[] = {"1", "-2.5", "abc", "=A1+1", "=SUM(A1:B3)", "", "=1/0", "TRUE", "10%"};
-    switch (rng() % 18) {
+    static const char* const kWhat[] = {"all", "values", "formats", "formulas", "notes", "validation",
+                                        "allExceptBorders", "columnWidths", "valuesAndNumberFormats"};
+    static const char* const kOperations[] = {"none", "add", "subtract", "multiply", "divide"};
+    switch (rng() % 22) {
+      case 18: id = "edit.cut"; return {{"range", range(rng)}};
+      case 19:
+        id = "edit.pasteSpecial";
+        return {{"what", kWhat[rng() % std::size(kWhat)]},
+                {"operation", kOperations[rng() % std::size(kOperations)]},
+                {"transpose", rng() % 3 == 0},
+                {"skipBlanks", rng() % 3 == 0},
+                {"link", rng() % 5 == 0}};
+      case 20:
+        id = "edit.formatPainter";
+        if (rng() % 2 == 0) return {{"sticky", rng() % 2 == 0}};
+        return {{"apply", range(rng)}};
+      case 21: id = "edit.flashFill"; return {{"range", cell(rng)}};
       case 16:
         id = "edit.replace";
         return {{"what", rng() % 2 ? "1" : "a*"},
@@ -94,6 +110,7 @@ TEST_F(EditRandomTest, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
         window().redo.clear();
       }
       const std::string before = dump();
+      const std::string dump_before_without_clipboard = dump(false);
       const WorkbookRef workbook_before = window().workbook;
       const std::size_t steps = window().undo.size();
       SCOPED_TRACE(id + " " + params.dump());
@@ -107,8 +124,8 @@ TEST_F(EditRandomTest, UndoGivesBackTheStateBeforeAndRedoTheStateAfter) {
       const std::string after = dump();
       ++undone;
       execute_command(state, "edit.undo", JsonValue::object());
-      // The clipboard is no part of the history.
-      EXPECT_EQ(dump(), before);
+      // The clipboard is no part of the history (a moved cut stays empty).
+      EXPECT_EQ(dump(false), dump_before_without_clipboard);
       EXPECT_EQ(window().workbook, workbook_before);
       execute_command(state, "edit.redo", JsonValue::object());
       EXPECT_EQ(dump(), after);
