@@ -266,6 +266,7 @@ void Application::reset_document_state() {
   typing_undo.reset();
   text_focus.reset();
   active_word_block.reset();
+  find_match.reset();
   text_selection.reset();
   page_rename_text.reset();
   modified = false;

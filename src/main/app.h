@@ -23,6 +23,7 @@
 #include "src/doc/document.h"
 #include "src/grid/state.h"
 #include "src/main/background_jobs.h"
+#include "src/main/find.h"
 #include "src/main/redraw.h"
 #include "src/main/settings.h"
 
@@ -211,6 +212,8 @@ class Application {
   // --- chrome
   bool show_formula_bar = true;
   bool about_open = false;
+  FindPanel find;
+  std::optional<FindMatch> find_match;  // the current occurrence of the find window
   bool shortcuts_open = false;
   AboutState about;
   float ribbon_height = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/main/about.h"
+#include "src/main/find.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
@@ -504,6 +505,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // ever started by the program, so nothing is dropped here.
   (void)poll_jobs(app, commands);
   shortcuts_window(app);
+  // 15. Find and replace.
+  draw_find_window(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
