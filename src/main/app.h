@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "src/doc/document.h"
+#include "src/filedialog/file_dialog.h"
 #include "src/grid/state.h"
 #include "src/main/background_jobs.h"
 #include "src/main/find.h"
@@ -124,6 +125,10 @@ std::string file_error_text(int error_number);
 // The reason `path` cannot be opened for reading, in the interface language:
 // missing, not permitted, a folder rather than a file; none when it opens.
 std::optional<std::string> unreadable_file_reason(const std::string& path);
+
+// The filters of the open dialog, the first one selected: documents and
+// workbooks of every kind read, the own documents, Word, Excel.
+std::vector<filedialog::FileFilter> open_dialog_filters();
 
 // What the application reaches outside itself. The defaults are the real
 // services; tests put in their own.

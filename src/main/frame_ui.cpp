@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/main/about.h"
+#include "src/main/file_tab.h"
 #include "src/main/find.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
@@ -473,7 +474,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   float top = 0;
   ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
   top += ui.panel_heights[0];
-  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [] { ImGui::Dummy(ImVec2(0, 24)); });
+  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_file_tab(app); });
   top += ui.panel_heights[1];
   if (app.show_formula_bar) {
     const bool focus = app.focus_formula_bar;
