@@ -337,6 +337,21 @@ constexpr ShortcutSection kShortcutSections[] = {
     {"Formule", kFormulaKeys},
 };
 
+// The rows of one section into the two-column grid the caller opened: the
+// keys in the monospace face whatever the language, then the description.
+void draw_shortcut_rows(std::span<const ShortcutRow> rows) {
+  const UiFonts& fonts = ui_fonts();
+  for (const ShortcutRow& row : rows) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
+    text(row.translate_keys ? translate_ui_text(row.keys) : row.keys);
+    if (fonts.mono != nullptr) ImGui::PopFont();
+    ImGui::TableNextColumn();
+    text(translate_ui_text(row.description));
+  }
+}
+
 void shortcuts_body() {
   const UiFonts& fonts = ui_fonts();
   for (const ShortcutSection& section : kShortcutSections) {
@@ -350,15 +365,7 @@ void shortcuts_body() {
     // Each grid is named by its section, so equal rows of two sections
     // ("Tasto destro") never clash.
     if (ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-      for (const ShortcutRow& row : section.rows) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
-        text(row.translate_keys ? translate_ui_text(row.keys) : row.keys);
-        if (fonts.mono != nullptr) ImGui::PopFont();
-        ImGui::TableNextColumn();
-        text(translate_ui_text(row.description));
-      }
+      draw_shortcut_rows(section.rows);
       ImGui::EndTable();
     }
     ImGui::PopStyleVar();
