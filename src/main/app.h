@@ -25,6 +25,7 @@
 #include "src/grid/state.h"
 #include "src/main/background_jobs.h"
 #include "src/main/find.h"
+#include "src/main/source_jobs.h"
 #include "src/main/redraw.h"
 #include "src/main/settings.h"
 
@@ -213,6 +214,10 @@ class Application {
   // threads wake the window with (connected by the window shell).
   std::vector<BackgroundJob> jobs;
   RedrawHandle redraw;
+  // What the data-source jobs' results change: the data-source window and
+  // the status of each data-source sheet.
+  SourceWindowState source_window;
+  SourceStatusMap source_status;
 
   // --- chrome
   bool show_formula_bar = true;

@@ -508,10 +508,9 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // come.
   handle_help_key(app, input.keys);
   about_window(app);
-  // 12. The data-source jobs. Their results are applied by the data-source
-  // window, which comes with the data-source library; until then no job is
-  // ever started by the program, so nothing is dropped here.
-  (void)poll_jobs(app, commands);
+  // 12. The data-source jobs: what finished is applied in start order (the
+  // data-source window itself comes with the data-source library).
+  apply_job_results(app, poll_jobs(app, commands));
   shortcuts_window(app);
   // 15. Find and replace.
   draw_find_window(app);
