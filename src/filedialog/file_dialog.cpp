@@ -96,6 +96,9 @@ std::optional<std::string> path_from_file_uri(std::string_view uri) {
   std::string path;
   path.reserve(rest.size());
   for (std::size_t i = 0; i < rest.size(); ++i) {
+    // A NUL, written or escaped, would cut the path short where the system
+    // reads it.
+    if (rest[i] == '\0') return std::nullopt;
     if (rest[i] != '%') {
       path.push_back(rest[i]);
       continue;
@@ -105,7 +108,6 @@ std::optional<std::string> path_from_file_uri(std::string_view uri) {
     const int lo = hex_digit(rest[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     const char c = static_cast<char>(hi * 16 + lo);
-    // A NUL would cut the path short where the system reads it.
     if (c == '\0') return std::nullopt;
     path.push_back(c);
     i += 2;

@@ -54,6 +54,7 @@ TEST(FileUri, DecodesLocalPathsOnly) {
       {"file:///tmp/%2", std::nullopt},
       {"file:///tmp/%zz", std::nullopt},
       {"file:///tmp/a%00b", std::nullopt},
+      {std::string("file:///tmp/a\0b", 16), std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(path_from_file_uri(c.uri), c.path) << c.uri;
 }
