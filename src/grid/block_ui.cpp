@@ -126,7 +126,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     const Region rowhead = region("rowhead", 0, {o.x, o.y + l.header_height, o.x + l.header_width - 4, o.y + l.last_y()});
     if (rowhead.clicked && cell) select(spanning(sheet, cell->row, 0, cell->row, cols - 1));
     const Region corner = region("corner", 0, {o.x, o.y, o.x + l.header_width, o.y + l.header_height});
-    if (corner.hovered) tooltip("Seleziona tutto il foglio");
+    if (corner.hovered) tooltip(host.translate("Seleziona tutto il foglio"));
     if (corner.clicked && ptr) select(spanning(sheet, 0, 0, rows - 1, cols - 1));
   }
 
@@ -138,7 +138,10 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     const ControlSpot& s = g.control_spots[i];
     const Region r = region("ctl", static_cast<int>(i), s.rect);
     if (r.hovered)
-      tooltip(s.action == 1 ? "Spunta / togli la spunta" : s.action == 2 ? "Scegli" : s.action == 3 ? "Aumenta" : "Diminuisci");
+      tooltip(host.translate(s.action == 1   ? "Spunta / togli la spunta"
+                             : s.action == 2 ? "Scegli"
+                             : s.action == 3 ? "Aumenta"
+                                             : "Diminuisci"));
     if (r.clicked) {
       host.activate_grid(block_index);
       host.activate_cell_control(control_anchor(o, l, s.row, s.col, {s.rect.left, s.rect.bottom}), sheet, s.row, s.col,
@@ -367,9 +370,7 @@ void draw_sheet_block(GridHost& host, std::size_t block_index) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(view.name);
   const Sheet* sheet = index ? workbook.sheet(*index) : nullptr;
-  const GridLayout probe = grid_layout(sheet, view.rows, view.cols, in.zoom);
-  // The sheet tabs' band above the grid.
-  ImGui::Dummy(ImVec2(std::max(std::max(probe.last_x(), 260.0f) + 2, 240.0f), 20));
+  // The header and the sheet tabs above the grid are the application's.
   if (sheet == nullptr) return;
 
   const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -67,6 +67,8 @@ class GridHost {
                                      uint8_t action) = 0;
 
   virtual bool italian() const = 0;
+  // An interface text in the interface language (the texts are Italian).
+  virtual std::string_view translate(std::string_view italian) const { return italian; }
   virtual bool highlight_formulas() const = 0;
   virtual const paint::FontResolver& fonts() const = 0;
 };

@@ -24,6 +24,15 @@ struct GridSelection {
   friend bool operator==(const GridSelection&, const GridSelection&) = default;
 };
 
+// A sheet being renamed in its tab: the name it has and the text typed so
+// far. It is tied to the sheet, not to a block, so every block showing the
+// sheet shows the field.
+struct SheetRename {
+  std::string old_name;
+  std::string text;
+  friend bool operator==(const SheetRename&, const SheetRename&) = default;
+};
+
 // The grid's drag state. A drag names the sheet it belongs to: every block
 // showing that sheet (exact byte comparison) continues or finishes it.
 struct DragNone {

@@ -289,6 +289,8 @@ void Application::reset_document_state() {
   find_match.reset();
   text_selection.reset();
   page_rename_text.reset();
+  sheet_rename.reset();
+  title_edit.reset();
   modified = false;
   new_sheet_name = doc::next_free_sheet_name(document);
 }

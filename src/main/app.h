@@ -18,16 +18,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "src/doc/document.h"
 #include "src/filedialog/file_dialog.h"
+#include "src/grid/control_popup.h"
 #include "src/grid/state.h"
 #include "src/main/background_jobs.h"
 #include "src/main/find.h"
-#include "src/main/source_jobs.h"
 #include "src/main/redraw.h"
 #include "src/main/settings.h"
+#include "src/main/source_jobs.h"
 
 namespace tavix {
 
@@ -44,17 +46,25 @@ struct PendingAction {
   bool operator==(const PendingAction&) const = default;
 };
 
-// The selected cells of a workbook block: 0-based, the anchor stays where a
-// shift-extended selection started.
-struct ActiveSelection {
+// The selected cells of a workbook block: the grid's record, one type for
+// the grid and the application.
+using ActiveSelection = grid::GridSelection;
+
+// The window that sets up an in-cell control: the kind, the cells that get
+// it, and the fields of each kind.
+enum class ControlDialogKind : uint8_t { List = 0, Date = 1, Spin = 2 };
+
+struct CellControlDialog {
+  ControlDialogKind kind = ControlDialogKind::List;
   std::string sheet;
-  uint32_t anchor_row = 0;
-  uint32_t anchor_col = 0;
-  uint32_t row = 0;
-  uint32_t col = 0;
-  // The cells between the anchor and the active cell, top-left first.
-  RangeRef range() const noexcept { return RangeRef::from_corners(anchor_row, anchor_col, row, col); }
-  bool operator==(const ActiveSelection&) const = default;
+  RangeRef range;
+  std::string items_range;  // a reference as typed, with or without a sheet
+  bool use_ids = false;
+  std::string ids_range;
+  bool with_time = false;
+  double min = 0;
+  double max = 10;
+  double step = 1;
 };
 
 // Consecutive typing in one paragraph merges into one undo step.
@@ -201,8 +211,20 @@ class Application {
   // typed so far (none while no rename is in progress).
   std::size_t page_rename_index = 0;
   std::optional<std::string> page_rename_text;
-  // The rename field takes the keyboard on the next frame.
+  // The rename field takes the keyboard on the next frame (the page strip's
+  // and the sheet tabs' alike).
   bool rename_focus_request = false;
+  // The sheet being renamed in its tab, and the text typed so far.
+  std::optional<grid::SheetRename> sheet_rename;
+  // The workbook block (its index on the active page) whose title is being
+  // edited in its header, and the text typed so far; at most one at a time.
+  std::optional<std::pair<std::size_t, std::string>> title_edit;
+  // The title field takes the keyboard on the next frame.
+  bool title_focus_request = false;
+  // The popup of a list or date cell, while it is open.
+  std::optional<grid::ControlPopup> cell_control_popup;
+  // The window that sets up an in-cell control, while it is open.
+  std::optional<CellControlDialog> control_dialog;
 
   // --- application services
   AppSettings settings;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "src/main/about.h"
+#include "src/main/cell_controls.h"
 #include "src/main/file_tab.h"
 #include "src/main/find.h"
 #include "src/main/grid_block.h"
@@ -511,6 +512,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 12. The data-source jobs: what finished is applied in start order (the
   // data-source window itself comes with the data-source library).
   apply_job_results(app, poll_jobs(app, commands));
+  // 13. The document dialogs: the in-cell control window and popup.
+  document_dialogs(app);
   shortcuts_window(app);
   // 15. Find and replace.
   draw_find_window(app);

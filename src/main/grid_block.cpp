@@ -1,15 +1,23 @@
 #include "src/main/grid_block.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "src/grid/block_ui.h"
 #include "src/grid/layout.h"
+#include "src/main/block_header.h"
+#include "src/main/cell_controls.h"
 #include "src/main/frame.h"
 #include "src/main/look.h"
+#include "src/main/sheet_tabs.h"
+#include "src/main/translate.h"
 
 namespace tavix {
 
 namespace {
+
+// The space between the header, the tabs and the grid.
+constexpr float kBandGap = 2;
 
 // The application's state under the grid's names: editing in place is a
 // changed cell text, an entry begun by typing is `cell_editing`, the grid's
@@ -17,21 +25,12 @@ namespace {
 class AppGridHost final : public grid::GridHost {
  public:
   explicit AppGridHost(Application& app) : app_(app) {
-    fonts_ = [](const paint::FontSpec& spec) -> ImFont* {
-      const UiFonts& f = ui_fonts();
-      return spec.bold && f.bold != nullptr ? f.bold : f.body;
-    };
+    fonts_ = [](const paint::FontSpec& spec) { return face_for(spec); };
   }
 
   const doc::CompositeDocument& document() const override { return app_.document; }
-  std::optional<grid::GridSelection> selection() const override {
-    if (!app_.sheet_selection) return std::nullopt;
-    const ActiveSelection& s = *app_.sheet_selection;
-    return grid::GridSelection{s.sheet, s.anchor_row, s.anchor_col, s.row, s.col};
-  }
-  void set_selection(const grid::GridSelection& s) override {
-    app_.sheet_selection = ActiveSelection{s.sheet, s.anchor_row, s.anchor_col, s.row, s.col};
-  }
+  std::optional<grid::GridSelection> selection() const override { return app_.sheet_selection; }
+  void set_selection(const grid::GridSelection& s) override { app_.sheet_selection = s; }
   grid::GridDrag& drag() override { return app_.grid_drag; }
   std::string& edit_text() override { return app_.cell_text; }
   bool editing_in_place() const override { return app_.cell_text_changed; }
@@ -69,9 +68,12 @@ class AppGridHost final : public grid::GridHost {
     }
   }
   void mark_modified() override { app_.modified = true; }
-  // The control popups and their toggles arrive with the cell-control window.
-  void activate_cell_control(grid::Vec2, std::string_view, uint32_t, uint32_t, uint8_t) override {}
+  void activate_cell_control(grid::Vec2 anchor, std::string_view sheet, uint32_t row, uint32_t col,
+                             uint8_t action) override {
+    tavix::activate_cell_control(app_, anchor, sheet, row, col, action, local_now());
+  }
   bool italian() const override { return !app_.english(); }
+  std::string_view translate(std::string_view italian) const override { return translate_ui_text(italian); }
   bool highlight_formulas() const override { return false; }
   const paint::FontResolver& fonts() const override { return fonts_; }
 
@@ -84,6 +86,28 @@ class AppGridHost final : public grid::GridHost {
 
 void draw_workbook_block(Application& app, std::size_t index) {
   grid::set_grid_zoom(document_zoom());
+  if (index >= app.document.blocks.size()) return;
+  const doc::WorkbookBlock* block = app.document.blocks[index].sheet();
+  if (block == nullptr || block->sheets.empty()) return;
+
+  // The header and the tabs take the grid's width, at least what their own
+  // labels need; a view naming no sheet measures as an empty default grid.
+  {
+    const doc::SheetView view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
+    const float last_x = grid::grid_layout(app.document.find_sheet(view.name), view.rows, view.cols).last_x();
+    const float band = std::max(last_x, 260.0f) + 2;
+    draw_block_header(band, app, index, block->title, view);
+  }
+  // The header may have changed the block: it is looked up again.
+  if (index >= app.document.blocks.size() || app.document.blocks[index].sheet() == nullptr) return;
+  {
+    block = app.document.blocks[index].sheet();
+    const doc::SheetView& view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
+    const float last_x = grid::grid_layout(app.document.find_sheet(view.name), view.rows, view.cols).last_x();
+    ImGui::Dummy(ImVec2(0, kBandGap));
+    draw_sheet_tab_strip(app, index, std::max(std::max(last_x, 260.0f) + 2, 240.0f));
+  }
+  ImGui::Dummy(ImVec2(0, kBandGap));
   AppGridHost host(app);
   grid::draw_sheet_block(host, index);
   // The keys of the next frame ask whether a reference is being picked.

@@ -1,6 +1,10 @@
 #include "src/main/look.h"
 
+#include <cstring>
+
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -9,6 +13,7 @@ namespace tavix {
 namespace {
 
 UiFonts g_fonts;
+DocumentFaces g_document_faces{};
 
 ImVec4 rgb(unsigned hex, float alpha = 1.0f) {
   return ImGui::ColorConvertU32ToFloat4(ui_color(hex, static_cast<unsigned>(alpha * 255.0f + 0.5f)));
@@ -49,10 +54,59 @@ const ImWchar* symbol_glyph_ranges() {
   return ranges;
 }
 
-ImFont* add_font(const std::optional<std::string>& file, const std::optional<std::string>& symbols, float size) {
+// FreeType opens the face: a file that only looks like a font is refused
+// here, because one face the atlas cannot open fails the whole atlas.
+bool face_opens(const std::vector<uint8_t>& bytes) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  const bool ok = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
+  if (face != nullptr) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return ok;
+}
+
+// A font from bytes in memory; the atlas keeps its own copy. None when the
+// bytes do not open as a face.
+ImFont* add_font_bytes(ImFontAtlas& atlas, const std::vector<uint8_t>& bytes, float size, const ImFontConfig& base,
+                       const ImWchar* ranges) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX) || !face_opens(bytes)) return nullptr;
+  void* copy = IM_ALLOC(bytes.size());
+  std::memcpy(copy, bytes.data(), bytes.size());
+  ImFontConfig config = base;
+  config.FontDataOwnedByAtlas = true;
+  return atlas.AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size, &config, ranges);
+}
+
+// The symbol face of the font folders, when found, fills in the glyphs the
+// font added last lacks (the proportional and the monospace face).
+void merge_symbol_face(const fonts::FontScan& scan, float size) {
+  if (!scan.symbols) return;
+  ImFontConfig merge;
+  merge.MergeMode = true;
+  merge.OversampleH = 1;
+  merge.OversampleV = 1;
+  (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
+}
+
+// The interface face the document fonts offer: Segoe UI, else Arial.
+const std::vector<uint8_t>* interface_face(const fonts::FontScan& scan) {
+  if (scan.faces[5][0]) return &*scan.faces[5][0];
+  if (scan.faces[1][0]) return &*scan.faces[1][0];
+  return nullptr;
+}
+
+ImFont* add_font(const std::optional<std::string>& file, const std::optional<std::string>& symbols, float size,
+                 const std::vector<uint8_t>* face = nullptr) {
   ImGuiIO& io = ImGui::GetIO();
   ImFont* font = nullptr;
-  if (file) {
+  if (face != nullptr) {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    font = add_font_bytes(*io.Fonts, *face, size, config, interface_glyph_ranges());
+  }
+  if (font == nullptr && file) {
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
@@ -140,26 +194,69 @@ std::optional<std::string> find_font_file(const std::string& pattern_text) {
   return file;
 }
 
+DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size) {
+  DocumentFaces out{};
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) {
+    for (std::size_t k = 0; k < fonts::kFaceCount; ++k) {
+      if (!scan.faces[f][k]) continue;
+      ImFontConfig config;
+      config.OversampleH = 2;
+      config.OversampleV = 1;
+      const std::string name = fonts::face_name(f, k);
+      std::strncpy(config.Name, name.c_str(), sizeof(config.Name) - 1);
+      // A file that passed the signature test may still be damaged: the
+      // atlas then has no font for it and the face counts as missing.
+      out[f][k] = add_font_bytes(atlas, *scan.faces[f][k], size, config, interface_glyph_ranges());
+    }
+  }
+  return out;
+}
+
+fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept {
+  fonts::LoadedFaces loaded{};
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f)
+    for (std::size_t k = 0; k < fonts::kFaceCount; ++k) loaded[f][k] = faces[f][k] != nullptr;
+  return loaded;
+}
+
+const DocumentFaces& document_faces() { return g_document_faces; }
+
+ImFont* face_for(const paint::FontSpec& spec) {
+  if (spec.family < fonts::kFamilyCount) {
+    const std::size_t k = (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0);
+    if (ImFont* f = g_document_faces[spec.family][k]) return f;
+  }
+  return spec.bold && g_fonts.bold != nullptr ? g_fonts.bold : g_fonts.body;
+}
+
 UiFonts install_ui_fonts() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  // The document families found in the font folders (none on most Linux
+  // machines, and the program runs without any).
+  const fonts::FontScan scan = fonts::scan_fonts(fonts::font_dirs(fonts::process_environment()));
   const std::optional<std::string> sans = find_font_file("sans-serif");
   const std::optional<std::string> mono = find_font_file("monospace");
   // Only a font that really is the symbol font: fontconfig answers every
   // pattern with its best match, which would merge the text font again.
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
-  g_fonts.body = add_font(sans, symbols, 14.0f);  // first added: the default font
+  g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
+  merge_symbol_face(scan, 14.0f);
   // The pictographs are drawn at the body size (regular and bold) and on the
   // glyph buttons only: each merged copy costs the atlas room.
   g_fonts.small = add_font(sans, std::nullopt, 11.5f);
   g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
   g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
+  merge_symbol_face(scan, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);
   const std::optional<std::string> bold = find_font_file("sans-serif:bold");
   g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
   g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
   io.FontDefault = g_fonts.body;
+  // Cells draw their fonts at any size from one bake per face.
+  g_document_faces = add_document_faces(*io.Fonts, scan, 20.0f);
+  fonts::set_loaded_faces(loaded_of(g_document_faces));
   return g_fonts;
 }
 

@@ -2,10 +2,15 @@
 // interface fonts. Needs a current ImGui context; main thread only.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 
 #include <imgui.h>
+
+#include "src/fonts/families.h"
+#include "src/fonts/lookup.h"
+#include "src/paint/painter.h"
 
 namespace tavix {
 
@@ -42,10 +47,29 @@ std::optional<std::string> find_font_file(const std::string& pattern);
 
 // Resets the toolkit's fonts and installs the interface fonts, found by the
 // font lookup; a font that cannot be found falls back to the toolkit's own.
+// The document families found in the font folders are installed too (and
+// Segoe UI, else Arial, becomes the interface face when found); the table
+// of loaded faces is set from what the atlas took.
 // The fonts stay valid until the context is destroyed.
 UiFonts install_ui_fonts();
 
 // The fonts installed last (all null before install_ui_fonts).
 const UiFonts& ui_fonts();
+
+// The document font faces in the atlas, [family][bold + 2 * italic]; null
+// where the face was not found.
+using DocumentFaces = std::array<std::array<ImFont*, fonts::kFaceCount>, fonts::kFamilyCount>;
+
+// Adds every face of the scan to the atlas at `size` pixels.
+DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size);
+// The loaded-faces table of what the atlas really took.
+fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept;
+
+// The faces installed by install_ui_fonts (all null before).
+const DocumentFaces& document_faces();
+
+// The font that draws a cell's font: its document face when it was
+// installed, else the interface's regular or bold face.
+ImFont* face_for(const paint::FontSpec& spec);
 
 }  // namespace tavix

@@ -140,9 +140,10 @@ class BlockUiTest : public ::testing::Test {
     frame(p, true);
     frame(p, false);
   }
-  // The centre of a cell of block `block` (each block: 20 of tabs, then the grid of 222).
+  // The centre of a cell of block `block` (each block a grid of 222; its
+  // header and tabs are the application's and not drawn here).
   static Vec2 centre(std::size_t block, uint32_t row, uint32_t col) {
-    const float top = 20 + static_cast<float>(block) * (20 + 222);
+    const float top = static_cast<float>(block) * 222;
     return {34 + 64.0f * col + 32, top + 20 + 20.0f * row + 10};
   }
 
@@ -164,11 +165,11 @@ TEST_F(BlockUiTest, PressSelectsAndDragExtendsTheSelection) {
 }
 
 TEST_F(BlockUiTest, HeadersSelectWholeColumnsRowsAndTheSheet) {
-  click({34 + 64 * 2 + 32, 30});  // header of C, in the band under the tabs
+  click({34 + 64 * 2 + 32, 10});  // header of C
   EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 0, 2, 9, 2}));  // C1:C10, C10 active
   click({17, centre(0, 4, 0).y});
   EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 4, 0, 4, 4}));
-  click({17, 30});
+  click({17, 10});
   EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 0, 0, 9, 4}));
 }
 
@@ -260,10 +261,10 @@ TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
 
 TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {
   const float edge = 34 + 64;  // right edge of A
-  frame({edge, 30}, false);
-  frame({edge, 30}, true);
-  frame({edge + 36, 30}, true);
-  frame({edge + 36, 30}, false);
+  frame({edge, 10}, false);
+  frame({edge, 10}, true);
+  frame({edge + 36, 10}, true);
+  frame({edge + 36, 10}, false);
   EXPECT_EQ(host->undo_steps, 1);
   EXPECT_TRUE(host->modified);
   EXPECT_EQ(host->doc.find_sheet("Foglio1")->column_width(0), 100.0f);

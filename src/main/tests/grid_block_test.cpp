@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/formula/language.h"
+#include "src/main/frame.h"
 #include "src/main/grid_block.h"
 #include "src/main/tests/headless_ui.h"
 #include "src/main/tests/quiet_app.h"
@@ -14,6 +15,7 @@ class GridBlockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_default_formula_language();
+    set_document_zoom(1.0f);  // other tests leave their zoom behind
     Workbook wb;
     wb.sheets.clear();
     wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
@@ -27,7 +29,7 @@ class GridBlockTest : public ::testing::Test {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(x, y);
     io.MouseDown[0] = down;
-    io.DeltaTime = 1.0f;
+    io.DeltaTime = delta;
     ui.frame([&] {
       ImGui::SetNextWindowPos(ImVec2(0, 0));
       ImGui::SetNextWindowSize(ImVec2(800, 600));
@@ -42,25 +44,43 @@ class GridBlockTest : public ::testing::Test {
 
   test::HeadlessUi ui{800, 600};
   Application app = test::quiet_app();
+  float delta = 1.0f;  // seconds per frame: no two presses make a double click
 };
 
 TEST_F(GridBlockTest, ClickSelectsACellAndADoubleClickEditsIt) {
-  // B3: x 98..162, y 20 (tabs) + 20 (headers) + 40..60.
-  frame(130, 90, false);
-  frame(130, 90, true);
-  frame(130, 90, false);
+  // B3: x 98..162, y 46 (header 20, gap 2, tabs 22, gap 2) + 20 (column
+  // headers) + 40..60.
+  frame(130, 116, false);
+  frame(130, 116, true);
+  frame(130, 116, false);
   ASSERT_TRUE(app.sheet_selection);
   EXPECT_EQ(*app.sheet_selection, (ActiveSelection{"Foglio1", 2, 1, 2, 1}));
   EXPECT_TRUE(app.sheet_active);
   EXPECT_EQ(app.current_block, 0u);
   app.begin_cell_edit("=A1+");
-  frame(80, 70, false);
-  frame(80, 70, true);  // A2
+  frame(80, 96, false);
+  frame(80, 96, true);  // A2
   EXPECT_EQ(app.cell_text, "=A1+A2");
   EXPECT_TRUE(app.formula_pointing());  // still picking
-  frame(80, 70, false);
+  frame(80, 96, false);
   EXPECT_TRUE(std::holds_alternative<grid::DragNone>(app.grid_drag));
   EXPECT_FALSE(app.formula_pointing());  // "=A1+A2" waits for nothing more
+}
+
+TEST_F(GridBlockTest, DoubleClickOnAListCellOpensItsPopup) {
+  delta = 1.0f / 60;
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 3, "Rosso"));
+  app.document.add_cell_control("Foglio1", RangeRef::single({2, 1}), doc::ControlList{"D1:D1", std::nullopt});
+  // B3's centre, twice pressed: a double click.
+  for (int i = 0; i < 2; ++i) {
+    frame(130, 116, false);
+    frame(130, 116, true);
+  }
+  frame(130, 116, false);
+  ASSERT_TRUE(app.cell_control_popup);
+  EXPECT_EQ(app.cell_control_popup->row, 2u);
+  EXPECT_EQ(app.cell_control_popup->col, 1u);
+  EXPECT_FALSE(app.cell_text_changed) << "no edit begins under the popup";
 }
 
 }  // namespace
