@@ -151,18 +151,10 @@ void about_header(Application& app) {
   }
 }
 
-// The information grid: the open-source line and the maker's contacts.
-void about_info_rows(Application& app) {
-  if (!ImGui::BeginTable("about_info", 2, ImGuiTableFlags_SizingFixedFit)) return;
-  ImGui::TableSetupColumn("k", ImGuiTableColumnFlags_WidthFixed);
-  ImGui::TableSetupColumn("v", ImGuiTableColumnFlags_WidthStretch);
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  bold("Open source");
-  ImGui::TableNextColumn();
-  ImGui::PushTextWrapPos(0);
-  text(open_source_line(licenze::components().size(), app.english()));
-  ImGui::PopTextWrapPos();
+// The maker's contact links in one row: mail, certified mail, web site;
+// each shows its address while hovered and opens it on a click. A link
+// whose address the product owner has not supplied yet stays out.
+void draw_contact_links(Application& app) {
   struct Contact {
     std::string label, target;
   };
@@ -171,15 +163,33 @@ void about_info_rows(Application& app) {
   if (!kMakerPec.empty()) contacts.push_back({"PEC " + std::string(kMakerPec), "mailto:" + std::string(kMakerPec)});
   if (!kMakerSite.empty())
     contacts.push_back({"\U0001F310 " + std::string(kMakerSite), "https://" + std::string(kMakerSite)});
-  if (!contacts.empty()) {
+  for (const Contact& c : contacts) {
+    link(app, c.label, c.target);
+    ImGui::SameLine(0, 8);
+  }
+  ImGui::NewLine();
+}
+
+bool has_contacts() { return !kMakerMail.empty() || !kMakerPec.empty() || !kMakerSite.empty(); }
+
+// The information grid: the open-source line and the maker's contacts.
+void draw_about_info_rows(Application& app, std::size_t component_count) {
+  if (!ImGui::BeginTable("about_info", 2, ImGuiTableFlags_SizingFixedFit)) return;
+  ImGui::TableSetupColumn("k", ImGuiTableColumnFlags_WidthFixed);
+  ImGui::TableSetupColumn("v", ImGuiTableColumnFlags_WidthStretch);
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  bold("Open source");
+  ImGui::TableNextColumn();
+  ImGui::PushTextWrapPos(0);
+  text(open_source_line(component_count, app.english()));
+  ImGui::PopTextWrapPos();
+  if (has_contacts()) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     bold(translate_ui_text("Contatti"));
     ImGui::TableNextColumn();
-    for (std::size_t i = 0; i < contacts.size(); ++i) {
-      if (i > 0) ImGui::SameLine(0, 8);
-      link(app, contacts[i].label, contacts[i].target);
-    }
+    draw_contact_links(app);
   }
   ImGui::EndTable();
 }
@@ -359,7 +369,7 @@ void Application::open_address(const std::string& address) {
 
 bool draw_about_body(Application& app) {
   about_header(app);
-  about_info_rows(app);
+  draw_about_info_rows(app, licenze::components().size());
   ImGui::Dummy(ImVec2(0, 8));
 
   struct TabButton {

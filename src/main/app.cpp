@@ -13,6 +13,7 @@
 
 #include "src/doc/text_block.h"
 #include "src/doc/workbook_blocks.h"
+#include "src/filedialog/file_dialog.h"
 #include "src/main/desktop_open.h"
 #include "src/main/translate.h"
 
@@ -54,11 +55,26 @@ constexpr std::string_view kStartText = "Nuovo documento. Gli esempi sono in Fil
 
 }  // namespace
 
+std::vector<filedialog::FileFilter> open_dialog_filters() {
+  return {
+      {std::string(translate_ui_text("Documenti e cartelle")),
+       {"json", "docx", "docm", "doc", "xlsx", "xlsm", "xls", "ods", "csv"}},
+      {std::string(translate_ui_text("Documento Tavix")), {"json"}},
+      {"Word", {"docx", "docm", "doc"}},
+      {"Excel", {"xlsx", "xlsm", "xls"}},
+  };
+}
+
 AppServices AppServices::standard() {
   AppServices s;
   s.load_settings = [] { return tavix::load_settings(); };
   s.save_settings = [](const AppSettings& settings) { tavix::save_settings(settings); };
-  s.choose_open_path = [] { return std::optional<std::string>(); };
+  s.choose_open_path = [] {
+    std::optional<std::string> chosen = filedialog::open_file(translate_ui_text("Apri"), open_dialog_filters());
+    // The path becomes text: bytes that are no UTF-8 are replaced.
+    if (chosen) *chosen = doc::make_well_formed(*chosen);
+    return chosen;
+  };
   s.path_exists = [](const std::string& path) {
     std::error_code ec;
     (void)std::filesystem::status(path, ec);
@@ -231,9 +247,13 @@ void Application::run_file_action(PendingAction action) {
       return;
     case PendingKind::Example: {
       const uint8_t kind = static_cast<uint8_t>(action.payload);
-      if (!services_.build_example) return;
-      std::optional<doc::CompositeDocument> built = services_.build_example(kind);
-      if (!built) return;
+      std::optional<doc::CompositeDocument> built =
+          services_.build_example ? services_.build_example(kind) : std::nullopt;
+      if (!built) {
+        // Its builder has not landed: the document stays as it is.
+        status_text = std::string(translate_ui_text("Questo esempio non è ancora disponibile in questa versione."));
+        return;
+      }
       document = std::move(*built);
       reset_document_state();
       file_path.reset();
@@ -266,6 +286,7 @@ void Application::reset_document_state() {
   typing_undo.reset();
   text_focus.reset();
   active_word_block.reset();
+  find_match.reset();
   text_selection.reset();
   page_rename_text.reset();
   sheet_rename.reset();

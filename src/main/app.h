@@ -22,11 +22,14 @@
 #include <vector>
 
 #include "src/doc/document.h"
+#include "src/filedialog/file_dialog.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/state.h"
 #include "src/main/background_jobs.h"
+#include "src/main/find.h"
 #include "src/main/redraw.h"
 #include "src/main/settings.h"
+#include "src/main/source_jobs.h"
 
 namespace tavix {
 
@@ -134,6 +137,10 @@ std::string file_error_text(int error_number);
 // missing, not permitted, a folder rather than a file; none when it opens.
 std::optional<std::string> unreadable_file_reason(const std::string& path);
 
+// The filters of the open dialog, the first one selected: documents and
+// workbooks of every kind read, the own documents, Word, Excel.
+std::vector<filedialog::FileFilter> open_dialog_filters();
+
 // What the application reaches outside itself. The defaults are the real
 // services; tests put in their own.
 struct AppServices {
@@ -229,10 +236,16 @@ class Application {
   // threads wake the window with (connected by the window shell).
   std::vector<BackgroundJob> jobs;
   RedrawHandle redraw;
+  // What the data-source jobs' results change: the data-source window and
+  // the status of each data-source sheet.
+  SourceWindowState source_window;
+  SourceStatusMap source_status;
 
   // --- chrome
   bool show_formula_bar = true;
   bool about_open = false;
+  FindPanel find;
+  std::optional<FindMatch> find_match;  // the current occurrence of the find window
   bool shortcuts_open = false;
   AboutState about;
   float ribbon_height = 0;

@@ -9,6 +9,8 @@
 
 #include "src/main/about.h"
 #include "src/main/cell_controls.h"
+#include "src/main/file_tab.h"
+#include "src/main/find.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
@@ -336,6 +338,21 @@ constexpr ShortcutSection kShortcutSections[] = {
     {"Formule", kFormulaKeys},
 };
 
+// The rows of one section into the two-column grid the caller opened: the
+// keys in the monospace face whatever the language, then the description.
+void draw_shortcut_rows(std::span<const ShortcutRow> rows) {
+  const UiFonts& fonts = ui_fonts();
+  for (const ShortcutRow& row : rows) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
+    text(row.translate_keys ? translate_ui_text(row.keys) : row.keys);
+    if (fonts.mono != nullptr) ImGui::PopFont();
+    ImGui::TableNextColumn();
+    text(translate_ui_text(row.description));
+  }
+}
+
 void shortcuts_body() {
   const UiFonts& fonts = ui_fonts();
   for (const ShortcutSection& section : kShortcutSections) {
@@ -349,15 +366,7 @@ void shortcuts_body() {
     // Each grid is named by its section, so equal rows of two sections
     // ("Tasto destro") never clash.
     if (ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
-      for (const ShortcutRow& row : section.rows) {
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
-        if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
-        text(row.translate_keys ? translate_ui_text(row.keys) : row.keys);
-        if (fonts.mono != nullptr) ImGui::PopFont();
-        ImGui::TableNextColumn();
-        text(translate_ui_text(row.description));
-      }
+      draw_shortcut_rows(section.rows);
       ImGui::EndTable();
     }
     ImGui::PopStyleVar();
@@ -473,7 +482,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   float top = 0;
   ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
   top += ui.panel_heights[0];
-  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [] { ImGui::Dummy(ImVec2(0, 24)); });
+  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_file_tab(app); });
   top += ui.panel_heights[1];
   if (app.show_formula_bar) {
     const bool focus = app.focus_formula_bar;
@@ -500,13 +509,14 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // come.
   handle_help_key(app, input.keys);
   about_window(app);
-  // 12. The data-source jobs. Their results are applied by the data-source
-  // window, which comes with the data-source library; until then no job is
-  // ever started by the program, so nothing is dropped here.
-  (void)poll_jobs(app, commands);
+  // 12. The data-source jobs: what finished is applied in start order (the
+  // data-source window itself comes with the data-source library).
+  apply_job_results(app, poll_jobs(app, commands));
   // 13. The document dialogs: the in-cell control window and popup.
   document_dialogs(app);
   shortcuts_window(app);
+  // 15. Find and replace.
+  draw_find_window(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);

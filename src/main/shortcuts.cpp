@@ -44,7 +44,9 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
   }
   if (take(in, Key::O)) app.request_file_action(PendingAction{PendingKind::Open});
   if (take(in, Key::N)) app.request_file_action(PendingAction{PendingKind::New});
-  // Print, find and replace, the character and alignment actions, the filter
+  if (take(in, Key::F)) open_find(app, false);
+  if (take(in, Key::H)) open_find(app, true);
+  // Print, the character and alignment actions, the filter
   // toggle and the fills join this table with the window and ribbon actions
   // they call.
 }

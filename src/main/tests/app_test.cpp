@@ -470,6 +470,8 @@ TEST_F(AppTest, ZoomStepsStayBetweenHalfAndThreeTimes) {
     EXPECT_FLOAT_EQ(app.zoom, c.expected) << c.start << " x " << c.factor;
     EXPECT_FLOAT_EQ(document_zoom(), c.expected);
   }
+  // The zoom is process-wide: later tests draw at 100 %.
+  set_document_zoom(1.0f);
 }
 
 TEST_F(AppTest, TitleMarksUnsavedChangesAndIsSentOnlyWhenItChanges) {

@@ -24,7 +24,10 @@ AppServices quiet_services(int* saves) {
 
 class FrameUiTest : public ::testing::Test {
  protected:
-  void TearDown() override { set_ui_language(FormulaLang::It); }
+  void TearDown() override {
+    set_ui_language(FormulaLang::It);
+    set_document_zoom(1.0f);  // process-wide: later tests draw at 100 %
+  }
 
   WindowCommands run(FrameInput input = {}) {
     WindowCommands commands;

@@ -1,0 +1,383 @@
+#include "src/filedialog/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tavix::filedialog {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<FileFilter> kFilters = {
+    {"Documenti e cartelle", {"json", "xlsx"}},
+    {"Word", {"docx", "DOC"}},
+};
+
+fs::path fresh_folder(const char* name) {
+  char templ[] = "/tmp/tavix-dialog-XXXXXX";
+  const char* made = ::mkdtemp(templ);
+  EXPECT_NE(made, nullptr);
+  return fs::path(made) / name;
+}
+
+TEST(FileUri, DecodesLocalPathsOnly) {
+  struct Case {
+    std::string uri;
+    std::optional<std::string> path;
+  };
+  const Case cases[] = {
+      {"file:///home/ada/a%20b.json", "/home/ada/a b.json"},
+      {"file://localhost/tmp/x", "/tmp/x"},
+      {"file:///tmp/%C3%A8.xlsx", "/tmp/\u00E8.xlsx"},
+      {"file:///tmp/100%25", "/tmp/100%"},
+      {"file://server/share/x", std::nullopt},
+      {"https://example.org/x", std::nullopt},
+      {"file:///tmp/%2", std::nullopt},
+      {"file:///tmp/%zz", std::nullopt},
+      {"file:///tmp/a%00b", std::nullopt},
+      {std::string("file:///tmp/a\0b", 16), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(path_from_file_uri(c.uri), c.path) << c.uri;
+}
+
+TEST(Zenity, ArgumentsByKind) {
+  DialogRequest open{DialogKind::Open, "Apri", kFilters, {}};
+  EXPECT_EQ(zenity_arguments(open),
+            (std::vector<std::string>{"--file-selection", "--title=Apri",
+                                      "--file-filter=Documenti e cartelle | *.json *.JSON *.xlsx *.XLSX",
+                                      "--file-filter=Word | *.docx *.DOCX *.doc *.DOC"}));
+  DialogRequest save{DialogKind::Save, "Salva", {{"Documento Tavix", {"json"}}}, "conti -x.tvdoc.json"};
+  EXPECT_EQ(zenity_arguments(save),
+            (std::vector<std::string>{"--file-selection", "--title=Salva", "--save", "--confirm-overwrite",
+                                      "--filename=conti -x.tvdoc.json",
+                                      "--file-filter=Documento Tavix | *.json *.JSON"}));
+  DialogRequest many{DialogKind::OpenMany, "", {}, {}};
+  EXPECT_EQ(zenity_arguments(many), (std::vector<std::string>{"--file-selection", "--multiple", "--separator=\n"}));
+}
+
+// A stand-in zenity: writes its arguments, one per line, beside itself,
+// prints what the test asks for and exits with the status asked for.
+class ZenityStandIn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fresh_folder("bin");
+    fs::create_directories(folder);
+    program = folder / "zenity";
+    std::ofstream(program) << "#!/bin/sh\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+                              "cat \"$(dirname \"$0\")/answer\"\n"
+                              "exit $(cat \"$(dirname \"$0\")/status\")\n";
+    fs::permissions(program, fs::perms::owner_all);
+    environment.zenity = program.string();
+    // No portal: a bus address where nothing listens.
+    environment.bus_address = "unix:path=" + (folder / "no-bus").string();
+  }
+  void TearDown() override { fs::remove_all(folder.parent_path()); }
+
+  void answer(std::string_view out, int status) {
+    std::ofstream(folder / "answer") << out;
+    std::ofstream(folder / "status") << status;
+  }
+  std::string arguments() const {
+    std::ifstream in(folder / "args");
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path folder;
+  fs::path program;
+  DialogEnvironment environment;
+};
+
+TEST_F(ZenityStandIn, TheChosenPathComesBackAsItIs) {
+  // A path with blanks, quotes and a semicolon: it never meets a shell.
+  answer("/tmp/a b/\"x\";rm -rf.json\n", 0);
+  EXPECT_EQ(open_file("Apri", kFilters, environment), "/tmp/a b/\"x\";rm -rf.json");
+  EXPECT_EQ(arguments(), "--file-selection\n--title=Apri\n"
+                         "--file-filter=Documenti e cartelle | *.json *.JSON *.xlsx *.XLSX\n"
+                         "--file-filter=Word | *.docx *.DOCX *.doc *.DOC\n");
+}
+
+TEST_F(ZenityStandIn, CancelledFailedAndEmptyAnswersGiveNone) {
+  answer("", 1);
+  EXPECT_EQ(open_file("Apri", kFilters, environment), std::nullopt);
+  answer("/tmp/x.json\n", 255);
+  EXPECT_EQ(open_file("Apri", kFilters, environment), std::nullopt);
+  answer("", 0);
+  EXPECT_EQ(save_file("Salva", kFilters, "x.json", environment), std::nullopt);
+  environment.zenity = (folder / "missing-zenity").string();
+  EXPECT_EQ(open_file("Apri", kFilters, environment), std::nullopt);
+}
+
+TEST_F(ZenityStandIn, SeveralFilesComeOnePerLine) {
+  answer("/tmp/a.png\n/tmp/b c.png\n", 0);
+  DialogRequest many{DialogKind::OpenMany, "Inserisci immagine", {{"Immagini", {"png"}}}, {}};
+  EXPECT_EQ(run_dialog(many, environment), (std::vector<std::string>{"/tmp/a.png", "/tmp/b c.png"}));
+}
+
+// A private session bus for one test, started here and stopped by its id.
+class PrivateBus {
+ public:
+  PrivateBus() {
+    folder_ = fresh_folder("bus");
+    fs::create_directories(folder_);
+    const fs::path socket = folder_ / "socket";
+    const fs::path config = folder_ / "bus.conf";
+    std::ofstream(config)
+        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig><type>session</type><listen>unix:path="
+        << socket.string()
+        << "</listen><auth>EXTERNAL</auth>"
+           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    const std::string config_arg = "--config-file=" + config.string();
+    char* argv[] = {const_cast<char*>(TAVIX_DBUS_DAEMON), const_cast<char*>(config_arg.c_str()),
+                    const_cast<char*>("--nofork"), nullptr};
+    if (::posix_spawn(&pid_, TAVIX_DBUS_DAEMON, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    address_ = "unix:path=" + socket.string();
+    for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~PrivateBus() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(folder_.parent_path());
+  }
+  const std::string& address() const { return address_; }
+  bool running() const { return pid_ > 0 && fs::exists(folder_ / "socket"); }
+
+ private:
+  fs::path folder_;
+  std::string address_;
+  pid_t pid_ = 0;
+};
+
+sd_bus* connect_to(const std::string& address) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_new(&bus) < 0) return nullptr;
+  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
+    sd_bus_unref(bus);
+    return nullptr;
+  }
+  return bus;
+}
+
+// The portal's side of a FileChooser call: what it received, and what it
+// answers.
+struct PortalScript {
+  uint32_t code = 0;
+  std::vector<std::string> uris;
+  // Before answering, another program on the bus sends a forged Response
+  // for the same request object.
+  bool forge = false;
+  std::string forger_address;
+
+  std::string method;
+  std::string title;
+  std::string token;
+  std::vector<std::string> filter_names;
+  std::vector<std::string> first_patterns;
+  std::string current_name;
+  bool multiple = false;
+};
+
+int emit_response(sd_bus* bus, const std::string& path, uint32_t code, const std::vector<std::string>& uris) {
+  sd_bus_message* m = nullptr;
+  int r = sd_bus_message_new_signal(bus, &m, path.c_str(), "org.freedesktop.portal.Request", "Response");
+  if (r >= 0) r = sd_bus_message_append(m, "u", code);
+  if (r >= 0) r = sd_bus_message_open_container(m, 'a', "{sv}");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'e', "sv");
+  if (r >= 0) r = sd_bus_message_append(m, "s", "uris");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'v', "as");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'a', "s");
+  for (const std::string& u : uris)
+    if (r >= 0) r = sd_bus_message_append(m, "s", u.c_str());
+  for (int i = 0; i < 4 && r >= 0; ++i) r = sd_bus_message_close_container(m);
+  if (r >= 0) r = sd_bus_send(bus, m, nullptr);
+  sd_bus_message_unref(m);
+  return r;
+}
+
+int on_file_chooser(sd_bus_message* m, void* userdata, sd_bus_error*) {
+  PortalScript& s = *static_cast<PortalScript*>(userdata);
+  s.method = sd_bus_message_get_member(m);
+  const char* parent = nullptr;
+  const char* title = nullptr;
+  sd_bus_message_read(m, "ss", &parent, &title);
+  s.title = title;
+  sd_bus_message_enter_container(m, 'a', "{sv}");
+  while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+    const char* key = nullptr;
+    sd_bus_message_read(m, "s", &key);
+    const std::string k = key;
+    if (k == "handle_token" || k == "current_name") {
+      const char* v = nullptr;
+      sd_bus_message_read(m, "v", "s", &v);
+      (k == "handle_token" ? s.token : s.current_name) = v;
+    } else if (k == "multiple") {
+      int v = 0;
+      sd_bus_message_read(m, "v", "b", &v);
+      s.multiple = v != 0;
+    } else if (k == "filters") {
+      sd_bus_message_enter_container(m, 'v', "a(sa(us))");
+      sd_bus_message_enter_container(m, 'a', "(sa(us))");
+      while (sd_bus_message_enter_container(m, 'r', "sa(us)") > 0) {
+        const char* name = nullptr;
+        sd_bus_message_read(m, "s", &name);
+        const bool first = s.filter_names.empty();
+        s.filter_names.emplace_back(name);
+        sd_bus_message_enter_container(m, 'a', "(us)");
+        uint32_t kind = 0;
+        const char* glob = nullptr;
+        while (sd_bus_message_read(m, "(us)", &kind, &glob) > 0)
+          if (first) s.first_patterns.emplace_back(glob);
+        sd_bus_message_exit_container(m);
+        sd_bus_message_exit_container(m);
+      }
+      sd_bus_message_exit_container(m);
+      sd_bus_message_exit_container(m);
+    } else {
+      sd_bus_message_skip(m, "v");
+    }
+    sd_bus_message_exit_container(m);
+  }
+  sd_bus_message_exit_container(m);
+
+  std::string sender = sd_bus_message_get_sender(m) + 1;
+  for (char& c : sender)
+    if (c == '.') c = '_';
+  const std::string path = "/org/freedesktop/portal/desktop/request/" + sender + "/" + s.token;
+  sd_bus* bus = sd_bus_message_get_bus(m);
+  if (s.forge) {
+    if (sd_bus* forger = connect_to(s.forger_address)) {
+      emit_response(forger, path, 0, {"file:///tmp/forged.json"});
+      sd_bus_flush(forger);
+      sd_bus_flush_close_unref(forger);
+    }
+  }
+  sd_bus_reply_method_return(m, "o", path.c_str());
+  emit_response(bus, path, s.code, s.uris);
+  return 1;
+}
+
+const sd_bus_vtable kFileChooserVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("OpenFile", "ssa{sv}", "o", on_file_chooser, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SaveFile", "ssa{sv}", "o", on_file_chooser, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+// The stand-in portal: owns the portal's name on the private bus and serves
+// FileChooser on a thread of its own until the test ends.
+class StandInPortal {
+ public:
+  StandInPortal(const std::string& address, PortalScript& script) : script_(script) {
+    bus_ = connect_to(address);
+    if (bus_ == nullptr) return;
+    sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.FileChooser",
+                             kFileChooserVtable, &script_);
+    ready_ = sd_bus_request_name(bus_, "org.freedesktop.portal.Desktop", 0) >= 0;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        const int r = sd_bus_process(bus_, nullptr);
+        if (r < 0) break;
+        if (r == 0) sd_bus_wait(bus_, 20'000);
+      }
+    });
+  }
+  ~StandInPortal() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  PortalScript& script_;
+  sd_bus* bus_ = nullptr;
+  bool ready_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST(Portal, NoBusOrNoPortalMeansTheFallback) {
+  DialogEnvironment env;
+  env.bus_address = "unix:path=/nonexistent/tavix-no-bus";
+  EXPECT_EQ(portal_dialog({DialogKind::Open, "Apri", kFilters, {}}, env), std::nullopt);
+  PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  env.bus_address = bus.address();
+  EXPECT_EQ(portal_dialog({DialogKind::Open, "Apri", kFilters, {}}, env), std::nullopt);
+}
+
+TEST(Portal, OpenSendsTitleAndFiltersAndReadsTheChosenFile) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  PortalScript script;
+  script.uris = {"file:///tmp/Conti%20di%20casa.tvdoc.json"};
+  StandInPortal portal(bus.address(), script);
+  ASSERT_TRUE(portal.ready());
+  DialogEnvironment env;
+  env.bus_address = bus.address();
+  EXPECT_EQ(open_file("Apri", kFilters, env), "/tmp/Conti di casa.tvdoc.json");
+  EXPECT_EQ(script.method, "OpenFile");
+  EXPECT_EQ(script.title, "Apri");
+  EXPECT_EQ(script.filter_names, (std::vector<std::string>{"Documenti e cartelle", "Word"}));
+  EXPECT_EQ(script.first_patterns, (std::vector<std::string>{"*.json", "*.JSON", "*.xlsx", "*.XLSX"}));
+  EXPECT_FALSE(script.multiple);
+}
+
+TEST(Portal, SaveProposesTheNameAndCancelGivesNone) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  PortalScript script;
+  script.code = 1;
+  StandInPortal portal(bus.address(), script);
+  ASSERT_TRUE(portal.ready());
+  DialogEnvironment env;
+  env.bus_address = bus.address();
+  // A cancelled portal dialog is an answer: zenity is not asked.
+  env.zenity = "/nonexistent/zenity-must-not-run";
+  EXPECT_EQ(save_file("Salva con nome", kFilters, "Bilancio.tvdoc.json", env), std::nullopt);
+  EXPECT_EQ(script.method, "SaveFile");
+  EXPECT_EQ(script.current_name, "Bilancio.tvdoc.json");
+}
+
+TEST(Portal, AResponseFromAnotherProgramIsIgnored) {
+  PrivateBus bus;
+  ASSERT_TRUE(bus.running());
+  PortalScript script;
+  script.forge = true;
+  script.forger_address = bus.address();
+  script.uris = {"file:///tmp/chosen.json"};
+  StandInPortal portal(bus.address(), script);
+  ASSERT_TRUE(portal.ready());
+  DialogEnvironment env;
+  env.bus_address = bus.address();
+  EXPECT_EQ(open_file("Apri", kFilters, env), "/tmp/chosen.json");
+}
+
+}  // namespace
+}  // namespace tavix::filedialog

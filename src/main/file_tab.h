@@ -1,0 +1,56 @@
+// The File tab's document commands: New, Open, Save, the recent files with
+// the entry that opens another file, and the examples menu.
+//
+// Every choice that replaces the document goes through the file actions
+// (Application::request_file_action and the pending action), so unsaved
+// changes are offered for saving first. The drawing routines need a current
+// ImGui frame; the tables and decisions do not.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tavix {
+
+class Application;
+
+// One entry of the examples menu (File ▸ Esempi), in menu order.
+struct ExampleEntry {
+  std::string_view title;        // Italian, translated when shown
+  std::string_view description;  // Italian, translated when shown
+  uint8_t kind = 0;              // the example's code for the file action
+};
+std::span<const ExampleEntry> example_entries();
+
+// A choice of the examples menu: with unsaved changes the example waits
+// behind the save prompt (replacing any action already waiting); otherwise
+// it opens at once.
+void choose_example(Application& app, uint8_t kind);
+
+// A click on "🗁  Apri altro file…": with unsaved changes Open waits behind
+// the save prompt instead of the dialog showing; otherwise the open dialog
+// shows at once.
+void choose_open_other(Application& app);
+
+// "Svuota l'elenco": the recent-files list emptied and the settings written.
+void clear_recent_files(Application& app);
+
+// --- drawing
+
+// The recent files as entries (a click opens one), then "Svuota l'elenco".
+void recent_files_list(Application& app);
+// "🕘" and "File recenti" above the list.
+void recent_files_section(Application& app);
+// "🗁  Apri altro file…" above the list; a click closes the menu it is in.
+void open_section(Application& app);
+// The recent-files section and the open section, each in an area of its own.
+void file_area(Application& app);
+// The examples, each a title with its description under it; a choice
+// closes the menu.
+void draw_examples_menu(Application& app);
+// The File tab's "Documento" group: Nuovo, Apri, Salva, the recent files
+// and the examples, as one row of the ribbon.
+void draw_file_tab(Application& app);
+
+}  // namespace tavix
