@@ -89,9 +89,10 @@ const OperatorForm* operator_form(std::string_view stored_name) noexcept {
   return nullptr;
 }
 
-// Arguments read so far by the open calls of one parse, innermost last; a
-// call moves its own into a list of the exact length when it closes, so a
-// tree's argument lists hold no spare room and grow through no copies.
+// Arguments read so far by the open calls of one parse, innermost last
+// (and the elements of an array row); a call moves its own into a list of
+// the exact length when it closes, so a tree's argument lists hold no spare
+// room and grow through no copies.
 class ArgumentStack {
 public:
   explicit ArgumentStack(std::vector<FormulaExpr>& items) noexcept : items_(items) {}
@@ -307,16 +308,30 @@ private:
     return {};
   }
 
-  // An array constant after `{`.
+  // An array constant after `{`. Its elements wait on the argument stack
+  // until their row ends, so each row is made at its exact length. On an
+  // error the stack is left as it was.
   ParseStatus array(FormulaExpr& out) {
-    std::vector<std::vector<FormulaExpr>> rows(1);
+    const size_t base = args_.size();
+    ParseStatus st = read_array(base, out);
+    if (!st) args_.drop_to(base);
+    return st;
+  }
+
+  ParseStatus read_array(size_t base, FormulaExpr& out) {
+    std::vector<std::vector<FormulaExpr>> rows;
     for (;;) {
       const Token& t = cur_.next();
       switch (t.kind) {
-        case TokenKind::Number: rows.back().push_back(FormulaExpr::number(t.number)); break;
-        case TokenKind::Text: set_text(rows.back().emplace_back(), t); break;
-        case TokenKind::Bool: rows.back().push_back(FormulaExpr::boolean(t.boolean)); break;
-        case TokenKind::Error: rows.back().push_back(FormulaExpr::error(t.error)); break;
+        case TokenKind::Number: args_.push(FormulaExpr::number(t.number)); break;
+        case TokenKind::Text: {
+          FormulaExpr text;
+          set_text(text, t);
+          args_.push(std::move(text));
+          break;
+        }
+        case TokenKind::Bool: args_.push(FormulaExpr::boolean(t.boolean)); break;
+        case TokenKind::Error: args_.push(FormulaExpr::error(t.error)); break;
         case TokenKind::Op:
           if (t.text == "+" || t.text == "-") {
             const bool negate = t.text == "-";
@@ -324,7 +339,7 @@ private:
             if (num.kind != TokenKind::Number) {
               return fail("expected a number in array, found " + describe_token(num), cur_.next_start());
             }
-            rows.back().push_back(FormulaExpr::number(negate ? -num.number : num.number));
+            args_.push(FormulaExpr::number(negate ? -num.number : num.number));
             break;
           }
           [[fallthrough]];
@@ -334,10 +349,13 @@ private:
       const Token& sep = cur_.next();
       if (sep.kind == TokenKind::Comma) continue;
       if (sep.kind == TokenKind::Semicolon) {
-        rows.emplace_back();
+        rows.push_back(args_.take_from(base));
         continue;
       }
-      if (sep.kind == TokenKind::RBrace) break;
+      if (sep.kind == TokenKind::RBrace) {
+        rows.push_back(args_.take_from(base));
+        break;
+      }
       return fail("expected `,`, `;` or `}`, found " + describe_token(sep), cur_.next_start());
     }
     for (const auto& row : rows) {
