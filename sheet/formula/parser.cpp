@@ -139,7 +139,7 @@ private:
     return k == ExprKind::Name || k == ExprKind::Function || k == ExprKind::Call || k == ExprKind::Paren;
   }
 
-  // Reads into `out` an operand parsed with `min`, under a new box.
+  // Reads an operand parsed with `min` into a new box, `box`.
   ParseStatus boxed_expression(int min, bool union_on, std::unique_ptr<FormulaExpr>& box) {
     box = std::make_unique<FormulaExpr>();
     return expression(min, union_on, *box);

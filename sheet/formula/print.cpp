@@ -1,9 +1,9 @@
 #include "sheet/formula/print.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
@@ -270,34 +270,51 @@ bool is_ascii_alnum(char c) { return is_ascii_digit(c) || ((c | 0x20) >= 'a' && 
 // did. The General text is `d` rounded to 15 significant digits in fixed
 // notation for 1e-9 <= |d| < 1e15, trailing zeros dropped.
 //  - A whole number in that range is below 2^53: its digits are exact.
-//  - Otherwise, when the shortest text that reads back as `d` has at most
-//    15 significant digits, that text is the General one: `d` lies within
-//    half a unit in the 17th digit of it, far nearer than half a unit in the
-//    15th, so rounding `d` to 15 digits gives the same digits, and the
-//    shortest text has no trailing zeros in its fraction.
-// The rest (longer digits, exponent form) goes through the General writer.
+//  - Otherwise, a decimal S of at most 15 significant digits that reads back
+//    as `d` is its General text: `d` lies within half a unit in the 17th
+//    digit of S, far nearer than half a unit in the 15th, so rounding `d`
+//    to 15 digits gives S. With k decimals, S is m / 10^k for a whole m
+//    below 10^15; m and 10^k (k <= 22) are exact doubles and their quotient
+//    is correctly rounded, so it equals `d` exactly when S reads back as
+//    `d`. The fewest decimals that pass leave no trailing zero.
+// The rest (more digits, exponent form) goes through the General writer.
 bool append_short_number(std::string& out, double d) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   const double mag = std::fabs(d);
   if (d == 0) {  // either sign
     out += '0';
     return true;
   }
   if (!(mag >= 1e-9 && mag < 1e15)) return false;
-  char buf[40];
+  char digits[24];
   if (d == std::trunc(d)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(d));
-    out.append(buf, size_t(r.ptr - buf));
+    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(d));
+    out.append(digits, size_t(r.ptr - digits));
     return true;
   }
-  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-  if (r.ec != std::errc()) return false;
-  const char* p = buf;
-  if (*p == '-') ++p;
-  while (p < r.ptr && (*p == '0' || *p == '.')) ++p;
-  const auto digits = std::count_if(p, static_cast<const char*>(r.ptr), [](char c) { return c != '.'; });
-  if (digits > 15) return false;
-  out.append(buf, size_t(r.ptr - buf));
-  return true;
+  for (size_t k = 1; k < std::size(kPow10); ++k) {
+    const double m = std::round(mag * kPow10[k]);
+    if (m >= 1e15) return false;
+    if (m / kPow10[k] != mag) continue;
+    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(m));
+    size_t len = size_t(r.ptr - digits);
+    // (m has no trailing zero, or k - 1 decimals would have passed; this
+    // only makes sure.)
+    while (k > 1 && digits[len - 1] == '0') --len, --k;
+    if (d < 0) out += '-';
+    if (len <= k) {
+      out += "0.";
+      out.append(k - len, '0');
+      out.append(digits, len);
+    } else {
+      out.append(digits, len - k);
+      out += '.';
+      out.append(digits + len - k, k);
+    }
+    return true;
+  }
+  return false;
 }
 
 // A number as the General style writes it, with two exceptions that keep
