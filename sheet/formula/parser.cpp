@@ -1,9 +1,11 @@
 // The formula parser.
 #include "sheet/formula/parser.h"
 
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "sheet/core/text.h"
 #include "sheet/formula/reference_words.h"
 
 namespace tavix {
@@ -65,18 +67,64 @@ void filter_blanks(std::vector<Token>& tokens) {
   tokens.resize(kept);
 }
 
-using Result = std::expected<FormulaExpr, ParseError>;
+// The functions that the parser turns into operators when they have one
+// argument (the file forms of `@`, the trim operators and `#`).
+struct OperatorForm {
+  std::string_view name;  // stored name
+  UnaryOp op;
+};
+constexpr OperatorForm kOperatorForms[] = {
+    {"SINGLE", UnaryOp::Implicit},          {"_TRO_LEADING", UnaryOp::TrimLeading},
+    {"_TRO_TRAILING", UnaryOp::TrimTrailing}, {"_TRO_ALL", UnaryOp::TrimAll},
+    {"ANCHORARRAY", UnaryOp::Spill},
+};
+
+const OperatorForm* operator_form(std::string_view stored_name) noexcept {
+  // Every form starts with "S", "_" or "A": most names are out at once.
+  const char c = stored_name.empty() ? '\0' : stored_name[0];
+  if (c != 'S' && c != '_' && c != 'A') return nullptr;
+  for (const OperatorForm& f : kOperatorForms) {
+    if (f.name == stored_name) return &f;
+  }
+  return nullptr;
+}
+
+// Arguments read so far by the open calls of one parse, innermost last
+// (and the elements of an array row); a call moves its own into a list of
+// the exact length when it closes, so a tree's argument lists hold no spare
+// room and grow through no copies.
+class ArgumentStack {
+public:
+  explicit ArgumentStack(std::vector<FormulaExpr>& items) noexcept : items_(items) {}
+  size_t size() const noexcept { return items_.size(); }
+  void push(FormulaExpr&& e) { items_.push_back(std::move(e)); }
+  FormulaExpr& top() noexcept { return items_.back(); }
+  // The entries from `base` on, moved out into their own list.
+  std::vector<FormulaExpr> take_from(size_t base) {
+    std::vector<FormulaExpr> out;
+    out.reserve(items_.size() - base);
+    for (size_t i = base; i < items_.size(); ++i) out.push_back(std::move(items_[i]));
+    drop_to(base);
+    return out;
+  }
+  void drop_to(size_t base) noexcept {
+    while (items_.size() > base) items_.pop_back();
+  }
+
+private:
+  std::vector<FormulaExpr>& items_;
+};
 
 class Parser {
 public:
-  explicit Parser(std::vector<Token>& tokens) : cur_(tokens) {}
+  Parser(std::span<const Token> tokens, std::vector<FormulaExpr>& arguments) noexcept
+      : cur_(tokens), args_(arguments) {}
 
-  Result parse() {
-    Result e = expression(0, false);
-    if (!e) return e;
+  ParseStatus parse(FormulaExpr& out) {
+    if (auto st = expression(0, false, out); !st) return st;
     const Token& t = cur_.peek();
     if (t.kind != TokenKind::Eof) return fail("unexpected " + describe_token(t), t.start);
-    return e;
+    return {};
   }
 
 private:
@@ -91,15 +139,19 @@ private:
     return k == ExprKind::Name || k == ExprKind::Function || k == ExprKind::Call || k == ExprKind::Paren;
   }
 
-  // One expression whose operators bind at least `min`. Operators of equal
-  // or lower power end it, so left-associative chains grow `left` in this
-  // loop rather than through nested calls.
-  Result expression(int min, bool union_on) {
+  // Reads an operand parsed with `min` into a new box, `box`.
+  ParseStatus boxed_expression(int min, bool union_on, std::unique_ptr<FormulaExpr>& box) {
+    box = std::make_unique<FormulaExpr>();
+    return expression(min, union_on, *box);
+  }
+
+  // One expression whose operators bind at least `min`, into `out`.
+  // Operators of equal or lower power end it, so left-associative chains
+  // grow `out` in this loop rather than through nested calls.
+  ParseStatus expression(int min, bool union_on, FormulaExpr& out) {
     DepthGuard guard(depth_);
     if (depth_ > kMaxFormulaDepth) return fail("formula is nested too deeply", cur_.next_start());
-    Result first = primary(union_on);
-    if (!first) return first;
-    FormulaExpr left = std::move(*first);
+    if (auto st = primary(union_on, out); !st) return st;
     for (;;) {
       const Token& t = cur_.peek();
       BinaryOp op;
@@ -107,142 +159,179 @@ private:
       switch (t.kind) {
         case TokenKind::Op: {
           if (t.text == "%") {
-            if (min > 70) return left;
+            if (min > 70) return {};
             cur_.next();
-            left = FormulaExpr::unary(UnaryOp::Percent, std::move(left));
+            wrap_unary(out, UnaryOp::Percent);
             continue;
           }
           auto infix = infix_of(t.text);
-          if (!infix) return left;
+          if (!infix) return {};
           op = infix->op;
           power = infix->power;
           break;
         }
         case TokenKind::LParen: {
-          if (!callable(left)) return left;
+          if (!callable(out)) return {};
           cur_.next();
-          auto args = arguments();
-          if (!args) return std::unexpected(std::move(args.error()));
-          left = FormulaExpr::call(std::move(left), std::move(*args));
+          const size_t base = args_.size();
+          if (auto st = arguments(); !st) return st;
+          auto callee = std::make_unique<FormulaExpr>(std::move(out));
+          CallNode& c = out.payload.emplace<11>();
+          c.args = args_.take_from(base);
+          c.callee = std::move(callee);
           continue;
         }
         case TokenKind::Trim: {
-          if (min > 90) return left;
-          UnaryOp trim = trim_op(t.trim);
+          if (min > 90) return {};
+          const UnaryOp trim = trim_op(t.trim);
           cur_.next();
-          Result right = expression(91, union_on);
-          if (!right) return right;
-          left = FormulaExpr::unary(trim, FormulaExpr::binary(BinaryOp::Range, std::move(left), std::move(*right)));
+          std::unique_ptr<FormulaExpr> right;
+          if (auto st = boxed_expression(91, union_on, right); !st) return st;
+          wrap_binary(out, BinaryOp::Range, std::move(right));
+          wrap_unary(out, trim);
           continue;
         }
         case TokenKind::Colon: op = BinaryOp::Range, power = 90; break;
         case TokenKind::Space: op = BinaryOp::Intersect, power = 85; break;
         case TokenKind::Comma:
-          if (!union_on) return left;
+          if (!union_on) return {};
           op = BinaryOp::Union, power = 80;
           break;
-        default: return left;
+        default: return {};
       }
-      if (power < min) return left;
+      if (power < min) return {};
       cur_.next();
-      Result right = expression(power + 1, union_on);
-      if (!right) return right;
-      left = FormulaExpr::binary(op, std::move(left), std::move(*right));
+      std::unique_ptr<FormulaExpr> right;
+      if (auto st = boxed_expression(power + 1, union_on, right); !st) return st;
+      wrap_binary(out, op, std::move(right));
     }
   }
 
-  Result primary(bool union_on) {
-    Token& t = cur_.next();
+  // A prefix operator over an operand parsed with `min`.
+  ParseStatus prefix(UnaryOp op, int min, bool union_on, FormulaExpr& out) {
+    UnaryNode& u = out.payload.emplace<8>();
+    u.op = op;
+    return boxed_expression(min, union_on, u.child);
+  }
+
+  ParseStatus primary(bool union_on, FormulaExpr& out) {
+    const Token& t = cur_.next();
     switch (t.kind) {
-      case TokenKind::Number: return FormulaExpr::number(t.number);
-      case TokenKind::Bool: return FormulaExpr::boolean(t.boolean);
-      case TokenKind::Error: return FormulaExpr::error(t.error);
-      case TokenKind::Text: return FormulaExpr::text(SharedText(std::move(t.text)));
-      case TokenKind::Word: return parse_word_operand(cur_, t);
-      case TokenKind::Sheet: return parse_sheet_operand(cur_, t);
-      case TokenKind::Struct: return parse_bare_structured_operand(cur_, t);
+      case TokenKind::Number: out.payload.emplace<0>(t.number); return {};
+      case TokenKind::Bool: out.payload.emplace<2>(t.boolean); return {};
+      case TokenKind::Error: out.payload.emplace<3>(t.error); return {};
+      case TokenKind::Text: set_text(out, t); return {};
+      case TokenKind::Word: return parse_word_operand(cur_, t, out);
+      case TokenKind::Sheet: return parse_sheet_operand(cur_, t, out);
+      case TokenKind::Struct: return parse_bare_structured_operand(cur_, t, out);
       case TokenKind::Op:
-        if (t.text == "-" || t.text == "+") {
-          UnaryOp op = t.text == "-" ? UnaryOp::Negate : UnaryOp::Plus;
-          Result operand = expression(60, union_on);
-          if (!operand) return operand;
-          return FormulaExpr::unary(op, std::move(*operand));
-        }
-        if (t.text == "@") {
-          Result operand = expression(95, union_on);
-          if (!operand) return operand;
-          return FormulaExpr::unary(UnaryOp::Implicit, std::move(*operand));
-        }
+        if (t.text == "-") return prefix(UnaryOp::Negate, 60, union_on, out);
+        if (t.text == "+") return prefix(UnaryOp::Plus, 60, union_on, out);
+        if (t.text == "@") return prefix(UnaryOp::Implicit, 95, union_on, out);
         break;
       case TokenKind::LParen: {
-        Result inner = expression(0, true);
-        if (!inner) return inner;
+        ParenNode& p = out.payload.emplace<13>();
+        p.child = std::make_unique<FormulaExpr>();
+        if (auto st = expression(0, true, *p.child); !st) return st;
         const Token& close = cur_.peek();
         if (close.kind != TokenKind::RParen) {
           return fail("expected `)`, found " + describe_token(close), close.start);
         }
         cur_.next();
-        return FormulaExpr::paren(std::move(*inner));
+        return {};
       }
-      case TokenKind::Func: return function(t);
-      case TokenKind::LBrace: return array();
+      case TokenKind::Func: return function(t, out);
+      case TokenKind::LBrace: return array(out);
       default: break;
     }
     return fail("unexpected " + describe_token(t), cur_.next_start());
   }
 
-  Result function(Token& t) {
-    std::string name = stored_function_name(t.text);
-    auto args = arguments();
-    if (!args) return std::unexpected(std::move(args.error()));
-    std::vector<FormulaExpr>& a = *args;
-    if (a.size() == 1) {
-      if (name == "SINGLE") return FormulaExpr::unary(UnaryOp::Implicit, std::move(a[0]));
-      if (name == "_TRO_LEADING") return FormulaExpr::unary(UnaryOp::TrimLeading, std::move(a[0]));
-      if (name == "_TRO_TRAILING") return FormulaExpr::unary(UnaryOp::TrimTrailing, std::move(a[0]));
-      if (name == "_TRO_ALL") return FormulaExpr::unary(UnaryOp::TrimAll, std::move(a[0]));
-      if (name == "ANCHORARRAY" && a[0].is(ExprKind::Ref) && a[0].as_ref().kind == RefKind::Cell) {
-        return FormulaExpr::unary(UnaryOp::Spill, std::move(a[0]));
-      }
+  static void set_text(FormulaExpr& out, const Token& t) {
+    if (t.doubled_quotes) {
+      out.payload.emplace<1>(SharedText(t.text_value()));
+    } else {
+      out.payload.emplace<1>(SharedText(t.text));
     }
-    return FormulaExpr::function(std::move(name), std::move(a));
   }
 
-  // The arguments after an opening parenthesis, through the closing one.
-  std::expected<std::vector<FormulaExpr>, ParseError> arguments() {
-    std::vector<FormulaExpr> args;
+  ParseStatus function(const Token& t, FormulaExpr& out) {
+    const size_t base = args_.size();
+    if (auto st = arguments(); !st) return st;
+    std::string name = stored_function_name(t.text);
+    if (args_.size() - base == 1) {
+      if (const OperatorForm* form = operator_form(name)) {
+        FormulaExpr& arg = args_.top();
+        // `#` applies only to a single cell; over anything else ANCHORARRAY
+        // stays a function.
+        if (form->op != UnaryOp::Spill || (arg.is(ExprKind::Ref) && arg.as_ref().kind == RefKind::Cell)) {
+          out = std::move(arg);
+          args_.drop_to(base);
+          wrap_unary(out, form->op);
+          return {};
+        }
+      }
+    }
+    FunctionNode& f = out.payload.emplace<10>();
+    f.name = std::move(name);
+    f.args = args_.take_from(base);
+    return {};
+  }
+
+  // The arguments after an opening parenthesis, through the closing one,
+  // pushed on the argument stack. On an error the stack is left as it was.
+  ParseStatus arguments() {
+    const size_t base = args_.size();
+    ParseStatus st = read_arguments(base);
+    if (!st) args_.drop_to(base);
+    return st;
+  }
+
+  ParseStatus read_arguments(size_t base) {
     if (cur_.peek().kind == TokenKind::RParen) {
       cur_.next();
-      return args;
+      return {};
     }
     for (;;) {
       TokenKind k = cur_.peek().kind;
-      if (k == TokenKind::Comma || k == TokenKind::RParen) {
-        args.emplace_back();  // Missing
-      } else {
-        Result arg = expression(0, false);
-        if (!arg) return std::unexpected(std::move(arg.error()));
-        args.push_back(std::move(*arg));
+      FormulaExpr arg;  // Missing unless an expression follows
+      if (k != TokenKind::Comma && k != TokenKind::RParen) {
+        if (auto st = expression(0, false, arg); !st) return st;
       }
+      args_.push(std::move(arg));
       const Token& sep = cur_.next();
       if (sep.kind == TokenKind::Comma) continue;
       if (sep.kind == TokenKind::RParen) break;
       return fail("expected `,` or `)`, found " + describe_token(sep), cur_.next_start());
     }
-    if (args.size() > kMaxFormulaArguments) return fail("too many arguments", cur_.next_start());
-    return args;
+    if (args_.size() - base > kMaxFormulaArguments) return fail("too many arguments", cur_.next_start());
+    return {};
   }
 
-  // An array constant after `{`.
-  Result array() {
-    std::vector<std::vector<FormulaExpr>> rows(1);
+  // An array constant after `{`. Its elements wait on the argument stack
+  // until their row ends, so each row is made at its exact length. On an
+  // error the stack is left as it was.
+  ParseStatus array(FormulaExpr& out) {
+    const size_t base = args_.size();
+    ParseStatus st = read_array(base, out);
+    if (!st) args_.drop_to(base);
+    return st;
+  }
+
+  ParseStatus read_array(size_t base, FormulaExpr& out) {
+    std::vector<std::vector<FormulaExpr>> rows;
     for (;;) {
-      Token& t = cur_.next();
+      const Token& t = cur_.next();
       switch (t.kind) {
-        case TokenKind::Number: rows.back().push_back(FormulaExpr::number(t.number)); break;
-        case TokenKind::Text: rows.back().push_back(FormulaExpr::text(SharedText(std::move(t.text)))); break;
-        case TokenKind::Bool: rows.back().push_back(FormulaExpr::boolean(t.boolean)); break;
-        case TokenKind::Error: rows.back().push_back(FormulaExpr::error(t.error)); break;
+        case TokenKind::Number: args_.push(FormulaExpr::number(t.number)); break;
+        case TokenKind::Text: {
+          FormulaExpr text;
+          set_text(text, t);
+          args_.push(std::move(text));
+          break;
+        }
+        case TokenKind::Bool: args_.push(FormulaExpr::boolean(t.boolean)); break;
+        case TokenKind::Error: args_.push(FormulaExpr::error(t.error)); break;
         case TokenKind::Op:
           if (t.text == "+" || t.text == "-") {
             const bool negate = t.text == "-";
@@ -250,7 +339,7 @@ private:
             if (num.kind != TokenKind::Number) {
               return fail("expected a number in array, found " + describe_token(num), cur_.next_start());
             }
-            rows.back().push_back(FormulaExpr::number(negate ? -num.number : num.number));
+            args_.push(FormulaExpr::number(negate ? -num.number : num.number));
             break;
           }
           [[fallthrough]];
@@ -260,34 +349,48 @@ private:
       const Token& sep = cur_.next();
       if (sep.kind == TokenKind::Comma) continue;
       if (sep.kind == TokenKind::Semicolon) {
-        rows.emplace_back();
+        rows.push_back(args_.take_from(base));
         continue;
       }
-      if (sep.kind == TokenKind::RBrace) break;
+      if (sep.kind == TokenKind::RBrace) {
+        rows.push_back(args_.take_from(base));
+        break;
+      }
       return fail("expected `,`, `;` or `}`, found " + describe_token(sep), cur_.next_start());
     }
     for (const auto& row : rows) {
       if (row.size() != rows[0].size()) return fail("array rows must have the same length", cur_.next_start());
     }
-    return FormulaExpr::array(std::move(rows));
+    out.payload.emplace<4>(ArrayNode{std::move(rows)});
+    return {};
   }
 
   TokenCursor cur_;
+  ArgumentStack args_;
   int depth_ = 0;
 };
 
 }  // namespace
 
 std::string stored_function_name(std::string_view name) {
-  std::string u(name);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  auto starts_with = [&](std::string_view prefix) {
+    return name.size() >= prefix.size() && equals_ascii_caseless(name.substr(0, prefix.size()), prefix);
+  };
+  size_t skip = 0;
+  size_t keep_lower = 0;  // leading bytes that stay as they are
+  if (name.size() > 11 && starts_with("_xlfn._xlws.")) {
+    skip = 12;
+  } else if (starts_with("_xlfn.") || starts_with("_xlws.")) {
+    skip = 6;
+  } else if (name.size() > 7 && starts_with("_xludf.")) {
+    keep_lower = 7;
   }
-  std::string_view v = u;
-  if (v.size() > 11 && v.starts_with("_XLFN._XLWS.")) return std::string(v.substr(12));
-  if (v.starts_with("_XLFN.") || v.starts_with("_XLWS.")) return std::string(v.substr(6));
-  if (v.size() > 7 && v.starts_with("_XLUDF.")) return "_xludf." + std::string(v.substr(7));
-  return u;
+  std::string out(name.substr(skip));
+  if (keep_lower > 0) out.replace(0, keep_lower, "_xludf.");
+  for (size_t i = keep_lower; i < out.size(); ++i) {
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = char(out[i] - 'a' + 'A');
+  }
+  return out;
 }
 
 std::string describe_token(const Token& t) {
@@ -301,22 +404,28 @@ std::string describe_token(const Token& t) {
 
 std::expected<FormulaExpr, ParseError> parse_formula(std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
-  // One token list per thread, reused: formulas are parsed by the million
-  // (file loading, recalculation of defined names), and a fresh list for
-  // each would cost an allocation of a few kilobytes every time. Nothing
-  // the parser calls parses again, so the list is never used twice at once.
+  // One token list and one argument stack per thread, reused: formulas are
+  // parsed by the million (file loading, recalculation of defined names),
+  // and fresh ones for each would cost allocations every time. Nothing the
+  // parser calls parses again, so they are never used twice at once.
   thread_local std::vector<Token> tokens;
+  thread_local std::vector<FormulaExpr> arguments;
   struct Release {
-    std::vector<Token>& t;
-    // A huge formula must not pin its token list for the thread's life.
+    // A huge formula must not pin its lists for the thread's life.
     ~Release() {
-      if (t.capacity() > 4096) std::vector<Token>().swap(t);
+      if (tokens.capacity() > 4096) std::vector<Token>().swap(tokens);
+      if (arguments.capacity() > 1024) std::vector<FormulaExpr>().swap(arguments);
     }
-  } release{tokens};
-  if (auto err = tokenize_formula_into(text, tokens)) return std::unexpected(std::move(*err));
+  } release;
+  std::expected<FormulaExpr, ParseError> result;
+  if (auto err = tokenize_formula_into(text, tokens)) {
+    result = std::unexpected(std::move(*err));
+    return result;
+  }
   filter_blanks(tokens);
-  Parser p(tokens);
-  return p.parse();
+  Parser p(tokens, arguments);
+  if (auto st = p.parse(*result); !st) result = std::unexpected(std::move(st.error()));
+  return result;
 }
 
 }  // namespace tavix

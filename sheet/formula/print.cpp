@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
@@ -121,12 +122,6 @@ std::string_view trimrange_tail(UnaryOp op) {
   }
 }
 
-void append_uint(std::string& out, uint64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
 void append_doubled(std::string& out, std::string_view s, char quote) {
   for (char c : s) {
     if (c == quote) out += quote;
@@ -136,19 +131,39 @@ void append_doubled(std::string& out, std::string_view s, char quote) {
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A row bound, a column bound or a cell is written into a small buffer
+// first and appended at once. A row needs at most 11 bytes, a column 8
+// (any 32-bit number, though only 1048576 rows and 16384 columns exist).
+constexpr size_t kCellTextRoom = 24;
+
+char* write_row(char* p, uint32_t row, bool abs) {
+  if (abs) *p++ = '$';
+  return std::to_chars(p, p + 10, uint64_t(row) + 1).ptr;
+}
+
+char* write_col(char* p, uint32_t col, bool abs) {
+  if (abs) *p++ = '$';
+  // The letters in bijective base 26, found from the last one backwards.
+  char letters[8];
+  char* q = letters + sizeof letters;
+  for (uint64_t v = uint64_t(col) + 1; v > 0; v = (v - 1) / 26) *--q = char('A' + (v - 1) % 26);
+  return std::copy(q, letters + sizeof letters, p);
+}
+
 void append_row(std::string& out, uint32_t row, bool abs) {
-  if (abs) out += '$';
-  append_uint(out, uint64_t(row) + 1);
+  char buf[kCellTextRoom];
+  out.append(buf, size_t(write_row(buf, row, abs) - buf));
 }
 
 void append_col(std::string& out, uint32_t col, bool abs) {
-  if (abs) out += '$';
-  out += column_letters(col);
+  char buf[kCellTextRoom];
+  out.append(buf, size_t(write_col(buf, col, abs) - buf));
 }
 
 void append_cell(std::string& out, const CellAddr& a) {
-  append_col(out, a.col, a.col_abs);
-  append_row(out, a.row, a.row_abs);
+  char buf[kCellTextRoom];
+  char* end = write_row(write_col(buf, a.col, a.col_abs), a.row, a.row_abs);
+  out.append(buf, size_t(end - buf));
 }
 
 void append_quoted(std::string& out, std::string_view name) {
@@ -251,6 +266,57 @@ bool has_outer_white_space(std::string_view name) { return trim_unicode(name).si
 
 bool is_ascii_alnum(char c) { return is_ascii_digit(c) || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
 
+// Writes `d` when its General text is quick to find, and says whether it
+// did. The General text is `d` rounded to 15 significant digits in fixed
+// notation for 1e-9 <= |d| < 1e15, trailing zeros dropped.
+//  - A whole number in that range is below 2^53: its digits are exact.
+//  - Otherwise, a decimal S of at most 15 significant digits that reads back
+//    as `d` is its General text: `d` lies within half a unit in the 17th
+//    digit of S, far nearer than half a unit in the 15th, so rounding `d`
+//    to 15 digits gives S. With k decimals, S is m / 10^k for a whole m
+//    below 10^15; m and 10^k (k <= 22) are exact doubles and their quotient
+//    is correctly rounded, so it equals `d` exactly when S reads back as
+//    `d`. The fewest decimals that pass leave no trailing zero.
+// The rest (more digits, exponent form) goes through the General writer.
+bool append_short_number(std::string& out, double d) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double mag = std::fabs(d);
+  if (d == 0) {  // either sign
+    out += '0';
+    return true;
+  }
+  if (!(mag >= 1e-9 && mag < 1e15)) return false;
+  char digits[24];
+  if (d == std::trunc(d)) {
+    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(d));
+    out.append(digits, size_t(r.ptr - digits));
+    return true;
+  }
+  for (size_t k = 1; k < std::size(kPow10); ++k) {
+    const double m = std::round(mag * kPow10[k]);
+    if (m >= 1e15) return false;
+    if (m / kPow10[k] != mag) continue;
+    auto r = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(m));
+    size_t len = size_t(r.ptr - digits);
+    // (m has no trailing zero, or k - 1 decimals would have passed; this
+    // only makes sure.)
+    while (k > 1 && digits[len - 1] == '0') --len, --k;
+    if (d < 0) out += '-';
+    if (len <= k) {
+      out += "0.";
+      out.append(k - len, '0');
+      out.append(digits, len);
+    } else {
+      out.append(digits, len - k);
+      out += '.';
+      out.append(digits + len - k, k);
+    }
+    return true;
+  }
+  return false;
+}
+
 // A number as the General style writes it, with two exceptions that keep
 // the text reading back as the same value: a non-finite number (a literal
 // too large, `1e400`) is the error it evaluates to, never "0"; and a number
@@ -260,6 +326,7 @@ void append_number(std::string& out, double d) {
     out += error_literal(CellError::Num);
     return;
   }
+  if (append_short_number(out, d)) return;
   std::string text = format_general_number(d);
   if (std::fabs(d) > 1e308) {
     double back = 0;
@@ -554,6 +621,14 @@ bool first_is_name(const detail::NodeStack<PrintTask, 64>& stack) {
   return false;
 }
 
+// True when the name `name`, written bare before the range operator on
+// top of the stack, would pair with `after`, the first word of the right
+// operand, and the name must keep its prefix (rather than one there).
+bool name_pairs_with_next(std::string_view name, std::string_view after,
+                          const detail::NodeStack<PrintTask, 64>& stack) {
+  return !after.empty() && words_pair(name, after) && !first_is_name(stack);
+}
+
 // Pushes the children of `e` (and the texts between them) so that they
 // print in order, appending at once whatever comes before the first child.
 // A node that follows a range operator at once: `quote` when the text
@@ -573,10 +648,13 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
   const bool after_intersect = !out.empty() && out.back() == ' ' && (out.size() < 2 || out[out.size() - 2] != ':');
   // The first word of the right operand when a range operator follows this
   // node: a cell or bound ending this node would pair with it.
-  std::string word_after;
-  if (const PrintTask* next = stack.peek(); next != nullptr && next->range_operator) {
-    if (const PrintTask* right = stack.peek(1); right != nullptr && !right->text) word_after = first_word(right->node);
-  }
+  // (Found only where a node needs it: range operators are rare.)
+  auto word_after = [&stack]() -> std::string {
+    if (const PrintTask* next = stack.peek(); next != nullptr && next->range_operator) {
+      if (const PrintTask* right = stack.peek(1); right != nullptr && !right->text) return first_word(right->node);
+    }
+    return {};
+  };
   auto push_node = [&](const std::unique_ptr<FormulaExpr>& p) {
     if (p) stack.push(node_task(p.get()));
   };
@@ -612,7 +690,7 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
       // word it would pair with (`_xleta.A:B` is a name and a name).
       if (e.as_name().find('!') == std::string::npos &&
           (name_needs_eta_prefix(e.as_name()) || words_pair(word_before, e.as_name()) ||
-           (!word_after.empty() && words_pair(e.as_name(), word_after) && !first_is_name(stack)))) {
+           name_pairs_with_next(e.as_name(), word_after(), stack))) {
         out += "_xleta.";
       }
       append_name(out, e.as_name(), quote);
@@ -651,7 +729,7 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
             // function form reads back as the same implicit intersection.
             out += "SINGLE(";
             stack.push(text_task(")"));
-          } else if (implicit_needs_parens(child, word_after)) {
+          } else if (implicit_needs_parens(child, word_after())) {
             out += "@(";
             stack.push(text_task(")"));
           } else {
@@ -720,9 +798,6 @@ void print_formula(std::string& out, const FormulaExpr& node) {
   stack.push(node_task(&node));
   // Set by a range operator until the next text is written: nodes that
   // write nothing before their first child (a binary operator, a call, a
-  // spill) pass it on to that child.
-  // Set by a range operator until the next text is written: nodes that
-  // write nothing before their first child (a binary operator, a call, a
   // spill) pass them on to that child.
   bool quote_prefix = false;
   std::string word_before;
@@ -737,7 +812,11 @@ void print_formula(std::string& out, const FormulaExpr& node) {
       }
     } else {
       quote_prefix = t.range_operator && ends_with_word_char(out);
-      word_before = t.range_operator ? last_word(t.node) : std::string();
+      if (t.range_operator) {
+        word_before = last_word(t.node);
+      } else {
+        word_before.clear();
+      }
       // The word counts only as written bare (a name may have taken its
       // prefix to stay apart from the right operand).
       if (!word_before.empty() &&
@@ -752,8 +831,16 @@ void print_formula(std::string& out, const FormulaExpr& node) {
 }
 
 std::string formula_to_text(const FormulaExpr& root) {
-  std::string out;
-  print_formula(out, root);
+  // The text is written into one buffer per thread that keeps its room from
+  // formula to formula, and the result is made once at its final length:
+  // a text growing from empty would be allocated again at every doubling.
+  // Printing never prints again, so the buffer is never used twice at once.
+  thread_local std::string buffer;
+  buffer.clear();
+  print_formula(buffer, root);
+  std::string out(buffer);
+  // A huge formula must not pin its buffer for the thread's life.
+  if (buffer.capacity() > 4096) std::string().swap(buffer);
   return out;
 }
 
@@ -766,10 +853,15 @@ bool sheet_name_needs_quotes(std::string_view name) {
   // written bare always reads back as one word. Bytes that are not UTF-8
   // decode as U+FFFD, which is neither.
   for (size_t i = 0; i < name.size();) {
+    const char b = name[i];
+    if (static_cast<unsigned char>(b) < 0x80) {
+      if (!is_ascii_alnum(b) && b != '.' && b != '_') return true;
+      ++i;
+      continue;
+    }
     size_t len = 1;
     char32_t c = decode_utf8_at(name, i, len);
     i += len;
-    if (c == '.' || c == '_') continue;
     if (!is_unicode_alphanumeric(c)) return true;
   }
   if (parse_cell_ref(name)) return true;

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
@@ -19,6 +20,7 @@ std::unexpected<ParseError> fail(std::string message, size_t at) {
   return std::unexpected(ParseError{std::move(message), at});
 }
 
+// The name `_xleta.` stands before, in upper case.
 std::string ascii_upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -27,21 +29,41 @@ std::string ascii_upper(std::string_view s) {
   return out;
 }
 
-FormulaExpr wrap_trim(FormulaExpr e, const Token& sep) {
-  if (sep.kind != TokenKind::Trim) return e;
-  return FormulaExpr::unary(trim_op(sep.trim), std::move(e));
+// Puts into `out` the reference laid out as `shape` (built by one of the
+// Reference factories, without a prefix) with the prefix `sheet`. The
+// fields are set in place: most references have no prefix, and moving its
+// two empty texts around would be much of the cost of a reference.
+void set_reference(FormulaExpr& out, const Reference& shape, SheetSpec&& sheet) {
+  Reference& r = out.payload.emplace<5>();
+  r.kind = shape.kind;
+  r.start = shape.start;
+  r.end = shape.end;
+  if (!sheet.is_none()) r.sheet = std::move(sheet);
+}
+
+// Puts `out` under the trim operator when the separator `sep` is one.
+void wrap_trim(FormulaExpr& out, const Token& sep) {
+  if (sep.kind == TokenKind::Trim) wrap_unary(out, trim_op(sep.trim));
 }
 
 // The decimal text of a Number token that holds a whole number of at least
-// 1, which may then bound a row range (`1:3` reads `3` as a number).
-std::optional<std::string> whole_number_text(double d) {
-  if (!(d >= 1) || std::floor(d) != d) return std::nullopt;
+// 1, which may then bound a row range (`1:3` reads `3` as a number), written
+// into `buf`; empty otherwise.
+std::string_view whole_number_text(double d, std::span<char, 24> buf) {
+  if (!(d >= 1) || std::floor(d) != d) return {};
   // Only numbers up to 1048576 can be row bounds; a larger one still gets
   // a text, which the row reader then refuses.
-  if (d > 1e15) return std::string("0");
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(d));
-  return std::string(buf, r.ptr);
+  if (d > 1e15) return "0";
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<uint64_t>(d));
+  return {buf.data(), size_t(r.ptr - buf.data())};
+}
+
+SheetSpec sheet_spec_of(const Token& sheet) {
+  if (!sheet.doubled_quotes) {
+    return sheet.has_last ? SheetSpec::range(std::string(sheet.text), std::string(sheet.last))
+                          : SheetSpec::single(std::string(sheet.text));
+  }
+  return sheet.has_last ? SheetSpec::range(sheet.text_value(), sheet.last_value()) : SheetSpec::single(sheet.text_value());
 }
 
 }  // namespace
@@ -49,6 +71,21 @@ std::optional<std::string> whole_number_text(double d) {
 const Token& TokenCursor::past_end() noexcept {
   static const Token eof{};  // kind Eof, span starting at 0
   return eof;
+}
+
+void wrap_unary(FormulaExpr& node, UnaryOp op) {
+  auto child = std::make_unique<FormulaExpr>(std::move(node));
+  UnaryNode& u = node.payload.emplace<8>();
+  u.child = std::move(child);
+  u.op = op;
+}
+
+void wrap_binary(FormulaExpr& node, BinaryOp op, std::unique_ptr<FormulaExpr> right) {
+  auto left = std::make_unique<FormulaExpr>(std::move(node));
+  BinaryNode& b = node.payload.emplace<9>();
+  b.left = std::move(left);
+  b.right = std::move(right);
+  b.op = op;
 }
 
 std::optional<CellAddr> parse_cell_word(std::string_view word) noexcept {
@@ -92,7 +129,7 @@ std::optional<LineBound> parse_row_bound(std::string_view text) noexcept {
   return b;
 }
 
-std::expected<FormulaExpr, ParseError> parse_reference_word(TokenCursor& cur, SheetSpec sheet, std::string_view word) {
+ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::string_view word, FormulaExpr& out) {
   // 1. A separator: `:` or a trim operator.
   const Token& sep = cur.peek();
   const bool has_sep = sep.kind == TokenKind::Colon || sep.kind == TokenKind::Trim;
@@ -103,45 +140,51 @@ std::expected<FormulaExpr, ParseError> parse_reference_word(TokenCursor& cur, Sh
       const Token& second = cur.peek(1);
       if (second.kind == TokenKind::Word) {
         if (auto d = parse_cell_word(second.text)) {
-          const Token& s = cur.next();
           cur.next();
-          return wrap_trim(FormulaExpr::ref(Reference::area(*c, *d, std::move(sheet))), s);
+          cur.next();
+          set_reference(out, Reference::area(*c, *d), std::move(sheet));
+          wrap_trim(out, sep);
+          return {};
         }
       }
     }
-    FormulaExpr ref = FormulaExpr::ref(Reference::cell(*c, std::move(sheet)));
+    set_reference(out, Reference::cell(*c), std::move(sheet));
     const Token& after = cur.peek();
     if (after.kind == TokenKind::Op && after.text == "#") {
       cur.next();
-      return FormulaExpr::unary(UnaryOp::Spill, std::move(ref));
+      wrap_unary(out, UnaryOp::Spill);
     }
-    return ref;
+    return {};
   }
 
   // 3. Whole columns or whole rows.
   if (has_sep) {
     const Token& second = cur.peek(1);
-    std::optional<std::string> other;
+    char buf[24];
+    std::string_view other;
     if (second.kind == TokenKind::Word) {
       other = second.text;
     } else if (second.kind == TokenKind::Number) {
-      other = whole_number_text(second.number);
+      other = whole_number_text(second.number, buf);
     }
-    if (other) {
+    // A Word is never empty, and neither is the text of a whole number.
+    if (!other.empty()) {
       std::optional<Reference> r;
       auto a = parse_column_bound(word);
-      auto b = a ? parse_column_bound(*other) : std::nullopt;
+      auto b = a ? parse_column_bound(other) : std::nullopt;
       if (a && b) {
-        r = Reference::cols(a->index, b->index, a->absolute, b->absolute, std::move(sheet));
+        r = Reference::cols(a->index, b->index, a->absolute, b->absolute);
       } else {
         a = parse_row_bound(word);
-        b = a ? parse_row_bound(*other) : std::nullopt;
-        if (a && b) r = Reference::rows(a->index, b->index, a->absolute, b->absolute, std::move(sheet));
+        b = a ? parse_row_bound(other) : std::nullopt;
+        if (a && b) r = Reference::rows(a->index, b->index, a->absolute, b->absolute);
       }
       if (r) {
-        const Token& s = cur.next();
         cur.next();
-        return wrap_trim(FormulaExpr::ref(std::move(*r)), s);
+        cur.next();
+        set_reference(out, *r, std::move(sheet));
+        wrap_trim(out, sep);
+        return {};
       }
     }
   }
@@ -152,7 +195,8 @@ std::expected<FormulaExpr, ParseError> parse_reference_word(TokenCursor& cur, Sh
       std::string name = std::move(sheet.first);
       name += '!';
       name += word;
-      return FormulaExpr::name(std::move(name));
+      out.payload.emplace<6>(NameNode{std::move(name)});
+      return {};
     }
     case SheetSpec::Kind::Range: return fail("invalid 3-D reference", cur.next_start());
     case SheetSpec::Kind::None: break;
@@ -162,33 +206,39 @@ std::expected<FormulaExpr, ParseError> parse_reference_word(TokenCursor& cur, Sh
     return fail("unexpected `" + std::string(word) + "`", cur.next_start());
   }
   if (word.size() >= 7 && equals_ascii_caseless(word.substr(0, 7), "_xleta.")) {
-    return FormulaExpr::name(ascii_upper(word.substr(7)));
+    out.payload.emplace<6>(NameNode{ascii_upper(word.substr(7))});
+    return {};
   }
-  return FormulaExpr::name(std::string(word));
+  out.payload.emplace<6>(NameNode{std::string(word)});
+  return {};
 }
 
-std::expected<FormulaExpr, ParseError> parse_word_operand(TokenCursor& cur, Token& word) {
+ParseStatus parse_word_operand(TokenCursor& cur, const Token& word, FormulaExpr& out) {
   if (cur.peek().kind == TokenKind::Struct && !parse_cell_word(word.text)) {
     const Token& bracket = cur.next();
     auto s = parse_structured_ref(word.text, bracket.text);
     if (!s) return fail(std::move(s.error()), bracket.start);
-    return FormulaExpr::structured(std::move(*s));
+    out.payload.emplace<7>(std::make_unique<StructuredRef>(std::move(*s)));
+    return {};
   }
-  return parse_reference_word(cur, SheetSpec::none(), word.text);
+  return parse_reference_word(cur, SheetSpec::none(), word.text, out);
 }
 
-std::expected<FormulaExpr, ParseError> parse_sheet_operand(TokenCursor& cur, const Token& sheet) {
-  SheetSpec spec = sheet.has_last ? SheetSpec::range(sheet.text, sheet.last) : SheetSpec::single(sheet.text);
-  Token& t = cur.next();
-  if (t.kind == TokenKind::Error && t.error == CellError::Ref) return FormulaExpr::error(CellError::Ref);
-  if (t.kind == TokenKind::Word) return parse_reference_word(cur, std::move(spec), t.text);
+ParseStatus parse_sheet_operand(TokenCursor& cur, const Token& sheet, FormulaExpr& out) {
+  const Token& t = cur.next();
+  if (t.kind == TokenKind::Error && t.error == CellError::Ref) {
+    out.payload.emplace<3>(CellError::Ref);
+    return {};
+  }
+  if (t.kind == TokenKind::Word) return parse_reference_word(cur, sheet_spec_of(sheet), t.text, out);
   return fail("expected a reference after the sheet name, found " + describe_token(t), cur.next_start());
 }
 
-std::expected<FormulaExpr, ParseError> parse_bare_structured_operand(TokenCursor& cur, const Token& bracket) {
+ParseStatus parse_bare_structured_operand(TokenCursor& cur, const Token& bracket, FormulaExpr& out) {
   auto s = parse_structured_ref({}, bracket.text);
   if (!s) return fail(std::move(s.error()), cur.next_start());
-  return FormulaExpr::structured(std::move(*s));
+  out.payload.emplace<7>(std::make_unique<StructuredRef>(std::move(*s)));
+  return {};
 }
 
 std::optional<TableItem> table_item_code(std::string_view text) noexcept {

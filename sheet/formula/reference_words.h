@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,24 +21,25 @@
 
 namespace tavix {
 
+// The outcome of one step of the parser: done, or the first error.
+using ParseStatus = std::expected<void, ParseError>;
+
 // The parser's position in its (blank-filtered) token list. Reading past
 // the last token gives an Eof token whose span starts at 0, so
 // positions of errors "after" the end are 0.
 class TokenCursor {
 public:
-  explicit TokenCursor(std::span<Token> tokens) noexcept : tokens_(tokens) {}
+  explicit TokenCursor(std::span<const Token> tokens) noexcept : tokens_(tokens) {}
 
   // The token `ahead` places after the next one, without consuming.
   const Token& peek(size_t ahead = 0) const noexcept {
     return pos_ + ahead < tokens_.size() ? tokens_[pos_ + ahead] : past_end();
   }
-  // Consumes the next token. The parser owns the tokens, so payload
-  // strings may be moved out of the result.
-  Token& next() noexcept {
-    if (pos_ < tokens_.size()) return tokens_[pos_++];
+  // Consumes the next token.
+  const Token& next() noexcept {
+    const Token& t = peek();
     ++pos_;
-    scratch_ = Token{};
-    return scratch_;
+    return t;
   }
   // The start of the next token (0 past the end): the position of most
   // messages.
@@ -45,24 +47,33 @@ public:
 
 private:
   static const Token& past_end() noexcept;
-  std::span<Token> tokens_;
+  std::span<const Token> tokens_;
   size_t pos_ = 0;
-  Token scratch_;
 };
 
-// Reads the operand that starts with the Word token `word` just consumed:
-// a table reference when a Struct follows and the word is not a complete
-// cell reference, otherwise `parse_reference_word` without a sheet prefix.
-std::expected<FormulaExpr, ParseError> parse_word_operand(TokenCursor& cur, Token& word);
-// Reads the operand after the Sheet token `sheet` just consumed.
-std::expected<FormulaExpr, ParseError> parse_sheet_operand(TokenCursor& cur, const Token& sheet);
+// The parser writes every node straight into the slot that holds it (the
+// result, an argument, a child's box) rather than returning it, so a node
+// is never moved on its way into the tree, apart from the left operand of
+// an operator, which only shows itself to be one after it was read.
+// Turns `node` into `op` over what `node` held.
+void wrap_unary(FormulaExpr& node, UnaryOp op);
+// Turns `node` into `op` with what `node` held as the left operand.
+void wrap_binary(FormulaExpr& node, BinaryOp op, std::unique_ptr<FormulaExpr> right);
+
+// Reads into `out` the operand that starts with the Word token `word` just
+// consumed: a table reference when a Struct follows and the word is not a
+// complete cell reference, otherwise `parse_reference_word` without a sheet
+// prefix.
+ParseStatus parse_word_operand(TokenCursor& cur, const Token& word, FormulaExpr& out);
+// Reads into `out` the operand after the Sheet token `sheet` just consumed.
+ParseStatus parse_sheet_operand(TokenCursor& cur, const Token& sheet, FormulaExpr& out);
 // Reads the Struct token `bracket` just consumed, with no table name.
-std::expected<FormulaExpr, ParseError> parse_bare_structured_operand(TokenCursor& cur, const Token& bracket);
+ParseStatus parse_bare_structured_operand(TokenCursor& cur, const Token& bracket, FormulaExpr& out);
 
 // A cell, an area, whole rows or columns (possibly trimmed, or a spill), or
-// a name, from `word` with the prefix `sheet`; consumes what follows the
-// word as far as it belongs to the reference.
-std::expected<FormulaExpr, ParseError> parse_reference_word(TokenCursor& cur, SheetSpec sheet, std::string_view word);
+// a name, from `word` with the prefix `sheet`, into `out`; consumes what
+// follows the word as far as it belongs to the reference.
+ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::string_view word, FormulaExpr& out);
 
 // The text between a table reference's outer brackets, with the table name
 // (empty when none was written); the message on failure (without position).

@@ -4,6 +4,7 @@
 // is an ASCII character, so byte offsets are exact.
 #include "sheet/formula/tokenizer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -22,27 +23,48 @@ constexpr bool is_alpha(char c) noexcept { return (c >= 'A' && c <= 'Z') || (c >
 constexpr bool is_alnum(char c) noexcept { return is_digit(c) || is_alpha(c); }
 constexpr bool is_blank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Reads the quoted run that starts at `from`, just after its opening
-// `quote`, into `out`: a doubled quote stands for one. Returns the position
-// of the closing quote, or npos when the text ends first.
-size_t read_quoted(std::string_view s, size_t from, char quote, std::string& out) {
+// Finds the end of the quoted run that starts at `from`, just after its
+// opening `quote`: a doubled quote stands for one and does not end it.
+// Returns the position of the closing quote, or npos when the text ends
+// first; `doubled` tells whether a doubled quote occurred.
+size_t find_closing_quote(std::string_view s, size_t from, char quote, bool& doubled) noexcept {
+  doubled = false;
   for (size_t j = from;;) {
-    // Copy the run up to the next quote at once.
     const size_t q = s.find(quote, j);
     if (q == std::string_view::npos) return q;
-    out.append(s.substr(j, q - j));
     if (q + 1 == s.size() || s[q + 1] != quote) return q;
-    out += quote;
+    doubled = true;
     j = q + 2;
   }
 }
+
+// `raw` with every doubled `quote` undone.
+std::string undouble(std::string_view raw, char quote) {
+  std::string out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    out += raw[i];
+    if (raw[i] == quote && i + 1 < raw.size() && raw[i + 1] == quote) ++i;
+  }
+  return out;
+}
+
+// The ASCII word characters, looked up by byte (the rest of the set is
+// decided by the Unicode properties).
+constexpr std::array<bool, 128> kAsciiWordChar = [] {
+  std::array<bool, 128> t{};
+  for (int c = 0; c < 128; ++c) {
+    t[size_t(c)] = is_alnum(char(c)) || c == '$' || c == '.' || c == '?' || c == '\\' || c == '_';
+  }
+  return t;
+}();
 
 // Length of the run of word characters starting at `p` (0 when none).
 size_t word_run_end(std::string_view s, size_t p) noexcept {
   while (p < s.size()) {
     unsigned char b = static_cast<unsigned char>(s[p]);
     if (b < 0x80) {
-      if (!is_formula_word_char(b)) break;
+      if (!kAsciiWordChar[b]) break;
       ++p;
       continue;
     }
@@ -112,11 +134,134 @@ double out_of_range_value(std::string_view t) {
   return (found && lead + exp > 0) ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// The decimal text of a number token (digits, an optional fraction, an
+// optional exponent) as the nearest double. A text of at most 15 significant
+// digits without an exponent is an integer below 2^53 divided by a power of
+// ten below 10^23, both exact doubles, so one correctly rounded division
+// gives the nearest double, as from_chars would.
 double convert_number(std::string_view t) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t mantissa = 0;
+  size_t digits = 0;    // significant digits, leading zeros left out
+  size_t fraction = 0;  // digits after the point
+  bool point = false;
+  bool simple = true;
+  for (char c : t) {
+    if (is_digit(c)) {
+      if (mantissa != 0 || c != '0') ++digits;
+      mantissa = mantissa * 10 + uint64_t(c - '0');
+      fraction += point;
+      if (digits > 15 || fraction > 22) {
+        simple = false;
+        break;
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      simple = false;  // an exponent
+      break;
+    }
+  }
+  if (simple) return double(mantissa) / kPow10[fraction];
   double d = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) return out_of_range_value(t);
   return d;
+}
+
+Token& push_token(std::vector<Token>& out, TokenKind k, size_t a, size_t b) {
+  Token& t = out.emplace_back();
+  t.kind = k;
+  t.start = uint32_t(a);
+  t.end = uint32_t(b);
+  return t;
+}
+
+// Rule 7, at a digit or at "." before a digit: a number, or the row number
+// that starts a row range (`1:3`). Returns the position after the token.
+size_t read_number(std::string_view s, size_t i, std::vector<Token>& out) {
+  const size_t n = s.size();
+  size_t j = i;
+  while (j < n && is_digit(s[j])) ++j;
+  if (j > i) {
+    size_t k = std::string_view::npos;
+    if (j < n && s[j] == ':') {
+      k = j + 1;
+    } else if (j + 1 < n && s[j] == '.' && s[j + 1] == ':') {
+      k = j + 2;
+    }
+    if (k != std::string_view::npos) {
+      if (k < n && s[k] == '.') ++k;
+      if (k < n && s[k] == '$') ++k;
+      if (k < n && is_digit(s[k])) {
+        push_token(out, TokenKind::Word, i, j).text = s.substr(i, j - i);
+        return j;
+      }
+    }
+  }
+  if (j < n && s[j] == '.') {
+    ++j;
+    while (j < n && is_digit(s[j])) ++j;
+  }
+  if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+    size_t k = j + 1;
+    if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
+    if (k < n && is_digit(s[k])) {
+      while (k < n && is_digit(s[k])) ++k;
+      j = k;
+    }
+  }
+  push_token(out, TokenKind::Number, i, j).number = convert_number(s.substr(i, j - i));
+  return j;
+}
+
+// TRUE or FALSE in any ASCII case.
+bool is_boolean_word(std::string_view w, bool& value) noexcept {
+  if (w.size() == 4 && equals_ascii_caseless(w, "TRUE")) {
+    value = true;
+    return true;
+  }
+  value = false;
+  return w.size() == 5 && equals_ascii_caseless(w, "FALSE");
+}
+
+// Rule 12, at a word character: a sheet prefix, a function name, a boolean
+// or a word. Returns the position after the token.
+size_t read_word(std::string_view s, size_t i, std::vector<Token>& out) {
+  const size_t n = s.size();
+  const size_t j = word_run_end(s, i);
+  std::string_view run = s.substr(i, j - i);
+  if (j < n && s[j] == ':') {
+    size_t m = word_run_end(s, j + 1);
+    if (m > j + 1 && m < n && s[m] == '!') {
+      Token& t = push_token(out, TokenKind::Sheet, i, m + 1);
+      t.text = run;
+      t.last = s.substr(j + 1, m - j - 1);
+      t.has_last = true;
+      return m + 1;
+    }
+  }
+  if (j < n && s[j] == '!') {
+    push_token(out, TokenKind::Sheet, i, j + 1).text = run;
+    return j + 1;
+  }
+  if (j < n && s[j] == '(') {
+    push_token(out, TokenKind::Func, i, j + 1).text = run;
+    return j + 1;
+  }
+  bool value = false;
+  if (is_boolean_word(run, value) && !(j < n && s[j] == '[')) {
+    push_token(out, TokenKind::Bool, i, j).boolean = value;
+    return j;
+  }
+  if (run.size() > 1 && run.back() == '.' && j < n && s[j] == ':' &&
+      has_reference_shape(run.substr(0, run.size() - 1))) {
+    push_token(out, TokenKind::Word, i, j - 1).text = run.substr(0, run.size() - 1);
+    return j - 1;  // the `.` starts the trim operator
+  }
+  push_token(out, TokenKind::Word, i, j).text = run;
+  return j;
 }
 
 void append_quoted(std::string& out, std::string_view s) {
@@ -139,10 +284,7 @@ bool is_unicode_alphanumeric(char32_t c) noexcept {
 }
 
 bool is_formula_word_char(char32_t c) noexcept {
-  if (c < 0x80) {
-    char a = char(c);
-    return is_alnum(a) || a == '$' || a == '.' || a == '?' || a == '\\' || a == '_';
-  }
+  if (c < 0x80) return kAsciiWordChar[c];
   return is_unicode_alphanumeric(c);
 }
 
@@ -177,6 +319,16 @@ std::string debug_number_text(double d) {
   return out;
 }
 
+std::string Token::text_value() const {
+  if (!doubled_quotes) return std::string(text);
+  return undouble(text, kind == TokenKind::Text ? '"' : '\'');
+}
+
+std::string Token::last_value() const {
+  if (!doubled_quotes) return std::string(last);
+  return undouble(last, '\'');
+}
+
 std::string Token::debug_text() const {
   std::string out(token_kind_name(kind));
   switch (kind) {
@@ -186,6 +338,10 @@ std::string Token::debug_text() const {
       out += ')';
       break;
     case TokenKind::Text:
+      out += '(';
+      append_quoted(out, text_value());
+      out += ')';
+      break;
     case TokenKind::Word:
     case TokenKind::Func:
     case TokenKind::Struct:
@@ -202,10 +358,10 @@ std::string Token::debug_text() const {
       break;
     case TokenKind::Sheet:
       out += '(';
-      append_quoted(out, text);
+      append_quoted(out, text_value());
       if (has_last) {
         out += ", Some(";
-        append_quoted(out, last);
+        append_quoted(out, last_value());
         out += "))";
       } else {
         out += ", None)";
@@ -232,182 +388,153 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
   out.clear();
   if (n >= std::numeric_limits<uint32_t>::max()) return ParseError{"formula is too long", 0};
   auto fail = [](std::string message, size_t at) { return ParseError{std::move(message), at}; };
-  auto push = [&](TokenKind k, size_t a, size_t b) -> Token& {
-    Token& t = out.emplace_back();
-    t.kind = k;
-    t.start = uint32_t(a);
-    t.end = uint32_t(b);
-    return t;
-  };
+  auto push = [&](TokenKind k, size_t a, size_t b) -> Token& { return push_token(out, k, a, b); };
 
   size_t i = 0;
   while (i < n) {
     const char c = s[i];
-
-    // 1. A run of blanks.
-    if (is_blank(c)) {
-      size_t j = i + 1;
-      while (j < n && is_blank(s[j])) ++j;
-      push(TokenKind::Space, i, j);
-      i = j;
-      continue;
-    }
-
-    // 2. A text literal; `""` stands for one quote.
-    if (c == '"') {
-      std::string t;
-      const size_t close = read_quoted(s, i + 1, '"', t);
-      if (close == std::string_view::npos) return fail("unterminated text", i);
-      push(TokenKind::Text, i, close + 1).text = std::move(t);
-      i = close + 1;
-      continue;
-    }
-
-    // 3. The spill operator touching its word, or an error literal.
-    if (c == '#') {
-      if (!out.empty() && out.back().kind == TokenKind::Word && out.back().end == i) {
-        push(TokenKind::Op, i, i + 1).text.assign(s.substr(i, 1));
-        ++i;
+    // Every rule but the last starts with an ASCII character of its own,
+    // apart from "." (a trim operator, a number or a word, in that order)
+    // and the digits (a number before a word).
+    switch (c) {
+      // 1. A run of blanks.
+      case ' ': case '\t': case '\n': case '\r': {
+        size_t j = i + 1;
+        while (j < n && is_blank(s[j])) ++j;
+        push(TokenKind::Space, i, j);
+        i = j;
         continue;
       }
-      bool matched = false;
-      // #CIRC! (the last error) is not a literal.
-      for (int e = 0; e < kCellErrorCount - 1 && !matched; ++e) {
-        std::string_view lit = error_literal(CellError(e));
-        if (n - i >= lit.size() && equals_ascii_caseless(s.substr(i, lit.size()), lit)) {
-          push(TokenKind::Error, i, i + lit.size()).error = CellError(e);
-          i += lit.size();
-          matched = true;
-        }
-      }
-      if (!matched) return fail("unknown error literal", i);
-      continue;
-    }
 
-    // 4. A quoted sheet name, which must be followed by `!`.
-    if (c == '\'') {
-      std::string name;
-      const size_t close = read_quoted(s, i + 1, '\'', name);
-      if (close == std::string_view::npos) return fail("unterminated sheet name", i);
-      const size_t after = close + 1;
-      if (after >= n || s[after] != '!') return fail("expected ! after sheet name", after);
-      Token& t = push(TokenKind::Sheet, i, after + 1);
-      size_t colon = name.find(':');
-      if (colon == std::string::npos) {
-        t.text = std::move(name);
-      } else {
-        t.text = name.substr(0, colon);
-        t.last = name.substr(colon + 1);
-        t.has_last = true;
+      // 2. A text literal; `""` stands for one quote.
+      case '"': {
+        bool doubled = false;
+        const size_t close = find_closing_quote(s, i + 1, '"', doubled);
+        if (close == std::string_view::npos) return fail("unterminated text", i);
+        Token& t = push(TokenKind::Text, i, close + 1);
+        t.text = s.substr(i + 1, close - i - 1);
+        t.doubled_quotes = doubled;
+        i = close + 1;
+        continue;
       }
-      i = after + 1;
-      continue;
-    }
 
-    // 5. `.:` and `.:.`.
-    if (c == '.' && i + 1 < n && s[i + 1] == ':') {
-      if (i + 3 < n && s[i + 2] == '.' && (s[i + 3] == '$' || is_alnum(s[i + 3]))) {
-        push(TokenKind::Trim, i, i + 3).trim = TrimKind::All;
-        i += 3;
-      } else {
-        push(TokenKind::Trim, i, i + 2).trim = TrimKind::Leading;
-        i += 2;
-      }
-      continue;
-    }
-
-    // 6. A structured-reference bracket up to its matching `]`.
-    if (c == '[') {
-      size_t depth = 0;
-      size_t j = i;
-      bool closed = false;
-      while (j < n) {
-        char b = s[j];
-        if (b == '\'') {
-          j += 2;  // the next character is ordinary
+      // 3. The spill operator touching its word, or an error literal.
+      case '#': {
+        if (!out.empty() && out.back().kind == TokenKind::Word && out.back().end == i) {
+          push(TokenKind::Op, i, i + 1).text = s.substr(i, 1);
+          ++i;
           continue;
         }
-        if (b == '[') {
-          ++depth;
-        } else if (b == ']') {
-          if (--depth == 0) {
-            closed = true;
-            break;
+        bool matched = false;
+        // #CIRC! (the last error) is not a literal.
+        for (int e = 0; e < kCellErrorCount - 1 && !matched; ++e) {
+          std::string_view lit = error_literal(CellError(e));
+          if (n - i >= lit.size() && equals_ascii_caseless(s.substr(i, lit.size()), lit)) {
+            push(TokenKind::Error, i, i + lit.size()).error = CellError(e);
+            i += lit.size();
+            matched = true;
           }
         }
-        ++j;
+        if (!matched) return fail("unknown error literal", i);
+        continue;
       }
-      if (!closed) return fail("unbalanced [", i);
-      push(TokenKind::Struct, i, j + 1).text = std::string(s.substr(i + 1, j - i - 1));
-      i = j + 1;
-      continue;
-    }
 
-    // 7. A number, or the row number that starts a row range (`1:3`).
-    if (is_digit(c) || (c == '.' && i + 1 < n && is_digit(s[i + 1]))) {
-      size_t j = i;
-      while (j < n && is_digit(s[j])) ++j;
-      if (j > i) {
-        size_t k = std::string_view::npos;
-        if (j < n && s[j] == ':') {
-          k = j + 1;
-        } else if (j + 1 < n && s[j] == '.' && s[j + 1] == ':') {
-          k = j + 2;
+      // 4. A quoted sheet name, which must be followed by `!`.
+      case '\'': {
+        bool doubled = false;
+        const size_t close = find_closing_quote(s, i + 1, '\'', doubled);
+        if (close == std::string_view::npos) return fail("unterminated sheet name", i);
+        const size_t after = close + 1;
+        if (after >= n || s[after] != '!') return fail("expected ! after sheet name", after);
+        Token& t = push(TokenKind::Sheet, i, after + 1);
+        t.doubled_quotes = doubled;
+        // Splitting before the doubled quotes are undone splits alike: ":"
+        // is no quote.
+        const std::string_view name = s.substr(i + 1, close - i - 1);
+        const size_t colon = name.find(':');
+        if (colon == std::string_view::npos) {
+          t.text = name;
+        } else {
+          t.text = name.substr(0, colon);
+          t.last = name.substr(colon + 1);
+          t.has_last = true;
         }
-        if (k != std::string_view::npos) {
-          if (k < n && s[k] == '.') ++k;
-          if (k < n && s[k] == '$') ++k;
-          if (k < n && is_digit(s[k])) {
-            push(TokenKind::Word, i, j).text = std::string(s.substr(i, j - i));
-            i = j;
+        i = after + 1;
+        continue;
+      }
+
+      // 5. `.:` and `.:.`; otherwise a number (`.5`) or a word.
+      case '.':
+        if (i + 1 < n && s[i + 1] == ':') {
+          if (i + 3 < n && s[i + 2] == '.' && (s[i + 3] == '$' || is_alnum(s[i + 3]))) {
+            push(TokenKind::Trim, i, i + 3).trim = TrimKind::All;
+            i += 3;
+          } else {
+            push(TokenKind::Trim, i, i + 2).trim = TrimKind::Leading;
+            i += 2;
+          }
+          continue;
+        }
+        if (i + 1 < n && is_digit(s[i + 1])) {
+          i = read_number(s, i, out);
+          continue;
+        }
+        break;
+
+      // 6. A structured-reference bracket up to its matching `]`.
+      case '[': {
+        size_t depth = 0;
+        size_t j = i;
+        bool closed = false;
+        while (j < n) {
+          char b = s[j];
+          if (b == '\'') {
+            j += 2;  // the next character is ordinary
             continue;
           }
+          if (b == '[') {
+            ++depth;
+          } else if (b == ']') {
+            if (--depth == 0) {
+              closed = true;
+              break;
+            }
+          }
+          ++j;
         }
+        if (!closed) return fail("unbalanced [", i);
+        push(TokenKind::Struct, i, j + 1).text = s.substr(i + 1, j - i - 1);
+        i = j + 1;
+        continue;
       }
-      if (j < n && s[j] == '.') {
-        ++j;
-        while (j < n && is_digit(s[j])) ++j;
-      }
-      if (j < n && (s[j] == 'e' || s[j] == 'E')) {
-        size_t k = j + 1;
-        if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-        if (k < n && is_digit(s[k])) {
-          while (k < n && is_digit(s[k])) ++k;
-          j = k;
-        }
-      }
-      push(TokenKind::Number, i, j).number = convert_number(s.substr(i, j - i));
-      i = j;
-      continue;
-    }
 
-    // 8, 9. Brackets and separators.
-    switch (c) {
+      // 7. A number, or the row number that starts a row range (`1:3`).
+      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+        i = read_number(s, i, out);
+        continue;
+
+      // 8, 9. Brackets and separators.
       case '(': push(TokenKind::LParen, i, i + 1); ++i; continue;
       case ')': push(TokenKind::RParen, i, i + 1); ++i; continue;
       case '{': push(TokenKind::LBrace, i, i + 1); ++i; continue;
       case '}': push(TokenKind::RBrace, i, i + 1); ++i; continue;
       case ',': push(TokenKind::Comma, i, i + 1); ++i; continue;
       case ';': push(TokenKind::Semicolon, i, i + 1); ++i; continue;
-      default: break;
-    }
 
-    // 10. `:` or `:.`.
-    if (c == ':') {
-      if (i + 2 < n && s[i + 1] == '.' && (s[i + 2] == '$' || is_alnum(s[i + 2]))) {
-        push(TokenKind::Trim, i, i + 2).trim = TrimKind::Trailing;
-        i += 2;
-      } else {
-        push(TokenKind::Colon, i, i + 1);
-        ++i;
-      }
-      continue;
-    }
+      // 10. `:` or `:.`.
+      case ':':
+        if (i + 2 < n && s[i + 1] == '.' && (s[i + 2] == '$' || is_alnum(s[i + 2]))) {
+          push(TokenKind::Trim, i, i + 2).trim = TrimKind::Trailing;
+          i += 2;
+        } else {
+          push(TokenKind::Colon, i, i + 1);
+          ++i;
+        }
+        continue;
 
-    // 11. Operators.
-    switch (c) {
+      // 11. Operators.
       case '%': case '&': case '*': case '+': case '-': case '/': case '=': case '@': case '^':
-        push(TokenKind::Op, i, i + 1).text.assign(s.substr(i, 1));
+        push(TokenKind::Op, i, i + 1).text = s.substr(i, 1);
         ++i;
         continue;
       case '<':
@@ -415,7 +542,7 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
         // `<=`, `<>` and `>=` are one operator.
         const bool pair = i + 1 < n && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'));
         const size_t w = pair ? 2 : 1;
-        push(TokenKind::Op, i, i + w).text.assign(s.substr(i, w));
+        push(TokenKind::Op, i, i + w).text = s.substr(i, w);
         i += w;
         continue;
       }
@@ -426,43 +553,7 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
     size_t len = 0;
     char32_t ch = decode_utf8_at(s, i, len);
     if (is_formula_word_char(ch)) {
-      const size_t j = word_run_end(s, i);
-      std::string_view run = s.substr(i, j - i);
-      if (j < n && s[j] == ':') {
-        size_t m = word_run_end(s, j + 1);
-        if (m > j + 1 && m < n && s[m] == '!') {
-          Token& t = push(TokenKind::Sheet, i, m + 1);
-          t.text = std::string(run);
-          t.last = std::string(s.substr(j + 1, m - j - 1));
-          t.has_last = true;
-          i = m + 1;
-          continue;
-        }
-      }
-      if (j < n && s[j] == '!') {
-        push(TokenKind::Sheet, i, j + 1).text = std::string(run);
-        i = j + 1;
-        continue;
-      }
-      if (j < n && s[j] == '(') {
-        push(TokenKind::Func, i, j + 1).text = std::string(run);
-        i = j + 1;
-        continue;
-      }
-      const bool is_true = equals_ascii_caseless(run, "TRUE");
-      if ((is_true || equals_ascii_caseless(run, "FALSE")) && !(j < n && s[j] == '[')) {
-        push(TokenKind::Bool, i, j).boolean = is_true;
-        i = j;
-        continue;
-      }
-      if (run.size() > 1 && run.back() == '.' && j < n && s[j] == ':' &&
-          has_reference_shape(run.substr(0, run.size() - 1))) {
-        push(TokenKind::Word, i, j - 1).text = std::string(run.substr(0, run.size() - 1));
-        i = j - 1;  // the `.` starts the trim operator
-        continue;
-      }
-      push(TokenKind::Word, i, j).text = std::string(run);
-      i = j;
+      i = read_word(s, i, out);
       continue;
     }
 

@@ -42,18 +42,29 @@ enum class TokenKind : uint8_t {
   LParen, RParen, LBrace, RBrace, Comma, Semicolon, Colon, Trim, Space, Eof
 };
 
+// One token. Its texts are views into the formula text it was cut from, so
+// a token costs no allocation and lives only as long as that text. A text
+// literal or a quoted sheet name keeps its doubled quotes (`""`, `''`) in
+// the view, marked by `doubled_quotes`; text_value() and last_value() give
+// the texts with them undone, which is what the token stands for.
 struct Token {
   TokenKind kind = TokenKind::Eof;
-  bool has_last = false;     // Sheet: a 3-D prefix
-  bool boolean = false;      // Bool
+  bool has_last = false;        // Sheet: a 3-D prefix
+  bool boolean = false;         // Bool
+  bool doubled_quotes = false;  // Text, quoted Sheet: `text`/`last` hold doubled quotes
   CellError error = CellError::Null;    // Error
   TrimKind trim = TrimKind::Leading;    // Trim
-  uint32_t start = 0;        // first byte
-  uint32_t end = 0;          // one past the last byte
-  double number = 0;         // Number
-  // Text, Word, Func, Struct, Op: the payload; Sheet: the first sheet.
-  std::string text;
-  std::string last;          // Sheet with has_last: the last sheet
+  uint32_t start = 0;           // first byte
+  uint32_t end = 0;             // one past the last byte
+  double number = 0;            // Number
+  // Text, Word, Func, Struct, Op: the payload as written; Sheet: the first
+  // sheet (inside the quotes for a quoted prefix).
+  std::string_view text;
+  std::string_view last;        // Sheet with has_last: the last sheet
+
+  // `text` and `last` with doubled quotes undone.
+  std::string text_value() const;
+  std::string last_value() const;
 
   // The text form: `Number(2.0)`, `Word("A1")`, `Sheet("Jan",
   // Some("Mar"))`, `Semicolon`, ...
@@ -64,7 +75,8 @@ struct Token {
 std::string_view token_kind_name(TokenKind k) noexcept;
 
 // Cuts `text` into tokens, the last one Eof with span (length, length).
-// Texts of 4 GiB or more are refused ("formula is too long" at 0).
+// The tokens view `text`, which must outlive them. Texts of 4 GiB or more
+// are refused ("formula is too long" at 0).
 std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view text);
 // The same into `out` (cleared first; its capacity is reused), so a caller
 // that tokenizes many formulas allocates the token list once. On an error

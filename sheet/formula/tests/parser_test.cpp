@@ -144,6 +144,8 @@ TEST(Parser, LiteralsAndNames) {
       {"=-1", "Negate(Number 1)"},
       {"=1.5e3", "Number 1500"},
       {"=\"\"", "Text \"\""},
+      {"=\"say \"\"hi\"\"\"", "Text \"say \"hi\"\""},
+      {"={\"a\"\"b\",\"\"}", "Array{Text \"a\"b\", Text \"\"}"},
       {"=TRUE", "Bool TRUE"},
       {"=false", "Bool FALSE"},
       {"=#N/A", "Error #N/A"},
@@ -208,6 +210,8 @@ TEST(ReferenceWords, CellsAreasRowsColumns) {
       {"=Sheet1!A1", "Ref [Sheet1]!A1"},
       {"='My Sheet'!$A$1:$B$9", "Ref [My Sheet]!$A$1:$B$9"},
       {"='It''s'!A1", "Ref [It's]!A1"},
+      {"='Q''1:Q''4'!B2:C3", "Ref [Q'1:Q'4]!B2:C3"},
+      {"='O''Brien'!Total", "Name O'Brien!Total"},
       {"=''!A1", "Ref []!A1"},
       {"=Jan:Mar!B2", "Ref [Jan:Mar]!B2"},
       {"='Jan:Mar'!B2", "Ref [Jan:Mar]!B2"},
@@ -384,6 +388,31 @@ TEST(Parser, NestingLimit) {
   // A right operand and a parenthesis open one activation each.
   EXPECT_TRUE(parse_formula("=1" + repeat("+(1", 127) + repeat(")", 127)));
   EXPECT_FALSE(parse_formula("=1" + repeat("+(1", 128) + repeat(")", 128)));
+}
+
+// The arguments of calls still open when a parse fails are dropped with
+// it: the next formula's calls get only their own.
+TEST(Parser, FailedParseLeavesNothingForTheNext) {
+  const char* const failing[] = {
+      "=f(1,g(2,h(3,{A1}",
+      "=SUM(1,2",
+      "=IF(A1,SUM(1,2,3),f(1)(2,",
+      "=f(1,2,g(",
+      "=_xlfn.SINGLE(1,2",
+      "=f(1,(2,3),g(4,5),",
+  };
+  for (const char* bad : failing) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(parse_formula(bad));
+    EXPECT_EQ(shape("=f(1,2)+g()"), "Add(Function F(Number 1, Number 2), Function G())");
+    EXPECT_EQ(shape("=_xlfn.SINGLE(A1)"), "Implicit(Ref A1)");
+  }
+  // A call with too many arguments inside another call fails the same way.
+  std::string inner = "=f(1,g(";
+  for (int i = 0; i < 256; ++i) inner += "1,";
+  inner += "1))";
+  EXPECT_EQ(shape(inner), "error: too many arguments @ " + std::to_string(inner.size() - 2));
+  EXPECT_EQ(shape("=h(7)"), "Function H(Number 7)");
 }
 
 TEST(Parser, ArgumentLimit) {

@@ -3,8 +3,11 @@
 // deep for recursion.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,10 +164,45 @@ TEST(PrintTest, NumbersInGeneralForm) {
       // A literal too large evaluates to #NUM! and is written so.
       {std::numeric_limits<double>::infinity(), "#NUM!"},
       {std::numeric_limits<double>::quiet_NaN(), "#NUM!"},
+      {0.1 + 0.2, "0.3"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {-2.5, "-2.5"},
+      {123456.7890123456, "123456.789012346"},
+      {0.000123456789012345678, "0.000123456789012346"},
+      {1e-5, "0.00001"},
+      {99999999999999.99, "100000000000000"},  // 16 digits, rounded to 15
+      {999999999999999.0, "999999999999999"},
+      {-999999999999999.0, "-999999999999999"},
+      {4.35, "4.35"},
+      {5e-324, "4.94065645841247E-324"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(formula_to_text(FormulaExpr::number(c.value)), c.expected);
+  }
+}
+
+// Every finite number prints as the General text of the number formats,
+// however the printer finds it: whole numbers, short decimals, numbers
+// needing all 15 digits, and the exponent form at both ends.
+TEST(PrintTest, NumbersPrintAsTheirGeneralText) {
+  std::mt19937_64 rng(110);
+  std::uniform_real_distribution<double> exponent(-14, 18);
+  for (int i = 0; i < 50000; ++i) {
+    double d = 0;
+    switch (i % 4) {
+      case 0: d = std::pow(10.0, exponent(rng)); break;                              // any digits
+      case 1: d = double(int64_t(rng() % 2000000) - 1000000) / std::pow(10.0, double(rng() % 12)); break;  // short decimals
+      case 2: d = std::round(std::pow(10.0, exponent(rng))); break;                  // whole numbers
+      default: {
+        uint64_t bits = rng();
+        std::memcpy(&d, &bits, sizeof d);  // any double at all
+        if (!std::isfinite(d) || std::fabs(d) > 1e308) continue;
+      }
+    }
+    if (rng() % 2) d = -d;
+    SCOPED_TRACE(d);
+    ASSERT_EQ(formula_to_text(FormulaExpr::number(d)), format_general_number(d));
   }
 }
 
@@ -419,6 +457,8 @@ TEST(PrintTest, ParsedLongChainPrintsBack) {
   std::string text = "1";
   for (int i = 1; i < 200000; ++i) text += "+1";
   EXPECT_EQ(reprint(text), text);
+  // The next, short formula is whole and alone in its text.
+  EXPECT_EQ(reprint("SUM(A1:B2)*2"), "SUM(A1:B2)*2");
 }
 
 TEST(PrintTest, PrintFormulaAppends) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <random>
 #include <string>
 
 namespace tavix {
@@ -66,6 +68,8 @@ TEST(Tokenizer, TokensOfTexts) {
       {"1e-400", "Number(0.0)"},
       {"0.000e999", "Number(0.0)"},
       {"'It''s'!A1", "Sheet(\"It's\", None) Word(\"A1\")"},
+      {"'Q''1:Q''4'!A1", "Sheet(\"Q'1\", Some(\"Q'4\")) Word(\"A1\")"},
+      {"''':'''!A1", "Sheet(\"'\", Some(\"'\")) Word(\"A1\")"},
       {"'a:b'!A1", "Sheet(\"a\", Some(\"b\")) Word(\"A1\")"},
       {"'My Sheet'!$A$1", "Sheet(\"My Sheet\", None) Word(\"$A$1\")"},
       {"''!A1", "Sheet(\"\", None) Word(\"A1\")"},
@@ -92,6 +96,8 @@ TEST(Tokenizer, TokensOfTexts) {
       {"\"a\"\"b\"", "Text(\"a\\\"b\")"},
       {"\"back\\slash\"", "Text(\"back\\\\slash\")"},
       {"\"\"", "Text(\"\")"},
+      {"\"\"\"\"", "Text(\"\\\"\")"},
+      {"\"say \"\"hi\"\"\"&\"x\"", "Text(\"say \\\"hi\\\"\") Op(\"&\") Text(\"x\")"},
       {"\"abc", "error: unterminated text @ 0"},
       {"1&\"x", "error: unterminated text @ 2"},
       {"<= <> < >= > =", "Op(\"<=\") Space Op(\"<>\") Space Op(\"<\") Space Op(\">=\") Space Op(\">\") Space Op(\"=\")"},
@@ -128,6 +134,74 @@ TEST(Tokenizer, SpansAreByteOffsets) {
   EXPECT_EQ(t[5].kind, TokenKind::Eof);
   EXPECT_EQ(t[5].start, 13u);
   EXPECT_EQ(t[5].end, 13u);
+}
+
+// Token texts are views of the formula text, not copies; doubled quotes
+// stay in the view until text_value() undoes them.
+TEST(Tokenizer, TextsViewTheFormula) {
+  const std::string text = "SUM(x,'a''b'!B1,\"q\"\"\")<=Tab[Col]";
+  auto r = tokenize_formula(text);
+  ASSERT_TRUE(r);
+  const auto& t = *r;
+  ASSERT_EQ(t.size(), 12u);
+  auto at = [&](size_t start, size_t size) { return std::string_view(text).substr(start, size); };
+  EXPECT_EQ(t[0].text.data(), at(0, 3).data());  // Func "SUM"
+  EXPECT_EQ(t[1].text.data(), at(4, 1).data());  // Word "x"
+  EXPECT_EQ(t[3].text, "a''b");
+  EXPECT_TRUE(t[3].doubled_quotes);
+  EXPECT_EQ(t[3].text_value(), "a'b");
+  EXPECT_EQ(t[6].text, "q\"\"");
+  EXPECT_EQ(t[6].text_value(), "q\"");
+  EXPECT_EQ(t[8].text.data(), at(22, 2).data());  // Op "<="
+  EXPECT_EQ(t[10].text.data(), at(28, 3).data());  // Struct "Col"
+  EXPECT_FALSE(t[10].doubled_quotes);
+}
+
+// A number token holds the double nearest to its text, as from_chars reads
+// it, whether the text is short enough for the exact quick reading or not.
+TEST(Tokenizer, NumbersAreTheNearestDouble) {
+  auto token_number = [](std::string_view text) -> double {
+    auto r = tokenize_formula(text);
+    if (!r || r->size() != 2 || (*r)[0].kind != TokenKind::Number) return -1;
+    return (*r)[0].number;
+  };
+  auto nearest = [](std::string_view text) {
+    double d = -2;
+    std::from_chars(text.data(), text.data() + text.size(), d);
+    return d;
+  };
+  const char* const texts[] = {
+      "0", "7", "0.1", "0.3", "0.30000000000000004", ".5", "1.", "123.456", "2.5E-3", "1e5",
+      "123456789012345",       // 15 digits
+      "1234567890123456",      // 16
+      "9007199254740993",      // 2^53 + 1
+      "99999999999999999999",  // 20
+      "999999999999999.9", "0.999999999999999", "0.9999999999999999",
+      "00000000000000000000000000001.5",  // leading zeros count for nothing
+      "0.0000000000000000000001",         // 22 decimals
+      "0.00000000000000000000001",        // 23
+      "0.1000000000000000000000000000001",
+      "12345678901234.5", "1234567890123.45678", "4.35", "1.005", "8.589973e9",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(token_number(t), nearest(t));
+  }
+  // Random digit texts around the 15-digit and 22-decimal edges.
+  std::mt19937_64 rng(16);
+  for (int i = 0; i < 20000; ++i) {
+    std::string t;
+    const int int_digits = int(rng() % 18);
+    const int frac_digits = int(rng() % 25);
+    for (int k = 0; k < int_digits; ++k) t += char('0' + rng() % 10);
+    if (t.empty() || rng() % 2) {
+      t += '.';
+      for (int k = 0; k < frac_digits; ++k) t += char('0' + rng() % 10);
+    }
+    if (t == "." || t.back() == '.') t += '5';
+    SCOPED_TRACE(t);
+    ASSERT_EQ(token_number(t), nearest(t));
+  }
 }
 
 TEST(Tokenizer, NumberTextForm) {
