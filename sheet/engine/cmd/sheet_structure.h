@@ -15,13 +15,16 @@
 // is allowed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/engine/command.h"
@@ -68,7 +71,40 @@ struct LineEdit {
   uint32_t first = 0;
   uint32_t count = 0;
   bool insert = true;
+
+  // The line rule for one position: only its coordinate on the edit's
+  // axis changes. None when its line is deleted, or when an insertion
+  // would carry it past 4294967295; the rule does not compare with the
+  // sheet's last line (rekey_cell_map does, when asked).
+  std::optional<CellRef> map_position(CellRef at) const noexcept;
+  // The same edit as formulas and stored ranges see it.
+  StructuralChange change() const noexcept;
 };
+
+// Rebuilds a map keyed by cell after an edit: each record under the new
+// position `mapping` gives its old one, records without one discarded
+// (with `bounds_check`, also those mapped off the sheet). Where several
+// records land on one position the one with the largest old position
+// wins. Values are moved, never copied or looked into; the map is rebuilt
+// once, from a sorted list, rather than edited entry by entry.
+template <class T, class Mapping>
+void rekey_cell_map(std::map<CellRef, T>& map, Mapping&& mapping, bool bounds_check) {
+  std::vector<std::pair<CellRef, T>> kept;
+  kept.reserve(map.size());
+  for (auto& [at, value] : map) {
+    const std::optional<CellRef> to = mapping(at);
+    if (!to) continue;
+    if (bounds_check && (to->row > kMaxRow || to->col > kMaxCol)) continue;
+    kept.emplace_back(*to, std::move(value));
+  }
+  map.clear();
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    // Equal keys sit together in old-position order: the last one stays.
+    if (i + 1 < kept.size() && kept[i + 1].first == kept[i].first) continue;
+    map.emplace_hint(map.end(), kept[i].first, std::move(kept[i].second));
+  }
+}
 
 // The shared handlers of the four row and column commands, and their
 // adapters with the axis fixed.
@@ -125,6 +161,14 @@ void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool ins
 // names (only references naming the sheet), chart series and sparkline
 // sources.
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+
+// --- moving columns (sheet_move_columns.cpp)
+
+// `cols` (or `range`, else the selection) and `count` as for the column
+// commands; `before`, the 0-based column before which the block lands,
+// counted before the move. Answers {"cols": the moved columns' new place};
+// the selection becomes those columns, the active cell keeping its row.
+CommandResult move_columns_command(EngineState& state, const JsonValue& params);
 
 // --- blocks of cells (sheet_cells.cpp)
 
