@@ -9,6 +9,7 @@
 // through (map_range_through_edit), so a range and a formula over the same
 // cells always agree after an edit.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/structural.h"
+#include "sheet/formula/walk.h"
 #include "sheet/model/sheet_name.h"
 
 namespace tavix {
@@ -357,21 +359,76 @@ void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
 
 // --- the formulas of the workbook
 
+namespace {
+
+// Whether the edits, one after the other, move or remove a reference of
+// the tree, by the sheet test and the rule retarget_references applies;
+// read-only, so a formula the edits do not reach is never copied.
+bool edits_reach(const FormulaExpr& root, bool host_edited, std::string_view edited,
+                 std::span<const StructuralChange> changes) {
+  bool reaches = false;
+  for_each_node(root, [&](const FormulaExpr& node) {
+    if (reaches || !node.is(ExprKind::Ref)) return;
+    const Reference& r = node.as_ref();
+    const bool named = r.sheet.kind == SheetSpec::Kind::None     ? host_edited
+                       : r.sheet.kind == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first, edited)
+                                                                 : false;
+    if (!named) return;
+    std::optional<Reference> to = r;
+    for (const StructuralChange& change : changes) {
+      to = apply_structural_change(*to, change);
+      if (!to) break;
+    }
+    reaches = !to || !(*to == r);
+  });
+  return reaches;
+}
+
+FormulaExpr retarget_through(FormulaExpr e, std::string_view host, std::string_view edited,
+                             std::span<const StructuralChange> changes) {
+  for (const StructuralChange& change : changes) e = retarget_references(std::move(e), host, edited, change);
+  return e;
+}
+
+// A stored range through the edits in turn; a range one of them loses is
+// kept as it was, as an array formula's range is.
+std::optional<RangeRef> map_range_through(const RangeRef& range, std::span<const StructuralChange> changes) {
+  RangeRef out = range;
+  bool mapped = false;
+  for (const StructuralChange& change : changes) {
+    if (auto to = map_range_through_edit(out, change)) {
+      out = *to;
+      mapped = true;
+    }
+  }
+  if (!mapped) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change) {
+  retarget_workbook_formulas(workbook, edited, std::span<const StructuralChange>(&change, 1));
+}
+
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
+                                std::span<const StructuralChange> changes) {
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     const std::string host = workbook.sheet(s)->name;
     const bool on_edited = sheet_names_equal(host, edited);
-    auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_references(std::move(e), host, edited, change); };
-    auto map_array = [&](const RangeRef& r) { return map_range_through_edit(r, change); };
+    auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_through(std::move(e), host, edited, changes); };
+    auto map_array = [&](const RangeRef& r) { return map_range_through(r, changes); };
     const ArrayRangeMap arrays = on_edited ? ArrayRangeMap(map_array) : ArrayRangeMap();
-    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays);
+    auto reaches = [&](const FormulaExpr& e) { return edits_reach(e, on_edited, edited, changes); };
+    const FormulaTest affected(reaches);
+    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays, &affected);
   }
 
   std::vector<DefinedName> names = *workbook.names;
   bool names_changed = false;
   for (DefinedName& n : names) {
     auto text = rewrite_formula_text(n.formula, 0, [&](std::size_t, FormulaExpr e) {
-      return retarget_references(std::move(e), kNoSheet, edited, change);
+      return retarget_through(std::move(e), kNoSheet, edited, changes);
     });
     if (text && *text != n.formula) {
       n.formula = std::move(*text);
@@ -386,7 +443,7 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, con
     const std::string host = sheet.name;
     auto retarget = [&](std::string& text) {
       auto out = rewrite_formula_text(text, s, [&](std::size_t, FormulaExpr e) {
-        return retarget_references(std::move(e), host, edited, change);
+        return retarget_through(std::move(e), host, edited, changes);
       });
       if (!out || *out == text) return false;
       text = std::move(*out);
@@ -474,13 +531,51 @@ void shift_store_lines(Sheet& sheet, const LineEdit& edit) {
   if (edit.first > limit_last) return;
   const uint64_t end = uint64_t(edit.first) + edit.count;
   sheet.clear_range(whole_lines(axis, edit.first, static_cast<uint32_t>(std::min<uint64_t>(end - 1, limit_last))));
-  // Everything beyond the span comes back by its length.
-  std::vector<PlacedCell> moved = sheet.cells.take_range(whole_lines(axis, edit.first, limit_last));
-  for (PlacedCell& p : moved) {
-    uint32_t& line = axis == Axis::Rows ? p.row : p.col;
-    if (line < end) continue;
-    line -= edit.count;
-    sheet.cells.put(p.row, p.col, std::move(p.cell));
+  if (end > limit_last) return;
+  // Everything beyond the span comes back by its length, one band of rows
+  // at a time in ascending order: each cell lands on a line already
+  // emptied, and the cells in flight never outnumber one band (taking the
+  // whole rest of a large sheet at once held a copy of it).
+  std::vector<uint32_t> numbers;
+  for (const BandRef& band : sheet.cells.bands()) numbers.push_back(band.number);
+  const uint32_t from = static_cast<uint32_t>(end);
+  for (const uint32_t number : numbers) {
+    const uint32_t top = number << detail::kBandShift;
+    const uint32_t bottom = top + (detail::kBandRows - 1);
+    if (axis == Axis::Rows) {
+      // Rows land on emptied rows above: each put appends.
+      if (bottom < from) continue;
+      for (PlacedCell& p : sheet.cells.take_range(RangeRef::from_corners(std::max(top, from), 0, bottom, kMaxCol))) {
+        sheet.cells.put(p.row - edit.count, p.col, std::move(p.cell));
+      }
+      continue;
+    }
+    std::vector<PlacedCell> right = sheet.cells.take_range(RangeRef::from_corners(top, from, bottom, kMaxCol));
+    if (right.empty()) continue;
+    for (PlacedCell& p : right) p.col -= edit.count;
+    put_cells_in_order(sheet.cells, std::move(right));
+  }
+}
+
+void put_cells_in_order(CellStore& cells, std::vector<PlacedCell> incoming) {
+  auto before = [](const PlacedCell& a, const PlacedCell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  };
+  std::vector<PlacedCell> merged;
+  for (std::size_t i = 0; i < incoming.size();) {
+    const uint32_t band = incoming[i].row >> detail::kBandShift;
+    std::size_t j = i;
+    while (j < incoming.size() && (incoming[j].row >> detail::kBandShift) == band) ++j;
+    const uint32_t top = band << detail::kBandShift;
+    std::vector<PlacedCell> staying = cells.take_range(RangeRef::from_corners(top, 0, top + detail::kBandRows - 1, kMaxCol));
+    merged.clear();
+    merged.reserve(staying.size() + (j - i));
+    std::merge(std::make_move_iterator(staying.begin()), std::make_move_iterator(staying.end()),
+               std::make_move_iterator(incoming.begin() + static_cast<std::ptrdiff_t>(i)),
+               std::make_move_iterator(incoming.begin() + static_cast<std::ptrdiff_t>(j)), std::back_inserter(merged),
+               before);
+    for (PlacedCell& p : merged) cells.put(p.row, p.col, std::move(p.cell));
+    i = j;
   }
 }
 

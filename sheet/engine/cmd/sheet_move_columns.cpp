@@ -1,8 +1,9 @@
 // Moving a block of whole columns to another place on the same sheet.
 //
-// The move is three structural edits in one session, each with the one
-// order of every structure edit (cells, the sheet's records, the formulas
-// of the workbook):
+// The move is three structural edits in one session, each shifting the
+// cells and then the sheet's records; the formulas of the workbook follow
+// all three at the end, in one pass that gives what a pass after each edit
+// would:
 //   1. a gap of n empty columns opens before the destination B;
 //   2. the source block (now at s) moves into the gap, with its cells,
 //      pictures, column records, stored ranges and floating objects;
@@ -30,6 +31,8 @@ constexpr std::string_view kId = "sheet.moveColumns";
 constexpr std::string_view kColumnsOffSheet =
     "To prevent possible loss of data, columns cannot be shifted off of the worksheet.";
 
+}  // namespace
+
 // The three edits, on the working copy. `s` is the source's first column
 // once the gap is open, `dest` the gap's first column.
 void move_columns_edit(EditSession& session, std::size_t index, uint32_t s, uint32_t n, uint32_t dest) {
@@ -40,10 +43,7 @@ void move_columns_edit(EditSession& session, std::size_t index, uint32_t s, uint
   Sheet* sheet = wb.sheet_mut(index);
   shift_store_lines(*sheet, gap);
   shift_lines_contents(*sheet, gap);
-  retarget_workbook_formulas(wb, name, gap.change());
 
-  // Rewriting formulas may have written the sheet again: take it afresh.
-  sheet = wb.sheet_mut(index);
   const RangeRef source = RangeRef::whole_columns(s, s + n - 1);
   std::vector<PlacedPicture> pictures = pictures_inside_range(sheet->cell_pictures, source);
   std::vector<PlacedCell> cells = sheet->clear_range(source);
@@ -67,24 +67,24 @@ void move_columns_edit(EditSession& session, std::size_t index, uint32_t s, uint
   for (Image& i : sheet->images) moved(i.anchor);
   for (Shape& sh : sheet->shapes) moved(sh.anchor);
 
+  // Still in row-major order: every cell moves by the same columns.
   for (PlacedCell& p : cells) {
-    const uint32_t col = dest + (p.col - s);
     session.mark_changed(index, p.row, p.col);
-    session.mark_changed(index, p.row, col);
-    sheet->cells.put(p.row, col, std::move(p.cell));
+    p.col = dest + (p.col - s);
+    session.mark_changed(index, p.row, p.col);
   }
+  put_cells_in_order(sheet->cells, std::move(cells));
   for (auto& [at, picture] : pictures) sheet->cell_pictures[CellRef{at.row, dest + (at.col - s)}] = std::move(picture);
 
-  retarget_workbook_formulas(wb, name, move);
-
   const LineEdit close{Axis::Columns, s, n, false};
-  sheet = wb.sheet_mut(index);
   shift_store_lines(*sheet, close);
   shift_lines_contents(*sheet, close);
-  retarget_workbook_formulas(wb, name, close.change());
-}
 
-}  // namespace
+  // The formulas go through the three edits in one pass: a formula each of
+  // them reaches is copied and stored once, not three times.
+  const StructuralChange changes[] = {gap.change(), move, close.change()};
+  retarget_workbook_formulas(wb, name, changes);
+}
 
 CommandResult move_columns_command(EngineState& state, const JsonValue& params) {
   auto span = parse_line_span(state, params, Axis::Columns);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,7 @@
 namespace tavix {
 
 struct EngineState;
+struct EditSession;
 
 inline constexpr std::string_view kWorkbookProtected = "The workbook is protected and cannot be changed.";
 inline constexpr std::string_view kOneVisibleSheet = "A workbook must contain at least one visible worksheet.";
@@ -132,6 +134,13 @@ void discard_clipboard_of_active_window(EngineState& state);
 // after `first` on (those pushed off the sheet are dropped); deleted lines
 // lose their cells and pictures, and the cells beyond come back.
 void shift_store_lines(Sheet& sheet, const LineEdit& edit);
+// Stores cells, sorted by row and then column, into a store whose other
+// cells of those rows stay: band by band, the band's cells are taken out
+// and put back merged with the new ones in order, so that every put
+// appends (a put into the middle of a band moves the rest of the band,
+// which made a column-wide put cost the square of the band's size). The
+// new cells' positions must be empty.
+void put_cells_in_order(CellStore& cells, std::vector<PlacedCell> incoming);
 // A stored range after the edit, by the rule formulas follow; none when it
 // does not survive. Normalised.
 std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change);
@@ -161,6 +170,12 @@ void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool ins
 // names (only references naming the sheet), chart series and sparkline
 // sources.
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+// The same for several edits of one sheet made one after the other: each
+// reference goes through them in order (a reference one of them removes
+// stays #REF!), so one pass gives what a pass per edit would, while a
+// formula reached by several edits is copied and stored once.
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
+                                std::span<const StructuralChange> changes);
 
 // --- moving columns (sheet_move_columns.cpp)
 
@@ -169,6 +184,9 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, con
 // counted before the move. Answers {"cols": the moved columns' new place};
 // the selection becomes those columns, the active cell keeping its row.
 CommandResult move_columns_command(EngineState& state, const JsonValue& params);
+// The edit itself, on a session's working copy: the `count` columns from
+// `source` (counted once the gap is open) land before column `dest`.
+void move_columns_edit(EditSession& session, std::size_t sheet, uint32_t source, uint32_t count, uint32_t dest);
 
 // --- blocks of cells (sheet_cells.cpp)
 
@@ -203,9 +221,19 @@ enum class StoreRewritten : uint8_t {
 // formula keeps its range. Answers how many cells were stored back.
 // With `map_array`, the range of an array formula is mapped as well (kept
 // when the map gives none), and a changed range stores the cell too.
+// `affected`, when given, answers from a read-only look whether `rewrite`
+// would change a tree; a formula it passes over is neither copied nor
+// rewritten (in WhenChanged mode), which spares an edit the formulas it
+// does not reach. It must never pass over a tree the rewrite changes.
+//
+// The sheet is walked one 64-row band at a time: a band's rewritten
+// formulas are stored before the next band is read, so the walk never
+// reads a store being written and its working list stays one band long.
 using ArrayRangeMap = std::function<std::optional<RangeRef>(const RangeRef&)>;
+using FormulaTest = FunctionRef<bool(const FormulaExpr& expr)>;
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
-                                   StoreRewritten store, const ArrayRangeMap& map_array = {});
+                                   StoreRewritten store, const ArrayRangeMap& map_array = {},
+                                   const FormulaTest* affected = nullptr);
 
 // Rewrites a formula text without "=" (a defined name's, a chart series'):
 // the printed rewrite, or none when the text does not parse.
