@@ -543,6 +543,10 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
         continue;
       }
       if (window().undo.size() > steps) before.push_back(was);
+      for (const auto& sheet : book().sheets) {
+        auto sound = sheet->cells.check_invariants();
+        ASSERT_TRUE(sound.has_value()) << id << params.dump() << ": " << sound.error();
+      }
     }
     // Redo brings back the state the first undo left, later activations
     // included.
@@ -1138,6 +1142,64 @@ TEST_F(SheetStructTest, MoveColumnsRefusals) {
   refused("sheet.moveColumns", {{"cols", "B:B"}, {"before", 5}},
           "The cell or chart you're trying to change is on a protected sheet.");
   EXPECT_TRUE(state.clipboard.has_value());
+}
+
+TEST(RetargetThroughSeveralEdits, OnePassGivesWhatAPassPerEditGives) {
+  install_default_formula_language();
+  // Formulas of every shape on the edited sheet and another, each pass of
+  // the column move: a gap before H, B:C moved into it, B:C closed.
+  const std::vector<std::string> inputs{
+      "=J1",          "=B1+C1",      "=SUM(B1:I1)", "=SUM(B1:C9)", "=E5*2",         "=A:A",       "=B:C",
+      "=SUM(C1:H1)",  "=Sheet1!I4",  "=Other!B1",   "=$B$1+$H$2",  "=XFC1",         "=SUM(A1:XFD1)", "=(B1",
+      "=Sheet1:Other!B1", "=SUM(H1:J1)", "=INDEX(B1:C3,1,1)"};
+  Workbook base;
+  base.sheets.push_back(Shared<Sheet>::make(Sheet("Other")));
+  for (std::size_t s = 0; s < 2; ++s) {
+    for (uint32_t i = 0; i < inputs.size(); ++i) {
+      base.sheet_mut(s)->set_cell(i, 12, Cell::from_formula(Formula::parse_input(inputs[i])));
+    }
+  }
+  base.sheet_mut(0)->set_cell(40, 1, Cell::from_formula(Formula::from_text("B1*2", *parse_range_ref("B41:C42"))));
+  base.names.mut().push_back(DefinedName{"Span", std::nullopt, "Sheet1!$B$1:$C$4", "", false});
+  const StructuralChange changes[] = {
+      {StructuralChange::Insert{7, 2, Axis::Columns}},
+      {StructuralChange::Move{RangeRef::whole_columns(1, 2), 0, 7}},
+      {StructuralChange::Delete{1, 2, Axis::Columns}},
+  };
+  auto texts = [](const Workbook& wb) {
+    std::string out;
+    for (const auto& sheet : wb.sheets) {
+      for (auto [row, col, cell] : sheet->cells.iter_range(RangeRef::whole_sheet())) {
+        out += CellRef{row, col}.to_a1() + " " + cell.input_text();
+        if (cell.formula->array) out += " array " + cell.formula->array->to_a1();
+        out += "\n";
+      }
+    }
+    for (const DefinedName& n : *wb.names) out += n.name + " " + n.formula + "\n";
+    return out;
+  };
+  Workbook one_pass = base;
+  retarget_workbook_formulas(one_pass, "Sheet1", changes);
+  Workbook pass_each = base;
+  for (const StructuralChange& c : changes) retarget_workbook_formulas(pass_each, "Sheet1", c);
+  EXPECT_EQ(texts(one_pass), texts(pass_each));
+  // And the read-only test that spares unreached formulas passes over none
+  // that the rewrite changes: the same without it.
+  Workbook unfiltered = base;
+  for (const StructuralChange& c : changes) {
+    for (std::size_t s = 0; s < unfiltered.sheets.size(); ++s) {
+      const std::string host = unfiltered.sheet(s)->name;
+      rewrite_sheet_formulas(unfiltered, s, [&](std::size_t, FormulaExpr e) {
+        return retarget_references(std::move(e), host, "Sheet1", c);
+      }, StoreRewritten::WhenChanged, [&](const RangeRef& r) { return host == "Sheet1" ? map_range_through_edit(r, c) : std::nullopt; });
+    }
+  }
+  const std::string one = texts(one_pass);
+  const std::string all = texts(unfiltered);
+  EXPECT_EQ(one.substr(0, one.find("Span")), all.substr(0, all.find("Span")));
+  EXPECT_NE(one.find("=F1+G1"), std::string::npos) << one;
+  EXPECT_NE(one.find("Span Sheet1!$F$1:$G$4"), std::string::npos) << one;
+  EXPECT_TRUE(one_pass.sheet(0)->cells.check_invariants().has_value());
 }
 
 }  // namespace
