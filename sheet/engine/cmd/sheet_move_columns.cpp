@@ -31,6 +31,33 @@ constexpr std::string_view kId = "sheet.moveColumns";
 constexpr std::string_view kColumnsOffSheet =
     "To prevent possible loss of data, columns cannot be shifted off of the worksheet.";
 
+// The cells of columns s..s+n-1 move to the gap at `dest`, one band of
+// rows at a time: what is in flight stays one band long whatever the
+// sheet's height. The pictures of those cells leave with them (the caller
+// took them first). Both the old and the new place of every moved cell
+// count as changed.
+void move_cells_into_gap(EditSession& session, std::size_t index, uint32_t s, uint32_t n, uint32_t dest) {
+  Sheet& sheet = *session.workbook.sheet_mut(index);
+  std::size_t moving = 0;
+  for ([[maybe_unused]] auto entry : sheet.cells.iter_range(RangeRef::whole_columns(s, s + n - 1))) ++moving;
+  session.changed_cells.reserve(session.changed_cells.size() + 2 * moving);
+  std::vector<uint32_t> numbers;
+  for (const BandRef& band : sheet.cells.bands()) numbers.push_back(band.number);
+  for (const uint32_t number : numbers) {
+    const uint32_t top = number << detail::kBandShift;
+    std::vector<PlacedCell> part =
+        sheet.clear_range(RangeRef::from_corners(top, s, top + detail::kBandRows - 1, s + n - 1));
+    if (part.empty()) continue;
+    // Still in row-major order: every cell moves by the same columns.
+    for (PlacedCell& p : part) {
+      session.mark_changed(index, p.row, p.col);
+      p.col = dest + (p.col - s);
+      session.mark_changed(index, p.row, p.col);
+    }
+    put_cells_in_order(sheet.cells, std::move(part));
+  }
+}
+
 }  // namespace
 
 // The three edits, on the working copy. `s` is the source's first column
@@ -46,7 +73,7 @@ void move_columns_edit(EditSession& session, std::size_t index, uint32_t s, uint
 
   const RangeRef source = RangeRef::whole_columns(s, s + n - 1);
   std::vector<PlacedPicture> pictures = pictures_inside_range(sheet->cell_pictures, source);
-  std::vector<PlacedCell> cells = sheet->clear_range(source);
+  move_cells_into_gap(session, index, s, n, dest);
 
   // Column records go with their columns, replacing any at the destination
   // (the gap's records copy nothing, so there are none unless moved there).
@@ -67,13 +94,6 @@ void move_columns_edit(EditSession& session, std::size_t index, uint32_t s, uint
   for (Image& i : sheet->images) moved(i.anchor);
   for (Shape& sh : sheet->shapes) moved(sh.anchor);
 
-  // Still in row-major order: every cell moves by the same columns.
-  for (PlacedCell& p : cells) {
-    session.mark_changed(index, p.row, p.col);
-    p.col = dest + (p.col - s);
-    session.mark_changed(index, p.row, p.col);
-  }
-  put_cells_in_order(sheet->cells, std::move(cells));
   for (auto& [at, picture] : pictures) sheet->cell_pictures[CellRef{at.row, dest + (at.col - s)}] = std::move(picture);
 
   const LineEdit close{Axis::Columns, s, n, false};
