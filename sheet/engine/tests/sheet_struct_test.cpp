@@ -802,6 +802,43 @@ TEST_F(SheetStructTest, InsertAndDeleteCellsShiftNeighbours) {
   EXPECT_EQ(input_at("D3"), "D2");
 }
 
+TEST_F(SheetStructTest, DeletedCellsCloseUpAcrossBands) {
+  // Columns A to D down 200 rows (four bands): deleting B3:C5 upwards pulls
+  // B and C up by three rows and leaves A and D; deleting A10:B12 to the
+  // left pulls rows 10 to 12 in by two columns.
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    for (uint32_t r = 0; r < 200; ++r) {
+      for (uint32_t c = 0; c < 4; ++c) s.put_value(r, c, Value::number(r * 10 + c));
+    }
+  }
+  auto number_at = [&](uint32_t row, uint32_t col) {
+    const Cell* c = book().sheet(0)->cell_at(row, col);
+    return c ? c->value.as_number() : -1.0;
+  };
+  ok("home.deleteCells", {{"range", "B3:C5"}, {"shift", "up"}});
+  for (uint32_t r : {0u, 1u, 2u, 63u, 64u, 130u, 196u}) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(number_at(r, 0), r * 10.0);
+    EXPECT_EQ(number_at(r, 3), r * 10.0 + 3);
+    const double b = r < 2 ? r * 10.0 + 1 : (r + 3) * 10.0 + 1;
+    EXPECT_EQ(number_at(r, 1), b);
+  }
+  EXPECT_EQ(number_at(197, 1), -1.0);
+  EXPECT_EQ(number_at(199, 2), -1.0);
+  ok("home.deleteCells", {{"range", "A10:B12"}, {"shift", "left"}});
+  // Rows 10 to 12 are row indexes 9 to 11; C11 held old C14.
+  EXPECT_EQ(number_at(10, 0), 132.0);
+  EXPECT_EQ(number_at(10, 1), 103.0);
+  EXPECT_EQ(number_at(10, 2), -1.0);
+  EXPECT_EQ(number_at(11, 0), 142.0);
+  EXPECT_EQ(number_at(12, 0), 120.0);
+  EXPECT_EQ(number_at(12, 2), 152.0);
+  auto sound = book().sheet(0)->cells.check_invariants();
+  EXPECT_TRUE(sound.has_value()) << sound.error();
+}
+
 TEST_F(SheetStructTest, CellCommandsWholeLineForms) {
   open({"Sheet1"});
   type("A2", "x");
