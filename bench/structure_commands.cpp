@@ -12,17 +12,26 @@
 // command does). Reported: peak_rss_mb, the process's peak resident size.
 //
 // Goals: insert one row at row 1 <= 0.3 s; delete 1,000 rows <= 0.3 s;
-// rename a sheet named by 100,000 formulas <= 0.3 s; copy the sheet
-// <= 50 ms.
+// move two columns <= 0.5 s; rename a sheet named by 100,000 formulas
+// <= 0.3 s; copy the sheet <= 50 ms.
+//
+// Also reported: fresh_mb, the memory an edit touches for the first time
+// (minor page faults per iteration, in MB). An edit that reaches every
+// formula needs a new tree and record for each and new bands for the moved
+// cells, and first-touch memory is what such an edit mostly pays for, so
+// this counter tells a real saving from a run on a quieter machine.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet so CTest can run the program once.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/edit_session.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/model/formula.h"
@@ -42,6 +51,19 @@ double peak_rss_mb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;
+}
+
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Peak memory and the first-touch memory per iteration since `faults`.
+void report_memory(benchmark::State& state, long faults) {
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+  const double pages = double(minor_faults() - faults) / double(std::max<int64_t>(state.iterations(), 1));
+  state.counters["fresh_mb"] = pages * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 const Workbook& base_workbook() {
@@ -78,33 +100,47 @@ void line_edit(Workbook& wb, LineEdit edit) {
   Sheet& sheet = *wb.sheet_mut(0);
   shift_store_lines(sheet, edit);
   shift_lines_contents(sheet, edit);
-  const StructuralChange change = edit.insert ? StructuralChange{StructuralChange::Insert{edit.first, edit.count}}
-                                              : StructuralChange{StructuralChange::Delete{edit.first, edit.count}};
-  retarget_workbook_formulas(wb, "Sheet1", change);
+  retarget_workbook_formulas(wb, "Sheet1", edit.change());
 }
 
 void BM_InsertOneRowAtTop(benchmark::State& state) {
   const Workbook& base = base_workbook();
+  const long faults = minor_faults();
   for (auto _ : state) {
     Workbook wb = base;
     line_edit(wb, LineEdit{Axis::Rows, 0, 1, true});
     benchmark::DoNotOptimize(wb);
   }
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  report_memory(state, faults);
 }
 BENCHMARK(BM_InsertOneRowAtTop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeleteThousandRows(benchmark::State& state) {
   const Workbook& base = base_workbook();
   const uint32_t count = smoke() ? 10 : 1000;
+  const long faults = minor_faults();
   for (auto _ : state) {
     Workbook wb = base;
     line_edit(wb, LineEdit{Axis::Rows, 10, count, false});
     benchmark::DoNotOptimize(wb);
   }
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  report_memory(state, faults);
 }
 BENCHMARK(BM_DeleteThousandRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MoveTwoColumns(benchmark::State& state) {
+  // Columns B:C land before column H: a gap, the move and the close, each
+  // rewriting the formulas that reach them.
+  const Workbook& base = base_workbook();
+  const long faults = minor_faults();
+  for (auto _ : state) {
+    EditSession session{.workbook = base};
+    move_columns_edit(session, 0, 1, 2, 7);
+    benchmark::DoNotOptimize(session.workbook);
+  }
+  report_memory(state, faults);
+}
+BENCHMARK(BM_MoveTwoColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenameReferencedSheet(benchmark::State& state) {
   // Every formula of the data sheet names its own sheet, so each one is
@@ -117,6 +153,7 @@ void BM_RenameReferencedSheet(benchmark::State& state) {
     }
     return wb;
   }();
+  const long faults = minor_faults();
   for (auto _ : state) {
     Workbook wb = named;
     wb.sheet_mut(0)->name = "Renamed";
@@ -127,12 +164,13 @@ void BM_RenameReferencedSheet(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(wb);
   }
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  report_memory(state, faults);
 }
 BENCHMARK(BM_RenameReferencedSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopySheet(benchmark::State& state) {
   const Workbook& base = base_workbook();
+  const long faults = minor_faults();
   for (auto _ : state) {
     Workbook wb = base;
     Sheet copy = *wb.sheets[0];
@@ -141,7 +179,7 @@ void BM_CopySheet(benchmark::State& state) {
     wb.sheets.push_back(Shared<Sheet>::make(std::move(copy)));
     benchmark::DoNotOptimize(wb);
   }
-  state.counters["peak_rss_mb"] = peak_rss_mb();
+  report_memory(state, faults);
 }
 BENCHMARK(BM_CopySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -43,7 +43,7 @@ std::vector<CommandRecord> sheet_catalog() {
       command_record("Cmd+-", "home.deleteRows", "Delete Sheet Rows", kDelete, "{rows?}", W, delete_rows_command, true, true),
       command_record(none, "home.deleteColumns", "Delete Sheet Columns", kDelete, "{cols?}", W, delete_columns_command, true, true),
       command_record(none, "sheet.moveColumns", "Move Columns", kNoMenu,
-                     "{cols?: \"B:C\", before: zero-based column index}", W, nullptr, true, true),
+                     "{cols?: \"B:C\", before: zero-based column index}", W, move_columns_command, true, true),
       command_record(none, "home.insertCells", "Insert Cells\u2026", kInsert, "{range?, shift: right|down|row|column}",
                      W, insert_cells_command, true, true),
       command_record(none, "home.insertCopiedCells", "Insert Copied Cells", kInsert, kInsertCopiedParams, C, nullptr,

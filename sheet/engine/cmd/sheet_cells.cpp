@@ -41,22 +41,32 @@ std::optional<CommandResult> delegate_to_lines(EngineState& state, std::string_v
 }
 
 // Cells beyond the deleted block come back by its width (left) or height
-// (up).
+// (up), one band of rows at a time and merged into their bands in order:
+// what is in flight stays one band long, and no put lands in the middle of
+// a band (which moves the rest of it).
 void close_block(CellStore& cells, const RangeRef& block, bool left) {
   const uint32_t width = block.end.col - block.start.col + 1;
   const uint32_t height = block.end.row - block.start.row + 1;
-  if (left) {
-    if (block.end.col == kMaxCol) return;
-    for (PlacedCell& p : cells.take_range(RangeRef::from_corners(block.start.row, block.end.col + 1, block.end.row,
-                                                                 kMaxCol))) {
-      cells.put(p.row, p.col - width, std::move(p.cell));
+  if (left ? block.end.col == kMaxCol : block.end.row == kMaxRow) return;
+  std::vector<uint32_t> numbers;
+  for (const BandRef& band : cells.bands()) numbers.push_back(band.number);
+  for (const uint32_t number : numbers) {
+    const uint32_t top = number << detail::kBandShift;
+    const uint32_t bottom = top + (detail::kBandRows - 1);
+    RangeRef window;
+    if (left) {
+      if (bottom < block.start.row || top > block.end.row) continue;
+      window = RangeRef::from_corners(std::max(top, block.start.row), block.end.col + 1,
+                                      std::min(bottom, block.end.row), kMaxCol);
+    } else {
+      if (bottom <= block.end.row) continue;
+      window = RangeRef::from_corners(std::max(top, block.end.row + 1), block.start.col, bottom, block.end.col);
     }
-    return;
-  }
-  if (block.end.row == kMaxRow) return;
-  for (PlacedCell& p :
-       cells.take_range(RangeRef::from_corners(block.end.row + 1, block.start.col, kMaxRow, block.end.col))) {
-    cells.put(p.row - height, p.col, std::move(p.cell));
+    std::vector<PlacedCell> part = cells.take_range(window);
+    if (part.empty()) continue;
+    // Every cell moves by the same amount: the order stays row-major.
+    for (PlacedCell& p : part) (left ? p.col : p.row) -= left ? width : height;
+    put_cells_in_order(cells, std::move(part));
   }
 }
 

@@ -9,6 +9,7 @@
 // through (map_range_through_edit), so a range and a formula over the same
 // cells always agree after an edit.
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/structural.h"
+#include "sheet/formula/walk.h"
 #include "sheet/model/sheet_name.h"
 
 namespace tavix {
@@ -97,25 +99,95 @@ std::optional<uint32_t> map_line(const LineEdit& edit, uint32_t k) {
   return static_cast<uint32_t>(k - edit.count);
 }
 
-std::optional<CellRef> map_cell(const LineEdit& edit, CellRef at) {
-  if (edit.axis == Axis::Rows) {
-    auto row = map_line(edit, at.row);
-    if (!row) return std::nullopt;
-    return CellRef{*row, at.col};
-  }
-  auto col = map_line(edit, at.col);
-  if (!col) return std::nullopt;
-  return CellRef{at.row, *col};
-}
-
-// A map keyed by line or by cell, rebuilt once from its entries.
-template <class Key, class T, class MapKey>
-void rekey(std::map<Key, T>& records, MapKey map_key) {
-  std::map<Key, T> out;
+// A map keyed by line, rebuilt once from its entries (the line rule keeps
+// their order).
+template <class T, class MapKey>
+void rekey_lines(std::map<uint32_t, T>& records, MapKey map_key) {
+  std::map<uint32_t, T> out;
   for (auto& [key, value] : records) {
     if (auto to = map_key(key)) out.emplace_hint(out.end(), *to, std::move(value));
   }
   records = std::move(out);
+}
+
+// --- floating objects
+
+// Every anchor of the sheet that a line edit may move: charts, then
+// pictures, then shapes.
+template <class Visit>
+void for_each_anchor(Sheet& sheet, Visit visit) {
+  for (Chart& c : sheet.charts) visit(c.anchor);
+  for (Image& i : sheet.images) visit(i.anchor);
+  for (Shape& s : sheet.shapes) visit(s.anchor);
+}
+
+// An object's bottom-right corner as a cell and the offset inside it,
+// noted on the grid before the edit so that a stretched or shrunk object
+// can be measured on the grid after it.
+struct NotedCorner {
+  CellRef cell;
+  double dx = 0;
+  double dy = 0;
+};
+
+std::vector<NotedCorner> note_corners(Sheet& sheet) {
+  std::vector<NotedCorner> out;
+  out.reserve(sheet.charts.size() + sheet.images.size() + sheet.shapes.size());
+  for_each_anchor(sheet, [&](const Anchor& a) {
+    const double x = sheet.column_offset(a.cell.col) + a.dx + std::max(0.0f, a.width);
+    const double y = sheet.row_offset(a.cell.row) + a.dy + std::max(0.0f, a.height);
+    NotedCorner corner;
+    corner.cell = CellRef{sheet.row_at_offset(y), sheet.column_at_offset(x)};
+    corner.dx = x - sheet.column_offset(corner.cell.col);
+    corner.dy = y - sheet.row_offset(corner.cell.row);
+    out.push_back(corner);
+  });
+  return out;
+}
+
+// The anchor rule for the top-left line g of an object. An insertion
+// pushes it on, a deletion over it brings it to the first line after the
+// deleted span (now `first`). Kept on the sheet: an anchor past the last
+// line would place the object nowhere.
+uint32_t anchor_line(const LineEdit& edit, uint32_t g) {
+  const uint64_t end = uint64_t(edit.first) + edit.count;
+  uint64_t out = g;
+  if (edit.insert) {
+    if (g >= edit.first) out = uint64_t(g) + edit.count;
+  } else if (g >= end) {
+    out = g - edit.count;
+  } else if (g >= edit.first) {
+    out = edit.first;
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(out, line_limit(edit.axis) - 1));
+}
+
+// New anchors after a line edit, the grid already re-keyed. MoveOnly
+// objects keep their size; MoveAndSize objects stretch or shrink with the
+// lines between their corners; Absolute objects stay.
+void move_anchors(Sheet& sheet, const LineEdit& edit, const std::vector<NotedCorner>& corners) {
+  const bool rows = edit.axis == Axis::Rows;
+  const uint64_t end = uint64_t(edit.first) + edit.count;
+  std::size_t i = 0;
+  for_each_anchor(sheet, [&](Anchor& a) {
+    const NotedCorner& corner = corners[i++];
+    if (a.mode == AnchorMode::Absolute) return;
+    uint32_t& g = rows ? a.cell.row : a.cell.col;
+    g = anchor_line(edit, g);
+    if (a.mode != AnchorMode::MoveAndSize) return;
+    const uint32_t old_bottom = rows ? corner.cell.row : corner.cell.col;
+    // A corner in the deleted lines closes up on the top-left line.
+    const bool deleted = !edit.insert && old_bottom >= edit.first && old_bottom < end;
+    const uint32_t bottom = deleted ? g : anchor_line(edit, old_bottom);
+    // Only the edit's axis changed on the grid, so only its size can.
+    if (rows) {
+      const double h = sheet.row_offset(bottom) + corner.dy - (sheet.row_offset(g) + a.dy);
+      a.height = static_cast<float>(std::max(0.0, h));
+    } else {
+      const double w = sheet.column_offset(bottom) + corner.dx - (sheet.column_offset(g) + a.dx);
+      a.width = static_cast<float>(std::max(0.0, w));
+    }
+  });
 }
 
 // Maps every range of the list; drops the lost ones.
@@ -128,12 +200,28 @@ void map_ranges(std::vector<RangeRef>& ranges, const StructuralChange& change) {
   ranges = std::move(out);
 }
 
-StructuralChange change_of(const LineEdit& edit) {
-  if (edit.insert) return {StructuralChange::Insert{edit.first, edit.count, edit.axis}};
-  return {StructuralChange::Delete{edit.first, edit.count, edit.axis}};
+}  // namespace
+
+// --- the line rule
+
+std::optional<CellRef> LineEdit::map_position(CellRef at) const noexcept {
+  uint32_t& k = axis == Axis::Rows ? at.row : at.col;
+  if (k < first) return at;
+  if (insert) {
+    const uint64_t moved = uint64_t(k) + count;
+    if (moved > UINT32_MAX) return std::nullopt;
+    k = static_cast<uint32_t>(moved);
+    return at;
+  }
+  if (uint64_t(k) < uint64_t(first) + count) return std::nullopt;
+  k -= count;
+  return at;
 }
 
-}  // namespace
+StructuralChange LineEdit::change() const noexcept {
+  if (insert) return {StructuralChange::Insert{first, count, axis}};
+  return {StructuralChange::Delete{first, count, axis}};
+}
 
 // --- mapping stored ranges
 
@@ -205,8 +293,9 @@ void map_stored_ranges(Sheet& sheet, const StructuralChange& change) {
 }
 
 void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
-  const StructuralChange change = change_of(edit);
-  rekey(edit.axis == Axis::Rows ? sheet.rows : sheet.cols, [&](uint32_t k) { return map_line(edit, k); });
+  const StructuralChange change = edit.change();
+  const std::vector<NotedCorner> corners = note_corners(sheet);
+  rekey_lines(edit.axis == Axis::Rows ? sheet.rows : sheet.cols, [&](uint32_t k) { return map_line(edit, k); });
   map_stored_ranges(sheet, change);
 
   std::vector<Table> tables;
@@ -219,13 +308,16 @@ void shift_lines_contents(Sheet& sheet, const LineEdit& edit) {
   }
   sheet.tables = std::move(tables);
 
-  auto move_cell = [&](const CellRef& at) { return map_cell(edit, at); };
-  rekey(sheet.cell_pictures, move_cell);
-  rekey(sheet.comments, move_cell);
-  rekey(sheet.hyperlinks, move_cell);
+  // Comments and hyperlinks pushed off the sheet go as pictures do: a
+  // record keyed outside the sheet could never be shown, saved or reached.
+  auto move_cell = [&](const CellRef& at) { return edit.map_position(at); };
+  rekey_cell_map(sheet.cell_pictures, move_cell, true);
+  rekey_cell_map(sheet.comments, move_cell, true);
+  rekey_cell_map(sheet.hyperlinks, move_cell, true);
+  move_anchors(sheet, edit, corners);
   for (Sparkline& s : sheet.sparklines) {
     // A sparkline in a deleted line keeps its place.
-    if (auto to = map_cell(edit, s.cell)) s.cell = *to;
+    if (auto to = edit.map_position(s.cell); to && to->row <= kMaxRow && to->col <= kMaxCol) s.cell = *to;
   }
 }
 
@@ -257,9 +349,9 @@ void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
   sheet.tables = std::move(tables);
 
   auto move_cell = [&](const CellRef& at) { return map_cell_through_shift(at, change); };
-  rekey(sheet.cell_pictures, move_cell);
-  rekey(sheet.comments, move_cell);
-  rekey(sheet.hyperlinks, move_cell);
+  rekey_cell_map(sheet.cell_pictures, move_cell, true);
+  rekey_cell_map(sheet.comments, move_cell, true);
+  rekey_cell_map(sheet.hyperlinks, move_cell, true);
   for (Sparkline& s : sheet.sparklines) {
     if (auto to = map_cell_through_shift(s.cell, change)) s.cell = *to;
   }
@@ -267,21 +359,76 @@ void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
 
 // --- the formulas of the workbook
 
+namespace {
+
+// Whether the edits, one after the other, move or remove a reference of
+// the tree, by the sheet test and the rule retarget_references applies;
+// read-only, so a formula the edits do not reach is never copied.
+bool edits_reach(const FormulaExpr& root, bool host_edited, std::string_view edited,
+                 std::span<const StructuralChange> changes) {
+  bool reaches = false;
+  for_each_node(root, [&](const FormulaExpr& node) {
+    if (reaches || !node.is(ExprKind::Ref)) return;
+    const Reference& r = node.as_ref();
+    const bool named = r.sheet.kind == SheetSpec::Kind::None     ? host_edited
+                       : r.sheet.kind == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first, edited)
+                                                                 : false;
+    if (!named) return;
+    std::optional<Reference> to = r;
+    for (const StructuralChange& change : changes) {
+      to = apply_structural_change(*to, change);
+      if (!to) break;
+    }
+    reaches = !to || !(*to == r);
+  });
+  return reaches;
+}
+
+FormulaExpr retarget_through(FormulaExpr e, std::string_view host, std::string_view edited,
+                             std::span<const StructuralChange> changes) {
+  for (const StructuralChange& change : changes) e = retarget_references(std::move(e), host, edited, change);
+  return e;
+}
+
+// A stored range through the edits in turn; a range one of them loses is
+// kept as it was, as an array formula's range is.
+std::optional<RangeRef> map_range_through(const RangeRef& range, std::span<const StructuralChange> changes) {
+  RangeRef out = range;
+  bool mapped = false;
+  for (const StructuralChange& change : changes) {
+    if (auto to = map_range_through_edit(out, change)) {
+      out = *to;
+      mapped = true;
+    }
+  }
+  if (!mapped) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change) {
+  retarget_workbook_formulas(workbook, edited, std::span<const StructuralChange>(&change, 1));
+}
+
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
+                                std::span<const StructuralChange> changes) {
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     const std::string host = workbook.sheet(s)->name;
     const bool on_edited = sheet_names_equal(host, edited);
-    auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_references(std::move(e), host, edited, change); };
-    auto map_array = [&](const RangeRef& r) { return map_range_through_edit(r, change); };
+    auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_through(std::move(e), host, edited, changes); };
+    auto map_array = [&](const RangeRef& r) { return map_range_through(r, changes); };
     const ArrayRangeMap arrays = on_edited ? ArrayRangeMap(map_array) : ArrayRangeMap();
-    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays);
+    auto reaches = [&](const FormulaExpr& e) { return edits_reach(e, on_edited, edited, changes); };
+    const FormulaTest affected(reaches);
+    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays, &affected);
   }
 
   std::vector<DefinedName> names = *workbook.names;
   bool names_changed = false;
   for (DefinedName& n : names) {
     auto text = rewrite_formula_text(n.formula, 0, [&](std::size_t, FormulaExpr e) {
-      return retarget_references(std::move(e), kNoSheet, edited, change);
+      return retarget_through(std::move(e), kNoSheet, edited, changes);
     });
     if (text && *text != n.formula) {
       n.formula = std::move(*text);
@@ -296,7 +443,7 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, con
     const std::string host = sheet.name;
     auto retarget = [&](std::string& text) {
       auto out = rewrite_formula_text(text, s, [&](std::size_t, FormulaExpr e) {
-        return retarget_references(std::move(e), host, edited, change);
+        return retarget_through(std::move(e), host, edited, changes);
       });
       if (!out || *out == text) return false;
       text = std::move(*out);
@@ -384,13 +531,51 @@ void shift_store_lines(Sheet& sheet, const LineEdit& edit) {
   if (edit.first > limit_last) return;
   const uint64_t end = uint64_t(edit.first) + edit.count;
   sheet.clear_range(whole_lines(axis, edit.first, static_cast<uint32_t>(std::min<uint64_t>(end - 1, limit_last))));
-  // Everything beyond the span comes back by its length.
-  std::vector<PlacedCell> moved = sheet.cells.take_range(whole_lines(axis, edit.first, limit_last));
-  for (PlacedCell& p : moved) {
-    uint32_t& line = axis == Axis::Rows ? p.row : p.col;
-    if (line < end) continue;
-    line -= edit.count;
-    sheet.cells.put(p.row, p.col, std::move(p.cell));
+  if (end > limit_last) return;
+  // Everything beyond the span comes back by its length, one band of rows
+  // at a time in ascending order: each cell lands on a line already
+  // emptied, and the cells in flight never outnumber one band (taking the
+  // whole rest of a large sheet at once held a copy of it).
+  std::vector<uint32_t> numbers;
+  for (const BandRef& band : sheet.cells.bands()) numbers.push_back(band.number);
+  const uint32_t from = static_cast<uint32_t>(end);
+  for (const uint32_t number : numbers) {
+    const uint32_t top = number << detail::kBandShift;
+    const uint32_t bottom = top + (detail::kBandRows - 1);
+    if (axis == Axis::Rows) {
+      // Rows land on emptied rows above: each put appends.
+      if (bottom < from) continue;
+      for (PlacedCell& p : sheet.cells.take_range(RangeRef::from_corners(std::max(top, from), 0, bottom, kMaxCol))) {
+        sheet.cells.put(p.row - edit.count, p.col, std::move(p.cell));
+      }
+      continue;
+    }
+    std::vector<PlacedCell> right = sheet.cells.take_range(RangeRef::from_corners(top, from, bottom, kMaxCol));
+    if (right.empty()) continue;
+    for (PlacedCell& p : right) p.col -= edit.count;
+    put_cells_in_order(sheet.cells, std::move(right));
+  }
+}
+
+void put_cells_in_order(CellStore& cells, std::vector<PlacedCell> incoming) {
+  auto before = [](const PlacedCell& a, const PlacedCell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
+  };
+  std::vector<PlacedCell> merged;
+  for (std::size_t i = 0; i < incoming.size();) {
+    const uint32_t band = incoming[i].row >> detail::kBandShift;
+    std::size_t j = i;
+    while (j < incoming.size() && (incoming[j].row >> detail::kBandShift) == band) ++j;
+    const uint32_t top = band << detail::kBandShift;
+    std::vector<PlacedCell> staying = cells.take_range(RangeRef::from_corners(top, 0, top + detail::kBandRows - 1, kMaxCol));
+    merged.clear();
+    merged.reserve(staying.size() + (j - i));
+    std::merge(std::make_move_iterator(staying.begin()), std::make_move_iterator(staying.end()),
+               std::make_move_iterator(incoming.begin() + static_cast<std::ptrdiff_t>(i)),
+               std::make_move_iterator(incoming.begin() + static_cast<std::ptrdiff_t>(j)), std::back_inserter(merged),
+               before);
+    for (PlacedCell& p : merged) cells.put(p.row, p.col, std::move(p.cell));
+    i = j;
   }
 }
 
@@ -431,7 +616,7 @@ CommandResult insert_lines_command(EngineState& state, const JsonValue& params, 
         for (uint32_t k = 0; k < edit.count; ++k) records[edit.first + k] = line;
       }
     }
-    retarget_workbook_formulas(wb, sheet->name, change_of(edit));
+    retarget_workbook_formulas(wb, sheet->name, edit.change());
     session.full_recalc = true;
     session.cells_moved = true;
     return JsonValue();
@@ -496,7 +681,7 @@ CommandResult delete_lines_command(EngineState& state, const JsonValue& params, 
       const LineEdit edit{axis, span.first, span.count, false};
       shift_store_lines(*sheet, edit);
       shift_lines_contents(*sheet, edit);
-      retarget_workbook_formulas(wb, sheet->name, change_of(edit));
+      retarget_workbook_formulas(wb, sheet->name, edit.change());
     }
     session.full_recalc = true;
     session.cells_moved = true;

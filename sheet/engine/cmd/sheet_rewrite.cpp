@@ -1,4 +1,11 @@
 // Rewriting the stored formulas of a sheet for a structure edit.
+//
+// A structure edit may reach every formula of a large workbook, and each
+// formula it changes needs a new tree and a new record: that memory is the
+// edit's main cost. Nothing else is allocated per formula: unchanged
+// formulas are passed over on a read-only look where the caller can tell,
+// a changed tree is compared with the cached one instead of printing both,
+// and the working list is one band long and reused.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -11,37 +18,66 @@
 namespace tavix {
 
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
-                                   StoreRewritten store, const ArrayRangeMap& map_array) {
+                                   StoreRewritten store, const ArrayRangeMap& map_array,
+                                   const FormulaTest* affected) {
   const Sheet* sheet = workbook.sheet(host);
   if (sheet == nullptr) return 0;
-  // Collected first and written after: the view reads the store it walks.
-  std::vector<std::pair<CellRef, Formula>> rewritten;
-  for (auto [row, col, cell] : sheet->cells.iter_range(RangeRef::whole_sheet())) {
-    if (!cell.formula) continue;
-    const Formula& old = *cell.formula;
-    std::unique_ptr<FormulaTree> tree = old.parsed();
-    auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
-    if (parsed == nullptr) continue;
-    parsed->expr() = rewrite(host, std::move(parsed->expr()));
-    // A record with a cached tree already holds the printed text, so an
-    // unchanged text means an unchanged formula.
-    const bool printed = old.cached_tree() != nullptr;
-    const std::string text = formula_to_text(parsed->expr());
-    std::optional<RangeRef> array = old.array;
-    if (array && map_array) {
-      if (auto mapped = map_array(*array)) array = mapped;
+  std::vector<uint32_t> numbers;
+  for (const BandRef& band : sheet->cells.bands()) numbers.push_back(band.number);
+
+  struct Rewritten {
+    uint32_t row;
+    uint32_t col;
+    Shared<Formula> formula;
+  };
+  std::vector<Rewritten> batch;
+  std::size_t stored = 0;
+  Sheet* out = nullptr;
+  CellWriter writer;
+  for (const uint32_t number : numbers) {
+    const Band* band = (out != nullptr ? out : sheet)->cells.band(number);
+    if (band == nullptr) continue;
+    batch.clear();
+    for (std::size_t i = 0; i < band->size(); ++i) {
+      const Cell& cell = band->cell(i);
+      if (!cell.formula) continue;
+      const Formula& old = *cell.formula;
+      std::optional<RangeRef> array = old.array;
+      if (array && map_array) {
+        if (auto mapped = map_array(*array)) array = mapped;
+      }
+      const FormulaExpr* cached = formula_expr(old.cached_tree());
+      const bool keep_unchanged = cached != nullptr || store == StoreRewritten::WhenChanged;
+      if (cached != nullptr && affected != nullptr && array == old.array && !(*affected)(*cached)) continue;
+      std::unique_ptr<FormulaTree> tree = old.parsed();
+      auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
+      if (parsed == nullptr) continue;
+      if (cached == nullptr && affected != nullptr && array == old.array && keep_unchanged &&
+          !(*affected)(parsed->expr())) {
+        continue;
+      }
+      parsed->expr() = rewrite(host, std::move(parsed->expr()));
+      if (array == old.array && keep_unchanged) {
+        // A record with a cached tree holds that tree's printed text, so an
+        // equal tree means an unchanged formula.
+        const bool same = cached != nullptr ? parsed->expr() == *cached : formula_to_text(parsed->expr()) == old.text;
+        if (same) continue;
+      }
+      Formula next = Formula::from_tree(std::move(tree));
+      next.array = array;
+      batch.push_back({(number << detail::kBandShift) | band->row_in_band(i), band->col(i), Shared<Formula>::make(std::move(next))});
     }
-    if (text == old.text && array == old.array && (printed || store == StoreRewritten::WhenChanged)) continue;
-    Formula next = Formula::from_tree(std::move(tree));
-    next.array = array;
-    rewritten.emplace_back(CellRef{row, col}, std::move(next));
+    if (batch.empty()) continue;
+    if (out == nullptr) {
+      out = workbook.sheet_mut(host);
+      writer.reset();
+    }
+    for (Rewritten& r : batch) {
+      if (Cell* cell = writer.get_mut(out->cells, r.row, r.col)) cell->formula = std::move(r.formula);
+    }
+    stored += batch.size();
   }
-  if (rewritten.empty()) return 0;
-  Sheet* out = workbook.sheet_mut(host);
-  for (auto& [at, formula] : rewritten) {
-    if (Cell* cell = out->cells.get_mut(at.row, at.col)) cell->formula = Shared<Formula>::make(std::move(formula));
-  }
-  return rewritten.size();
+  return stored;
 }
 
 std::optional<std::string> rewrite_formula_text(std::string_view text, std::size_t host, HostedRewrite rewrite) {

@@ -15,13 +15,17 @@
 // is allowed.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/engine/command.h"
@@ -34,6 +38,7 @@
 namespace tavix {
 
 struct EngineState;
+struct EditSession;
 
 inline constexpr std::string_view kWorkbookProtected = "The workbook is protected and cannot be changed.";
 inline constexpr std::string_view kOneVisibleSheet = "A workbook must contain at least one visible worksheet.";
@@ -68,7 +73,40 @@ struct LineEdit {
   uint32_t first = 0;
   uint32_t count = 0;
   bool insert = true;
+
+  // The line rule for one position: only its coordinate on the edit's
+  // axis changes. None when its line is deleted, or when an insertion
+  // would carry it past 4294967295; the rule does not compare with the
+  // sheet's last line (rekey_cell_map does, when asked).
+  std::optional<CellRef> map_position(CellRef at) const noexcept;
+  // The same edit as formulas and stored ranges see it.
+  StructuralChange change() const noexcept;
 };
+
+// Rebuilds a map keyed by cell after an edit: each record under the new
+// position `mapping` gives its old one, records without one discarded
+// (with `bounds_check`, also those mapped off the sheet). Where several
+// records land on one position the one with the largest old position
+// wins. Values are moved, never copied or looked into; the map is rebuilt
+// once, from a sorted list, rather than edited entry by entry.
+template <class T, class Mapping>
+void rekey_cell_map(std::map<CellRef, T>& map, Mapping&& mapping, bool bounds_check) {
+  std::vector<std::pair<CellRef, T>> kept;
+  kept.reserve(map.size());
+  for (auto& [at, value] : map) {
+    const std::optional<CellRef> to = mapping(at);
+    if (!to) continue;
+    if (bounds_check && (to->row > kMaxRow || to->col > kMaxCol)) continue;
+    kept.emplace_back(*to, std::move(value));
+  }
+  map.clear();
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    // Equal keys sit together in old-position order: the last one stays.
+    if (i + 1 < kept.size() && kept[i + 1].first == kept[i].first) continue;
+    map.emplace_hint(map.end(), kept[i].first, std::move(kept[i].second));
+  }
+}
 
 // The shared handlers of the four row and column commands, and their
 // adapters with the axis fixed.
@@ -96,6 +134,13 @@ void discard_clipboard_of_active_window(EngineState& state);
 // after `first` on (those pushed off the sheet are dropped); deleted lines
 // lose their cells and pictures, and the cells beyond come back.
 void shift_store_lines(Sheet& sheet, const LineEdit& edit);
+// Stores cells, sorted by row and then column, into a store whose other
+// cells of those rows stay: band by band, the band's cells are taken out
+// and put back merged with the new ones in order, so that every put
+// appends (a put into the middle of a band moves the rest of the band,
+// which made a column-wide put cost the square of the band's size). The
+// new cells' positions must be empty.
+void put_cells_in_order(CellStore& cells, std::vector<PlacedCell> incoming);
 // A stored range after the edit, by the rule formulas follow; none when it
 // does not survive. Normalised.
 std::optional<RangeRef> map_range_through_edit(const RangeRef& range, const StructuralChange& change);
@@ -125,6 +170,23 @@ void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool ins
 // names (only references naming the sheet), chart series and sparkline
 // sources.
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+// The same for several edits of one sheet made one after the other: each
+// reference goes through them in order (a reference one of them removes
+// stays #REF!), so one pass gives what a pass per edit would, while a
+// formula reached by several edits is copied and stored once.
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
+                                std::span<const StructuralChange> changes);
+
+// --- moving columns (sheet_move_columns.cpp)
+
+// `cols` (or `range`, else the selection) and `count` as for the column
+// commands; `before`, the 0-based column before which the block lands,
+// counted before the move. Answers {"cols": the moved columns' new place};
+// the selection becomes those columns, the active cell keeping its row.
+CommandResult move_columns_command(EngineState& state, const JsonValue& params);
+// The edit itself, on a session's working copy: the `count` columns from
+// `source` (counted once the gap is open) land before column `dest`.
+void move_columns_edit(EditSession& session, std::size_t sheet, uint32_t source, uint32_t count, uint32_t dest);
 
 // --- blocks of cells (sheet_cells.cpp)
 
@@ -159,9 +221,19 @@ enum class StoreRewritten : uint8_t {
 // formula keeps its range. Answers how many cells were stored back.
 // With `map_array`, the range of an array formula is mapped as well (kept
 // when the map gives none), and a changed range stores the cell too.
+// `affected`, when given, answers from a read-only look whether `rewrite`
+// would change a tree; a formula it passes over is neither copied nor
+// rewritten (in WhenChanged mode), which spares an edit the formulas it
+// does not reach. It must never pass over a tree the rewrite changes.
+//
+// The sheet is walked one 64-row band at a time: a band's rewritten
+// formulas are stored before the next band is read, so the walk never
+// reads a store being written and its working list stays one band long.
 using ArrayRangeMap = std::function<std::optional<RangeRef>(const RangeRef&)>;
+using FormulaTest = FunctionRef<bool(const FormulaExpr& expr)>;
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
-                                   StoreRewritten store, const ArrayRangeMap& map_array = {});
+                                   StoreRewritten store, const ArrayRangeMap& map_array = {},
+                                   const FormulaTest* affected = nullptr);
 
 // Rewrites a formula text without "=" (a defined name's, a chart series'):
 // the printed rewrite, or none when the text does not parse.

@@ -33,7 +33,14 @@ std::string fingerprint(const Workbook& wb) {
     for (auto [row, col, cell] : sheet->cells.iter_range(RangeRef::whole_sheet())) {
       out += "  " + CellRef{row, col}.to_a1() + " " + cell.input_text() + "\n";
     }
+    for (const RangeRef& m : sheet->merges) out += "  merge " + m.to_a1() + "\n";
+    for (const auto& [col, info] : sheet->cols) {
+      out += "  col " + std::to_string(col) + " " + std::to_string(info.size.value_or(-1)) + "\n";
+    }
+    for (const auto& [cell, comment] : sheet->comments) out += "  comment " + cell.to_a1() + " " + comment.text + "\n";
     for (const Chart& chart : sheet->charts) {
+      const Anchor& a = chart.anchor;
+      out += "  chart at " + a.cell.to_a1() + " " + std::to_string(a.width) + "x" + std::to_string(a.height) + "\n";
       for (const Series& s : chart.series) out += "  series " + s.values + "\n";
       if (chart.pivot) out += "  pivot " + *chart.pivot + "\n";
     }
@@ -110,7 +117,8 @@ protected:
 TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
   const std::vector<CommandRecord> records = sheet_catalog();
   const std::vector<std::string_view> landed{"home.insertRows",   "home.insertColumns", "home.deleteRows",
-                                             "home.deleteColumns", "home.insertCells",   "home.deleteCells",
+                                             "home.deleteColumns", "sheet.moveColumns",  "home.insertCells",
+                                             "home.deleteCells",
                                              "home.insertSheet", "home.deleteSheet", "sheet.rename",
                                              "sheet.move",       "sheet.tabColor",    "sheet.hide",
                                              "sheet.unhide",     "sheet.activate",    "sheet.next",
@@ -126,9 +134,10 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
     // No workbook: every command is unavailable with the same reason.
     EXPECT_EQ(records[i].available(state), std::optional<std::string>("no workbook open"));
   }
-  EXPECT_EQ(records[6].shortcut, std::optional<std::string_view>("Shift+F11"));
+  EXPECT_EQ(records[7].shortcut, std::optional<std::string_view>("Shift+F11"));
   EXPECT_EQ(records[2].shortcut, std::optional<std::string_view>("Cmd+-"));
-  EXPECT_EQ(records[11].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
+  EXPECT_TRUE(records[4].menu_path.empty());
+  EXPECT_EQ(records[12].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
   open({"Sheet1"});
   for (const CommandRecord& r : records) EXPECT_EQ(r.available(state), std::nullopt) << r.id;
 }
@@ -489,7 +498,16 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
     type("A1", "=Sheet3!A1*2", 1);
     type("C4", "=SUM(A1:B6)+Sheet1!D5", 1);
     type("E6", "7", 0);
-    window().workbook_mut().sheet_mut(0)->merges.push_back(*parse_range_ref("B2:C4"));
+    {
+      Sheet& first = *window().workbook_mut().sheet_mut(0);
+      first.merges.push_back(*parse_range_ref("B2:C4"));
+      first.cols[2] = LineInfo{.size = 90.0f};
+      first.comments[at("D3")] = Comment{.text = "n"};
+      Chart chart;
+      chart.anchor = Anchor{.cell = at("B3"), .dx = 5, .dy = 4, .width = 200, .height = 90};
+      chart.series.push_back(Series{.values = "Sheet1!$B$2:$C$5"});
+      first.charts.push_back(chart);
+    }
     add_name("Rate", "Sheet2!$A$1", 1);
     add_name("All", "SUM(Sheet1:Sheet3!$C$1)");
     std::vector<std::string> before;
@@ -500,7 +518,7 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
       std::string id;
       const std::string line = std::to_string(1 + random() % 6);
       const std::string column(1, char('A' + random() % 5));
-      switch (random() % 13) {
+      switch (random() % 14) {
         case 0: id = "home.insertSheet"; params = {{"before", random() % (n + 2)}}; break;
         case 1: id = "home.deleteSheet"; params = {{"sheet", any}}; break;
         case 2: id = "sheet.rename"; params = {{"sheet", any}, {"name", "R" + std::to_string(random() % 5)}}; break;
@@ -515,6 +533,7 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
         case 11: id = random() % 2 ? "home.insertCells" : "home.deleteCells";
           params = {{"sheet", any}, {"range", column + line + ":C4"}, {"shift", random() % 2 ? "down" : "left"}};
           break;
+        case 12: id = "sheet.moveColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}, {"before", random() % 7}}; break;
         default: id = "sheet.activate"; params = {{"sheet", any}}; break;
       }
       const std::string was = fingerprint(book());
@@ -524,6 +543,10 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
         continue;
       }
       if (window().undo.size() > steps) before.push_back(was);
+      for (const auto& sheet : book().sheets) {
+        auto sound = sheet->cells.check_invariants();
+        ASSERT_TRUE(sound.has_value()) << id << params.dump() << ": " << sound.error();
+      }
     }
     // Redo brings back the state the first undo left, later activations
     // included.
@@ -779,6 +802,43 @@ TEST_F(SheetStructTest, InsertAndDeleteCellsShiftNeighbours) {
   EXPECT_EQ(input_at("D3"), "D2");
 }
 
+TEST_F(SheetStructTest, DeletedCellsCloseUpAcrossBands) {
+  // Columns A to D down 200 rows (four bands): deleting B3:C5 upwards pulls
+  // B and C up by three rows and leaves A and D; deleting A10:B12 to the
+  // left pulls rows 10 to 12 in by two columns.
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    for (uint32_t r = 0; r < 200; ++r) {
+      for (uint32_t c = 0; c < 4; ++c) s.put_value(r, c, Value::number(r * 10 + c));
+    }
+  }
+  auto number_at = [&](uint32_t row, uint32_t col) {
+    const Cell* c = book().sheet(0)->cell_at(row, col);
+    return c ? c->value.as_number() : -1.0;
+  };
+  ok("home.deleteCells", {{"range", "B3:C5"}, {"shift", "up"}});
+  for (uint32_t r : {0u, 1u, 2u, 63u, 64u, 130u, 196u}) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(number_at(r, 0), r * 10.0);
+    EXPECT_EQ(number_at(r, 3), r * 10.0 + 3);
+    const double b = r < 2 ? r * 10.0 + 1 : (r + 3) * 10.0 + 1;
+    EXPECT_EQ(number_at(r, 1), b);
+  }
+  EXPECT_EQ(number_at(197, 1), -1.0);
+  EXPECT_EQ(number_at(199, 2), -1.0);
+  ok("home.deleteCells", {{"range", "A10:B12"}, {"shift", "left"}});
+  // Rows 10 to 12 are row indexes 9 to 11; C11 held old C14.
+  EXPECT_EQ(number_at(10, 0), 132.0);
+  EXPECT_EQ(number_at(10, 1), 103.0);
+  EXPECT_EQ(number_at(10, 2), -1.0);
+  EXPECT_EQ(number_at(11, 0), 142.0);
+  EXPECT_EQ(number_at(12, 0), 120.0);
+  EXPECT_EQ(number_at(12, 2), 152.0);
+  auto sound = book().sheet(0)->cells.check_invariants();
+  EXPECT_TRUE(sound.has_value()) << sound.error();
+}
+
 TEST_F(SheetStructTest, CellCommandsWholeLineForms) {
   open({"Sheet1"});
   type("A2", "x");
@@ -837,6 +897,346 @@ TEST_F(SheetStructTest, CellShiftsThatWouldTearATable) {
   ok("home.insertCells", {{"range", "A2:A5"}, {"shift", "right"}});
   EXPECT_EQ(book().sheet(0)->tables[0].range, *parse_range_ref("C2:D5"));
   EXPECT_EQ(book().sheet(0)->tables[0].columns.size(), 2u);
+}
+
+
+// --- floating objects and cell-keyed records under line edits
+
+TEST_F(SheetStructTest, AnchorsFollowRowEdits) {
+  // Rows are 20 high: a chart over rows 2 to 9 (top in row 2, bottom 4
+  // points into row 10).
+  struct Case {
+    std::string name;
+    AnchorMode mode;
+    std::string id;
+    std::string rows;
+    std::string top;
+    float height;
+  } cases[] = {
+      {"inserted above", AnchorMode::MoveAndSize, "home.insertRows", "1:2", "B4", 164},
+      {"inserted inside", AnchorMode::MoveAndSize, "home.insertRows", "5:7", "B2", 224},
+      {"inserted below", AnchorMode::MoveAndSize, "home.insertRows", "11:11", "B2", 164},
+      {"deleted inside", AnchorMode::MoveAndSize, "home.deleteRows", "4:5", "B2", 124},
+      {"deleted over the top", AnchorMode::MoveAndSize, "home.deleteRows", "1:3", "B1", 124},
+      // The bottom corner's row goes: the corner closes up on the top row,
+      // keeping its offset inside its cell.
+      {"deleted over the bottom", AnchorMode::MoveAndSize, "home.deleteRows", "8:12", "B2", 4},
+      {"move only, inserted inside", AnchorMode::MoveOnly, "home.insertRows", "5:7", "B2", 164},
+      {"move only, top deleted", AnchorMode::MoveOnly, "home.deleteRows", "2:3", "B2", 164},
+      {"move only, deleted above", AnchorMode::MoveOnly, "home.deleteRows", "1:1", "B1", 164},
+      {"absolute", AnchorMode::Absolute, "home.insertRows", "1:5", "B2", 164},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = EngineState();
+    open({"Sheet1"});
+    {
+      Sheet& s = *window().workbook_mut().sheet_mut(0);
+      Chart chart;
+      chart.anchor = Anchor{.cell = at("B2"), .dx = 3, .dy = 0, .width = 100, .height = 164, .mode = c.mode};
+      s.charts.push_back(chart);
+      Image image;
+      image.anchor = chart.anchor;
+      s.images.push_back(image);
+    }
+    ok(c.id, {{"rows", c.rows}});
+    const Sheet& s = *book().sheet(0);
+    for (const Anchor* a : {&s.charts[0].anchor, &s.images[0].anchor}) {
+      EXPECT_EQ(a->cell, at(c.top));
+      EXPECT_FLOAT_EQ(a->height, c.height);
+      EXPECT_FLOAT_EQ(a->width, 100);
+      EXPECT_FLOAT_EQ(a->dx, 3);
+    }
+  }
+}
+
+TEST_F(SheetStructTest, AnchorsFollowColumnEditsAndStayOnTheSheet) {
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    s.cols[3] = LineInfo{.size = 100.0f};
+    Shape shape;
+    // From B (64 wide) over C and D to 10 points into E.
+    shape.anchor = Anchor{.cell = at("B1"), .width = 64 + 64 + 100 + 10};
+    s.shapes.push_back(shape);
+    Chart far;
+    far.anchor = Anchor{.cell = at("XFD1"), .width = 30, .mode = AnchorMode::MoveOnly};
+    s.charts.push_back(far);
+  }
+  // Column D (100 wide) goes: the shape loses its width.
+  ok("home.deleteColumns", {{"cols", "D:D"}});
+  EXPECT_EQ(book().sheet(0)->shapes[0].anchor.cell, at("B1"));
+  EXPECT_FLOAT_EQ(book().sheet(0)->shapes[0].anchor.width, 138);
+  EXPECT_EQ(book().sheet(0)->charts[0].anchor.cell, at("XFC1"));
+  ok("home.insertColumns", {{"cols", "A:B"}});
+  EXPECT_EQ(book().sheet(0)->shapes[0].anchor.cell, at("D1"));
+  EXPECT_FLOAT_EQ(book().sheet(0)->shapes[0].anchor.width, 138);
+  // Pushed on past the last column, the chart stays in it.
+  EXPECT_EQ(book().sheet(0)->charts[0].anchor.cell, at("XFD1"));
+}
+
+TEST_F(SheetStructTest, CellRecordsFollowTheLineRule) {
+  // Rows 5 to 7 deleted: a comment at row index 3 stays, 4 to 6 go, 7 moves
+  // to 4.
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    for (uint32_t row : {3u, 4u, 5u, 6u, 7u}) s.comments[CellRef{row, 1}] = Comment{.text = std::to_string(row)};
+    s.hyperlinks[CellRef{9, 1}] = Hyperlink{.target = "b"};
+    s.hyperlinks[CellRef{9, 2}] = Hyperlink{.target = "c"};
+    s.cell_pictures[CellRef{kMaxRow, 0}] = std::make_shared<const CellPicture>();
+  }
+  ok("home.deleteRows", {{"rows", "5:7"}});
+  std::vector<std::pair<CellRef, std::string>> comments;
+  for (const auto& [cell, c] : book().sheet(0)->comments) comments.emplace_back(cell, c.text);
+  EXPECT_EQ(comments, (std::vector<std::pair<CellRef, std::string>>{{CellRef{3, 1}, "3"}, {CellRef{4, 1}, "7"}}));
+  EXPECT_EQ(book().sheet(0)->cell_pictures.count(CellRef{kMaxRow - 3, 0}), 1u);
+
+  // Two columns at C: the hyperlink in column B stays, the one in C moves
+  // to E; rows never change.
+  ok("home.insertColumns", {{"cols", "C:D"}});
+  EXPECT_EQ(book().sheet(0)->hyperlinks.at(CellRef{6, 1}).target, "b");
+  EXPECT_EQ(book().sheet(0)->hyperlinks.at(CellRef{6, 4}).target, "c");
+  EXPECT_EQ(book().sheet(0)->hyperlinks.size(), 2u);
+  ok("home.insertRows", {{"rows", "1048573:1048576"}});
+  EXPECT_TRUE(book().sheet(0)->cell_pictures.empty());
+}
+
+TEST(LineRule, MapPositionAndRekeying) {
+  struct Case {
+    LineEdit edit;
+    CellRef from;
+    std::optional<CellRef> to;
+  } cases[] = {
+      {{Axis::Rows, 4, 3, false}, {3, 2}, CellRef{3, 2}},
+      {{Axis::Rows, 4, 3, false}, {4, 2}, std::nullopt},
+      {{Axis::Rows, 4, 3, false}, {6, 2}, std::nullopt},
+      {{Axis::Rows, 4, 3, false}, {7, 2}, CellRef{4, 2}},
+      {{Axis::Columns, 2, 2, true}, {9, 1}, CellRef{9, 1}},
+      {{Axis::Columns, 2, 2, true}, {9, 2}, CellRef{9, 4}},
+      {{Axis::Columns, 0, 5, false}, {7, 1}, std::nullopt},
+      // The rule itself has no sheet end, only the 32-bit one.
+      {{Axis::Rows, 0, 10, true}, {kMaxRow, 0}, CellRef{kMaxRow + 10, 0}},
+      {{Axis::Rows, 0, UINT32_MAX, true}, {1, 0}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from.to_a1());
+    EXPECT_EQ(c.edit.map_position(c.from), c.to);
+  }
+
+  // Several records landing on one cell: the one with the largest old
+  // position stays; the rebuilt map is in new-position order.
+  std::map<CellRef, std::string> records{{{0, 0}, "a"}, {{0, 5}, "b"}, {{1, 0}, "c"},
+                                         {{2, 0}, "d"}, {{3, 0}, "e"}, {{4, 0}, "f"}};
+  rekey_cell_map(records, [](CellRef at) -> std::optional<CellRef> {
+    if (at.row == 3) return std::nullopt;
+    if (at.row == 4) return CellRef{kMaxRow + 1, 0};
+    if (at.col == 5) return CellRef{0, 1};
+    return CellRef{0, 2 - at.row};
+  }, true);
+  EXPECT_EQ(records, (std::map<CellRef, std::string>{{{0, 0}, "d"}, {{0, 1}, "c"}, {{0, 2}, "a"}}));
+  std::map<CellRef, int> empty;
+  rekey_cell_map(empty, [](CellRef at) { return std::optional<CellRef>(at); }, false);
+  EXPECT_TRUE(empty.empty());
+}
+
+// --- moving columns
+
+TEST_F(SheetStructTest, MoveColumnsCellsFormulasAndResult) {
+  struct Case {
+    std::string cols;
+    uint32_t before;
+    std::string result;
+    std::vector<std::string> row;  // A1:F1 after the move
+    std::string formula;           // G1 was =B1+D1+SUM(B1:C1)
+    std::string b1;                // where Sheet2's =Sheet1!B1 points after
+  } cases[] = {
+      {"B:C", 5, "D:E", {"A", "D", "E", "B", "C", "F"}, "=D1+B1+SUM(D1:E1)", "D1"},
+      {"D:E", 1, "B:C", {"A", "D", "E", "B", "C", "F"}, "=D1+B1+SUM(D1:E1)", "D1"},
+      {"B:C", 1, "B:C", {"A", "B", "C", "D", "E", "F"}, "=B1+D1+SUM(B1:C1)", "B1"},
+      {"B:C", 2, "B:C", {"A", "B", "C", "D", "E", "F"}, "=B1+D1+SUM(B1:C1)", "B1"},
+      {"B:C", 3, "B:C", {"A", "B", "C", "D", "E", "F"}, "=B1+D1+SUM(B1:C1)", "B1"},
+      // A range that covers the moved column in part does not follow it.
+      {"B:B", 4, "D:D", {"A", "C", "D", "B", "E", "F"}, "=D1+C1+SUM(B1:B1)", "D1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols + " before " + std::to_string(c.before));
+    state = EngineState();
+    open({"Sheet1", "Sheet2"});
+    for (char col = 'A'; col <= 'F'; ++col) type(std::string(1, col) + "1", std::string(1, col));
+    type("G1", "=B1+D1+SUM(B1:C1)");
+    type("A1", "=Sheet1!B1", 1);
+    state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id};
+    const WorkbookRef was = window().workbook;
+    auto r = run("sheet.moveColumns", {{"cols", c.cols}, {"before", c.before}});
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(*r, (JsonValue{{"cols", c.result}}));
+    for (std::size_t i = 0; i < c.row.size(); ++i) EXPECT_EQ(input_at(std::string(1, char('A' + i)) + "1"), c.row[i]);
+    EXPECT_EQ(input_at("G1"), c.formula);
+    const bool moved = c.row[1] != "B";
+    // Landing in place changes nothing and keeps the clipboard.
+    EXPECT_EQ(state.clipboard.has_value(), !moved);
+    EXPECT_EQ(window().workbook.get() == was.get(), !moved);
+    EXPECT_EQ(input_at("A1", 1), "=Sheet1!" + c.b1);
+    if (moved) {
+      ok("edit.undo");
+      EXPECT_EQ(input_at("B1"), "B");
+      EXPECT_EQ(input_at("G1"), "=B1+D1+SUM(B1:C1)");
+    }
+  }
+}
+
+TEST_F(SheetStructTest, MoveColumnsToTheSheetsEnd) {
+  open({"Sheet1"});
+  type("A1", "a");
+  type("B1", "b");
+  window().set_selection({RangeRef::single(at("A7"))}, at("A7"), at("A7"));
+  const std::size_t steps = window().undo.size();
+  auto r = run("sheet.moveColumns", {{"cols", "A:A"}, {"before", 16383}});
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(*r, (JsonValue{{"cols", "XFC:XFC"}}));
+  EXPECT_EQ(input_at("XFC1"), "a");
+  EXPECT_EQ(input_at("A1"), "b");
+  // The selection is the moved columns, the active cell on its old row.
+  EXPECT_EQ(window().selection, std::vector<RangeRef>{RangeRef::whole_columns(16382, 16382)});
+  EXPECT_EQ(window().active_cell, at("XFC7"));
+  EXPECT_EQ(window().anchor, at("XFC7"));
+  EXPECT_EQ(window().undo.size(), steps + 1);
+}
+
+TEST_F(SheetStructTest, MoveColumnsTakesTheirRecordsAndObjects) {
+  open({"Sheet1"});
+  {
+    Sheet& s = *window().workbook_mut().sheet_mut(0);
+    s.merges = {*parse_range_ref("C1:C3"), *parse_range_ref("E5:G5")};
+    s.cols[2] = LineInfo{.size = 120.0f};
+    s.comments[at("C2")] = Comment{.text = "note"};
+    s.cond_formats.push_back(CondFormat{.ranges = {*parse_range_ref("C1:C9")}});
+    s.place_picture(3, 2, std::make_shared<const CellPicture>(CellPicture{.alt = "pic"}));
+    Chart chart;
+    chart.anchor = Anchor{.cell = at("C4"), .dx = 2, .width = 300, .height = 50};
+    s.charts.push_back(chart);
+    Shape fixed;
+    fixed.anchor = Anchor{.cell = at("C4"), .width = 10, .height = 10, .mode = AnchorMode::Absolute};
+    s.shapes.push_back(fixed);
+  }
+  type("C1", "x");
+  type("A1", "=C1");
+  // Column C to the right of G: C1 lands in G1.
+  ok("sheet.moveColumns", {{"cols", "C:C"}, {"before", 7}});
+  const Sheet& s = *book().sheet(0);
+  EXPECT_EQ(input_at("G1"), "x");
+  EXPECT_EQ(input_at("A1"), "=G1");
+  // The merge inside the column goes with it; the merge across E:G loses
+  // nothing and moves one column left.
+  EXPECT_EQ(s.merges, (std::vector<RangeRef>{*parse_range_ref("G1:G3"), *parse_range_ref("D5:F5")}));
+  EXPECT_EQ(s.cols.count(2), 0u);
+  ASSERT_EQ(s.cols.count(6), 1u);
+  EXPECT_EQ(s.cols.at(6).size, 120.0f);
+  EXPECT_EQ(s.comments.count(at("G2")), 1u);
+  EXPECT_EQ(s.cond_formats[0].ranges, std::vector<RangeRef>{*parse_range_ref("G1:G9")});
+  ASSERT_EQ(s.cell_pictures.count(at("G4")), 1u);
+  EXPECT_EQ(s.cell_pictures.at(at("G4"))->alt, "pic");
+  EXPECT_EQ(s.cell_pictures.size(), 1u);
+  EXPECT_EQ(s.charts[0].anchor.cell, at("G4"));
+  EXPECT_FLOAT_EQ(s.charts[0].anchor.width, 300);
+  EXPECT_EQ(s.shapes[0].anchor.cell, at("C4"));
+
+  // A merge B1:D1 that column C alone leaves keeps two columns.
+  state = EngineState();
+  open({"Sheet1"});
+  window().workbook_mut().sheet_mut(0)->merges = {*parse_range_ref("B1:D1")};
+  ok("sheet.moveColumns", {{"cols", "C:C"}, {"before", 6}});
+  EXPECT_EQ(book().sheet(0)->merges, std::vector<RangeRef>{*parse_range_ref("B1:C1")});
+}
+
+TEST_F(SheetStructTest, MoveColumnsRefusals) {
+  open({"Sheet1"});
+  const std::string missing = "invalid parameters for `sheet.moveColumns`: missing `before`";
+  for (const JsonValue& before : {JsonValue(), JsonValue(-1), JsonValue(1.5), JsonValue("3")}) {
+    JsonValue params = {{"cols", "B:C"}, {"before", before}};
+    if (before.is_null()) params.erase("before");
+    refused("sheet.moveColumns", params, missing);
+  }
+  refused("sheet.moveColumns", {{"cols", "x"}, {"before", 1}}, "invalid parameters for `cols`: not a range: `x`");
+  refused("sheet.moveColumns", {{"cols", "XFD:XFD"}, {"count", 2}, {"before", 1}},
+          "invalid parameters for `sheet.moveColumns`: source columns are outside the worksheet");
+  refused("sheet.moveColumns", {{"cols", "A:A"}, {"before", 16384}},
+          "invalid parameters for `sheet.moveColumns`: destination columns are outside the worksheet");
+  refused("sheet.moveColumns", {{"cols", "A:C"}, {"before", 16382}},
+          "invalid parameters for `sheet.moveColumns`: destination columns are outside the worksheet");
+  refused("sheet.moveColumns", {{"cols", "XFB:XFD"}, {"before", 0}},
+          "invalid parameters for `sheet.moveColumns`: the move is too close to the worksheet boundary");
+  refused("sheet.moveColumns", {{"cols", "B:B"}, {"before", 0}, {"sheet", 4}},
+          "invalid parameters for `sheet`: no such sheet");
+  type("XFD2", "edge");
+  refused("sheet.moveColumns", {{"cols", "XFB:XFD"}, {"before", 0}},
+          "To prevent possible loss of data, columns cannot be shifted off of the worksheet.");
+  state = EngineState();
+  open({"Sheet1"});
+  state.clipboard = EngineClipboard{.workbook = window().workbook, .document_id = window().document_id};
+  window().workbook_mut().sheet_mut(0)->protection = SheetProtection{.insert_columns = true};
+  refused("sheet.moveColumns", {{"cols", "B:B"}, {"before", 5}},
+          "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_TRUE(state.clipboard.has_value());
+}
+
+TEST(RetargetThroughSeveralEdits, OnePassGivesWhatAPassPerEditGives) {
+  install_default_formula_language();
+  // Formulas of every shape on the edited sheet and another, each pass of
+  // the column move: a gap before H, B:C moved into it, B:C closed.
+  const std::vector<std::string> inputs{
+      "=J1",          "=B1+C1",      "=SUM(B1:I1)", "=SUM(B1:C9)", "=E5*2",         "=A:A",       "=B:C",
+      "=SUM(C1:H1)",  "=Sheet1!I4",  "=Other!B1",   "=$B$1+$H$2",  "=XFC1",         "=SUM(A1:XFD1)", "=(B1",
+      "=Sheet1:Other!B1", "=SUM(H1:J1)", "=INDEX(B1:C3,1,1)"};
+  Workbook base;
+  base.sheets.push_back(Shared<Sheet>::make(Sheet("Other")));
+  for (std::size_t s = 0; s < 2; ++s) {
+    for (uint32_t i = 0; i < inputs.size(); ++i) {
+      base.sheet_mut(s)->set_cell(i, 12, Cell::from_formula(Formula::parse_input(inputs[i])));
+    }
+  }
+  base.sheet_mut(0)->set_cell(40, 1, Cell::from_formula(Formula::from_text("B1*2", *parse_range_ref("B41:C42"))));
+  base.names.mut().push_back(DefinedName{"Span", std::nullopt, "Sheet1!$B$1:$C$4", "", false});
+  const StructuralChange changes[] = {
+      {StructuralChange::Insert{7, 2, Axis::Columns}},
+      {StructuralChange::Move{RangeRef::whole_columns(1, 2), 0, 7}},
+      {StructuralChange::Delete{1, 2, Axis::Columns}},
+  };
+  auto texts = [](const Workbook& wb) {
+    std::string out;
+    for (const auto& sheet : wb.sheets) {
+      for (auto [row, col, cell] : sheet->cells.iter_range(RangeRef::whole_sheet())) {
+        out += CellRef{row, col}.to_a1() + " " + cell.input_text();
+        if (cell.formula->array) out += " array " + cell.formula->array->to_a1();
+        out += "\n";
+      }
+    }
+    for (const DefinedName& n : *wb.names) out += n.name + " " + n.formula + "\n";
+    return out;
+  };
+  Workbook one_pass = base;
+  retarget_workbook_formulas(one_pass, "Sheet1", changes);
+  Workbook pass_each = base;
+  for (const StructuralChange& c : changes) retarget_workbook_formulas(pass_each, "Sheet1", c);
+  EXPECT_EQ(texts(one_pass), texts(pass_each));
+  // And the read-only test that spares unreached formulas passes over none
+  // that the rewrite changes: the same without it.
+  Workbook unfiltered = base;
+  for (const StructuralChange& c : changes) {
+    for (std::size_t s = 0; s < unfiltered.sheets.size(); ++s) {
+      const std::string host = unfiltered.sheet(s)->name;
+      rewrite_sheet_formulas(unfiltered, s, [&](std::size_t, FormulaExpr e) {
+        return retarget_references(std::move(e), host, "Sheet1", c);
+      }, StoreRewritten::WhenChanged, [&](const RangeRef& r) { return host == "Sheet1" ? map_range_through_edit(r, c) : std::nullopt; });
+    }
+  }
+  const std::string one = texts(one_pass);
+  const std::string all = texts(unfiltered);
+  EXPECT_EQ(one.substr(0, one.find("Span")), all.substr(0, all.find("Span")));
+  EXPECT_NE(one.find("=F1+G1"), std::string::npos) << one;
+  EXPECT_NE(one.find("Span Sheet1!$F$1:$G$4"), std::string::npos) << one;
+  EXPECT_TRUE(one_pass.sheet(0)->cells.check_invariants().has_value());
 }
 
 }  // namespace
