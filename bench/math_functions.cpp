@@ -2,7 +2,9 @@
 //  - SQRT lifted over a 1000 x 1000 array (one implementation call per
 //    element; the dispatcher copies the argument list once);
 //  - SUMIFS over 1,000,000 rows with two criteria (each criterion parsed
-//    once per call, one match mask, one pass over the values).
+//    once per call, one match mask, one pass over the values);
+//  - MMULT of two 1000 x 1000 arrays of numbers (the product alone: the
+//    operands are built before the timing).
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
 #include <benchmark/benchmark.h>
@@ -90,6 +92,31 @@ void BM_SumIfsTwoCriteria(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
 }
 BENCHMARK(BM_SumIfsTwoCriteria)->Unit(benchmark::kMillisecond);
+
+void BM_Mmult1000(benchmark::State& state) {
+  const size_t side = smoke() ? 50 : 1000;
+  std::vector<Value> a, b;
+  a.reserve(side * side);
+  b.reserve(side * side);
+  for (size_t i = 0; i < side * side; ++i) {
+    a.push_back(Value::number(double(i % side + 1) + double(i / side + 1) / 7));
+    b.push_back(Value::number(double(i / side + 1) / 3 - double(i % side + 1)));
+  }
+  const std::vector<FunctionArg> args = {FunctionArg{array_of(side, side, std::move(a)), true},
+                                         FunctionArg{array_of(side, side, std::move(b)), true}};
+  const tavix::FunctionSpec& mmult = function("MMULT");
+  tavix::NullEvalContext ctx;
+  for (auto _ : state) {
+    Value r = tavix::dispatch_function_call(mmult, args, ctx);
+    if (!r.is_array() || r.as_array().data.size() != side * side) {
+      std::fprintf(stderr, "MMULT gave a wrong result\n");
+      std::abort();
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(side * side * side));
+}
+BENCHMARK(BM_Mmult1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

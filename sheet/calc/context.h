@@ -45,14 +45,20 @@ inline constexpr uint64_t kMaxEvalDepth = 400;
 // The work one top-level evaluation may do, in steps of about the cost of
 // one worksheet-function call on one element (tens of nanoseconds): every
 // call of a worksheet function and every element of a lifted call costs one
-// step, as does every term of a function's long inner loop; a lambda
-// application costs kLambdaCallSteps, and reading a defined name that many
-// plus one per character of its formula (the lambda it holds is built
-// again). Past the budget the evaluation gives #CALC!. Nesting alone does
-// not bound work: a lambda calling itself twice per level doubles it at
-// every level, and now ends within seconds. Legitimate work stays below:
-// MAKEARRAY over the 10,000,000 cells an array may hold, or a call lifted
-// over them, fits.
+// step, as does every term of a function's long inner loop; reading a
+// defined name costs what a lambda application there would (below) plus one
+// per character of its formula (the lambda it holds is built again). Past the budget the evaluation
+// gives #CALC!. Legitimate work stays below: MAKEARRAY over the 10,000,000
+// cells an array may hold, or a call lifted over them, fits.
+//
+// A lambda application costs kLambdaCallSteps for itself and as many again
+// for every application running around it. Nesting alone does not bound
+// work: a lambda calling itself twice per level doubles it at every level,
+// and spends it deep down, where each call now costs a few thousand steps,
+// so it ends with #CALC! within a fraction of a second rather than after
+// seconds. A flat application (MAKEARRAY, MAP, BYROW at the top) costs
+// kLambdaCallSteps as before, and even a recursion down to the nesting
+// limit costs under a million steps.
 inline constexpr uint64_t kEvalWorkBudget = 100'000'000;
 inline constexpr uint64_t kLambdaCallSteps = 8;
 // The largest array an evaluation builds; beyond it #NUM!.

@@ -58,6 +58,9 @@ public:
   // Work left (context.h, kEvalWorkBudget); once spent it stays spent, so
   // every pending call of a runaway ends at once.
   uint64_t work_left = kEvalWorkBudget;
+  // Lambda applications running now; each new one is charged for them
+  // (context.h, kLambdaCallSteps).
+  uint64_t lambda_depth = 0;
 
   // Takes `steps` from the work left; false (and nothing left) when there
   // was not enough: the caller gives #CALC! without doing the work.

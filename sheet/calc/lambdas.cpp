@@ -131,9 +131,10 @@ std::string function_lambda_parameter(size_t i) {
 // ---- Applying lambdas --------------------------------------------------------
 
 EvalResult call_lambda(Evaluator& ev, const Lambda& lambda, std::vector<NameBinding> params) {
-  // Each application draws on the work budget: a lambda calling itself
-  // twice per level must end long before its nesting limit would.
-  if (!ev.charge(kLambdaCallSteps)) return EvalResult::error(CellError::Calc);
+  // Each application draws on the work budget, the more the deeper it runs
+  // inside others: a lambda calling itself twice per level must end long
+  // before its nesting limit would, and quickly.
+  if (!ev.charge(kLambdaCallSteps * (1 + ev.lambda_depth))) return EvalResult::error(CellError::Calc);
   std::vector<NameBinding> body_bindings;
   body_bindings.reserve(lambda.captured.size() + params.size());
   body_bindings.insert(body_bindings.end(), lambda.captured.begin(), lambda.captured.end());
@@ -143,7 +144,9 @@ EvalResult call_lambda(Evaluator& ev, const Lambda& lambda, std::vector<NameBind
   EvalResult result;
   {
     DepthScope scope(ev);
+    ++ev.lambda_depth;
     result = scope.ok() ? ev.evaluate_expr(lambda.body) : EvalResult::error(CellError::Calc);
+    --ev.lambda_depth;
   }
   ev.bindings = std::move(saved);
   return result;

@@ -11,6 +11,11 @@
 // Nesting: applying a lambda evaluates its body one level deeper, so a
 // lambda that calls itself without end (through a defined name or a LET
 // binding passed along) stops with #CALC! at the evaluator's depth limit.
+// One that calls itself twice per level stays inside that limit, so each
+// application also draws on the evaluation's work budget, the more the
+// deeper it runs inside others (context.h): such a runaway ends with #CALC!
+// within a fraction of a second, a flat MAKEARRAY over millions of cells or
+// a recursion down to the depth limit does not come near it.
 //
 // A bare worksheet-function name where an array form expects a lambda
 // (BYROW(A1:C3, SUM)) stands for a lambda of n parameters named _xleta.0,

@@ -35,8 +35,12 @@ NameCache& name_cache() {
 
 EvalResult defined_name_result(Evaluator& ev, const DefinedName& dn) {
   // Reading a name builds its value again (a lambda copies its body): the
-  // longer the formula, the more work.
-  if (!ev.charge(kLambdaCallSteps + dn.formula.size())) return EvalResult::error(CellError::Calc);
+  // longer the formula, the more work. Read inside running lambda
+  // applications it is charged for them as an application is (context.h):
+  // a runaway recursion through a name reads it once more than it calls,
+  // at the nesting limit, where the call itself is refused.
+  if (!ev.charge(kLambdaCallSteps * (1 + ev.lambda_depth) + dn.formula.size()))
+    return EvalResult::error(CellError::Calc);
   std::shared_ptr<const ParsedNameFormula> parsed = parse_name_formula(dn.formula);
   if (!parsed->tree) return EvalResult::error(CellError::Name);
 

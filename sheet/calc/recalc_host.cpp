@@ -281,9 +281,8 @@ Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
   // Keep the read only when every formula in it had its final value.
   if (unwinding || events != cycle_events || !array.is_array()) return array;
   RangeRead& read = range_reads_[key];
-  ++read.requests;
   const uint64_t held = read.array.is_array() ? read.array.as_array().data.size() : 0;
-  if (read.requests >= 2 && range_read_cells_ - held + cells_in_range <= kCachedRangeMaxCells) {
+  if (range_read_cells_ - held + cells_in_range <= kCachedRangeMaxCells) {
     if (held) forget_lookup_indexes(&read.array.as_array());
     range_read_cells_ = range_read_cells_ - held + cells_in_range;
     read.array = array;

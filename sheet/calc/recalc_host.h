@@ -314,14 +314,13 @@ private:
   FlatMap<uint64_t, std::optional<RangeRef>> used_ranges_;
   // Per sheet, the extent of the cell store alone (spills left out).
   FlatMap<uint64_t, std::optional<RangeRef>> cell_extents_;
-  // Large ranges read more than once in a pass (many lookups into one
-  // table) are kept after their second read: the values of a pass do not
-  // change once computed, except through a new spill (the version) or
-  // between iterations (forget_range_reads).
+  // Large ranges are kept from their first read in a pass, while they fit
+  // the bound (many lookups into one table then read it once): the values
+  // of a pass do not change once computed, except through a new spill (the
+  // version) or between iterations (forget_range_reads).
   // A kept read is one shared array: every caller gets the same payload,
   // nothing is copied.
   struct RangeRead {
-    uint32_t requests = 0;
     uint64_t spill_version = 0;
     Value array;  // an array once kept, empty before
   };

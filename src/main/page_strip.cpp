@@ -22,6 +22,10 @@ void start_rename(Application& app, std::size_t index) {
   app.page_rename_index = index;
   app.page_rename_text = app.document.pages[index].name;
   app.rename_focus_request = true;
+  // The field takes the keyboard two frames from now (one to ask, one to
+  // take it). Those frames must come before the next key, or the first
+  // letter typed goes elsewhere: the window loop may be about to sleep.
+  app.redraw.request();
 }
 
 void clear_view_state(Application& app) {
@@ -246,6 +250,8 @@ void draw_page_strip(Application& app, PageStripView& view) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   if (fonts.icons != nullptr) ImGui::PushFont(fonts.icons);
   if (ImGui::Button("+##new_page", ImVec2(kPlusWidth, kTabHeight))) action = PageAction{PageActionKind::New, 0};
+  view.new_min = ImGui::GetItemRectMin();
+  view.new_max = ImGui::GetItemRectMax();
   if (fonts.icons != nullptr) ImGui::PopFont();
   ImGui::PopStyleVar();
   ImGui::PopStyleColor(2);

@@ -35,12 +35,13 @@ void finish_page_rename(Application& app, bool enter);
 // What the strip keeps between frames: the active page and page count it
 // last drew, so it brings the active tab into view only when they change
 // (the user may scroll the strip away from it meanwhile), and where that tab
-// was drawn.
+// and "+" were drawn.
 struct PageStripView {
   std::size_t shown_active = SIZE_MAX;
   std::size_t shown_count = 0;
   bool shown_renaming = false;
   ImVec2 active_min, active_max;  // screen points, last frame
+  ImVec2 new_min, new_max;        // "+", screen points, last frame
 };
 
 // Draws the strip (inside the "pages" panel) and carries out its action.

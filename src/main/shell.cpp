@@ -18,11 +18,6 @@ namespace tavix {
 
 namespace {
 
-// Frames drawn without waiting after an event: ImGui settles some state
-// (hover, popups opening, windows fitting their contents) a frame or two after
-// the input that caused it.
-constexpr int kSettleFrames = 3;
-
 // GLFW reports failures through a process-wide callback without a user
 // pointer, so its latest description has to live at file level.
 std::string glfw_error_text;
@@ -81,22 +76,34 @@ void queue_char(GLFWwindow* window, unsigned int character) {
   if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(character)});
 }
 
-// The loop's view of the toolkit after a frame.
-IdleState idle_state(const InputQueue& queue, bool settling, std::optional<double> repaint_in) {
+}  // namespace
+
+IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repaint_in) {
   IdleState idle;
   idle.repaint_in = repaint_in;
   idle.input_queued = !queue.empty();
-  idle.settling = settling;
   const ImGuiContext& g = *ImGui::GetCurrentContext();
   if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) idle.caret_time = g.InputTextState.CursorAnim;
   if (g.HoveredId != 0) idle.hover_time = g.HoveredIdTimer;
+  // SetKeyboardFocusHere submits a move request that the next frame
+  // resolves into an activation of the widget.
+  idle.focus_moving = g.NavMoveSubmitted || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0;
   return idle;
 }
 
-}  // namespace
+std::optional<double> FramePacer::after_frame(IdleState state, bool app_wants_redraw) noexcept {
+  if (settle_ > 0) --settle_;
+  if (settle_ == 0 && app_wants_redraw) settle_ = 1;
+  state.settling = settle_ > 0;
+  if (!state.focus_moving)
+    focus_frames_ = 0;
+  else if (++focus_frames_ > kSettleFrames)
+    state.focus_moving = false;
+  return idle_wait(state);
+}
 
 std::optional<double> idle_wait(const IdleState& state) {
-  if (state.input_queued || state.settling) return 0.0;
+  if (state.input_queued || state.settling || state.focus_moving) return 0.0;
   std::optional<double> wait;
   auto due_in = [&wait](double seconds) {
     seconds = std::max(0.0, seconds);
@@ -219,7 +226,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
 
   glfwShowWindow(state.window);
   const bool app_decides_close = state.app->handles_close();
-  int settle = kSettleFrames;
+  FramePacer pacer;
   std::optional<double> wait = 0.0;
   while (app_decides_close || glfwWindowShouldClose(state.window) != GLFW_TRUE) {
     if (wait && *wait <= 0) {
@@ -231,7 +238,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
       else
         glfwWaitEvents();
       // Woken by an event rather than by the time running out.
-      if (!wait || glfwGetTime() - before < *wait * 0.9) settle = kSettleFrames;
+      if (!wait || glfwGetTime() - before < *wait * 0.9) pacer.woken();
     }
     const bool close_requested = glfwWindowShouldClose(state.window) == GLFW_TRUE;
     if (close_requested && !app_decides_close) break;
@@ -251,9 +258,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
       return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
     if (state.app->finished()) break;
-    if (settle > 0) --settle;
-    if (settle == 0 && state.app->wants_redraw()) settle = 1;
-    wait = idle_wait(idle_state(input, settle > 0, state.app->repaint_after()));
+    wait = pacer.after_frame(toolkit_idle_state(input, state.app->repaint_after()), state.app->wants_redraw());
   }
   glfwSetWindowUserPointer(state.window, nullptr);
   return {};

@@ -75,11 +75,42 @@ struct IdleState {
   std::optional<float> hover_time;
   // A repaint the application asked for, this many seconds from now.
   std::optional<double> repaint_in;
+  // The toolkit is moving the keyboard to a widget: a focus request made in
+  // this frame takes hold in the next. That frame must come before the next
+  // key, or the key goes where the keyboard was (the first letter typed
+  // into a new page's name was lost).
+  bool focus_moving = false;
 };
 
 // Seconds until the next frame is due without input: 0 draws at once; none
 // waits for input alone.
 std::optional<double> idle_wait(const IdleState& state);
+
+class InputQueue;
+
+// The state the current ImGui context left after a frame (caret, hover,
+// focus in flight), with the queued input and the application's repaint;
+// `settling` is the pacer's to set.
+IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repaint_in);
+
+// The window loop's pacing: after an event the toolkit gets a few frames to
+// settle (hover, popups opening, windows fitting their contents, a focus
+// request); then the loop sleeps until something is due (idle_wait).
+class FramePacer {
+ public:
+  static constexpr int kSettleFrames = 3;
+
+  // An event ended the wait, rather than its timeout.
+  void woken() noexcept { settle_ = kSettleFrames; }
+  // After a frame: the wait before the next one. A focus move is waited
+  // for at most kSettleFrames frames in a row, so a widget that asks for
+  // the keyboard in every frame cannot keep an idle window busy.
+  std::optional<double> after_frame(IdleState state, bool app_wants_redraw) noexcept;
+
+ private:
+  int settle_ = kSettleFrames;
+  int focus_frames_ = 0;
+};
 
 // Where to ask the window system to put a window's inner area so that its
 // outer corner (frame included, as the placement is saved) lands on `outer`:

@@ -146,9 +146,11 @@ TEST_F(Lambdas, EndlessRecursionStopsWithCalc) {
       {"=LET(f,LAMBDA(g,n,g(g,n+1)),f(f,1))", "#CALC!"},
       {"=MAP({1,2},LAMBDA(x,Forever(x)))", "{#CALC!,#CALC!}"},
   });
-  // A recursion that ends inside the limit works.
+  // A recursion that ends inside the limit works. (A call written
+  // Fact(...) is the FACT function, so Fatt recurses and Fact does not.)
   h.define_name("Fact", "LAMBDA(n,IF(n<=1,1,n*Fact(n-1)))");
-  run({{"=Fact(10)", "3628800"}});
+  h.define_name("Fatt", "LAMBDA(n,IF(n<=1,1,n*Fatt(n-1)))");
+  run({{"=Fact(10)", "3628800"}, {"=Fatt(10)", "3628800"}});
 }
 
 // A lambda calling itself twice per level stays inside
@@ -158,6 +160,7 @@ TEST_F(Lambdas, EndlessRecursionStopsWithCalc) {
 TEST_F(Lambdas, WorkBudgetEndsRunawayRecursion) {
   h.define_name("k", "LAMBDA(n,k(n+1)+k(n+1))");
   h.define_name("Fact", "LAMBDA(n,IF(n<=1,1,n*Fact(n-1)))");
+  h.define_name("Fatt", "LAMBDA(n,IF(n<=1,1,n*Fatt(n-1)))");
   struct Budgeted {
     const char* formula;
     uint64_t budget;
@@ -174,7 +177,18 @@ TEST_F(Lambdas, WorkBudgetEndsRunawayRecursion) {
       {"=SUM(MAP(ROW(A1:A100),LAMBDA(x,ABS(x))))", 901, "5050"},
       {"=SUM(ABS(ROW(A1:A100)))", 101, "#CALC!"},
       {"=SUM(ABS(ROW(A1:A100)))", 102, "5050"},
+      // An application inside another costs for both: g 8 steps, f 16.
+      {"=LET(f,LAMBDA(x,x),g,LAMBDA(y,f(y)),g(1))", 23, "#CALC!"},
+      {"=LET(f,LAMBDA(x,x),g,LAMBDA(y,f(y)),g(1))", 24, "1"},
+      // MAP's applications run inside none: 8 steps each, as at the top.
+      {"=LET(f,LAMBDA(x,x),SUM(MAP({1,2,3},f)))", 24, "#CALC!"},
+      {"=LET(f,LAMBDA(x,x),SUM(MAP({1,2,3},f)))", 25, "6"},
       {"=Fact(10)", 1000, "3628800"},
+      // A recursion that ends fits a small budget: 10 applications at
+      // depths 0 to 9 (8 + 16 + ... + 80 = 440 steps) and 10 reads of the
+      // name at the same depths (440 + 10 x 32 characters).
+      {"=Fatt(10)", 1199, "#CALC!"},
+      {"=Fatt(10)", 1200, "3628800"},
   };
   for (const Budgeted& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -184,6 +198,27 @@ TEST_F(Lambdas, WorkBudgetEndsRunawayRecursion) {
     ev.work_left = c.budget;
     EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(*tree))), c.want);
   }
+}
+
+// Under the full budget a runaway took 3 s through LET and 9 s through
+// a name before it gave #CALC!; charged for its depth it ends at once,
+// while recursions that end (down to the nesting limit, about 130 levels
+// of a call inside an operator) and heavy flat work still give their
+// values. (Fatt, not Fact: a call written Fact(...) is the FACT function.)
+TEST_F(Lambdas, FullBudgetEndsRunawaysQuicklyAndKeepsDeepRecursions) {
+  h.define_name("k", "LAMBDA(n,k(n+1)+k(n+1))");
+  h.define_name("Fatt", "LAMBDA(n,IF(n<=1,1,n*Fatt(n-1)))");
+  h.define_name("Giu", "LAMBDA(n,IF(n<=0,\"fine\",Giu(n-1)))");
+  h.define_name("Fibo", "LAMBDA(n,IF(n<2,n,Fibo(n-1)+Fibo(n-2)))");
+  run({
+      {"=k(1)", "#CALC!"},
+      {"=LET(f,LAMBDA(g,n,g(g,n+1)+g(g,n+1)),f(f,1))", "#CALC!"},
+      {"=Fatt(130)", "6.46685548922047E+219"},
+      {"=LET(f,LAMBDA(g,n,IF(n=0,0,n+g(g,n-1))),f(f,130))", "8515"},
+      {"=Giu(170)", "\"fine\""},
+      {"=Fibo(15)", "610"},
+      {"=SUM(MAKEARRAY(300,300,LAMBDA(r,c,r*c)))", "2038522500"},
+  });
 }
 
 TEST(LambdaParameters, FunctionNameParameters) {

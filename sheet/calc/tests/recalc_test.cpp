@@ -20,6 +20,7 @@
 #include "sheet/core/clock.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
+#include "sheet/functions/lookup_index.h"
 
 namespace tavix {
 namespace {
@@ -855,6 +856,29 @@ TEST_F(Recalc, SideEvaluation) {
   ASSERT_TRUE(r1.is_number());
   EXPECT_EQ(r1.as_number(), r2.as_number());
   EXPECT_EQ(at("B1"), "8");  // nothing was stored
+}
+
+// Many exact lookups into one table read it once: the first read of a
+// large range is kept and handed to the next caller (it was kept only from
+// the second, after two full reads), and its column is indexed from the
+// second lookup into it (a single search is cheaper linear).
+TEST(RecalcRunHost, ALargeReadIsKeptFromItsFirstRequest) {
+  Workbook wb;
+  for (uint32_t r = 0; r < 2000; ++r) wb.sheet_mut(0)->put_value(r, 0, Value::number(r));
+  PassCells cells;
+  cells.seal();
+  uint64_t random_state = 1;
+  RecalcRun run(wb, std::move(cells), random_state, 0);
+  const RangeRef range{{0, 0}, {1999, 0}};
+  const Value first = run.range_array(0, range);
+  const Value second = run.range_array(0, range);
+  ASSERT_TRUE(first.is_array());
+  ASSERT_TRUE(second.is_array());
+  EXPECT_EQ(&first.as_array(), &second.as_array()) << "one shared read";
+  EXPECT_EQ(run.exact_match_index(first.as_array(), 0), nullptr);
+  const ExactMatchIndex* index = run.exact_match_index(first.as_array(), 0);
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->find(Value::number(1234), false), 1234u);
 }
 
 // The band cursor answers from where its last lookup ended when it can:

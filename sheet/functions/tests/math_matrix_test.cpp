@@ -2,6 +2,7 @@
 // singular matrices, size limits and the 15-digit clean-up of determinants.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "sheet/functions/tests/math_test_support.h"
@@ -76,34 +77,48 @@ TEST(MathMatrix, Identity) {
 }
 
 // The blocked product adds each element's terms in the
-// order of the plain loop, so it gives the same bits.
+// order of the plain loop, so it gives the same bits: across blocks of
+// depth, in tiles cut short at the right and bottom edges, and where rows
+// of A are zero (skipped) or partly zero.
 TEST(MathMatrix, BlockedProductKeepsTheOrderOfTerms) {
-  const size_t n = 300, m = 270, p = 290;
-  std::vector<double> a(n * m), b(m * p);
-  for (size_t i = 0; i < a.size(); ++i) a[i] = (i % 7 == 0) ? 0.0 : double(int(i * 37 % 101) - 50) / 3.7;
-  for (size_t i = 0; i < b.size(); ++i) b[i] = double(int(i * 53 % 97) - 48) / 1.3;
-  std::vector<double> want(n * p, 0.0);
-  for (size_t i = 0; i < n; ++i)
-    for (size_t k = 0; k < m; ++k) {
-      const double f = a[i * m + k];
-      if (f == 0) continue;
-      for (size_t j = 0; j < p; ++j) {
-        const double t = b[k * p + j] * f;
-        want[i * p + j] = want[i * p + j] + t;
-      }
-    }
-  const auto as_array = [](size_t rows, size_t cols, const std::vector<double>& xs) {
-    std::vector<Value> v;
-    for (double x : xs) v.push_back(Value::number(x));
-    return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
+  struct Shape {
+    size_t n, m, p;
+    bool sparse;  // most of A zero, whole rows of it included
   };
-  const Value got = call("MMULT", {Lit(as_array(n, m, a)), Lit(as_array(m, p, b))});
-  ASSERT_TRUE(got.is_array());
-  ASSERT_EQ(got.as_array().data.size(), want.size());
-  for (size_t i = 0; i < want.size(); ++i) {
-    if (got.as_array().data[i].as_number() != (want[i] == 0 ? 0.0 : want[i])) {
-      ADD_FAILURE() << "element " << i << ": " << got.as_array().data[i].display_text() << " against " << want[i];
-      break;
+  for (const Shape& shape : {Shape{300, 270, 290, false}, Shape{301, 513, 7, false}, Shape{5, 3, 3, false},
+                             Shape{1, 600, 1, false}, Shape{67, 300, 530, true}}) {
+    const size_t n = shape.n, m = shape.m, p = shape.p;
+    SCOPED_TRACE(std::to_string(n) + "x" + std::to_string(m) + " by " + std::to_string(m) + "x" + std::to_string(p));
+    std::vector<double> a(n * m), b(m * p);
+    for (size_t i = 0; i < a.size(); ++i) {
+      const bool zero = shape.sparse ? (i / m) % 3 != 0 || i % 5 != 0 : i % 7 == 0;
+      a[i] = zero ? 0.0 : double(int(i * 37 % 101) - 50) / 3.7;
+    }
+    for (size_t i = 0; i < b.size(); ++i) b[i] = double(int(i * 53 % 97) - 48) / 1.3;
+    std::vector<double> want(n * p, 0.0);
+    for (size_t i = 0; i < n; ++i)
+      for (size_t k = 0; k < m; ++k) {
+        const double f = a[i * m + k];
+        if (f == 0) continue;
+        for (size_t j = 0; j < p; ++j) {
+          const double t = b[k * p + j] * f;
+          want[i * p + j] = want[i * p + j] + t;
+        }
+      }
+    const auto as_array = [](size_t rows, size_t cols, const std::vector<double>& xs) {
+      std::vector<Value> v;
+      for (double x : xs) v.push_back(Value::number(x));
+      return Value::from_array(*Array::from_rows(rows, cols, std::move(v)));
+    };
+    const Value got = call("MMULT", {Lit(as_array(n, m, a)), Lit(as_array(m, p, b))});
+    ASSERT_TRUE(got.is_array());
+    ASSERT_EQ(got.as_array().rows, n);
+    ASSERT_EQ(got.as_array().data.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      if (got.as_array().data[i].as_number() != (want[i] == 0 ? 0.0 : want[i])) {
+        ADD_FAILURE() << "element " << i << ": " << got.as_array().data[i].display_text() << " against " << want[i];
+        break;
+      }
     }
   }
 }

@@ -9,11 +9,15 @@
 #include <GLFW/glfw3.h>
 
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "src/main/frame_ui.h"
 #include "src/main/input_queue.h"
 #include "src/main/tests/headless_ui.h"
+#include "src/main/tests/quiet_app.h"
 
 namespace tavix {
 namespace {
@@ -47,6 +51,140 @@ TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
     if (got) {
       EXPECT_NEAR(*got, *c.wait, 1e-6);
     }
+  }
+}
+
+// After an event the loop draws a few frames, then sleeps; a focus move
+// keeps it drawing, but not for ever.
+TEST(FramePacer, SettlesAfterAnEventAndWaitsForAFocusMoveABoundedTime) {
+  struct Case {
+    const char* name;
+    bool focus_moving;
+    bool wants_redraw;
+    std::vector<bool> draws;  // a zero wait after each frame
+  };
+  const Case cases[] = {
+      {"an event settles in three frames", false, false, {true, true, false, false}},
+      {"the application asks for frames", false, true, {true, true, true, true}},
+      {"a focus request made in every frame", true, false, {true, true, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FramePacer pacer;
+    pacer.woken();
+    std::vector<bool> draws;
+    for (std::size_t i = 0; i < c.draws.size(); ++i) {
+      const std::optional<double> wait = pacer.after_frame({.focus_moving = c.focus_moving}, c.wants_redraw);
+      draws.push_back(wait && *wait == 0);
+    }
+    EXPECT_EQ(draws, c.draws);
+  }
+}
+
+// The window loop without a window: whole frames of the update on a
+// headless context, paced as run_window paces them. A wake-up the
+// application posts ends a wait as the window system's empty event does;
+// while the loop polls it changes nothing.
+class HeadlessLoop {
+ public:
+  HeadlessLoop() {
+    app.redraw = RedrawHandle([this] { wake_posted_ = true; });
+    // The key codes the toolkit's GLFW backend maps (those used here).
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+  }
+
+  // The frames the loop draws before it sleeps; an event has just woken it
+  // (or, with `woken` false, the loop goes on without a new wake-up).
+  int run(bool woken = true) {
+    if (woken) pacer_.woken();
+    int frames = 0;
+    while (frames < 100) {
+      ++frames;
+      const std::optional<double> wait = frame();
+      const bool posted = std::exchange(wake_posted_, false);
+      if (wait && *wait <= 0) continue;
+      if (!posted) break;
+      pacer_.woken();
+    }
+    return frames;
+  }
+  // One frame, as the loop draws it: the pacer's wait after it.
+  std::optional<double> frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (const QueuedInput& e : queue.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+    FrameInput input;
+    WindowCommands commands;
+    ui_host_.frame([&] { draw_frame(app, input, commands, ui); });
+    const bool redraw = commands.maximize || commands.title.has_value() || commands.cancel_close;
+    return pacer_.after_frame(toolkit_idle_state(queue, commands.repaint_after), redraw);
+  }
+  // A pointer press and release that arrive while the loop draws: the
+  // toolkit sees the press for `held` frames, then the release, without a
+  // wait between them (as xdotool sends a click).
+  void click(ImVec2 at, int held) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = true;
+    pacer_.woken();
+    for (int i = 0; i < held; ++i) {
+      const std::optional<double> wait = frame();
+      ASSERT_TRUE(wait && *wait == 0);
+    }
+    io.MouseDown[0] = false;
+    run(false);
+  }
+  // Typing after a pause: each key's press, character and release.
+  void type(std::string_view text) {
+    for (const char ch : text) {
+      const int key = ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+      queue.push({QueuedInput::Kind::Key, key, GLFW_PRESS, 0});
+      queue.push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(ch)});
+      queue.push({QueuedInput::Kind::Key, key, GLFW_RELEASE, 0});
+      run();
+    }
+  }
+  void press(int key) {
+    queue.push({QueuedInput::Kind::Key, key, GLFW_PRESS, 0});
+    queue.push({QueuedInput::Kind::Key, key, GLFW_RELEASE, 0});
+    run();
+  }
+
+  test::HeadlessUi ui_host_;
+  Application app = test::quiet_app();
+  FrameUi ui;
+  InputQueue queue;
+
+ private:
+  FramePacer pacer_;
+  bool wake_posted_ = false;
+};
+
+// After "+" added a page, typing "Conti" into its name field gave
+// "onti": the field took the keyboard only in the frame of the first key,
+// because the loop had stopped drawing before the focus request took hold.
+TEST(WindowLoop, TheFirstKeyTypedIntoANewPageNameIsKept) {
+  HeadlessLoop loop;
+  loop.run();
+  // The release lands in the frame after the press, or in the last frame
+  // the loop draws before it sleeps (the document is modified by then, so
+  // no new title asks for a frame).
+  struct Round {
+    int held;
+    const char* name;
+  };
+  const Round rounds[] = {{1, "Conti"}, {2, "Costi"}};
+  for (std::size_t i = 0; i < std::size(rounds); ++i) {
+    const Round& r = rounds[i];
+    SCOPED_TRACE(r.name);
+    const PageStripView& strip = loop.ui.page_strip;
+    loop.click(ImVec2((strip.new_min.x + strip.new_max.x) / 2, (strip.new_min.y + strip.new_max.y) / 2), r.held);
+    ASSERT_EQ(loop.app.document.pages.size(), i + 2);
+    ASSERT_TRUE(loop.app.page_rename_text);
+    loop.type(r.name);
+    EXPECT_EQ(loop.app.page_rename_text, r.name);
+    loop.press(GLFW_KEY_ENTER);
+    EXPECT_FALSE(loop.app.page_rename_text);
+    EXPECT_EQ(loop.app.document.pages[i + 1].name, r.name);
   }
 }
 
