@@ -88,6 +88,7 @@ IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repa
   // SetKeyboardFocusHere submits a move request that the next frame
   // resolves into an activation of the widget.
   idle.focus_moving = g.NavMoveSubmitted || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0;
+  for (const bool down : g.IO.MouseDown) idle.pointer_down = idle.pointer_down || down;
   return idle;
 }
 
@@ -103,7 +104,7 @@ std::optional<double> FramePacer::after_frame(IdleState state, bool app_wants_re
 }
 
 std::optional<double> idle_wait(const IdleState& state) {
-  if (state.input_queued || state.settling || state.focus_moving) return 0.0;
+  if (state.input_queued || state.settling || state.focus_moving || state.pointer_down) return 0.0;
   std::optional<double> wait;
   auto due_in = [&wait](double seconds) {
     seconds = std::max(0.0, seconds);

@@ -80,6 +80,12 @@ struct IdleState {
   // key, or the key goes where the keyboard was (the first letter typed
   // into a new page's name was lost).
   bool focus_moving = false;
+  // A pointer button is down. A press and release that arrive together
+  // show as a press for one frame and the release only in the next, so
+  // that frame must come even when nothing else wakes the loop (a click
+  // on the save prompt's button was lost when the wake-up was taken for
+  // the end of a timed wait).
+  bool pointer_down = false;
 };
 
 // Seconds until the next frame is due without input: 0 draws at once; none

@@ -121,11 +121,13 @@ class HeadlessLoop {
   // A pointer press and release that arrive while the loop draws: the
   // toolkit sees the press for `held` frames, then the release, without a
   // wait between them (as xdotool sends a click).
-  void click(ImVec2 at, int held) {
+  // With `woken` false the loop took the click's wake-up for the end of a
+  // timed wait and does not settle.
+  void click(ImVec2 at, int held, bool woken = true) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = at;
     io.MouseDown[0] = true;
-    pacer_.woken();
+    if (woken) pacer_.woken();
     for (int i = 0; i < held; ++i) {
       const std::optional<double> wait = frame();
       ASSERT_TRUE(wait && *wait == 0);
@@ -186,6 +188,18 @@ TEST(WindowLoop, TheFirstKeyTypedIntoANewPageNameIsKept) {
     EXPECT_FALSE(loop.app.page_rename_text);
     EXPECT_EQ(loop.app.document.pages[i + 1].name, r.name);
   }
+}
+
+// A click whose wake-up the loop took for the end of a timed wait: the
+// press was drawn, then the loop slept with the release unseen, and the
+// button never fired ("Non salvare" did not close the window).
+TEST(WindowLoop, AClickAfterATimedWaitStillCompletes) {
+  HeadlessLoop loop;
+  loop.run();
+  const PageStripView& strip = loop.ui.page_strip;
+  loop.click(ImVec2((strip.new_min.x + strip.new_max.x) / 2, (strip.new_min.y + strip.new_max.y) / 2), 1,
+             /*woken=*/false);
+  EXPECT_EQ(loop.app.document.pages.size(), 2u);
 }
 
 // The saved outer corner was handed to the window system as the
