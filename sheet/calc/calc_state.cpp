@@ -201,6 +201,33 @@ bool operator==(const RefRanges& a, const RefRanges& b) noexcept {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
+// --- runs
+
+FormulaRefs run_refs_at(const FormulaRun& run, uint32_t row) {
+  FormulaRefs refs;
+  const uint32_t down = row - run.first_row;
+  for (SheetRange r : run.refs.ranges) {
+    r.range.start.row += down;
+    r.range.end.row += down;
+    refs.ranges.push_back(r);
+  }
+  return refs;
+}
+
+const FormulaRun* find_run(const CalcState& calc, const CellKey& cell) noexcept {
+  const std::vector<FormulaRun>* runs = calc.formula_runs.find(ColumnKey{cell.sheet, cell.col});
+  if (!runs) return nullptr;
+  auto it = std::upper_bound(runs->begin(), runs->end(), cell.row,
+                             [](uint32_t row, const FormulaRun& run) { return row < run.first_row; });
+  if (it == runs->begin()) return nullptr;
+  --it;
+  return cell.row <= it->last_row ? &*it : nullptr;
+}
+
+bool is_formula_cell(const CalcState& calc, const CellKey& cell) noexcept {
+  return calc.formula_refs.contains(cell) || (calc.run_cells > 0 && find_run(calc, cell));
+}
+
 // --- CalcState
 
 size_t CalcState::memory_bytes() const noexcept {
@@ -213,6 +240,13 @@ size_t CalcState::memory_bytes() const noexcept {
   for (const auto& slot : column_spans) n += slot.value.heap_bytes();
   n += area_spans.table_bytes();
   for (const auto& slot : area_spans) n += slot.value.heap_bytes();
+  n += formula_runs.table_bytes();
+  for (const auto& slot : formula_runs) {
+    n += slot.value.capacity() * sizeof(FormulaRun);
+    for (const FormulaRun& run : slot.value) n += run.refs.ranges.heap_bytes();
+  }
+  n += shift_spans.table_bytes();
+  for (const auto& slot : shift_spans) n += slot.value.heap_bytes();
   n += volatile_cells.table_bytes() + dirty_columns.table_bytes() + dirty_sheets.table_bytes();
   n += clipped_readers.table_bytes() + cell_extents.table_bytes();
   return n;
@@ -351,6 +385,57 @@ std::expected<void, std::string> check_graph_invariants(const CalcState& calc, G
       return std::unexpected("area span of " + key_text(entry.second.dependent) + " not live");
   }
   if (have_areas != want_areas.size()) return std::unexpected("area span count mismatch");
+
+  std::map<std::pair<ColumnKey, ShiftSpan>, int> want_shifts;
+  uint64_t in_runs = 0;
+  for (const auto& slot : calc.formula_runs) {
+    const ColumnKey& col = slot.key;
+    if (slot.value.empty()) return std::unexpected("an empty run list");
+    for (size_t i = 0; i < slot.value.size(); ++i) {
+      const FormulaRun& run = slot.value[i];
+      const CellKey first{col.sheet, run.first_row, col.col};
+      if (run.last_row < run.first_row) return std::unexpected("run at " + key_text(first) + " ends above its start");
+      if (i > 0 && slot.value[i - 1].last_row >= run.first_row)
+        return std::unexpected("runs overlap or are out of order at " + key_text(first));
+      if (run.refs.is_volatile) return std::unexpected("volatile run at " + key_text(first));
+      const uint32_t extra = run.last_row - run.first_row;
+      in_runs += uint64_t(extra) + 1;
+      for (uint32_t row = run.first_row;; ++row) {
+        if (calc.formula_refs.contains(CellKey{col.sheet, row, col.col}))
+          return std::unexpected("run cell " + key_text(CellKey{col.sheet, row, col.col}) + " also recorded");
+        if (row == run.last_row) break;
+      }
+      for (const SheetRange& r : run.refs.ranges) {
+        if (r.range.start != r.range.end) return std::unexpected("run at " + key_text(first) + " reads a range");
+        ++want_shifts[{ColumnKey{r.sheet, r.range.start.col},
+                       ShiftSpan{r.range.start.row, r.range.start.row + extra, first}}];
+      }
+    }
+  }
+  if (in_runs != calc.run_cells) return std::unexpected("run_cells does not count the runs' cells");
+  size_t have_shifts = 0;
+  for (const auto& slot : calc.shift_spans) {
+    const std::string where = "shift index " + std::to_string(slot.key.sheet) + ":" + std::to_string(slot.key.col);
+    if (auto ok = check_index<ShiftSpan, ColumnKey>(slot.value, mode, calc.dirty_columns.contains(slot.key), where);
+        !ok)
+      return ok;
+    std::string fault;
+    auto visit = [&](const ShiftSpan& s) {
+      ++have_shifts;
+      if (fault.empty() && !want_shifts.contains({slot.key, s}))
+        fault = where + " holds a span of " + key_text(s.first_reader) + " that no run reads";
+    };
+    for (const ShiftSpan& s : slot.value.pending) visit(s);
+    for (size_t i = 0; i < slot.value.spans.size(); ++i)
+      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
+    if (!fault.empty()) return std::unexpected(fault);
+  }
+  for (const auto& [entry, count] : want_shifts) {
+    const auto* index = calc.shift_spans.find(entry.first);
+    if (!index || !live_in(*index, entry.second))
+      return std::unexpected("shift span of " + key_text(entry.second.first_reader) + " not live");
+  }
+  if (have_shifts != want_shifts.size()) return std::unexpected("shift span count mismatch");
   return {};
 }
 

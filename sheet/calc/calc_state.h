@@ -33,6 +33,13 @@
 //  4. Sheet positions are positions in the workbook's current sheet list;
 //     after sheets are inserted, deleted or moved, or the workbook is
 //     replaced, the graph is stale until build_dependencies runs again.
+//  5. Every run of `formula_runs` (a column of cells sharing one shape)
+//     reads single cells only, and each cell P it reads at its first row
+//     is the first of a live ShiftSpan (P's rows for the run's length,
+//     the run's first cell) in the shift index of P's column; nothing else
+//     is in the shift indexes. A run's cells are in no other record;
+//     `run_cells` counts them. The shift indexes are compacted and named
+//     in `dirty_columns` like the column indexes.
 //
 // Memory: a million simple formulas must fit in a few hundred bytes each,
 // so the maps are open-addressing tables (one control byte per slot) and
@@ -125,8 +132,21 @@ struct AreaSpan {
   friend auto operator<=>(const AreaSpan&, const AreaSpan&) = default;
 };
 
+// Rows first_row..last_row of one column, read by a run of formula cells
+// (FormulaRun) one row apart: row first_row + k is read by `first_reader`
+// moved k rows down. Ordered by first_row, last_row, first_reader.
+struct ShiftSpan {
+  uint32_t first_row = 0;
+  uint32_t last_row = 0;
+  CellKey first_reader;
+
+  friend bool operator==(const ShiftSpan&, const ShiftSpan&) = default;
+  friend auto operator<=>(const ShiftSpan&, const ShiftSpan&) = default;
+};
+
 extern template class SpanIndex<ColumnSpan>;
 extern template class SpanIndex<AreaSpan>;
+extern template class SpanIndex<ShiftSpan>;
 
 // --- hash tables
 
@@ -467,6 +487,20 @@ struct FormulaRefs {
   friend bool operator==(const FormulaRefs&, const FormulaRefs&) = default;
 };
 
+// Rows first_row..last_row of one column hold formula cells sharing one
+// shape whose reads are single cells that move with the row: the cell k
+// rows below first_row reads `refs` moved k rows down (run_refs_at). A
+// column of a million =A{i}*2+1 is one run and one ShiftSpan instead of a
+// million records and a million dependent sets.
+struct FormulaRun {
+  uint32_t first_row = 0;
+  uint32_t last_row = 0;
+  FormulaRefs refs;  // what the cell of first_row reads; never volatile
+};
+
+// What the cell `row` of the run reads.
+FormulaRefs run_refs_at(const FormulaRun& run, uint32_t row);
+
 // --- the state
 
 struct CalcState {
@@ -477,8 +511,15 @@ struct CalcState {
   // One entry per formula cell whose formula parsed: the window's formula
   // cells, exactly those a full recalculation evaluates.
   FlatMap<CellKey, FormulaRefs> formula_refs;
+  // The formula cells kept as runs instead (build_dependencies makes them
+  // only): per column, its runs in ascending rows, none overlapping, none
+  // holding a cell of `formula_refs`; `run_cells` counts their cells.
+  FlatMap<ColumnKey, std::vector<FormulaRun>> formula_runs;
+  uint64_t run_cells = 0;
   // For every cell some formula reads as a single cell: those formulas.
   FlatMap<CellKey, DependentSet> cell_dependents;
+  // For every column some run reads: the rows each run reads there.
+  FlatMap<ColumnKey, SpanIndex<ShiftSpan>> shift_spans;
   // For every column some narrow range covers: its spans.
   FlatMap<ColumnKey, SpanIndex<ColumnSpan>> column_spans;
   // For every sheet some wide range covers: its spans.
@@ -506,6 +547,29 @@ struct CalcState {
   // Heap bytes held by the state (tables and what their values own).
   size_t memory_bytes() const noexcept;
 };
+
+// The run holding the formula cell, or null.
+const FormulaRun* find_run(const CalcState& calc, const CellKey& cell) noexcept;
+// Whether the cell is a formula cell of the graph (recorded or in a run).
+bool is_formula_cell(const CalcState& calc, const CellKey& cell) noexcept;
+// The number of formula cells of the graph.
+inline size_t formula_cell_count(const CalcState& calc) noexcept {
+  return calc.formula_refs.size() + size_t(calc.run_cells);
+}
+// Calls f(key) once for every formula cell of the graph, in no particular
+// order.
+template <class F>
+void for_each_formula_cell(const CalcState& calc, F&& f) {
+  for (const auto& slot : calc.formula_refs) f(slot.key);
+  for (const auto& slot : calc.formula_runs) {
+    for (const FormulaRun& run : slot.value) {
+      for (uint32_t row = run.first_row;; ++row) {
+        f(CellKey{slot.key.sheet, row, slot.key.col});
+        if (row == run.last_row) break;
+      }
+    }
+  }
+}
 
 // Whether evaluating a read of the range may clip it to its sheet's used
 // range: kClipAreaCells or more cells, or whole rows, or whole columns.

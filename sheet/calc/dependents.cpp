@@ -4,6 +4,15 @@
 
 namespace tavix {
 
+namespace {
+
+// The cell of a run that reads `row` through the span.
+CellKey shifted_reader(const ShiftSpan& s, uint32_t row) noexcept {
+  return CellKey{s.first_reader.sheet, s.first_reader.row + (row - s.first_row), s.first_reader.col};
+}
+
+}  // namespace
+
 void direct_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint32_t col, std::vector<CellKey>& out) {
   if (const DependentSet* set = calc.cell_dependents.find(CellKey{sheet, row, col})) {
     set->for_each([&](const CellKey& f) { out.push_back(f); });
@@ -15,6 +24,9 @@ void direct_dependents(const CalcState& calc, uint64_t sheet, uint32_t row, uint
     index->query(row, row, [&](const AreaSpan& s) {
       if (s.first_col <= col && col <= s.last_col) out.push_back(s.dependent);
     });
+  }
+  if (const auto* index = calc.shift_spans.find(ColumnKey{sheet, col})) {
+    index->query(row, row, [&](const ShiftSpan& s) { out.push_back(shifted_reader(s, row)); });
   }
 }
 
@@ -62,12 +74,36 @@ void range_dependents(const CalcState& calc, uint64_t sheet, const RangeRef& giv
       if (s.first_col <= r.end.col && r.start.col <= s.last_col) out.push_back(s.dependent);
     });
   }
+
+  // A run reads one cell of the band per row it shares with it.
+  auto take_shifted = [&](const ShiftSpan& s) {
+    const uint32_t last = std::min(s.last_row, r.end.row);
+    for (uint32_t row = std::max(s.first_row, r.start.row);; ++row) {
+      out.push_back(shifted_reader(s, row));
+      if (row == last) break;
+    }
+  };
+  if (calc.shift_spans.size() < cols) {
+    for (const auto& slot : calc.shift_spans) {
+      if (slot.key.sheet == sheet && r.start.col <= slot.key.col && slot.key.col <= r.end.col)
+        slot.value.query(r.start.row, r.end.row, take_shifted);
+    }
+  } else {
+    for (uint32_t col = r.start.col;; ++col) {
+      if (const auto* index = calc.shift_spans.find(ColumnKey{sheet, col}))
+        index->query(r.start.row, r.end.row, take_shifted);
+      if (col == r.end.col) break;
+    }
+  }
 }
 
 std::vector<SheetRange> formula_precedents(const CalcState& calc, const CellKey& cell) {
-  const FormulaRefs* refs = calc.formula_refs.find(cell);
-  if (!refs) return {};
-  return std::vector<SheetRange>(refs->ranges.begin(), refs->ranges.end());
+  if (const FormulaRefs* refs = calc.formula_refs.find(cell))
+    return std::vector<SheetRange>(refs->ranges.begin(), refs->ranges.end());
+  const FormulaRun* run = find_run(calc, cell);
+  if (!run) return {};
+  const FormulaRefs refs = run_refs_at(*run, cell.row);
+  return std::vector<SheetRange>(refs.ranges.begin(), refs.ranges.end());
 }
 
 std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const CellKey> seeds,
@@ -86,12 +122,12 @@ std::vector<CellKey> dependent_closure(const CalcState& calc, std::span<const Ce
     queue.push_back(k);
     if (!sized && queue.size() >= 4096) {
       sized = true;
-      visited.reserve(calc.formula_refs.size());
-      queue.reserve(calc.formula_refs.size());
+      visited.reserve(formula_cell_count(calc));
+      queue.reserve(formula_cell_count(calc));
     }
   };
   for (const CellKey& seed : seeds) {
-    if (calc.formula_refs.contains(seed)) enqueue(seed);
+    if (is_formula_cell(calc, seed)) enqueue(seed);
     found.clear();
     direct_dependents(calc, seed.sheet, seed.row, seed.col, found);
     for (const CellKey& d : found) enqueue(d);

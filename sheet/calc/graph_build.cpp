@@ -309,9 +309,60 @@ FormulaRefs collect_references(const FormulaExpr& tree, const Workbook& workbook
   return refs;
 }
 
+namespace {
+
+// Adds (or with `add` false removes) the shift spans of the run held by
+// column `col` and marks their indexes dirty.
+void change_shift_spans(CalcState& calc, const ColumnKey& col, const FormulaRun& run, bool add) {
+  const CellKey first{col.sheet, run.first_row, col.col};
+  const uint32_t extra = run.last_row - run.first_row;
+  for (const SheetRange& r : run.refs.ranges) {
+    const ColumnKey key{r.sheet, r.range.start.col};
+    const ShiftSpan span{r.range.start.row, r.range.start.row + extra, first};
+    if (add) {
+      calc.shift_spans.try_emplace(key).first->add(span);
+    } else if (auto* index = calc.shift_spans.find(key)) {
+      index->remove(span);
+    }
+    calc.dirty_columns.insert(key);
+  }
+}
+
+// Takes the cell out of its run, leaving the rows above and below it as
+// runs of their own; false when no run holds it.
+bool split_run(CalcState& calc, const CellKey& cell) {
+  if (calc.run_cells == 0) return false;
+  const ColumnKey col{cell.sheet, cell.col};
+  std::vector<FormulaRun>* runs = calc.formula_runs.find(col);
+  if (!runs) return false;
+  auto it = std::upper_bound(runs->begin(), runs->end(), cell.row,
+                             [](uint32_t row, const FormulaRun& run) { return row < run.first_row; });
+  if (it == runs->begin() || std::prev(it)->last_row < cell.row) return false;
+  --it;
+  FormulaRun run = std::move(*it);
+  it = runs->erase(it);
+  change_shift_spans(calc, col, run, false);
+  calc.run_cells -= uint64_t(run.last_row - run.first_row) + 1;
+  std::vector<FormulaRun> parts;
+  if (run.first_row < cell.row) parts.push_back(FormulaRun{run.first_row, cell.row - 1, run.refs});
+  if (cell.row < run.last_row) parts.push_back(FormulaRun{cell.row + 1, run.last_row, run_refs_at(run, cell.row + 1)});
+  for (const FormulaRun& part : parts) {
+    change_shift_spans(calc, col, part, true);
+    calc.run_cells += uint64_t(part.last_row - part.first_row) + 1;
+  }
+  runs->insert(it, std::make_move_iterator(parts.begin()), std::make_move_iterator(parts.end()));
+  if (runs->empty()) calc.formula_runs.erase(col);
+  return true;
+}
+
+}  // namespace
+
 void remove_formula_dependencies(CalcState& calc, const CellKey& cell) {
   FormulaRefs* found = calc.formula_refs.find(cell);
-  if (!found) return;
+  if (!found) {
+    split_run(calc, cell);
+    return;
+  }
   const FormulaRefs old = std::move(*found);
   calc.formula_refs.erase(cell);
 
@@ -347,6 +398,7 @@ namespace {
 struct BulkSpans {
   FlatMap<ColumnKey, std::vector<ColumnSpan>> columns;
   FlatMap<uint64_t, std::vector<AreaSpan>> areas;
+  FlatMap<ColumnKey, std::vector<ShiftSpan>> shifts;
 };
 
 // Records a formula cell that has no record yet. With `bulk`, its spans are
@@ -382,6 +434,83 @@ void record_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs,
 
 }  // namespace
 
+namespace {
+
+// The runs of a build (FormulaRun): per column, the run still open grows
+// while the next row down holds the same shape and reads the same single
+// cells moved one row down. Checking what each cell actually reads (not
+// only its shape) keeps every answer of the graph what one record per cell
+// would give: a cell whose reads fall off the sheet, or an absolute
+// reference, simply ends the run.
+class RunGatherer {
+public:
+  RunGatherer(CalcState& calc, BulkSpans& bulk) noexcept : calc_(calc), bulk_(bulk) {}
+
+  // True when the cell joined or opened a run: nothing else is recorded for
+  // it. `shape` is null for a tree no other cell can share.
+  bool take(const CellKey& key, const FormulaExpr* shape, bool is_volatile, const std::vector<SheetRange>& ranges) {
+    if (!shape || is_volatile) return false;
+    for (const SheetRange& r : ranges)
+      if (r.range.start != r.range.end) return false;
+    const ColumnKey col{key.sheet, key.col};
+    auto [open, fresh] = open_.try_emplace(col);
+    if (!fresh && open->shape == shape && open->run.last_row + 1 == key.row && reads_moved(open->run, key.row, ranges)) {
+      ++open->run.last_row;
+      return true;
+    }
+    if (!fresh) close(col, std::move(open->run));
+    open->shape = shape;
+    open->run = FormulaRun{key.row, key.row, FormulaRefs{}};
+    for (const SheetRange& r : ranges) open->run.refs.ranges.push_back(r);
+    return true;
+  }
+
+  // Closes every open run; the owner then adds `bulk`'s spans.
+  void finish() {
+    for (const auto& slot : open_) close(slot.key, std::move(open_.find(slot.key)->run));
+    open_.clear();
+  }
+
+private:
+  struct Open {
+    const FormulaExpr* shape = nullptr;
+    FormulaRun run;
+  };
+
+  static bool reads_moved(const FormulaRun& run, uint32_t row, const std::vector<SheetRange>& ranges) noexcept {
+    if (ranges.size() != run.refs.ranges.size()) return false;
+    const uint32_t down = row - run.first_row;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      SheetRange want = run.refs.ranges[i];
+      want.range.start.row += down;
+      want.range.end.row += down;
+      if (!(ranges[i] == want)) return false;
+    }
+    return true;
+  }
+
+  // A run of one cell is recorded as the cell itself.
+  void close(const ColumnKey& col, FormulaRun run) {
+    if (run.first_row == run.last_row) {
+      record_dependencies(calc_, CellKey{col.sheet, run.first_row, col.col}, std::move(run.refs), &bulk_);
+      return;
+    }
+    const uint32_t extra = run.last_row - run.first_row;
+    const CellKey first{col.sheet, run.first_row, col.col};
+    for (const SheetRange& r : run.refs.ranges)
+      bulk_.shifts.try_emplace(ColumnKey{r.sheet, r.range.start.col})
+          .first->push_back(ShiftSpan{r.range.start.row, r.range.start.row + extra, first});
+    calc_.run_cells += uint64_t(extra) + 1;
+    calc_.formula_runs.try_emplace(col).first->push_back(std::move(run));
+  }
+
+  CalcState& calc_;
+  BulkSpans& bulk_;
+  FlatMap<ColumnKey, Open> open_;
+};
+
+}  // namespace
+
 void set_formula_dependencies(CalcState& calc, const CellKey& cell, FormulaRefs refs) {
   remove_formula_dependencies(calc, cell);
   record_dependencies(calc, cell, std::move(refs));
@@ -392,6 +521,9 @@ void compact_span_indexes(CalcState& calc) {
   for (const auto& slot : columns) {
     if (auto* index = calc.column_spans.find(slot.key)) {
       if (index->compact() == CompactResult::Drop) calc.column_spans.erase(slot.key);
+    }
+    if (auto* index = calc.shift_spans.find(slot.key)) {
+      if (index->compact() == CompactResult::Drop) calc.shift_spans.erase(slot.key);
     }
   }
   const FlatSet<uint64_t> sheets = std::move(calc.dirty_sheets);
@@ -454,7 +586,10 @@ constexpr size_t kBuildStage = 6;
 
 void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) {
   calc.formula_refs.clear();
+  calc.formula_runs.clear();
+  calc.run_cells = 0;
   calc.cell_dependents.clear();
+  calc.shift_spans.clear();
   calc.column_spans.clear();
   calc.area_spans.clear();
   calc.volatile_cells.clear();
@@ -473,8 +608,11 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
       for (size_t i = 0; i < band.band->size(); ++i) formulas += bool(band.band->cell(i).formula);
     }
   }
-  calc.formula_refs.reserve(formulas);
-  calc.cell_dependents.reserve(formulas);
+  // Cells that join runs take no record, so the tables are sized once a
+  // few thousand records show what share of the cells they will hold.
+  constexpr size_t kSizingSample = 4096;
+  bool sized = formulas <= kSizingSample;
+  size_t seen = 0;
   if (pass) pass->cells.reserve(pass->cells.size() + formulas);
 
   // The formulas are recorded in batches: collecting a batch first issues
@@ -492,7 +630,15 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
   std::vector<Collected> batch;
   batch.reserve(kBatch);
   BulkSpans bulk;
+  RunGatherer runs(calc, bulk);
   auto record_batch = [&] {
+    if (!sized && calc.formula_refs.size() + batch.size() >= kSizingSample) {
+      sized = true;
+      const size_t records = calc.formula_refs.size() + batch.size();
+      const size_t expect = size_t(double(formulas) * double(records) / double(std::max<size_t>(seen, 1)));
+      calc.formula_refs.reserve(expect);
+      calc.cell_dependents.reserve(expect);
+    }
     // Each cell is met once and the graph started empty: no record to
     // replace.
     for (Collected& c : batch) record_dependencies(calc, c.key, std::move(c.refs), &bulk);
@@ -532,9 +678,19 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
     const FormulaExpr* tree = formula_tree_of(*cell->formula, hold, anchor);
     if (!tree) continue;  // text that does not parse: no formula cell
     ranges.clear();
+    const bool is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
+    ++seen;
+    if (pass) {
+      PassCell& pc = pass->cells.add(key);
+      pc.root = tree;
+      pc.anchor = anchor;
+      pc.array_formula = cell->formula->array.has_value();
+    }
+    if (runs.take(key, hold ? nullptr : tree, is_volatile, ranges)) continue;
+    if (pass && hold) pass->held.push_back(std::move(hold));
     Collected& c = batch.emplace_back();
     c.key = key;
-    c.refs.is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
+    c.refs.is_volatile = is_volatile;
     for (const SheetRange& r : ranges) {
       c.refs.ranges.push_back(r);
       // A single cell goes to cell_dependents (classify_into); a range
@@ -543,16 +699,12 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
         calc.cell_dependents.prefetch(CellKey{r.sheet, r.range.start.row, r.range.start.col});
     }
     calc.formula_refs.prefetch(c.key);
-    if (pass) {
-      PassCell& pc = pass->cells.add(c.key);
-      pc.root = tree;
-      pc.anchor = anchor;
-      pc.array_formula = cell->formula->array.has_value();
-      if (hold) pass->held.push_back(std::move(hold));
-    }
     if (batch.size() == kBatch) record_batch();
   }
   record_batch();
+  runs.finish();
+  for (const auto& slot : bulk.shifts)
+    calc.shift_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.shifts.find(slot.key)));
   // Each index is filled and compacted once; nothing is left dirty.
   for (const auto& slot : bulk.columns)
     calc.column_spans.try_emplace(slot.key).first->add_all(std::move(*bulk.columns.find(slot.key)));

@@ -228,7 +228,7 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
   if (workbook.calc.mode == CalcMode::Manual) {
     std::vector<CellKey> list;
     for (const CellKey& key : changed)
-      if (calc.formula_refs.contains(key)) list.push_back(key);
+      if (is_formula_cell(calc, key)) list.push_back(key);
     evaluate_cells(calc, workbook, std::move(list));
     return;
   }
@@ -269,13 +269,12 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     if (!nearby[s].empty()) add_blocked_nearby(*workbook.sheets[s], s, nearby[s], seeds);
   // Refused spills anywhere up and to the left of cleared cells.
   for (const SheetArea& ext : cleared_extents) {
-    if (calc.formula_refs.empty()) break;
+    if (formula_cell_count(calc) == 0) break;
     const Sheet& sheet = *workbook.sheets[size_t(ext.sheet)];
-    for (const auto& slot : calc.formula_refs) {
-      const CellKey& f = slot.key;
-      if (f.sheet != ext.sheet || f.row > ext.area.end.row || f.col > ext.area.end.col) continue;
+    for_each_formula_cell(calc, [&](const CellKey& f) {
+      if (f.sheet != ext.sheet || f.row > ext.area.end.row || f.col > ext.area.end.col) return;
       if (is_spill_error(sheet.value_at(f.row, f.col))) seeds.push_back(f);
-    }
+    });
   }
   // Spill areas of changed anchors, and the areas of removed spills.
   for (const CellKey& key : changed) {

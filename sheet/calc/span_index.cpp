@@ -1,4 +1,4 @@
-// The span index is a template over the two span kinds of the graph; both
+// The span index is a template over the three span kinds of the graph; all
 // are instantiated here once, so every user links the same code.
 #include "sheet/calc/span_index.h"
 
@@ -8,5 +8,6 @@ namespace tavix {
 
 template class SpanIndex<ColumnSpan>;
 template class SpanIndex<AreaSpan>;
+template class SpanIndex<ShiftSpan>;
 
 }  // namespace tavix

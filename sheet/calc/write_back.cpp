@@ -219,7 +219,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
 
   // 4. #SPILL! anchors up and to the left of freed areas may fit now. One
   //    walk over the formula cells per sheet with freed areas.
-  if (!freed.empty() && !calc.formula_refs.empty()) {
+  if (!freed.empty() && formula_cell_count(calc) != 0) {
     std::vector<uint64_t> sheets;
     for (const Freed& f : freed) sheets.push_back(f.sheet);
     std::sort(sheets.begin(), sheets.end());
@@ -227,14 +227,13 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     for (uint64_t s : sheets) {
       const Sheet* sheet = workbook.sheet(size_t(s));
       if (!sheet) continue;
-      for (const auto& slot : calc.formula_refs) {
-        const CellKey& f = slot.key;
-        if (f.sheet != s) continue;
+      for_each_formula_cell(calc, [&](const CellKey& f) {
+        if (f.sheet != s) return;
         for (const Freed& area : freed) {
           if (area.sheet != s || f.row > area.area.end.row || f.col > area.area.end.col) continue;
           if (is_spill_error(sheet->value_at(f.row, f.col))) seeds.push_back(f);
         }
-      }
+      });
     }
   }
   return seeds;

@@ -9,6 +9,7 @@
 #include "sheet/calc/graph_build.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
+#include "sheet/model/formula_shapes.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -369,6 +370,108 @@ TEST_F(GraphBuildTest, BuildsALongRunningTotal) {
   const CellKey last_a{0, kRows - 1, 0};
   const std::vector<CellKey> one = {CellKey{0, kRows - 1, 1}};
   EXPECT_EQ(dependent_closure(calc, std::span(&last_a, 1)), one);
+}
+
+// Columns of formulas read from a file share shapes and are kept as runs;
+// every answer of the graph is the one a record per cell gives, before and
+// after cells of the runs change.
+TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
+  constexpr uint32_t kRows = 40;
+  // Column by column (B onwards) for row i: runs that form (moved single
+  // cells, a repeat, another sheet, a chain read downwards) and formulas
+  // that must not form one (absolute and mixed rows, ranges, volatile).
+  auto text = [](uint32_t col, uint32_t i) -> std::string {
+    const std::string r = std::to_string(i), up = std::to_string(i > 1 ? i - 1 : 1), down = std::to_string(i + 1);
+    switch (col) {
+      case 1: return "A" + r + "*2+1";
+      case 2: return i == 1 ? "A1" : "C" + up + "+A" + r;
+      case 3: return i == kRows ? "A" + r : "D" + down + "+B" + r;
+      case 4: return "A" + r + "+A" + r + "+S2!B" + r;
+      case 5: return "$A$1+A$2*A" + r;
+      case 6: return "SUM(A" + r + ":A" + down + ")";
+      case 7: return i % 7 == 0 ? "RAND()+A" + r : "A" + r + "-1";
+      default: return i % 10 == 0 ? "1+" : "B" + r + "/2";  // a break that does not parse
+    }
+  };
+  constexpr uint32_t kCols = 9;
+  Workbook shared = book(2), own = book(2);
+  FormulaShapes shapes;
+  for (uint32_t i = 1; i <= kRows; ++i) {
+    for (Workbook* wb : {&shared, &own}) {
+      wb->sheet_mut(0)->put_value(i - 1, 0, Value::number(i));
+      wb->sheet_mut(1)->put_value(i - 1, 1, Value::number(2 * i));
+    }
+    for (uint32_t col = 1; col < kCols; ++col) {
+      const CellRef at{i - 1, col};
+      shared.sheet_mut(0)->cells.put(at.row, at.col, Cell::from_formula(formula_from_file(text(col, i), at, &shapes)));
+      own.sheet_mut(0)->cells.put(at.row, at.col, Cell::from_formula(formula_from_file(text(col, i))));
+    }
+  }
+
+  CalcState runs, plain;
+  build_dependencies(runs, shared);
+  build_dependencies(plain, own);
+  expect_sound(runs);
+  ASSERT_GT(runs.run_cells, 4 * (kRows - 2));  // B, C, D and E at least
+  EXPECT_EQ(plain.run_cells, 0u);
+
+  auto sorted = [](std::vector<CellKey> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  auto show_ranges = [](const std::vector<SheetRange>& v) {
+    std::vector<std::string> out;
+    for (const SheetRange& r : v) out.push_back(show(r));
+    return out;
+  };
+  auto same_answers = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(formula_cell_count(runs), formula_cell_count(plain));
+    for (uint64_t sheet = 0; sheet < 2; ++sheet) {
+      for (uint32_t row = 0; row < kRows + 2; ++row) {
+        for (uint32_t col = 0; col < kCols + 1; ++col) {
+          const CellKey k{sheet, row, col};
+          SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{row, col}.to_a1()));
+          EXPECT_EQ(is_formula_cell(runs, k), is_formula_cell(plain, k));
+          EXPECT_EQ(trace_dependents(runs, sheet, row, col), trace_dependents(plain, sheet, row, col));
+          EXPECT_EQ(show_ranges(formula_precedents(runs, k)), show_ranges(formula_precedents(plain, k)));
+        }
+      }
+      for (const RangeRef r : {RangeRef{{0, 0}, {kRows, 1}}, RangeRef{{5, 0}, {9, 9}}, RangeRef{{0, 0}, {kMaxRow, kMaxCol}}}) {
+        std::vector<CellKey> a, b;
+        range_dependents(runs, sheet, r, a);
+        range_dependents(plain, sheet, r, b);
+        EXPECT_EQ(sorted(a), sorted(b)) << r.to_a1();
+      }
+    }
+    for (const CellKey seed : {CellKey{0, kRows - 1, 0}, CellKey{0, 0, 0}, CellKey{1, 7, 1}, CellKey{0, 20, 1}}) {
+      EXPECT_EQ(sorted(dependent_closure(runs, std::span(&seed, 1))), sorted(dependent_closure(plain, std::span(&seed, 1))));
+    }
+    std::vector<CellKey> all_runs, all_plain;
+    for_each_formula_cell(runs, [&](const CellKey& k) { all_runs.push_back(k); });
+    for_each_formula_cell(plain, [&](const CellKey& k) { all_plain.push_back(k); });
+    EXPECT_EQ(sorted(all_runs), sorted(all_plain));
+  };
+  same_answers("after the build");
+
+  // Cells inside, at the ends of and just past runs change: each gets its
+  // own record (or none) and the rest of its run stays.
+  struct Change {
+    uint32_t row, col;
+    std::string_view input;
+  };
+  const Change changes[] = {{10, 1, "=A11*3"}, {0, 1, "7"}, {kRows - 1, 1, "=A1"}, {11, 1, "=A12*2+1"},
+                            {20, 3, "5"},     {21, 3, "=D23+B22"}, {5, 2, "=A1"}, {kRows, 1, "=A1"}};
+  for (const Change& c : changes) {
+    const CellKey k{0, c.row, c.col};
+    for (Workbook* wb : {&shared, &own}) put(*wb, 0, CellRef{c.row, c.col}.to_a1(), c.input);
+    update_formula_dependencies(runs, shared, k);
+    update_formula_dependencies(plain, own, k);
+    compact_span_indexes(runs);
+    compact_span_indexes(plain);
+    expect_sound(runs);
+    same_answers("after changing " + CellRef{c.row, c.col}.to_a1());
+  }
 }
 
 }  // namespace
