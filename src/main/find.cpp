@@ -145,6 +145,7 @@ bool find_contains(std::string_view haystack, std::string_view needle, bool matc
 void open_find(Application& app, bool replace) {
   app.find.open = true;
   app.find.replace_mode = replace;
+  app.find.focus_find_field = true;
 }
 
 bool find_next(Application& app) {
@@ -261,6 +262,7 @@ void draw_find_fields(FindPanel& panel) {
   ImGui::TextUnformatted(translated("Trova:"));
   ImGui::TableNextColumn();
   ImGui::SetNextItemWidth(220);
+  if (std::exchange(panel.focus_find_field, false)) ImGui::SetKeyboardFocusHere();
   ImGui::InputText("##find_text", &panel.find_text);
   // Enter asks for the next match; leaving the field any other way does not.
   if (ImGui::IsItemDeactivated() &&

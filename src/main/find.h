@@ -37,6 +37,9 @@ struct FindPanel {
   std::string replace_text;
   bool match_case = false;
   FindRequest request = FindRequest::None;  // left by the window, taken by the update
+  // Set by Ctrl+F / Ctrl+H: the find field takes the keyboard in the next
+  // frame, so the user types the text at once.
+  bool focus_find_field = false;
 };
 
 // The current occurrence: a block of the active page and a position in it.

@@ -387,6 +387,23 @@ TEST_F(FindWindow, EnterInTheFindFieldAsksForTheNextMatchTabDoesNot) {
   EXPECT_EQ(app.status_text, "Trovato «ba».");
 }
 
+// Ctrl+F opened the window with the keyboard elsewhere: the text typed
+// next went nowhere.
+TEST_F(FindWindow, OpeningPutsTheKeyboardInTheFindField) {
+  for (const bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "Ctrl+H" : "Ctrl+F");
+    ImGui::SetWindowFocus(nullptr);
+    app.find.find_text.clear();
+    frame();
+    open_find(app, replace);
+    frame();
+    frame();
+    ASSERT_EQ(context().ActiveId, find_field());
+    type("ab");
+    EXPECT_EQ(app.find.find_text, "ab");
+  }
+}
+
 TEST_F(FindWindow, ClosingTheWindowClearsTheFlag) {
   ImGuiWindow* w = window();
   const std::optional<ImVec2> close = locate(w->GetID("#CLOSE"));
