@@ -7,17 +7,29 @@
 
 namespace tavix {
 
+namespace {
+
+bool is_modifier(int key) { return key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER; }
+
+}  // namespace
+
 std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
   std::vector<QueuedInput> frame;
   std::vector<int> changed;  // keys that went down or up this frame
   bool typed = false;
+  bool key_went_down = false;  // a key other than a modifier, this frame
   while (!queue_.empty()) {
     const QueuedInput& next = queue_.front();
     if (next.kind == QueuedInput::Kind::Key) {
       // A repeat changes no state: it never has to wait.
       const bool change = next.action != GLFW_REPEAT;
       if (change && (typed || std::find(changed.begin(), changed.end(), next.key) != changed.end())) break;
+      // The toolkit reads the modifiers once per frame: Ctrl let go right
+      // after F went down (as xdotool sends Ctrl+F) must wait, or F is read
+      // without Ctrl.
+      if (change && key_went_down && is_modifier(next.key)) break;
       if (change) changed.push_back(next.key);
+      if (next.action == GLFW_PRESS && !is_modifier(next.key)) key_went_down = true;
     } else {
       if (text_field_active && !changed.empty()) break;
       typed = true;

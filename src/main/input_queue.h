@@ -8,6 +8,9 @@
 // many as keep every change visible:
 //   - a key changes (goes down or up) at most once per frame;
 //   - a key change never follows typed text in the same frame;
+//   - a modifier (Shift, Ctrl, Alt, Super) never changes after another key
+//     went down in the same frame, since the toolkit reads the modifiers
+//     as one state per frame;
 //   - while a text field has the keyboard, typed text never follows a key
 //     change in the same frame, so Backspace and the letters typed around it
 //     reach the field in the order they were typed.

@@ -255,6 +255,9 @@ TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
   const Case cases[] = {
       {"a chord pressed and released at once", {down(kCtrl), down(GLFW_KEY_EQUAL), up(GLFW_KEY_EQUAL), up(kCtrl)}, false,
        "341v 61v | 61^ 341^"},
+      {"Ctrl let go before the key, as xdotool sends Ctrl+A", {down(kCtrl), down(kA), up(kCtrl), up(kA)}, false,
+       "341v 65v | 341^ 65^"},
+      {"a modifier pressed after the key", {down(kA), down(kCtrl), up(kA), up(kCtrl)}, false, "65v | 341v 65^ | 341^"},
       {"a double tap", {down(kA), up(kA), down(kA), up(kA)}, false, "65v | 65^ | 65v | 65^"},
       {"repeats wait for nothing", {down(kA), repeat(kA), repeat(kA), up(kA)}, false, "65v 65~ 65~ | 65^"},
       {"typing outside a text field", {down(kA), typed('a'), up(kA), down(kB), typed('b'), up(kB)}, false,
