@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/engine/cmd/format.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/params.h"
 
@@ -118,7 +119,6 @@ void restyle_block(Sheet& sheet, const RangeRef& range, PositionStyle next, bool
     auto it = sheet.rows.find(row);
     return it != sheet.rows.end() ? it->second.style : std::nullopt;
   };
-  const auto put_back = [&](PlacedCell& c) { cells.put(c.row, c.col, std::move(c.cell)); };
   CellWriter writer;
   for (uint32_t band_first = range.start.row & ~(detail::kBandRows - 1);;) {
     const uint32_t band_last = band_first | (detail::kBandRows - 1);
@@ -156,32 +156,34 @@ void restyle_block(Sheet& sheet, const RangeRef& range, PositionStyle next, bool
         if (row == last) break;
       }
     } else {
-      // Many new cells: the whole band comes out in row-major order and goes
-      // back in that order with the range's positions changed, so the band
-      // is rebuilt by appending instead of shifting once per new cell.
+      // Many new cells: the band is rebuilt once, merged with the range's
+      // new cells (paste_writes.h), instead of shifting once per new cell.
       writer.reset();
-      std::vector<PlacedCell> taken = cells.take_range(RangeRef::from_corners(band_first, 0, band_last, kMaxCol));
-      std::size_t i = 0;
-      for (; i < taken.size() && taken[i].row < first; ++i) put_back(taken[i]);
+      std::vector<PlacedCell> writes;
+      writes.reserve(positions);
       for (uint32_t row = first;; ++row) {
         const std::optional<StyleId> row_style = style_of_row(row);
-        for (; i < taken.size() && taken[i].row == row && taken[i].col < range.start.col; ++i) put_back(taken[i]);
-        for (uint32_t col = range.start.col;; ++col) {
-          if (i < taken.size() && taken[i].row == row && taken[i].col == col) {
-            Cell cell = std::move(taken[i++].cell);
-            cell.style = next(row, col, cell.style);
-            cells.put(row, col, std::move(cell));  // a cell left blank is dropped
-          } else if (const auto style = fresh_style(row, col, row_style)) {
-            Cell fresh;
-            fresh.style = *style;
-            cells.put(row, col, std::move(fresh));
+        uint32_t col = range.start.col;
+        const auto add_fresh_before = [&](uint32_t end) {
+          for (; col < end; ++col) {
+            if (const auto style = fresh_style(row, col, row_style)) {
+              Cell fresh;
+              fresh.style = *style;
+              writes.push_back({row, col, std::move(fresh)});
+            }
           }
-          if (col == range.end.col) break;
+        };
+        for (const RowCellEntry e : cells.iter_row(row, range.start.col, range.end.col)) {
+          add_fresh_before(e.col);
+          Cell cell = e.cell;
+          cell.style = next(row, e.col, cell.style);
+          writes.push_back({row, e.col, std::move(cell)});  // a cell left blank is dropped
+          col = e.col + 1;
         }
-        for (; i < taken.size() && taken[i].row == row; ++i) put_back(taken[i]);
+        add_fresh_before(range.end.col + 1);
         if (row == last) break;
       }
-      for (; i < taken.size(); ++i) put_back(taken[i]);
+      apply_cell_writes(sheet, std::move(writes), PictureWrites::Keep);
     }
     if (band_last >= range.end.row) break;
     band_first = band_last + 1;
