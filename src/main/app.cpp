@@ -75,6 +75,13 @@ AppServices AppServices::standard() {
     if (chosen) *chosen = doc::make_well_formed(*chosen);
     return chosen;
   };
+  s.choose_save_path = [](std::string_view proposed_name) {
+    std::optional<std::string> chosen = filedialog::save_file(
+        translate_ui_text("Salva con nome"), {{std::string(translate_ui_text("Documento Tavix")), {"json"}}},
+        proposed_name);
+    if (chosen) *chosen = doc::make_well_formed(*chosen);
+    return chosen;
+  };
   s.path_exists = [](const std::string& path) {
     std::error_code ec;
     (void)std::filesystem::status(path, ec);
@@ -323,7 +330,20 @@ void Application::open_path(const std::string& path) {
   status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, opened.error()});
 }
 
-bool Application::save() { return services_.save_document ? services_.save_document(*this) : false; }
+bool Application::save() {
+  if (!file_path) return save_as();
+  return services_.save_document ? services_.save_document(*this) : false;
+}
+
+bool Application::save_as() {
+  commit_cell_edit();
+  if (!services_.choose_save_path) return false;
+  std::optional<std::string> chosen = services_.choose_save_path("documento.tvdoc.json");
+  if (!chosen || chosen->empty()) return false;  // cancelled: the document stays as it was
+  // The chosen name is used as it is: no ending is added.
+  file_path = std::move(*chosen);
+  return save();
+}
 
 void Application::write_settings() {
   if (services_.save_settings) services_.save_settings(settings);

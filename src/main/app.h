@@ -30,6 +30,7 @@
 #include "src/main/redraw.h"
 #include "src/main/settings.h"
 #include "src/main/source_jobs.h"
+#include "src/wizard/wizard.h"
 
 namespace tavix {
 
@@ -148,6 +149,9 @@ struct AppServices {
   std::function<void(const AppSettings&)> save_settings;
   // The open-file dialog; none when the user cancels it.
   std::function<std::optional<std::string>()> choose_open_path;
+  // The save dialog for the own document, with the name it proposes; none
+  // when the user cancels it.
+  std::function<std::optional<std::string>(std::string_view proposed_name)> choose_save_path;
   // A file's metadata can be read: the file still exists.
   std::function<bool(const std::string& path)> path_exists;
   // The three readers a path is sent to by its ending.
@@ -254,6 +258,16 @@ class Application {
   float available_width = 0;
   float row_height_input = 20;
   float col_width_input = 64;
+  // The page setup window's working copy, while the window is open.
+  std::optional<PageGeometry> page_setup_edit;
+  // The function wizard: its state, whether its window shows, the cell its
+  // formula goes into, and the result shown for the formula it last
+  // computed (recomputed only when the formula changes).
+  wizard::FunctionWizard wizard;
+  bool wizard_open = false;
+  std::optional<ActiveSelection> wizard_target;
+  std::optional<std::string> wizard_result_formula;
+  std::string wizard_result;
 
   // Builds the object: settings, interface language, an empty document, the
   // start text; then opens `start_path` when one is given. Never fails.
@@ -315,8 +329,12 @@ class Application {
   void run_file_action(PendingAction action);
   void reset_document_state();
   void open_path(const std::string& path);
-  // Saves as Ctrl+S does; false when the document was not saved.
+  // Saves as Ctrl+S does; false when the document was not saved. A
+  // document that has no file yet asks for one first (save_as).
   bool save();
+  // Asks for a file name with the save dialog, then saves there; a
+  // cancelled dialog changes nothing. False when nothing was saved.
+  bool save_as();
   // Writes the settings file now (failures are not reported).
   void write_settings();
   // Writes `text` to `file_name` in this user's private temporary folder,

@@ -11,8 +11,11 @@
 #include "src/main/cell_controls.h"
 #include "src/main/file_tab.h"
 #include "src/main/find.h"
+#include "src/main/formula_bar.h"
+#include "src/main/function_wizard.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
+#include "src/main/page_setup_window.h"
 #include "src/main/page_strip.h"
 #include "src/main/translate.h"
 
@@ -487,10 +490,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   if (app.show_formula_bar) {
     const bool focus = app.focus_formula_bar;
     app.focus_formula_bar = false;  // one-shot: handed to the bar
-    ui.panel_heights[2] = panel(kFormulaBar, top, width, [focus] {
-      (void)focus;
-      ImGui::Dummy(ImVec2(0, 22));
-    });
+    ui.panel_heights[2] = panel(kFormulaBar, top, width, [&app, focus] { draw_formula_bar_panel(app, focus); });
     top += ui.panel_heights[2];
   }
   float bottom = vp->Size.y;
@@ -517,6 +517,9 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   shortcuts_window(app);
   // 15. Find and replace.
   draw_find_window(app);
+  // 16. The page setup window and the function wizard.
+  page_setup_window(app);
+  function_wizard_window(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);

@@ -601,6 +601,9 @@ AppServices standard_services_in(FormulaLang lang) {
     return s;
   };
   services.save_settings = [](const AppSettings&) {};
+  // The save dialog answers at once: the document gets a path, and saving
+  // itself then says it is not built.
+  services.choose_save_path = [](std::string_view) { return std::optional<std::string>("/nonexistent/x.tvdoc.json"); };
   return services;
 }
 

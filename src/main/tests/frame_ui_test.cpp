@@ -19,6 +19,7 @@ AppServices quiet_services(int* saves) {
   AppServices s = AppServices::standard();
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [saves](const AppSettings&) { ++*saves; };
+  s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };  // no dialog in tests
   return s;
 }
 

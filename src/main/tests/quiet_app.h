@@ -10,6 +10,7 @@ inline Application quiet_app() {
   AppServices s = AppServices::standard();
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [](const AppSettings&) {};
+  s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };  // no dialog in tests
   return Application::create(s, std::nullopt);
 }
 
