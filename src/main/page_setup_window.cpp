@@ -96,11 +96,15 @@ std::optional<float> length_from_text(std::string_view text, float lo_cm, float 
   return static_cast<float>(std::clamp(*typed * unit_pixels(english), lo, hi));
 }
 
-bool length_field(const char* id, float& pixels, float lo_cm, float hi_cm, bool english) {
+bool length_field(const char* id, float& pixels, float lo_cm, float hi_cm, bool english, std::string_view tooltip) {
   ImGui::PushID(id);
   std::string shown = length_text(pixels, english);
   ImGui::SetNextItemWidth(90);
   ImGui::InputText("##len", &shown, ImGuiInputTextFlags_AutoSelectAll);
+  if (!tooltip.empty() && ImGui::IsItemHovered()) {
+    const std::string tip(translate_ui_text(tooltip));
+    ImGui::SetTooltip("%s", tip.c_str());
+  }
   bool changed = false;
   // The field keeps what is typed in its own state while it has the
   // keyboard; the number is read once the edit ends (Enter, Tab, a click
@@ -138,25 +142,40 @@ std::optional<std::size_t> current_paper(const PageGeometry& page) noexcept {
   return std::nullopt;
 }
 
+void draw_margin_fields(PageGeometry& page, bool english) {
+  // In the field's own limits: centimetres.
+  const float limit_cm = static_cast<float>(margin_limit(page) / kPixelsPerCm);
+  const std::pair<std::string_view, float*> rows[] = {{"Superiore:", &page.margin_top},
+                                                      {"Inferiore:", &page.margin_bottom},
+                                                      {"Sinistra:", &page.margin_left},
+                                                      {"Destro:", &page.margin_right}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (i % 2 == 0) ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    label(rows[i].first);
+    ImGui::TableNextColumn();
+    length_field(std::string(rows[i].first).c_str(), *rows[i].second, 0.0f, limit_cm, english);
+  }
+}
+
+void draw_page_size_fields(PageGeometry& page, bool english) {
+  const std::pair<std::string_view, float*> rows[] = {{"Larghezza", &page.width}, {"Altezza", &page.height}};
+  const std::string_view tips[] = {"Larghezza della pagina", "Altezza della pagina"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    label(rows[i].first);
+    ImGui::TableNextColumn();
+    length_field(std::string(rows[i].first).c_str(), *rows[i].second, 5.0f, 120.0f, english, tips[i]);
+  }
+}
+
 PageSetupAnswer draw_page_setup_body(PageGeometry& page, bool english) {
   PageSetupAnswer answer = PageSetupAnswer::None;
   heading("Margini");
-  // The margin fields are limited to a third of the shorter side, in the
-  // field's own limits (centimetres).
-  const float limit_cm = static_cast<float>(margin_limit(page) / kPixelsPerCm);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
   if (ImGui::BeginTable("imposta_margini", 4, ImGuiTableFlags_SizingFixedFit)) {
-    const std::pair<std::string_view, float*> rows[] = {{"Superiore:", &page.margin_top},
-                                                        {"Inferiore:", &page.margin_bottom},
-                                                        {"Sinistra:", &page.margin_left},
-                                                        {"Destro:", &page.margin_right}};
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (i % 2 == 0) ImGui::TableNextRow();
-      ImGui::TableNextColumn();
-      label(rows[i].first);
-      ImGui::TableNextColumn();
-      length_field(std::string(rows[i].first).c_str(), *rows[i].second, 0.0f, limit_cm, english);
-    }
+    draw_margin_fields(page, english);
     ImGui::EndTable();
   }
   ImGui::PopStyleVar();

@@ -29,9 +29,11 @@ std::string length_text(float pixels, bool english);
 std::optional<float> length_from_text(std::string_view text, float lo_cm, float hi_cm, bool english);
 
 // A typed length field on `pixels` with its unit after it; the value
-// changes only when an edit ends with a readable number. True when it
+// changes only when an edit ends with a readable number; `tooltip`
+// (Italian, shown translated) while the field is hovered. True when it
 // changed.
-bool length_field(const char* id, float& pixels, float lo_cm, float hi_cm, bool english);
+bool length_field(const char* id, float& pixels, float lo_cm, float hi_cm, bool english,
+                  std::string_view tooltip = {});
 
 // The most a margin may be: a third of the shorter side of the page.
 float margin_limit(const PageGeometry& page) noexcept;
@@ -46,6 +48,15 @@ struct PaperSize {
   float height_mm;
 };
 std::optional<std::size_t> current_paper(const PageGeometry& page) noexcept;
+
+// The margin rows into a four-column grid the caller opened: "Superiore:"
+// and "Inferiore:", then "Sinistra:" and "Destro:", each a length field
+// from 0 to a third of the page's shorter side.
+void draw_margin_fields(PageGeometry& page, bool english);
+
+// The page size rows into a two-column grid the caller opened: "Larghezza"
+// and "Altezza", each a length field from 5 to 120 cm.
+void draw_page_size_fields(PageGeometry& page, bool english);
 
 enum class PageSetupAnswer : uint8_t { None, Confirm, Cancel };
 
