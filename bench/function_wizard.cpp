@@ -15,7 +15,9 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
+#include "src/main/formula_bar.h"
 #include "src/main/function_wizard.h"
+#include "src/main/tests/headless_ui.h"
 #include "src/wizard/wizard.h"
 
 namespace {
@@ -71,6 +73,26 @@ void BM_WizardFormulaResult(benchmark::State& state) {
   state.counters["cells"] = cells;
 }
 BENCHMARK(BM_WizardFormulaResult)->Unit(benchmark::kMillisecond);
+
+// One frame of the formula bar while a 10,000-character formula is typed:
+// the name box, the buttons, the field with every reference coloured, and
+// the help line. Goal (with the title band and the ribbon): at most 2 ms.
+void BM_FormulaBarFrame(benchmark::State& state) {
+  tavix::test::HeadlessUi ui;
+  tavix::Application app = tavix::Application::create(quiet(), std::nullopt);
+  app.sheet_selection = tavix::ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.cell_text = long_formula(static_cast<std::size_t>(state.range(0)));
+  app.cell_text_changed = true;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1280, 80));
+    ImGui::Begin("formula_bar", nullptr, ImGuiWindowFlags_NoDecoration);
+    tavix::draw_formula_bar_panel(app, false);
+    ImGui::End();
+  };
+  for (auto _ : state) ui.frame(draw);
+}
+BENCHMARK(BM_FormulaBarFrame)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -75,11 +75,21 @@ void colour_references(const std::string& text, ImFont* font, ImVec2 text_at, fl
   const std::vector<uint32_t> colours = grid::reference_colours(spans);
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->PushClipRect(clip_min, clip_max, true);
+  // Widths are added up span by span, so a long formula is measured once.
+  float x = 0;
+  std::size_t measured = 0;
+  auto width = [&](std::size_t from, std::size_t to) {
+    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data() + from, text.data() + to).x;
+  };
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    const float x = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data(), text.data() + spans[i].start).x;
+    if (spans[i].start < measured || spans[i].end > text.size()) break;  // spans come in order, inside the text
+    x += width(measured, spans[i].start);
+    const float w = width(spans[i].start, spans[i].end);
     list->AddText(font, font->FontSize, ImVec2(text_at.x + x - scroll_x, text_at.y),
                   paint::to_imgui_colour(paint::opaque(colours[i])), text.data() + spans[i].start,
                   text.data() + spans[i].end);
+    x += w;
+    measured = spans[i].end;
   }
   list->PopClipRect();
 }
