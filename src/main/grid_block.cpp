@@ -124,8 +124,18 @@ void draw_workbook_block(Application& app, std::size_t index) {
     draw_sheet_tab_strip(app, index, std::max(std::max(last_x, 260.0f) + 2, 240.0f));
   }
   ImGui::Dummy(ImVec2(0, kBandGap));
+  // The grid paints before it reads the pointer: what a release changes
+  // (a fill, a move, a painted format, the end of a drag preview) shows only
+  // in the next frame, which the window would otherwise not draw until the
+  // next input arrives.
+  const std::size_t drag_kind = app.grid_drag.index();
+  const uint64_t version = app.document.window().version;
+  const std::optional<ActiveSelection> selection = app.sheet_selection;
   AppGridHost host(app);
   grid::draw_sheet_block(host, index);
+  if (app.grid_drag.index() != drag_kind || app.document.window().version != version ||
+      app.sheet_selection != selection)
+    app.redraw.request();
   // The keys of the next frame ask whether a reference is being picked.
   app.reference_drag = std::holds_alternative<grid::DragPickReference>(app.grid_drag);
 }
