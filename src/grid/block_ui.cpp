@@ -334,18 +334,45 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   ImGui::SetNextItemWidth(E.width());
   const bool focus = host.take_editor_focus_request();
   if (focus) ImGui::SetKeyboardFocusHere();
-  auto to_end = [](ImGuiInputTextCallbackData* data) {
-    if (*static_cast<bool*>(data->UserData)) {
+  // The focus request moves the keyboard to the field only in the next
+  // frame, where the toolkit selects the whole text as for a Tab and drops
+  // the characters typed in that frame; the next key would then replace the
+  // character that opened the editor. So the wish for the caret at the end
+  // waits in the toolkit's storage until the field is active, and the first
+  // active frame writes the text it should hold: the text so far and the
+  // characters of that frame.
+  struct Opening {
+    bool pending = false;
+    std::string text;
+  };
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID caret_key = ImGui::GetID("##cell_editor_caret_to_end");
+  const ImGuiID editor_id = ImGui::GetID("##cell_editor");
+  if (focus) storage->SetBool(caret_key, true);
+  Opening opening{storage->GetBool(caret_key, false), {}};
+  if (opening.pending && ImGui::GetActiveID() != editor_id) {
+    opening.text = host.edit_text();
+    for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) {
+      if (c < 0x20 || c == 0x7F) continue;
+      char utf8[5];
+      opening.text += ImTextCharToUtf8(utf8, static_cast<unsigned int>(c));
+    }
+  }
+  auto open_at_end = [](ImGuiInputTextCallbackData* data) {
+    auto* o = static_cast<Opening*>(data->UserData);
+    if (o->pending) {
+      data->DeleteChars(0, data->BufTextLen);
+      data->InsertChars(0, o->text.data(), o->text.data() + o->text.size());
       data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
-      *static_cast<bool*>(data->UserData) = false;
+      o->pending = false;
     }
     return 0;
   };
-  bool caret_to_end = focus;
   // Enter and Escape take the keyboard from the field as they are pressed,
   // so whether it had the keyboard is asked before it runs.
-  const bool had_keyboard = ImGui::GetActiveID() == ImGui::GetID("##cell_editor");
-  ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, to_end, &caret_to_end);
+  const bool had_keyboard = ImGui::GetActiveID() == editor_id;
+  ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, open_at_end, &opening);
+  storage->SetBool(caret_key, opening.pending);
   const bool item_active = had_keyboard || ImGui::IsItemActive();
   if (ImGui::IsItemClicked()) host.clear_entered_by_typing();
   if (ImGui::IsItemEdited()) host.set_editing_in_place();

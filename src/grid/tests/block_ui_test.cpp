@@ -185,6 +185,22 @@ TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
   EXPECT_EQ(host->sel->row, 2u);
 }
 
+TEST_F(BlockUiTest, KeysTypedAfterTheEditorOpensFollowTheFirstCharacter) {
+  // The first key typed on the grid opened the editor with its character;
+  // the next keys arrive while the editor takes the keyboard.
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->typed = true;
+  host->editor_focus = true;
+  host->text = "o";
+  frame({900, 800}, false);
+  ImGui::GetIO().AddInputCharacter('k');
+  frame({900, 800}, false);
+  ImGui::GetIO().AddInputCharacter('!');
+  frame({900, 800}, false);
+  EXPECT_EQ(host->text, "ok!");
+}
+
 TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {
   const float edge = 34 + 64;  // right edge of A
   frame({edge, 10}, false);

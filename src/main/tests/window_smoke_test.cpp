@@ -537,12 +537,13 @@ bool outlined(const Screenshot& shot, int left, int top) {
   return false;
 }
 
-// Dark text pixels inside a cell.
+// Text pixels inside a cell: darker than the grid lines and the white, in
+// every channel (small antialiased glyphs are more grey than black).
 int dark_pixels(const Screenshot& shot, int left, int top) {
   int dark = 0;
-  for (int y = top + 3; y < top + 18; ++y)
+  for (int y = top + 3; y < top + 17; ++y)
     for (int x = left + 3; x < left + 61; ++x)
-      if (const std::vector<int> c = shot.at(x, y); c[0] >= 0 && c[0] < 0x70 && c[1] < 0x70 && c[2] < 0x70) ++dark;
+      if (const std::vector<int> c = shot.at(x, y); c[0] >= 0 && c[0] < 0xB0 && c[1] < 0xB0 && c[2] < 0xB0) ++dark;
   return dark;
 }
 
@@ -575,14 +576,14 @@ void typing_into_a1(const std::string& label, const std::vector<std::string>& en
     std::this_thread::sleep_for(300ms);
   }
   shot = shot_when(d, w, [&](const Screenshot& s) {
-    return outlined(s, a1_left, a1_top + 20) && dark_pixels(s, a1_left, a1_top) > 10;
+    return outlined(s, a1_left, a1_top + 20) && dark_pixels(s, a1_left, a1_top) > 20;
   });
   ASSERT_TRUE(shot);
   shot->save_png("window_grid_" + label + ".png");
   EXPECT_TRUE(near(shot->at(grid->first + 5, grid->second + 5), 0xF3F4F6, 0)) << "header band";
   EXPECT_TRUE(outlined(*shot, a1_left, a1_top + 20)) << "the selection did not move to A2 (see window_grid_" << label
                                                     << ".png)" << program.output();
-  EXPECT_GT(dark_pixels(*shot, a1_left, a1_top), 10) << "no text in A1 (see window_grid_" << label << ".png)";
+  EXPECT_GT(dark_pixels(*shot, a1_left, a1_top), 20) << "no text in A1 (see window_grid_" << label << ".png)";
   // The changed document would ask to be saved: the program is stopped.
 }
 
