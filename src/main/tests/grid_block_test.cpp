@@ -93,7 +93,12 @@ TEST_F(GridBlockTest, FillDragIsOneUndoStepOfTheApplication) {
   frame(97, 105, false);
   frame(97, 105, true);
   frame(60, 66 + 20 * 4 + 10, true);  // A5
+  // The release frame painted the preview before the fill ran: it asks the
+  // window for the frame that shows the filled cells.
+  int redraws = 0;
+  app.redraw = RedrawHandle([&redraws] { ++redraws; });
   frame(60, 66 + 20 * 4 + 10, false);
+  EXPECT_GE(redraws, 1);
   EXPECT_EQ(app.undo_stack.size(), steps + 1);
   EXPECT_EQ(app.document.input_text_at("Foglio1", 4, 0), "5");
   EXPECT_EQ(*app.sheet_selection, (ActiveSelection{"Foglio1", 0, 0, 4, 0}));
