@@ -10,6 +10,12 @@
 //   Shown40000Middle  the view scrolled half-way down the 40,000 rows
 //   DragInput       the pointer input alone of a 40,000-row block while a
 //                   selection is dragged across it (geometry of one paint)
+//   Shown1000CondFormats  Shown1000 with four conditional formats over all
+//                   40,000 rows (a colour scale, a data bar, an icon set and
+//                   a comparison), their statistics kept between frames as
+//                   the application keeps them
+//   Shown1000CondFormatsFresh  the same, the statistics computed afresh in
+//                   the frame (the first frame after an edit)
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet to 200 rows.
 #include <benchmark/benchmark.h>
@@ -22,6 +28,7 @@
 
 #include "sheet/formula/language.h"
 #include "src/grid/block_ui.h"
+#include "src/grid/cond_formats.h"
 #include "src/grid/draw.h"
 #include "src/paint/recording_painter.h"
 #include "src/main/tests/headless_ui.h"
@@ -36,8 +43,29 @@ uint32_t sheet_rows() {
   return (smoke && std::string_view(smoke) == "1") ? 200 : 40000;
 }
 
-doc::CompositeDocument& document() {
-  static doc::CompositeDocument* d = [] {
+// Four conditional formats over whole columns: a colour scale, a data bar,
+// an icon set and a comparison.
+void add_formats(Sheet& sheet, uint32_t rows) {
+  auto add = [&](uint32_t col, CfRule rule) {
+    CondFormat f;
+    f.ranges = {RangeRef::from_corners(0, col, rows - 1, col)};
+    f.rule = std::move(rule);
+    f.priority = static_cast<uint32_t>(sheet.cond_formats.size() + 1);
+    sheet.cond_formats.push_back(std::move(f));
+  };
+  add(1, cf::ColorScale{{{CfValueKind::min(), Color::from_rgb(0xF8696B)},
+                         {CfValueKind::percentile(50), Color::from_rgb(0xFFEB84)},
+                         {CfValueKind::max(), Color::from_rgb(0x63BE7B)}}});
+  add(4, cf::DataBar{CfValueKind::min(), CfValueKind::max(), Color::from_rgb(0x638EC6), false, true});
+  add(6, cf::IconSet{"3TrafficLights1", default_icon_thresholds("3TrafficLights1"), false, true});
+  Style red;
+  red.font.color = Color::from_rgb(0x9C0006);
+  red.fill = Fill{FillPattern::Solid, Color::from_rgb(0xFFC7CE), Color::automatic()};
+  add(9, cf::CellIs{CompareOp::Greater, "500", std::nullopt, red});
+}
+
+doc::CompositeDocument* build_document(bool with_formats) {
+  {
     install_default_formula_language();
     const uint32_t rows = sheet_rows();
     Workbook wb;
@@ -80,19 +108,32 @@ doc::CompositeDocument& document() {
       if (r % (rows / 1000 > 0 ? rows / 1000 : 1) == 0 && r + 1 < rows)
         sheet.merges.push_back(RangeRef::from_corners(r, 20, r + 1, 21));
     }
+    if (with_formats) add_formats(sheet, rows);
     wb.sheets.push_back(Shared<Sheet>::make(std::move(sheet)));
     doc::WorkbookBlock block;
     block.title = "t";
     block.sheets.push_back(doc::SheetView{"Foglio1", 1000, 26, {}, std::nullopt});
     return new doc::CompositeDocument(doc::CompositeDocument::from_workbook(
         {doc::DocBlock::paragraph(""), doc::DocBlock{std::move(block)}}, std::move(wb)));
-  }();
+  }
+}
+
+doc::CompositeDocument& document() {
+  static doc::CompositeDocument* d = build_document(false);
   return *d;
 }
 
-void paint_frames(benchmark::State& state, uint32_t shown_rows, float scrolled) {
+doc::CompositeDocument& document_with_formats() {
+  static doc::CompositeDocument* d = build_document(true);
+  return *d;
+}
+
+enum class CfCacheUse : uint8_t { None, Kept, Fresh };
+
+void paint_frames(benchmark::State& state, uint32_t shown_rows, float scrolled, CfCacheUse cf = CfCacheUse::None) {
   test::HeadlessUi ui(1280, 900);
-  doc::CompositeDocument& doc = document();
+  doc::CompositeDocument& doc = cf == CfCacheUse::None ? document() : document_with_formats();
+  grid::CfCaches caches;
   doc::SheetView view = doc.blocks[1].sheet()->sheets[0];
   view.rows = std::min(shown_rows, sheet_rows());
   grid::GridSelection sel{"Foglio1", 3, 2, 12, 6};
@@ -108,6 +149,9 @@ void paint_frames(benchmark::State& state, uint32_t shown_rows, float scrolled) 
       ImGui::SetNextWindowSize(ImVec2(1280, 900));
       ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
       paint::ImGuiPainter painter(ImGui::GetWindowDrawList());
+      CondFormatStatsCache fresh;
+      if (cf == CfCacheUse::Kept) in.cf = caches.evaluator({0, 1}, doc, 0, grid::CfCaches::Clock::now());
+      if (cf == CfCacheUse::Fresh) in.cf = grid::cf_evaluator(fresh, doc.workbook());
       const float y = -scrolled * static_cast<float>(view.rows) * 20.0f;
       const grid::GridOutput out = grid::paint_sheet_grid(painter, {10, 10 + y}, in);
       benchmark::DoNotOptimize(out.drawn);
@@ -146,6 +190,14 @@ class BenchHost final : public grid::GridHost {
   void set_row_height(std::string_view, uint32_t, float) override {}
   void mark_modified() override {}
   void activate_cell_control(grid::Vec2, std::string_view, uint32_t, uint32_t, uint8_t) override {}
+  CommandResult run_sheet_command(std::string_view, CellRef, const RangeRef&, std::string_view, JsonValue) override {
+    return JsonValue();
+  }
+  void drop_undo_step() override {}
+  void restore_undo_step() override {}
+  void set_status(std::string_view) override {}
+  bool format_painter_armed() const override { return false; }
+  void disarm_format_painter() override {}
   bool italian() const override { return true; }
   bool highlight_formulas() const override { return false; }
   const paint::FontResolver& fonts() const override { return fonts_; }
@@ -190,11 +242,15 @@ void BM_DragInput(benchmark::State& state) {
 void BM_Shown1000(benchmark::State& state) { paint_frames(state, 1000, 0); }
 void BM_Shown40000(benchmark::State& state) { paint_frames(state, 40000, 0); }
 void BM_Shown40000Middle(benchmark::State& state) { paint_frames(state, 40000, 0.5f); }
+void BM_Shown1000CondFormats(benchmark::State& state) { paint_frames(state, 1000, 0, CfCacheUse::Kept); }
+void BM_Shown1000CondFormatsFresh(benchmark::State& state) { paint_frames(state, 1000, 0, CfCacheUse::Fresh); }
 
 BENCHMARK(BM_Shown1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shown40000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shown40000Middle)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragInput)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Shown1000CondFormats)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Shown1000CondFormatsFresh)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -36,6 +36,15 @@ struct CfResult {
     uint32_t rgb = 0;
   };
   std::optional<DataBar> data_bar;
+  // An icon-set icon, drawn at the cell's left edge.
+  struct Icon {
+    enum class Shape : uint8_t { Circle, Arrow, Dash, Flag };
+    Shape shape = Shape::Circle;
+    float degrees = 0;  // Arrow: its direction, counter-clockwise from pointing right
+    uint32_t rgb = 0;
+    friend bool operator==(const Icon&, const Icon&) = default;
+  };
+  std::optional<Icon> icon;
   bool hide_value = false;
 };
 

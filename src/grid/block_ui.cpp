@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "src/grid/formula_text.h"
+#include "src/grid/gestures.h"
 #include "src/grid/input.h"
 
 namespace tavix::grid {
@@ -58,6 +60,8 @@ Vec2 control_anchor(Vec2 origin, const GridLayout& layout, uint32_t row, uint32_
 bool is_drag_of(const GridDrag& drag, std::string_view sheet) {
   if (const auto* s = std::get_if<DragSelect>(&drag)) return s->sheet == sheet;
   if (const auto* p = std::get_if<DragPickReference>(&drag)) return p->sheet == sheet;
+  if (const auto* f = std::get_if<DragFill>(&drag)) return f->sheet == sheet;
+  if (const auto* m = std::get_if<DragMove>(&drag)) return m->sheet == sheet;
   return false;
 }
 
@@ -130,6 +134,29 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     if (corner.clicked && ptr) select(spanning(sheet, 0, 0, rows - 1, cols - 1));
   }
 
+  // 3, 4. The fill handle, declared before the cell area so it takes the pointer.
+  const bool over_fill = g.fill_spot && ptr && g.fill_spot->contains(*ptr);
+  if (g.fill_spot) {
+    const Region fill = region("fill", 0, *g.fill_spot);
+    // The toolkit has no crosshair: the diagonal resize shape says "drag to extend".
+    if (fill.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+    if (fill.activated) {
+      if (const std::optional<GridSelection> now = host.selection()) {
+        const RangeRef source = now->range();
+        host.drag() = DragFill{sheet, source, now->row, now->col};
+      }
+    }
+  }
+
+  // 5. The selection's border, where a press starts a move.
+  bool on_border = false;
+  if (!over_fill && !host.formula_pointing() && g.selection_rect && ptr) {
+    on_border = on_selection_border(*g.selection_rect, *ptr);
+    if (on_border && std::holds_alternative<DragNone>(host.drag())) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+  }
+  if (const auto* move = std::get_if<DragMove>(&host.drag()); move != nullptr && move->sheet == sheet)
+    ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+
   // 6, 7. Cell controls, declared before the cell area so they take the pointer.
   bool over_control = false;
   for (const ControlSpot& s : g.control_spots) over_control = over_control || (ptr && s.rect.contains(*ptr));
@@ -163,9 +190,16 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     host.refresh_formula_bar();
   }
 
-  // 10. Primary press.
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && cells.hovered && cell && !over_control &&
-      !std::holds_alternative<DragFill>(drag)) {
+  // 10. Primary press: on the selection's border it starts a move.
+  const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  if (pressed && on_border && !over_control && cells.hovered && cell && sel && sel->sheet == sheet) {
+    if (host.editing_in_place()) host.commit_cell_edit();
+    host.activate_grid(block_index);
+    const std::optional<GridSelection> now = host.selection();
+    const RangeRef source = (now ? *now : *sel).range();
+    drag = DragMove{sheet, source, cell->row, cell->col, source.start.row, source.start.col};
+  } else if (pressed && cells.hovered && cell && !over_control && !over_fill &&
+             !std::holds_alternative<DragFill>(drag)) {
     host.activate_grid(block_index);
     if (host.formula_pointing() && sel && (sel->sheet != sheet || sel->row != cell->row || sel->col != cell->col)) {
       const std::size_t cut = host.edit_text().size();
@@ -205,6 +239,13 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
           now ? std::optional<std::string_view>(now->sheet) : std::nullopt;
       insert_reference_text(host.edit_text(), pick->cut, reference_text(sheet, sel_sheet, range));
       host.set_editing_in_place();
+    } else if (auto* fill = std::get_if<DragFill>(&drag); fill != nullptr && fill->sheet == sheet) {
+      fill->row = cell->row;
+      fill->col = cell->col;
+    } else if (auto* move = std::get_if<DragMove>(&drag); move != nullptr && move->sheet == sheet) {
+      const CellRef to = move_target(move->source, {move->grab_row, move->grab_col}, *cell, rows, cols);
+      move->target_row = to.row;
+      move->target_col = to.col;
     }
   }
 
@@ -223,8 +264,11 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
 
   // 13. Primary release ends the drag of this sheet.
   if (ImGui::IsMouseReleased(ImGuiMouseButton_Left) && is_drag_of(drag, sheet)) {
-    const bool picked = std::holds_alternative<DragPickReference>(drag);
-    drag = DragNone{};
+    const GridDrag ended = std::exchange(drag, GridDrag{DragNone{}});
+    const bool picked = std::holds_alternative<DragPickReference>(ended);
+    if (std::holds_alternative<DragSelect>(ended)) apply_format_painter(host);
+    if (const auto* fill = std::get_if<DragFill>(&ended)) finish_fill(host, *fill);
+    if (const auto* move = std::get_if<DragMove>(&ended)) finish_move(host, *move);
     if (picked) {
       const std::optional<GridSelection> now = host.selection();
       if (now && now->sheet == sheet) {
@@ -290,18 +334,45 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   ImGui::SetNextItemWidth(E.width());
   const bool focus = host.take_editor_focus_request();
   if (focus) ImGui::SetKeyboardFocusHere();
-  auto to_end = [](ImGuiInputTextCallbackData* data) {
-    if (*static_cast<bool*>(data->UserData)) {
+  // The focus request moves the keyboard to the field only in the next
+  // frame, where the toolkit selects the whole text as for a Tab and drops
+  // the characters typed in that frame; the next key would then replace the
+  // character that opened the editor. So the wish for the caret at the end
+  // waits in the toolkit's storage until the field is active, and the first
+  // active frame writes the text it should hold: the text so far and the
+  // characters of that frame.
+  struct Opening {
+    bool pending = false;
+    std::string text;
+  };
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID caret_key = ImGui::GetID("##cell_editor_caret_to_end");
+  const ImGuiID editor_id = ImGui::GetID("##cell_editor");
+  if (focus) storage->SetBool(caret_key, true);
+  Opening opening{storage->GetBool(caret_key, false), {}};
+  if (opening.pending && ImGui::GetActiveID() != editor_id) {
+    opening.text = host.edit_text();
+    for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) {
+      if (c < 0x20 || c == 0x7F) continue;
+      char utf8[5];
+      opening.text += ImTextCharToUtf8(utf8, static_cast<unsigned int>(c));
+    }
+  }
+  auto open_at_end = [](ImGuiInputTextCallbackData* data) {
+    auto* o = static_cast<Opening*>(data->UserData);
+    if (o->pending) {
+      data->DeleteChars(0, data->BufTextLen);
+      data->InsertChars(0, o->text.data(), o->text.data() + o->text.size());
       data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
-      *static_cast<bool*>(data->UserData) = false;
+      o->pending = false;
     }
     return 0;
   };
-  bool caret_to_end = focus;
   // Enter and Escape take the keyboard from the field as they are pressed,
   // so whether it had the keyboard is asked before it runs.
-  const bool had_keyboard = ImGui::GetActiveID() == ImGui::GetID("##cell_editor");
-  ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, to_end, &caret_to_end);
+  const bool had_keyboard = ImGui::GetActiveID() == editor_id;
+  ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, open_at_end, &opening);
+  storage->SetBool(caret_key, opening.pending);
   const bool item_active = had_keyboard || ImGui::IsItemActive();
   if (ImGui::IsItemClicked()) host.clear_entered_by_typing();
   if (ImGui::IsItemEdited()) host.set_editing_in_place();
@@ -372,6 +443,12 @@ void draw_sheet_block(GridHost& host, std::size_t block_index) {
   const Sheet* sheet = index ? workbook.sheet(*index) : nullptr;
   // The header and the sheet tabs above the grid are the application's.
   if (sheet == nullptr) return;
+  CondFormatStatsCache frame_cache;  // when the host keeps no cache between frames
+  if (CfCaches* caches = host.cf_caches()) {
+    in.cf = caches->evaluator({document.active_page, block_index}, document, *index, CfCaches::Clock::now());
+  } else {
+    in.cf = cf_evaluator(frame_cache, workbook);
+  }
 
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const Vec2 origin{at.x, at.y};

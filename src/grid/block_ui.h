@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/engine/command.h"
 #include "src/doc/document.h"
+#include "src/grid/cond_formats.h"
 #include "src/grid/draw.h"
 #include "src/grid/state.h"
 #include "src/paint/imgui_painter.h"
@@ -65,6 +67,26 @@ class GridHost {
   // A cell-control button or a double click on a list or date cell.
   virtual void activate_cell_control(Vec2 anchor, std::string_view sheet, uint32_t row, uint32_t col,
                                      uint8_t action) = 0;
+
+  // The gestures that end in engine commands (fill, move, format painter).
+  // The command runs on the document's workbook with `range` selected and
+  // `active` as the active cell; its errors are display texts.
+  virtual CommandResult run_sheet_command(std::string_view sheet, CellRef active, const RangeRef& range,
+                                          std::string_view command, JsonValue args) = 0;
+  // The undo step recorded last leaves the stack: its command failed and
+  // changed nothing.
+  virtual void drop_undo_step() = 0;
+  // The document goes back to the undo step recorded last, which leaves the
+  // stack, and the selection is checked against the restored document.
+  virtual void restore_undo_step() = 0;
+  virtual void set_status(std::string_view text) = 0;
+  // Armed by "Copia formato": the next selection made with the pointer
+  // receives the picked format.
+  virtual bool format_painter_armed() const = 0;
+  virtual void disarm_format_painter() = 0;
+  // Where the conditional-format statistics of each block stay between
+  // frames; none: every frame computes them afresh.
+  virtual CfCaches* cf_caches() { return nullptr; }
 
   virtual bool italian() const = 0;
   // An interface text in the interface language (the texts are Italian).

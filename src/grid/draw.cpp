@@ -9,6 +9,7 @@
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
 #include "src/formula_it/formula_it.h"
+#include "src/grid/cond_formats.h"
 #include "src/grid/formula_text.h"
 
 namespace tavix::grid {
@@ -101,6 +102,38 @@ void control_button(Painter& p, const Rect& r, std::string_view glyph, float siz
   p.fill_rect(r, opaque(0xF3F4F6), 3);
   paint::stroke_inside(p, r, opaque(0xAAAAAA), 1, 3);
   centred_glyph(p, r, glyph, size, opaque(0x3C3C3C));
+}
+
+// An icon-set icon in a square of its side at the cell's left edge.
+void draw_icon(Painter& p, const CfResult::Icon& icon, const Rect& cell) {
+  using Shape = CfResult::Icon::Shape;
+  const float s = icon_side(cell.height());
+  const Vec2 c{cell.left + 2 + s / 2, (cell.top + cell.bottom) / 2};
+  const Rgba colour = opaque(icon.rgb);
+  switch (icon.shape) {
+    case Shape::Circle:
+      p.fill_circle(c, s / 2, colour);
+      break;
+    case Shape::Dash:
+      p.fill_rect({c.x - 0.4f * s, c.y - s / 8, c.x + 0.4f * s, c.y + s / 8}, colour);
+      break;
+    case Shape::Flag:
+      p.line({c.x - 0.35f * s, c.y - s / 2}, {c.x - 0.35f * s, c.y + s / 2}, opaque(0x3C3C3C), 1.5f);
+      p.fill_rect({c.x - 0.3f * s, c.y - s / 2, c.x + 0.45f * s, c.y}, colour);
+      break;
+    case Shape::Arrow: {
+      const float rad = icon.degrees * std::numbers::pi_v<float> / 180.0f;
+      const Vec2 d{std::cos(rad), -std::sin(rad)};  // y grows downwards
+      const float half = 0.42f * s;
+      const Vec2 tip{c.x + d.x * half, c.y + d.y * half};
+      p.line({c.x - d.x * half, c.y - d.y * half}, tip, colour, 2);
+      for (float side : {-1.0f, 1.0f}) {
+        const float a = rad + std::numbers::pi_v<float> + side * 0.65f;
+        p.line(tip, {tip.x + std::cos(a) * 0.45f * s, tip.y - std::sin(a) * 0.45f * s}, colour, 2);
+      }
+      break;
+    }
+  }
 }
 
 class GridPainter {
@@ -227,6 +260,7 @@ void GridPainter::add_cell(uint32_t row, uint32_t col) {
     p_.fill_rect({left, top, left + (cell.rect.width() - 4) * fraction, top + cell.rect.height() - 6},
                  paint::scaled(opaque(cell.style.cf.data_bar->rgb), 0.75f), 1);
   }
+  if (cell.style.cf.present && cell.style.cf.icon) draw_icon(p_, *cell.style.cf.icon, cell.rect);
   cells_.push_back(std::move(cell));
 }
 
@@ -256,8 +290,10 @@ void GridPainter::cell_text(const DrawnCell& cell) {
   std::optional<Rgba> colour;
   if (value.is_error()) colour = opaque(kErrorTextRgb);
   const bool wraps = style.align.wrap;
-  const paint::TextJob job =
-      cell_text_job(std::move(text), style, wb_, colour, cell.rect.width() - 6, wraps, in_.zoom);
+  // An icon keeps the left of the cell; the text takes the rest.
+  Rect box = cell.rect;
+  if (cell.style.cf.present && cell.style.cf.icon) box.left = std::min(box.left + icon_side(box.height()) + 4, box.right);
+  const paint::TextJob job = cell_text_job(std::move(text), style, wb_, colour, box.width() - 6, wraps, in_.zoom);
   const paint::TextSize size = p_.measure(job);
   if (size.rows == 0) return;
   const Rect& R = out_.grid;
@@ -268,15 +304,15 @@ void GridPainter::cell_text(const DrawnCell& cell) {
     const float s = std::sin(rad);
     const float hx = size.width / 2;
     const float hy = size.height / 2;
-    const Vec2 centre{(cell.rect.left + cell.rect.right) / 2, (cell.rect.top + cell.rect.bottom) / 2};
-    paint::ClipScope clip(p_, cell.rect.shrunk(1).intersect(R));
+    const Vec2 centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    paint::ClipScope clip(p_, box.shrunk(1).intersect(R));
     p_.text({centre.x - (hx * c + hy * s), centre.y - (-hx * s + hy * c)}, job, degrees);
     return;
   }
   const TextSide side = text_side(style.align.h, value.kind());
-  const Vec2 at = place_cell_text(cell.rect, size, style.align, side);
-  Rect area = cell.rect;
-  if (side == TextSide::Left && !wraps && !cell.merged && size.width > cell.rect.width() - 6) {
+  const Vec2 at = place_cell_text(box, size, style.align, side);
+  Rect area = box;
+  if (side == TextSide::Left && !wraps && !cell.merged && size.width > box.width() - 6) {
     // Runs over empty neighbours until the text fits; a neighbour with a
     // value or a formula, or a merged one, stops it.
     const float needed = size.width + 8;
@@ -284,7 +320,7 @@ void GridPainter::cell_text(const DrawnCell& cell) {
       const Cell* next = sheet_.cell_at(cell.row, k);
       if ((next != nullptr && (!next->value.is_empty() || next->formula)) || merges_->at(cell.row, k) != nullptr) break;
       area.right = o_.x + lay_.xs[k + 1];
-      if (area.right - cell.rect.left > needed) break;
+      if (area.right - box.left > needed) break;
     }
   }
   paint::ClipScope clip(p_, area.shrunk(1).intersect(R));

@@ -23,6 +23,7 @@
 
 #include "src/doc/document.h"
 #include "src/filedialog/file_dialog.h"
+#include "src/grid/cond_formats.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/state.h"
 #include "src/main/background_jobs.h"
@@ -210,6 +211,12 @@ class Application {
   // The grid's drag picks a range for the formula being typed.
   bool reference_drag = false;
   grid::GridDrag grid_drag;  // the one drag in progress over the grids
+  // Armed for cells by "Copia formato": the next selection made on a grid
+  // receives the picked format; Escape disarms it.
+  bool format_painter = false;
+  // The conditional-format statistics of each workbook block, kept between
+  // frames only as a cache.
+  grid::CfCaches grid_cf_caches;
 
   // The page whose name is being edited in the page strip, and the text
   // typed so far (none while no rename is in progress).

@@ -72,6 +72,22 @@ class AppGridHost final : public grid::GridHost {
                              uint8_t action) override {
     tavix::activate_cell_control(app_, anchor, sheet, row, col, action, local_now());
   }
+  CommandResult run_sheet_command(std::string_view sheet, CellRef active, const RangeRef& range,
+                                  std::string_view command, JsonValue args) override {
+    return app_.document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
+  }
+  void drop_undo_step() override { app_.drop_last_snapshot(); }
+  void restore_undo_step() override {
+    if (app_.undo_stack.empty()) return;
+    doc::DocSnapshot snap = std::move(app_.undo_stack.back());
+    app_.undo_stack.pop_back();
+    app_.document.restore(std::move(snap));
+    app_.check_sheet_selection();
+  }
+  void set_status(std::string_view text) override { app_.status_text = std::string(text); }
+  bool format_painter_armed() const override { return app_.format_painter; }
+  void disarm_format_painter() override { app_.format_painter = false; }
+  grid::CfCaches* cf_caches() override { return &app_.grid_cf_caches; }
   bool italian() const override { return !app_.english(); }
   std::string_view translate(std::string_view italian) const override { return translate_ui_text(italian); }
   bool highlight_formulas() const override { return false; }
@@ -108,8 +124,18 @@ void draw_workbook_block(Application& app, std::size_t index) {
     draw_sheet_tab_strip(app, index, std::max(std::max(last_x, 260.0f) + 2, 240.0f));
   }
   ImGui::Dummy(ImVec2(0, kBandGap));
+  // The grid paints before it reads the pointer: what a release changes
+  // (a fill, a move, a painted format, the end of a drag preview) shows only
+  // in the next frame, which the window would otherwise not draw until the
+  // next input arrives.
+  const std::size_t drag_kind = app.grid_drag.index();
+  const uint64_t version = app.document.window().version;
+  const std::optional<ActiveSelection> selection = app.sheet_selection;
   AppGridHost host(app);
   grid::draw_sheet_block(host, index);
+  if (app.grid_drag.index() != drag_kind || app.document.window().version != version ||
+      app.sheet_selection != selection)
+    app.redraw.request();
   // The keys of the next frame ask whether a reference is being picked.
   app.reference_drag = std::holds_alternative<grid::DragPickReference>(app.grid_drag);
 }

@@ -103,7 +103,7 @@ void grid_keys(Application& app, ShortcutInput& in) {
     app.reload_cell_text();
     return;
   }
-  // Escape cancels the grid's format painter once the grid has one.
+  if (app.format_painter && pressed(in, Key::Escape)) app.format_painter = false;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "sheet/formula/language.h"
 #include "src/grid/block_ui.h"
+#include "src/grid/tests/fake_host.h"
 #include "src/main/tests/headless_ui.h"
 
 #include <imgui_internal.h>
@@ -9,82 +10,7 @@
 namespace tavix::grid {
 namespace {
 
-// The application's side, kept in plain fields the test reads back.
-class FakeHost final : public GridHost {
- public:
-  explicit FakeHost(doc::CompositeDocument d) : doc(std::move(d)) {}
-
-  const doc::CompositeDocument& document() const override { return doc; }
-  std::optional<GridSelection> selection() const override { return sel; }
-  void set_selection(const GridSelection& s) override { sel = s; }
-  GridDrag& drag() override { return drag_state; }
-  std::string& edit_text() override { return text; }
-  bool editing_in_place() const override { return editing; }
-  void set_editing_in_place() override { editing = true; }
-  bool entered_by_typing() const override { return typed; }
-  void clear_entered_by_typing() override { typed = false; }
-  bool formula_pointing() const override {
-    if (!editing || !text.starts_with('=')) return false;
-    return std::string_view("=+-*/^(,;:&<>").find(text.back()) != std::string_view::npos ||
-           std::holds_alternative<DragPickReference>(drag_state);
-  }
-  bool take_editor_focus_request() override { return std::exchange(editor_focus, false); }
-  void request_editor_focus() override { editor_focus = true; }
-  void request_formula_bar_focus() override { bar_focus = true; }
-  void commit_cell_edit() override {
-    if (editing) commits.push_back(text);
-    editing = false;
-  }
-  void cancel_cell_edit() override { editing = false; }
-  void refresh_formula_bar() override {
-    editing = false;
-    text = sel ? doc.input_text_at(sel->sheet, sel->row, sel->col) : "";
-  }
-  void begin_edit_in_place() override {
-    typed = false;
-    refresh_formula_bar();
-    editor_focus = true;
-    editing = true;
-  }
-  void move_active_cell(int64_t dr, int64_t dc) override {
-    sel->row = static_cast<uint32_t>(sel->row + dr);
-    sel->col = static_cast<uint32_t>(sel->col + dc);
-    sel->anchor_row = sel->row;
-    sel->anchor_col = sel->col;
-  }
-  void activate_grid(std::size_t block) override { active_grid = block; }
-  void record_undo() override { ++undo_steps; }
-  void set_column_width(std::string_view sheet, uint32_t col, float width) override {
-    doc.set_column_width(sheet, col, width);
-  }
-  void set_row_height(std::string_view, uint32_t, float) override {}
-  void mark_modified() override { modified = true; }
-  void activate_cell_control(Vec2, std::string_view, uint32_t row, uint32_t col, uint8_t action) override {
-    controls.push_back({row, col, action});
-  }
-  bool italian() const override { return true; }
-  bool highlight_formulas() const override { return false; }
-  const paint::FontResolver& fonts() const override { return resolver; }
-
-  doc::CompositeDocument doc;
-  std::optional<GridSelection> sel;
-  GridDrag drag_state;
-  std::string text;
-  bool editing = false;
-  bool typed = false;
-  bool editor_focus = false;
-  bool bar_focus = false;
-  bool modified = false;
-  int undo_steps = 0;
-  std::optional<std::size_t> active_grid;
-  std::vector<std::string> commits;
-  struct Activation {
-    uint32_t row, col;
-    uint8_t action;
-  };
-  std::vector<Activation> controls;
-  paint::FontResolver resolver;
-};
+using fakes::FakeHost;
 
 class BlockUiTest : public ::testing::Test {
  protected:
@@ -257,6 +183,22 @@ TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
   ASSERT_EQ(host->commits.size(), 1u);
   EXPECT_EQ(host->commits[0], "42");
   EXPECT_EQ(host->sel->row, 2u);
+}
+
+TEST_F(BlockUiTest, KeysTypedAfterTheEditorOpensFollowTheFirstCharacter) {
+  // The first key typed on the grid opened the editor with its character;
+  // the next keys arrive while the editor takes the keyboard.
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->typed = true;
+  host->editor_focus = true;
+  host->text = "o";
+  frame({900, 800}, false);
+  ImGui::GetIO().AddInputCharacter('k');
+  frame({900, 800}, false);
+  ImGui::GetIO().AddInputCharacter('!');
+  frame({900, 800}, false);
+  EXPECT_EQ(host->text, "ok!");
 }
 
 TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {

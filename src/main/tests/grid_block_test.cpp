@@ -83,5 +83,45 @@ TEST_F(GridBlockTest, DoubleClickOnAListCellOpensItsPopup) {
   EXPECT_FALSE(app.cell_text_changed) << "no edit begins under the popup";
 }
 
+// Geometry of the block: column c spans 34 + 64c .. 98 + 64c, row r spans
+// 66 + 20r .. 86 + 20r (header, tabs and the gaps above the grid).
+TEST_F(GridBlockTest, FillDragIsOneUndoStepOfTheApplication) {
+  for (uint32_t r = 0; r < 2; ++r) ASSERT_TRUE(app.document.set_cell("Foglio1", r, 0, std::to_string(r + 1)));
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 1, 0};
+  const std::size_t steps = app.undo_stack.size();
+  // The fill handle sits on A2's bottom-right corner (98, 106).
+  frame(97, 105, false);
+  frame(97, 105, true);
+  frame(60, 66 + 20 * 4 + 10, true);  // A5
+  // The release frame painted the preview before the fill ran: it asks the
+  // window for the frame that shows the filled cells.
+  int redraws = 0;
+  app.redraw = RedrawHandle([&redraws] { ++redraws; });
+  frame(60, 66 + 20 * 4 + 10, false);
+  EXPECT_GE(redraws, 1);
+  EXPECT_EQ(app.undo_stack.size(), steps + 1);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 4, 0), "5");
+  EXPECT_EQ(*app.sheet_selection, (ActiveSelection{"Foglio1", 0, 0, 4, 0}));
+  EXPECT_TRUE(app.modified);
+  app.undo();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 4, 0), "");
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 1, 0), "2");
+}
+
+TEST_F(GridBlockTest, ArmedFormatPainterPaintsTheNextSelection) {
+  ASSERT_TRUE(app.document.run_sheet_command("Foglio1", 0, 0, RangeRef::single({0, 0}), "home.bold",
+                                             JsonValue::object()));
+  ASSERT_TRUE(app.document.run_sheet_command("Foglio1", 0, 0, RangeRef::single({0, 0}), "edit.formatPainter",
+                                             JsonValue::object()));
+  app.format_painter = true;
+  frame(130, 76, false);  // B1
+  frame(130, 76, true);
+  frame(130, 76, false);
+  EXPECT_FALSE(app.format_painter);
+  EXPECT_EQ(app.status_text, "Formato copiato.");
+  const Workbook& wb = app.document.workbook();
+  EXPECT_TRUE(wb.styles->get(app.document.find_sheet("Foglio1")->style_id_at(0, 1)).font.bold);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -109,6 +109,13 @@ TEST_F(ShortcutsTest, GridKeysNeedTheSheetAndNoFocusedWidget) {
   EXPECT_EQ(app.sheet_selection->row, 0u);
 }
 
+TEST_F(ShortcutsTest, EscapeDisarmsTheFormatPainter) {
+  sheet_selected();
+  app.format_painter = true;
+  keys({plain(Key::Escape)});
+  EXPECT_FALSE(app.format_painter);
+}
+
 TEST_F(ShortcutsTest, DeleteClearsTheSelectedCellsAsOneStep) {
   sheet_selected();
   ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "7"));

@@ -10,6 +10,8 @@
 // prompt answers the button clicked after a close request, the idle window
 // uses no processor time (the figure is printed), the window stays where it
 // was over restarts, and a key chord sent all at once is not lost.
+// A workbook block takes typing in both renderers: A1 clicked, a word typed
+// and Enter pressed show the word in A1 and the selection on A2.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -77,7 +79,8 @@ struct Home {
 // The real program on the display, its output in a log file.
 class Program {
  public:
-  Program(const Xvfb& x, const std::string& label, const Home& home, const std::vector<std::string>& env) {
+  Program(const Xvfb& x, const std::string& label, const Home& home, const std::vector<std::string>& env,
+          const char* exe = TAVIX_EXE) {
     log_path_ = ::testing::TempDir() + "tavix_smoke_" + label + "_" + std::to_string(getpid()) + ".log";
     const int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0) return;
@@ -89,7 +92,7 @@ class Program {
     asan_options += "detect_leaks=0";
     std::vector<std::string> extra = {"DISPLAY=" + x.name(), "ASAN_OPTIONS=" + asan_options, "HOME=" + home.path};
     extra.insert(extra.end(), env.begin(), env.end());
-    child_ = Child(spawn({TAVIX_EXE},
+    child_ = Child(spawn({exe},
                          environment({"DISPLAY", "WAYLAND_DISPLAY", "TAVIX_OPENGL", "TAVIX_SOFTWARE", "ASAN_OPTIONS",
                                       "VK_ICD_FILENAMES", "VK_DRIVER_FILES", "APPDATA", "XDG_CONFIG_HOME", "HOME"},
                                      extra),
@@ -495,6 +498,98 @@ void fast_chord_zooms(const std::string& label, const std::vector<std::string>& 
 TEST(WindowSmoke, OpenGlFastChordIsNotLost) { fast_chord_zooms("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanFastChordIsNotLost) { fast_chord_zooms("vulkan", {}); }
+
+// The grid of the page's workbook block, found by its column header band:
+// the first row of the paper with at least 240 pixels of #F3F4F6 (a grid of
+// four columns is 290 wide; the block header's small buttons have less).
+// Returns the grid's top-left corner. At zoom 1 a row header is 34 wide, the
+// header band 20 high, columns 64 wide and rows 20 high.
+std::optional<std::pair<int, int>> find_grid(const Screenshot& shot) {
+  // The paper's left edge, on a row below the block (which sits near the
+  // top of the page), then the paper's top edge.
+  const int below = shot.height - 120;
+  int left = shot.width / 2;
+  while (left > 0 && near(shot.at(left - 1, below), 0xFFFFFF, 0)) --left;
+  int top = below;
+  while (top > 0 && near(shot.at(left + 4, top - 1), 0xFFFFFF, 0)) --top;
+  for (int y = top; y < shot.height * 3 / 4; ++y) {
+    int count = 0;
+    int first = -1;
+    for (int x = left; x < shot.width; ++x) {
+      if (!near(shot.at(x, y), 0xF3F4F6, 0)) continue;
+      if (first < 0) first = x;
+      ++count;
+    }
+    // The band's first pixels sit inside the grid's 1-pixel outline.
+    if (count >= 240) return std::pair{first - 1, y - 1};
+  }
+  return std::nullopt;
+}
+
+// The #217346 selection outline along the top edge of a cell's rectangle
+// (give or take a pixel).
+bool outlined(const Screenshot& shot, int left, int top) {
+  for (int y = top - 1; y <= top + 2; ++y) {
+    int green = 0;
+    for (int x = left + 4; x < left + 60; ++x) green += near(shot.at(x, y), 0x217346, 8) ? 1 : 0;
+    if (green > 40) return true;
+  }
+  return false;
+}
+
+// Text pixels inside a cell: darker than the grid lines and the white, in
+// every channel (small antialiased glyphs are more grey than black).
+int dark_pixels(const Screenshot& shot, int left, int top) {
+  int dark = 0;
+  for (int y = top + 3; y < top + 17; ++y)
+    for (int x = left + 3; x < left + 61; ++x)
+      if (const std::vector<int> c = shot.at(x, y); c[0] >= 0 && c[0] < 0xB0 && c[1] < 0xB0 && c[2] < 0xB0) ++dark;
+  return dark;
+}
+
+void typing_into_a1(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "grid_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  // The whole window drawn (the first frames may still lack the chrome
+  // above the page, which moves the page once it comes).
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_grid_" + label + ".png");
+  const std::optional<std::pair<int, int>> grid = find_grid(*shot);
+  ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
+  const int a1_left = grid->first + 34;
+  const int a1_top = grid->second + 20;
+
+  click(d, w, a1_left + 32, a1_top + 10);
+  shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, a1_left, a1_top); });
+  ASSERT_TRUE(shot && outlined(*shot, a1_left, a1_top)) << "A1 is not selected" << program.output();
+  // Key by key, as a person types: the first key opens the in-cell editor.
+  for (const unsigned long key : {XK_o, XK_k, XK_Return}) {
+    send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(300ms);
+  }
+  shot = shot_when(d, w, [&](const Screenshot& s) {
+    return outlined(s, a1_left, a1_top + 20) && dark_pixels(s, a1_left, a1_top) > 20;
+  });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_grid_" + label + ".png");
+  EXPECT_TRUE(near(shot->at(grid->first + 5, grid->second + 5), 0xF3F4F6, 0)) << "header band";
+  EXPECT_TRUE(outlined(*shot, a1_left, a1_top + 20)) << "the selection did not move to A2 (see window_grid_" << label
+                                                    << ".png)" << program.output();
+  EXPECT_GT(dark_pixels(*shot, a1_left, a1_top), 20) << "no text in A1 (see window_grid_" << label << ".png)";
+  // The changed document would ask to be saved: the program is stopped.
+}
+
+TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }
 
 }  // namespace
 }  // namespace tavix::test

@@ -1,0 +1,105 @@
+#include "src/grid/gestures.h"
+
+#include <optional>
+#include <string>
+
+#include "src/grid/appearance.h"
+
+namespace tavix::grid {
+
+bool block_has_text_constant(const Sheet& sheet, const RangeRef& range) {
+  // Only stored cells can hold a text: the scan stays inside the used range,
+  // so a whole-column source costs what the sheet holds.
+  const std::optional<RangeRef> used = sheet.used_range();
+  if (!used) return false;
+  const std::optional<RangeRef> area = RangeRef::intersect(range, *used);
+  if (!area) return false;
+  for (uint32_t r = area->start.row; r <= area->end.row; ++r) {
+    for (uint32_t c = area->start.col; c <= area->end.col; ++c) {
+      const Cell* cell = sheet.cell_at(r, c);
+      if (cell != nullptr && !cell->formula && cell->value.is_text()) return true;
+    }
+  }
+  return false;
+}
+
+JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target) {
+  JsonValue args = JsonValue::object();
+  args["source"] = source.to_a1();
+  args["target"] = target.to_a1();
+  args["mode"] = block_has_text_constant(sheet, source) ? "copy" : "series";
+  return args;
+}
+
+void finish_fill(GridHost& host, const DragFill& drag) {
+  const RangeRef& source = drag.source;
+  const RangeRef target = fill_target_range(source, drag.row, drag.col);
+  if (target == source) return;
+  host.record_undo();
+  const doc::CompositeDocument& document = host.document();
+  const Workbook* before = &document.workbook();
+  const uint64_t version = document.window().version;
+  const Sheet* sheet = document.find_sheet(drag.sheet);
+  CommandResult done = sheet == nullptr
+                           ? CommandResult(std::unexpected(std::string(host.translate("Foglio inesistente."))))
+                           : host.run_sheet_command(drag.sheet, source.start, source, "edit.autoFill",
+                                                    auto_fill_args(*sheet, source, target));
+  if (!done) {
+    // A failed fill that changed nothing leaves no undo step behind: undoing
+    // it would do nothing and the document would count as changed.
+    const doc::CompositeDocument& now = host.document();
+    if (&now.workbook() == before && now.window().version == version) host.drop_undo_step();
+    host.set_status(done.error());
+    return;
+  }
+  host.set_selection({drag.sheet, target.start.row, target.start.col, target.end.row, target.end.col});
+  host.refresh_formula_bar();
+  host.mark_modified();
+}
+
+void finish_move(GridHost& host, const DragMove& drag) {
+  const RangeRef& s = drag.source;
+  const CellRef to{drag.target_row, drag.target_col};
+  if (to == s.start) return;
+  host.record_undo();
+  JsonValue cut_args = JsonValue::object();
+  cut_args["range"] = s.to_a1();
+  CommandResult done = host.run_sheet_command(drag.sheet, s.start, s, "edit.cut", std::move(cut_args));
+  if (done) {
+    JsonValue paste_args = JsonValue::object();
+    paste_args["at"] = to.to_a1();
+    done = host.run_sheet_command(drag.sheet, to, RangeRef::single(to), "edit.paste", std::move(paste_args));
+  }
+  if (!done) {
+    // The cut may have landed before the paste failed: the document goes
+    // back whole to the step recorded for the move.
+    host.restore_undo_step();
+    host.set_status(done.error());
+    return;
+  }
+  host.set_selection({drag.sheet, to.row, to.col, to.row + (s.end.row - s.start.row),
+                      to.col + (s.end.col - s.start.col)});
+  host.refresh_formula_bar();
+  host.mark_modified();
+}
+
+void apply_format_painter(GridHost& host) {
+  if (!host.format_painter_armed()) return;
+  const std::optional<GridSelection> sel = host.selection();
+  if (!sel) return;
+  host.disarm_format_painter();
+  const RangeRef range = sel->range();
+  host.record_undo();
+  JsonValue args = JsonValue::object();
+  args["apply"] = range.to_a1();
+  const CommandResult done =
+      host.run_sheet_command(sel->sheet, {sel->row, sel->col}, range, "edit.formatPainter", std::move(args));
+  if (!done) {
+    host.drop_undo_step();
+    host.set_status(done.error());
+    return;
+  }
+  host.set_status(host.translate("Formato copiato."));
+}
+
+}  // namespace tavix::grid

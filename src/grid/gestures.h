@@ -1,0 +1,40 @@
+// What the end of a pointer gesture does to the workbook: a fill-handle
+// drag fills through "edit.autoFill", a drag of the selection's border moves
+// the range as a cut and a paste, and a selection made while the format
+// painter is armed receives the picked format. Each is one undo step,
+// recorded before its command:
+//
+//   fill   -> record -> autoFill ok -> selection is the target
+//                                fail -> status; the step leaves the stack
+//                                        when the workbook did not change
+//   move   -> record -> cut -> paste ok -> selection is the moved range
+//                          any fail -> document restored from the step
+//   paint  -> record -> formatPainter ok -> "Formato copiato."
+//                                     fail -> step dropped, status
+//
+// Apart from the toolkit: the grid's input calls these at the release of
+// the primary button, and tests call them directly.
+#pragma once
+
+#include "sheet/core/ref.h"
+#include "sheet/engine/json.h"
+#include "sheet/model/sheet.h"
+#include "src/grid/block_ui.h"
+#include "src/grid/state.h"
+
+namespace tavix::grid {
+
+// Whether a cell of the range (scanned row by row) is stored, has no
+// formula and holds a text: such a source is copied rather than continued.
+bool block_has_text_constant(const Sheet& sheet, const RangeRef& range);
+
+// The arguments of "edit.autoFill" for a fill from `source` into `target`:
+// mode "copy" when the source holds a constant text, else "series".
+JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target);
+
+void finish_fill(GridHost& host, const DragFill& drag);
+void finish_move(GridHost& host, const DragMove& drag);
+// Only when the format painter is armed and a selection exists; disarms it.
+void apply_format_painter(GridHost& host);
+
+}  // namespace tavix::grid

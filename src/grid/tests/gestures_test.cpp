@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "sheet/formula/language.h"
+#include "src/grid/gestures.h"
+#include "src/grid/tests/fake_host.h"
+#include "src/main/tests/headless_ui.h"
+#include "src/paint/recording_painter.h"
+
+namespace tavix::grid {
+namespace {
+
+using fakes::FakeHost;
+
+// One block showing Foglio1, 10 rows by 5 columns, drawn at the window's
+// top-left corner: column c spans 34 + 64c .. 98 + 64c, row r 20 + 20r ..
+// 40 + 20r.
+class GestureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_default_formula_language();
+    Workbook wb;
+    wb.sheets.clear();
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
+    doc::WorkbookBlock a;
+    a.title = "a";
+    a.sheets.push_back(doc::SheetView{"Foglio1", 10, 5, {}, std::nullopt});
+    host.emplace(doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(a)}}, std::move(wb)));
+  }
+
+  void frame(Vec2 p, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(p.x, p.y);
+    io.MouseDown[0] = down;
+    io.DeltaTime = 1.0f;  // frames far apart: no double clicks
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1200, 900));
+      ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw_sheet_block(*host, 0);
+      ImGui::End();
+      ImGui::PopStyleVar(2);
+    });
+  }
+  // Press at `from`, drag through `to`, release there.
+  void drag(Vec2 from, Vec2 to) {
+    frame(from, false);
+    frame(from, true);
+    frame(to, true);
+    frame(to, false);
+  }
+  static Vec2 centre(uint32_t row, uint32_t col) { return {34 + 64.0f * col + 32, 20 + 20.0f * row + 10}; }
+  // The fill handle of a selection ending at (row, col): the square around
+  // the selection's bottom-right corner.
+  static Vec2 handle(uint32_t row, uint32_t col) { return {98 + 64.0f * col - 1, 40 + 20.0f * row - 1}; }
+
+  void put(uint32_t row, uint32_t col, std::string_view input) {
+    ASSERT_TRUE(host->doc.set_cell("Foglio1", row, col, input));
+  }
+  std::string text_at(uint32_t row, uint32_t col) const { return host->doc.input_text_at("Foglio1", row, col); }
+
+  tavix::test::HeadlessUi ui{1200, 900};
+  std::optional<FakeHost> host;
+};
+
+TEST_F(GestureTest, FillHandleDragFillsDownOrRightAsOneUndoStep) {
+  struct Case {
+    const char* what;
+    uint32_t to_row, to_col;
+    GridSelection selected;
+    const char* a6;
+    const char* c3;
+  };
+  // A1:A3 holds 1, 2, 3.
+  const Case cases[] = {
+      {"one row below, two columns right: the columns win", 3, 2, {"Foglio1", 0, 0, 2, 2}, "", "3"},
+      {"three rows below, one column right: the rows win", 5, 1, {"Foglio1", 0, 0, 5, 0}, "6", ""},
+      {"a tie goes down", 3, 1, {"Foglio1", 0, 0, 3, 0}, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (uint32_t r = 0; r < 3; ++r) put(r, 0, std::to_string(r + 1));
+    host->sel = GridSelection{"Foglio1", 0, 0, 2, 0};
+    drag(handle(2, 0), centre(c.to_row, c.to_col));
+    EXPECT_TRUE(std::holds_alternative<DragNone>(host->drag_state));
+    EXPECT_EQ(host->undo.size(), 1u);
+    EXPECT_EQ(host->commands, std::vector<std::string>{"edit.autoFill"});
+    EXPECT_EQ(*host->sel, c.selected);
+    EXPECT_TRUE(host->modified);
+    EXPECT_EQ(text_at(5, 0), c.a6);
+    EXPECT_EQ(text_at(2, 2), c.c3);
+    EXPECT_TRUE(host->status.empty());
+  }
+}
+
+TEST_F(GestureTest, FillHandleDraggedUpOrLeftChangesNothing) {
+  put(1, 1, "5");
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  drag(handle(1, 1), centre(0, 0));
+  EXPECT_TRUE(host->undo.empty());
+  EXPECT_TRUE(host->commands.empty());
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 1, 1}));
+}
+
+TEST_F(GestureTest, FailedFillShowsTheErrorAndLeavesNoUndoStepWhenNothingChanged) {
+  put(0, 0, "1");
+  host->sel = GridSelection{"Foglio1", 0, 0, 0, 0};
+  host->fail_command = "edit.autoFill";
+  drag(handle(0, 0), centre(4, 0));
+  EXPECT_EQ(host->status, "refused");
+  EXPECT_TRUE(host->undo.empty());
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 0, 0, 0, 0}));
+  EXPECT_EQ(text_at(4, 0), "");
+}
+
+TEST_F(GestureTest, FillPreviewFollowsThePointerWhileDragging) {
+  host->sel = GridSelection{"Foglio1", 0, 0, 2, 0};
+  frame(handle(2, 0), false);
+  frame(handle(2, 0), true);
+  frame(centre(3, 2), true);
+  ASSERT_TRUE(std::holds_alternative<DragFill>(host->drag_state));
+  const DragFill& fill = std::get<DragFill>(host->drag_state);
+  EXPECT_EQ(fill.source, RangeRef::from_corners(0, 0, 2, 0));
+  EXPECT_EQ((CellRef{fill.row, fill.col}), (CellRef{3, 2}));
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 0, 0, 2, 0})) << "the fill handle does not select";
+
+  GridInput in;
+  in.document = &host->doc;
+  in.view = &host->doc.blocks[0].sheet()->sheets[0];
+  in.selection = &*host->sel;
+  in.drag = &host->drag_state;
+  paint::RecordingPainter p;
+  paint_sheet_grid(p, {0, 0}, in);
+  const auto preview = p.find(paint::OpKind::StrokeRect, kFillPreview);
+  ASSERT_EQ(preview.size(), 1u);
+  // A1:C3, stroked inside: through column C (right edge 226), down to row 3 (bottom 80).
+  EXPECT_NEAR(preview[0]->rect.right, 226, 1);
+  EXPECT_NEAR(preview[0]->rect.bottom, 80, 1);
+}
+
+TEST_F(GestureTest, BorderDragMovesTheRangeInsideTheShownArea) {
+  put(1, 1, "7");
+  put(2, 2, "=B2*2");
+  host->sel = GridSelection{"Foglio1", 1, 1, 2, 2};
+  // Grabbed on the top edge of B2:C3 and pulled far past the right edge:
+  // the range stops with its right column on E, the last one shown.
+  const Vec2 top_edge{130, 41};
+  frame(top_edge, false);
+  frame(top_edge, true);
+  ASSERT_TRUE(std::holds_alternative<DragMove>(host->drag_state));
+  frame({1100, 41}, true);
+  const DragMove& move = std::get<DragMove>(host->drag_state);
+  EXPECT_EQ((CellRef{move.target_row, move.target_col}), (CellRef{1, 3}));
+  frame({1100, 41}, false);
+  EXPECT_EQ(host->commands, (std::vector<std::string>{"edit.cut", "edit.paste"}));
+  EXPECT_EQ(host->undo.size(), 1u);
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 3, 2, 4}));
+  EXPECT_EQ(text_at(1, 1), "");
+  EXPECT_EQ(text_at(1, 3), "7");
+  EXPECT_EQ(text_at(2, 4), "=D2*2") << "a moved formula follows its moved reference";
+  EXPECT_TRUE(host->modified);
+}
+
+TEST_F(GestureTest, FailedPasteRestoresTheDocumentFromTheUndoStep) {
+  put(1, 1, "7");
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->fail_command = "edit.paste";
+  frame({100, 41}, false);  // B2's left edge
+  frame({100, 41}, true);
+  frame(centre(4, 3), true);
+  frame(centre(4, 3), false);
+  EXPECT_EQ(host->status, "refused");
+  EXPECT_TRUE(host->undo.empty());
+  EXPECT_EQ(text_at(1, 1), "7");
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 1, 1}));
+}
+
+TEST_F(GestureTest, ReleasedOnTheSameCellAMoveRunsNothing) {
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  drag({100, 41}, {110, 45});
+  EXPECT_TRUE(host->commands.empty());
+  EXPECT_TRUE(host->undo.empty());
+}
+
+TEST_F(GestureTest, FormatPainterPaintsTheNextSelectionOnce) {
+  ASSERT_TRUE(host->doc.run_sheet_command("Foglio1", 0, 0, RangeRef::single({0, 0}), "home.bold", JsonValue::object()));
+  ASSERT_TRUE(host->doc.run_sheet_command("Foglio1", 0, 0, RangeRef::single({0, 0}), "edit.formatPainter",
+                                          JsonValue::object()));
+  host->painter_armed = true;
+  drag(centre(0, 2), centre(1, 2));  // C1:C2
+  EXPECT_EQ(host->commands, std::vector<std::string>{"edit.formatPainter"});
+  EXPECT_EQ(host->status, "Formato copiato.");
+  EXPECT_FALSE(host->painter_armed);
+  EXPECT_EQ(host->undo.size(), 1u);
+  const Workbook& wb = host->doc.workbook();
+  const Sheet& s = *host->doc.find_sheet("Foglio1");
+  EXPECT_TRUE(wb.styles->get(s.style_id_at(1, 2)).font.bold);
+  // Disarmed: the next selection paints nothing.
+  drag(centre(3, 3), centre(3, 3));
+  EXPECT_EQ(host->commands.size(), 1u);
+}
+
+TEST_F(GestureTest, FormatPainterWithoutAPickShowsTheErrorAndDropsItsStep) {
+  host->painter_armed = true;
+  drag(centre(0, 2), centre(0, 2));
+  EXPECT_EQ(host->status, "Pick up a format first.");
+  EXPECT_TRUE(host->undo.empty());
+  EXPECT_FALSE(host->painter_armed);
+}
+
+TEST_F(GestureTest, TextConstantsAreCopiedNumbersAndFormulasContinued) {
+  struct Case {
+    const char* what;
+    const char* b2;
+    const char* b3;
+    const char* mode;
+  };
+  const Case cases[] = {
+      {"numbers", "1", "2", "series"},
+      {"a text among numbers", "1", "uno", "copy"},
+      {"a formula giving text", "=\"a\"", "", "series"},
+      {"empty source", "", "", "series"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (*c.b2) put(1, 1, c.b2);
+    if (*c.b3) put(2, 1, c.b3);
+    const JsonValue args = auto_fill_args(*host->doc.find_sheet("Foglio1"), RangeRef::from_corners(1, 1, 2, 1),
+                                          RangeRef::from_corners(1, 1, 6, 1));
+    EXPECT_EQ(args["mode"], c.mode);
+    EXPECT_EQ(args["source"], "B2:B3");
+    EXPECT_EQ(args["target"], "B2:B7");
+  }
+}
+
+}  // namespace
+}  // namespace tavix::grid
