@@ -118,7 +118,7 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
   const std::vector<CommandRecord> records = sheet_catalog();
   const std::vector<std::string_view> landed{"home.insertRows",   "home.insertColumns", "home.deleteRows",
                                              "home.deleteColumns", "sheet.moveColumns",  "home.insertCells",
-                                             "home.deleteCells",
+                                             "home.insertCopiedCells", "home.deleteCells",
                                              "home.insertSheet", "home.deleteSheet", "sheet.rename",
                                              "sheet.move",       "sheet.tabColor",    "sheet.hide",
                                              "sheet.unhide",     "sheet.activate",    "sheet.next",
@@ -134,12 +134,16 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
     // No workbook: every command is unavailable with the same reason.
     EXPECT_EQ(records[i].available(state), std::optional<std::string>("no workbook open"));
   }
-  EXPECT_EQ(records[7].shortcut, std::optional<std::string_view>("Shift+F11"));
+  EXPECT_EQ(records[8].shortcut, std::optional<std::string_view>("Shift+F11"));
   EXPECT_EQ(records[2].shortcut, std::optional<std::string_view>("Cmd+-"));
   EXPECT_TRUE(records[4].menu_path.empty());
-  EXPECT_EQ(records[12].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
+  EXPECT_EQ(records[13].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
   open({"Sheet1"});
-  for (const CommandRecord& r : records) EXPECT_EQ(r.available(state), std::nullopt) << r.id;
+  // With a workbook open only Insert Copied Cells waits, for a copy.
+  for (const CommandRecord& r : records) {
+    const bool waits = r.id == "home.insertCopiedCells";
+    EXPECT_EQ(r.available(state), waits ? std::optional<std::string>("the clipboard is empty") : std::nullopt) << r.id;
+  }
 }
 
 TEST_F(SheetStructTest, ActivationIsLoggedButNeverAnUndoStep) {
