@@ -522,7 +522,7 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
       std::string id;
       const std::string line = std::to_string(1 + random() % 6);
       const std::string column(1, char('A' + random() % 5));
-      switch (random() % 14) {
+      switch (random() % 15) {
         case 0: id = "home.insertSheet"; params = {{"before", random() % (n + 2)}}; break;
         case 1: id = "home.deleteSheet"; params = {{"sheet", any}}; break;
         case 2: id = "sheet.rename"; params = {{"sheet", any}, {"name", "R" + std::to_string(random() % 5)}}; break;
@@ -538,6 +538,15 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
           params = {{"sheet", any}, {"range", column + line + ":C4"}, {"shift", random() % 2 ? "down" : "left"}};
           break;
         case 12: id = "sheet.moveColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}, {"before", random() % 7}}; break;
+        case 13: {
+          // Lines or a block copied or cut on the active sheet, then
+          // inserted: a move when cut lines.
+          const std::string copied[] = {line + ":" + std::to_string(7 - random() % 2), column + ":C", "B2:" + column + line};
+          id = "home.insertCopiedCells";
+          ok(random() % 2 ? "edit.cut" : "edit.copy", {{"range", copied[random() % 3]}});
+          params = {{"at", column + std::to_string(1 + random() % 8)}};
+          break;
+        }
         default: id = "sheet.activate"; params = {{"sheet", any}}; break;
       }
       const std::string was = fingerprint(book());
