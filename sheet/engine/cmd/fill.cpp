@@ -13,6 +13,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
@@ -404,17 +405,18 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
 
   Sheet* out = session.sheet_mut(sheet_index);
   if (out == nullptr) return std::unexpected(std::string("no such sheet"));
+  // The writes come lane by lane (column by column for a fill down): stored
+  // one by one, each would land in the middle of its band and move the rest
+  // of it, so they are stored together, band by band in row-major order.
+  std::vector<PlacedCell> placed;
+  placed.reserve(writes.size());
   for (FillWrite& w : writes) {
-    if (mode == FillMode::Formats) {
-      out->cells.put(w.row, w.col, std::move(w.cell));
-    } else if (w.remove) {
-      out->take_cell(w.row, w.col);
-    } else {
-      out->set_cell(w.row, w.col, std::move(w.cell));
-    }
+    session.mark_changed(sheet_index, w.row, w.col);
+    placed.push_back(PlacedCell{w.row, w.col, w.remove ? Cell() : std::move(w.cell)});
   }
+  writes = {};
+  apply_cell_writes(*out, std::move(placed), mode == FillMode::Formats ? PictureWrites::Keep : PictureWrites::Remove);
   for (auto& [cell, picture] : pictures) out->cell_pictures[cell] = std::move(picture);
-  for (const FillWrite& w : writes) session.mark_changed(sheet_index, w.row, w.col);
   return {};
 }
 
