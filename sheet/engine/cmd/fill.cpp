@@ -17,7 +17,9 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
+#include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -168,6 +170,22 @@ Shared<Formula> moved_formula(const Shared<Formula>& formula, int64_t drow, int6
   if (parsed == nullptr) return formula;
   FormulaExpr moved = shift_references(std::move(parsed->expr()), drow, dcol);
   return Shared<Formula>::make(Formula::from_tree(make_formula_tree(std::move(moved))));
+}
+
+// A source formula moved into a filled cell: the tree read once per source
+// cell (`tree`, none when the text does not parse, which keeps the formula
+// as it is) is moved and printed, and the record shares the moved formula's
+// relative form through `shapes`. A fill writes one relative form down a
+// whole column, so its records share one shape, which the dependency graph
+// and the evaluation walk as one run and which costs each cell only its
+// anchor.
+Shared<Formula> filled_formula(const Shared<Formula>& formula, const FormulaTree* tree, int64_t drow, int64_t dcol,
+                               CellRef at, FormulaShapes& shapes) {
+  if (drow == 0 && dcol == 0) return formula;
+  const FormulaExpr* expr = formula_expr(tree);
+  if (expr == nullptr) return formula;
+  const FormulaExpr moved = shift_references(FormulaExpr(*expr), drow, dcol);
+  return Shared<Formula>::make(formula_from_file(formula_to_text(moved), at, &shapes));
 }
 
 std::string_view format_code_of(const Workbook& book, StyleId style) { return book.styles->get(style).num_fmt.view(); }
@@ -344,6 +362,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   std::vector<FillSourceCell> cells;
   std::vector<FillSeries> own;
+  std::vector<Shared<FormulaTree>> trees;
+  FormulaShapes shapes;
   for (uint32_t lane = lane_first;; ++lane) {
     cells.clear();
     for (uint32_t p = src_first;; ++p) {
@@ -353,6 +373,10 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
       if (p == src_last) break;
     }
     const std::size_t n = cells.size();
+    trees.clear();
+    for (const FillSourceCell& c : cells) {
+      trees.push_back(c.cell && c.cell->formula ? c.cell->formula->shared_tree() : Shared<FormulaTree>());
+    }
     auto style_of = [](const FillSourceCell& c) { return c.cell ? c.cell->style : kDefaultStyleId; };
     FillSeries series = FillNone{};
     if (mode == FillMode::Series || mode == FillMode::Alternate) {
@@ -387,7 +411,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
         continue;
       }
       if (src.cell && src.cell->formula) {
-        w.cell.formula = moved_formula(src.cell->formula, int64_t(dst.row) - src.row, int64_t(dst.col) - src.col);
+        w.cell.formula = filled_formula(src.cell->formula, trees[index].get(), int64_t(dst.row) - src.row,
+                                        int64_t(dst.col) - src.col, dst, shapes);
       } else {
         const FillSeries& in_force = per_cell ? own[index] : series;
         const int64_t m = per_cell ? int64_t(k / n) + 1 : int64_t(k) + 1;
