@@ -17,7 +17,6 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
-#include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/model/formula_shapes.h"
 
@@ -172,20 +171,15 @@ Shared<Formula> moved_formula(const Shared<Formula>& formula, int64_t drow, int6
   return Shared<Formula>::make(Formula::from_tree(make_formula_tree(std::move(moved))));
 }
 
-// A source formula moved into a filled cell: the tree read once per source
-// cell (`tree`, none when the text does not parse, which keeps the formula
-// as it is) is moved and printed, and the record shares the moved formula's
-// relative form through `shapes`. A fill writes one relative form down a
-// whole column, so its records share one shape, which the dependency graph
-// and the evaluation walk as one run and which costs each cell only its
-// anchor.
+// A source formula moved into a filled cell; `tree` is the source's tree,
+// read once per source cell (none when the text does not parse, which keeps
+// the formula as it is).
 Shared<Formula> filled_formula(const Shared<Formula>& formula, const FormulaTree* tree, int64_t drow, int64_t dcol,
                                CellRef at, FormulaShapes& shapes) {
   if (drow == 0 && dcol == 0) return formula;
   const FormulaExpr* expr = formula_expr(tree);
   if (expr == nullptr) return formula;
-  const FormulaExpr moved = shift_references(FormulaExpr(*expr), drow, dcol);
-  return Shared<Formula>::make(formula_from_file(formula_to_text(moved), at, &shapes));
+  return copied_formula(*expr, drow, dcol, at, shapes);
 }
 
 std::string_view format_code_of(const Workbook& book, StyleId style) { return book.styles->get(style).num_fmt.view(); }
