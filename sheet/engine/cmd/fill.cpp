@@ -351,7 +351,9 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
   const uint32_t lane_last = vertical ? source.end.col : source.end.row;
   auto at = [&](uint32_t lane, uint32_t pos) { return vertical ? CellRef{pos, lane} : CellRef{lane, pos}; };
 
-  std::vector<FillWrite> writes;
+  // Every write is recorded as changed as it is made, and all are stored
+  // together at the end.
+  std::vector<PlacedCell> writes;
   writes.reserve(positions.size() * (uint64_t(lane_last) - lane_first + 1));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   std::vector<FillSourceCell> cells;
@@ -397,7 +399,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
       const FillSourceCell& src = cells[index];
       const CellRef dst = at(lane, positions[k]);
       const Cell* current = sheet->cell_at(dst.row, dst.col);
-      FillWrite w{dst.row, dst.col, false, {}};
+      PlacedCell w{dst.row, dst.col, {}};
+      session.mark_changed(sheet_index, dst.row, dst.col);
       if (mode == FillMode::Formats) {
         if (current) w.cell = *current;
         w.cell.style = style_of(src);
@@ -414,7 +417,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
         w.cell.value = v ? std::move(*v) : (src.cell ? src.cell->value : Value());
       }
       w.cell.style = mode == FillMode::Values ? (current ? current->style : kDefaultStyleId) : style_of(src);
-      w.remove = w.cell.is_blank();
+      // An empty result clears the cell, its style too.
+      if (w.cell.is_blank()) w.cell = Cell();
       auto pic = sheet->cell_pictures.find(CellRef{src.row, src.col});
       if (pic != sheet->cell_pictures.end()) pictures.emplace_back(dst, pic->second);
       writes.push_back(std::move(w));
@@ -427,14 +431,7 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
   // The writes come lane by lane (column by column for a fill down): stored
   // one by one, each would land in the middle of its band and move the rest
   // of it, so they are stored together, band by band in row-major order.
-  std::vector<PlacedCell> placed;
-  placed.reserve(writes.size());
-  for (FillWrite& w : writes) {
-    session.mark_changed(sheet_index, w.row, w.col);
-    placed.push_back(PlacedCell{w.row, w.col, w.remove ? Cell() : std::move(w.cell)});
-  }
-  writes = {};
-  apply_cell_writes(*out, std::move(placed), mode == FillMode::Formats ? PictureWrites::Keep : PictureWrites::Remove);
+  apply_cell_writes(*out, std::move(writes), mode == FillMode::Formats ? PictureWrites::Keep : PictureWrites::Remove);
   for (auto& [cell, picture] : pictures) out->cell_pictures[cell] = std::move(picture);
   return {};
 }
