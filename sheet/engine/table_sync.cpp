@@ -8,6 +8,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
+#include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"
@@ -145,12 +146,10 @@ void sync_tables_after_edit(EditSession& edit) {
       }
     }
   } else {
-    for (const CellKey& k : edit.changed_cells) {
-      const bool in_header = std::any_of(headers.begin(), headers.end(), [&](const TableHeaderRow& h) {
-        return h.sheet == k.sheet && h.range.contains(CellRef{k.row, k.col});
-      });
-      if (in_header) candidates.push_back(k);
-    }
+    std::vector<SheetArea> areas;
+    areas.reserve(headers.size());
+    for (const TableHeaderRow& h : headers) areas.push_back(SheetArea{h.sheet, h.range});
+    candidates = cells_inside_ranges(edit.changed_cells, areas);
   }
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());

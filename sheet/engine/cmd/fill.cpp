@@ -13,10 +13,12 @@
 
 #include "sheet/core/input.h"
 #include "sheet/engine/cell_entry.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 
@@ -167,6 +169,17 @@ Shared<Formula> moved_formula(const Shared<Formula>& formula, int64_t drow, int6
   if (parsed == nullptr) return formula;
   FormulaExpr moved = shift_references(std::move(parsed->expr()), drow, dcol);
   return Shared<Formula>::make(Formula::from_tree(make_formula_tree(std::move(moved))));
+}
+
+// A source formula moved into a filled cell; `tree` is the source's tree,
+// read once per source cell (none when the text does not parse, which keeps
+// the formula as it is).
+Shared<Formula> filled_formula(const Shared<Formula>& formula, const FormulaTree* tree, int64_t drow, int64_t dcol,
+                               CellRef at, FormulaShapes& shapes) {
+  if (drow == 0 && dcol == 0) return formula;
+  const FormulaExpr* expr = formula_expr(tree);
+  if (expr == nullptr) return formula;
+  return copied_formula(*expr, drow, dcol, at, shapes);
 }
 
 std::string_view format_code_of(const Workbook& book, StyleId style) { return book.styles->get(style).num_fmt.view(); }
@@ -338,11 +351,15 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
   const uint32_t lane_last = vertical ? source.end.col : source.end.row;
   auto at = [&](uint32_t lane, uint32_t pos) { return vertical ? CellRef{pos, lane} : CellRef{lane, pos}; };
 
-  std::vector<FillWrite> writes;
+  // Every write is recorded as changed as it is made, and all are stored
+  // together at the end.
+  std::vector<PlacedCell> writes;
   writes.reserve(positions.size() * (uint64_t(lane_last) - lane_first + 1));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   std::vector<FillSourceCell> cells;
   std::vector<FillSeries> own;
+  std::vector<Shared<FormulaTree>> trees;
+  FormulaShapes shapes;
   for (uint32_t lane = lane_first;; ++lane) {
     cells.clear();
     for (uint32_t p = src_first;; ++p) {
@@ -352,6 +369,10 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
       if (p == src_last) break;
     }
     const std::size_t n = cells.size();
+    trees.clear();
+    for (const FillSourceCell& c : cells) {
+      trees.push_back(c.cell && c.cell->formula ? c.cell->formula->shared_tree() : Shared<FormulaTree>());
+    }
     auto style_of = [](const FillSourceCell& c) { return c.cell ? c.cell->style : kDefaultStyleId; };
     FillSeries series = FillNone{};
     if (mode == FillMode::Series || mode == FillMode::Alternate) {
@@ -378,7 +399,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
       const FillSourceCell& src = cells[index];
       const CellRef dst = at(lane, positions[k]);
       const Cell* current = sheet->cell_at(dst.row, dst.col);
-      FillWrite w{dst.row, dst.col, false, {}};
+      PlacedCell w{dst.row, dst.col, {}};
+      session.mark_changed(sheet_index, dst.row, dst.col);
       if (mode == FillMode::Formats) {
         if (current) w.cell = *current;
         w.cell.style = style_of(src);
@@ -386,7 +408,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
         continue;
       }
       if (src.cell && src.cell->formula) {
-        w.cell.formula = moved_formula(src.cell->formula, int64_t(dst.row) - src.row, int64_t(dst.col) - src.col);
+        w.cell.formula = filled_formula(src.cell->formula, trees[index].get(), int64_t(dst.row) - src.row,
+                                        int64_t(dst.col) - src.col, dst, shapes);
       } else {
         const FillSeries& in_force = per_cell ? own[index] : series;
         const int64_t m = per_cell ? int64_t(k / n) + 1 : int64_t(k) + 1;
@@ -394,7 +417,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
         w.cell.value = v ? std::move(*v) : (src.cell ? src.cell->value : Value());
       }
       w.cell.style = mode == FillMode::Values ? (current ? current->style : kDefaultStyleId) : style_of(src);
-      w.remove = w.cell.is_blank();
+      // An empty result clears the cell, its style too.
+      if (w.cell.is_blank()) w.cell = Cell();
       auto pic = sheet->cell_pictures.find(CellRef{src.row, src.col});
       if (pic != sheet->cell_pictures.end()) pictures.emplace_back(dst, pic->second);
       writes.push_back(std::move(w));
@@ -404,17 +428,11 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
 
   Sheet* out = session.sheet_mut(sheet_index);
   if (out == nullptr) return std::unexpected(std::string("no such sheet"));
-  for (FillWrite& w : writes) {
-    if (mode == FillMode::Formats) {
-      out->cells.put(w.row, w.col, std::move(w.cell));
-    } else if (w.remove) {
-      out->take_cell(w.row, w.col);
-    } else {
-      out->set_cell(w.row, w.col, std::move(w.cell));
-    }
-  }
+  // The writes come lane by lane (column by column for a fill down): stored
+  // one by one, each would land in the middle of its band and move the rest
+  // of it, so they are stored together, band by band in row-major order.
+  apply_cell_writes(*out, std::move(writes), mode == FillMode::Formats ? PictureWrites::Keep : PictureWrites::Remove);
   for (auto& [cell, picture] : pictures) out->cell_pictures[cell] = std::move(picture);
-  for (const FillWrite& w : writes) session.mark_changed(sheet_index, w.row, w.col);
   return {};
 }
 

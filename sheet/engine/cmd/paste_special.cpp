@@ -94,6 +94,8 @@ struct PasteWalk {
   // the walk (the same cells, removed at once rather than one by one, which
   // would split a large validation into ever more pieces).
   bool validations_cleared = false;
+  // The relative forms of the pasted formulas, shared by every copy.
+  mutable FormulaShapes shapes;
 
   StyleId map_style(StyleId id) {
     if (req.same_workbook) return id;
@@ -113,14 +115,15 @@ struct PasteWalk {
   // The formula a pasted cell receives; none for no formula or one that
   // does not parse.
   Shared<Formula> translate_formula(CellRef from, CellRef to, const Formula& formula) const {
+    if (!req.move_cells) {
+      const Shared<FormulaTree> tree = formula.shared_tree();
+      const FormulaExpr* expr = formula_expr(tree.get());
+      if (expr == nullptr) return {};
+      return copied_formula(*expr, int64_t(to.row) - from.row, int64_t(to.col) - from.col, to, shapes);
+    }
     std::unique_ptr<FormulaTree> tree = formula.parsed();
     auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
     if (parsed == nullptr) return {};
-    if (!req.move_cells) {
-      FormulaExpr moved =
-          shift_references(std::move(parsed->expr()), int64_t(to.row) - from.row, int64_t(to.col) - from.col);
-      return Shared<Formula>::make(Formula::from_tree(make_formula_tree(std::move(moved))));
-    }
     const bool same_sheet = req.target_sheet == req.sheet;
     if (!same_sheet) {
       parsed->expr() = rewrite_references(std::move(parsed->expr()), [&](FormulaExpr& node) {

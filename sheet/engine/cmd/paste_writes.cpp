@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
+
 namespace tavix {
 
 namespace {
@@ -52,6 +55,11 @@ void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes, PictureWrit
       ++i;
     }
   }
+}
+
+Shared<Formula> copied_formula(const FormulaExpr& expr, int64_t drow, int64_t dcol, CellRef at, FormulaShapes& shapes) {
+  const FormulaExpr moved = shift_references(FormulaExpr(expr), drow, dcol);
+  return Shared<Formula>::make(formula_from_file(formula_to_text(moved), at, &shapes));
 }
 
 }  // namespace tavix

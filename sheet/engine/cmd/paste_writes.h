@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "sheet/formula/tree.h"
+#include "sheet/model/formula_shapes.h"
 #include "sheet/model/sheet.h"
 
 namespace tavix {
@@ -27,5 +29,13 @@ enum class PictureWrites : uint8_t { Remove, Keep };
 // removing a picture placed in its cell unless asked to keep it (a style
 // change, as `CellStore::put` alone).
 void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes, PictureWrites pictures = PictureWrites::Remove);
+
+// The formula `expr` (held at one cell) copied to a cell `drow` rows and
+// `dcol` columns away, as a record anchored at `at` that shares its
+// relative form through `shapes`. A fill or paste writes one relative form
+// over many cells, so their records share one shape, which the dependency
+// graph and the evaluation walk as one run and which costs each cell only
+// its anchor and its text. A reference moved off the sheet becomes #REF!.
+Shared<Formula> copied_formula(const FormulaExpr& expr, int64_t drow, int64_t dcol, CellRef at, FormulaShapes& shapes);
 
 }  // namespace tavix

@@ -200,6 +200,14 @@ CommandResult delete_cells_command(EngineState& state, const JsonValue& params);
 std::optional<std::string_view> check_table_shift_conflict(const std::vector<Table>& tables,
                                                            const StructuralChange& change);
 
+// --- inserting copied cells (sheet_insert_copied.cpp)
+
+// `home.insertCopiedCells` {at?, shift?: down|right}: inserts rows, columns
+// or shifted cells at `at` and pastes the engine clipboard there; a cut of
+// whole rows or columns from the active window is moved. One undo step; a
+// failing step puts the workbook, selection and clipboard back.
+CommandResult insert_copied_cells_command(EngineState& state, const JsonValue& params);
+
 // --- formula rewriting shared by the structure edits (sheet_rewrite.cpp)
 
 // Rewrites one formula tree held on the sheet at `host` (the tree is taken

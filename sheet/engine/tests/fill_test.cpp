@@ -9,6 +9,7 @@
 #include "sheet/engine/cell_entry.h"
 #include "sheet/engine/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -50,6 +51,35 @@ TEST_F(FillTest, FillDownCopiesTheTopRowWithMovedFormulas) {
   run("edit.fillDown", {{"range", "A8:B8"}});  // a single row takes in the row above
   EXPECT_EQ(input("A8"), "9");
   (void)before;
+}
+
+// Filled formulas share the relative form of their source; a reference
+// moved off the sheet becomes #REF! in that cell alone, absolute parts and
+// formulas that do not parse stay as they are.
+TEST_F(FillTest, FilledFormulasShareOneShape) {
+  type("B3", "=A2+$A$1+SUM(A$1:A3)");
+  type("C3", "=A1");
+  // A formula that does not parse (as a file may hold one) is kept as it is.
+  sheet_mut().set_cell(2, 3, Cell::from_formula(Formula::from_text("SUM(")));
+  run("edit.fillDown", {{"range", "B3:D6"}});
+  run("edit.fillUp", {{"range", "B1:D3"}});
+  const struct {
+    const char* cell;
+    const char* input;
+  } cases[] = {
+      {"B6", "=A5+$A$1+SUM(A$1:A6)"}, {"B4", "=A3+$A$1+SUM(A$1:A4)"}, {"B2", "=A1+$A$1+SUM(A$1:A2)"},
+      {"B1", "=#REF!+$A$1+SUM(A$1:A1)"}, {"C6", "=A4"}, {"C2", "=#REF!"}, {"D5", "=SUM("},
+  };
+  for (const auto& c : cases) EXPECT_EQ(input(c.cell), c.input) << c.cell;
+  const auto shape_at = [&](uint32_t row, uint32_t col) { return shared_shape_of(*sheet().cell_at(row, col)->formula); };
+  ASSERT_NE(shape_at(3, 1), nullptr);
+  EXPECT_EQ(shape_at(3, 1), shape_at(5, 1));
+  EXPECT_EQ(shape_at(3, 2), shape_at(4, 2));
+  EXPECT_NE(shape_at(3, 1), shape_at(3, 2));
+  EXPECT_EQ(shown("C6"), "0");
+  type("A4", "5");
+  EXPECT_EQ(shown("C6"), "5");
+  EXPECT_EQ(shown("B5"), "10");
 }
 
 TEST_F(FillTest, OtherDirections) {

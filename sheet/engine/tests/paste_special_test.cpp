@@ -79,6 +79,25 @@ TEST_F(PasteSpecialTest, TiledPasteWritesEveryCopyAndTransposes) {
   EXPECT_EQ(shown("J1") + shown("K1") + shown("J2") + shown("K2"), "1324");
 }
 
+// Copies of one formula share its relative form; a reference pushed off
+// the sheet is #REF! in that copy alone.
+TEST_F(PasteSpecialTest, CopiedFormulasShareOneShape) {
+  type("A1", "4");
+  type("B2", "=A1*2+$A$1");
+  run("edit.copy", {{"range", "B2"}});
+  select("C3:C5");
+  run("edit.pasteSpecial", {{"what", "formulas"}});
+  run("edit.pasteSpecial", {{"what", "all"}, {"at", "B1"}});
+  EXPECT_EQ(input("C3"), "=B2*2+$A$1");
+  EXPECT_EQ(input("C5"), "=B4*2+$A$1");
+  EXPECT_EQ(input("B1"), "=#REF!*2+$A$1");
+  const FormulaTree* shape = shared_shape_of(*sheet().cell_at(2, 2)->formula);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shared_shape_of(*sheet().cell_at(4, 2)->formula), shape);
+  type("B4", "1");
+  EXPECT_EQ(shown("C5"), "6");
+}
+
 TEST_F(PasteSpecialTest, WhatIsReadExactly) {
   type("A1", "5");
   copy("A1");

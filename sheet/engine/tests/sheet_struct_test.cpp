@@ -118,7 +118,7 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
   const std::vector<CommandRecord> records = sheet_catalog();
   const std::vector<std::string_view> landed{"home.insertRows",   "home.insertColumns", "home.deleteRows",
                                              "home.deleteColumns", "sheet.moveColumns",  "home.insertCells",
-                                             "home.deleteCells",
+                                             "home.insertCopiedCells", "home.deleteCells",
                                              "home.insertSheet", "home.deleteSheet", "sheet.rename",
                                              "sheet.move",       "sheet.tabColor",    "sheet.hide",
                                              "sheet.unhide",     "sheet.activate",    "sheet.next",
@@ -134,12 +134,16 @@ TEST_F(SheetStructTest, CatalogOrderFlagsAndAvailability) {
     // No workbook: every command is unavailable with the same reason.
     EXPECT_EQ(records[i].available(state), std::optional<std::string>("no workbook open"));
   }
-  EXPECT_EQ(records[7].shortcut, std::optional<std::string_view>("Shift+F11"));
+  EXPECT_EQ(records[8].shortcut, std::optional<std::string_view>("Shift+F11"));
   EXPECT_EQ(records[2].shortcut, std::optional<std::string_view>("Cmd+-"));
   EXPECT_TRUE(records[4].menu_path.empty());
-  EXPECT_EQ(records[12].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
+  EXPECT_EQ(records[13].menu_path, (std::vector<std::string_view>{"Home", "Cells", "Format", "Hide & Unhide"}));
   open({"Sheet1"});
-  for (const CommandRecord& r : records) EXPECT_EQ(r.available(state), std::nullopt) << r.id;
+  // With a workbook open only Insert Copied Cells waits, for a copy.
+  for (const CommandRecord& r : records) {
+    const bool waits = r.id == "home.insertCopiedCells";
+    EXPECT_EQ(r.available(state), waits ? std::optional<std::string>("the clipboard is empty") : std::nullopt) << r.id;
+  }
 }
 
 TEST_F(SheetStructTest, ActivationIsLoggedButNeverAnUndoStep) {
@@ -518,7 +522,7 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
       std::string id;
       const std::string line = std::to_string(1 + random() % 6);
       const std::string column(1, char('A' + random() % 5));
-      switch (random() % 14) {
+      switch (random() % 15) {
         case 0: id = "home.insertSheet"; params = {{"before", random() % (n + 2)}}; break;
         case 1: id = "home.deleteSheet"; params = {{"sheet", any}}; break;
         case 2: id = "sheet.rename"; params = {{"sheet", any}, {"name", "R" + std::to_string(random() % 5)}}; break;
@@ -534,6 +538,15 @@ TEST_F(SheetStructTest, RandomRunsUndoToTheStateBefore) {
           params = {{"sheet", any}, {"range", column + line + ":C4"}, {"shift", random() % 2 ? "down" : "left"}};
           break;
         case 12: id = "sheet.moveColumns"; params = {{"sheet", any}, {"cols", column + ":" + column}, {"before", random() % 7}}; break;
+        case 13: {
+          // Lines or a block copied or cut on the active sheet, then
+          // inserted: a move when cut lines.
+          const std::string copied[] = {line + ":" + std::to_string(7 - random() % 2), column + ":C", "B2:" + column + line};
+          id = "home.insertCopiedCells";
+          ok(random() % 2 ? "edit.cut" : "edit.copy", {{"range", copied[random() % 3]}});
+          params = {{"at", column + std::to_string(1 + random() % 8)}};
+          break;
+        }
         default: id = "sheet.activate"; params = {{"sheet", any}}; break;
       }
       const std::string was = fingerprint(book());
