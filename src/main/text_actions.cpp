@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <cfloat>
+
 #include <imgui.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -17,6 +19,7 @@
 #include "sheet/core/utf8.h"
 #include "src/fonts/families.h"
 #include "src/main/app.h"
+#include "src/main/find.h"
 #include "src/main/translate.h"
 #include "src/text/text_format.h"
 
@@ -483,6 +486,127 @@ std::optional<doc::CharFmt> current_char_format(const Application& app) {
   if (app.typing_format && app.typing_format->first == t.id) return app.typing_format->second;
   const auto [s, e] = app.paragraph_selection(t.id);
   return text::common_char_format(t.formats, s, e);
+}
+
+// --- menus
+
+namespace {
+
+// One item of a drop-down: a button as wide as the menu; a click closes it.
+bool menu_item(std::string_view label, bool translate = true) {
+  const std::string text(translate ? translate_ui_text(label) : label);
+  if (!ImGui::Button(text.c_str(), ImVec2(-FLT_MIN, 0))) return false;
+  ImGui::CloseCurrentPopup();
+  return true;
+}
+
+void bold_heading(std::string_view label) {
+  const std::string text(translate_ui_text(label));
+  ImGui::TextUnformatted(text.c_str());
+}
+
+constexpr SpacingChoice kSpacings[] = {{"1,0", 0.87f}, {"1,15", 1.0f}, {"1,5", 1.3f},
+                                       {"2,0", 1.74f}, {"2,5", 2.17f}, {"3,0", 2.6f}};
+
+}  // namespace
+
+std::span<const SpacingChoice> line_spacing_choices() { return kSpacings; }
+
+void draw_paragraph_sort_menu(Application& app) {
+  if (menu_item("Ordina dalla A alla Z")) app.sort_paragraphs(false);
+  if (menu_item("Ordina dalla Z alla A")) app.sort_paragraphs(true);
+}
+
+void draw_line_spacing_menu(Application& app) {
+  bold_heading("Interlinea");
+  for (const SpacingChoice& c : kSpacings)
+    if (menu_item(c.label, false)) app.set_line_spacing(c.factor);
+  ImGui::Separator();
+  if (menu_item("Nessuno spazio dopo il paragrafo")) app.set_no_spacing_style();
+}
+
+void draw_paragraph_border_menu(Application& app) {
+  static constexpr std::pair<std::string_view, uint8_t> kBorders[] = {{"Bordo inferiore", 1},
+                                                                      {"Bordo superiore", 2},
+                                                                      {"Bordo superiore e inferiore", 3},
+                                                                      {"Bordi esterni", 4},
+                                                                      {"Nessun bordo", 0}};
+  for (const auto& [label, kind] : kBorders)
+    if (menu_item(label)) app.set_paragraph_border(kind);
+}
+
+void draw_case_menu(Application& app) {
+  if (menu_item("MAIUSCOLO")) app.change_case(0);
+  if (menu_item("minuscolo", false)) app.change_case(1);
+  if (menu_item("Iniziali Maiuscole")) app.change_case(2);
+  if (menu_item("Come una frase")) app.change_case(3);
+}
+
+void draw_character_menu(Application& app) {
+  const std::pair<std::string_view, FontAction> kEntries[] = {
+      {"Grassetto (Ctrl+B)", FontAction::bold()},      {"Corsivo (Ctrl+I)", FontAction::italic()},
+      {"Sottolineato (Ctrl+U)", FontAction::underline()}, {"Barrato", FontAction::strike()},
+      {"Ingrandisci", FontAction::step_size(true)},     {"Riduci", FontAction::step_size(false)},
+      {"Cancella formattazione", FontAction::clear()},
+  };
+  for (const auto& [label, action] : kEntries)
+    if (menu_item(label)) apply_font_action(app, action);
+}
+
+void draw_paragraph_style_menu(Application& app) {
+  static constexpr std::pair<std::string_view, doc::ParaStyle> kStyles[] = {
+      {"Normale", doc::ParaStyle::Normal},     {"Nessuna spaziatura", doc::ParaStyle::NoSpacing},
+      {"Titolo", doc::ParaStyle::Title},       {"Titolo 1", doc::ParaStyle::Heading1},
+      {"Titolo 2", doc::ParaStyle::Heading2},  {"Titolo 3", doc::ParaStyle::Heading3},
+      {"Citazione", doc::ParaStyle::Quote},
+  };
+  for (const auto& [label, style] : kStyles)
+    if (menu_item(label)) app.set_paragraph_style(style);
+}
+
+void draw_paragraph_menu(Application& app) {
+  if (menu_item("• Elenco puntato")) app.toggle_bullet_list();
+  if (menu_item("1. Elenco numerato")) app.toggle_numbered_list();
+  ImGui::Separator();
+  static constexpr std::pair<std::string_view, doc::ParaAlign> kAligns[] = {
+      {"Allinea a sinistra", doc::ParaAlign::Left},
+      {"Centra", doc::ParaAlign::Center},
+      {"Allinea a destra", doc::ParaAlign::Right},
+      {"Giustifica", doc::ParaAlign::Justify},
+  };
+  for (const auto& [label, align] : kAligns)
+    if (menu_item(label)) app.set_paragraph_alignment(align);
+  ImGui::Separator();
+  if (menu_item("⇥ Aumenta rientro")) app.increase_indent();
+  if (menu_item("⇤ Riduci rientro")) app.decrease_indent();
+}
+
+void paragraph_menu(Application& app, std::size_t block_index) {
+  const auto entry = [](std::string_view icon, std::string_view label) {
+    std::string text(icon);
+    text += "  ";
+    text += translate_ui_text(label);
+    return ImGui::MenuItem(text.c_str());
+  };
+  if (entry("✂", "Taglia")) clipboard_action(app, ClipboardKind::Cut);
+  if (entry("⎘", "Copia")) clipboard_action(app, ClipboardKind::Copy);
+  if (entry("📋", "Incolla")) clipboard_action(app, ClipboardKind::Paste);
+  ImGui::Separator();
+  const auto submenu = [&](std::string_view label, auto&& draw) {
+    const std::string text(translate_ui_text(label));
+    if (ImGui::BeginMenu(text.c_str())) {
+      draw(app);
+      ImGui::EndMenu();
+    }
+  };
+  submenu("A  Carattere", draw_character_menu);
+  submenu("Aa  Maiuscole/minuscole", draw_case_menu);
+  submenu("¶  Stile", draw_paragraph_style_menu);
+  submenu("☰  Paragrafo", draw_paragraph_menu);
+  ImGui::Separator();
+  if (entry("🔍", "Trova e sostituisci…")) open_find(app, true);
+  ImGui::Separator();
+  if (entry("✖", "Elimina paragrafo")) app.delete_paragraph(block_index);
 }
 
 }  // namespace tavix

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "src/doc/text_block.h"
@@ -45,5 +47,32 @@ void clipboard_action(Application& app, ClipboardKind kind);
 // selection: the typing format when one is set there, else the shared
 // format of the selection; none without a focused paragraph.
 std::optional<doc::CharFmt> current_char_format(const Application& app);
+
+// --- menus of text paragraphs (drawn inside an open drop-down or context
+// menu of a current ImGui frame; each click acts, then closes the menu)
+
+// "Ordina dalla A alla Z", "Ordina dalla Z alla A".
+void draw_paragraph_sort_menu(Application& app);
+// "Interlinea": 1,0 … 3,0 and "Nessuno spazio dopo il paragrafo".
+void draw_line_spacing_menu(Application& app);
+// The border kinds of the paragraph.
+void draw_paragraph_border_menu(Application& app);
+// "MAIUSCOLO", "minuscolo", "Iniziali Maiuscole", "Come una frase".
+void draw_case_menu(Application& app);
+// Bold, italic, underline, strikethrough, larger, smaller, clear formatting.
+void draw_character_menu(Application& app);
+// The paragraph styles, "Normale" to "Citazione".
+void draw_paragraph_style_menu(Application& app);
+// Lists, alignments and indent.
+void draw_paragraph_menu(Application& app);
+// The context menu of the paragraph at `block_index`.
+void paragraph_menu(Application& app, std::size_t block_index);
+
+// The line-spacing factors the menu stores, with their labels.
+struct SpacingChoice {
+  std::string_view label;  // shown untranslated
+  float factor = 1.0f;
+};
+std::span<const SpacingChoice> line_spacing_choices();
 
 }  // namespace tavix
