@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include "src/main/app.h"
 #include "src/main/tests/headless_ui.h"
@@ -285,6 +286,95 @@ TEST(DeleteParagraph, TheOnlyParagraphBecomesEmpty) {
   EXPECT_EQ(texts(app), (std::vector<std::string>{""}));
   EXPECT_FALSE(app.text_focus.has_value());
   EXPECT_EQ(app.undo_stack.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A drop-down's contents drawn in a plain window: the buttons are found by
+// moving the pointer down the window, then one is clicked.
+class MenuFrame : public ::testing::Test {
+ protected:
+  void frame(const std::function<void(Application&)>& menu) {
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(300, 700));
+      ImGui::Begin("menu", nullptr, ImGuiWindowFlags_NoDecoration);
+      menu(app);
+      ImGui::End();
+    });
+  }
+  // The vertical centre of every button, top to bottom.
+  std::vector<float> buttons(const std::function<void(Application&)>& menu) {
+    std::vector<float> centres;
+    ImGuiID last = 0;
+    float first_y = 0;
+    for (float y = 1; y < 700; y += 1) {
+      ImGui::GetIO().MousePos = ImVec2(100, y);
+      frame(menu);
+      const ImGuiID hovered = ImGui::GetCurrentContext()->HoveredId;
+      if (hovered != last) {
+        if (last != 0) centres.push_back((first_y + y - 1) / 2);
+        first_y = y;
+        last = hovered;
+      }
+    }
+    return centres;
+  }
+  void click(const std::function<void(Application&)>& menu, float y) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(100, y);
+    frame(menu);
+    io.MouseDown[0] = true;
+    frame(menu);
+    io.MouseDown[0] = false;
+    frame(menu);
+  }
+
+  test::HeadlessUi ui;
+  Application app = with_paragraphs({"uno due"}, 0, 0, 0);
+};
+
+TEST_F(MenuFrame, EachMenuHasItsButtonsInOrderAndAClickActs) {
+  struct Case {
+    const char* name;
+    std::function<void(Application&)> menu;
+    std::size_t count;
+    std::size_t clicked;
+    std::function<bool(const doc::TextBlock&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {"spacing 1,15", draw_line_spacing_menu, 7, 1, [](auto& t) { return t.line == 1.0f; }},
+      {"spacing 3,0", draw_line_spacing_menu, 7, 5, [](auto& t) { return t.line == 2.6f; }},
+      {"no spacing", draw_line_spacing_menu, 7, 6, [](auto& t) { return t.kind == ParaStyle::NoSpacing; }},
+      {"box", draw_paragraph_border_menu, 5, 3, [](auto& t) { return t.border == doc::ParaBorder::Box; }},
+      {"capitals", draw_case_menu, 4, 2, [](auto& t) { return t.text == "Uno Due"; }},
+      {"bold", draw_character_menu, 7, 0, [](auto& t) { return t.formats[0].bold && t.formats[6].bold; }},
+      {"no-spacing style second", draw_paragraph_style_menu, 7, 1,
+       [](auto& t) { return t.kind == ParaStyle::NoSpacing; }},
+      {"quote", draw_paragraph_style_menu, 7, 6, [](auto& t) { return t.kind == ParaStyle::Quote; }},
+      {"bullets", draw_paragraph_menu, 8, 0, [](auto& t) { return t.kind == ParaStyle::Bullet; }},
+      {"justify", draw_paragraph_menu, 8, 5, [](auto& t) { return t.align == doc::ParaAlign::Justify; }},
+      {"indent", draw_paragraph_menu, 8, 6, [](auto& t) { return t.indent == 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app = with_paragraphs({"uno due"}, 0, 0, 7);
+    const std::vector<float> centres = buttons(c.menu);
+    ASSERT_EQ(centres.size(), c.count);
+    click(c.menu, centres[c.clicked]);
+    EXPECT_TRUE(c.holds(para(app, 0)));
+    EXPECT_EQ(app.undo_stack.size(), 1u);
+  }
+  // The sort menu: two buttons, each reports on the status line.
+  app = with_paragraphs({"b", "a"}, 0, 0, 0);
+  const std::vector<float> sort = buttons(draw_paragraph_sort_menu);
+  ASSERT_EQ(sort.size(), 2u);
+  click(draw_paragraph_sort_menu, sort[0]);
+  EXPECT_EQ(texts(app), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace
