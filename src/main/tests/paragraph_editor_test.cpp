@@ -355,5 +355,55 @@ TEST_F(EditorFrame, TabInListsAndClicksPlaceTheCaret) {
   EXPECT_EQ(drawn_texts().back(), "•");
 }
 
+TEST_F(EditorFrame, PointerPlacesTheCaretAndTheFormatPainterTakesTheSelection) {
+  app.document.blocks.clear();
+  app.document.blocks.push_back(doc::DocBlock::paragraph("abcdef"));
+  app.document.blocks.push_back(doc::DocBlock::paragraph("ghi"));
+  frame();
+  const std::vector<const paint::PaintOp*> drawn = painter.texts();
+  ASSERT_EQ(drawn.size(), 2u);
+  const paint::Vec2 at = drawn[0]->at;
+  const float row_y = at.y + 5;
+  ImGuiIO& io = ImGui::GetIO();
+  doc::CharFmt copied;
+  copied.bold = true;
+  app.text_format_painter = copied;
+  // Press before "b", drag past the end, let go.
+  io.MousePos = ImVec2(at.x + 9, row_y);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MousePos = ImVec2(at.x + 400, row_y);
+  frame();
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  const doc::TextBlock& t = *app.document.blocks[0].text();
+  EXPECT_EQ(app.text_focus, t.id);
+  EXPECT_FALSE(t.formats[0].bold);
+  for (std::size_t i = 1; i < 6; ++i) EXPECT_TRUE(t.formats[i].bold) << i;
+  EXPECT_FALSE(app.text_format_painter.has_value());
+  EXPECT_EQ(app.status_text, "Formato copiato.");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  ASSERT_TRUE(app.text_selection.has_value());
+  EXPECT_EQ(app.text_selection->start, 1u);
+  EXPECT_EQ(app.text_selection->end, 6u);
+
+  // A click in the other paragraph moves the caret there; typing lands at it.
+  // (The first paragraph is two runs now: "a" and the bold "bcdef".)
+  paint::Vec2 second;
+  for (const paint::PaintOp* op : painter.texts())
+    if (op->job.text == "ghi") second = op->at;
+  io.MousePos = ImVec2(second.x + 1, second.y + 5);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  EXPECT_EQ(app.text_focus, app.document.blocks[1].text()->id);
+  type("<");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abcdef", "<ghi"}));
+}
+
 }  // namespace
 }  // namespace tavix
