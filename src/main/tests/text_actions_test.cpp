@@ -267,6 +267,22 @@ TEST(ClipboardAction, CutCopyAndPasteTextInParagraphs) {
   EXPECT_EQ(clipboard_kind("incolla"), std::nullopt);
 }
 
+TEST(ClipboardAction, CellsGoThroughTheEngine) {
+  test::HeadlessUi ui;
+  Application app = test::quiet_app();
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "5"));
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.sheet_active = true;
+  clipboard_action(app, ClipboardKind::Copy);
+  EXPECT_EQ(std::string(ImGui::GetClipboardText()).substr(0, 1), "5");
+  EXPECT_TRUE(app.undo_stack.empty());  // a copy changes nothing
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
+  clipboard_action(app, ClipboardKind::Paste);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 1, 1), "5");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
 TEST(ParagraphSelection, RememberedWhileTheEditorHasNoFocus) {
   Application app = with_paragraphs({"abcdef"}, 0, 5, 2);
   const uint64_t id = para(app, 0).id;
