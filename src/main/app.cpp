@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include "src/doc/text_block.h"
+#include "src/doc/welcome.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/main/desktop_open.h"
@@ -90,7 +91,11 @@ AppServices AppServices::standard() {
   s.read_own_document = unreadable_kind("questa versione non legge ancora i documenti di Tavix.");
   s.read_word_document = unreadable_kind("questa versione non legge ancora i file di Word.");
   s.read_spreadsheet = unreadable_kind("questa versione non legge ancora i fogli di calcolo.");
-  s.build_example = [](uint8_t) { return std::optional<doc::CompositeDocument>(); };
+  // Kinds 1 to 9 are the other examples; every other kind is the welcome document.
+  s.build_example = [](uint8_t kind) -> std::optional<doc::CompositeDocument> {
+    if (kind == 0 || kind >= 10) return doc::build_welcome_document();
+    return std::nullopt;
+  };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   // Until saving lands, every way to save says so instead of doing nothing.
   s.save_document = [](Application& app) {
@@ -194,7 +199,7 @@ bool Application::run_on_named_sheet(std::string_view sheet, std::string_view co
   return true;
 }
 
-bool Application::run_on_sheet(std::string_view command, JsonValue args) {
+bool Application::run_on_sheet(std::string_view command, JsonValue args, JsonValue* result_out) {
   commit_cell_edit();
   if (!sheet_selection) {
     status_text = std::string(translate_ui_text("Seleziona prima una o più celle di un foglio."));
@@ -215,6 +220,7 @@ bool Application::run_on_sheet(std::string_view command, JsonValue args) {
   for (UiRequest& r : requests)
     if (r.kind == UiRequest::Kind::Notice && r.text) status_text = std::move(*r.text);
   reload_cell_text();
+  if (result_out != nullptr) *result_out = std::move(*result);
   return true;
 }
 

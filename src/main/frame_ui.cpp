@@ -17,6 +17,7 @@
 #include "src/main/look.h"
 #include "src/main/page_setup_window.h"
 #include "src/main/page_strip.h"
+#include "src/main/paragraph_editor.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -193,10 +194,8 @@ void page_blocks(Application& app, BlockRange range) {
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
   for (std::size_t i = range.start; i < range.end && i < app.document.blocks.size(); ++i) {
     const doc::DocBlock& block = app.document.blocks[i];
-    if (const doc::TextBlock* t = block.text()) {
-      ImGui::PushTextWrapPos(0);
-      text(t->text.empty() ? std::string_view(" ") : std::string_view(t->text));
-      ImGui::PopTextWrapPos();
+    if (block.text() != nullptr) {
+      paragraph_block(app, i);
     } else if (block.sheet() != nullptr) {
       draw_workbook_block(app, i);
     }
