@@ -183,6 +183,13 @@ class Application {
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;
   std::optional<TextRange> text_selection;
+  // The range of the paragraph editor that has the keyboard, published by
+  // that editor each frame; none while no paragraph editor has it.
+  std::optional<TextRange> editor_caret;
+  // The selected figure block (its id) and a shape figure's text being
+  // edited (figure id, working text).
+  std::optional<uint64_t> selected_figure;
+  std::optional<std::pair<uint64_t, std::string>> figure_text_edit;
   std::optional<ActiveSelection> sheet_selection;
   bool sheet_active = false;
   bool cell_editing = false;
