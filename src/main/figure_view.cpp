@@ -152,12 +152,25 @@ void delete_selected_figure(Application& app) {
   app.current_block = *i > 0 ? *i - 1 : 0;
 }
 
+bool align_figure(Application& app, std::size_t index, uint64_t id, doc::ParaAlign align) {
+  doc::Figure* f = figure_at(app, index);
+  if (f == nullptr || f->id != id) return false;
+  app.snapshot_for_edit();
+  figure_at(app, index)->align = align;
+  return true;
+}
+
+bool delete_figure(Application& app, std::size_t index, uint64_t id) {
+  const doc::Figure* f = figure_at(app, index);
+  if (f == nullptr || f->id != id) return false;
+  app.snapshot_for_edit();
+  app.document.remove_block(index);
+  app.selected_figure.reset();
+  app.current_block = index > 0 ? index - 1 : 0;
+  return true;
+}
+
 void draw_figure_menu(Application& app, std::size_t index, uint64_t id, doc::ParaAlign align, bool shape) {
-  // Still the same figure at that position: a stale position acts on nothing.
-  auto still_there = [&] {
-    const doc::Figure* f = figure_at(app, index);
-    return f != nullptr && f->id == id;
-  };
   struct Choice {
     std::string_view label;
     doc::ParaAlign align;
@@ -166,10 +179,7 @@ void draw_figure_menu(Application& app, std::size_t index, uint64_t id, doc::Par
                           Choice{"⇥  A destra", doc::ParaAlign::Right}}) {
     const std::string label(translate_ui_text(c.label));
     if (ImGui::Selectable(label.c_str(), align == c.align)) {
-      if (still_there()) {
-        app.snapshot_for_edit();
-        figure_at(app, index)->align = c.align;
-      }
+      align_figure(app, index, id, c.align);
       ImGui::CloseCurrentPopup();
     }
   }
@@ -186,12 +196,7 @@ void draw_figure_menu(Application& app, std::size_t index, uint64_t id, doc::Par
   }
   const std::string del(translate_ui_text("🗑  Elimina"));
   if (ImGui::Selectable(del.c_str())) {
-    if (still_there()) {
-      app.snapshot_for_edit();
-      app.document.remove_block(index);
-      app.selected_figure.reset();
-      app.current_block = index > 0 ? index - 1 : 0;
-    }
+    delete_figure(app, index, id);
     ImGui::CloseCurrentPopup();
   }
 }

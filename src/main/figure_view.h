@@ -74,6 +74,12 @@ void insert_picture_in_text(Application& app, const PathChooser& choose = {});
 // its selection, resize handle and context menu.
 void figure_block_ui(Application& app, FigureViewState& state, std::size_t index);
 
+// The figure menu's actions on block `index`, done only while that block is
+// still the figure `id` (false, and no undo step, otherwise). Deleting makes
+// the block before it current (the first block for the first).
+bool align_figure(Application& app, std::size_t index, uint64_t id, doc::ParaAlign align);
+bool delete_figure(Application& app, std::size_t index, uint64_t id);
+
 // The figure's context menu body: alignments, the text of a shape, delete.
 // The alignments and delete act only while the block at `index` is still
 // the figure `id`, so a menu left open over a changed page never touches
