@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <imgui_internal.h>
+
 #include "src/main/about.h"
 #include "src/main/cell_controls.h"
 #include "src/main/file_tab.h"
@@ -448,6 +450,15 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
+
+  // A popup or menu opened this frame is measured before it is shown: it
+  // shows in the next frame, which must come without waiting for input.
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (w->Active && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0)) {
+      commands.repaint_after = 0.0;
+      break;
+    }
+  }
 
   // 19. The window title.
   end_frame(app, commands);
