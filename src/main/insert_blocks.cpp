@@ -210,6 +210,16 @@ void insert_new_workbook(Application& app) {
   insert_workbook_block(app);
 }
 
+doc::DocBlock company_letterhead() {
+  doc::DocBlock block = doc::DocBlock::paragraph("Varazarivud Urodi V.u.r.");
+  for (doc::CharFmt& f : block.text()->formats) {
+    f.bold = true;
+    f.size = 16;
+    f.color = 0x1F4E79;
+  }
+  return block;
+}
+
 void draw_page_insert_menu(Application& app) {
   if (menu_entry("▦ Cartella di Excel")) {
     insert_new_workbook(app);

@@ -88,4 +88,8 @@ void draw_paragraph_insert_menu(Application& app);
 // insert_workbook_block.
 void insert_new_workbook(Application& app);
 
+// The letterhead paragraph of the management examples: "Varazarivud Urodi
+// V.u.r." in bold, 16 points, #1F4E79, every other format at its default.
+doc::DocBlock company_letterhead();
+
 }  // namespace tavix

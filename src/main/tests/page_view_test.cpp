@@ -75,6 +75,27 @@ TEST(PageView, PageBreakStripDashesFromTheLeftWithACentredLabel) {
   }
 }
 
+// A paragraph laid out 10 points a character, 5 characters a line, lines
+// 20 high: the caret before character i.
+paint::Rect fixed_caret(std::size_t i) {
+  const float x = static_cast<float>(i % 5) * 10;
+  const float y = static_cast<float>(i / 5) * 20;
+  return {x, y, x + 1, y + 20};
+}
+
+TEST(PageView, KeptSelectionIsOneRectanglePerVisualLine) {
+  paint::RecordingPainter p;
+  paint_kept_selection(p, fixed_caret, 2, 8, {100, 200});
+  // 2, 3 on the first line (4 ends it and is not painted), 5 to 7 on the next.
+  ASSERT_EQ(p.ops.size(), 2u);
+  EXPECT_EQ(p.ops[0].rect, (paint::Rect{120, 200, 140, 220}));
+  EXPECT_EQ(p.ops[1].rect, (paint::Rect{100, 220, 130, 240}));
+  EXPECT_EQ(p.ops[0].colour, (paint::Rgba{5, 23, 45, 50}));
+  paint::RecordingPainter none;
+  paint_kept_selection(none, fixed_caret, 3, 3, {0, 0});
+  EXPECT_TRUE(none.ops.empty());
+}
+
 // The whole frame without a window, with synthetic pointer input.
 class PageFrameTest : public ::testing::Test {
  protected:
