@@ -248,6 +248,28 @@ TEST_F(InsertBlocksTest, DatesAreWrittenDayMonthYear) {
   EXPECT_EQ(date_text({12345, 1, 1}), "01/01/12345");
 }
 
+TEST_F(InsertBlocksTest, ShapesAndIconsGoIntoTheTextSelected) {
+  page({"abcdef"});
+  caret(0, 3, 3);
+  app.sheet_active = false;
+  insert_shape_in_text(app, "textBox");
+  ASSERT_EQ(app.document.blocks.size(), 3u);
+  const auto& box = std::get<doc::Figure>(app.document.blocks[1].data);
+  EXPECT_EQ(std::get<doc::FigShape>(box.kind).text, "Testo (doppio clic per modificare)");
+  EXPECT_EQ(app.selected_figure, box.id);
+  EXPECT_EQ(shape()[2], "def");
+
+  set_ui_language(FormulaLang::En);
+  app.text_focus.reset();
+  app.current_block = 1;
+  insert_icon_in_text(app, "star");
+  set_ui_language(FormulaLang::It);
+  const auto& icon = std::get<doc::Figure>(app.document.blocks[2].data);
+  EXPECT_EQ(std::get<doc::FigIcon>(icon.kind).name, "star");  // the same name in either language
+  EXPECT_EQ(app.selected_figure, icon.id);
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+}
+
 TEST(Letterhead, BoldDarkBlueAndLargerThanTheBody) {
   const doc::DocBlock block = company_letterhead();
   ASSERT_NE(block.text(), nullptr);
