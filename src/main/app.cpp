@@ -173,6 +173,7 @@ void Application::switch_page(std::size_t index) {
   sheet_active = false;
   current_block = 0;
   pending_cursor.reset();
+  editor_selection.reset();
   status_text = format_ui_text("Pagina {}.", {document.pages[document.active_page].name});
 }
 
@@ -304,6 +305,9 @@ void Application::reset_document_state() {
   page_rename_text.reset();
   sheet_rename.reset();
   title_edit.reset();
+  editor_selection.reset();
+  selected_figure.reset();
+  figure_text_edit.reset();
   modified = false;
   new_sheet_name = doc::next_free_sheet_name(document);
 }

@@ -197,6 +197,10 @@ class Application {
   // The text format painter: a copied character format waiting for a selection.
   std::optional<doc::CharFmt> text_format_painter;
   bool show_formatting_marks = false;
+  // The selected figure block (its id) and a shape figure's text being
+  // edited (figure id, working text).
+  std::optional<uint64_t> selected_figure;
+  std::optional<std::pair<uint64_t, std::string>> figure_text_edit;
   std::optional<ActiveSelection> sheet_selection;
   bool sheet_active = false;
   bool cell_editing = false;

@@ -7,17 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include <imgui_internal.h>
+
 #include "src/main/about.h"
 #include "src/main/cell_controls.h"
 #include "src/main/file_tab.h"
 #include "src/main/find.h"
 #include "src/main/formula_bar.h"
 #include "src/main/function_wizard.h"
-#include "src/main/grid_block.h"
 #include "src/main/look.h"
 #include "src/main/page_setup_window.h"
 #include "src/main/page_strip.h"
-#include "src/main/paragraph_editor.h"
+#include "src/main/page_view.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -188,79 +189,7 @@ void status_bar(Application& app) {
   tooltip("Ingrandisci (Ctrl + rotella)");
 }
 
-// The blocks of one printed page: the text of each paragraph and the grid
-// of each workbook block.
-void page_blocks(Application& app, BlockRange range) {
-  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
-  for (std::size_t i = range.start; i < range.end && i < app.document.blocks.size(); ++i) {
-    const doc::DocBlock& block = app.document.blocks[i];
-    if (block.text() != nullptr) {
-      paragraph_block(app, i);
-    } else if (block.sheet() != nullptr) {
-      draw_workbook_block(app, i);
-    }
-  }
-  ImGui::PopStyleColor();
-}
-
-// The white sheet of paper: a one-point border, a soft shadow, the margins
-// inside and the content drawn within them.
-template <typename Content>
-void paper_frame(const char* id, WindowSize size, const PageGeometry& page, float zoom, Content&& content) {
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  const ImVec2 max(min.x + size.width, min.y + size.height);
-  for (int i = 1; i <= 4; ++i)  // the shadow: a few widening, fading outlines
-    list->AddRect(ImVec2(min.x - i, min.y - i + 2), ImVec2(max.x + i, max.y + i + 2), ui_color(0x000000, 16 - 3 * i), 0, 0,
-                  1.0f);
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, ui_color(0xFFFFFF));
-  ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0xD5D9DE));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
-  ImGui::BeginChild(id, ImVec2(size.width, size.height), true, ImGuiWindowFlags_NoScrollbar);
-  ImGui::SetCursorPos(ImVec2(page.margin_left * zoom, page.margin_top * zoom));
-  ImGui::PushTextWrapPos(size.width - page.margin_right * zoom);
-  ImGui::BeginGroup();
-  content();
-  ImGui::EndGroup();
-  ImGui::PopTextWrapPos();
-  ImGui::EndChild();
-  ImGui::PopStyleVar(2);
-  ImGui::PopStyleColor(2);
-}
-
-// The active page as sheets of paper stacked vertically, one per printed
-// page, each with its number under it.
-void paged_view(Application& app) {
-  const float zoom = document_zoom();
-  const WindowSize paper = paper_size(app.page_setup, zoom);
-  const float avail = ImGui::GetContentRegionAvail().x;
-  app.available_width = avail;
-  ImGui::Dummy(ImVec2(0, 24));
-  const std::vector<BlockRange> pages = printed_pages(app.document.blocks);
-  for (std::size_t k = 0; k < pages.size(); ++k) {
-    const float left = std::round(std::max(16.0f, (avail - paper.width) / 2) * 32.0f) / 32.0f;
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
-    const std::string id = "paper" + std::to_string(k);
-    paper_frame(id.c_str(), paper, app.page_setup, zoom, [&] { page_blocks(app, pages[k]); });
-    // The same margin on the right: a sheet wider than the area scrolls
-    // sideways to its edge and a little beyond.
-    ImGui::SameLine(0, 0);
-    ImGui::Dummy(ImVec2(left, 0));
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
-    const std::string label = std::string(app.english() ? "Page " : "Pagina ") + std::to_string(k + 1);
-    const UiFonts& fonts = ui_fonts();
-    if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
-    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
-    text(label);
-    ImGui::PopStyleColor();
-    if (fonts.small != nullptr) ImGui::PopFont();
-    ImGui::Dummy(ImVec2(0, 16));
-  }
-  ImGui::Dummy(ImVec2(0, 24));
-}
-
-void central_area(Application& app, float top, float bottom, float width) {
+void central_area(Application& app, PageViewState& page_view, float top, float bottom, float width) {
   ImGui::SetNextWindowPos(ImVec2(0, top));
   ImGui::SetNextWindowSize(ImVec2(width, std::max(0.0f, bottom - top)));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(0xE6E8EC));
@@ -273,7 +202,7 @@ void central_area(Application& app, float top, float bottom, float width) {
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
                        ImGuiWindowFlags_HorizontalScrollbar)) {
-    paged_view(app);
+    paged_view(app, page_view);
   }
   ImGui::End();
   ImGui::PopStyleVar(3);
@@ -501,7 +430,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   bottom -= ui.panel_heights[4];
 
   // 8. The central area.
-  central_area(app, top, bottom, width);
+  central_area(app, ui.page_view, top, bottom, width);
 
   // 9, 10, 14: help key, About, shortcuts. Jobs, document dialogs, find,
   // page setup, wizard and filter windows take their places here as they
@@ -513,6 +442,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   apply_job_results(app, poll_jobs(app, commands));
   // 13. The document dialogs: the in-cell control window and popup.
   document_dialogs(app);
+  figure_text_window(app);
+  figure_keys(app);
   shortcuts_window(app);
   // 15. Find and replace.
   draw_find_window(app);
@@ -522,6 +453,15 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
+
+  // A popup or menu opened this frame is measured before it is shown: it
+  // shows in the next frame, which must come without waiting for input.
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (w->Active && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0)) {
+      commands.repaint_after = 0.0;
+      break;
+    }
+  }
 
   // 19. The window title.
   end_frame(app, commands);

@@ -15,6 +15,7 @@
 #include "src/main/app.h"
 #include "src/main/frame.h"
 #include "src/main/page_strip.h"
+#include "src/main/page_view.h"
 
 namespace tavix {
 
@@ -44,6 +45,7 @@ struct FrameUi {
   std::vector<SizedTexture> maker_icons;  // ascending size
   std::optional<SavePromptLayout> save_prompt;  // none while no prompt shows
   PageStripView page_strip;
+  PageViewState page_view;
 };
 
 // The texture of an icon set (ascending sizes) that suits a square of

@@ -17,15 +17,6 @@ namespace tavix {
 
 namespace {
 
-constexpr std::array<PaperSize, 6> kPapers{{
-    {"A4", 210, 297},
-    {"A5", 148, 210},
-    {"A3", 297, 420},
-    {"Letter", 215.9f, 279.4f},
-    {"Legal", 215.9f, 355.6f},
-    {"B5", 176, 250},
-}};
-
 double unit_pixels(bool english) { return english ? 96.0 : kPixelsPerCm; }
 
 void heading(std::string_view italian) {
@@ -46,13 +37,13 @@ void label(std::string_view italian) {
 void paper_chooser(PageGeometry& page, bool english) {
   const std::optional<std::size_t> current = current_paper(page);
   const std::string shown =
-      current ? std::string(kPapers[*current].name) : std::string(translate_ui_text("Personalizzato"));
+      current ? std::string(paper_sizes()[*current].name) : std::string(translate_ui_text("Personalizzato"));
   ImGui::SetNextItemWidth(180);
   if (ImGui::BeginCombo("##imposta_carta", shown.c_str())) {
-    for (std::size_t i = 0; i < kPapers.size(); ++i) {
-      if (ImGui::Selectable(std::string(kPapers[i].name).c_str(), current == i)) {
-        page.width = static_cast<float>(kPapers[i].width_mm / 25.4 * 96.0);
-        page.height = static_cast<float>(kPapers[i].height_mm / 25.4 * 96.0);
+    for (std::size_t i = 0; i < paper_sizes().size(); ++i) {
+      if (ImGui::Selectable(std::string(paper_sizes()[i].name).c_str(), current == i)) {
+        page.width = static_cast<float>(paper_sizes()[i].width_mm / 25.4 * 96.0);
+        page.height = static_cast<float>(paper_sizes()[i].height_mm / 25.4 * 96.0);
       }
     }
     // A custom size is what the size fields below make; choosing it keeps
@@ -137,8 +128,8 @@ void limit_margins(PageGeometry& page) noexcept {
 std::optional<std::size_t> current_paper(const PageGeometry& page) noexcept {
   const double w = page.width / 96.0 * 25.4;
   const double h = page.height / 96.0 * 25.4;
-  for (std::size_t i = 0; i < kPapers.size(); ++i)
-    if (std::abs(w - kPapers[i].width_mm) < 0.6 && std::abs(h - kPapers[i].height_mm) < 0.6) return i;
+  for (std::size_t i = 0; i < paper_sizes().size(); ++i)
+    if (std::abs(w - paper_sizes()[i].width_mm) < 0.6 && std::abs(h - paper_sizes()[i].height_mm) < 0.6) return i;
   return std::nullopt;
 }
 

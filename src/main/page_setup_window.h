@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "src/main/app.h"
+#include "src/main/paper_sizes.h"
 
 namespace tavix {
 
@@ -41,12 +42,7 @@ float margin_limit(const PageGeometry& page) noexcept;
 // Every margin held to 0..margin_limit; a NaN margin becomes 0.
 void limit_margins(PageGeometry& page) noexcept;
 
-// The paper sizes of the chooser, portrait, in millimetres.
-struct PaperSize {
-  std::string_view name;
-  float width_mm;
-  float height_mm;
-};
+// The index in `paper_sizes()` of the page's paper, portrait.
 std::optional<std::size_t> current_paper(const PageGeometry& page) noexcept;
 
 // The margin rows into a four-column grid the caller opened: "Superiore:"

@@ -151,6 +151,7 @@ class TavixApp final : public App {
 
   void load_pictures() {
     if (textures_ == nullptr) return;
+    ui_.page_view.figures.textures.uploader = textures_;
     auto upload = [&](PictureSet set, int size) -> ImTextureID {
       const auto png = builtin_picture(set, size);
       if (!png) return nullptr;

@@ -82,6 +82,27 @@ void ImGuiPainter::fill_circle(Vec2 centre, float radius, Rgba colour) {
   list_->AddCircleFilled(v(centre), radius, to_imgui_colour(colour), 8);
 }
 
+void ImGuiPainter::fill_polygon(const std::vector<Vec2>& points, Rgba colour) {
+  std::vector<ImVec2> pts;
+  pts.reserve(points.size());
+  for (const Vec2& p : points) pts.push_back(v(p));
+  list_->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), to_imgui_colour(colour));
+}
+
+void ImGuiPainter::stroke_polygon(const std::vector<Vec2>& points, Rgba colour, float width) {
+  std::vector<ImVec2> pts;
+  pts.reserve(points.size());
+  for (const Vec2& p : points) pts.push_back(v(p));
+  list_->AddPolyline(pts.data(), static_cast<int>(pts.size()), to_imgui_colour(colour), ImDrawFlags_Closed, width);
+}
+
+void ImGuiPainter::image(const Rect& r, uintptr_t texture, Rgba tint) {
+  if (texture == 0) return;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the back end's texture handle
+  list_->AddImage(reinterpret_cast<ImTextureID>(texture), v(r.min()), v(r.max()), ImVec2(0, 0), ImVec2(1, 1),
+                  to_imgui_colour(tint));
+}
+
 ImFont* ImGuiPainter::font_for(const FontSpec& spec) const {
   ImFont* f = fonts_ ? fonts_(spec) : nullptr;
   return f != nullptr ? f : ImGui::GetFont();

@@ -34,6 +34,9 @@ class ImGuiPainter final : public Painter {
   void stroke_rect(const Rect& r, Rgba colour, float width, float radius = 0) override;
   void line(Vec2 from, Vec2 to, Rgba colour, float width) override;
   void fill_circle(Vec2 centre, float radius, Rgba colour) override;
+  void fill_polygon(const std::vector<Vec2>& points, Rgba colour) override;
+  void stroke_polygon(const std::vector<Vec2>& points, Rgba colour, float width) override;
+  void image(const Rect& r, uintptr_t texture, Rgba tint) override;
   TextSize measure(const TextJob& job) override;
   void text(Vec2 at, const TextJob& job, float degrees = 0) override;
 

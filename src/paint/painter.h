@@ -117,6 +117,11 @@ class Painter {
   virtual void stroke_rect(const Rect& r, Rgba colour, float width, float radius = 0) = 0;
   virtual void line(Vec2 from, Vec2 to, Rgba colour, float width) = 0;
   virtual void fill_circle(Vec2 centre, float radius, Rgba colour) = 0;
+  // A convex polygon, filled; and a closed outline through the points.
+  virtual void fill_polygon(const std::vector<Vec2>& points, Rgba colour) = 0;
+  virtual void stroke_polygon(const std::vector<Vec2>& points, Rgba colour, float width) = 0;
+  // A texture of the back end (0: none) stretched over `r`, tinted.
+  virtual void image(const Rect& r, uintptr_t texture, Rgba tint) = 0;
 
   virtual TextSize measure(const TextJob& job) = 0;
   // The job with its unrotated top-left corner at `at`, turned about that

@@ -16,20 +16,38 @@ std::size_t code_points(std::string_view s) {
 }  // namespace
 
 void RecordingPainter::fill_rect(const Rect& r, Rgba colour, float radius) {
-  ops.push_back({OpKind::FillRect, r, colour, 0, radius, clip(), {}, {}, 0});
+  ops.push_back({OpKind::FillRect, r, colour, 0, radius, clip(), {}, {}, 0, {}, 0});
 }
 
 void RecordingPainter::stroke_rect(const Rect& r, Rgba colour, float width, float radius) {
-  ops.push_back({OpKind::StrokeRect, r, colour, width, radius, clip(), {}, {}, 0});
+  ops.push_back({OpKind::StrokeRect, r, colour, width, radius, clip(), {}, {}, 0, {}, 0});
 }
 
 void RecordingPainter::line(Vec2 from, Vec2 to, Rgba colour, float width) {
-  ops.push_back({OpKind::Line, {from.x, from.y, to.x, to.y}, colour, width, 0, clip(), {}, {}, 0});
+  ops.push_back({OpKind::Line, {from.x, from.y, to.x, to.y}, colour, width, 0, clip(), {}, {}, 0, {}, 0});
 }
 
 void RecordingPainter::fill_circle(Vec2 centre, float radius, Rgba colour) {
   ops.push_back({OpKind::Circle, Rect{centre.x, centre.y, centre.x, centre.y}.grown(radius), colour, 0, radius, clip(),
-                 {}, {}, 0});
+                 {}, {}, 0, {}, 0});
+}
+
+void RecordingPainter::fill_polygon(const std::vector<Vec2>& points, Rgba colour) {
+  PaintOp op{OpKind::FillPolygon, {}, colour, 0, 0, clip(), {}, {}, 0, {}, 0};
+  op.points = points;
+  ops.push_back(std::move(op));
+}
+
+void RecordingPainter::stroke_polygon(const std::vector<Vec2>& points, Rgba colour, float width) {
+  PaintOp op{OpKind::StrokePolygon, {}, colour, width, 0, clip(), {}, {}, 0, {}, 0};
+  op.points = points;
+  ops.push_back(std::move(op));
+}
+
+void RecordingPainter::image(const Rect& r, uintptr_t texture, Rgba tint) {
+  PaintOp op{OpKind::Image, r, tint, 0, 0, clip(), {}, {}, 0, {}, 0};
+  op.texture = texture;
+  ops.push_back(std::move(op));
 }
 
 TextSize RecordingPainter::measure(const TextJob& job) {
@@ -60,7 +78,7 @@ TextSize RecordingPainter::measure(const TextJob& job) {
 
 void RecordingPainter::text(Vec2 at, const TextJob& job, float degrees) {
   PaintOp op{OpKind::Text, {}, job.sections.empty() ? Rgba{} : job.sections.front().colour, 0, 0, clip(), job, at,
-             degrees};
+             degrees, {}, 0};
   const TextSize size = measure(job);
   op.rect = {at.x, at.y, at.x + size.width, at.y + size.height};
   ops.push_back(std::move(op));

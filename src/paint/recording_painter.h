@@ -15,7 +15,7 @@
 
 namespace tavix::paint {
 
-enum class OpKind : uint8_t { FillRect, StrokeRect, Line, Circle, Text };
+enum class OpKind : uint8_t { FillRect, StrokeRect, Line, Circle, Text, FillPolygon, StrokePolygon, Image };
 
 struct PaintOp {
   OpKind kind = OpKind::FillRect;
@@ -27,6 +27,8 @@ struct PaintOp {
   TextJob job;         // Text
   Vec2 at;             // Text
   float degrees = 0;   // Text
+  std::vector<Vec2> points;  // FillPolygon, StrokePolygon
+  uintptr_t texture = 0;     // Image (its rectangle in `rect`, its tint in `colour`)
 };
 
 class RecordingPainter final : public Painter {
@@ -43,6 +45,9 @@ class RecordingPainter final : public Painter {
   void stroke_rect(const Rect& r, Rgba colour, float width, float radius = 0) override;
   void line(Vec2 from, Vec2 to, Rgba colour, float width) override;
   void fill_circle(Vec2 centre, float radius, Rgba colour) override;
+  void fill_polygon(const std::vector<Vec2>& points, Rgba colour) override;
+  void stroke_polygon(const std::vector<Vec2>& points, Rgba colour, float width) override;
+  void image(const Rect& r, uintptr_t texture, Rgba tint) override;
   TextSize measure(const TextJob& job) override;
   void text(Vec2 at, const TextJob& job, float degrees = 0) override;
 

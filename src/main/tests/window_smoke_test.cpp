@@ -495,6 +495,161 @@ void fast_chord_zooms(const std::string& label, const std::vector<std::string>& 
   EXPECT_TRUE(program.child().wait_exit(kExitTimeout));
 }
 
+// --- blocks inserted through the page menu
+
+bool dark(const std::vector<int>& c) { return c[0] + c[1] + c[2] < 3 * 110; }
+
+// Horizontal bands of rows holding dark pixels within the box, top down;
+// `changed_from` keeps only pixels that were not dark there.
+std::vector<Box> text_rows(const Screenshot& shot, int x0, int x1, int y0, int y1,
+                           const Screenshot* changed_from = nullptr) {
+  std::vector<Box> rows;
+  bool in_row = false;
+  for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y) {
+    Box line;
+    for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
+      if (dark(shot.at(x, y)) && (changed_from == nullptr || !dark(changed_from->at(x, y)))) line.add(x, y);
+    if (line.empty()) {
+      in_row = false;
+      continue;
+    }
+    if (!in_row) rows.emplace_back();
+    in_row = true;
+    rows.back().add(line.x0, y);
+    rows.back().add(line.x1, y);
+  }
+  return rows;
+}
+
+// The white sheets of paper down the column x, below the grey central
+// area's top: [top, bottom] of each.
+std::vector<std::pair<int, int>> papers_in_column(const Screenshot& shot, int x) {
+  std::vector<std::pair<int, int>> papers;
+  int y = 0;
+  while (y < shot.height && !near(shot.at(x, y), 0xE6E8EC, 2)) ++y;
+  while (y < shot.height) {
+    while (y < shot.height && !near(shot.at(x, y), 0xFFFFFF, 0)) ++y;
+    const int top = y;
+    while (y < shot.height && near(shot.at(x, y), 0xFFFFFF, 0)) ++y;
+    if (y - top > 40) papers.emplace_back(top, y - 1);
+  }
+  return papers;
+}
+
+// Opens the page menu at `at`, hovers "+  Inserisci qui" and clicks row
+// `entry` of its submenu. False (with a failure) when a menu did not show.
+bool page_menu_insert(Display* d, Window w, std::pair<int, int> at, int entry, const std::string& name) {
+  const auto [mx, my] = at;
+  click(d, w, mx, my, 3);
+  std::optional<Screenshot> menu =
+      shot_when(d, w, [&](const Screenshot& s) { return !text_rows(s, mx, mx + 140, my, my + 160).empty(); });
+  if (!menu || text_rows(*menu, mx, mx + 200, my, my + 160).size() < 4) {
+    if (menu) menu->save_png("window_blocks_" + name + "_menu.png");
+    ADD_FAILURE() << "no page menu after a right click (see window_blocks_" << name << "_menu.png)";
+    return false;
+  }
+  const std::vector<Box> items = text_rows(*menu, mx, mx + 200, my, my + 160);
+  int menu_right = 0;  // the submenu arrows end the menu's rows
+  for (const Box& b : items) menu_right = std::max(menu_right, b.x1);
+  move_pointer(d, w, mx + 30, items[0].cy());
+  auto submenu_rows = [&](const Screenshot& s) {
+    return text_rows(s, menu_right + 4, menu_right + 500, my - 40, my + 200, &*menu);
+  };
+  std::optional<Screenshot> sub = shot_when(d, w, [&](const Screenshot& s) { return submenu_rows(s).size() >= 3; });
+  if (!sub || submenu_rows(*sub).size() < 3) {
+    if (sub) sub->save_png("window_blocks_" + name + "_submenu.png");
+    ADD_FAILURE() << "no insert-here submenu (see window_blocks_" << name << "_submenu.png)";
+    return false;
+  }
+  const std::vector<Box> rows = submenu_rows(*sub);
+  int left = INT_MAX;
+  for (const Box& r : rows) left = std::min(left, r.x0);
+  const int x = left + 20, y = rows[static_cast<std::size_t>(entry)].cy();
+  // As a hand does: onto the entry with a last small move, then the click.
+  // A click the menu did not take (it stays open) is given again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    move_pointer(d, w, x - 2, y);
+    std::this_thread::sleep_for(150ms);
+    move_pointer(d, w, x, y);
+    std::this_thread::sleep_for(150ms);
+    click(d, w, x, y);
+    std::this_thread::sleep_for(700ms);
+    std::optional<Screenshot> after = shot_when(d, w, [](const Screenshot&) { return true; });
+    if (after && submenu_rows(*after).size() < 3) break;
+    std::fprintf(stderr, "[ %s ] the menu entry did not take the click; clicking again\n", name.c_str());
+  }
+  return true;
+}
+
+// Through the page menu, as a user: a page break (two sheets of paper) and
+// a workbook block (its grid's header band, #F3F4F6, on the first sheet).
+void insert_blocks_through_the_page_menu(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "blocks_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  // Half size: both sheets of paper fit in the window.
+  for (int i = 0; i < 5; ++i)
+    send_keys(d, w, {{XK_Control_L, true}, {XK_minus, true}, {XK_minus, false}, {XK_Control_L, false}});
+  const int full = paper_width(started->shot);
+  std::optional<Screenshot> half =
+      shot_when(d, w, [&](const Screenshot& s) { return std::abs(paper_width(s) - full / 2) <= 3; }, 10s);
+  ASSERT_TRUE(half);
+  const int cx = half->width / 2;
+  std::vector<std::pair<int, int>> papers = papers_in_column(*half, cx);
+  ASSERT_EQ(papers.size(), 1u) << "one sheet of paper at first" << program.output();
+  const std::pair<int, int> empty_spot{cx, papers[0].first + (papers[0].second - papers[0].first) * 3 / 4};
+
+  ASSERT_TRUE(page_menu_insert(d, w, empty_spot, 2, label + "_break")) << program.output();
+  // The second sheet starts below the window's edge: scrolled into view.
+  auto scroll_down = [&] {
+    for (int i = 0; i < 4; ++i) click(d, w, cx, empty_spot.second, 5);
+  };
+  scroll_down();
+  std::optional<Screenshot> two =
+      shot_when(d, w, [&](const Screenshot& s) { return papers_in_column(s, cx).size() >= 2; });
+  ASSERT_TRUE(two);
+  two->save_png("window_blocks_" + label + "_break.png");
+  ASSERT_EQ(papers_in_column(*two, cx).size(), 2u) << "no second sheet of paper after the page break"
+                                                    << program.output();
+
+  // A workbook on the second sheet, from the menu of its empty part.
+  const std::pair<int, int> second = papers_in_column(*two, cx)[1];
+  const std::pair<int, int> spot{cx, (second.first + second.second) / 2 + 40};
+  ASSERT_TRUE(page_menu_insert(d, w, spot, 0, label + "_workbook")) << program.output();
+  auto header_band = [&](const Screenshot& s) {
+    int top = 0;  // below the grey central area's top edge
+    while (top < s.height && !near(s.at(cx, top), 0xE6E8EC, 2)) ++top;
+    int count = 0;
+    for (int y = top; y < s.height; ++y)
+      for (int x = cx - 180; x < cx + 180; ++x)
+        if (near(s.at(x, y), 0xF3F4F6, 0)) ++count;
+    return count;
+  };
+  std::optional<Screenshot> grid = shot_when(d, w, [&](const Screenshot& s) { return header_band(s) > 200; });
+  ASSERT_TRUE(grid);
+  grid->save_png("window_blocks_" + label + "_workbook.png");
+  EXPECT_GT(header_band(*grid), 200) << "no grid header band on the paper" << program.output();
+  EXPECT_GE(papers_in_column(*grid, cx).size(), 2u);
+
+  // The document changed: close without saving.
+  send_close_request(d, w);
+  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
+  ASSERT_TRUE(prompt && find_prompt(*prompt));
+  const PromptButtons buttons = *find_prompt(*prompt);
+  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+}
+
+TEST(WindowSmoke, OpenGlInsertsBlocksThroughThePageMenu) {
+  insert_blocks_through_the_page_menu("opengl", {"TAVIX_OPENGL=1"});
+}
+
+TEST(WindowSmoke, VulkanInsertsBlocksThroughThePageMenu) { insert_blocks_through_the_page_menu("vulkan", {}); }
+
 TEST(WindowSmoke, OpenGlFastChordIsNotLost) { fast_chord_zooms("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanFastChordIsNotLost) { fast_chord_zooms("vulkan", {}); }

@@ -277,7 +277,7 @@ std::optional<std::vector<long>> frame_extents(Display* display, Window window) 
 
 namespace {
 
-void send_button(Display* display, Window window, int x, int y, bool press) {
+void send_button(Display* display, Window window, int x, int y, bool press, unsigned button) {
   XEvent event{};
   event.xbutton.type = press ? ButtonPress : ButtonRelease;
   event.xbutton.display = display;
@@ -289,8 +289,8 @@ void send_button(Display* display, Window window, int x, int y, bool press) {
     event.xbutton.x_root = at->first + x;
     event.xbutton.y_root = at->second + y;
   }
-  event.xbutton.button = Button1;
-  event.xbutton.state = press ? 0 : Button1Mask;
+  event.xbutton.button = button;
+  event.xbutton.state = press ? 0 : (Button1Mask << (button - 1));
   event.xbutton.same_screen = True;
   event.xbutton.time = CurrentTime;
   XSendEvent(display, window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
@@ -299,15 +299,20 @@ void send_button(Display* display, Window window, int x, int y, bool press) {
 
 }  // namespace
 
-void click(Display* display, Window window, int x, int y) {
+void move_pointer(Display* display, Window window, int x, int y) {
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XFlush(display);
+}
+
+void click(Display* display, Window window, int x, int y, unsigned button) {
   // The program reads the pointer's place from the server: it is really
   // moved there, and the press follows once a frame has seen it.
   XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
   XFlush(display);
   std::this_thread::sleep_for(300ms);
-  send_button(display, window, x, y, true);
+  send_button(display, window, x, y, true, button);
   std::this_thread::sleep_for(80ms);
-  send_button(display, window, x, y, false);
+  send_button(display, window, x, y, false, button);
 }
 
 void send_keys(Display* display, Window window, const std::vector<std::pair<unsigned long, bool>>& keys) {

@@ -110,8 +110,11 @@ std::optional<std::pair<int, int>> inner_position(Display* display, Window windo
 std::optional<std::vector<long>> frame_extents(Display* display, Window window);
 
 // Moves the pointer to (x, y) of the window, waits for the program to see
-// it there, and clicks the left button.
-void click(Display* display, Window window, int x, int y);
+// it there, and clicks a button (1 left, 3 right).
+void click(Display* display, Window window, int x, int y, unsigned button = 1);
+
+// Moves the pointer to (x, y) of the window: a hover.
+void move_pointer(Display* display, Window window, int x, int y);
 
 // Key events as a remote desktop sends them: all at once, no pause between
 // them. Each entry is a key symbol and whether it goes down (true) or up.

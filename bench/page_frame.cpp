@@ -1,0 +1,59 @@
+// One whole frame of the update over a long page: 1,000 paragraphs with ten
+// workbook blocks among them (each showing a 20 x 6 sheet with values),
+// laid out on sheets of paper, and the draw lists ImGui builds. CPU only (no
+// window, no GPU); the goal is at most 8 ms.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the page to 50 paragraphs and 2 blocks.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "src/main/frame_ui.h"
+#include "src/main/tests/headless_ui.h"
+
+namespace {
+
+using namespace tavix;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s != nullptr && std::string_view(s) == "1";
+}
+
+void BM_LongPageFrame(benchmark::State& state) {
+  const int paragraphs = smoke() ? 50 : 1000;
+  const int workbooks = smoke() ? 2 : 10;
+  test::HeadlessUi ui_host;
+  AppServices services = AppServices::standard();
+  services.load_settings = [] { return AppSettings{}; };
+  services.save_settings = [](const AppSettings&) {};
+  Application app = Application::create(services, std::nullopt);
+  app.document.blocks.clear();
+  const int every = paragraphs / workbooks;
+  for (int i = 0; i < paragraphs; ++i) {
+    app.document.blocks.push_back(doc::DocBlock::paragraph(
+        "Paragrafo " + std::to_string(i) + ": il testo di una pagina lunga, con abbastanza parole da andare a capo "
+        "almeno una volta nella larghezza della carta A4."));
+    if (i % every == every - 1) {
+      const std::string name = "Foglio" + std::to_string(i / every + 1);
+      (void)app.document.add_sheets(app.document.blocks.size(), "Cartella", {name}, 20, 6);
+      for (uint32_t r = 0; r < 20; ++r)
+        (void)app.document.set_cell(name, r, 0, std::to_string(r * 3));
+    }
+  }
+  FrameUi ui;
+  for (auto _ : state) {
+    WindowCommands commands;
+    FrameInput input;
+    ImDrawData* data = ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+    benchmark::DoNotOptimize(data->TotalVtxCount);
+  }
+  state.counters["blocks"] = static_cast<double>(app.document.blocks.size());
+}
+BENCHMARK(BM_LongPageFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
