@@ -30,7 +30,8 @@
 //   OmitAbsent  an optional written only when present; missing or `null`
 //               reads as absent; may be left off the end of the array form
 // A record's default is its value-initialised state, or JsonRecord<T>::make()
-// where the record defines one. A record may define
+// where the record defines one; a reader is handed the record in that state
+// and fills what it reads. A record may define
 // `static bool check(JsonReader&, T&)` to refuse a value after reading it.
 //
 // Value forms by C++ type (JsonCodec<T>): bool; u8, u16, u32, u64, i16, i32
@@ -439,8 +440,8 @@ std::size_t json_member_count() {
 
 template <JsonRecordType T>
 struct JsonCodec<T> {
+  // `out` holds the record's default state (its container made it so).
   static bool read(JsonReader& r, T& out) {
-    out = json_default<T>();
     const JsonToken tok = r.peek();
     if (tok == JsonToken::Object) {
       if (!r.begin_object()) return false;
