@@ -23,6 +23,8 @@
 //   Required    written always; a missing member fails ("missing field `x`")
 //   Nullable    an optional written `null` when absent; missing reads as
 //               absent; it must stand in the array form
+//   NullableDefaulted  as Nullable, but may be left off the end of the
+//               array form
 //   Defaulted   written always; missing takes the record's default; `null`
 //               is refused; may be left off the end of the array form
 //   OmitEmpty   a list or map written only when not empty; missing reads as
@@ -65,7 +67,7 @@
 
 namespace tavix {
 
-enum class JsonPresence : uint8_t { Required, Nullable, Defaulted, OmitEmpty, OmitAbsent };
+enum class JsonPresence : uint8_t { Required, Nullable, NullableDefaulted, Defaulted, OmitEmpty, OmitAbsent };
 
 template <class T, class Enable = void>
 struct JsonCodec;
@@ -341,7 +343,8 @@ bool member_is_empty(const M& m) {
 }
 
 constexpr bool may_end_array(JsonPresence p) {
-  return p == JsonPresence::Defaulted || p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent;
+  return p == JsonPresence::Defaulted || p == JsonPresence::NullableDefaulted || p == JsonPresence::OmitEmpty ||
+         p == JsonPresence::OmitAbsent;
 }
 
 struct CountVisitor {
