@@ -88,6 +88,27 @@ TEST(JsonCells, ValueReading) {
   }
 }
 
+// Arrays inside arrays: each level opens three containers (the value, the
+// array record, its data): 41 levels with the root and the leaf value make
+// 125 containers, 42 levels make 128, one past the budget.
+TEST(JsonCells, NestedArraysMeetTheDepthBudget) {
+  for (int levels : {41, 42}) {
+    std::string text = "[";
+    for (int i = 0; i < levels; ++i) text += "{\"t\": \"Array\", \"v\": {\"rows\": 1, \"cols\": 1, \"data\": [";
+    text += "{\"t\": \"Empty\"}";
+    for (int i = 0; i < levels; ++i) text += "]}}";
+    text += "]";
+    auto v = read_json_document<std::vector<Value>>(text);
+    if (levels == 41) {
+      ASSERT_TRUE(v) << v.error().text();
+      EXPECT_EQ(*write_json_document(*v), *write_json_document(*read_json_document<std::vector<Value>>(*write_json_document(*v))));
+    } else {
+      ASSERT_FALSE(v);
+      EXPECT_EQ(v.error().message, "recursion limit exceeded");
+    }
+  }
+}
+
 TEST(JsonCells, CellAndFormula) {
   Cell c = Cell::from_formula(Formula::from_text("SUM(A1:A3)", RangeRef::from_corners(0, 0, 1, 1)));
   c.value = Value::number(6);
