@@ -6,6 +6,8 @@
 #include <system_error>
 #include <type_traits>
 
+#include <sys/mman.h>
+
 #include "sheet/model/base64.h"
 
 namespace tavix {
@@ -36,7 +38,30 @@ void shortest_digits(F v, char* digits, int& count, int& exp) {
   exp = neg ? -e : e;
 }
 
-void lay_out(std::string& out, bool negative, const char* d, int n, int e, int plain_min, int plain_max) {
+// Text sinks: a std::string, or a fixed buffer long enough for any number
+// with plain exponents of at most 20.
+struct BufferSink {
+  char* p;
+  void operator+=(char c) { *p++ = c; }
+  void operator+=(const char* s) {
+    while (*s) *p++ = *s++;
+  }
+  void append(const char* s, std::size_t n) {
+    std::memcpy(p, s, n);
+    p += n;
+  }
+  void append(std::size_t n, char c) {
+    std::memset(p, c, n);
+    p += n;
+  }
+  template <class It>
+  void append(It first, It last) {
+    while (first != last) *p++ = *first++;
+  }
+};
+
+template <class Out>
+void lay_out(Out& out, bool negative, const char* d, int n, int e, int plain_min, int plain_max) {
   if (negative) out += '-';
   if (e >= plain_min && e <= plain_max) {
     if (e < 0) {
@@ -66,8 +91,8 @@ void lay_out(std::string& out, bool negative, const char* d, int n, int e, int p
   out.append(buf, res.ptr);
 }
 
-template <class F>
-void append_float(std::string& out, F v, int plain_min, int plain_max) {
+template <class Out, class F>
+void append_float(Out& out, F v, int plain_min, int plain_max) {
   if (!std::isfinite(v)) {
     out += "null";
     return;
@@ -144,34 +169,83 @@ void append_json_string(std::string& out, std::string_view s) {
   out += '"';
 }
 
+void JsonWriter::advise_large(char* data, std::size_t size) noexcept {
+  constexpr std::size_t kHuge = std::size_t(2) << 20;
+  if (size < 4 * kHuge) return;
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  // Advice only: a kernel without huge pages ignores it.
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 void JsonWriter::key(std::string_view k) {
   separate();
-  append_json_string(out_, k);
-  out_ += ": ";
+  put_string(k);
+  put(": ", 2);
 }
 
 void JsonWriter::unsigned_int(uint64_t v) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, res.ptr);
+  put(buf, std::size_t(res.ptr - buf));
 }
 
 void JsonWriter::signed_int(int64_t v) {
   char buf[24];
   const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out_.append(buf, res.ptr);
+  put(buf, std::size_t(res.ptr - buf));
 }
 
-void JsonWriter::f64(double v) { append_f64(out_, v); }
+void JsonWriter::f64(double v) {
+  char buf[48];
+  BufferSink sink{buf};
+  append_float(sink, v, -5, 15);
+  put(buf, std::size_t(sink.p - buf));
+}
 
-void JsonWriter::f32(float v) { append_f32(out_, v); }
+void JsonWriter::f32(float v) {
+  char buf[48];
+  BufferSink sink{buf};
+  append_float(sink, v, -6, 12);
+  put(buf, std::size_t(sink.p - buf));
+}
 
-void JsonWriter::string(std::string_view s) { append_json_string(out_, s); }
+void JsonWriter::string(std::string_view s) { put_string(s); }
+
+void JsonWriter::put_string(std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  put('"');
+  std::size_t run = 0;  // start of the bytes copied as they are
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    put(s.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"': put("\\\"", 2); break;
+      case '\\': put("\\\\", 2); break;
+      case '\b': put("\\b", 2); break;
+      case '\t': put("\\t", 2); break;
+      case '\n': put("\\n", 2); break;
+      case '\f': put("\\f", 2); break;
+      case '\r': put("\\r", 2); break;
+      default: {
+        char* p = room(6);
+        std::memcpy(p, "\\u00", 4);
+        p[4] = kHex[c >> 4];
+        p[5] = kHex[c & 15];
+      }
+    }
+  }
+  put(s.data() + run, s.size() - run);
+  put('"');
+}
 
 void JsonWriter::bytes(std::span<const uint8_t> b) {
-  out_ += '"';
-  out_ += bytes_to_base64(b);
-  out_ += '"';
+  put('"');
+  const std::string text = bytes_to_base64(b);
+  put(text.data(), text.size());
+  put('"');
 }
 
 void JsonWriter::fail_not_finite() {

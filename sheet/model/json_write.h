@@ -21,7 +21,11 @@
 // happened in, and the caller discards the unfinished text.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,18 +33,36 @@
 
 namespace tavix {
 
+namespace json_write_detail {
+// ",\n" and enough spaces for 128 levels of indentation: a separator and
+// its indentation are one append.
+inline constexpr std::size_t kIndentRoom = 256;
+inline constexpr auto kSeparators = [] {
+  std::array<char, 2 + kIndentRoom> a{};
+  a[0] = ',';
+  a[1] = '\n';
+  for (std::size_t i = 2; i < a.size(); ++i) a[i] = ' ';
+  return a;
+}();
+}  // namespace json_write_detail
+
 class JsonWriter {
 public:
-  JsonWriter() { out_.reserve(128); }
+  JsonWriter() { grow_to(128); }
+  // Room for about `bytes` of text up front: a large workbook then grows
+  // its buffer without copying it again and again.
+  void reserve(std::size_t bytes) {
+    if (bytes > out_.size()) grow_to(bytes);
+  }
 
   // --- containers; every member or element goes through key()/element()
   void begin_object() {
-    out_ += '{';
+    put('{');
     open_.push_back(false);
   }
   void end_object() { close('}'); }
   void begin_array() {
-    out_ += '[';
+    put('[');
     open_.push_back(false);
   }
   void end_array() { close(']'); }
@@ -50,8 +72,8 @@ public:
   void element() { separate(); }
 
   // --- scalars, written where they stand
-  void null() { out_ += "null"; }
-  void boolean(bool b) { out_ += b ? "true" : "false"; }
+  void null() { put("null", 4); }
+  void boolean(bool b) { b ? put("true", 4) : put("false", 5); }
   void unsigned_int(uint64_t v);
   void signed_int(int64_t v);
   // Not finite: null (callers decide whether that is allowed).
@@ -68,8 +90,8 @@ public:
     record_ = record;
     key_ = key;
   }
-  // Fails with "the value of `key` in a Record is not a finite number" for
-  // the current context.
+  // Fails with "the value of `key` in a Record record is not a finite
+  // number" for the current context.
   void fail_not_finite();
   void fail(std::string message) {
     if (!failed_) {
@@ -80,27 +102,62 @@ public:
   bool failed() const noexcept { return failed_; }
   const std::string& error() const noexcept { return error_; }
 
-  const std::string& text() const noexcept { return out_; }
-  std::string take() { return std::move(out_); }
+  std::string_view text() const noexcept { return {out_.data(), len_}; }
+  std::string take() {
+    out_.resize(len_);
+    len_ = 0;
+    return std::move(out_);
+  }
 
 private:
+  // The buffer's bytes past `len_` are room, not text: writes go straight
+  // into it, and it grows (doubling) only when the room runs out.
+  char* room(std::size_t n) {
+    if (n > out_.size() - len_) grow_to(std::max(out_.size() * 2, len_ + n));
+    char* p = out_.data() + len_;
+    len_ += n;
+    return p;
+  }
+  void put(char c) { *room(1) = c; }
+  void put(const char* s, std::size_t n) {
+    if (n) std::memcpy(room(n), s, n);
+  }
+  // ",\n" (or "\n" for the first item) and the indentation, in one copy.
   void separate() {
     if (open_.empty()) return;
-    out_ += open_.back() ? ",\n" : "\n";
+    const bool later = open_.back();
     open_.back() = true;
-    out_.append(2 * open_.size(), ' ');
+    newline_indent(2 * open_.size(), later);
+  }
+  void newline_indent(std::size_t indent, bool comma) {
+    if (indent <= json_write_detail::kIndentRoom) {
+      put(json_write_detail::kSeparators.data() + (comma ? 0 : 1), indent + (comma ? 2 : 1));
+      return;
+    }
+    if (comma) put(',');
+    put('\n');
+    std::memset(room(indent), ' ', indent);
   }
   void close(char bracket) {
     const bool had = open_.back();
     open_.pop_back();
-    if (had) {
-      out_ += '\n';
-      out_.append(2 * open_.size(), ' ');
-    }
-    out_ += bracket;
+    if (had) newline_indent(2 * open_.size(), false);
+    put(bracket);
   }
+  void put_string(std::string_view s);
+  // The room is left as it is, not zeroed: every byte of it is written
+  // before `take` makes it text, and zeroing a large buffer first would
+  // touch every page of it twice.
+  void grow_to(std::size_t size) {
+    out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+    advise_large(out_.data(), out_.size());
+  }
+  // Asks for huge pages on a large buffer: a 200 MB text otherwise costs
+  // some 50,000 page faults, which dominate its writing.
+  static void advise_large(char* data, std::size_t size) noexcept;
 
   std::string out_;
+  std::size_t len_ = 0;
   std::vector<bool> open_;  // per open container: has it a member yet
   std::string_view record_;
   std::string_view key_;
