@@ -7,7 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/model/json_records_charts.h"
+#include "sheet/model/json_records_cond.h"
+#include "sheet/model/json_records_pivots.h"
 #include "sheet/model/json_records_sheet.h"
+#include "sheet/model/json_records_tables.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -37,45 +41,6 @@ struct CowBase64Codec {
   }
 };
 
-template <std::size_t N>
-struct JsonKeyName {
-  char text[N];
-  constexpr JsonKeyName(const char (&s)[N]) { std::copy_n(s, N, text); }  // NOLINT: implicit from a literal
-  constexpr std::string_view view() const { return {text, N - 1}; }
-};
-
-// A member whose records have no JSON form yet: an empty list (or `null`)
-// only. Anything else fails the reading or the save, naming the member.
-template <JsonKeyName Key>
-struct PendingCodec {
-  template <class T>
-  static bool read(JsonReader& r, T& v) {
-    if constexpr (requires { v.has_value(); }) {
-      if (r.peek() == JsonToken::Null) return r.read_null();
-    }
-    if (r.peek() != JsonToken::Array) return r.fail_invalid_type("a sequence");
-    if (!r.begin_array()) return false;
-    if (r.next_element()) {
-      return r.fail_syntax("the sheet's `" + std::string(Key.view()) + "` cannot be opened by this version yet");
-    }
-    return !r.failed();
-  }
-  template <class T>
-  static void write(JsonWriter& w, const T& v) {
-    if constexpr (requires { v.has_value(); }) {
-      if (!v.has_value()) return w.null();
-    } else {
-      if (v.empty()) {
-        w.begin_array();
-        w.end_array();
-        return;
-      }
-    }
-    w.fail("the workbook holds " + std::string(Key.view()) +
-           " on a sheet, which cannot be saved in the JSON form by this version yet");
-  }
-};
-
 template <>
 struct JsonRecord<Sheet> {
   static constexpr std::string_view name = "Sheet";
@@ -99,18 +64,18 @@ struct JsonRecord<Sheet> {
     v("show_zeros", r.show_zeros);
     v("right_to_left", r.right_to_left);
     v("zoom", r.zoom);
-    v("cond_formats", r.cond_formats, P::Required, PendingCodec<"conditional formats">{});
-    v("validations", r.validations, P::Required, PendingCodec<"data validations">{});
-    v("tables", r.tables, P::Required, PendingCodec<"tables">{});
-    v("autofilter", r.autofilter, P::Nullable, PendingCodec<"an autofilter">{});
+    v("cond_formats", r.cond_formats);
+    v("validations", r.validations);
+    v("tables", r.tables);
+    v("autofilter", r.autofilter, P::Nullable);
     v("comments", r.comments);
     v("hyperlinks", r.hyperlinks);
-    v("charts", r.charts, P::Required, PendingCodec<"charts">{});
+    v("charts", r.charts);
     v("images", r.images);
     v("shapes", r.shapes);
     v("sparklines", r.sparklines);
-    v("slicers", r.slicers, P::Defaulted, PendingCodec<"slicers">{});
-    v("pivots", r.pivots, P::Defaulted, PendingCodec<"pivot tables">{});
+    v("slicers", r.slicers, P::Defaulted);
+    v("pivots", r.pivots, P::Defaulted);
     v("protection", r.protection, P::Nullable);
     v("edit_ranges", r.edit_ranges, P::OmitEmpty);
     v("print", r.print);

@@ -4,9 +4,10 @@
 //   read_workbook_json   bytes -> Workbook, or the first error with its line
 //                        and column; nothing of a failed reading is kept
 //   write_workbook_json  Workbook -> the document's bytes, or a message when
-//                        the workbook holds something the form cannot carry
-//                        (a required number that is not finite; a record
-//                        kind whose form is not built yet)
+//                        the workbook holds something its reader would
+//                        refuse (a required number that is not finite,
+//                        named by record and key); a save never writes a
+//                        file it cannot open again
 //
 // The root holds, in order: sheets, names, styles, theme, date_system,
 // calc, active_sheet, props, protected_structure, structure_password (only
@@ -14,11 +15,6 @@
 // csv_delimiter (only when set). The reader keeps `active_sheet` and name
 // scopes as read; their users check them against the sheets.
 //
-// Record kinds whose form is not built yet (conditional formats,
-// validations, tables, the autofilter, charts, slicers, pivot tables): an
-// empty list (or no autofilter) is written and read as the form has it; a
-// sheet holding one fails the save with a message naming it, and a file
-// holding one fails the reading, so nothing is dropped without a word.
 #pragma once
 
 #include <expected>

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "sheet/engine/cmd/file_access.h"
@@ -137,17 +138,18 @@ TEST_F(FileJsonTest, FailedSavesLeaveTheOldFileWhole) {
   {
     std::ofstream(path) << "old content";
   }
-  // A workbook the form cannot carry yet fails before anything is written.
-  state.windows[0].workbook_mut().sheet_mut(0)->tables.emplace_back();
+  // A number its reader would refuse fails the save before anything is
+  // written.
+  state.windows[0].workbook_mut().sheet_mut(0)->default_row_height = std::numeric_limits<float>::quiet_NaN();
   auto r = run("file.save", {{"path", path}});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "the workbook holds tables on a sheet, which cannot be saved in the JSON form by this version yet");
+  EXPECT_EQ(r.error(), "the value of `default_row_height` in a Sheet record is not a finite number");
   auto kept = read_file_limited(path);
   ASSERT_TRUE(kept);
   EXPECT_EQ(std::string(kept->begin(), kept->end()), "old content");
   EXPECT_TRUE(state.windows[0].is_dirty());
   // A folder that is not there: the system's message, nothing written.
-  state.windows[0].workbook_mut().sheet_mut(0)->tables.clear();
+  state.windows[0].workbook_mut().sheet_mut(0)->default_row_height = 20;
   auto nowhere = run("file.save", {{"path", (dir / "no" / "x.json").string()}});
   ASSERT_FALSE(nowhere);
   EXPECT_EQ(nowhere.error(), (dir / "no" / "x.json").string() + ": No such file or directory");

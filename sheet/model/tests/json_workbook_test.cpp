@@ -123,22 +123,25 @@ TEST(JsonWorkbook, SheetAndRootRules) {
   }
 }
 
-TEST(JsonWorkbook, RecordsWithoutAFormYetFailTheSaveAndTheReading) {
-  Workbook wb;
-  wb.sheet_mut(0)->tables.emplace_back();
-  auto text = write_workbook_json(wb);
-  ASSERT_FALSE(text);
-  EXPECT_EQ(text.error(), "the workbook holds tables on a sheet, which cannot be saved in the JSON form by this version yet");
+TEST(JsonWorkbook, NumbersItsReaderRefusesFailTheSave) {
   Workbook nan;
   nan.sheet_mut(0)->default_col_width = std::numeric_limits<float>::infinity();
-  text = write_workbook_json(nan);
+  auto text = write_workbook_json(nan);
   ASSERT_FALSE(text);
   EXPECT_EQ(text.error(), "the value of `default_col_width` in a Sheet record is not a finite number");
-  std::string sheet = sheet_array(34);
-  sheet.replace(sheet.find("null, {}, {}, [], [], [], [], [], []"), 36, "null, {}, {}, [{}], [], [], [], [], []");
-  auto r = read_workbook_json("{\"sheets\": [" + sheet + "]}");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "the sheet's `charts` cannot be opened by this version yet");
+  Workbook margins;
+  margins.sheet_mut(0)->print.margins[3] = std::numeric_limits<float>::quiet_NaN();
+  text = write_workbook_json(margins);
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "the value of `margins` in a PrintSettings record is not a finite number");
+  Workbook cell;
+  cell.sheet_mut(0)->cells.put(0, 0, Cell::from_value(Value::number(std::numeric_limits<double>::infinity())));
+  text = write_workbook_json(cell);
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error(), "the value of `v` in a Value record is not a finite number");
+  Workbook calc;
+  calc.calc.max_change = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(write_workbook_json(calc).error(), "the value of `max_change` in a CalcSettings record is not a finite number");
 }
 
 // A workbook holding every record kind the form carries, with random
