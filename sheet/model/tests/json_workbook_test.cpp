@@ -209,6 +209,65 @@ Workbook random_workbook(uint32_t seed) {
       sheet.protection = p;
     }
     if (pick(2)) sheet.edit_ranges.push_back(EditRange{text(), {RangeRef::from_corners(0, 0, 3, 3)}, std::nullopt, pick(2) ? std::optional<std::string>("sd") : std::nullopt});
+    const Style st0;
+    sheet.cond_formats.push_back(CondFormat{{RangeRef::from_corners(0, 0, 9, 0)},
+                                            cf::CellIs{CompareOp(pick(8)), text(), pick(2) ? std::optional<std::string>(text()) : std::nullopt, st0},
+                                            1 + pick(5), bool(pick(2))});
+    sheet.cond_formats.push_back(CondFormat{{RangeRef::from_corners(0, 1, 9, 1)},
+                                            cf::ColorScale{{{CfValueKind::min(), color()}, {CfValueKind::percentile(50), color()},
+                                                            {CfValueKind::of_formula("=A1"), color()}}},
+                                            2, false});
+    sheet.cond_formats.push_back(CondFormat{{}, cf::IconSet{"3Arrows", {CfValueKind::of_number(0.1)}, true, false}, 3, true});
+    sheet.cond_formats.push_back(CondFormat{{}, cf::Unique{st0}, 4, false});
+    sheet.validations.push_back(Validation{{RangeRef::from_corners(1, 1, 2, 2)}, ValidationKind(pick(8)), CompareOp(pick(8)), text(),
+                                           pick(2) ? std::optional<std::string>("9") : std::nullopt, true, false, text(), text(),
+                                           true, "", "", ErrorStyle(pick(3)), false});
+    Table table;
+    table.id = pick(1000);
+    table.name = "Table" + std::to_string(s);
+    table.range = RangeRef::from_corners(20, 0, 30, 2);
+    table.columns = {TableColumn{"A", TotalsFunction(pick(10)), std::nullopt, text(), std::nullopt, std::nullopt},
+                     TableColumn{"B", TotalsFunction::None, "Total", std::nullopt, "u", XmlColumnPr{1, "/a", "string", true}}};
+    table.style = "TableStyleMedium2";
+    table.filter[1] = filter::Custom{{">", "5"}, pick(2) ? std::optional<filter::Comparison>({"<", "9"}) : std::nullopt, true};
+    table.filter[0] = filter::Values{{text(), "x"}, bool(pick(2))};
+    if (pick(2)) table.table_type = "xml";
+    if (pick(2)) table.connection_id = 3;
+    sheet.tables.push_back(table);
+    if (pick(2)) {
+      AutoFilter af{RangeRef::from_corners(40, 0, 50, 4), {}};
+      af.criteria[2] = filter::Top10{true, false, 10};
+      af.criteria[3] = filter::FillColor{color()};
+      af.criteria[4] = filter::Icon{"3Flags", pick(2) ? std::optional<uint32_t>(1) : std::nullopt};
+      af.criteria[0] = filter::AboveAverage{bool(pick(2))};
+      sheet.autofilter = af;
+    }
+    Chart chart;
+    chart.id = pick(1000);
+    chart.kind = ChartType(pick(25));
+    chart.title = text();
+    Series series;
+    series.values = "Sheet1!$B$2:$B$7";
+    series.color = color();
+    series.kind = ChartType::Line;
+    Trendline tl;
+    tl.kind = pick(2) ? TrendlineKind::polynomial(3) : TrendlineKind::moving_average(70000);
+    tl.intercept = numbers[pick(10)];
+    tl.width = 2.25f;
+    tl.dash = DashStyle(pick(11));
+    series.trendlines.push_back(tl);
+    chart.series.push_back(series);
+    if (pick(2)) chart.pivot = "Sheet1!PivotTable1";
+    sheet.charts.push_back(chart);
+    sheet.slicers.push_back(Slicer{pick(100), "Table0", "A", text(), Anchor{}, pick(2) ? std::optional<std::vector<std::string>>(std::vector<std::string>{}) : std::nullopt, 2});
+    PivotTable pivot;
+    pivot.rows.push_back(PivotField{"Region", PivotSort(pick(3)), PivotDateGroup(pick(5)), {text()}});
+    pivot.values.push_back(PivotValue{"Sales", PivotFunction(pick(11)), "Sum of Sales", PivotShowAs(pick(6)), std::nullopt});
+    pivot.filters.push_back(PivotFilter{"Year", std::vector<std::string>{"2026"}});
+    pivot.calculated_fields.push_back(PivotCalcField{"Tax", "=Sales*0.1"});
+    if (pick(2)) pivot.values_position = 0;
+    if (pick(2)) pivot.last_range = RangeRef::from_corners(0, 5, 10, 8);
+    sheet.pivots.push_back(pivot);
     sheet.print.margins[2] = 1.25f;
     sheet.print.print_area = RangeRef::from_corners(0, 0, 9, 9);
     sheet.print.title_rows = std::pair<uint32_t, uint32_t>{0, 1};
@@ -264,6 +323,14 @@ TEST(JsonWorkbook, GeneratedWorkbooksRoundTrip) {
       EXPECT_EQ(a.edit_ranges, b.edit_ranges);
       EXPECT_EQ(a.print, b.print);
       EXPECT_EQ(a.default_col_width, b.default_col_width);
+      EXPECT_EQ(a.cond_formats, b.cond_formats);
+      EXPECT_EQ(a.validations, b.validations);
+      EXPECT_EQ(a.tables, b.tables);
+      EXPECT_EQ(a.autofilter, b.autofilter);
+      EXPECT_EQ(a.charts, b.charts);
+      EXPECT_EQ(a.slicers, b.slicers);
+      EXPECT_EQ(a.pivots, b.pivots);
+      EXPECT_EQ(a.cell_pictures.size(), b.cell_pictures.size());
     }
     EXPECT_EQ(*back->names, *wb.names);
     EXPECT_EQ(back->styles->styles(), wb.styles->styles());
