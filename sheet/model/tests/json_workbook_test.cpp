@@ -123,6 +123,24 @@ TEST(JsonWorkbook, SheetAndRootRules) {
   }
 }
 
+// Array forms everywhere they are allowed, the payload of a value before its
+// tag, a compact text without white space.
+TEST(JsonWorkbook, CompactArrayForms) {
+  const std::string text = "{\"sheets\":[[\"S\",{\"bands\":{\"0\":{\"rows\":{\"1\":{\"2\":[[\"Number\",1],null,0],\"3\":{\"value\":{\"v\":\"x\",\"t\":\"Text\"},\"formula\":{\"text\":\"A1\",\"array\":null},\"style\":2}}}}},\"len\":1},[],{\"3\":[12.5,false,0,false,null]},{},64,20,[],null,null,\"Visible\",true,true,false,true,false,100,[],[],[],null,{\"A1\":[\"a\",\"t\",[],false,false,false]},{},[],[],[],[],[],[],null,[],[\"Portrait\",\"Letter\",[0.7,0.7,0.75,0.75,0.3,0.3],null,null,null,100,null,false,false,false,false,\"\",\"\",[],[]],{\"row\":0,\"col\":0},{\"row\":0,\"col\":0}]],\"names\":[],\"styles\":{\"styles\":[]},\"theme\":[\"T\",[0,0,0,0,0,0,0,0,0,0,0,0],\"A\",\"B\"],\"date_system\":\"D1900\",\"calc\":[\"Automatic\",false,100,0.001,false],\"active_sheet\":0,\"props\":[\"\",\"\",\"\",\"\",\"\",\"\"],\"protected_structure\":false,\"custom_lists\":[],\"cell_styles\":[]}";
+  auto wb = read_workbook_json(text);
+  ASSERT_TRUE(wb) << wb.error().text();
+  const Sheet& sheet = *wb->sheets[0];
+  EXPECT_EQ(sheet.cells.len(), 2u);
+  EXPECT_EQ(sheet.cells.get(1, 2)->value.as_number(), 1.0);
+  EXPECT_EQ(sheet.cells.get(1, 3)->value.as_text(), "x");
+  EXPECT_EQ(sheet.cells.get(1, 3)->formula->text, "A1");
+  EXPECT_EQ(sheet.cols.at(3).size, 12.5f);
+  EXPECT_EQ(sheet.comments.at(CellRef{0, 0}).text, "t");
+  EXPECT_EQ(wb->styles->size(), 0u);
+  const std::string again = write_ok(*wb);
+  EXPECT_EQ(write_ok(*read_workbook_json(again)), again);
+}
+
 TEST(JsonWorkbook, NumbersItsReaderRefusesFailTheSave) {
   Workbook nan;
   nan.sheet_mut(0)->default_col_width = std::numeric_limits<float>::infinity();
