@@ -1,15 +1,24 @@
 // The file family's command records, in their fixed order.
 //
-// Only `file.new` of a blank workbook is handled so far; the other records
-// carry no handler and stay out of the catalogue (their ids are unknown
-// until their handlers land), and no sample workbook is registered yet, so
-// every sample name is unknown.
+// Handled so far: `file.new` of a blank workbook, and `file.open`,
+// `file.save`, `file.saveAs` and `file.saveBytes` for the workbook JSON
+// form (other file kinds fail with a message until their readers and
+// writers land). Records without a handler stay out of the catalogue (their
+// ids are unknown until their handlers land), and no sample workbook is
+// registered yet, so every sample name is unknown.
+//
+// A failed open or save changes nothing: no window is added or replaced,
+// and a file on disk is replaced only by a complete new one.
 #include <algorithm>
 #include <array>
 
+#include "sheet/core/utf8.h"
+#include "sheet/engine/cmd/file_access.h"
+#include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
+#include "sheet/model/base64.h"
 
 namespace tavix {
 
@@ -55,6 +64,118 @@ CommandResult file_new_command(EngineState& state, const JsonValue& params) {
   return out;
 }
 
+// The only window is a blank one nobody touched: the file opened takes its
+// place.
+bool untouched_single_window(const EngineState& state) {
+  if (state.windows.size() != 1 || state.active != 0) return false;
+  const WorkbookWindow& w = state.windows[0];
+  if (w.path || w.is_dirty() || !w.undo.empty()) return false;
+  for (const Shared<Sheet>& sheet : w.workbook->sheets) {
+    if (!sheet->cells.empty()) return false;
+  }
+  return true;
+}
+
+CommandResult file_open_command(EngineState& state, const JsonValue& params) {
+  std::string name;
+  std::string bytes;
+  const std::optional<std::string_view> path = param_str(params, "path");
+  if (std::optional<std::string_view> b64 = param_str(params, "base64")) {
+    auto decoded = base64_decode_lenient(*b64);
+    if (!decoded) return invalid_params("file.open", "invalid base64");
+    bytes.assign(decoded->begin(), decoded->end());
+    const std::optional<std::string_view> given = param_str(params, "name");
+    name = given ? std::string(*given) : std::string("Book.xlsx");
+  } else if (path) {
+    for (std::size_t i = 0; i < state.windows.size(); ++i) {
+      if (state.windows[i].path && *state.windows[i].path == *path) {
+        state.active = i;
+        JsonValue out = JsonValue::object();
+        out["index"] = i;
+        out["alreadyOpen"] = true;
+        return out;
+      }
+    }
+    auto read = read_file_limited(std::string(*path));
+    if (!read) return command_message(std::move(read.error()));
+    bytes.assign(read->begin(), read->end());
+    name = std::string(*path);
+  } else {
+    state.ui_requests.push_back(UiRequest::dialog("open"));
+    return JsonValue();
+  }
+  auto opened = read_workbook_bytes(name, bytes);
+  if (!opened) return command_message(std::move(opened.error()));
+  std::string_view file_name = path_file_name(name);
+  std::string title = file_name.empty() || !utf8::is_well_formed(file_name) ? std::string("Book") : std::string(file_name);
+  std::optional<std::string> window_path;
+  if (path) window_path = std::string(*path);
+  if (untouched_single_window(state)) state.close_window(0);
+  const uint64_t index =
+      state.install_window(new_workbook_window(std::move(opened->workbook), std::move(window_path), std::move(title)));
+  JsonValue out = JsonValue::object();
+  out["index"] = index;
+  out["title"] = display_title(state.windows[index]);
+  JsonValue sheets = JsonValue::array();
+  for (const Shared<Sheet>& sheet : state.windows[index].workbook->sheets) sheets.push_back(sheet->name);
+  out["sheets"] = std::move(sheets);
+  JsonValue warnings = JsonValue::array();
+  for (std::string& w : opened->warnings) warnings.push_back(std::move(w));
+  out["warnings"] = std::move(warnings);
+  return out;
+}
+
+CommandResult file_save_command(EngineState& state, const JsonValue& params) {
+  std::string target;
+  if (std::optional<std::string_view> path = param_str(params, "path")) {
+    target = std::string(*path);
+  } else if (const WorkbookWindow* w = state.active_window(); w != nullptr && w->path) {
+    target = *w->path;
+  } else {
+    state.ui_requests.push_back(UiRequest::dialog("save"));
+    return JsonValue();
+  }
+  if (path_extension_lower(target) == "pdf") return command_message("saving as PDF is not available in this version yet");
+  WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const std::optional<FileKind> kind = file_kind_of_path(target);
+  auto bytes = kind ? encode_workbook(*window->workbook, *kind) : encode_workbook_for_path(*window->workbook, target);
+  if (!bytes) return command_message(std::move(bytes.error()));
+  if (auto written = write_file_replacing(target, *bytes); !written) return command_message(std::move(written.error()));
+  // Only a file that keeps the whole workbook makes the window clean.
+  if (kind == FileKind::Json || kind == FileKind::Xlsx) {
+    window->saved_workbook = window->workbook;
+    window->path = target;
+  }
+  JsonValue out = JsonValue::object();
+  out["path"] = target;
+  out["bytes"] = bytes->size();
+  return out;
+}
+
+CommandResult file_save_as_command(EngineState& state, const JsonValue& params) {
+  if (param_str(params, "path")) return file_save_command(state, params);
+  state.ui_requests.push_back(UiRequest::dialog("saveAs"));
+  return JsonValue();
+}
+
+CommandResult file_save_bytes_command(EngineState& state, const JsonValue& params) {
+  const std::optional<std::string_view> given = param_str(params, "format");
+  const std::string format = given ? std::string(*given) : std::string("xlsx");
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  auto bytes = encode_workbook_for_path(*window->workbook, "x." + format);
+  if (!bytes) return command_message(std::move(bytes.error()));
+  const std::string title = display_title(*window);
+  std::string_view stem = title;
+  if (const std::size_t dot = stem.find_last_of('.'); dot != std::string_view::npos && dot > 0) stem = stem.substr(0, dot);
+  if (stem.empty() || !utf8::is_well_formed(stem)) stem = "Book";
+  JsonValue out = JsonValue::object();
+  out["name"] = std::string(stem) + "." + format;
+  out["base64"] = bytes_to_base64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  out["bytes"] = bytes->size();
+  return out;
+}
 
 }  // namespace
 
@@ -70,14 +191,15 @@ std::vector<CommandRecord> file_catalog() {
       command_record("Cmd+O", "file.open", "Open\u2026", file,
              "{path} | {name, base64}, plus {password} for a password-protected workbook (xlsx, xlsm, xls import, "
              "xlsb and ods data import, csv, tsv, txt, json)",
-             always, nullptr, true, false),
+             always, file_open_command, true, false),
       command_record("Cmd+S", "file.save", "Save", file,
-             "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)", W, nullptr, true, false),
-      command_record("Cmd+Shift+S", "file.saveAs", "Save As\u2026", file,
-             "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)", W, nullptr, true,
+             "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)", W, file_save_command, true,
              false),
+      command_record("Cmd+Shift+S", "file.saveAs", "Save As\u2026", file,
+             "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)", W, file_save_as_command,
+             true, false),
       command_record(none, "file.saveBytes", "Encode Workbook", {}, "{format?: xlsx|csv|tsv|json|html} \u2192 {base64}", W,
-             nullptr, false, false),
+             file_save_bytes_command, false, false),
       command_record("Cmd+W", "file.close", "Close", file, "{force?: bool}", W, nullptr, true, false),
       command_record(none, "file.exportCsv", "Export as CSV", exports, "{path, sheet?}", W, nullptr, true, false),
       command_record(none, "file.exportHtml", "Save as Web Page", exports, "{path}", W, nullptr, true, false),

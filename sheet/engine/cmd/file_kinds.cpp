@@ -1,0 +1,95 @@
+#include "sheet/engine/cmd/file_kinds.h"
+
+#include <array>
+#include <utility>
+
+#include "sheet/core/utf8.h"
+#include "sheet/engine/cmd/file_access.h"
+#include "sheet/model/json_workbook.h"
+
+namespace tavix {
+
+namespace {
+
+struct KindEntry {
+  std::string_view extension;
+  FileKind kind;
+};
+constexpr std::array<KindEntry, 16> kKinds{{
+    {"xlsx", FileKind::Xlsx}, {"xlsm", FileKind::Xlsx}, {"xltx", FileKind::Xlsx}, {"xltm", FileKind::Xlsx},
+    {"xls", FileKind::Xls},   {"xlt", FileKind::Xls},   {"xlsb", FileKind::Xlsb}, {"ods", FileKind::Ods},
+    {"csv", FileKind::Csv},   {"tsv", FileKind::Tsv},   {"tab", FileKind::Tsv},   {"txt", FileKind::Tsv},
+    {"json", FileKind::Json}, {"scjson", FileKind::Json}, {"html", FileKind::Html}, {"htm", FileKind::Html},
+}};
+
+std::string_view kind_label(FileKind kind) {
+  switch (kind) {
+    case FileKind::Xlsx: return "XLSX";
+    case FileKind::Xls: return "XLS";
+    case FileKind::Xlsb: return "XLSB";
+    case FileKind::Ods: return "ODS";
+    case FileKind::Csv: return "CSV";
+    case FileKind::Tsv: return "TSV";
+    case FileKind::Json: return "JSON";
+    case FileKind::Html: return "HTML";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<FileKind> file_kind_of_path(std::string_view path) {
+  const std::string ext = path_extension_lower(path);
+  if (ext.empty() || !utf8::is_well_formed(ext)) return std::nullopt;
+  for (const KindEntry& e : kKinds) {
+    if (e.extension == ext) return e.kind;
+  }
+  return std::nullopt;
+}
+
+std::expected<OpenedWorkbook, std::string> read_workbook_bytes(std::string_view name, std::string_view bytes) {
+  const std::optional<FileKind> kind = file_kind_of_path(name);
+  if (kind != FileKind::Json) {
+    return std::unexpected("We can't open '" + std::string(name) +
+                           "': this version opens workbook JSON files (.json, .scjson) only.");
+  }
+  auto read = read_workbook_json(bytes);
+  if (!read) return std::unexpected("not a Tabellium JSON workbook: " + read.error().text());
+  OpenedWorkbook out{std::move(*read), {}};
+  if (out.workbook.sheets.empty()) out.workbook = Workbook();
+  out.workbook.styles.mut().rebuild_index();
+  return out;
+}
+
+std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, FileKind kind) {
+  switch (kind) {
+    case FileKind::Xls:
+      return std::unexpected(std::string(
+          "Excel 97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."));
+    case FileKind::Xlsb:
+      return std::unexpected(
+          std::string("XLSB is supported for data import only. Save as .xlsx or another supported export format."));
+    case FileKind::Ods:
+      return std::unexpected(
+          std::string("ODS is supported for data import only. Save as .xlsx or another supported export format."));
+    case FileKind::Json: return write_workbook_json(workbook);
+    case FileKind::Xlsx:
+    case FileKind::Csv:
+    case FileKind::Tsv:
+    case FileKind::Html: break;
+  }
+  return std::unexpected("saving as " + std::string(kind_label(kind)) +
+                         " is not available in this version yet; save as .json to keep the whole workbook.");
+}
+
+std::expected<std::string, std::string> encode_workbook_for_path(const Workbook& workbook, std::string_view target) {
+  const std::optional<FileKind> kind = file_kind_of_path(target);
+  if (!kind) {
+    std::string_view name = path_file_name(target);
+    if (name.empty() || !utf8::is_well_formed(name)) name = target;
+    return std::unexpected(std::string(name) + ": unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+  }
+  return encode_workbook(workbook, *kind);
+}
+
+}  // namespace tavix

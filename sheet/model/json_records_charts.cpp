@@ -1,0 +1,41 @@
+#include "sheet/model/json_records_charts.h"
+
+namespace tavix {
+
+bool JsonCodec<TrendlineKind>::read(JsonReader& r, TrendlineKind& k) {
+  std::size_t index = 0;
+  bool object = false;
+  if (!read_variant_name(r, EnumNames<TrendlineType>::names, index, object)) return false;
+  const auto type = static_cast<TrendlineType>(index);
+  const bool has_data = type == TrendlineType::Polynomial || type == TrendlineType::MovingAverage;
+  if (!object) {
+    if (has_data) return r.fail_value("invalid type: unit variant, expected newtype variant");
+    k = TrendlineKind::of(type);
+    return true;
+  }
+  if (!has_data) {
+    if (!read_unit_variant_data(r)) return false;
+    k = TrendlineKind::of(type);
+    return true;
+  }
+  if (type == TrendlineType::Polynomial) {
+    uint8_t order = 0;
+    if (!JsonCodec<uint8_t>::read(r, order) || !r.end_variant()) return false;
+    k = TrendlineKind::polynomial(order);
+    return true;
+  }
+  uint32_t period = 0;
+  if (!JsonCodec<uint32_t>::read(r, period) || !r.end_variant()) return false;
+  k = TrendlineKind::moving_average(period);
+  return true;
+}
+
+void JsonCodec<TrendlineKind>::write(JsonWriter& w, const TrendlineKind& k) {
+  if (!k.has_param()) return w.string(enum_name(k.type));
+  w.begin_object();
+  w.key(enum_name(k.type));
+  w.unsigned_int(k.type == TrendlineType::Polynomial ? k.param & 0xFF : k.param);
+  w.end_object();
+}
+
+}  // namespace tavix

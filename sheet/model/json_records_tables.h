@@ -1,0 +1,148 @@
+// The JSON form of tables, autofilters, filter criteria and slicers.
+//
+// A filter's criteria are a list of [column offset, criterion] pairs in
+// column order; a criterion is a one-member object naming its variant:
+// {"Values": {values, blanks}}, {"Custom": {a, b, and}}, {"Top10": {bottom,
+// percent, count}}, {"AboveAverage": bool}, {"FillColor": colour},
+// {"FontColor": colour}, {"Icon": {set, id}}.
+#pragma once
+
+#include <map>
+
+#include "sheet/model/json_records_sheet.h"
+#include "sheet/model/tables.h"
+
+namespace tavix {
+
+template <>
+struct JsonRecord<filter::Values> {
+  static constexpr std::string_view name = "variant FilterCriterion::Values";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("values", r.values);
+    v("blanks", r.blanks);
+  }
+};
+
+template <>
+struct JsonRecord<filter::Custom> {
+  static constexpr std::string_view name = "variant FilterCriterion::Custom";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("a", r.a);
+    v("b", r.b, JsonPresence::Nullable);
+    v("and", r.and_);
+  }
+};
+
+template <>
+struct JsonRecord<filter::Top10> {
+  static constexpr std::string_view name = "variant FilterCriterion::Top10";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("bottom", r.bottom);
+    v("percent", r.percent);
+    v("count", r.count);
+  }
+};
+
+template <>
+struct JsonRecord<filter::Icon> {
+  static constexpr std::string_view name = "variant FilterCriterion::Icon";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("set", r.set);
+    v("id", r.id, JsonPresence::Nullable);
+  }
+};
+
+template <>
+struct JsonCodec<FilterCriterion> {
+  static bool read(JsonReader& r, FilterCriterion& c);
+  static void write(JsonWriter& w, const FilterCriterion& c);
+};
+
+// Criteria by column offset: a list of [offset, criterion] pairs; of two
+// pairs for one column the later wins.
+struct CriteriaCodec {
+  static bool read(JsonReader& r, std::map<uint32_t, FilterCriterion>& m);
+  static void write(JsonWriter& w, const std::map<uint32_t, FilterCriterion>& m);
+};
+
+template <>
+struct JsonRecord<XmlColumnPr> {
+  static constexpr std::string_view name = "XmlColumnPr";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("map_id", r.map_id);
+    v("xpath", r.xpath);
+    v("data_type", r.data_type);
+    v("denormalized", r.denormalized);
+  }
+};
+
+template <>
+struct JsonRecord<TableColumn> {
+  static constexpr std::string_view name = "TableColumn";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("name", r.name);
+    v("totals", r.totals);
+    v("totals_label", r.totals_label, P::Nullable);
+    v("formula", r.formula, P::Nullable);
+    v("unique_name", r.unique_name, P::NullableDefaulted);
+    v("xml", r.xml, P::NullableDefaulted);
+  }
+};
+
+template <>
+struct JsonRecord<Table> {
+  static constexpr std::string_view name = "Table";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("id", r.id);
+    v("name", r.name);
+    v("range", r.range);
+    v("header_row", r.header_row);
+    v("totals_row", r.totals_row);
+    v("columns", r.columns);
+    v("style", r.style);
+    v("banded_rows", r.banded_rows);
+    v("banded_cols", r.banded_cols);
+    v("first_col", r.first_col);
+    v("last_col", r.last_col);
+    v("filter_button", r.filter_button);
+    v("filter", r.filter, P::Defaulted, CriteriaCodec{});
+    v("table_type", r.table_type, P::NullableDefaulted);
+    v("connection_id", r.connection_id, P::NullableDefaulted);
+  }
+};
+
+template <>
+struct JsonRecord<AutoFilter> {
+  static constexpr std::string_view name = "AutoFilter";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("range", r.range);
+    v("criteria", r.criteria, JsonPresence::Required, CriteriaCodec{});
+  }
+};
+
+template <>
+struct JsonRecord<Slicer> {
+  static constexpr std::string_view name = "Slicer";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("id", r.id);
+    v("table", r.table);
+    v("column", r.column);
+    v("caption", r.caption);
+    v("anchor", r.anchor);
+    v("selected", r.selected, JsonPresence::Nullable);
+    v("columns", r.columns);
+  }
+};
+
+}  // namespace tavix

@@ -1,0 +1,32 @@
+// The workbook JSON form: the whole workbook as one JSON document, read and
+// written in one piece.
+//
+//   read_workbook_json   bytes -> Workbook, or the first error with its line
+//                        and column; nothing of a failed reading is kept
+//   write_workbook_json  Workbook -> the document's bytes, or a message when
+//                        the workbook holds something its reader would
+//                        refuse (a required number that is not finite,
+//                        named by record and key); a save never writes a
+//                        file it cannot open again
+//
+// The root holds, in order: sheets, names, styles, theme, date_system,
+// calc, active_sheet, props, protected_structure, structure_password (only
+// when set), custom_lists, cell_styles, vba_project (null when absent) and
+// csv_delimiter (only when set). The reader keeps `active_sheet` and name
+// scopes as read; their users check them against the sheets.
+//
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "sheet/model/json_read.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+std::expected<Workbook, JsonReadError> read_workbook_json(std::string_view bytes);
+std::expected<std::string, std::string> write_workbook_json(const Workbook& workbook);
+
+}  // namespace tavix
