@@ -10,6 +10,7 @@ namespace tavix {
 namespace {
 
 constinit std::atomic<ShapeShift> g_shift{nullptr};
+constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 
 // The tree of an anchored record (formula_shapes.h): a shared shape and the
 // cell its relative parts are relative to. Immutable like every cached tree.
@@ -55,21 +56,36 @@ const AnchoredShape* anchored(const FormulaTree* tree) noexcept {
 }  // namespace
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
+void install_shape_text(ShapeTextMaker make) noexcept { g_text_maker.store(make, std::memory_order_release); }
 
 Shared<FormulaTree> FormulaShapes::remember(Shared<FormulaTree> shape) {
   // Its own slot when it is there, else the oldest, makes room at the front.
   std::size_t i = 0;
-  while (i + 1 < kRecent && recent_[i] && recent_[i].get() != shape.get()) ++i;
+  while (i + 1 < kRecent && recent_[i].shape && recent_[i].shape.get() != shape.get()) ++i;
+  Recent entry = recent_[i].shape.get() == shape.get() ? std::move(recent_[i]) : Recent{shape, nullptr};
+  if (!entry.text) {
+    // A shape coming back keeps the test it had.
+    if (auto t = texts_.find(shape.get()); t != texts_.end()) entry.text = t->second.get();
+  }
   for (; i > 0; --i) recent_[i] = std::move(recent_[i - 1]);
-  recent_[0] = shape;
+  recent_[0] = std::move(entry);
   return shape;
 }
 
 Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape) {
+  bool met_before = false;
+  return intern(std::move(shape), met_before);
+}
+
+Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape, bool& met_before) {
+  met_before = false;
   if (!shape) return {};
-  for (const Shared<FormulaTree>& known : recent_) {
-    if (!known) break;
-    if (known->equals(*shape)) return remember(known);
+  for (const Recent& known : recent_) {
+    if (!known.shape) break;
+    if (known.shape->equals(*shape)) {
+      met_before = true;
+      return remember(known.shape);
+    }
   }
   auto [it, fresh] = by_text_.try_emplace(print_formula_tree(*shape));
   if (fresh) {
@@ -78,8 +94,30 @@ Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape) {
   }
   // Shapes that print alike are equal but for what the printer writes one
   // way (a number's spelling); such a shape simply stays unshared.
-  if (it->second->equals(*shape)) return remember(it->second);
+  if (it->second->equals(*shape)) {
+    met_before = true;
+    return remember(it->second);
+  }
   return Shared<FormulaTree>(shape.release());
+}
+
+Shared<FormulaTree> FormulaShapes::match(std::string_view text, CellRef at) {
+  for (const Recent& known : recent_) {
+    if (!known.shape) break;
+    if (known.text && known.text->matches(text, at)) return remember(known.shape);
+  }
+  return {};
+}
+
+void FormulaShapes::learn_text(const Shared<FormulaTree>& shape) {
+  const ShapeTextMaker make = g_text_maker.load(std::memory_order_acquire);
+  if (!make || !shape) return;
+  // A shape is tried once: one met a million times without a test (a text
+  // the printer spells otherwise) must not pay for the attempt each time.
+  auto [it, fresh] = texts_.try_emplace(shape.get());
+  if (!fresh) return;
+  it->second = make(*shape);
+  if (recent_[0].shape.get() == shape.get()) recent_[0].text = it->second.get();
 }
 
 Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
@@ -95,16 +133,30 @@ Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
 Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, std::optional<RangeRef> array) {
   const ShapeShift shift = g_shift.load(std::memory_order_acquire);
   if (!shapes || !shift) return formula_from_file(std::move(text), array);
+  const bool at_a1 = at.row == 0 && at.col == 0;
+  if (!at_a1) {
+    // The common case of a file: the row above had this shape.
+    if (Shared<FormulaTree> known = shapes->match(text, at)) {
+      Formula f = Formula::from_tree(std::make_unique<AnchoredShape>(std::move(known), at));
+      f.text = std::move(text);
+      f.array = array;
+      return f;
+    }
+  }
   auto tree = parse_formula_text(text);
   if (!tree) return Formula::from_text(std::move(text), array);
   std::unique_ptr<FormulaTree> shape = shift(std::move(*tree), -int64_t(at.row), -int64_t(at.col));
   if (!shape) return formula_from_file(std::move(text), array);
   // A shape anchored at A1 is the absolute tree itself.
   std::unique_ptr<FormulaTree> held;
-  if (at.row == 0 && at.col == 0) {
+  if (at_a1) {
     held = std::move(shape);
   } else {
-    held = std::make_unique<AnchoredShape>(shapes->intern(std::move(shape)), at);
+    bool met_before = false;
+    Shared<FormulaTree> interned = shapes->intern(std::move(shape), met_before);
+    // Only a shape met twice is worth its text test.
+    if (met_before) shapes->learn_text(interned);
+    held = std::make_unique<AnchoredShape>(std::move(interned), at);
   }
   Formula f = Formula::from_tree(std::move(held));
   f.text = std::move(text);
