@@ -20,9 +20,10 @@
 // (`formula_shape`); every other reader goes on using the record's own
 // operations: `Formula::shared_tree` and `Formula::parsed` give the absolute
 // tree, built on demand and never kept, so the record stays immutable and
-// shareable between cells, sheet copies and undo snapshots. The record's
-// `cached_tree()` is then an opaque tree that is not the formula layer's own
-// tree; callers that need the formula layer's tree call `shared_tree`.
+// shareable between cells, sheet copies and undo snapshots. An anchored
+// record's `cached_tree()` is null; callers that need its tree call
+// `shared_tree`. The anchor lives in the record itself, so a cell of a
+// shared group costs its record and nothing more.
 //
 // Moving trees belongs to the formula layer, which installs its move here
 // when it installs its language; with none installed, records are never
