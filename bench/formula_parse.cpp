@@ -1,6 +1,8 @@
 // Parsing formula text into trees, and parse + print, over 1,000,000 mixed
 // formulas of about 60 bytes each (cell arithmetic, ranges, lookups, sheet
-// prefixes, texts, conditions, arrays, table references, whole columns).
+// prefixes, texts, conditions, arrays, table references, whole columns);
+// and a file's column of 1,000,000 `=A{i}*2+1` read into formula records
+// that share one shape (the reader's path without the file format).
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the input so CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "sheet/formula/parser.h"
+#include "sheet/formula/language.h"
 #include "sheet/formula/print.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace {
 
@@ -91,3 +95,23 @@ BENCHMARK(BM_ParseAndPrintFormulas)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+void BM_FileColumnIntoRecords(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const size_t n = smoke() ? 1000 : 1000000;
+  std::vector<std::string> texts;
+  texts.reserve(n);
+  for (size_t i = 1; i <= n; ++i) texts.push_back("A" + std::to_string(i) + "*2+1");
+  for (auto _ : state) {
+    tavix::FormulaShapes shapes;
+    std::vector<tavix::Formula> records;
+    records.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+      records.push_back(tavix::formula_from_file(texts[i], tavix::CellRef{uint32_t(i), 1}, &shapes));
+    }
+    if (shapes.size() != 1) state.SkipWithError("the column did not share one shape");
+    benchmark::DoNotOptimize(records.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_FileColumnIntoRecords)->Unit(benchmark::kMillisecond);

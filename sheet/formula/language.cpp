@@ -7,6 +7,7 @@
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
+#include "sheet/formula/shape_text.h"
 #include "sheet/model/formula_shapes.h"
 
 namespace tavix {
@@ -85,6 +86,7 @@ std::unique_ptr<FormulaTree> shift_shape(std::unique_ptr<FormulaTree> tree, int6
 void install_default_formula_language() noexcept {
   install_formula_language(&default_formula_language());
   install_shape_shift(&shift_shape);
+  install_shape_text(&make_shape_text);
 }
 
 }  // namespace tavix

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
@@ -229,6 +230,14 @@ void append_reference(std::string& out, const Reference& r, std::string_view sep
       append_col(out, r.end.col, r.end.col_abs);
       return;
   }
+}
+
+// The reference just appended to `out` with ":" as a PrintedRef: its text
+// after the sheet prefix, which is as long as its corners and separator.
+PrintedRef cell_part_of(const std::string& out, const Reference& r) {
+  std::string tail;
+  append_reference(tail, Reference{SheetSpec::none(), r.kind, r.start, r.end}, ":", false);
+  return {out.size() - tail.size(), out.size(), &r, true};
 }
 
 // A stored `Sheet!Word` name: the sheet part ends at the last "!".
@@ -636,7 +645,7 @@ bool name_pairs_with_next(std::string_view name, std::string_view after,
 // is quoted), and `word_before`, the unpaired word the left operand ends
 // with (a name that would pair with it takes its prefix).
 void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_view word_before,
-                detail::NodeStack<PrintTask, 64>& stack) {
+                detail::NodeStack<PrintTask, 64>& stack, std::vector<PrintedRef>* refs) {
   // The intersection operator is a blank the parser keeps only between a
   // word, an error, a table reference or ")" and a word, an error, a sheet,
   // a function or "(".
@@ -684,7 +693,10 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
       }
       return;
     }
-    case ExprKind::Ref: append_reference(out, e.as_ref(), ":", quote); return;
+    case ExprKind::Ref:
+      append_reference(out, e.as_ref(), ":", quote);
+      if (refs) refs->push_back(cell_part_of(out, e.as_ref()));
+      return;
     case ExprKind::Name:
       // The prefix makes the name read back as itself, bare or beside a
       // word it would pair with (`_xleta.A:B` is a name and a name).
@@ -705,7 +717,10 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
       if (is_trim(u.op)) {
         switch (trim_form(u.op, child)) {
           case TrimForm::Bare: stack.push(node_task(&child)); break;
-          case TrimForm::Reference: append_reference(out, child.as_ref(), trim_text(u.op), quote); break;
+          case TrimForm::Reference:
+            append_reference(out, child.as_ref(), trim_text(u.op), quote);
+            if (refs) refs->push_back({out.size(), out.size(), &child.as_ref(), false});
+            break;
           case TrimForm::Range:
             push_node(child.as_binary().right);
             stack.push(range_operator_task(range_operator_text(u.op, child.as_binary().right.get()),
@@ -791,9 +806,8 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
   }
 }
 
-}  // namespace
-
-void print_formula(std::string& out, const FormulaExpr& node) {
+// Prints like print_formula; with `refs`, lists each reference written.
+void print_formula_listing(std::string& out, const FormulaExpr& node, std::vector<PrintedRef>* refs) {
   detail::NodeStack<PrintTask, 64> stack;
   stack.push(node_task(&node));
   // Set by a range operator until the next text is written: nodes that
@@ -805,7 +819,7 @@ void print_formula(std::string& out, const FormulaExpr& node) {
     PrintTask t = stack.pop();
     const size_t before = out.size();
     if (!t.text) {
-      print_node(out, *t.node, quote_prefix, word_before, stack);
+      print_node(out, *t.node, quote_prefix, word_before, stack, refs);
       if (out.size() != before) {
         quote_prefix = false;
         word_before.clear();
@@ -828,6 +842,16 @@ void print_formula(std::string& out, const FormulaExpr& node) {
       out.append(t.text, t.len);
     }
   }
+}
+
+}  // namespace
+
+void print_formula(std::string& out, const FormulaExpr& node) { print_formula_listing(out, node, nullptr); }
+
+std::string formula_to_text_listing_refs(const FormulaExpr& root, std::vector<PrintedRef>& refs) {
+  std::string out;
+  print_formula_listing(out, root, &refs);
+  return out;
 }
 
 std::string formula_to_text(const FormulaExpr& root) {

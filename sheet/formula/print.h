@@ -19,6 +19,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/formula/tree.h"
 
@@ -26,6 +27,21 @@ namespace tavix {
 
 // The whole formula as a new text, without the leading "=".
 std::string formula_to_text(const FormulaExpr& root);
+
+// One reference as formula_to_text_listing_refs wrote it: `text[begin,
+// end)` is its corners and separator after any sheet prefix. `plain` is
+// false for a reference written inside a trim operator (`A1.:.B2`), whose
+// span is then empty.
+struct PrintedRef {
+  size_t begin = 0;
+  size_t end = 0;
+  const Reference* ref = nullptr;
+  bool plain = true;
+};
+
+// formula_to_text, listing every reference in written order into `refs`
+// (pointing into `root`): what a matcher of texts of one shape needs.
+std::string formula_to_text_listing_refs(const FormulaExpr& root, std::vector<PrintedRef>& refs);
 
 // Appends the text of `node` and of its children to `out`.
 void print_formula(std::string& out, const FormulaExpr& node);

@@ -1,7 +1,6 @@
 #include "sheet/model/formula.h"
 
 #include <atomic>
-#include <typeinfo>
 
 #include "sheet/model/formula_shapes.h"
 
@@ -10,66 +9,45 @@ namespace tavix {
 namespace {
 
 constinit std::atomic<ShapeShift> g_shift{nullptr};
+constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 
-// The tree of an anchored record (formula_shapes.h): a shared shape and the
-// cell its relative parts are relative to. Immutable like every cached tree.
-// A copy is the absolute tree, which is what a caller asking for a private
-// tree (Formula::parsed) wants.
-class AnchoredShape final : public FormulaTree {
-public:
-  AnchoredShape(Shared<FormulaTree> shape, CellRef anchor) noexcept : shape_(std::move(shape)), anchor_(anchor) {}
-
-  const FormulaTree& shape() const noexcept { return *shape_; }
-  CellRef anchor() const noexcept { return anchor_; }
-
-  // The shape moved by the anchor. Null only if the move was uninstalled
-  // after the record was built, which a running program never does.
-  std::unique_ptr<FormulaTree> absolute() const {
-    const ShapeShift shift = g_shift.load(std::memory_order_acquire);
-    if (!shift) return nullptr;
-    return shift(shape_->clone(), int64_t(anchor_.row), int64_t(anchor_.col));
-  }
-
-  std::unique_ptr<FormulaTree> clone() const override { return absolute(); }
-
-  bool equals(const FormulaTree& other) const override {
-    if (const auto* o = dynamic_cast<const AnchoredShape*>(&other)) {
-      if (o->anchor_ == anchor_) return formula_trees_equal(shape_.get(), o->shape_.get());
-      return formula_trees_equal(absolute().get(), o->absolute().get());
-    }
-    const std::unique_ptr<FormulaTree> mine = absolute();
-    return mine && mine->equals(other);
-  }
-
-private:
-  Shared<FormulaTree> shape_;
-  CellRef anchor_;
-};
-
-const AnchoredShape* anchored(const FormulaTree* tree) noexcept {
-  // Exact type test: cheaper than a dynamic_cast on the hot walks.
-  if (tree == nullptr || typeid(*tree) != typeid(AnchoredShape)) return nullptr;
-  return static_cast<const AnchoredShape*>(tree);
-}
+// A million formula cells hold a million records: the anchor must not make
+// the record larger than the 72 bytes of an 80-byte block.
+static_assert(sizeof(Formula) <= 72);
 
 }  // namespace
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
+void install_shape_text(ShapeTextMaker make) noexcept { g_text_maker.store(make, std::memory_order_release); }
 
 Shared<FormulaTree> FormulaShapes::remember(Shared<FormulaTree> shape) {
   // Its own slot when it is there, else the oldest, makes room at the front.
   std::size_t i = 0;
-  while (i + 1 < kRecent && recent_[i] && recent_[i].get() != shape.get()) ++i;
+  while (i + 1 < kRecent && recent_[i].shape && recent_[i].shape.get() != shape.get()) ++i;
+  Recent entry = recent_[i].shape.get() == shape.get() ? std::move(recent_[i]) : Recent{shape, nullptr};
+  if (!entry.text) {
+    // A shape coming back keeps the test it had.
+    if (auto t = texts_.find(shape.get()); t != texts_.end()) entry.text = t->second.get();
+  }
   for (; i > 0; --i) recent_[i] = std::move(recent_[i - 1]);
-  recent_[0] = shape;
+  recent_[0] = std::move(entry);
   return shape;
 }
 
 Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape) {
+  bool met_before = false;
+  return intern(std::move(shape), met_before);
+}
+
+Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape, bool& met_before) {
+  met_before = false;
   if (!shape) return {};
-  for (const Shared<FormulaTree>& known : recent_) {
-    if (!known) break;
-    if (known->equals(*shape)) return remember(known);
+  for (const Recent& known : recent_) {
+    if (!known.shape) break;
+    if (known.shape->equals(*shape)) {
+      met_before = true;
+      return remember(known.shape);
+    }
   }
   auto [it, fresh] = by_text_.try_emplace(print_formula_tree(*shape));
   if (fresh) {
@@ -78,8 +56,30 @@ Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape) {
   }
   // Shapes that print alike are equal but for what the printer writes one
   // way (a number's spelling); such a shape simply stays unshared.
-  if (it->second->equals(*shape)) return remember(it->second);
+  if (it->second->equals(*shape)) {
+    met_before = true;
+    return remember(it->second);
+  }
   return Shared<FormulaTree>(shape.release());
+}
+
+Shared<FormulaTree> FormulaShapes::match(std::string_view text, CellRef at) {
+  for (const Recent& known : recent_) {
+    if (!known.shape) break;
+    if (known.text && known.text->matches(text, at)) return remember(known.shape);
+  }
+  return {};
+}
+
+void FormulaShapes::learn_text(const Shared<FormulaTree>& shape) {
+  const ShapeTextMaker make = g_text_maker.load(std::memory_order_acquire);
+  if (!make || !shape) return;
+  // A shape is tried once: one met a million times without a test (a text
+  // the printer spells otherwise) must not pay for the attempt each time.
+  auto [it, fresh] = texts_.try_emplace(shape.get());
+  if (!fresh) return;
+  it->second = make(*shape);
+  if (recent_[0].shape.get() == shape.get()) recent_[0].text = it->second.get();
 }
 
 Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
@@ -95,36 +95,40 @@ Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
 Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, std::optional<RangeRef> array) {
   const ShapeShift shift = g_shift.load(std::memory_order_acquire);
   if (!shapes || !shift) return formula_from_file(std::move(text), array);
+  const bool at_a1 = at.row == 0 && at.col == 0;
+  if (!at_a1) {
+    // The common case of a file: the row above had this shape.
+    if (Shared<FormulaTree> known = shapes->match(text, at)) {
+      return Formula::anchored(std::move(known), at, std::move(text), array);
+    }
+  }
   auto tree = parse_formula_text(text);
   if (!tree) return Formula::from_text(std::move(text), array);
   std::unique_ptr<FormulaTree> shape = shift(std::move(*tree), -int64_t(at.row), -int64_t(at.col));
   if (!shape) return formula_from_file(std::move(text), array);
   // A shape anchored at A1 is the absolute tree itself.
-  std::unique_ptr<FormulaTree> held;
-  if (at.row == 0 && at.col == 0) {
-    held = std::move(shape);
-  } else {
-    held = std::make_unique<AnchoredShape>(shapes->intern(std::move(shape)), at);
+  if (at_a1) {
+    Formula f = Formula::from_tree(std::move(shape));
+    f.text = std::move(text);
+    f.array = array;
+    return f;
   }
-  Formula f = Formula::from_tree(std::move(held));
-  f.text = std::move(text);
-  f.array = array;
-  return f;
+  bool met_before = false;
+  Shared<FormulaTree> interned = shapes->intern(std::move(shape), met_before);
+  // Only a shape met twice is worth its text test.
+  if (met_before) shapes->learn_text(interned);
+  return Formula::anchored(std::move(interned), at, std::move(text), array);
 }
 
 const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {
-  const FormulaTree* tree = f.cached_tree();
-  if (const AnchoredShape* a = anchored(tree)) {
-    anchor = a->anchor();
-    return &a->shape();
-  }
+  if (const FormulaTree* shape = f.shape(anchor)) return shape;
   anchor = CellRef{};
-  return tree;
+  return f.cached_tree();
 }
 
 const FormulaTree* shared_shape_of(const Formula& f) noexcept {
-  const AnchoredShape* a = anchored(f.cached_tree());
-  return a ? &a->shape() : nullptr;
+  CellRef anchor;
+  return f.shape(anchor);
 }
 
 Formula Formula::parse_input(std::string_view input) {
@@ -137,10 +141,26 @@ Formula Formula::parse_input(std::string_view input) {
 Formula Formula::from_tree(std::unique_ptr<FormulaTree> tree) {
   Formula f;
   if (!tree) return f;
-  // An anchored tree is not the language's own; its builder sets the text.
-  if (!anchored(tree.get())) f.text = print_formula_tree(*tree);
+  f.text = print_formula_tree(*tree);
   f.tree_ = Shared<FormulaTree>(tree.release());
   return f;
+}
+
+Formula Formula::anchored(Shared<FormulaTree> shape, CellRef anchor, std::string text,
+                          std::optional<RangeRef> array) {
+  Formula f;
+  f.text = std::move(text);
+  f.array = array;
+  f.anchor_row_ = anchor.row;
+  f.anchor_col_ = anchor.col;
+  f.tree_ = std::move(shape);
+  return f;
+}
+
+std::unique_ptr<FormulaTree> Formula::absolute() const {
+  const ShapeShift shift = g_shift.load(std::memory_order_acquire);
+  if (!shift) return nullptr;
+  return shift(tree_->clone(), int64_t(anchor_row_), int64_t(anchor_col_));
 }
 
 Formula Formula::from_text(std::string text, std::optional<RangeRef> array) {
@@ -152,7 +172,7 @@ Formula Formula::from_text(std::string text, std::optional<RangeRef> array) {
 
 std::unique_ptr<FormulaTree> Formula::parsed() const {
   if (tree_) {
-    if (auto copy = tree_->clone()) return copy;
+    if (auto copy = is_anchored() ? absolute() : tree_->clone()) return copy;
   }
   auto tree = parse_formula_text(text);
   if (!tree) return nullptr;
@@ -160,9 +180,9 @@ std::unique_ptr<FormulaTree> Formula::parsed() const {
 }
 
 Shared<FormulaTree> Formula::shared_tree() const {
-  if (anchored(tree_.get())) {
+  if (is_anchored()) {
     // Built on demand for this caller, never kept: the record stays as it is.
-    if (auto tree = tree_->clone()) return Shared<FormulaTree>(tree.release());
+    if (auto tree = absolute()) return Shared<FormulaTree>(tree.release());
   } else if (tree_) {
     return tree_;
   }
@@ -174,10 +194,14 @@ Shared<FormulaTree> Formula::shared_tree() const {
 bool operator==(const Formula& a, const Formula& b) {
   if (&a == &b) return true;
   if (!(a.text == b.text && a.array == b.array)) return false;
+  if (!a.is_anchored() && !b.is_anchored()) return formula_trees_equal(a.tree_.get(), b.tree_.get());
+  if (a.anchor() == b.anchor()) return formula_trees_equal(a.tree_.get(), b.tree_.get());
   // An anchored tree compares as the absolute tree it stands for, whichever
   // side it is on.
-  if (anchored(b.tree_.get()) && !anchored(a.tree_.get())) return formula_trees_equal(b.tree_.get(), a.tree_.get());
-  return formula_trees_equal(a.tree_.get(), b.tree_.get());
+  const std::unique_ptr<FormulaTree> mine = a.is_anchored() ? a.absolute() : nullptr;
+  const std::unique_ptr<FormulaTree> theirs = b.is_anchored() ? b.absolute() : nullptr;
+  return formula_trees_equal(a.is_anchored() ? mine.get() : a.tree_.get(),
+                             b.is_anchored() ? theirs.get() : b.tree_.get());
 }
 
 }  // namespace tavix

@@ -28,6 +28,11 @@
 namespace tavix {
 
 class Formula : public Counted {
+  // The anchor's row sits in the room after the reference count and its
+  // column in the room after `array` (see is_anchored): a record is then
+  // 72 bytes, an 80-byte block, and a million formula cells hold a million.
+  uint32_t anchor_row_ = 0;
+
 public:
   // The formula text without the leading "=".
   std::string text;
@@ -48,22 +53,48 @@ public:
   // A record as read from a file: the text as given, no tree.
   static Formula from_text(std::string text, std::optional<RangeRef> array = std::nullopt);
 
-  // A private tree the caller may change: a deep copy of the cached tree, or
-  // a fresh parse of `text`; null when the text does not parse.
+  // An anchored record (formula_shapes.h): its tree is `shape` moved by
+  // `anchor`; `text` and `array` as given. At A1 the shape is the tree
+  // itself and the record an ordinary one.
+  static Formula anchored(Shared<FormulaTree> shape, CellRef anchor, std::string text,
+                          std::optional<RangeRef> array);
+
+  // A private tree the caller may change: a deep copy of the cached tree
+  // (an anchored record's shape moved by its anchor), or a fresh parse of
+  // `text`; null when the text does not parse.
   std::unique_ptr<FormulaTree> parsed() const;
 
-  // A tree for reading: the cached tree with one more reference, or a fresh
-  // parse that is not kept in the record; null when the text does not parse.
+  // A tree for reading: the cached tree with one more reference, an
+  // anchored record's tree built for this caller, or a fresh parse that is
+  // not kept in the record; null when the text does not parse.
   Shared<FormulaTree> shared_tree() const;
 
-  // The cached tree, or null.
-  const FormulaTree* cached_tree() const noexcept { return tree_.get(); }
+  // The cached tree, or null: no tree, or an anchored record, whose tree
+  // is only built on demand (shared_tree, parsed).
+  const FormulaTree* cached_tree() const noexcept { return is_anchored() ? nullptr : tree_.get(); }
+
+  // An anchored record's shape and anchor; null (and A1) for any other.
+  const FormulaTree* shape(CellRef& anchor) const noexcept {
+    anchor = this->anchor();
+    return is_anchored() ? tree_.get() : nullptr;
+  }
 
   // The equality of stored cells: the same text, the same presence of a
-  // cached tree, structurally equal trees, the same array range.
+  // tree, structurally equal trees (an anchored record's as the tree it
+  // stands for), the same array range.
   friend bool operator==(const Formula& a, const Formula& b);
 
 private:
+  // A record is anchored exactly when its anchor is not A1: a shape
+  // anchored at A1 is the absolute tree, kept as such. The anchor lives in
+  // the record, which saves every cell of a shared group a block of its own.
+  bool is_anchored() const noexcept { return anchor_row_ != 0 || anchor_col_ != 0; }
+  CellRef anchor() const noexcept { return CellRef{anchor_row_, anchor_col_}; }
+  // The absolute tree of an anchored record, built now; null when no move
+  // is installed.
+  std::unique_ptr<FormulaTree> absolute() const;
+
+  uint32_t anchor_col_ = 0;
   Shared<FormulaTree> tree_;
 };
 

@@ -20,9 +20,10 @@
 // (`formula_shape`); every other reader goes on using the record's own
 // operations: `Formula::shared_tree` and `Formula::parsed` give the absolute
 // tree, built on demand and never kept, so the record stays immutable and
-// shareable between cells, sheet copies and undo snapshots. The record's
-// `cached_tree()` is then an opaque tree that is not the formula layer's own
-// tree; callers that need the formula layer's tree call `shared_tree`.
+// shareable between cells, sheet copies and undo snapshots. An anchored
+// record's `cached_tree()` is null; callers that need its tree call
+// `shared_tree`. The anchor lives in the record itself, so a cell of a
+// shared group costs its record and nothing more.
 //
 // Moving trees belongs to the formula layer, which installs its move here
 // when it installs its language; with none installed, records are never
@@ -35,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "sheet/core/ref.h"
@@ -53,6 +55,24 @@ using ShapeShift = std::unique_ptr<FormulaTree> (*)(std::unique_ptr<FormulaTree>
 // installed once before any worker starts.
 void install_shape_shift(ShapeShift shift) noexcept;
 
+// A test of formula texts against one shape, built by the formula layer:
+// reading a text that has the form of a shape the file met before costs a
+// scan of its characters instead of a parse and a tree.
+class ShapeText {
+public:
+  virtual ~ShapeText() = default;
+  // True only when `text`, as the formula of cell `at`, parses into exactly
+  // the shape moved by `at` (false says nothing: the caller parses).
+  virtual bool matches(std::string_view text, CellRef at) const noexcept = 0;
+};
+
+// Builds the test of `shape`, or null for a shape that has none.
+using ShapeTextMaker = std::unique_ptr<ShapeText> (*)(const FormulaTree& shape);
+
+// Installs the builder (nullptr: none, every text is parsed). Same
+// threading rule as the language.
+void install_shape_text(ShapeTextMaker make) noexcept;
+
 // The shapes met while many records are built (a file being read), keyed by
 // their printed form. Lives as long as its builder needs it; records keep
 // their shapes alive on their own.
@@ -60,16 +80,31 @@ class FormulaShapes {
 public:
   // The shape met before that equals `shape`, else `shape` itself, now met.
   Shared<FormulaTree> intern(std::unique_ptr<FormulaTree> shape);
+  // The same; `met_before` tells whether the shape was met before.
+  Shared<FormulaTree> intern(std::unique_ptr<FormulaTree> shape, bool& met_before);
+  // The recent shape whose text test accepts `text` at `at`, or null.
+  Shared<FormulaTree> match(std::string_view text, CellRef at);
+  // Builds the text test of `shape`, a shape met again and now the most
+  // recent one, unless it was built (or found impossible) before.
+  void learn_text(const Shared<FormulaTree>& shape);
   // The number of distinct shapes met.
   std::size_t size() const noexcept { return by_text_.size(); }
 
 private:
+  struct Recent {
+    Shared<FormulaTree> shape;
+    const ShapeText* text = nullptr;  // owned by texts_
+  };
   // The shapes found last, newest first. The rows of a file repeat the
   // shapes of the row above, so most shapes are found here by comparing
-  // trees, without printing them for the key.
+  // trees, without printing them for the key, or by their text test
+  // without parsing at all.
   static constexpr std::size_t kRecent = 8;
-  std::array<Shared<FormulaTree>, kRecent> recent_;
+  std::array<Recent, kRecent> recent_;
   std::unordered_map<std::string, Shared<FormulaTree>> by_text_;
+  // The text test of each shape tried; null where it has none. Keyed by
+  // the shape, which by_text_ keeps alive.
+  std::unordered_map<const FormulaTree*, std::unique_ptr<ShapeText>> texts_;
 
   // Puts `shape` first among the recent ones and gives it back.
   Shared<FormulaTree> remember(Shared<FormulaTree> shape);

@@ -22,13 +22,15 @@ constexpr uint32_t kCols = 6;  // A holds numbers, B..F formulas
 
 // A formula of row `i` (1-based) from template `t`: relative, absolute and
 // mixed references, ranges, whole columns, a sheet prefix, defined names
-// (one absolute, one relative), a lambda, implicit intersection and text
-// that does not parse.
+// (one absolute, one relative), a lambda, implicit intersection, text
+// that does not parse, one shape spelled several ways (read by a parse or
+// by a scan against the printed shape) and absolute rows that differ from
+// row to row (the same text pattern, a different shape on every row).
 std::string formula_text(uint32_t t, uint32_t i) {
   const std::string r = std::to_string(i);
   const std::string up = std::to_string(i > 1 ? i - 1 : 1);
   const std::string down = std::to_string(i + 2);
-  switch (t % 14) {
+  switch (t % 16) {
     case 0: return "=A" + r + "*2+1";
     case 1: return "=B" + up + "+A" + r;
     case 2: return "=SUM($A$1:A" + r + ")";
@@ -42,7 +44,9 @@ std::string formula_text(uint32_t t, uint32_t i) {
     case 10: return "=OFFSET(A" + r + ",1,0)";
     case 11: return "=SUM((A" + r;
     case 12: return "=IF(A" + r + ">20,C" + up + ",D" + down + ")";
-    default: return "=A" + r + ":A" + down + " A" + down;
+    case 13: return "=A" + r + ":A" + down + " A" + down;
+    case 14: return i % 3 == 0 ? "=a" + r + "*2+1" : i % 3 == 1 ? "=A" + r + "*2.0+1" : "=A" + r + "*2+1";
+    default: return "=Sheet1!A$" + r + "+SUM($A$1:A" + r + ")";
   }
 }
 
@@ -56,7 +60,7 @@ std::string generated_rows(std::mt19937& rng) {
     json += std::to_string(i * 3 % 17);
     for (uint32_t c = 1; c < kCols; ++c) {
       if (run_left[c] == 0) {
-        column_template[c] = rng() % 14;
+        column_template[c] = rng() % 16;
         run_left[c] = 3 + rng() % 10;
       }
       --run_left[c];

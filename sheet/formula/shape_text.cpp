@@ -1,0 +1,150 @@
+#include "sheet/formula/shape_text.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/ref.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+
+namespace tavix {
+
+namespace {
+
+// One corner as a slot expects it: for a part without `$`, the shape's
+// offset from its cell (wrapped into the sheet); with `$`, the coordinate.
+struct Corner {
+  uint32_t row = 0;
+  uint32_t col = 0;
+  bool row_abs = false;
+  bool col_abs = false;
+};
+
+struct Slot {
+  // The fixed piece before the slot is printed_[previous end, begin).
+  uint32_t begin = 0;
+  uint32_t end = 0;
+  bool area = false;
+  Corner corner[2];
+};
+
+// Characters that may stand next to a slot: they end a word, so the
+// numbers inside the slot cannot change how the text around it reads.
+bool safe_before(char c) noexcept {
+  switch (c) {
+    case '(': case ',': case ';': case '{': case '=': case '+': case '-': case '*': case '/':
+    case '^': case '&': case '<': case '>': case '@': case '!': return true;
+    default: return false;
+  }
+}
+bool safe_after(char c) noexcept {
+  switch (c) {
+    case ')': case ',': case ';': case '}': case '=': case '+': case '-': case '*': case '/':
+    case '^': case '&': case '<': case '>': case '%': case '#': return true;
+    default: return false;
+  }
+}
+
+// Reads `$?LETTERS$?DIGITS` at `text[p]` as the parser would read a plain
+// cell: 1 to 3 upper-case letters within XFD, a row 1..1048576 without a
+// leading zero. Advances `p`; false when the text is not such a cell.
+bool read_corner(std::string_view text, size_t& p, Corner& out) noexcept {
+  const size_t n = text.size();
+  out.col_abs = p < n && text[p] == '$';
+  if (out.col_abs) ++p;
+  uint32_t col = 0;
+  size_t letters = 0;
+  while (p < n && text[p] >= 'A' && text[p] <= 'Z' && letters < 4) {
+    col = col * 26 + uint32_t(text[p] - 'A' + 1);
+    ++p;
+    ++letters;
+  }
+  if (letters == 0 || letters > 3 || col > kColCount) return false;
+  out.row_abs = p < n && text[p] == '$';
+  if (out.row_abs) ++p;
+  if (p >= n || text[p] < '1' || text[p] > '9') return false;
+  uint64_t row = 0;
+  size_t digits = 0;
+  while (p < n && text[p] >= '0' && text[p] <= '9' && digits < 8) {
+    row = row * 10 + uint64_t(text[p] - '0');
+    ++p;
+    ++digits;
+  }
+  if (digits > 7 || row > kRowCount) return false;
+  out.col = col - 1;
+  out.row = uint32_t(row - 1);
+  return true;
+}
+
+class TemplateText final : public ShapeText {
+public:
+  TemplateText(std::string printed, std::vector<Slot> slots) noexcept
+      : printed_(std::move(printed)), slots_(std::move(slots)) {}
+
+  bool matches(std::string_view text, CellRef at) const noexcept override {
+    const std::string_view printed = printed_;
+    size_t p = 0;  // in printed
+    size_t q = 0;  // in text
+    for (const Slot& s : slots_) {
+      const std::string_view fixed = printed.substr(p, s.begin - p);
+      if (text.substr(q, fixed.size()) != fixed) return false;
+      q += fixed.size();
+      if (!corner_fits(text, q, s.corner[0], at)) return false;
+      if (s.area) {
+        if (q >= text.size() || text[q] != ':') return false;
+        ++q;
+        if (!corner_fits(text, q, s.corner[1], at)) return false;
+      }
+      p = s.end;
+    }
+    return text.substr(q) == printed.substr(p);
+  }
+
+private:
+  static bool corner_fits(std::string_view text, size_t& q, const Corner& want, CellRef at) noexcept {
+    Corner got;
+    if (!read_corner(text, q, got)) return false;
+    if (got.row_abs != want.row_abs || got.col_abs != want.col_abs) return false;
+    const uint32_t row = got.row_abs ? got.row : (got.row + kRowCount - at.row) % kRowCount;
+    const uint32_t col = got.col_abs ? got.col : (got.col + kColCount - at.col) % kColCount;
+    return row == want.row && col == want.col;
+  }
+
+  std::string printed_;
+  std::vector<Slot> slots_;
+};
+
+Corner corner_of(const CellAddr& a) noexcept { return {a.row, a.col, a.row_abs, a.col_abs}; }
+
+}  // namespace
+
+std::unique_ptr<ShapeText> make_shape_text(const FormulaTree& shape) {
+  const FormulaExpr* root = formula_expr(&shape);
+  if (root == nullptr) return nullptr;
+  std::vector<PrintedRef> refs;
+  std::string printed = formula_to_text_listing_refs(*root, refs);
+  std::vector<Slot> slots;
+  slots.reserve(refs.size());
+  for (const PrintedRef& r : refs) {
+    if (!r.plain || (r.ref->kind != RefKind::Cell && r.ref->kind != RefKind::Area)) return nullptr;
+    if (r.begin > 0 && !safe_before(printed[r.begin - 1])) return nullptr;
+    if (r.end < printed.size() && !safe_after(printed[r.end])) return nullptr;
+    Slot s;
+    s.begin = uint32_t(r.begin);
+    s.end = uint32_t(r.end);
+    s.area = r.ref->kind == RefKind::Area;
+    s.corner[0] = corner_of(r.ref->start);
+    s.corner[1] = corner_of(r.ref->end);
+    slots.push_back(s);
+  }
+  // The printed shape must read back as the shape itself, or texts of its
+  // form would not be its texts.
+  auto back = parse_formula(printed);
+  if (!back || !(*back == *root)) return nullptr;
+  return std::make_unique<TemplateText>(std::move(printed), std::move(slots));
+}
+
+}  // namespace tavix
