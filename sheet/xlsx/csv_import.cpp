@@ -4,6 +4,7 @@
 #include "sheet/core/utf8.h"
 
 #include <array>
+#include <span>
 
 namespace tavix {
 namespace {
@@ -65,7 +66,11 @@ std::string encoded(uint8_t code) {
   return s;
 }
 
-bool at(std::string_view text, std::size_t i, std::string_view what) { return text.substr(i, what.size()) == what; }
+// The delimiter and quote are one byte, or two for codes from U+0080 up.
+inline bool at(std::string_view text, std::size_t i, std::string_view what) {
+  if (what.size() == 1) return i < text.size() && text[i] == what[0];
+  return i + 1 < text.size() && text[i] == what[0] && text[i + 1] == what[1];
+}
 
 uint8_t detect_delimiter(std::string_view text, std::string_view quote) {
   uint8_t choice = ',';
@@ -112,12 +117,12 @@ class CsvSink {
   CsvSink(Workbook& book, const CsvOptions& options) : book_(book), options_(options) {}
 
   // Stores one record; false once reading must stop.
-  std::expected<bool, SpreadsheetFileError> record(std::vector<std::string>& fields) {
+  std::expected<bool, SpreadsheetFileError> record(std::span<const std::string> fields, bool too_wide) {
     if (row_ >= kCsvMaxRows) {
       warnings_.push_back("the file has more than 1048576 rows; the rows after that were not imported");
       return false;
     }
-    if (fields.size() > kCsvMaxFields && !wide_warned_) {
+    if (too_wide && !wide_warned_) {
       wide_warned_ = true;
       warnings_.push_back("some rows have more than 16384 fields; the fields after that were not imported");
     }
@@ -184,26 +189,39 @@ std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes
   result.workbook.csv_delimiter = delim_code;
   CsvSink sink(result.workbook, options);
 
-  std::vector<std::string> fields;
-  std::string field;
+  // Field buffers are kept from record to record, so a record allocates
+  // nothing once the first ones have grown.
+  std::vector<std::string> buffers(1);
+  std::size_t used = 0;  // fields of the current record before the open one
   bool quoted_before = false;  // the field held a quoted section
   bool inside = false;
+  bool too_wide = false;  // the record had fields past the last column
   const auto end_field = [&] {
-    fields.push_back(std::move(field));
-    field.clear();
+    // Fields past the last column are read into one scratch buffer and
+    // dropped, so a hostile line of separators costs no memory.
+    if (used < kCsvMaxFields) {
+      ++used;
+      if (buffers.size() == used) buffers.emplace_back();
+    } else {
+      too_wide = true;
+    }
+    buffers[used].clear();
     quoted_before = false;
   };
   std::size_t i = 0;
   bool stop = false;
   const auto end_record = [&]() -> std::expected<void, SpreadsheetFileError> {
     end_field();
-    auto r = sink.record(fields);
-    fields.clear();
+    auto r = sink.record(std::span<const std::string>(buffers.data(), used), too_wide);
+    used = 0;
+    too_wide = false;
+    buffers[0].clear();
     if (!r) return std::unexpected(std::move(r.error()));
     stop = !*r;
     return {};
   };
   while (i < text.size() && !stop) {
+    std::string& field = buffers[used];
     if (inside) {
       if (at(text, i, quote)) {
         i += quote.size();
@@ -232,7 +250,7 @@ std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes
       field.push_back(text[i++]);
     }
   }
-  if (!stop && (!field.empty() || quoted_before || !fields.empty())) {
+  if (!stop && (!buffers[used].empty() || quoted_before || used > 0)) {
     if (auto r = end_record(); !r) return std::unexpected(std::move(r.error()));
   }
   result.warnings = sink.take_warnings();
