@@ -13,7 +13,7 @@
 #include <array>
 
 #include "sheet/core/utf8.h"
-#include "sheet/engine/cmd/file_access.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"

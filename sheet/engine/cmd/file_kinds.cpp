@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "sheet/core/utf8.h"
-#include "sheet/engine/cmd/file_access.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
 
 namespace tavix {

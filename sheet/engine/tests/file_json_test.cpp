@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-#include "sheet/engine/cmd/file_access.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"

@@ -1,0 +1,260 @@
+#include "sheet/xlsx/csv_import.h"
+
+#include "sheet/core/input.h"
+#include "sheet/core/utf8.h"
+
+#include <array>
+#include <span>
+
+namespace tavix {
+namespace {
+
+// Windows-1252 for 0x80..0x9F; the five unassigned bytes stand for the
+// control characters of the same value.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string utf8_replacing(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const utf8::Decoded d = utf8::decode(s, i);
+    if (d.valid) out.append(s.substr(i, d.length));
+    else utf8::append(out, utf8::kReplacement);
+    i += d.length;
+  }
+  return out;
+}
+
+std::string utf16_text(std::string_view s, bool little) {
+  std::string out;
+  out.reserve(s.size());
+  const std::size_t units = s.size() / 2;
+  const auto unit = [&](std::size_t k) -> char32_t {
+    const auto a = static_cast<unsigned char>(s[2 * k]), b = static_cast<unsigned char>(s[2 * k + 1]);
+    return little ? (char32_t(b) << 8 | a) : (char32_t(a) << 8 | b);
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    const char32_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units && unit(k + 1) >= 0xDC00 && unit(k + 1) <= 0xDFFF) {
+      utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (unit(k + 1) - 0xDC00));
+      ++k;
+    } else {
+      utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? utf8::kReplacement : u);
+    }
+  }
+  return out;
+}
+
+std::string decode_text(std::string_view b) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
+  if (b.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return utf8_replacing(b.substr(3));
+  if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return utf16_text(b.substr(2), true);
+  if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return utf16_text(b.substr(2), false);
+  if (utf8::is_well_formed(b)) return std::string(b);
+  std::string out;
+  out.reserve(b.size() + b.size() / 2);
+  for (unsigned char c : b) utf8::append(out, (c >= 0x80 && c < 0xA0) ? char32_t(kCp1252High[c - 0x80]) : char32_t(c));
+  return out;
+}
+
+std::string encoded(uint8_t code) {
+  std::string s;
+  utf8::append(s, code);
+  return s;
+}
+
+// The delimiter and quote are one byte, or two for codes from U+0080 up.
+inline bool at(std::string_view text, std::size_t i, std::string_view what) {
+  if (what.size() == 1) return i < text.size() && text[i] == what[0];
+  return i + 1 < text.size() && text[i] == what[0] && text[i + 1] == what[1];
+}
+
+uint8_t detect_delimiter(std::string_view text, std::string_view quote) {
+  uint8_t choice = ',';
+  uint64_t best_min = 0, best_total = 0;
+  for (const uint8_t candidate : {uint8_t(','), uint8_t(';'), uint8_t('\t')}) {
+    const std::string cand = encoded(candidate);
+    std::vector<uint64_t> lines;
+    bool inside = false, blank = true;
+    uint64_t count = 0;
+    std::size_t chars = 0, i = 0;
+    while (i < text.size() && chars < 65536 && lines.size() < 20) {
+      if (at(text, i, quote)) {
+        inside = !inside;
+        blank = false;
+        i += quote.size();
+      } else if (text[i] == '\n' && !inside) {
+        if (!blank) lines.push_back(count);
+        count = 0;
+        blank = true;
+        ++i;
+      } else {
+        if (!inside && at(text, i, cand)) ++count;
+        if (text[i] != '\r') blank = false;
+        i += utf8::decode(text, i).length;
+      }
+      ++chars;
+    }
+    if (lines.size() < 20 && !blank) lines.push_back(count);
+    if (lines.empty()) continue;
+    uint64_t lo = lines[0], total = 0;
+    for (uint64_t n : lines) lo = std::min(lo, n), total += n;
+    if (lo == 0) continue;
+    if (lo > best_min || (lo == best_min && total > best_total)) {
+      choice = candidate;
+      best_min = lo;
+      best_total = total;
+    }
+  }
+  return choice;
+}
+
+class CsvSink {
+ public:
+  CsvSink(Workbook& book, const CsvOptions& options) : book_(book), options_(options) {}
+
+  // Stores one record; false once reading must stop.
+  std::expected<bool, SpreadsheetFileError> record(std::span<const std::string> fields, bool too_wide) {
+    if (row_ >= kCsvMaxRows) {
+      warnings_.push_back("the file has more than 1048576 rows; the rows after that were not imported");
+      return false;
+    }
+    if (too_wide && !wide_warned_) {
+      wide_warned_ = true;
+      warnings_.push_back("some rows have more than 16384 fields; the fields after that were not imported");
+    }
+    Sheet* sheet = book_.sheet_mut(0);
+    const std::size_t n = std::min<std::size_t>(fields.size(), kCsvMaxFields);
+    for (std::size_t col = 0; col < n; ++col) {
+      const std::string& f = fields[col];
+      if (f.empty()) continue;
+      if (++cells_ > kCsvMaxCells) {
+        return std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::TooLarge,
+                                                    "the file holds more than " + std::to_string(kCsvMaxCells) +
+                                                        " cells"});
+      }
+      if (!options_.parse_values) {
+        sheet->cells.put(row_, static_cast<uint32_t>(col), Cell::from_value(Value::text_from_str(f), 0));
+        continue;
+      }
+      CellInput in = parse_cell_input(f, options_.date_system == 1);
+      sheet->cells.put(row_, static_cast<uint32_t>(col),
+                       Cell::from_value(std::move(in.value), in.format.empty() ? 0 : style_for(in.format)));
+    }
+    ++row_;
+    return true;
+  }
+
+  std::vector<std::string> take_warnings() { return std::move(warnings_); }
+
+ private:
+  StyleId style_for(std::string_view code) {
+    for (const auto& [c, id] : codes_) {
+      if (c == code) return id;
+    }
+    Style s = book_.styles->get(kDefaultStyleId);
+    s.num_fmt = SharedStr(code);
+    const StyleId id = book_.styles.mut().intern(std::move(s));
+    codes_.emplace_back(std::string(code), id);
+    return id;
+  }
+
+  Workbook& book_;
+  const CsvOptions& options_;
+  uint32_t row_ = 0;
+  uint64_t cells_ = 0;
+  bool wide_warned_ = false;
+  std::vector<std::pair<std::string, StyleId>> codes_;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace
+
+std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes, const CsvOptions& options) {
+  const std::string text = decode_text(bytes);
+  const uint8_t quote_code = options.quote == 0 ? uint8_t('"') : options.quote;
+  const std::string quote = encoded(quote_code);
+  const uint8_t delim_code = options.delimiter == 0 ? detect_delimiter(text, quote) : options.delimiter;
+  if (delim_code == quote_code) {
+    return std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet,
+                                                "the delimiter and quote character must differ"});
+  }
+  const std::string delim = encoded(delim_code);
+
+  CsvImport result;
+  result.workbook.date_system = options.date_system == 1 ? DateSystem::D1904 : DateSystem::D1900;
+  result.workbook.csv_delimiter = delim_code;
+  CsvSink sink(result.workbook, options);
+
+  // Field buffers are kept from record to record, so a record allocates
+  // nothing once the first ones have grown.
+  std::vector<std::string> buffers(1);
+  std::size_t used = 0;  // fields of the current record before the open one
+  bool quoted_before = false;  // the field held a quoted section
+  bool inside = false;
+  bool too_wide = false;  // the record had fields past the last column
+  const auto end_field = [&] {
+    // Fields past the last column are read into one scratch buffer and
+    // dropped, so a hostile line of separators costs no memory.
+    if (used < kCsvMaxFields) {
+      ++used;
+      if (buffers.size() == used) buffers.emplace_back();
+    } else {
+      too_wide = true;
+    }
+    buffers[used].clear();
+    quoted_before = false;
+  };
+  std::size_t i = 0;
+  bool stop = false;
+  const auto end_record = [&]() -> std::expected<void, SpreadsheetFileError> {
+    end_field();
+    auto r = sink.record(std::span<const std::string>(buffers.data(), used), too_wide);
+    used = 0;
+    too_wide = false;
+    buffers[0].clear();
+    if (!r) return std::unexpected(std::move(r.error()));
+    stop = !*r;
+    return {};
+  };
+  while (i < text.size() && !stop) {
+    std::string& field = buffers[used];
+    if (inside) {
+      if (at(text, i, quote)) {
+        i += quote.size();
+        if (at(text, i, quote)) {
+          field += quote;
+          i += quote.size();
+        } else {
+          inside = false;
+        }
+      } else {
+        field.push_back(text[i++]);
+      }
+      continue;
+    }
+    if (at(text, i, quote) && field.empty() && !quoted_before) {
+      inside = quoted_before = true;
+      i += quote.size();
+    } else if (at(text, i, delim)) {
+      end_field();
+      i += delim.size();
+    } else if (text[i] == '\n' || text[i] == '\r') {
+      const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+      i += crlf ? 2 : 1;
+      if (auto r = end_record(); !r) return std::unexpected(std::move(r.error()));
+    } else {
+      field.push_back(text[i++]);
+    }
+  }
+  if (!stop && (!buffers[used].empty() || quoted_before || used > 0)) {
+    if (auto r = end_record(); !r) return std::unexpected(std::move(r.error()));
+  }
+  result.warnings = sink.take_warnings();
+  return result;
+}
+
+}  // namespace tavix

@@ -1,0 +1,139 @@
+#include "sheet/xlsx/csv_import.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+namespace tavix {
+namespace {
+
+CsvImport import_ok(std::string_view bytes, CsvOptions options = {}) {
+  auto r = import_csv(bytes, options);
+  if (!r) ADD_FAILURE() << r.error().detail;
+  return r ? std::move(*r) : CsvImport{};
+}
+
+// The cells of the first sheet as "r,c=text" for texts, "r,c#number",
+// "r,c?bool", in row then column order over a small window.
+std::vector<std::string> dump(const Workbook& book, uint32_t rows = 6, uint32_t cols = 4) {
+  std::vector<std::string> out;
+  const Sheet* s = book.sheet(0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t c = 0; c < cols; ++c) {
+      const Cell* cell = s->cells.get(r, c);
+      if (!cell) continue;
+      const std::string at = std::to_string(r) + "," + std::to_string(c);
+      if (cell->value.is_number()) {
+        char buf[32];
+        const auto end = std::to_chars(buf, buf + sizeof buf, cell->value.as_number()).ptr;
+        out.push_back(at + "#" + std::string(buf, end));
+      } else if (cell->value.is_bool()) {
+        out.push_back(at + "?" + (cell->value.as_bool() ? "1" : "0"));
+      } else {
+        out.push_back(at + "=" + std::string(cell->value.as_text()));
+      }
+    }
+  }
+  return out;
+}
+
+using Cells = std::vector<std::string>;
+
+TEST(CsvImport, SplittingAndQuoting) {
+  struct Case {
+    std::string_view in;
+    Cells cells;
+  };
+  const Case cases[] = {
+      {"a,b\r\n1,2\r\n", {"0,0=a", "0,1=b", "1,0#1", "1,1#2"}},
+      {"a,b\n1,2", {"0,0=a", "0,1=b", "1,0#1", "1,1#2"}},
+      {"a,b\r1,2\r", {"0,0=a", "0,1=b", "1,0#1", "1,1#2"}},
+      {"a\n\nb", {"0,0=a", "2,0=b"}},
+      {"\"a\"\"b\"", {"0,0=a\"b"}},
+      {"\"\",x", {"0,1=x"}},
+      {"x\"y", {"0,0=x\"y"}},
+      {"\"ab\"cd", {"0,0=abcd"}},
+      {"\"a\r\nb\",c", {"0,0=a\r\nb", "0,1=c"}},
+      {"\"open, to the end\nstill", {"0,0=open, to the end\nstill"}},
+      {",,x", {"0,2=x"}},
+      {"42,TRUE,'42", {"0,0#42", "0,1?1", "0,2=42"}},
+      {"=1+1", {"0,0==1+1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(dump(import_ok(c.in).workbook), c.cells);
+  }
+}
+
+TEST(CsvImport, DelimiterDetection) {
+  struct Case {
+    std::string_view in;
+    uint8_t delimiter;
+  };
+  const Case cases[] = {
+      {"", ','},
+      {"a;b;c\n1;2;3\n", ';'},
+      {"a,b;c\nd;e\n", ';'},
+      {"\"x;y\",z\n\"p;q\",r\n", ','},
+      {"a\tb\nc\td", '\t'},
+      {"plain\nlines", ','},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    const auto r = import_ok(c.in);
+    EXPECT_EQ(r.workbook.csv_delimiter, c.delimiter);
+    EXPECT_EQ(r.workbook.sheet_names(), std::vector<std::string_view>{"Sheet1"});
+  }
+  const auto same = import_csv("a,b\nc", CsvOptions{0, 1, 0, ','});
+  ASSERT_FALSE(same.has_value());
+  EXPECT_EQ(spreadsheet_file_error_message(same.error()),
+            "the file is not a valid spreadsheet: the delimiter and quote character must differ");
+  EXPECT_EQ(dump(import_ok("a;b,c", CsvOptions{0, 1, ',', 0}).workbook), (Cells{"0,0=a;b", "0,1=c"}));
+}
+
+TEST(CsvImport, Encodings) {
+  const Cells euro = {"0,0=\xE2\x82\xAC" "5", "0,1=\xC3\xA9"};
+  EXPECT_EQ(dump(import_ok("\xE2\x82\xAC" "5,\xC3\xA9").workbook), euro);
+  EXPECT_EQ(dump(import_ok("\xEF\xBB\xBF\xE2\x82\xAC" "5,\xC3\xA9").workbook), euro);
+  EXPECT_EQ(dump(import_ok("\x80" "5,\xE9").workbook), euro);  // Windows-1252
+  EXPECT_EQ(dump(import_ok(std::string_view("\xFF\xFE\xAC\x20" "5\0,\0\xE9\0", 10)).workbook), euro);
+  EXPECT_EQ(dump(import_ok(std::string_view("\xFE\xFF\x20\xAC\0" "5\0,\0\xE9", 10)).workbook), euro);
+}
+
+TEST(CsvImport, FormatsAreSharedPerCode) {
+  const auto r = import_ok("10%,1/2/2024\n20%,3/4/2024\n5,x");
+  const Sheet* s = r.workbook.sheet(0);
+  const uint32_t pct = s->cells.get(0, 0)->style, date = s->cells.get(0, 1)->style;
+  EXPECT_NE(pct, 0u);
+  EXPECT_NE(date, 0u);
+  EXPECT_NE(pct, date);
+  EXPECT_EQ(s->cells.get(1, 0)->style, pct);
+  EXPECT_EQ(s->cells.get(1, 1)->style, date);
+  EXPECT_EQ(s->cells.get(2, 0)->style, 0u);
+  EXPECT_DOUBLE_EQ(s->cells.get(0, 0)->value.as_number(), 0.1);
+
+  const auto text = import_ok("10%,TRUE", CsvOptions{0, 0, 0, 0});
+  EXPECT_EQ(dump(text.workbook), (Cells{"0,0=10%", "0,1=TRUE"}));
+}
+
+TEST(CsvImport, RowAndFieldLimitsWarnOnce) {
+  std::string wide;
+  for (uint32_t i = 0; i <= kCsvMaxFields + 1; ++i) wide += "x,";
+  wide += "\n" + wide;
+  const auto w = import_ok(wide);
+  EXPECT_EQ(w.warnings.size(), 1u);
+  EXPECT_NE(w.workbook.sheet(0)->cells.get(1, kCsvMaxFields - 1), nullptr);
+  EXPECT_EQ(w.workbook.sheet(0)->cells.get(1, kCsvMaxFields), nullptr);
+
+  std::string tall;
+  tall.reserve(2 * (kCsvMaxRows + 3));
+  for (uint32_t i = 0; i < kCsvMaxRows + 3; ++i) tall += "\n";
+  tall += "last";
+  const auto t = import_ok(tall);
+  ASSERT_EQ(t.warnings.size(), 1u);
+  EXPECT_EQ(t.workbook.sheet(0)->cells.get(kCsvMaxRows - 1, 0), nullptr);
+  EXPECT_TRUE(dump(t.workbook).empty());
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,553 @@
+#include "sheet/xlsx/xml_tree.h"
+
+#include "sheet/core/text.h"
+#include "sheet/core/utf8.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace tavix {
+namespace {
+
+// More open elements than this stop the parse: the tree builder's stack and
+// every reader that walks the tree stay bounded.
+constexpr std::size_t kMaxDepth = 256;
+
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool all_xml_space(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return is_xml_space(c); });
+}
+
+std::string_view local_name(std::string_view qname) {
+  const auto colon = qname.rfind(':');
+  return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+}
+
+bool is_name_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':' || c == '-' || c == '.';
+}
+
+// Replaces every ill-formed UTF-8 sequence by U+FFFD.
+std::string sanitize_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const utf8::Decoded d = utf8::decode(s, i);
+    if (d.valid) {
+      out.append(s.substr(i, d.length));
+    } else {
+      utf8::append(out, utf8::kReplacement);
+    }
+    i += d.length;
+  }
+  return out;
+}
+
+std::string utf16_to_utf8(std::string_view s, bool little_endian) {
+  std::string out;
+  out.reserve(s.size());
+  const std::size_t units = s.size() / 2;  // a trailing odd byte is ignored
+  const auto unit = [&](std::size_t k) -> char32_t {
+    const auto a = static_cast<unsigned char>(s[2 * k]);
+    const auto b = static_cast<unsigned char>(s[2 * k + 1]);
+    return little_endian ? (char32_t(b) << 8 | a) : (char32_t(a) << 8 | b);
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    const char32_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+      const char32_t low = unit(k + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        ++k;
+        continue;
+      }
+    }
+    utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? utf8::kReplacement : u);
+  }
+  return out;
+}
+
+// The document as well-formed UTF-8: a byte-order mark or the UTF-16 shape of
+// "<?" picks the encoding; anything else is UTF-8.
+std::string decode_input(std::string_view b) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
+  if (b.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) b.remove_prefix(3);
+  else if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return utf16_to_utf8(b.substr(2), true);
+  else if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return utf16_to_utf8(b.substr(2), false);
+  else if (b.size() >= 4 && byte(0) != 0 && byte(1) == 0 && byte(3) == 0) return utf16_to_utf8(b, true);
+  else if (b.size() >= 4 && byte(0) == 0 && byte(1) != 0 && byte(2) == 0) return utf16_to_utf8(b, false);
+  if (utf8::is_well_formed(b)) return std::string(b);
+  return sanitize_utf8(b);
+}
+
+// Appends `s` with its references replaced. A lone "&" stays text; an unknown
+// entity or a malformed character reference stays as written (an entity is
+// never expanded from a declaration, so nothing here can grow). Returns false
+// when anything was kept as written.
+bool append_unescaped(std::string& out, std::string_view s) {
+  bool clean = true;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto amp = s.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(s.substr(i));
+      break;
+    }
+    out.append(s.substr(i, amp - i));
+    std::size_t end = amp + 1;
+    if (end < s.size() && s[end] == '#') ++end;
+    while (end < s.size() && is_name_char(s[end])) ++end;
+    if (end >= s.size() || s[end] != ';' || end == amp + 1) {
+      out.push_back('&');  // no reference: a lone ampersand
+      clean = false;
+      i = amp + 1;
+      continue;
+    }
+    const std::string_view name = s.substr(amp + 1, end - amp - 1);
+    i = end + 1;
+    if (name.starts_with('#')) {
+      std::string_view digits = name.substr(1);
+      int base = 10;
+      if (!digits.empty() && digits[0] == 'x') {
+        digits.remove_prefix(1);
+        base = 16;
+      }
+      uint32_t code = 0;
+      const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
+      if (!digits.empty() && ec == std::errc() && p == digits.data() + digits.size() && code != 0 &&
+          code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+        utf8::append(out, code);
+        continue;
+      }
+    } else if (name == "lt") {
+      out.push_back('<');
+      continue;
+    } else if (name == "gt") {
+      out.push_back('>');
+      continue;
+    } else if (name == "amp") {
+      out.push_back('&');
+      continue;
+    } else if (name == "quot") {
+      out.push_back('"');
+      continue;
+    } else if (name == "apos") {
+      out.push_back('\'');
+      continue;
+    }
+    out.append(s.substr(amp, end + 1 - amp));
+    clean = false;
+  }
+  return clean;
+}
+
+struct RawAttribute {
+  std::string_view qname, value;
+};
+
+// The well-formed attributes of the text after a tag's name; a malformed one
+// (no "=", no quotes) is skipped.
+std::vector<RawAttribute> parse_attributes(std::string_view s) {
+  std::vector<RawAttribute> out;
+  std::size_t i = 0;
+  while (true) {
+    while (i < s.size() && is_xml_space(s[i])) ++i;
+    if (i >= s.size()) break;
+    const std::size_t name_start = i;
+    while (i < s.size() && !is_xml_space(s[i]) && s[i] != '=') ++i;
+    const std::string_view qname = s.substr(name_start, i - name_start);
+    while (i < s.size() && is_xml_space(s[i])) ++i;
+    if (i >= s.size() || s[i] != '=') continue;
+    ++i;
+    while (i < s.size() && is_xml_space(s[i])) ++i;
+    if (i >= s.size()) break;
+    if (s[i] != '"' && s[i] != '\'') {
+      while (i < s.size() && !is_xml_space(s[i])) ++i;
+      continue;
+    }
+    const char quote = s[i];
+    const auto close = s.find(quote, i + 1);
+    if (close == std::string_view::npos) break;
+    if (!qname.empty() && qname.find_first_of("\"'<") == std::string_view::npos) {
+      out.push_back({qname, s.substr(i + 1, close - i - 1)});
+    }
+    i = close + 1;
+  }
+  return out;
+}
+
+std::string unescape_attribute(std::string_view raw) {
+  std::string value;
+  if (!append_unescaped(value, raw)) return std::string(raw);
+  return value;
+}
+
+SpreadsheetFileError xml_error(std::string detail) {
+  return {SpreadsheetFileErrorKind::InvalidXml, std::move(detail)};
+}
+
+SpreadsheetFileError reader_error(std::string_view what, std::size_t offset) {
+  return xml_error(std::string(what) + " at byte " + std::to_string(offset));
+}
+
+class TreeBuilder {
+ public:
+  TreeBuilder(std::span<const std::string_view> streamed, const SheetXmlHandler& handler)
+      : streamed_(streamed), handler_(handler) {}
+
+  std::expected<SheetXmlElement, SpreadsheetFileError> run(std::string_view doc) {
+    std::size_t pos = 0;
+    while (pos < doc.size()) {
+      if (doc[pos] != '<') {
+        const auto lt = std::min(doc.find('<', pos), doc.size());
+        text(doc.substr(pos, lt - pos));
+        pos = lt;
+        continue;
+      }
+      const std::string_view rest = doc.substr(pos);
+      if (rest.starts_with("<!--")) {
+        const auto end = doc.find("-->", pos + 4);
+        if (end == std::string_view::npos) return std::unexpected(reader_error("unterminated comment", pos));
+        pos = end + 3;
+      } else if (rest.starts_with("<![CDATA[")) {
+        const auto end = doc.find("]]>", pos + 9);
+        if (end == std::string_view::npos) return std::unexpected(reader_error("unterminated CDATA section", pos));
+        cdata(doc.substr(pos + 9, end - pos - 9));
+        pos = end + 3;
+      } else if (rest.starts_with("<!")) {
+        const auto end = skip_declaration(doc, pos);
+        if (!end) return std::unexpected(reader_error("unterminated declaration", pos));
+        pos = *end;
+      } else if (rest.starts_with("<?")) {
+        const auto end = doc.find("?>", pos + 2);
+        if (end == std::string_view::npos) {
+          return std::unexpected(reader_error("unterminated processing instruction", pos));
+        }
+        pos = end + 2;
+      } else if (rest.starts_with("</")) {
+        const auto end = doc.find('>', pos + 2);
+        if (end == std::string_view::npos) return std::unexpected(reader_error("unterminated end tag", pos));
+        if (auto r = end_tag(); !r) return std::unexpected(std::move(r.error()));
+        pos = end + 1;
+      } else {
+        const auto end = tag_end(doc, pos + 1);
+        if (!end) return std::unexpected(reader_error("unterminated start tag", pos));
+        std::string_view inner = doc.substr(pos + 1, *end - pos - 1);
+        const bool empty = inner.ends_with('/');
+        if (empty) inner.remove_suffix(1);
+        std::size_t name_len = 0;
+        while (name_len < inner.size() && !is_xml_space(inner[name_len])) ++name_len;
+        if (name_len == 0 || !is_name_char(inner[0])) {
+          return std::unexpected(reader_error("invalid tag name", pos));
+        }
+        if (auto r = start_tag(inner.substr(0, name_len), inner.substr(name_len), empty, pos); !r) {
+          return std::unexpected(std::move(r.error()));
+        }
+        pos = *end + 1;
+      }
+    }
+    // Elements left open at the end are closed innermost first.
+    while (!stack_.empty()) {
+      if (auto r = end_tag(); !r) return std::unexpected(std::move(r.error()));
+    }
+    if (!root_) return std::unexpected(xml_error("no root element"));
+    return std::move(*root_);
+  }
+
+ private:
+  struct Frame {
+    SheetXmlElement element;
+    std::string pending_space;  // white space not yet known to be content
+    bool preserve = false;      // xml:space="preserve" in effect
+    bool had_child = false;
+  };
+
+  // Position of the ">" that ends the tag starting before `from`, skipping
+  // quoted attribute values.
+  static std::optional<std::size_t> tag_end(std::string_view doc, std::size_t from) {
+    char quote = 0;
+    for (std::size_t i = from; i < doc.size(); ++i) {
+      const char c = doc[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return i;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Skips a document type (or other "<!") declaration with its internal
+  // subset: the entity declarations in it are never read.
+  static std::optional<std::size_t> skip_declaration(std::string_view doc, std::size_t pos) {
+    char quote = 0;
+    int brackets = 0;
+    for (std::size_t i = pos + 2; i < doc.size(); ++i) {
+      const char c = doc[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (brackets > 0 && doc.substr(i).starts_with("<!--")) {
+        const auto end = doc.find("-->", i + 4);
+        if (end == std::string_view::npos) return std::nullopt;
+        i = end + 2;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '[') {
+        ++brackets;
+      } else if (c == ']') {
+        if (brackets > 0) --brackets;
+      } else if (c == '>' && brackets == 0) {
+        return i + 1;
+      }
+    }
+    return std::nullopt;
+  }
+
+  SheetXmlElement make_element(std::string_view qname, std::string_view attrs, bool& preserve) {
+    SheetXmlElement e;
+    e.name = std::string(local_name(qname));
+    preserve = stack_.empty() ? false : stack_.back().preserve;
+    for (const RawAttribute& a : parse_attributes(attrs)) {
+      if (a.qname == "xmlns" || a.qname.starts_with("xmlns:")) continue;
+      std::string value = unescape_attribute(a.value);
+      if (a.qname == "xml:space") preserve = value == "preserve" ? true : value == "default" ? false : preserve;
+      e.attributes.emplace_back(std::string(local_name(a.qname)), std::move(value));
+    }
+    return e;
+  }
+
+  std::expected<void, SpreadsheetFileError> start_tag(std::string_view qname, std::string_view attrs, bool empty,
+                                                     std::size_t pos) {
+    if (!empty && stack_.size() >= kMaxDepth) return std::unexpected(xml_error("XML nested too deeply"));
+    (void)pos;
+    if (!stack_.empty()) {
+      // White space before a child element is indentation.
+      stack_.back().pending_space.clear();
+      stack_.back().had_child = true;
+    }
+    bool preserve = false;
+    SheetXmlElement e = make_element(qname, attrs, preserve);
+    if (empty) return attach(std::move(e));
+    stack_.push_back({std::move(e), {}, preserve, false});
+    return {};
+  }
+
+  std::expected<void, SpreadsheetFileError> end_tag() {
+    if (stack_.empty()) return {};  // an end tag that matches nothing
+    Frame f = std::move(stack_.back());
+    stack_.pop_back();
+    if (!f.had_child) f.element.text += f.pending_space;  // a leaf's white space is its content
+    if (!stack_.empty()) stack_.back().pending_space.clear();
+    return attach(std::move(f.element));
+  }
+
+  std::expected<void, SpreadsheetFileError> attach(SheetXmlElement e) {
+    if (!stack_.empty()) {
+      if (std::find(streamed_.begin(), streamed_.end(), std::string_view(e.name)) != streamed_.end()) {
+        return handler_(std::move(e));
+      }
+      stack_.back().element.children.push_back(std::move(e));
+      return {};
+    }
+    if (!root_) root_ = std::move(e);  // a second top-level element is dropped
+    return {};
+  }
+
+  void text(std::string_view raw) {
+    if (stack_.empty()) return;
+    Frame& f = stack_.back();
+    if (!f.preserve && all_xml_space(raw)) {
+      f.pending_space.append(raw);
+      return;
+    }
+    f.element.text += f.pending_space;
+    f.pending_space.clear();
+    append_unescaped(f.element.text, raw);
+  }
+
+  void cdata(std::string_view content) {
+    if (stack_.empty()) return;
+    Frame& f = stack_.back();
+    f.element.text += f.pending_space;
+    f.pending_space.clear();
+    f.element.text.append(content);
+  }
+
+  std::span<const std::string_view> streamed_;
+  const SheetXmlHandler& handler_;
+  std::vector<Frame> stack_;
+  std::optional<SheetXmlElement> root_;
+};
+
+std::string_view trimmed(std::optional<std::string_view> v) { return trim_unicode(*v); }
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+}  // namespace
+
+std::expected<void, SpreadsheetFileError> discard_element(SheetXmlElement) { return {}; }
+
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(std::string_view bytes,
+                                                                          std::span<const std::string_view> streamed,
+                                                                          const SheetXmlHandler& handler) {
+  const std::string doc = decode_input(bytes);
+  TreeBuilder builder(streamed, handler);
+  return builder.run(doc);
+}
+
+std::optional<std::string_view> SheetXmlElement::attr_text(std::string_view attr) const {
+  for (const auto& [n, v] : attributes) {
+    if (n == attr) return std::string_view(v);
+  }
+  return std::nullopt;
+}
+
+const SheetXmlElement* SheetXmlElement::child(std::string_view child_name) const {
+  for (const SheetXmlElement& c : children) {
+    if (c.name == child_name) return &c;
+  }
+  return nullptr;
+}
+
+const SheetXmlElement* SheetXmlElement::descendant(std::span<const std::string_view> path) const {
+  const SheetXmlElement* e = this;
+  for (std::string_view step : path) {
+    e = e->child(step);
+    if (!e) return nullptr;
+  }
+  return e;
+}
+
+std::optional<double> SheetXmlElement::attr_f64(std::string_view attr) const {
+  const auto raw = attr_text(attr);
+  if (!raw) return std::nullopt;
+  std::string_view s = trimmed(raw);
+  // Only a decimal literal: from_chars alone would also take "inf" and "nan".
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  const std::size_t int_start = i;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+  std::size_t digits = i - int_start;
+  if (i < s.size() && s[i] == '.') {
+    const std::size_t frac_start = ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    digits += i - frac_start;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!all_digits(s.substr(i))) return std::nullopt;
+    i = s.size();
+  }
+  if (i != s.size()) return std::nullopt;
+  if (s.starts_with('+')) s.remove_prefix(1);
+  double value = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (p != s.data() + s.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    // Underflow reads as zero; overflow is an infinity, which is refused.
+    const auto exp = s.find_first_of("eE");
+    if (exp != std::string_view::npos && s.substr(exp + 1).starts_with('-')) return s.starts_with('-') ? -0.0 : 0.0;
+    return std::nullopt;
+  }
+  if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int64_t> SheetXmlElement::attr_number(std::string_view attr) const {
+  const auto raw = attr_text(attr);
+  if (!raw) return std::nullopt;
+  std::string_view s = trimmed(raw);
+  if (s.starts_with('+')) s.remove_prefix(1);
+  const std::string_view digits = s.starts_with('-') ? s.substr(1) : s;
+  if (!all_digits(digits)) return std::nullopt;
+  int64_t value = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<uint32_t> SheetXmlElement::attr_u32(std::string_view attr) const {
+  const auto raw = attr_text(attr);
+  if (!raw) return std::nullopt;
+  std::string_view s = trimmed(raw);
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (!all_digits(s)) return std::nullopt;
+  uint32_t value = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> SheetXmlElement::attr_flag(std::string_view attr) const {
+  const auto raw = attr_text(attr);
+  if (!raw) return std::nullopt;
+  const std::string_view s = trimmed(raw);
+  if (s == "1" || s == "t" || s == "true" || s == "on") return true;
+  if (s == "0" || s == "f" || s == "false" || s == "off") return false;
+  return std::nullopt;
+}
+
+std::string string_item_text(const SheetXmlElement& item) {
+  std::string text;
+  for (const SheetXmlElement& c : item.children) {
+    if (c.name == "t") {
+      text += c.text;
+    } else if (c.name == "r") {
+      for (const SheetXmlElement& t : c.children) {
+        if (t.name == "t") text += t.text;
+      }
+    }
+  }
+  return decode_underscore_escapes(text);
+}
+
+std::string decode_underscore_escapes(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (i + 7 <= text.size() && text[i] == '_' && text[i + 1] == 'x' && is_hex(text[i + 2]) && is_hex(text[i + 3]) &&
+        is_hex(text[i + 4]) && is_hex(text[i + 5]) && text[i + 6] == '_') {
+      uint32_t code = 0;
+      std::from_chars(text.data() + i + 2, text.data() + i + 6, code, 16);
+      if (code < 0xD800 || code > 0xDFFF) {
+        utf8::append(out, code);
+        i += 7;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+    ++i;
+  }
+  return out;
+}
+
+std::optional<std::string> find_prefixed_id_attr(std::string_view start_tag) {
+  if (start_tag.starts_with('<')) start_tag.remove_prefix(1);
+  if (start_tag.ends_with('>')) start_tag.remove_suffix(1);
+  if (start_tag.ends_with('/')) start_tag.remove_suffix(1);
+  std::size_t name_len = 0;
+  while (name_len < start_tag.size() && !is_xml_space(start_tag[name_len])) ++name_len;
+  for (const RawAttribute& a : parse_attributes(start_tag.substr(name_len))) {
+    const auto colon = a.qname.rfind(':');
+    if (colon != std::string_view::npos && colon > 0 && a.qname.substr(colon + 1) == "id") {
+      return unescape_attribute(a.value);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavix
