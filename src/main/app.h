@@ -249,6 +249,8 @@ class Application {
   bool shortcuts_open = false;
   AboutState about;
   float ribbon_height = 0;
+  // The ribbon's current tab (the tab strip's ids: 0 File, 1 Home, ...).
+  uint8_t ribbon_tab = 1;
   // The width of the central area, stored by the paged view each frame; the
   // page-width zoom reads it.
   float available_width = 0;

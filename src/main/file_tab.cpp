@@ -179,13 +179,6 @@ void draw_file_tab(Application& app) {
     draw_examples_menu(app);
     ImGui::EndPopup();
   }
-  // The group's caption under its buttons.
-  const UiFonts& fonts = ui_fonts();
-  if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
-  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
-  ImGui::TextUnformatted(translated("Documento"));
-  ImGui::PopStyleColor();
-  if (fonts.small != nullptr) ImGui::PopFont();
   ImGui::EndGroup();
 }
 

@@ -15,6 +15,7 @@
 #include "src/main/look.h"
 #include "src/main/page_strip.h"
 #include "src/main/translate.h"
+#include "src/ribbon/ribbon_content.h"
 
 namespace tavix {
 
@@ -482,7 +483,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   float top = 0;
   ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
   top += ui.panel_heights[0];
-  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_file_tab(app); });
+  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
   top += ui.panel_heights[1];
   if (app.show_formula_bar) {
     const bool focus = app.focus_formula_bar;

@@ -1,0 +1,275 @@
+#include "src/ribbon/ribbon_content.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <imgui.h>
+
+#include "src/main/file_tab.h"
+#include "src/main/frame.h"
+#include "src/main/look.h"
+#include "src/main/translate.h"
+#include "src/ribbon/icons.h"
+#include "src/ribbon/new_workbook.h"
+#include "src/ribbon/tab_strip.h"
+#include "src/ribbon/widgets.h"
+
+namespace tavix {
+
+namespace {
+
+using ribbon::Tab;
+
+bool spreadsheet_context(const Application& app) { return app.sheet_active && app.sheet_selection.has_value(); }
+
+// The workbook block that is the current object, if any.
+doc::WorkbookBlock* current_sheet_block(Application& app) {
+  if (app.current_block >= app.document.blocks.size()) return nullptr;
+  return app.document.blocks[app.current_block].sheet();
+}
+const doc::WorkbookBlock* current_sheet_block(const Application& app) {
+  if (app.current_block >= app.document.blocks.size()) return nullptr;
+  return app.document.blocks[app.current_block].sheet();
+}
+
+std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
+
+paint::FontResolver icon_fonts() {
+  return [](const paint::FontSpec& spec) { return face_for(spec); };
+}
+
+// A large button with its label and tooltip translated.
+bool large(std::string_view label, bool selected, std::string_view tooltip, const ribbon::IconPainter& icon,
+           bool translate_label = true) {
+  const std::string l = translate_label ? tr(label) : std::string(label);
+  return ribbon::ribbon_large_button(l, selected, tr(tooltip), icon, icon_fonts()).clicked;
+}
+
+void group(std::string_view caption, const std::function<void()>& contents) {
+  ribbon::ribbon_group(translate_ui_text(caption), contents);
+}
+
+void hint_label(std::string_view italian) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  const std::string t = tr(italian);
+  ImGui::TextUnformatted(t.c_str());
+  ImGui::PopStyleColor();
+}
+
+bool margins_are(const PageGeometry& p, float m) {
+  return p.margin_left == m && p.margin_right == m && p.margin_top == m && p.margin_bottom == m;
+}
+
+// --- the groups
+
+void file_document_group(Application& app) {
+  group("Documento", [&] { draw_file_tab(app); });
+}
+
+void insert_tables_group(Application& app) {
+  group("Tabelle", [&] { new_workbook_button(app); });
+}
+
+void layout_page_group(Application& app) {
+  group("Pagina", [&] {
+    struct Preset {
+      std::string_view label, tooltip;
+      float margin;
+    };
+    constexpr Preset kPresets[] = {
+        {"Stretti", "Margini stretti", 48}, {"Normali", "Margini normali", 72}, {"Larghi", "Margini larghi", 110}};
+    for (const Preset& p : kPresets) {
+      const float fraction = p.margin / 110.0f;
+      if (large(p.label, margins_are(app.page_setup, p.margin), p.tooltip,
+                [fraction](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_page_icon(pt, box, c, false, fraction);
+                }))
+        set_page_margins(app, p.margin);
+      ImGui::SameLine();
+    }
+    if (large("Verticale", !app.page_setup.landscape, "Pagina verticale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, false, 0.55f);
+              }))
+      app.page_setup.landscape = false;
+    ImGui::SameLine();
+    if (large("Orizzontale", app.page_setup.landscape, "Pagina orizzontale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, true, 0.55f);
+              }))
+      app.page_setup.landscape = true;
+  });
+}
+
+void layout_arrangement_group(Application& app) {
+  group("Disposizione del foglio", [&] {
+    struct Option {
+      std::string_view label, tooltip;
+      doc::BlockWrap wrap;
+    };
+    constexpr Option kOptions[] = {
+        {"In linea", "Il foglio occupa la riga; il testo sta sopra e sotto", doc::BlockWrap::Inline},
+        {"Testo a destra", "Foglio a sinistra, testo a destra", doc::BlockWrap::TextRight},
+        {"Testo a sinistra", "Testo a sinistra, foglio a destra", doc::BlockWrap::TextLeft},
+    };
+    const doc::WorkbookBlock* block = current_sheet_block(app);
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+      const Option& o = kOptions[i];
+      if (i > 0) ImGui::SameLine();
+      const int variant = static_cast<int>(i);
+      const bool clicked =
+          large(o.label, block != nullptr && block->wrap == o.wrap,
+                block != nullptr ? o.tooltip : "Clic in un foglio per scegliere come sta nel testo",
+                [variant](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_wrap_icon(pt, box, c, variant);
+                });
+      if (clicked && current_sheet_block(app) != nullptr) {
+        app.commit_cell_edit();
+        app.snapshot_for_edit();
+        current_sheet_block(app)->wrap = o.wrap;
+        const std::size_t next = app.current_block + 1;
+        const bool text_follows = next < app.document.blocks.size() && app.document.blocks[next].text() != nullptr;
+        if (o.wrap != doc::BlockWrap::Inline && !text_follows)
+          app.document.blocks.insert(app.document.blocks.begin() + static_cast<std::ptrdiff_t>(next),
+                                     doc::DocBlock::paragraph(""));
+      }
+    }
+  });
+}
+
+void view_zoom_group(Application& app) {
+  group("Zoom della pagina", [&] {
+    if (large("Larghezza pagina", false, "La pagina riempie la finestra",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_width_icon(pt, box, c);
+              }))
+      fit_page_width_zoom(app);
+  });
+}
+
+void view_window_group(Application& app) {
+  group("Finestra", [&] {
+    if (large("Barra della formula", app.show_formula_bar, "Mostra o nasconde la barra della formula",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_formula_box_icon(pt, box, c);
+              }))
+      app.show_formula_bar = !app.show_formula_bar;
+  });
+}
+
+void options_language_group(Application& app) {
+  group("Lingua", [&] {
+    if (large("Italiano", !app.english(),
+              "Etichette, menu e formule in italiano: SOMMA, SE, CERCA.VERT… con ; e la virgola decimale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_flag_icon(pt, box, 0); },
+              false))
+      app.set_language(FormulaLang::It);
+    ImGui::SameLine();
+    if (large("English", app.english(),
+              "Etichette, menu e formule in inglese: SUM, IF, VLOOKUP… con , e il punto decimale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_flag_icon(pt, box, 1); },
+              false))
+      app.set_language(FormulaLang::En);
+  });
+}
+
+constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per usare questi comandi.";
+
+}  // namespace
+
+std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
+  // Groups wait here for their commands: File "Esporta e stampa" and
+  // "Fattura elettronica"; Home "Appunti", "Carattere", "Paragrafo",
+  // "Stili", "Modifica"; Inserisci "Pagine", "Word", "Illustrazioni",
+  // "Grafici", "Simboli", "Testo"; Layout "Dimensioni", "Imposta pagina",
+  // "Paragrafo"; every group of Tabella; Formule "Funzione", "Libreria di
+  // funzioni", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
+  // "Dimensione interfaccia", "Mostra nei fogli"; "?".
+  (void)app;
+  switch (static_cast<Tab>(tab)) {
+    case Tab::File: return {"Documento"};
+    case Tab::Insert: return {"Tabelle"};
+    case Tab::Layout: return {"Pagina", "Disposizione del foglio"};
+    case Tab::View: return {"Zoom della pagina", "Finestra"};
+    case Tab::Options: return {"Lingua"};
+    default: return {};
+  }
+}
+
+void set_page_margins(Application& app, float margin) {
+  PageGeometry& p = app.page_setup;
+  const float limit = std::min(p.width, p.height) / 3;
+  const float m = std::min(margin, limit);
+  p.margin_left = p.margin_right = p.margin_top = p.margin_bottom = m;
+}
+
+void fit_page_width_zoom(Application& app) {
+  const float page_width = paper_size(app.page_setup, 1.0f).width;
+  app.zoom = stepped_zoom(app.available_width / (page_width + 48));
+  set_document_zoom(app.zoom);
+}
+
+void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelection>& selection) {
+  const bool cells = sheet_active && selection.has_value();
+  const std::string lead = tr("I comandi agiscono su");
+  const std::string target = tr(cells ? "\u25A6 Celle" : "\u00B6 Testo");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float w = ImGui::CalcTextSize(lead.c_str()).x + style.ItemSpacing.x + ImGui::CalcTextSize(target.c_str()).x;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, right - w));
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  ImGui::TextUnformatted(lead.c_str());
+  ImGui::PopStyleColor();
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, cells ? ui_color(0x217346) : ui_color(0x2B579A));
+  ImGui::TextUnformatted(target.c_str());
+  ImGui::PopStyleColor();
+}
+
+void ribbon_tab_content(Application& app) {
+  switch (static_cast<Tab>(app.ribbon_tab)) {
+    case Tab::File: file_document_group(app); break;
+    case Tab::Home: break;
+    case Tab::Insert: insert_tables_group(app); break;
+    case Tab::Layout:
+      layout_page_group(app);
+      layout_arrangement_group(app);
+      break;
+    case Tab::Table:
+      if (!spreadsheet_context(app)) hint_label(kPickACell);
+      break;
+    case Tab::Formulas:
+      // function_library_group(app);
+      break;
+    case Tab::Data:
+      if (!spreadsheet_context(app)) hint_label(kPickACell);
+      break;
+    case Tab::View:
+      view_zoom_group(app);
+      view_window_group(app);
+      break;
+    case Tab::Options: options_language_group(app); break;
+    case Tab::Help: break;
+  }
+}
+
+void draw_ribbon(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  ribbon::TabStripStyle style;
+  style.regular = fonts.body;
+  ImFont* segoe_bold = document_faces()[5][1];
+  style.bold = segoe_bold != nullptr ? segoe_bold : fonts.bold;
+  style.translate = [](std::string_view s) { return translate_ui_text(s); };
+  style.spreadsheet_hint = translate_ui_text("Comandi dei fogli di calcolo: si applicano alle celle selezionate");
+  if (app.ribbon_tab >= ribbon::kTabCount) app.ribbon_tab = kHomeTab;
+  ribbon::draw_ribbon_tabs(style, spreadsheet_context(app), app.ribbon_tab);
+  ribbon_target_indicator(app.sheet_active, app.sheet_selection);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y + 4));
+  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); });
+}
+
+}  // namespace tavix
