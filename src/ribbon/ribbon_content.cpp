@@ -30,10 +30,6 @@ doc::WorkbookBlock* current_sheet_block(Application& app) {
   if (app.current_block >= app.document.blocks.size()) return nullptr;
   return app.document.blocks[app.current_block].sheet();
 }
-const doc::WorkbookBlock* current_sheet_block(const Application& app) {
-  if (app.current_block >= app.document.blocks.size()) return nullptr;
-  return app.document.blocks[app.current_block].sheet();
-}
 
 std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
 
