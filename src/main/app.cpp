@@ -187,7 +187,7 @@ bool Application::run_on_named_sheet(std::string_view sheet, std::string_view co
   return true;
 }
 
-bool Application::run_on_sheet(std::string_view command, JsonValue args) {
+bool Application::run_on_sheet(std::string_view command, JsonValue args, JsonValue* result_out) {
   commit_cell_edit();
   if (!sheet_selection) {
     status_text = std::string(translate_ui_text("Seleziona prima una o più celle di un foglio."));
@@ -208,6 +208,7 @@ bool Application::run_on_sheet(std::string_view command, JsonValue args) {
   for (UiRequest& r : requests)
     if (r.kind == UiRequest::Kind::Notice && r.text) status_text = std::move(*r.text);
   reload_cell_text();
+  if (result_out != nullptr) *result_out = std::move(*result);
   return true;
 }
 

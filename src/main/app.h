@@ -183,6 +183,15 @@ class Application {
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;
   std::optional<TextRange> text_selection;
+  // The focused paragraph editor's live selection: `start` is the anchor and
+  // `end` the caret, so `end` may lie before `start`. Kept by the editor.
+  std::optional<TextRange> editor_selection;
+  // The format the next typed characters of a paragraph take, chosen with a
+  // collapsed caret; a caret that moves to another paragraph drops it.
+  std::optional<std::pair<uint64_t, doc::CharFmt>> typing_format;
+  // The text format painter: a copied character format waiting for a selection.
+  std::optional<doc::CharFmt> text_format_painter;
+  bool show_formatting_marks = false;
   std::optional<ActiveSelection> sheet_selection;
   bool sheet_active = false;
   bool cell_editing = false;
@@ -306,11 +315,39 @@ class Application {
   // commits the typed text, needs a selection ("Seleziona prima una o più
   // celle di un foglio."), runs on the range between anchor and active cell,
   // drops the snapshot again on failure, shows the engine's messages and
-  // reloads the cell text. True when the command ran.
-  bool run_on_sheet(std::string_view command, JsonValue args);
+  // reloads the cell text. True when the command ran; its result goes to
+  // `result` when one is given.
+  bool run_on_sheet(std::string_view command, JsonValue args, JsonValue* result = nullptr);
   // A new sheet with the next free name, shown after the active view of the
   // workbook block at `block`, becomes the selection at A1.
   void add_sheet_to_block(std::size_t block);
+
+  // --- the paragraph holding the text caret (text_actions.cpp). Each
+  // operation pushes one undo step before it changes the paragraph; without
+  // a focused paragraph it changes nothing and says "Fai clic in un
+  // paragrafo.".
+  // The index on the active page of the paragraph `text_focus` names.
+  std::optional<std::size_t> focused_paragraph() const;
+  // The selection of paragraph `id`, smaller end first, limited to its
+  // length: the live editor selection while it has the focus, else the
+  // remembered one, else the end of the text.
+  std::pair<std::size_t, std::size_t> paragraph_selection(uint64_t id) const;
+  void set_line_spacing(float factor);
+  void set_no_spacing_style();
+  void set_paragraph_border(uint8_t kind);
+  void set_paragraph_style(doc::ParaStyle style);
+  void toggle_bullet_list();
+  void toggle_numbered_list();
+  void set_paragraph_alignment(doc::ParaAlign align);
+  void increase_indent();
+  void decrease_indent();
+  // Letter case of the selection (the whole paragraph when none): 0 upper,
+  // 1 lower, 2 capitals at word starts, 3 sentence case.
+  void change_case(uint8_t mode);
+  // Sorts the run of same-style, non-blank paragraphs around the caret.
+  void sort_paragraphs(bool descending);
+  // "Elimina paragrafo" of the paragraph context menu.
+  void delete_paragraph(std::size_t block_index);
 
   // --- file actions
   void request_file_action(PendingAction action);
