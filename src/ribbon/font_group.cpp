@@ -13,13 +13,17 @@ std::string_view tr(const FontRowsContext& ctx, std::string_view italian) {
   return ctx.translate ? ctx.translate(italian) : italian;
 }
 
-FontAction simple(FontAction::Kind kind) {
-  FontAction a;
-  a.kind = kind;
-  return a;
-}
-
 }  // namespace
+
+std::optional<FontAction> colour_action(const ColourChoice& choice, bool highlight) noexcept {
+  std::optional<doc::Colour> colour;
+  switch (choice.kind) {
+    case ColourChoice::Kind::Unchanged: return std::nullopt;
+    case ColourChoice::Kind::Cleared: break;
+    case ColourChoice::Kind::Rgb: colour = choice.rgb; break;
+  }
+  return highlight ? FontAction::highlight(colour) : FontAction::color(colour);
+}
 
 uint8_t size_for_chooser(float size) noexcept {
   if (!(size > 0)) return 0;
@@ -88,31 +92,15 @@ void font_row(const CharFormatView& format, const FontRowsContext& ctx, std::vec
               FontChoice* chooser_rect) {
   const FontChoice font = font_chooser(format.font, ctx.families, ctx.family_faces);
   if (chooser_rect != nullptr) *chooser_rect = font;
-  if (font.index != format.font) {
-    FontAction a = simple(FontAction::Kind::Font);
-    a.value = font.index;
-    out.push_back(a);
-  }
+  if (font.index != format.font) out.push_back(FontAction::font(font.index));
   ImGui::SameLine();
   const uint8_t given = size_for_chooser(format.size);
   const uint8_t size = font_size_chooser(given);
-  if (size != given) {
-    FontAction a = simple(FontAction::Kind::Size);
-    a.value = size;
-    out.push_back(a);
-  }
+  if (size != given) out.push_back(FontAction::size(size));
   ImGui::SameLine();
-  if (ribbon_button("A\u207A", false, tr(ctx, "Aumenta dimensione carattere"))) {
-    FontAction a = simple(FontAction::Kind::GrowShrink);
-    a.grow = true;
-    out.push_back(a);
-  }
+  if (ribbon_button("A\u207A", false, tr(ctx, "Aumenta dimensione carattere"))) out.push_back(FontAction::step_size(true));
   ImGui::SameLine();
-  if (ribbon_button("A\u207B", false, tr(ctx, "Riduci dimensione carattere"))) {
-    FontAction a = simple(FontAction::Kind::GrowShrink);
-    a.grow = false;
-    out.push_back(a);
-  }
+  if (ribbon_button("A\u207B", false, tr(ctx, "Riduci dimensione carattere"))) out.push_back(FontAction::step_size(false));
 }
 
 void style_row(const CharFormatView& format, const FontRowsContext& ctx, std::vector<FontAction>& out) {
@@ -120,15 +108,15 @@ void style_row(const CharFormatView& format, const FontRowsContext& ctx, std::ve
     std::string_view italian, english;
     bool selected;
     std::string_view hint;
-    FontAction::Kind kind;
+    FontAction action;
     ImFont* font;
     bool underline, strike;
   };
   const Toggle toggles[] = {
-      {"G", "B", format.bold, "Grassetto (Ctrl+B)", FontAction::Kind::Bold, ctx.bold, false, false},
-      {"C", "I", format.italic, "Corsivo (Ctrl+I)", FontAction::Kind::Italic, ctx.italic, false, false},
-      {"S", "U", format.underline, "Sottolineato (Ctrl+U)", FontAction::Kind::Underline, nullptr, true, false},
-      {"abc", "abc", format.strikethrough, "Barrato", FontAction::Kind::Strikethrough, nullptr, false, true},
+      {"G", "B", format.bold, "Grassetto (Ctrl+B)", FontAction::bold(), ctx.bold, false, false},
+      {"C", "I", format.italic, "Corsivo (Ctrl+I)", FontAction::italic(), ctx.italic, false, false},
+      {"S", "U", format.underline, "Sottolineato (Ctrl+U)", FontAction::underline(), nullptr, true, false},
+      {"abc", "abc", format.strikethrough, "Barrato", FontAction::strike(), nullptr, false, true},
   };
   bool first = true;
   for (const Toggle& t : toggles) {
@@ -138,37 +126,29 @@ void style_row(const CharFormatView& format, const FontRowsContext& ctx, std::ve
     label.font = t.font;
     label.underline = t.underline;
     label.strike = t.strike;
-    if (ribbon_button_rich(label, t.selected, tr(ctx, t.hint))) out.push_back(simple(t.kind));
+    if (ribbon_button_rich(label, t.selected, tr(ctx, t.hint))) out.push_back(t.action);
   }
   ImGui::SameLine();
-  if (ribbon_button("x\u2082", format.subscript, tr(ctx, "Pedice"))) out.push_back(simple(FontAction::Kind::Subscript));
+  if (ribbon_button("x\u2082", format.subscript, tr(ctx, "Pedice"))) out.push_back(FontAction::subscript());
   ImGui::SameLine();
   if (ribbon_button("x\u00B2", format.superscript, tr(ctx, "Apice")))
-    out.push_back(simple(FontAction::Kind::Superscript));
+    out.push_back(FontAction::superscript());
   ImGui::SameLine();
   StyledLabel colour_a{"A"};
   colour_a.font = ctx.bold;
   colour_a.colour = IM_COL32(0xC0, 0x00, 0x00, 0xFF);
   const ColourChoice font_colour =
       color_menu_button("font_colour", colour_a, tr(ctx, "Colore carattere"), tr(ctx, "Automatico"));
-  if (font_colour.kind != ColourChoice::Kind::Unchanged) {
-    FontAction a = simple(FontAction::Kind::FontColour);
-    a.colour = font_colour;
-    out.push_back(a);
-  }
+  if (auto a = colour_action(font_colour, false)) out.push_back(*a);
   ImGui::SameLine();
   const StyledLabel marker{ctx.sheet_active ? "\U0001F3A8" : "\U0001F58D"};
   const ColourChoice fill = color_menu_button(
       "highlight", marker, tr(ctx, ctx.sheet_active ? "Colore riempimento" : "Colore evidenziatore"),
       tr(ctx, "Nessun colore"));
-  if (fill.kind != ColourChoice::Kind::Unchanged) {
-    FontAction a = simple(FontAction::Kind::Highlight);
-    a.colour = fill;
-    out.push_back(a);
-  }
+  if (auto a = colour_action(fill, true)) out.push_back(*a);
   ImGui::SameLine();
   if (ribbon_button("\u232B" "A", false, tr(ctx, "Cancella formattazione")))
-    out.push_back(simple(FontAction::Kind::ClearFormatting));
+    out.push_back(FontAction::clear());
 }
 
 }  // namespace tavix::ribbon

@@ -12,34 +12,19 @@
 
 #include <imgui.h>
 
+#include "src/doc/text_block.h"
 #include "src/fonts/families.h"
 #include "src/ribbon/colour_menu.h"
 #include "src/ribbon/tab_strip.h"
 
 namespace tavix::ribbon {
 
-// One request to the font applier.
-struct FontAction {
-  enum class Kind : uint8_t {
-    Bold,
-    Italic,
-    Underline,
-    Strikethrough,
-    FontColour,
-    Highlight,
-    Size,
-    GrowShrink,
-    Font,
-    ClearFormatting,
-    Superscript,
-    Subscript,
-  };
-  Kind kind = Kind::Bold;
-  ColourChoice colour;  // FontColour, Highlight
-  uint8_t value = 0;    // Size: points; Font: family index
-  bool grow = false;    // GrowShrink: true grows
-  bool operator==(const FontAction&) const = default;
-};
+// One request to the font applier: the change the text blocks apply.
+using FontAction = doc::CharFmtChange;
+
+// The font action of a colour menu's choice; none when nothing was chosen.
+// The first entry ("Automatico", "Nessun colore") removes the colour.
+std::optional<FontAction> colour_action(const ColourChoice& choice, bool highlight) noexcept;
 
 // The character format of the current target, read only.
 struct CharFormatView {

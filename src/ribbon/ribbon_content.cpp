@@ -11,7 +11,9 @@
 #include "src/main/file_tab.h"
 #include "src/main/frame.h"
 #include "src/main/look.h"
+#include "src/main/text_actions.h"
 #include "src/main/translate.h"
+#include "src/ribbon/font_group.h"
 #include "src/ribbon/icons.h"
 #include "src/ribbon/new_workbook.h"
 #include "src/ribbon/tab_strip.h"
@@ -59,7 +61,133 @@ bool margins_are(const PageGeometry& p, float m) {
   return p.margin_left == m && p.margin_right == m && p.margin_top == m && p.margin_bottom == m;
 }
 
+// The character format the font group shows: the active cell's font with a
+// sheet active, else the focused paragraph's selection, else the defaults.
+ribbon::CharFormatView current_format_view(const Application& app) {
+  ribbon::CharFormatView v;
+  if (spreadsheet_context(app)) {
+    const ActiveSelection& sel = *app.sheet_selection;
+    if (const Sheet* sheet = app.document.find_sheet(sel.sheet)) {
+      const Font& f = app.document.workbook().styles->get(sheet->style_id_at(sel.row, sel.col)).font;
+      v.font = static_cast<uint8_t>(fonts::font_family_index(f.name).value_or(0));
+      v.size = f.size;
+      v.bold = f.bold;
+      v.italic = f.italic;
+      v.underline = f.underline != Underline::None;
+      v.strikethrough = f.strike;
+      v.superscript = f.vert == FontVert::Superscript;
+      v.subscript = f.vert == FontVert::Subscript;
+    }
+    return v;
+  }
+  if (const std::optional<doc::CharFmt> f = current_char_format(app)) {
+    v.font = f->font.value_or(0);
+    if (f->size) v.size = *f->size;
+    v.bold = f->bold;
+    v.italic = f->italic;
+    v.underline = f->underline;
+    v.strikethrough = f->strike;
+    v.superscript = f->sup;
+    v.subscript = f->sub;
+  }
+  return v;
+}
+
+// The "Aa" menu: the four case changes of the selected text.
+void case_menu(Application& app) {
+  if (ribbon::ribbon_button("Aa", false, translate_ui_text("Maiuscole/minuscole"))) ImGui::OpenPopup("case_menu");
+  if (ImGui::BeginPopup("case_menu")) {
+    // "minuscolo" is shown as written in both languages.
+    const std::string labels[] = {tr("MAIUSCOLO"), "minuscolo", tr("Iniziali Maiuscole"), tr("Come una frase")};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+      if (ImGui::Selectable(labels[mode].c_str())) {
+        app.change_case(mode);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
+// The two rows of the font group; the actions are applied after drawing,
+// in the order of the controls.
+void font_group(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  const ribbon::CharFormatView view = current_format_view(app);
+  ribbon::FontRowsContext ctx;
+  ctx.english = app.english();
+  ctx.sheet_active = app.sheet_active;
+  ctx.translate = [](std::string_view s) { return translate_ui_text(s); };
+  ctx.families = ribbon::listed_families(fonts::loaded_faces());
+  const DocumentFaces& faces = document_faces();
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) ctx.family_faces[f] = faces[f][0];
+  ctx.bold = fonts.bold;
+  ctx.italic = face_for(paint::FontSpec{paint::kUiFamily, false, true});
+  std::vector<ribbon::FontAction> actions;
+  ribbon::FontChoice chooser;
+  ImGui::BeginGroup();
+  ribbon::font_row(view, ctx, actions, &chooser);
+  ribbon::style_row(view, ctx, actions);
+  if (!app.sheet_active) {
+    ImGui::SameLine();
+    case_menu(app);
+  }
+  ImGui::EndGroup();
+  app.font_chooser_rect = {chooser.min.x, chooser.min.y, chooser.max.x, chooser.max.y};
+  for (const ribbon::FontAction& a : actions) apply_font_action(app, a);
+}
+
+struct SmallButton {
+  std::string_view label, tooltip;
+};
+
 // --- the groups
+
+void clipboard_group(Application& app) {
+  group("Appunti", [&] {
+    constexpr SmallButton kButtons[] = {{"✂", "Taglia"}, {"⎘", "Copia"}, {"📋", "Incolla"}};
+    constexpr ClipboardKind kKinds[] = {ClipboardKind::Cut, ClipboardKind::Copy, ClipboardKind::Paste};
+    for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+      if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
+        clipboard_action(app, kKinds[i]);
+    }
+  });
+}
+
+void character_group(Application& app) {
+  group("Carattere", [&] { font_group(app); });
+}
+
+// The four alignment buttons, 0 left to 3 justified.
+void alignment_buttons(Application& app) {
+  constexpr SmallButton kButtons[] = {{"⇤", "Allinea a sinistra (Ctrl+L)"},
+                                      {"↔", "Centra (Ctrl+E)"},
+                                      {"⇥", "Allinea a destra (Ctrl+R)"},
+                                      {"☰", "Giustifica (Ctrl+J)"}};
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+    if (i > 0) ImGui::SameLine();
+    if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
+      ribbon_align_action(app, static_cast<uint8_t>(i));
+  }
+}
+
+void paragraph_group(Application& app) {
+  group("Paragrafo", [&] {
+    alignment_buttons(app);
+    if (ribbon::ribbon_button("•≡", false, translate_ui_text("Elenco puntato"))) app.toggle_bullet_list();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("1.≡", false, translate_ui_text("Elenco numerato"))) app.toggle_numbered_list();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("⇠", false, translate_ui_text("Riduci rientro"))) app.decrease_indent();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("⇢", false, translate_ui_text("Aumenta rientro"))) app.increase_indent();
+  });
+}
+
+void cell_alignment_group(Application& app) {
+  group("Allineamento", [&] { alignment_buttons(app); });
+}
+
 
 void file_document_group(Application& app) {
   group("Documento", [&] { draw_file_tab(app); });
@@ -178,15 +306,18 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
   // Groups wait here for their commands: File "Esporta e stampa" and
-  // "Fattura elettronica"; Home "Appunti", "Carattere", "Paragrafo",
-  // "Stili", "Modifica"; Inserisci "Pagine", "Word", "Illustrazioni",
-  // "Grafici", "Simboli", "Testo"; Layout "Dimensioni", "Imposta pagina",
-  // "Paragrafo"; every group of Tabella; Formule "Funzione", "Libreria di
-  // funzioni", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
-  // "Dimensione interfaccia", "Mostra nei fogli"; "?".
-  (void)app;
+  // "Fattura elettronica"; Home "Stili", "Modifica"; Inserisci "Pagine",
+  // "Word", "Illustrazioni", "Grafici", "Simboli", "Testo"; Layout
+  // "Dimensioni", "Imposta pagina", "Paragrafo"; Tabella "Numeri", "Bordi
+  // e stili", "Celle", "Modifica", "Controlli"; Formule "Funzione",
+  // "Libreria di funzioni", "Calcolo e controllo"; Dati; Visualizza
+  // "Documento Word", "Dimensione interfaccia", "Mostra nei fogli"; "?".
   switch (static_cast<Tab>(tab)) {
     case Tab::File: return {"Documento"};
+    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo"};
+    case Tab::Table:
+      if (!spreadsheet_context(app)) return {};
+      return {"Carattere", "Allineamento"};
     case Tab::Insert: return {"Tabelle"};
     case Tab::Layout: return {"Pagina", "Disposizione del foglio"};
     case Tab::View: return {"Zoom della pagina", "Finestra"};
@@ -229,14 +360,23 @@ void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelect
 void ribbon_tab_content(Application& app) {
   switch (static_cast<Tab>(app.ribbon_tab)) {
     case Tab::File: file_document_group(app); break;
-    case Tab::Home: break;
+    case Tab::Home:
+      clipboard_group(app);
+      character_group(app);
+      paragraph_group(app);
+      break;
     case Tab::Insert: insert_tables_group(app); break;
     case Tab::Layout:
       layout_page_group(app);
       layout_arrangement_group(app);
       break;
     case Tab::Table:
-      if (!spreadsheet_context(app)) hint_label(kPickACell);
+      if (!spreadsheet_context(app)) {
+        hint_label(kPickACell);
+        break;
+      }
+      character_group(app);
+      cell_alignment_group(app);
       break;
     case Tab::Formulas:
       // function_library_group(app);

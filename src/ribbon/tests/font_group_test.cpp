@@ -67,3 +67,21 @@ TEST_F(FontRowsFrame, TogglesAndButtonsGiveOneActionEach) {
 
 }  // namespace
 }  // namespace tavix::ribbon
+
+namespace tavix::ribbon {
+namespace {
+
+TEST(FontGroup, ColourChoiceBecomesAnActionOnlyWhenSomethingWasChosen) {
+  EXPECT_FALSE(colour_action(ColourChoice{}, false));
+  const auto cleared = colour_action(ColourChoice{ColourChoice::Kind::Cleared, 0}, true);
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->kind, FontAction::Kind::Highlight);
+  EXPECT_FALSE(cleared->colour);  // "Nessun colore" removes the colour
+  const auto red = colour_action(ColourChoice{ColourChoice::Kind::Rgb, 0xC00000}, false);
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->kind, FontAction::Kind::Color);
+  EXPECT_EQ(red->colour, 0xC00000u);
+}
+
+}  // namespace
+}  // namespace tavix::ribbon
