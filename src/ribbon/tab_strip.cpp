@@ -55,46 +55,67 @@ Baseline draw_ribbon_tabs(const TabStripStyle& style, bool spreadsheet_context, 
   ImDrawList* list = ImGui::GetWindowDrawList();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
   const ImVec2 strip = ImGui::GetCursorScreenPos();
-  Baseline base;
-  base.from = strip.x - 8;
-  uint8_t clicked = current;
-  for (const TabSpec& tab : kTabs) {
-    const std::string label(style.translate && tab.translated ? style.translate(tab.label) : tab.label);
-    const bool is_current = static_cast<uint8_t>(tab.id) == current;
-    ImFont* font = is_current && tab.id != Tab::File ? bold : regular;
-    const ImVec2 ts = font->CalcTextSizeA(kLabelSize, FLT_MAX, 0, label.c_str());
-    const float w = tab_width(ts.x);
+
+  // First the tabs are laid out and take their clicks, then painted: a
+  // click shows the tab it chose in the same frame, with no stale card
+  // left on screen until the next input.
+  struct Laid {
+    std::string label;
+    ImFont* font;
+    ImVec2 text;
+    ImVec2 min, max;
+    bool hovered;
+  };
+  std::array<Laid, kTabCount> laid;
+  for (std::size_t i = 0; i < kTabCount; ++i) {
+    const TabSpec& tab = kTabs[i];
+    Laid& l = laid[i];
+    l.label = std::string(style.translate && tab.translated ? style.translate(tab.label) : tab.label);
+    // The width comes from the regular face; the bold label of the current
+    // tab is centred in it, so choosing a tab moves no other tab.
+    const ImVec2 ts = regular->CalcTextSizeA(kLabelSize, FLT_MAX, 0, l.label.c_str());
     ImGui::PushID(static_cast<int>(tab.id));
-    if (ImGui::InvisibleButton("tab", ImVec2(w, kTabHeight))) clicked = static_cast<uint8_t>(tab.id);
-    const bool hovered = ImGui::IsItemHovered();
+    if (ImGui::InvisibleButton("tab", ImVec2(tab_width(ts.x), kTabHeight))) current = static_cast<uint8_t>(tab.id);
+    l.hovered = ImGui::IsItemHovered();
     ImGui::PopID();
     if (tab.spreadsheet) item_tooltip(style.spreadsheet_hint);
-    const ImVec2 area_min = ImGui::GetItemRectMin();
-    const ImVec2 min(area_min.x, area_min.y + 6);
-    const ImVec2 max = ImGui::GetItemRectMax();
+    l.min = ImGui::GetItemRectMin();
+    l.min.y += 6;  // the card covers the area's lower 28 points
+    l.max = ImGui::GetItemRectMax();
+    ImGui::SameLine(0, 3);
+  }
+
+  Baseline base;
+  base.from = strip.x - 8;
+  for (std::size_t i = 0; i < kTabCount; ++i) {
+    const TabSpec& tab = kTabs[i];
+    Laid& l = laid[i];
+    const bool is_current = static_cast<uint8_t>(tab.id) == current;
+    l.font = is_current && tab.id != Tab::File ? bold : regular;
+    l.text = l.font->CalcTextSizeA(kLabelSize, FLT_MAX, 0, l.label.c_str());
     ImU32 text_colour = kDark;
     if (tab.id == Tab::File) {
-      list->AddRectFilled(min, max, hovered ? IM_COL32(30, 64, 117, 255) : kBlue, 6, ImDrawFlags_RoundCornersTop);
+      list->AddRectFilled(l.min, l.max, l.hovered ? IM_COL32(30, 64, 117, 255) : kBlue, 6, ImDrawFlags_RoundCornersTop);
       text_colour = IM_COL32(255, 255, 255, 255);
     } else {
-      const ImU32 fill = is_current ? IM_COL32(255, 255, 255, 255)
-                         : hovered  ? IM_COL32(227, 236, 247, 255)
-                                    : IM_COL32(247, 248, 250, 255);
-      list->AddRectFilled(min, max, fill, 6, ImDrawFlags_RoundCornersTop);
-      card_outline(list, min, max, 6, is_current ? kCurrentOutline : kOutline);
+      const ImU32 fill = is_current  ? IM_COL32(255, 255, 255, 255)
+                         : l.hovered ? IM_COL32(227, 236, 247, 255)
+                                     : IM_COL32(247, 248, 250, 255);
+      list->AddRectFilled(l.min, l.max, fill, 6, ImDrawFlags_RoundCornersTop);
+      card_outline(list, l.min, l.max, 6, is_current ? kCurrentOutline : kOutline);
       if (is_current) {
         text_colour = tab_accent_colour(tab);
-        list->AddRectFilled(ImVec2(min.x + 5, min.y), ImVec2(max.x - 5, min.y + 3), text_colour);
+        list->AddRectFilled(ImVec2(l.min.x + 5, l.min.y), ImVec2(l.max.x - 5, l.min.y + 3), text_colour);
         base.gap = true;
-        base.gap_from = min.x;
-        base.gap_to = max.x;
+        base.gap_from = l.min.x;
+        base.gap_to = l.max.x;
       } else {
         text_colour = tab_label_colour(tab, spreadsheet_context);
       }
     }
-    list->AddText(font, kLabelSize, ImVec2((min.x + max.x - ts.x) / 2, (min.y + max.y - ts.y) / 2), text_colour,
-                  label.c_str());
-    ImGui::SameLine(0, 3);
+    list->AddText(l.font, kLabelSize,
+                  ImVec2((l.min.x + l.max.x - l.text.x) / 2, (l.min.y + l.max.y - l.text.y) / 2), text_colour,
+                  l.label.c_str());
   }
   base.to = ImGui::GetWindowPos().x + ImGui::GetWindowSize().x;
   const float y = strip.y + kTabHeight - 0.5f;
@@ -105,7 +126,6 @@ Baseline draw_ribbon_tabs(const TabStripStyle& style, bool spreadsheet_context, 
     list->AddLine(ImVec2(base.from, y), ImVec2(base.to, y), kCurrentOutline, 1.0f);
   }
   ImGui::PopStyleVar();
-  current = clicked;
   return base;
 }
 

@@ -57,8 +57,8 @@ TEST_F(TabStripFrame, ClickChoosesATabAndTheBaselineOpensUnderIt) {
   ui.frame([&] { draw(); });
   EXPECT_FALSE(base.gap);
   // A click on the Home card makes it current again.
+  // The click shows in the frame that takes it.
   ui.click(ImVec2(home_left + 10, 20), [&] { draw(); });
-  ui.frame([&] { draw(); });
   EXPECT_EQ(current, 1);
   EXPECT_TRUE(base.gap);
   EXPECT_EQ(base.gap_from, home_left);
