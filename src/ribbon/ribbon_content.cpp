@@ -147,7 +147,9 @@ void clipboard_group(Application& app) {
   group("Appunti", [&] {
     constexpr SmallButton kButtons[] = {{"✂", "Taglia"}, {"⎘", "Copia"}, {"📋", "Incolla"}};
     constexpr ClipboardKind kKinds[] = {ClipboardKind::Cut, ClipboardKind::Copy, ClipboardKind::Paste};
+    // One row: the group keeps its controls above its caption.
     for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+      if (i > 0) ImGui::SameLine();
       if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
         clipboard_action(app, kKinds[i]);
     }
