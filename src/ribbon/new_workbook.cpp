@@ -106,14 +106,22 @@ void grey_label(std::string_view italian) {
   ImGui::PopStyleColor();
 }
 
+// The field edits the string itself, growing it as the user types: no
+// fixed buffer that would cut a long title.
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = text->data();
+  }
+  return 0;
+}
+
 void text_field(const char* id, std::string& value, std::string_view hint) {
   ImGui::SetNextItemWidth(180);
-  char buf[256];
-  const std::size_t n = std::min(value.size(), sizeof buf - 1);
-  value.copy(buf, n);
-  buf[n] = '\0';
   const std::string h(translate_ui_text(hint));
-  if (ImGui::InputTextWithHint(id, h.c_str(), buf, sizeof buf)) value = buf;
+  ImGui::InputTextWithHint(id, h.c_str(), value.data(), value.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
+                           grow_string, &value);
 }
 
 }  // namespace
