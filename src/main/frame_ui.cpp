@@ -9,7 +9,6 @@
 
 #include "src/main/about.h"
 #include "src/main/cell_controls.h"
-#include "src/main/file_tab.h"
 #include "src/main/find.h"
 #include "src/main/grid_block.h"
 #include "src/main/look.h"
