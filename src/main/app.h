@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -273,6 +274,11 @@ class Application {
   bool shortcuts_open = false;
   AboutState about;
   float ribbon_height = 0;
+  // The ribbon's current tab (the tab strip's ids: 0 File, 1 Home, ...).
+  uint8_t ribbon_tab = 1;
+  // The font chooser's rectangle on screen in the last frame that drew it:
+  // left, top, right, bottom.
+  std::array<float, 4> font_chooser_rect{};
   // The width of the central area, stored by the paged view each frame; the
   // page-width zoom reads it.
   float available_width = 0;

@@ -174,18 +174,16 @@ void draw_file_tab(Application& app) {
     app.save();
   }
   ImGui::SameLine();
+  if (group_button("Salva con nome", "Salva con nome")) {
+    app.commit_cell_edit();
+    app.save_as();
+  }
+  ImGui::SameLine();
   if (group_button("Esempi ⏷", "Documenti di esempio pronti da provare")) ImGui::OpenPopup("examples");
   if (ImGui::BeginPopup("examples")) {
     draw_examples_menu(app);
     ImGui::EndPopup();
   }
-  // The group's caption under its buttons.
-  const UiFonts& fonts = ui_fonts();
-  if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
-  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
-  ImGui::TextUnformatted(translated("Documento"));
-  ImGui::PopStyleColor();
-  if (fonts.small != nullptr) ImGui::PopFont();
   ImGui::EndGroup();
 }
 

@@ -49,8 +49,8 @@ void file_area(Application& app);
 // The examples, each a title with its description under it; a choice
 // closes the menu.
 void draw_examples_menu(Application& app);
-// The File tab's "Documento" group: Nuovo, Apri, Salva, the recent files
-// and the examples, as one row of the ribbon.
+// The controls of the File tab's "Documento" group: Nuovo, Apri, Salva,
+// the recent files and the examples, as one row (the ribbon captions it).
 void draw_file_tab(Application& app);
 
 }  // namespace tavix

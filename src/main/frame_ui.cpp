@@ -11,7 +11,6 @@
 
 #include "src/main/about.h"
 #include "src/main/cell_controls.h"
-#include "src/main/file_tab.h"
 #include "src/main/find.h"
 #include "src/main/formula_bar.h"
 #include "src/main/function_wizard.h"
@@ -20,6 +19,7 @@
 #include "src/main/page_strip.h"
 #include "src/main/page_view.h"
 #include "src/main/translate.h"
+#include "src/ribbon/ribbon_content.h"
 
 namespace tavix {
 
@@ -413,7 +413,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   float top = 0;
   ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
   top += ui.panel_heights[0];
-  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_file_tab(app); });
+  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
   top += ui.panel_heights[1];
   if (app.show_formula_bar) {
     const bool focus = app.focus_formula_bar;

@@ -76,12 +76,12 @@ std::size_t insert_block(Application& app, doc::DocBlock block) {
   return i;
 }
 
-void insert_workbook_block(Application& app) {
+bool insert_workbook_block(Application& app) {
   app.commit_cell_edit();
   const std::string name(trim_unicode(app.new_sheet_name));
   if (auto ok = app.document.check_sheet_name(name, std::nullopt); !ok) {
     app.set_status(ok.error());
-    return;
+    return false;
   }
   app.snapshot_for_edit();
   const std::size_t i = insertion_point(app);
@@ -92,7 +92,7 @@ void insert_workbook_block(Application& app) {
   if (auto added = app.document.add_sheets(i, title, {name}, rows, cols); !added) {
     // The snapshot stays: it restores whatever the refused insert left.
     app.set_status(added.error());
-    return;
+    return false;
   }
   std::vector<doc::DocBlock>& blocks = app.document.blocks;
   if (!is_paragraph(app, i + 1))
@@ -108,6 +108,7 @@ void insert_workbook_block(Application& app) {
       {name, name});
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
   app.new_block_title = doc::next_free_workbook_title(app.document);
+  return true;
 }
 
 void insert_text(Application& app, std::string_view text) {
@@ -193,7 +194,7 @@ std::string date_text(const grid::CivilDate& date) {
   return two(date.day) + "/" + two(date.month) + "/" + std::to_string(date.year);
 }
 
-void insert_new_workbook(Application& app) {
+void insert_workbook_with_free_name(Application& app) {
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
   insert_workbook_block(app);
 }
@@ -210,7 +211,7 @@ doc::DocBlock company_letterhead() {
 
 void draw_page_insert_menu(Application& app) {
   if (menu_entry("▦ Cartella di Excel")) {
-    insert_new_workbook(app);
+    insert_workbook_with_free_name(app);
     ImGui::CloseCurrentPopup();
   }
   if (menu_entry("🖼 Immagine…")) {
@@ -225,7 +226,7 @@ void draw_page_insert_menu(Application& app) {
 
 void draw_paragraph_insert_menu(Application& app) {
   if (menu_entry("▦ Cartella di Excel")) {
-    insert_new_workbook(app);
+    insert_workbook_with_free_name(app);
     ImGui::CloseCurrentPopup();
   }
   if (menu_entry("⤓ Interruzione di pagina")) {

@@ -47,7 +47,7 @@ std::size_t insert_block(Application& app, doc::DocBlock block);
 // next default title. A name that cannot name a sheet changes nothing and
 // shows why. The new sheet's A1 becomes the selection and the keyboard goes
 // to the sheet.
-void insert_workbook_block(Application& app);
+bool insert_workbook_block(Application& app);
 
 // Text at the caret: into the cell editor while the keyboard is on a sheet,
 // else replacing the caret paragraph's selection (one undo step), else the
@@ -79,7 +79,7 @@ void draw_paragraph_insert_menu(Application& app);
 
 // The workbook entry of both menus: the next free sheet name, then
 // insert_workbook_block.
-void insert_new_workbook(Application& app);
+void insert_workbook_with_free_name(Application& app);
 
 // The letterhead paragraph of the management examples: "Varazarivud Urodi
 // V.u.r." in bold, 16 points, #1F4E79, every other format at its default.

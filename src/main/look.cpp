@@ -27,6 +27,7 @@ const ImWchar* interface_glyph_ranges() {
       0x0020, 0x024F,  // Latin
       0x0370, 0x03FF,  // Greek (units, formulas)
       0x2000, 0x206F,  // general punctuation
+      0x2070, 0x209F,  // superscripts and subscripts ("A⁺", "x₂")
       0x20A0, 0x20CF,  // currency
       0x2100, 0x214F,  // letter-like symbols
       0x2190, 0x21FF,  // arrows

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/main/text_actions.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -46,9 +47,24 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
   if (take(in, Key::N)) app.request_file_action(PendingAction{PendingKind::New});
   if (take(in, Key::F)) open_find(app, false);
   if (take(in, Key::H)) open_find(app, true);
-  // Print, the character and alignment actions, the filter
-  // toggle and the fills join this table with the window and ribbon actions
-  // they call.
+  // Print and the filter toggle join this table with the actions they call.
+}
+
+// The character, alignment and fill keys. They wait while a cell's text is
+// being typed: there the keys belong to the text, not to the document.
+void format_shortcuts(Application& app, ShortcutInput& in) {
+  if (app.sheet_active && app.cell_text_changed) return;
+  if (take(in, Key::B)) apply_font_action(app, FontAction::bold());
+  if (take(in, Key::I)) apply_font_action(app, FontAction::italic());
+  if (take(in, Key::U)) apply_font_action(app, FontAction::underline());
+  if (take(in, Key::E)) ribbon_align_action(app, 1);
+  if (take(in, Key::L)) ribbon_align_action(app, 0);
+  // With the cells as target Ctrl+R fills right instead (below).
+  if (!app.sheet_active && take(in, Key::R)) ribbon_align_action(app, 2);
+  if (take(in, Key::J)) ribbon_align_action(app, 3);
+  if (!app.sheet_active || in.widget_has_focus) return;
+  if (take(in, Key::D)) app.run_on_sheet("edit.fillDown", JsonValue::object());
+  if (take(in, Key::R)) app.run_on_sheet("edit.fillRight", JsonValue::object());
 }
 
 void clipboard_and_typing(Application& app, ShortcutInput& in, ShortcutOutput& out, bool& typed) {
@@ -110,6 +126,7 @@ void grid_keys(Application& app, ShortcutInput& in) {
 
 void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) {
   global_shortcuts(app, in);
+  format_shortcuts(app, in);
   // The keys of a selected sheet object come here with the objects.
   const bool on_cells =
       app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus;

@@ -143,7 +143,7 @@ TEST_F(InsertBlocksTest, WorkbookBlockWithANewSheet) {
   app.new_sheet_rows = 0;
   app.new_sheet_cols = 40;
   app.new_block_title = "  ";
-  insert_new_workbook(app);
+  insert_workbook_with_free_name(app);
   EXPECT_EQ(shape(), (std::vector<std::string>{"abc", "#Foglio3", "def"}));
   const doc::WorkbookBlock& wb = *app.document.blocks[1].sheet();
   EXPECT_EQ(wb.sheets[0].rows, 1u);

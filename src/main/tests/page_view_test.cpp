@@ -186,7 +186,9 @@ TEST_F(PageFrameTest, TheMarginsMenuSetsThePageFormat) {
   run();
   ImGuiWindow* paper = window_named("paper0");
   ASSERT_NE(paper, nullptr);
-  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 600), 1);
+  // High enough on the paper that the submenu fits under the pointer: a
+  // popup that does not fit moves in its next frame.
+  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 400), 1);
   ImGui::GetIO().MousePos = popup_row(0, 1);  // "▭  Margini"
   run();
   run();

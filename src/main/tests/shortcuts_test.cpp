@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "src/main/tests/quiet_app.h"
+#include "src/main/text_actions.h"
 
 #include "sheet/engine/command.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,70 @@ TEST_F(ShortcutsTest, HistoryKeys) {
   EXPECT_EQ(app.document.blocks.front().text()->text, "after");
   keys({plain(Key::Z)});
   EXPECT_EQ(app.document.blocks.front().text()->text, "after") << "Z alone types, it does not undo";
+}
+
+// The format, alignment and fill rows, each on the target it acts on.
+TEST_F(ShortcutsTest, FormatAlignmentAndFillKeysActOnTheirTarget) {
+  enum class Target { Paragraph, Cells, CellBeingTyped };
+  struct Case {
+    std::string_view name;
+    Target target;
+    KeyPress key;
+    bool consumed;
+    std::function<bool(const Application&)> effect;
+  };
+  auto para = [](const Application& a) -> const doc::TextBlock& { return *a.document.blocks.front().text(); };
+  auto cell_style = [](const Application& a, uint32_t row, uint32_t col) -> const Style& {
+    const Sheet* sheet = a.document.find_sheet("Foglio1");
+    return a.document.workbook().styles->get(sheet->style_id_at(row, col));
+  };
+  auto char_format = [](const Application& a) { return current_char_format(a).value_or(doc::CharFmt{}); };
+  const Case cases[] = {
+      {"Ctrl+B on text", Target::Paragraph, ctrl(Key::B), true, [&](auto& a) { return char_format(a).bold; }},
+      {"Ctrl+I on text", Target::Paragraph, ctrl(Key::I), true, [&](auto& a) { return char_format(a).italic; }},
+      {"Ctrl+U on text", Target::Paragraph, ctrl(Key::U), true, [&](auto& a) { return char_format(a).underline; }},
+      {"Ctrl+E on cells", Target::Cells, ctrl(Key::E), true,
+       [&](auto& a) { return cell_style(a, 0, 0).align.h == HAlign::Center; }},
+      {"Ctrl+R on text aligns right", Target::Paragraph, ctrl(Key::R), true,
+       [&](auto& a) { return para(a).align == doc::ParaAlign::Right; }},
+      {"Ctrl+J on text", Target::Paragraph, ctrl(Key::J), true,
+       [&](auto& a) { return para(a).align == doc::ParaAlign::Justify; }},
+      {"Ctrl+Shift+L is not Ctrl+L", Target::Paragraph, ctrl(Key::L, true), false,
+       [&](auto& a) { return para(a).align == doc::ParaAlign::Center; }},
+      {"Ctrl+B on cells", Target::Cells, ctrl(Key::B), true, [&](auto& a) { return cell_style(a, 0, 0).font.bold; }},
+      {"Ctrl+L on cells", Target::Cells, ctrl(Key::L), true,
+       [&](auto& a) { return cell_style(a, 0, 0).align.h == HAlign::Left; }},
+      {"Ctrl+D fills down", Target::Cells, ctrl(Key::D), true,
+       [&](auto& a) { return a.document.input_text_at("Foglio1", 1, 0) == "5"; }},
+      {"Ctrl+R on cells fills right", Target::Cells, ctrl(Key::R), true,
+       [&](auto& a) { return a.document.input_text_at("Foglio1", 0, 1) == "5" &&
+                             cell_style(a, 0, 0).align.h == HAlign::General; }},
+      {"Ctrl+B while typing in a cell", Target::CellBeingTyped, ctrl(Key::B), false,
+       [&](auto& a) { return !cell_style(a, 0, 0).font.bold && a.undo_stack.empty(); }},
+  };
+  for (const Case& c : cases) {
+    app = quiet_app();
+    if (c.target == Target::Paragraph) {
+      const uint64_t id = app.document.blocks.front().text()->id;
+      app.document.blocks.front().text()->text = "abc";
+      app.document.blocks.front().text()->formats.assign(3, doc::CharFmt{});
+      app.text_focus = id;
+      app.editor_selection = TextRange{id, 0, 3};
+      app.document.blocks.front().text()->align = doc::ParaAlign::Center;  // Ctrl+L would change it
+    } else {
+      sheet_selected();
+      ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "5"));
+      // A1:B2: a fill copies the first row down and the first column right.
+      app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 1, 1};
+      if (c.target == Target::CellBeingTyped) {
+        app.cell_text = "5x";
+        app.cell_text_changed = true;
+      }
+    }
+    keys({c.key});
+    EXPECT_EQ(last.presses[0].consumed, c.consumed) << c.name;
+    EXPECT_TRUE(c.effect(app)) << c.name << ": " << app.status_text;
+  }
 }
 
 TEST_F(ShortcutsTest, NewWaitsBehindUnsavedChanges) {

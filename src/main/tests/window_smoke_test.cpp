@@ -746,5 +746,82 @@ TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OP
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }
 
+// The ribbon's tab strip under the title band: the first row below the blue
+// band, at its left edge (the title is painted over its middle).
+int ribbon_top(const Screenshot& shot) {
+  int y = 0;
+  while (y < shot.height / 3 && near(shot.at(3, y), 0x2B579A, 2)) ++y;
+  return y;
+}
+
+// The light cards of the tabs that are not current, left to right, on a row
+// through their upper part (the current tab is white, "File" blue).
+std::vector<Box> light_tab_cards(const Screenshot& shot, int y) {
+  std::vector<Box> cards;
+  Box run;
+  for (int x = 0; x <= shot.width; ++x) {
+    if (x < shot.width && near(shot.at(x, y), 0xF7F8FA, 1)) {
+      run.add(x, y);
+      continue;
+    }
+    if (!run.empty() && run.x1 - run.x0 >= 20) cards.push_back(run);
+    run = Box{};
+  }
+  return cards;
+}
+
+// The longest run of the colour on a row, within [from, to).
+int longest_run(const Screenshot& shot, int y, int rgb, int from = 0, int to = INT_MAX) {
+  int best = 0, now = 0;
+  for (int x = std::max(from, 0); x < std::min(to, shot.width); ++x) {
+    now = near(shot.at(x, y), rgb, 12) ? now + 1 : 0;
+    best = std::max(best, now);
+  }
+  return best;
+}
+
+// A click on the "Dati" tab makes it current: its card turns white with the
+// green accent line along its top, where the Home tab had the blue one.
+void ribbon_tab_click(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "ribbon_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const int top = ribbon_top(started->shot);
+  // The strip starts 2 points into the ribbon panel; cards 6 below that.
+  const int accent_y = top + 2 + 6 + 1;
+  const int card_y = top + 2 + 6 + 5;
+  started->shot.save_png("window_ribbon_" + label + "_start.png");
+  // Inserisci, Layout, Tabella, Formule, Dati, ...: Dati is the fifth card;
+  // Home, current, stands just before the first.
+  const std::vector<Box> cards = light_tab_cards(started->shot, card_y);
+  ASSERT_GE(cards.size(), 5u) << "the tab strip's cards (see window_ribbon_" << label << "_start.png)";
+  const int home_from = cards[0].x0 - 40, home_to = cards[0].x0 - 10;
+  EXPECT_EQ(longest_run(started->shot, accent_y, 0x2B579A, home_from, home_to), home_to - home_from)
+      << "Home's blue accent line";
+  EXPECT_LT(longest_run(started->shot, accent_y, 0x217346), 20);
+  const Box dati = cards[4];
+  click(d, started->window, dati.cx(), card_y + 8);
+  std::optional<Screenshot> shot = shot_when(
+      d, started->window, [&](const Screenshot& s) { return longest_run(s, accent_y, 0x217346) >= 20; }, 10s);
+  ASSERT_TRUE(shot) << "no green accent line after the click" << program.output();
+  shot->save_png("window_ribbon_" + label + "_dati.png");
+  // The accent lies over the Dati card, inset from its sides.
+  int green_from = -1;
+  for (int x = 0; x < shot->width && green_from < 0; ++x)
+    if (near(shot->at(x, accent_y), 0x217346, 12)) green_from = x;
+  EXPECT_GE(green_from, dati.x0);
+  EXPECT_LE(green_from, dati.x0 + 10);
+  EXPECT_EQ(longest_run(*shot, accent_y, 0x2B579A, home_from, home_to), 0) << "Home kept its accent line";
+  send_close_request(d, started->window);
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout));
+}
+
+TEST(WindowSmoke, OpenGlRibbonTabClick) { ribbon_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanRibbonTabClick) { ribbon_tab_click("vulkan", {}); }
+
 }  // namespace
 }  // namespace tavix::test

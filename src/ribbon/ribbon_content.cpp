@@ -1,0 +1,408 @@
+#include "src/ribbon/ribbon_content.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <imgui.h>
+
+#include "src/main/function_wizard.h"
+#include "src/main/file_tab.h"
+#include "src/main/frame.h"
+#include "src/main/look.h"
+#include "src/main/text_actions.h"
+#include "src/main/translate.h"
+#include "src/ribbon/font_group.h"
+#include "src/ribbon/icons.h"
+#include "src/ribbon/new_workbook.h"
+#include "src/ribbon/tab_strip.h"
+#include "src/ribbon/widgets.h"
+
+namespace tavix {
+
+namespace {
+
+using ribbon::Tab;
+
+bool spreadsheet_context(const Application& app) { return app.sheet_active && app.sheet_selection.has_value(); }
+
+// The workbook block that is the current object, if any.
+doc::WorkbookBlock* current_sheet_block(Application& app) {
+  if (app.current_block >= app.document.blocks.size()) return nullptr;
+  return app.document.blocks[app.current_block].sheet();
+}
+
+std::string tr(std::string_view italian) { return std::string(translate_ui_text(italian)); }
+
+paint::FontResolver icon_fonts() {
+  return [](const paint::FontSpec& spec) { return face_for(spec); };
+}
+
+// A large button with its label and tooltip translated.
+bool large(std::string_view label, bool selected, std::string_view tooltip, const ribbon::IconPainter& icon,
+           bool translate_label = true) {
+  const std::string l = translate_label ? tr(label) : std::string(label);
+  return ribbon::ribbon_large_button(l, selected, tr(tooltip), icon, icon_fonts()).clicked;
+}
+
+void group(std::string_view caption, const std::function<void()>& contents) {
+  ribbon::ribbon_group(translate_ui_text(caption), contents);
+}
+
+void hint_label(std::string_view italian) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  const std::string t = tr(italian);
+  ImGui::TextUnformatted(t.c_str());
+  ImGui::PopStyleColor();
+}
+
+bool margins_are(const PageGeometry& p, float m) {
+  return p.margin_left == m && p.margin_right == m && p.margin_top == m && p.margin_bottom == m;
+}
+
+// The character format the font group shows: the active cell's font with a
+// sheet active, else the focused paragraph's selection, else the defaults.
+ribbon::CharFormatView current_format_view(const Application& app) {
+  ribbon::CharFormatView v;
+  if (spreadsheet_context(app)) {
+    const ActiveSelection& sel = *app.sheet_selection;
+    if (const Sheet* sheet = app.document.find_sheet(sel.sheet)) {
+      const Font& f = app.document.workbook().styles->get(sheet->style_id_at(sel.row, sel.col)).font;
+      v.font = static_cast<uint8_t>(fonts::font_family_index(f.name).value_or(0));
+      v.size = f.size;
+      v.bold = f.bold;
+      v.italic = f.italic;
+      v.underline = f.underline != Underline::None;
+      v.strikethrough = f.strike;
+      v.superscript = f.vert == FontVert::Superscript;
+      v.subscript = f.vert == FontVert::Subscript;
+    }
+    return v;
+  }
+  if (const std::optional<doc::CharFmt> f = current_char_format(app)) {
+    v.font = f->font.value_or(0);
+    if (f->size) v.size = *f->size;
+    v.bold = f->bold;
+    v.italic = f->italic;
+    v.underline = f->underline;
+    v.strikethrough = f->strike;
+    v.superscript = f->sup;
+    v.subscript = f->sub;
+  }
+  return v;
+}
+
+// The "Aa" menu: the four case changes of the selected text.
+void case_menu(Application& app) {
+  if (ribbon::ribbon_button("Aa", false, translate_ui_text("Maiuscole/minuscole"))) ImGui::OpenPopup("case_menu");
+  if (ImGui::BeginPopup("case_menu")) {
+    // "minuscolo" is shown as written in both languages.
+    const std::string labels[] = {tr("MAIUSCOLO"), "minuscolo", tr("Iniziali Maiuscole"), tr("Come una frase")};
+    for (uint8_t mode = 0; mode < 4; ++mode) {
+      if (ImGui::Selectable(labels[mode].c_str())) {
+        app.change_case(mode);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
+// The two rows of the font group; the actions are applied after drawing,
+// in the order of the controls.
+void font_group(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  const ribbon::CharFormatView view = current_format_view(app);
+  ribbon::FontRowsContext ctx;
+  ctx.english = app.english();
+  ctx.sheet_active = app.sheet_active;
+  ctx.translate = [](std::string_view s) { return translate_ui_text(s); };
+  ctx.families = ribbon::listed_families(fonts::loaded_faces());
+  const DocumentFaces& faces = document_faces();
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) ctx.family_faces[f] = faces[f][0];
+  ctx.bold = fonts.bold;
+  ctx.italic = face_for(paint::FontSpec{paint::kUiFamily, false, true});
+  std::vector<ribbon::FontAction> actions;
+  ribbon::FontChoice chooser;
+  ImGui::BeginGroup();
+  ribbon::font_row(view, ctx, actions, &chooser);
+  ribbon::style_row(view, ctx, actions);
+  if (!app.sheet_active) {
+    ImGui::SameLine();
+    case_menu(app);
+  }
+  ImGui::EndGroup();
+  app.font_chooser_rect = {chooser.min.x, chooser.min.y, chooser.max.x, chooser.max.y};
+  for (const ribbon::FontAction& a : actions) apply_font_action(app, a);
+}
+
+struct SmallButton {
+  std::string_view label, tooltip;
+};
+
+// --- the groups
+
+void clipboard_group(Application& app) {
+  group("Appunti", [&] {
+    constexpr SmallButton kButtons[] = {{"✂", "Taglia"}, {"⎘", "Copia"}, {"📋", "Incolla"}};
+    constexpr ClipboardKind kKinds[] = {ClipboardKind::Cut, ClipboardKind::Copy, ClipboardKind::Paste};
+    // One row: the group keeps its controls above its caption.
+    for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+      if (i > 0) ImGui::SameLine();
+      if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
+        clipboard_action(app, kKinds[i]);
+    }
+  });
+}
+
+void character_group(Application& app) {
+  group("Carattere", [&] { font_group(app); });
+}
+
+// The four alignment buttons, 0 left to 3 justified.
+void alignment_buttons(Application& app) {
+  constexpr SmallButton kButtons[] = {{"⇤", "Allinea a sinistra (Ctrl+L)"},
+                                      {"↔", "Centra (Ctrl+E)"},
+                                      {"⇥", "Allinea a destra (Ctrl+R)"},
+                                      {"☰", "Giustifica (Ctrl+J)"}};
+  for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+    if (i > 0) ImGui::SameLine();
+    if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
+      ribbon_align_action(app, static_cast<uint8_t>(i));
+  }
+}
+
+void paragraph_group(Application& app) {
+  group("Paragrafo", [&] {
+    alignment_buttons(app);
+    if (ribbon::ribbon_button("•≡", false, translate_ui_text("Elenco puntato"))) app.toggle_bullet_list();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("1.≡", false, translate_ui_text("Elenco numerato"))) app.toggle_numbered_list();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("⇠", false, translate_ui_text("Riduci rientro"))) app.decrease_indent();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("⇢", false, translate_ui_text("Aumenta rientro"))) app.increase_indent();
+  });
+}
+
+void cell_alignment_group(Application& app) {
+  group("Allineamento", [&] { alignment_buttons(app); });
+}
+
+
+void file_document_group(Application& app) {
+  group("Documento", [&] { draw_file_tab(app); });
+}
+
+void insert_tables_group(Application& app) {
+  group("Tabelle", [&] { new_workbook_button(app); });
+}
+
+void layout_page_group(Application& app) {
+  group("Pagina", [&] {
+    struct Preset {
+      std::string_view label, tooltip;
+      float margin;
+    };
+    constexpr Preset kPresets[] = {
+        {"Stretti", "Margini stretti", 48}, {"Normali", "Margini normali", 72}, {"Larghi", "Margini larghi", 110}};
+    for (const Preset& p : kPresets) {
+      const float fraction = p.margin / 110.0f;
+      if (large(p.label, margins_are(app.page_setup, p.margin), p.tooltip,
+                [fraction](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_page_icon(pt, box, c, false, fraction);
+                }))
+        set_page_margins(app, p.margin);
+      ImGui::SameLine();
+    }
+    if (large("Verticale", !app.page_setup.landscape, "Pagina verticale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, false, 0.55f);
+              }))
+      app.page_setup.landscape = false;
+    ImGui::SameLine();
+    if (large("Orizzontale", app.page_setup.landscape, "Pagina orizzontale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, true, 0.55f);
+              }))
+      app.page_setup.landscape = true;
+  });
+}
+
+void layout_arrangement_group(Application& app) {
+  group("Disposizione del foglio", [&] {
+    struct Option {
+      std::string_view label, tooltip;
+      doc::BlockWrap wrap;
+    };
+    constexpr Option kOptions[] = {
+        {"In linea", "Il foglio occupa la riga; il testo sta sopra e sotto", doc::BlockWrap::Inline},
+        {"Testo a destra", "Foglio a sinistra, testo a destra", doc::BlockWrap::TextRight},
+        {"Testo a sinistra", "Testo a sinistra, foglio a destra", doc::BlockWrap::TextLeft},
+    };
+    const doc::WorkbookBlock* block = current_sheet_block(app);
+    for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+      const Option& o = kOptions[i];
+      if (i > 0) ImGui::SameLine();
+      const int variant = static_cast<int>(i);
+      const bool clicked =
+          large(o.label, block != nullptr && block->wrap == o.wrap,
+                block != nullptr ? o.tooltip : "Clic in un foglio per scegliere come sta nel testo",
+                [variant](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                  ribbon::paint_wrap_icon(pt, box, c, variant);
+                });
+      if (clicked && current_sheet_block(app) != nullptr) {
+        app.commit_cell_edit();
+        app.snapshot_for_edit();
+        current_sheet_block(app)->wrap = o.wrap;
+        const std::size_t next = app.current_block + 1;
+        const bool text_follows = next < app.document.blocks.size() && app.document.blocks[next].text() != nullptr;
+        if (o.wrap != doc::BlockWrap::Inline && !text_follows)
+          app.document.blocks.insert(app.document.blocks.begin() + static_cast<std::ptrdiff_t>(next),
+                                     doc::DocBlock::paragraph(""));
+      }
+    }
+  });
+}
+
+void view_zoom_group(Application& app) {
+  group("Zoom della pagina", [&] {
+    if (large("Larghezza pagina", false, "La pagina riempie la finestra",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_width_icon(pt, box, c);
+              }))
+      fit_page_width_zoom(app);
+  });
+}
+
+void view_window_group(Application& app) {
+  group("Finestra", [&] {
+    if (large("Barra della formula", app.show_formula_bar, "Mostra o nasconde la barra della formula",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_formula_box_icon(pt, box, c);
+              }))
+      app.show_formula_bar = !app.show_formula_bar;
+  });
+}
+
+void options_language_group(Application& app) {
+  group("Lingua", [&] {
+    if (large("Italiano", !app.english(),
+              "Etichette, menu e formule in italiano: SOMMA, SE, CERCA.VERT… con ; e la virgola decimale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_flag_icon(pt, box, 0); },
+              false))
+      app.set_language(FormulaLang::It);
+    ImGui::SameLine();
+    if (large("English", app.english(),
+              "Etichette, menu e formule in inglese: SUM, IF, VLOOKUP… con , e il punto decimale",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_flag_icon(pt, box, 1); },
+              false))
+      app.set_language(FormulaLang::En);
+  });
+}
+
+constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per usare questi comandi.";
+
+}  // namespace
+
+std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
+  // Groups wait here for their commands: File "Esporta e stampa" and
+  // "Fattura elettronica"; Home "Stili", "Modifica"; Inserisci "Pagine",
+  // "Word", "Illustrazioni", "Grafici", "Simboli", "Testo"; Layout
+  // "Dimensioni", "Imposta pagina", "Paragrafo"; Tabella "Numeri", "Bordi
+  // e stili", "Celle", "Modifica", "Controlli"; Formule "Funzione",
+  // "Libreria di funzioni", "Calcolo e controllo"; Dati; Visualizza
+  // "Documento Word", "Dimensione interfaccia", "Mostra nei fogli"; "?".
+  switch (static_cast<Tab>(tab)) {
+    case Tab::File: return {"Documento"};
+    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo"};
+    case Tab::Table:
+      if (!spreadsheet_context(app)) return {};
+      return {"Carattere", "Allineamento"};
+    case Tab::Insert: return {"Tabelle"};
+    case Tab::Layout: return {"Pagina", "Disposizione del foglio"};
+    case Tab::View: return {"Zoom della pagina", "Finestra"};
+    case Tab::Options: return {"Lingua"};
+    default: return {};
+  }
+}
+
+void set_page_margins(Application& app, float margin) {
+  PageGeometry& p = app.page_setup;
+  const float limit = std::min(p.width, p.height) / 3;
+  const float m = std::min(margin, limit);
+  p.margin_left = p.margin_right = p.margin_top = p.margin_bottom = m;
+}
+
+void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelection>& selection) {
+  const bool cells = sheet_active && selection.has_value();
+  const std::string lead = tr("I comandi agiscono su");
+  const std::string target = tr(cells ? "\u25A6 Celle" : "\u00B6 Testo");
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float w = ImGui::CalcTextSize(lead.c_str()).x + style.ItemSpacing.x + ImGui::CalcTextSize(target.c_str()).x;
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, right - w));
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  ImGui::TextUnformatted(lead.c_str());
+  ImGui::PopStyleColor();
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, cells ? ui_color(0x217346) : ui_color(0x2B579A));
+  ImGui::TextUnformatted(target.c_str());
+  ImGui::PopStyleColor();
+}
+
+void ribbon_tab_content(Application& app) {
+  switch (static_cast<Tab>(app.ribbon_tab)) {
+    case Tab::File: file_document_group(app); break;
+    case Tab::Home:
+      clipboard_group(app);
+      character_group(app);
+      paragraph_group(app);
+      break;
+    case Tab::Insert: insert_tables_group(app); break;
+    case Tab::Layout:
+      layout_page_group(app);
+      layout_arrangement_group(app);
+      break;
+    case Tab::Table:
+      if (!spreadsheet_context(app)) {
+        hint_label(kPickACell);
+        break;
+      }
+      character_group(app);
+      cell_alignment_group(app);
+      break;
+    case Tab::Formulas:
+      function_library_group(app);
+      break;
+    case Tab::Data:
+      if (!spreadsheet_context(app)) hint_label(kPickACell);
+      break;
+    case Tab::View:
+      view_zoom_group(app);
+      view_window_group(app);
+      break;
+    case Tab::Options: options_language_group(app); break;
+    case Tab::Help: break;
+  }
+}
+
+void draw_ribbon(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  ribbon::TabStripStyle style;
+  style.regular = fonts.body;
+  ImFont* segoe_bold = document_faces()[5][1];
+  style.bold = segoe_bold != nullptr ? segoe_bold : fonts.bold;
+  style.translate = [](std::string_view s) { return translate_ui_text(s); };
+  style.spreadsheet_hint = translate_ui_text("Comandi dei fogli di calcolo: si applicano alle celle selezionate");
+  if (app.ribbon_tab >= ribbon::kTabCount) app.ribbon_tab = kHomeTab;
+  ribbon::draw_ribbon_tabs(style, spreadsheet_context(app), app.ribbon_tab);
+  ribbon_target_indicator(app.sheet_active, app.sheet_selection);
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y + 4));
+  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); });
+}
+
+}  // namespace tavix
