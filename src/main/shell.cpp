@@ -89,6 +89,8 @@ IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repa
   // resolves into an activation of the widget.
   idle.focus_moving = g.NavMoveSubmitted || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0;
   for (const bool down : g.IO.MouseDown) idle.pointer_down = idle.pointer_down || down;
+  for (int i = 0; i < IM_ARRAYSIZE(g.IO.MouseDown); ++i)
+    idle.pointer_changed = idle.pointer_changed || g.IO.MouseClicked[i] || g.IO.MouseReleased[i];
   return idle;
 }
 
@@ -104,7 +106,8 @@ std::optional<double> FramePacer::after_frame(IdleState state, bool app_wants_re
 }
 
 std::optional<double> idle_wait(const IdleState& state) {
-  if (state.input_queued || state.settling || state.focus_moving || state.pointer_down) return 0.0;
+  if (state.input_queued || state.settling || state.focus_moving || state.pointer_down || state.pointer_changed)
+    return 0.0;
   std::optional<double> wait;
   auto due_in = [&wait](double seconds) {
     seconds = std::max(0.0, seconds);

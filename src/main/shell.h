@@ -86,6 +86,12 @@ struct IdleState {
   // on the save prompt's button was lost when the wake-up was taken for
   // the end of a timed wait).
   bool pointer_down = false;
+  // A pointer button went down or up in this frame. What the click did
+  // happened while the frame was being drawn, so that frame still shows
+  // the state before it (the save prompt stayed on screen after "Annulla"
+  // when the wake-up had been taken for the end of a timed wait): one more
+  // frame shows the outcome.
+  bool pointer_changed = false;
 };
 
 // Seconds until the next frame is due without input: 0 draws at once; none

@@ -4,8 +4,8 @@
 // `file.save`, `file.saveAs` and `file.saveBytes` for the workbook JSON
 // form (other file kinds fail with a message until their readers and
 // writers land). Records without a handler stay out of the catalogue (their
-// ids are unknown until their handlers land), and no sample workbook is
-// registered yet, so every sample name is unknown.
+// ids are unknown until their handlers land). A sample is built by its
+// script, and is unknown while a command of the script is missing.
 //
 // A failed open or save changes nothing: no window is added or replaced,
 // and a file on disk is replaced only by a complete new one.
@@ -13,11 +13,12 @@
 #include <array>
 
 #include "sheet/core/utf8.h"
-#include "sheet/engine/file_access.h"
 #include "sheet/engine/cmd/file_kinds.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/sample.h"
 #include "sheet/model/base64.h"
 
 namespace tavix {
@@ -26,19 +27,6 @@ namespace {
 
 using Menu = std::vector<std::string_view>;
 using Shortcut = std::optional<std::string_view>;
-
-// The samples `file.new` can build, by name (compared exactly) with the
-// window title; a sample without a builder is not available yet.
-struct SampleEntry {
-  std::string_view name;
-  std::string_view title;
-  Workbook (*build)();
-};
-constexpr std::array<SampleEntry, 3> kSamples{{
-    {"budget", "Household Budget", nullptr},
-    {"sales", "Quarterly Sales Dashboard", nullptr},
-    {"grades", "Gradebook", nullptr},
-}};
 
 // The title a window shows: its file's name, else its own title.
 std::string display_title(const WorkbookWindow& window) {
@@ -51,10 +39,11 @@ std::string display_title(const WorkbookWindow& window) {
 CommandResult file_new_command(EngineState& state, const JsonValue& params) {
   uint64_t index = 0;
   if (std::optional<std::string_view> sample = param_str(params, "sample")) {
-    auto it = std::find_if(kSamples.begin(), kSamples.end(),
-                           [&](const SampleEntry& e) { return e.name == *sample && e.build != nullptr; });
-    if (it == kSamples.end()) return invalid_params("file.new", "unknown sample `" + std::string(*sample) + "`");
-    index = state.install_window(new_workbook_window(it->build(), std::nullopt, std::string(it->title)));
+    // A sample whose script still needs a command that has not landed
+    // builds nothing, and is unknown like a name no sample has.
+    std::optional<Workbook> built = build_sample(*sample);
+    if (!built) return invalid_params("file.new", "unknown sample `" + std::string(*sample) + "`");
+    index = state.install_window(new_workbook_window(std::move(*built), std::nullopt, std::string(sample_title(*sample))));
   } else {
     index = state.new_blank_window();
   }

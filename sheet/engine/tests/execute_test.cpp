@@ -10,6 +10,7 @@
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/sample.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -285,6 +286,20 @@ TEST_F(ExecuteTest, FileNewTitlesAndSampleNames) {
   EXPECT_EQ(state.active, 1u);
   EXPECT_EQ(error_of("file.new", {{"sample", "Sales"}}), "invalid parameters for `file.new`: unknown sample `Sales`");
   EXPECT_EQ(state.windows.size(), 2u);
+  // A sample is built by its script, once every command the script runs exists.
+  for (const char* id : {"budget", "sales", "grades"}) {
+    SCOPED_TRACE(id);
+    const std::size_t windows = state.windows.size();
+    if (missing_sample_commands(id).empty()) {
+      EXPECT_EQ(run("file.new", {{"sample", id}})["title"], std::string(sample_title(id)));
+      state.windows.pop_back();
+      state.active = 1;
+    } else {
+      EXPECT_EQ(error_of("file.new", {{"sample", id}}),
+                "invalid parameters for `file.new`: unknown sample `" + std::string(id) + "`");
+    }
+    EXPECT_EQ(state.windows.size(), windows);
+  }
   // A window with a path does not hold its title's number.
   state.windows[0].path = "/tmp/Book1.xlsx";
   EXPECT_EQ(run("file.new")["title"], "Book1");

@@ -34,6 +34,8 @@ TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
       {"nothing animates", {}, std::nullopt},
       {"key events queued", {.input_queued = true}, 0.0},
       {"frames after an event", {.settling = true}, 0.0},
+      {"a button held", {.pointer_down = true}, 0.0},
+      {"a button let go in this frame", {.caret_time = 0.0f, .pointer_changed = true}, 0.0},
       {"caret shown, hides at 0.8 s", {.caret_time = 0.0f}, 0.81},
       {"caret hidden, shows at 1.2 s", {.caret_time = 0.9f}, 0.31},
       {"caret of the second cycle", {.caret_time = 1.3f}, 0.71},
