@@ -35,6 +35,8 @@ const ImWchar* interface_glyph_ranges() {
       0x2300, 0x23FF,  // technical symbols
       0x2500, 0x25FF,  // box drawing, blocks, geometric shapes
       0x2600, 0x27BF,  // symbols and dingbats
+      0x27C0, 0x27FF,  // supplemental arrows A ("⟲")
+      0x2900, 0x297F,  // supplemental arrows B ("⤓")
       0xFFFD, 0xFFFD,  // replacement character
       0,
   };
@@ -48,6 +50,8 @@ const ImWchar* symbol_glyph_ranges() {
       0x2190, 0x21FF,    // arrows
       0x2300, 0x23FF,    // technical symbols
       0x2600, 0x27BF,    // symbols and dingbats
+      0x27C0, 0x27FF,    // supplemental arrows A
+      0x2900, 0x297F,    // supplemental arrows B
       0x2B00, 0x2BFF,    // more arrows and shapes
       0x1F300, 0x1FAFF,  // pictographs
       0,
