@@ -135,7 +135,7 @@ bool JsonReader::enter(bool object) {
 bool JsonReader::begin_object() { return enter(true); }
 bool JsonReader::begin_array() { return enter(false); }
 
-bool JsonReader::next_key(std::string_view& key) {
+bool JsonReader::at_next_key() {
   if (failed_) return false;
   Frame& f = stack_.back();
   skip_ws();
@@ -156,6 +156,12 @@ bool JsonReader::next_key(std::string_view& key) {
     if (c == '}') return fail_syntax("trailing comma");
   }
   if (c != '"') return fail_syntax("key must be a string");
+  return true;
+}
+
+bool JsonReader::next_key(std::string_view& key) {
+  if (!at_next_key()) return false;
+  Frame& f = stack_.back();
   if (!parse_string_body(key)) return false;
   key_end_ = pos_ - 1;
   skip_ws();
@@ -167,30 +173,12 @@ bool JsonReader::next_key(std::string_view& key) {
 }
 
 bool JsonReader::next_numeric_key(uint32_t& key) {
-  if (failed_) return false;
+  if (!at_next_key()) return false;
   Frame& f = stack_.back();
-  skip_ws();
-  if (pos_ >= in_.size()) return eof_error(true);
-  char c = in_[pos_];
-  if (c == '}') {
-    ++pos_;
-    stack_.pop_back();
-    ++remaining_;
-    return false;
-  }
-  if (f.has_items) {
-    if (c != ',') return fail_syntax("expected `,` or `}`");
-    ++pos_;
-    skip_ws();
-    if (pos_ >= in_.size()) return fail_syntax("EOF while parsing a value");
-    c = in_[pos_];
-    if (c == '}') return fail_syntax("trailing comma");
-  }
-  if (c != '"') return fail_syntax("key must be a string");
   ++pos_;
   // The digits are read straight from the bytes: an escape is not a digit.
   if (pos_ >= in_.size()) return fail_syntax("EOF while parsing a value");
-  c = in_[pos_];
+  const char c = in_[pos_];
   if (!is_digit(c) && c != '-') return fail_syntax("invalid value: expected key to be a number in quotes");
   JsonNumber n;
   if (!parse_number(n)) return false;

@@ -120,6 +120,10 @@ public:
   // --- errors; each returns false
   // At the next unread byte (its column), or at the end of the input.
   bool fail_syntax(std::string_view message);
+  // Past the separator of the next entry of the open object, at its key's
+  // opening quote; false at the closing brace (the object is left) or on
+  // an error.
+  bool at_next_key();
   // At the last byte taken.
   bool fail_value(std::string_view message);
   // At a given byte.

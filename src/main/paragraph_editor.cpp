@@ -684,23 +684,4 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
   ImGui::Dummy(ImVec2(width, before + l.height + after));
 }
 
-void paragraph_block(Application& app, std::size_t block_index) {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
-  const float x = ImGui::GetCursorPosX();
-  const float wrap = window->DC.TextWrapPos;
-  const float width = wrap > 0 ? wrap - x : ImGui::GetContentRegionAvail().x;
-  // The counters of the paragraph's list, replayed up to the one before it.
-  const auto& blocks = app.document.blocks;
-  std::vector<uint64_t> counters;
-  std::size_t first = block_index;
-  while (first > 0) {
-    const doc::TextBlock* t = blocks[first - 1].text();
-    if (t != nullptr && !is_list(t->kind)) break;
-    --first;
-  }
-  for (std::size_t k = first; k < block_index; ++k)
-    if (const doc::TextBlock* t = blocks[k].text()) (void)text::list_marker(counters, t->kind, t->indent);
-  paragraph_block_editor(app, block_index, counters, std::max(width, 1.0f));
-}
-
 }  // namespace tavix

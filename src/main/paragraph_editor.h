@@ -62,8 +62,4 @@ std::string paragraph_list_marker(const Application& app, std::size_t block_inde
 void paragraph_block_editor(Application& app, std::size_t block_index, std::vector<uint64_t>& list_counters,
                             float width, paint::Painter* painter = nullptr);
 
-// The same in the current layout: as wide as the text wrap position (or the
-// room left), its list marker counted from the page's blocks.
-void paragraph_block(Application& app, std::size_t block_index);
-
 }  // namespace tavix

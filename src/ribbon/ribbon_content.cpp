@@ -58,10 +58,6 @@ void hint_label(std::string_view italian) {
   ImGui::PopStyleColor();
 }
 
-bool margins_are(const PageGeometry& p, float m) {
-  return p.margin_left == m && p.margin_right == m && p.margin_top == m && p.margin_bottom == m;
-}
-
 // The character format the font group shows: the active cell's font with a
 // sheet active, else the focused paragraph's selection, else the defaults.
 ribbon::CharFormatView current_format_view(const Application& app) {
@@ -210,7 +206,7 @@ void layout_page_group(Application& app) {
         {"Stretti", "Margini stretti", 48}, {"Normali", "Margini normali", 72}, {"Larghi", "Margini larghi", 110}};
     for (const Preset& p : kPresets) {
       const float fraction = p.margin / 110.0f;
-      if (large(p.label, margins_are(app.page_setup, p.margin), p.tooltip,
+      if (large(p.label, preset_marked(app.page_setup, p.margin), p.tooltip,
                 [fraction](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
                   ribbon::paint_page_icon(pt, box, c, false, fraction);
                 }))
@@ -329,12 +325,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
   }
 }
 
-void set_page_margins(Application& app, float margin) {
-  PageGeometry& p = app.page_setup;
-  const float limit = std::min(p.width, p.height) / 3;
-  const float m = std::min(margin, limit);
-  p.margin_left = p.margin_right = p.margin_top = p.margin_bottom = m;
-}
+void set_page_margins(Application& app, float margin) { apply_margin_preset(app.page_setup, margin); }
 
 void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelection>& selection) {
   const bool cells = sheet_active && selection.has_value();
