@@ -7,6 +7,7 @@
 // `cf_extension_ids` and `next_table_id`.
 #pragma once
 
+#include "sheet/core/value.h"
 #include "sheet/model/style.h"
 #include "sheet/xlsx/notices.h"
 #include "sheet/xlsx/package.h"
@@ -29,6 +30,8 @@ struct XlsxReadContext {
   ZipPackage package;
   // The shared string table, by position.
   std::vector<std::string> shared_strings;
+  // The same texts as cell values, which cells share instead of copying.
+  std::vector<Value> shared_string_values;
   // The model style id of each cell format (`cellXfs` entry), by position.
   std::vector<StyleId> style_ids;
   // The differential formats (`dxfs`) as styles, by position.

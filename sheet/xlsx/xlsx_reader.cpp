@@ -1,12 +1,361 @@
 #include "sheet/xlsx/xlsx_reader.h"
 
-namespace tavix {
+#include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/styles_reader.h"
+#include "sheet/xlsx/theme_part.h"
+#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/worksheet_reader.h"
 
-// Placeholder until the workbook reader lands: every package is refused
-// with a clear error, so nothing half-read is ever installed.
-std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string) {
-  return std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet,
-                                              "this build cannot read XLSX workbooks yet"});
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace tavix {
+namespace {
+
+using Error = SpreadsheetFileError;
+using Kind = SpreadsheetFileErrorKind;
+
+constexpr std::string_view kChartSheetsNotRead = "chart sheets are not read yet";
+constexpr std::string_view kPivotTablesNotRead = "PivotTables are not read yet";
+constexpr std::string_view kCellPicturesNotRead = "in-cell pictures are not read yet; kept their scalar fallback values";
+
+// The workbook relationship kinds some reader takes care of, or that hold
+// only what the model derives again (the calculation chain).
+constexpr std::array<std::string_view, 11> kHandledWorkbookKinds{
+    "worksheet", "chartsheet", "styles", "theme", "sharedStrings", "person", "FeaturePropertyBag", "vbaProject",
+    "calcChain", "pivotCacheDefinition", "officeDocument"};
+// The kinds of the parts behind in-cell pictures.
+constexpr std::array<std::string_view, 9> kCellPictureKinds{
+    "sheetMetadata", "rdRichValue", "rdRichValueStructure", "rdRichValueTypes", "richValueRel", "rdrichvalue",
+    "rdrichvaluestructure", "rdRichValueWebImage", "rdArray"};
+constexpr std::array<std::string_view, 3> kHandledPackageKinds{"officeDocument", "core-properties",
+                                                               "extended-properties"};
+
+template <size_t N>
+bool one_of(const std::array<std::string_view, N>& list, std::string_view kind) {
+  return std::find(list.begin(), list.end(), kind) != list.end();
+}
+
+void note_kept_part(Notices& notices, const RelationshipRecord& r) {
+  push_notice(notices, "parts of kind \"" + r.kind + "\" are not kept yet; they will be missing when the workbook is saved");
+}
+
+Error invalid(std::string detail) { return Error{Kind::InvalidSpreadsheet, std::move(detail)}; }
+
+std::optional<uint16_t> read_legacy_hash(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
+  uint32_t v = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+  if (ec != std::errc() || p != s.data() + s.size() || v > 0xFFFF) return std::nullopt;
+  return uint16_t(v);
+}
+
+// The structure password of `workbookProtection`: the iterated hash when
+// its attributes are there, else the legacy 16-bit one. An unreadable
+// legacy value gives an iterated record that no password matches, so the
+// structure stays locked.
+std::optional<PasswordHash> read_workbook_password(const SheetXmlElement& e) {
+  const auto algorithm = e.attr_text("workbookAlgorithmName");
+  const auto hash = e.attr_text("workbookHashValue");
+  if (algorithm || hash) {
+    IteratedPasswordHash record;
+    record.algorithm = std::string(algorithm.value_or(""));
+    record.hash = std::string(hash.value_or(""));
+    record.salt = std::string(e.attr_text("workbookSaltValue").value_or(""));
+    record.spin_count = e.attr_u32("workbookSpinCount").value_or(0);
+    return PasswordHash::iterated(std::move(record));
+  }
+  if (const auto legacy = e.attr_text("workbookPassword")) {
+    if (const auto v = read_legacy_hash(*legacy)) return PasswordHash::legacy(*v);
+    return PasswordHash::iterated(IteratedPasswordHash{});
+  }
+  return std::nullopt;
+}
+
+void read_calc_settings(const SheetXmlElement& calc, CalcSettings& settings) {
+  const auto mode = calc.attr_text("calcMode");
+  settings.mode = mode == "autoNoTable" ? CalcMode::AutomaticExceptTables
+                  : mode == "manual"    ? CalcMode::Manual
+                                        : CalcMode::Automatic;
+  if (calc.attr_flag("iterate").value_or(false)) settings.iterative = true;
+  if (const auto count = calc.attr_u32("iterateCount")) settings.max_iterations = std::clamp<uint32_t>(*count, 1, 32767);
+  if (const auto delta = calc.attr_f64("iterateDelta"); delta && std::isfinite(*delta)) settings.max_change = std::fabs(*delta);
+  if (calc.attr_flag("fullPrecision") == std::optional<bool>(false)) settings.precision_as_displayed = true;
+}
+
+// The shared strings, streamed one `si` at a time.
+std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const RelationshipRecord& r) {
+  auto bytes = context.package.read_part(r.target, kMaxPartBytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) {
+    push_notice(context.notices, "missing part " + r.target);
+    return {};
+  }
+  static constexpr std::array<std::string_view, 1> kStreamed{"si"};
+  auto parsed = parse_sheet_xml_tree(**bytes, kStreamed, [&](SheetXmlElement si) -> std::expected<void, Error> {
+    std::string text = string_item_text(si);
+    context.shared_string_values.push_back(Value::text_from_str(text));
+    context.shared_strings.push_back(std::move(text));
+    return {};
+  });
+  if (!parsed)
+    push_notice(context.notices, "shared strings are damaged (" + spreadsheet_file_error_message(parsed.error()) +
+                                     "); kept " + std::to_string(context.shared_strings.size()) + " strings");
+  return {};
+}
+
+std::string first_child_text(const SheetXmlElement& root, std::string_view name) {
+  const SheetXmlElement* c = root.child(name);
+  return c ? c->text : std::string();
+}
+
+void read_doc_props(XlsxReadContext& context, const std::vector<RelationshipRecord>& package_rels, DocProps& props) {
+  if (const RelationshipRecord* core = find_relationship_by_kind(package_rels, "core-properties")) {
+    if (auto root = context.package.read_xml_part(core->target); root && *root) {
+      props.title = first_child_text(**root, "title");
+      props.subject = first_child_text(**root, "subject");
+      props.author = first_child_text(**root, "creator");
+      props.keywords = first_child_text(**root, "keywords");
+      props.description = first_child_text(**root, "description");
+    }
+  }
+  if (const RelationshipRecord* app = find_relationship_by_kind(package_rels, "extended-properties")) {
+    if (auto root = context.package.read_xml_part(app->target); root && *root)
+      props.company = first_child_text(**root, "Company");
+  }
+}
+
+std::expected<void, Error> read_vba_project(XlsxReadContext& context, const RelationshipRecord& r, Workbook& wb) {
+  auto bytes = context.package.read_part(r.target, kMaxPartBytes);
+  if (!bytes) {
+    if (bytes.error().kind == Kind::TooLarge) return std::unexpected(bytes.error());
+    push_notice(context.notices, "macros (VBA project) could not be read and were dropped: " +
+                                     spreadsheet_file_error_message(bytes.error()));
+    return {};
+  }
+  if (!*bytes) {
+    push_notice(context.notices, std::string_view("macros (VBA project) reference a missing part and were dropped"));
+    return {};
+  }
+  wb.vba_project.mut() = std::vector<uint8_t>((*bytes)->begin(), (*bytes)->end());
+  push_notice(context.notices, std::string_view("macros (VBA project) were kept but not executed"));
+  return {};
+}
+
+void read_defined_names(const SheetXmlElement& root, const std::vector<std::optional<size_t>>& sheet_map, Workbook& wb) {
+  const SheetXmlElement* names = root.child("definedNames");
+  if (!names) return;
+  for (const SheetXmlElement& e : names->children) {
+    if (e.name != "definedName") continue;
+    const auto name = e.attr_text("name");
+    if (!name) continue;
+    std::optional<uint64_t> scope;
+    if (e.attr_text("localSheetId")) {
+      const auto position = e.attr_u32("localSheetId");
+      if (!position || *position >= sheet_map.size() || !sheet_map[*position]) continue;
+      scope = *sheet_map[*position];
+    }
+    std::string_view formula = e.text;
+    while (!formula.empty() && (formula.front() == ' ' || formula.front() == '\t' || formula.front() == '\n' ||
+                                formula.front() == '\r'))
+      formula.remove_prefix(1);
+    while (!formula.empty() &&
+           (formula.back() == ' ' || formula.back() == '\t' || formula.back() == '\n' || formula.back() == '\r'))
+      formula.remove_suffix(1);
+    std::string lower(*name);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (lower == "_xlnm._filterdatabase" || lower.starts_with("_xlchart.")) continue;
+    if (lower == "_xlnm.print_area" || lower == "_xlnm.print_titles") {
+      if (!scope) continue;
+      Sheet* sheet = wb.sheet_mut(*scope);
+      if (!sheet) continue;
+      if (lower == "_xlnm.print_area") {
+        sheet->print.print_area = parse_print_area(formula);
+      } else {
+        const PrintTitles titles = parse_print_titles(formula);
+        sheet->print.title_rows = titles.rows;
+        sheet->print.title_cols = titles.cols;
+      }
+      continue;
+    }
+    DefinedName defined;
+    defined.name = std::string(*name);
+    defined.scope = scope;
+    defined.formula = normalise_file_formula(formula);
+    defined.comment = std::string(e.attr_text("comment").value_or(""));
+    defined.hidden = e.attr_flag("hidden").value_or(false);
+    wb.names.mut().push_back(std::move(defined));
+  }
+}
+
+}  // namespace
+
+std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string bytes) {
+  auto package = ZipPackage::open(std::move(bytes));
+  if (!package) return std::unexpected(package.error());
+  XlsxReadContext context(std::move(*package));
+  context.palette = default_indexed_palette();
+
+  auto package_rels = read_relationships_part(context.package, "");
+  if (!package_rels) return std::unexpected(package_rels.error());
+  std::string workbook_part = "xl/workbook.xml";
+  if (const RelationshipRecord* office = find_relationship_by_kind(*package_rels, "officeDocument"))
+    workbook_part = office->target;
+  for (const RelationshipRecord& r : *package_rels) {
+    if (!one_of(kHandledPackageKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
+  }
+
+  auto root = context.package.read_xml_part(workbook_part);
+  if (!root) return std::unexpected(root.error());
+  if (!*root) {
+    if (!context.package.contains("xl/workbook.xml") || normalize_part_name(workbook_part) == "xl/workbook.xml") {
+      if (context.package.contains("content.xml")) return std::unexpected(invalid("this is an OpenDocument file, not XLSX"));
+      return std::unexpected(invalid("no workbook part"));
+    }
+    workbook_part = "xl/workbook.xml";
+    root = context.package.read_xml_part(workbook_part);
+    if (!root) return std::unexpected(root.error());
+    if (!*root) return std::unexpected(invalid("no workbook part"));
+  }
+  const SheetXmlElement& book = **root;
+  if (book.name != "workbook") return std::unexpected(invalid("unexpected root element " + book.name + " in workbook part"));
+
+  auto rels = read_relationships_part(context.package, workbook_part);
+  if (!rels) return std::unexpected(rels.error());
+  for (const RelationshipRecord& r : *rels) {
+    if (one_of(kCellPictureKinds, r.kind)) push_notice(context.notices, kCellPicturesNotRead);
+    else if (r.kind == "pivotCacheDefinition") push_notice(context.notices, kPivotTablesNotRead);
+    else if (!one_of(kHandledWorkbookKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
+  }
+
+  Workbook wb;
+  wb.sheets.clear();
+
+  CheckboxFlags checkbox_flags;
+  if (const RelationshipRecord* bags = find_relationship_by_kind(*rels, "FeaturePropertyBag")) {
+    auto part = read_optional_xml_part(context, bags->target);
+    if (!part) return std::unexpected(part.error());
+    if (*part) checkbox_flags = read_checkbox_complements(**part);
+  }
+
+  if (const RelationshipRecord* styles = find_relationship_by_kind(*rels, "styles")) {
+    auto part = read_optional_xml_part(context, styles->target);
+    if (!part) return std::unexpected(part.error());
+    if (*part) {
+      StylesPartContents contents = read_styles_part(**part, checkbox_flags);
+      if (!contents.cell_formats.empty()) {
+        Style first;
+        first.font = contents.cell_formats.front().font;
+        wb.styles = StyleTable::with_default(std::move(first));
+        context.style_ids = file_style_ids(contents.cell_formats, wb.styles.mut());
+      }
+      context.palette = std::move(contents.palette);
+      context.differential_formats = std::move(contents.dxfs);
+      wb.cell_styles = std::move(contents.named_styles);
+    }
+  } else {
+    push_notice(context.notices, std::string_view("no styles part"));
+  }
+
+  if (const RelationshipRecord* theme = find_relationship_by_kind(*rels, "theme")) {
+    auto part = read_optional_xml_part(context, theme->target);
+    if (!part) return std::unexpected(part.error());
+    if (*part) wb.theme = read_theme_part(**part);
+  }
+
+  if (const RelationshipRecord* strings = find_relationship_by_kind(*rels, "sharedStrings")) {
+    if (auto done = read_shared_strings(context, *strings); !done) return std::unexpected(done.error());
+  }
+
+  if (const RelationshipRecord* persons = find_relationship_by_kind(*rels, "person")) {
+    if (auto part = context.package.read_xml_part(persons->target); part && *part) {
+      for (const SheetXmlElement& p : (*part)->children) {
+        const auto id = p.attr_text("id");
+        const auto name = p.attr_text("displayName");
+        if (p.name == "person" && id && name) context.persons.emplace(std::string(*id), std::string(*name));
+      }
+    }
+  }
+
+  if (const SheetXmlElement* pr = book.child("workbookPr"); pr && pr->attr_flag("date1904").value_or(false)) {
+    context.date1904 = true;
+    wb.date_system = DateSystem::D1904;
+  }
+  if (const SheetXmlElement* calc = book.child("calcPr")) read_calc_settings(*calc, wb.calc);
+  if (const SheetXmlElement* protection = book.child("workbookProtection");
+      protection && protection->attr_flag("lockStructure").value_or(false)) {
+    wb.protected_structure = true;
+    wb.structure_password = read_workbook_password(*protection);
+  }
+  uint32_t active_tab = 0;
+  if (const SheetXmlElement* views = book.child("bookViews")) {
+    if (const SheetXmlElement* view = views->child("workbookView")) active_tab = view->attr_u32("activeTab").value_or(0);
+  }
+  if (book.child("pivotCaches")) push_notice(context.notices, kPivotTablesNotRead);
+
+  std::vector<std::optional<size_t>> sheet_map;
+  size_t position = 0;
+  if (const SheetXmlElement* sheets = book.child("sheets")) {
+    for (const SheetXmlElement& e : sheets->children) {
+      if (e.name != "sheet") continue;
+      const size_t p = position++;
+      const std::string raw_name(e.attr_text("name").value_or(""));
+      const std::string name = make_unique_sheet_name(wb, raw_name, p);
+      const auto id = e.attr_text("id");
+      const RelationshipRecord* r = id ? find_relationship_by_id(*rels, *id) : nullptr;
+      if (!r) {
+        push_notice(context.notices, "sheet \"" + raw_name + "\" has no part; skipped");
+        sheet_map.emplace_back();
+        continue;
+      }
+      if (r->kind == "chartsheet") {
+        push_notice(context.notices, kChartSheetsNotRead);
+        sheet_map.emplace_back();
+        continue;
+      }
+      if (r->kind != "worksheet") {
+        push_notice(context.notices, "sheet \"" + raw_name + "\" is a " + r->kind + " and was skipped");
+        sheet_map.emplace_back();
+        continue;
+      }
+      auto read = read_worksheet_xml(context, r->target, name);
+      Shared<Sheet> sheet;
+      if (read) {
+        sheet = std::move(*read);
+      } else {
+        if (read.error().kind == Kind::TooLarge) return std::unexpected(read.error());
+        push_notice(context.notices, "sheet \"" + name + "\" could not be read: " + spreadsheet_file_error_message(read.error()));
+        sheet = Shared<Sheet>::make(name);
+      }
+      const auto state = e.attr_text("state");
+      sheet.make_mut().visibility = state == "veryHidden" ? SheetVisibility::VeryHidden
+                                    : state == "hidden"   ? SheetVisibility::Hidden
+                                                          : SheetVisibility::Visible;
+      sheet_map.emplace_back(wb.sheets.size());
+      wb.sheets.push_back(std::move(sheet));
+    }
+  }
+  if (wb.sheets.empty()) {
+    push_notice(context.notices, std::string_view("the workbook has no worksheets; added an empty sheet"));
+    wb.sheets.push_back(Shared<Sheet>::make("Sheet1"));
+  }
+  wb.active_sheet = active_tab < sheet_map.size() && sheet_map[active_tab] ? *sheet_map[active_tab] : 0;
+
+  read_defined_names(book, sheet_map, wb);
+  read_doc_props(context, *package_rels, wb.props);
+  if (const RelationshipRecord* vba = find_relationship_by_kind(*rels, "vbaProject")) {
+    if (auto done = read_vba_project(context, *vba, wb); !done) return std::unexpected(done.error());
+  }
+  return XlsxRead{std::move(wb), std::move(context.notices)};
 }
 
 }  // namespace tavix

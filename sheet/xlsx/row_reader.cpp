@@ -1,0 +1,328 @@
+#include "sheet/xlsx/row_reader.h"
+
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
+#include "sheet/xlsx/dates.h"
+#include "sheet/xlsx/file_formula.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace tavix {
+namespace {
+
+constexpr uint32_t kRows = 1'048'576;
+constexpr uint32_t kCols = 16'384;
+
+constexpr std::string_view kBadNumber = "some numeric cells could not be read";
+constexpr std::string_view kMissingString = "some cells refer to missing shared strings";
+constexpr std::string_view kBadDate = "some date cells could not be read";
+constexpr std::string_view kPictureFormula =
+    "formula-generated cell pictures were imported as static pictures; their formulas were not retained";
+constexpr std::string_view kBadMetadata =
+    "some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)";
+constexpr std::string_view kDataTable = "what-if data tables are not supported; kept their values";
+constexpr std::string_view kMissingMaster = "a shared formula refers to a missing master cell; kept the cached value";
+constexpr std::string_view kSharedTooLarge = "some shared formulas were too large to copy; kept their cached values";
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+const SheetXmlElement* child(const SheetXmlElement& e, std::string_view name) { return e.child(name); }
+
+// A decimal index with one optional leading "+"; none for anything else or
+// an index past 64 bits.
+std::optional<uint64_t> read_index(std::string_view s) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  for (char c : s)
+    if (c < '0' || c > '9') return std::nullopt;
+  uint64_t v = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
+
+Value read_value(XlsxReadContext& context, const SheetXmlElement& c, std::string_view type) {
+  const SheetXmlElement* v = child(c, "v");
+  if (type == "str") return v ? Value::text(decode_underscore_escapes(v->text)) : Value{};
+  if (type == "inlineStr") {
+    if (const SheetXmlElement* is = child(c, "is")) return Value::text(string_item_text(*is));
+    return v ? Value::text(decode_underscore_escapes(v->text)) : Value{};
+  }
+  if (!v) return Value{};
+  const std::string_view text = trim(v->text);
+  if (type == "s") {
+    if (text.empty()) return Value{};
+    const auto index = read_index(text);
+    if (!index) return Value{};
+    if (*index >= context.shared_string_values.size()) {
+      push_notice(context.notices, kMissingString);
+      return Value{};
+    }
+    return context.shared_string_values[*index];
+  }
+  if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
+  if (type == "e") {
+    const auto error = parse_error_literal(text);
+    return Value::error(error.value_or(CellError::Value));
+  }
+  if (type == "d") {
+    const auto serial = parse_stored_date_text(text, context.date1904);
+    if (!serial) {
+      push_notice(context.notices, kBadDate);
+      return Value{};
+    }
+    if (!std::isfinite(*serial)) return Value::error(CellError::Num);
+    return number_value(*serial);
+  }
+  if (text.empty()) return Value{};
+  double d = 0;
+  const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+  if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(d)) {
+    push_notice(context.notices, kBadNumber);
+    return Value{};
+  }
+  return number_value(d);
+}
+
+// The model's text of a formula as the file wrote it: only texts that carry
+// something of the file's own spelling are rewritten.
+std::string model_formula_text(std::string_view file_text) {
+  std::string_view text = trim(file_text);
+  if (!has_file_spelling(text)) {
+    if (text.starts_with('=')) text.remove_prefix(1);
+    return std::string(text);
+  }
+  return normalise_file_formula(text);
+}
+
+Shared<Formula> make_formula(Formula f) { return Shared<Formula>::make(std::move(f)); }
+
+// The formula of cell (row, col) from its `f` child; null for none.
+Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, const SheetXmlElement& f, uint32_t row,
+                             uint32_t col, bool dynamic) {
+  std::string text = model_formula_text(f.text);
+  const std::string_view kind = f.attr_text("t").value_or("normal");
+  const CellRef at{row, col};
+  if (kind == "array") {
+    if (text.empty()) return {};
+    RangeRef area = RangeRef::single(at);
+    if (const auto ref = f.attr_text("ref")) {
+      if (const auto parsed = parse_range_ref(*ref)) area = *parsed;
+    }
+    if (area.start.row != area.end.row || area.start.col != area.end.col) state.array_areas.add(area);
+    std::optional<RangeRef> array;
+    if (!dynamic) array = area;
+    return make_formula(formula_from_file(std::move(text), at, &state.shapes, array));
+  }
+  if (kind == "dataTable") {
+    push_notice(context.notices, kDataTable);
+    return {};
+  }
+  if (kind == "shared") {
+    const auto si = f.attr_u32("si");
+    if (!si) return {};
+    if (!text.empty()) {
+      SharedFormulaMaster master;
+      if (auto tree = parse_formula(text)) master.tree = std::move(*tree);
+      master.text = text;
+      master.row = row;
+      master.col = col;
+      state.shared_formulas.insert_or_assign(*si, std::move(master));
+      return make_formula(formula_from_file(std::move(text), at, &state.shapes));
+    }
+    const auto it = state.shared_formulas.find(*si);
+    if (it == state.shared_formulas.end()) {
+      push_notice(context.notices, kMissingMaster);
+      return {};
+    }
+    const SharedFormulaMaster& master = it->second;
+    if (master.text.size() > state.shared_copy_budget) {
+      push_notice(context.notices, kSharedTooLarge);
+      return {};
+    }
+    state.shared_copy_budget -= master.text.size();
+    if (!master.tree) return make_formula(Formula::from_text(master.text));
+    const FormulaExpr moved =
+        shift_references(FormulaExpr(*master.tree), int64_t(row) - int64_t(master.row), int64_t(col) - int64_t(master.col));
+    return make_formula(formula_from_file(formula_to_text(moved), at, &state.shapes));
+  }
+  if (text.empty()) return {};
+  return make_formula(formula_from_file(std::move(text), at, &state.shapes));
+}
+
+// The picture that value metadata `vm` gives the cell; none, after a notice,
+// for metadata that names no picture.
+std::shared_ptr<const CellPicture> read_picture(XlsxReadContext& context, std::string_view vm) {
+  if (vm == "0") return nullptr;
+  const auto n = read_index(vm);
+  if (n && *n >= 1 && *n <= context.value_metadata.size() && context.value_metadata[*n - 1])
+    return context.value_metadata[*n - 1];
+  push_notice(context.notices, kBadMetadata);
+  return nullptr;
+}
+
+void read_row_record(XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& row, uint32_t index) {
+  LineInfo info;
+  const bool custom_height = row.attr_flag("customHeight").value_or(false);
+  if (const auto ht = row.attr_f64("ht"); ht && std::isfinite(*ht)) {
+    const float h = float(std::min(*ht, 409.5) * 4.0 / 3.0);
+    if (custom_height) {
+      info.size = *ht <= 0 ? 0.0f : h;
+      info.custom = true;
+    } else if (*ht <= 0) {
+      if (std::fabs(sheet.default_row_height) > 0.5f) info.size = 0.0f;
+    } else if (std::fabs(h - sheet.default_row_height) > 0.5f) {
+      info.size = h;
+    }
+  }
+  info.hidden = row.attr_flag("hidden").value_or(false);
+  info.collapsed = row.attr_flag("collapsed").value_or(false);
+  info.outline = uint8_t(std::min<uint32_t>(row.attr_u32("outlineLevel").value_or(0), 7));
+  if (row.attr_flag("customFormat").value_or(false)) {
+    if (const auto s = row.attr_u32("s")) info.style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+  }
+  if (info.custom || info.hidden || info.outline != 0 || info.size || info.style || info.collapsed)
+    sheet.rows.insert_or_assign(index, info);
+}
+
+}  // namespace
+
+void ArrayAreaIndex::add_span(uint32_t first, uint32_t last, int32_t delta) {
+  if (first > last) return;
+  for (uint32_t i = first + 1; i <= kCols; i += i & (~i + 1)) counts_[i] += delta;
+  for (uint32_t i = last + 2; i <= kCols; i += i & (~i + 1)) counts_[i] -= delta;
+}
+
+// Step 0 counts the first row without its top-left cell; step 1 swaps that
+// for the whole width; step 2 takes the area away.
+void ArrayAreaIndex::apply(const RangeRef& a, uint8_t step) {
+  const uint32_t c1 = std::min<uint32_t>(a.start.col, kCols - 1), c2 = std::min<uint32_t>(a.end.col, kCols - 1);
+  if (step == 0) add_span(c1 + 1, c2, 1);
+  else if (step == 1) {
+    add_span(c1 + 1, c2, -1);
+    add_span(c1, c2, 1);
+  } else {
+    add_span(c1, c2, -1);
+  }
+}
+
+void ArrayAreaIndex::schedule(size_t i) {
+  const RangeRef& a = areas_[i];
+  const uint64_t start = a.start.row, body = uint64_t(a.start.row) + 1, end = uint64_t(a.end.row) + 1;
+  if (start > row_) events_.emplace(uint32_t(start), Event{i, 0});
+  if (body > row_ && body <= a.end.row) events_.emplace(uint32_t(body), Event{i, 1});
+  if (end > row_ && end < (uint64_t(1) << 32)) events_.emplace(uint32_t(end), Event{i, 2});
+}
+
+void ArrayAreaIndex::add(const RangeRef& area) {
+  if (counts_.empty()) counts_.assign(kCols + 1, 0);
+  areas_.push_back(area);
+  const size_t i = areas_.size() - 1;
+  // Count it at once where it already covers the current row.
+  if (area.start.row == row_) apply(area, 0);
+  else if (area.start.row < row_ && area.end.row >= row_) {
+    apply(area, 0);
+    apply(area, 1);
+  }
+  schedule(i);
+}
+
+// Counts from scratch for `row`: rows read out of order cost one pass over
+// the areas.
+void ArrayAreaIndex::rebuild(uint32_t row) {
+  std::fill(counts_.begin(), counts_.end(), 0);
+  events_.clear();
+  row_ = row;
+  for (size_t i = 0; i < areas_.size(); ++i) {
+    const RangeRef& a = areas_[i];
+    if (a.start.row == row) apply(a, 0);
+    else if (a.start.row < row && a.end.row >= row) {
+      apply(a, 0);
+      apply(a, 1);
+    }
+    schedule(i);
+  }
+}
+
+bool ArrayAreaIndex::covers(uint32_t row, uint32_t col) {
+  if (areas_.empty() || col >= kCols) return false;
+  if (row < row_) rebuild(row);
+  while (!events_.empty() && events_.begin()->first <= row) {
+    const auto node = events_.extract(events_.begin());
+    apply(areas_[node.mapped().area], node.mapped().step);
+  }
+  row_ = row;
+  int32_t sum = 0;
+  for (uint32_t i = col + 1; i > 0; i -= i & (~i + 1)) sum += counts_[i];
+  return sum > 0;
+}
+
+void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row) {
+  ++state.rows_read;
+  uint64_t index = state.next_row;
+  if (const auto r = row.attr_u32("r")) {
+    if (*r == 0 || *r - 1 >= kRows) {
+      ++state.dropped;
+      return;
+    }
+    index = *r - 1;
+  }
+  if (index >= kRows) {
+    ++state.dropped;
+    return;
+  }
+  state.next_row = index + 1;
+  read_row_record(context, sheet, row, uint32_t(index));
+
+  uint32_t column = 0;
+  for (const SheetXmlElement& c : row.children) {
+    if (c.name != "c") continue;
+    uint64_t cell_row = index, cell_col = column;
+    if (const auto r = c.attr_text("r")) {
+      const auto ref = parse_cell_ref(*r);
+      if (!ref) {
+        ++state.dropped;
+        continue;
+      }
+      cell_row = ref->row;
+      cell_col = ref->col;
+    }
+    if (cell_row >= kRows || cell_col >= kCols) {
+      ++state.dropped;
+      continue;
+    }
+    const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
+    StyleId style = 0;
+    if (const auto s = c.attr_u32("s")) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+    Value value = read_value(context, c, c.attr_text("t").value_or("n"));
+    const SheetXmlElement* f = child(c, "f");
+    std::shared_ptr<const CellPicture> picture;
+    if (const auto vm = c.attr_text("vm")) picture = read_picture(context, *vm);
+    column = c32 + 1;
+    if (picture) {
+      if (f) push_notice(context.notices, kPictureFormula);
+      sheet.place_picture(r32, c32, std::move(picture));
+      sheet.set_style_at(r32, c32, style);
+      continue;
+    }
+    Cell cell;
+    cell.style = style;
+    if (f) cell.formula = read_formula(context, state, *f, r32, c32, c.attr_text("cm").has_value());
+    if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
+    cell.value = std::move(value);
+    sheet.cells.put(r32, c32, std::move(cell));
+  }
+}
+
+}  // namespace tavix

@@ -1,0 +1,549 @@
+#include "sheet/xlsx/xlsx_reader.h"
+
+#include "sheet/formula/language.h"
+#include "xlsx_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tavix {
+namespace {
+
+using test::one_sheet_xlsx;
+using test::sheet_xml;
+using test::XlsxFixture;
+
+class XlsxRead_ : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = formula_language();
+    install_default_formula_language();
+  }
+  void TearDown() override { install_formula_language(previous_); }
+
+  static XlsxRead read_ok(std::string bytes) {
+    auto r = read_xlsx_workbook(std::move(bytes));
+    if (!r) {
+      ADD_FAILURE() << spreadsheet_file_error_message(r.error());
+      return XlsxRead{};
+    }
+    return std::move(*r);
+  }
+  static SpreadsheetFileError read_fails(std::string bytes) {
+    auto r = read_xlsx_workbook(std::move(bytes));
+    EXPECT_FALSE(r.has_value());
+    return r ? SpreadsheetFileError{} : r.error();
+  }
+
+  const FormulaLanguage* previous_ = nullptr;
+};
+
+bool has_notice(const Notices& notices, std::string_view text) {
+  return std::find(notices.begin(), notices.end(), text) != notices.end();
+}
+
+// A value as "n:1", "s:abc", "b:1", "e:#N/A" or "" for none.
+std::string show(const Value& v) {
+  if (v.is_number()) {
+    std::string s = std::to_string(v.as_number());
+    while (s.ends_with('0')) s.pop_back();
+    if (s.ends_with('.')) s.pop_back();
+    return "n:" + s;
+  }
+  if (v.is_text()) return "s:" + std::string(v.as_text());
+  if (v.is_bool()) return v.as_bool() ? "b:1" : "b:0";
+  if (v.is_error()) return "e:" + std::string(error_literal(v.as_error()));
+  return "";
+}
+
+const Sheet& first_sheet(const XlsxRead& r) { return *r.workbook.sheets.at(0); }
+
+std::string value_at(const XlsxRead& r, std::string_view a1) {
+  const auto at = parse_cell_ref(a1);
+  const Cell* c = first_sheet(r).cell_at(at->row, at->col);
+  return c ? show(c->value) : "";
+}
+
+std::string formula_at(const XlsxRead& r, std::string_view a1) {
+  const auto at = parse_cell_ref(a1);
+  const Cell* c = first_sheet(r).cell_at(at->row, at->col);
+  return c && c->formula ? c->formula->text : "";
+}
+
+TEST_F(XlsxRead_, CellValuesByType) {
+  struct Case {
+    std::string cell;  // the `c` element's attributes and content
+    std::string value;
+    std::string notice;  // pushed, when not empty
+  };
+  const std::vector<Case> cases{
+      {R"(><v>42.5</v>)", "n:42.5", ""},
+      {R"( t="n"><v> -0 </v>)", "n:0", ""},
+      {R"(><v>1e999</v>)", "", "some numeric cells could not be read"},
+      {R"(><v>abc</v>)", "", "some numeric cells could not be read"},
+      {R"(><v></v>)", "", ""},
+      {R"( t="s"><v>1</v>)", "s:two", ""},
+      {R"( t="s"><v>+0</v>)", "s:one", ""},
+      {R"( t="s"><v>7</v>)", "", "some cells refer to missing shared strings"},
+      {R"( t="s"><v>abc</v>)", "", ""},
+      {R"( t="s"><v>99999999999999999999999</v>)", "", ""},
+      {R"( t="str"><v> padded_x0041_ </v>)", "s: paddedA ", ""},
+      {R"( t="inlineStr"><is><t>in</t><r><t>line</t></r><rPh><t>x</t></rPh></is>)", "s:inline", ""},
+      {R"( t="b"><v>1</v>)", "b:1", ""},
+      {R"( t="b"><v>true</v>)", "b:1", ""},
+      {R"( t="b"><v>True</v>)", "b:0", ""},
+      {R"( t="e"><v>#n/a</v>)", "e:#N/A", ""},
+      {R"( t="e"><v>#DIV/0!</v>)", "e:#DIV/0!", ""},
+      {R"( t="e"><v>oops</v>)", "e:#VALUE!", ""},
+      {R"( t="d"><v>2024-03-15T12:00:00Z</v>)", "n:45366.5", ""},
+      {R"( t="d"><v></v>)", "n:0", ""},
+      {R"( t="d"><v>2024-03-15T12:00:00-05:00</v>)", "", "some date cells could not be read"},
+      {R"( t="x"><v>3</v>)", "n:3", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    const XlsxRead r = read_ok(one_sheet_xlsx("<row r=\"1\"><c r=\"A1\"" + c.cell + "</c></row>", {"one", "two"}));
+    EXPECT_EQ(value_at(r, "A1"), c.value);
+    if (!c.notice.empty()) {
+      EXPECT_TRUE(has_notice(r.notices, c.notice));
+    }
+  }
+}
+
+TEST_F(XlsxRead_, ANoticeIsStoredOnceHoweverManyCellsRaiseIt) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="1"><c r="A1" t="s"><v>7</v></c><c r="B1" t="s"><v>8</v></c></row><row r="2"><c t="s"><v>9</v></c></row>)",
+      {"a"}));
+  EXPECT_EQ(std::count(r.notices.begin(), r.notices.end(), "some cells refer to missing shared strings"), 1);
+}
+
+TEST_F(XlsxRead_, CellPositions) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="5"><c r="B2"><v>1</v></c></row>)"
+      R"(<row r="3"><c r="D3"><v>2</v></c><c><v>3</v></c><c><v>4</v></c></row>)"
+      R"(<row><c><v>5</v></c></row>)"
+      R"(<row r="x"><c><v>6</v></c></row>)"));
+  EXPECT_EQ(value_at(r, "B2"), "n:1");
+  EXPECT_EQ(value_at(r, "D3"), "n:2");
+  EXPECT_EQ(value_at(r, "E3"), "n:3");
+  EXPECT_EQ(value_at(r, "F3"), "n:4");
+  EXPECT_EQ(value_at(r, "A4"), "n:5");  // after the last row read
+  EXPECT_EQ(value_at(r, "A5"), "n:6");  // an unreadable `r` takes the next row too
+}
+
+TEST_F(XlsxRead_, RowsAndCellsOffTheGridAreDroppedAndCounted) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="0"><c><v>1</v></c></row><row r="1048577"><c><v>1</v></c></row>)"
+      R"(<row r="2"><c r="XFE2"><v>1</v></c><c r="1A"><v>1</v></c><c r="A2"><v>9</v></c></row>)"));
+  EXPECT_TRUE(has_notice(r.notices, "sheet \"S\": 4 cells or rows outside the 1,048,576 × 16,384 grid were dropped"));
+  EXPECT_EQ(value_at(r, "A2"), "n:9");
+}
+
+TEST_F(XlsxRead_, RowRecords) {
+  struct Case {
+    std::string attrs;
+    std::optional<float> size;
+    bool custom;
+    bool stored;
+  };
+  const std::vector<Case> cases{
+      {R"(ht="15")", std::nullopt, false, false},
+      {R"(ht="30")", 40.0f, false, true},
+      {R"(ht="500" customHeight="1")", 546.0f, true, true},
+      {R"(ht="0" customHeight="1")", 0.0f, true, true},
+      {R"(ht="0")", 0.0f, false, true},
+      {R"(ht="abc" customHeight="1")", std::nullopt, false, false},
+      {R"(spans="1:3")", std::nullopt, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    const XlsxRead r = read_ok(one_sheet_xlsx("<row r=\"2\" " + c.attrs + "/>"));
+    const auto& rows = first_sheet(r).rows;
+    ASSERT_EQ(rows.count(1), c.stored ? 1u : 0u);
+    if (!c.stored) continue;
+    const LineInfo& info = rows.at(1);
+    EXPECT_EQ(info.size, c.size);
+    EXPECT_EQ(info.custom, c.custom);
+  }
+}
+
+TEST_F(XlsxRead_, RowOutlineFlagsAndStyle) {
+  XlsxFixture f;
+  f.styles = R"(<styleSheet><fonts><font/><font><b/></font></fonts><cellXfs><xf/><xf fontId="1"/></cellXfs></styleSheet>)";
+  f.sheets = {{"S", sheet_xml(R"(<row r="1" outlineLevel="9" hidden="1" collapsed="true"/>)"
+                              R"(<row r="2" customFormat="1" s="5"/><row r="3" s="1"/><row r="4" customFormat="1" s="1"/>)")}};
+  const XlsxRead r = read_ok(f.build());
+  const auto& rows = first_sheet(r).rows;
+  EXPECT_EQ(rows.at(0).outline, 7);
+  EXPECT_TRUE(rows.at(0).hidden);
+  EXPECT_TRUE(rows.at(0).collapsed);
+  EXPECT_EQ(rows.at(1).style, std::optional<StyleId>(0));
+  EXPECT_EQ(rows.count(2), 0u);
+  ASSERT_TRUE(rows.at(3).style);
+  EXPECT_TRUE(r.workbook.styles->get(*rows.at(3).style).font.bold);
+}
+
+TEST_F(XlsxRead_, SharedFormulasMoveWithTheirCells) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1*2</f><v>2</v></c></row>)"
+      R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>4</v></c><c r="C2"><f t="shared" si="0"/></c></row>)"
+      R"(<row r="3"><c r="A3"><f t="shared" si="0"/><v>6</v></c><c r="B3"><f t="shared" si="5"/><v>8</v></c></row>)"));
+  EXPECT_EQ(formula_at(r, "A1"), "B1*2");
+  EXPECT_EQ(formula_at(r, "A2"), "B2*2");
+  EXPECT_EQ(formula_at(r, "C2"), "D2*2");
+  EXPECT_EQ(formula_at(r, "A3"), "B3*2");
+  EXPECT_EQ(value_at(r, "A2"), "n:4");  // the cached result stays
+  EXPECT_EQ(formula_at(r, "B3"), "");
+  EXPECT_EQ(value_at(r, "B3"), "n:8");
+  EXPECT_TRUE(has_notice(r.notices, "a shared formula refers to a missing master cell; kept the cached value"));
+}
+
+TEST_F(XlsxRead_, SharedFormulaKeepsAbsolutePartsAndUnparsedMasters) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="1"><c r="A1"><f t="shared" si="1">$B$1+B1</f></c><c r="C1"><f t="shared" si="2">SUM(</f></c></row>)"
+      R"(<row r="2"><c r="A2"><f t="shared" si="1"/></c><c r="C2"><f t="shared" si="2"/></c></row>)"));
+  EXPECT_EQ(formula_at(r, "A2"), "$B$1+B2");
+  EXPECT_EQ(formula_at(r, "C2"), "SUM(");
+}
+
+TEST_F(XlsxRead_, ArrayFormulasDropTheCachedValuesOfTheirArea) {
+  for (const std::string cm : {"", R"( cm="1")"}) {
+    SCOPED_TRACE(cm);
+    const XlsxRead r = read_ok(one_sheet_xlsx(
+        "<row r=\"1\"><c r=\"A1\"" + cm + R"(><f t="array" ref="A1:B2">C1:D2*2</f><v>1</v></c><c r="B1"><v>2</v></c>)"
+        R"(<c r="C1"><v>7</v></c></row><row r="2"><c r="A2"><v>3</v></c><c r="B2"><f>1+1</f><v>2</v></c></row>)"));
+    const Cell* a1 = first_sheet(r).cell_at(0, 0);
+    ASSERT_TRUE(a1 && a1->formula);
+    EXPECT_EQ(a1->formula->text, "C1:D2*2");
+    if (cm.empty()) {
+      EXPECT_EQ(a1->formula->array, parse_range_ref("A1:B2"));
+    } else {
+      EXPECT_FALSE(a1->formula->array);
+    }
+    EXPECT_EQ(value_at(r, "A1"), "n:1");
+    EXPECT_EQ(value_at(r, "B1"), "");
+    EXPECT_EQ(value_at(r, "A2"), "");
+    EXPECT_EQ(value_at(r, "B2"), "n:2");  // a formula of its own keeps its value
+    EXPECT_EQ(value_at(r, "C1"), "n:7");
+  }
+}
+
+TEST_F(XlsxRead_, ArrayAreasApplyToRowsReadOutOfOrder) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="5"><c r="A5"><f t="array" ref="A2:A9">1</f></c><c r="B5"><f t="array" ref="B5:C5">1</f></c>)"
+      R"(<c r="C5"><v>1</v></c></row><row r="3"><c r="A3"><v>1</v></c></row><row r="9"><c r="A9"><v>1</v></c>)"
+      R"(<c r="A10"><v>2</v></c></row>)"));
+  EXPECT_EQ(value_at(r, "C5"), "");
+  EXPECT_EQ(value_at(r, "A3"), "");
+  EXPECT_EQ(value_at(r, "A9"), "");
+  EXPECT_EQ(value_at(r, "A10"), "n:2");
+}
+
+TEST_F(XlsxRead_, FormulaKinds) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      R"(<row r="1"><c r="A1"><f>=_xlfn.LET(_xlpm.x,1,_xlpm.x*2)</f><v>2</v></c><c r="B1"><f t="dataTable" ref="B1:B2"/><v>5</v></c>)"
+      R"(<c r="C1"><f></f><v>3</v></c><c r="D1"><f>SUM(A1:A3</f></c><c r="E1"><f> sum(A1) </f></c></row>)"));
+  EXPECT_EQ(formula_at(r, "A1"), "LET(x,1,x*2)");
+  EXPECT_EQ(formula_at(r, "B1"), "");
+  EXPECT_EQ(value_at(r, "B1"), "n:5");
+  EXPECT_TRUE(has_notice(r.notices, "what-if data tables are not supported; kept their values"));
+  EXPECT_EQ(formula_at(r, "C1"), "");
+  EXPECT_EQ(formula_at(r, "D1"), "SUM(A1:A3");
+  EXPECT_EQ(formula_at(r, "E1"), "sum(A1)");
+}
+
+TEST_F(XlsxRead_, ValueMetadataWithoutPicturesKeepsTheScalar) {
+  for (const std::string vm : {"1", "00", " 1", ""}) {
+    SCOPED_TRACE(vm);
+    const XlsxRead r = read_ok(one_sheet_xlsx("<row r=\"1\"><c r=\"A1\" vm=\"" + vm + "\"><v>5</v></c></row>"));
+    EXPECT_EQ(value_at(r, "A1"), "n:5");
+    EXPECT_TRUE(has_notice(
+        r.notices,
+        "some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)"));
+  }
+  const XlsxRead zero = read_ok(one_sheet_xlsx(R"(<row r="1"><c r="A1" vm="0"><v>5</v></c></row>)"));
+  EXPECT_TRUE(zero.notices.empty() || !has_notice(zero.notices, "some cells have unsupported or missing value metadata; "
+                                                                 "kept their scalar fallback (cell pictures may be missing)"));
+}
+
+TEST_F(XlsxRead_, CellStylesMapThroughTheFormatList) {
+  XlsxFixture f;
+  f.styles = R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="0.0%"/></numFmts>)"
+             R"(<fonts><font><b/><sz val="12"/></font><font><i/></font></fonts>)"
+             R"(<cellXfs><xf fontId="0"/><xf numFmtId="14"/><xf numFmtId="164" fontId="1"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
+  f.sheets = {{"S", sheet_xml(R"(<row r="1"><c r="A1" s="0"><v>1</v></c><c r="B1" s="1"><v>1</v></c>)"
+                              R"(<c r="C1" s="2"><v>1</v></c><c r="D1" s="3"/><c r="E1" s="9"><v>1</v></c></row>)")}};
+  const XlsxRead r = read_ok(f.build());
+  const Sheet& s = first_sheet(r);
+  const StyleTable& styles = *r.workbook.styles;
+  EXPECT_EQ(s.cell_at(0, 0)->style, 0u);
+  EXPECT_TRUE(styles.get(0).font.bold);  // the default style carries the first format's font
+  EXPECT_EQ(styles.get(s.cell_at(0, 1)->style).num_fmt.view(), "m/d/yyyy");
+  EXPECT_EQ(styles.get(s.cell_at(0, 2)->style).num_fmt.view(), "0.0%");
+  EXPECT_TRUE(styles.get(s.cell_at(0, 2)->style).font.italic);
+  ASSERT_TRUE(s.cell_at(0, 3));  // a style alone keeps the cell
+  EXPECT_EQ(s.cell_at(0, 3)->style, s.cell_at(0, 1)->style);
+  EXPECT_EQ(s.cell_at(0, 4)->style, 0u);
+}
+
+TEST_F(XlsxRead_, WorksheetCutAfter120RowsKeepsThem) {
+  std::string rows;
+  for (int i = 1; i <= 121; ++i) rows += "<row r=\"" + std::to_string(i) + "\"><c><v>" + std::to_string(i) + "</v></c></row>";
+  std::string part = sheet_xml(rows, R"(<mergeCells count="1"><mergeCell ref="A1:B1"/></mergeCells>)");
+  part = part.substr(0, part.find("<row r=\"121\"") + 9);
+  XlsxFixture f;
+  f.sheets = {{"S", part}};
+  const XlsxRead r = read_ok(f.build());
+  const Sheet& s = first_sheet(r);
+  EXPECT_EQ(show(s.cell_at(119, 0)->value), "n:120");
+  EXPECT_EQ(s.cell_at(120, 0), nullptr);
+  EXPECT_TRUE(s.merges.empty());
+  const auto damaged = std::find_if(r.notices.begin(), r.notices.end(),
+                                    [](const std::string& n) { return n.starts_with("sheet \"S\" is damaged ("); });
+  ASSERT_NE(damaged, r.notices.end());
+  EXPECT_TRUE(damaged->ends_with("); kept 120 rows")) << *damaged;
+}
+
+TEST_F(XlsxRead_, PrefixedAndOtherwiseNamedRootsReadAlike) {
+  XlsxFixture f;
+  f.sheets = {{"P", std::string("<x:worksheet xmlns:x=\"") + test::kMainNs +
+                        "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>p</x:t></x:is></x:c>"
+                        "</x:row></x:sheetData></x:worksheet>"},
+              {"Q", "<chartsheet><sheetData><row><c><v>4</v></c></row></sheetData></chartsheet>"}};
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_EQ(show(r.workbook.sheets.at(0)->cell_at(0, 0)->value), "s:p");
+  EXPECT_EQ(show(r.workbook.sheets.at(1)->cell_at(0, 0)->value), "n:4");
+}
+
+TEST_F(XlsxRead_, KindsNotReadYetEachAddOneNotice) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml("", R"(<drawing r:id="rId1"/><drawing r:id="rId2"/>)")}};
+  f.extra_sheet_elements = R"(<sheet name="Chart1" sheetId="9" r:id="rIdC"/>)";
+  f.workbook_rels = std::string("<Relationship Id=\"rIdC\" Type=\"") + test::kRelNs +
+                    "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/><Relationship Id=\"rIdX\" Type=\"" + test::kRelNs +
+                    "/externalLink\" Target=\"externalLinks/externalLink1.xml\"/><Relationship Id=\"rIdM\" Type=\"" +
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/sheetMetadata\" "
+                    "Target=\"metadata.xml\"/>";
+  f.after_sheets = R"(<pivotCaches><pivotCache cacheId="1" r:id="rIdP"/></pivotCaches>)";
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_EQ(r.workbook.sheets.size(), 1u);
+  for (std::string_view text :
+       {"drawings (charts, pictures, shapes) are not read yet", "chart sheets are not read yet",
+        "PivotTables are not read yet", "in-cell pictures are not read yet; kept their scalar fallback values",
+        "parts of kind \"externalLink\" are not kept yet; they will be missing when the workbook is saved"}) {
+    EXPECT_EQ(std::count(r.notices.begin(), r.notices.end(), text), 1) << text;
+  }
+}
+
+TEST_F(XlsxRead_, WorkbookSettings) {
+  XlsxFixture f;
+  f.sheets = {{"Data", sheet_xml("")}, {"data", sheet_xml("")}, {"a/b", sheet_xml("")}, {"", sheet_xml("")},
+              {std::string(40, 'x'), sheet_xml("")}};
+  f.before_sheets = R"(<workbookPr date1904="1"/><workbookProtection lockStructure="1" workbookPassword="CC3D"/>)"
+                    R"(<bookViews><workbookView activeTab="2"/></bookViews>)";
+  f.after_sheets = R"(<calcPr calcMode="manual" iterate="1" iterateCount="0" iterateDelta="-0.01" fullPrecision="0"/>)";
+  const XlsxRead r = read_ok(f.build());
+  const Workbook& wb = r.workbook;
+  std::vector<std::string_view> names = wb.sheet_names();
+  EXPECT_EQ(names, (std::vector<std::string_view>{"Data", "data (2)", "ab", "Sheet4", std::string(31, 'x')}));
+  EXPECT_EQ(wb.date_system, DateSystem::D1904);
+  EXPECT_EQ(wb.active_sheet, 2u);
+  EXPECT_EQ(wb.calc.mode, CalcMode::Manual);
+  EXPECT_TRUE(wb.calc.iterative);
+  EXPECT_EQ(wb.calc.max_iterations, 1u);
+  EXPECT_DOUBLE_EQ(wb.calc.max_change, 0.01);
+  EXPECT_TRUE(wb.calc.precision_as_displayed);
+  EXPECT_TRUE(wb.protected_structure);
+  EXPECT_EQ(wb.structure_password, PasswordHash::legacy(0xCC3D));
+}
+
+TEST_F(XlsxRead_, CalcSettingsDefaultsAndCaps) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml("")}};
+  f.before_sheets = R"(<workbookProtection workbookPassword="CC3D"/>)";
+  f.after_sheets = R"(<calcPr calcMode="autoNoTable" iterateCount="100000"/>)";
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_EQ(r.workbook.calc.mode, CalcMode::AutomaticExceptTables);
+  EXPECT_EQ(r.workbook.calc.max_iterations, 32767u);
+  EXPECT_FALSE(r.workbook.calc.precision_as_displayed);
+  EXPECT_FALSE(r.workbook.protected_structure);
+  EXPECT_FALSE(r.workbook.structure_password);
+}
+
+TEST_F(XlsxRead_, UnreadableLegacyStructurePasswordStaysLocked) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml("")}};
+  f.before_sheets = R"(<workbookProtection lockStructure="true" workbookPassword="XYZ"/>)";
+  const XlsxRead r = read_ok(f.build());
+  ASSERT_TRUE(r.workbook.structure_password);
+  EXPECT_EQ(r.workbook.structure_password->kind(), PasswordHashKind::Iterated);
+  EXPECT_FALSE(r.workbook.structure_password->verify("").value_or(false));
+}
+
+TEST_F(XlsxRead_, DefinedNamesAndTheirScopes) {
+  XlsxFixture f;
+  f.sheets = {{"A", sheet_xml("")}, {"B", sheet_xml("")}};
+  f.extra_sheet_elements.clear();
+  // A chart sheet between the two worksheets: positions count it.
+  XlsxFixture g = f;
+  g.sheets = {{"A", sheet_xml("")}};
+  f.after_sheets =
+      R"(<definedNames><definedName name="Total" comment="c" hidden="1">=SUM(A!$A$1:$A$3)</definedName>)"
+      R"(<definedName name="Local" localSheetId="1"> A!$B$1 </definedName>)"
+      R"(<definedName name="Gone" localSheetId="7">1</definedName>)"
+      R"(<definedName name="Fn">_xlfn.LAMBDA(_xlpm.x,_xlpm.x+1)</definedName>)"
+      R"(<definedName name="_xlnm._FilterDatabase" localSheetId="0">A!$A$1:$B$9</definedName>)"
+      R"(<definedName name="_xlchart.v1.0">A!$A$1</definedName>)"
+      R"(<definedName name="_xlnm.Print_Area">A!$A$1:$B$2</definedName>)"
+      R"(<definedName name="_xlnm.Print_Area" localSheetId="0">A!$A$1:$D$20,A!$F$1:$G$5</definedName>)"
+      R"(<definedName name="_xlnm.Print_Titles" localSheetId="1">B!$A:$B,B!$1:$3</definedName>)"
+      R"(<definedName>1</definedName></definedNames>)";
+  const XlsxRead r = read_ok(f.build());
+  const auto& names = *r.workbook.names;
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], (DefinedName{"Total", std::nullopt, "SUM(A!$A$1:$A$3)", "c", true}));
+  EXPECT_EQ(names[1], (DefinedName{"Local", 1, "A!$B$1", "", false}));
+  EXPECT_EQ(names[2].formula, "LAMBDA(x,x+1)");
+  EXPECT_EQ(r.workbook.sheets[0]->print.print_area, parse_range_ref("A1:D20"));
+  EXPECT_EQ(r.workbook.sheets[1]->print.title_cols, (std::pair<uint32_t, uint32_t>{0, 1}));
+  EXPECT_EQ(r.workbook.sheets[1]->print.title_rows, (std::pair<uint32_t, uint32_t>{0, 2}));
+}
+
+TEST_F(XlsxRead_, ChartSheetPositionsCountForActiveTabAndScopes) {
+  XlsxFixture f;
+  f.sheets = {{"A", sheet_xml("")}};
+  f.extra_sheet_elements = R"(<sheet name="C" sheetId="5" r:id="rIdC"/><sheet name="B" sheetId="6" r:id="rIdB"/>)";
+  f.workbook_rels = std::string("<Relationship Id=\"rIdC\" Type=\"") + test::kRelNs +
+                    "/chartsheet\" Target=\"chartsheets/sheet1.xml\"/><Relationship Id=\"rIdB\" Type=\"" + test::kRelNs +
+                    "/worksheet\" Target=\"worksheets/b.xml\"/>";
+  f.entries = {{"xl/worksheets/b.xml", sheet_xml(R"(<row r="1"><c><v>2</v></c></row>)")}};
+  f.before_sheets = R"(<bookViews><workbookView activeTab="1"/></bookViews>)";
+  f.after_sheets = R"(<definedNames><definedName name="One" localSheetId="1">1</definedName>)"
+                   R"(<definedName name="Two" localSheetId="2">2</definedName></definedNames>)";
+  const XlsxRead r = read_ok(f.build());
+  ASSERT_EQ(r.workbook.sheets.size(), 2u);
+  EXPECT_EQ(r.workbook.sheets[1]->name, "B");
+  EXPECT_EQ(r.workbook.active_sheet, 0u);
+  ASSERT_EQ(r.workbook.names->size(), 1u);
+  EXPECT_EQ(r.workbook.names->at(0).scope, std::optional<uint64_t>(1));
+}
+
+TEST_F(XlsxRead_, SheetsThatCannotBeRead) {
+  XlsxFixture f;
+  f.sheets = {{"Good", sheet_xml(R"(<row r="1"><c><v>1</v></c></row>)")}};
+  f.extra_sheet_elements = R"(<sheet name="Lost" sheetId="2" r:id="rIdL"/><sheet name="NoPart" sheetId="3"/>)"
+                           R"(<sheet name="Mac" sheetId="4" r:id="rIdD"/>)";
+  f.workbook_rels = std::string("<Relationship Id=\"rIdL\" Type=\"") + test::kRelNs +
+                    "/worksheet\" Target=\"worksheets/missing.xml\"/><Relationship Id=\"rIdD\" Type=\"" + test::kRelNs +
+                    "/dialogsheet\" Target=\"dialogsheets/d.xml\"/>";
+  const XlsxRead r = read_ok(f.build());
+  ASSERT_EQ(r.workbook.sheets.size(), 2u);
+  EXPECT_EQ(r.workbook.sheets[1]->name, "Lost");
+  EXPECT_TRUE(has_notice(r.notices, "sheet \"Lost\" could not be read: the file is not a valid spreadsheet: missing part "
+                                    "xl/worksheets/missing.xml"));
+  EXPECT_TRUE(has_notice(r.notices, "sheet \"NoPart\" has no part; skipped"));
+  EXPECT_TRUE(has_notice(r.notices, "sheet \"Mac\" is a dialogsheet and was skipped"));
+}
+
+TEST_F(XlsxRead_, AWorkbookWithoutWorksheetsGetsOne) {
+  XlsxFixture f;
+  const XlsxRead r = read_ok(f.build());
+  ASSERT_EQ(r.workbook.sheets.size(), 1u);
+  EXPECT_EQ(r.workbook.sheets[0]->name, "Sheet1");
+  EXPECT_TRUE(has_notice(r.notices, "the workbook has no worksheets; added an empty sheet"));
+  EXPECT_TRUE(has_notice(r.notices, "no styles part"));
+}
+
+TEST_F(XlsxRead_, SharedStringsCutOffKeepTheCompleteOnes) {
+  XlsxFixture f;
+  std::string part = std::string("<sst xmlns=\"") + test::kMainNs + "\">";
+  for (int i = 0; i < 10; ++i) part += "<si><t>s" + std::to_string(i) + "</t></si>";
+  part += "<si><t>cut</t></s";  // cut inside an end tag
+  f.shared_strings_part = part;
+  f.sheets = {{"S", sheet_xml(R"(<row r="1"><c t="s"><v>9</v></c><c t="s"><v>10</v></c></row>)")}};
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_EQ(value_at(r, "A1"), "s:s9");
+  EXPECT_EQ(value_at(r, "B1"), "");
+  const auto damaged = std::find_if(r.notices.begin(), r.notices.end(),
+                                    [](const std::string& n) { return n.starts_with("shared strings are damaged ("); });
+  ASSERT_NE(damaged, r.notices.end());
+  EXPECT_TRUE(damaged->ends_with("); kept 10 strings"));
+}
+
+TEST_F(XlsxRead_, SharedStringsKeepTheirSpaces) {
+  const XlsxRead r = read_ok(one_sheet_xlsx(R"(<row r="1"><c t="s"><v>0</v></c></row>)", {" x "}));
+  EXPECT_EQ(value_at(r, "A1"), "s: x ");
+}
+
+TEST_F(XlsxRead_, DocumentPropertiesAndMacros) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml("")}};
+  f.package_rels =
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+      R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)";
+  f.workbook_rels = R"(<Relationship Id="rIdV" Type="http://schemas.microsoft.com/office/2006/relationships/vbaProject" Target="vbaProject.bin"/>)";
+  f.entries = {{"docProps/core.xml",
+                R"(<cp:coreProperties xmlns:cp="c" xmlns:dc="d"><dc:title>T</dc:title><dc:subject>S</dc:subject>)"
+                R"(<dc:creator>Ann</dc:creator><cp:keywords>k</cp:keywords><dc:description>D</dc:description></cp:coreProperties>)"},
+               {"docProps/app.xml", R"(<Properties><Company>ACME</Company></Properties>)"},
+               {"xl/vbaProject.bin", std::string("\xD0\xCF\x11\xE0\0\1", 6)}};
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_EQ(r.workbook.props, (DocProps{"T", "S", "Ann", "ACME", "k", "D"}));
+  ASSERT_TRUE(*r.workbook.vba_project);
+  EXPECT_EQ(**r.workbook.vba_project, (std::vector<uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0, 1}));
+  EXPECT_TRUE(has_notice(r.notices, "macros (VBA project) were kept but not executed"));
+}
+
+TEST_F(XlsxRead_, MissingMacroPartIsDroppedWithANotice) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml("")}};
+  f.workbook_rels = R"(<Relationship Id="rIdV" Type="http://schemas.microsoft.com/office/2006/relationships/vbaProject" Target="vbaProject.bin"/>)";
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_FALSE(*r.workbook.vba_project);
+  EXPECT_TRUE(has_notice(r.notices, "macros (VBA project) reference a missing part and were dropped"));
+}
+
+TEST_F(XlsxRead_, WorkbookPartFoundWithoutItsRelationship) {
+  const std::string book = std::string("<workbook xmlns:r=\"") + test::kRelNs +
+                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string rels = std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + test::kRelNs +
+                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+  const XlsxRead r = read_ok(test::make_zip({{"xl/workbook.xml", book},
+                                             {"xl/_rels/workbook.xml.rels", rels},
+                                             {"xl/worksheets/sheet1.xml", sheet_xml(R"(<row><c><v>3</v></c></row>)")}}));
+  EXPECT_EQ(value_at(r, "A1"), "n:3");
+}
+
+TEST_F(XlsxRead_, PackagesThatAreNoWorkbook) {
+  struct Case {
+    std::vector<test::ZipEntry> entries;
+    SpreadsheetFileError error;
+  };
+  const std::vector<Case> cases{
+      {{{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", "<office:document-content/>"}},
+       {SpreadsheetFileErrorKind::InvalidSpreadsheet, "this is an OpenDocument file, not XLSX"}},
+      {{{"a.txt", "a"}}, {SpreadsheetFileErrorKind::InvalidSpreadsheet, "no workbook part"}},
+      {{{"xl/workbook.xml", "<x:worksheet xmlns:x=\"u\"/>"}},
+       {SpreadsheetFileErrorKind::InvalidSpreadsheet, "unexpected root element worksheet in workbook part"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error.detail);
+    EXPECT_EQ(read_fails(test::make_zip(c.entries)), c.error);
+  }
+  EXPECT_EQ(read_fails("plain text").kind, SpreadsheetFileErrorKind::InvalidZip);
+}
+
+TEST_F(XlsxRead_, APartTooLargeFailsTheWholeRead) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml("")}};
+  std::string zip = f.build();
+  // The worksheet is the third entry written.
+  test::patch_declared_size(zip, 2, 600u << 20);
+  const SpreadsheetFileError e = read_fails(zip);
+  EXPECT_EQ(e.kind, SpreadsheetFileErrorKind::TooLarge);
+  EXPECT_EQ(e.detail, "xl/worksheets/sheet1.xml expands to 629145600 bytes");
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,88 @@
+#include "sheet/xlsx/worksheet_reader.h"
+
+#include "sheet/xlsx/row_reader.h"
+#include "sheet/xlsx/worksheet_elements.h"
+
+#include <array>
+#include <string>
+
+namespace tavix {
+namespace {
+
+constexpr std::string_view kDrawingsNotRead = "drawings (charts, pictures, shapes) are not read yet";
+constexpr std::string_view kPivotTablesNotRead = "PivotTables are not read yet";
+
+// The relationship kinds of a worksheet that some reader takes care of; any
+// other part a worksheet refers to is not carried over yet.
+constexpr std::array<std::string_view, 8> kHandledKinds{"comments", "threadedComment", "vmlDrawing", "table",
+                                                        "hyperlink", "drawing", "pivotTable", "image"};
+
+std::string quoted(std::string_view name) {
+  std::string out = "sheet \"";
+  out += name;
+  out += '"';
+  return out;
+}
+
+void note_unread_parts(XlsxReadContext& context, const std::vector<RelationshipRecord>& relationships) {
+  for (const RelationshipRecord& r : relationships) {
+    if (r.kind == "pivotTable") {
+      push_notice(context.notices, kPivotTablesNotRead);
+      continue;
+    }
+    bool handled = false;
+    for (std::string_view k : kHandledKinds) handled = handled || r.kind == k;
+    if (handled || r.external) continue;
+    push_notice(context.notices,
+                "parts of kind \"" + r.kind + "\" are not kept yet; they will be missing when the workbook is saved");
+  }
+}
+
+}  // namespace
+
+std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadContext& context,
+                                                                      std::string_view part_name,
+                                                                      std::string_view sheet_name) {
+  auto bytes = context.package.read_part(part_name, kMaxPartBytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes)
+    return std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet,
+                                                "missing part " + std::string(part_name)});
+  auto relationships = read_relationships_part(context.package, part_name);
+  if (!relationships) return std::unexpected(relationships.error());
+
+  Shared<Sheet> sheet = Shared<Sheet>::make(std::string(sheet_name));
+  Sheet& s = sheet.make_mut();
+  SheetReadState state;
+  static constexpr std::array<std::string_view, 1> kStreamed{"row"};
+  auto root = parse_sheet_xml_tree(**bytes, kStreamed, [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
+    read_sheet_row(context, s, state, row);
+    return {};
+  });
+  // The inflated part is not needed past the parse.
+  bytes->reset();
+  if (!root) {
+    push_notice(context.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +
+                                     "); kept " + std::to_string(state.rows_read) + " rows");
+    root = SheetXmlElement{};
+  }
+  if (state.dropped != 0)
+    push_notice(context.notices, quoted(sheet_name) + ": " + std::to_string(state.dropped) +
+                                     " cells or rows outside the 1,048,576 × 16,384 grid were dropped");
+  context.cf_extension_ids.clear();
+  WorksheetWalk walk;
+  for (const SheetXmlElement& element : root->children) {
+    if (element.name == "sheetData") continue;
+    if (element.name == "drawing") {
+      push_notice(context.notices, kDrawingsNotRead);
+      continue;
+    }
+    if (auto done = read_worksheet_element(context, s, *relationships, element, walk); !done)
+      return std::unexpected(done.error());
+  }
+  if (auto done = read_worksheet_comments(context, s, *relationships); !done) return std::unexpected(done.error());
+  note_unread_parts(context, *relationships);
+  return sheet;
+}
+
+}  // namespace tavix
