@@ -40,6 +40,11 @@ constexpr std::array<std::string_view, 164> kFutureFunctions{
 
 constexpr std::string_view kParameterPrefix = "_xlpm.";
 
+// The printer guards a function name that starts with "_xlfn." so that it
+// reads back as itself; the file form wants the prefix bare. Names get this
+// mark in its place while printing, and the mark becomes the prefix after.
+constexpr char kFileMark = '\x01';
+
 std::string_view without_equals(std::string_view text) {
   if (!text.empty() && text.front() == '=') text.remove_prefix(1);
   return text;
@@ -143,8 +148,9 @@ void qualify_lambda_parameters(FormulaExpr& root) {
   }
 }
 
-FormulaExpr call(std::string name, std::vector<FormulaExpr> args) {
-  return FormulaExpr::function(std::move(name), std::move(args));
+// A call of a function the file spells with "_xlfn." (`name` without it).
+FormulaExpr call(std::string_view name, std::vector<FormulaExpr> args) {
+  return FormulaExpr::function(kFileMark + std::string(name), std::move(args));
 }
 
 void to_file_dialect(FormulaExpr& node) {
@@ -157,7 +163,7 @@ void to_file_dialect(FormulaExpr& node) {
       if (u.op == UnaryOp::Implicit) {
         std::vector<FormulaExpr> args;
         args.push_back(std::move(*u.child));
-        node = call("_xlfn.SINGLE", std::move(args));
+        node = call("SINGLE", std::move(args));
       } else if (u.op == UnaryOp::Spill) {
         if (u.child->is(ExprKind::Error)) {
           FormulaExpr literal = std::move(*u.child);
@@ -166,20 +172,21 @@ void to_file_dialect(FormulaExpr& node) {
         }
         std::vector<FormulaExpr> args;
         args.push_back(std::move(*u.child));
-        node = call("_xlfn.ANCHORARRAY", std::move(args));
+        node = call("ANCHORARRAY", std::move(args));
       } else if (is_trim(u.op)) {
         const double mode = u.op == UnaryOp::TrimLeading ? 1 : u.op == UnaryOp::TrimTrailing ? 2 : 3;
         std::vector<FormulaExpr> args;
         args.push_back(std::move(*u.child));
         args.push_back(FormulaExpr::number(mode));
         args.push_back(FormulaExpr::number(mode));
-        node = call("_xlfn.TRIMRANGE", std::move(args));
+        node = call("TRIMRANGE", std::move(args));
       }
       return;
     }
     case ExprKind::Function: {
       FunctionNode& fn = node.as_function();
-      if (auto spelled = future_function_file_name(fn.name)) fn.name = std::move(*spelled);
+      if (!fn.name.empty() && fn.name.front() == kFileMark) return;
+      if (auto spelled = future_function_file_name(fn.name)) fn.name = kFileMark + spelled->substr(6);
       return;
     }
     default: return;
@@ -219,11 +226,21 @@ std::string normalise_file_formula(std::string_view file_text) {
 
 std::string formula_to_file_text(std::string_view model_text) {
   const std::string_view text = without_equals(model_text);
+  // A text holding the mark itself (only possible inside a string) is left
+  // as it is rather than risk a wrong prefix.
+  if (text.find(kFileMark) != std::string_view::npos) return std::string(text);
   auto tree = parse_formula(text);
   if (!tree) return std::string(text);
   qualify_lambda_parameters(*tree);
   FormulaExpr rewritten = rewrite_references(std::move(*tree), [](FormulaExpr& node) { to_file_dialect(node); });
-  return formula_to_text(rewritten);
+  const std::string printed = formula_to_text(rewritten);
+  std::string out;
+  out.reserve(printed.size() + 16);
+  for (char c : printed) {
+    if (c == kFileMark) out += "_xlfn.";
+    else out += c;
+  }
+  return out;
 }
 
 }  // namespace tavix
