@@ -1,0 +1,132 @@
+// Reading an XLSX workbook of 100,000 rows × 20 columns (an id, 7 number
+// columns, 6 short texts over shared strings, 6 dates with the built-in date
+// format, no formulas), from the file's bytes to the finished workbook. The
+// package is written here with libzip, deflated as spreadsheet programs
+// write it.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the input so that CTest only proves it runs.
+#include <benchmark/benchmark.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sheet/core/ref.h"
+#include "sheet/formula/language.h"
+#include "sheet/xlsx/xlsx_reader.h"
+
+namespace {
+
+std::size_t row_count() {
+  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
+  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+}
+
+constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};
+
+std::string zip_entries(const std::vector<std::pair<std::string, std::string>>& entries) {
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+  zip_source_keep(buffer);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
+  if (!archive) throw std::runtime_error("zip_open_from_source");
+  for (const auto& [name, data] : entries) {
+    zip_source_t* s = zip_source_buffer(archive, data.data(), data.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) throw std::runtime_error("zip_file_add");
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 6);
+  }
+  if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
+  zip_source_open(buffer);
+  zip_source_seek(buffer, 0, SEEK_END);
+  const auto size = static_cast<std::size_t>(zip_source_tell(buffer));
+  zip_source_seek(buffer, 0, SEEK_SET);
+  std::string out(size, '\0');
+  zip_source_read(buffer, out.data(), size);
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&err);
+  return out;
+}
+
+std::string make_xlsx(std::size_t rows) {
+  // 5,000 distinct short texts, used in turn.
+  constexpr std::size_t kStrings = 5000;
+  std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + std::string(kMain) +
+                    "\" count=\"" + std::to_string(rows * 6) + "\" uniqueCount=\"" + std::to_string(kStrings) + "\">";
+  for (std::size_t i = 0; i < kStrings; ++i) sst += "<si><t>" + std::string(kWords[i % 8]) + std::to_string(i) + "</t></si>";
+  sst += "</sst>";
+
+  std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
+                      std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) + "\"><dimension ref=\"A1:T" +
+                      std::to_string(rows) + "\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
+                      "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>";
+  sheet.reserve(rows * 700);
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::string row = std::to_string(r + 1);
+    sheet += "<row r=\"" + row + "\" spans=\"1:20\">";
+    for (uint32_t c = 0; c < 20; ++c) {
+      const std::string ref = tavix::column_letters(c) + row;
+      if (c == 0) {
+        sheet += "<c r=\"" + ref + "\"><v>" + row + "</v></c>";
+      } else if (c <= 7) {
+        sheet += "<c r=\"" + ref + "\"><v>" + std::to_string((r * 37 + c * 101) % 100000) + "." +
+                 std::to_string((r + c) % 100) + "</v></c>";
+      } else if (c <= 13) {
+        sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string((r * 6 + c) % kStrings) + "</v></c>";
+      } else {
+        sheet += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(40000 + (r * 7 + c) % 9000) + "</v></c>";
+      }
+    }
+    sheet += "</row>";
+  }
+  sheet += "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+           "footer=\"0.3\"/></worksheet>";
+
+  const std::string styles =
+      "<styleSheet xmlns=\"" + std::string(kMain) +
+      "\"><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts><fills count=\"2\"><fill>"
+      "<patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+      "borderId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyNumberFormat=\"1\"/></cellXfs>"
+      "</styleSheet>";
+  const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  return zip_entries({
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels", rels + "<Relationship Id=\"rId1\" Type=\"" + std::string(kRel) +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"" + std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) +
+                              "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       rels + "<Relationship Id=\"rId1\" Type=\"" + std::string(kRel) +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + std::string(kRel) +
+           "/styles\" Target=\"styles.xml\"/><Relationship Id=\"rId3\" Type=\"" + std::string(kRel) +
+           "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/worksheets/sheet1.xml", sheet},
+      {"xl/styles.xml", styles},
+      {"xl/sharedStrings.xml", sst},
+  });
+}
+
+void BM_ReadXlsx(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::string file = make_xlsx(row_count());
+  for (auto _ : state) {
+    auto r = tavix::read_xlsx_workbook(file);
+    if (!r || r->workbook.sheets.size() != 1) state.SkipWithError("the workbook did not read");
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
