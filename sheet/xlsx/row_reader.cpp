@@ -213,7 +213,8 @@ void ArrayAreaIndex::apply(const RangeRef& a, uint8_t step) {
     add_span(c1 + 1, c2, -1);
     add_span(c1, c2, 1);
   } else {
-    add_span(c1, c2, -1);
+    // A one-row area never reached step 1.
+    add_span(a.start.row == a.end.row ? c1 + 1 : c1, c2, -1);
   }
 }
 
