@@ -17,6 +17,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
+#include "sheet/xlsx/package.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 namespace {
@@ -126,6 +127,30 @@ void BM_ReadXlsx(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The shares of the whole read: inflating the worksheet part, and parsing
+// it into streamed rows that nothing reads.
+void BM_InflateWorksheet(benchmark::State& state) {
+  const std::string file = make_xlsx(row_count());
+  for (auto _ : state) {
+    auto package = tavix::ZipPackage::open(file);
+    auto part = package->read_part("xl/worksheets/sheet1.xml");
+    benchmark::DoNotOptimize(part);
+  }
+}
+BENCHMARK(BM_InflateWorksheet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ParseWorksheetRows(benchmark::State& state) {
+  auto package = tavix::ZipPackage::open(make_xlsx(row_count()));
+  const std::string part = **package->read_part("xl/worksheets/sheet1.xml");
+  static constexpr std::string_view kRow[] = {"row"};
+  for (auto _ : state) {
+    auto tree = tavix::parse_sheet_xml_tree(part, kRow);
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * part.size()));
+}
+BENCHMARK(BM_ParseWorksheetRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
