@@ -100,6 +100,30 @@ PrintTitles parse_print_titles(std::string_view text) {
   return titles;
 }
 
+bool matches_no_sheet(const Workbook& workbook, std::string_view name) {
+  const std::string wanted = first_characters(name, 31);
+  for (const auto& sheet : workbook.sheets) {
+    const std::string candidate = first_characters(sheet->name, 31);
+    if (candidate.size() != wanted.size()) continue;
+    bool equal = true;
+    for (size_t i = 0; i < wanted.size() && equal; ++i) {
+      char a = wanted[i], b = candidate[i];
+      if (a >= 'A' && a <= 'Z') a = char(a - 'A' + 'a');
+      if (b >= 'A' && b <= 'Z') b = char(b - 'A' + 'a');
+      equal = a == b;
+    }
+    if (equal) return false;
+  }
+  return true;
+}
+
+void paragraph_run_text(const SheetXmlElement& paragraph, std::string_view run, std::string& text) {
+  for (const SheetXmlElement& r : paragraph.children) {
+    if (r.name != run) continue;
+    if (const SheetXmlElement* t = r.child("t")) text += t->text;
+  }
+}
+
 std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_optional_xml_part(
     XlsxReadContext& context, std::string_view name) {
   auto root = context.package.read_xml_part(name);

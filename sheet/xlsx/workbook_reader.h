@@ -34,6 +34,16 @@ struct PrintTitles {
 // ("Sheet1!$A:$B,Sheet1!$1:$3"); pieces that are neither are ignored.
 PrintTitles parse_print_titles(std::string_view text);
 
+// True when `name` equals none of the sheets' names, both cut to their first
+// 31 characters and compared with ASCII letters caseless (other characters
+// exactly): a name kept in a part the workbook keeps may refer to a sheet
+// that is gone.
+bool matches_no_sheet(const Workbook& workbook, std::string_view name);
+
+// Appends the text of the first `t` child of each child of `paragraph`
+// named `run`, in order (a run without `t` adds nothing).
+void paragraph_run_text(const SheetXmlElement& paragraph, std::string_view run, std::string& text);
+
 // A workbook-level part parsed: none after the notice "missing part {}" or,
 // for a part that cannot be read or parsed, "skipped {}: {}"; a part too
 // large is an error that ends the read.

@@ -375,5 +375,22 @@ TEST(SheetNames, MadeUsableAndUnique) {
   EXPECT_EQ(make_unique_sheet_name(wb, std::string(30, 'x') + "éé", 0), std::string(30, 'x') + "é");
 }
 
+TEST(SheetNames, MatchingNoSheet) {
+  Workbook wb;
+  wb.sheets.clear();
+  wb.sheets.push_back(Shared<Sheet>::make(std::string(31, 'a') + "X"));
+  wb.sheets.push_back(Shared<Sheet>::make("Été"));
+  EXPECT_FALSE(matches_no_sheet(wb, std::string(31, 'A') + "Y"));  // equal in their first 31 characters
+  EXPECT_FALSE(matches_no_sheet(wb, "Été"));
+  EXPECT_TRUE(matches_no_sheet(wb, "éTÉ"));  // only ASCII letters ignore case
+  EXPECT_TRUE(matches_no_sheet(wb, "Other"));
+}
+
+TEST(ParagraphRuns, TextOfTheirFirstTextChild) {
+  std::string text = "> ";
+  paragraph_run_text(xml("<p><r><t>a</t><t>x</t></r><fld><t>no</t></fld><r/><r><t> b</t></r></p>"), "r", text);
+  EXPECT_EQ(text, "> a b");
+}
+
 }  // namespace
 }  // namespace tavix
