@@ -55,11 +55,13 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
   Sheet& s = sheet.make_mut();
   SheetReadState state;
   static constexpr std::array<std::string_view, 1> kStreamed{"row"};
-  auto root = parse_sheet_xml_tree(**bytes, kStreamed, [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
-    read_sheet_row(context, s, state, row);
-    return {};
-  });
-  // The inflated part is not needed past the parse.
+  // The inflated part is handed over: it is parsed where it lies and freed
+  // with the parse.
+  auto root = parse_owned_sheet_xml_tree(std::move(**bytes), kStreamed,
+                                   [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
+                                     read_sheet_row(context, s, state, row);
+                                     return {};
+                                   });
   bytes->reset();
   if (!root) {
     push_notice(context.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +

@@ -100,7 +100,7 @@ std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const R
     return {};
   }
   static constexpr std::array<std::string_view, 1> kStreamed{"si"};
-  auto parsed = parse_sheet_xml_tree(**bytes, kStreamed, [&](SheetXmlElement si) -> std::expected<void, Error> {
+  auto parsed = parse_owned_sheet_xml_tree(std::move(**bytes), kStreamed, [&](SheetXmlElement si) -> std::expected<void, Error> {
     std::string text = string_item_text(si);
     context.shared_string_values.push_back(Value::text_from_str(text));
     context.shared_strings.push_back(std::move(text));

@@ -405,6 +405,22 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(std::s
   return builder.run(doc);
 }
 
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(std::string&& bytes,
+                                                                          std::span<const std::string_view> streamed,
+                                                                          const SheetXmlHandler& handler) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+  // Only a document that needs no decoding is parsed in place; any other
+  // takes the copying path.
+  const bool marked = (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) ||
+                      (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) ||
+                      (bytes.size() >= 4 && ((byte(0) != 0 && byte(1) == 0 && byte(3) == 0) ||
+                                             (byte(0) == 0 && byte(1) != 0 && byte(2) == 0)));
+  if (marked || !utf8::is_well_formed(bytes)) return parse_sheet_xml_tree(std::string_view(bytes), streamed, handler);
+  const std::string doc = std::move(bytes);
+  TreeBuilder builder(streamed, handler);
+  return builder.run(doc);
+}
+
 std::optional<std::string_view> SheetXmlElement::attr_text(std::string_view attr) const {
   for (const auto& [n, v] : attributes) {
     if (n == attr) return std::string_view(v);

@@ -52,6 +52,12 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(
     std::string_view bytes, std::span<const std::string_view> streamed = {},
     const SheetXmlHandler& handler = discard_element);
 
+// The same over bytes the caller gives up: a UTF-8 document without a
+// byte-order mark is parsed where it lies instead of being copied first.
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
+    std::string&& bytes, std::span<const std::string_view> streamed = {},
+    const SheetXmlHandler& handler = discard_element);
+
 // The plain text of a string item (`si`, `is`): `t` children and the `t`
 // children of `r` children, with the `_xHHHH_` escapes undone.
 std::string string_item_text(const SheetXmlElement& item);

@@ -375,6 +375,25 @@ TEST(SheetNames, MadeUsableAndUnique) {
   EXPECT_EQ(make_unique_sheet_name(wb, std::string(30, 'x') + "éé", 0), std::string(30, 'x') + "é");
 }
 
+TEST(OwnedXmlTree, ParsesLikeTheCopyingForm) {
+  const std::vector<std::string> docs{
+      "<a x=\"1\"><b> t </b></a>",
+      "\xEF\xBB\xBF<a><b>bom</b></a>",
+      std::string("<\0a\0/\0>\0", 8),  // UTF-16 without a mark
+      "<a>\xC3(</a>",                      // not UTF-8
+      "<a><b>",
+  };
+  for (const std::string& doc : docs) {
+    const auto copied = parse_sheet_xml_tree(doc);
+    const auto owned = parse_owned_sheet_xml_tree(std::string(doc));
+    ASSERT_EQ(copied.has_value(), owned.has_value());
+    if (!copied) continue;
+    EXPECT_EQ(copied->name, owned->name);
+    ASSERT_EQ(copied->children.size(), owned->children.size());
+    for (size_t i = 0; i < copied->children.size(); ++i) EXPECT_EQ(copied->children[i].text, owned->children[i].text);
+  }
+}
+
 TEST(SheetNames, MatchingNoSheet) {
   Workbook wb;
   wb.sheets.clear();
