@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -89,9 +88,8 @@ void expect_shown(const Workbook& wb, const Cell* cell, const std::string& shown
       if (c == '/') c = '-';
     const auto date = serial_to_datetime(wb.date_system == DateSystem::D1904, v.as_number());
     ASSERT_TRUE(date.has_value()) << where;
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date->year, date->month, date->day);
-    EXPECT_EQ(text, iso) << where;
+    const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    EXPECT_EQ(std::to_string(date->year) + "-" + two(date->month) + "-" + two(date->day), iso) << where;
     EXPECT_EQ(wb.styles->get(cell->style).num_fmt.view().find("yy") != std::string_view::npos ||
                   wb.styles->get(cell->style).num_fmt.view().find("YY") != std::string_view::npos,
               true)
