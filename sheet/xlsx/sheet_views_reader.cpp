@@ -142,17 +142,30 @@ std::optional<ColumnRecord> read_col(const XlsxReadContext& context, const Sheet
 
 }  // namespace
 
-void read_columns(const XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& element) {
+void read_columns(XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& element, WorksheetWalk& walk) {
   std::vector<ColumnRecord> records;
+  uint32_t lo = kMaxCol;
+  uint32_t hi = 0;
   for (const SheetXmlElement& c : element.children) {
     if (c.name != "col") continue;
-    if (auto record = read_col(context, sheet, c)) records.push_back(std::move(*record));
+    if (auto record = read_col(context, sheet, c)) {
+      lo = std::min(lo, record->first);
+      hi = std::max(hi, record->last);
+      records.push_back(std::move(*record));
+    }
   }
   if (records.empty()) return;
+  const uint32_t span = hi - lo + 1;
+  if (walk.column_entries + span > kMaxColumnEntries) {
+    push_notice(context.notices, "sheet \"" + sheet.name + "\": column settings past " +
+                                     std::to_string(kMaxColumnEntries) + " entries were dropped");
+    return;
+  }
+  walk.column_entries += span;
   // Painted from the last record back, each column taken once: `next[i]` is
-  // the first column at or after i not yet taken (path-halving), so the
-  // whole element costs one pass however its records overlap.
-  std::vector<uint32_t> next(kColCount + 1);
+  // the first column at or after lo + i not yet taken (path-halving), so the
+  // element costs one pass however its records overlap.
+  std::vector<uint32_t> next(span + 1);
   std::iota(next.begin(), next.end(), 0u);
   auto find = [&](uint32_t i) {
     while (next[i] != i) {
@@ -162,9 +175,9 @@ void read_columns(const XlsxReadContext& context, Sheet& sheet, const SheetXmlEl
     return i;
   };
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
-    for (uint32_t c = find(it->first); c <= it->last; c = find(c)) {
-      sheet.cols[c] = it->info;
-      next[c] = c + 1;
+    for (uint32_t i = find(it->first - lo); i <= it->last - lo; i = find(i)) {
+      sheet.cols[lo + i] = it->info;
+      next[i] = i + 1;
     }
   }
 }

@@ -17,8 +17,14 @@ void read_sheet_properties(const XlsxReadContext& context, Sheet& sheet, const S
                            WorksheetWalk& walk);
 void read_sheet_views(Sheet& sheet, const SheetXmlElement& element);
 void read_sheet_format(Sheet& sheet, const SheetXmlElement& element);
+// Most column entries the `cols` elements of one worksheet may write in
+// total (256 elements over the whole width); further elements are dropped
+// with a notice, so that many elements cannot rewrite the same columns
+// without end.
+inline constexpr uint64_t kMaxColumnEntries = 256ull * 16384;
+
 // Later `col` children win over earlier ones for the columns they share;
-// the work is linear in the children plus the 16,384 columns.
-void read_columns(const XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& element);
+// the work is linear in the children plus the columns they span.
+void read_columns(XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& element, WorksheetWalk& walk);
 
 }  // namespace tavix

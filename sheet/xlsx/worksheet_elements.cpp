@@ -22,7 +22,7 @@ std::expected<void, SpreadsheetFileError> read_worksheet_element(
   } else if (name == "sheetFormatPr") {
     read_sheet_format(sheet, element);
   } else if (name == "cols") {
-    read_columns(context, sheet, element);
+    read_columns(context, sheet, element, walk);
   } else if (name == "sheetProtection") {
     read_sheet_protection(sheet, element);
   } else if (name == "protectedRanges") {

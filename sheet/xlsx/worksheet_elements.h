@@ -30,6 +30,8 @@ struct WorksheetWalk {
   // Cells given a hyperlink so far: one cap for the whole worksheet, so that
   // many `hyperlinks` elements cannot add up past it.
   uint32_t hyperlink_cells = 0;
+  // Column entries written by `cols` elements so far, capped likewise.
+  uint64_t column_entries = 0;
   // Range entries copied into conditional formats so far (each rule gets a
   // copy of its element's ranges); capped so that many rules over a long
   // range list cannot grow the sheet quadratically.

@@ -185,3 +185,24 @@ TEST(SheetViewsReader, ManyOverlappingColumnRecordsStayLinear) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(SheetViewsReader, ManyColumnElementsAreCapped) {
+  // Each element may rewrite all 16,384 columns; 300 of them would write
+  // five million entries.
+  std::string xml;
+  for (int i = 0; i < 300; ++i) {
+    xml += R"(<cols><col min="1" max="16384" outlineLevel=")" + std::to_string(1 + i % 7) + R"("/></cols>)";
+  }
+  xml += R"(<cols><col min="2" max="2" hidden="1"/></cols>)";
+  test::WorksheetFixture f;
+  f.read(xml);
+  EXPECT_EQ(f.sheet.cols.at(0).outline, 1 + 255 % 7);
+  EXPECT_FALSE(f.sheet.cols.at(1).hidden);
+  EXPECT_EQ(f.context.notices, (Notices{"sheet \"S\": column settings past 4194304 entries were dropped"}));
+}
+
+}  // namespace
+}  // namespace tavix
