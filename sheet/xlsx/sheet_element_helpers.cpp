@@ -43,14 +43,6 @@ Color read_color(const SheetXmlElement& element, const std::vector<uint32_t>& pa
   return Color::automatic();
 }
 
-std::vector<const SheetXmlElement*> children_named(const SheetXmlElement& element, std::string_view name) {
-  std::vector<const SheetXmlElement*> out;
-  for (const SheetXmlElement& c : element.children) {
-    if (c.name == name) out.push_back(&c);
-  }
-  return out;
-}
-
 std::vector<std::string> child_texts(const SheetXmlElement& element, std::string_view name) {
   std::vector<std::string> out;
   for (const SheetXmlElement& c : element.children) {

@@ -25,9 +25,6 @@ std::vector<RangeRef> parse_range_list(std::string_view text);
 // `rgb`, then `theme` with its `tint`, then `indexed` into the palette.
 Color read_color(const SheetXmlElement& element, const std::vector<uint32_t>& palette);
 
-// The children with that exact name, in document order.
-std::vector<const SheetXmlElement*> children_named(const SheetXmlElement& element, std::string_view name);
-
 // For each child with that name, a copy of its text.
 std::vector<std::string> child_texts(const SheetXmlElement& element, std::string_view name);
 
