@@ -1,7 +1,6 @@
 #include "sheet/xlsx/merges_links_reader.h"
 
 #include "sheet/xlsx/filter_password_reader.h"
-#include "sheet/xlsx/package.h"
 #include "sheet/xlsx/sheet_element_helpers.h"
 
 namespace tavix {
@@ -30,7 +29,7 @@ void read_hyperlinks(XlsxReadContext& context, Sheet& sheet, const std::vector<R
 
     std::string target;
     if (auto id = c.attr_text("id")) {
-      if (const RelationshipRecord* rel = find_relationship_by_id(relationships, *id)) target = rel->target;
+      if (const RelationshipRecord* rel = relationship_with_id(walk, relationships, *id)) target = rel->target;
     }
     const bool external = !target.empty();
     if (auto location = c.attr_text("location"); location && !location->empty()) {

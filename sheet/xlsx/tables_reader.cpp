@@ -3,7 +3,6 @@
 #include "sheet/core/text.h"
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/filter_password_reader.h"
-#include "sheet/xlsx/package.h"
 #include "sheet/xlsx/sheet_element_helpers.h"
 
 #include <array>
@@ -100,12 +99,12 @@ TableColumn read_table_column(const SheetXmlElement& element) {
 
 std::expected<void, SpreadsheetFileError> read_table_parts(XlsxReadContext& context, Sheet& sheet,
                                                            const std::vector<RelationshipRecord>& relationships,
-                                                           const SheetXmlElement& element) {
+                                                           const SheetXmlElement& element, WorksheetWalk& walk) {
   for (const SheetXmlElement& part : element.children) {
     if (part.name != "tablePart") continue;
     const auto id = part.attr_text("id");
     if (!id) continue;
-    const RelationshipRecord* rel = find_relationship_by_id(relationships, *id);
+    const RelationshipRecord* rel = relationship_with_id(walk, relationships, *id);
     if (!rel) continue;
     auto tree = sheet_elements::read_related_part_tree(context, rel->target);
     if (!tree) return std::unexpected(tree.error());

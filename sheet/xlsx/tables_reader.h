@@ -7,6 +7,7 @@
 #include "sheet/model/tables.h"
 #include "sheet/xlsx/part_paths.h"
 #include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/worksheet_elements.h"
 
 #include <expected>
 #include <vector>
@@ -20,6 +21,6 @@ TableColumn read_table_column(const SheetXmlElement& element);
 // notice and the other tables are still read.
 std::expected<void, SpreadsheetFileError> read_table_parts(XlsxReadContext& context, Sheet& sheet,
                                                            const std::vector<RelationshipRecord>& relationships,
-                                                           const SheetXmlElement& element);
+                                                           const SheetXmlElement& element, WorksheetWalk& walk);
 
 }  // namespace tavix

@@ -11,6 +11,18 @@
 
 namespace tavix {
 
+const RelationshipRecord* relationship_with_id(WorksheetWalk& walk, const std::vector<RelationshipRecord>& relationships,
+                                               std::string_view id) {
+  if (walk.indexed_relationships != &relationships || walk.indexed_relationship_count != relationships.size()) {
+    walk.relationship_index.clear();
+    for (const RelationshipRecord& r : relationships) walk.relationship_index.try_emplace(r.id, &r);
+    walk.indexed_relationships = &relationships;
+    walk.indexed_relationship_count = relationships.size();
+  }
+  const auto it = walk.relationship_index.find(id);
+  return it == walk.relationship_index.end() ? nullptr : it->second;
+}
+
 std::expected<void, SpreadsheetFileError> read_worksheet_element(
     XlsxReadContext& context, Sheet& sheet, const std::vector<RelationshipRecord>& relationships,
     const SheetXmlElement& element, WorksheetWalk& walk) {
@@ -50,7 +62,7 @@ std::expected<void, SpreadsheetFileError> read_worksheet_element(
   } else if (name == "colBreaks") {
     read_col_breaks(sheet, element);
   } else if (name == "tableParts") {
-    return read_table_parts(context, sheet, relationships, element);
+    return read_table_parts(context, sheet, relationships, element, walk);
   } else if (name == "extLst") {
     read_extension_list(context, sheet, element, walk);
   }

@@ -11,6 +11,7 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,7 +42,17 @@ struct WorksheetWalk {
   // lookup.
   std::unordered_map<std::string, size_t> cf_extension_index;
   size_t cf_extension_indexed = 0;
+  // The worksheet's relationships by id (first of each id), built on first
+  // use so that many hyperlinks or table parts cost one lookup each; `indexed`
+  // is the list it was built from.
+  std::unordered_map<std::string_view, const RelationshipRecord*> relationship_index;
+  const std::vector<RelationshipRecord>* indexed_relationships = nullptr;
+  size_t indexed_relationship_count = 0;
 };
+
+// The first relationship with that id, through the walk's index.
+const RelationshipRecord* relationship_with_id(WorksheetWalk& walk, const std::vector<RelationshipRecord>& relationships,
+                                               std::string_view id);
 
 // Handles one child of the worksheet's root element, dispatched on its exact
 // local name; names it does not handle (`sheetData`, `drawing`, `dimension`,

@@ -120,3 +120,26 @@ TEST(MergesLinksReader, AutoFilterReplacedAndCleared) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(MergesLinksReader, RelationshipLookupsStayLinear) {
+  // 20,000 relationships and 20,000 hyperlinks naming ids that do not
+  // exist: scanning the list for each would take 400 million comparisons.
+  test::WorksheetFixture f;
+  for (int i = 0; i < 20'000; ++i) {
+    f.relationships.push_back({"rId" + std::to_string(i), "hyperlink", "https://example.com/" + std::to_string(i), true});
+  }
+  f.relationships.push_back({"rId7", "hyperlink", "https://second.example.com/", true});
+  std::string xml = "<hyperlinks>";
+  for (int i = 0; i < 20'000; ++i) xml += R"(<hyperlink ref="A1" r:id="missing"/>)";
+  xml += R"(<hyperlink ref="B1" r:id="rId7"/><hyperlink ref="B2" r:id="rId19999"/></hyperlinks>)";
+  f.read(xml);
+  ASSERT_EQ(f.sheet.hyperlinks.size(), 2u);
+  EXPECT_EQ(f.sheet.hyperlinks.at(test::cell("B1")).target, "https://example.com/7");
+  EXPECT_EQ(f.sheet.hyperlinks.at(test::cell("B2")).target, "https://example.com/19999");
+}
+
+}  // namespace
+}  // namespace tavix
