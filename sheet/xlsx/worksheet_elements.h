@@ -43,8 +43,8 @@ struct WorksheetWalk {
   std::unordered_map<std::string, size_t> cf_extension_index;
   size_t cf_extension_indexed = 0;
   // The worksheet's relationships by id (first of each id), built on first
-  // use so that many hyperlinks or table parts cost one lookup each; `indexed`
-  // is the list it was built from.
+  // use so that many hyperlinks or table parts cost one lookup each, with
+  // the list it was built from.
   std::unordered_map<std::string_view, const RelationshipRecord*> relationship_index;
   const std::vector<RelationshipRecord>* indexed_relationships = nullptr;
   size_t indexed_relationship_count = 0;
