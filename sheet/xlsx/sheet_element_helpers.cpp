@@ -1,0 +1,80 @@
+#include "sheet/xlsx/sheet_element_helpers.h"
+
+#include "sheet/core/text.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavix::sheet_elements {
+
+std::vector<RangeRef> parse_range_list(std::string_view text) {
+  std::vector<RangeRef> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    if (const size_t ws = white_space_length_at(text, pos)) {
+      pos += ws;
+      continue;
+    }
+    const size_t start = pos;
+    while (pos < text.size() && white_space_length_at(text, pos) == 0) ++pos;
+    if (auto range = parse_range_ref(text.substr(start, pos - start))) out.push_back(*range);
+  }
+  return out;
+}
+
+Color read_color(const SheetXmlElement& element, const std::vector<uint32_t>& palette) {
+  if (element.attr_flag("auto") == true) return Color::automatic();
+  if (auto rgb = element.attr_text("rgb")) {
+    if (auto value = parse_rgb_hex(*rgb)) return Color::from_rgb(*value);
+    return Color::automatic();
+  }
+  if (auto theme = element.attr_u32("theme")) {
+    if (*theme > 11) return Color::automatic();
+    int16_t tint = 0;
+    if (auto t = element.attr_f64("tint")) {
+      const double scaled = std::clamp(std::round(*t * 1000.0), -1000.0, 1000.0);
+      tint = static_cast<int16_t>(scaled);
+    }
+    return Color::from_theme(static_cast<uint8_t>(*theme), tint);
+  }
+  if (auto indexed = element.attr_u32("indexed")) {
+    if (*indexed < palette.size()) return Color::from_rgb(palette[*indexed]);
+  }
+  return Color::automatic();
+}
+
+std::vector<std::string> child_texts(const SheetXmlElement& element, std::string_view name) {
+  std::vector<std::string> out;
+  for (const SheetXmlElement& c : element.children) {
+    if (c.name == name) out.push_back(c.text);
+  }
+  return out;
+}
+
+std::vector<std::string> child_attr_values(const SheetXmlElement& element, std::string_view child_name,
+                                           std::string_view attr) {
+  std::vector<std::string> out;
+  for (const SheetXmlElement& c : element.children) {
+    if (c.name != child_name) continue;
+    if (auto v = c.attr_text(attr)) out.emplace_back(*v);
+  }
+  return out;
+}
+
+std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_related_part_tree(
+    XlsxReadContext& context, std::string_view part_name) {
+  auto tree = context.package.read_xml_part(part_name);
+  if (!tree) {
+    if (tree.error().kind == SpreadsheetFileErrorKind::TooLarge) return std::unexpected(tree.error());
+    push_notice(context.notices,
+                "skipped " + std::string(part_name) + ": " + spreadsheet_file_error_message(tree.error()));
+    return std::optional<SheetXmlElement>{};
+  }
+  if (!*tree) {
+    push_notice(context.notices, "missing part " + std::string(part_name));
+    return std::optional<SheetXmlElement>{};
+  }
+  return std::move(*tree);
+}
+
+}  // namespace tavix::sheet_elements
