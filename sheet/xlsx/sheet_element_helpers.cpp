@@ -22,27 +22,6 @@ std::vector<RangeRef> parse_range_list(std::string_view text) {
   return out;
 }
 
-Color read_color(const SheetXmlElement& element, const std::vector<uint32_t>& palette) {
-  if (element.attr_flag("auto") == true) return Color::automatic();
-  if (auto rgb = element.attr_text("rgb")) {
-    if (auto value = parse_rgb_hex(*rgb)) return Color::from_rgb(*value);
-    return Color::automatic();
-  }
-  if (auto theme = element.attr_u32("theme")) {
-    if (*theme > 11) return Color::automatic();
-    int16_t tint = 0;
-    if (auto t = element.attr_f64("tint")) {
-      const double scaled = std::clamp(std::round(*t * 1000.0), -1000.0, 1000.0);
-      tint = static_cast<int16_t>(scaled);
-    }
-    return Color::from_theme(static_cast<uint8_t>(*theme), tint);
-  }
-  if (auto indexed = element.attr_u32("indexed")) {
-    if (*indexed < palette.size()) return Color::from_rgb(palette[*indexed]);
-  }
-  return Color::automatic();
-}
-
 std::vector<std::string> child_texts(const SheetXmlElement& element, std::string_view name) {
   std::vector<std::string> out;
   for (const SheetXmlElement& c : element.children) {

@@ -6,6 +6,7 @@
 #include "sheet/core/ref.h"
 #include "sheet/model/style.h"
 #include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/styles_reader.h"
 #include "sheet/xlsx/xml_tree.h"
 
 #include <cstdint>
@@ -21,9 +22,8 @@ namespace tavix::sheet_elements {
 // not parse are skipped. One pass over the text.
 std::vector<RangeRef> parse_range_list(std::string_view text);
 
-// A colour element (`color`, `tabColor`, `colorSeries`, ...): `auto`, then
-// `rgb`, then `theme` with its `tint`, then `indexed` into the palette.
-Color read_color(const SheetXmlElement& element, const std::vector<uint32_t>& palette);
+// Colour elements read as the styles part reads them.
+using ::tavix::read_color;
 
 // For each child with that name, a copy of its text.
 std::vector<std::string> child_texts(const SheetXmlElement& element, std::string_view name);

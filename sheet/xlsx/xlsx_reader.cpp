@@ -1,5 +1,7 @@
 #include "sheet/xlsx/xlsx_reader.h"
 
+#include "sheet/xlsx/filter_password_reader.h"
+
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/read_context.h"
 #include "sheet/xlsx/styles_reader.h"
@@ -44,41 +46,6 @@ void note_kept_part(Notices& notices, const RelationshipRecord& r) {
 }
 
 Error invalid(std::string detail) { return Error{Kind::InvalidSpreadsheet, std::move(detail)}; }
-
-std::optional<uint16_t> read_legacy_hash(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
-  uint32_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
-  if (ec != std::errc() || p != s.data() + s.size() || v > 0xFFFF) return std::nullopt;
-  return uint16_t(v);
-}
-
-// The structure password of `workbookProtection`: the iterated hash when
-// its attributes are there, else the legacy 16-bit one. An unreadable
-// legacy value gives an iterated record that no password matches, so the
-// structure stays locked.
-std::optional<PasswordHash> read_workbook_password(const SheetXmlElement& e) {
-  const auto algorithm = e.attr_text("workbookAlgorithmName");
-  const auto hash = e.attr_text("workbookHashValue");
-  if (algorithm || hash) {
-    IteratedPasswordHash record;
-    record.algorithm = std::string(algorithm.value_or(""));
-    record.hash = std::string(hash.value_or(""));
-    record.salt = std::string(e.attr_text("workbookSaltValue").value_or(""));
-    record.spin_count = e.attr_u32("workbookSpinCount").value_or(0);
-    return PasswordHash::iterated(std::move(record));
-  }
-  if (const auto legacy = e.attr_text("workbookPassword")) {
-    if (const auto v = read_legacy_hash(*legacy)) return PasswordHash::legacy(*v);
-    return PasswordHash::iterated(IteratedPasswordHash{});
-  }
-  return std::nullopt;
-}
 
 void read_calc_settings(const SheetXmlElement& calc, CalcSettings& settings) {
   const auto mode = calc.attr_text("calcMode");
@@ -294,7 +261,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   if (const SheetXmlElement* protection = book.child("workbookProtection");
       protection && protection->attr_flag("lockStructure").value_or(false)) {
     wb.protected_structure = true;
-    wb.structure_password = read_workbook_password(*protection);
+    wb.structure_password = read_password_hash(*protection, "workbook");
   }
   uint32_t active_tab = 0;
   if (const SheetXmlElement* views = book.child("bookViews")) {

@@ -94,7 +94,7 @@ TEST(ValidationReader, ThresholdValues) {
       {R"(<cfvo type="num" val="$A$1"/>)", CfValueKind::of_formula(normalise_file_formula("$A$1"))},
       {R"(<cfvo val="2.5"/>)", CfValueKind::of_number(2.5)},
       {R"(<cfvo type="other" val="3"/>)", CfValueKind::of_number(3)},
-      {R"(<cfvo type="num" val="1e400"/>)", CfValueKind::of_formula("1e400")},
+      {R"(<cfvo type="num" val="1e400"/>)", CfValueKind::of_formula(normalise_file_formula("1e400"))},
       {R"(<cfvo type="autoMax"/>)", CfValueKind::max()},
       {R"(<cfvo type="max" val="5"/>)", CfValueKind::max()},
       {R"(<cfvo type="autoMin" val="5"/>)", CfValueKind::min()},
