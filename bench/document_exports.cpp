@@ -66,7 +66,10 @@ void DocxPage(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     exports::DocxResult r = exports::write_docx_page(d, {});
-    if (!r) state.SkipWithError("export failed");
+    if (!r) {
+      state.SkipWithError(r.error().english.c_str());
+      break;
+    }
     bytes = r ? r->size() : 0;
     benchmark::DoNotOptimize(bytes);
   }

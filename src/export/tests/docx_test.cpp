@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "src/export/docx.h"
+#include "src/export/html.h"
 #include "src/export/tests/export_fixture.h"
 #include "src/export/xml_text.h"
 
@@ -509,6 +510,31 @@ TEST(DocxPackage, WritesSamplesForInteropChecks) {
     std::fwrite(result->data(), 1, result->size(), f);
     std::fclose(f);
   }
+  const std::string html = export_html(d, {});
+  std::FILE* f = std::fopen((std::string(folder) + "/pagina-web.html").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(html.data(), 1, html.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+}  // namespace tavix::exports
+
+namespace tavix::exports {
+namespace {
+
+// A table of tens of megabytes of XML still makes a whole package.
+TEST(DocxPackage, LargeTables) {
+  doc::CompositeDocument d = sheet_document("Grande", 2000, 26);
+  Sheet* sheet = d.sheet_mut("Grande");
+  for (uint32_t r = 0; r < 2000; ++r)
+    for (uint32_t c = 0; c < 26; ++c) sheet->put_value(r, c, Value::number(r * 1.25 + c));
+  auto bytes = write_docx_page(d, {});
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  ASSERT_GT(bytes->size(), 1000u);
+  const auto entries = unzip(*bytes);
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(count_of(part(entries, "word/document.xml"), "<w:tc>"), 2000u * 26u);
 }
 
 }  // namespace
