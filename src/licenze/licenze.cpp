@@ -174,24 +174,20 @@ std::expected<std::string, std::string> private_temp_folder(bool english) {
   return path;
 }
 
-std::string open_text_in_viewer(std::string_view file_name, std::string_view text, bool english,
-                                const std::function<void(const std::string& path)>& open) {
-  const std::string folder = folder_path();
-  const std::string path = folder + "/" + std::string(file_name);
-  auto failed = [&](const std::string& why) {
-    return pick(english, "Impossibile aprire ", "Cannot open ") + path + ": " + why;
-  };
-  if (!plain_file_name(file_name)) return failed(pick(english, "nome di file non valido", "invalid file name"));
+std::expected<std::string, std::string> write_private_file(const std::string& folder, std::string_view file_name,
+                                                           std::string_view text, bool english) {
+  if (!plain_file_name(file_name)) return std::unexpected(pick(english, "nome di file non valido", "invalid file name"));
   auto dir = open_private_folder(folder, english);
-  if (!dir) return failed(dir.error());
+  if (!dir) return std::unexpected(dir.error());
   const Fd dir_fd(*dir);
   const std::string name(file_name);
   // Only this user may write in the folder, so the name removed here cannot
   // come back as someone else's link; the exclusive creation below refuses
   // anything that did appear all the same.
-  if (::unlinkat(dir_fd.fd, name.c_str(), 0) != 0 && errno != ENOENT) return failed(write_error_text(errno, english));
+  if (::unlinkat(dir_fd.fd, name.c_str(), 0) != 0 && errno != ENOENT)
+    return std::unexpected(write_error_text(errno, english));
   const int fd = ::openat(dir_fd.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return failed(write_error_text(errno, english));
+  if (fd < 0) return std::unexpected(write_error_text(errno, english));
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -200,15 +196,24 @@ std::string open_text_in_viewer(std::string_view file_name, std::string_view tex
       const int error = errno;
       ::close(fd);
       ::unlinkat(dir_fd.fd, name.c_str(), 0);  // no half-written text is left for a viewer
-      return failed(write_error_text(error, english));
+      return std::unexpected(write_error_text(error, english));
     }
     written += static_cast<std::size_t>(n);
   }
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlinkat(dir_fd.fd, name.c_str(), 0);
-    return failed(write_error_text(error, english));
+    return std::unexpected(write_error_text(error, english));
   }
+  return folder + "/" + name;
+}
+
+std::string open_text_in_viewer(std::string_view file_name, std::string_view text, bool english,
+                                const std::function<void(const std::string& path)>& open) {
+  const std::string folder = folder_path();
+  const std::string path = folder + "/" + std::string(file_name);
+  auto written = write_private_file(folder, file_name, text, english);
+  if (!written) return pick(english, "Impossibile aprire ", "Cannot open ") + path + ": " + written.error();
   if (open) open(path);
   return pick(english, "Aperto ", "Opened ") + path;
 }

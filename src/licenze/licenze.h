@@ -60,6 +60,15 @@ std::string_view find_notice(std::string_view name, std::string_view version);
 // The folder's path, or why it cannot be used.
 std::expected<std::string, std::string> private_temp_folder(bool english);
 
+// Writes `text` to `file_name` in `folder`, which must be a folder of this
+// user's own that nobody else may enter (made when missing; checked as
+// `private_temp_folder` checks its folder). An earlier file of that name is
+// removed first, then the file is created exclusively without following
+// links, so a link planted under that name is never written through. The
+// file's path, or why it cannot be written; a half-written file is removed.
+std::expected<std::string, std::string> write_private_file(const std::string& folder, std::string_view file_name,
+                                                           std::string_view text, bool english);
+
 // Writes `text` to `file_name` in the private folder, replacing an earlier
 // file of that name (removed first, then created exclusively without
 // following links), hands the path to `open` (the desktop's default

@@ -16,6 +16,7 @@
 #include "src/doc/workbook_blocks.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/main/desktop_open.h"
+#include "src/main/export_actions.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -97,6 +98,7 @@ AppServices AppServices::standard() {
     return std::nullopt;
   };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
+  s.choose_export_path = choose_export_path_with_dialog;
   // Until saving lands, every way to save says so instead of doing nothing.
   s.save_document = [](Application& app) {
     app.status_text = std::string(translate_ui_text("Il salvataggio non è ancora disponibile in questa versione."));

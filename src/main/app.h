@@ -168,6 +168,14 @@ struct AppServices {
   // Hands a file path or a web or mail address to the desktop's default
   // program; its failures are not reported.
   std::function<void(const std::string& target)> open_with_default_program;
+  // The save dialog of an export, with the kind's one filter and the name
+  // it proposes; none when the user cancels it.
+  std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
+      choose_export_path;
+  // Has the spreadsheet engine write the document's workbook to the path,
+  // in the format of the path's ending; the error text otherwise.
+  std::function<std::expected<void, std::string>(const doc::CompositeDocument& document, const std::string& path)>
+      export_workbook;
 
   static AppServices standard();
 };
@@ -389,6 +397,10 @@ class Application {
   // Asks for a file name with the save dialog, then saves there; a
   // cancelled dialog changes nothing. False when nothing was saved.
   bool save_as();
+  // Export by kind ("pdf", "docx", "docx-page", "html", "xlsx", any other
+  // CSV) and Print (export_actions.cpp); the outcome goes to the status line.
+  void export_document(std::string_view kind);
+  void print_document();
   // Writes the settings file now (failures are not reported).
   void write_settings();
   // Writes `text` to `file_name` in this user's private temporary folder,

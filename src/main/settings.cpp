@@ -382,7 +382,10 @@ std::optional<std::string> read_settings_text(const std::filesystem::path& path)
 
 std::expected<void, std::string> write_settings_file(const std::filesystem::path& path,
                                                      const AppSettings& settings) {
-  const std::string text = format_settings(settings);
+  return write_file_replacing(path, format_settings(settings));
+}
+
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   std::error_code ignored;

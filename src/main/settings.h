@@ -94,6 +94,12 @@ void add_recent_file(AppSettings& settings, std::string_view path);
 // Reads the file at `path` when it exists and is UTF-8 text; none otherwise.
 std::optional<std::string> read_settings_text(const std::filesystem::path& path);
 
+// Writes `text` to `path` through a fresh private file beside it that is
+// then renamed over it: the old file stays whole when anything fails. The
+// folder is made when missing. The error names the step and the system's
+// reason.
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text);
+
 // Writes the settings to `path` through a temporary file in the same folder,
 // renamed over the old file once fully written and flushed.
 std::expected<void, std::string> write_settings_file(const std::filesystem::path& path,

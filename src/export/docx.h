@@ -1,0 +1,86 @@
+// The Word package (DOCX) of the composite document: the whole document or
+// its active page, built in memory.
+//
+// Order of a build: pages -> body (paragraphs, figures, tables) -> the fixed
+// parts around it (content types, relationships, core properties, styles,
+// numbering) -> one ZIP archive in a fixed part order with fixed entry
+// times, so two exports of one unchanged document give the same bytes.
+//
+// The writer only reads the document. It fails, with a message for the
+// status line and nothing written, when the document holds something it
+// cannot put into the package faithfully: an embedded Word document (no
+// word-processing engine reads one yet) or a picture in no format it can
+// read; and when the ZIP writer fails (the library's own message).
+//
+// Lengths: pixels at 96 per inch become twentieths of a point by x 15,
+// figure sizes in points become English Metric Units by x 12700.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/model/style.h"
+#include "sheet/model/workbook.h"
+#include "src/doc/document.h"
+#include "src/export/page_setup.h"
+
+namespace tavix::exports {
+
+// One picture file of the package: "image{n}.{ext}", ext one of "png",
+// "jpeg", "gif", "bmp".
+struct DocxMedia {
+  std::string file_name;
+  std::vector<uint8_t> bytes;
+  std::string ext;
+};
+
+// The body of the main document and what the parts around it need.
+struct DocxBody {
+  std::string xml;
+  std::vector<DocxMedia> media;
+  uint32_t numbered_lists = 0;  // numbered lists begun, each with a number of its own
+};
+
+using DocxResult = std::expected<std::vector<uint8_t>, doc::DocError>;
+
+// Every page, the active one with the document's current blocks.
+DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup);
+// The active page alone.
+DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup);
+// The package of the given pages; the document lends its workbook.
+DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
+                              std::span<const doc::Page> pages);
+
+// The body of the pages, in page and block order.
+std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
+                                                       std::span<const doc::Page> pages);
+
+// The content of one run: lines at "\n" joined by w:br, pieces at "\t"
+// joined by w:tab, each non-empty piece one w:t that keeps its spaces.
+std::string run_content_xml(std::string_view text);
+void append_run_content_xml(std::string& out, std::string_view text);
+
+// The symbol of an icon figure's key (compared exactly), or U+25A0 for a key
+// the catalogue does not hold.
+std::string_view icon_symbol(std::string_view key) noexcept;
+
+// One sheet of the workbook as a table: the w:tbl element of the first
+// `rows` rows and `cols` columns, or "" when the workbook has no sheet of
+// that name (ASCII case ignored).
+std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
+                            uint32_t cols, doc::BlockWrap wrap);
+// One border side of a cell (side "top", "left", "bottom" or "right"), or
+// "" for a side without a line.
+std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);
+
+// Relationship elements for pictures: "rIdImg{n}" for the n-th name, n
+// counting from `first` + 1, targets under "media/".
+std::string docx_image_relationships(std::span<const std::string> file_names, uint32_t first);
+// One Default content type "image/{ext}" per extension.
+std::string docx_image_content_types(std::span<const std::string_view> extensions);
+
+}  // namespace tavix::exports

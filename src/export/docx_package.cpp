@@ -1,0 +1,334 @@
+// The parts around the body and the ZIP container of the Word package.
+
+#include <zip.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "src/export/docx.h"
+#include "src/export/xml_text.h"
+
+namespace tavix::exports {
+
+namespace {
+
+constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+
+std::string document_part(const DocxBody& body, const PageSetup& setup) {
+  const double w = setup.landscape ? setup.height : setup.width;
+  const double h = setup.landscape ? setup.width : setup.height;
+  std::string out;
+  out.reserve(body.xml.size() + 1024);
+  out.append(kDeclaration);
+  out.append(R"(<w:document xmlns:w=")").append(kNsW);
+  out.append(R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+             R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
+             R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
+             R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>)");
+  out.append(body.xml);
+  out.append(R"(<w:sectPr><w:pgSz w:w=")");
+  append_int(out, round_saturated(w * 15));
+  out.append(R"(" w:h=")");
+  append_int(out, round_saturated(h * 15));
+  out.append(setup.landscape ? R"(" w:orient="landscape"/>)" : R"("/>)");
+  const std::array<std::pair<std::string_view, float>, 4> margins{{{"top", setup.margin_top},
+                                                                    {"right", setup.margin_right},
+                                                                    {"bottom", setup.margin_bottom},
+                                                                    {"left", setup.margin_left}}};
+  out.append("<w:pgMar");
+  for (const auto& [name, value] : margins) {
+    out.append(" w:").append(name).append("=\"");
+    append_int(out, round_saturated(double{value} * 15));
+    out.append("\"");
+  }
+  out.append(R"( w:header="708" w:footer="708" w:gutter="0"/></w:sectPr></w:body></w:document>)");
+  return out;
+}
+
+std::string content_types_part() {
+  static constexpr std::array<std::string_view, 4> kExtensions{"png", "jpeg", "gif", "bmp"};
+  std::string out(kDeclaration);
+  out.append(
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)");
+  out.append(docx_image_content_types(kExtensions));
+  out.append(
+      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+      R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+      R"(<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>)"
+      R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
+      "</Types>");
+  return out;
+}
+
+std::string package_relationships_part() {
+  std::string out(kDeclaration);
+  out.append(
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+      "</Relationships>");
+  return out;
+}
+
+std::string document_relationships_part(const std::vector<DocxMedia>& media) {
+  std::string out(kDeclaration);
+  out.append(
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>)");
+  std::vector<std::string> names;
+  names.reserve(media.size());
+  for (const DocxMedia& m : media) names.push_back(m.file_name);
+  out.append(docx_image_relationships(names, 0));
+  out.append("</Relationships>");
+  return out;
+}
+
+std::string core_part() {
+  std::string out(kDeclaration);
+  out.append(
+      R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties")"
+      R"( xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/")"
+      R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"><dc:creator>Tavix</dc:creator></cp:coreProperties>)");
+  return out;
+}
+
+std::string heading_style(std::string_view id, std::string_view name, std::string_view before,
+                          std::string_view after, std::string_view level, std::string_view colour,
+                          std::string_view size) {
+  std::string out;
+  out.append(R"(<w:style w:type="paragraph" w:styleId=")").append(id).append(R"("><w:name w:val=")").append(name);
+  out.append(R"("/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/><w:pPr><w:keepNext/><w:spacing w:before=")");
+  out.append(before).append(R"(" w:after=")").append(after).append(R"("/><w:outlineLvl w:val=")").append(level);
+  out.append(R"("/></w:pPr><w:rPr><w:b/><w:color w:val=")").append(colour).append(R"("/><w:sz w:val=")").append(size);
+  out.append(R"("/><w:szCs w:val=")").append(size).append(R"("/></w:rPr></w:style>)");
+  return out;
+}
+
+std::string styles_part() {
+  std::string out(kDeclaration);
+  out.append(R"(<w:styles xmlns:w=")").append(kNsW).append("\">\n");
+  out.append(
+      R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Calibri" w:eastAsia="Calibri"/><w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="it-IT"/></w:rPr></w:rPrDefault>)"
+      "\n"
+      R"(<w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+      "\n"
+      R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
+      "\n"
+      R"(<w:style w:type="paragraph" w:styleId="Title"><w:name w:val="Title"/><w:basedOn w:val="Normal"/><w:next w:val="Normal"/><w:qFormat/><w:pPr><w:spacing w:after="200"/></w:pPr><w:rPr><w:color w:val="171E2E"/><w:sz w:val="52"/><w:szCs w:val="52"/></w:rPr></w:style>)"
+      "\n");
+  out.append(heading_style("Heading1", "heading 1", "280", "120", "0", "2F5496", "32")).append("\n");
+  out.append(heading_style("Heading2", "heading 2", "200", "80", "1", "2F5496", "26")).append("\n");
+  out.append(heading_style("Heading3", "heading 3", "160", "80", "2", "1F3763", "24")).append("\n");
+  out.append(
+      R"(<w:style w:type="paragraph" w:styleId="Quote"><w:name w:val="Quote"/><w:basedOn w:val="Normal"/><w:qFormat/><w:pPr><w:pBdr><w:left w:val="single" w:sz="18" w:space="8" w:color="BFC5CC"/></w:pBdr><w:ind w:left="284"/></w:pPr><w:rPr><w:i/><w:color w:val="595959"/></w:rPr></w:style>)"
+      "\n"
+      R"(<w:style w:type="paragraph" w:styleId="NoSpacing"><w:name w:val="No Spacing"/><w:qFormat/><w:pPr><w:spacing w:after="0" w:line="240" w:lineRule="auto"/></w:pPr></w:style>)"
+      "\n"
+      R"(<w:style w:type="paragraph" w:styleId="ListParagraph"><w:name w:val="List Paragraph"/><w:basedOn w:val="Normal"/><w:qFormat/><w:pPr><w:spacing w:after="60"/><w:ind w:left="720"/><w:contextualSpacing/></w:pPr></w:style>)"
+      "\n"
+      R"(<w:style w:type="table" w:default="1" w:styleId="TableNormal"><w:name w:val="Normal Table"/><w:tblPr><w:tblCellMar><w:left w:w="108" w:type="dxa"/><w:right w:w="108" w:type="dxa"/></w:tblCellMar></w:tblPr></w:style>)"
+      "\n"
+      "</w:styles>");
+  return out;
+}
+
+void append_levels(std::string& out, bool bullets) {
+  struct Level {
+    std::string_view format;
+    std::string_view text;
+    std::string_view font;
+  };
+  static constexpr std::array<Level, 3> kBullet{{{"bullet", "\uF0B7", "Symbol"},
+                                                 {"bullet", "o", "Courier New"},
+                                                 {"bullet", "\uF0A7", "Wingdings"}}};
+  static constexpr std::array<std::string_view, 3> kNumber{"decimal", "lowerLetter", "lowerRoman"};
+  for (int i = 0; i < 9; ++i) {
+    out.append(R"(<w:lvl w:ilvl=")");
+    append_int(out, i);
+    out.append(R"("><w:start w:val="1"/><w:numFmt w:val=")");
+    if (bullets) {
+      out.append(kBullet[i % 3].format).append(R"("/><w:lvlText w:val=")").append(kBullet[i % 3].text);
+    } else {
+      out.append(kNumber[i % 3]).append(R"("/><w:lvlText w:val="%)");
+      append_int(out, i + 1);
+      out.append(".");
+    }
+    out.append(R"("/><w:lvlJc w:val="left"/><w:pPr><w:ind w:left=")");
+    append_int(out, 720 + 709 * i);
+    out.append(R"(" w:hanging="360"/></w:pPr>)");
+    if (bullets) {
+      const std::string_view font = kBullet[i % 3].font;
+      out.append(R"(<w:rPr><w:rFonts w:ascii=")").append(font).append(R"(" w:hAnsi=")").append(font);
+      out.append(R"(" w:hint="default"/></w:rPr>)");
+    }
+    out.append("</w:lvl>");
+  }
+}
+
+std::string numbering_part(uint32_t numbered_lists) {
+  std::string out(kDeclaration);
+  out.append(R"(<w:numbering xmlns:w=")").append(kNsW).append(R"(">)");
+  out.append(R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="hybridMultilevel"/>)");
+  append_levels(out, true);
+  out.append(R"(</w:abstractNum><w:abstractNum w:abstractNumId="1"><w:multiLevelType w:val="hybridMultilevel"/>)");
+  append_levels(out, false);
+  out.append(R"(</w:abstractNum><w:num w:numId="1"><w:abstractNumId w:val="0"/></w:num>)");
+  for (uint64_t k = 2; k <= uint64_t{numbered_lists} + 1; ++k) {
+    out.append(R"(<w:num w:numId=")");
+    append_int(out, static_cast<int64_t>(k));
+    out.append(
+        R"("><w:abstractNumId w:val="1"/><w:lvlOverride w:ilvl="0"><w:startOverride w:val="1"/></w:lvlOverride></w:num>)");
+  }
+  out.append("</w:numbering>");
+  return out;
+}
+
+doc::DocError zip_failure(const char* message) {
+  const std::string text = message != nullptr ? message : "ZIP";
+  return {text, text};
+}
+
+// The archive in memory: entries in the order added, deflated, dated
+// 1980-01-01 00:00:00 (the earliest ZIP date), so equal parts give equal
+// bytes.
+class ZipBuilder {
+ public:
+  ZipBuilder() {
+    zip_error_init(&error_);
+    source_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
+    if (source_ == nullptr) return;
+    archive_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error_);
+    if (archive_ == nullptr) {
+      zip_source_free(source_);
+      source_ = nullptr;
+      return;
+    }
+    zip_source_keep(source_);  // the bytes are read back after the archive closes
+  }
+  ~ZipBuilder() {
+    if (archive_ != nullptr) zip_discard(archive_);
+    if (source_ != nullptr) zip_source_free(source_);
+    zip_error_fini(&error_);
+  }
+  ZipBuilder(const ZipBuilder&) = delete;
+  ZipBuilder& operator=(const ZipBuilder&) = delete;
+
+  std::expected<void, doc::DocError> ready() {
+    if (archive_ == nullptr) return std::unexpected(zip_failure(zip_error_strerror(&error_)));
+    return {};
+  }
+
+  // `data` must live until finish().
+  std::expected<void, doc::DocError> add(const char* name, const void* data, std::size_t size) {
+    zip_source_t* entry = zip_source_buffer(archive_, data, size, 0);
+    if (entry == nullptr) return std::unexpected(zip_failure(zip_strerror(archive_)));
+    const zip_int64_t index = zip_file_add(archive_, name, entry, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+      zip_source_free(entry);
+      return std::unexpected(zip_failure(zip_strerror(archive_)));
+    }
+    const auto i = static_cast<zip_uint64_t>(index);
+    constexpr zip_uint16_t kDosTime = 0;                       // 00:00:00
+    constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
+    if (zip_set_file_compression(archive_, i, ZIP_CM_DEFLATE, 0) != 0 ||
+        zip_file_set_dostime(archive_, i, kDosTime, kDosDate, 0) != 0)
+      return std::unexpected(zip_failure(zip_strerror(archive_)));
+    return {};
+  }
+
+  std::expected<std::vector<uint8_t>, doc::DocError> finish() {
+    if (zip_close(archive_) != 0) return std::unexpected(zip_failure(zip_strerror(archive_)));
+    archive_ = nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(source_, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 || zip_source_open(source_) != 0)
+      return std::unexpected(zip_failure(zip_error_strerror(zip_source_error(source_))));
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.size));
+    const zip_int64_t got = zip_source_read(source_, bytes.data(), bytes.size());
+    zip_source_close(source_);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
+      return std::unexpected(zip_failure(zip_error_strerror(zip_source_error(source_))));
+    return bytes;
+  }
+
+ private:
+  zip_error_t error_;
+  zip_source_t* source_ = nullptr;
+  zip_t* archive_ = nullptr;
+};
+
+}  // namespace
+
+std::string docx_image_relationships(std::span<const std::string> file_names, uint32_t first) {
+  std::string out;
+  uint64_t n = first;
+  for (const std::string& name : file_names) {
+    ++n;
+    out.append(R"(<Relationship Id="rIdImg)");
+    append_int(out, static_cast<int64_t>(n));
+    out.append(R"(" Type=")").append(kRelImage).append(R"(" Target="media/)");
+    append_xml_escaped(out, name);
+    out.append(R"("/>)");
+  }
+  return out;
+}
+
+std::string docx_image_content_types(std::span<const std::string_view> extensions) {
+  std::string out;
+  for (std::string_view ext : extensions) {
+    out.append(R"(<Default Extension=")");
+    append_xml_escaped(out, ext);
+    out.append(R"(" ContentType="image/)");
+    append_xml_escaped(out, ext);
+    out.append(R"("/>)");
+  }
+  return out;
+}
+
+DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
+                              std::span<const doc::Page> pages) {
+  auto body = write_docx_body(document, pages);
+  if (!body) return std::unexpected(body.error());
+  const std::array<std::pair<const char*, std::string>, 7> parts{{
+      {"[Content_Types].xml", content_types_part()},
+      {"_rels/.rels", package_relationships_part()},
+      {"word/_rels/document.xml.rels", document_relationships_part(body->media)},
+      {"docProps/core.xml", core_part()},
+      {"word/styles.xml", styles_part()},
+      {"word/numbering.xml", numbering_part(body->numbered_lists)},
+      {"word/document.xml", document_part(*body, page_setup)},
+  }};
+  ZipBuilder zip;
+  if (auto ok = zip.ready(); !ok) return std::unexpected(ok.error());
+  for (const auto& [name, text] : parts)
+    if (auto ok = zip.add(name, text.data(), text.size()); !ok) return std::unexpected(ok.error());
+  std::vector<std::string> media_names;
+  media_names.reserve(body->media.size());
+  for (const DocxMedia& m : body->media) media_names.push_back("word/media/" + m.file_name);
+  for (std::size_t i = 0; i < body->media.size(); ++i) {
+    const DocxMedia& m = body->media[i];
+    if (auto ok = zip.add(media_names[i].c_str(), m.bytes.data(), m.bytes.size()); !ok)
+      return std::unexpected(ok.error());
+  }
+  return zip.finish();
+}
+
+DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup) {
+  const std::vector<doc::Page> pages = document.pages_with_current();
+  return build_docx_package(document, page_setup, pages);
+}
+
+DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup) {
+  const std::vector<doc::Page> pages = document.pages_with_current();
+  const std::size_t at = std::min(document.active_page, pages.size() - 1);
+  return build_docx_package(document, page_setup, std::span<const doc::Page>(pages).subspan(at, 1));
+}
+
+}  // namespace tavix::exports

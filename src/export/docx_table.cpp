@@ -1,0 +1,288 @@
+// One sheet as a WordprocessingML table that reproduces what the grid
+// shows: column widths and row heights, merged cells, borders, fills, fonts,
+// alignments and the displayed texts. Formats are those the grid draws
+// (the cell's style through row and column styles, conditional formats laid
+// over it), evaluated with one statistics cache per table.
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "sheet/engine/cf_eval.h"
+#include "sheet/engine/queries.h"
+#include "src/export/docx.h"
+#include "src/export/xml_text.h"
+#include "src/grid/appearance.h"
+#include "src/grid/cond_formats.h"
+
+namespace tavix::exports {
+
+namespace {
+
+struct BorderLook {
+  std::string_view value;
+  int size;
+};
+
+BorderLook border_look(BorderLineStyle style) noexcept {
+  switch (style) {
+    case BorderLineStyle::Thin: return {"single", 4};
+    case BorderLineStyle::Medium: return {"single", 12};
+    case BorderLineStyle::Thick: return {"single", 18};
+    case BorderLineStyle::Dashed: return {"dashed", 4};
+    case BorderLineStyle::Dotted: return {"dotted", 4};
+    case BorderLineStyle::Double: return {"double", 4};
+    case BorderLineStyle::Hair: return {"dotted", 4};
+    case BorderLineStyle::MediumDashed: return {"single", 12};
+    case BorderLineStyle::DashDot: return {"dashed", 4};
+    case BorderLineStyle::MediumDashDot: return {"single", 12};
+    case BorderLineStyle::DashDotDot: return {"dashed", 4};
+    case BorderLineStyle::MediumDashDotDot: return {"single", 12};
+    case BorderLineStyle::SlantDashDot: return {"dashed", 4};
+    case BorderLineStyle::None: break;
+  }
+  return {};
+}
+
+void append_cell_border(std::string& out, std::string_view side, const BorderLine& line, const Workbook& workbook) {
+  if (line.style == BorderLineStyle::None) return;
+  const BorderLook look = border_look(line.style);
+  out.append("<w:").append(side).append(R"( w:val=")").append(look.value).append(R"(" w:sz=")");
+  append_int(out, look.size);
+  out.append(R"(" w:space="0" w:color=")");
+  append_rgb_hex(out, grid::resolve_colour(line.color, workbook).value_or(0));
+  out.append(R"("/>)");
+}
+
+std::string_view justification(HAlign align, ValueKind kind) noexcept {
+  if (align == HAlign::Justify) return "both";
+  switch (grid::text_side(align, kind)) {
+    case grid::TextSide::Centre: return "center";
+    case grid::TextSide::Right: return "right";
+    case grid::TextSide::Left: break;
+  }
+  return "left";
+}
+
+// Whether the row shows only formulas that display nothing: the last row of
+// a block is left out then, as the grid's rows of prepared formulas are.
+enum class RowShows : uint8_t { Something, OnlyEmptyFormulas, NothingAndNoFormula };
+
+RowShows row_shows(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t cols) {
+  bool formula = false;
+  for (uint32_t c = 0; c < cols; ++c) {
+    const Cell* cell = sheet.cell_at(row, c);
+    if (cell != nullptr && cell->formula) {
+      formula = true;
+      if (!grid_cell_text(workbook, sheet, row, c).empty()) return RowShows::Something;
+    } else if (!cell_input_text(workbook, sheet, row, c).empty()) {
+      return RowShows::Something;
+    }
+  }
+  return formula ? RowShows::OnlyEmptyFormulas : RowShows::NothingAndNoFormula;
+}
+
+class TableWriter {
+ public:
+  TableWriter(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet)
+      : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)) {}
+
+  std::string run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
+    widths_.resize(cols);
+    int64_t table_width = 0;
+    for (uint32_t c = 0; c < cols; ++c) {
+      widths_[c] = round_saturated(double{sheet_.column_width(c)} * 15);
+      table_width += widths_[c];
+    }
+    if (cols > 0) {
+      while (rows >= 2) {
+        const RowShows shows = row_shows(workbook_, sheet_, rows - 1, cols);
+        if (shows != RowShows::OnlyEmptyFormulas) break;
+        --rows;
+      }
+    }
+    rows_ = rows;
+    cols_ = cols;
+
+    out_.append("<w:tbl><w:tblPr>");
+    if (wrap == doc::BlockWrap::TextRight) {
+      out_.append(
+          R"(<w:tblpPr w:leftFromText="0" w:rightFromText="284" w:topFromText="57" w:bottomFromText="113" w:vertAnchor="text" w:tblpXSpec="left" w:tblpY="1"/>)");
+    } else if (wrap == doc::BlockWrap::TextLeft) {
+      out_.append(
+          R"(<w:tblpPr w:leftFromText="284" w:rightFromText="0" w:topFromText="57" w:bottomFromText="113" w:vertAnchor="text" w:tblpXSpec="right" w:tblpY="1"/>)");
+    }
+    out_.append(R"(<w:tblW w:w=")");
+    append_int(out_, table_width);
+    out_.append(R"(" w:type="dxa"/>)");
+    if (sheet_.show_gridlines) {
+      out_.append("<w:tblBorders>");
+      for (std::string_view side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+        out_.append("<w:").append(side).append(R"( w:val="single" w:sz="4" w:space="0" w:color="D0D7DE"/>)");
+      out_.append("</w:tblBorders>");
+    }
+    out_.append(
+        R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w="70" w:type="dxa"/><w:right w:w="70" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
+    for (uint32_t c = 0; c < cols; ++c) {
+      out_.append(R"(<w:gridCol w:w=")");
+      append_int(out_, widths_[c]);
+      out_.append(R"("/>)");
+    }
+    out_.append("</w:tblGrid>");
+    for (uint32_t r = 0; r < rows; ++r) {
+      if (sheet_.row_hidden(r)) continue;
+      row_xml(r);
+    }
+    out_.append("</w:tbl>");
+    return std::move(out_);
+  }
+
+ private:
+  // The first row of rows [first, last] that is written, if any: a merge
+  // whose top rows are hidden starts there, so its content and its start
+  // mark are not lost with the hidden row.
+  std::optional<uint32_t> first_written_row(uint32_t first, uint32_t last) const {
+    for (uint32_t r = first; r <= last && r < rows_; ++r)
+      if (!sheet_.row_hidden(r)) return r;
+    return std::nullopt;
+  }
+
+  void row_xml(uint32_t r) {
+    out_.append(R"(<w:tr><w:trPr><w:trHeight w:val=")");
+    append_int(out_, round_saturated(double{sheet_.row_height(r)} * 15));
+    out_.append(R"("/></w:trPr>)");
+    uint32_t c = 0;
+    while (c < cols_) {
+      uint32_t span = 1;
+      enum class VMerge : uint8_t { None, Restart, Continue } vmerge = VMerge::None;
+      uint32_t content_row = r;
+      if (const std::optional<RangeRef> merge = sheet_.merge_at(r, c)) {
+        const uint32_t fr = merge->start.row, fc = merge->start.col;
+        const uint32_t lr = merge->end.row, lc = merge->end.col;
+        if (c != fc) {
+          ++c;
+          continue;
+        }
+        span = std::min(lc, cols_ - 1) - fc + 1;
+        const uint32_t start = first_written_row(fr, lr).value_or(fr);
+        if (r == start) {
+          content_row = fr;
+          if (lr > r) vmerge = VMerge::Restart;
+        } else {
+          vmerge = VMerge::Continue;
+        }
+      }
+      cell_xml(content_row, c, span, vmerge == VMerge::Restart, vmerge == VMerge::Continue, r);
+      c += span;
+    }
+    out_.append("</w:tr>");
+  }
+
+  // `row` and `col` name the cell whose format and text are written; `at_row`
+  // is the row written (they differ for a merge whose top row is hidden).
+  void cell_xml(uint32_t row, uint32_t col, uint32_t span, bool restart, bool continuation, uint32_t at_row) {
+    const uint32_t format_row = continuation ? at_row : row;
+    const grid::DrawnStyle drawn = grid::drawn_cell_style(workbook_, sheet_index_, sheet_, format_row, col, cf_);
+    const Style& style = drawn.style();
+    const Value value = sheet_.value_at(format_row, col);
+
+    out_.append(R"(<w:tc><w:tcPr><w:tcW w:w=")");
+    int64_t width = 0;
+    for (uint32_t k = 0; k < span; ++k) width += widths_[col + k];
+    append_int(out_, width);
+    out_.append(R"(" w:type="dxa"/>)");
+    if (span > 1) {
+      out_.append(R"(<w:gridSpan w:val=")");
+      append_int(out_, span);
+      out_.append(R"("/>)");
+    }
+    if (restart) out_.append(R"(<w:vMerge w:val="restart"/>)");
+    if (continuation) out_.append("<w:vMerge/>");
+    const std::size_t borders_at = out_.size();
+    out_.append("<w:tcBorders>");
+    const std::size_t sides_at = out_.size();
+    append_cell_border(out_, "top", style.borders.top, workbook_);
+    append_cell_border(out_, "left", style.borders.left, workbook_);
+    append_cell_border(out_, "bottom", style.borders.bottom, workbook_);
+    append_cell_border(out_, "right", style.borders.right, workbook_);
+    if (out_.size() == sides_at) {
+      out_.resize(borders_at);
+    } else {
+      out_.append("</w:tcBorders>");
+    }
+    std::optional<uint32_t> fill;
+    if (drawn.cf.present && drawn.cf.background) fill = drawn.cf.background;
+    if (!fill && style.fill.pattern != FillPattern::None) fill = grid::resolve_colour(style.fill.fg, workbook_);
+    if (fill) {
+      out_.append(R"(<w:shd w:val="clear" w:color="auto" w:fill=")");
+      append_rgb_hex(out_, *fill);
+      out_.append(R"("/>)");
+    }
+    switch (style.align.v) {
+      case VAlign::Top: out_.append(R"(<w:vAlign w:val="top"/>)"); break;
+      case VAlign::Center: out_.append(R"(<w:vAlign w:val="center"/>)"); break;
+      default: out_.append(R"(<w:vAlign w:val="bottom"/>)"); break;
+    }
+    out_.append(
+        R"(</w:tcPr><w:p><w:pPr><w:spacing w:before="0" w:after="0" w:line="240" w:lineRule="auto"/><w:jc w:val=")");
+    out_.append(justification(style.align.h, value.kind()));
+    out_.append(R"("/></w:pPr><w:r><w:rPr><w:rFonts w:ascii=")");
+    const std::size_t font_at = out_.size();
+    append_xml_escaped(out_, style.font.name);
+    const std::string font(out_, font_at);
+    out_.append(R"(" w:hAnsi=")").append(font).append(R"(" w:cs=")").append(font).append(R"("/>)");
+    if (style.font.bold) out_.append("<w:b/>");
+    if (style.font.italic) out_.append("<w:i/>");
+    if (style.font.strike) out_.append("<w:strike/>");
+    std::optional<uint32_t> colour = grid::resolve_colour(style.font.color, workbook_);
+    if (!colour && value.is_error()) colour = 0xC62828;
+    if (colour) {
+      out_.append(R"(<w:color w:val=")");
+      append_rgb_hex(out_, *colour);
+      out_.append(R"("/>)");
+    }
+    const double half_points = double{style.font.size} * 2;
+    int64_t size = round_saturated(half_points);
+    size = std::clamp<int64_t>(size, 0, 0xFFFFFFFF);
+    out_.append(R"(<w:sz w:val=")");
+    append_int(out_, size);
+    out_.append(R"("/><w:szCs w:val=")");
+    append_int(out_, size);
+    out_.append(R"("/>)");
+    if (style.font.underline != Underline::None) out_.append(R"(<w:u w:val="single"/>)");
+    out_.append("</w:rPr>");
+    if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
+      append_run_content_xml(out_, grid_cell_text(workbook_, sheet_, row, col));
+    out_.append("</w:r></w:p></w:tc>");
+  }
+
+  const Workbook& workbook_;
+  std::size_t sheet_index_;
+  const Sheet& sheet_;
+  CondFormatStatsCache cf_cache_;
+  grid::CfEvaluator cf_;
+  std::vector<int64_t> widths_;
+  uint32_t rows_ = 0;
+  uint32_t cols_ = 0;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook) {
+  std::string out;
+  append_cell_border(out, side, line, workbook);
+  return out;
+}
+
+std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
+                            uint32_t cols, doc::BlockWrap wrap) {
+  const Workbook& workbook = document.workbook();
+  const std::optional<std::size_t> index = workbook.sheet_index(sheet);
+  if (!index) return {};
+  const Sheet* s = workbook.sheet(*index);
+  if (s == nullptr) return {};
+  return TableWriter(workbook, *index, *s).run(rows, cols, wrap);
+}
+
+}  // namespace tavix::exports

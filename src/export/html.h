@@ -1,0 +1,33 @@
+// The web page of the composite document: every page in order, each text
+// paragraph with its kind, alignment and character formats, each workbook
+// block as tables drawn like the grid (the same cell styles), pictures
+// inline, icons and shape texts as text. The printing action uses the same
+// page and lets the browser print it.
+//
+// Embedded Word documents cannot be shown yet (no word-processing engine):
+// each gets a visible placeholder in its place, never silence.
+//
+// The page never fails: a sheet the workbook no longer holds shows its
+// caption only, a picture the browser may not read is still referenced by
+// its own media type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "src/doc/document.h"
+#include "src/export/page_setup.h"
+
+namespace tavix::exports {
+
+// The text of the placeholder shown for an embedded Word document.
+inline constexpr std::string_view kWordPlaceholderItalian =
+    "[Documento Word incorporato: questa versione non sa ancora mostrarlo]";
+
+std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup);
+
+// `text` with "&", "<", ">" and the double quote as entity references,
+// characters XML forbids dropped and broken UTF-8 repaired.
+void append_html_escaped(std::string& out, std::string_view text);
+
+}  // namespace tavix::exports

@@ -1,0 +1,541 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+#include "src/export/docx.h"
+#include "src/export/html.h"
+#include "src/export/tests/export_fixture.h"
+#include "src/export/xml_text.h"
+
+namespace tavix::exports {
+namespace {
+
+using testing::count_of;
+using testing::part;
+using testing::sheet_document;
+using testing::style_cell;
+using testing::unzip;
+
+doc::DocBlock text_block(std::string_view text, doc::ParaStyle kind = doc::ParaStyle::Normal) {
+  doc::DocBlock b = doc::DocBlock::paragraph(text);
+  b.text()->kind = kind;
+  return b;
+}
+
+std::string body_of(const doc::CompositeDocument& d, std::vector<doc::Page> pages) {
+  auto body = write_docx_body(d, pages);
+  EXPECT_TRUE(body.has_value());
+  return body ? body->xml : std::string();
+}
+
+std::vector<uint8_t> tiny_png() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  const std::vector<uint8_t> pixels{255, 0, 0, 255, 0, 0, 255, 255};
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<uint8_t> out(size);
+  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+doc::DocBlock image_block(std::vector<uint8_t> data, std::string mime) {
+  doc::Figure f;
+  f.kind = doc::FigImage{std::move(data), std::move(mime)};
+  f.width = 10;
+  f.height = 5;
+  return {f};
+}
+
+TEST(XmlText, EscapesAndKeepsTheOutputWellFormed) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
+      {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+      {std::string("nul\0x", 5) + "\x01\x1F", "nulx"},                    // controls XML 1.0 forbids
+      {"\xEF\xBF\xBE\xEF\xBF\xBFok", "ok"},                                // U+FFFE, U+FFFF
+      {"bad\xC3(", "bad\xEF\xBF\xBD("},                                    // broken UTF-8 repaired
+      {"città €", "città €"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(xml_escape(c.in), c.out);
+  }
+}
+
+TEST(XmlText, RoundsHalfAwayFromZeroAndSaturates) {
+  EXPECT_EQ(round_saturated(2.5), 3);
+  EXPECT_EQ(round_saturated(-2.5), -3);
+  EXPECT_EQ(round_saturated(std::nan("")), 0);
+  EXPECT_EQ(round_saturated(1e300), INT64_MAX);
+  EXPECT_EQ(round_saturated(-1e300), INT64_MIN);
+  EXPECT_EQ(truncate_saturated(12.9), 12);
+  EXPECT_EQ(truncate_saturated(-12.9), -12);
+}
+
+TEST(RunContent, SplitsLinesAndTabs) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const std::string t = R"(<w:t xml:space="preserve">)";
+  const Case cases[] = {
+      {"a\tb\nc", t + "a</w:t><w:tab/>" + t + "b</w:t><w:br/>" + t + "c</w:t>"},
+      {"\t", "<w:tab/>"},
+      {"", ""},
+      {"x\n", t + "x</w:t><w:br/>"},
+      {" two  spaces ", t + " two  spaces </w:t>"},
+      {"\x02", ""},  // a piece of dropped characters writes no element
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(run_content_xml(c.in), c.out);
+  }
+}
+
+TEST(DocxBody, ParagraphPropertiesAndRuns) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  EXPECT_EQ(body_of(d, {{"P", {text_block("")}}}), "<w:p><w:pPr></w:pPr></w:p>");
+
+  doc::DocBlock bold = text_block("abcd");
+  bold.text()->formats[0].bold = bold.text()->formats[1].bold = true;
+  const std::string two_runs = body_of(d, {{"P", {bold}}});
+  EXPECT_EQ(count_of(two_runs, "<w:r>"), 2u);
+  EXPECT_NE(two_runs.find(R"(<w:r><w:rPr><w:b/></w:rPr><w:t xml:space="preserve">ab</w:t></w:r>)"), std::string::npos);
+  EXPECT_NE(two_runs.find(R"(<w:r><w:rPr></w:rPr><w:t xml:space="preserve">cd</w:t></w:r>)"), std::string::npos);
+
+  // A short format list: the rest is one run without properties.
+  doc::DocBlock shortlist = text_block("xyz");
+  shortlist.text()->formats.resize(1);
+  shortlist.text()->formats[0].italic = true;
+  const std::string short_xml = body_of(d, {{"P", {shortlist}}});
+  EXPECT_NE(short_xml.find(R"(<w:rPr></w:rPr><w:t xml:space="preserve">yz</w:t>)"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    doc::ParaStyle kind;
+    uint8_t indent;
+    float line;
+    std::string expected_ppr;
+  };
+  const Case cases[] = {
+      {"bullet level capped", doc::ParaStyle::Bullet, 12, 1.0f,
+       R"(<w:pPr><w:pStyle w:val="ListParagraph"/><w:numPr><w:ilvl w:val="8"/><w:numId w:val="1"/></w:numPr></w:pPr>)"},
+      {"normal indent", doc::ParaStyle::Normal, 2, 1.0f, R"(<w:pPr><w:ind w:left="1418"/></w:pPr>)"},
+      {"heading", doc::ParaStyle::Heading2, 0, 1.0f, R"(<w:pPr><w:pStyle w:val="Heading2"/></w:pPr>)"},
+      {"line 1.5", doc::ParaStyle::Normal, 0, 1.5f, R"(<w:pPr><w:spacing w:line="414" w:lineRule="auto"/></w:pPr>)"},
+      {"line 1.005", doc::ParaStyle::Normal, 0, 1.005f, "<w:pPr></w:pPr>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::DocBlock b = text_block("t", c.kind);
+    b.text()->indent = c.indent;
+    b.text()->line = c.line;
+    EXPECT_NE(body_of(d, {{"P", {b}}}).find(c.expected_ppr), std::string::npos);
+  }
+}
+
+TEST(DocxBody, RunPropertiesInOrder) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  doc::DocBlock b = text_block("x");
+  doc::CharFmt& f = b.text()->formats[0];
+  f.font = 2;
+  f.bold = f.italic = f.strike = f.underline = true;
+  f.color = 0x0A0B0C;
+  f.size = 14;
+  f.highlight = 0xFFFF00;
+  f.sup = f.sub = true;
+  EXPECT_NE(body_of(d, {{"P", {b}}})
+                .find(R"(<w:rPr><w:rFonts w:ascii="Times New Roman" w:hAnsi="Times New Roman" w:cs="Times New Roman"/>)"
+                      R"(<w:b/><w:i/><w:strike/><w:color w:val="0A0B0C"/><w:sz w:val="28"/><w:szCs w:val="28"/>)"
+                      R"(<w:u w:val="single"/><w:shd w:val="clear" w:color="auto" w:fill="FFFF00"/>)"
+                      R"(<w:vertAlign w:val="superscript"/></w:rPr>)"),
+            std::string::npos);
+}
+
+TEST(DocxBody, NumberedListsRestartAfterAnyOtherBlockAndAtPageBoundaries) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  auto body = write_docx_body(d, std::vector<doc::Page>{
+                                     {"P", {text_block("a", doc::ParaStyle::Numbered), text_block("b", doc::ParaStyle::Numbered),
+                                            text_block("c"), text_block("d", doc::ParaStyle::Numbered)}}});
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->numbered_lists, 2u);
+  EXPECT_EQ(count_of(body->xml, R"(<w:numId w:val="2"/>)"), 2u);
+  EXPECT_EQ(count_of(body->xml, R"(<w:numId w:val="3"/>)"), 1u);
+
+  auto pages = write_docx_body(d, std::vector<doc::Page>{{"A", {text_block("a", doc::ParaStyle::Numbered)}},
+                                                         {"B", {text_block("b", doc::ParaStyle::Numbered)}}});
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(pages->numbered_lists, 2u);
+}
+
+TEST(DocxBody, Figures) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  doc::Figure icon;
+  icon.kind = doc::FigIcon{"Check", 0x112233};
+  icon.height = 20;
+  icon.align = doc::ParaAlign::Center;
+  EXPECT_EQ(body_of(d, {{"P", {doc::DocBlock{icon}}}}),
+            R"(<w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:rPr><w:color w:val="112233"/><w:sz w:val="30"/></w:rPr>)"
+            R"(<w:t xml:space="preserve">■</w:t></w:r></w:p>)");
+  EXPECT_EQ(icon_symbol("check"), "\u2714");
+  EXPECT_EQ(icon_symbol("pin"), "\U0001F4CC");
+
+  doc::Figure shape;
+  shape.kind = doc::FigShape{"rectangle", 0, 0, ""};
+  EXPECT_EQ(body_of(d, {{"P", {doc::DocBlock{shape}}}}), "");
+  std::get<doc::FigShape>(shape.kind).text = "Nota";
+  EXPECT_EQ(body_of(d, {{"P", {doc::DocBlock{shape}}}}), R"(<w:p><w:r><w:t xml:space="preserve">Nota</w:t></w:r></w:p>)");
+}
+
+TEST(DocxBody, PicturesAreStoredInAFormatTheirNameTells) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  const std::vector<uint8_t> png = tiny_png();
+  auto body = write_docx_body(d, std::vector<doc::Page>{{"P", {image_block(png, "image/png"), image_block(png, "image/webp")}}});
+  ASSERT_TRUE(body);
+  ASSERT_EQ(body->media.size(), 2u);
+  EXPECT_EQ(body->media[0].file_name, "image1.png");
+  EXPECT_EQ(body->media[0].bytes, png);  // as it is
+  EXPECT_EQ(body->media[1].file_name, "image2.png");
+  EXPECT_EQ(body->media[1].ext, "png");
+  EXPECT_NE(body->xml.find(R"(<wp:extent cx="127000" cy="63500"/>)"), std::string::npos);
+  EXPECT_NE(body->xml.find(R"(r:embed="rIdImg2")"), std::string::npos);
+
+  // A picture named JPEG whose bytes are PNG is converted, never stored under a wrong name.
+  auto renamed = write_docx_body(d, std::vector<doc::Page>{{"P", {image_block(png, "image/jpeg")}}});
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(renamed->media[0].file_name, "image1.png");
+
+  // Bytes no decoder reads: the export says which picture, and writes nothing.
+  auto unreadable = write_docx_body(d, std::vector<doc::Page>{{"P", {image_block({'R', 'I', 'F', 'F', 1, 2}, "image/webp")}}});
+  ASSERT_FALSE(unreadable);
+  EXPECT_NE(unreadable.error().italian.find("immagine 1"), std::string::npos);
+}
+
+TEST(DocxBody, WordBlocksFailTheExportWithAMessage) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  auto body = write_docx_body(d, std::vector<doc::Page>{{"P", {text_block("a"), doc::DocBlock{doc::WordBlock{}}}}});
+  ASSERT_FALSE(body);
+  EXPECT_NE(body.error().italian.find("Word"), std::string::npos);
+  EXPECT_NE(body.error().english.find("Word"), std::string::npos);
+  d.blocks.push_back(doc::DocBlock{doc::WordBlock{}});
+  EXPECT_FALSE(write_docx_document(d, {}));
+  EXPECT_FALSE(write_docx_page(d, {}));
+}
+
+TEST(DocxBody, WorkbookBlocksSeparateTablesAndCaptionSheets) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  ASSERT_TRUE(d.add_sheets(1, "Conti", {"Uno", "Due", "Tre"}, 2, 2));
+  std::vector<doc::Page> pages = d.pages_with_current();
+  const std::string three = body_of(d, pages);
+  EXPECT_EQ(count_of(three, "<w:tbl>"), 3u);
+  EXPECT_EQ(count_of(three, "Conti \u25B8 "), 3u);
+  // caption, table, SEPARATOR, caption, table, SEPARATOR, caption, table, then the closing SEPARATOR
+  EXPECT_EQ(count_of(three, "</w:tbl><w:p/><w:p><w:pPr><w:spacing w:before=\"120\""), 2u);
+  EXPECT_TRUE(three.ends_with("</w:tbl><w:p/>"));
+
+  // A page ending in a table and a page beginning with one.
+  doc::DocBlock table_block = pages[0].blocks[1];
+  table_block.sheet()->sheets.resize(1);
+  const std::string across = body_of(d, {{"A", {table_block}}, {"B", {table_block}}});
+  EXPECT_NE(across.find(R"(</w:tbl><w:p><w:r><w:br w:type="page"/></w:r></w:p><w:p/><w:tbl>)"), std::string::npos);
+
+  // Wrapped: only the active sheet, floating, without a caption.
+  doc::DocBlock wrapped = pages[0].blocks[1];
+  wrapped.sheet()->wrap = doc::BlockWrap::TextLeft;
+  wrapped.sheet()->active = 7;
+  const std::string floating = body_of(d, {{"A", {wrapped}}});
+  EXPECT_EQ(count_of(floating, "<w:tbl>"), 1u);
+  EXPECT_NE(floating.find(R"(w:tblpXSpec="right")"), std::string::npos);
+  EXPECT_EQ(floating.find("Conti"), std::string::npos);
+}
+
+std::string table(const doc::CompositeDocument& d, std::string_view sheet, uint32_t rows, uint32_t cols) {
+  return sheet_table_xml(d, sheet, rows, cols, doc::BlockWrap::Inline);
+}
+
+TEST(DocxTable, GridWidthsAndTableHead) {
+  doc::CompositeDocument d = sheet_document("Foglio1", 2, 3);
+  const std::string t = table(d, "foglio1", 2, 3);  // the workbook ignores ASCII case
+  EXPECT_EQ(count_of(t, R"(<w:gridCol w:w="960"/>)"), 3u);
+  EXPECT_NE(t.find(R"(<w:tblW w:w="2880" w:type="dxa"/>)"), std::string::npos);
+  EXPECT_NE(t.find("<w:tblBorders>"), std::string::npos);
+  EXPECT_NE(t.find(R"(<w:trHeight w:val="300"/>)"), std::string::npos);
+  EXPECT_EQ(table(d, "Manca", 2, 3), "");
+
+  d.sheet_mut("Foglio1")->show_gridlines = false;
+  d.sheet_mut("Foglio1")->cols[1].hidden = true;
+  const std::string plain = table(d, "Foglio1", 2, 3);
+  EXPECT_EQ(plain.find("<w:tblBorders>"), std::string::npos);
+  EXPECT_EQ(plain.find("<w:tcBorders>"), std::string::npos);
+  // A hidden column keeps its cells, each 0 wide.
+  EXPECT_EQ(count_of(plain, R"(<w:tcW w:w="0" w:type="dxa"/>)"), 2u);
+  EXPECT_NE(plain.find(R"(<w:tblW w:w="1920" w:type="dxa"/>)"), std::string::npos);
+}
+
+TEST(DocxTable, TrailingRowsOfEmptyFormulasAreLeftOut) {
+  doc::CompositeDocument d = sheet_document("F", 5, 2);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "Titolo"));
+  ASSERT_TRUE(d.set_cell("F", 3, 0, "=\"\""));
+  ASSERT_TRUE(d.set_cell("F", 4, 1, "=\"\""));
+  EXPECT_EQ(count_of(table(d, "F", 5, 2), "<w:tr>"), 3u);
+  // The last row holding no cell at all stops the trimming.
+  doc::CompositeDocument e = sheet_document("F", 5, 2);
+  ASSERT_TRUE(e.set_cell("F", 3, 0, "=\"\""));
+  EXPECT_EQ(count_of(table(e, "F", 5, 2), "<w:tr>"), 5u);
+  // One row is always kept.
+  doc::CompositeDocument one = sheet_document("F", 1, 2);
+  ASSERT_TRUE(one.set_cell("F", 0, 0, "=\"\""));
+  EXPECT_EQ(count_of(table(one, "F", 1, 2), "<w:tr>"), 1u);
+}
+
+TEST(DocxTable, MergedCells) {
+  doc::CompositeDocument d = sheet_document("F", 2, 3);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  ASSERT_TRUE(d.set_cell("F", 0, 2, "C1"));
+  ASSERT_TRUE(d.set_cell("F", 1, 2, "C2"));
+  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
+  const std::string t = table(d, "F", 2, 3);
+  const std::size_t row1 = t.find("<w:tr>", t.find("<w:tr>") + 1);
+  const std::string first = t.substr(0, row1);
+  const std::string second = t.substr(row1);
+  EXPECT_NE(first.find(R"(<w:tcW w:w="1920" w:type="dxa"/><w:gridSpan w:val="2"/><w:vMerge w:val="restart"/>)"),
+            std::string::npos);
+  EXPECT_LT(first.find("Unito"), first.find("C1"));
+  EXPECT_EQ(count_of(first, "<w:tc>"), 2u);
+  EXPECT_NE(second.find(R"(<w:gridSpan w:val="2"/><w:vMerge/>)"), std::string::npos);
+  EXPECT_EQ(second.find("Unito"), std::string::npos);
+  EXPECT_NE(second.find("C2"), std::string::npos);
+  EXPECT_EQ(count_of(second, "<w:tc>"), 2u);
+
+  // A range reaching past the columns shown is cut there.
+  doc::CompositeDocument wide = sheet_document("F", 1, 2);
+  wide.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 0, 3));
+  const std::string cut = table(wide, "F", 1, 2);
+  EXPECT_EQ(count_of(cut, "<w:tc>"), 1u);
+  EXPECT_NE(cut.find(R"(<w:gridSpan w:val="2"/>)"), std::string::npos);
+}
+
+TEST(DocxTable, AMergeWhoseTopRowIsHiddenStartsAtItsFirstWrittenRow) {
+  doc::CompositeDocument d = sheet_document("F", 3, 1);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "Testo"));
+  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 2, 0));
+  d.sheet_mut("F")->rows[0].hidden = true;
+  const std::string t = table(d, "F", 3, 1);
+  EXPECT_EQ(count_of(t, "<w:tr>"), 2u);
+  EXPECT_EQ(count_of(t, R"(<w:vMerge w:val="restart"/>)"), 1u);
+  EXPECT_EQ(count_of(t, "<w:vMerge/>"), 1u);
+  EXPECT_LT(t.find("restart"), t.find("<w:vMerge/>"));
+  EXPECT_NE(t.find("Testo"), std::string::npos);  // the content is not lost with the hidden row
+}
+
+TEST(DocxTable, CellFormats) {
+  doc::CompositeDocument d = sheet_document("F", 2, 3);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "=1/0"));
+  ASSERT_TRUE(d.set_cell("F", 0, 1, "42"));
+  ASSERT_TRUE(d.set_cell("F", 0, 2, "42"));
+  ASSERT_TRUE(d.set_cell("F", 1, 0, "testo"));
+  Style across;
+  across.align.h = HAlign::CenterAcross;
+  across.align.v = VAlign::Top;
+  across.font.name = "A&B";
+  across.font.size = 10.5f;
+  across.font.bold = true;
+  across.font.underline = Underline::Double;
+  across.fill.pattern = FillPattern::Solid;
+  across.fill.fg = Color::from_rgb(0x00FF00);
+  across.borders.top = {BorderLineStyle::Medium, Color::from_rgb(0x123456)};
+  across.borders.right = {BorderLineStyle::Hair, Color::automatic()};
+  style_cell(d, "F", 0, 2, across);
+  const std::string t = table(d, "F", 2, 3);
+  EXPECT_NE(t.find(R"(<w:color w:val="C62828"/>)"), std::string::npos);  // the error's cell
+  EXPECT_EQ(count_of(t, R"(<w:jc w:val="center"/>)"), 2u);                 // the error and the centred number
+  EXPECT_EQ(count_of(t, R"(<w:jc w:val="right"/>)"), 1u);                  // the General number
+  EXPECT_NE(t.find(R"(<w:tcBorders><w:top w:val="single" w:sz="12" w:space="0" w:color="123456"/>)"
+                   R"(<w:right w:val="dotted" w:sz="4" w:space="0" w:color="000000"/></w:tcBorders>)"
+                   R"(<w:shd w:val="clear" w:color="auto" w:fill="00FF00"/><w:vAlign w:val="top"/>)"),
+            std::string::npos);
+  EXPECT_NE(t.find(R"(<w:rFonts w:ascii="A&amp;B" w:hAnsi="A&amp;B" w:cs="A&amp;B"/><w:b/><w:sz w:val="21"/>)"
+                   R"(<w:szCs w:val="21"/><w:u w:val="single"/>)"),
+            std::string::npos);
+  EXPECT_EQ(count_of(t, R"(<w:vAlign w:val="bottom"/>)"), 5u);
+}
+
+TEST(DocxTable, BorderSides) {
+  const Workbook wb;
+  struct Case {
+    BorderLineStyle style;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {BorderLineStyle::None, ""},
+      {BorderLineStyle::Thin, R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="000000"/>)"},
+      {BorderLineStyle::Thick, R"(<w:left w:val="single" w:sz="18" w:space="0" w:color="000000"/>)"},
+      {BorderLineStyle::Double, R"(<w:left w:val="double" w:sz="4" w:space="0" w:color="000000"/>)"},
+      {BorderLineStyle::MediumDashDotDot, R"(<w:left w:val="single" w:sz="12" w:space="0" w:color="000000"/>)"},
+      {BorderLineStyle::SlantDashDot, R"(<w:left w:val="dashed" w:sz="4" w:space="0" w:color="000000"/>)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    EXPECT_EQ(cell_border_xml("left", {c.style, Color::automatic()}, wb), c.expected);
+  }
+}
+
+TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  auto bytes = write_docx_page(d, {});
+  ASSERT_TRUE(bytes);
+  const auto entries = unzip(*bytes);
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/_rels/document.xml.rels",
+                                             "docProps/core.xml", "word/styles.xml", "word/numbering.xml",
+                                             "word/document.xml"}));
+  for (const auto& [name, content] : entries) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(content.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"));
+  }
+  const std::string types = part(entries, "[Content_Types].xml");
+  for (std::string_view ext : {"png", "jpeg", "gif", "bmp"})
+    EXPECT_NE(types.find(std::string(R"(<Default Extension=")") + std::string(ext) + R"(" ContentType="image/)" +
+                         std::string(ext) + "\"/>"),
+              std::string::npos);
+  EXPECT_EQ(part(entries, "word/_rels/document.xml.rels").find("rIdImg"), std::string::npos);
+  const std::string numbering = part(entries, "word/numbering.xml");
+  EXPECT_EQ(count_of(numbering, "<w:num "), 1u);
+  EXPECT_EQ(count_of(numbering, "<w:lvl "), 18u);
+  EXPECT_NE(numbering.find(R"(<w:ind w:left="6392" w:hanging="360"/>)"), std::string::npos);
+  EXPECT_NE(part(entries, "word/document.xml").find("<w:body><w:p><w:pPr></w:pPr></w:p><w:sectPr>"), std::string::npos);
+  EXPECT_EQ(count_of(part(entries, "word/styles.xml"), "<w:style "), 9u);
+  EXPECT_NE(part(entries, "docProps/core.xml").find("<dc:creator>Tavix</dc:creator>"), std::string::npos);
+}
+
+TEST(DocxPackage, SectionSizesAndMargins) {
+  const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  PageSetup setup;
+  setup.width = 794;
+  setup.height = 1123;
+  setup.landscape = true;
+  setup.margin_left = 75.6f;
+  auto bytes = write_docx_document(d, setup);
+  ASSERT_TRUE(bytes);
+  const std::string document = part(unzip(*bytes), "word/document.xml");
+  EXPECT_NE(document.find(R"(<w:pgSz w:w="16845" w:h="11910" w:orient="landscape"/>)"), std::string::npos);
+  EXPECT_NE(document.find(R"(w:left="1134" w:header="708")"), std::string::npos);
+}
+
+TEST(DocxPackage, TwoExportsGiveTheSameBytes) {
+  doc::CompositeDocument d = sheet_document("F", 3, 3);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "Uno"));
+  d.blocks.push_back(image_block(tiny_png(), "image/png"));
+  d.blocks.push_back(text_block("Elenco", doc::ParaStyle::Numbered));
+  auto a = write_docx_document(d, {});
+  auto b = write_docx_document(d, {});
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
+  const auto entries = unzip(*a);
+  EXPECT_EQ(entries.back().first, "word/media/image1.png");
+  EXPECT_NE(part(entries, "word/_rels/document.xml.rels")
+                .find(R"(<Relationship Id="rIdImg1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/image" Target="media/image1.png"/>)"),
+            std::string::npos);
+  EXPECT_EQ(count_of(part(entries, "word/numbering.xml"), "<w:num "), 2u);
+}
+
+TEST(DocxPackage, OnlyTheActivePage) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0] = text_block("prima");
+  ASSERT_TRUE(d.add_page("Seconda"));
+  d.blocks[0] = text_block("seconda");
+  auto page = write_docx_page(d, {});
+  auto whole = write_docx_document(d, {});
+  ASSERT_TRUE(page && whole);
+  const std::string one = part(unzip(*page), "word/document.xml");
+  EXPECT_EQ(one.find("prima"), std::string::npos);
+  EXPECT_NE(one.find("seconda"), std::string::npos);
+  EXPECT_EQ(one.find(R"(w:type="page")"), std::string::npos);
+  const std::string all = part(unzip(*whole), "word/document.xml");
+  EXPECT_LT(all.find("prima"), all.find(R"(w:type="page")"));
+  EXPECT_LT(all.find(R"(w:type="page")"), all.find("seconda"));
+}
+
+TEST(DocxPackage, ImageHelpers) {
+  const std::vector<std::string> names{"image1.png", "image2.jpeg"};
+  const std::string rels = docx_image_relationships(names, 3);
+  EXPECT_NE(rels.find(R"(Id="rIdImg4")"), std::string::npos);
+  EXPECT_NE(rels.find(R"(Id="rIdImg5")"), std::string::npos);
+  EXPECT_NE(rels.find(R"(Target="media/image2.jpeg")"), std::string::npos);
+  const std::vector<std::string_view> exts{"gif"};
+  EXPECT_EQ(docx_image_content_types(exts), R"(<Default Extension="gif" ContentType="image/gif"/>)");
+}
+
+}  // namespace
+}  // namespace tavix::exports
+
+namespace tavix::exports {
+namespace {
+
+// Writes sample packages for tools/check-docx-interop when
+// TAVIX_DOCX_SAMPLES names a folder; nothing otherwise.
+TEST(DocxPackage, WritesSamplesForInteropChecks) {
+  const char* folder = std::getenv("TAVIX_DOCX_SAMPLES");
+  if (folder == nullptr) GTEST_SKIP() << "TAVIX_DOCX_SAMPLES not set";
+  doc::CompositeDocument d = sheet_document("Conti", 4, 3);
+  d.blocks[0] = text_block("Titolo & prova", doc::ParaStyle::Title);
+  d.blocks.insert(d.blocks.begin() + 1, text_block("Primo punto", doc::ParaStyle::Numbered));
+  d.blocks.insert(d.blocks.begin() + 2, text_block("Secondo punto", doc::ParaStyle::Numbered));
+  for (auto [r, c, t] : std::initializer_list<std::tuple<uint32_t, uint32_t, const char*>>{
+           {0, 0, "Voce"}, {0, 2, "Importo"}, {1, 0, "Affitto"}, {1, 2, "1200"}, {2, 0, "Luce"}, {2, 2, "=1/0"}})
+    ASSERT_TRUE(d.set_cell("Conti", r, c, t));
+  d.sheet_mut("Conti")->merges.push_back(RangeRef::from_corners(0, 0, 0, 1));
+  d.blocks.push_back(image_block(tiny_png(), "image/png"));
+  d.blocks.push_back(text_block("Fine\tcon tab\ne a capo"));
+  ASSERT_TRUE(d.add_page("Seconda"));
+  d.blocks[0] = text_block("Pagina due");
+  for (auto [name, result] : {std::pair{"documento.docx", write_docx_document(d, {})},
+                              std::pair{"pagina.docx", write_docx_page(d, {})}}) {
+    ASSERT_TRUE(result);
+    std::FILE* f = std::fopen((std::string(folder) + "/" + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(result->data(), 1, result->size(), f);
+    std::fclose(f);
+  }
+  const std::string html = export_html(d, {});
+  std::FILE* f = std::fopen((std::string(folder) + "/pagina-web.html").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(html.data(), 1, html.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
+}  // namespace tavix::exports
+
+namespace tavix::exports {
+namespace {
+
+// A table of tens of megabytes of XML still makes a whole package.
+TEST(DocxPackage, LargeTables) {
+  doc::CompositeDocument d = sheet_document("Grande", 2000, 26);
+  Sheet* sheet = d.sheet_mut("Grande");
+  for (uint32_t r = 0; r < 2000; ++r)
+    for (uint32_t c = 0; c < 26; ++c) sheet->put_value(r, c, Value::number(r * 1.25 + c));
+  auto bytes = write_docx_page(d, {});
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  ASSERT_GT(bytes->size(), 1000u);
+  const auto entries = unzip(*bytes);
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(count_of(part(entries, "word/document.xml"), "<w:tc>"), 2000u * 26u);
+}
+
+}  // namespace
+}  // namespace tavix::exports

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "src/export/file_names.h"
+#include "src/export/html.h"
+#include "src/export/tests/export_fixture.h"
+
+namespace tavix::exports {
+namespace {
+
+using testing::count_of;
+using testing::sheet_document;
+
+TEST(WebPage, PagesParagraphsAndPlaceholders) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0] = doc::DocBlock::paragraph("<b>Nota</b> & \x01");
+  d.blocks[0].text()->formats[1].bold = true;
+  d.blocks.push_back(doc::DocBlock::paragraph("uno"));
+  d.blocks.back().text()->kind = doc::ParaStyle::Bullet;
+  d.blocks.push_back(doc::DocBlock::paragraph("due"));
+  d.blocks.back().text()->kind = doc::ParaStyle::Bullet;
+  d.blocks.push_back(doc::DocBlock{doc::WordBlock{}});
+  ASSERT_TRUE(d.add_page("Seconda"));
+  const std::string html = export_html(d, {});
+  EXPECT_TRUE(html.starts_with("<!DOCTYPE html>"));
+  EXPECT_EQ(count_of(html, "</body>"), 1u);
+  EXPECT_NE(html.find("&lt;<span style=\"font-weight:bold;\">b</span>&gt;Nota&lt;/b&gt; &amp; </p>"), std::string::npos);
+  EXPECT_EQ(count_of(html, "<ul>"), 1u);
+  EXPECT_EQ(count_of(html, "<li>"), 2u);
+  EXPECT_NE(html.find(kWordPlaceholderItalian), std::string::npos);
+  EXPECT_EQ(count_of(html, "<section"), 2u);
+  EXPECT_NE(html.find("<section class=\"pagina nuova\">"), std::string::npos);
+  EXPECT_NE(html.find("@page { size: 793.7px 1122.52px; margin: 72px 72px 72px 72px; }"), std::string::npos);
+}
+
+TEST(WebPage, SheetsAsTables) {
+  doc::CompositeDocument d = sheet_document("F", 3, 3);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  ASSERT_TRUE(d.set_cell("F", 0, 2, "12"));
+  ASSERT_TRUE(d.set_cell("F", 2, 0, "a<b"));
+  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
+  d.sheet_mut("F")->rows[1].hidden = true;
+  const std::string html = export_html(d, {});
+  EXPECT_EQ(count_of(html, "<tr "), 2u);  // the hidden row is left out
+  EXPECT_NE(html.find("<td colspan=\"2\">Unito</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td style=\"text-align:right;\">12</td>"), std::string::npos);
+  EXPECT_NE(html.find(">a&lt;b</td>"), std::string::npos);
+}
+
+TEST(WebPage, PicturesInlineAndOnlyAsPictures) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  doc::Figure f;
+  f.kind = doc::FigImage{{1, 2, 3}, "text/html"};
+  f.width = 30;
+  f.height = 20;
+  d.blocks.push_back(doc::DocBlock{f});
+  const std::string html = export_html(d, {});
+  EXPECT_NE(html.find("src=\"data:application/octet-stream;base64,AQID\""), std::string::npos);
+  EXPECT_NE(html.find("width:30pt;height:20pt"), std::string::npos);
+}
+
+TEST(FileNames, SanitizedNames) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"Q1/Q2: \"rev\"", "Q1-Q2- -rev-"},
+      {"a\\b*c?d<e>f|g", "a-b-c-d-e-f-g"},
+      {"città", "città"},
+      {std::string("a\0b\tc", 5), "a-b-c"},
+      {"", "-"},
+      {".", "-"},
+      {"..", "--"},
+      {"...", "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(sanitize_file_name(c.in), c.out);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::exports
