@@ -192,9 +192,23 @@ void recalculate_workbook(CalcState& calc, Workbook& workbook) {
   evaluate_gathered(calc, workbook, std::move(first));
 }
 
+// Below this many changed cells the graph simply grows as records come.
+constexpr size_t kBatchSizing = 4096;
+
 void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<const CellKey> changed) {
   // 1. Record the changes.
   std::vector<SheetArea> cleared_spills;
+  if (changed.size() >= kBatchSizing) {
+    // A fill or paste of many formulas grows the graph to its size once,
+    // instead of doubling it along the way and moving every record each time.
+    size_t formulas = 0;
+    for (const CellKey& key : changed) {
+      const Sheet* view = workbook.sheet(size_t(key.sheet));
+      const Cell* cell = view ? view->cell_at(key.row, key.col) : nullptr;
+      formulas += cell && cell->formula ? 1 : 0;
+    }
+    calc.formula_refs.reserve(calc.formula_refs.size() + formulas);
+  }
   for (const CellKey& key : changed) {
     if (update_formula_dependencies(calc, workbook, key)) continue;
     const Sheet* view = workbook.sheet(size_t(key.sheet));

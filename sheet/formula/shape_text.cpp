@@ -1,5 +1,6 @@
 #include "sheet/formula/shape_text.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -103,7 +104,47 @@ public:
     return text.substr(q) == printed.substr(p);
   }
 
+  bool copied_text(CellRef from, CellRef to, std::string& out) const override {
+    const std::string_view printed = printed_;
+    out.clear();
+    out.reserve(printed.size() + 8 * slots_.size());
+    const int64_t drow = int64_t(to.row) - int64_t(from.row);
+    const int64_t dcol = int64_t(to.col) - int64_t(from.col);
+    size_t p = 0;
+    for (const Slot& s : slots_) {
+      out.append(printed.substr(p, s.begin - p));
+      if (!append_corner(out, s.corner[0], from, drow, dcol)) return false;
+      if (s.area) {
+        out.push_back(':');
+        if (!append_corner(out, s.corner[1], from, drow, dcol)) return false;
+      }
+      p = s.end;
+    }
+    out.append(printed.substr(p));
+    return true;
+  }
+
 private:
+  // Writes the corner of the shape anchored at `from`, its relative parts
+  // moved by the offsets; false when one leaves the sheet.
+  static bool append_corner(std::string& out, const Corner& c, CellRef from, int64_t drow, int64_t dcol) {
+    int64_t row = c.row;
+    int64_t col = c.col;
+    if (!c.row_abs) row = int64_t((uint64_t(from.row) + c.row) % kRowCount) + drow;
+    if (!c.col_abs) col = int64_t((uint64_t(from.col) + c.col) % kColCount) + dcol;
+    if (row < 0 || row >= int64_t(kRowCount) || col < 0 || col >= int64_t(kColCount)) return false;
+    if (c.col_abs) out.push_back('$');
+    char letters[4];
+    size_t n = 0;
+    for (uint32_t v = uint32_t(col) + 1; v > 0; v = (v - 1) / 26) letters[n++] = char('A' + (v - 1) % 26);
+    while (n > 0) out.push_back(letters[--n]);
+    if (c.row_abs) out.push_back('$');
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, uint32_t(row) + 1).ptr;
+    out.append(digits, size_t(end - digits));
+    return true;
+  }
+
   static bool corner_fits(std::string_view text, size_t& q, const Corner& want, CellRef at) noexcept {
     Corner got;
     if (!read_corner(text, q, got)) return false;

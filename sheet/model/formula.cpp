@@ -82,6 +82,41 @@ void FormulaShapes::learn_text(const Shared<FormulaTree>& shape) {
   if (recent_[0].shape.get() == shape.get()) recent_[0].text = it->second.get();
 }
 
+const ShapeText* FormulaShapes::text_test(const Shared<FormulaTree>& shape) {
+  const ShapeTextMaker make = g_text_maker.load(std::memory_order_acquire);
+  if (!make || !shape) return nullptr;
+  auto [it, fresh] = texts_.try_emplace(shape.get());
+  if (fresh) {
+    it->second = make(*shape);
+    // The test is keyed by the shape's address: the shape must outlive it.
+    kept_.push_back(shape);
+  }
+  return it->second.get();
+}
+
+Shared<FormulaTree> FormulaShapes::shape_of(const Formula& source, CellRef from) {
+  CellRef anchor;
+  if (const FormulaTree* own = source.shape(anchor); own && anchor == from) {
+    // Trees are counted in place: one more handle on the record's shape.
+    return Shared<FormulaTree>(const_cast<FormulaTree*>(own));
+  }
+  const ShapeShift shift = g_shift.load(std::memory_order_acquire);
+  if (!shift) return {};
+  std::unique_ptr<FormulaTree> tree = source.parsed();
+  if (!tree) return {};
+  std::unique_ptr<FormulaTree> shape = shift(std::move(tree), -int64_t(from.row), -int64_t(from.col));
+  if (!shape) return {};
+  return intern(std::move(shape));
+}
+
+std::optional<Formula> FormulaShapes::copied(const Shared<FormulaTree>& shape, CellRef from, CellRef to) {
+  const ShapeText* test = text_test(shape);
+  if (test == nullptr) return std::nullopt;
+  std::string text;
+  if (!test->copied_text(from, to, text)) return std::nullopt;
+  return Formula::anchored(shape, to, std::move(text), std::nullopt);
+}
+
 Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
   auto tree = parse_formula_text(text);
   if (!tree) return Formula::from_text(std::move(text), array);

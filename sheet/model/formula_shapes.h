@@ -38,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/shared.h"
@@ -64,6 +65,11 @@ public:
   // True only when `text`, as the formula of cell `at`, parses into exactly
   // the shape moved by `at` (false says nothing: the caller parses).
   virtual bool matches(std::string_view text, CellRef at) const noexcept = 0;
+  // Writes to `out` the text of the shape anchored at `from` with every
+  // part of a reference without `$` moved as a copy from `from` to `to`
+  // moves it; false (`out` then says nothing) when such a part would leave
+  // the sheet, where a copy writes #REF! instead.
+  virtual bool copied_text(CellRef from, CellRef to, std::string& out) const = 0;
 };
 
 // Builds the test of `shape`, or null for a shape that has none.
@@ -87,6 +93,17 @@ public:
   // Builds the text test of `shape`, a shape met again and now the most
   // recent one, unless it was built (or found impossible) before.
   void learn_text(const Shared<FormulaTree>& shape);
+  // The shape of `source`, the formula of cell `from`, relative to `from`:
+  // the record's own shape when it is anchored there, else its tree moved
+  // and interned with the others. Null when the record has no tree or no
+  // move is installed.
+  Shared<FormulaTree> shape_of(const Formula& source, CellRef from);
+  // The record of a formula copied from `from` to `to` whose shape relative
+  // to `from` is `shape` (shape_of): the same shape anchored at `to`, its
+  // text printed from the shape without building a tree. None when the
+  // shape has no text test or a moved reference would leave the sheet: the
+  // caller then moves the tree itself.
+  std::optional<Formula> copied(const Shared<FormulaTree>& shape, CellRef from, CellRef to);
   // The number of distinct shapes met.
   std::size_t size() const noexcept { return by_text_.size(); }
 
@@ -105,7 +122,11 @@ private:
   // The text test of each shape tried; null where it has none. Keyed by
   // the shape, which by_text_ keeps alive.
   std::unordered_map<const FormulaTree*, std::unique_ptr<ShapeText>> texts_;
+  // Shapes whose tests text_test built, kept alive for their keys.
+  std::vector<Shared<FormulaTree>> kept_;
 
+  // The text test of `shape`, built on the first ask; null when it has none.
+  const ShapeText* text_test(const Shared<FormulaTree>& shape);
   // Puts `shape` first among the recent ones and gives it back.
   Shared<FormulaTree> remember(Shared<FormulaTree> shape);
 };

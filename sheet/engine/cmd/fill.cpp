@@ -160,26 +160,22 @@ std::optional<Value> continue_name_list(const FillNameList& l, int64_t s) {
   return Value::text(std::move(entry));
 }
 
-// The formula moved as a copied formula is; a formula that does not parse
-// is kept as it is.
-Shared<Formula> moved_formula(const Shared<Formula>& formula, int64_t drow, int64_t dcol) {
-  if (drow == 0 && dcol == 0) return formula;
-  std::unique_ptr<FormulaTree> tree = formula->parsed();
-  auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
-  if (parsed == nullptr) return formula;
-  FormulaExpr moved = shift_references(std::move(parsed->expr()), drow, dcol);
-  return Shared<Formula>::make(Formula::from_tree(make_formula_tree(std::move(moved))));
-}
-
-// A source formula moved into a filled cell; `tree` is the source's tree,
-// read once per source cell (none when the text does not parse, which keeps
-// the formula as it is).
-Shared<Formula> filled_formula(const Shared<Formula>& formula, const FormulaTree* tree, int64_t drow, int64_t dcol,
-                               CellRef at, FormulaShapes& shapes) {
-  if (drow == 0 && dcol == 0) return formula;
-  const FormulaExpr* expr = formula_expr(tree);
+// A source formula of cell `from` moved into the filled cell `at`. `shape`
+// is the source's shape relative to `from` and `tree` its tree, both read
+// once per source cell (none when the text does not parse, which keeps the
+// formula as it is). The filled cell shares the source's shape and prints
+// its text from it; a tree is moved only where a reference leaves the sheet
+// or the shape cannot be printed that way.
+Shared<Formula> filled_formula(const Shared<Formula>& formula, const Shared<FormulaTree>& shape,
+                               Shared<FormulaTree>& tree, CellRef from, CellRef at, FormulaShapes& shapes) {
+  if (from == at) return formula;
+  if (shape) {
+    if (std::optional<Formula> copy = shapes.copied(shape, from, at)) return Shared<Formula>::make(std::move(*copy));
+  }
+  if (!tree) tree = formula->shared_tree();
+  const FormulaExpr* expr = formula_expr(tree.get());
   if (expr == nullptr) return formula;
-  return copied_formula(*expr, drow, dcol, at, shapes);
+  return copied_formula(*expr, int64_t(at.row) - from.row, int64_t(at.col) - from.col, at, shapes);
 }
 
 std::string_view format_code_of(const Workbook& book, StyleId style) { return book.styles->get(style).num_fmt.view(); }
@@ -359,6 +355,7 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
   std::vector<FillSourceCell> cells;
   std::vector<FillSeries> own;
   std::vector<Shared<FormulaTree>> trees;
+  std::vector<Shared<FormulaTree>> source_shapes;
   FormulaShapes shapes;
   for (uint32_t lane = lane_first;; ++lane) {
     cells.clear();
@@ -369,9 +366,11 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
       if (p == src_last) break;
     }
     const std::size_t n = cells.size();
-    trees.clear();
+    trees.assign(n, Shared<FormulaTree>());
+    source_shapes.clear();
     for (const FillSourceCell& c : cells) {
-      trees.push_back(c.cell && c.cell->formula ? c.cell->formula->shared_tree() : Shared<FormulaTree>());
+      const bool formula = mode != FillMode::Formats && c.cell && c.cell->formula;
+      source_shapes.push_back(formula ? shapes.shape_of(*c.cell->formula, CellRef{c.row, c.col}) : Shared<FormulaTree>());
     }
     auto style_of = [](const FillSourceCell& c) { return c.cell ? c.cell->style : kDefaultStyleId; };
     FillSeries series = FillNone{};
@@ -408,8 +407,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
         continue;
       }
       if (src.cell && src.cell->formula) {
-        w.cell.formula = filled_formula(src.cell->formula, trees[index].get(), int64_t(dst.row) - src.row,
-                                        int64_t(dst.col) - src.col, dst, shapes);
+        w.cell.formula = filled_formula(src.cell->formula, source_shapes[index], trees[index],
+                                        CellRef{src.row, src.col}, dst, shapes);
       } else {
         const FillSeries& in_force = per_cell ? own[index] : series;
         const int64_t m = per_cell ? int64_t(k / n) + 1 : int64_t(k) + 1;
@@ -619,6 +618,11 @@ CommandResult range_fill_command(EngineState& state, const JsonValue& params) {
   auto body = [&](EditSession& s) -> CommandResult {
     auto parsed = parse_cell_entry(input, si, active.row, active.col, s.workbook);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
+    // Every cell shares the typed formula's shape relative to the active cell.
+    FormulaShapes shapes;
+    Shared<FormulaTree> shape;
+    Shared<FormulaTree> tree;
+    if (parsed->cell.formula) shape = shapes.shape_of(*parsed->cell.formula, active);
     for (const RangeRef& r : *ranges) {
       if (r.rows() * r.cols() > kMaxRangeFillCells) return invalid_params("range.fill", "range too large");
       Sheet* sheet = s.sheet_mut(si);
@@ -630,7 +634,7 @@ CommandResult range_fill_command(EngineState& state, const JsonValue& params) {
           if (!parsed->remove) {
             cell.value = parsed->cell.value;
             if (parsed->cell.formula) {
-              cell.formula = moved_formula(parsed->cell.formula, int64_t(row) - active.row, int64_t(col) - active.col);
+              cell.formula = filled_formula(parsed->cell.formula, shape, tree, active, CellRef{row, col}, shapes);
             }
           }
           cell.style = stored ? stored->style : (parsed->remove ? kDefaultStyleId : parsed->cell.style);

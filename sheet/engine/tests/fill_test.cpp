@@ -82,6 +82,48 @@ TEST_F(FillTest, FilledFormulasShareOneShape) {
   EXPECT_EQ(shown("B5"), "10");
 }
 
+// Whatever form a formula has, a filled cell reads as the source moved:
+// forms printed straight from the shared shape and forms that are moved as
+// a tree (whole rows or columns, trims, 3-D prefixes) alike.
+TEST_F(FillTest, FilledFormulasOfEveryFormReadAsMoved) {
+  const struct {
+    const char* source;  // typed in B2
+    const char* filled;  // read in C4
+  } cases[] = {
+      {"=A1+1", "=B3+1"},
+      {"=$A$1+A1:B2*2", "=$A$1+B3:C4*2"},
+      {"=SUM(A:A)+B$1", "=SUM(B:B)+C$1"},
+      {"=SUM(2:2)", "=SUM(4:4)"},
+      {"=SUM(A1.:.A3)", "=SUM(B3.:.B5)"},
+      {"=Sheet1:Sheet2!A1", "=Sheet1:Sheet2!B3"},
+      {"=IF(A1>0,\"A1\",A1&\"x\")", "=IF(B3>0,\"A1\",B3&\"x\")"},
+      {"=XFD1+A1048576", "=#REF!+#REF!"},
+  };
+  for (const auto& c : cases) {
+    type("B2", c.source);
+    run("edit.fillDown", {{"range", "B2:B4"}});
+    run("edit.fillRight", {{"range", "B2:C4"}});
+    EXPECT_EQ(input("C4"), c.filled) << c.source;
+  }
+}
+
+// range.fill gives every cell the typed formula's shape, anchored at it.
+TEST_F(FillTest, RangeFillSharesOneShape) {
+  select("C3:E5", "C3");
+  run("range.fill", {{"input", "=A1*2+$B$1"}});
+  const FormulaTree* shape = shared_shape_of(*sheet().cell_at(2, 3)->formula);
+  ASSERT_NE(shape, nullptr);
+  for (uint32_t row = 2; row <= 4; ++row) {
+    for (uint32_t col = 2; col <= 4; ++col) {
+      if (row == 2 && col == 2) continue;  // the active cell keeps the typed record
+      EXPECT_EQ(shared_shape_of(*sheet().cell_at(row, col)->formula), shape) << row << "," << col;
+    }
+  }
+  EXPECT_EQ(input("E5"), "=C3*2+$B$1");
+  type("C3", "4");
+  EXPECT_EQ(shown("E5"), "8");
+}
+
 TEST_F(FillTest, OtherDirections) {
   for (const char* c : {"A1", "A2", "A3", "A4"}) type(c, c);
   run("edit.fillRight", {{"range", "B1:B4"}});

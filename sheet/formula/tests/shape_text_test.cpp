@@ -6,6 +6,7 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/shape_text.h"
 
@@ -65,6 +66,48 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
       ASSERT_TRUE(again);
       EXPECT_TRUE(again->equals(*shape));
     }
+  }
+}
+
+// The text of a shape copied to another cell is the copied tree printed;
+// a copy that moves a part off the sheet is refused (a copy writes #REF!
+// there, which the shape cannot print).
+TEST(ShapeTextTest, CopiedTextIsTheMovedTreePrinted) {
+  const CellRef b2{1, 1};
+  const struct {
+    const char* text;  // the formula of B2
+    CellRef to;
+    const char* copied;  // null: refused
+  } cases[] = {
+      {"A2*2+1", {6, 1}, "A7*2+1"},
+      {"A2*2+1", {1, 5}, "E2*2+1"},
+      {"A1+B2", {0, 0}, nullptr},               // A1 moves left of column A
+      {"A1+B2", {2, 2}, "B2+C3"},
+      {"$A$1+B1:C2", {9, 3}, "$A$1+D9:E10"},
+      {"A$1+$B2", {4, 26}, "Z$1+$B5"},          // two-letter columns
+      {"SUM(A2:A11)", {1048566, 1}, "SUM(A1048567:A1048576)"},
+      {"SUM(A2:A11)", {1048567, 1}, nullptr},   // one row past the end
+      {"XFC2+1", {1, 2}, "XFD2+1"},
+      {"XFC2+1", {1, 3}, nullptr},
+      {"'My Sheet'!A2&\"A2\"", {3, 1}, "'My Sheet'!A4&\"A2\""},
+      {"1+2", {100, 100}, "1+2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " to " + std::to_string(c.to.row) + "," + std::to_string(c.to.col));
+    auto shape = shape_of(c.text, b2);
+    ASSERT_TRUE(shape);
+    auto test = make_shape_text(*shape);
+    ASSERT_TRUE(test);
+    std::string out = "left over";
+    const bool ok = test->copied_text(b2, c.to, out);
+    EXPECT_EQ(ok, c.copied != nullptr);
+    if (!ok) continue;
+    EXPECT_EQ(out, c.copied);
+    auto tree = parse_formula(c.text);
+    ASSERT_TRUE(tree);
+    const int64_t drow = int64_t(c.to.row) - b2.row;
+    const int64_t dcol = int64_t(c.to.col) - b2.col;
+    EXPECT_EQ(out, formula_to_text(shift_references(std::move(*tree), drow, dcol)));
   }
 }
 
