@@ -581,13 +581,15 @@ void draw_paragraph_menu(Application& app) {
   if (menu_item("⇤ Riduci rientro")) app.decrease_indent();
 }
 
+bool icon_menu_entry(std::string_view icon, std::string_view label) {
+  std::string text(icon);
+  text += "  ";
+  text += translate_ui_text(label);
+  return ImGui::MenuItem(text.c_str());
+}
+
 void paragraph_menu(Application& app, std::size_t block_index) {
-  const auto entry = [](std::string_view icon, std::string_view label) {
-    std::string text(icon);
-    text += "  ";
-    text += translate_ui_text(label);
-    return ImGui::MenuItem(text.c_str());
-  };
+  const auto entry = icon_menu_entry;
   if (entry("✂", "Taglia")) clipboard_action(app, ClipboardKind::Cut);
   if (entry("⎘", "Copia")) clipboard_action(app, ClipboardKind::Copy);
   if (entry("📋", "Incolla")) clipboard_action(app, ClipboardKind::Paste);

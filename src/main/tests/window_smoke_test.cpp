@@ -554,7 +554,7 @@ bool page_menu_insert(Display* d, Window w, std::pair<int, int> at, int entry, c
   const std::vector<Box> items = text_rows(*menu, mx, mx + 200, my, my + 160);
   int menu_right = 0;  // the submenu arrows end the menu's rows
   for (const Box& b : items) menu_right = std::max(menu_right, b.x1);
-  move_pointer(d, w, mx + 30, items[0].cy());
+  move_pointer(d, w, mx + 30, items[1].cy());  // below "Incolla"
   auto submenu_rows = [&](const Screenshot& s) {
     return text_rows(s, menu_right + 4, menu_right + 500, my - 40, my + 200, &*menu);
   };
