@@ -20,6 +20,7 @@
 #include "src/fonts/families.h"
 #include "src/main/app.h"
 #include "src/main/find.h"
+#include "src/main/insert_blocks.h"
 #include "src/main/translate.h"
 #include "src/text/text_format.h"
 
@@ -606,6 +607,7 @@ void paragraph_menu(Application& app, std::size_t block_index) {
   submenu("¶  Stile", draw_paragraph_style_menu);
   submenu("☰  Paragrafo", draw_paragraph_menu);
   ImGui::Separator();
+  submenu("+  Inserisci qui", draw_paragraph_insert_menu);
   if (entry("🔍", "Trova e sostituisci…")) open_find(app, true);
   ImGui::Separator();
   if (entry("✖", "Elimina paragrafo")) app.delete_paragraph(block_index);
