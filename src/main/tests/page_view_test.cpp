@@ -151,7 +151,8 @@ TEST_F(PageFrameTest, ThePageMenuInsertsAPageBreakAndAWorkbook) {
   run();
   ImGuiWindow* paper = window_named("paper0");
   ASSERT_NE(paper, nullptr);
-  const ImVec2 empty(paper->Pos.x + 300, paper->Pos.y + 600);
+  // High enough on the paper that the submenus fit beside the menu.
+  const ImVec2 empty(paper->Pos.x + 300, paper->Pos.y + 400);
 
   click(empty, 1);
   ASSERT_EQ(popups(), 1);

@@ -222,7 +222,7 @@ TEST_F(RibbonFrame, ClickingATabChangesTheGroupsAndTheLanguageButtonsWork) {
 }
 
 TEST_F(RibbonFrame, NarrowWindowScrollsTheGroupsSideways) {
-  app.ribbon_tab = kHomeTab;
+  app.ribbon_tab = 3;  // Layout: nine large buttons in a row
   // Wide: the row fits, no bar; narrow: the bar comes and the area grows by
   // its height, so the groups are never cut at the bottom.
   resize(1600);
@@ -234,7 +234,7 @@ TEST_F(RibbonFrame, NarrowWindowScrollsTheGroupsSideways) {
   EXPECT_GE(wide_height, 73.0f);
   EXPECT_LE(area->ContentSize.y, wide_height);
   const float wide_ribbon = app.ribbon_height;
-  resize(720);
+  resize(520);  // narrower than the groups, whatever the fonts
   for (int i = 0; i < 3; ++i) run();
   area = test::child_window("ribbon", "ribbon_groups");
   ASSERT_NE(area, nullptr);
