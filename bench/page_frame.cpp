@@ -3,6 +3,10 @@
 // laid out on sheets of paper, and the draw lists ImGui builds. CPU only (no
 // window, no GPU); the goal is at most 8 ms.
 //
+// UndoSnapshots reports the memory that 200 undo snapshots of that page
+// hold (the undo stack's limit), each taken after a one-character edit of
+// a paragraph, as an editing session leaves them.
+//
 // TAVIX_BENCH_SMOKE=1 shrinks the page to 50 paragraphs and 2 blocks.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/alloc_counter.h"
 #include "src/main/frame_ui.h"
 #include "src/main/tests/headless_ui.h"
 
@@ -22,10 +27,9 @@ bool smoke() {
   return s != nullptr && std::string_view(s) == "1";
 }
 
-void BM_LongPageFrame(benchmark::State& state) {
-  const int paragraphs = smoke() ? 50 : 1000;
-  const int workbooks = smoke() ? 2 : 10;
-  test::HeadlessUi ui_host;
+// The long page: `paragraphs` paragraphs with `workbooks` workbook blocks
+// spread among them.
+Application long_page(int paragraphs, int workbooks) {
   AppServices services = AppServices::standard();
   services.load_settings = [] { return AppSettings{}; };
   services.save_settings = [](const AppSettings&) {};
@@ -43,6 +47,14 @@ void BM_LongPageFrame(benchmark::State& state) {
         (void)app.document.set_cell(name, r, 0, std::to_string(r * 3));
     }
   }
+  return app;
+}
+
+void BM_LongPageFrame(benchmark::State& state) {
+  const int paragraphs = smoke() ? 50 : 1000;
+  const int workbooks = smoke() ? 2 : 10;
+  test::HeadlessUi ui_host;
+  Application app = long_page(paragraphs, workbooks);
   FrameUi ui;
   for (auto _ : state) {
     WindowCommands commands;
@@ -53,6 +65,33 @@ void BM_LongPageFrame(benchmark::State& state) {
   state.counters["blocks"] = static_cast<double>(app.document.blocks.size());
 }
 BENCHMARK(BM_LongPageFrame)->Unit(benchmark::kMillisecond);
+
+void BM_UndoSnapshots(benchmark::State& state) {
+  const int paragraphs = smoke() ? 50 : 1000;
+  const int workbooks = smoke() ? 2 : 10;
+  const std::size_t snapshots = smoke() ? 10 : kMaxUndoSnapshots;
+  double bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Application app = long_page(paragraphs, workbooks);
+    const long long before = tavix_bench::live_bytes.load();
+    state.ResumeTiming();
+    for (std::size_t i = 0; i < snapshots; ++i) {
+      app.snapshot_for_edit();
+      // One character more in a paragraph, as typing leaves the page.
+      doc::DocBlock& block = app.document.blocks[i % app.document.blocks.size()];
+      if (doc::TextBlock* text = block.text()) text->replace_range(0, 0, "x");
+    }
+    state.PauseTiming();
+    bytes = static_cast<double>(tavix_bench::live_bytes.load() - before);
+    benchmark::DoNotOptimize(app.undo_stack.size());
+    state.ResumeTiming();
+  }
+  state.counters["snapshots"] = static_cast<double>(snapshots);
+  state.counters["MiB"] = bytes / (1024.0 * 1024.0);
+  state.counters["KiB_each"] = bytes / 1024.0 / static_cast<double>(snapshots);
+}
+BENCHMARK(BM_UndoSnapshots)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 
 }  // namespace
 

@@ -198,9 +198,6 @@ void function_library_group(Application& app) {
     }
   }
   ImGui::EndGroup();
-  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
-  ImGui::TextUnformatted(translate_ui_text("Libreria di funzioni"));
-  ImGui::PopStyleColor();
   ImGui::EndGroup();
 }
 

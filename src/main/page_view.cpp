@@ -13,7 +13,9 @@
 #include "src/main/insert_blocks.h"
 #include "src/main/look.h"
 #include "src/main/paper_sizes.h"
+#include "src/main/page_setup_window.h"
 #include "src/main/paragraph_editor.h"
+#include "src/main/text_actions.h"
 #include "src/main/translate.h"
 #include "src/paint/imgui_painter.h"
 
@@ -234,10 +236,13 @@ void page_context_menu(Application& app) {
       ImGui::EndMenu();
     }
   };
+  if (icon_menu_entry("\U0001F4CB", "Incolla")) clipboard_action(app, ClipboardKind::Paste);
   submenu("+  Inserisci qui", [&] { draw_page_insert_menu(app); });
   submenu("▭  Margini", [&] { draw_margins_menu(app.page_setup); });
   submenu("⟲  Orientamento", [&] { draw_orientation_menu(app.page_setup); });
   submenu("⬚  Dimensioni", [&] { draw_paper_size_menu(app.page_setup, app.english()); });
+  // "Stampa…" joins these with printing.
+  if (icon_menu_entry("\u2699", "Imposta pagina\u2026")) open_page_setup(app);
 }
 
 void paged_view(Application& app, PageViewState& state) {

@@ -62,7 +62,8 @@ void paint_page_break(paint::Painter& p, const paint::Rect& strip, std::string_v
 // the rest of the row.
 void page_break_row(Application& app, std::size_t index);
 
-// The page's context menu: insert here, margins, orientation and paper size.
+// The page's context menu: paste, insert here, margins, orientation, paper
+// size and the page setup window.
 void page_context_menu(Application& app);
 
 // The caret rectangle before character i of a laid-out paragraph, relative

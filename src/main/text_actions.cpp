@@ -20,6 +20,7 @@
 #include "src/fonts/families.h"
 #include "src/main/app.h"
 #include "src/main/find.h"
+#include "src/main/insert_blocks.h"
 #include "src/main/translate.h"
 #include "src/text/text_format.h"
 
@@ -581,13 +582,15 @@ void draw_paragraph_menu(Application& app) {
   if (menu_item("⇤ Riduci rientro")) app.decrease_indent();
 }
 
+bool icon_menu_entry(std::string_view icon, std::string_view label) {
+  std::string text(icon);
+  text += "  ";
+  text += translate_ui_text(label);
+  return ImGui::MenuItem(text.c_str());
+}
+
 void paragraph_menu(Application& app, std::size_t block_index) {
-  const auto entry = [](std::string_view icon, std::string_view label) {
-    std::string text(icon);
-    text += "  ";
-    text += translate_ui_text(label);
-    return ImGui::MenuItem(text.c_str());
-  };
+  const auto entry = icon_menu_entry;
   if (entry("✂", "Taglia")) clipboard_action(app, ClipboardKind::Cut);
   if (entry("⎘", "Copia")) clipboard_action(app, ClipboardKind::Copy);
   if (entry("📋", "Incolla")) clipboard_action(app, ClipboardKind::Paste);
@@ -604,6 +607,7 @@ void paragraph_menu(Application& app, std::size_t block_index) {
   submenu("¶  Stile", draw_paragraph_style_menu);
   submenu("☰  Paragrafo", draw_paragraph_menu);
   ImGui::Separator();
+  submenu("+  Inserisci qui", draw_paragraph_insert_menu);
   if (entry("🔍", "Trova e sostituisci…")) open_find(app, true);
   ImGui::Separator();
   if (entry("✖", "Elimina paragrafo")) app.delete_paragraph(block_index);

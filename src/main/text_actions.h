@@ -68,6 +68,10 @@ void draw_paragraph_menu(Application& app);
 // The context menu of the paragraph at `block_index`.
 void paragraph_menu(Application& app, std::size_t block_index);
 
+// A context-menu entry: the icon, two spaces and the translated label.
+// Whether it was chosen.
+bool icon_menu_entry(std::string_view icon, std::string_view label);
+
 // The line-spacing factors the menu stores, with their labels.
 struct SpacingChoice {
   std::string_view label;  // shown untranslated

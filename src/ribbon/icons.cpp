@@ -184,4 +184,30 @@ void paint_wrap_icon(paint::Painter& p, const Rect& box, Rgba c, int variant) {
   }
 }
 
+void paint_picture_icon(paint::Painter& p, const Rect& box, Rgba c) {
+  const Vec2 o = centre(box);
+  const Rect frame = around(o, 15, 11.5f);
+  p.fill_rect(frame, paint::opaque(0xE8F1FB), 2);
+  p.stroke_rect(frame, c, 1.3f, 2);
+  p.fill_circle({o.x + 7, o.y - 4.5f}, 3, paint::opaque(0xF2C32E));
+  const Rgba mountain = paint::opaque(0x107C41);
+  p.fill_polygon({{o.x - 13, o.y + 9.5f}, {o.x - 4, o.y - 1.5f}, {o.x + 5, o.y + 9.5f}}, mountain);
+  p.fill_polygon({{o.x - 2, o.y + 9.5f}, {o.x + 5, o.y + 2.5f}, {o.x + 13, o.y + 9.5f}}, with_alpha(mountain, 179));
+}
+
+void paint_shapes_icon(paint::Painter& p, const Rect& box) {
+  const Vec2 o = centre(box);
+  p.fill_circle({o.x - 5, o.y - 3}, 8, paint::opaque(0x2B7CD3));
+  p.fill_rect(around({o.x + 5, o.y + 5}, 7, 7), paint::opaque(0xE87D2B), 1);
+}
+
+void paint_tiles_icon(paint::Painter& p, const Rect& box) {
+  const Vec2 o = centre(box);
+  // 10-point tiles, 1 point each side of the centre lines: a 2-point gap.
+  p.fill_rect({o.x - 11, o.y - 11, o.x - 1, o.y - 1}, paint::opaque(0x2B7CD3), 2);
+  p.fill_rect({o.x + 1, o.y - 11, o.x + 11, o.y - 1}, paint::opaque(0xE87D2B), 2);
+  p.fill_rect({o.x - 11, o.y + 1, o.x - 1, o.y + 11}, paint::opaque(0x107C41), 2);
+  p.fill_rect({o.x + 1, o.y + 1, o.x + 11, o.y + 11}, paint::opaque(0x8855C8), 2);
+}
+
 }  // namespace tavix::ribbon

@@ -25,6 +25,12 @@ void paint_page_width_icon(paint::Painter& p, const paint::Rect& box, paint::Rgb
 void paint_formula_box_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c);
 // A 32 x 22 flag: 0 Italian, 1 British.
 void paint_flag_icon(paint::Painter& p, const paint::Rect& box, int flag);
+// A landscape picture: sky, sun and two mountains ("Immagini").
+void paint_picture_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c);
+// A blue circle under an orange square ("Forme"); keeps its colours.
+void paint_shapes_icon(paint::Painter& p, const paint::Rect& box);
+// Four coloured tiles around a cross-shaped gap ("Icone"); keeps its colours.
+void paint_tiles_icon(paint::Painter& p, const paint::Rect& box);
 // The arrangement of a sheet in the text: 0 in line, 1 text right, 2 text left.
 void paint_wrap_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c, int variant);
 

@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 
+#include "src/main/figure_view.h"
 #include "src/main/function_wizard.h"
 #include "src/main/file_tab.h"
 #include "src/main/frame.h"
@@ -196,6 +197,56 @@ void insert_tables_group(Application& app) {
   group("Tabelle", [&] { new_workbook_button(app); });
 }
 
+// A large button that opens the popup `popup` below itself.
+void drop_down_button(std::string_view label, std::string_view tooltip, const ribbon::IconPainter& icon,
+                      const char* popup) {
+  const ribbon::ButtonResponse r = ribbon::ribbon_large_button(tr(label), false, tr(tooltip), icon, icon_fonts());
+  if (!r.clicked) return;
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  ImGui::OpenPopup(popup);
+}
+
+// Pictures, shapes and icons go into the text as figure blocks. On a sheet
+// they would become objects at the selected cell, which the engine does
+// not offer yet: while a sheet has the focus the buttons stand disabled.
+void insert_illustrations_group(Application& app) {
+  group("Illustrazioni", [&] {
+    ImGui::BeginDisabled(app.sheet_active);
+    if (large("Immagini", false,
+              "Inserisce un'immagine (PNG, JPEG, GIF, BMP) nel punto del cursore: nel testo o nella cella selezionata "
+              "del foglio",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_picture_icon(pt, box, c); }))
+      insert_picture_in_text(app);
+    ImGui::SameLine();
+    drop_down_button("Forme \u23F7", "Rettangoli, ovali, frecce, linee e caselle di testo, nel testo o sopra le celle",
+                     [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_shapes_icon(pt, box); },
+                     "shape_picker");
+    ImGui::SameLine();
+    drop_down_button("Icone \u23F7", "Simboli e pittogrammi da mettere nel testo o nel foglio",
+                     [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_tiles_icon(pt, box); },
+                     "icon_picker");
+    ImGui::EndDisabled();
+    if (ImGui::BeginPopup("shape_picker")) {
+      draw_shape_picker(app);
+      ImGui::EndPopup();
+    }
+    if (ImGui::BeginPopup("icon_picker")) {
+      draw_icon_picker(app);
+      ImGui::EndPopup();
+    }
+  });
+}
+
+void layout_page_setup_group(Application& app) {
+  group("Imposta pagina", [&] {
+    if (large("Imposta pagina\u2026", app.page_setup_edit.has_value(), "Margini, orientamento e dimensioni della carta",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) {
+                ribbon::paint_page_icon(pt, box, c, false, 0.3f);
+              }))
+      open_page_setup(app);
+  });
+}
+
 void layout_page_group(Application& app) {
   group("Pagina", [&] {
     struct Preset {
@@ -306,10 +357,9 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
   // Groups wait here for their commands: File "Esporta e stampa" and
   // "Fattura elettronica"; Home "Stili", "Modifica"; Inserisci "Pagine",
-  // "Word", "Illustrazioni", "Grafici", "Simboli", "Testo"; Layout
-  // "Dimensioni", "Imposta pagina", "Paragrafo"; Tabella "Numeri", "Bordi
-  // e stili", "Celle", "Modifica", "Controlli"; Formule "Funzione",
-  // "Libreria di funzioni", "Calcolo e controllo"; Dati; Visualizza
+  // "Word", "Grafici", "Simboli", "Testo"; Layout "Dimensioni",
+  // "Paragrafo"; Tabella "Numeri", "Bordi e stili", "Celle", "Modifica",
+  // "Controlli"; Formule "Funzione", "Calcolo e controllo"; Dati; Visualizza
   // "Documento Word", "Dimensione interfaccia", "Mostra nei fogli"; "?".
   switch (static_cast<Tab>(tab)) {
     case Tab::File: return {"Documento"};
@@ -317,8 +367,9 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Table:
       if (!spreadsheet_context(app)) return {};
       return {"Carattere", "Allineamento"};
-    case Tab::Insert: return {"Tabelle"};
-    case Tab::Layout: return {"Pagina", "Disposizione del foglio"};
+    case Tab::Formulas: return {"Libreria di funzioni"};
+    case Tab::Insert: return {"Tabelle", "Illustrazioni"};
+    case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
     case Tab::View: return {"Zoom della pagina", "Finestra"};
     case Tab::Options: return {"Lingua"};
     default: return {};
@@ -353,9 +404,13 @@ void ribbon_tab_content(Application& app) {
       character_group(app);
       paragraph_group(app);
       break;
-    case Tab::Insert: insert_tables_group(app); break;
+    case Tab::Insert:
+      insert_tables_group(app);
+      insert_illustrations_group(app);
+      break;
     case Tab::Layout:
       layout_page_group(app);
+      layout_page_setup_group(app);
       layout_arrangement_group(app);
       break;
     case Tab::Table:
@@ -367,7 +422,7 @@ void ribbon_tab_content(Application& app) {
       cell_alignment_group(app);
       break;
     case Tab::Formulas:
-      function_library_group(app);
+      group("Libreria di funzioni", [&] { function_library_group(app); });
       break;
     case Tab::Data:
       if (!spreadsheet_context(app)) hint_label(kPickACell);
@@ -379,6 +434,28 @@ void ribbon_tab_content(Application& app) {
     case Tab::Options: options_language_group(app); break;
     case Tab::Help: break;
   }
+}
+
+void ribbon_groups_area(Application& app) {
+  // The row's height as measured when the tab was last drawn, kept per tab
+  // in the toolkit's state: a child area cannot size itself to its contents.
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("ribbon_row_height") + app.ribbon_tab;
+  const float row = storage->GetFloat(key, ribbon::kGroupMinHeight + 4);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // The horizontal bar's room is added only while the groups are wider than
+  // the window (known from the previous frame, as the toolkit decides it).
+  const ImGuiID bar_key = key + 0x100;
+  const float bar = storage->GetBool(bar_key) ? ImGui::GetStyle().ScrollbarSize : 0.0f;
+  ImGui::BeginChild("ribbon_groups", ImVec2(0, row + bar), false,
+                    ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();  // the popups of the groups keep the usual padding
+  ImGui::BeginGroup();
+  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); });
+  ImGui::EndGroup();
+  storage->SetFloat(key, std::ceil(ImGui::GetItemRectSize().y));
+  storage->SetBool(bar_key, ImGui::GetScrollMaxX() > 0);
+  ImGui::EndChild();
 }
 
 void draw_ribbon(Application& app) {
@@ -393,7 +470,7 @@ void draw_ribbon(Application& app) {
   ribbon::draw_ribbon_tabs(style, spreadsheet_context(app), app.ribbon_tab);
   ribbon_target_indicator(app.sheet_active, app.sheet_selection);
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, ImGui::GetCursorScreenPos().y + 4));
-  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); });
+  ribbon_groups_area(app);
 }
 
 }  // namespace tavix

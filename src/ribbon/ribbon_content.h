@@ -26,6 +26,10 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
 // The tab strip, the indicator and the current tab's groups.
 void draw_ribbon(Application& app);
 
+// The current tab's groups in a row that scrolls sideways when the window
+// is narrower than they are; as high as the row (and its bar, when shown).
+void ribbon_groups_area(Application& app);
+
 // "I comandi agiscono su" and "▦ Celle" or "¶ Testo", at the right end of
 // the tab strip.
 void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelection>& selection);

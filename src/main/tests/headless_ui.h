@@ -4,6 +4,7 @@
 #pragma once
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 namespace tavix::test {
 
@@ -33,5 +34,15 @@ class HeadlessUi {
     return ImGui::GetDrawData();
   }
 };
+
+// The child area `name` that window `parent` opened with BeginChild in the
+// last frame (null when there is none).
+inline ImGuiWindow* child_window(const char* parent, const char* name) {
+  ImGuiWindow* p = ImGui::FindWindowByName(parent);
+  if (p == nullptr) return nullptr;
+  char title[256];
+  ImFormatString(title, sizeof title, "%s/%s_%08X", parent, name, p->GetID(name));
+  return ImGui::FindWindowByName(title);
+}
 
 }  // namespace tavix::test

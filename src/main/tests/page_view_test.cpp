@@ -151,11 +151,12 @@ TEST_F(PageFrameTest, ThePageMenuInsertsAPageBreakAndAWorkbook) {
   run();
   ImGuiWindow* paper = window_named("paper0");
   ASSERT_NE(paper, nullptr);
-  const ImVec2 empty(paper->Pos.x + 300, paper->Pos.y + 600);
+  // High enough on the paper that the submenus fit beside the menu.
+  const ImVec2 empty(paper->Pos.x + 300, paper->Pos.y + 400);
 
   click(empty, 1);
   ASSERT_EQ(popups(), 1);
-  ImGui::GetIO().MousePos = popup_row(0, 0);  // "+  Inserisci qui" opens on hover
+  ImGui::GetIO().MousePos = popup_row(0, 1);  // "+  Inserisci qui" opens on hover
   run();
   run();
   ASSERT_EQ(popups(), 2);
@@ -167,7 +168,7 @@ TEST_F(PageFrameTest, ThePageMenuInsertsAPageBreakAndAWorkbook) {
   EXPECT_NE(window_named("paper1"), nullptr);
 
   click(empty, 1);
-  ImGui::GetIO().MousePos = popup_row(0, 0);
+  ImGui::GetIO().MousePos = popup_row(0, 1);
   run();
   run();
   click(popup_row(1, 0));  // "▦ Cartella di Excel"
@@ -189,13 +190,30 @@ TEST_F(PageFrameTest, TheMarginsMenuSetsThePageFormat) {
   // High enough on the paper that the submenu fits under the pointer: a
   // popup that does not fit moves in its next frame.
   click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 400), 1);
-  ImGui::GetIO().MousePos = popup_row(0, 1);  // "▭  Margini"
+  ImGui::GetIO().MousePos = popup_row(0, 2);  // "▭  Margini"
   run();
   run();
   ASSERT_EQ(popups(), 2);
   click(popup_row(1, 0));  // "Stretti"
   EXPECT_TRUE(app.page_setup.margin_left == 48 && app.page_setup.margin_bottom == 48);
   EXPECT_TRUE(app.undo_stack.empty());  // the page format is no undo step
+}
+
+TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
+  app.page_setup.landscape = true;
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 300), 1);
+  ASSERT_EQ(popups(), 1);
+  click(popup_row(0, 5));  // "⚙  Imposta pagina…", after the four submenus
+  ASSERT_TRUE(app.page_setup_edit.has_value());
+  EXPECT_TRUE(app.page_setup_edit->landscape);
+  EXPECT_EQ(popups(), 0);
+  // Editing the copy leaves the document's page setup as it was.
+  app.page_setup_edit->landscape = false;
+  EXPECT_TRUE(app.page_setup.landscape);
 }
 
 TEST_F(PageFrameTest, TheHandleMenuDeletesItsBlock) {

@@ -12,6 +12,9 @@
 // was over restarts, and a key chord sent all at once is not lost.
 // A workbook block takes typing in both renderers: A1 clicked, a word typed
 // and Enter pressed show the word in A1 and the selection on A2.
+// A cell clicked shows its reference in the name box; a ribbon tab clicked
+// takes the accent line. The About window opens from the logo and closes
+// with its button.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -551,7 +554,7 @@ bool page_menu_insert(Display* d, Window w, std::pair<int, int> at, int entry, c
   const std::vector<Box> items = text_rows(*menu, mx, mx + 200, my, my + 160);
   int menu_right = 0;  // the submenu arrows end the menu's rows
   for (const Box& b : items) menu_right = std::max(menu_right, b.x1);
-  move_pointer(d, w, mx + 30, items[0].cy());
+  move_pointer(d, w, mx + 30, items[1].cy());  // below "Incolla"
   auto submenu_rows = [&](const Screenshot& s) {
     return text_rows(s, menu_right + 4, menu_right + 500, my - 40, my + 200, &*menu);
   };
@@ -603,6 +606,32 @@ void insert_blocks_through_the_page_menu(const std::string& label, const std::ve
   ASSERT_EQ(papers.size(), 1u) << "one sheet of paper at first" << program.output();
   const std::pair<int, int> empty_spot{cx, papers[0].first + (papers[0].second - papers[0].first) * 3 / 4};
 
+  // A paragraph typed first, on the page's first line (inside the top
+  // margin of 72 points, at the paper's scale).
+  const float points = static_cast<float>(paper_width(*half)) / 793.7f;
+  const int line_y = papers[0].first + static_cast<int>(std::lround(80 * points));
+  const int paper_left = cx - paper_width(*half) / 2;
+  click(d, w, paper_left + static_cast<int>(std::lround(80 * points)), line_y);
+  std::this_thread::sleep_for(300ms);
+  for (const unsigned long key : {XK_C, XK_i, XK_a, XK_o, XK_space, XK_m, XK_o, XK_n, XK_d, XK_o}) {
+    if (key == XK_C)
+      send_keys(d, w, {{XK_Shift_L, true}, {XK_c, true}, {XK_c, false}, {XK_Shift_L, false}});
+    else
+      send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(60ms);
+  }
+  auto typed = [&](const Screenshot& s) {
+    return text_rows(s, paper_left, cx + paper_width(*half) / 2, papers[0].first, line_y + 30, &*half);
+  };
+  std::optional<Screenshot> with_text = shot_when(d, w, [&](const Screenshot& s) {
+    const std::vector<Box> rows = typed(s);
+    return !rows.empty() && rows[0].x1 - rows[0].x0 > 30;
+  });
+  ASSERT_TRUE(with_text);
+  with_text->save_png("window_blocks_" + label + "_typed.png");
+  ASSERT_FALSE(typed(*with_text).empty()) << "the typed paragraph does not show" << program.output();
+  EXPECT_GT(typed(*with_text)[0].x1 - typed(*with_text)[0].x0, 30);
+
   ASSERT_TRUE(page_menu_insert(d, w, empty_spot, 2, label + "_break")) << program.output();
   // The second sheet starts below the window's edge: scrolled into view.
   auto scroll_down = [&] {
@@ -616,9 +645,16 @@ void insert_blocks_through_the_page_menu(const std::string& label, const std::ve
   ASSERT_EQ(papers_in_column(*two, cx).size(), 2u) << "no second sheet of paper after the page break"
                                                     << program.output();
 
-  // A workbook on the second sheet, from the menu of its empty part.
+  // A workbook on the second sheet, from the menu of its empty part, with
+  // room below for the menu.
+  scroll_down();
+  std::optional<Screenshot> moved = shot_when(d, w, [&](const Screenshot& s) {
+    const std::vector<std::pair<int, int>> p = papers_in_column(s, cx);
+    return p.size() >= 2 && p[1].first < two->height / 2;
+  }, 5s);
+  if (moved && papers_in_column(*moved, cx).size() >= 2) two = moved;
   const std::pair<int, int> second = papers_in_column(*two, cx)[1];
-  const std::pair<int, int> spot{cx, (second.first + second.second) / 2 + 40};
+  const std::pair<int, int> spot{cx, std::min((second.first + second.second) / 2 + 40, two->height - 170)};
   ASSERT_TRUE(page_menu_insert(d, w, spot, 0, label + "_workbook")) << program.output();
   auto header_band = [&](const Screenshot& s) {
     int top = 0;  // below the grey central area's top edge
@@ -822,6 +858,140 @@ void ribbon_tab_click(const std::string& label, const std::vector<std::string>& 
 TEST(WindowSmoke, OpenGlRibbonTabClick) { ribbon_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanRibbonTabClick) { ribbon_tab_click("vulkan", {}); }
+
+// The formula bar's top: the first row of its grey below the ribbon's white,
+// at the window's left edge.
+int formula_bar_top(const Screenshot& shot) {
+  int y = ribbon_top(shot);
+  while (y < shot.height / 2 && !near(shot.at(3, y), 0xF3F4F6, 1)) ++y;
+  return y;
+}
+
+// Glyph pixels of the name box right of where its "—" (nothing selected)
+// ends: a reference such as "Foglio1!B2" reaches there.
+int name_box_text(const Screenshot& shot) {
+  const int top = formula_bar_top(shot);
+  int count = 0;
+  for (int y = top + 4; y < top + 34; ++y)
+    for (int x = 45; x < 150; ++x)
+      if (dark(shot.at(x, y))) ++count;
+  return count;
+}
+
+// A cell clicked, then a spreadsheet tab: the name box names the cell and
+// the tab's card takes the green accent line.
+void cell_and_tab_click(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "cell_tab_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_cell_tab_" + label + "_start.png");
+  const std::optional<std::pair<int, int>> grid = find_grid(*shot);
+  ASSERT_TRUE(grid) << program.output();
+
+  // B2: one column and one row past A1.
+  const int b2_left = grid->first + 34 + 64, b2_top = grid->second + 20 + 20;
+  click(d, w, b2_left + 32, b2_top + 10);
+  shot = shot_when(d, w, [&](const Screenshot& s) { return name_box_text(s) > 30; });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_cell_tab_" + label + "_cell.png");
+  EXPECT_GT(name_box_text(*shot), 30) << "the name box shows no reference (see window_cell_tab_" << label
+                                      << "_cell.png)";
+
+  // "Tabella": the third light card (Inserisci, Layout, Tabella, ...).
+  const int top = ribbon_top(*shot);
+  const int accent_y = top + 2 + 6 + 1, card_y = top + 2 + 6 + 5;
+  const std::vector<Box> cards = light_tab_cards(*shot, card_y);
+  ASSERT_GE(cards.size(), 3u) << "the tab strip's cards (see window_cell_tab_" << label << "_cell.png)";
+  const Box tabella = cards[2];
+  click(d, w, tabella.cx(), card_y + 8);
+  shot = shot_when(
+      d, w, [&](const Screenshot& s) { return longest_run(s, accent_y, 0x217346, tabella.x0, tabella.x1 + 1) >= 20; },
+      10s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_cell_tab_" + label + "_tab.png");
+  EXPECT_GE(longest_run(*shot, accent_y, 0x217346, tabella.x0, tabella.x1 + 1), 20)
+      << "no green accent line over Tabella (see window_cell_tab_" << label << "_tab.png)" << program.output();
+  EXPECT_GT(name_box_text(*shot), 30) << "the name box lost its reference";
+}
+
+TEST(WindowSmoke, OpenGlCellAndTabClick) { cell_and_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanCellAndTabClick) { cell_and_tab_click("vulkan", {}); }
+
+// The About window's "Chiudi": white text on #2B579A, about 90 x 28 points
+// (its outline and rounded corners leave a little less of the blue),
+// below the formula bar: the lowest stack of rows with a long run of that
+// blue starting at one x (its label cuts the runs short in its middle rows,
+// so rows above and below the label decide).
+std::optional<Box> find_close_button(const Screenshot& shot) {
+  std::optional<Box> found;
+  Box stack;
+  int stack_x = -1, last_y = -10;
+  auto close_stack = [&] {
+    if (!stack.empty() && stack.y1 - stack.y0 >= 16 && stack.y1 - stack.y0 <= 60) found = stack;
+    stack = Box{};
+    stack_x = -1;
+  };
+  for (int y = formula_bar_top(shot) + 40; y < shot.height - 30; ++y) {
+    int run = 0, from = -1;
+    for (int x = 0; x <= shot.width && from < 0; ++x) {
+      if (x < shot.width && near(shot.at(x, y), 0x2B579A, 6)) {
+        ++run;
+        continue;
+      }
+      if (run >= 80) from = x - run;
+      run = 0;
+    }
+    if (from < 0) continue;
+    if (stack_x >= 0 && (std::abs(from - stack_x) > 8 || y - last_y > 20)) close_stack();
+    if (stack_x < 0) stack_x = from;
+    stack.add(from, y);
+    stack.add(from + 80, y);
+    last_y = y;
+  }
+  close_stack();
+  return found;
+}
+
+// The logo opens the About window over the page; its close button ends it.
+void about_window(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "about_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  EXPECT_FALSE(find_close_button(started->shot));
+  click(d, w, 24, 19);  // the logo, 28 x 28 at the band's top left
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return find_close_button(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_about_" + label + ".png");
+  const std::optional<Box> close = find_close_button(*shot);
+  ASSERT_TRUE(close) << "no About window after a click on the logo (see window_about_" << label << ".png)"
+                     << program.output();
+  // The window's text: many glyph rows above the button.
+  EXPECT_GE(text_rows(*shot, close->x0 - 200, close->x1 + 400, 60, close->y0).size(), 8u);
+  click(d, w, close->cx(), close->cy());
+  shot = shot_when(d, w, [](const Screenshot& s) { return !find_close_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot);
+  EXPECT_FALSE(find_close_button(*shot)) << "the About window stayed open" << program.output();
+  send_close_request(d, w);
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+}
+
+TEST(WindowSmoke, OpenGlAboutWindow) { about_window("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanAboutWindow) { about_window("vulkan", {}); }
 
 }  // namespace
 }  // namespace tavix::test

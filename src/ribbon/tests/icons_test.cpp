@@ -81,5 +81,30 @@ TEST(RibbonIcons, WrapVariantsPlaceTheSheetLeftCentreOrRight) {
   }
 }
 
+TEST(RibbonIcons, PictureShapesAndTilesUseTheirOwnColours) {
+  const paint::Rgba grey = paint::opaque(0x5B6778);
+  RecordingPainter picture;
+  paint_picture_icon(picture, kBox, grey);
+  // The frame follows the icon colour; sky, sun and mountains keep theirs.
+  ASSERT_EQ(picture.find(OpKind::StrokeRect, grey).size(), 1u);
+  EXPECT_EQ(picture.find(OpKind::StrokeRect, grey)[0]->rect, (paint::Rect{102, 102.5f, 132, 125.5f}));
+  EXPECT_EQ(picture.find(OpKind::Circle, paint::opaque(0xF2C32E)).size(), 1u);
+  EXPECT_EQ(picture.find(OpKind::FillPolygon, paint::opaque(0x107C41)).size(), 1u);  // the far one is translucent
+
+  RecordingPainter shapes;
+  paint_shapes_icon(shapes, kBox);
+  ASSERT_EQ(shapes.ops.size(), 2u);
+  EXPECT_EQ(shapes.ops[0].colour, paint::opaque(0x2B7CD3));  // the circle under the square
+  EXPECT_EQ(shapes.ops[1].rect, (paint::Rect{115, 112, 129, 126}));
+
+  RecordingPainter tiles;
+  paint_tiles_icon(tiles, kBox);
+  ASSERT_EQ(tiles.ops.size(), 4u);
+  // 10-point squares with a 2-point gap across the centre (117, 114).
+  EXPECT_EQ(tiles.ops[0].rect, (paint::Rect{106, 103, 116, 113}));
+  EXPECT_EQ(tiles.ops[3].rect, (paint::Rect{118, 115, 128, 125}));
+  EXPECT_EQ(tiles.ops[3].colour, paint::opaque(0x8855C8));
+}
+
 }  // namespace
 }  // namespace tavix::ribbon

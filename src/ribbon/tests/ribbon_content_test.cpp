@@ -31,7 +31,9 @@ TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento"}));
   EXPECT_EQ(shown_ribbon_groups(app, 1), (V{"Appunti", "Carattere", "Paragrafo"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 3), (V{"Pagina", "Disposizione del foglio"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 2), (V{"Tabelle", "Illustrazioni"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 3), (V{"Pagina", "Imposta pagina", "Disposizione del foglio"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 5), (V{"Libreria di funzioni"}));
   // Tabella waits for a selected cell.
   EXPECT_EQ(shown_ribbon_groups(app, 4), V{});
   select_a_cell(app);
@@ -160,6 +162,7 @@ class RibbonFrame : public ::testing::Test {
     FrameInput input;
     ui_host.frame([&] { draw_frame(app, input, commands, ui); });
   }
+  void resize(float width) { ImGui::GetIO().DisplaySize = ImVec2(width, 900); }
   void click_at(ImVec2 at) {
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = at;
@@ -168,6 +171,29 @@ class RibbonFrame : public ::testing::Test {
     run();
     io.MouseDown[0] = false;
     run();
+  }
+  // Clicks along the row of groups, left to right; whether the shape or the
+  // icon picker opened on the way.
+  bool picker_opens_on_walk() {
+    run();
+    run();
+    ImGuiWindow* area = test::child_window("ribbon", "ribbon_groups");
+    if (area == nullptr) return false;
+    const ImGuiID shapes = area->GetID("shape_picker"), icons = area->GetID("icon_picker");
+    // "Immagini" would open the desktop's file dialog: passed over.
+    const std::string pictures(translate_ui_text("Immagini"));
+    const ImGuiID picture_button = ImHashStr("large", 0, area->GetID(pictures.c_str()));
+    bool opened = false;
+    for (float x = area->Pos.x + 5; x < area->Pos.x + area->Size.x && !opened; x += 12) {
+      // Any other popup (the new-workbook one) is closed away from the row.
+      if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) click_at(ImVec2(640, 890));
+      ImGui::GetIO().MousePos = ImVec2(x, area->Pos.y + 20);
+      run();
+      if (ImGui::GetCurrentContext()->HoveredId == picture_button) continue;
+      click_at(ImVec2(x, area->Pos.y + 20));
+      opened = ImGui::IsPopupOpen(shapes, 0) || ImGui::IsPopupOpen(icons, 0);
+    }
+    return opened;
   }
   // The rectangle of the last-drawn item whose id is `label` in the ribbon.
   test::HeadlessUi ui_host;
@@ -193,6 +219,61 @@ TEST_F(RibbonFrame, ClickingATabChangesTheGroupsAndTheLanguageButtonsWork) {
   for (float x = 20; x < 200 && !app.english(); x += 10) click_at(ImVec2(x, top + 34 + 6 + 30));
   EXPECT_TRUE(app.english());
   EXPECT_EQ(app.status_text, "Interface and formulas in English.");
+}
+
+TEST_F(RibbonFrame, NarrowWindowScrollsTheGroupsSideways) {
+  app.ribbon_tab = 3;  // Layout: nine large buttons in a row
+  // Wide: the row fits, no bar; narrow: the bar comes and the area grows by
+  // its height, so the groups are never cut at the bottom.
+  resize(1600);
+  for (int i = 0; i < 3; ++i) run();
+  ImGuiWindow* area = test::child_window("ribbon", "ribbon_groups");
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->ScrollMax.x, 0.0f);
+  const float wide_height = area->Size.y;
+  EXPECT_GE(wide_height, 73.0f);
+  EXPECT_LE(area->ContentSize.y, wide_height);
+  const float wide_ribbon = app.ribbon_height;
+  resize(520);  // narrower than the groups, whatever the fonts
+  for (int i = 0; i < 3; ++i) run();
+  area = test::child_window("ribbon", "ribbon_groups");
+  ASSERT_NE(area, nullptr);
+  EXPECT_GT(area->ScrollMax.x, 0.0f);
+  EXPECT_TRUE(area->ScrollbarX);
+  EXPECT_FLOAT_EQ(area->Size.y, wide_height + ImGui::GetStyle().ScrollbarSize);
+  EXPECT_FLOAT_EQ(app.ribbon_height, wide_ribbon + ImGui::GetStyle().ScrollbarSize);
+  // The height holds from frame to frame.
+  run();
+  EXPECT_FLOAT_EQ(test::child_window("ribbon", "ribbon_groups")->Size.y, wide_height + ImGui::GetStyle().ScrollbarSize);
+}
+
+TEST_F(RibbonFrame, PageSetupButtonOpensTheWindowOnACopy) {
+  app.ribbon_tab = 3;  // Layout
+  run();
+  run();
+  ImGuiWindow* area = test::child_window("ribbon", "ribbon_groups");
+  ASSERT_NE(area, nullptr);
+  // "Imposta pagina…" is the sixth large button: walk the row until the
+  // window opens.
+  const float y = area->Pos.y + 20;
+  for (float x = area->Pos.x + 5; x < area->Pos.x + area->Size.x && !app.page_setup_edit; x += 12) click_at(ImVec2(x, y));
+  ASSERT_TRUE(app.page_setup_edit.has_value());
+  EXPECT_EQ(app.page_setup_edit->margin_left, app.page_setup.margin_left);
+  EXPECT_EQ(app.page_setup_edit->landscape, app.page_setup.landscape);
+  // The margin and orientation buttons before it were clicked on the way:
+  // the copy is what the document has now, not what it had.
+  EXPECT_TRUE(app.page_setup.landscape);
+}
+
+TEST_F(RibbonFrame, IllustrationPickersOpenOnlyInTheText) {
+  app.ribbon_tab = 2;  // Inserisci
+  EXPECT_TRUE(picker_opens_on_walk()) << "in the text the pickers open";
+  click_at(ImVec2(640, 890));  // away from the picker: it closes
+  app.ribbon_tab = 2;
+  select_a_cell(app);
+  const std::size_t blocks = app.document.blocks.size();
+  EXPECT_FALSE(picker_opens_on_walk()) << "a picker opened over a sheet";
+  EXPECT_EQ(app.document.blocks.size(), blocks);
 }
 
 }  // namespace
