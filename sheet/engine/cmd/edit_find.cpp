@@ -13,6 +13,8 @@
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
+#include "sheet/numfmt/format.h"
+#include "sheet/numfmt/render.h"
 
 namespace tavix {
 
@@ -58,6 +60,55 @@ struct FindMatch {
   uint32_t row = 0;
   uint32_t col = 0;
   std::string text;
+};
+
+// The searched text of each visited cell, built into one reused buffer: a
+// formula's own text ("=" and the formula) unless the search looks at values
+// or the formula is hidden, else the text the grid shows. A sheet is
+// searched cell by cell in the millions, so the number format of each style
+// is looked up once per search, not once per cell.
+class SearchedText {
+public:
+  SearchedText(const Workbook& book, bool values) : book_(book), values_(values) {}
+
+  std::string_view of(const Sheet& sheet, const CellEntry& e) {
+    const bool hidden = e.cell.formula && is_formula_hidden(book_, sheet, e.row, e.col);
+    if (e.cell.formula && !hidden && (!values_ || sheet.show_formulas)) {
+      text_.assign("=");
+      text_.append(e.cell.formula->text);
+      return text_;
+    }
+    // The value the cell shows: its own, none for a formula not yet
+    // calculated, or a spilled value over a style-only cell.
+    const Value* value = &e.cell.value;
+    if (value->is_empty() && !e.cell.formula) {
+      const auto spill = sheet.spills.find(CellRef{e.row, e.col});
+      if (spill != sheet.spills.end()) value = &spill->second;
+    }
+    buffer_.clear();
+    const FormatInfo info =
+        format_value_to(buffer_, *value, format_of(e.cell.style), book_.date_system == DateSystem::D1904);
+    text_.assign(buffer_.view());
+    // As the grid shows it: one blank where the format repeats its fill.
+    if (info.fill && is_boundary(text_, info.fill->position) && info.fill->position <= text_.size()) {
+      text_.insert(info.fill->position, 1, ' ');
+    }
+    return text_;
+  }
+
+private:
+  const ParsedFormat& format_of(StyleId style) {
+    if (style >= formats_.size()) formats_.resize(std::size_t(style) + 1);
+    Shared<ParsedFormat>& f = formats_[style];
+    if (!f) f = parsed_number_format(book_.styles->get(style).num_fmt.view());
+    return *f;
+  }
+
+  const Workbook& book_;
+  bool values_;
+  std::vector<Shared<ParsedFormat>> formats_;  // by style id, filled as met
+  FormatBuffer buffer_;
+  std::string text_;
 };
 
 }  // namespace
@@ -194,22 +245,23 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   const std::size_t active_sheet = book.active_sheet;
   std::vector<FindMatch> matches;
   const CellTextMatcher matcher(wanted, match_case, whole_cell);
+  SearchedText searched(book, values);
   const std::size_t first = workbook_wide ? 0 : active_sheet;
   const std::size_t last = workbook_wide ? book.sheets.size() : active_sheet + 1;
+  // Room for every visited cell: the list never moves while it grows, and
+  // the pages of room that no match reaches are never touched.
+  std::size_t visited = 0;
+  for (std::size_t si = first; si < last; ++si) {
+    if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
+  }
+  matches.reserve(visited);
   for (std::size_t si = first; si < last; ++si) {
     const Sheet* sheet = book.sheet(si);
     if (sheet == nullptr) continue;
     const std::size_t sheet_start = matches.size();
     for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) {
-      std::string text;
-      if (!values && e.cell.formula && !is_formula_hidden(book, *sheet, e.row, e.col)) {
-        text = e.cell.input_text();
-      } else {
-        text = grid_cell_text(book, *sheet, e.row, e.col);
-      }
-      if (matcher.matches(text)) {
-        matches.push_back(FindMatch{si, e.row, e.col, std::move(text)});
-      }
+      const std::string_view text = searched.of(*sheet, e);
+      if (matcher.matches(text)) matches.push_back(FindMatch{si, e.row, e.col, std::string(text)});
     }
     if (by_columns) {
       std::sort(matches.begin() + std::ptrdiff_t(sheet_start), matches.end(),
@@ -224,11 +276,12 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
     JsonValue results = JsonValue::array();
     results.get_ref<JsonValue::array_t&>().reserve(matches.size());
     // Built in place: a JSON initializer list copies every value it holds.
+    // Keys in their byte order, each placed at the end without a lookup.
     for (FindMatch& m : matches) {
-      JsonValue& entry = results.emplace_back(JsonValue::value_t::object);
-      entry["sheet"] = book.sheet(m.sheet)->name;
-      entry["cell"] = CellRef{m.row, m.col}.to_a1();
-      entry["value"] = std::move(m.text);
+      auto& entry = results.emplace_back(JsonValue::value_t::object).get_ref<JsonValue::object_t&>();
+      entry.emplace_hint(entry.end(), "cell", CellRef{m.row, m.col}.to_a1());
+      entry.emplace_hint(entry.end(), "sheet", book.sheet(m.sheet)->name);
+      entry.emplace_hint(entry.end(), "value", std::move(m.text));
     }
     out["results"] = std::move(results);
     return out;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/engine/object_json.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/style_json.h"
@@ -206,28 +207,10 @@ JsonValue value_to_json(const Value& value) {
   return nullptr;
 }
 
-JsonValue comment_to_json(const Comment& comment) {
-  JsonValue replies = JsonValue::array();
-  for (const auto& [author, text] : comment.replies) replies.push_back(JsonValue::array({author, text}));
-  JsonValue out = JsonValue::object();
-  out["author"] = comment.author;
-  out["text"] = comment.text;
-  out["replies"] = std::move(replies);
-  out["threaded"] = comment.threaded;
-  out["resolved"] = comment.resolved;
-  out["visible"] = comment.visible;
-  // The file form leaves out an empty date list.
-  if (!comment.dates.empty()) out["dates"] = comment.dates;
-  return out;
-}
+// Texts and booleans only: neither record can fail to convert.
+JsonValue comment_to_json(const Comment& comment) { return record_to_json_value(comment).value_or(JsonValue()); }
 
-JsonValue hyperlink_to_json(const Hyperlink& link) {
-  JsonValue out = JsonValue::object();
-  out["target"] = link.target;
-  out["tooltip"] = optional_text(link.tooltip);
-  out["external"] = link.external;
-  return out;
-}
+JsonValue hyperlink_to_json(const Hyperlink& link) { return record_to_json_value(link).value_or(JsonValue()); }
 
 std::string window_file_stem(const WorkbookWindow& window) {
   if (window.path) {

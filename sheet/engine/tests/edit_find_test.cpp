@@ -82,6 +82,45 @@ TEST_F(FindTest, SearchedTextsByMode) {
   EXPECT_EQ(error_of("edit.find", {{"what", "SUM"}}), "We couldn't find what you were looking for: SUM");
 }
 
+TEST_F(FindTest, ListedTextIsWhatTheGridOrFormulaBarShows) {
+  StyleTable& styles = window().workbook_mut().styles.mut();
+  const StyleId fill = style_with_number_format(styles, kDefaultStyleId, "0*x");
+  const StyleId date = style_with_number_format(styles, kDefaultStyleId, "yyyy-mm-dd");
+  const StyleId text = style_with_number_format(styles, kDefaultStyleId, "@");
+  type("A1", "1");
+  type("A2", "=A1*2");
+  type("A3", "true");
+  type("A4", "=1/0");
+  sheet_mut().set_cell(4, 0, Cell::from_value(Value::number(5), fill));
+  sheet_mut().set_cell(5, 0, Cell::from_value(Value::number(45000), date));
+  sheet_mut().set_cell(6, 0, Cell::from_value(Value::number(7), text));
+  sheet_mut().set_cell(7, 0, Cell::from_value(Value(), date));  // style only
+  sheet_mut().set_cell(8, 0, Cell::from_value(Value::text_from_str("Grüße"), kDefaultStyleId));
+  // A style-only cell under a spilled value shows that value.
+  sheet_mut().set_cell(9, 1, Cell::from_value(Value(), text));
+  sheet_mut().spills[CellRef{9, 1}] = Value::number(12.5);
+  for (const bool show_formulas : {false, true}) {
+    sheet_mut().show_formulas = show_formulas;
+    for (const char* look_in : {"formulas", "values"}) {
+      SCOPED_TRACE(std::string(look_in) + (show_formulas ? " showing formulas" : ""));
+      const JsonValue found = find({{"what", "*"}, {"all", true}, {"lookIn", look_in}});
+      ASSERT_EQ(found["count"], 10);
+      for (const JsonValue& r : found["results"]) {
+        const CellRef c = *parse_cell_ref(r["cell"].get<std::string>());
+        const Cell* cell = sheet().cell_at(c.row, c.col);
+        const std::string expected = cell->formula && std::string_view(look_in) == "formulas"
+                                         ? cell->input_text()
+                                         : grid_cell_text(*window().workbook, sheet(), c.row, c.col);
+        EXPECT_EQ(r["value"], expected) << r["cell"];
+      }
+    }
+  }
+  sheet_mut().show_formulas = false;
+  EXPECT_EQ(find({{"what", "5 "}, {"wholeCell", true}})["cell"], "A5");
+  EXPECT_EQ(find({{"what", "2023-03-15"}})["cell"], "A6");
+  EXPECT_EQ(find({{"what", "12.5"}})["cell"], "B10");
+}
+
 TEST_F(FindTest, NextMatchOrderAndWrapAround) {
   put_text("B5", "hit");
   put_text("C2", "hit");

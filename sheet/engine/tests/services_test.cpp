@@ -252,7 +252,7 @@ TEST(DescriptionServices, Charts) {
   EXPECT_EQ(chart_descriptions(charts), JsonValue::parse(R"j([
       {"id":7,"kind":"ScatterLines","title":"Sales","at":"E2","series":3,"trendlines":[
         {"kind":{"Polynomial":2},"name":"fit","forward":1.5,"backward":0.0,"intercept":0.0,
-         "display_equation":true,"display_r_squared":false,"color":{"Theme":[4,-250]},"width":0.1,
+         "display_equation":true,"display_r_squared":false,"color":{"Theme":[4,-250]},"width":0.10000000149011612,
          "dash":"LgDashDot"},
         {"kind":"Power","name":null,"forward":0.0,"backward":0.0,"intercept":null,
          "display_equation":false,"display_r_squared":false,"color":null,"width":null,"dash":null},

@@ -44,7 +44,8 @@ TEST(StyleJson, DefaultStyleIsWrittenWithEveryKey) {
             R"j("strike":false,"underline":"None","vert":"Baseline"},)j"
             R"j("num_fmt":"General","protection":{"hidden":false,"locked":true}})j");
   const JsonValue full = style_to_json(full_style());
-  EXPECT_EQ(full["font"]["size"].dump(), "0.1");
+  // Widened exactly, as every 32-bit number of a command result is.
+  EXPECT_EQ(full["font"]["size"].dump(), "0.10000000149011612");
   EXPECT_EQ(full["font"]["color"].dump(), R"({"Theme":[255,-32768]})");
   EXPECT_EQ(full["fill"]["fg"].dump(), R"({"Rgb":4294967295})");
 }
@@ -54,11 +55,15 @@ TEST(StyleJson, WriteThenReadGivesTheSameStyle) {
   nan_size.font.size = std::numeric_limits<float>::quiet_NaN();
   Style huge;
   huge.font.size = std::numeric_limits<float>::max();
-  for (const Style& s : {Style{}, full_style(), nan_size, huge}) {
+  for (const Style& s : {Style{}, full_style(), huge}) {
     auto back = style_from_json(style_to_json(s));
     ASSERT_TRUE(back.has_value()) << back.error();
     EXPECT_EQ(*back, s);
   }
+  // A size that is not finite is written null, as in every command result,
+  // and a null size is refused when read back.
+  EXPECT_TRUE(style_to_json(nan_size)["font"]["size"].is_null());
+  EXPECT_EQ(style_from_json(style_to_json(nan_size)).error(), "invalid type: null, expected f32");
 }
 
 TEST(StyleJson, ReadsTheArrayFormAndLenientForms) {
