@@ -91,11 +91,9 @@ CommandResult file_open_command(EngineState& state, const JsonValue& params) {
         return out;
       }
     }
-    auto read = read_file_limited(std::string(*path));
+    auto read = read_file_limited_text(std::string(*path));
     if (!read) return command_message(std::move(read.error()));
-    bytes.assign(read->begin(), read->end());
-    read->clear();
-    read->shrink_to_fit();
+    bytes = std::move(*read);
     name = std::string(*path);
   } else {
     state.ui_requests.push_back(UiRequest::dialog("open"));

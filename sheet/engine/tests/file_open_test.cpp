@@ -63,7 +63,7 @@ TEST_F(FileOpenTest, CsvReplacesTheUntouchedBlankWindow) {
   EXPECT_FALSE(state.windows[0].is_dirty());
   EXPECT_EQ(state.windows[0].workbook->kept_source, path);
   ASSERT_NE(cell(1, 1), nullptr);
-  EXPECT_EQ(cell(1, 1)->value, Value::number(2));
+  EXPECT_EQ(cell(1, 1)->value.as_number(), 2.0);
 
   // The same path again only activates its window: the file is not read.
   std::filesystem::remove(path);
@@ -137,7 +137,9 @@ TEST_F(FileOpenTest, ContentAndExtensionChooseTheReader) {
     }
     ASSERT_TRUE(r) << r.error();
     EXPECT_EQ((*r)["sheets"][0], c.sheet);
-    if (c.title != nullptr) EXPECT_EQ((*r)["title"], c.title);
+    if (c.title != nullptr) {
+      EXPECT_EQ((*r)["title"], c.title);
+    }
     EXPECT_EQ(state.windows[0].path.has_value(), c.keeps_path);
   }
 }
@@ -298,8 +300,9 @@ TEST_F(FileOpenTest, CloseAndSwitchWindows) {
   EXPECT_EQ(state.active, 0u);
   EXPECT_EQ(*run("file.close"), (JsonValue{{"closed", true}}));
   EXPECT_TRUE(state.windows.empty());
-  EXPECT_EQ(run("file.close").error(), "no workbook open");
-  EXPECT_EQ(run("window.activate", {{"index", 0}}).error(), "no workbook open");
+  EXPECT_EQ(run("file.close").error(), "command `file.close` is not available right now: no workbook open");
+  EXPECT_EQ(run("window.activate", {{"index", 0}}).error(),
+            "command `window.activate` is not available right now: no workbook open");
   EXPECT_TRUE(run("file.new"));
 }
 
