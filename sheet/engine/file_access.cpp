@@ -46,7 +46,12 @@ uint32_t be16(std::span<const uint8_t> b, std::size_t at) { return uint32_t(b[at
 
 }  // namespace
 
-std::expected<std::vector<uint8_t>, std::string> read_file_limited(const std::string& path) {
+namespace {
+
+// Reads into any contiguous byte buffer (a byte vector, or a string that
+// the readers take without another copy).
+template <typename Buffer>
+std::expected<Buffer, std::string> read_limited(const std::string& path) {
   // O_NONBLOCK: opening a pipe must not wait for a writer; the type check
   // below refuses it anyway.
   Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
@@ -58,16 +63,27 @@ std::expected<std::vector<uint8_t>, std::string> read_file_limited(const std::st
   const auto too_large = [] { return std::string("files larger than 2 GB aren't supported"); };
   if (static_cast<uint64_t>(st.st_size) > kMaxReadFileBytes) return std::unexpected(too_large());
 
-  std::vector<uint8_t> out(static_cast<std::size_t>(st.st_size));
+  Buffer out(static_cast<std::size_t>(st.st_size), typename Buffer::value_type{});
   std::size_t have = 0;
   // One byte past the limit tells a file that grew while being read.
   const std::size_t most = static_cast<std::size_t>(kMaxReadFileBytes) + 1;
   while (true) {
     if (have == out.size()) {
       if (out.size() >= most) break;
+      // Full as the metadata said: a one-byte probe tells whether the file
+      // grew, so a file that did not is never copied into a larger buffer.
+      uint8_t probe = 0;
+      const ssize_t p = ::read(file.fd, &probe, 1);
+      if (p < 0) {
+        if (errno == EINTR) continue;
+        return std::unexpected(system_message(path, errno));
+      }
+      if (p == 0) break;
       out.resize(std::min(most, std::max<std::size_t>(out.size() * 2, have + 65536)));
+      out[have++] = static_cast<typename Buffer::value_type>(probe);
+      continue;
     }
-    const ssize_t n = ::read(file.fd, out.data() + have, out.size() - have);
+    const ssize_t n = ::read(file.fd, reinterpret_cast<uint8_t*>(out.data()) + have, out.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(system_message(path, errno));
@@ -78,6 +94,16 @@ std::expected<std::vector<uint8_t>, std::string> read_file_limited(const std::st
   if (have > kMaxReadFileBytes) return std::unexpected(too_large());
   out.resize(have);
   return out;
+}
+
+}  // namespace
+
+std::expected<std::vector<uint8_t>, std::string> read_file_limited(const std::string& path) {
+  return read_limited<std::vector<uint8_t>>(path);
+}
+
+std::expected<std::string, std::string> read_file_limited_text(const std::string& path) {
+  return read_limited<std::string>(path);
 }
 
 std::expected<void, std::string> write_file_replacing(const std::string& path, std::span<const uint8_t> bytes) {

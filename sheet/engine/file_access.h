@@ -23,6 +23,8 @@ inline constexpr uint64_t kMaxReadFileBytes = 2ull << 30;
 // is refused without reading, and no more than 2 GiB + 1 byte is ever read,
 // even from a file that grows while it is read.
 std::expected<std::vector<uint8_t>, std::string> read_file_limited(const std::string& path);
+// The same bytes in a string, for the file readers that take one.
+std::expected<std::string, std::string> read_file_limited_text(const std::string& path);
 
 // Writes `bytes` to "<path>.sctmp" in the target's folder and renames it over
 // the target, so a failure leaves the old file whole. The temporary file is

@@ -3,6 +3,7 @@
 #include "sheet/core/input.h"
 #include "sheet/core/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -48,16 +49,21 @@ std::string utf16_text(std::string_view s, bool little) {
   return out;
 }
 
-std::string decode_text(std::string_view b) {
+// The text of the data as UTF-8: `owned` holds it when it had to be decoded;
+// valid UTF-8 without a byte-order mark is used where it lies.
+std::string_view decode_text(std::string_view b, std::string& owned) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
-  if (b.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return utf8_replacing(b.substr(3));
-  if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return utf16_text(b.substr(2), true);
-  if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return utf16_text(b.substr(2), false);
-  if (utf8::is_well_formed(b)) return std::string(b);
-  std::string out;
-  out.reserve(b.size() + b.size() / 2);
-  for (unsigned char c : b) utf8::append(out, (c >= 0x80 && c < 0xA0) ? char32_t(kCp1252High[c - 0x80]) : char32_t(c));
-  return out;
+  if (b.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    const std::string_view rest = b.substr(3);
+    if (utf8::is_well_formed(rest)) return rest;
+    return owned = utf8_replacing(rest);
+  }
+  if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return owned = utf16_text(b.substr(2), true);
+  if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return owned = utf16_text(b.substr(2), false);
+  if (utf8::is_well_formed(b)) return b;
+  owned.reserve(b.size() + b.size() / 2);
+  for (unsigned char c : b) utf8::append(owned, (c >= 0x80 && c < 0xA0) ? char32_t(kCp1252High[c - 0x80]) : char32_t(c));
+  return owned;
 }
 
 std::string encoded(uint8_t code) {
@@ -174,7 +180,8 @@ class CsvSink {
 }  // namespace
 
 std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes, const CsvOptions& options) {
-  const std::string text = decode_text(bytes);
+  std::string decoded;
+  const std::string_view text = decode_text(bytes, decoded);
   const uint8_t quote_code = options.quote == 0 ? uint8_t('"') : options.quote;
   const std::string quote = encoded(quote_code);
   const uint8_t delim_code = options.delimiter == 0 ? detect_delimiter(text, quote) : options.delimiter;
@@ -208,6 +215,22 @@ std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes
     buffers[used].clear();
     quoted_before = false;
   };
+  // Bytes that end a run of ordinary characters: the first byte of the
+  // quote and of the delimiter, and the line ends. Runs between them are
+  // appended whole.
+  std::array<bool, 256> special{};
+  special[static_cast<unsigned char>(quote[0])] = true;
+  special[static_cast<unsigned char>(delim[0])] = true;
+  special['\n'] = special['\r'] = true;
+  const auto run_end = [&](std::size_t from, bool quoted) {
+    const unsigned char q = static_cast<unsigned char>(quote[0]);
+    while (from < text.size()) {
+      const auto c = static_cast<unsigned char>(text[from]);
+      if (quoted ? c == q : special[c]) break;
+      ++from;
+    }
+    return from;
+  };
   std::size_t i = 0;
   bool stop = false;
   const auto end_record = [&]() -> std::expected<void, SpreadsheetFileError> {
@@ -232,7 +255,9 @@ std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes
           inside = false;
         }
       } else {
-        field.push_back(text[i++]);
+        const std::size_t j = std::max(run_end(i, true), i + 1);
+        field.append(text, i, j - i);
+        i = j;
       }
       continue;
     }
@@ -247,7 +272,9 @@ std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes
       i += crlf ? 2 : 1;
       if (auto r = end_record(); !r) return std::unexpected(std::move(r.error()));
     } else {
-      field.push_back(text[i++]);
+      const std::size_t j = std::max(run_end(i, false), i + 1);
+      field.append(text, i, j - i);
+      i = j;
     }
   }
   if (!stop && (!buffers[used].empty() || quoted_before || used > 0)) {

@@ -2,15 +2,16 @@
 // shown to the user as the kind's prefix followed by the detail.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tavix {
 
-enum class SpreadsheetFileErrorKind {
+enum class SpreadsheetFileErrorKind : uint8_t {
   InvalidZip,          // "the file is not a valid zip package: "
   InvalidXml,          // "the file contains invalid XML: "
-  TooLarge,            // "the file is too large: "
   InvalidSpreadsheet,  // "the file is not a valid spreadsheet: "
+  TooLarge,            // "the file is too large: "
 };
 
 struct SpreadsheetFileError {
@@ -20,7 +21,8 @@ struct SpreadsheetFileError {
   bool operator==(const SpreadsheetFileError&) const = default;
 };
 
-// The text the user sees: the kind's prefix and the detail.
+// The text the user sees: the kind's prefix and the detail (an empty detail
+// leaves the text ending in the prefix's space).
 std::string spreadsheet_file_error_message(const SpreadsheetFileError& error);
 
 }  // namespace tavix

@@ -1,11 +1,9 @@
-// The file family's command records, in their fixed order.
-//
-// Handled so far: `file.new` of a blank workbook, and `file.open`,
-// `file.save`, `file.saveAs` and `file.saveBytes` for the workbook JSON
-// form (other file kinds fail with a message until their readers and
-// writers land). Records without a handler stay out of the catalogue (their
-// ids are unknown until their handlers land). A sample is built by its
-// script, and is unknown while a command of the script is missing.
+// The file family's command records, in their fixed order, with the
+// handlers of the workbook windows (new, open, save, close, properties,
+// options, switching) and the JSON form's saving. Records without a handler
+// (the exports) stay out of the catalogue until their handlers land. A
+// sample is built by its script, and is unknown while a command of the
+// script is missing.
 //
 // A failed open or save changes nothing: no window is added or replaced,
 // and a file on disk is replaced only by a complete new one.
@@ -13,9 +11,10 @@
 #include <array>
 
 #include "sheet/core/utf8.h"
-#include "sheet/engine/cmd/file_kinds.h"
+#include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/command.h"
+#include "sheet/engine/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/sample.h"
@@ -65,6 +64,13 @@ bool untouched_single_window(const EngineState& state) {
   return true;
 }
 
+// Files of the import-only formats open as new, unsaved workbooks.
+bool imported(std::optional<FileKind> ext, SpreadsheetFileKind content) {
+  return ext == FileKind::Xls || ext == FileKind::Xlsb || ext == FileKind::Ods ||
+         content == SpreadsheetFileKind::Xlsb || content == SpreadsheetFileKind::Ods ||
+         content == SpreadsheetFileKind::Xls;
+}
+
 CommandResult file_open_command(EngineState& state, const JsonValue& params) {
   std::string name;
   std::string bytes;
@@ -85,23 +91,42 @@ CommandResult file_open_command(EngineState& state, const JsonValue& params) {
         return out;
       }
     }
-    auto read = read_file_limited(std::string(*path));
+    auto read = read_file_limited_text(std::string(*path));
     if (!read) return command_message(std::move(read.error()));
-    bytes.assign(read->begin(), read->end());
+    bytes = std::move(*read);
     name = std::string(*path);
   } else {
     state.ui_requests.push_back(UiRequest::dialog("open"));
     return JsonValue();
   }
-  auto opened = read_workbook_bytes(name, bytes);
+
+  // What the bytes hold as read, before any decryption, decides the title
+  // and whether the window keeps the path.
+  const SpreadsheetFileKind content = sniff_spreadsheet_kind(bytes);
+  const std::optional<FileKind> ext = file_kind_of_path(name);
+  auto opened = open_sniffed_bytes(name, std::move(bytes), content, param_str(params, "password"));
   if (!opened) return command_message(std::move(opened.error()));
-  std::string_view file_name = path_file_name(name);
-  std::string title = file_name.empty() || !utf8::is_well_formed(file_name) ? std::string("Book") : std::string(file_name);
+  if (path) opened->workbook.kept_source = absolute_path_text(std::string(*path));
+
+  std::string title;
   std::optional<std::string> window_path;
-  if (path) window_path = std::string(*path);
+  if (imported(ext, content)) {
+    title = file_stem(name).value_or("Book") + " (imported).xlsx";
+  } else {
+    std::string_view file_name = path_file_name(name);
+    title = file_name.empty() || !utf8::is_well_formed(file_name) ? std::string("Book") : std::string(file_name);
+    if (path && content != SpreadsheetFileKind::EncryptedPackage) window_path = std::string(*path);
+  }
+
   if (untouched_single_window(state)) state.close_window(0);
   const uint64_t index =
       state.install_window(new_workbook_window(std::move(opened->workbook), std::move(window_path), std::move(title)));
+  // A package under a name without a kind saves back as XLSX.
+  if (!ext && content == SpreadsheetFileKind::Xlsx) state.windows[index].file_format = "xlsx";
+  if (std::optional<std::string> notice = import_notice_text(opened->warnings)) {
+    state.ui_requests.push_back(UiRequest::notice(std::move(*notice)));
+  }
+
   JsonValue out = JsonValue::object();
   out["index"] = index;
   out["title"] = display_title(state.windows[index]);
@@ -127,7 +152,10 @@ CommandResult file_save_command(EngineState& state, const JsonValue& params) {
   if (path_extension_lower(target) == "pdf") return command_message("saving as PDF is not available in this version yet");
   WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  const std::optional<FileKind> kind = file_kind_of_path(target);
+  std::optional<FileKind> kind = file_kind_of_path(target);
+  // A window opened from a package under a name without a kind saves back
+  // to that very path in the format it was read in.
+  if (!kind && window->path && *window->path == target && window->file_format == "xlsx") kind = FileKind::Xlsx;
   auto bytes = kind ? encode_workbook(*window->workbook, *kind) : encode_workbook_for_path(*window->workbook, target);
   if (!bytes) return command_message(std::move(bytes.error()));
   if (auto written = write_file_replacing(target, *bytes); !written) return command_message(std::move(written.error()));
@@ -166,6 +194,79 @@ CommandResult file_save_bytes_command(EngineState& state, const JsonValue& param
   return out;
 }
 
+CommandResult file_close_command(EngineState& state, const JsonValue& params) {
+  WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const bool force = param_bool(params, "force").value_or(false);
+  JsonValue out = JsonValue::object();
+  if (!force && window->is_dirty()) {
+    JsonValue args = JsonValue::object();
+    args["title"] = display_title(*window);
+    state.ui_requests.push_back(UiRequest::dialog("saveChanges", std::move(args)));
+    out["closed"] = false;
+    out["dirty"] = true;
+    return out;
+  }
+  const uint64_t i = state.active;
+  const uint64_t n = state.windows.size();
+  state.close_window(i);
+  if (i == n - 1) state.active = n >= 2 ? n - 2 : 0;
+  out["closed"] = true;
+  return out;
+}
+
+JsonValue doc_props_json(const DocProps& p) {
+  JsonValue out = JsonValue::object();
+  out["title"] = p.title;
+  out["subject"] = p.subject;
+  out["author"] = p.author;
+  out["company"] = p.company;
+  out["keywords"] = p.keywords;
+  out["description"] = p.description;
+  return out;
+}
+
+CommandResult file_properties_command(EngineState& state, const JsonValue& params) {
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    DocProps& p = session.workbook.props;
+    const std::pair<std::string_view, std::string*> fields[] = {
+        {"title", &p.title},       {"subject", &p.subject},   {"author", &p.author},
+        {"company", &p.company},   {"keywords", &p.keywords}, {"description", &p.description},
+    };
+    for (const auto& [key, field] : fields) {
+      if (std::optional<std::string_view> text = param_str(params, key)) field->assign(*text);
+    }
+    return doc_props_json(p);
+  });
+}
+
+CommandResult file_options_command(EngineState& state, const JsonValue&) {
+  state.ui_requests.push_back(UiRequest::dialog("options"));
+  JsonValue out = JsonValue::object();
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) {
+    out["calculation"] = nullptr;
+    return out;
+  }
+  const CalcSettings& calc = window->workbook->calc;
+  static constexpr std::array<std::string_view, 3> kModes{"automatic", "automaticExceptTables", "manual"};
+  JsonValue c = JsonValue::object();
+  c["mode"] = kModes[static_cast<std::size_t>(calc.mode)];
+  c["iterative"] = calc.iterative;
+  c["maxIterations"] = calc.max_iterations;
+  c["maxChange"] = calc.max_change;
+  out["calculation"] = std::move(c);
+  return out;
+}
+
+CommandResult window_activate_command(EngineState& state, const JsonValue& params) {
+  const std::optional<uint64_t> index = param_u64(params, "index");
+  if (!index) return invalid_params("window.activate", "missing `index`");
+  if (*index >= state.windows.size()) return invalid_params("window.activate", "no such window");
+  state.active = *index;
+  return JsonValue();
+}
+
 }  // namespace
 
 std::vector<CommandRecord> file_catalog() {
@@ -189,17 +290,18 @@ std::vector<CommandRecord> file_catalog() {
              true, false),
       command_record(none, "file.saveBytes", "Encode Workbook", {}, "{format?: xlsx|csv|tsv|json|html} \u2192 {base64}", W,
              file_save_bytes_command, false, false),
-      command_record("Cmd+W", "file.close", "Close", file, "{force?: bool}", W, nullptr, true, false),
+      command_record("Cmd+W", "file.close", "Close", file, "{force?: bool}", W, file_close_command, true, false),
       command_record(none, "file.exportCsv", "Export as CSV", exports, "{path, sheet?}", W, nullptr, true, false),
       command_record(none, "file.exportHtml", "Save as Web Page", exports, "{path}", W, nullptr, true, false),
       command_record(none, "file.properties", "Properties", file,
-             "{title?, subject?, author?, company?, keywords?, description?}", W, nullptr, true, true),
+             "{title?, subject?, author?, company?, keywords?, description?}", W, file_properties_command, true, true),
       command_record(none, "file.options", "Options", file,
              "{} \u2192 {calculation: {mode, iterative, maxIterations, maxChange}} for the active workbook (the "
              "interface opens File \u203a Options; change settings with their own commands, e.g. "
              "formulas.calculationOptions, view.theme, app.language.set)",
-             always, nullptr, false, false),
-      command_record(none, "window.activate", "Switch Window", {"Window"}, "{index}", W, nullptr, true, false),
+             always, file_options_command, false, false),
+      command_record(none, "window.activate", "Switch Window", {"Window"}, "{index}", W, window_activate_command, true,
+             false),
   };
   std::erase_if(all, [](const CommandRecord& r) { return r.handler == nullptr; });
   return all;

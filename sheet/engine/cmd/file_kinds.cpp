@@ -47,20 +47,6 @@ std::optional<FileKind> file_kind_of_path(std::string_view path) {
   return std::nullopt;
 }
 
-std::expected<OpenedWorkbook, std::string> read_workbook_bytes(std::string_view name, std::string_view bytes) {
-  const std::optional<FileKind> kind = file_kind_of_path(name);
-  if (kind != FileKind::Json) {
-    return std::unexpected("We can't open '" + std::string(name) +
-                           "': this version opens workbook JSON files (.json, .scjson) only.");
-  }
-  auto read = read_workbook_json(bytes);
-  if (!read) return std::unexpected("not a Tabellium JSON workbook: " + read.error().text());
-  OpenedWorkbook out{std::move(*read), {}};
-  if (out.workbook.sheets.empty()) out.workbook = Workbook();
-  out.workbook.styles.mut().rebuild_index();
-  return out;
-}
-
 std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, FileKind kind) {
   switch (kind) {
     case FileKind::Xls:

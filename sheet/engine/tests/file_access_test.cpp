@@ -51,6 +51,26 @@ TEST_F(FileAccess, ReadsRegularFilesOnly) {
   EXPECT_EQ(read_file_limited("/dev/zero").error(), "/dev/zero: not a regular file");
 }
 
+TEST_F(FileAccess, TextReadsGiveTheSameBytes) {
+  const std::string content("x\0y\xFF\r\n", 6);
+  put(at("b.bin"), content);
+  EXPECT_EQ(read_file_limited_text(at("b.bin")), content);
+  // Larger than any first guess of a buffer, and exactly a power of two.
+  const std::string large(1 << 17, 'q');
+  put(at("large.txt"), large);
+  EXPECT_EQ(read_file_limited_text(at("large.txt")), large);
+  EXPECT_EQ(read_file_limited_text(at("missing")).error(), at("missing") + ": No such file or directory");
+  EXPECT_EQ(read_file_limited_text("/dev/zero").error(), "/dev/zero: not a regular file");
+}
+
+TEST_F(FileAccess, ReadsWhatAFileHoldsWhenItsMetadataLags) {
+  // /proc files report a size of 0 and still hold bytes: the read goes on
+  // past the reported size, up to the end of the file.
+  const auto status = read_file_limited_text("/proc/self/status");
+  ASSERT_TRUE(status.has_value()) << status.error();
+  EXPECT_NE(status->find("Name:"), std::string::npos);
+}
+
 TEST_F(FileAccess, RefusesFilesOver2GiBWithoutReading) {
   // Sparse: the size is there, the disk blocks are not.
   const std::string big = at("big.xlsx");

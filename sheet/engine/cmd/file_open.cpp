@@ -1,0 +1,207 @@
+#include "sheet/engine/cmd/file_open.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "sheet/core/utf8.h"
+#include "sheet/engine/edit_session.h"
+#include "sheet/engine/file_access.h"
+#include "sheet/model/json_workbook.h"
+#include "sheet/xlsx/csv_import.h"
+#include "sheet/xlsx/open_messages.h"
+
+namespace tavix {
+
+namespace {
+
+using Opened = std::expected<OpenedWorkbook, std::string>;
+
+std::string quoted_failure(std::string_view prefix, std::string_view name, std::string_view detail) {
+  return std::string(prefix) + " '" + std::string(name) + "': " + std::string(detail);
+}
+
+// Formats whose readers have not landed yet: a clear refusal, nothing read.
+Opened not_yet(std::string_view prefix, std::string_view name, std::string_view format) {
+  return std::unexpected(
+      quoted_failure(prefix, name, "reading " + std::string(format) + " files is not available in this version yet"));
+}
+
+Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
+  auto read = read_xlsx(std::move(bytes));
+  if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
+}
+
+Opened read_text(std::string_view name, std::string_view bytes, uint8_t delimiter) {
+  CsvOptions options;
+  options.date_system = 0;
+  options.parse_values = 1;
+  options.delimiter = delimiter;
+  options.quote = '"';
+  auto read = import_csv(bytes, options);
+  if (!read) return std::unexpected(text_import_error_text(read.error()));
+  OpenedWorkbook out{std::move(read->workbook), std::move(read->warnings)};
+  name_sheet_after_file(out.workbook, name);
+  return out;
+}
+
+Opened read_json(std::string_view bytes) {
+  auto read = read_workbook_json(bytes);
+  if (!read) return std::unexpected(json_read_error_text(read.error().text()));
+  OpenedWorkbook out{std::move(*read), {}};
+  if (out.workbook.sheets.empty()) out.workbook = Workbook();
+  out.workbook.styles.mut().rebuild_index();
+  return out;
+}
+
+// The rows of a sheet that hold at least one stored cell, ascending.
+std::vector<uint32_t> rows_with_cells(const Sheet& sheet) {
+  std::vector<uint32_t> rows;
+  for (const BandRef& ref : sheet.cells.bands()) {
+    const Band& band = *ref.band;
+    const uint32_t base = ref.number * detail::kBandRows;
+    for (std::size_t i = 0; i < band.size(); ++i) {
+      const uint32_t row = base + band.row_in_band(i);
+      if (rows.empty() || rows.back() != row) rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content) {
+  using C = SpreadsheetFileKind;
+  switch (content) {
+    case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
+    case C::Xlsb: return not_yet("We can't import", name, "XLSB");
+    case C::Ods: return not_yet("We can't import", name, "ODS");
+    case C::Xls: return not_yet("We can't open", name, "Excel 97-2003 (.xls)");
+    case C::CompoundFile:
+      return std::unexpected("'" + std::string(name) +
+                             "' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium "
+                             "can't open it.");
+    case C::Text:
+    case C::EncryptedPackage:
+    case C::Unrecognised: break;
+  }
+  const std::optional<FileKind> ext = file_kind_of_path(name);
+  if (!ext) return read_text(name, bytes, 0);
+  switch (*ext) {
+    case FileKind::Xlsb: return not_yet("We can't import", name, "XLSB");
+    case FileKind::Ods: return not_yet("We can't import", name, "ODS");
+    case FileKind::Xlsx:
+      if (content != C::Text) return read_xlsx_bytes(name, std::move(bytes));
+      return read_text(name, bytes, 0);
+    case FileKind::Json: return read_json(bytes);
+    case FileKind::Tsv: return read_text(name, bytes, '\t');
+    case FileKind::Xls:
+    case FileKind::Csv:
+    case FileKind::Html: return read_text(name, bytes, 0);
+  }
+  return read_text(name, bytes, 0);
+}
+
+Opened read_workbook_bytes(std::string_view name, std::string bytes) {
+  const SpreadsheetFileKind content = sniff_spreadsheet_kind(bytes);
+  return read_sniffed_bytes(name, std::move(bytes), content);
+}
+
+Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content,
+                          std::optional<std::string_view> /*password*/) {
+  if (content == SpreadsheetFileKind::EncryptedPackage) {
+    // No kind of package encryption can be undone in this version, so with
+    // or without a password the answer is the unsupported-encryption one.
+    return std::unexpected(decryption_error_text(name, {DecryptionError::Kind::Unsupported, "password"}));
+  }
+  Opened read = read_sniffed_bytes(name, std::move(bytes), content);
+  if (read) settle_row_heights(read->workbook);
+  return read;
+}
+
+Opened open_workbook_bytes(std::string_view name, std::string bytes, std::optional<std::string_view> password) {
+  const SpreadsheetFileKind content = sniff_spreadsheet_kind(bytes);
+  return open_sniffed_bytes(name, std::move(bytes), content, password);
+}
+
+void settle_row_heights(Workbook& workbook) {
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const std::vector<uint32_t> rows = rows_with_cells(*workbook.sheets[s]);
+    for (const uint32_t row : rows) {
+      const Sheet& sheet = *workbook.sheets[s];
+      const auto found = sheet.rows.find(row);
+      if (found == sheet.rows.end() || !found->second.custom || !found->second.size) {
+        autofit_row_after_edit(workbook, s, row);
+        continue;
+      }
+      // A stored height: measure the row as if it had none, then keep the
+      // stored one unless the contents need more room.
+      const LineInfo stored = found->second;
+      const float h = *stored.size;
+      LineInfo automatic = stored;
+      automatic.custom = false;
+      workbook.sheet_mut(s)->rows[row] = automatic;
+      autofit_row_after_edit(workbook, s, row);
+      Sheet& after = *workbook.sheet_mut(s);
+      const auto now = after.rows.find(row);
+      const bool measured = now != after.rows.end() && now->second.size;
+      if (!measured || h > *now->second.size + 0.5f) after.rows[row] = stored;
+    }
+  }
+}
+
+std::optional<std::string> file_stem(std::string_view name) {
+  const std::string_view file = path_file_name(name);
+  if (file.empty() || file == "." || file == ".." || !utf8::is_well_formed(file)) return std::nullopt;
+  const std::size_t dot = file.find_last_of('.');
+  // A name that only starts with a dot has no extension.
+  if (dot == std::string_view::npos || dot == 0) return std::string(file);
+  return std::string(file.substr(0, dot));
+}
+
+void name_sheet_after_file(Workbook& workbook, std::string_view name) {
+  const std::string stem = file_stem(name).value_or("Sheet1");
+  std::string kept;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < stem.size() && characters < 31;) {
+    const std::size_t len = utf8::decode(stem, i).length;
+    const char c = stem[i];
+    const bool forbidden = len == 1 && std::string_view("*/:?[\\]").find(c) != std::string_view::npos;
+    if (!forbidden) {
+      kept.append(stem, i, len);
+      ++characters;
+    }
+    i += len;
+  }
+  const std::size_t first = kept.find_first_not_of('\'');
+  if (first == std::string::npos) return;
+  kept = kept.substr(first, kept.find_last_not_of('\'') - first + 1);
+  std::string lower = kept;
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  if (lower == "history") return;
+  if (Sheet* sheet = workbook.sheet_mut(0)) sheet->name = std::move(kept);
+}
+
+std::optional<std::string> import_notice_text(const std::vector<std::string>& warnings) {
+  std::vector<const std::string*> counted;
+  for (const std::string& w : warnings) {
+    if (w != kPasswordNote) counted.push_back(&w);
+  }
+  if (counted.empty()) return std::nullopt;
+  std::string text;
+  for (std::size_t i = 0; i < std::min<std::size_t>(counted.size(), 5); ++i) {
+    if (i > 0) text += "\n\n";
+    text += *counted[i];
+  }
+  if (counted.size() > 5) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, counted.size() - 5).ptr;
+    text += "\n\n" + std::string(digits, end) + " additional import warnings.";
+  }
+  return text;
+}
+
+}  // namespace tavix

@@ -1,0 +1,66 @@
+// The road from a file's bytes to a workbook: the reader is chosen by the
+// content first (ZIP packages and compound files say what they are) and by
+// the name's extension when the content does not decide; the result has its
+// row heights settled and, after a text import, its sheet named after the
+// file.
+//
+// Formats whose readers are still to come (XLS, XLSB, ODS, decryption of a
+// password-protected package) fail with a clear message; nothing is half
+// read.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/engine/cmd/file_kinds.h"
+#include "sheet/xlsx/sniff.h"
+
+namespace tavix {
+
+// A workbook read from a file, with the warnings of its reader.
+struct OpenedWorkbook {
+  Workbook workbook;
+  std::vector<std::string> warnings;
+};
+
+// Reads the bytes with the reader that their content and the extension of
+// `name` choose. Failures are the whole messages the open command shows, with
+// `name` in single quotes where the message names the file.
+std::expected<OpenedWorkbook, std::string> read_workbook_bytes(std::string_view name, std::string bytes);
+
+// The same for bytes whose content kind is already known.
+std::expected<OpenedWorkbook, std::string> read_sniffed_bytes(std::string_view name, std::string bytes,
+                                                              SpreadsheetFileKind content);
+
+// Reads the bytes as `read_workbook_bytes` does, with the row heights settled;
+// an encrypted package fails with the message that says why it cannot be
+// opened (a `password` does not change that until decryption lands).
+std::expected<OpenedWorkbook, std::string> open_workbook_bytes(std::string_view name, std::string bytes,
+                                                               std::optional<std::string_view> password);
+std::expected<OpenedWorkbook, std::string> open_sniffed_bytes(std::string_view name, std::string bytes,
+                                                              SpreadsheetFileKind content,
+                                                              std::optional<std::string_view> password);
+
+// Rows with stored cells get their automatic heights; a stored height is
+// never lowered by more than half a point, while rows whose contents need
+// more room grow.
+void settle_row_heights(Workbook& workbook);
+
+// The first sheet takes the file's stem: without * / : ? [ \ ], at most 31
+// characters, apostrophes trimmed at both ends. An empty result or
+// "History" (any letter case) leaves the name as it was.
+void name_sheet_after_file(Workbook& workbook, std::string_view name);
+
+// The file stem of a name (its file name without the last extension), or
+// none when there is no file name or it is not UTF-8.
+std::optional<std::string> file_stem(std::string_view name);
+
+// The notice shown after an open: the first five warnings (the password note
+// left out) separated by blank lines, and a count line for the rest; none
+// without warnings.
+std::optional<std::string> import_notice_text(const std::vector<std::string>& warnings);
+
+}  // namespace tavix

@@ -1,0 +1,335 @@
+// Opening files by content and extension through `file.open`, and the window
+// commands of the file family (close, switch, properties, options).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sheet/engine/cmd/file_open.h"
+#include "sheet/engine/edit_session.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/formula/language.h"
+#include "sheet/model/base64.h"
+#include "sheet/xlsx/open_messages.h"
+#include "sheet/xlsx/tests/compound_fixture.h"
+#include "sheet/xlsx/tests/zip_fixture.h"
+
+namespace tavix {
+namespace {
+
+std::string encode(std::string_view text) {
+  return bytes_to_base64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+class FileOpenTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    dir = std::filesystem::temp_directory_path() / ("tavix_file_open_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  CommandResult run(std::string_view id, JsonValue params = JsonValue::object()) {
+    return execute_command(state, id, std::move(params));
+  }
+  std::string write(const std::string& name, std::string_view bytes) {
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  const Cell* cell(uint32_t row, uint32_t col) const {
+    return state.windows[state.active].workbook->sheets[0]->cells.get(row, col);
+  }
+
+  EngineState state;
+  std::filesystem::path dir;
+};
+
+TEST_F(FileOpenTest, CsvReplacesTheUntouchedBlankWindow) {
+  ASSERT_TRUE(run("file.new"));
+  const std::string path = write("sales.csv", "a,b\r\n1,2\r\n");
+  auto r = run("file.open", {{"path", path}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(state.windows.size(), 1u);
+  EXPECT_EQ((*r)["index"], 0);
+  EXPECT_EQ((*r)["title"], "sales.csv");
+  EXPECT_EQ((*r)["sheets"], JsonValue::array({"sales"}));
+  EXPECT_EQ((*r)["warnings"], JsonValue::array());
+  EXPECT_EQ(state.windows[0].path, path);
+  EXPECT_FALSE(state.windows[0].is_dirty());
+  EXPECT_EQ(state.windows[0].workbook->kept_source, path);
+  ASSERT_NE(cell(1, 1), nullptr);
+  EXPECT_EQ(cell(1, 1)->value.as_number(), 2.0);
+
+  // The same path again only activates its window: the file is not read.
+  std::filesystem::remove(path);
+  ASSERT_TRUE(run("file.new"));
+  auto again = run("file.open", {{"path", path}});
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, (JsonValue{{"alreadyOpen", true}, {"index", 0}}));
+  EXPECT_EQ(state.active, 0u);
+  EXPECT_EQ(state.windows.size(), 2u);
+}
+
+TEST_F(FileOpenTest, AWindowWithContentIsKept) {
+  ASSERT_TRUE(run("file.new"));
+  state.windows[0].workbook_mut().sheet_mut(0)->cells.put(0, 0, Cell::from_value(Value::number(1)));
+  auto r = run("file.open", {{"path", write("t.csv", "x")}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["index"], 1);
+  EXPECT_EQ(state.windows.size(), 2u);
+  EXPECT_EQ(state.active, 1u);
+}
+
+TEST_F(FileOpenTest, ContentAndExtensionChooseTheReader) {
+  const std::string zip = test::make_zip({{"xl/styles.xml", "<styleSheet/>"}});
+  const std::string ods = test::make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}});
+  struct Case {
+    const char* name;
+    std::string bytes;
+    // A successful open: the first sheet, the title and whether the window
+    // keeps the path; or the start of the error after the path.
+    const char* sheet;
+    const char* title;
+    bool keeps_path;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"plain.xlsx", "a;b\nc;d\n", "plain", "plain.xlsx", true, nullptr},
+      {"list.tsv", "a;b\tc\n", "list", "list.tsv", true, nullptr},
+      {"notes.txt", "x,y\tz", "notes", "notes.txt", true, nullptr},
+      {"old.xls", "a,b\n", "old", "old (imported).xlsx", false, nullptr},
+      {"page.html", "<p>a,b</p>", "page", "page.html", true, nullptr},
+      {"data.unknown", "1,2", "data", "data.unknown", true, nullptr},
+      {"empty.csv", "", "empty", "empty.csv", true, nullptr},
+      {"history.csv", "1", "Sheet1", "history.csv", true, nullptr},
+      {"HISTORY.txt", "1", "Sheet1", "HISTORY.txt", true, nullptr},
+      {"Sales: Q1?.csv", "1", "Sales Q1", "Sales: Q1?.csv", true, nullptr},
+      {"''''.csv", "1", "Sheet1", "''''.csv", true, nullptr},
+      {"'quoted'.csv", "1", "quoted", "'quoted'.csv", true, nullptr},
+      {"abcdefghijklmnopqrstuvwxyz[0123456789].csv", "1", "abcdefghijklmnopqrstuvwxyz01234", nullptr, true, nullptr},
+      {"x.dat", zip, nullptr, nullptr, false, "We can't open '"},
+      {"book.xlsx", zip, nullptr, nullptr, false, "We can't open '"},
+      {"data.ods", "plain text", nullptr, nullptr, false, "We can't import '"},
+      {"any.csv", ods, nullptr, nullptr, false, "We can't import '"},
+      {"legacy.xls", test::make_compound({"Workbook"}), nullptr, nullptr, false, "We can't open '"},
+      {"report.doc", test::make_compound({"WordDocument"}), nullptr, nullptr, false, "'"},
+      {"secret.xlsx", test::make_compound({"EncryptionInfo", "EncryptedPackage"}), nullptr, nullptr, false, "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = EngineState();
+    ASSERT_TRUE(run("file.new"));
+    const std::string path = write(c.name, c.bytes);
+    const std::size_t requests = state.ui_requests.size();
+    auto r = run("file.open", {{"path", path}});
+    if (c.error != nullptr) {
+      ASSERT_FALSE(r);
+      EXPECT_TRUE(r.error().starts_with(std::string(c.error) + (c.error[1] == '\0' ? "" : path))) << r.error();
+      EXPECT_EQ(state.windows.size(), 1u);
+      EXPECT_FALSE(state.windows[0].path);
+      EXPECT_EQ(state.ui_requests.size(), requests);
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ((*r)["sheets"][0], c.sheet);
+    if (c.title != nullptr) {
+      EXPECT_EQ((*r)["title"], c.title);
+    }
+    EXPECT_EQ(state.windows[0].path.has_value(), c.keeps_path);
+  }
+}
+
+TEST_F(FileOpenTest, RefusalMessages) {
+  const std::string xlsb_types =
+      "<Types><Default Extension=\"bin\" ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/>"
+      "</Types>";
+  const std::string xlsb_rels =
+      "<Relationships><Relationship Id=\"rId1\" Type=\"a/officeDocument\" Target=\"xl/workbook.bin\"/>"
+      "</Relationships>";
+  const std::pair<const char*, std::string> encrypted_cases[] = {
+      {"'s.xlsx' uses password encryption, which Tabellium can't open yet. Remove the password in Excel and try again.",
+       test::make_compound({"EncryptionInfo", "EncryptedPackage"})},
+      {"'s.xlsx' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium can't open it.",
+       test::make_compound({"Contents"})},
+      {"We can't import 's.xlsx': reading XLSB files is not available in this version yet",
+       test::make_zip({{"[Content_Types].xml", xlsb_types}, {"_rels/.rels", xlsb_rels}})},
+      {"We can't open 's.xlsx': reading Excel 97-2003 (.xls) files is not available in this version yet",
+       test::make_compound({"Book"})},
+  };
+  ASSERT_TRUE(run("file.new"));
+  for (const auto& [message, bytes] : encrypted_cases) {
+    for (const JsonValue& password : {JsonValue(), JsonValue("pw")}) {
+      JsonValue params{{"name", "s.xlsx"}, {"base64", encode(bytes)}};
+      if (!password.is_null()) params["password"] = password;
+      auto r = run("file.open", params);
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), message);
+    }
+  }
+  EXPECT_EQ(state.windows.size(), 1u);
+}
+
+TEST_F(FileOpenTest, PasswordsNeverReachTheLog) {
+  ASSERT_TRUE(run("file.new"));
+  auto r = run("file.open", {{"name", "a.csv"}, {"base64", encode("1,2")}, {"password", "hunter2"}});
+  ASSERT_TRUE(r) << r.error();  // a password for a file that is not encrypted is ignored
+  ASSERT_FALSE(state.command_log.empty());
+  EXPECT_EQ(state.command_log.back().id, "file.open");
+  EXPECT_FALSE(state.command_log.back().params.contains("password"));
+  EXPECT_EQ(state.command_log.back().params.dump().find("hunter2"), std::string::npos);
+}
+
+TEST_F(FileOpenTest, Base64SourcesKeepNoPathButTheirName) {
+  ASSERT_TRUE(run("file.new"));
+  auto r = run("file.open", {{"base64", "data:text/csv;base64," + encode("a\tb\n")}});
+  ASSERT_TRUE(r) << r.error();
+  // "Book.xlsx" holding text is imported as delimited text.
+  EXPECT_EQ((*r)["title"], "Book.xlsx");
+  EXPECT_EQ((*r)["sheets"], JsonValue::array({"Book"}));
+  EXPECT_FALSE(state.windows[0].path);
+  EXPECT_FALSE(state.windows[0].workbook->kept_source);
+  auto bad = run("file.open", {{"base64", "@@"}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "invalid parameters for `file.open`: invalid base64");
+}
+
+TEST_F(FileOpenTest, RowsPastTheLastColumnWarnInTheNotice) {
+  ASSERT_TRUE(run("file.new"));
+  std::string wide(16385, ',');
+  wide += "x\n1\n";
+  const std::size_t requests = state.ui_requests.size();
+  auto r = run("file.open", {{"name", "wide.csv"}, {"base64", encode(wide)}});
+  ASSERT_TRUE(r) << r.error();
+  ASSERT_EQ((*r)["warnings"].size(), 1u);
+  ASSERT_EQ(state.ui_requests.size(), requests + 1);
+  EXPECT_EQ(state.ui_requests.back().kind, UiRequest::Kind::Notice);
+  EXPECT_EQ(state.ui_requests.back().text, (*r)["warnings"][0].get<std::string>());
+}
+
+TEST(ImportNotice, FirstFiveAndACountLine) {
+  const auto many = [](std::size_t n) {
+    std::vector<std::string> w;
+    for (std::size_t i = 1; i <= n; ++i) w.push_back("w" + std::to_string(i));
+    return w;
+  };
+  EXPECT_EQ(import_notice_text({}), std::nullopt);
+  EXPECT_EQ(import_notice_text({std::string(kPasswordNote)}), std::nullopt);
+  EXPECT_EQ(import_notice_text(many(5)), "w1\n\nw2\n\nw3\n\nw4\n\nw5");
+  EXPECT_EQ(import_notice_text(many(7)), "w1\n\nw2\n\nw3\n\nw4\n\nw5\n\n2 additional import warnings.");
+  std::vector<std::string> noted = many(6);
+  noted.insert(noted.begin(), std::string(kPasswordNote));
+  EXPECT_EQ(import_notice_text(noted), "w1\n\nw2\n\nw3\n\nw4\n\nw5\n\n1 additional import warnings.");
+  EXPECT_EQ(drop_password_note(noted), many(6));
+}
+
+TEST(OpenMessages, Builders) {
+  using D = DecryptionError::Kind;
+  EXPECT_EQ(decryption_error_text("a.xlsx", {D::WrongPassword, ""}),
+            "The password is incorrect. Check that Caps Lock is off and try again.");
+  EXPECT_EQ(decryption_error_text("a.xlsx", {D::Unsupported, "RC4"}),
+            "'a.xlsx' uses RC4 encryption, which Tabellium can't open yet. Remove the password in Excel and try again.");
+  EXPECT_EQ(decryption_error_text("a.xlsx", {D::Damaged, "short key"}),
+            "We can't open 'a.xlsx': the encrypted file is damaged (short key).");
+  EXPECT_EQ(json_read_error_text("oops"), "not a Tabellium JSON workbook: oops");
+  EXPECT_EQ(text_import_error_text({SpreadsheetFileErrorKind::InvalidSpreadsheet,
+                                    "the delimiter and quote character must differ"}),
+            "the file is not a valid spreadsheet: the delimiter and quote character must differ");
+  EXPECT_EQ(password_needed_text("b.xlsx"), "'b.xlsx' is password-protected. Enter its password to open it.");
+}
+
+TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  Style wrap;
+  wrap.align.wrap = true;
+  const StyleId wrapped = wb.styles.mut().intern(wrap);
+  const std::string lines = "one\ntwo\nthree\nfour";
+  s.cells.put(0, 0, Cell::from_value(Value::text_from_str("small")));                 // tall stored row, small text
+  s.cells.put(1, 0, Cell::from_value(Value::text_from_str(lines), wrapped));          // short stored row, 4 lines
+  s.cells.put(2, 0, Cell::from_value(Value::text_from_str(lines), wrapped));          // no record
+  s.cells.put(3, 0, Cell::from_value(Value::text_from_str("x")));                     // automatic height recorded
+  s.cells.put(4, 0, Cell::from_value(Value::text_from_str("y")));                     // stored default height
+  s.rows[0] = LineInfo{.size = 50.0f, .custom = true};
+  s.rows[1] = LineInfo{.size = 10.0f, .custom = true};
+  s.rows[3] = LineInfo{.size = 40.0f};
+  s.rows[4] = LineInfo{.size = 20.0f, .custom = true};
+  s.rows[9] = LineInfo{.size = 5.0f, .custom = true};  // no cells: not visited
+  settle_row_heights(wb);
+  const Sheet& after = *wb.sheets[0];
+  EXPECT_EQ(after.row_height(0), 50.0f);
+  EXPECT_GT(after.row_height(1), 50.0f);
+  EXPECT_EQ(after.row_height(1), after.row_height(2));
+  EXPECT_EQ(after.row_height(3), after.default_row_height);
+  EXPECT_EQ(after.rows.at(4).size, 20.0f);
+  EXPECT_EQ(after.row_height(9), 5.0f);
+}
+
+TEST_F(FileOpenTest, CloseAndSwitchWindows) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(run("file.new"));
+  const uint64_t second = state.windows[1].document_id;
+  EXPECT_EQ(run("window.activate", {{"index", 1.0}}).error(),
+            "invalid parameters for `window.activate`: missing `index`");
+  EXPECT_EQ(run("window.activate", {{"index", -1}}).error(),
+            "invalid parameters for `window.activate`: missing `index`");
+  EXPECT_EQ(run("window.activate", {{"index", 7}}).error(),
+            "invalid parameters for `window.activate`: no such window");
+  ASSERT_TRUE(run("window.activate", {{"index", 0}}));
+  EXPECT_EQ(state.active, 0u);
+
+  // Closing window 0 of three while it is active: the former window 1
+  // becomes active at index 0.
+  EXPECT_EQ(*run("file.close"), (JsonValue{{"closed", true}}));
+  EXPECT_EQ(state.active, 0u);
+  EXPECT_EQ(state.windows[0].document_id, second);
+  // A dirty window is kept unless forced ("true" as text is no force).
+  ASSERT_TRUE(run("window.activate", {{"index", 1}}));
+  state.windows[1].workbook_mut().props.title = "changed";
+  ASSERT_TRUE(state.windows[1].is_dirty());
+  const std::size_t requests = state.ui_requests.size();
+  EXPECT_EQ(*run("file.close", {{"force", "true"}}), (JsonValue{{"closed", false}, {"dirty", true}}));
+  ASSERT_EQ(state.ui_requests.size(), requests + 1);
+  EXPECT_EQ(state.ui_requests.back().name, "saveChanges");
+  EXPECT_EQ(state.ui_requests.back().args, (JsonValue{{"title", "Book3"}}));
+  // Closing the last of two makes the one before it active.
+  EXPECT_EQ(*run("file.close", {{"force", true}}), (JsonValue{{"closed", true}}));
+  EXPECT_EQ(state.active, 0u);
+  EXPECT_EQ(*run("file.close"), (JsonValue{{"closed", true}}));
+  EXPECT_TRUE(state.windows.empty());
+  EXPECT_EQ(run("file.close").error(), "command `file.close` is not available right now: no workbook open");
+  EXPECT_EQ(run("window.activate", {{"index", 0}}).error(),
+            "command `window.activate` is not available right now: no workbook open");
+  EXPECT_TRUE(run("file.new"));
+}
+
+TEST_F(FileOpenTest, OptionsAndProperties) {
+  auto none = run("file.options");
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_EQ(*none, (JsonValue{{"calculation", nullptr}}));
+  EXPECT_EQ(state.ui_requests.back().name, "options");
+
+  ASSERT_TRUE(run("file.new"));
+  state.windows[0].workbook_mut().calc.mode = CalcMode::Manual;
+  auto opts = run("file.options");
+  ASSERT_TRUE(opts);
+  EXPECT_EQ((*opts)["calculation"],
+            (JsonValue{{"iterative", false}, {"maxChange", 0.001}, {"maxIterations", 100}, {"mode", "manual"}}));
+
+  state.windows[0].workbook_mut().props.title = "Old";
+  state.windows[0].saved_workbook = state.windows[0].workbook;
+  auto p = run("file.properties", {{"author", "Ada"}, {"title", ""}, {"subject", 3}});
+  ASSERT_TRUE(p) << p.error();
+  EXPECT_EQ(*p, (JsonValue{{"author", "Ada"}, {"company", ""}, {"description", ""}, {"keywords", ""},
+                           {"subject", ""}, {"title", ""}}));
+  EXPECT_EQ(state.windows[0].workbook->props.author, "Ada");
+  EXPECT_TRUE(state.windows[0].is_dirty());
+  ASSERT_TRUE(run("edit.undo"));
+  EXPECT_EQ(state.windows[0].workbook->props.title, "Old");
+}
+
+}  // namespace
+}  // namespace tavix

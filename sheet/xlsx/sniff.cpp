@@ -1,0 +1,120 @@
+#include "sheet/xlsx/sniff.h"
+
+#include "sheet/core/utf8.h"
+#include "sheet/xlsx/compound_probe.h"
+
+#include <algorithm>
+#include <span>
+
+namespace tavix {
+namespace {
+
+constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::string_view kXlsbMain = "application/vnd.ms-excel.sheet.binary.macroEnabled.main";
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// The content type `[Content_Types].xml` gives a part: its override, else
+// the default of its extension; empty when neither is there.
+std::string content_type_of(const SheetXmlElement& types, std::string_view part) {
+  const std::string wanted = normalize_part_name(part);
+  for (const SheetXmlElement& e : types.children) {
+    if (e.name != "Override") continue;
+    const auto name = e.attr_text("PartName");
+    if (name && normalize_part_name(*name) == wanted) return std::string(e.attr_text("ContentType").value_or(""));
+  }
+  const std::size_t dot = wanted.find_last_of('.');
+  if (dot == std::string::npos || wanted.find('/', dot) != std::string::npos) return {};
+  const std::string_view ext = std::string_view(wanted).substr(dot + 1);
+  for (const SheetXmlElement& e : types.children) {
+    if (e.name != "Default") continue;
+    const auto given = e.attr_text("Extension");
+    if (given && ascii_lower(*given) == ext) return std::string(e.attr_text("ContentType").value_or(""));
+  }
+  return {};
+}
+
+bool starts_with_bytes(std::string_view bytes, std::string_view prefix) { return bytes.starts_with(prefix); }
+
+SpreadsheetFileKind zip_kind(std::string_view bytes) {
+  auto package = ZipPackage::open(std::string(bytes));
+  if (!package) return SpreadsheetFileKind::Xlsx;
+  if (is_ods_package(*package)) return SpreadsheetFileKind::Ods;
+  if (is_xlsb_package(*package)) return SpreadsheetFileKind::Xlsb;
+  return SpreadsheetFileKind::Xlsx;
+}
+
+SpreadsheetFileKind compound_kind(std::string_view bytes) {
+  const std::span<const uint8_t> b(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (is_encrypted_ooxml(b)) return SpreadsheetFileKind::EncryptedPackage;
+  if (has_workbook_stream(b)) return SpreadsheetFileKind::Xls;
+  return SpreadsheetFileKind::CompoundFile;
+}
+
+}  // namespace
+
+SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes) {
+  if (bytes.empty()) return SpreadsheetFileKind::Unrecognised;
+  using namespace std::string_view_literals;
+  if (bytes.size() >= 4 && (starts_with_bytes(bytes, "PK\x03\x04"sv) || starts_with_bytes(bytes, "PK\x05\x06"sv) ||
+                            starts_with_bytes(bytes, "PK\x07\x08"sv))) {
+    return zip_kind(bytes);
+  }
+  if (bytes.size() >= 8 && starts_with_bytes(bytes, kCompoundSignature)) return compound_kind(bytes);
+  if (starts_with_bytes(bytes, "\xFF\xFE"sv) || starts_with_bytes(bytes, "\xFE\xFF"sv) ||
+      starts_with_bytes(bytes, "\xEF\xBB\xBF"sv)) {
+    return SpreadsheetFileKind::Text;
+  }
+  const std::string_view head = bytes.substr(0, 4096);
+  std::size_t control = 0;
+  bool zero = false;
+  for (const char ch : head) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x08 || (c >= 0x0E && c <= 0x1F) || c == 0x7F) ++control;
+    zero = zero || c == 0;
+  }
+  if (control * 20 > head.size() || zero) return SpreadsheetFileKind::Unrecognised;
+  return SpreadsheetFileKind::Text;
+}
+
+bool is_ods_package(ZipPackage& package) {
+  // The OpenDocument rule: a stored `mimetype` entry holding the type.
+  auto mime = package.read_part("mimetype", 256);
+  return mime && *mime && **mime == kOdsMime;
+}
+
+bool is_xlsb_package(ZipPackage& package) {
+  auto rels = read_relationships_part(package, "");
+  if (!rels) return false;
+  const std::vector<const RelationshipRecord*> main = relationships_of_type(*rels, "officeDocument");
+  if (main.size() != 1 || main[0]->external) return false;
+  auto types = package.read_xml_part("[Content_Types].xml");
+  if (!types || !*types) return false;
+  return content_type_of(**types, main[0]->target) == kXlsbMain;
+}
+
+std::expected<XlsxRead, SpreadsheetFileError> read_xlsx(std::string bytes) {
+  return read_xlsx_workbook(std::move(bytes));
+}
+
+XlsxFlavour workbook_flavour_from_extension(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return XlsxFlavour::PlainWorkbook;
+  const std::string_view ext = name.substr(dot + 1);
+  if (!utf8::is_well_formed(ext)) return XlsxFlavour::PlainWorkbook;
+  const std::string lower = ascii_lower(ext);
+  if (lower == "xlsm") return XlsxFlavour::MacroWorkbook;
+  if (lower == "xltx") return XlsxFlavour::Template;
+  if (lower == "xltm") return XlsxFlavour::MacroTemplate;
+  return XlsxFlavour::PlainWorkbook;
+}
+
+}  // namespace tavix

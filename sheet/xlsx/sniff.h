@@ -1,0 +1,49 @@
+// The entry points of the spreadsheet file component for the file commands:
+// what a file's bytes hold (whatever its name says), reading an XLSX
+// package, and the XLSX flavour a save target asks for.
+#pragma once
+
+#include "sheet/xlsx/package.h"
+#include "sheet/xlsx/xlsx_reader.h"
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// The kind of a file by its content. The numbers are stable.
+enum class SpreadsheetFileKind : uint8_t {
+  Xlsx = 0,              // a ZIP package that is neither ODS nor XLSB
+  Xlsb = 1,              // its main part has the binary workbook content type
+  Ods = 2,               // an OpenDocument spreadsheet package
+  Text = 3,              // a byte-order mark, or printable content
+  EncryptedPackage = 4,  // a compound file holding an encrypted OOXML package
+  Xls = 5,               // a compound file with a `Workbook` or `Book` stream
+  CompoundFile = 6,      // a compound file with neither
+  Unrecognised = 7,      // empty, or binary content
+};
+
+// Never fails. A probe that cannot answer counts as a no, so a damaged ZIP
+// package comes out as Xlsx (its reader then reports the damage) and a
+// damaged compound file as CompoundFile. Text is judged on the first 4,096
+// bytes: no zero byte and at most one control byte in twenty.
+SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes);
+
+// The package's `mimetype` entry names an OpenDocument spreadsheet.
+bool is_ods_package(ZipPackage& package);
+// The part of the package's one `officeDocument` relationship has the XLSB
+// workbook content type (two such relationships: not an XLSB package).
+bool is_xlsb_package(ZipPackage& package);
+
+// The workbook model of an XLSX (XLSM, XLTX, XLTM) package, with its notices.
+std::expected<XlsxRead, SpreadsheetFileError> read_xlsx(std::string bytes);
+
+enum class XlsxFlavour : uint8_t { PlainWorkbook = 0, MacroWorkbook = 1, Template = 2, MacroTemplate = 3 };
+
+// By the target's extension, ASCII case ignored: xlsm, xltx, xltm; anything
+// else (none, or not UTF-8) is a plain workbook.
+XlsxFlavour workbook_flavour_from_extension(std::string_view path);
+
+}  // namespace tavix
