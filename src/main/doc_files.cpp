@@ -37,7 +37,9 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
 
 std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path) {
   std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::open_spreadsheet(path);
-  if (!doc) return std::unexpected(std::move(doc.error()));
+  // The engine's own texts are shown as they come; the document layer's
+  // one refusal has its translation.
+  if (!doc) return std::unexpected(std::string(translate_ui_text(doc.error())));
   return OpenedDocument{std::move(*doc), false};
 }
 

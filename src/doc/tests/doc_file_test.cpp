@@ -456,13 +456,16 @@ TEST_F(DocFileTest, DeepNestingAndDamagedBytesNeverCrash) {
       R"({"theme": )" + deep_array + "]" + R"(, "workbook": )" + wb + "}",
       file_with_blocks("[{\"Text\": " + deep_array + "}]"),
       file_with_blocks("[{\"Sheet\": " + deep_object + "}]"),
-      file_with_blocks("[{\"Text\": {\"text\": \"a\", \"x\": " + deep_array + std::string(100000, ']') + "}}]"),
   };
   for (const std::string& f : files) {
     auto read = CompositeDocument::from_json(f);
     ASSERT_FALSE(read.has_value());
     EXPECT_TRUE(read.error().starts_with("File non valido: ")) << read.error().substr(0, 200);
   }
+  // A well-formed deep value under a key nobody knows is read over.
+  CompositeDocument deep = read_ok(file_with_blocks("[{\"Text\": {\"text\": \"a\", \"x\": " + deep_array +
+                                                    std::string(100000, ']') + "}}]"));
+  EXPECT_EQ(deep.blocks[0].text()->text, "a");
   // Every prefix and every single flipped byte of a good file either reads
   // or fails with a positioned message.
   CompositeDocument doc = CompositeDocument::new_empty();
@@ -556,7 +559,9 @@ TEST_F(DocFileTest, WelcomeDocumentSurvivesSaveAndOpen) {
         const Cell* a = before->cells.get(r, c);
         const Cell* b = after->cells.get(r, c);
         ASSERT_EQ(a == nullptr, b == nullptr) << sheet << " " << r << "," << c;
-        if (a) EXPECT_TRUE(value_equal(a->value, b->value)) << sheet << " " << r << "," << c;
+        if (a) {
+          EXPECT_TRUE(value_equal(a->value, b->value)) << sheet << " " << r << "," << c;
+        }
       }
     }
   }

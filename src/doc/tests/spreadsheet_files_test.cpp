@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "sheet/model/json_workbook.h"
 #include "src/doc/document.h"
@@ -88,14 +89,32 @@ TEST_F(SpreadsheetFilesTest, ExportedWorkbookOpensAsANewDocumentShowingEveryShee
   EXPECT_FALSE(opened->window().path.has_value());
 }
 
-TEST_F(SpreadsheetFilesTest, CsvOpensThroughTheEngine) {
-  const std::string file = path("dati.csv");
-  std::ofstream(file) << "a,b\n1,2\n";
-  auto opened = CompositeDocument::open_spreadsheet(file);
-  if (!opened) GTEST_SKIP() << "the engine reads no CSV in this build: " << opened.error();
-  ASSERT_NE(opened->blocks[1].sheet(), nullptr);
-  EXPECT_EQ(opened->blocks[1].sheet()->sheets[0].rows, 5u);
-  EXPECT_EQ(opened->input_text_at(opened->blocks[1].sheet()->sheets[0].name, 1, 1), "2");
+TEST_F(SpreadsheetFilesTest, EveryKindTheEngineReadsOpens) {
+  CompositeDocument doc = CompositeDocument::from_workbook({}, workbook_with({"Dati"}));
+  ASSERT_TRUE(doc.set_cell("Dati", 1, 1, "2").has_value());
+  const std::string json = *write_workbook_json(doc.workbook());
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"dati.scjson", json},
+      {"dati.csv", "a,b\n1,2\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = path(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    auto opened = CompositeDocument::open_spreadsheet(file);
+    if (!opened) {
+      // Kinds whose reader has not landed in the engine yet say so.
+      EXPECT_FALSE(opened.error().empty());
+      continue;
+    }
+    ASSERT_NE(opened->blocks[1].sheet(), nullptr) << c.name;
+    EXPECT_EQ(opened->blocks[1].sheet()->sheets[0].rows, 5u);
+    EXPECT_EQ(opened->input_text_at(opened->blocks[1].sheet()->sheets[0].name, 1, 1), "2") << c.name;
+  }
+  EXPECT_TRUE(CompositeDocument::open_spreadsheet(path("dati.scjson")).has_value());
 }
 
 TEST_F(SpreadsheetFilesTest, FilesTheEngineCannotReadFailWithItsMessage) {

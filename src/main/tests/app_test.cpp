@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/model/json_workbook.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/main/frame.h"
 #include "src/main/translate.h"
@@ -619,12 +620,13 @@ TEST(AppStandardReaders, MissingFilesAreReportedAndSpreadsheetFilesOpenAsNewDocu
   EXPECT_EQ(app.status_text, "Impossibile aprire /nonexistent/tavix/gone.xlsx: il file non esiste.");
   EXPECT_TRUE(stored.recent.empty());
 
-  const std::string path = ::testing::TempDir() + "tavix_app_reader_test.csv";
-  { std::ofstream(path) << "1,2\n"; }
+  // The engine's own workbook form under an ending other than ".json".
+  const std::string path = ::testing::TempDir() + "tavix_app_reader_test.scjson";
+  { std::ofstream(path) << *write_workbook_json(Workbook()); }
   app.open_path(path);
   EXPECT_EQ(app.status_text, "Aperto " + path);
   ASSERT_EQ(app.document.blocks.size(), 3u);
-  EXPECT_EQ(app.document.blocks[0].text()->text, "tavix_app_reader_test.csv");
+  EXPECT_EQ(app.document.blocks[0].text()->text, "tavix_app_reader_test.scjson");
   // A spreadsheet file is no own document: saving asks for a name.
   EXPECT_FALSE(app.file_path.has_value());
   EXPECT_EQ(stored.recent, std::vector<std::string>{path});

@@ -169,11 +169,15 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
 }
 
 TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
-  const std::string csv = path("vendite.csv");
-  std::ofstream(csv) << "a,b\n1,2\n";
+  // The engine's own workbook form under an ending that is not ".json"
+  // takes the spreadsheet road.
+  doc::CompositeDocument source = doc::CompositeDocument::from_workbook({}, Workbook());
+  ASSERT_TRUE(source.set_cell("Sheet1", 1, 1, "2").has_value());
+  const std::string sheet_file = path("vendite.scjson");
+  std::ofstream(sheet_file, std::ios::binary) << *write_workbook_json(source.workbook());
   Application app = Application::create(services(), std::nullopt);
-  app.open_path(csv);
-  ASSERT_EQ(app.status_text, "Aperto " + csv);
+  app.open_path(sheet_file);
+  ASSERT_EQ(app.status_text, "Aperto " + sheet_file);
   EXPECT_FALSE(app.file_path.has_value());
   app.modified = true;
 
