@@ -378,9 +378,10 @@ struct JsonRecord<doc_file::FileIn> {
 namespace doc_file {
 
 // An enumeration whose variants hold data: its one-key object is open after
-// the key; the variant's data follows, then the closing brace.
-template <class T>
-bool read_variant_data(JsonReader& r, T& out) {
+// the key; the variant's record T follows, then the closing brace. `out`
+// (a variant holding T) is set only when all of it read.
+template <class T, class Out>
+bool read_variant_data(JsonReader& r, Out& out) {
   T value = json_default<T>();
   if (!JsonCodec<T>::read(r, value) || !r.end_variant()) return false;
   out = std::move(value);
@@ -413,28 +414,13 @@ struct JsonCodec<doc::ControlKind> {
       return true;
     }
     switch (index) {
-      case 0: {
-        doc::ControlList v;
-        if (!doc_file::read_variant_data(r, v)) return false;
-        kind = std::move(v);
-        return true;
-      }
-      case 1: {
-        doc::ControlDate v;
-        if (!doc_file::read_variant_data(r, v)) return false;
-        kind = v;
-        return true;
-      }
+      case 0: return doc_file::read_variant_data<doc::ControlList>(r, kind);
+      case 1: return doc_file::read_variant_data<doc::ControlDate>(r, kind);
       case 2:
         if (!read_unit_variant_data(r)) return false;
         kind = doc::ControlCheck{};
         return true;
-      default: {
-        doc::ControlSpin v;
-        if (!doc_file::read_variant_data(r, v)) return false;
-        kind = v;
-        return true;
-      }
+      default: return doc_file::read_variant_data<doc::ControlSpin>(r, kind);
     }
   }
   static void write(JsonWriter& w, const doc::ControlKind& kind) {
@@ -454,24 +440,9 @@ struct JsonCodec<doc::FigKind> {
     if (!read_variant_name(r, names, index, object)) return false;
     if (!object) return r.fail_value(doc_file::kUnitNotStruct);
     switch (index) {
-      case 0: {
-        doc::FigImage v;
-        if (!doc_file::read_variant_data(r, v)) return false;
-        kind = std::move(v);
-        return true;
-      }
-      case 1: {
-        doc::FigShape v;
-        if (!doc_file::read_variant_data(r, v)) return false;
-        kind = std::move(v);
-        return true;
-      }
-      default: {
-        doc::FigIcon v;
-        if (!doc_file::read_variant_data(r, v)) return false;
-        kind = std::move(v);
-        return true;
-      }
+      case 0: return doc_file::read_variant_data<doc::FigImage>(r, kind);
+      case 1: return doc_file::read_variant_data<doc::FigShape>(r, kind);
+      default: return doc_file::read_variant_data<doc::FigIcon>(r, kind);
     }
   }
   static void write(JsonWriter& w, const doc::FigKind& kind) {
@@ -671,18 +642,8 @@ struct JsonCodec<doc::DocBlock> {
         if (!read_unit_variant_data(r)) return false;
         block.data = doc::PageBreak{};
         return true;
-      case doc::DocBlock::Kind::Figure: {
-        doc::Figure f;
-        if (!doc_file::read_variant_data(r, f)) return false;
-        block.data = std::move(f);
-        return true;
-      }
-      case doc::DocBlock::Kind::Word: {
-        doc::WordBlock wb;
-        if (!doc_file::read_variant_data(r, wb)) return false;
-        block.data = std::move(wb);
-        return true;
-      }
+      case doc::DocBlock::Kind::Figure: return doc_file::read_variant_data<doc::Figure>(r, block.data);
+      case doc::DocBlock::Kind::Word: return doc_file::read_variant_data<doc::WordBlock>(r, block.data);
     }
     return false;
   }
