@@ -36,6 +36,9 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
 }
 
 std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path) {
+  // A missing file or a folder is said in the interface language, as for
+  // every other reader; what the engine finds in a file, in its words.
+  if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
   std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::open_spreadsheet(path);
   // The engine's own texts are shown as they come; the document layer's
   // one refusal has its translation.

@@ -150,7 +150,7 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
   app.document.blocks[0].text()->replace_range(0, 0, "mio");
   app.file_path = path("mio.tvdoc.json");
   app.modified = true;
-  stored.recent = {"x"};
+  app.settings.recent = {"x"};
   for (const Case& c : cases) {
     const std::string file = path(c.name);
     std::ofstream(file, std::ios::binary) << c.bytes;
