@@ -13,30 +13,11 @@
 #include "sheet/model/workbook.h"
 
 #include "bench/alloc_counter.h"
+#include "bench/big_value_workbook.h"
 
 namespace {
 
-bool smoke() {
-  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
-  return s && s[0] == '1';
-}
-
-const tavix::Workbook& big_workbook() {
-  static const tavix::Workbook wb = [] {
-    tavix::Workbook w;
-    tavix::Sheet* sheet = w.sheet_mut(0);
-    const uint32_t rows = smoke() ? 500 : 50000;
-    for (uint32_t r = 0; r < rows; ++r) {
-      for (uint32_t c = 0; c < 20; ++c) {
-        tavix::Value v = c % 2 == 0 ? tavix::Value::number(r * 0.25 + c)
-                                    : tavix::Value::text("item " + std::to_string(r % 977));
-        sheet->cells.put(r, c, tavix::Cell::from_value(std::move(v)));
-      }
-    }
-    return w;
-  }();
-  return wb;
-}
+const tavix::Workbook& big_workbook() { return tavix_bench::big_value_workbook(); }
 
 const std::string& big_text() {
   static const std::string text = *tavix::write_workbook_json(big_workbook());

@@ -22,11 +22,19 @@
 #include <string_view>
 
 #include "sheet/model/json_read.h"
+#include "sheet/model/json_write.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
 
 std::expected<Workbook, JsonReadError> read_workbook_json(std::string_view bytes);
 std::expected<std::string, std::string> write_workbook_json(const Workbook& workbook);
+
+// The same form as one member of an enclosing document (the composite
+// document's file): the key and the workbook object at the writer's
+// indentation, or the workbook read from the value the reader stands on.
+// A failure is the writer's or the reader's own, as for a whole file.
+void write_workbook_field(JsonWriter& w, std::string_view key, const Workbook& workbook);
+bool read_workbook_value(JsonReader& r, Workbook& workbook);
 
 }  // namespace tavix

@@ -20,6 +20,7 @@
 // value any thread may reach.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -34,9 +35,15 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/workbook.h"
+#include "src/doc/source.h"
 #include "src/doc/text_block.h"
 
 namespace tavix::doc {
+
+// The name the own document file's name ends with, and the name a new one
+// is proposed under.
+inline constexpr std::string_view kDocumentFileEnding = ".tvdoc.json";
+inline constexpr std::string_view kDefaultDocumentFileName = "documento.tvdoc.json";
 
 // The product name: the engine's user name and the workbook window's title.
 inline constexpr std::string_view kProductName = "Tavix";
@@ -45,6 +52,15 @@ inline constexpr std::string_view kFirstPageName = "Documento1";
 
 // How a workbook block sits among the text blocks.
 enum class BlockWrap : uint8_t { Inline, TextRight, TextLeft };
+
+}  // namespace tavix::doc
+
+template <>
+struct tavix::EnumNames<tavix::doc::BlockWrap> {
+  static constexpr std::array<std::string_view, 3> names = {"Inline", "TextRight", "TextLeft"};
+};
+
+namespace tavix::doc {
 
 // In-cell controls.
 struct ControlList {
@@ -80,6 +96,7 @@ struct SheetView {
   uint32_t cols = 0;
   std::vector<CellControl> controls;
   std::optional<std::string> query;  // the SQL text when the sheet holds a query result
+  std::optional<Source> source = {};  // the database the sheet was filled from
 };
 
 // The data of a Sheet block: never without a view.
@@ -186,6 +203,26 @@ class CompositeDocument {
   // The given blocks on one page "Documento1" over the given workbook, which
   // is recalculated.
   static CompositeDocument from_workbook(std::vector<DocBlock> blocks, Workbook workbook);
+
+  // --- the own document file (doc_file.cpp)
+  // The whole document as the file's JSON text: every page (the active one
+  // with the current blocks), the active page and the workbook, indented
+  // two spaces a level. Fails only on a value the reader would refuse,
+  // with the writer's message.
+  std::expected<std::string, std::string> to_json() const;
+  // A document read from the file's text, its workbook recalculated and its
+  // history empty; or "File non valido: {message}", the message naming the
+  // fault with its line and column.
+  static std::expected<CompositeDocument, std::string> from_json(std::string_view text);
+
+  // --- spreadsheet files (spreadsheet_files.cpp)
+  // A new document showing the workbook the spreadsheet engine opens from
+  // `path` (any kind the engine reads): a title, one block with every
+  // sheet, an empty paragraph. The error is the engine's text.
+  static std::expected<CompositeDocument, std::string> open_spreadsheet(const std::string& path);
+  // The spreadsheet engine saves a copy of the workbook to `path`, in the
+  // kind its ending names; this document is not touched.
+  std::expected<void, DocError> export_workbook(const std::string& path) const;
 
   // The document's workbook window and workbook.
   WorkbookWindow& window();

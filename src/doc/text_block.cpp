@@ -44,24 +44,9 @@ uint64_t next_block_id() noexcept {
   return g_next_id.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::string_view para_style_name(ParaStyle s) noexcept {
-  static constexpr std::array<std::string_view, 9> names = {
-      "Normal", "Title", "Heading1", "Heading2", "Heading3", "Quote", "Bullet", "Numbered", "NoSpacing"};
-  const auto i = static_cast<std::size_t>(s);
-  return i < names.size() ? names[i] : std::string_view{};
-}
-
-std::string_view para_align_name(ParaAlign a) noexcept {
-  static constexpr std::array<std::string_view, 4> names = {"Left", "Center", "Right", "Justify"};
-  const auto i = static_cast<std::size_t>(a);
-  return i < names.size() ? names[i] : std::string_view{};
-}
-
-std::string_view para_border_name(ParaBorder b) noexcept {
-  static constexpr std::array<std::string_view, 5> names = {"None", "Bottom", "Top", "TopBottom", "Box"};
-  const auto i = static_cast<std::size_t>(b);
-  return i < names.size() ? names[i] : std::string_view{};
-}
+std::string_view para_style_name(ParaStyle s) noexcept { return enum_name(s); }
+std::string_view para_align_name(ParaAlign a) noexcept { return enum_name(a); }
+std::string_view para_border_name(ParaBorder b) noexcept { return enum_name(b); }
 
 std::string make_well_formed(std::string_view s) {
   std::string out;

@@ -20,12 +20,15 @@
 // undo snapshots.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sheet/model/enum_names.h"
 
 namespace tavix::doc {
 
@@ -56,6 +59,27 @@ struct CharFmt {
 enum class ParaStyle : uint8_t { Normal, Title, Heading1, Heading2, Heading3, Quote, Bullet, Numbered, NoSpacing };
 enum class ParaAlign : uint8_t { Left, Center, Right, Justify };
 enum class ParaBorder : uint8_t { None, Bottom, Top, TopBottom, Box };
+
+}  // namespace tavix::doc
+
+// The stored names, which the file and the exports spell.
+namespace tavix {
+template <>
+struct EnumNames<doc::ParaStyle> {
+  static constexpr std::array<std::string_view, 9> names = {
+      "Normal", "Title", "Heading1", "Heading2", "Heading3", "Quote", "Bullet", "Numbered", "NoSpacing"};
+};
+template <>
+struct EnumNames<doc::ParaAlign> {
+  static constexpr std::array<std::string_view, 4> names = {"Left", "Center", "Right", "Justify"};
+};
+template <>
+struct EnumNames<doc::ParaBorder> {
+  static constexpr std::array<std::string_view, 5> names = {"None", "Bottom", "Top", "TopBottom", "Box"};
+};
+}  // namespace tavix
+
+namespace tavix::doc {
 
 std::string_view para_style_name(ParaStyle s) noexcept;
 std::string_view para_align_name(ParaAlign a) noexcept;

@@ -16,6 +16,7 @@
 #include "src/doc/workbook_blocks.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/main/desktop_open.h"
+#include "src/main/doc_files.h"
 #include "src/main/export_actions.h"
 #include "src/main/translate.h"
 
@@ -89,9 +90,9 @@ AppServices AppServices::standard() {
     (void)std::filesystem::status(path, ec);
     return !ec;
   };
-  s.read_own_document = unreadable_kind("questa versione non legge ancora i documenti di Tavix.");
+  s.read_own_document = read_own_document_file;
   s.read_word_document = unreadable_kind("questa versione non legge ancora i file di Word.");
-  s.read_spreadsheet = unreadable_kind("questa versione non legge ancora i fogli di calcolo.");
+  s.read_spreadsheet = read_spreadsheet_file;
   // Kinds 1 to 9 are the other examples; every other kind is the welcome document.
   s.build_example = [](uint8_t kind) -> std::optional<doc::CompositeDocument> {
     if (kind == 0 || kind >= 10) return doc::build_welcome_document();
@@ -99,11 +100,7 @@ AppServices AppServices::standard() {
   };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   s.choose_export_path = choose_export_path_with_dialog;
-  // Until saving lands, every way to save says so instead of doing nothing.
-  s.save_document = [](Application& app) {
-    app.status_text = std::string(translate_ui_text("Il salvataggio non è ancora disponibile in questa versione."));
-    return false;
-  };
+  s.save_document = save_document_file;
   return s;
 }
 
@@ -350,7 +347,7 @@ bool Application::save() {
 bool Application::save_as() {
   commit_cell_edit();
   if (!services_.choose_save_path) return false;
-  std::optional<std::string> chosen = services_.choose_save_path("documento.tvdoc.json");
+  std::optional<std::string> chosen = services_.choose_save_path(doc::kDefaultDocumentFileName);
   if (!chosen || chosen->empty()) return false;  // cancelled: the document stays as it was
   // The chosen name is used as it is: no ending is added.
   file_path = std::move(*chosen);

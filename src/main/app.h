@@ -173,7 +173,8 @@ struct AppServices {
   std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
       choose_export_path;
   // Has the spreadsheet engine write the document's workbook to the path,
-  // in the format of the path's ending; the error text otherwise.
+  // in the format of the path's ending; the error text otherwise. When
+  // empty, the document's own export does it.
   std::function<std::expected<void, std::string>(const doc::CompositeDocument& document, const std::string& path)>
       export_workbook;
 

@@ -140,9 +140,8 @@ void Application::export_document(std::string_view kind) {
     case ExportKind::Writer::Workbook:
       if (services_.export_workbook) {
         done = services_.export_workbook(document, *chosen);
-      } else {
-        done = std::unexpected(std::string(pick("questa versione non sa ancora esportare la cartella.",
-                                                "this version cannot export the workbook yet.")));
+      } else if (auto written = document.export_workbook(*chosen); !written) {
+        done = std::unexpected(written.error().text(english()));
       }
       break;
   }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/model/json_workbook.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/main/frame.h"
 #include "src/main/translate.h"
@@ -607,7 +608,7 @@ AppServices standard_services_in(FormulaLang lang) {
   return services;
 }
 
-TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
+TEST(AppStandardReaders, MissingFilesAreReportedAndSpreadsheetFilesOpenAsNewDocuments) {
   AppServices services = AppServices::standard();
   AppSettings stored;
   services.load_settings = [&] { return stored; };
@@ -619,11 +620,16 @@ TEST(AppStandardReaders, MissingFilesAreReportedAndExistingOnesAreNotReadYet) {
   EXPECT_EQ(app.status_text, "Impossibile aprire /nonexistent/tavix/gone.xlsx: il file non esiste.");
   EXPECT_TRUE(stored.recent.empty());
 
-  const std::string path = ::testing::TempDir() + "tavix_app_reader_test.csv";
-  { std::ofstream(path) << "1,2\n"; }
+  // The engine's own workbook form under an ending other than ".json".
+  const std::string path = ::testing::TempDir() + "tavix_app_reader_test.scjson";
+  { std::ofstream(path) << *write_workbook_json(Workbook()); }
   app.open_path(path);
-  EXPECT_EQ(app.status_text, "Impossibile aprire " + path + ": questa versione non legge ancora i fogli di calcolo.");
-  EXPECT_EQ(app.document.blocks.size(), 1u);
+  EXPECT_EQ(app.status_text, "Aperto " + path);
+  ASSERT_EQ(app.document.blocks.size(), 3u);
+  EXPECT_EQ(app.document.blocks[0].text()->text, "tavix_app_reader_test.scjson");
+  // A spreadsheet file is no own document: saving asks for a name.
+  EXPECT_FALSE(app.file_path.has_value());
+  EXPECT_EQ(stored.recent, std::vector<std::string>{path});
   std::remove(path.c_str());
 }
 
@@ -635,19 +641,22 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
   const std::string dir = ::testing::TempDir() + "tavix_open_messages_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir + "/folder.xlsx");
   for (const char* name : {"/prova.xlsx", "/prova.docx", "/prova.tvdoc.json"}) std::ofstream(dir + name) << "x";
+  // A spreadsheet file the engine refuses is reported in the engine's words.
+  const auto engine_refusal = doc::CompositeDocument::open_spreadsheet(dir + "/prova.xlsx");
+  ASSERT_FALSE(engine_refusal.has_value());
   struct Case {
     std::string path;
     std::string italian;
     std::string english;
   };
   const Case cases[] = {
-      {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: questa versione non legge ancora i fogli di calcolo.",
-       "Cannot open " + dir + "/prova.xlsx: this version cannot read spreadsheet files yet."},
+      {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: " + engine_refusal.error(),
+       "Cannot open " + dir + "/prova.xlsx: " + engine_refusal.error()},
       {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: questa versione non legge ancora i file di Word.",
        "Cannot open " + dir + "/prova.docx: this version cannot read Word files yet."},
       {dir + "/prova.tvdoc.json",
-       "Impossibile aprire " + dir + "/prova.tvdoc.json: questa versione non legge ancora i documenti di Tavix.",
-       "Cannot open " + dir + "/prova.tvdoc.json: this version cannot read Tavix documents yet."},
+       "Impossibile aprire " + dir + "/prova.tvdoc.json: File non valido: expected value at line 1 column 1",
+       "Cannot open " + dir + "/prova.tvdoc.json: Invalid file: expected value at line 1 column 1"},
       {dir + "/missing.xlsx", "Impossibile aprire " + dir + "/missing.xlsx: il file non esiste.",
        "Cannot open " + dir + "/missing.xlsx: the file does not exist."},
       {dir + "/prova.xlsx/below.json", "Impossibile aprire " + dir + "/prova.xlsx/below.json: il file non esiste.",
@@ -692,14 +701,18 @@ TEST(AppStandardReaders, SystemErrorsHaveTextsInBothLanguages) {
   set_ui_language(FormulaLang::It);
 }
 
-// Ctrl+S, the save icon and the prompt's "Salva" did nothing
-// visible while saving is not built.
-TEST(AppStandardReaders, SavingSaysItIsNotBuiltYet) {
+// Ctrl+S, the save icon and the prompt's "Salva" once did nothing visible;
+// now a save that cannot write says why, in the interface language, and
+// keeps the unsaved changes.
+TEST(AppStandardReaders, AFailedSaveSaysWhyAndKeepsTheChanges) {
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
     Application app = Application::create(standard_services_in(lang), std::nullopt);
+    app.modified = true;
     EXPECT_FALSE(app.save());
-    EXPECT_EQ(app.status_text, lang == FormulaLang::It ? "Il salvataggio non è ancora disponibile in questa versione."
-                                                       : "Saving is not available in this version yet.");
+    EXPECT_TRUE(app.status_text.starts_with(lang == FormulaLang::It ? "Salvataggio non riuscito: " : "Save failed: "))
+        << app.status_text;
+    EXPECT_TRUE(app.modified);
+    EXPECT_TRUE(app.settings.recent.empty());
   }
   set_ui_language(FormulaLang::It);
 }

@@ -1,0 +1,722 @@
+// The own document file: the composite document's pages and blocks around
+// the workbook, in the workbook JSON form's reader and writer.
+//
+// Everything is read straight from the text in one pass, with the record
+// descriptions of the workbook form (json_codec.h). Two block records are
+// accepted in more than one form, tried in a fixed order: a paragraph (a
+// bare string, or the full object) and a workbook block (the full object,
+// or the single-sheet object of older files). Their value is first read
+// over for its syntax, then matched form by form on its own bytes; when no
+// form fits, the block fails with one "data did not match" message,
+// whatever the inner fault was.
+//
+// Text is written in the full forms only, keys in stored order. A character
+// format writes only what differs from the default, so a plain run is `{}`;
+// shades, a view's data source and a paragraph's look are written only when
+// they are set. Word documents and pictures are stored as their bytes in
+// base64 and never opened here.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sheet/core/utf8.h"
+#include "sheet/model/base64.h"
+#include "sheet/model/json_codec.h"
+#include "sheet/model/json_records_cells.h"
+#include "sheet/model/json_workbook.h"
+#include "src/doc/document.h"
+
+namespace tavix {
+
+namespace doc_file {
+
+// A run of equal character formats.
+using Run = std::pair<uint64_t, doc::CharFmt>;
+
+// The full form of a paragraph.
+struct StoredPara {
+  std::string text;
+  std::vector<Run> runs;
+  doc::ParaStyle kind = doc::ParaStyle::Normal;
+  doc::ParaAlign align = doc::ParaAlign::Left;
+  uint8_t indent = 0;
+  std::optional<doc::ParaFmt> look;
+};
+
+// The single-sheet form of a workbook block.
+struct SingleBook {
+  std::string name;
+  uint32_t rows = 0;
+  uint32_t cols = 0;
+  doc::BlockWrap wrap = doc::BlockWrap::Inline;
+};
+
+// The root of the file as read.
+struct FileIn {
+  std::vector<doc::Page> pages;
+  uint64_t active_page = 0;
+  Workbook workbook;
+  std::vector<doc::DocBlock> blocks;
+};
+
+// The source's members as a record, for reading.
+struct StoredSource : doc::Source {};
+
+// Picture and Word bytes: standard base64, read leniently; a character out
+// of the alphabet fails the record with the document's own message.
+struct DocBytesCodec {
+  static bool read(JsonReader& r, std::vector<uint8_t>& bytes) {
+    if (r.peek() != JsonToken::String) return r.fail_invalid_type("a string");
+    std::string_view text;
+    if (!r.read_string(text)) return false;
+    std::optional<std::vector<uint8_t>> decoded = bytes_from_base64(text);
+    if (!decoded) return r.fail_value("base64 non valido");
+    bytes = std::move(*decoded);
+    return true;
+  }
+  static void write(JsonWriter& w, const std::vector<uint8_t>& bytes) { w.bytes(bytes); }
+};
+
+// A figure colour: red, green and blue, three integers 0-255; the model
+// packs them as 0xRRGGBB.
+struct RgbCodec {
+  static bool read(JsonReader& r, doc::Colour& c) {
+    std::array<uint8_t, 3> rgb{};
+    if (!JsonCodec<std::array<uint8_t, 3>>::read(r, rgb)) return false;
+    c = (doc::Colour{rgb[0]} << 16) | (doc::Colour{rgb[1]} << 8) | rgb[2];
+    return true;
+  }
+  static void write(JsonWriter& w, doc::Colour c) {
+    const std::array<uint8_t, 3> rgb = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+    JsonCodec<std::array<uint8_t, 3>>::write(w, rgb);
+  }
+};
+
+// The workbook under the root's key, in its own form.
+struct WorkbookCodec {
+  static bool read(JsonReader& r, Workbook& wb) { return read_workbook_value(r, wb); }
+  static void write(JsonWriter&, const Workbook&) {}  // the root writer writes it
+};
+
+}  // namespace doc_file
+
+// --- records
+
+template <>
+struct JsonRecord<doc::CharFmt> {
+  static constexpr std::string_view name = "CharFmt";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("bold", r.bold, P::Defaulted);
+    v("italic", r.italic, P::Defaulted);
+    v("underline", r.underline, P::Defaulted);
+    v("strike", r.strike, P::Defaulted);
+    v("color", r.color, P::NullableDefaulted);
+    v("highlight", r.highlight, P::NullableDefaulted);
+    v("size", r.size, P::NullableDefaulted);
+    v("font", r.font, P::NullableDefaulted);
+    v("sup", r.sup, P::Defaulted);
+    v("sub", r.sub, P::Defaulted);
+  }
+};
+
+template <>
+struct JsonRecord<doc::ParaFmt> {
+  static constexpr std::string_view name = "ParaFmt";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("line", r.line, P::Defaulted);
+    v("shade", r.shade, P::OmitAbsent);
+    v("border", r.border, P::Defaulted);
+  }
+};
+
+template <>
+struct JsonRecord<doc_file::StoredPara> {
+  static constexpr std::string_view name = "ParaRepr";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("text", r.text);
+    v("runs", r.runs, P::Defaulted);
+    v("kind", r.kind, P::Defaulted);
+    v("align", r.align, P::Defaulted);
+    v("indent", r.indent, P::Defaulted);
+    v("look", r.look, P::OmitAbsent);
+  }
+};
+
+template <>
+struct JsonRecord<doc_file::StoredSource> {
+  static constexpr std::string_view name = "Source";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("kind", r.kind);
+    v("server", r.server, P::Defaulted);
+    v("port", r.port, P::Defaulted);
+    v("database", r.database, P::Defaulted);
+    v("file", r.file, P::Defaulted);
+    v("user", r.user, P::Defaulted);
+    v("windows_auth", r.windows_auth, P::Defaulted);
+    v("trust_server_certificate", r.trust_server_certificate, P::Defaulted);
+    v("table", r.table, P::Defaulted);
+    v("query", r.query, P::Defaulted);
+  }
+};
+
+// A source writes only the keys that carry something.
+template <>
+struct JsonCodec<doc::Source> {
+  static bool read(JsonReader& r, doc::Source& s) {
+    doc_file::StoredSource stored;
+    if (!JsonCodec<doc_file::StoredSource>::read(r, stored)) return false;
+    s = std::move(static_cast<doc::Source&>(stored));
+    return true;
+  }
+  static void write(JsonWriter& w, const doc::Source& s) {
+    w.begin_object();
+    w.key("kind");
+    w.string(enum_name(s.kind));
+    const auto text = [&w](std::string_view key, const std::string& value) {
+      if (value.empty()) return;
+      w.key(key);
+      w.string(value);
+    };
+    const auto flag = [&w](std::string_view key, bool value) {
+      if (!value) return;
+      w.key(key);
+      w.boolean(true);
+    };
+    text("server", s.server);
+    if (s.port != 0) {
+      w.key("port");
+      w.unsigned_int(s.port);
+    }
+    text("database", s.database);
+    text("file", s.file);
+    text("user", s.user);
+    flag("windows_auth", s.windows_auth);
+    flag("trust_server_certificate", s.trust_server_certificate);
+    text("table", s.table);
+    text("query", s.query);
+    w.end_object();
+  }
+};
+
+template <>
+struct JsonRecord<doc::SheetView> {
+  static constexpr std::string_view name = "SheetView";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("name", r.name);
+    v("rows", r.rows);
+    v("cols", r.cols);
+    v("controls", r.controls, P::Defaulted);
+    v("query", r.query, P::NullableDefaulted);
+    v("source", r.source, P::OmitAbsent);
+  }
+};
+
+template <>
+struct JsonRecord<doc::WorkbookBlock> {
+  static constexpr std::string_view name = "BookRepr";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("title", r.title);
+    v("sheets", r.sheets);
+    v("active", r.active, P::Defaulted);
+    v("wrap", r.wrap, P::Defaulted);
+  }
+};
+
+template <>
+struct JsonRecord<doc_file::SingleBook> {
+  static constexpr std::string_view name = "BookRepr";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("name", r.name);
+    v("rows", r.rows);
+    v("cols", r.cols);
+    v("wrap", r.wrap, P::Defaulted);
+  }
+};
+
+template <>
+struct JsonRecord<doc::ControlList> {
+  static constexpr std::string_view name = "variant ControlKind::List";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("items", r.items);
+    v("ids", r.ids, JsonPresence::NullableDefaulted);
+  }
+};
+
+template <>
+struct JsonRecord<doc::ControlDate> {
+  static constexpr std::string_view name = "variant ControlKind::Date";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("time", r.time);
+  }
+};
+
+template <>
+struct JsonRecord<doc::ControlSpin> {
+  static constexpr std::string_view name = "variant ControlKind::Spin";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("min", r.min);
+    v("max", r.max);
+    v("step", r.step);
+  }
+};
+
+template <>
+struct JsonRecord<doc::CellControl> {
+  static constexpr std::string_view name = "CellControl";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("range", r.range);
+    v("kind", r.kind);
+  }
+};
+
+template <>
+struct JsonRecord<doc::FigImage> {
+  static constexpr std::string_view name = "variant FigKind::Image";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("data", r.data, P::Required, doc_file::DocBytesCodec{});
+    v("mime", r.mime);
+  }
+};
+
+template <>
+struct JsonRecord<doc::FigShape> {
+  static constexpr std::string_view name = "variant FigKind::Shape";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("kind", r.kind);
+    v("fill", r.fill, P::Required, doc_file::RgbCodec{});
+    v("line", r.line, P::Required, doc_file::RgbCodec{});
+    v("text", r.text);
+  }
+};
+
+template <>
+struct JsonRecord<doc::FigIcon> {
+  static constexpr std::string_view name = "variant FigKind::Icon";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("name", r.name);
+    v("color", r.color, JsonPresence::Required, doc_file::RgbCodec{});
+  }
+};
+
+template <>
+struct JsonRecord<doc::Figure> {
+  static constexpr std::string_view name = "Figure";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("kind", r.kind);
+    v("width", r.width);
+    v("height", r.height);
+    v("align", r.align, P::Defaulted);
+    v("shade", r.shade, P::OmitAbsent);
+  }
+};
+
+template <>
+struct JsonRecord<doc::WordBlock> {
+  static constexpr std::string_view name = "WordBlock";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("docx", r.docx, P::Required, doc_file::DocBytesCodec{});
+    v("page", r.page, P::Defaulted);
+  }
+};
+
+template <>
+struct JsonRecord<doc::Page> {
+  static constexpr std::string_view name = "Page";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    v("name", r.name);
+    v("blocks", r.blocks);
+  }
+};
+
+template <>
+struct JsonRecord<doc_file::FileIn> {
+  static constexpr std::string_view name = "FileIn";
+  template <class V, class R>
+  static void fields(V& v, R& r) {
+    using P = JsonPresence;
+    v("pages", r.pages, P::Defaulted);
+    v("active_page", r.active_page, P::Defaulted);
+    v("workbook", r.workbook, P::Required, doc_file::WorkbookCodec{});
+    v("blocks", r.blocks, P::Defaulted);
+  }
+};
+
+// --- enumerations with data
+
+namespace doc_file {
+
+// An enumeration whose variants hold data: its one-key object is open after
+// the key; the variant's record T follows, then the closing brace. `out`
+// (a variant holding T) is set only when all of it read.
+template <class T, class Out>
+bool read_variant_data(JsonReader& r, Out& out) {
+  T value = json_default<T>();
+  if (!JsonCodec<T>::read(r, value) || !r.end_variant()) return false;
+  out = std::move(value);
+  return true;
+}
+
+template <class T>
+void write_variant(JsonWriter& w, std::string_view name, const T& value) {
+  w.begin_object();
+  w.key(name);
+  JsonCodec<T>::write(w, value);
+  w.end_object();
+}
+
+constexpr std::string_view kUnitNotStruct = "invalid type: unit variant, expected struct variant";
+constexpr std::string_view kUnitNotNewtype = "invalid type: unit variant, expected newtype variant";
+
+}  // namespace doc_file
+
+template <>
+struct JsonCodec<doc::ControlKind> {
+  static constexpr std::array<std::string_view, 4> names = {"List", "Date", "Check", "Spin"};
+  static bool read(JsonReader& r, doc::ControlKind& kind) {
+    std::size_t index = 0;
+    bool object = false;
+    if (!read_variant_name(r, names, index, object)) return false;
+    if (!object) {
+      if (index != 2) return r.fail_value(doc_file::kUnitNotStruct);
+      kind = doc::ControlCheck{};
+      return true;
+    }
+    switch (index) {
+      case 0: return doc_file::read_variant_data<doc::ControlList>(r, kind);
+      case 1: return doc_file::read_variant_data<doc::ControlDate>(r, kind);
+      case 2:
+        if (!read_unit_variant_data(r)) return false;
+        kind = doc::ControlCheck{};
+        return true;
+      default: return doc_file::read_variant_data<doc::ControlSpin>(r, kind);
+    }
+  }
+  static void write(JsonWriter& w, const doc::ControlKind& kind) {
+    if (const auto* list = std::get_if<doc::ControlList>(&kind)) return doc_file::write_variant(w, "List", *list);
+    if (const auto* date = std::get_if<doc::ControlDate>(&kind)) return doc_file::write_variant(w, "Date", *date);
+    if (const auto* spin = std::get_if<doc::ControlSpin>(&kind)) return doc_file::write_variant(w, "Spin", *spin);
+    w.string("Check");
+  }
+};
+
+template <>
+struct JsonCodec<doc::FigKind> {
+  static constexpr std::array<std::string_view, 3> names = {"Image", "Shape", "Icon"};
+  static bool read(JsonReader& r, doc::FigKind& kind) {
+    std::size_t index = 0;
+    bool object = false;
+    if (!read_variant_name(r, names, index, object)) return false;
+    if (!object) return r.fail_value(doc_file::kUnitNotStruct);
+    switch (index) {
+      case 0: return doc_file::read_variant_data<doc::FigImage>(r, kind);
+      case 1: return doc_file::read_variant_data<doc::FigShape>(r, kind);
+      default: return doc_file::read_variant_data<doc::FigIcon>(r, kind);
+    }
+  }
+  static void write(JsonWriter& w, const doc::FigKind& kind) {
+    if (const auto* image = std::get_if<doc::FigImage>(&kind)) return doc_file::write_variant(w, "Image", *image);
+    if (const auto* shape = std::get_if<doc::FigShape>(&kind)) return doc_file::write_variant(w, "Shape", *shape);
+    doc_file::write_variant(w, "Icon", std::get<doc::FigIcon>(kind));
+  }
+};
+
+// --- paragraphs and workbook blocks
+
+namespace doc_file {
+
+// The runs of a paragraph: one per stretch of equal formats, over exactly
+// the characters of the text (a short format list counts as padded with its
+// last format).
+std::vector<Run> runs_of(const doc::TextBlock& t) {
+  std::vector<Run> runs;
+  const std::size_t n = t.char_count();
+  const doc::CharFmt plain{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const doc::CharFmt& f =
+        i < t.formats.size() ? t.formats[i] : (t.formats.empty() ? plain : t.formats.back());
+    if (!runs.empty() && runs.back().second == f) {
+      ++runs.back().first;
+    } else {
+      runs.emplace_back(1, f);
+    }
+  }
+  return runs;
+}
+
+void write_char_fmt(JsonWriter& w, const doc::CharFmt& f) {
+  w.begin_object();
+  const auto flag = [&w](std::string_view key, bool on) {
+    if (!on) return;
+    w.key(key);
+    w.boolean(true);
+  };
+  const auto number = [&w](std::string_view key, const auto& value) {
+    if (!value) return;
+    w.key(key);
+    w.unsigned_int(*value);
+  };
+  flag("bold", f.bold);
+  flag("italic", f.italic);
+  flag("underline", f.underline);
+  flag("strike", f.strike);
+  number("color", f.color);
+  number("highlight", f.highlight);
+  number("size", f.size);
+  number("font", f.font);
+  flag("sup", f.sup);
+  flag("sub", f.sub);
+  w.end_object();
+}
+
+void write_paragraph(JsonWriter& w, const doc::TextBlock& t) {
+  w.begin_object();
+  w.key("text");
+  w.string(t.text);
+  w.key("runs");
+  w.begin_array();
+  for (const Run& run : runs_of(t)) {
+    w.element();
+    w.begin_array();
+    w.element();
+    w.unsigned_int(run.first);
+    w.element();
+    write_char_fmt(w, run.second);
+    w.end_array();
+  }
+  w.end_array();
+  w.key("kind");
+  w.string(enum_name(t.kind));
+  w.key("align");
+  w.string(enum_name(t.align));
+  w.key("indent");
+  w.unsigned_int(t.indent);
+  const doc::ParaFmt look = t.para_fmt();
+  if (look != doc::ParaFmt{}) {
+    w.key("look");
+    JsonCodec<doc::ParaFmt>::write(w, look);
+  }
+  w.end_object();
+}
+
+// The paragraph of a full form: its runs spread over the characters, the
+// format list then padded with its last format or cut to the text.
+doc::TextBlock paragraph_from(StoredPara&& p) {
+  doc::TextBlock t;
+  t.text = std::move(p.text);
+  const std::size_t n = t.char_count();
+  t.formats.reserve(n);
+  for (const Run& run : p.runs) {
+    // A count beyond the text only fills the text: a huge number is no
+    // reason to allocate.
+    const std::size_t room = n - t.formats.size();
+    const std::size_t take = run.first < room ? std::size_t(run.first) : room;
+    t.formats.insert(t.formats.end(), take, run.second);
+  }
+  t.fill_formats();
+  t.kind = p.kind;
+  t.align = p.align;
+  t.indent = p.indent;
+  if (p.look) t.set_para_fmt(*p.look);
+  return t;
+}
+
+// Matches a value buffered out of the file against a record form: the value
+// must be an object, and all of it must read.
+template <class T>
+bool match_object_form(std::string_view value, T& out) {
+  JsonReader sub(value);
+  if (sub.peek() != JsonToken::Object) return false;
+  out = json_default<T>();
+  return JsonCodec<T>::read(sub, out) && sub.at_end();
+}
+
+// Reads over the next value and returns its bytes; false on a syntax fault.
+bool buffer_value(JsonReader& r, std::string_view& value) {
+  r.peek();
+  const std::size_t start = r.offset();
+  if (!r.skip_value()) return false;
+  value = r.input().substr(start, r.offset() - start);
+  return true;
+}
+
+bool read_paragraph(JsonReader& r, doc::TextBlock& out) {
+  std::string_view value;
+  if (!buffer_value(r, value)) return false;
+  JsonReader sub(value);
+  if (sub.peek() == JsonToken::String) {
+    std::string_view text;
+    if (sub.read_string(text)) {
+      out = doc::TextBlock::paragraph(text);
+      return true;
+    }
+  } else {
+    StoredPara p;
+    if (match_object_form(value, p)) {
+      out = paragraph_from(std::move(p));
+      return true;
+    }
+  }
+  return r.fail_value("data did not match any variant of untagged enum ParaRepr");
+}
+
+bool read_workbook_block(JsonReader& r, doc::WorkbookBlock& out) {
+  std::string_view value;
+  if (!buffer_value(r, value)) return false;
+  doc::WorkbookBlock full;
+  if (match_object_form(value, full)) {
+    if (full.sheets.empty()) full.sheets.push_back(doc::SheetView{"Foglio1", 5, 4, {}, std::nullopt});
+    full.active = std::min<std::size_t>(full.active, full.sheets.size() - 1);
+    out = std::move(full);
+    return true;
+  }
+  SingleBook single;
+  if (match_object_form(value, single)) {
+    out = doc::WorkbookBlock{single.name, {doc::SheetView{single.name, single.rows, single.cols, {}, std::nullopt}}, 0,
+                             single.wrap};
+    return true;
+  }
+  return r.fail_value("data did not match any variant of untagged enum BookRepr");
+}
+
+}  // namespace doc_file
+
+template <>
+struct JsonCodec<doc::DocBlock> {
+  static constexpr std::array<std::string_view, 5> names = {"Text", "Sheet", "PageBreak", "Figure", "Word"};
+  static bool read(JsonReader& r, doc::DocBlock& block) {
+    std::size_t index = 0;
+    bool object = false;
+    if (!read_variant_name(r, names, index, object)) return false;
+    const auto kind = static_cast<doc::DocBlock::Kind>(index);
+    if (!object) {
+      if (kind != doc::DocBlock::Kind::PageBreak) return r.fail_value(doc_file::kUnitNotNewtype);
+      block.data = doc::PageBreak{};
+      return true;
+    }
+    switch (kind) {
+      case doc::DocBlock::Kind::Text: {
+        doc::TextBlock t;
+        if (!doc_file::read_paragraph(r, t) || !r.end_variant()) return false;
+        block.data = std::move(t);
+        return true;
+      }
+      case doc::DocBlock::Kind::Sheet: {
+        doc::WorkbookBlock b;
+        if (!doc_file::read_workbook_block(r, b) || !r.end_variant()) return false;
+        block.data = std::move(b);
+        return true;
+      }
+      case doc::DocBlock::Kind::PageBreak:
+        if (!read_unit_variant_data(r)) return false;
+        block.data = doc::PageBreak{};
+        return true;
+      case doc::DocBlock::Kind::Figure: return doc_file::read_variant_data<doc::Figure>(r, block.data);
+      case doc::DocBlock::Kind::Word: return doc_file::read_variant_data<doc::WordBlock>(r, block.data);
+    }
+    return false;
+  }
+  static void write(JsonWriter& w, const doc::DocBlock& block) {
+    switch (block.kind()) {
+      case doc::DocBlock::Kind::Text:
+        w.begin_object();
+        w.key("Text");
+        doc_file::write_paragraph(w, *block.text());
+        w.end_object();
+        return;
+      case doc::DocBlock::Kind::Sheet: return doc_file::write_variant(w, "Sheet", *block.sheet());
+      case doc::DocBlock::Kind::PageBreak: return w.string("PageBreak");
+      case doc::DocBlock::Kind::Figure: return doc_file::write_variant(w, "Figure", std::get<doc::Figure>(block.data));
+      case doc::DocBlock::Kind::Word: return doc_file::write_variant(w, "Word", std::get<doc::WordBlock>(block.data));
+    }
+  }
+};
+
+// --- the document
+
+namespace doc {
+
+namespace {
+
+void write_page(JsonWriter& w, std::string_view name, const std::vector<DocBlock>& blocks) {
+  w.begin_object();
+  w.key("name");
+  w.string(name);
+  w.key("blocks");
+  JsonCodec<std::vector<DocBlock>>::write(w, blocks);
+  w.end_object();
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> CompositeDocument::to_json() const {
+  JsonWriter w;
+  w.begin_object();
+  w.key("pages");
+  w.begin_array();
+  // The active page's blocks are written from where they live, not copied
+  // into its page first: Word documents and pictures can be large.
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    w.element();
+    write_page(w, pages[i].name, i == active_page ? blocks : pages[i].blocks);
+  }
+  w.end_array();
+  w.key("active_page");
+  w.unsigned_int(active_page);
+  write_workbook_field(w, "workbook", workbook());
+  w.end_object();
+  if (w.failed()) return std::unexpected(w.error());
+  return w.take();
+}
+
+std::expected<CompositeDocument, std::string> CompositeDocument::from_json(std::string_view text) {
+  std::expected<doc_file::FileIn, JsonReadError> read = read_json_document<doc_file::FileIn>(text);
+  if (!read) return std::unexpected("File non valido: " + read.error().text());
+  doc_file::FileIn& in = *read;
+  CompositeDocument doc = from_workbook({}, std::move(in.workbook));
+  if (!in.pages.empty()) {
+    doc.pages = std::move(in.pages);
+    doc.active_page = std::size_t(std::min<uint64_t>(in.active_page, doc.pages.size() - 1));
+    doc.blocks = std::move(doc.pages[doc.active_page].blocks);
+    doc.pages[doc.active_page].blocks.clear();
+  } else {
+    doc.blocks = std::move(in.blocks);
+  }
+  if (doc.blocks.empty()) doc.blocks.push_back(DocBlock::paragraph(""));
+  return doc;
+}
+
+}  // namespace doc
+
+}  // namespace tavix

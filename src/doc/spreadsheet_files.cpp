@@ -1,0 +1,90 @@
+// Spreadsheet files as documents: opening one builds a new document over the
+// workbook the spreadsheet engine read, and exporting has the engine save a
+// copy of the document's workbook. Both go through an engine state of their
+// own and its "file.open" and "file.save" commands, so the file kinds stay
+// the engine's business and the document's own engine is never touched.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheet/engine/execute.h"
+#include "src/doc/document.h"
+
+namespace tavix::doc {
+
+namespace {
+
+// How much of a sheet a new view shows: its used area, at least 5 rows and
+// 4 columns, at most 1000 rows and 26 columns.
+constexpr uint32_t kMinRows = 5;
+constexpr uint32_t kMinCols = 4;
+constexpr uint32_t kMaxRows = 1000;
+constexpr uint32_t kMaxCols = 26;
+
+SheetView view_of(const Sheet& sheet) {
+  uint32_t rows = kMinRows;
+  uint32_t cols = kMinCols;
+  if (const std::optional<RangeRef> used = sheet.used_range()) {
+    const uint64_t last_row = uint64_t(used->end.row) + 1;
+    const uint64_t last_col = uint64_t(used->end.col) + 1;
+    rows = uint32_t(std::clamp<uint64_t>(last_row, kMinRows, kMaxRows));
+    cols = uint32_t(std::clamp<uint64_t>(last_col, kMinCols, kMaxCols));
+  }
+  return SheetView{sheet.name, rows, cols, {}, std::nullopt};
+}
+
+}  // namespace
+
+std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadsheet(const std::string& path) {
+  EngineState engine;
+  JsonValue args = JsonValue::object();
+  args["path"] = path;
+  if (CommandResult opened = execute_command_text(engine, "file.open", std::move(args)); !opened) {
+    return std::unexpected(std::move(opened.error()));
+  }
+  const WorkbookWindow* window = engine.active_window();
+  if (window == nullptr) return std::unexpected(std::string("Nessuna cartella aperta."));
+  // Sheets are shared with the engine's copy and copied on write.
+  Workbook workbook = *window->workbook;
+
+  // The file's name; bytes that are no UTF-8 become replacement characters.
+  const std::string name = make_well_formed(std::filesystem::path(path).filename().string());
+
+  WorkbookBlock block;
+  block.title = name;
+  for (const Shared<Sheet>& sheet : workbook.sheets) block.sheets.push_back(view_of(*sheet));
+  if (block.sheets.empty()) {
+    // A workbook block never shows no sheet: a file read without any is
+    // refused rather than shown as a block without views.
+    return std::unexpected(std::string("Nessuna cartella aperta."));
+  }
+  block.active = std::size_t(std::min<uint64_t>(workbook.active_sheet, block.sheets.size() - 1));
+  block.wrap = BlockWrap::Inline;
+
+  std::vector<DocBlock> blocks;
+  DocBlock title = DocBlock::paragraph(name);
+  title.text()->kind = ParaStyle::Title;
+  blocks.push_back(std::move(title));
+  blocks.push_back(DocBlock{std::move(block)});
+  blocks.push_back(DocBlock::paragraph(""));
+  return from_workbook(std::move(blocks), std::move(workbook));
+}
+
+std::expected<void, DocError> CompositeDocument::export_workbook(const std::string& path) const {
+  if (workbook().sheets.empty()) {
+    return std::unexpected(DocError{"Il documento non contiene fogli.", "The document contains no sheets."});
+  }
+  EngineState engine;
+  engine.options.user_name = std::string(kProductName);
+  engine.install_window(new_workbook_window(workbook(), std::nullopt, std::string(kProductName)));
+  JsonValue args = JsonValue::object();
+  args["path"] = path;
+  if (CommandResult saved = execute_command_text(engine, "file.save", std::move(args)); !saved) {
+    return std::unexpected(DocError{saved.error(), saved.error()});
+  }
+  return {};
+}
+
+}  // namespace tavix::doc

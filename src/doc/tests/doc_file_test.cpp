@@ -1,0 +1,583 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/model/base64.h"
+#include "sheet/model/json_workbook.h"
+#include "src/doc/document.h"
+#include "src/doc/welcome.h"
+#include "src/doc/tests/doc_fixture.h"
+
+namespace tavix::doc {
+namespace {
+
+using testing::workbook_with;
+
+class DocFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { install_default_formula_language(); }
+};
+
+// The text without the white space between tokens, so a test can state the
+// written form on one line.
+std::string compact(std::string_view text) {
+  std::string out;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      out += c;
+      if (c == '\\' && i + 1 < text.size()) {
+        out += text[++i];
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == ' ' || c == '\n') continue;
+    if (c == '"') in_string = true;
+    out += c;
+  }
+  return out;
+}
+
+std::string empty_workbook_json() {
+  Workbook wb;
+  wb.sheets.clear();
+  return *write_workbook_json(wb);
+}
+
+// A file with one page holding the given block array.
+std::string file_with_blocks(std::string_view blocks) {
+  return R"({"pages": [{"name": "P", "blocks": )" + std::string(blocks) + R"(}], "workbook": )" +
+         empty_workbook_json() + "}";
+}
+
+CompositeDocument read_ok(const std::string& text) {
+  auto doc = CompositeDocument::from_json(text);
+  EXPECT_TRUE(doc.has_value()) << (doc ? "" : doc.error());
+  if (!doc) return CompositeDocument::new_empty();
+  return std::move(*doc);
+}
+
+std::string written(const CompositeDocument& doc) {
+  auto text = doc.to_json();
+  EXPECT_TRUE(text.has_value()) << (text ? "" : text.error());
+  return text ? *text : std::string();
+}
+
+// The written form of one block, compacted.
+std::string block_json(DocBlock block) {
+  CompositeDocument doc = CompositeDocument::new_empty();
+  doc.blocks.clear();
+  doc.blocks.push_back(std::move(block));
+  const std::string all = compact(written(doc));
+  const std::string head = R"({"pages":[{"name":"Documento1","blocks":[)";
+  const std::size_t end = all.find(R"(]}],"active_page")");
+  if (!all.starts_with(head) || end == std::string::npos) return all;
+  return all.substr(head.size(), end - head.size());
+}
+
+TEST_F(DocFileTest, NoteAndPageBreakAreWrittenIndentedWithTheWorkbookInItsOwnForm) {
+  CompositeDocument doc = CompositeDocument::new_empty();
+  doc.blocks.clear();
+  doc.blocks.push_back(DocBlock::paragraph("Nota"));
+  doc.blocks.push_back(DocBlock{PageBreak{}});
+  const std::string text = written(doc);
+  const std::string head = R"({
+  "pages": [
+    {
+      "name": "Documento1",
+      "blocks": [
+        {
+          "Text": {
+            "text": "Nota",
+            "runs": [
+              [
+                4,
+                {}
+              ]
+            ],
+            "kind": "Normal",
+            "align": "Left",
+            "indent": 0
+          }
+        },
+        "PageBreak"
+      ]
+    }
+  ],
+  "active_page": 0,
+  "workbook": )";
+  ASSERT_TRUE(text.starts_with(head)) << text.substr(0, 600);
+  // The workbook is the workbook form's own text, one level deeper.
+  std::string nested;
+  const std::string wb = *write_workbook_json(doc.workbook());
+  for (char c : wb) {
+    nested += c;
+    if (c == '\n') nested += "  ";
+  }
+  EXPECT_EQ(text.substr(head.size()), nested + "\n}");
+}
+
+TEST_F(DocFileTest, ParagraphsAreWrittenInTheFullFormWithRunsAndLook) {
+  TextBlock bold_a = TextBlock::paragraph("ab");
+  bold_a.formats[0].bold = true;
+  TextBlock empty = TextBlock::paragraph("");
+  TextBlock spaced = TextBlock::paragraph("x");
+  spaced.line = 1.5f;
+  TextBlock shaded = TextBlock::paragraph("x");
+  shaded.shade = 0xFFEE00;
+  shaded.border = ParaBorder::Box;
+  TextBlock all = TextBlock::paragraph("é€");
+  all.formats[0] = CharFmt{true, true, true, true, 1, 2, 11, 3, true, false};
+  all.formats[1].sub = true;
+  all.kind = ParaStyle::Heading2;
+  all.align = ParaAlign::Justify;
+  all.indent = 3;
+  struct Case {
+    TextBlock block;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {bold_a,
+       R"({"Text":{"text":"ab","runs":[[1,{"bold":true}],[1,{}]],"kind":"Normal","align":"Left","indent":0}})"},
+      {empty, R"({"Text":{"text":"","runs":[],"kind":"Normal","align":"Left","indent":0}})"},
+      {spaced,
+       R"({"Text":{"text":"x","runs":[[1,{}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.5,"border":"None"}}})"},
+      {shaded,
+       R"({"Text":{"text":"x","runs":[[1,{}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.0,"shade":16772608,"border":"Box"}}})"},
+      {all,
+       R"({"Text":{"text":"é€","runs":[[1,{"bold":true,"italic":true,"underline":true,"strike":true,"color":1,"highlight":2,"size":11,"font":3,"sup":true}],[1,{"sub":true}]],"kind":"Heading2","align":"Justify","indent":3}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(block_json(DocBlock{c.block}), c.expected);
+}
+
+TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
+  WorkbookBlock book{"Vendite", {SheetView{"Foglio1", 20, 8, {}, std::nullopt}}, 0, BlockWrap::TextLeft};
+  WorkbookBlock rich{"R", {SheetView{"A", 1, 2, {}, "SELECT 1"}}, 0, BlockWrap::Inline};
+  rich.sheets[0].controls.push_back(CellControl{RangeRef{{0, 1}, {2, 1}}, ControlList{"A1:A3", std::nullopt}});
+  rich.sheets[0].controls.push_back(CellControl{RangeRef::single({0, 0}), ControlCheck{}});
+  rich.sheets[0].controls.push_back(CellControl{RangeRef::single({0, 0}), ControlSpin{0, 10, 0.5}});
+  rich.sheets[0].controls.push_back(CellControl{RangeRef::single({0, 0}), ControlDate{true}});
+  Source source;
+  source.kind = SourceKind::Sqlite;
+  source.file = "/data/x.db";
+  rich.sheets[0].source = source;
+  Figure icon{FigIcon{"star", 0xFF0000}};
+  icon.width = 32;
+  icon.height = 32;
+  Figure shape{FigShape{"ellipse", 0x4472C4, 0x2F528F, "ciao"}};
+  shape.width = 100.5f;
+  shape.height = 50;
+  shape.align = ParaAlign::Center;
+  shape.shade = 7;
+  Figure image{FigImage{{0x89, 'P', 'N', 'G'}, "image/png"}};
+  image.width = 1;
+  image.height = 2;
+  WordBlock word{{'P', 'K', 3, 4, 0}, true};
+  struct Case {
+    DocBlock block;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {DocBlock{book},
+       R"({"Sheet":{"title":"Vendite","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null}],"active":0,"wrap":"TextLeft"}})"},
+      {DocBlock{rich},
+       R"({"Sheet":{"title":"R","sheets":[{"name":"A","rows":1,"cols":2,"controls":[)"
+       R"({"range":{"start":{"row":0,"col":1},"end":{"row":2,"col":1}},"kind":{"List":{"items":"A1:A3","ids":null}}},)"
+       R"({"range":{"start":{"row":0,"col":0},"end":{"row":0,"col":0}},"kind":"Check"},)"
+       R"({"range":{"start":{"row":0,"col":0},"end":{"row":0,"col":0}},"kind":{"Spin":{"min":0.0,"max":10.0,"step":0.5}}},)"
+       R"({"range":{"start":{"row":0,"col":0},"end":{"row":0,"col":0}},"kind":{"Date":{"time":true}}}],)"
+       R"("query":"SELECT 1","source":{"kind":"Sqlite","file":"/data/x.db"}}],"active":0,"wrap":"Inline"}})"},
+      {DocBlock{icon},
+       R"({"Figure":{"kind":{"Icon":{"name":"star","color":[255,0,0]}},"width":32.0,"height":32.0,"align":"Left"}})"},
+      {DocBlock{shape},
+       R"({"Figure":{"kind":{"Shape":{"kind":"ellipse","fill":[68,114,196],"line":[47,82,143],"text":"ciao"}},"width":100.5,"height":50.0,"align":"Center","shade":7}})"},
+      {DocBlock{image},
+       R"({"Figure":{"kind":{"Image":{"data":"iVBORw==","mime":"image/png"}},"width":1.0,"height":2.0,"align":"Left"}})"},
+      {DocBlock{word}, R"({"Word":{"docx":"UEsDBAA=","page":true}})"},
+      {DocBlock{PageBreak{}}, R"("PageBreak")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(block_json(c.block), c.expected);
+}
+
+TEST_F(DocFileTest, SourceWritesOnlyTheKeysThatCarrySomething) {
+  Source full{SourceKind::MySql, "h", 3306, "d", "f", "u", true, true, "t", "q"};
+  Source blanks{SourceKind::Odbc, " ", 0, "", "", "", false, false, "", ""};
+  struct Case {
+    Source source;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {full,
+       R"({"kind":"MySql","server":"h","port":3306,"database":"d","file":"f","user":"u","windows_auth":true,"trust_server_certificate":true,"table":"t","query":"q"})"},
+      {blanks, R"({"kind":"Odbc","server":" "})"},
+  };
+  for (const Case& c : cases) {
+    WorkbookBlock b{"t", {SheetView{"A", 5, 4, {}, std::nullopt}}, 0, BlockWrap::Inline};
+    b.sheets[0].source = c.source;
+    const std::string json = block_json(DocBlock{b});
+    EXPECT_NE(json.find(R"("source":)" + c.expected), std::string::npos) << json;
+    // And it reads back the same.
+    CompositeDocument doc = read_ok(file_with_blocks("[" + json + "]"));
+    ASSERT_NE(doc.blocks[0].sheet(), nullptr);
+    EXPECT_EQ(doc.blocks[0].sheet()->sheets[0].source, c.source);
+  }
+}
+
+TEST_F(DocFileTest, ParagraphsReadInBothFormsWithRunsSpreadOverTheText) {
+  CharFmt bold;
+  bold.bold = true;
+  struct Case {
+    std::string block;
+    std::string text;
+    std::vector<CharFmt> formats;
+    ParaStyle kind = ParaStyle::Normal;
+  };
+  const CharFmt plain;
+  const std::vector<Case> cases = {
+      {R"({"Text": "Nota"})", "Nota", {plain, plain, plain, plain}},
+      {R"({"Text": {"text": "abcde", "runs": [[1, {}], [1, {"bold": true}]]}})", "abcde",
+       {plain, bold, bold, bold, bold}},
+      {R"({"Text": {"text": "abcde", "runs": [[2, {"bold": true}]]}})", "abcde", {bold, bold, bold, bold, bold}},
+      {R"({"Text": {"text": "abcde", "runs": [[3, {}], [5, {"bold": true}]]}})", "abcde",
+       {plain, plain, plain, bold, bold}},
+      {R"({"Text": {"text": "ab", "runs": [[18446744073709551615, {"bold": true}]]}})", "ab", {bold, bold}},
+      {R"({"Text": {"text": "ab"}})", "ab", {plain, plain}},
+      // Flags given as false and numbers given as null are the defaults.
+      {R"({"Text": {"text": "a", "runs": [[1, {"bold": false, "color": null, "size": null}]], "kind": "Title"}})",
+       "a", {plain}, ParaStyle::Title},
+      // Keys nobody knows are skipped, whatever they hold.
+      {R"({"Text": {"future": [[{"x": 1}]], "text": "é", "kind": "Quote"}})", "é", {plain}, ParaStyle::Quote},
+  };
+  for (const Case& c : cases) {
+    CompositeDocument doc = read_ok(file_with_blocks("[" + c.block + "]"));
+    ASSERT_EQ(doc.blocks.size(), 1u) << c.block;
+    const TextBlock* t = doc.blocks[0].text();
+    ASSERT_NE(t, nullptr) << c.block;
+    EXPECT_EQ(t->text, c.text) << c.block;
+    EXPECT_EQ(t->formats, c.formats) << c.block;
+    EXPECT_EQ(t->kind, c.kind) << c.block;
+    EXPECT_EQ(t->para_fmt(), ParaFmt{}) << c.block;
+  }
+  // A plain string is written back in the full form, without a look.
+  CompositeDocument doc = read_ok(file_with_blocks(R"([{"Text": "Nota"}])"));
+  EXPECT_EQ(block_json(doc.blocks[0]),
+            R"({"Text":{"text":"Nota","runs":[[4,{}]],"kind":"Normal","align":"Left","indent":0}})");
+}
+
+TEST_F(DocFileTest, LookReadsWithItsDefaults) {
+  CompositeDocument doc = read_ok(file_with_blocks(
+      R"([{"Text": {"text": "a", "look": {"line": 2}}}, {"Text": {"text": "b", "look": {"shade": null, "border": "Top"}}}, {"Text": {"text": "c", "look": {"shade": 5}}}])"));
+  ASSERT_EQ(doc.blocks.size(), 3u);
+  EXPECT_EQ(doc.blocks[0].text()->para_fmt(), (ParaFmt{std::nullopt, 2.0f, ParaBorder::None}));
+  EXPECT_EQ(doc.blocks[1].text()->para_fmt(), (ParaFmt{std::nullopt, 1.0f, ParaBorder::Top}));
+  EXPECT_EQ(doc.blocks[2].text()->para_fmt(), (ParaFmt{5u, 1.0f, ParaBorder::None}));
+}
+
+TEST_F(DocFileTest, WorkbookBlocksReadInBothForms) {
+  struct Case {
+    std::string block;
+    std::string title;
+    std::vector<std::string> views;
+    std::size_t active;
+    BlockWrap wrap;
+  };
+  const std::vector<Case> cases = {
+      {R"({"Sheet": {"name": "Foglio1", "rows": 20, "cols": 8}})", "Foglio1", {"Foglio1"}, 0, BlockWrap::Inline},
+      {R"({"Sheet": {"name": "B", "rows": 1, "cols": 1, "wrap": "TextRight"}})", "B", {"B"}, 0, BlockWrap::TextRight},
+      {R"({"Sheet": {"title": "x", "sheets": []}})", "x", {"Foglio1"}, 0, BlockWrap::Inline},
+      {R"({"Sheet": {"title": "x", "sheets": [{"name": "A", "rows": 1, "cols": 1}, {"name": "B", "rows": 1, "cols": 1}], "active": 9}})",
+       "x", {"A", "B"}, 1, BlockWrap::Inline},
+      // A full form that also has single-form keys is a full form.
+      {R"({"Sheet": {"title": "t", "sheets": [{"name": "A", "rows": 1, "cols": 1}], "name": "Z", "rows": 3, "cols": 3}})",
+       "t", {"A"}, 0, BlockWrap::Inline},
+  };
+  for (const Case& c : cases) {
+    CompositeDocument doc = read_ok(file_with_blocks("[" + c.block + "]"));
+    const WorkbookBlock* b = doc.blocks[0].sheet();
+    ASSERT_NE(b, nullptr) << c.block;
+    EXPECT_EQ(b->title, c.title);
+    std::vector<std::string> names;
+    for (const SheetView& v : b->sheets) names.push_back(v.name);
+    EXPECT_EQ(names, c.views) << c.block;
+    EXPECT_EQ(b->active, c.active) << c.block;
+    EXPECT_EQ(b->wrap, c.wrap) << c.block;
+  }
+  // The single form becomes the full form, with its size kept.
+  CompositeDocument doc = read_ok(file_with_blocks(R"([{"Sheet": {"name": "Foglio1", "rows": 20, "cols": 8}}])"));
+  EXPECT_EQ(block_json(doc.blocks[0]),
+            R"({"Sheet":{"title":"Foglio1","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null}],"active":0,"wrap":"Inline"}})");
+}
+
+TEST_F(DocFileTest, ControlsPageBreaksFiguresAndWordBlocksRead) {
+  CompositeDocument doc = read_ok(file_with_blocks(R"([
+    {"Sheet": {"title": "t", "sheets": [{"name": "A", "rows": 1, "cols": 1, "controls": [
+      {"range": {"start": {"row": 0, "col": 0}, "end": {"row": 0, "col": 0}}, "kind": "Check"},
+      {"range": {"start": {"row": 1, "col": 0}, "end": {"row": 1, "col": 0}}, "kind": {"Check": null}},
+      {"range": {"start": {"row": 2, "col": 0}, "end": {"row": 2, "col": 0}}, "kind": {"List": {"items": "B1:B3"}}}
+    ], "source": null}]}},
+    "PageBreak",
+    {"PageBreak": null},
+    {"Figure": {"kind": {"Icon": {"name": "STAR", "color": [0, 128, 255]}}, "width": 10, "height": 20.5}},
+    {"Figure": {"kind": {"Image": {"data": "iVBO\r\nRw", "mime": "x/unknown"}}, "width": 1, "height": 1, "shade": null}},
+    {"Word": {"docx": "UEsD BAA="}}
+  ])"));
+  ASSERT_EQ(doc.blocks.size(), 6u);
+  const SheetView& view = doc.blocks[0].sheet()->sheets[0];
+  ASSERT_EQ(view.controls.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<ControlCheck>(view.controls[0].kind));
+  EXPECT_TRUE(std::holds_alternative<ControlCheck>(view.controls[1].kind));
+  EXPECT_EQ(std::get<ControlList>(view.controls[2].kind), (ControlList{"B1:B3", std::nullopt}));
+  EXPECT_FALSE(view.query.has_value());
+  EXPECT_FALSE(view.source.has_value());
+  EXPECT_EQ(doc.blocks[1].kind(), DocBlock::Kind::PageBreak);
+  EXPECT_EQ(doc.blocks[2].kind(), DocBlock::Kind::PageBreak);
+  const Figure& icon = std::get<Figure>(doc.blocks[3].data);
+  EXPECT_EQ(std::get<FigIcon>(icon.kind).name, "STAR");
+  EXPECT_EQ(std::get<FigIcon>(icon.kind).color, 0x0080FFu);
+  EXPECT_EQ(icon.height, 20.5f);
+  EXPECT_EQ(icon.align, ParaAlign::Left);
+  const Figure& image = std::get<Figure>(doc.blocks[4].data);
+  EXPECT_EQ(std::get<FigImage>(image.kind).data, (std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
+  EXPECT_FALSE(image.shade.has_value());
+  const WordBlock& word = std::get<WordBlock>(doc.blocks[5].data);
+  EXPECT_EQ(word.docx, (std::vector<uint8_t>{'P', 'K', 3, 4, 0}));
+  EXPECT_FALSE(word.page);
+}
+
+TEST_F(DocFileTest, RootPagesActivePageAndOlderSinglePageFiles) {
+  const std::string wb = empty_workbook_json();
+  struct Case {
+    std::string file;
+    std::vector<std::string> pages;
+    std::size_t active;
+    std::string first_text;  // of the active page's first block
+  };
+  const std::vector<Case> cases = {
+      {R"({"pages": [{"name": "A", "blocks": [{"Text": "x"}]}, {"name": "B", "blocks": []}, {"name": "C", "blocks": [{"Text": "c"}]}], "active_page": 7, "workbook": )" +
+           wb + "}",
+       {"A", "B", "C"}, 2, "c"},
+      {R"({"pages": [{"name": "A", "blocks": [{"Text": "a"}]}, {"name": "B", "blocks": []}], "active_page": 1, "workbook": )" +
+           wb + "}",
+       {"A", "B"}, 1, ""},
+      {R"({"blocks": [{"Text": "vecchio"}], "workbook": )" + wb + "}", {"Documento1"}, 0, "vecchio"},
+      {R"({"pages": [], "blocks": [], "theme": {"future": true}, "workbook": )" + wb + "}", {"Documento1"}, 0, ""},
+      {R"({"workbook": )" + wb + R"(, "pages": [{"name": "A", "blocks": [{"Text": "a"}]}], "blocks": [{"Text": "dropped"}]})",
+       {"A"}, 0, "a"},
+  };
+  for (const Case& c : cases) {
+    auto read = CompositeDocument::from_json(c.file);
+    ASSERT_TRUE(read.has_value()) << read.error();
+    std::vector<std::string> names;
+    for (const Page& p : read->pages) names.push_back(p.name);
+    EXPECT_EQ(names, c.pages);
+    EXPECT_EQ(read->active_page, c.active);
+    ASSERT_FALSE(read->blocks.empty());
+    ASSERT_NE(read->blocks[0].text(), nullptr);
+    EXPECT_EQ(read->blocks[0].text()->text, c.first_text);
+    EXPECT_TRUE(read->pages[c.active].blocks.empty());
+  }
+}
+
+TEST_F(DocFileTest, BadFilesFailWithOnePositionedMessage) {
+  const std::string wb = empty_workbook_json();
+  struct Case {
+    std::string file;
+    std::string message;  // the start of the message after "File non valido: "
+  };
+  const std::vector<Case> cases = {
+      {R"({"pages": []})", "missing field `workbook` at line 1 column 13"},
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"{\"pages\": [", "EOF while parsing a list"},
+      {"[1, 2]", "invalid type: integer `1`, expected a sequence"},
+      {R"({"workbook": )" + wb + "} x", "trailing characters"},
+      {"\"Documento\"", "invalid type: string \"Documento\", expected struct FileIn"},
+      {R"({"active_page": -1, "workbook": )" + wb + "}", "invalid value: integer `-1`, expected u64"},
+      {file_with_blocks(R"([{"Table": {}}])"),
+       "unknown variant `Table`, expected one of `Text`, `Sheet`, `PageBreak`, `Figure`, `Word`"},
+      {file_with_blocks(R"(["Text"])"), "invalid type: unit variant, expected newtype variant"},
+      {file_with_blocks(R"([{"Text": 5}])"), "data did not match any variant of untagged enum ParaRepr"},
+      {file_with_blocks(R"([{"Text": ["a"]}])"), "data did not match any variant of untagged enum ParaRepr"},
+      {file_with_blocks(R"([{"Text": {"runs": []}}])"), "data did not match any variant of untagged enum ParaRepr"},
+      {file_with_blocks(R"([{"Text": {"text": "a", "kind": "Titolo"}}])"),
+       "data did not match any variant of untagged enum ParaRepr"},
+      {file_with_blocks(R"([{"Text": "a", "Sheet": {}}])"), "expected value"},
+      {file_with_blocks(R"([{"Sheet": {"title": "x"}}])"), "data did not match any variant of untagged enum BookRepr"},
+      {file_with_blocks(R"([{"Sheet": {"name": "x", "rows": -1, "cols": 1}}])"),
+       "data did not match any variant of untagged enum BookRepr"},
+      {file_with_blocks(
+           R"([{"Sheet": {"title": "x", "sheets": [{"name": "A", "rows": 1, "cols": 1, "controls": [{"range": {"start": {"row": 0, "col": 0}, "end": {"row": 0, "col": 0}}, "kind": "List"}]}]}}])"),
+       "data did not match any variant of untagged enum BookRepr"},
+      {file_with_blocks(
+           R"([{"Sheet": {"title": "x", "sheets": [{"name": "A", "rows": 1, "cols": 1, "source": {"server": "h"}}]}}])"),
+       "data did not match any variant of untagged enum BookRepr"},
+      {file_with_blocks(R"([{"Figure": {"kind": "Icon", "width": 1, "height": 1}}])"),
+       "invalid type: unit variant, expected struct variant"},
+      {file_with_blocks(R"([{"Figure": {"kind": {"Icon": {"name": "x", "color": [1, 2]}}, "width": 1, "height": 1}}])"),
+       "invalid length 2, expected an array of length 3"},
+      {file_with_blocks(R"([{"Figure": {"kind": {"Icon": {"name": "x", "color": [1, 2, 256]}}, "width": 1, "height": 1}}])"),
+       "invalid value: integer `256`, expected u8"},
+      {file_with_blocks(R"([{"Figure": {"kind": {"Shape": {"kind": "x", "fill": [1, 2, 3], "line": [1, 2, 3]}}, "width": 1, "height": 1}}])"),
+       "missing field `text`"},
+      {file_with_blocks(R"([{"Figure": {"kind": {"Image": {"data": "iVBO_w==", "mime": "image/png"}}, "width": 1, "height": 1}}])"),
+       "base64 non valido"},
+      {file_with_blocks(R"([{"Figure": {"kind": {"Drawing": {}}, "width": 1, "height": 1}}])"),
+       "unknown variant `Drawing`, expected one of `Image`, `Shape`, `Icon`"},
+      {file_with_blocks(R"([{"Figure": {"kind": {"Icon": {"name": "x", "color": [1, 2, 3]}}, "height": 1}}])"),
+       "missing field `width`"},
+      {file_with_blocks(R"([{"Word": {"docx": "UEsDBAA-"}}])"), "base64 non valido"},
+      {file_with_blocks(R"([{"Word": {"page": true}}])"), "missing field `docx`"},
+      {file_with_blocks(R"([{"PageBreak": 1}])"), "invalid type: integer `1`, expected unit"},
+      {R"({"pages": [{"blocks": []}], "workbook": )" + wb + "}", "missing field `name`"},
+      {R"({"pages": [{"name": "A", "blocks": [], "name": "B"}], "workbook": )" + wb + "}", "duplicate field `name`"},
+      {R"({"workbook": {"sheets": 5}})", "invalid type: integer `5`, expected a sequence"},
+  };
+  for (const Case& c : cases) {
+    auto read = CompositeDocument::from_json(c.file);
+    ASSERT_FALSE(read.has_value()) << c.file;
+    EXPECT_TRUE(read.error().starts_with("File non valido: " + c.message)) << read.error();
+    EXPECT_NE(read.error().find(" at line "), std::string::npos) << read.error();
+  }
+}
+
+TEST_F(DocFileTest, DeepNestingAndDamagedBytesNeverCrash) {
+  const std::string deep_array(100000, '[');
+  std::string deep_object;
+  for (int i = 0; i < 100000; ++i) deep_object += "{\"a\":";
+  const std::string wb = empty_workbook_json();
+  const std::vector<std::string> files = {
+      deep_array,
+      deep_object,
+      R"({"theme": )" + deep_array + "]" + R"(, "workbook": )" + wb + "}",
+      file_with_blocks("[{\"Text\": " + deep_array + "}]"),
+      file_with_blocks("[{\"Sheet\": " + deep_object + "}]"),
+  };
+  for (const std::string& f : files) {
+    auto read = CompositeDocument::from_json(f);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_TRUE(read.error().starts_with("File non valido: ")) << read.error().substr(0, 200);
+  }
+  // A well-formed deep value under a key nobody knows is read over.
+  CompositeDocument deep = read_ok(file_with_blocks("[{\"Text\": {\"text\": \"a\", \"x\": " + deep_array +
+                                                    std::string(100000, ']') + "}}]"));
+  EXPECT_EQ(deep.blocks[0].text()->text, "a");
+  // Every prefix and every single flipped byte of a good file either reads
+  // or fails with a positioned message.
+  CompositeDocument doc = CompositeDocument::new_empty();
+  doc.blocks.push_back(DocBlock::paragraph("àb"));
+  doc.blocks.push_back(DocBlock{testing::sheet_block({"Foglio1"})});
+  doc.blocks.push_back(DocBlock{Figure{FigIcon{"star", 1}}});
+  const std::string good = compact(written(doc));
+  for (std::size_t n = 0; n < good.size(); n += 7) {
+    auto read = CompositeDocument::from_json(good.substr(0, n));
+    ASSERT_FALSE(read.has_value());
+    EXPECT_NE(read.error().find(" at line "), std::string::npos);
+  }
+  for (std::size_t i = 0; i < good.size(); i += 5) {
+    std::string bad = good;
+    bad[i] = char(bad[i] ^ 0x20);
+    auto read = CompositeDocument::from_json(bad);
+    if (!read) {
+      EXPECT_TRUE(read.error().starts_with("File non valido: "));
+    }
+  }
+}
+
+// A document with something of every kind, on three pages, the middle one
+// active.
+CompositeDocument rich_document() {
+  CompositeDocument doc = CompositeDocument::from_workbook({}, workbook_with({"Foglio1", "Dati"}));
+  EXPECT_TRUE(doc.set_cell("Foglio1", 0, 0, "12,5").has_value());
+  EXPECT_TRUE(doc.set_cell("Foglio1", 1, 0, "=A1*2").has_value());
+  EXPECT_TRUE(doc.set_cell("Dati", 3, 2, "testo \"citato\"\n").has_value());
+  TextBlock title = TextBlock::paragraph("Preventivo «2026» €");
+  title.kind = ParaStyle::Title;
+  title.formats[0].color = 0x1F242B;
+  title.formats[1].color = 0x1F242B;
+  title.line = 1.15f;
+  std::vector<DocBlock> first;
+  first.push_back(DocBlock{title});
+  WorkbookBlock book{"Conti", {SheetView{"Foglio1", 10, 4, {}, std::nullopt}}, 0, BlockWrap::TextRight};
+  book.sheets[0].controls.push_back(CellControl{RangeRef::single({2, 1}), ControlList{"A1:A2", "B1:B2"}});
+  book.sheets[0].source = Source{SourceKind::Oracle, "db", 1521, " ORCL ", "", "app", true, false, "T", ""};
+  first.push_back(DocBlock{book});
+  first.push_back(DocBlock{PageBreak{}});
+  Figure image{FigImage{std::vector<uint8_t>(300, 0xAB), "image/jpeg"}};
+  image.width = 320;
+  image.height = 240;
+  first.push_back(DocBlock{image});
+  doc.pages[0].name = "Uno";
+  doc.pages.push_back(Page{"Due", {}});
+  doc.pages.push_back(Page{"Tre", std::move(first)});
+  doc.active_page = 1;
+  doc.blocks.clear();
+  doc.blocks.push_back(DocBlock{WorkbookBlock{"Dati", {SheetView{"Dati", 5, 4, {}, "SELECT * FROM Dati"}}, 0, BlockWrap::Inline}});
+  doc.blocks.push_back(DocBlock{WordBlock{{'P', 'K', 0, 1, 2, 255}, false}});
+  doc.blocks.push_back(DocBlock{Figure{FigShape{"arrow", 0xFFFFFF, 0x808080, ""}}});
+  doc.pages[0].blocks.push_back(DocBlock::paragraph(""));
+  return doc;
+}
+
+TEST_F(DocFileTest, SaveOpenSaveGivesTheSameBytes) {
+  const CompositeDocument doc = rich_document();
+  const std::string first = written(doc);
+  CompositeDocument opened = read_ok(first);
+  EXPECT_EQ(written(opened), first);
+  // What the file holds came back, not only its text.
+  EXPECT_EQ(opened.active_page, 1u);
+  EXPECT_EQ(opened.pages.size(), 3u);
+  EXPECT_TRUE(opened.pages[1].blocks.empty());
+  EXPECT_EQ(std::get<WordBlock>(opened.blocks[1].data).docx, (std::vector<uint8_t>{'P', 'K', 0, 1, 2, 255}));
+  EXPECT_EQ(opened.input_text_at("Foglio1", 1, 0), "=A1*2");
+  EXPECT_EQ(opened.workbook().sheets.size(), 2u);
+  // The workbook is recalculated, its history empty and clean.
+  EXPECT_FALSE(opened.window().is_dirty());
+  EXPECT_TRUE(opened.window().undo.empty());
+  // Blocks read from a file get new identifiers.
+  EXPECT_NE(opened.pages[2].blocks[0].text()->id, doc.pages[2].blocks[0].text()->id);
+}
+
+TEST_F(DocFileTest, WelcomeDocumentSurvivesSaveAndOpen) {
+  const CompositeDocument welcome = build_welcome_document();
+  const std::string first = written(welcome);
+  CompositeDocument opened = read_ok(first);
+  EXPECT_EQ(written(opened), first);
+  EXPECT_EQ(opened.shown_sheet_names(), welcome.shown_sheet_names());
+  // The workbook's values come back computed as they were.
+  for (const std::string& sheet : welcome.shown_sheet_names()) {
+    const Sheet* before = welcome.find_sheet(sheet);
+    const Sheet* after = opened.find_sheet(sheet);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    for (uint32_t r = 0; r < 30; ++r) {
+      for (uint32_t c = 0; c < 8; ++c) {
+        const Cell* a = before->cells.get(r, c);
+        const Cell* b = after->cells.get(r, c);
+        ASSERT_EQ(a == nullptr, b == nullptr) << sheet << " " << r << "," << c;
+        if (a) {
+          EXPECT_TRUE(value_equal(a->value, b->value)) << sheet << " " << r << "," << c;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(DocFileTest, ANumberTheReaderWouldRefuseFailsTheSave) {
+  CompositeDocument doc = CompositeDocument::new_empty();
+  doc.blocks[0].text()->line = std::nanf("");
+  auto text = doc.to_json();
+  ASSERT_FALSE(text.has_value());
+  EXPECT_NE(text.error().find("`line`"), std::string::npos) << text.error();
+  Figure f{FigIcon{"star", 0}};
+  f.width = INFINITY;
+  doc.blocks[0] = DocBlock{f};
+  EXPECT_FALSE(doc.to_json().has_value());
+}
+
+}  // namespace
+}  // namespace tavix::doc
