@@ -66,15 +66,19 @@ inline constexpr std::size_t kLogTrim = 5'000;
 inline constexpr uint64_t kMaxNewWorkbookSheets = 255;
 
 struct EngineOptions {
-  std::string enter_direction = "down";
+  // Author of a comment or reply made without an `author` argument.
   std::string user_name = "Tabellium User";
-  std::string default_font = "Calibri";
-  std::vector<std::vector<std::string>> custom_lists;
+  // Words added to the dictionary; spelling does not report them.
+  std::vector<std::string> dictionary_words;
   // Sheets of a workbook made by `file.new` (0 and 1 give one, at most 255).
   uint64_t new_workbook_sheets = 1;
+  bool show_formula_bar = true;
+  // Read outside the engine's commands.
+  std::string enter_direction = "down";
+  std::string default_font = "Calibri";
   float default_font_size = 11.0f;
-  // Read by other command families; the first one shows the formula bar.
-  std::array<bool, 3> flags{true, false, true};
+  std::array<bool, 2> flags{true, false};
+  std::vector<std::vector<std::string>> custom_lists;
 };
 
 // The selection state of one sheet, kept while another sheet is active.

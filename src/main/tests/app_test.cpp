@@ -640,7 +640,9 @@ TEST(AppStandardReaders, MissingFilesAreReportedAndSpreadsheetFilesOpenAsNewDocu
 TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
   const std::string dir = ::testing::TempDir() + "tavix_open_messages_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir + "/folder.xlsx");
-  for (const char* name : {"/prova.xlsx", "/prova.docx", "/prova.tvdoc.json"}) std::ofstream(dir + name) << "x";
+  for (const char* name : {"/prova.docx", "/prova.tvdoc.json"}) std::ofstream(dir + name) << "x";
+  // A damaged package (plain text under ".xlsx" would import as text).
+  std::ofstream(dir + "/prova.xlsx", std::ios::binary) << "PK\x03\x04 broken";
   // A spreadsheet file the engine refuses is reported in the engine's words.
   const auto engine_refusal = doc::CompositeDocument::open_spreadsheet(dir + "/prova.xlsx");
   ASSERT_FALSE(engine_refusal.has_value());
