@@ -241,8 +241,8 @@ void page_context_menu(Application& app) {
   submenu("▭  Margini", [&] { draw_margins_menu(app.page_setup); });
   submenu("⟲  Orientamento", [&] { draw_orientation_menu(app.page_setup); });
   submenu("⬚  Dimensioni", [&] { draw_paper_size_menu(app.page_setup, app.english()); });
-  // "Stampa…" joins these with printing.
   if (icon_menu_entry("\u2699", "Imposta pagina\u2026")) open_page_setup(app);
+  if (icon_menu_entry("\U0001F5A8", "Stampa\u2026")) app.print_document();
 }
 
 void paged_view(Application& app, PageViewState& state) {

@@ -47,7 +47,8 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
   if (take(in, Key::N)) app.request_file_action(PendingAction{PendingKind::New});
   if (take(in, Key::F)) open_find(app, false);
   if (take(in, Key::H)) open_find(app, true);
-  // Print and the filter toggle join this table with the actions they call.
+  if (take(in, Key::P)) app.print_document();
+  // The filter toggle joins this table with the action it calls.
 }
 
 // The character, alignment and fill keys. They wait while a cell's text is

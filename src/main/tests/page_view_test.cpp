@@ -216,6 +216,18 @@ TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
   EXPECT_TRUE(app.page_setup.landscape);
 }
 
+TEST_F(PageFrameTest, ThePageMenuPrintsThroughTheBrowser) {
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 300), 1);
+  ASSERT_EQ(popups(), 1);
+  click(popup_row(0, 6));  // "🖨  Stampa…", the last entry
+  EXPECT_EQ(app.status_text, "Documento aperto nel browser per la stampa.");
+  EXPECT_EQ(popups(), 0);
+}
+
 TEST_F(PageFrameTest, TheHandleMenuDeletesItsBlock) {
   app.document.blocks = {doc::DocBlock{doc::PageBreak{}}, doc::DocBlock::paragraph("resta")};
   run();

@@ -1,5 +1,6 @@
 // An application for tests: the standard services except the settings,
-// which start as defaults and are never written to disk.
+// which start as defaults and are never written to disk, the save dialog and
+// the desktop's default program, which are never started.
 #pragma once
 
 #include "src/main/app.h"
@@ -11,6 +12,7 @@ inline Application quiet_app() {
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [](const AppSettings&) {};
   s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };  // no dialog in tests
+  s.open_with_default_program = [](const std::string&) {};
   return Application::create(s, std::nullopt);
 }
 

@@ -132,6 +132,12 @@ TEST_F(ShortcutsTest, NewWaitsBehindUnsavedChanges) {
   EXPECT_EQ(app.pending_action, PendingAction{PendingKind::Open});
 }
 
+TEST_F(ShortcutsTest, CtrlPPrintsThroughTheBrowser) {
+  keys({ctrl(Key::P)});
+  EXPECT_TRUE(last.presses[0].consumed);
+  EXPECT_EQ(app.status_text, "Documento aperto nel browser per la stampa.");
+}
+
 TEST_F(ShortcutsTest, ArrowsEnterTabAndHomeMoveTheActiveCell) {
   sheet_selected();
   struct Step {
