@@ -10,6 +10,7 @@
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
 #include "sheet/xlsx/open_messages.h"
+#include "sheet/xlsx/xls/xls_reader.h"
 
 namespace tavix {
 
@@ -29,6 +30,12 @@ Opened not_yet(std::string_view prefix, std::string_view name, std::string_view 
 
 Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
   auto read = read_xlsx(std::move(bytes));
+  if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
+}
+
+Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
+  auto read = read_xls_workbook(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
@@ -77,7 +84,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
     case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
     case C::Xlsb: return not_yet("We can't import", name, "XLSB");
     case C::Ods: return not_yet("We can't import", name, "ODS");
-    case C::Xls: return not_yet("We can't open", name, "Excel 97-2003 (.xls)");
+    case C::Xls: return read_xls_bytes(name, bytes);
     case C::CompoundFile:
       return std::unexpected("'" + std::string(name) +
                              "' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium "

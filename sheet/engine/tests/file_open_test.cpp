@@ -158,7 +158,8 @@ TEST_F(FileOpenTest, RefusalMessages) {
        test::make_compound({"Contents"})},
       {"We can't import 's.xlsx': reading XLSB files is not available in this version yet",
        test::make_zip({{"[Content_Types].xml", xlsb_types}, {"_rels/.rels", xlsb_rels}})},
-      {"We can't open 's.xlsx': reading Excel 97-2003 (.xls) files is not available in this version yet",
+      {"We can't open 's.xlsx': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not "
+       "supported; save the file as .xlsx in Excel and try again.",
        test::make_compound({"Book"})},
   };
   ASSERT_TRUE(run("file.new"));
