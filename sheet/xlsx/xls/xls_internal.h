@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -36,6 +37,10 @@ struct XlsBudget {
 };
 inline constexpr uint64_t kMaxXlsCells = 4'000'000;
 inline constexpr uint64_t kMaxXlsTextBytes = 268'435'456;
+
+// The version and substream type of a BOF record; another record is "a
+// substream does not start with a BOF record".
+std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_bof(const BiffRecord& record);
 
 std::optional<SpreadsheetFileError> count_xls_record(XlsBudget& budget);
 std::optional<SpreadsheetFileError> count_xls_cell(XlsBudget& budget);

@@ -225,6 +225,15 @@ std::expected<std::vector<uint8_t>, SpreadsheetFileError> workbook_stream(std::s
 
 }  // namespace
 
+std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_bof(const BiffRecord& record) {
+  if (record.type != kBiffBof) return std::unexpected(xls_error("a substream does not start with a BOF record"));
+  RecordCursor c(record);
+  const uint16_t version = c.read_u16();
+  const uint16_t type = c.read_u16();
+  if (!c.ok()) return std::unexpected(c.error());
+  return std::pair{version, type};
+}
+
 std::optional<SpreadsheetFileError> count_xls_record(XlsBudget& budget) {
   budget.records = saturating_add(budget.records, 1);
   if (budget.records > budget.max_records) return too_large("XLS: too many records");
@@ -284,12 +293,10 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
   auto first = next_biff_record(cursor, record);
   if (!first) return std::unexpected(std::move(first.error()));
   if (!*first) return std::unexpected(xls_error("empty Workbook stream"));
-  if (record.type != kBiffBof) return std::unexpected(xls_error("a substream does not start with a BOF record"));
   {
-    RecordCursor c(record);
-    const uint16_t version = c.read_u16();
-    const uint16_t type = c.read_u16();
-    if (!c.ok()) return std::unexpected(c.error());
+    auto bof = read_bof(record);
+    if (!bof) return std::unexpected(std::move(bof.error()));
+    const auto [version, type] = *bof;
     if (version == kBiff5Version) return std::unexpected(xls_error(kBiff5Message));
     if (version != kBiff8Version) {
       return std::unexpected(xls_error("unsupported BIFF version (only Excel 97-2003 BIFF8 files are read)"));

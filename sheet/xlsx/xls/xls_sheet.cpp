@@ -133,53 +133,40 @@ class SheetReader {
       case 0x00E5: return merged_cells(c);
       case 0x00EC: return notice("Pictures, charts and shapes in .xls files are not imported yet.");
       case 0x00FD: {
-        const uint32_t row = c.read_u16();
-        const uint32_t col = c.read_u16();
-        const uint16_t xf = c.read_u16();
+        const CellHead h = read_head(c);
         const uint32_t index = c.read_u32();
         if (!c.ok()) return std::nullopt;
         if (index >= globals_.shared_strings.size()) {
           return notice("Some cells refer to missing shared strings and were left empty.");
         }
-        return put_cell(row, col, xf, globals_.shared_strings[index]);
+        return put_cell(h, globals_.shared_strings[index]);
       }
       case 0x01B0:
       case 0x0879: return notice("Conditional formatting in .xls files is not imported yet.");
       case 0x01B2: return notice("Data validation in .xls files is not imported yet.");
       case 0x01B8: return notice("Hyperlinks in .xls files are not imported yet.");
       case 0x0201: {
-        const uint32_t row = c.read_u16();
-        const uint32_t col = c.read_u16();
-        const uint16_t xf = c.read_u16();
-        if (!c.ok()) return std::nullopt;
-        return put_cell(row, col, xf, Value());
+        const CellHead h = read_head(c);
+        return c.ok() ? put_cell(h, Value()) : std::nullopt;
       }
       case 0x0203: {
-        const uint32_t row = c.read_u16();
-        const uint32_t col = c.read_u16();
-        const uint16_t xf = c.read_u16();
+        const CellHead h = read_head(c);
         const double d = c.read_f64();
-        if (!c.ok()) return std::nullopt;
-        return put_cell(row, col, xf, number_value(d));
+        return c.ok() ? put_cell(h, number_value(d)) : std::nullopt;
       }
       case 0x0204: {
-        const uint32_t row = c.read_u16();
-        const uint32_t col = c.read_u16();
-        const uint16_t xf = c.read_u16();
+        const CellHead h = read_head(c);
         std::string text = c.read_xl_string();
         if (!c.ok()) return std::nullopt;
         if (auto e = charge_xls_text(budget_, text.size())) return e;
-        return put_cell(row, col, xf, Value::text(std::move(text)));
+        return put_cell(h, Value::text(std::move(text)));
       }
       case 0x0205: {
-        const uint32_t row = c.read_u16();
-        const uint32_t col = c.read_u16();
-        const uint16_t xf = c.read_u16();
+        const CellHead h = read_head(c);
         const uint8_t v = c.read_u8();
         const uint8_t is_error = c.read_u8();
         if (!c.ok()) return std::nullopt;
-        return put_cell(row, col, xf,
-                        is_error ? Value::error(biff_error_code_to_error(v)) : Value::boolean(v != 0));
+        return put_cell(h, is_error ? Value::error(biff_error_code_to_error(v)) : Value::boolean(v != 0));
       }
       case 0x0207: return string_result(c);
       case 0x0208: return row_info(c);
@@ -207,12 +194,9 @@ class SheetReader {
       }
       case 0x0236: return notice("What-if data tables are not supported; their values were kept.");
       case 0x027E: {
-        const uint32_t row = c.read_u16();
-        const uint32_t col = c.read_u16();
-        const uint16_t xf = c.read_u16();
+        const CellHead h = read_head(c);
         const uint32_t rk = c.read_u32();
-        if (!c.ok()) return std::nullopt;
-        return put_cell(row, col, xf, rk_value(rk));
+        return c.ok() ? put_cell(h, rk_value(rk)) : std::nullopt;
       }
       case 0x04BC: {
         c.skip(8);
@@ -232,6 +216,21 @@ class SheetReader {
 
   static uint32_t column_at(uint32_t first, std::size_t i) {
     return static_cast<uint32_t>(std::min<std::size_t>(first + i, 65'535));
+  }
+
+  // The row, column and cell format that every cell record starts with.
+  struct CellHead {
+    uint32_t row;
+    uint32_t col;
+    uint16_t xf;
+  };
+  static CellHead read_head(RecordCursor& c) {
+    const uint32_t row = c.read_u16();
+    const uint32_t col = c.read_u16();
+    return {row, col, c.read_u16()};
+  }
+  std::optional<SpreadsheetFileError> put_cell(const CellHead& h, Value value) {
+    return put_cell(h.row, h.col, h.xf, std::move(value));
   }
 
   StyleId style_of(uint16_t xf) const { return xf < xf_styles_.size() ? xf_styles_[xf] : 0; }
@@ -291,9 +290,7 @@ class SheetReader {
   }
 
   std::optional<SpreadsheetFileError> formula(RecordCursor& c) {
-    const uint32_t row = c.read_u16();
-    const uint32_t col = c.read_u16();
-    const uint16_t xf = c.read_u16();
+    const auto [row, col, xf] = read_head(c);
     uint8_t result[8];
     for (uint8_t& b : result) b = c.read_u8();
     c.read_u16();  // options
@@ -473,11 +470,9 @@ std::expected<XlsSheetRead, SpreadsheetFileError> read_xls_sheet(std::span<const
   auto first = next_biff_record(cursor, bof);
   if (!first) return std::unexpected(std::move(first.error()));
   if (!*first) return std::unexpected(xls_error("missing sheet substream"));
-  if (bof.type != kBiffBof) return std::unexpected(xls_error("a substream does not start with a BOF record"));
-  RecordCursor c(bof);
-  const uint16_t version = c.read_u16();
-  const uint16_t type = c.read_u16();
-  if (!c.ok()) return std::unexpected(c.error());
+  auto head = read_bof(bof);
+  if (!head) return std::unexpected(std::move(head.error()));
+  const auto [version, type] = *head;
   if (version != kBiff8Version || type != kWorksheetSubstream) return XlsSheetRead{};
   return SheetReader(bound, globals, xf_styles, budget, notices).run(cursor);
 }
