@@ -6,10 +6,13 @@
 // have), with the string table cut into CONTINUE records as programs write
 // it. Goal: 1,000,000 cells in at most 1.5 s.
 //
-// TAVIX_BENCH_SMOKE=1 shrinks the input so that CTest only proves it runs.
+// TAVIX_BENCH_SMOKE=1 shrinks the input so that CTest only proves it runs;
+// TAVIX_BENCH_XLS_OUT=<path> also writes the file there, for timing other
+// programs on the same workbook.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -70,6 +73,7 @@ std::string make_workbook() {
 void BM_ReadXls(benchmark::State& state) {
   tavix::install_default_formula_language();
   const std::string file = make_workbook();
+  if (const char* out = std::getenv("TAVIX_BENCH_XLS_OUT")) std::ofstream(out, std::ios::binary) << file;
   for (auto _ : state) {
     auto r = tavix::read_xls_workbook({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
     if (!r || r->workbook.sheets.empty()) state.SkipWithError("the workbook did not read");

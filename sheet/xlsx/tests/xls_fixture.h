@@ -112,6 +112,8 @@ inline std::string make_cfb(const std::vector<CfbStream>& streams, unsigned shif
   header.replace(28, 2, le16(0xFFFE));
   header.replace(30, 2, le16(uint16_t(shift)));
   header.replace(32, 2, le16(6));
+  // Version 4 counts its directory sectors; version 3 leaves the field 0.
+  if (shift == 12) header.replace(40, 4, le32(uint32_t(dir.size() / ss)));
   header.replace(44, 4, le32(uint32_t(fat_sectors)));
   header.replace(48, 4, le32(dir_start));
   header.replace(56, 4, le32(cutoff));
