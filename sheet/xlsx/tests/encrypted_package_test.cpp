@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "sheet/xlsx/cfb/compound_file.h"
+#include "agile_writer.h"
 #include "xls_fixture.h"
 
 namespace tavix {
@@ -290,6 +291,46 @@ TEST(EncryptedPackage, SmallOperations) {
   const std::vector<uint8_t> digest = hash_parts(HashAlgorithm::Sha256, iv_parts);
   const std::array<uint8_t, 16> segment_iv = agile_segment_iv(key_data, 1);
   EXPECT_TRUE(std::equal(segment_iv.begin(), segment_iv.end(), digest.begin()));
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+std::string pattern_bytes(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 7 + i / 4096);
+  return s;
+}
+
+TEST(EncryptedPackage, AgileSegments) {
+  const std::string plain = pattern_bytes(5000);
+  struct Case {
+    const char* what;
+    uint64_t stream_size;
+    std::size_t encrypted;
+    std::string result;  // the decrypted size, or the error
+  };
+  const Case cases[] = {
+      {"segments of 4,096 and 912 bytes", 5000, 5008, "5000"},
+      {"a last segment that is no whole block", 5000, 5010, "damaged: ciphertext isn't whole AES blocks"},
+      {"only the segments the size needs", 100, 8192, "100"},
+      {"an empty package", 0, 0, "0"},
+      {"a size past the bytes", 6000, 5008, "damaged: the package is shorter than its stated size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::AgileFile a;
+    a.plain = plain;
+    a.stream_size = c.stream_size;
+    a.encrypted_bytes = c.encrypted;
+    const std::string file = test::make_agile_file(a);
+    auto r = decrypt_ooxml_package(bytes_of(file), "pw");
+    EXPECT_EQ(r ? std::to_string(r->size()) : describe(r.error()), c.result);
+    if (r) EXPECT_EQ(std::string(r->begin(), r->end()), plain.substr(0, r->size()));
+  }
 }
 
 }  // namespace
