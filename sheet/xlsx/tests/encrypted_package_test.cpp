@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "sheet/xlsx/cfb/compound_file.h"
 #include "agile_writer.h"
@@ -20,18 +18,11 @@ using test::le16;
 using test::le32;
 using K = DecryptionError::Kind;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-std::string fixture(const std::string& name) { return read_file(std::string(TAVIX_XLSX_FIXTURES) + "/" + name); }
+std::string fixture(const std::string& name) { return test::file_bytes(std::string(TAVIX_XLSX_FIXTURES) + "/" + name); }
 
 std::string describe(const DecryptionError& e) {
   switch (e.kind) {
@@ -329,7 +320,9 @@ TEST(EncryptedPackage, AgileSegments) {
     const std::string file = test::make_agile_file(a);
     auto r = decrypt_ooxml_package(bytes_of(file), "pw");
     EXPECT_EQ(r ? std::to_string(r->size()) : describe(r.error()), c.result);
-    if (r) EXPECT_EQ(std::string(r->begin(), r->end()), plain.substr(0, r->size()));
+    if (r) {
+      EXPECT_EQ(std::string(r->begin(), r->end()), plain.substr(0, r->size()));
+    }
   }
 }
 

@@ -12,11 +12,21 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tavix::test {
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 inline std::string le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 inline std::string le32(uint32_t v) {

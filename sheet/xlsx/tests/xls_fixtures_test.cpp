@@ -4,31 +4,23 @@
 // sheet, as shown and as formulas, are the oracle.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "sheet/formula/language.h"
 #include "sheet/numfmt/format.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/xlsx/csv_import.h"
 #include "sheet/xlsx/xls/xls_reader.h"
+#include "xls_fixture.h"
 
 namespace tavix {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The oracle's fields as texts, read with the text import itself.
 Sheet oracle(const std::string& path) {
   CsvOptions options;
   options.parse_values = 0;
   options.delimiter = ',';
-  auto read = import_csv(slurp(path), options);
+  auto read = import_csv(test::file_bytes(path), options);
   EXPECT_TRUE(read) << path;
   return read ? *read->workbook.sheets[0] : Sheet();
 }
@@ -65,7 +57,7 @@ class XlsProgramFixtures : public ::testing::TestWithParam<std::string> {
 
 TEST_P(XlsProgramFixtures, OpenWithWhatTheProgramShows) {
   const std::string base = std::string(TAVIX_XLSX_FIXTURES) + "/xls/" + GetParam();
-  const std::string bytes = slurp(base + ".xls");
+  const std::string bytes = test::file_bytes(base + ".xls");
   ASSERT_FALSE(bytes.empty());
   auto read = read_xls_workbook({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
   ASSERT_TRUE(read) << spreadsheet_file_error_message(read.error());
