@@ -9,7 +9,9 @@
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
+#include "sheet/xlsx/encrypted_package.h"
 #include "sheet/xlsx/open_messages.h"
+#include "sheet/xlsx/xls/xls_reader.h"
 
 namespace tavix {
 
@@ -29,6 +31,12 @@ Opened not_yet(std::string_view prefix, std::string_view name, std::string_view 
 
 Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
   auto read = read_xlsx(std::move(bytes));
+  if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
+}
+
+Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
+  auto read = read_xls_workbook(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
@@ -77,7 +85,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
     case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
     case C::Xlsb: return not_yet("We can't import", name, "XLSB");
     case C::Ods: return not_yet("We can't import", name, "ODS");
-    case C::Xls: return not_yet("We can't open", name, "Excel 97-2003 (.xls)");
+    case C::Xls: return read_xls_bytes(name, bytes);
     case C::CompoundFile:
       return std::unexpected("'" + std::string(name) +
                              "' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium "
@@ -109,11 +117,29 @@ Opened read_workbook_bytes(std::string_view name, std::string bytes) {
 }
 
 Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content,
-                          std::optional<std::string_view> /*password*/) {
+                          std::optional<std::string_view> password) {
   if (content == SpreadsheetFileKind::EncryptedPackage) {
-    // No kind of package encryption can be undone in this version, so with
-    // or without a password the answer is the unsupported-encryption one.
-    return std::unexpected(decryption_error_text(name, {DecryptionError::Kind::Unsupported, "password"}));
+    const std::span<const uint8_t> file(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (!password) {
+      // Worth asking for a password only when the encryption can be undone.
+      auto check = check_ooxml_package(file);
+      if (!check) return std::unexpected(decryption_error_text(name, check.error()));
+      return std::unexpected(password_needed_text(name));
+    }
+    auto plain = decrypt_ooxml_package(file, *password);
+    if (!plain) return std::unexpected(decryption_error_text(name, plain.error()));
+    std::string decrypted(plain->begin(), plain->end());
+    plain->clear();
+    const SpreadsheetFileKind inner = sniff_spreadsheet_kind(decrypted);
+    if (inner == SpreadsheetFileKind::EncryptedPackage) {
+      return std::unexpected("We can't open '" + std::string(name) +
+                             "': the encrypted file is damaged (it holds another encrypted file).");
+    }
+    Opened read = read_sniffed_bytes(name, std::move(decrypted), inner);
+    if (!read) return read;
+    settle_row_heights(read->workbook);
+    read->warnings.insert(read->warnings.begin(), std::string(kPasswordNote));
+    return read;
   }
   Opened read = read_sniffed_bytes(name, std::move(bytes), content);
   if (read) settle_row_heights(read->workbook);

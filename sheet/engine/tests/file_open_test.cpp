@@ -15,6 +15,7 @@
 #include "sheet/formula/language.h"
 #include "sheet/model/base64.h"
 #include "sheet/xlsx/open_messages.h"
+#include "sheet/xlsx/xls/xls_reader.h"
 #include "sheet/xlsx/tests/compound_fixture.h"
 #include "sheet/xlsx/tests/zip_fixture.h"
 
@@ -118,7 +119,8 @@ TEST_F(FileOpenTest, ContentAndExtensionChooseTheReader) {
       {"any.csv", ods, nullptr, nullptr, false, "We can't import '"},
       {"legacy.xls", test::make_compound({"Workbook"}), nullptr, nullptr, false, "We can't open '"},
       {"report.doc", test::make_compound({"WordDocument"}), nullptr, nullptr, false, "'"},
-      {"secret.xlsx", test::make_compound({"EncryptionInfo", "EncryptedPackage"}), nullptr, nullptr, false, "'"},
+      {"secret.xlsx", test::make_compound({"EncryptionInfo", "EncryptedPackage"}), nullptr, nullptr, false,
+       "We can't open '"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,13 +154,14 @@ TEST_F(FileOpenTest, RefusalMessages) {
       "<Relationships><Relationship Id=\"rId1\" Type=\"a/officeDocument\" Target=\"xl/workbook.bin\"/>"
       "</Relationships>";
   const std::pair<const char*, std::string> encrypted_cases[] = {
-      {"'s.xlsx' uses password encryption, which Tabellium can't open yet. Remove the password in Excel and try again.",
+      {"We can't open 's.xlsx': the encrypted file is damaged (truncated EncryptionInfo).",
        test::make_compound({"EncryptionInfo", "EncryptedPackage"})},
       {"'s.xlsx' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium can't open it.",
        test::make_compound({"Contents"})},
       {"We can't import 's.xlsx': reading XLSB files is not available in this version yet",
        test::make_zip({{"[Content_Types].xml", xlsb_types}, {"_rels/.rels", xlsb_rels}})},
-      {"We can't open 's.xlsx': reading Excel 97-2003 (.xls) files is not available in this version yet",
+      {"We can't open 's.xlsx': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not "
+       "supported; save the file as .xlsx in Excel and try again.",
        test::make_compound({"Book"})},
   };
   ASSERT_TRUE(run("file.new"));
@@ -172,6 +175,39 @@ TEST_F(FileOpenTest, RefusalMessages) {
     }
   }
   EXPECT_EQ(state.windows.size(), 1u);
+}
+
+TEST_F(FileOpenTest, EncryptedWorkbooksOpenWithTheirPassword) {
+  const std::string fixtures = TAVIX_XLSX_FIXTURES;
+  for (const char* name : {"agile.xlsx", "standard-aes256.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string path = fixtures + "/encrypted/" + name;
+    const std::string shown = "'" + path + "'";
+    auto asked = run("file.open", {{"path", path}});
+    ASSERT_FALSE(asked);
+    EXPECT_EQ(asked.error(), shown + " is password-protected. Enter its password to open it.");
+    auto wrong = run("file.open", {{"path", path}, {"password", "wrong"}});
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error(), "The password is incorrect. Check that Caps Lock is off and try again.");
+    const std::size_t windows = state.windows.size();
+    auto r = run("file.open", {{"path", path}, {"password", "Passw0rd"}});
+    ASSERT_TRUE(r) << r.error();
+    EXPECT_EQ(state.windows.size(), windows + 1);
+    EXPECT_EQ((*r)["sheets"], JsonValue::array({"Data", "Other Sheet"}));
+    EXPECT_EQ((*r)["warnings"][0], std::string(kPasswordNote));
+    EXPECT_FALSE(state.windows[state.active].path.has_value());
+    EXPECT_FALSE(state.command_log.back().params.dump().find("Passw0rd") != std::string::npos);
+  }
+}
+
+TEST_F(FileOpenTest, XlsWorkbooksImportWithTheirNotice) {
+  const std::string path = std::string(TAVIX_XLSX_FIXTURES) + "/xls/libreoffice.xls";
+  auto r = run("file.open", {{"path", path}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["title"], "libreoffice (imported).xlsx");
+  EXPECT_EQ((*r)["sheets"], JsonValue::array({"Data", "Other Sheet", "Hidden"}));
+  EXPECT_EQ((*r)["warnings"][0], std::string(kXlsImportNotice));
+  EXPECT_FALSE(state.windows[state.active].path.has_value());
 }
 
 TEST_F(FileOpenTest, PasswordsNeverReachTheLog) {

@@ -1,0 +1,104 @@
+// Password-encrypted OOXML packages (ECMA-376 document encryption), read
+// only: a compound file whose "EncryptionInfo" stream says how the package
+// was encrypted and whose "EncryptedPackage" stream holds it. Standard
+// encryption (AES-ECB, SHA-1, 50,000 rounds) and Agile encryption (an XML
+// description, SHA-1 or SHA-2, AES-CBC over 4096-byte segments) are read;
+// the result is the package's bytes, which open as an ordinary XLSX file.
+//
+// The password bytes, the derived hashes and keys are wiped once used, and
+// verifiers are compared in constant time. The spin count a file may ask
+// for is bounded (10,000,000 rounds).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/model/password_hash.h"
+#include "sheet/xlsx/open_messages.h"
+#include "sheet/xlsx/xml_tree.h"
+
+namespace tavix {
+
+using EncryptedPackageError = DecryptionError;
+
+
+enum class EncryptionKind : uint8_t { Standard, Agile };
+enum class HashAlgorithm : uint8_t { Sha1, Sha256, Sha384, Sha512 };
+
+std::size_t digest_size(HashAlgorithm hash) noexcept;
+
+struct StandardEncryptionInfo {
+  std::array<uint8_t, 16> salt{};
+  std::array<uint8_t, 16> encrypted_verifier{};
+  std::array<uint8_t, 32> encrypted_verifier_hash{};
+  std::size_t key_len = 16;
+};
+
+struct AgileCipherParams {
+  std::vector<uint8_t> salt;
+  std::size_t key_len = 16;
+  HashAlgorithm hash = HashAlgorithm::Sha1;
+};
+
+struct AgileEncryptionInfo {
+  AgileCipherParams key_data;
+  AgileCipherParams key_encryptor;
+  uint32_t spin_count = 0;
+  std::vector<uint8_t> encrypted_verifier_hash_input;
+  std::vector<uint8_t> encrypted_verifier_hash_value;
+  std::vector<uint8_t> encrypted_key_value;
+};
+
+// Success: a supported encrypted package whose description reads, so that
+// asking for a password makes sense. Never WrongPassword.
+std::expected<void, EncryptedPackageError> check_ooxml_package(std::span<const uint8_t> file);
+// The decrypted package, exactly its stated size.
+std::expected<std::vector<uint8_t>, EncryptedPackageError> decrypt_ooxml_package(std::span<const uint8_t> file,
+                                                                                  std::string_view password);
+
+struct EncryptedStreams {
+  std::vector<uint8_t> info;
+  std::vector<uint8_t> package;
+};
+std::expected<EncryptedStreams, EncryptedPackageError> read_encrypted_streams(std::span<const uint8_t> file);
+
+struct EncryptionVersion {
+  EncryptionKind kind;
+  std::span<const uint8_t> rest;  // the Standard body, or the Agile XML
+};
+std::expected<EncryptionVersion, EncryptedPackageError> read_encryption_version(std::span<const uint8_t> info);
+
+std::expected<StandardEncryptionInfo, EncryptedPackageError> parse_standard_encryption_info(
+    std::span<const uint8_t> body);
+std::expected<AgileEncryptionInfo, EncryptedPackageError> parse_agile_encryption_info(std::span<const uint8_t> xml);
+std::expected<AgileCipherParams, EncryptedPackageError> parse_agile_cipher_params(const SheetXmlElement& element);
+std::expected<HashAlgorithm, EncryptedPackageError> parse_hash_algorithm(std::string_view name);
+std::expected<std::vector<uint8_t>, EncryptedPackageError> decode_agile_base64(std::string_view text);
+
+// The digest of the parts' concatenation, fed part by part.
+std::vector<uint8_t> hash_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
+// H0 = hash(salt, password); then H = hash(n as 4 bytes little-endian, H)
+// for n from 0 to rounds - 1. `password` is the UTF-16LE bytes.
+std::vector<uint8_t> iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
+                                            std::span<const uint8_t> salt, uint32_t rounds);
+
+struct PackageHeader {
+  uint64_t stream_size = 0;
+  std::span<const uint8_t> encrypted;
+};
+std::expected<PackageHeader, EncryptedPackageError> read_package_header(std::span<const uint8_t> package);
+
+std::array<uint8_t, 16> agile_segment_iv(const AgileCipherParams& key_data, uint32_t segment);
+
+// AES decryption in place of whole 16-byte blocks, no padding removed.
+std::expected<void, EncryptedPackageError> aes_ecb_decrypt(std::span<const uint8_t> key, std::span<uint8_t> data);
+std::expected<void, EncryptedPackageError> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                                                           std::span<uint8_t> data);
+
+}  // namespace tavix

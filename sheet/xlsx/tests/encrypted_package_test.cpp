@@ -1,0 +1,330 @@
+// Password-encrypted packages: the committed Standard (AES-128, AES-256)
+// and Agile fixtures (made by tools/make-encrypted-fixtures and checked
+// there by another program) decrypt to the plain package; the description
+// readers refuse what they cannot read, each with its own text.
+#include "sheet/xlsx/encrypted_package.h"
+
+#include <gtest/gtest.h>
+
+
+#include "sheet/xlsx/cfb/compound_file.h"
+#include "agile_writer.h"
+#include "xls_fixture.h"
+
+namespace tavix {
+namespace {
+
+using test::le16;
+using test::le32;
+using K = DecryptionError::Kind;
+
+std::span<const uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::string fixture(const std::string& name) { return test::file_bytes(std::string(TAVIX_XLSX_FIXTURES) + "/" + name); }
+
+std::string describe(const DecryptionError& e) {
+  switch (e.kind) {
+    case K::WrongPassword: return "wrong password";
+    case K::Unsupported: return "unsupported: " + e.detail;
+    case K::Damaged: return "damaged: " + e.detail;
+  }
+  return "?";
+}
+
+TEST(EncryptedPackage, FixturesDecryptToThePlainPackage) {
+  const std::string plain = fixture("libreoffice.xlsx");
+  ASSERT_FALSE(plain.empty());
+  for (const char* name : {"agile.xlsx", "standard-aes128.xlsx", "standard-aes256.xlsx"}) {
+    SCOPED_TRACE(name);
+    const std::string file = fixture(std::string("encrypted/") + name);
+    ASSERT_FALSE(file.empty());
+    EXPECT_TRUE(check_ooxml_package(bytes_of(file)));
+    auto r = decrypt_ooxml_package(bytes_of(file), "Passw0rd");
+    ASSERT_TRUE(r) << describe(r.error());
+    EXPECT_EQ(std::string(r->begin(), r->end()), plain);
+    auto wrong = decrypt_ooxml_package(bytes_of(file), "passw0rd");
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().kind, K::WrongPassword);
+  }
+}
+
+TEST(EncryptedPackage, WrongPasswordIsCheckedBeforeThePackage) {
+  // The Standard fixture with its package stream cut to 7 bytes.
+  const std::string file = fixture("encrypted/standard-aes128.xlsx");
+  auto cfb = open_compound_file(bytes_of(file));
+  ASSERT_TRUE(cfb);
+  auto info = read_stream(*cfb, "EncryptionInfo");
+  ASSERT_TRUE(info && *info);
+  const std::string cut = test::make_cfb({{"EncryptionInfo", std::string((*info)->begin(), (*info)->end())},
+                                          {"EncryptedPackage", "1234567"}});
+  auto wrong = decrypt_ooxml_package(bytes_of(cut), "nope");
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error().kind, K::WrongPassword);
+  auto right = decrypt_ooxml_package(bytes_of(cut), "Passw0rd");
+  ASSERT_FALSE(right);
+  EXPECT_EQ(describe(right.error()), "damaged: truncated EncryptedPackage");
+  EXPECT_TRUE(check_ooxml_package(bytes_of(cut)));
+}
+
+TEST(EncryptedPackage, Streams) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"package without description", test::make_cfb({{"EncryptedPackage", "x"}}), "unsupported: rights-management"},
+      {"neither stream", test::make_cfb({{"Workbook", "x"}}), "damaged: no EncryptedPackage stream"},
+      {"description without package", test::make_cfb({{"EncryptionInfo", "x"}}), "damaged: no EncryptedPackage stream"},
+      {"no compound file", "PK\x03\x04", "damaged: damaged compound file: missing signature"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = check_ooxml_package(bytes_of(c.file));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(describe(r.error()), c.error);
+  }
+}
+
+TEST(EncryptedPackage, Versions) {
+  struct Case {
+    std::string info;
+    std::string result;
+  };
+  const Case cases[] = {
+      {le16(2) + le16(2), "Standard"},
+      {le16(3) + le16(2), "Standard"},
+      {le16(4) + le16(2), "Standard"},
+      {le16(4) + le16(4) + le32(0x40), "Agile"},
+      {le16(4) + le16(4) + "abc", "damaged: truncated EncryptionInfo"},
+      {"abc", "damaged: truncated EncryptionInfo"},
+      {le16(3) + le16(3), "unsupported: Extensible"},
+      {le16(4) + le16(3), "unsupported: Extensible"},
+      {le16(2) + le16(3), "unsupported: version 2.3"},
+      {le16(4) + le16(1), "unsupported: version 4.1"},
+  };
+  for (const Case& c : cases) {
+    auto v = read_encryption_version(bytes_of(c.info));
+    const std::string got = v ? (v->kind == EncryptionKind::Agile ? "Agile" : "Standard") : describe(v.error());
+    EXPECT_EQ(got, c.result);
+  }
+}
+
+// A Standard body: flags, header size, the header and a verifier area.
+std::string standard_body(uint32_t flags, uint32_t alg, uint32_t alg_hash, uint32_t key_bits,
+                          std::size_t verifier_bytes = 72, uint32_t salt_size = 16) {
+  const std::string header = le32(flags) + le32(0) + le32(alg) + le32(alg_hash) + le32(key_bits) + le32(0x18) +
+                             std::string(8, '\0') + "C\0S\0P\0\0\0";
+  std::string verifier = le32(salt_size) + std::string(68, '\x07');
+  verifier.resize(verifier_bytes, '\x07');
+  return le32(flags) + le32(uint32_t(header.size())) + header + verifier;
+}
+
+TEST(EncryptedPackage, StandardDescriptions) {
+  struct Case {
+    const char* what;
+    std::string body;
+    std::string result;  // the key length, or the error
+  };
+  const Case cases[] = {
+      {"AES-128 with AlgID 0", standard_body(0x24, 0, 0, 128), "16"},
+      {"AES-128", standard_body(0x24, 0x660E, 0x8004, 128), "16"},
+      {"AES-192", standard_body(0x24, 0x660F, 0x8004, 192), "24"},
+      {"AES-256", standard_body(0x24, 0x6610, 0x8004, 256), "32"},
+      {"external", standard_body(0x34, 0x660E, 0, 128), "unsupported: external"},
+      {"no AES flag", le32(0x04), "unsupported: RC4"},
+      {"no CryptoAPI flag", standard_body(0x20, 0x660E, 0, 128), "unsupported: RC4"},
+      {"three bytes", "abc", "damaged: truncated Standard encryption header"},
+      {"header past the stream", le32(0x24) + le32(500) + "x", "damaged: truncated Standard encryption header"},
+      {"header too short for KeySize", le32(0x24) + le32(16) + std::string(16, '\0') + std::string(72, '\0'),
+       "damaged: truncated Standard encryption header"},
+      {"key size of another cipher", standard_body(0x24, 0x6610, 0, 128), "damaged: AES with a 128-bit key"},
+      {"another cipher", standard_body(0x24, 0x6801, 0, 128), "unsupported: cipher 0x6801"},
+      {"AlgID 0 with 192 bits", standard_body(0x24, 0, 0, 192), "unsupported: cipher 0x0000"},
+      {"another hash", standard_body(0x24, 0x660E, 0x8003, 128), "unsupported: hash 0x8003"},
+      {"salt of 12 bytes", standard_body(0x24, 0x660E, 0, 128, 72, 12), "damaged: a Standard salt that isn't 16 bytes"},
+      {"verifier of 71 bytes", standard_body(0x24, 0x660E, 0, 128, 71),
+       "damaged: truncated Standard encryption header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = parse_standard_encryption_info(bytes_of(c.body));
+    EXPECT_EQ(r ? std::to_string(r->key_len) : describe(r.error()), c.result);
+  }
+}
+
+const std::string kPassword = "http://schemas.microsoft.com/office/2006/keyEncryptor/password";
+const std::string kCertificate = "http://schemas.microsoft.com/office/2006/keyEncryptor/certificate";
+
+std::string cipher(std::string_view extra = "") {
+  return std::string(R"(blockSize="16" keyBits="256" hashAlgorithm="SHA512" saltValue="AAECAwQFBgcICQoLDA0ODw==" )") +
+         std::string(extra);
+}
+std::string key(std::string_view attributes) {
+  return "<p:encryptedKey " + std::string(attributes) + "/>";
+}
+std::string agile(std::string_view encryptors, std::string_view key_data = "") {
+  const std::string data = key_data.empty() ? "<keyData " + cipher() + "/>" : std::string(key_data);
+  return "<encryption xmlns:p=\"x\">" + data + "<keyEncryptors>" + std::string(encryptors) +
+         "</keyEncryptors></encryption>";
+}
+std::string encryptor(const std::string& uri, const std::string& inner) {
+  return "<keyEncryptor uri=\"" + uri + "\">" + inner + "</keyEncryptor>";
+}
+const std::string kValues =
+    R"(encryptedVerifierHashInput="AAAA" encryptedVerifierHashValue="AAAA" encryptedKeyValue="AAAA")";
+
+TEST(EncryptedPackage, AgileDescriptions) {
+  const std::string good_key = key(cipher("spinCount=\"100000\" " + kValues));
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string result;  // the spin count, or the error
+  };
+  const Case cases[] = {
+      {"password encryptor", agile(encryptor(kPassword, good_key)), "100000"},
+      {"after a certificate encryptor", agile(encryptor(kCertificate, "<x/>") + encryptor(kPassword, good_key)),
+       "100000"},
+      {"certificate only", agile(encryptor(kCertificate, good_key)), "unsupported: certificate"},
+      {"no encryptors", agile(""), "unsupported: certificate"},
+      {"no keyData", "<encryption/>", "damaged: no keyData"},
+      {"no encryptedKey", agile(encryptor(kPassword, "<other/>")), "damaged: no encryptedKey"},
+      {"no spinCount", agile(encryptor(kPassword, key(cipher(kValues)))), "damaged: no spinCount"},
+      {"largest spin count", agile(encryptor(kPassword, key(cipher("spinCount=\"10000000\" " + kValues)))),
+       "10000000"},
+      {"spin count over the limit", agile(encryptor(kPassword, key(cipher("spinCount=\"10000001\" " + kValues)))),
+       "damaged: a spin count of 10000001, more than the 10000000 allowed"},
+      {"spin count 0", agile(encryptor(kPassword, key(cipher("spinCount=\"+0\" " + kValues)))), "0"},
+      {"missing value", agile(encryptor(kPassword, key(cipher("spinCount=\"1\" encryptedVerifierHashInput=\"AA\"")))),
+       "damaged: no encryptedVerifierHashValue"},
+      {"other cipher", agile(encryptor(kPassword, good_key), "<keyData cipherAlgorithm=\"DES\" " + cipher() + "/>"),
+       "unsupported: DES"},
+      {"other chaining",
+       agile(encryptor(kPassword, good_key), "<keyData cipherChaining=\"ChainingModeCFB\" " + cipher() + "/>"),
+       "unsupported: AES ChainingModeCFB"},
+      {"no block size", agile(encryptor(kPassword, good_key), R"(<keyData keyBits="128" saltValue="AA=="/>)"),
+       "damaged: an AES block size that isn't 16"},
+      {"bad key bits", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="100"/>)"),
+       "damaged: AES with keyBits 100"},
+      {"no key bits", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16"/>)"),
+       "damaged: AES with keyBits 0"},
+      {"lower-case hash", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="128" hashAlgorithm="sha512" saltValue="AA=="/>)"),
+       "unsupported: sha512 hash"},
+      {"no salt", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="128"/>)"),
+       "damaged: no saltValue"},
+      {"65-byte salt",
+       agile(encryptor(kPassword, good_key),
+             R"(<keyData blockSize="16" keyBits="128" saltValue=")" + std::string(86, 'A') + "AA==\"/>"),
+       "damaged: a salt that isn't 1 to 64 bytes"},
+      {"bad base64 salt", agile(encryptor(kPassword, good_key), R"(<keyData blockSize="16" keyBits="128" saltValue="A*"/>)"),
+       "damaged: invalid base64"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = parse_agile_encryption_info(bytes_of(c.xml));
+    EXPECT_EQ(r ? std::to_string(r->spin_count) : describe(r.error()), c.result);
+  }
+  const std::string sha512 = agile(encryptor(kPassword, good_key),
+                                   R"(<keyData blockSize="16" keyBits="128" hashAlgorithm="SHA-512" saltValue="AA=="/>)");
+  auto sha1 = parse_agile_encryption_info(bytes_of(sha512));
+  ASSERT_TRUE(sha1);
+  EXPECT_EQ(sha1->key_data.hash, HashAlgorithm::Sha512);
+  EXPECT_EQ(sha1->key_data.key_len, 16u);
+}
+
+TEST(EncryptedPackage, SmallOperations) {
+  auto b = decode_agile_base64("AAEC\n AwQF =BgcI\tCQ==");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(*b, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(describe(decode_agile_base64("AB-C").error()), "damaged: invalid base64");
+
+  const std::pair<const char*, HashAlgorithm> hashes[] = {
+      {"SHA1", HashAlgorithm::Sha1},     {"SHA-1", HashAlgorithm::Sha1},     {"SHA256", HashAlgorithm::Sha256},
+      {"SHA-384", HashAlgorithm::Sha384}, {"SHA512", HashAlgorithm::Sha512}, {"SHA-512", HashAlgorithm::Sha512},
+  };
+  for (const auto& [name, hash] : hashes) EXPECT_EQ(parse_hash_algorithm(name), hash) << name;
+  EXPECT_EQ(describe(parse_hash_algorithm("MD5").error()), "unsupported: MD5 hash");
+
+  struct Header {
+    std::string bytes;
+    std::string result;
+  };
+  const Header headers[] = {
+      {"1234567", "damaged: truncated EncryptedPackage"},
+      {test::le32(0) + test::le32(0), "0"},
+      {test::le32(100) + test::le32(0) + std::string(99, 'x'), "damaged: the package is shorter than its stated size"},
+      {test::le32(100) + test::le32(0) + std::string(104, 'x'), "100"},
+  };
+  for (const Header& h : headers) {
+    auto r = read_package_header(bytes_of(h.bytes));
+    EXPECT_EQ(r ? std::to_string(r->stream_size) : describe(r.error()), h.result);
+  }
+
+  std::vector<uint8_t> data(20);
+  const std::vector<uint8_t> key16(16), key20(20), iv(16), iv15(15);
+  EXPECT_EQ(describe(aes_ecb_decrypt(key20, data).error()), "damaged: a 20-byte AES key");
+  EXPECT_EQ(describe(aes_ecb_decrypt(key16, data).error()), "damaged: ciphertext isn't whole AES blocks");
+  data.resize(16);
+  EXPECT_EQ(describe(aes_cbc_decrypt(key16, iv15, data).error()), "damaged: an IV that isn't one AES block");
+  EXPECT_TRUE(aes_cbc_decrypt(key16, iv, data));
+
+  // Zero rounds leave the first hash: SHA-1 of the salt and the password.
+  const std::vector<uint8_t> salt{1, 2, 3};
+  const std::vector<uint8_t> pw{'a', 0};
+  const std::span<const uint8_t> parts[] = {salt, pw};
+  EXPECT_EQ(iterated_password_hash(HashAlgorithm::Sha1, pw, salt, 0), hash_parts(HashAlgorithm::Sha1, parts));
+  // A 12-byte salt gives segment IVs from the digest, never from the salt.
+  AgileCipherParams key_data{std::vector<uint8_t>(12, 9), 16, HashAlgorithm::Sha256};
+  const uint8_t counter[4] = {1, 0, 0, 0};
+  const std::span<const uint8_t> iv_parts[] = {key_data.salt, counter};
+  const std::vector<uint8_t> digest = hash_parts(HashAlgorithm::Sha256, iv_parts);
+  const std::array<uint8_t, 16> segment_iv = agile_segment_iv(key_data, 1);
+  EXPECT_TRUE(std::equal(segment_iv.begin(), segment_iv.end(), digest.begin()));
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+std::string pattern_bytes(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 7 + i / 4096);
+  return s;
+}
+
+TEST(EncryptedPackage, AgileSegments) {
+  const std::string plain = pattern_bytes(5000);
+  struct Case {
+    const char* what;
+    uint64_t stream_size;
+    std::size_t encrypted;
+    std::string result;  // the decrypted size, or the error
+  };
+  const Case cases[] = {
+      {"segments of 4,096 and 912 bytes", 5000, 5008, "5000"},
+      {"a last segment that is no whole block", 5000, 5010, "damaged: ciphertext isn't whole AES blocks"},
+      {"only the segments the size needs", 100, 8192, "100"},
+      {"an empty package", 0, 0, "0"},
+      {"a size past the bytes", 6000, 5008, "damaged: the package is shorter than its stated size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::AgileFile a;
+    a.plain = plain;
+    a.stream_size = c.stream_size;
+    a.encrypted_bytes = c.encrypted;
+    const std::string file = test::make_agile_file(a);
+    auto r = decrypt_ooxml_package(bytes_of(file), "pw");
+    EXPECT_EQ(r ? std::to_string(r->size()) : describe(r.error()), c.result);
+    if (r) {
+      EXPECT_EQ(std::string(r->begin(), r->end()), plain.substr(0, r->size()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
