@@ -15,9 +15,11 @@ namespace {
 
 constexpr uint64_t kMiB = 1ull << 20;
 
-std::string too_large_message(std::string_view what, uint64_t limit) {
-  std::string out = "the CSV would be ";
-  out += what;
+std::string too_large_message(std::string_view output, std::string_view amount, uint64_t limit) {
+  std::string out = "the ";
+  out += output;
+  out += " would be ";
+  out += amount;
   out += ", over the limit of ";
   out += std::to_string(limit / kMiB);
   out += " MiB; export a smaller range";
@@ -52,6 +54,22 @@ void append_field(std::string& out, std::string_view text, std::string_view deli
 
 }  // namespace
 
+std::optional<std::string> delimited_text_size_refusal(uint64_t rows, uint64_t cols, uint64_t delimiter_bytes,
+                                                       uint64_t limit, std::string_view what) {
+  const uint64_t estimate = smallest_text_size(rows, cols, delimiter_bytes);
+  if (estimate <= limit) return std::nullopt;
+  return too_large_message(what,
+                           "at least " + std::to_string(estimate / kMiB) + " MiB (" + std::to_string(rows) +
+                               " rows by " + std::to_string(cols) + " columns)",
+                           limit);
+}
+
+std::string delimited_text_overflow_message(uint64_t limit, uint32_t row, std::string_view what) {
+  return too_large_message(
+      what, "more than " + std::to_string(limit / kMiB) + " MiB (stopped at row " + std::to_string(uint64_t(row) + 1) + ")",
+      limit);
+}
+
 void append_plain_number_text(std::string& out, double value) {
   // Fixed notation of the smallest subnormal needs 327 characters.
   std::array<char, 400> buf;
@@ -75,17 +93,13 @@ std::expected<std::string, std::string> sheet_delimited_text(const Workbook& wor
 
   const uint64_t rows = used->rows();
   const uint64_t cols = used->cols();
-  const uint64_t estimate = smallest_text_size(rows, cols, delim.size());
-  if (limit < estimate) {
-    return std::unexpected(too_large_message("at least " + std::to_string(estimate / kMiB) + " MiB (" +
-                                                 std::to_string(rows) + " rows by " + std::to_string(cols) +
-                                                 " columns)",
-                                             limit));
+  if (std::optional<std::string> refused = delimited_text_size_refusal(rows, cols, delim.size(), limit)) {
+    return std::unexpected(std::move(*refused));
   }
 
   const StyleTable& styles = *workbook.styles;
   std::string out;
-  out.reserve(estimate);
+  out.reserve(smallest_text_size(rows, cols, delim.size()));
   for (uint32_t row = used->start.row; row <= used->end.row; ++row) {
     for (uint32_t col = used->start.col; col <= used->end.col; ++col) {
       if (col != used->start.col) out += delim;
@@ -101,10 +115,7 @@ std::expected<std::string, std::string> sheet_delimited_text(const Workbook& wor
     }
     out += "\r\n";
     if (out.size() > limit) {
-      return std::unexpected(too_large_message(
-          "more than " + std::to_string(limit / kMiB) + " MiB (stopped at row " + std::to_string(uint64_t(row) + 1) +
-              ")",
-          limit));
+      return std::unexpected(delimited_text_overflow_message(limit, row));
     }
   }
   return out;
