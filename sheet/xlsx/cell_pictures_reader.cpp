@@ -1,4 +1,5 @@
 #include "sheet/xlsx/cell_pictures_reader.h"
+#include "sheet/xlsx/cell_picture_blocks.h"
 
 #include "sheet/xlsx/cell_image.h"
 
@@ -13,7 +14,6 @@ using Error = SpreadsheetFileError;
 using Kind = SpreadsheetFileErrorKind;
 
 constexpr std::string_view kRichValueType = "XLRICHVALUE";
-constexpr std::string_view kRichValueBlockUri = "{3E2802C4-A4D2-4D8B-9148-E3BE6C30E623}";
 constexpr std::string_view kUnsupportedRichValue =
     "some rich values are unsupported or malformed; their scalar fallbacks were retained (cell pictures may be "
     "missing)";
@@ -33,16 +33,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // An unsigned decimal, one leading "+" allowed.
 std::optional<uint64_t> read_unsigned(std::string_view s) {
@@ -280,19 +270,9 @@ std::expected<CellPictureList, Error> PictureChain::run(const std::vector<Relati
   }
   auto blocks = collect(*future, "bk");
   if (!blocks) return std::unexpected(blocks.error());
-  std::vector<std::optional<uint64_t>> block_values;
+  std::vector<std::optional<uint32_t>> block_values;
   block_values.reserve(blocks->size());
-  for (const SheetXmlElement* bk : *blocks) {
-    std::optional<uint64_t> index;
-    if (const SheetXmlElement* list = bk->child("extLst")) {
-      for (const SheetXmlElement& ext : list->children) {
-        if (ext.name != "ext" || !iequals_ascii(ext.attr_text("uri").value_or(""), kRichValueBlockUri)) continue;
-        if (const SheetXmlElement* rvb = ext.child("rvb")) index = attr_unsigned(*rvb, "i");
-        break;
-      }
-    }
-    block_values.push_back(index);
-  }
+  for (const SheetXmlElement* bk : *blocks) block_values.push_back(rich_value_index(*bk));
 
   CellPictureList out;
   const SheetXmlElement* value_metadata = (*metadata)->child("valueMetadata");
@@ -301,16 +281,7 @@ std::expected<CellPictureList, Error> PictureChain::run(const std::vector<Relati
   if (!value_blocks) return std::unexpected(value_blocks.error());
   out.reserve(value_blocks->size());
   for (const SheetXmlElement* bk : *value_blocks) {
-    std::shared_ptr<const CellPicture> picture;
-    if (const SheetXmlElement* rc = bk->child("rc")) {
-      const auto t = attr_unsigned(*rc, "t");
-      const auto v = attr_unsigned(*rc, "v");
-      if (t == rich_type && v && *v < block_values.size()) {
-        const auto index = block_values[*v];
-        if (index && *index < resolved.size()) picture = resolved[*index];
-      }
-    }
-    out.push_back(std::move(picture));
+    out.push_back(value_block_picture(*bk, static_cast<uint32_t>(rich_type), block_values, resolved));
   }
   return out;
 }
