@@ -151,6 +151,8 @@ class DelimitedWriter {
   }
 
   const StyleFormat& format_of(StyleId id) {
+    // An id past the table reads as style 0, as the style table gives it.
+    if (id >= workbook_.styles->size()) id = kDefaultStyleId;
     if (id >= formats_.size()) formats_.resize(std::size_t{id} + 1);
     StyleFormat& f = formats_[id];
     if (!f.format) {

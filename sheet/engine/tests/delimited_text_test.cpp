@@ -77,6 +77,12 @@ TEST_F(DelimitedTextTest, OtherCellsAsDisplayed) {
   EXPECT_EQ(text(), "0.30,2024-01-01,TRUE,#DIV/0!,\"1,234.50\"\r\n");
 }
 
+TEST_F(DelimitedTextTest, StyleIdPastTheTableReadsAsTheDefault) {
+  put("A1", Value::number(0.5), 4000000000u);
+  put("B1", Value::number(0.25), code("0%"));
+  EXPECT_EQ(text(), "0.5,25%\r\n");
+}
+
 TEST_F(DelimitedTextTest, SpilledValuesAndTheirStyles) {
   // A formula at A1 spilling down to A3; the row style of row 3 formats the
   // spilled value there, and a cell holding only a style shows the spill.
