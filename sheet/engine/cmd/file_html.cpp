@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "sheet/engine/queries.h"
@@ -43,8 +44,10 @@ std::string html_escape(std::string_view text) {
   return out;
 }
 
-std::string cell_html_style(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {
-  const Style& style = workbook.styles->get(sheet.style_id_at(row, col));
+namespace {
+
+// The declarations a style gives every cell: weight, slant and colours.
+std::string style_declarations(const Workbook& workbook, const Style& style) {
   std::string out;
   if (style.font.bold) out += "font-weight:bold;";
   if (style.font.italic) out += "font-style:italic;";
@@ -52,16 +55,25 @@ std::string cell_html_style(const Workbook& workbook, const Sheet& sheet, uint32
   if (style.fill.pattern != FillPattern::None) {
     if (std::optional<std::string> hex = style.fill.fg.to_hex(workbook.theme)) out += "background:" + *hex + ";";
   }
-  std::string_view align;
-  switch (style.align.h) {
-    case HAlign::Left: align = "left"; break;
-    case HAlign::Center: align = "center"; break;
-    case HAlign::Right: align = "right"; break;
-    default: align = sheet.value_at(row, col).is_number() ? "right" : "left"; break;
+  return out;
+}
+
+// Left, centre and right as set; every other alignment by the value.
+std::string_view text_align(HAlign h, const Value& value) {
+  switch (h) {
+    case HAlign::Left: return "text-align:left;";
+    case HAlign::Center: return "text-align:center;";
+    case HAlign::Right: return "text-align:right;";
+    default: return value.is_number() ? "text-align:right;" : "text-align:left;";
   }
-  out += "text-align:";
-  out += align;
-  out += ';';
+}
+
+}  // namespace
+
+std::string cell_html_style(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {
+  const Style& style = workbook.styles->get(sheet.style_id_at(row, col));
+  std::string out = style_declarations(workbook, style);
+  out += text_align(style.align.h, sheet.value_at(row, col));
   return out;
 }
 
@@ -99,6 +111,7 @@ std::expected<std::string, std::string> sheet_html_page(const Workbook& workbook
     });
     std::size_t next_merge = 0;
     std::vector<std::size_t> active;
+    std::vector<std::optional<std::string>> declarations;  // by style id
     for (uint32_t row = used->start.row; row <= used->end.row; ++row) {
       std::erase_if(active, [&](std::size_t m) { return sheet.merges[m].end.row < row; });
       bool added = false;
@@ -127,8 +140,14 @@ std::expected<std::string, std::string> sheet_html_page(const Workbook& workbook
           }
         }
         if (covered) continue;
+        // cell_html_style, with each style's declarations made once.
+        StyleId id = sheet.style_id_at(row, col);
+        if (id >= workbook.styles->size()) id = kDefaultStyleId;
+        if (id >= declarations.size()) declarations.resize(std::size_t{id} + 1);
+        if (!declarations[id]) declarations[id] = style_declarations(workbook, workbook.styles->get(id));
         out += "<td style=\"";
-        out += cell_html_style(workbook, sheet, row, col);
+        out += *declarations[id];
+        out += text_align(workbook.styles->get(id).align.h, sheet.value_at(row, col));
         out += '"';
         if (span != nullptr) {
           out += " rowspan=\"" + std::to_string(span->end.row - row + 1) + "\" colspan=\"" +
