@@ -18,6 +18,7 @@
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
+#include "sheet/xlsx/row_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 namespace {
@@ -151,6 +152,37 @@ void BM_ParseWorksheetRows(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * part.size()));
 }
 BENCHMARK(BM_ParseWorksheetRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The rows of the inflated worksheet part read into a sheet as the reader
+// does: plain rows straight from the text, each cell stored.
+void BM_ReadWorksheetRows(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  auto package = tavix::ZipPackage::open(make_xlsx(row_count()));
+  const std::string part = **package->read_part("xl/worksheets/sheet1.xml");
+  static constexpr std::string_view kRow[] = {"row"};
+  // One iteration: the sheet read into is made, and dropped, outside it.
+  tavix::XlsxReadContext context(*tavix::ZipPackage::open(make_xlsx(1)));
+  context.shared_string_values.assign(5000, tavix::Value::text("text"));
+  context.style_ids = {0, 1};
+  tavix::Sheet sheet("Data");
+  tavix::SheetReadState read;
+  std::string bytes = part;
+  for (auto _ : state) {
+    const tavix::SheetXmlRawReader rows = [&](std::string_view doc, std::size_t start) {
+      return tavix::read_sheet_row_text(context, sheet, read, doc, start);
+    };
+    auto tree = tavix::parse_owned_sheet_xml_tree(
+        std::move(bytes), kRow,
+        [&](tavix::SheetXmlElement row) -> std::expected<void, tavix::SpreadsheetFileError> {
+          tavix::read_sheet_row(context, sheet, read, row);
+          return {};
+        },
+        &rows);
+    if (!tree || sheet.cells.len() != row_count() * 20) state.SkipWithError("the rows did not read");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * part.size()));
+}
+BENCHMARK(BM_ReadWorksheetRows)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

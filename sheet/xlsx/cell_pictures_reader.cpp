@@ -1,9 +1,9 @@
 #include "sheet/xlsx/cell_pictures_reader.h"
 #include "sheet/xlsx/cell_picture_blocks.h"
 
+#include "sheet/core/text.h"
 #include "sheet/xlsx/cell_image.h"
 
-#include <charconv>
 #include <map>
 #include <utility>
 
@@ -25,30 +25,9 @@ constexpr std::string_view kBadImage =
 constexpr std::string_view kOverBudget =
     "cell pictures exceed the 128 MiB workbook limit; remaining pictures kept their scalar fallbacks";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-
-// An unsigned decimal, one leading "+" allowed.
-std::optional<uint64_t> read_unsigned(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  for (char c : s)
-    if (c < '0' || c > '9') return std::nullopt;
-  uint64_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::optional<uint64_t> attr_unsigned(const SheetXmlElement& e, std::string_view name) {
   const auto raw = e.attr_text(name);
-  return raw ? read_unsigned(trim(*raw)) : std::nullopt;
+  return raw ? xml_index(trim_xml_space(*raw)) : std::nullopt;
 }
 
 class PictureChain {
@@ -143,7 +122,7 @@ std::shared_ptr<const CellPicture> PictureChain::resolve(const SheetXmlElement& 
   };
   const SheetXmlElement* image = value_of("_rvRel:LocalImageIdentifier", "i");
   if (!image) return nullptr;
-  const auto position = read_unsigned(trim(image->text));
+  const auto position = xml_index(trim_xml_space(image->text));
   if (!position || *position >= rels_.size()) return nullptr;
 
   const auto id = rels_[*position]->attr_text("id");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <unordered_map>
 
 namespace tavix {
 namespace {
@@ -142,13 +143,16 @@ class CsvSink {
                                                     "the file holds more than " + std::to_string(kCsvMaxCells) +
                                                         " cells"});
       }
-      if (!options_.parse_values) {
-        sheet->cells.put(row_, static_cast<uint32_t>(col), Cell::from_value(Value::text_from_str(f), 0));
-        continue;
+      if (may_repeat(f)) {
+        // The same text always reads as the same value.
+        auto hit = repeated_.find(std::string_view(f));
+        if (hit == repeated_.end() && repeated_.size() < kMaxRepeated) hit = repeated_.emplace(f, read_field(f)).first;
+        if (hit != repeated_.end()) {
+          sheet->cells.put(row_, static_cast<uint32_t>(col), Cell(hit->second));
+          continue;
+        }
       }
-      CellInput in = parse_cell_input(f, options_.date_system == 1);
-      sheet->cells.put(row_, static_cast<uint32_t>(col),
-                       Cell::from_value(std::move(in.value), in.format.empty() ? 0 : style_for(in.format)));
+      sheet->cells.put(row_, static_cast<uint32_t>(col), read_field(f));
     }
     ++row_;
     return true;
@@ -157,6 +161,27 @@ class CsvSink {
   std::vector<std::string> take_warnings() { return std::move(warnings_); }
 
  private:
+  // Texts that start with a letter (names, categories, labels, booleans)
+  // often repeat down a column; their cells then share one value instead of
+  // allocating a text each. Numbers and dates are rarely worth the lookup.
+  static constexpr std::size_t kMaxRepeated = 1u << 16;
+  static constexpr std::size_t kLongestRepeated = 64;
+  static bool may_repeat(std::string_view f) {
+    const auto c = static_cast<unsigned char>(f[0]);
+    return f.size() <= kLongestRepeated && (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80);
+  }
+
+  Cell read_field(std::string_view f) {
+    if (!options_.parse_values) return Cell::from_value(Value::text_from_str(f), 0);
+    CellInput in = parse_cell_input(f, options_.date_system == 1);
+    return Cell::from_value(std::move(in.value), in.format.empty() ? 0 : style_for(in.format));
+  }
+
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+
   StyleId style_for(std::string_view code) {
     for (const auto& [c, id] : codes_) {
       if (c == code) return id;
@@ -175,6 +200,7 @@ class CsvSink {
   bool wide_warned_ = false;
   std::vector<std::pair<std::string, StyleId>> codes_;
   std::vector<std::string> warnings_;
+  std::unordered_map<std::string, Cell, TextHash, std::equal_to<>> repeated_;
 };
 
 }  // namespace

@@ -27,26 +27,9 @@ constexpr std::string_view kDataTable = "what-if data tables are not supported; 
 constexpr std::string_view kMissingMaster = "a shared formula refers to a missing master cell; kept the cached value";
 constexpr std::string_view kSharedTooLarge = "some shared formulas were too large to copy; kept their cached values";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+std::string_view trim(std::string_view s) { return trim_xml_space(s); }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// A decimal index with one optional leading "+"; none for anything else or
-// an index past 64 bits.
-std::optional<uint64_t> read_index(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  for (char c : s)
-    if (c < '0' || c > '9') return std::nullopt;
-  uint64_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<uint64_t> read_index(std::string_view s) { return xml_index(s); }
 
 Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
 

@@ -255,7 +255,10 @@ class TreeBuilder {
         if (name_len == 0 || !is_name_char(inner[0])) {
           return std::unexpected(reader_error("invalid tag name", pos));
         }
-        if (raw_ && !stack_.empty() && is_streamed(local_name(inner.substr(0, name_len)))) {
+        // Offered only where the depth limit cannot be reached inside a
+        // row (the row, a cell and its value), so both readers agree.
+        if (raw_ && !stack_.empty() && stack_.size() + 3 <= kMaxDepth &&
+            is_streamed(local_name(inner.substr(0, name_len)))) {
           if (const auto past = (*raw_)(doc, pos)) {
             stack_.back().pending_space.clear();
             stack_.back().had_child = true;
@@ -509,6 +512,21 @@ bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view
     return true;
   }
   return false;
+}
+
+std::optional<uint64_t> xml_index(std::string_view s) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (!all_digits(s)) return std::nullopt;
+  uint64_t v = 0;
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::string_view trim_xml_space(std::string_view s) {
+  while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_xml_space(s.back())) s.remove_suffix(1);
+  return s;
 }
 
 std::string unescape_xml_attribute(std::string_view raw) { return unescape_attribute(raw); }

@@ -47,6 +47,12 @@ std::optional<int64_t> xml_number(std::optional<std::string_view> raw);
 std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw);
 std::optional<bool> xml_flag(std::optional<std::string_view> raw);
 
+// A decimal index: digits with one optional leading "+" and nothing around
+// them; none for anything else or a value past 64 bits.
+std::optional<uint64_t> xml_index(std::string_view s);
+// `s` without the XML white space (space, tab, CR, LF) around it.
+std::string_view trim_xml_space(std::string_view s);
+
 // Takes one completed streamed element; an error stops the parse and is
 // returned unchanged.
 using SheetXmlHandler = std::function<std::expected<void, SpreadsheetFileError>(SheetXmlElement)>;

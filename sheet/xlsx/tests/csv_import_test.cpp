@@ -137,3 +137,37 @@ TEST(CsvImport, RowAndFieldLimitsWarnOnce) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Cells of a repeated field share one value; every repeat must still read
+// exactly as the field does on its own, whatever it turns out to be, with
+// or without value parsing.
+TEST(CsvImport, RepeatedFieldsReadAsTheFirst) {
+  const std::string rows = "TRUE,abc,Mar 5 2024,é,x" + std::string(70, 'y') + ",#N/A\n";
+  std::string csv;
+  for (int i = 0; i < 3; ++i) csv += rows;
+  for (const bool parse : {true, false}) {
+    CsvOptions options;
+    options.parse_values = parse;
+    const CsvImport r = import_ok(csv, options);
+    const Sheet* s = r.workbook.sheet(0);
+    for (uint32_t col = 0; col < 6; ++col) {
+      const Cell* first = s->cells.get(0, col);
+      ASSERT_NE(first, nullptr) << col;
+      for (uint32_t row = 1; row < 3; ++row) {
+        const Cell* again = s->cells.get(row, col);
+        ASSERT_NE(again, nullptr) << row << "," << col;
+        EXPECT_EQ(*again, *first) << row << "," << col;
+      }
+    }
+    EXPECT_EQ(s->cells.get(0, 0)->value.is_bool(), parse);
+    EXPECT_EQ(s->cells.get(2, 2)->value.is_number(), parse);  // a date
+    EXPECT_EQ(s->cells.get(2, 2)->style != 0, parse);
+    EXPECT_EQ(std::string(s->cells.get(2, 3)->value.as_text()), "é");
+  }
+}
+
+}  // namespace
+}  // namespace tavix

@@ -116,6 +116,54 @@ TEST(ZipPackage, DamagedDataIsInvalidZip) {
   EXPECT_EQ(p.expanded_bytes(), 0u);
 }
 
+// The same archive with every central directory entry giving its local
+// header offset in a 64-bit extra field, as writers of large archives do.
+std::string with_zip64_offsets(const std::string& z) {
+  const auto u16 = [&](std::size_t at) { return uint32_t(uint8_t(z[at])) | uint32_t(uint8_t(z[at + 1])) << 8; };
+  const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const std::size_t end = z.rfind("PK\x05\x06");
+  const std::size_t start = u32(end + 16);
+  std::string directory;
+  for (std::size_t at = start; at < end;) {
+    const std::size_t name = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
+    std::string entry = z.substr(at, 46 + name + extra + comment);
+    const uint32_t offset = u32(at + 42);
+    test::put_u32(entry, 42, 0xFFFFFFFF);
+    std::string field("\x01\x00\x08\x00", 4);
+    for (int k = 0; k < 8; ++k) field.push_back(char(k < 4 ? (offset >> (8 * k)) & 0xFF : 0));
+    entry.insert(46 + name, field);
+    test::put_u16(entry, 30, uint16_t(extra + field.size()));
+    directory += entry;
+    at += 46 + name + extra + comment;
+  }
+  std::string out = z.substr(0, start) + directory + z.substr(end);
+  test::put_u32(out, out.size() - (z.size() - end) + 12, uint32_t(directory.size()));
+  return out;
+}
+
+TEST(ZipPackage, LocalHeadersFoundThroughSixtyFourBitOffsets) {
+  const std::string text(3000, 'x');
+  std::string z = with_zip64_offsets(make_zip({{"a.xml", text}, {"b.xml", "<b/>"}}));
+  {
+    auto p = open_ok(z);
+    auto a = p.read_part("a.xml");
+    ASSERT_TRUE(a.has_value() && a->has_value());
+    EXPECT_EQ(**a, text);
+    auto b = p.read_part("b.xml");
+    ASSERT_TRUE(b.has_value() && b->has_value());
+    EXPECT_EQ(**b, "<b/>");
+  }
+  // Damage inside the deflated data of the first entry is found by our own
+  // inflating, which only runs where the offsets were understood.
+  const std::size_t data = 30 + (uint8_t(z[26]) | uint8_t(z[27]) << 8) + (uint8_t(z[28]) | uint8_t(z[29]) << 8);
+  z[data] = char(z[data] ^ 0xFF);
+  z[data + 1] = char(z[data + 1] ^ 0xFF);
+  auto p = open_ok(z);
+  const auto e = read_error(p, "a.xml");
+  EXPECT_EQ(e.kind, SpreadsheetFileErrorKind::InvalidZip);
+  EXPECT_TRUE(e.detail == "a.xml: Compressed data invalid" || e.detail == "a.xml: CRC error") << e.detail;
+}
+
 TEST(ZipPackage, PackageBudgetCountsEveryRead) {
   // 400 MiB of zeros inflates quickly and packs small; reading it a third
   // time passes 1 GiB.

@@ -279,6 +279,48 @@ TEST(CheckboxFormats, FlagsAndCellFormats) {
   EXPECT_EQ(s.cell_formats[1].num_fmt.view(), "checkbox");
 }
 
+// Each case is the complement bag (position 2) and its controls bag
+// (position 1); bag 0 is the checkbox, the list of mapped bags names bag 2.
+TEST(CheckboxFormats, OnlyTheFirstLinkOfEachKeyCounts) {
+  struct Case {
+    std::string_view complement, controls;
+    bool checkbox;
+  };
+  const std::vector<Case> cases{
+      {R"(<bagId k="XFControls">1</bagId>)", R"(<bagId k="CellControl">0</bagId>)", true},
+      {R"(<bagId k="CellControl">0</bagId><bagId k="XFControls"> 1 </bagId><bagId k="XFControls">x</bagId>)",
+       R"(<bagId k="CellControl">0</bagId>)", true},
+      // The first link of the key is not a number: the later one is not consulted.
+      {R"(<bagId k="CellControl">1</bagId><bagId k="XFControls">x</bagId><bagId k="XFControls">1</bagId>)",
+       R"(<bagId k="CellControl">0</bagId>)", false},
+      {R"(<bagId k="XFControls">-1</bagId>)", R"(<bagId k="CellControl">0</bagId>)", false},
+      {R"(<bagId k="XFControls">1.0</bagId>)", R"(<bagId k="CellControl">0</bagId>)", false},
+      {R"(<bagId k="XFControls">3</bagId>)", R"(<bagId k="CellControl">0</bagId>)", false},  // no bag 3
+      {R"(<bagId k="xfcontrols">1</bagId>)", R"(<bagId k="CellControl">0</bagId>)", false},
+      {R"(<bagId k="XFControls">1</bagId>)", R"(<bagId>0</bagId><bagId k="CellControl">+0</bagId>)", true},
+      {R"(<bagId k="XFControls">1</bagId>)", R"(<bagId k="CellControl"></bagId>)", false},
+  };
+  for (const Case& c : cases) {
+    const std::string part = std::string(R"(<FeaturePropertyBags><bag type="Checkbox"/><bag type="XFControls">)") +
+                             std::string(c.controls) + R"(</bag><bag type="XFComplement">)" +
+                             std::string(c.complement) +
+                             R"(</bag><bag type="XFComplements"><a k="MappedFeaturePropertyBags"><bagId>2</bagId>)"
+                             R"(</a></bag></FeaturePropertyBags>)";
+    EXPECT_EQ(read_checkbox_complements(xml(part)), CheckboxFlags{c.checkbox}) << c.complement << c.controls;
+  }
+  // The control's type is compared exactly.
+  EXPECT_EQ(read_checkbox_complements(xml(R"(<r><bag type="checkbox"/><bag type="XFControls"><bagId k="CellControl">0)"
+                                          R"(</bagId></bag><bag type="XFComplement"><bagId k="XFControls">1</bagId>)"
+                                          R"(</bag><bag type="XFComplements"><a k="MappedFeaturePropertyBags">)"
+                                          R"(<bagId>2</bagId></a></bag></r>)")),
+            CheckboxFlags{false});
+  // At most 100,000 mapped bags are looked at.
+  std::string many = R"(<r><bag type="XFComplements"><a k="MappedFeaturePropertyBags">)";
+  for (int i = 0; i < 100'001; ++i) many += "<bagId>0</bagId>";
+  many += "</a></bag></r>";
+  EXPECT_EQ(read_checkbox_complements(xml(many)).size(), 100'000u);
+}
+
 TEST(ImportedCellFormats, FirstIsDefaultAndEqualOnesShareAnId) {
   Style bold;
   bold.font.bold = true;
