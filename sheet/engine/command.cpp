@@ -94,7 +94,7 @@ constexpr Family kFamilies[] = {
     {"slicer", nullptr},
     {"whatif", nullptr},
     {"forecast and analysis", nullptr},  // forecast_analysis_records
-    {"print", nullptr},
+    {"print", print_catalog},
 };
 
 // Commands added at run time (tests); consulted after the built-in table.

@@ -7,6 +7,35 @@ bool PrintSettings::has_header_footer() const noexcept {
          !even_header.empty() || !even_footer.empty();
 }
 
+std::optional<std::pair<float, float>> paper_size_points(std::string_view name) noexcept {
+  // Paper names are short; a longer text is no paper.
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  char buf[32];
+  size_t n = 0;
+  for (char c : name) {
+    if (c == ' ' || c == '-' || c == '_') continue;
+    if (n == sizeof buf) return std::nullopt;
+    buf[n++] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  struct Paper {
+    std::string_view name;
+    float width, height;
+  };
+  static constexpr Paper kPapers[] = {
+      {"letter", 612, 792},         {"usletter", 612, 792},      {"legal", 612, 1008},
+      {"uslegal", 612, 1008},       {"a3", 841.89f, 1190.55f},   {"a4", 595.28f, 841.89f},
+      {"a5", 419.53f, 595.28f},     {"b4", 708.66f, 1000.63f},   {"b5", 498.9f, 708.66f},
+      {"tabloid", 792, 1224},       {"11x17", 792, 1224},        {"ledger", 1224, 792},
+      {"executive", 522, 756},
+  };
+  const std::string_view key(buf, n);
+  for (const Paper& p : kPapers)
+    if (p.name == key) return std::pair{p.width, p.height};
+  return std::nullopt;
+}
+
 std::expected<void, std::string> SheetProtection::set_password(std::string_view new_password) {
   auto hash = PasswordHash::make(new_password);
   if (!hash) return std::unexpected(std::move(hash.error()));

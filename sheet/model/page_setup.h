@@ -66,6 +66,13 @@ struct PrintSettings {
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 
+// The portrait width and height in points of a paper name, or none when
+// the name is not a known paper. The name is matched after trimming white
+// space, lower-casing ASCII letters and dropping spaces, hyphens and
+// underscores, so " US-Letter " and "A_4" are found. Ledger is the one
+// paper stored wider than tall.
+std::optional<std::pair<float, float>> paper_size_points(std::string_view name) noexcept;
+
 // Present on a protected sheet. Each flag says whether the action stays
 // allowed while the sheet is protected. A new protection lets users select
 // cells and forbids the rest, as protecting a sheet offers by default.

@@ -30,6 +30,32 @@ TEST(PrintSettings, HasHeaderFooterSeesEachText) {
   }
 }
 
+TEST(PrintSettings, PaperSizes) {
+  struct Case {
+    std::string_view name;
+    std::optional<std::pair<float, float>> size;
+  };
+  const Case cases[] = {
+      {" Us-Letter\t", std::pair{612.0f, 792.0f}},
+      {"A_4", std::pair{595.28f, 841.89f}},
+      {"a-4", std::pair{595.28f, 841.89f}},
+      {"LEDGER", std::pair{1224.0f, 792.0f}},
+      {"11x17", std::pair{792.0f, 1224.0f}},
+      {"Executive", std::pair{522.0f, 756.0f}},
+      {"A6", std::nullopt},
+      {"Letter 2", std::nullopt},
+      {"", std::nullopt},
+      {"A\t4", std::nullopt},
+      {std::string_view("a4\0", 3), std::nullopt},
+      {"                                        letter", std::pair{612.0f, 792.0f}},
+      {"l e t t e r _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _", std::pair{612.0f, 792.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(paper_size_points(c.name), c.size);
+  }
+}
+
 TEST(EditRange, Contains) {
   EditRange e;
   EXPECT_FALSE(e.contains(0, 0));

@@ -1,0 +1,58 @@
+// The PDF of a 100,000 × 20 sheet of numbers and texts, capped at 2,000
+// pages as every print request is: planning, layout and writing together.
+// Goal: at most 3 s on a Release build. TAVIX_BENCH_SMOKE=1 shrinks it to
+// 1,000 rows.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "sheet/engine/cmd/print/print_commands.h"
+#include "sheet/engine/cmd/print/sheet_pdf.h"
+#include "sheet/model/workbook.h"
+
+namespace {
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+const tavix::Workbook& wide_sheet() {
+  static std::unique_ptr<tavix::Workbook> book;
+  if (!book) {
+    book = std::make_unique<tavix::Workbook>();
+    tavix::Sheet& sheet = *book->sheet_mut(0);
+    const uint32_t rows = smoke() ? 1000 : 100000;
+    for (uint32_t r = 0; r < rows; ++r) {
+      for (uint32_t c = 0; c < 20; ++c) {
+        if (c % 4 == 0) {
+          sheet.put_value(r, c, tavix::Value::text("Voce " + std::to_string(r)));
+        } else {
+          sheet.put_value(r, c, tavix::Value::number(r * 1.25 + c));
+        }
+      }
+    }
+  }
+  return *book;
+}
+
+void BM_SheetPdf(benchmark::State& state) {
+  const tavix::Workbook& wb = wide_sheet();
+  uint64_t bytes = 0, pages = 0;
+  for (auto _ : state) {
+    const auto jobs = tavix::collect_print_jobs(wb, tavix::PrintOptions{});
+    tavix::SheetPdf pdf = tavix::layout_sheets_pdf(wb, jobs, "bench.xlsx", "");
+    bytes = pdf.bytes.size();
+    pages = pdf.pages;
+    benchmark::DoNotOptimize(pdf.bytes.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_SheetPdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

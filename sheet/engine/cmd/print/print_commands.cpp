@@ -1,0 +1,238 @@
+#include "sheet/engine/cmd/print/print_commands.h"
+
+#include <cmath>
+#include <limits>
+
+#include "sheet/core/text.h"
+#include "sheet/engine/cmd/print/page_setup.h"
+#include "sheet/engine/cmd/print/sheet_pdf.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/file_access.h"
+#include "sheet/engine/params.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr std::string_view kExportPdfId = "file.exportPdf";
+constexpr std::string_view kPrintId = "file.print";
+constexpr std::string_view kPreviewId = "file.printPreview";
+
+// The file name of the window's path, or the window's own title.
+std::string window_file_name(const WorkbookWindow& window) {
+  if (window.path && !window.path->empty()) {
+    const std::string_view p = *window.path;
+    const size_t slash = p.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? p : p.substr(slash + 1));
+  }
+  return window.title;
+}
+
+// Objects the page layout cannot draw yet. Printing a sheet that holds one
+// fails naming it rather than leaving a silent gap on the page.
+std::optional<std::string> undrawable_objects(const Sheet& sheet) {
+  const auto message = [&](std::string_view what) {
+    return "`" + sheet.name + "` holds " + std::string(what) + ", which cannot be printed yet";
+  };
+  if (!sheet.charts.empty()) return message("a chart");
+  if (!sheet.sparklines.empty()) return message("sparklines");
+  if (!sheet.images.empty()) return message("a picture");
+  if (!sheet.shapes.empty()) return message("a shape");
+  if (!sheet.cell_pictures.empty()) return message("a picture in a cell");
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::expected<PrintOptions, std::string> parse_print_options(const JsonValue& params, std::string_view command_id) {
+  PrintOptions options;
+  if (auto sheets = param_str(params, "sheets")) {
+    if (*sheets == "all" || *sheets == "workbook") {
+      options.all_sheets = true;
+    } else if (*sheets != "active") {
+      return invalid_params(command_id, "`sheets` must be active or all, not `" + std::string(*sheets) + "`");
+    }
+  }
+  if (auto range = param_str(params, "range")) {
+    const std::string_view trimmed = trim_unicode(*range);
+    if (!trimmed.empty()) {
+      const SheetReference ref = split_sheet_reference(trimmed);
+      options.range = parse_range_ref(ref.rest);
+      if (!options.range) return invalid_params(command_id, "not a range: `" + std::string(trimmed) + "`");
+    }
+  }
+  if (auto fit = param_bool(params, "fitToPage")) options.fit_mode = *fit ? PrintFitMode::OnePage : PrintFitMode::None;
+  return options;
+}
+
+std::vector<SheetPrintPlan> collect_print_jobs(const Workbook& workbook, const PrintOptions& options) {
+  std::vector<SheetPrintPlan> jobs;
+  const std::size_t active = workbook.active_sheet;
+  if (!options.all_sheets) {
+    if (auto plan = build_sheet_print_plan(workbook, active, options.range, options.fit_mode)) {
+      if (plan->page_order.size() > kMaxPrintPages) plan->page_order.resize(kMaxPrintPages);
+      jobs.push_back(std::move(*plan));
+    }
+    return jobs;
+  }
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < workbook.sheets.size() && taken < kMaxPrintPages; ++i) {
+    const Sheet& sheet = *workbook.sheets[i];
+    if (sheet.visibility != SheetVisibility::Visible) continue;
+    std::optional<RangeRef> range;
+    if (i == active && options.range) {
+      range = options.range;
+    } else if (!sheet_print_range(sheet)) {
+      continue;
+    }
+    auto plan = build_sheet_print_plan(workbook, i, range, options.fit_mode);
+    if (!plan) continue;
+    if (plan->page_order.size() > kMaxPrintPages - taken) plan->page_order.resize(kMaxPrintPages - taken);
+    taken += plan->page_order.size();
+    jobs.push_back(std::move(*plan));
+  }
+  if (jobs.empty()) {
+    if (auto plan = build_sheet_print_plan(workbook, active, std::nullopt, options.fit_mode)) {
+      if (plan->page_order.size() > kMaxPrintPages) plan->page_order.resize(kMaxPrintPages);
+      jobs.push_back(std::move(*plan));
+    }
+  }
+  return jobs;
+}
+
+std::expected<PrintedPdf, std::string> print_to_pdf(const EngineState& state, const JsonValue& params,
+                                                    std::string_view command_id) {
+  auto options = parse_print_options(params, command_id);
+  if (!options) return std::unexpected(std::move(options.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Workbook& workbook = *window->workbook;
+  const std::vector<SheetPrintPlan> jobs = collect_print_jobs(workbook, *options);
+  for (const SheetPrintPlan& plan : jobs) {
+    if (const Sheet* sheet = workbook.sheet(plan.sheet_index)) {
+      if (auto refused = undrawable_objects(*sheet)) return command_message(std::move(*refused));
+    }
+  }
+  SheetPdf pdf = layout_sheets_pdf(workbook, jobs, window_file_name(*window), window->path.value_or(std::string()));
+  return PrintedPdf{std::move(pdf.bytes), pdf.pages};
+}
+
+namespace {
+
+std::optional<std::string_view> target_path(const JsonValue& params) {
+  auto path = param_str(params, "path");
+  if (!path || path->empty()) return std::nullopt;
+  return path;
+}
+
+std::expected<void, std::string> write_pdf(std::string_view path, const std::string& bytes) {
+  return write_file_replacing(std::string(path), std::string_view(bytes));
+}
+
+std::string pdf_base64(const std::string& bytes) {
+  return base64_encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+CommandResult export_pdf_command(EngineState& state, const JsonValue& params) {
+  auto pdf = print_to_pdf(state, params, kExportPdfId);
+  if (!pdf) return std::unexpected(std::move(pdf.error()));
+  JsonValue out = JsonValue::object();
+  out["pages"] = pdf->pages;
+  out["bytes"] = pdf->bytes.size();
+  if (auto path = target_path(params)) {
+    if (auto written = write_pdf(*path, pdf->bytes); !written) return std::unexpected(std::move(written.error()));
+    out["path"] = std::string(*path);
+  } else {
+    out["base64"] = pdf_base64(pdf->bytes);
+  }
+  return out;
+}
+
+CommandResult print_command(EngineState& state, const JsonValue& params) {
+  auto pdf = print_to_pdf(state, params, kPrintId);
+  if (!pdf) return std::unexpected(std::move(pdf.error()));
+  JsonValue out = JsonValue::object();
+  out["pages"] = pdf->pages;
+  out["bytes"] = pdf->bytes.size();
+  out["base64"] = pdf_base64(pdf->bytes);
+  if (auto path = target_path(params)) {
+    if (auto written = write_pdf(*path, pdf->bytes); !written) return std::unexpected(std::move(written.error()));
+    out["path"] = std::string(*path);
+  }
+  return out;
+}
+
+CommandResult print_preview_command(EngineState& state, const JsonValue& params) {
+  auto options = parse_print_options(params, kPreviewId);
+  if (!options) return std::unexpected(std::move(options.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Workbook& workbook = *window->workbook;
+  const std::vector<SheetPrintPlan> jobs = collect_print_jobs(workbook, *options);
+  JsonValue list = JsonValue::array();
+  uint64_t number = 0;
+  for (const SheetPrintPlan& plan : jobs) {
+    const Sheet* sheet = workbook.sheet(plan.sheet_index);
+    for (const auto& [rb, cb] : plan.page_order) {
+      const auto [r1, r2] = plan.row_bands[rb];
+      const auto [c1, c2] = plan.col_bands[cb];
+      JsonValue entry = JsonValue::object();
+      entry["page"] = ++number;
+      entry["sheet"] = sheet != nullptr ? sheet->name : std::string();
+      entry["range"] = RangeRef::from_corners(r1, c1, r2, c2).to_a1();
+      entry["rows"] = std::to_string(uint64_t{r1} + 1) + ":" + std::to_string(uint64_t{r2} + 1);
+      entry["columns"] = column_letters(c1) + ":" + column_letters(c2);
+      entry["scale"] = std::round(static_cast<double>(plan.scale) * 1000.0) / 10.0;
+      entry["paper"] = plan.settings_copy.paper;
+      entry["orientation"] = plan.settings_copy.orientation == PageOrientation::Landscape ? "landscape" : "portrait";
+      entry["width"] = plan.page_width_pt;
+      entry["height"] = plan.page_height_pt;
+      list.push_back(std::move(entry));
+    }
+  }
+  const JsonValue* page = param_value(params, "page");
+  std::optional<uint64_t> wanted;
+  if (page != nullptr && page->is_number_integer()) {
+    if (page->is_number_unsigned()) {
+      wanted = std::min<uint64_t>(page->get<uint64_t>(), std::numeric_limits<uint32_t>::max());
+    } else if (page->get<int64_t>() >= 0) {
+      wanted = static_cast<uint64_t>(page->get<int64_t>());
+    }
+  }
+  JsonValue out = JsonValue::object();
+  out["pages"] = list.size();
+  if (!wanted) {
+    out["pageList"] = std::move(list);
+    return out;
+  }
+  const uint64_t index = *wanted == 0 ? 0 : *wanted - 1;
+  if (index >= list.size())
+    return invalid_params(kPreviewId, "there are only " + std::to_string(list.size()) + " pages");
+  out["page"] = std::move(list[index]);
+  return out;
+}
+
+std::vector<CommandRecord> print_catalog() {
+  const AvailabilityCheck W = workbook_open_available;
+  const std::optional<std::string_view> none;
+  std::vector<CommandRecord> all{
+      command_record(none, kExportPdfId, "Export as PDF", {"File", "Export"},
+                     "{path?, sheets?: active|all, range?: \"A1:F40\" (active sheet), fitToPage?: bool} \u2192 "
+                     "{pages, bytes, path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
+                     W, export_pdf_command, true, false),
+      command_record("Cmd+P", kPrintId, "Print\u2026", {"File"},
+                     "{path?, sheets?: active|all, range?, fitToPage?: bool} \u2192 {pages, bytes, base64} \u2014 the "
+                     "PDF the UI hands to the system print dialog",
+                     W, print_command, true, false),
+      command_record(none, kPreviewId, "Print Preview", {"File"},
+                     "{page? (1-based), sheets?: active|all, range?, fitToPage?} \u2192 {pages, pageList: [{page, "
+                     "sheet, range, rows, columns, scale, paper, orientation, width, height}]}",
+                     W, print_preview_command, false, false),
+      page_setup_record(),
+  };
+  return all;
+}
+
+}  // namespace tavix

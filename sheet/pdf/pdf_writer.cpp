@@ -1,0 +1,617 @@
+#include "sheet/pdf/pdf_writer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "sheet/core/utf8.h"
+
+namespace tavix {
+
+namespace {
+
+void append_uint(std::string& out, uint64_t v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
+}
+
+// Whether the page may take another drawing operation: neither its own
+// content nor the document's total has passed its limit.
+bool room_for_drawing(const PdfPage& page) {
+  if (page.content.size() > kPdfPageContentLimit) return false;
+  return page.budget == nullptr || page.budget->used <= page.budget->limit;
+}
+
+// Appends `text` to the page under both limits, counting it in the budget.
+void append_op(PdfPage& page, std::string_view text) {
+  if (!room_for_drawing(page)) return;
+  page.content.append(text);
+  if (page.budget != nullptr) page.budget->used += text.size();
+}
+
+bool finite(float v) { return std::isfinite(v); }
+float line_width_or_zero(float w) { return finite(w) && w > 0 ? w : 0.0f; }
+
+void append_color(std::string& out, PdfRgb c, bool stroke) {
+  append_pdf_number(out, c.r / 255.0f);
+  out += ' ';
+  append_pdf_number(out, c.g / 255.0f);
+  out += ' ';
+  append_pdf_number(out, c.b / 255.0f);
+  out += stroke ? " RG" : " rg";
+}
+
+// Appends numbers separated by single spaces.
+template <class... T>
+void append_numbers(std::string& out, T... values) {
+  bool first = true;
+  ((first ? void() : void(out += ' '), first = false, append_pdf_number(out, values)), ...);
+}
+
+void append_path(std::string& out, const PdfPage& page, std::span<const std::pair<float, float>> points, bool closed) {
+  bool first = true;
+  for (const auto& [x, y] : points) {
+    append_numbers(out, x, page.height - y);
+    out += first ? " m " : " l ";
+    first = false;
+  }
+  if (closed) out += 'h';
+}
+
+bool points_finite(std::span<const std::pair<float, float>> points) {
+  return std::all_of(points.begin(), points.end(), [](const auto& p) { return finite(p.first) && finite(p.second); });
+}
+
+void append_fill_or_stroke(std::string& out, bool fill, bool stroke) {
+  out += fill && stroke ? " B" : (fill ? " f" : " S");
+}
+
+// Character of the text to write: a byte that starts no well-formed
+// character counts as the replacement character, which WinAnsi lacks.
+template <class F>
+void for_each_char(std::string_view text, F&& f) {
+  for (size_t pos = 0; pos < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, pos);
+    if (!f(d.valid ? d.code : utf8::kReplacement)) return;
+    pos += d.length;
+  }
+}
+
+void append_literal_byte(std::string& out, uint8_t b) {
+  if (b == '(' || b == ')' || b == '\\') {
+    out += '\\';
+    out += static_cast<char>(b);
+  } else if (b > 126) {
+    out += '\\';
+    out += static_cast<char>('0' + (b >> 6));
+    out += static_cast<char>('0' + ((b >> 3) & 7));
+    out += static_cast<char>('0' + (b & 7));
+  } else {
+    out += static_cast<char>(b);
+  }
+}
+
+void append_literal_string(std::string& out, std::string_view text) {
+  out += '(';
+  for_each_char(text, [&](char32_t cp) {
+    append_literal_byte(out, winansi_byte(cp));
+    return true;
+  });
+  out += ')';
+}
+
+}  // namespace
+
+void append_pdf_number(std::string& out, float v) {
+  if (!finite(v)) v = 0;
+  v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
+  const auto scaled = static_cast<int64_t>(std::round(v * 1000.0f));
+  if (scaled < 0) out += '-';
+  const uint64_t mag = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
+  append_uint(out, mag / 1000);
+  uint64_t frac = mag % 1000;
+  if (frac == 0) return;
+  char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
+                    static_cast<char>('0' + frac % 10)};
+  size_t n = 4;
+  while (digits[n - 1] == '0') --n;
+  out.append(digits, n);
+}
+
+std::string pdf_number(float v) {
+  std::string out;
+  append_pdf_number(out, v);
+  return out;
+}
+
+uint8_t winansi_byte(char32_t cp) noexcept {
+  if ((cp >= 32 && cp <= 126) || (cp >= 160 && cp <= 255)) return static_cast<uint8_t>(cp);
+  if (cp == '\t') return ' ';
+  // Code page 1252's characters at 0x80-0x9F.
+  static constexpr std::pair<char16_t, uint8_t> kHigh[] = {
+      {0x0152, 0x8C}, {0x0153, 0x9C}, {0x0160, 0x8A}, {0x0161, 0x9A}, {0x0178, 0x9F}, {0x017D, 0x8E},
+      {0x017E, 0x9E}, {0x0192, 0x83}, {0x02C6, 0x88}, {0x02DC, 0x98}, {0x2013, 0x96}, {0x2014, 0x97},
+      {0x2018, 0x91}, {0x2019, 0x92}, {0x201A, 0x82}, {0x201C, 0x93}, {0x201D, 0x94}, {0x201E, 0x84},
+      {0x2020, 0x86}, {0x2021, 0x87}, {0x2022, 0x95}, {0x2026, 0x85}, {0x2030, 0x89}, {0x2039, 0x8B},
+      {0x203A, 0x9B}, {0x20AC, 0x80}, {0x2122, 0x99},
+  };
+  for (const auto& [code, byte] : kHigh)
+    if (code == cp) return byte;
+  return '?';
+}
+
+std::string pdf_literal_string(std::string_view utf8_text) {
+  std::string out;
+  append_literal_string(out, utf8_text);
+  return out;
+}
+
+std::string pdf_text_string(std::string_view utf8_text) {
+  std::u32string chars;
+  for_each_char(utf8_text, [&](char32_t cp) {
+    chars.push_back(cp);
+    return chars.size() < 1024;
+  });
+  const bool plain = std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 32 && c <= 126; });
+  std::string out;
+  if (plain) {
+    out += '(';
+    for (char32_t c : chars) append_literal_byte(out, static_cast<uint8_t>(c));
+    out += ')';
+    return out;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto unit = [&](uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
+  out += "<FEFF";
+  for (char32_t c : chars) {
+    if (c >= 0x10000) {
+      const uint32_t v = c - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  out += '>';
+  return out;
+}
+
+std::string dash_array_text(std::span<const float> dash) {
+  const size_t n = std::min<size_t>(dash.size(), 8);
+  bool any_positive = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!finite(dash[i])) return {};
+    const float len = std::min(std::max(dash[i], 0.0f), 10'000'000.0f);
+    if (std::round(len * 1000.0f) > 0) any_positive = true;
+  }
+  if (!any_positive) return {};
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ' ';
+    append_pdf_number(out, std::max(dash[i], 0.0f));
+  }
+  return out;
+}
+
+std::vector<uint8_t> run_length_encode(std::span<const uint8_t> in) {
+  std::vector<uint8_t> out;
+  out.reserve(in.size() / 2 + 16);
+  const size_t n = in.size();
+  size_t i = 0;
+  while (i < n) {
+    if (i + 1 < n && in[i] == in[i + 1]) {
+      size_t run = 2;
+      while (run < 128 && i + run < n && in[i + run] == in[i]) ++run;
+      out.push_back(static_cast<uint8_t>(257 - run));
+      out.push_back(in[i]);
+      i += run;
+      continue;
+    }
+    // A literal stretch stops before three equal bytes, which a run codes
+    // more tightly; two equal bytes inside a stretch cost less as literals.
+    size_t j = i;
+    while (j < n && j - i < 128) {
+      if (j + 2 < n && in[j] == in[j + 1] && in[j] == in[j + 2]) break;
+      ++j;
+    }
+    if (j == i) j = i + 1;
+    out.push_back(static_cast<uint8_t>(j - i - 1));
+    out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(i), in.begin() + static_cast<ptrdiff_t>(j));
+    i = j;
+  }
+  out.push_back(128);
+  return out;
+}
+
+PdfPage& add_page(PdfDocument& doc, float width, float height) {
+  PdfPage& page = doc.pages.emplace_back();
+  page.width = finite(width) ? std::clamp(width, 3.0f, 14'400.0f) : 612.0f;
+  page.height = finite(height) ? std::clamp(height, 3.0f, 14'400.0f) : 792.0f;
+  page.budget = doc.budget.get();
+  return page;
+}
+
+void fill_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h) {
+  if (!finite(x) || !finite(y) || !finite(w) || !finite(h) || !(w > 0) || !(h > 0)) return;
+  std::string op;
+  append_color(op, color, false);
+  op += '\n';
+  append_numbers(op, x, page.height - (y + h), w, h);
+  op += " re f\n";
+  append_op(page, op);
+}
+
+void stroke_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h, float line_width) {
+  if (!finite(x) || !finite(y) || !finite(w) || !finite(h)) return;
+  std::string op;
+  append_color(op, color, true);
+  op += '\n';
+  append_pdf_number(op, line_width_or_zero(line_width));
+  op += " w [] 0 d\n";
+  append_numbers(op, x, page.height - (y + h), w, h);
+  op += " re S\n";
+  append_op(page, op);
+}
+
+void draw_dashed_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float y2, float line_width,
+                      std::span<const float> dash) {
+  if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) return;
+  std::string op;
+  append_color(op, color, true);
+  op += '\n';
+  append_pdf_number(op, line_width_or_zero(line_width));
+  op += " w [";
+  op += dash_array_text(dash);
+  op += "] 0 d\n";
+  append_numbers(op, x1, page.height - y1);
+  op += " m ";
+  append_numbers(op, x2, page.height - y2);
+  op += " l S\n";
+  append_op(page, op);
+}
+
+void draw_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float y2, float line_width) {
+  draw_dashed_line(page, color, x1, y1, x2, y2, line_width, {});
+}
+
+void draw_polyline(PdfPage& page, std::span<const std::pair<float, float>> points, PdfRgb color, float line_width,
+                   std::span<const float> dash) {
+  if (points.size() < 2 || !points_finite(points)) return;
+  std::string op;
+  append_color(op, color, true);
+  op += '\n';
+  append_pdf_number(op, line_width_or_zero(line_width));
+  op += " w [";
+  op += dash_array_text(dash);
+  op += "] 0 d 1 j\n";
+  append_path(op, page, points, false);
+  op += " S\n";
+  append_op(page, op);
+}
+
+void draw_polygon(PdfPage& page, std::span<const std::pair<float, float>> points, std::optional<PdfRgb> fill,
+                  std::optional<PdfStroke> stroke) {
+  if (points.size() < 2 || (!fill && !stroke) || !points_finite(points)) return;
+  std::string op;
+  if (fill) {
+    append_color(op, *fill, false);
+    op += '\n';
+  }
+  if (stroke) {
+    append_color(op, stroke->color, true);
+    op += '\n';
+    append_pdf_number(op, line_width_or_zero(stroke->width));
+    op += " w [] 0 d 1 j\n";
+  }
+  append_path(op, page, points, true);
+  append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
+  op += '\n';
+  append_op(page, op);
+}
+
+void draw_circle(PdfPage& page, float cx, float cy, float radius, std::optional<PdfRgb> fill,
+                 std::optional<PdfStroke> stroke) {
+  if (!finite(cx) || !finite(cy) || !finite(radius) || !(radius > 0) || (!fill && !stroke)) return;
+  std::string op;
+  if (fill) {
+    append_color(op, *fill, false);
+    op += '\n';
+  }
+  if (stroke) {
+    append_color(op, stroke->color, true);
+    op += '\n';
+    append_pdf_number(op, line_width_or_zero(stroke->width));
+    op += " w [] 0 d\n";
+  }
+  const float r = radius;
+  const float k = 0.5522848f * r;
+  const float y = page.height - cy;
+  append_numbers(op, cx + r, y);
+  op += " m ";
+  append_numbers(op, cx + r, y + k, cx + k, y + r, cx, y + r);
+  op += " c ";
+  append_numbers(op, cx - k, y + r, cx - r, y + k, cx - r, y);
+  op += " c ";
+  append_numbers(op, cx - r, y - k, cx - k, y - r, cx, y - r);
+  op += " c ";
+  append_numbers(op, cx + k, y - r, cx + r, y - k, cx + r, y);
+  op += " c h";
+  append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
+  op += '\n';
+  append_op(page, op);
+}
+
+void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_view text, float x, float y, float size,
+                       float angle) {
+  if (text.empty() || !finite(x) || !finite(y) || !finite(size) || !(size > 0)) return;
+  if (!room_for_drawing(page)) return;
+  if (font >= kStdFontCount) font = kStdFontCount - 1;
+  if (!finite(angle)) angle = 0;
+  const float c = std::cos(angle);
+  const float s = std::sin(angle);
+  std::string op;
+  op.reserve(text.size() + 96);
+  op += "BT\n";
+  append_color(op, color, false);
+  op += "\n/F";
+  append_uint(op, font + 1u);
+  op += ' ';
+  append_pdf_number(op, std::min(size, 10'000.0f));
+  op += " Tf\n";
+  append_numbers(op, c, -s, s, c, x, page.height - y);
+  op += " Tm\n";
+  append_literal_string(op, text);
+  op += " Tj\nET\n";
+  append_op(page, op);
+  page.fonts_used[font] = true;
+}
+
+void draw_text(PdfPage& page, StdFont font, PdfRgb color, std::string_view text, float x, float y, float size) {
+  draw_text_rotated(page, font, color, text, x, y, size, 0);
+}
+
+void draw_image(PdfPage& page, std::span<const uint8_t> rgba, uint32_t width_px, uint32_t height_px, float x, float y,
+                float w, float h) {
+  if (width_px == 0 || height_px == 0) return;
+  const uint64_t pixels = uint64_t{width_px} * height_px;
+  if (pixels > 40'000'000 || rgba.size() < 4 * pixels) return;
+  if (!finite(w) || !finite(h) || !(w > 0) || !(h > 0) || !finite(x) || !finite(y)) return;
+  if (!room_for_drawing(page)) return;
+  PdfImage image;
+  image.width = width_px;
+  image.height = height_px;
+  image.rgb.resize(3 * pixels);
+  std::vector<uint8_t> alpha(pixels);
+  bool opaque = true;
+  for (uint64_t i = 0; i < pixels; ++i) {
+    image.rgb[3 * i] = rgba[4 * i];
+    image.rgb[3 * i + 1] = rgba[4 * i + 1];
+    image.rgb[3 * i + 2] = rgba[4 * i + 2];
+    alpha[i] = rgba[4 * i + 3];
+    opaque = opaque && alpha[i] == 255;
+  }
+  if (!opaque) image.alpha = std::move(alpha);
+  const uint64_t bytes = pixels * (opaque ? 3 : 4);
+  page.images.push_back(std::move(image));
+  if (page.budget != nullptr) page.budget->used += bytes;
+  std::string op = "q ";
+  append_numbers(op, w, 0.0f, 0.0f, h, x, page.height - (y + h));
+  op += " cm /Im";
+  append_uint(op, page.images.size());
+  op += " Do Q\n";
+  // The picture is already counted; its operator must follow it even when
+  // the picture itself used up the budget.
+  page.content += op;
+}
+
+void clip_rect(PdfPage& page, float x, float y, float w, float h) {
+  const auto nonneg = [](float v) { return std::isnan(v) ? 0.0f : std::max(v, 0.0f); };
+  w = nonneg(w);
+  h = nonneg(h);
+  std::string op;
+  append_numbers(op, x, page.height - (y + h), w, h);
+  op += " re W n\n";
+  append_op(page, op);
+}
+
+void save_state(PdfPage& page) {
+  page.content += "q\n";
+  if (page.depth < std::numeric_limits<uint32_t>::max()) ++page.depth;
+}
+
+void restore_state(PdfPage& page) {
+  if (page.depth == 0) return;
+  page.content += "Q\n";
+  --page.depth;
+}
+
+std::string write_sheet_pdf(PdfDocument&& doc) {
+  if (doc.pages.empty()) add_page(doc, 612, 792);
+  for (PdfPage& page : doc.pages)
+    for (; page.depth > 0; --page.depth) page.content += "Q\n";
+
+  std::array<uint64_t, kStdFontCount> font_object{};
+  uint64_t next = 4;
+  for (int f = 0; f < kStdFontCount; ++f)
+    for (const PdfPage& page : doc.pages)
+      if (page.fonts_used[f]) {
+        font_object[f] = next++;
+        break;
+      }
+  std::string font_entries;
+  for (int f = 0; f < kStdFontCount; ++f) {
+    if (font_object[f] == 0) continue;
+    font_entries += "/F";
+    append_uint(font_entries, f + 1u);
+    font_entries += ' ';
+    append_uint(font_entries, font_object[f]);
+    font_entries += " 0 R ";
+  }
+
+  std::string out;
+  size_t reserve = 4096;
+  for (const PdfPage& page : doc.pages) {
+    reserve += page.content.size() + 512;
+    for (const PdfImage& image : page.images) reserve += image.rgb.size() / 2 + image.width + 256;
+  }
+  out.reserve(reserve);
+  out += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+
+  std::vector<uint64_t> offsets{0};  // indexed by object number
+  const auto begin_object = [&](uint64_t number) {
+    if (offsets.size() <= number) offsets.resize(number + 1);
+    offsets[number] = out.size();
+    append_uint(out, number);
+    out += " 0 obj\n";
+  };
+  const auto end_object = [&] { out += "\nendobj\n"; };
+
+  // Numbers of each page's objects, known before the page tree is written.
+  struct PageNumbers {
+    uint64_t first_image, content;
+  };
+  std::vector<PageNumbers> numbers;
+  numbers.reserve(doc.pages.size());
+  for (const PdfPage& page : doc.pages) {
+    const uint64_t first_image = next;
+    for (const PdfImage& image : page.images) next += image.alpha ? 2 : 1;
+    numbers.push_back({first_image, next});
+    next += 2;
+  }
+  const uint64_t size = next;
+
+  begin_object(1);
+  out += "<< /Type /Catalog /Pages 2 0 R >>";
+  end_object();
+  begin_object(2);
+  out += "<< /Type /Pages /Kids [";
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0) out += ' ';
+    append_uint(out, numbers[i].content + 1);
+    out += " 0 R";
+  }
+  out += "] /Count ";
+  append_uint(out, doc.pages.size());
+  out += " >>";
+  end_object();
+  begin_object(3);
+  out += "<< /Producer ";
+  out += pdf_text_string("Tabellium PDF");
+  out += " /Creator ";
+  out += pdf_text_string(doc.creator.empty() ? std::string_view("Tabellium") : std::string_view(doc.creator));
+  if (!doc.title.empty()) out += " /Title " + pdf_text_string(doc.title);
+  if (!doc.author.empty()) out += " /Author " + pdf_text_string(doc.author);
+  out += " >>";
+  end_object();
+  for (int f = 0; f < kStdFontCount; ++f) {
+    if (font_object[f] == 0) continue;
+    begin_object(font_object[f]);
+    out += "<< /Type /Font /Subtype /Type1 /BaseFont /";
+    out += std_font_base_name(static_cast<StdFont>(f));
+    out += " /Encoding /WinAnsiEncoding >>";
+    end_object();
+  }
+
+  for (size_t p = 0; p < doc.pages.size(); ++p) {
+    PdfPage& page = doc.pages[p];
+    std::string xobjects;
+    uint64_t number = numbers[p].first_image;
+    for (size_t i = 0; i < page.images.size(); ++i) {
+      PdfImage& image = page.images[i];
+      const uint64_t image_number = number;
+      const uint64_t mask_number = image.alpha ? number + 1 : 0;
+      number += image.alpha ? 2 : 1;
+      {
+        const std::vector<uint8_t> encoded = run_length_encode(image.rgb);
+        image.rgb = {};
+        begin_object(image_number);
+        out += "<< /Type /XObject /Subtype /Image /Width ";
+        append_uint(out, image.width);
+        out += " /Height ";
+        append_uint(out, image.height);
+        out += " /ColorSpace /DeviceRGB /BitsPerComponent 8";
+        if (mask_number != 0) {
+          out += " /SMask ";
+          append_uint(out, mask_number);
+          out += " 0 R";
+        }
+        out += " /Filter /RunLengthDecode /Length ";
+        append_uint(out, encoded.size());
+        out += " >>\nstream\n";
+        out.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+        out += "\nendstream";
+        end_object();
+      }
+      if (mask_number != 0) {
+        const std::vector<uint8_t> encoded = run_length_encode(*image.alpha);
+        image.alpha.reset();
+        begin_object(mask_number);
+        out += "<< /Type /XObject /Subtype /Image /Width ";
+        append_uint(out, image.width);
+        out += " /Height ";
+        append_uint(out, image.height);
+        out += " /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /RunLengthDecode /Length ";
+        append_uint(out, encoded.size());
+        out += " >>\nstream\n";
+        out.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+        out += "\nendstream";
+        end_object();
+      }
+      xobjects += "/Im";
+      append_uint(xobjects, i + 1);
+      xobjects += ' ';
+      append_uint(xobjects, image_number);
+      xobjects += " 0 R ";
+    }
+    const uint64_t content_number = numbers[p].content;
+    begin_object(content_number);
+    out += "<< /Length ";
+    append_uint(out, page.content.size());
+    out += " >>\nstream\n";
+    out += page.content;
+    out += "endstream";
+    end_object();
+    page.content = {};
+    begin_object(content_number + 1);
+    out += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    append_numbers(out, page.width, page.height);
+    out += "] /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] /Font << ";
+    out += font_entries;
+    out += ">>";
+    if (!xobjects.empty()) {
+      out += " /XObject << ";
+      out += xobjects;
+      out += ">>";
+    }
+    out += " >> /Contents ";
+    append_uint(out, content_number);
+    out += " 0 R >>";
+    end_object();
+  }
+
+  const uint64_t xref_offset = out.size();
+  out += "xref\n0 ";
+  append_uint(out, size);
+  out += "\n0000000000 65535 f \n";
+  for (uint64_t n = 1; n < size; ++n) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, offsets[n]);
+    const size_t len = static_cast<size_t>(res.ptr - buf);
+    out.append(len < 10 ? 10 - len : 0, '0');
+    out.append(buf, len);
+    out += " 00000 n \n";
+  }
+  out += "trailer\n<< /Size ";
+  append_uint(out, size);
+  out += " /Root 1 0 R /Info 3 0 R >>\nstartxref\n";
+  append_uint(out, xref_offset);
+  out += "\n%%EOF\n";
+  doc.pages.clear();
+  return out;
+}
+
+}  // namespace tavix

@@ -1,0 +1,119 @@
+#include "sheet/pdf/std_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tavix {
+namespace {
+
+constexpr StdFont kHelv = std_font(FontFamily::Helvetica, false, false);
+constexpr StdFont kTimes = std_font(FontFamily::Times, false, false);
+
+TEST(StdFonts, IndexAndBaseNames) {
+  struct Case {
+    FontFamily family;
+    bool bold, italic;
+    StdFont index;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {FontFamily::Helvetica, false, false, 0, "Helvetica"},
+      {FontFamily::Helvetica, true, true, 3, "Helvetica-BoldOblique"},
+      {FontFamily::Times, false, false, 4, "Times-Roman"},
+      {FontFamily::Times, false, true, 6, "Times-Italic"},
+      {FontFamily::Times, true, true, 7, "Times-BoldItalic"},
+      {FontFamily::Courier, true, false, 9, "Courier-Bold"},
+      {FontFamily::Courier, true, true, 11, "Courier-BoldOblique"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(std_font(c.family, c.bold, c.italic), c.index);
+    EXPECT_EQ(std_font_base_name(c.index), c.name);
+  }
+  EXPECT_EQ(std_font_base_name(200), "Courier-BoldOblique");
+}
+
+TEST(StdFonts, FamilyFromCellFontName) {
+  struct Case {
+    std::string_view name;
+    FontFamily family;
+  };
+  const Case cases[] = {
+      {"Calibri", FontFamily::Helvetica},         {"Arial", FontFamily::Helvetica},
+      {"Times New Roman", FontFamily::Times},     {"Bookman", FontFamily::Times},
+      {"DejaVu Sans Mono", FontFamily::Courier},  {"Noto Sans Serif", FontFamily::Helvetica},
+      {"COURIER NEW", FontFamily::Courier},       {"Source Code Pro", FontFamily::Courier},
+      {"Georgia", FontFamily::Times},             {"", FontFamily::Helvetica},
+      {"Liberation Serif", FontFamily::Times},    {"Lucida Console", FontFamily::Courier},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(font_family_for(c.name), c.family);
+  }
+}
+
+TEST(StdFonts, PublishedWidths) {
+  struct Case {
+    StdFont font;
+    std::string_view text;
+    float size, width;
+  };
+  const Case cases[] = {
+      {kHelv, "A", 10, 6.67f},
+      {kTimes, "A", 10, 7.22f},
+      {kHelv, " ", 1000, 278},
+      {kHelv, "W", 1000, 944},
+      {kTimes, " ", 1000, 250},
+      {kTimes, "a", 1000, 444},
+      {kTimes, "m", 1000, 778},
+      {std_font(FontFamily::Times, true, false), "W", 1000, 1000},
+      // The italic and oblique faces measure with the upright tables.
+      {std_font(FontFamily::Times, true, true), "W", 1000, 1000},
+      {std_font(FontFamily::Helvetica, false, true), "W", 1000, 944},
+      {std_font(FontFamily::Courier, false, false), "abc", 10, 18},
+      {std_font(FontFamily::Courier, true, true), "\xe4\xb8\xad", 10, 6},
+      {kHelv, "", 10, 0},
+      {kTimes, "", 10, 0},
+      // The straight quote of WinAnsi code 39, not the curly one.
+      {kHelv, "'", 1000, 191},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::string(std_font_base_name(c.font)));
+    EXPECT_NEAR(text_width(c.font, c.text, c.size), c.width, 1e-3);
+  }
+}
+
+TEST(StdFonts, CharactersOutsideTheTables) {
+  struct Case {
+    std::string_view text;
+    std::string_view like;  // measures as this text; empty: as `units`
+    uint32_t helv_units, times_units;
+  };
+  const Case cases[] = {
+      {"\xc3\xa9", "e", 0, 0},               // é
+      {"\xe2\x82\xac", "0", 0, 0},           // €
+      {"\xc3\x85", "A", 0, 0},               // Å
+      {"\xe2\x80\x9c", "\"", 0, 0},          // left double quote
+      {"\xc2\xa0", " ", 0, 0},               // no-break space
+      {"\xc3\x9f", "b", 0, 0},               // ß
+      {"\xe2\x80\x94", "", 1000, 1000},      // em dash
+      {"\xe2\x84\xa2", "", 1000, 1000},      // trade mark
+      {"\xe4\xb8\xad", "", 556, 500},        // a Chinese character
+      {"\t", "", 556, 500},                  // control characters have no stand-in
+      {"\xff", "", 556, 500},                // a stray byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    if (!c.like.empty()) {
+      EXPECT_EQ(text_width(kHelv, c.text, 1000), text_width(kHelv, c.like, 1000));
+      EXPECT_EQ(text_width(kTimes, c.text, 1000), text_width(kTimes, c.like, 1000));
+    } else {
+      EXPECT_EQ(text_width(kHelv, c.text, 1000), static_cast<float>(c.helv_units));
+      EXPECT_EQ(text_width(kTimes, c.text, 1000), static_cast<float>(c.times_units));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
