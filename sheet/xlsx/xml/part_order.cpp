@@ -1,0 +1,36 @@
+#include "sheet/xlsx/xml/part_order.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tavix {
+
+int package_part_rank(std::string_view name) noexcept {
+  // Lengths first: a name of another length never reaches a byte compare.
+  if (name.size() == 11 && name == "_rels/.rels") return 0;
+  if (name.size() >= 9 && name.substr(0, 9) == "docProps/") return 1;
+  if (name.size() == 15 && name == "xl/workbook.xml") return 2;
+  if (name.size() == 26 && name == "xl/_rels/workbook.xml.rels") return 3;
+  return 4;
+}
+
+bool package_part_before(std::string_view a, std::string_view b) noexcept {
+  return package_part_rank(a) < package_part_rank(b);
+}
+
+void sort_package_parts(std::vector<std::pair<std::string, std::string>>& parts) {
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const auto& a, const auto& b) { return package_part_before(a.first, b.first); });
+}
+
+std::vector<uint32_t> conditional_format_numbers(const std::vector<CondFormat>& formats) {
+  std::vector<std::size_t> order(formats.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return formats[a].priority < formats[b].priority; });
+  std::vector<uint32_t> numbers(formats.size());
+  for (std::size_t place = 0; place < order.size(); ++place) numbers[order[place]] = static_cast<uint32_t>(place + 1);
+  return numbers;
+}
+
+}  // namespace tavix
