@@ -1,0 +1,144 @@
+// A sheet as CSV or TSV text: the area written, number texts, quoting,
+// delimiters and the size limit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/queries.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+class DelimitedTextTest : public ::testing::Test {
+protected:
+  void SetUp() override { install_default_formula_language(); }
+
+  Workbook wb;
+
+  Sheet& sheet() { return *wb.sheet_mut(0); }
+  void put(std::string_view a1, Value v, StyleId style = kDefaultStyleId) {
+    const CellRef at = *parse_cell_ref(a1);
+    sheet().set_cell(at.row, at.col, Cell::from_value(std::move(v), style));
+  }
+  StyleId code(std::string_view c) { return style_with_number_format(wb.styles.mut(), kDefaultStyleId, c); }
+  std::string text(uint8_t delimiter = 0, uint64_t limit = kDelimitedTextLimit) {
+    auto r = sheet_delimited_text(wb, *wb.sheets[0], delimiter, limit);
+    EXPECT_TRUE(r.has_value()) << r.error();
+    return r.value_or("<error>");
+  }
+};
+
+TEST_F(DelimitedTextTest, WritesOnlyTheUsedRange) {
+  EXPECT_EQ(text(), "");  // no line end at all
+  put("B2", Value::number(1));
+  put("C3", Value::text_from_str("x"));
+  EXPECT_EQ(text(), "1,\r\n,x\r\n");
+}
+
+TEST_F(DelimitedTextTest, NumbersUnderGeneralInFull) {
+  struct Case {
+    double value;
+    std::string out;
+  };
+  const Case cases[] = {
+      {5, "5"},
+      {0.1, "0.1"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1e21, "1000000000000000000000"},
+      {1e-7, "0.0000001"},
+      {-0.0, "-0"},
+      {-12.5, "-12.5"},
+      {123456789012345680, "123456789012345680"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    put("A1", Value::number(c.value));
+    EXPECT_EQ(text(), c.out + "\r\n");
+  }
+  // The General name in any letter case counts; the smallest subnormal
+  // needs the longest fixed text and still fits.
+  put("A1", Value::number(0.1 + 0.2), code("general"));
+  EXPECT_EQ(text(), "0.30000000000000004\r\n");
+  put("A1", Value::number(std::nextafter(0.0, 1.0)));
+  EXPECT_EQ(text(), "0." + std::string(323, '0') + "5\r\n");
+}
+
+TEST_F(DelimitedTextTest, OtherCellsAsDisplayed) {
+  put("A1", Value::number(0.1 + 0.2), code("0.00"));
+  put("B1", Value::number(45292), code("yyyy-mm-dd"));
+  put("C1", Value::boolean(true));
+  put("D1", Value::error(CellError::Div0));
+  put("E1", Value::number(1234.5), code("#,##0.00"));
+  EXPECT_EQ(text(), "0.30,2024-01-01,TRUE,#DIV/0!,\"1,234.50\"\r\n");
+}
+
+TEST_F(DelimitedTextTest, QuotesFieldsThatWouldSplit) {
+  struct Case {
+    std::string cell;
+    uint8_t delimiter;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"a,b", 0, "\"a,b\""},
+      {"two\nlines", 0, "\"two\nlines\""},
+      {"cr\rhere", 0, "\"cr\rhere\""},
+      {"say \"hi\"", 0, "\"say \"\"hi\"\"\""},
+      {"plain", 0, "plain"},
+      {"a,b", '\t', "a,b"},
+      {"a\tb", '\t', "\"a\tb\""},
+      {"a;b", ';', "\"a;b\""},
+      {"a\xC2\xA7" "b", 0xA7, "\"a\xC2\xA7" "b\""},
+      // The byte A7 alone is not the delimiter § written in UTF-8.
+      {"\xE2\x80\xA7", 0xA7, "\xE2\x80\xA7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    put("A1", Value::text_from_str(c.cell));
+    EXPECT_EQ(text(c.delimiter), c.out + "\r\n");
+  }
+}
+
+TEST_F(DelimitedTextTest, DelimiterBytes) {
+  put("A1", Value::number(1));
+  put("B1", Value::number(2));
+  const std::pair<uint8_t, std::string> cases[] = {
+      {0, "1,2\r\n"}, {',', "1,2\r\n"}, {'\t', "1\t2\r\n"}, {0xA7, "1\xC2\xA7" "2\r\n"}, {0xFF, "1\xC3\xBF" "2\r\n"},
+  };
+  for (const auto& [delimiter, out] : cases) {
+    SCOPED_TRACE(int(delimiter));
+    EXPECT_EQ(text(delimiter), out);
+  }
+}
+
+TEST_F(DelimitedTextTest, RefusesTooLargeBeforeWriting) {
+  put("A1", Value::number(1));
+  put("XFD1048576", Value::number(2));
+  auto r = sheet_delimited_text(wb, *wb.sheets[0], 0, kDelimitedTextLimit);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(),
+            "the CSV would be at least 16385 MiB (1048576 rows by 16384 columns), over the limit of 512 MiB; "
+            "export a smaller range");
+}
+
+TEST_F(DelimitedTextTest, LimitCheckedAfterEveryRow) {
+  put("A1", Value::text_from_str("abc"));
+  put("A2", Value::text_from_str("defg"));
+  // 5 + 6 bytes: exactly at the limit passes, one byte under fails at row 2.
+  EXPECT_EQ(text(0, 11), "abc\r\ndefg\r\n");
+  auto r = sheet_delimited_text(wb, *wb.sheets[0], 0, 10);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "the CSV would be more than 0 MiB (stopped at row 2), over the limit of 0 MiB; "
+                       "export a smaller range");
+  // Below the estimate of 2 rows x 2 bytes it fails before any field.
+  r = sheet_delimited_text(wb, *wb.sheets[0], 0, 3);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "the CSV would be at least 0 MiB (2 rows by 1 columns), over the limit of 0 MiB; "
+                       "export a smaller range");
+}
+
+}  // namespace
+}  // namespace tavix
