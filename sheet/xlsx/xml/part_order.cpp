@@ -1,7 +1,6 @@
 #include "sheet/xlsx/xml/part_order.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace tavix {
 
@@ -21,16 +20,6 @@ bool package_part_before(std::string_view a, std::string_view b) noexcept {
 void sort_package_parts(std::vector<std::pair<std::string, std::string>>& parts) {
   std::stable_sort(parts.begin(), parts.end(),
                    [](const auto& a, const auto& b) { return package_part_before(a.first, b.first); });
-}
-
-std::vector<uint32_t> conditional_format_numbers(const std::vector<CondFormat>& formats) {
-  std::vector<std::size_t> order(formats.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return formats[a].priority < formats[b].priority; });
-  std::vector<uint32_t> numbers(formats.size());
-  for (std::size_t place = 0; place < order.size(); ++place) numbers[order[place]] = static_cast<uint32_t>(place + 1);
-  return numbers;
 }
 
 }  // namespace tavix

@@ -7,6 +7,7 @@
 
 #include "sheet/formula/print.h"
 #include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/xml/protection_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
@@ -122,33 +123,6 @@ std::string calc_properties_xml(const CalcSettings& calc, bool full_calc_on_load
   return out;
 }
 
-std::string workbook_password_attributes(const PasswordHash& hash) {
-  std::string out;
-  if (hash.kind() == PasswordHashKind::Legacy) {
-    char hex[8];
-    const auto r = std::to_chars(hex, hex + sizeof hex, hash.legacy_value(), 16);
-    std::string digits(hex, r.ptr);
-    for (char& c : digits)
-      if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    out += " workbookPassword=\"";
-    out.append(4 - std::min<std::size_t>(4, digits.size()), '0');
-    out += digits;
-    out += '"';
-    return out;
-  }
-  const IteratedPasswordHash& h = hash.iterated_record();
-  out += " workbookAlgorithmName=\"";
-  append_escaped_xml_attr(out, h.algorithm);
-  out += "\" workbookHashValue=\"";
-  append_escaped_xml_attr(out, h.hash);
-  out += "\" workbookSaltValue=\"";
-  append_escaped_xml_attr(out, h.salt);
-  out += "\" workbookSpinCount=\"";
-  append_decimal(out, h.spin_count);
-  out += '"';
-  return out;
-}
-
 std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& package,
                               const std::vector<std::size_t>& chart_sheet_positions) {
   std::string out;
@@ -230,7 +204,7 @@ std::string write_workbook_xml(const Workbook& workbook, const XlsxPackage& pack
   out += workbook.date_system == DateSystem::D1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>";
   if (workbook.protected_structure) {
     out += "<workbookProtection";
-    if (workbook.structure_password) out += workbook_password_attributes(*workbook.structure_password);
+    if (workbook.structure_password) out += write_password_attributes(*workbook.structure_password, "workbook");
     out += " lockStructure=\"1\"/>";
   }
   out += "<bookViews><workbookView activeTab=\"";

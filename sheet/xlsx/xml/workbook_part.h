@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/model/password_hash.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xml/package_record.h"
 
@@ -49,11 +48,6 @@ std::string range_reference_text(const RangeRef& range);
 // The `calcPr` element; `full_calc_on_load` when a formula lacks a cached
 // result.
 std::string calc_properties_xml(const CalcSettings& calc, bool full_calc_on_load);
-
-// The password attributes of `workbookProtection`: the hash as the model
-// holds it (the iterated form, or a legacy value read from a file), never
-// computed here.
-std::string workbook_password_attributes(const PasswordHash& hash);
 
 // The `definedNames` element, or "" when no name is written.
 std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& package,

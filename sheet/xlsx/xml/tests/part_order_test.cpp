@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sheet/xlsx/xml/cond_format_writer.h"
 #include "sheet/xlsx/xml/part_order.h"
 #include "sheet/xlsx/xml/styles_writer.h"
 
@@ -96,7 +97,7 @@ TEST(PartOrder, ConditionalFormatNumbersFollowStoredPriorityThenSheetOrder) {
       f.priority = p;
       formats.push_back(f);
     }
-    EXPECT_EQ(conditional_format_numbers(formats), c.written);
+    EXPECT_EQ(cond_format_priorities(formats), c.written);
   }
 }
 
