@@ -3,6 +3,7 @@
 #include <random>
 
 #include "sheet/formula/language.h"
+#include "sheet/model/formula.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -287,7 +288,7 @@ struct RandomWorkbook {
 
   std::string text(std::size_t max_chars, bool edges_plain) {
     static const std::vector<std::string> pieces{"a", "B", "z", "7", " ", "&", "<", ">", "\"", "'", "\xC3\x9F",
-                                                 "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "_x0041_", "-"};
+                                                 "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "_x0041_", "_x0041", "-"};
     std::string out;
     const std::size_t n = 1 + below(max_chars);
     for (std::size_t i = 0; i < n; ++i) {
@@ -363,7 +364,7 @@ struct RandomWorkbook {
     const std::size_t sheet_count = 1 + below(4);
     std::vector<std::string> folded;
     while (wb.sheets.size() < sheet_count) {
-      std::string name = text(12, true);
+      std::string name = text(4, true);  // at most 28 characters
       for (char& c : name)
         if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '.';
       std::string lower = name;
@@ -418,7 +419,54 @@ struct RandomWorkbook {
       std::string name = "My " + std::to_string(i) + text(4, true);
       wb.cell_styles.mut().emplace_back(name, style());
     }
+    for (std::size_t i = 0; i < wb.sheets.size(); ++i) fill_cells(wb.sheets[i].make_mut(), wb.styles->size());
     return wb;
+  }
+
+  Value value() {
+    switch (below(6)) {
+      case 0: {
+        const double numbers[] = {0, -0.0, 1, -1, 0.1, 1e-300, -3.5e-7, 123456789012345678.0, 1e15, 0.30000000000000004,
+                                  4.9e-324, 1.7976931348623157e308, 45678.25};
+        return Value::number(numbers[below(13)]);
+      }
+      case 1: return Value::number(std::uniform_real_distribution<double>(-1e6, 1e6)(rng));
+      case 2: {
+        const char* controls[] = {"\t", "\n", "\x01", "\r\n", ""};
+        std::string t = text(8, false) + controls[below(5)] + text(8, false);
+        return Value::text(std::move(t));
+      }
+      case 3: return Value::boolean(coin());
+      case 4: {
+        const CellError errors[] = {CellError::Null, CellError::Div0, CellError::Value, CellError::Ref,
+                                    CellError::Name, CellError::Num,  CellError::NA};
+        return Value::error(errors[below(7)]);
+      }
+      default: return Value::text_from_str(coin() ? "" : "same");
+    }
+  }
+
+  void fill_cells(Sheet& sheet, std::size_t style_count) {
+    for (std::size_t i = below(40); i > 0; --i) {
+      const auto row = uint32_t(below(4) == 0 ? below(kRowCount) : below(60));
+      const auto col = uint32_t(below(4) == 0 ? below(kColCount) : below(12));
+      Cell cell;
+      if (below(5) == 0) {
+        const char* formulas[] = {"=A1*2", "=SUM(B1:B3)&\"<x>\"", "=IF(TRUE,\"a\",1)", "=1/0", "=XLOOKUP(1,A1:A3,B1:B3)"};
+        cell = Cell::from_formula(Formula::parse_input(formulas[below(5)]));
+      }
+      cell.value = value();
+      cell.style = uint32_t(below(style_count));
+      if (cell.is_blank()) continue;
+      sheet.cells.put(row, col, std::move(cell));
+    }
+    // Style-only cells keep their formats.
+    if (coin()) sheet.cells.put(70, 1, Cell::from_value(Value{}, uint32_t(below(style_count))));
+    for (uint32_t m = 0; m < below(3); ++m) {
+      const uint32_t row = 100 + 3 * m;
+      const auto col = uint32_t(below(10));
+      sheet.merges.push_back(RangeRef::from_corners(row, col, row + 1, col + uint32_t(below(3))));
+    }
   }
 };
 
@@ -431,6 +479,24 @@ Workbook expected_after_round_trip(Workbook wb) {
   if (all_hidden) wb.sheets[tab].make_mut().visibility = SheetVisibility::Visible;
   wb.active_sheet = tab;
   return wb;
+}
+
+void expect_same_cells(const Sheet& got, const Sheet& want) {
+  const RangeRef all = RangeRef::from_corners(0, 0, kMaxRow, kMaxCol);
+  EXPECT_EQ(got.cells.len(), want.cells.len());
+  for (const CellEntry e : want.cells.iter_range(all)) {
+    SCOPED_TRACE((CellRef{e.row, e.col}.to_a1()));
+    const Cell* back = got.cell_at(e.row, e.col);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(value_equal(back->value, e.cell.value))
+        << testing::PrintToString(std::string(back->value.display_text())) << " for "
+        << testing::PrintToString(std::string(e.cell.value.display_text()));
+    EXPECT_EQ(back->style, e.cell.style);
+    ASSERT_EQ(bool(back->formula), bool(e.cell.formula));
+    if (e.cell.formula) {
+      EXPECT_EQ(back->formula->text, e.cell.formula->text);
+    }
+  }
 }
 
 TEST_F(PackageWriter_, RandomWorkbooksReadBackEqual) {
@@ -453,6 +519,8 @@ TEST_F(PackageWriter_, RandomWorkbooksReadBackEqual) {
       EXPECT_EQ(got.sheets[i]->print.print_area, want.sheets[i]->print.print_area);
       EXPECT_EQ(got.sheets[i]->print.title_rows, want.sheets[i]->print.title_rows);
       EXPECT_EQ(got.sheets[i]->print.title_cols, want.sheets[i]->print.title_cols);
+      EXPECT_EQ(got.sheets[i]->merges, want.sheets[i]->merges);
+      expect_same_cells(*got.sheets[i], *want.sheets[i]);
     }
     EXPECT_EQ(got.active_sheet, want.active_sheet);
     EXPECT_EQ(got.date_system, want.date_system);
