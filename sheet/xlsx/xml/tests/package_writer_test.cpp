@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "sheet/formula/language.h"
@@ -540,6 +542,86 @@ TEST_F(PackageWriter_, RandomWorkbooksReadBackEqual) {
       EXPECT_EQ((*got.cell_styles)[i].first, (*want.cell_styles)[i].first);
       EXPECT_EQ((*got.cell_styles)[i].second, (*want.cell_styles)[i].second);
     }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Sample packages for tools/check-xlsx-interop, written where
+// TAVIX_XLSX_SAMPLES points; each beside the CSV text its first sheet must
+// give in another program. Without the variable the samples are still
+// written and read back, only not stored.
+TEST_F(PackageWriter_, WritesSamplesForInteropChecks) {
+  Workbook wb = sheets_named({"Valori & <dati>", "Formati", "Nascosto"});
+  Sheet* values = wb.sheet_mut(0);
+  values->put_value(0, 0, Value::text_from_str("Testo"));
+  values->put_value(0, 1, Value::text_from_str("Numero"));
+  values->put_value(0, 2, Value::text_from_str("Logico"));
+  values->put_value(1, 0, Value::text_from_str("Straße \"citata\", con virgola"));
+  values->put_value(1, 1, Value::number(0.1));
+  values->put_value(1, 2, Value::boolean(true));
+  values->put_value(2, 0, Value::text_from_str("_x0041_ e <tag> & più"));
+  values->put_value(2, 1, Value::number(-1234.5));
+  values->put_value(2, 2, Value::boolean(false));
+  values->put_value(3, 0, Value::error(CellError::NA));
+  values->put_value(3, 1, Value::number(1e-5));
+  Cell sum = Cell::from_formula(Formula::parse_input("=SUM(B2:B4)"));
+  sum.value = Value::number(0.1 - 1234.5 + 1e-5);
+  values->cells.put(4, 1, sum);
+  Cell concat = Cell::from_formula(Formula::parse_input("=A2&\"!\""));
+  concat.value = Value::text_from_str("Straße \"citata\", con virgola!");
+  values->cells.put(4, 0, concat);
+  values->merges.push_back(RangeRef::from_corners(5, 0, 6, 2));
+  values->put_value(5, 0, Value::text_from_str("Unite"));
+  const std::string expected_csv =
+      "Testo,Numero,Logico\n"
+      "\"Straße \"\"citata\"\", con virgola\",0.1,TRUE\n"
+      "_x0041_ e <tag> & più,-1234.5,FALSE\n"
+      "#N/A,1E-05,\n"
+      "\"Straße \"\"citata\"\", con virgola!\",-1234.39999,\n"
+      "Unite,,\n";
+
+  Sheet* formats = wb.sheet_mut(1);
+  const char* codes[] = {"0.00", "#,##0", "0%", "m/d/yyyy", "@", "[Red]0.0;\"neg \"0.0", "\"$\"#,##0_);\\(\"$\"#,##0\\)"};
+  for (uint32_t i = 0; i < 7; ++i) {
+    Style s;
+    s.num_fmt = shared_str_from(codes[i]);
+    s.font.bold = i % 2 == 0;
+    s.font.color = i % 3 == 0 ? Color::from_rgb(0xC00000) : Color::from_theme(4, -250);
+    s.fill.pattern = i % 2 ? FillPattern::Solid : FillPattern::LightGrid;
+    s.fill.fg = Color::from_rgb(0xFFF2CC);
+    s.borders.bottom.style = BorderLineStyle::Medium;
+    s.align.h = HAlign::Center;
+    s.align.rotation = i == 3 ? int16_t(-45) : int16_t(0);
+    const StyleId id = wb.styles.mut().intern(s);
+    formats->cells.put(i, 0, Cell::from_value(Value::number(45000.5 + i), id));
+  }
+  wb.sheets[2].make_mut().visibility = SheetVisibility::Hidden;
+  wb.names.mut() = {{"Totale", std::nullopt, "'Valori & <dati>'!$B$5", "la somma", false}};
+  wb.sheet_mut(0)->print.print_area = RangeRef::from_corners(0, 0, 6, 2);
+  wb.props.title = "Prova & verifica";
+  wb.props.author = "Tavix";
+
+  const std::string bytes = write_ok(wb);
+  expect_parts_well_formed(test::zip_entries_in_order(bytes));
+  auto read = read_xlsx_workbook(bytes);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->workbook.sheets.size(), 3u);
+
+  if (const char* dir = std::getenv("TAVIX_XLSX_SAMPLES")) {
+    const std::string base = std::string(dir) + "/workbook";
+    std::FILE* f = std::fopen((base + ".xlsx").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    f = std::fopen((base + ".csv").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(expected_csv.data(), 1, expected_csv.size(), f);
+    std::fclose(f);
   }
 }
 
