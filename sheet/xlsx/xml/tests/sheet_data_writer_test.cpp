@@ -163,6 +163,11 @@ TEST_F(WorksheetWriterTest, RowRecords) {
     XlsxPackage pkg;
     EXPECT_EQ(sheet_data(write_worksheet_xml(wb, 0, false, pkg).xml), c.want);
   }
+  // A record past the last row of a sheet is not written.
+  Workbook far;
+  far.sheet_mut(0)->rows[kRowCount] = tall;
+  XlsxPackage far_package;
+  EXPECT_EQ(sheet_data(write_worksheet_xml(far, 0, false, far_package).xml), "");
   // A row record with cells keeps its attributes before them.
   sheet().rows[0] = tall;
   sheet().put_value(0, 0, Value::number(1));
