@@ -197,7 +197,8 @@ TEST_F(WorksheetWriterTest, PicturesKeepOneNumberPerRecord) {
   sheet().place_picture(3, 0, pic);
   sheet().cell_pictures[CellRef{2, 2}] = pic;
   EXPECT_EQ(sheet_data(write()),
-            "<row r=\"3\"><c r=\"C3\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c><c r=\"E3\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"
+            "<row r=\"3\"><c r=\"C3\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c>"
+            "<c r=\"E3\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"
             "</row><row r=\"4\"><c r=\"A4\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c></row>");
   EXPECT_EQ(package.cell_pictures.pictures.size(), 2u);
 }

@@ -117,7 +117,8 @@ TEST(PaperSize, NamesToCodes) {
 TEST_F(WorksheetWriterTest, SparklineGroups) {
   sheet(0).name = "Q 1";
   sheet().sparklines.push_back(Sparkline{{1, 4}, "A2:D2", SparklineKind::Line, Color::automatic(), false});
-  sheet().sparklines.push_back(Sparkline{{2, 4}, "Data!A1:A9", SparklineKind::WinLoss, Color::from_rgb(0x112233), true});
+  sheet().sparklines.push_back(
+      Sparkline{{2, 4}, "Data!A1:A9", SparklineKind::WinLoss, Color::from_rgb(0x112233), true});
   const std::string xml = write();
   EXPECT_TRUE(has(xml,
                   "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "

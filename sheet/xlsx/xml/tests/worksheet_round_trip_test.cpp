@@ -55,7 +55,9 @@ TEST_F(WorksheetWriterTest, RoundTripOfCellsAndSheetSettings) {
       const Cell* a = s.cell_at(r, c);
       const Cell* b = back.cell_at(r, c);
       ASSERT_EQ(a == nullptr, b == nullptr);
-      if (a) EXPECT_TRUE(value_equal(a->value, b->value)) << b->value.display_text();
+      if (a) {
+        EXPECT_TRUE(value_equal(a->value, b->value)) << b->value.display_text();
+      }
     }
   for (uint32_t c : {0u, 1u}) {
     const Cell* b = back.cell_at(1, c);
@@ -182,7 +184,11 @@ TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
         const uint32_t r = rng() % 40;
         const uint32_t c = rng() % 30;
         switch (rng() % 6) {
-          case 0: sh.put_value(r, c, Value::number(std::ldexp(double(int(rng() % 20001) - 10000), int(rng() % 60) - 30))); break;
+          case 0: {
+            const double mantissa = double(int(rng() % 20001) - 10000);
+            sh.put_value(r, c, Value::number(std::ldexp(mantissa, int(rng() % 60) - 30)));
+            break;
+          }
           case 1: {
             const auto t = kTexts[rng() % std::size(kTexts)];
             if (!t.empty()) sh.put_value(r, c, Value::text_from_str(t));
@@ -204,8 +210,10 @@ TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
           }
         }
       }
-      sh.hyperlinks[CellRef{rng() % 40, rng() % 30}] = Hyperlink{"https://example.com/" + std::to_string(round), std::nullopt, true};
-      sh.comments[CellRef{rng() % 40, rng() % 30}] = Comment{"Au" + std::to_string(s), "note " + std::to_string(round), {}, false, false, false, {}};
+      const std::string n = std::to_string(round);
+      sh.hyperlinks[CellRef{uint32_t(rng() % 40), uint32_t(rng() % 30)}] = Hyperlink{"https://example.com/" + n, std::nullopt, true};
+      sh.comments[CellRef{uint32_t(rng() % 40), uint32_t(rng() % 30)}] =
+          Comment{"Au" + std::to_string(s), "note " + n, {}, false, false, false, {}};
     }
     auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
     ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;
@@ -224,7 +232,9 @@ TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
         ASSERT_TRUE(got);
         EXPECT_TRUE(value_equal(e.cell.value, got->value)) << got->value.display_text();
         ASSERT_EQ(bool(e.cell.formula), bool(got->formula));
-        if (got->formula) EXPECT_EQ(got->formula->text, e.cell.formula->text);
+        if (got->formula) {
+          EXPECT_EQ(got->formula->text, e.cell.formula->text);
+        }
       }
       std::vector<RangeRef> merges;
       for (const RangeRef& m : a.merges)
