@@ -2,8 +2,8 @@
 // the XLSX read benchmark: an id, 7 number columns, 6 short texts over
 // 5,000 distinct strings, 6 dates with the built-in date format, no
 // formulas), from the model to the package bytes. Besides the whole save,
-// its phases: the worksheet part (cells), the shared-string part, the
-// styles part and the archive (deflate). Counters: the package size and
+// its phases: the worksheet part (cells, with its allocations per cell),
+// the shared-string part, the styles part and the archive (deflate). Counters: the package size and
 // the process's peak resident size.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the workbook so that CTest only proves it
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/alloc_counter.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -95,13 +96,19 @@ void BM_WorksheetPart(benchmark::State& state) {
   install_default_formula_language();
   const Workbook& wb = big_workbook();
   std::size_t size = 0;
+  long long allocations = 0;
   for (auto _ : state) {
     XlsxPackage package;
+    const long long before = tavix_bench::allocations.load();
     WorksheetXml sheet = write_worksheet_xml(wb, 0, true, package);
+    allocations = tavix_bench::allocations.load() - before;
     size = sheet.xml.size();
     benchmark::DoNotOptimize(sheet);
   }
   state.counters["part_mb"] = double(size) / (1024.0 * 1024.0);
+  // The cells append into one reserved string: allocations come from the
+  // shared string table (one per distinct text), not from the cells.
+  state.counters["allocs_per_cell"] = double(allocations) / double(wb.sheets[0]->cells.len());
 }
 BENCHMARK(BM_WorksheetPart)->Unit(benchmark::kMillisecond)->Iterations(1);
 

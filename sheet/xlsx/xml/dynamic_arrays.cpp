@@ -120,7 +120,8 @@ uint64_t ref_rows(const Reference& r) {
 bool number_at_least_one(const FormulaExpr& e) { return e.is(ExprKind::Number) && e.as_number() >= 1; }
 bool number_one(const FormulaExpr& e) { return e.is(ExprKind::Number) && e.as_number() == 1; }
 
-Flags analyse(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, bool array_context, uint32_t depth);
+Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, bool array_context,
+                           uint32_t depth);
 
 // A defined name's formula, parsed and analysed; an unparsable one counts
 // as an array.
@@ -128,7 +129,7 @@ Flags analyse_text(ArrayAnalysis& state, std::string_view text, std::size_t shee
                    uint32_t depth) {
   auto parsed = parse_formula(text);
   if (!parsed) return {true, false};
-  return analyse(state, *parsed, sheet, array_context, depth);
+  return analyse_array_result(state, *parsed, sheet, array_context, depth);
 }
 
 Flags analyse_name(ArrayAnalysis& state, std::string_view text, std::size_t sheet, bool array_context,
@@ -191,11 +192,11 @@ Flags analyse_function(ArrayAnalysis& state, const FunctionNode& call, std::size
     bool dynamic = false;
     for (std::size_t k = 0; 2 * k + 1 < args.size() - 1; ++k) {
       if (!args[2 * k].is(ExprKind::Name)) continue;
-      const Flags value = analyse(state, args[2 * k + 1], sheet, array_context, depth + 1);
+      const Flags value = analyse_array_result(state, args[2 * k + 1], sheet, array_context, depth + 1);
       dynamic = dynamic || value.needs_dynamic;
       state.let_names.push_back({args[2 * k].as_name(), value});
     }
-    const Flags body = analyse(state, args.back(), sheet, array_context, depth + 1);
+    const Flags body = analyse_array_result(state, args.back(), sheet, array_context, depth + 1);
     state.let_names.resize(saved);
     return {body.returns_array, body.needs_dynamic || dynamic};
   }
@@ -207,7 +208,7 @@ Flags analyse_function(ArrayAnalysis& state, const FunctionNode& call, std::size
   std::vector<bool> arg_array(args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool context = all_array || (f == "INDEX" && i == 0);
-    const Flags a = analyse(state, args[i], sheet, context, depth + 1);
+    const Flags a = analyse_array_result(state, args[i], sheet, context, depth + 1);
     arg_array[i] = a.returns_array;
     result.needs_dynamic = result.needs_dynamic || a.needs_dynamic;
     if (a.returns_array && !takes_array_at(f, i)) {
@@ -250,7 +251,7 @@ Flags analyse_function(ArrayAnalysis& state, const FunctionNode& call, std::size
     if (!args.empty() && args[0].is(ExprKind::Text) && a1) {
       auto parsed = parse_formula(args[0].as_text());
       result.returns_array =
-          parsed ? analyse(state, *parsed, sheet, array_context, depth + 1).returns_array : true;
+          parsed ? analyse_array_result(state, *parsed, sheet, array_context, depth + 1).returns_array : true;
     } else {
       result.returns_array = true;
     }
@@ -262,7 +263,8 @@ Flags analyse_function(ArrayAnalysis& state, const FunctionNode& call, std::size
   return result;
 }
 
-Flags analyse(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, bool array_context, uint32_t depth) {
+Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, bool array_context,
+                           uint32_t depth) {
   if (depth >= kMaxDepth || state.budget == 0) return {true, true};
   --state.budget;
   switch (node.kind()) {
@@ -288,18 +290,18 @@ Flags analyse(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, 
     case ExprKind::Structured:
       return analyse_structured(state, node.as_structured(), sheet);
     case ExprKind::Paren:
-      return analyse(state, *node.as_paren().child, sheet, array_context, depth + 1);
+      return analyse_array_result(state, *node.as_paren().child, sheet, array_context, depth + 1);
     case ExprKind::Unary: {
       const UnaryNode& u = node.as_unary();
-      const Flags a = analyse(state, *u.child, sheet, array_context, depth + 1);
+      const Flags a = analyse_array_result(state, *u.child, sheet, array_context, depth + 1);
       if (u.op == UnaryOp::Spill || is_trim(u.op)) return {true, a.needs_dynamic};
       if (u.op == UnaryOp::Implicit) return {false, a.needs_dynamic};
       return {a.returns_array, a.needs_dynamic || (a.returns_array && !array_context)};
     }
     case ExprKind::Binary: {
       const BinaryNode& b = node.as_binary();
-      const Flags l = analyse(state, *b.left, sheet, array_context, depth + 1);
-      const Flags r = analyse(state, *b.right, sheet, array_context, depth + 1);
+      const Flags l = analyse_array_result(state, *b.left, sheet, array_context, depth + 1);
+      const Flags r = analyse_array_result(state, *b.right, sheet, array_context, depth + 1);
       if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect)
         return {true, l.needs_dynamic || r.needs_dynamic};
       const bool any = l.returns_array || r.returns_array;
@@ -352,13 +354,13 @@ bool has_explicit_intersection(const FormulaExpr& root) {
 
 }  // namespace
 
-bool formula_returns_array(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+bool is_dynamic_array_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
                            const Formula& formula) {
   const Shared<FormulaTree> tree = formula.shared_tree();
   const FormulaExpr* root = formula_expr(tree.get());
   if (!root) return false;
   ArrayAnalysis state{workbook, row, col};
-  const Flags flags = analyse(state, *root, sheet_index, false, 0);
+  const Flags flags = analyse_array_result(state, *root, sheet_index, false, 0);
   return flags.returns_array || flags.needs_dynamic || has_explicit_intersection(*root);
 }
 

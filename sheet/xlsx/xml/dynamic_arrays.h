@@ -14,7 +14,13 @@ class Formula;
 class Workbook;
 
 // False when the formula's text does not parse.
-bool formula_returns_array(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
-                           const Formula& formula);
+bool is_dynamic_array_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                              const Formula& formula);
+
+// The name the sheet data writer asks by.
+inline bool formula_returns_array(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                                  const Formula& formula) {
+  return is_dynamic_array_formula(workbook, sheet_index, row, col, formula);
+}
 
 }  // namespace tavix

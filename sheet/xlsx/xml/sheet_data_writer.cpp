@@ -316,7 +316,8 @@ void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t s
   for (;;) {
     const uint32_t cell_row = cell_it == stored.end() ? kNoRow : (*cell_it).row;
     const uint32_t extra_row = extra_it == plan.extras.end() ? kNoRow : extra_it->first.row;
-    const uint32_t record_row = row_it == sheet.rows.end() ? kNoRow : row_it->first;
+    // A row record past the last row of a sheet has no place in the file.
+    const uint32_t record_row = row_it == sheet.rows.end() || row_it->first >= kRowCount ? kNoRow : row_it->first;
     const uint32_t row = std::min({cell_row, extra_row, record_row});
     if (row == kNoRow) break;
     const LineInfo* info = record_row == row ? &row_it->second : nullptr;

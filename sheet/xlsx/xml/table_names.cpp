@@ -1,12 +1,11 @@
 #include "sheet/xlsx/xml/table_names.h"
 
-#include <charconv>
-
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/tokenizer.h"
 #include "sheet/model/tables.h"
+#include "sheet/xlsx/xml/sheet_data_writer.h"
 
 namespace tavix {
 
@@ -14,12 +13,6 @@ namespace {
 
 bool ascii_alnum(char32_t c) noexcept {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-void append_decimal(std::string& out, uint64_t n) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  out.append(buf, r.ptr);
 }
 
 void append_hex(std::string& out, uint64_t v, int digits) {

@@ -4,6 +4,7 @@
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/table_names.h"
+#include "sheet/xlsx/xml/validation_writer.h"
 #include "sheet/xlsx/xml/writer_selections.h"
 #include "sheet/xlsx/xml/xml_names.h"
 #include "sheet/xlsx/xml/xml_text.h"
@@ -35,11 +36,6 @@ RangeRef table_filter_range(const Table& t) {
   return RangeRef::from_corners(t.range.start.row, t.range.start.col, last, t.range.end.col);
 }
 
-void append_table_auto_filter(std::string& out, const Table& t) {
-  out += "<autoFilter ref=\"";
-  append_range_a1(out, table_filter_range(t));
-  out += "\"/>";
-}
 
 void append_table_column(std::string& out, const Table& t, std::size_t k, const std::string& name) {
   const TableColumn* col = k < t.columns.size() ? &t.columns[k] : nullptr;
@@ -138,7 +134,7 @@ void append_table_parts(std::string& out, const std::vector<WrittenTable>& table
       part += '"';
     }
     part += '>';
-    if (t.header_row && t.filter_button) append_table_auto_filter(part, t);
+    if (t.header_row && t.filter_button) part += write_auto_filter(table_filter_range(t), t.filter, package.dxfs);
     part += "<tableColumns count=\"";
     append_decimal(part, w.column_names.size());
     part += "\">";

@@ -5,10 +5,13 @@
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/xml/cond_format_writer.h"
 #include "sheet/xlsx/xml/notes_writer.h"
+#include "sheet/xlsx/xml/protection_writer.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/styles_writer.h"
 #include "sheet/xlsx/xml/tables_writer.h"
+#include "sheet/xlsx/xml/validation_writer.h"
 #include "sheet/xlsx/xml/worksheet_elements_writer.h"
 #include "sheet/xlsx/xml/writer_selections.h"
 #include "sheet/xlsx/xml/xml_names.h"
@@ -194,6 +197,14 @@ void append_cols(std::string& out, const Sheet& sheet, uint64_t style_count) {
   }
 }
 
+// A table carries its own filter: the sheet's filter is written only when
+// it overlaps no table, written or not.
+bool overlaps_a_table(const Sheet& sheet, const RangeRef& range) {
+  for (const Table& t : sheet.tables)
+    if (RangeRef::intersect(t.range, range)) return true;
+  return false;
+}
+
 }  // namespace
 
 WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_index, bool active,
@@ -222,7 +233,14 @@ WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_ind
   append_cols(out, sheet, style_count);
   append_sheet_data(out, workbook, sheet_index, plan, package);
 
+  out += write_sheet_protection(sheet.protection);
+  out += write_protected_ranges(sheet.edit_ranges);
+  if (sheet.autofilter && !overlaps_a_table(sheet, sheet.autofilter->range))
+    out += write_auto_filter(sheet.autofilter->range, sheet.autofilter->criteria, package.dxfs);
   append_merge_cells(out, sheet);
+  const std::vector<uint32_t> priorities = cond_format_priorities(sheet.cond_formats);
+  out += write_conditional_formattings(sheet.cond_formats, priorities, package.dxfs);
+  out += write_data_validations(sheet.validations);
   append_hyperlinks(out, sheet, result.relationships);
   append_print_options(out, sheet.print);
   append_page_margins(out, sheet.print);
@@ -231,8 +249,10 @@ WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_ind
   append_page_breaks(out, sheet.print);
   append_notes(out, sheet, sheet_index, package, result.relationships);
   append_table_parts(out, tables, package, result.relationships);
-  if (!sheet.sparklines.empty()) {
+  const std::string data_bars = write_data_bar_extension(sheet.cond_formats, priorities);
+  if (!data_bars.empty() || !sheet.sparklines.empty()) {
     out += "<extLst>";
+    out += data_bars;
     append_sparkline_extension(out, sheet);
     out += "</extLst>";
   }

@@ -171,7 +171,8 @@ TEST(IdentifierRun, CountsAndFormats) {
   EXPECT_EQ(counter, 1u);
   counter = (uint64_t(1) << 48) + 9;
   EXPECT_EQ(identifier_run(0, 1, counter, 0xAB),
-            (std::vector<std::string>{"{000000AB-0000-4000-8001-00000000000A}", "{000000AB-0000-4000-8001-00000000000B}"}));
+            (std::vector<std::string>{"{000000AB-0000-4000-8001-00000000000A}",
+                                      "{000000AB-0000-4000-8001-00000000000B}"}));
   EXPECT_EQ(counter, (uint64_t(1) << 48) + 11);
 }
 

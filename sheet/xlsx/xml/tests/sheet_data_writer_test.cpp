@@ -163,6 +163,11 @@ TEST_F(WorksheetWriterTest, RowRecords) {
     XlsxPackage pkg;
     EXPECT_EQ(sheet_data(write_worksheet_xml(wb, 0, false, pkg).xml), c.want);
   }
+  // A record past the last row of a sheet is not written.
+  Workbook far;
+  far.sheet_mut(0)->rows[kRowCount] = tall;
+  XlsxPackage far_package;
+  EXPECT_EQ(sheet_data(write_worksheet_xml(far, 0, false, far_package).xml), "");
   // A row record with cells keeps its attributes before them.
   sheet().rows[0] = tall;
   sheet().put_value(0, 0, Value::number(1));
@@ -192,7 +197,8 @@ TEST_F(WorksheetWriterTest, PicturesKeepOneNumberPerRecord) {
   sheet().place_picture(3, 0, pic);
   sheet().cell_pictures[CellRef{2, 2}] = pic;
   EXPECT_EQ(sheet_data(write()),
-            "<row r=\"3\"><c r=\"C3\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c><c r=\"E3\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"
+            "<row r=\"3\"><c r=\"C3\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c>"
+            "<c r=\"E3\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"
             "</row><row r=\"4\"><c r=\"A4\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c></row>");
   EXPECT_EQ(package.cell_pictures.pictures.size(), 2u);
 }

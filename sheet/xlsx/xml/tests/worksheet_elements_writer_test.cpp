@@ -117,7 +117,8 @@ TEST(PaperSize, NamesToCodes) {
 TEST_F(WorksheetWriterTest, SparklineGroups) {
   sheet(0).name = "Q 1";
   sheet().sparklines.push_back(Sparkline{{1, 4}, "A2:D2", SparklineKind::Line, Color::automatic(), false});
-  sheet().sparklines.push_back(Sparkline{{2, 4}, "Data!A1:A9", SparklineKind::WinLoss, Color::from_rgb(0x112233), true});
+  sheet().sparklines.push_back(
+      Sparkline{{2, 4}, "Data!A1:A9", SparklineKind::WinLoss, Color::from_rgb(0x112233), true});
   const std::string xml = write();
   EXPECT_TRUE(has(xml,
                   "<extLst><ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
@@ -130,6 +131,59 @@ TEST_F(WorksheetWriterTest, SparklineGroups) {
                   "<xm:f>Data!A1:A9</xm:f><xm:sqref>E3</xm:sqref></x14:sparkline></x14:sparklines>"
                   "</x14:sparklineGroup></x14:sparklineGroups></ext></extLst></worksheet>"))
       << xml;
+}
+
+// The order of the elements around the sheet data, and the filter that a
+// table overlapping the sheet's own filter takes over.
+TEST_F(WorksheetWriterTest, ElementsFollowTheFileOrder) {
+  Sheet& s = sheet();
+  s.protection = SheetProtection{};
+  s.edit_ranges.push_back(EditRange{"Edit", {RangeRef::from_corners(0, 0, 1, 1)}, std::nullopt, std::nullopt});
+  s.autofilter = AutoFilter{RangeRef::from_corners(0, 0, 19, 3), {}};
+  s.merges = {RangeRef::from_corners(30, 0, 31, 1)};
+  CondFormat cell_is;
+  cell_is.ranges = {RangeRef::from_corners(0, 0, 9, 0)};
+  cell_is.rule = cf::CellIs{CompareOp::Greater, "5", std::nullopt, Style{}};
+  CondFormat bar;
+  bar.ranges = {RangeRef::from_corners(0, 1, 9, 1)};
+  bar.rule = cf::DataBar{};
+  s.cond_formats = {cell_is, bar};
+  Validation v;
+  v.ranges = {RangeRef::from_corners(0, 2, 9, 2)};
+  s.validations = {v};
+  s.hyperlinks[CellRef{0, 0}] = Hyperlink{"https://example.com", std::nullopt, false};
+  s.print.gridlines = true;
+  s.comments[CellRef{0, 0}] = Comment{"Ann", "x", {}, false, false, false, {}};
+  Table t;
+  t.name = "T";
+  t.range = RangeRef::from_corners(40, 0, 42, 1);
+  t.header_row = true;
+  s.tables = {t};
+  s.sparklines.push_back(Sparkline{{0, 5}, "A1:D1", SparklineKind::Line, Color::automatic(), false});
+
+  const WorksheetXml ws = write_worksheet_xml(workbook, 0, false, package);
+  const char* order[] = {"</sheetData>",   "<sheetProtection", "<protectedRanges>", "<autoFilter ref=\"A1:D20\"",
+                         "<mergeCells",    "<conditionalFormatting", "<dataValidations", "<hyperlinks>",
+                         "<printOptions",  "<pageMargins",     "<pageSetup",        "<legacyDrawing",
+                         "<tableParts",    "<extLst>",         "{78C0D931-6437-407d-A8A1-0F90B4350D7D}",
+                         "{05C60535-1F16-4fd2-B633-F4F36F0B64E0}", "</extLst></worksheet>"};
+  std::size_t at = 0;
+  for (const char* piece : order) {
+    SCOPED_TRACE(piece);
+    const std::size_t found = ws.xml.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << ws.xml;
+    at = found;
+  }
+  // Relationship order: hyperlinks, notes, VML, tables.
+  ASSERT_EQ(ws.relationships.size(), 4u);
+  EXPECT_TRUE(ws.relationships[0].external);
+  EXPECT_EQ(ws.relationships[1].target, "../comments1.xml");
+  EXPECT_EQ(ws.relationships[3].target, "../tables/table1.xml");
+
+  // A table over part of the filter's range takes the filter over.
+  sheet().tables[0].range = RangeRef::from_corners(4, 2, 8, 5);
+  const std::string xml = write();
+  EXPECT_EQ(xml.find("<autoFilter"), std::string::npos);
 }
 
 }  // namespace

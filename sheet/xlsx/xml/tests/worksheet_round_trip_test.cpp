@@ -55,7 +55,9 @@ TEST_F(WorksheetWriterTest, RoundTripOfCellsAndSheetSettings) {
       const Cell* a = s.cell_at(r, c);
       const Cell* b = back.cell_at(r, c);
       ASSERT_EQ(a == nullptr, b == nullptr);
-      if (a) EXPECT_TRUE(value_equal(a->value, b->value)) << b->value.display_text();
+      if (a) {
+        EXPECT_TRUE(value_equal(a->value, b->value)) << b->value.display_text();
+      }
     }
   for (uint32_t c : {0u, 1u}) {
     const Cell* b = back.cell_at(1, c);
@@ -148,6 +150,105 @@ TEST_F(WorksheetWriterTest, RoundTripOfTablesThreadsAndSpills) {
   ASSERT_TRUE(anchor && anchor->formula);
   EXPECT_EQ(anchor->formula->text, "SEQUENCE(3)");
   EXPECT_FALSE(anchor->formula->array.has_value());
+}
+
+}  // namespace
+}  // namespace tavix
+
+#include <random>
+
+#include "sheet/xlsx/xlsx_writer.h"
+
+namespace tavix {
+namespace {
+
+using test::WorksheetWriterTest;
+
+// Random workbooks through the whole package writer and back: every cell
+// value, formula, merge, link and note comes back as written.
+TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
+  static constexpr std::string_view kTexts[] = {"a", "a<b&c", " lead", "trail ", "x\ny", "_x0041_", "Straße",
+                                                "\xF0\x9F\x98\x80", "\x01\x1F", "\"q\"", "'", ""};
+  static constexpr CellError kErrors[] = {CellError::Null, CellError::Div0, CellError::Value, CellError::Ref,
+                                          CellError::Name, CellError::Num,  CellError::NA};
+  std::mt19937 rng(32);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    Workbook wb;
+    const int sheets = 1 + round % 3;
+    for (int s = 1; s < sheets; ++s) wb.sheets.push_back(Shared<Sheet>::make("S" + std::to_string(s)));
+    wb.active_sheet = uint64_t(round % sheets);
+    for (int s = 0; s < sheets; ++s) {
+      Sheet& sh = *wb.sheet_mut(std::size_t(s));
+      for (int i = 0; i < 60; ++i) {
+        const uint32_t r = rng() % 40;
+        const uint32_t c = rng() % 30;
+        switch (rng() % 6) {
+          case 0: {
+            const double mantissa = double(int(rng() % 20001) - 10000);
+            sh.put_value(r, c, Value::number(std::ldexp(mantissa, int(rng() % 60) - 30)));
+            break;
+          }
+          case 1: {
+            const auto t = kTexts[rng() % std::size(kTexts)];
+            if (!t.empty()) sh.put_value(r, c, Value::text_from_str(t));
+            break;
+          }
+          case 2: sh.put_value(r, c, Value::boolean(rng() % 2)); break;
+          case 3: sh.put_value(r, c, Value::error(kErrors[rng() % std::size(kErrors)])); break;
+          case 4: {
+            Cell f = Cell::from_formula(Formula::parse_input(rng() % 2 ? "=SUM(A1:B2)+1" : "=\"x\"&A1"));
+            f.value = rng() % 2 ? Value::number(3) : Value::text_from_str("x<");
+            sh.cells.put(r, c, f);
+            break;
+          }
+          default: {
+            const uint32_t r2 = r + rng() % 3;
+            const uint32_t c2 = c + 1 + rng() % 2;
+            sh.merges.push_back(RangeRef::from_corners(r + 50, c, r2 + 50, c2));
+            break;
+          }
+        }
+      }
+      const std::string n = std::to_string(round);
+      sh.hyperlinks[CellRef{uint32_t(rng() % 40), uint32_t(rng() % 30)}] = Hyperlink{"https://example.com/" + n, std::nullopt, true};
+      sh.comments[CellRef{uint32_t(rng() % 40), uint32_t(rng() % 30)}] =
+          Comment{"Au" + std::to_string(s), "note " + n, {}, false, false, false, {}};
+    }
+    auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;
+    auto read = read_xlsx_workbook(*bytes);
+    ASSERT_TRUE(read.has_value()) << read.error().detail;
+    ASSERT_EQ(read->workbook.sheets.size(), wb.sheets.size());
+    EXPECT_EQ(read->workbook.active_sheet, wb.active_sheet);
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      const Sheet& a = *wb.sheets[s];
+      const Sheet& b = *read->workbook.sheets[s];
+      EXPECT_EQ(a.name, b.name);
+      EXPECT_EQ(a.cells.len(), b.cells.len());
+      for (const CellEntry e : a.cells.iter_range(RangeRef::whole_sheet())) {
+        SCOPED_TRACE(CellRef({e.row, e.col}).to_a1());
+        const Cell* got = b.cell_at(e.row, e.col);
+        ASSERT_TRUE(got);
+        EXPECT_TRUE(value_equal(e.cell.value, got->value)) << got->value.display_text();
+        ASSERT_EQ(bool(e.cell.formula), bool(got->formula));
+        if (got->formula) {
+          EXPECT_EQ(got->formula->text, e.cell.formula->text);
+        }
+      }
+      std::vector<RangeRef> merges;
+      for (const RangeRef& m : a.merges)
+        if (m.start != m.end) merges.push_back(m);
+      EXPECT_EQ(b.merges, merges);
+      EXPECT_EQ(b.hyperlinks, a.hyperlinks);
+      ASSERT_EQ(b.comments.size(), a.comments.size());
+      for (const auto& [cell, c] : a.comments) {
+        ASSERT_TRUE(b.comments.count(cell));
+        EXPECT_EQ(b.comments.at(cell).author, c.author);
+        EXPECT_EQ(b.comments.at(cell).text, c.text);
+      }
+    }
+  }
 }
 
 }  // namespace
