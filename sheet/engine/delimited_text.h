@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "sheet/model/workbook.h"
 
@@ -29,6 +31,16 @@ inline constexpr uint64_t kDelimitedTextLimit = 512ull << 20;
 // with a message that says so. A sheet without cells gives "".
 std::expected<std::string, std::string> sheet_delimited_text(const Workbook& workbook, const Sheet& sheet,
                                                              uint8_t delimiter, uint64_t limit);
+
+// The size checks, shared with the other whole-in-memory exports of a
+// sheet (`what` names the output in the message, "CSV" for tab-separated
+// text too). The refusal before writing, when the smallest possible text
+// of `rows` lines of `cols` fields (delimiters and line ends only) is over
+// `limit`; none when it fits.
+std::optional<std::string> delimited_text_size_refusal(uint64_t rows, uint64_t cols, uint64_t delimiter_bytes,
+                                                       uint64_t limit, std::string_view what = "CSV");
+// The failure once the text written up to the 0-based `row` is over `limit`.
+std::string delimited_text_overflow_message(uint64_t limit, uint32_t row, std::string_view what = "CSV");
 
 // A finite number as plain positional decimal text, the shortest that reads
 // back to the same number: 0.1 -> "0.1", 1e21 -> "1" and 21 zeros,

@@ -35,8 +35,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-const SheetXmlElement* child(const SheetXmlElement& e, std::string_view name) { return e.child(name); }
-
 // A decimal index with one optional leading "+"; none for anything else or
 // an index past 64 bits.
 std::optional<uint64_t> read_index(std::string_view s) {
@@ -52,15 +50,15 @@ std::optional<uint64_t> read_index(std::string_view s) {
 
 Value number_value(double d) { return Value::number(d == 0 ? 0.0 : d); }
 
-Value read_value(XlsxReadContext& context, const SheetXmlElement& c, std::string_view type) {
-  const SheetXmlElement* v = child(c, "v");
-  if (type == "str") return v ? Value::text(decode_underscore_escapes(v->text)) : Value{};
+Value read_value(XlsxReadContext& context, const RowCellText& c, std::string_view type) {
+  const std::optional<std::string_view>& v = c.v;
+  if (type == "str") return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   if (type == "inlineStr") {
-    if (const SheetXmlElement* is = child(c, "is")) return Value::text(string_item_text(*is));
-    return v ? Value::text(decode_underscore_escapes(v->text)) : Value{};
+    if (c.is) return Value::text(string_item_text(*c.is));
+    return v ? Value::text(decode_underscore_escapes(*v)) : Value{};
   }
   if (!v) return Value{};
-  const std::string_view text = trim(v->text);
+  const std::string_view text = trim(*v);
   if (type == "s") {
     if (text.empty()) return Value{};
     const auto index = read_index(text);
@@ -109,15 +107,15 @@ std::string model_formula_text(std::string_view file_text) {
 Shared<Formula> make_formula(Formula f) { return Shared<Formula>::make(std::move(f)); }
 
 // The formula of cell (row, col) from its `f` child; null for none.
-Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, const SheetXmlElement& f, uint32_t row,
+Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, const RowCellText& f, uint32_t row,
                              uint32_t col, bool dynamic) {
-  std::string text = model_formula_text(f.text);
-  const std::string_view kind = f.attr_text("t").value_or("normal");
+  std::string text = model_formula_text(f.f_text);
+  const std::string_view kind = f.f_t.value_or("normal");
   const CellRef at{row, col};
   if (kind == "array") {
     if (text.empty()) return {};
     RangeRef area = RangeRef::single(at);
-    if (const auto ref = f.attr_text("ref")) {
+    if (const auto ref = f.f_ref) {
       if (const auto parsed = parse_range_ref(*ref)) area = *parsed;
     }
     if (area.start.row != area.end.row || area.start.col != area.end.col) state.array_areas.add(area);
@@ -130,7 +128,7 @@ Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, co
     return {};
   }
   if (kind == "shared") {
-    const auto si = f.attr_u32("si");
+    const auto si = xml_u32(f.f_si);
     if (!si) return {};
     if (!text.empty()) {
       SharedFormulaMaster master;
@@ -172,10 +170,10 @@ std::shared_ptr<const CellPicture> read_picture(XlsxReadContext& context, std::s
   return nullptr;
 }
 
-void read_row_record(XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& row, uint32_t index) {
+void read_row_record(XlsxReadContext& context, Sheet& sheet, const RowText& row, uint32_t index) {
   LineInfo info;
-  const bool custom_height = row.attr_flag("customHeight").value_or(false);
-  if (const auto ht = row.attr_f64("ht"); ht && std::isfinite(*ht)) {
+  const bool custom_height = xml_flag(row.custom_height).value_or(false);
+  if (const auto ht = xml_f64(row.ht); ht && std::isfinite(*ht)) {
     const float h = float(std::min(*ht, 409.5) * 4.0 / 3.0);
     if (custom_height) {
       info.size = *ht <= 0 ? 0.0f : h;
@@ -186,11 +184,11 @@ void read_row_record(XlsxReadContext& context, Sheet& sheet, const SheetXmlEleme
       info.size = h;
     }
   }
-  info.hidden = row.attr_flag("hidden").value_or(false);
-  info.collapsed = row.attr_flag("collapsed").value_or(false);
-  info.outline = uint8_t(std::min<uint32_t>(row.attr_u32("outlineLevel").value_or(0), 7));
-  if (row.attr_flag("customFormat").value_or(false)) {
-    if (const auto s = row.attr_u32("s")) info.style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+  info.hidden = xml_flag(row.hidden).value_or(false);
+  info.collapsed = xml_flag(row.collapsed).value_or(false);
+  info.outline = uint8_t(std::min<uint32_t>(xml_u32(row.outline_level).value_or(0), 7));
+  if (xml_flag(row.custom_format).value_or(false)) {
+    if (const auto s = xml_u32(row.s)) info.style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
   }
   if (info.custom || info.hidden || info.outline != 0 || info.size || info.style || info.collapsed)
     sheet.rows.insert_or_assign(index, info);
@@ -269,10 +267,13 @@ bool ArrayAreaIndex::covers(uint32_t row, uint32_t col) {
   return sum > 0;
 }
 
-void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row) {
+namespace {
+
+// Stores one read row: its record and its cells.
+void store_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const RowText& row) {
   ++state.rows_read;
   uint64_t index = state.next_row;
-  if (const auto r = row.attr_u32("r")) {
+  if (const auto r = xml_u32(row.r)) {
     if (*r == 0 || *r - 1 >= kRows) {
       ++state.dropped;
       return;
@@ -287,11 +288,10 @@ void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& stat
   read_row_record(context, sheet, row, uint32_t(index));
 
   uint32_t column = 0;
-  for (const SheetXmlElement& c : row.children) {
-    if (c.name != "c") continue;
+  for (const RowCellText& c : row.cells) {
     uint64_t cell_row = index, cell_col = column;
-    if (const auto r = c.attr_text("r")) {
-      const auto ref = parse_cell_ref(*r);
+    if (c.r) {
+      const auto ref = parse_cell_ref(*c.r);
       if (!ref) {
         ++state.dropped;
         continue;
@@ -305,25 +305,184 @@ void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& stat
     }
     const auto r32 = uint32_t(cell_row), c32 = uint32_t(cell_col);
     StyleId style = 0;
-    if (const auto s = c.attr_u32("s")) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
-    Value value = read_value(context, c, c.attr_text("t").value_or("n"));
-    const SheetXmlElement* f = child(c, "f");
+    if (const auto s = xml_u32(c.s)) style = *s < context.style_ids.size() ? context.style_ids[*s] : 0;
+    Value value = read_value(context, c, c.t.value_or("n"));
     std::shared_ptr<const CellPicture> picture;
-    if (const auto vm = c.attr_text("vm")) picture = read_picture(context, *vm);
+    if (c.vm) picture = read_picture(context, *c.vm);
     column = c32 + 1;
     if (picture) {
-      if (f) push_notice(context.notices, kPictureFormula);
+      if (c.has_f) push_notice(context.notices, kPictureFormula);
       sheet.place_picture(r32, c32, std::move(picture));
       sheet.set_style_at(r32, c32, style);
       continue;
     }
     Cell cell;
     cell.style = style;
-    if (f) cell.formula = read_formula(context, state, *f, r32, c32, c.attr_text("cm").has_value());
+    if (c.has_f) cell.formula = read_formula(context, state, c, r32, c32, c.cm.has_value());
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
     sheet.cells.put(r32, c32, std::move(cell));
   }
+}
+
+// Empties the scratch row, keeping the capacity of its cell list.
+void clear_row_text(RowText& row) {
+  std::vector<RowCellText> cells = std::move(row.cells);
+  cells.clear();
+  row = RowText{};
+  row.cells = std::move(cells);
+}
+
+// Sets `slot` to the attribute's value unless an earlier attribute of the
+// same name set it (the tree answers with the first one too).
+void take_attribute(std::optional<std::string_view>& slot, std::string_view value, SheetReadState& state) {
+  if (slot) return;
+  if (value.find('&') == std::string_view::npos) {
+    slot = value;
+    return;
+  }
+  slot = state.unescaped.emplace_back(unescape_xml_attribute(value));
+}
+
+// The text of the leaf element just opened, up to its end tag; none for
+// anything but character data inside.
+std::optional<std::string_view> leaf_text(XmlPullCursor& cursor, std::string_view name, SheetReadState& state) {
+  using Token = XmlPullCursor::Token;
+  Token token = cursor.next();
+  std::string_view text;
+  if (token == Token::Text) {
+    text = cursor.raw();
+    token = cursor.next();
+  }
+  if (token != Token::End || cursor.name() != name) return std::nullopt;
+  if (text.find('&') != std::string_view::npos) {
+    std::string& out = state.unescaped.emplace_back();
+    append_xml_text(out, text);
+    return std::string_view(out);
+  }
+  return text;
+}
+
+// Reads one `c` element whose start tag the cursor has just read; false
+// when the cell holds anything the text reader leaves to the tree.
+bool read_cell_text(XmlPullCursor& cursor, bool empty, RowCellText& cell, SheetReadState& state) {
+  using Token = XmlPullCursor::Token;
+  std::string_view name, value;
+  for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
+    if (name == "r") take_attribute(cell.r, value, state);
+    else if (name == "s") take_attribute(cell.s, value, state);
+    else if (name == "t") take_attribute(cell.t, value, state);
+    else if (name == "vm") take_attribute(cell.vm, value, state);
+    else if (name == "cm") take_attribute(cell.cm, value, state);
+  }
+  if (empty) return true;
+  while (true) {
+    const Token token = cursor.next();
+    if (token == Token::Text) continue;  // white space between the children
+    if (token == Token::End) return cursor.name() == "c";
+    if (token != Token::Start && token != Token::Empty) return false;
+    const std::string_view child = cursor.name();
+    if (child == "v") {
+      std::string_view text;
+      if (token == Token::Start) {
+        const auto read = leaf_text(cursor, "v", state);
+        if (!read) return false;
+        text = *read;
+      }
+      if (!cell.v) cell.v = text;
+    } else if (child == "f") {
+      RowCellText f;
+      for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
+        if (name == "t") take_attribute(f.f_t, value, state);
+        else if (name == "ref") take_attribute(f.f_ref, value, state);
+        else if (name == "si") take_attribute(f.f_si, value, state);
+      }
+      if (token == Token::Start) {
+        const auto read = leaf_text(cursor, "f", state);
+        if (!read) return false;
+        f.f_text = *read;
+      }
+      if (!cell.has_f) {
+        cell.has_f = true;
+        cell.f_text = f.f_text;
+        cell.f_t = f.f_t;
+        cell.f_ref = f.f_ref;
+        cell.f_si = f.f_si;
+      }
+    } else {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row) {
+  RowText& text = state.row;
+  clear_row_text(text);
+  text.r = row.attr_text("r");
+  text.ht = row.attr_text("ht");
+  text.custom_height = row.attr_text("customHeight");
+  text.hidden = row.attr_text("hidden");
+  text.collapsed = row.attr_text("collapsed");
+  text.outline_level = row.attr_text("outlineLevel");
+  text.custom_format = row.attr_text("customFormat");
+  text.s = row.attr_text("s");
+  for (const SheetXmlElement& c : row.children) {
+    if (c.name != "c") continue;
+    RowCellText& cell = text.cells.emplace_back();
+    cell.r = c.attr_text("r");
+    cell.s = c.attr_text("s");
+    cell.t = c.attr_text("t");
+    cell.vm = c.attr_text("vm");
+    cell.cm = c.attr_text("cm");
+    if (const SheetXmlElement* v = c.child("v")) cell.v = v->text;
+    cell.is = c.child("is");
+    if (const SheetXmlElement* f = c.child("f")) {
+      cell.has_f = true;
+      cell.f_text = f->text;
+      cell.f_t = f->attr_text("t");
+      cell.f_ref = f->attr_text("ref");
+      cell.f_si = f->attr_text("si");
+    }
+  }
+  store_row(context, sheet, state, text);
+}
+
+std::optional<std::size_t> read_sheet_row_text(XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
+                                               std::string_view doc, std::size_t start) {
+  using Token = XmlPullCursor::Token;
+  RowText& text = state.row;
+  clear_row_text(text);
+  state.unescaped.clear();
+  XmlPullCursor cursor(doc, start);
+  const Token opened = cursor.next();
+  if ((opened != Token::Start && opened != Token::Empty) || cursor.name() != "row") return std::nullopt;
+  std::string_view name, value;
+  for (std::size_t i = 0; next_xml_attribute(cursor.raw(), i, name, value);) {
+    if (name == "r") take_attribute(text.r, value, state);
+    else if (name == "ht") take_attribute(text.ht, value, state);
+    else if (name == "customHeight") take_attribute(text.custom_height, value, state);
+    else if (name == "hidden") take_attribute(text.hidden, value, state);
+    else if (name == "collapsed") take_attribute(text.collapsed, value, state);
+    else if (name == "outlineLevel") take_attribute(text.outline_level, value, state);
+    else if (name == "customFormat") take_attribute(text.custom_format, value, state);
+    else if (name == "s") take_attribute(text.s, value, state);
+  }
+  if (opened == Token::Start) {
+    while (true) {
+      const Token token = cursor.next();
+      if (token == Token::Text) continue;
+      if (token == Token::End) {
+        if (cursor.name() != "row") return std::nullopt;
+        break;
+      }
+      if ((token != Token::Start && token != Token::Empty) || cursor.name() != "c") return std::nullopt;
+      if (!read_cell_text(cursor, token == Token::Empty, text.cells.emplace_back(), state)) return std::nullopt;
+    }
+  }
+  store_row(context, sheet, state, text);
+  return cursor.pos();
 }
 
 }  // namespace tavix

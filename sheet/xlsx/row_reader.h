@@ -13,6 +13,7 @@
 #include "sheet/xlsx/read_context.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,22 @@ class ArrayAreaIndex {
   uint32_t row_ = 0;
 };
 
+// One cell of a row as read from the text: raw attribute values (none when
+// absent; entities already undone) and the texts of its children.
+struct RowCellText {
+  std::optional<std::string_view> r, s, t, vm, cm;
+  std::optional<std::string_view> v;     // the first `v` child's text
+  const SheetXmlElement* is = nullptr;   // an inline string (tree only)
+  bool has_f = false;                    // the first `f` child, when there is one:
+  std::string_view f_text;
+  std::optional<std::string_view> f_t, f_ref, f_si;
+};
+
+struct RowText {
+  std::optional<std::string_view> r, ht, custom_height, hidden, collapsed, outline_level, custom_format, s;
+  std::vector<RowCellText> cells;
+};
+
 struct SheetReadState {
   ArrayAreaIndex array_areas;
   std::unordered_map<uint32_t, SharedFormulaMaster> shared_formulas;
@@ -69,9 +86,21 @@ struct SheetReadState {
   // Bytes of formula text still allowed for copies of shared formulas: a
   // hostile file cannot make one long master into millions of long copies.
   uint64_t shared_copy_budget = uint64_t(256) << 20;
+  // Scratch of the row being read, kept for its capacity; values whose
+  // entities had to be undone live in `unescaped` until the row is stored.
+  RowText row;
+  std::deque<std::string> unescaped;
 };
 
 // Reads one `row` element into `sheet`.
 void read_sheet_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, const SheetXmlElement& row);
+
+// Reads the `row` element whose "<" is at `start` of a worksheet's text into
+// `sheet` without building elements for it, and returns the offset just past
+// it. A row holding anything but plain cells (an inline string, a comment,
+// CDATA, an unknown child, a malformed tag, the end of the text) is left
+// untouched and gives none: the element tree then reads it.
+std::optional<std::size_t> read_sheet_row_text(XlsxReadContext& context, Sheet& sheet, SheetReadState& state,
+                                               std::string_view doc, std::size_t start);
 
 }  // namespace tavix

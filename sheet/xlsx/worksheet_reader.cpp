@@ -57,11 +57,18 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
   static constexpr std::array<std::string_view, 1> kStreamed{"row"};
   // The inflated part is handed over: it is parsed where it lies and freed
   // with the parse.
-  auto root = parse_owned_sheet_xml_tree(std::move(**bytes), kStreamed,
-                                   [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
-                                     read_sheet_row(context, s, state, row);
-                                     return {};
-                                   });
+  // Plain rows are read straight from the text; the tree builds only the
+  // rare ones that hold more.
+  const SheetXmlRawReader fast_rows = [&](std::string_view doc, std::size_t start) {
+    return read_sheet_row_text(context, s, state, doc, start);
+  };
+  auto root = parse_owned_sheet_xml_tree(
+      std::move(**bytes), kStreamed,
+      [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
+        read_sheet_row(context, s, state, row);
+        return {};
+      },
+      &fast_rows);
   bytes->reset();
   if (!root) {
     push_notice(context.notices, quoted(sheet_name) + " is damaged (" + spreadsheet_file_error_message(root.error()) +

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/xlsx_reader.h"
 
+#include "sheet/xlsx/cell_pictures_reader.h"
 #include "sheet/xlsx/filter_password_reader.h"
 
 #include "sheet/xlsx/file_formula.h"
@@ -22,17 +23,15 @@ using Kind = SpreadsheetFileErrorKind;
 
 constexpr std::string_view kChartSheetsNotRead = "chart sheets are not read yet";
 constexpr std::string_view kPivotTablesNotRead = "PivotTables are not read yet";
-constexpr std::string_view kCellPicturesNotRead = "in-cell pictures are not read yet; kept their scalar fallback values";
 
 // The workbook relationship kinds some reader takes care of, or that hold
-// only what the model derives again (the calculation chain).
-constexpr std::array<std::string_view, 11> kHandledWorkbookKinds{
-    "worksheet", "chartsheet", "styles", "theme", "sharedStrings", "person", "FeaturePropertyBag", "vbaProject",
-    "calcChain", "pivotCacheDefinition", "officeDocument"};
-// The kinds of the parts behind in-cell pictures.
-constexpr std::array<std::string_view, 9> kCellPictureKinds{
-    "sheetMetadata", "rdRichValue", "rdRichValueStructure", "rdRichValueTypes", "richValueRel", "rdrichvalue",
-    "rdrichvaluestructure", "rdRichValueWebImage", "rdArray"};
+// only what the model derives again (the calculation chain, the rich-value
+// type descriptions).
+constexpr std::array<std::string_view, 16> kHandledWorkbookKinds{
+    "worksheet",     "chartsheet",         "styles",           "theme",      "sharedStrings",
+    "person",        "FeaturePropertyBag", "vbaProject",       "calcChain",  "pivotCacheDefinition",
+    "officeDocument", "sheetMetadata",     "rdRichValue",      "rdRichValueStructure", "richValueRel",
+    "rdRichValueTypes"};
 constexpr std::array<std::string_view, 3> kHandledPackageKinds{"officeDocument", "core-properties",
                                                                "extended-properties"};
 
@@ -199,8 +198,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   auto rels = read_relationships_part(context.package, workbook_part);
   if (!rels) return std::unexpected(rels.error());
   for (const RelationshipRecord& r : *rels) {
-    if (one_of(kCellPictureKinds, r.kind)) push_notice(context.notices, kCellPicturesNotRead);
-    else if (r.kind == "pivotCacheDefinition") push_notice(context.notices, kPivotTablesNotRead);
+    if (r.kind == "pivotCacheDefinition") push_notice(context.notices, kPivotTablesNotRead);
     else if (!one_of(kHandledWorkbookKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
   }
 
@@ -241,6 +239,14 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
 
   if (const RelationshipRecord* strings = find_relationship_by_kind(*rels, "sharedStrings")) {
     if (auto done = read_shared_strings(context, *strings); !done) return std::unexpected(done.error());
+  }
+
+  if (auto pictures = read_cell_pictures(context, *rels)) {
+    context.value_metadata = std::move(*pictures);
+  } else {
+    push_notice(context.notices, "cell-picture data could not be read (" +
+                                     spreadsheet_file_error_message(pictures.error()) +
+                                     "); scalar fallbacks were retained");
   }
 
   if (const RelationshipRecord* persons = find_relationship_by_kind(*rels, "person")) {

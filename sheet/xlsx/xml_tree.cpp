@@ -149,14 +149,12 @@ struct RawAttribute {
   std::string_view qname, value;
 };
 
-// The well-formed attributes of the text after a tag's name; a malformed one
-// (no "=", no quotes) is skipped.
-std::vector<RawAttribute> parse_attributes(std::string_view s) {
-  std::vector<RawAttribute> out;
-  std::size_t i = 0;
+// The next well-formed attribute of the text after a tag's name from `i`; a
+// malformed one (no "=", no quotes) is skipped.
+bool next_raw_attribute(std::string_view s, std::size_t& i, RawAttribute& out) {
   while (true) {
     while (i < s.size() && is_xml_space(s[i])) ++i;
-    if (i >= s.size()) break;
+    if (i >= s.size()) return false;
     const std::size_t name_start = i;
     while (i < s.size() && !is_xml_space(s[i]) && s[i] != '=') ++i;
     const std::string_view qname = s.substr(name_start, i - name_start);
@@ -164,19 +162,31 @@ std::vector<RawAttribute> parse_attributes(std::string_view s) {
     if (i >= s.size() || s[i] != '=') continue;
     ++i;
     while (i < s.size() && is_xml_space(s[i])) ++i;
-    if (i >= s.size()) break;
+    if (i >= s.size()) return false;
     if (s[i] != '"' && s[i] != '\'') {
       while (i < s.size() && !is_xml_space(s[i])) ++i;
       continue;
     }
     const char quote = s[i];
     const auto close = s.find(quote, i + 1);
-    if (close == std::string_view::npos) break;
-    if (!qname.empty() && qname.find_first_of("\"'<") == std::string_view::npos) {
-      out.push_back({qname, s.substr(i + 1, close - i - 1)});
+    if (close == std::string_view::npos) {
+      i = s.size();
+      return false;
     }
+    const std::size_t value_start = i + 1;
     i = close + 1;
+    if (!qname.empty() && qname.find_first_of("\"'<") == std::string_view::npos) {
+      out = {qname, s.substr(value_start, close - value_start)};
+      return true;
+    }
   }
+}
+
+std::vector<RawAttribute> parse_attributes(std::string_view s) {
+  std::vector<RawAttribute> out;
+  std::size_t i = 0;
+  RawAttribute a;
+  while (next_raw_attribute(s, i, a)) out.push_back(a);
   return out;
 }
 
@@ -196,8 +206,9 @@ SpreadsheetFileError reader_error(std::string_view what, std::size_t offset) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(std::span<const std::string_view> streamed, const SheetXmlHandler& handler)
-      : streamed_(streamed), handler_(handler) {}
+  TreeBuilder(std::span<const std::string_view> streamed, const SheetXmlHandler& handler,
+              const SheetXmlRawReader* raw = nullptr)
+      : streamed_(streamed), handler_(handler), raw_(raw) {}
 
   std::expected<SheetXmlElement, SpreadsheetFileError> run(std::string_view doc) {
     std::size_t pos = 0;
@@ -243,6 +254,14 @@ class TreeBuilder {
         while (name_len < inner.size() && !is_xml_space(inner[name_len])) ++name_len;
         if (name_len == 0 || !is_name_char(inner[0])) {
           return std::unexpected(reader_error("invalid tag name", pos));
+        }
+        if (raw_ && !stack_.empty() && is_streamed(local_name(inner.substr(0, name_len)))) {
+          if (const auto past = (*raw_)(doc, pos)) {
+            stack_.back().pending_space.clear();
+            stack_.back().had_child = true;
+            pos = *past;
+            continue;
+          }
         }
         if (auto r = start_tag(inner.substr(0, name_len), inner.substr(name_len), empty, pos); !r) {
           return std::unexpected(std::move(r.error()));
@@ -347,9 +366,13 @@ class TreeBuilder {
     return attach(std::move(f.element));
   }
 
+  bool is_streamed(std::string_view name) const {
+    return std::find(streamed_.begin(), streamed_.end(), name) != streamed_.end();
+  }
+
   std::expected<void, SpreadsheetFileError> attach(SheetXmlElement e) {
     if (!stack_.empty()) {
-      if (std::find(streamed_.begin(), streamed_.end(), std::string_view(e.name)) != streamed_.end()) {
+      if (is_streamed(e.name)) {
         return handler_(std::move(e));
       }
       stack_.back().element.children.push_back(std::move(e));
@@ -381,6 +404,7 @@ class TreeBuilder {
 
   std::span<const std::string_view> streamed_;
   const SheetXmlHandler& handler_;
+  const SheetXmlRawReader* raw_;
   std::vector<Frame> stack_;
   std::optional<SheetXmlElement> root_;
 };
@@ -407,7 +431,8 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(std::s
 
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(std::string&& bytes,
                                                                           std::span<const std::string_view> streamed,
-                                                                          const SheetXmlHandler& handler) {
+                                                                          const SheetXmlHandler& handler,
+                                                                          const SheetXmlRawReader* raw) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   // Only a document that needs no decoding is parsed in place; any other
   // takes the copying path.
@@ -415,11 +440,80 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
                       (bytes.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF))) ||
                       (bytes.size() >= 4 && ((byte(0) != 0 && byte(1) == 0 && byte(3) == 0) ||
                                              (byte(0) == 0 && byte(1) != 0 && byte(2) == 0)));
-  if (marked || !utf8::is_well_formed(bytes)) return parse_sheet_xml_tree(std::string_view(bytes), streamed, handler);
+  if (marked || !utf8::is_well_formed(bytes)) {
+    const std::string doc = decode_input(bytes);
+    bytes.clear();
+    bytes.shrink_to_fit();
+    TreeBuilder builder(streamed, handler, raw);
+    return builder.run(doc);
+  }
   const std::string doc = std::move(bytes);
-  TreeBuilder builder(streamed, handler);
+  TreeBuilder builder(streamed, handler, raw);
   return builder.run(doc);
 }
+
+XmlPullCursor::Token XmlPullCursor::next() {
+  if (pos_ >= doc_.size()) return Token::Other;
+  if (doc_[pos_] != '<') {
+    const auto lt = doc_.find('<', pos_);
+    if (lt == std::string_view::npos) return Token::Other;
+    raw_ = doc_.substr(pos_, lt - pos_);
+    pos_ = lt;
+    return Token::Text;
+  }
+  std::size_t i = pos_ + 1;
+  const bool closing = i < doc_.size() && doc_[i] == '/';
+  if (closing) ++i;
+  if (i >= doc_.size() || !is_name_char(doc_[i])) return Token::Other;
+  const std::size_t name_start = i;
+  while (i < doc_.size() && is_name_char(doc_[i])) ++i;
+  const std::string_view qname = doc_.substr(name_start, i - name_start);
+  if (i >= doc_.size()) return Token::Other;
+  if (closing) {
+    // The tree reads anything up to ">" as an end tag; only a clean one is ours.
+    while (i < doc_.size() && is_xml_space(doc_[i])) ++i;
+    if (i >= doc_.size() || doc_[i] != '>') return Token::Other;
+    name_ = local_name(qname);
+    pos_ = i + 1;
+    return Token::End;
+  }
+  if (doc_[i] != '>' && doc_[i] != '/' && !is_xml_space(doc_[i])) return Token::Other;
+  const std::size_t attrs_start = i;
+  char quote = 0;
+  for (; i < doc_.size(); ++i) {
+    const char c = doc_[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (i >= doc_.size()) return Token::Other;
+  std::string_view attrs = doc_.substr(attrs_start, i - attrs_start);
+  const bool empty = attrs.ends_with('/');
+  if (empty) attrs.remove_suffix(1);
+  name_ = local_name(qname);
+  raw_ = attrs;
+  pos_ = i + 1;
+  return empty ? Token::Empty : Token::Start;
+}
+
+bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view& name, std::string_view& value) {
+  RawAttribute a;
+  while (next_raw_attribute(attrs, i, a)) {
+    if (a.qname == "xmlns" || a.qname.starts_with("xmlns:")) continue;
+    name = local_name(a.qname);
+    value = a.value;
+    return true;
+  }
+  return false;
+}
+
+std::string unescape_xml_attribute(std::string_view raw) { return unescape_attribute(raw); }
+
+void append_xml_text(std::string& out, std::string_view raw) { append_unescaped(out, raw); }
 
 std::optional<std::string_view> SheetXmlElement::attr_text(std::string_view attr) const {
   for (const auto& [n, v] : attributes) {
@@ -444,8 +538,17 @@ const SheetXmlElement* SheetXmlElement::descendant(std::span<const std::string_v
   return e;
 }
 
-std::optional<double> SheetXmlElement::attr_f64(std::string_view attr) const {
-  const auto raw = attr_text(attr);
+std::optional<double> SheetXmlElement::attr_f64(std::string_view attr) const { return xml_f64(attr_text(attr)); }
+
+std::optional<int64_t> SheetXmlElement::attr_number(std::string_view attr) const {
+  return xml_number(attr_text(attr));
+}
+
+std::optional<uint32_t> SheetXmlElement::attr_u32(std::string_view attr) const { return xml_u32(attr_text(attr)); }
+
+std::optional<bool> SheetXmlElement::attr_flag(std::string_view attr) const { return xml_flag(attr_text(attr)); }
+
+std::optional<double> xml_f64(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
   std::string_view s = trimmed(raw);
   // Only a decimal literal: from_chars alone would also take "inf" and "nan".
@@ -481,8 +584,7 @@ std::optional<double> SheetXmlElement::attr_f64(std::string_view attr) const {
   return value;
 }
 
-std::optional<int64_t> SheetXmlElement::attr_number(std::string_view attr) const {
-  const auto raw = attr_text(attr);
+std::optional<int64_t> xml_number(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
   std::string_view s = trimmed(raw);
   if (s.starts_with('+')) s.remove_prefix(1);
@@ -494,8 +596,7 @@ std::optional<int64_t> SheetXmlElement::attr_number(std::string_view attr) const
   return value;
 }
 
-std::optional<uint32_t> SheetXmlElement::attr_u32(std::string_view attr) const {
-  const auto raw = attr_text(attr);
+std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
   std::string_view s = trimmed(raw);
   if (s.starts_with('+')) s.remove_prefix(1);
@@ -506,8 +607,7 @@ std::optional<uint32_t> SheetXmlElement::attr_u32(std::string_view attr) const {
   return value;
 }
 
-std::optional<bool> SheetXmlElement::attr_flag(std::string_view attr) const {
-  const auto raw = attr_text(attr);
+std::optional<bool> xml_flag(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;
   const std::string_view s = trimmed(raw);
   if (s == "1" || s == "t" || s == "true" || s == "on") return true;

@@ -38,9 +38,24 @@ struct SheetXmlElement {
   std::optional<bool> attr_flag(std::string_view attr) const;
 };
 
+// The attribute readings behind the lookups above, over a raw attribute
+// value (none stays none): a decimal number (never "inf" or "nan"), a signed
+// or unsigned 32-bit integer, a flag ("1", "true", "0", "false", ...), each
+// ignoring white space around it.
+std::optional<double> xml_f64(std::optional<std::string_view> raw);
+std::optional<int64_t> xml_number(std::optional<std::string_view> raw);
+std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw);
+std::optional<bool> xml_flag(std::optional<std::string_view> raw);
+
 // Takes one completed streamed element; an error stops the parse and is
 // returned unchanged.
 using SheetXmlHandler = std::function<std::expected<void, SpreadsheetFileError>(SheetXmlElement)>;
+
+// Takes one streamed element straight from the document text, before any
+// element is built for it: given the document and the offset of the
+// element's "<", returns the offset just past the element when it has read
+// it whole, or none to leave it to the tree (the handler then gets it).
+using SheetXmlRawReader = std::function<std::optional<std::size_t>(std::string_view doc, std::size_t start)>;
 
 // The handler of callers that stream nothing.
 std::expected<void, SpreadsheetFileError> discard_element(SheetXmlElement element);
@@ -54,9 +69,43 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(
 
 // The same over bytes the caller gives up: a UTF-8 document without a
 // byte-order mark is parsed where it lies instead of being copied first.
+// `raw`, when given, is offered every streamed element first.
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
     std::string&& bytes, std::span<const std::string_view> streamed = {},
-    const SheetXmlHandler& handler = discard_element);
+    const SheetXmlHandler& handler = discard_element, const SheetXmlRawReader* raw = nullptr);
+
+// A pull reader over the text of one small element for the hot streamed
+// elements (worksheet rows): tags and text in order, as views into the
+// document, names reduced to their local part. It reads only start, end and
+// empty-element tags and character data; anything else (a comment, CDATA, a
+// processing instruction, a declaration, a malformed tag, the end of the
+// input) gives Other, and its caller then leaves the element to the tree.
+class XmlPullCursor {
+ public:
+  enum class Token { Start, Empty, End, Text, Other };
+  XmlPullCursor(std::string_view doc, std::size_t pos) : doc_(doc), pos_(pos) {}
+  Token next();
+  std::string_view name() const noexcept { return name_; }
+  // The raw text (Text) or the raw attribute text after the name (Start, Empty).
+  std::string_view raw() const noexcept { return raw_; }
+  std::size_t pos() const noexcept { return pos_; }
+
+ private:
+  std::string_view doc_;
+  std::size_t pos_;
+  std::string_view name_, raw_;
+};
+
+// Walks the attributes of a tag's attribute text as the tree reads them
+// (malformed ones and namespace declarations skipped): from offset `i`,
+// sets the next attribute's local name and raw (still escaped) value and
+// moves `i` past it; false when there is none left.
+bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view& name, std::string_view& value);
+
+// An attribute value unescaped as the tree does (a value holding an unknown
+// reference stays as written), and character data appended unescaped.
+std::string unescape_xml_attribute(std::string_view raw);
+void append_xml_text(std::string& out, std::string_view raw);
 
 // The plain text of a string item (`si`, `is`): `t` children and the `t`
 // children of `r` children, with the `_xHHHH_` escapes undone.

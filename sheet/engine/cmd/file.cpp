@@ -1,9 +1,8 @@
 // The file family's command records, in their fixed order, with the
 // handlers of the workbook windows (new, open, save, close, properties,
-// options, switching) and the JSON form's saving. Records without a handler
-// (the exports) stay out of the catalogue until their handlers land. A
-// sample is built by its script, and is unknown while a command of the
-// script is missing.
+// options, switching), saving in every kind the target's extension names,
+// and the CSV and web-page exports of one sheet. A sample is built by its
+// script, and is unknown while a command of the script is missing.
 //
 // A failed open or save changes nothing: no window is added or replaced,
 // and a file on disk is replaced only by a complete new one.
@@ -16,6 +15,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/sample.h"
 #include "sheet/model/base64.h"
@@ -149,14 +149,23 @@ CommandResult file_save_command(EngineState& state, const JsonValue& params) {
     state.ui_requests.push_back(UiRequest::dialog("save"));
     return JsonValue();
   }
-  if (path_extension_lower(target) == "pdf") return command_message("saving as PDF is not available in this version yet");
+  if (path_extension_lower(target) == "pdf") {
+    // The PDF export is its own command; it gets the path and nothing else.
+    if (find_command("file.exportPdf") == nullptr) {
+      return command_message("saving as PDF is not available in this version yet");
+    }
+    JsonValue pdf = JsonValue::object();
+    pdf["path"] = target;
+    return execute_command(state, "file.exportPdf", std::move(pdf));
+  }
   WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   std::optional<FileKind> kind = file_kind_of_path(target);
   // A window opened from a package under a name without a kind saves back
   // to that very path in the format it was read in.
   if (!kind && window->path && *window->path == target && window->file_format == "xlsx") kind = FileKind::Xlsx;
-  auto bytes = kind ? encode_workbook(*window->workbook, *kind) : encode_workbook_for_path(*window->workbook, target);
+  auto bytes = kind ? encode_workbook(*window->workbook, target, *kind)
+                    : encode_workbook_for_path(*window->workbook, target);
   if (!bytes) return command_message(std::move(bytes.error()));
   if (auto written = write_file_replacing(target, *bytes); !written) return command_message(std::move(written.error()));
   // Only a file that keeps the whole workbook makes the window clean.
@@ -168,6 +177,41 @@ CommandResult file_save_command(EngineState& state, const JsonValue& params) {
   out["path"] = target;
   out["bytes"] = bytes->size();
   return out;
+}
+
+// What `file.exportCsv` and `file.exportHtml` share: the active sheet, or
+// the one `sheet` names, of a copy of the active workbook, to the path with
+// the extension added unless it ends with it already. The window is not
+// changed.
+CommandResult file_export(EngineState& state, const JsonValue& params, std::string_view extension) {
+  const std::optional<std::string_view> path = param_str(params, "path");
+  if (!path) return invalid_params("file.export", "missing `path`");
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  Workbook copy = *window->workbook;
+  if (params.contains("sheet")) {
+    auto sheet = param_sheet_range(state, params);
+    if (!sheet) return std::unexpected(std::move(sheet.error()));
+    copy.active_sheet = *sheet;
+  }
+  std::string target(*path);
+  const std::string suffix = "." + std::string(extension);
+  if (!target.ends_with(suffix)) target += suffix;
+  auto bytes = encode_workbook_for_path(copy, target);
+  if (!bytes) return command_message(std::move(bytes.error()));
+  if (auto written = write_file_replacing(target, *bytes); !written) return command_message(std::move(written.error()));
+  JsonValue out = JsonValue::object();
+  out["path"] = target;
+  out["bytes"] = bytes->size();
+  return out;
+}
+
+CommandResult file_export_csv_command(EngineState& state, const JsonValue& params) {
+  return file_export(state, params, "csv");
+}
+
+CommandResult file_export_html_command(EngineState& state, const JsonValue& params) {
+  return file_export(state, params, "html");
 }
 
 CommandResult file_save_as_command(EngineState& state, const JsonValue& params) {
@@ -291,8 +335,10 @@ std::vector<CommandRecord> file_catalog() {
       command_record(none, "file.saveBytes", "Encode Workbook", {}, "{format?: xlsx|csv|tsv|json|html} \u2192 {base64}", W,
              file_save_bytes_command, false, false),
       command_record("Cmd+W", "file.close", "Close", file, "{force?: bool}", W, file_close_command, true, false),
-      command_record(none, "file.exportCsv", "Export as CSV", exports, "{path, sheet?}", W, nullptr, true, false),
-      command_record(none, "file.exportHtml", "Save as Web Page", exports, "{path}", W, nullptr, true, false),
+      command_record(none, "file.exportCsv", "Export as CSV", exports, "{path, sheet?}", W, file_export_csv_command, true,
+             false),
+      command_record(none, "file.exportHtml", "Save as Web Page", exports, "{path}", W,
+             file_export_html_command, true, false),
       command_record(none, "file.properties", "Properties", file,
              "{title?, subject?, author?, company?, keywords?, description?}", W, file_properties_command, true, true),
       command_record(none, "file.options", "Options", file,

@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "sheet/core/utf8.h"
+#include "sheet/engine/cmd/file_html.h"
+#include "sheet/engine/delimited_text.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
+#include "sheet/xlsx/xlsx_writer.h"
 
 namespace tavix {
 
@@ -22,20 +25,6 @@ constexpr std::array<KindEntry, 16> kKinds{{
     {"json", FileKind::Json}, {"scjson", FileKind::Json}, {"html", FileKind::Html}, {"htm", FileKind::Html},
 }};
 
-std::string_view kind_label(FileKind kind) {
-  switch (kind) {
-    case FileKind::Xlsx: return "XLSX";
-    case FileKind::Xls: return "XLS";
-    case FileKind::Xlsb: return "XLSB";
-    case FileKind::Ods: return "ODS";
-    case FileKind::Csv: return "CSV";
-    case FileKind::Tsv: return "TSV";
-    case FileKind::Json: return "JSON";
-    case FileKind::Html: return "HTML";
-  }
-  return "";
-}
-
 }  // namespace
 
 std::optional<FileKind> file_kind_of_path(std::string_view path) {
@@ -47,7 +36,13 @@ std::optional<FileKind> file_kind_of_path(std::string_view path) {
   return std::nullopt;
 }
 
-std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, FileKind kind) {
+std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, std::string_view target,
+                                                        FileKind kind) {
+  const uint64_t active = workbook.active_sheet;
+  auto delimited = [&](uint8_t delimiter) -> std::expected<std::string, std::string> {
+    if (active >= workbook.sheets.size()) return std::string();
+    return sheet_delimited_text(workbook, *workbook.sheets[active], delimiter, kDelimitedTextLimit);
+  };
   switch (kind) {
     case FileKind::Xls:
       return std::unexpected(std::string(
@@ -59,13 +54,16 @@ std::expected<std::string, std::string> encode_workbook(const Workbook& workbook
       return std::unexpected(
           std::string("ODS is supported for data import only. Save as .xlsx or another supported export format."));
     case FileKind::Json: return write_workbook_json(workbook);
-    case FileKind::Xlsx:
-    case FileKind::Csv:
-    case FileKind::Tsv:
-    case FileKind::Html: break;
+    case FileKind::Csv: return delimited(workbook.csv_delimiter.value_or(','));
+    case FileKind::Tsv: return delimited('\t');
+    case FileKind::Html: return sheet_html_page(workbook, active);
+    case FileKind::Xlsx: {
+      auto bytes = write_xlsx(workbook, workbook_flavour_from_extension(target));
+      if (!bytes) return std::unexpected(spreadsheet_file_error_message(bytes.error()));
+      return std::move(*bytes);
+    }
   }
-  return std::unexpected("saving as " + std::string(kind_label(kind)) +
-                         " is not available in this version yet; save as .json to keep the whole workbook.");
+  return std::unexpected(std::string("unknown file kind"));
 }
 
 std::expected<std::string, std::string> encode_workbook_for_path(const Workbook& workbook, std::string_view target) {
@@ -75,7 +73,7 @@ std::expected<std::string, std::string> encode_workbook_for_path(const Workbook&
     if (name.empty() || !utf8::is_well_formed(name)) name = target;
     return std::unexpected(std::string(name) + ": unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
   }
-  return encode_workbook(workbook, *kind);
+  return encode_workbook(workbook, target, *kind);
 }
 
 }  // namespace tavix

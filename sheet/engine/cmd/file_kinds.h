@@ -1,9 +1,7 @@
 // Which reader and writer a file name asks for, by its extension, and the
-// bytes each kind saves as.
-//
-// Saving writes the workbook JSON form; the other kinds get their writers
-// later, and until then saving as one fails with a message that says so,
-// changing nothing.
+// bytes each kind saves as: the XLSX package (its variant by the target's
+// extension), the workbook JSON form, and for the active sheet CSV, TSV or
+// the web page. The import-only kinds fail with a message that says so.
 #pragma once
 
 #include <expected>
@@ -22,8 +20,11 @@ enum class FileKind : uint8_t { Xlsx, Xls, Xlsb, Ods, Csv, Tsv, Json, Html };
 // ignored); none for another extension or none at all.
 std::optional<FileKind> file_kind_of_path(std::string_view path);
 
-// The bytes of the workbook as a file of that kind, or the message.
-std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, FileKind kind);
+// The bytes of the workbook as a file of that kind, or the message. The
+// target's extension picks the XLSX variant (xlsm, xltx, xltm); the one-sheet
+// kinds write the active sheet, and nothing when its index is out of range.
+std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, std::string_view target,
+                                                        FileKind kind);
 
 // The same, the kind taken from the target's extension: "<name>: unknown
 // file format. Save as .xlsx, .csv, .tsv, .json or .html." without one.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <string>
 
 #include "sheet/engine/cell_entry.h"
@@ -74,6 +75,62 @@ TEST_F(DelimitedTextTest, OtherCellsAsDisplayed) {
   put("D1", Value::error(CellError::Div0));
   put("E1", Value::number(1234.5), code("#,##0.00"));
   EXPECT_EQ(text(), "0.30,2024-01-01,TRUE,#DIV/0!,\"1,234.50\"\r\n");
+}
+
+TEST_F(DelimitedTextTest, StyleIdPastTheTableReadsAsTheDefault) {
+  put("A1", Value::number(0.5), 4000000000u);
+  put("B1", Value::number(0.25), code("0%"));
+  EXPECT_EQ(text(), "0.5,25%\r\n");
+}
+
+TEST_F(DelimitedTextTest, SpilledValuesAndTheirStyles) {
+  // A formula at A1 spilling down to A3; the row style of row 3 formats the
+  // spilled value there, and a cell holding only a style shows the spill.
+  Cell formula = Cell::from_formula(Formula::parse_input("=SEQUENCE(3)"));
+  formula.value = Value::number(1);
+  sheet().set_cell(0, 0, formula);
+  sheet().spills[{1, 0}] = Value::number(2);
+  sheet().spills[{2, 0}] = Value::number(3.5);
+  sheet().spill_ranges[{0, 0}] = *parse_range_ref("A1:A3");
+  sheet().rows[2].style = code("0.00");
+  sheet().set_cell(1, 0, Cell::from_value(Value(), code("0.0")));
+  put("C2", Value::text_from_str("t"));
+  EXPECT_EQ(text(), "1,,\r\n2.0,,t\r\n3.50,,\r\n");
+}
+
+TEST_F(DelimitedTextTest, MatchesTheGridAcrossBandsAndFormats) {
+  // Rows in several bands of the store, gaps of whole bands, and formats
+  // whose display differs from the stored value: every field is what the
+  // grid shows.
+  const StyleId styles[] = {kDefaultStyleId, code("0.00"), code("yyyy-mm-dd"), code("@"), code("* 0"),
+                            code("\"<\"@\">\"")};
+  uint32_t n = 0;
+  for (uint32_t row : {3u, 64u, 65u, 127u, 128u, 5000u}) {
+    for (uint32_t col : {1u, 2u, 7u}) {
+      const StyleId style = styles[n % 6];
+      Value v = n % 3 == 0 ? Value::text_from_str("a\"b" + std::to_string(n)) : Value::number(n * 1.25);
+      sheet().set_cell(row, col, Cell::from_value(std::move(v), style));
+      ++n;
+    }
+  }
+  std::string want;
+  for (uint32_t row = 3; row <= 5000; ++row) {
+    for (uint32_t col = 1; col <= 7; ++col) {
+      if (col != 1) want += ',';
+      const Value v = sheet().value_at(row, col);
+      const Style& st = wb.styles->get(sheet().style_id_at(row, col));
+      if (v.is_number() && st.num_fmt.view() == "General") {
+        append_plain_number_text(want, v.as_number());
+        continue;
+      }
+      const std::string shown = cell_display_text(wb, sheet(), row, col);
+      want += shown.find_first_of(",\"") == std::string::npos
+                  ? shown
+                  : "\"" + std::regex_replace(shown, std::regex("\""), "\"\"") + "\"";
+    }
+    want += "\r\n";
+  }
+  EXPECT_EQ(text(), want);
 }
 
 TEST_F(DelimitedTextTest, QuotesFieldsThatWouldSplit) {

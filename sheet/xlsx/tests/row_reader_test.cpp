@@ -5,6 +5,7 @@
 #include "sheet/formula/language.h"
 #include "zip_fixture.h"
 
+
 #include <gtest/gtest.h>
 
 namespace tavix {
@@ -95,6 +96,110 @@ TEST_F(RowReader, DependentsShareTheMastersShape) {
   EXPECT_EQ(shared_shape_of(*sheet.cell_at(4, 0)->formula), shape);
   EXPECT_EQ(sheet.cell_at(4, 0)->formula->text, "B5*2");
   EXPECT_EQ(state.rows_read, 4u);
+}
+
+// What a read left in the sheet, the state and the notices, as text.
+std::string read_result(const Sheet& sheet, const SheetReadState& state, const Notices& notices) {
+  std::string out;
+  Sheet copy = sheet;
+  for (const PlacedCell& p : copy.cells.take_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
+    out += CellRef{p.row, p.col}.to_a1() + " s" + std::to_string(p.cell.style) + " ";
+    const Value& v = p.cell.value;
+    if (v.is_number()) out += "n" + std::to_string(v.as_number());
+    else if (v.is_text()) out += "t[" + std::string(v.as_text()) + "]";
+    else if (v.is_bool()) out += v.as_bool() ? "TRUE" : "FALSE";
+    else if (v.is_error()) out += std::string(error_literal(v.as_error()));
+    if (p.cell.formula) out += " =" + p.cell.formula->text;
+    out += "\n";
+  }
+  for (const auto& [row, info] : sheet.rows) {
+    out += "row " + std::to_string(row) + " h" + (info.size ? std::to_string(*info.size) : "-") +
+           (info.hidden ? " hidden" : "") + (info.custom ? " custom" : "") + " o" + std::to_string(info.outline) +
+           (info.collapsed ? " collapsed" : "") + (info.style ? " s" + std::to_string(*info.style) : "") + "\n";
+  }
+  out += "read " + std::to_string(state.rows_read) + " dropped " + std::to_string(state.dropped) + "\n";
+  for (const std::string& n : notices) out += n + "\n";
+  return out;
+}
+
+// Plain rows are read straight from the text and must come out exactly as
+// the element tree reads them; a row holding anything else is left to the
+// tree whole.
+TEST_F(RowReader, TextAndTreeReadRowsAlike) {
+  struct Case {
+    std::string_view rows;
+    uint64_t from_text;      // rows the text reader takes
+    std::string_view holds;  // a line of the result
+  };
+  const std::vector<Case> cases{
+      {R"(<row r="1" spans="1:3"><c r="A1"><v>1.5</v></c><c r="B1" t="s"><v>1</v></c><c r="C1" s="1"><v>45000</v></c></row>)"
+       R"(<row r="2"><c r="A2" t="b"><v>1</v></c><c r="B2" t="e"><v>#N/A</v></c><c r="C2" t="str"><v>a_x000D_b</v></c>)"
+       R"(<c r="D2" t="d"><v>2024-02-29T12:00:00</v></c><c r="E2" t="s"><v>9</v></c><c r="F2"><v>x</v></c></row>)",
+       2, "C2 s0 t[a\rb]"},
+      // Entities in values, attributes and formulas; prefixed names.
+      {R"(<x:row r="3" x14ac:dyDescent="0.25"><x:c r="A&#51;" t="str"><x:f>"a&amp;b"&lt;&gt;"c"</x:f>)"
+       R"(<x:v>a&amp;b &#x263A; &unknown;</x:v></x:c></x:row>)",
+       1, "A3 s0 t[a&b \u263A &unknown;] =\"a&b\"<>\"c\""},
+      // Shared and array formulas, dynamic arrays.
+      {R"(<row r="1"><c r="A1"><f t="shared" si="0" ref="A1:A3">B1*2</f><v>2</v></c>)"
+       R"(<c r="B1"><f t="array" ref="B1:C2">SEQUENCE(2,2)</f><v>1</v></c><c r="C1"><v>2</v></c>)"
+       R"(<c r="D1" cm="1"><f t="array" ref="D1:D2">SORT(A1:A2)</f><v>2</v></c></row>)"
+       R"(<row r="2"><c r="A2"><f t="shared" si="0"/><v>4</v></c><c r="B2"><v>3</v></c><c r="C2"><v>4</v></c>)"
+       R"(<c r="D2"><v>4</v></c><c r="E2"><f t="shared" si="7"/><v>1</v></c><c r="F2"><f t="dataTable" r1="A1"/></c></row>)",
+       2, "A2 s0 n4.000000 =B2*2"},
+      // Row records: heights, hidden, outline, styles, repeated attributes.
+      {R"(<row r="4" ht="30" customHeight="1" hidden="1" outlineLevel="9" collapsed="true"/>)"
+       R"(<row r="5" ht="15" s="2" customFormat="1" r="9"><c s="2" s="1"/></row><row r="6" ht="0"/><row ht="x"/>)",
+       4, "row 3 h40.000000 hidden custom o7 collapsed"},
+      // Positions: missing, unreadable and off-grid references, empty and
+      // white-space values, value metadata.
+      {R"(<row><c><v>1</v></c><c><v/></c><c><v> 2 </v></c></row><row r="x"><c r="1A"><v>3</v></c><c><v></v></c></row>)"
+       R"(<row r="0"><c><v>4</v></c></row><row r="2"><c r="XFE2"><v>5</v></c><c vm="1" r="C2"><v>6</v></c></row>)",
+       4, "C1 s0 n2.000000"},
+      // Left to the tree: an inline string, a comment, CDATA, an unknown
+      // child, a stray end tag; the rows around them are still read from the text.
+      {R"(<row r="1"><c r="A1"><v>1</v></c></row>)"
+       R"(<row r="2"><c r="A2" t="inlineStr"><is><t>in</t></is></c></row>)"
+       R"(<row r="3"><!-- note --><c r="A3"><v>3</v></c></row>)"
+       R"(<row r="4"><c r="A4"><v><![CDATA[4]]></v></c></row>)"
+       R"(<row r="5"><c r="A5"><v>5</v><extLst/></c></row>)"
+       R"(<row r="6"><c r="A6"><v>6</x></c></row>)"
+       R"(<row r="7"><c r="A7"><v>7</v></c></row>)",
+       2, "A2 s0 t[in]"},
+      // A part cut inside a row: the tree closes it.
+      {R"(<row r="1"><c r="A1"><v>1</v></c></row><row r="2"><c r="A2"><v>2</v></c><c r="B2"><v>3)", 1, "B2 s0 n3.000000"},
+  };
+  for (const Case& c : cases) {
+    const std::string doc = "<worksheet><sheetData>" + std::string(c.rows);
+    const std::string whole = doc + (c.rows.ends_with("</row>") || c.rows.ends_with("/>") ? "</sheetData></worksheet>" : "");
+    std::string results[2];
+    uint64_t taken = 0;
+    for (int fast = 0; fast < 2; ++fast) {
+      XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
+      context.shared_string_values = {Value::text("zero"), Value::text("one")};
+      context.style_ids = {0, 5, 6};
+      Sheet sheet("S");
+      SheetReadState state;
+      static constexpr std::string_view kRow[] = {"row"};
+      const SheetXmlRawReader raw = [&](std::string_view text, std::size_t start) {
+        auto past = read_sheet_row_text(context, sheet, state, text, start);
+        if (past) ++taken;
+        return past;
+      };
+      auto tree = parse_owned_sheet_xml_tree(
+          std::string(whole), kRow,
+          [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
+            read_sheet_row(context, sheet, state, row);
+            return {};
+          },
+          fast ? &raw : nullptr);
+      EXPECT_TRUE(tree.has_value()) << c.rows;
+      results[fast] = read_result(sheet, state, context.notices);
+    }
+    EXPECT_EQ(results[1], results[0]) << c.rows;
+    EXPECT_EQ(taken, c.from_text) << c.rows;
+    EXPECT_NE(results[0].find(std::string(c.holds) + "\n"), std::string::npos) << results[0];
+  }
 }
 
 }  // namespace
