@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "sheet/xlsx/theme_part.h"
+#include "sheet/xlsx/xml/cell_picture_writer.h"
 #include "sheet/xlsx/xml/doc_props.h"
 #include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/part_order.h"
@@ -260,7 +261,10 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
   package.add_part("xl/sharedStrings.xml", kSharedStringsType, write_shared_strings_xml(package.shared_strings));
   add_relationship(workbook_rels, "sharedStrings", "sharedStrings.xml");
 
-  if (package.needs_dynamic_array_metadata) {
+  if (!package.cell_pictures.pictures.empty()) {
+    // Its metadata part also carries the dynamic-array type when needed.
+    if (auto done = write_cell_picture_parts(package, workbook_rels); !done) return std::unexpected(done.error());
+  } else if (package.needs_dynamic_array_metadata) {
     package.add_part("xl/metadata.xml", kMetadataType, dynamic_array_metadata_xml());
     add_relationship(workbook_rels, "sheetMetadata", "metadata.xml");
   }

@@ -3,7 +3,7 @@
 // Order: validate (sheets, cell pictures, sheet names, objects not yet
 // written) -> per sheet the worksheet part and its relationships -> the
 // workbook text -> styles -> feature property bag -> theme -> shared
-// strings -> dynamic-array metadata -> persons -> workbook part -> VBA
+// strings -> cell pictures or dynamic-array metadata -> persons -> workbook part -> VBA
 // project -> workbook relationships -> document properties -> package
 // relationships -> content types -> archive. Validation runs before any
 // part is made; nothing is kept from a failed write but its one error.

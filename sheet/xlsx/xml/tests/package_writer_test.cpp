@@ -630,3 +630,37 @@ TEST_F(PackageWriter_, WritesSamplesForInteropChecks) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+std::shared_ptr<const CellPicture> png_picture(uint32_t width, uint32_t height) {
+  std::string b("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (uint32_t v : {width, height})
+    for (int k = 3; k >= 0; --k) b.push_back(char((v >> (8 * k)) & 0xFF));
+  b.resize(b.size() + 24, '\0');
+  return std::make_shared<const CellPicture>(CellPicture{std::vector<uint8_t>(b.begin(), b.end()), "image/png", "Logo"});
+}
+
+TEST_F(PackageWriter_, CellPicturesBringTheirPartsOrFailTheWholeSave) {
+  Workbook wb;
+  wb.sheet_mut(0)->place_picture(1, 1, png_picture(10, 20));
+  const std::string bytes = write_ok(wb);
+  const test::Entries entries = test::zip_entries_in_order(bytes);
+  expect_parts_well_formed(entries);
+  ASSERT_NE(test::entry(entries, "xl/media/cellImage1.png"), nullptr);
+  ASSERT_NE(test::entry(entries, "xl/metadata.xml"), nullptr);
+  EXPECT_NE(test::entry(entries, "xl/_rels/workbook.xml.rels")->find("Target=\"metadata.xml\""), std::string::npos);
+  auto read = read_xlsx_workbook(bytes);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->workbook.sheets[0]->cell_pictures.size(), 1u);
+
+  // A picture past the writer's limits: one error, no bytes.
+  Workbook huge;
+  huge.sheet_mut(0)->place_picture(0, 0, png_picture(9000, 10));
+  const auto failed = write_xlsx(huge, XlsxFlavour::PlainWorkbook);
+  EXPECT_FALSE(failed.has_value());
+}
+
+}  // namespace
+}  // namespace tavix
