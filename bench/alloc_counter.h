@@ -61,4 +61,22 @@ void operator delete(void* p, std::align_val_t) noexcept { tavix_bench::counted_
 void operator delete[](void* p, std::align_val_t) noexcept { tavix_bench::counted_free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { tavix_bench::counted_free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { tavix_bench::counted_free(p); }
+// The nothrow forms too (std::stable_sort's buffer comes from them): left to
+// the runtime, their blocks would be freed by the counting delete above.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return tavix_bench::counted_alloc(n, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return tavix_bench::counted_alloc(n, 0);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { tavix_bench::counted_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { tavix_bench::counted_free(p); }
 #pragma GCC diagnostic pop

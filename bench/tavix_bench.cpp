@@ -9,7 +9,10 @@
 //   tavix-bench load FILE
 //       read FILE into the model only.  {"ms", "peak_rss_kb"}
 //   tavix-bench save IN OUT
-//       no workbook writer yet: exits 2 with {"unsupported": "save"}.
+//       open IN as `recalc` does (its formulas get their results), then save
+//       it as XLSX to OUT (XLSM, XLTX, XLTM by OUT's extension).
+//       {"ms", "load_ms" (reading and recalculating), "save_ms" (the package
+//        built in memory and written), "bytes", "peak_rss_kb"}
 //   tavix-bench edit FILE NAME=CELL ...
 //       open and recalculate FILE, then for each case EDIT_REPS times (9 by
 //       default) set CELL to its value + k + 1 (k = 0, 1, ...) through the
@@ -30,8 +33,7 @@
 // subcommand; "peak_rss_kb" is the process's peak resident size, so the
 // memory of a workbook is the difference against its constants-only twin.
 // One JSON line goes to standard output; any failure is a message on
-// standard error and a non-zero exit (2 only for an unsupported subcommand
-// form such as `save`).
+// standard error and a non-zero exit.
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -54,6 +56,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/rows_json.h"
 #include "sheet/formula/language.h"
+#include "sheet/xlsx/xlsx_writer.h"
 
 #include "bench/generated_workbooks.h"
 
@@ -71,7 +74,6 @@ constexpr std::string_view kUsage =
     "       tavix-bench generate constants|independent|running|windows|chain N OUT\n";
 
 constexpr int kFailed = 1;
-constexpr int kUnsupported = 2;
 
 using Status = std::expected<void, std::string>;
 
@@ -331,8 +333,35 @@ int load_command(const std::vector<std::string>& args) {
 
 int save_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
-  std::fputs("{\"unsupported\": \"save\"}\n", stdout);
-  return kUnsupported;
+  const Clock::time_point start = Clock::now();
+  EngineState engine;
+  auto times = open_workbook(engine, args[0]);
+  if (!times) {
+    std::fprintf(stderr, "tavix-bench: %s\n", times.error().c_str());
+    return kFailed;
+  }
+  const Clock::time_point saving = Clock::now();
+  auto bytes = write_xlsx(*engine.active_window()->workbook, workbook_flavour_from_extension(args[1]));
+  if (!bytes) {
+    std::fprintf(stderr, "tavix-bench: %s\n", spreadsheet_file_error_message(bytes.error()).c_str());
+    return kFailed;
+  }
+  const uint64_t size = bytes->size();
+  OutFile out(args[1]);
+  out.buffer() = std::move(*bytes);
+  if (Status written = out.close(); !written) {
+    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
+    return kFailed;
+  }
+  const double save_ms = ms_since(saving);
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.millis("load_ms", times->load_ms + times->recalc_ms);
+  result.millis("save_ms", save_ms);
+  result.integer("bytes", size);
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
 }
 
 struct EditCase {

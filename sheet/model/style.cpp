@@ -184,31 +184,54 @@ struct Hasher {
     mix(static_cast<std::size_t>(l.style));
     color(l.color);
   }
+  void font(const Font& f) noexcept {
+    text(f.name);
+    mix(canonical_size_bits(f.size));
+    mix((std::size_t{f.bold} << 0) | (std::size_t{f.italic} << 1) | (std::size_t{f.strike} << 2) |
+        (static_cast<std::size_t>(f.underline) << 3) | (static_cast<std::size_t>(f.vert) << 8));
+    color(f.color);
+  }
+  void fill(const Fill& f) noexcept {
+    mix(static_cast<std::size_t>(f.pattern));
+    color(f.fg);
+    color(f.bg);
+  }
+  void borders(const Borders& b) noexcept {
+    for (const BorderLine* l : {&b.left, &b.right, &b.top, &b.bottom, &b.diag_down, &b.diag_up}) line(*l);
+  }
 };
 
 }  // namespace
 
 std::size_t StyleHash::operator()(const Style& s) const noexcept {
   Hasher x;
-  const Font& f = s.font;
-  x.text(f.name);
-  x.mix(canonical_size_bits(f.size));
-  x.mix((std::size_t{f.bold} << 0) | (std::size_t{f.italic} << 1) | (std::size_t{f.strike} << 2) |
-        (static_cast<std::size_t>(f.underline) << 3) | (static_cast<std::size_t>(f.vert) << 8));
-  x.color(f.color);
-  x.mix(static_cast<std::size_t>(s.fill.pattern));
-  x.color(s.fill.fg);
-  x.color(s.fill.bg);
-  for (const BorderLine* l : {&s.borders.left, &s.borders.right, &s.borders.top, &s.borders.bottom,
-                              &s.borders.diag_down, &s.borders.diag_up}) {
-    x.line(*l);
-  }
+  x.font(s.font);
+  x.fill(s.fill);
+  x.borders(s.borders);
   const Alignment& a = s.align;
   x.mix(static_cast<std::size_t>(a.h) | (static_cast<std::size_t>(a.v) << 8) |
         (std::size_t{a.wrap} << 16) | (std::size_t{a.shrink} << 17) | (std::size_t{a.indent} << 24) |
         (std::size_t{static_cast<uint16_t>(a.rotation)} << 32));
   x.text(s.num_fmt.view());
   x.mix(std::size_t{s.protection.locked} | (std::size_t{s.protection.hidden} << 1));
+  return x.h;
+}
+
+std::size_t FontHash::operator()(const Font& f) const noexcept {
+  Hasher x;
+  x.font(f);
+  return x.h;
+}
+
+std::size_t FillHash::operator()(const Fill& f) const noexcept {
+  Hasher x;
+  x.fill(f);
+  return x.h;
+}
+
+std::size_t BordersHash::operator()(const Borders& b) const noexcept {
+  Hasher x;
+  x.borders(b);
   return x.h;
 }
 

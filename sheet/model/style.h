@@ -268,6 +268,18 @@ struct StyleHash {
   std::size_t operator()(const Style& s) const noexcept;
 };
 
+// Hashes that agree with the equality of each part of a style, for the
+// tables that number fonts, fills and borders once each (XLSX styles).
+struct FontHash {
+  std::size_t operator()(const Font& f) const noexcept;
+};
+struct FillHash {
+  std::size_t operator()(const Fill& f) const noexcept;
+};
+struct BordersHash {
+  std::size_t operator()(const Borders& b) const noexcept;
+};
+
 // ---------------------------------------------------------------------------
 // The style table.
 

@@ -1,13 +1,11 @@
 #include "sheet/xlsx/xlsx_writer.h"
 
-#include "sheet/model/workbook.h"
+#include "sheet/xlsx/xml/package_writer.h"
 
 namespace tavix {
 
-// Placeholder until the package writer lands.
-std::expected<std::string, SpreadsheetFileError> write_xlsx(const Workbook& /*workbook*/, XlsxFlavour /*flavour*/) {
-  return std::unexpected(
-      SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet, "saving as XLSX is not available yet"});
+std::expected<std::string, SpreadsheetFileError> write_xlsx(const Workbook& workbook, XlsxFlavour flavour) {
+  return write_xlsx_package(workbook, flavour);
 }
 
 }  // namespace tavix

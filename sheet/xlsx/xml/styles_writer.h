@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,47 @@ std::string write_color_attributes(const Color& color);
 // field, appending a copy when there is none. Positions are the dxfIds the
 // worksheet parts carry, so the styles part must be written after them.
 uint32_t intern_dxf(std::vector<Style>& dxfs, const Style& style);
+
+// The built-in id of a number-format code, from the one table of built-in
+// formats the styles reader also uses; never 5-8, whose currency codes
+// other programs show in their own currency, so a custom id keeps the "$".
+std::optional<uint32_t> builtin_number_format_id(std::string_view code);
+
+// The numbered tables of one styles part: fonts, fills, borders and custom
+// number formats, each value once, ids by first use. The fills start with
+// the two every part carries (none, gray125), the borders with the empty
+// border, the fonts with the font given (that of style 0).
+class StyleNumbering {
+public:
+  explicit StyleNumbering(const Font& first_font);
+
+  uint32_t intern_font(const Font& font);
+  uint32_t intern_fill(const Fill& fill);
+  uint32_t intern_border(const Borders& borders);
+  // A built-in id (outside 5-8), else the custom id of an equal code, else
+  // a new custom id: 164 + the number of custom codes before it.
+  uint32_t intern_number_format(std::string_view code);
+
+  const std::vector<Font>& fonts() const noexcept { return fonts_; }
+  const std::vector<Fill>& fills() const noexcept { return fills_; }
+  const std::vector<Borders>& borders() const noexcept { return borders_; }
+  // Custom codes in id order.
+  const std::vector<std::string>& custom_codes() const noexcept { return custom_codes_; }
+
+private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::vector<Font> fonts_;
+  std::unordered_map<Font, uint32_t, FontHash> font_ids_;
+  std::vector<Fill> fills_;
+  std::unordered_map<Fill, uint32_t, FillHash> fill_ids_;
+  std::vector<Borders> borders_;
+  std::unordered_map<Borders, uint32_t, BordersHash> border_ids_;
+  std::vector<std::string> custom_codes_;
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> custom_ids_;
+};
 
 struct StylesPart {
   std::string xml;

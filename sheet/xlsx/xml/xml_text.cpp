@@ -126,16 +126,34 @@ std::string escape_xml_attr(std::string_view text) {
   return out;
 }
 
+namespace {
+
+bool written_as_hex_escape(char32_t ch) {
+  return ch != '\t' && ch != '\n' && ch != '\r' && ((ch >= 0x7F && ch <= 0x9F) || xml_invalid(ch));
+}
+
+// A literal "_xHHHH" completed into an escape pattern by what follows it in
+// the output: a literal "_", or a character that is itself written as
+// "_xHHHH_" ("_x0041" + U+0001 would read back as "A" + "x0001_").
+bool underscore_needs_escape(std::string_view s, std::size_t i) {
+  if (starts_escape_pattern(s, i)) return true;
+  if (!(i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && is_hex(s[i + 2]) && is_hex(s[i + 3]) &&
+        is_hex(s[i + 4]) && is_hex(s[i + 5])))
+    return false;
+  return written_as_hex_escape(decode_utf8(s, i + 6).ch);
+}
+
+}  // namespace
+
 std::string encode_underscore_escapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const Decoded d = decode_utf8(text, i);
-    if (d.ch == '_' && starts_escape_pattern(text, i)) {
+    if (d.ch == '_' && underscore_needs_escape(text, i)) {
       out.append("_x005F_");
-    } else if (d.ch != '\t' && d.ch != '\n' && d.ch != '\r' &&
-               ((d.ch >= 0x7F && d.ch <= 0x9F) || xml_invalid(d.ch))) {
+    } else if (written_as_hex_escape(d.ch)) {
       append_hex4(out, d.ch);
     } else {
       append_char(out, text, i, d);

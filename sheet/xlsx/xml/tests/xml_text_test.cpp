@@ -6,6 +6,7 @@
 #include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/styles_writer.h"
 #include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml_tree.h"
 
 namespace tavix {
 namespace {
@@ -26,6 +27,11 @@ TEST(XmlText, EscapesByCharacter) {
       {"\xEF\xBF\xBE", "", "", "_xFFFE_"},
       {"_x12G4_", "_x12G4_", "_x12G4_", "_x12G4_"},
       {"_x0041_", "_x0041_", "_x0041_", "_x005F_x0041_"},
+      // A literal "_x0041" before a character written as an escape would
+      // otherwise read back as "A".
+      {"_x0041\x01_", "_x0041_", "_x0041_", "_x005F_x0041_x0001__"},
+      {"_x0041\xC2\x85", "_x0041\xC2\x85", "_x0041\xC2\x85", "_x005F_x0041_x0085_"},
+      {"_x0041\t", "_x0041\t", "_x0041&#9;", "_x0041\t"},
       {"a_b", "a_b", "a_b", "a_b"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       // Bytes that are not UTF-8 never reach a part as they are.
@@ -38,6 +44,17 @@ TEST(XmlText, EscapesByCharacter) {
     EXPECT_EQ(escape_xml_text(c.in), c.text);
     EXPECT_EQ(escape_xml_attr(c.in), c.attr);
     EXPECT_EQ(encode_underscore_escapes(c.in), c.under);
+  }
+}
+
+// Whatever a text holds, the reader's decoding gives it back.
+TEST(XmlText, UnderscoreEscapesReadBackUnchanged) {
+  const std::string_view texts[] = {"_x0041_",     "_x0041\x01_", "_x0041\x01", "__x0041\x02_x0042_", "_x00",
+                                    "_x12345_",    "_xD800_",      "\x01\x02",  "a_x005F_b",            "_x0041\x7F",
+                                    "_X0041\x01_", "_x004G\x01_", "_",          "_x0041"};
+  for (const std::string_view t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(decode_underscore_escapes(encode_underscore_escapes(t)), t);
   }
 }
 
