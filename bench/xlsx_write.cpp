@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "alloc_counter.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -55,19 +54,13 @@ const tavix::Workbook& workbook() {
 void BM_WorksheetPart(benchmark::State& state) {
   const tavix::Workbook& wb = workbook();
   std::size_t bytes = 0;
-  long long allocations = 0;
   for (auto _ : state) {
     tavix::XlsxPackage package;
-    const long long before = tavix_bench::allocations.load();
     tavix::WorksheetXml part = tavix::write_worksheet_xml(wb, 0, true, package);
-    allocations = tavix_bench::allocations.load() - before;
     bytes = part.xml.size();
     benchmark::DoNotOptimize(part);
   }
   state.counters["bytes"] = double(bytes);
-  // The cells append into one reserved string: allocations come from the
-  // shared string table (one per distinct text), not from the cells.
-  state.counters["allocs_per_cell"] = double(allocations) / double(wb.sheets[0]->cells.len());
 }
 BENCHMARK(BM_WorksheetPart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
