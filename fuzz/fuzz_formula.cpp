@@ -52,7 +52,7 @@ bool comparable(const FormulaExpr& tree) {
       if (!back || !back->is(ExprKind::Number) || back->as_number() != e.as_number()) ok = false;
     }
     if (e.is(ExprKind::Function)) {
-      const std::string& n = e.as_function().name;
+      const std::string_view n = e.as_function().name.view();
       if (n == "NOW" || n == "TODAY") ok = false;
     }
   });

@@ -49,7 +49,7 @@ Value dropped() noexcept { return Value::error(CellError::Calc); }
 // elements.
 bool keeps_empty_elements(const FormulaExpr& root) {
   if (!root.is(ExprKind::Function)) return false;
-  const std::string& name = root.as_function().name;
+  const std::string_view name = root.as_function().name.view();
   return name == "GROUPBY" || name == "PIVOTBY";
 }
 

@@ -61,14 +61,14 @@ bool is_bounding_range(const FormulaExpr& e) noexcept {
 // written first; a sheet that does not exist, nothing.
 template <class Sink>
 void on_sheets(const SheetSpec& spec, const RangeRef& rect, const Workbook& wb, uint64_t current, Sink& sink) {
-  switch (spec.kind) {
+  switch (spec.kind()) {
     case SheetSpec::Kind::None: sink(SheetRange{rect, current}); return;
     case SheetSpec::Kind::Single:
-      if (auto s = wb.sheet_index(spec.first)) sink(SheetRange{rect, uint64_t(*s)});
+      if (auto s = wb.sheet_index(spec.first())) sink(SheetRange{rect, uint64_t(*s)});
       return;
     case SheetSpec::Kind::Range: {
-      auto a = wb.sheet_index(spec.first);
-      auto b = wb.sheet_index(spec.last);
+      auto a = wb.sheet_index(spec.first());
+      auto b = wb.sheet_index(spec.last());
       if (!a || !b) return;
       for (size_t s = std::min(*a, *b); s <= std::max(*a, *b); ++s) sink(SheetRange{rect, uint64_t(s)});
       return;
@@ -91,7 +91,7 @@ void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, 
     case ExprKind::Structured: is_volatile = true; return;
     case ExprKind::Function: {
       const FunctionNode& fn = e.as_function();
-      const std::string_view name = fn.name;
+      const std::string_view name = fn.name.view();
       if (name == "SUMIF" || name == "AVERAGEIF") {
         if (fn.args.size() != 3) return;
         const FormulaExpr& criteria = fn.args[0];

@@ -173,10 +173,10 @@ EvalResult apply_lambda(Evaluator& ev, const Lambda& lambda, std::span<const For
 
 std::optional<std::string> function_name_as_lambda(Evaluator& ev, const FormulaExpr& arg) {
   if (!arg.is(ExprKind::Name)) return std::nullopt;
-  const std::string& name = arg.as_name();
+  const std::string_view name = arg.as_name();
   if (ev.find_binding(name) != nullptr) return std::nullopt;
   if (ev.workbook().defined_name(name, ev.sheet) != nullptr) return std::nullopt;
-  std::string upper = name;
+  std::string upper(name);
   for (char& ch : upper) {
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   }
@@ -220,7 +220,7 @@ EvalResult form_let(Evaluator& ev, std::span<const FormulaExpr> args) {
       DepthScope scope(ev);
       value = scope.ok() ? ev.evaluate_expr(args[i + 1]) : EvalResult::error(CellError::Calc);
     }
-    ev.bindings.push_back(NameBinding{args[i].as_name(), std::move(value)});
+    ev.bindings.push_back(NameBinding{std::string(args[i].as_name()), std::move(value)});
   }
   EvalResult result = ev.evaluate_child(args.back());
   cut_back();

@@ -13,16 +13,16 @@ namespace tavix {
 
 EvalResult resolve_reference(Evaluator& ev, const Reference& ref) {
   const RangeRef r = placed_range(ref, ev.anchor);
-  switch (ref.sheet.kind) {
+  switch (ref.sheet.kind()) {
     case SheetSpec::Kind::None: return SheetRange{r, ev.sheet};
     case SheetSpec::Kind::Single: {
-      auto s = ev.workbook().sheet_index(ref.sheet.first);
+      auto s = ev.workbook().sheet_index(ref.sheet.first());
       if (!s) return EvalResult::error(CellError::Ref);
       return SheetRange{r, *s};
     }
     case SheetSpec::Kind::Range: {
-      auto a = ev.workbook().sheet_index(ref.sheet.first);
-      auto b = ev.workbook().sheet_index(ref.sheet.last);
+      auto a = ev.workbook().sheet_index(ref.sheet.first());
+      auto b = ev.workbook().sheet_index(ref.sheet.last());
       if (!a || !b) return EvalResult::error(CellError::Ref);
       RangeList out;
       for (size_t s = std::min(*a, *b); s <= std::max(*a, *b); ++s) out.push_back({r, s});

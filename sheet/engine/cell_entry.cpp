@@ -72,7 +72,7 @@ std::optional<std::string> argument_count_error(const FormulaTree& tree) {
   for_each_node(*root, [&](const FormulaExpr& node) {
     if (error || !node.is(ExprKind::Function)) return;
     const FunctionNode& call = node.as_function();
-    const FunctionSpec* spec = FunctionRegistry::global().lookup(call.name);
+    const FunctionSpec* spec = FunctionRegistry::global().lookup(call.name.view());
     if (!spec) return;
     const uint64_t n = call.args.size();
     if (n < 256 && spec->min_args <= n && n <= spec->max_args) return;

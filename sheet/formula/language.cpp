@@ -43,7 +43,7 @@ void rename_function_calls(FormulaExpr& root, const CallRenameRule& rule) {
   }
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     FunctionNode& f = (*it)->as_function();
-    if (auto renamed = rule(f.name)) f.name = std::move(*renamed);
+    if (auto renamed = rule(f.name.view())) f.name = SharedText(std::move(*renamed));
   }
 }
 

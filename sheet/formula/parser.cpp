@@ -2,6 +2,8 @@
 #include "sheet/formula/parser.h"
 
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -87,6 +89,23 @@ const OperatorForm* operator_form(std::string_view stored_name) noexcept {
     if (f.name == stored_name) return &f;
   }
   return nullptr;
+}
+
+// The stored names of functions met by this thread's parses, one shared
+// text each, so a million calls of SUM keep one copy of "SUM" and parse
+// without allocating it. Unknown names could be endless (a file's own
+// user-defined functions), so the table starts over when it grows large.
+SharedText interned_function_name(std::string&& stored) {
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  thread_local std::unordered_map<std::string, SharedText, Hash, std::equal_to<>> names;
+  if (auto it = names.find(std::string_view(stored)); it != names.end()) return it->second;
+  if (names.size() >= 4096) names.clear();
+  SharedText text(std::string_view{stored});
+  names.emplace(std::move(stored), text);
+  return text;
 }
 
 // Arguments read so far by the open calls of one parse, innermost last
@@ -272,9 +291,7 @@ private:
         }
       }
     }
-    FunctionNode& f = out.payload.emplace<10>();
-    f.name = std::move(name);
-    f.args = args_.take_from(base);
+    out.payload.emplace<10>(FunctionNode{interned_function_name(std::move(name)), args_.take_from(base)});
     return {};
   }
 

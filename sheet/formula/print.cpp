@@ -182,24 +182,24 @@ void append_sheet_name(std::string& out, std::string_view name, bool force_quote
 }
 
 void append_sheet_prefix(std::string& out, const SheetSpec& s, bool force_quotes) {
-  switch (s.kind) {
+  switch (s.kind()) {
     case SheetSpec::Kind::None: return;
     case SheetSpec::Kind::Single:
-      append_sheet_name(out, s.first, force_quotes);
+      append_sheet_name(out, s.first(), force_quotes);
       out += '!';
       return;
     case SheetSpec::Kind::Range:
       // A 3-D prefix is quoted as a whole: 'Q 1:Q4'!B2.
-      if (force_quotes || sheet_name_needs_quotes(s.first) || sheet_name_needs_quotes(s.last)) {
+      if (force_quotes || sheet_name_needs_quotes(s.first()) || sheet_name_needs_quotes(s.last())) {
         out += '\'';
-        append_doubled(out, s.first, '\'');
+        append_doubled(out, s.first(), '\'');
         out += ':';
-        append_doubled(out, s.last, '\'');
+        append_doubled(out, s.last(), '\'');
         out += "'!";
       } else {
-        out += s.first;
+        out += s.first();
         out += ':';
-        out += s.last;
+        out += s.last();
         out += '!';
       }
       return;
@@ -429,9 +429,9 @@ char first_byte(const FormulaExpr* e) {
         return r.start.col_abs ? '$' : 'A';
       }
       case ExprKind::Name: {
-        const std::string& n = e->as_name();
+        const std::string_view n = e->as_name();
         const size_t bang = n.rfind('!');
-        if (bang != std::string::npos) return '\'';
+        if (bang != std::string_view::npos) return '\'';
         return name_needs_eta_prefix(n) ? '_' : n[0];
       }
       case ExprKind::Structured: {
@@ -459,7 +459,7 @@ char first_byte(const FormulaExpr* e) {
       }
       case ExprKind::Binary: e = e->as_binary().left.get(); continue;
       case ExprKind::Function: {
-        const std::string& n = e->as_function().name;
+        const std::string_view n = e->as_function().name.view();
         return function_prefix(n).empty() ? n[0] : '_';
       }
       case ExprKind::Call: e = e->as_call().callee.get(); continue;
@@ -496,9 +496,9 @@ std::string first_word(const FormulaExpr* e) {
         return out;
       }
       case ExprKind::Name: {
-        const std::string& n = e->as_name();
-        if (n.find('!') != std::string::npos || name_needs_eta_prefix(n)) return {};
-        return n;
+        const std::string_view n = e->as_name();
+        if (n.find('!') != std::string_view::npos || name_needs_eta_prefix(n)) return {};
+        return std::string(n);
       }
       case ExprKind::Structured: {
         // The table name is a word of its own to the tokenizer.
@@ -548,10 +548,10 @@ std::string last_word(const FormulaExpr* e) {
         return out;
       }
       case ExprKind::Name: {
-        const std::string& n = e->as_name();
+        const std::string_view n = e->as_name();
         const size_t bang = n.rfind('!');
-        const std::string_view rest = bang == std::string::npos ? std::string_view(n) : std::string_view(n).substr(bang + 1);
-        if (bang == std::string::npos && name_needs_eta_prefix(n)) return {};
+        const std::string_view rest = bang == std::string_view::npos ? n : n.substr(bang + 1);
+        if (bang == std::string_view::npos && name_needs_eta_prefix(n)) return {};
         return std::string(rest);
       }
       case ExprKind::Unary: {
@@ -700,7 +700,7 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
     case ExprKind::Name:
       // The prefix makes the name read back as itself, bare or beside a
       // word it would pair with (`_xleta.A:B` is a name and a name).
-      if (e.as_name().find('!') == std::string::npos &&
+      if (e.as_name().find('!') == std::string_view::npos &&
           (name_needs_eta_prefix(e.as_name()) || words_pair(word_before, e.as_name()) ||
            name_pairs_with_next(e.as_name(), word_after(), stack))) {
         out += "_xleta.";
@@ -785,8 +785,8 @@ void print_node(std::string& out, const FormulaExpr& e, bool quote, std::string_
       return;
     }
     case ExprKind::Function:
-      out += function_prefix(e.as_function().name);
-      out += e.as_function().name;
+      out += function_prefix(e.as_function().name.view());
+      out += e.as_function().name.view();
       out += '(';
       stack.push(text_task(")"));
       push_list(e.as_function().args);

@@ -190,12 +190,12 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
   }
 
   // 4. A name.
-  switch (sheet.kind) {
+  switch (sheet.kind()) {
     case SheetSpec::Kind::Single: {
-      std::string name = std::move(sheet.first);
+      std::string name = sheet.first();
       name += '!';
       name += word;
-      out.payload.emplace<6>(NameNode{std::move(name)});
+      out.payload.emplace<6>(NameNode{SharedText(std::move(name))});
       return {};
     }
     case SheetSpec::Kind::Range: return fail("invalid 3-D reference", cur.next_start());
@@ -206,10 +206,10 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
     return fail("unexpected `" + std::string(word) + "`", cur.next_start());
   }
   if (word.size() >= 7 && equals_ascii_caseless(word.substr(0, 7), "_xleta.")) {
-    out.payload.emplace<6>(NameNode{ascii_upper(word.substr(7))});
+    out.payload.emplace<6>(NameNode{SharedText(ascii_upper(word.substr(7)))});
     return {};
   }
-  out.payload.emplace<6>(NameNode{std::string(word)});
+  out.payload.emplace<6>(NameNode{SharedText(word)});
   return {};
 }
 

@@ -117,15 +117,25 @@ FormulaExpr rename_sheet_references(FormulaExpr root, std::string_view old_name,
   return rewrite_references(std::move(root), [&](FormulaExpr& node) {
     if (node.is(ExprKind::Ref)) {
       SheetSpec& s = node.as_ref().sheet;
-      if (s.kind == SheetSpec::Kind::None) return;
-      if (sheet_names_equal(s.first, old_name)) s.first = std::string(new_name);
-      if (s.kind == SheetSpec::Kind::Range && sheet_names_equal(s.last, old_name)) s.last = std::string(new_name);
+      const bool first = sheet_names_equal(s.first(), old_name);
+      const bool last = s.kind() == SheetSpec::Kind::Range && sheet_names_equal(s.last(), old_name);
+      if (!first && !last) return;
+      std::string a = first ? std::string(new_name) : s.first();
+      if (s.kind() == SheetSpec::Kind::Single) {
+        s = SheetSpec::single(std::move(a));
+      } else {
+        s = SheetSpec::range(std::move(a), last ? std::string(new_name) : s.last());
+      }
     } else if (node.is(ExprKind::Name)) {
       // A name written after a sheet prefix is stored as "Sheet!Word".
-      std::string& name = std::get_if<6>(&node.payload)->name;
+      SharedText& name = std::get_if<6>(&node.payload)->name;
+      const std::string_view v = name.view();
       const size_t n = old_name.size();
-      if (name.size() > n && name[n] == '!' && sheet_names_equal(std::string_view(name).substr(0, n), old_name))
-        name.replace(0, n, new_name);
+      if (v.size() > n && v[n] == '!' && sheet_names_equal(v.substr(0, n), old_name)) {
+        std::string renamed(new_name);
+        renamed += v.substr(n);
+        name = SharedText(std::move(renamed));
+      }
     }
   });
 }
@@ -135,15 +145,15 @@ FormulaExpr drop_sheet_references(FormulaExpr root, std::string_view deleted,
   return rewrite_references(std::move(root), [&](FormulaExpr& node) {
     if (!node.is(ExprKind::Ref)) return;
     SheetSpec& s = node.as_ref().sheet;
-    if (s.kind == SheetSpec::Kind::Single) {
-      if (sheet_names_equal(s.first, deleted)) make_ref_error(node);
+    if (s.kind() == SheetSpec::Kind::Single) {
+      if (sheet_names_equal(s.first(), deleted)) make_ref_error(node);
       return;
     }
-    if (s.kind != SheetSpec::Kind::Range) return;
-    const bool first_deleted = sheet_names_equal(s.first, deleted);
-    if (!first_deleted && !sheet_names_equal(s.last, deleted)) return;
-    std::optional<size_t> k = find_sheet_name(sheets, s.first);
-    std::optional<size_t> l = find_sheet_name(sheets, s.last);
+    if (s.kind() != SheetSpec::Kind::Range) return;
+    const bool first_deleted = sheet_names_equal(s.first(), deleted);
+    if (!first_deleted && !sheet_names_equal(s.last(), deleted)) return;
+    std::optional<size_t> k = find_sheet_name(sheets, s.first());
+    std::optional<size_t> l = find_sheet_name(sheets, s.last());
     if (!k || !l) return;
     if (*k == *l) {
       make_ref_error(node);

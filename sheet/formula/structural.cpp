@@ -159,8 +159,8 @@ FormulaExpr retarget_references(FormulaExpr root, std::string_view host_sheet, s
   return rewrite_references(std::move(root), [&](FormulaExpr& node) {
     if (!node.is(ExprKind::Ref)) return;
     Reference& r = node.as_ref();
-    const bool touched = r.sheet.kind == SheetSpec::Kind::None ? host_changed
-                         : r.sheet.kind == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first, changed_sheet)
+    const bool touched = r.sheet.kind() == SheetSpec::Kind::None ? host_changed
+                         : r.sheet.kind() == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first(), changed_sheet)
                                                                    : false;  // 3-D references never change
     if (!touched) return;
     // Rewritten in place: the edit either succeeds whole or the node

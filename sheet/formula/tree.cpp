@@ -158,7 +158,7 @@ void copy_shallow(const FormulaExpr& src, FormulaExpr& dst, CopyStack& todo) {
       break;
     }
     case ExprKind::Ref: p.emplace<5>(src.as_ref()); break;
-    case ExprKind::Name: p.emplace<6>(NameNode{src.as_name()}); break;
+    case ExprKind::Name: p.emplace<6>(*std::get_if<6>(&src.payload)); break;
     case ExprKind::Structured: {
       const auto& box_in = *std::get_if<7>(&src.payload);
       p.emplace<7>(box_in ? std::make_unique<StructuredRef>(*box_in) : nullptr);
@@ -227,7 +227,11 @@ FormulaExpr FormulaExpr::binary(BinaryOp op, FormulaExpr&& left, FormulaExpr&& r
                                         std::make_unique<FormulaExpr>(std::move(right)), op}));
 }
 
-FormulaExpr FormulaExpr::function(std::string name, std::vector<FormulaExpr> args) {
+FormulaExpr FormulaExpr::function(std::string_view name, std::vector<FormulaExpr> args) {
+  return function(SharedText(name), std::move(args));
+}
+
+FormulaExpr FormulaExpr::function(SharedText name, std::vector<FormulaExpr> args) {
   return FormulaExpr(Payload(std::in_place_index<10>, FunctionNode{std::move(name), std::move(args)}));
 }
 

@@ -41,6 +41,7 @@
 #include <variant>
 #include <vector>
 
+#include "sheet/core/shared.h"
 #include "sheet/core/value.h"
 
 namespace tavix {
@@ -88,9 +89,12 @@ public:
   // The text as a cell value (one more reference, no copy).
   const Value& value() const noexcept { return v_; }
 
+  bool empty() const noexcept { return view().empty(); }
+
   friend bool operator==(const SharedText& a, const SharedText& b) noexcept {
     return a.view() == b.view();
   }
+  friend bool operator==(const SharedText& a, std::string_view b) noexcept { return a.view() == b; }
 
 private:
   Value v_;
@@ -108,18 +112,43 @@ struct CellAddr {
 };
 
 // The sheet prefix as written (quotes removed, doubled apostrophes undone).
-struct SheetSpec {
+// The names sit behind one shared, immutable block, so a reference without
+// a prefix costs one null pointer and copying a prefixed one adds a count.
+class SheetSpec {
+public:
   enum class Kind : uint8_t { None = 0, Single = 1, Range = 2 };
-  Kind kind = Kind::None;
-  std::string first;  // Single: the sheet; Range: the first sheet
-  std::string last;   // Range: the last sheet; empty otherwise
 
-  static SheetSpec none() { return {}; }
-  static SheetSpec single(std::string name) { return {Kind::Single, std::move(name), {}}; }
-  static SheetSpec range(std::string a, std::string b) { return {Kind::Range, std::move(a), std::move(b)}; }
+  SheetSpec() noexcept = default;
+  static SheetSpec none() noexcept { return {}; }
+  static SheetSpec single(std::string name) { return SheetSpec(Kind::Single, std::move(name), {}); }
+  static SheetSpec range(std::string a, std::string b) { return SheetSpec(Kind::Range, std::move(a), std::move(b)); }
 
-  bool is_none() const noexcept { return kind == Kind::None; }
-  friend bool operator==(const SheetSpec&, const SheetSpec&) = default;
+  Kind kind() const noexcept { return p_ ? p_->kind : Kind::None; }
+  bool is_none() const noexcept { return !p_; }
+  // Single: the sheet; Range: the first sheet; None: empty.
+  const std::string& first() const noexcept { return p_ ? p_->first : empty_name(); }
+  // Range: the last sheet; empty otherwise.
+  const std::string& last() const noexcept { return p_ ? p_->last : empty_name(); }
+
+  friend bool operator==(const SheetSpec& a, const SheetSpec& b) noexcept {
+    if (a.p_ == b.p_) return true;
+    return a.kind() == b.kind() && a.first() == b.first() && a.last() == b.last();
+  }
+
+private:
+  struct Names : Counted {
+    Names(Kind k, std::string a, std::string b) : kind(k), first(std::move(a)), last(std::move(b)) {}
+    Kind kind;
+    std::string first;
+    std::string last;
+  };
+  SheetSpec(Kind k, std::string a, std::string b) : p_(Shared<Names>::make(k, std::move(a), std::move(b))) {}
+  static const std::string& empty_name() noexcept {
+    static const std::string empty;
+    return empty;
+  }
+
+  Shared<Names> p_;
 };
 
 enum class RefKind : uint8_t { Cell = 0, Area = 1, Rows = 2, Cols = 3 };
@@ -189,7 +218,7 @@ struct ArrayNode {
   std::vector<std::vector<FormulaExpr>> rows;
 };
 struct NameNode {
-  std::string name;
+  SharedText name;
 };
 struct UnaryNode {
   std::unique_ptr<FormulaExpr> child;
@@ -201,7 +230,7 @@ struct BinaryNode {
   BinaryOp op = BinaryOp::Add;
 };
 struct FunctionNode {
-  std::string name;
+  SharedText name;
   std::vector<FormulaExpr> args;
 };
 struct CallNode {
@@ -243,11 +272,12 @@ public:
   static FormulaExpr error(CellError e) { return FormulaExpr(Payload(std::in_place_index<3>, e)); }
   static FormulaExpr array(std::vector<std::vector<FormulaExpr>> rows);
   static FormulaExpr ref(Reference r) { return FormulaExpr(Payload(std::in_place_index<5>, std::move(r))); }
-  static FormulaExpr name(std::string n) { return FormulaExpr(Payload(std::in_place_index<6>, NameNode{std::move(n)})); }
+  static FormulaExpr name(std::string_view n) { return FormulaExpr(Payload(std::in_place_index<6>, NameNode{SharedText(n)})); }
   static FormulaExpr structured(StructuredRef s);
   static FormulaExpr unary(UnaryOp op, FormulaExpr&& child);
   static FormulaExpr binary(BinaryOp op, FormulaExpr&& left, FormulaExpr&& right);
-  static FormulaExpr function(std::string name, std::vector<FormulaExpr> args);
+  static FormulaExpr function(std::string_view name, std::vector<FormulaExpr> args);
+  static FormulaExpr function(SharedText name, std::vector<FormulaExpr> args);
   static FormulaExpr call(FormulaExpr&& callee, std::vector<FormulaExpr> args);
   static FormulaExpr missing() { return FormulaExpr(); }
   static FormulaExpr paren(FormulaExpr&& child);
@@ -263,7 +293,7 @@ public:
   CellError as_error() const noexcept { return *std::get_if<3>(&payload); }
   const ArrayNode& as_array() const noexcept { return *std::get_if<4>(&payload); }
   const Reference& as_ref() const noexcept { return *std::get_if<5>(&payload); }
-  const std::string& as_name() const noexcept { return std::get_if<6>(&payload)->name; }
+  std::string_view as_name() const noexcept { return std::get_if<6>(&payload)->name.view(); }
   const StructuredRef& as_structured() const noexcept { return **std::get_if<7>(&payload); }
   const UnaryNode& as_unary() const noexcept { return *std::get_if<8>(&payload); }
   const BinaryNode& as_binary() const noexcept { return *std::get_if<9>(&payload); }
@@ -307,6 +337,10 @@ private:
   // The iterative release of a deep subtree (see tree.cpp).
   void release_deep() noexcept;
 };
+
+// The node is a tag and the largest payload (a reference or a function
+// call); a million formulas keep millions of nodes.
+static_assert(sizeof(FormulaExpr) <= 48);
 
 // Number of nodes of a tree (iterative); for tests and sizing.
 size_t count_nodes(const FormulaExpr& root);

@@ -41,7 +41,7 @@ bool has_relative_references(const FormulaExpr& root) {
 std::vector<std::string_view> function_names(const FormulaExpr& root) {
   std::vector<std::string_view> names;
   for_each_node(root, [&](const FormulaExpr& e) {
-    if (e.is(ExprKind::Function)) names.push_back(e.as_function().name);
+    if (e.is(ExprKind::Function)) names.push_back(e.as_function().name.view());
   });
   return names;
 }

@@ -68,10 +68,10 @@ bool has_parameter_prefix(std::string_view name) {
 void drop_parameter_prefixes(FormulaExpr& node) {
   if (node.is(ExprKind::Name)) {
     auto& name = std::get<NameNode>(node.payload).name;
-    if (has_parameter_prefix(name)) name.erase(0, kParameterPrefix.size());
+    if (has_parameter_prefix(name.view())) name = SharedText(name.view().substr(kParameterPrefix.size()));
   } else if (node.is(ExprKind::Function)) {
     auto& name = node.as_function().name;
-    if (has_parameter_prefix(name)) name.erase(0, kParameterPrefix.size());
+    if (has_parameter_prefix(name.view())) name = SharedText(name.view().substr(kParameterPrefix.size()));
   }
 }
 
@@ -99,7 +99,7 @@ void qualify_lambda_parameters(FormulaExpr& root) {
     stack.pop_back();
     if (node->is(ExprKind::Name)) {
       auto& name = std::get<NameNode>(node->payload).name;
-      if (in_scope(scope, name)) name.insert(0, kParameterPrefix);
+      if (in_scope(scope, name.view())) name = SharedText(std::string(kParameterPrefix) += name.view());
       continue;
     }
     if (node->is(ExprKind::Function)) {
@@ -118,8 +118,8 @@ void qualify_lambda_parameters(FormulaExpr& root) {
           const bool declaration = i != body && arg.is(ExprKind::Name) && !(let && i % 2 == 1);
           if (declaration) {
             auto& name = std::get<NameNode>(arg.payload).name;
-            const std::string declared = name;
-            name.insert(0, kParameterPrefix);
+            const std::string declared(name.view());
+            name = SharedText(std::string(kParameterPrefix) += declared);
             if (let) {
               if (has_pending) current = extended(current, pending);
               pending = declared;
@@ -142,7 +142,7 @@ void qualify_lambda_parameters(FormulaExpr& root) {
         for (auto it = work.rbegin(); it != work.rend(); ++it) stack.push_back(std::move(*it));
         continue;
       }
-      if (in_scope(scope, fn.name)) fn.name.insert(0, kParameterPrefix);
+      if (in_scope(scope, fn.name.view())) fn.name = SharedText(std::string(kParameterPrefix) += fn.name.view());
     }
     detail::for_each_child_last_first(*node, [&](FormulaExpr& child) { stack.emplace_back(&child, scope); });
   }
@@ -185,8 +185,8 @@ void to_file_dialect(FormulaExpr& node) {
     }
     case ExprKind::Function: {
       FunctionNode& fn = node.as_function();
-      if (!fn.name.empty() && fn.name.front() == kFileMark) return;
-      if (auto spelled = future_function_file_name(fn.name)) fn.name = kFileMark + spelled->substr(6);
+      if (!fn.name.empty() && fn.name.view().front() == kFileMark) return;
+      if (auto spelled = future_function_file_name(fn.name.view())) fn.name = SharedText(kFileMark + spelled->substr(6));
       return;
     }
     default: return;

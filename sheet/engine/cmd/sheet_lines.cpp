@@ -370,8 +370,8 @@ bool edits_reach(const FormulaExpr& root, bool host_edited, std::string_view edi
   for_each_node(root, [&](const FormulaExpr& node) {
     if (reaches || !node.is(ExprKind::Ref)) return;
     const Reference& r = node.as_ref();
-    const bool named = r.sheet.kind == SheetSpec::Kind::None     ? host_edited
-                       : r.sheet.kind == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first, edited)
+    const bool named = r.sheet.kind() == SheetSpec::Kind::None     ? host_edited
+                       : r.sheet.kind() == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first(), edited)
                                                                  : false;
     if (!named) return;
     std::optional<Reference> to = r;

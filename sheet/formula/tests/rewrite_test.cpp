@@ -113,6 +113,17 @@ TEST(RewriteTest, RenameSheet) {
   }
 }
 
+TEST(RewriteTest, RenamingACopyLeavesTheOriginal) {
+  // A copied tree shares its sheet prefixes and names with the original
+  // until one of them is rewritten.
+  const FormulaExpr original = parse_ok("Sheet1!A1+Sheet1:Sheet3!B2+Sheet1!Rate+SUM(Sheet1!C1:C4)");
+  FormulaExpr copy = original;
+  FormulaExpr renamed = rename_sheet_references(std::move(copy), "Sheet1", "Data");
+  EXPECT_EQ(formula_to_text(renamed), "Data!A1+Data:Sheet3!B2+Data!Rate+SUM(Data!C1:C4)");
+  EXPECT_EQ(formula_to_text(original), "Sheet1!A1+Sheet1:Sheet3!B2+Sheet1!Rate+SUM(Sheet1!C1:C4)");
+  EXPECT_FALSE(renamed == original);
+}
+
 TEST(RewriteTest, RenameToANameThatNeedsQuotes) {
   FormulaExpr out = rename_sheet_references(parse_ok("Data!A1+Data!Total+Data:Q4!B2"), "data", "My Data");
   EXPECT_EQ(formula_to_text(out), "'My Data'!A1+'My Data'!Total+'My Data:Q4'!B2");

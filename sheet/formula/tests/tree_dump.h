@@ -23,10 +23,10 @@ inline std::string dump_cell(const CellAddr& a) {
 
 inline std::string dump_ref(const Reference& r) {
   std::string out;
-  switch (r.sheet.kind) {
+  switch (r.sheet.kind()) {
     case SheetSpec::Kind::None: break;
-    case SheetSpec::Kind::Single: out += "[" + r.sheet.first + "]!"; break;
-    case SheetSpec::Kind::Range: out += "[" + r.sheet.first + ":" + r.sheet.last + "]!"; break;
+    case SheetSpec::Kind::Single: out += "[" + r.sheet.first() + "]!"; break;
+    case SheetSpec::Kind::Range: out += "[" + r.sheet.first() + ":" + r.sheet.last() + "]!"; break;
   }
   switch (r.kind) {
     case RefKind::Cell: out += dump_cell(r.start); break;
@@ -73,7 +73,7 @@ inline std::string dump(const FormulaExpr& e) {
       return out + "}";
     }
     case ExprKind::Ref: return "Ref " + dump_ref(e.as_ref());
-    case ExprKind::Name: return "Name " + e.as_name();
+    case ExprKind::Name: return "Name " + std::string(e.as_name());
     case ExprKind::Structured: {
       const StructuredRef& s = e.as_structured();
       static const char* items[] = {"All", "Data", "Headers", "Totals", "ThisRow"};
@@ -89,7 +89,7 @@ inline std::string dump(const FormulaExpr& e) {
     case ExprKind::Binary:
       return std::string(binary_name(e.as_binary().op)) + "(" + dump(*e.as_binary().left) + ", " +
              dump(*e.as_binary().right) + ")";
-    case ExprKind::Function: return "Function " + e.as_function().name + "(" + list(e.as_function().args) + ")";
+    case ExprKind::Function: return "Function " + std::string(e.as_function().name.view()) + "(" + list(e.as_function().args) + ")";
     case ExprKind::Call: return "Call[" + dump(*e.as_call().callee) + "](" + list(e.as_call().args) + ")";
     case ExprKind::Missing: return "Missing";
     case ExprKind::Paren: return "Paren(" + dump(*e.as_paren().child) + ")";

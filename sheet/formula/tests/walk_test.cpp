@@ -21,10 +21,10 @@ std::string label(const FormulaExpr& e) {
   switch (e.kind()) {
     case ExprKind::Number: return formula_to_text(e);
     case ExprKind::Ref: return formula_to_text(e);
-    case ExprKind::Name: return "Name " + e.as_name();
+    case ExprKind::Name: return "Name " + std::string(e.as_name());
     case ExprKind::Binary: return "Binary " + std::to_string(int(e.as_binary().op));
     case ExprKind::Unary: return "Unary " + std::to_string(int(e.as_unary().op));
-    case ExprKind::Function: return "Function " + e.as_function().name;
+    case ExprKind::Function: return "Function " + std::string(e.as_function().name.view());
     case ExprKind::Call: return "Call";
     case ExprKind::Missing: return "Missing";
     case ExprKind::Paren: return "Paren";
@@ -88,7 +88,7 @@ TEST(WalkTest, FunctionNamesInVisitingOrder) {
   std::vector<std::string_view> names = function_names(tree);
   EXPECT_EQ(names, (std::vector<std::string_view>{"IF", "SUM", "SUM", "MAX"}));
   // The views point into the tree.
-  EXPECT_EQ(names[0].data(), tree.as_function().name.data());
+  EXPECT_EQ(names[0].data(), tree.as_function().name.view().data());
   EXPECT_TRUE(function_names(parse_ok("A1+1")).empty());
 }
 
