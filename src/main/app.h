@@ -317,6 +317,9 @@ class Application {
 
   // --- undo snapshots
   void push_undo(doc::DocSnapshot snapshot);
+  // The document as an undo record, sharing the unchanged blocks with the
+  // newest record.
+  doc::DocSnapshot document_snapshot() const;
   // Snapshot of the document, pushed; the typing merge starts over.
   void snapshot_for_edit();
   // Pops the snapshot pushed for an edit that then failed.
