@@ -1,0 +1,218 @@
+#include "src/ribbon/cell_menus.h"
+
+#include <imgui.h>
+
+#include "src/main/app.h"
+#include "src/main/look.h"
+#include "src/main/translate.h"
+#include "src/ribbon/widgets.h"
+
+namespace tavix {
+
+namespace {
+
+using E = CellMenuEntry;
+
+constexpr E kCurrency[] = {
+    {E::Kind::Command, "€ Euro (valuta)", "home.numberFormat", R"({"code": "#,##0.00 €"})"},
+    E::separator(),
+    E::heading("Contabilità"),
+    {E::Kind::Command, "€ Euro", "home.accounting", R"({"symbol": "€"})", true},
+    {E::Kind::Command, "$ Dollaro", "home.accounting", R"({"symbol": "$"})"},
+    {E::Kind::Command, "£ Sterlina", "home.accounting", R"({"symbol": "£"})"},
+    {E::Kind::Command, "CHF Franco svizzero", "home.accounting", R"({"symbol": "CHF"})"},
+};
+
+constexpr E kBorders[] = {
+    {E::Kind::Command, "Bordo inferiore", "home.borders", R"({"preset": "bottom"})"},
+    {E::Kind::Command, "Bordo superiore", "home.borders", R"({"preset": "top"})"},
+    {E::Kind::Command, "Bordo sinistro", "home.borders", R"({"preset": "left"})"},
+    {E::Kind::Command, "Bordo destro", "home.borders", R"({"preset": "right"})"},
+    {E::Kind::Command, "Tutti i bordi", "home.borders", R"({"preset": "all"})"},
+    {E::Kind::Command, "Bordi esterni", "home.borders", R"({"preset": "outside"})"},
+    {E::Kind::Command, "Bordo esterno spesso", "home.borders", R"({"preset": "thickOutside"})"},
+    {E::Kind::Command, "Bordo inferiore doppio", "home.borders", R"({"preset": "doubleBottom"})"},
+    {E::Kind::Command, "Bordo superiore e inferiore", "home.borders", R"({"preset": "topBottom"})"},
+    {E::Kind::Command, "Nessun bordo", "home.borders", R"({"preset": "none"})"},
+};
+
+constexpr E kOrientation[] = {
+    {E::Kind::Command, "Testo in senso antiorario (45°)", "home.orientation", R"({"angle": 45})"},
+    {E::Kind::Command, "Testo in senso orario (−45°)", "home.orientation", R"({"angle": -45})"},
+    {E::Kind::Command, "Ruota verso l'alto (90°)", "home.orientation", R"({"angle": 90})"},
+    {E::Kind::Command, "Ruota verso il basso (−90°)", "home.orientation", R"({"angle": -90})"},
+    {E::Kind::Command, "Orizzontale", "home.orientation", R"({"angle": 0})"},
+};
+
+constexpr E kMerge[] = {
+    {E::Kind::Command, "Unisci e allinea al centro", "home.mergeCenter", "{}"},
+    {E::Kind::Command, "Unisci in orizzontale", "home.mergeAcross", "{}"},
+    {E::Kind::Command, "Unisci celle", "home.mergeCells", "{}"},
+    {E::Kind::Command, "Separa celle", "home.unmergeCells", "{}"},
+};
+
+constexpr E kCellStyles[] = {
+    E::heading("Buono, cattivo e neutro"),
+    {E::Kind::Command, "Normale", "home.cellStyle", R"({"name": "Normal"})"},
+    {E::Kind::Command, "Valore valido", "home.cellStyle", R"({"name": "Good"})"},
+    {E::Kind::Command, "Valore non valido", "home.cellStyle", R"({"name": "Bad"})"},
+    {E::Kind::Command, "Neutrale", "home.cellStyle", R"({"name": "Neutral"})"},
+    E::separator(),
+    E::heading("Dati e modello"),
+    {E::Kind::Command, "Calcolo", "home.cellStyle", R"({"name": "Calculation"})"},
+    {E::Kind::Command, "Cella da controllare", "home.cellStyle", R"({"name": "Check Cell"})"},
+    {E::Kind::Command, "Testo esplicativo", "home.cellStyle", R"({"name": "Explanatory Text"})"},
+    {E::Kind::Command, "Input", "home.cellStyle", R"({"name": "Input"})", true},
+    {E::Kind::Command, "Cella collegata", "home.cellStyle", R"({"name": "Linked Cell"})"},
+    {E::Kind::Command, "Nota", "home.cellStyle", R"({"name": "Note"})"},
+    {E::Kind::Command, "Output", "home.cellStyle", R"({"name": "Output"})", true},
+    {E::Kind::Command, "Testo di avviso", "home.cellStyle", R"({"name": "Warning Text"})"},
+    E::separator(),
+    E::heading("Titoli"),
+    {E::Kind::Command, "Titolo", "home.cellStyle", R"({"name": "Title"})"},
+    {E::Kind::Command, "Titolo 1", "home.cellStyle", R"({"name": "Heading 1"})"},
+    {E::Kind::Command, "Titolo 2", "home.cellStyle", R"({"name": "Heading 2"})"},
+    {E::Kind::Command, "Titolo 3", "home.cellStyle", R"({"name": "Heading 3"})"},
+    {E::Kind::Command, "Titolo 4", "home.cellStyle", R"({"name": "Heading 4"})"},
+    {E::Kind::Command, "Totale", "home.cellStyle", R"({"name": "Total"})"},
+};
+
+constexpr E kConditional[] = {
+    {E::Kind::Command, "Barre dei dati", "home.conditionalFormat", R"({"rule": {"type": "dataBar", "color": "#638EC6"}})"},
+    {E::Kind::Command, "Scala di colori (rosso → verde)", "home.conditionalFormat",
+     R"({"rule": {"type": "colorScale", "colors": ["#F8696B", "#FFEB84", "#63BE7B"]}})"},
+    {E::Kind::Command, "Sopra la media", "home.conditionalFormat", R"({"rule": {"type": "aboveAverage"}})"},
+    {E::Kind::Command, "Sotto la media", "home.conditionalFormat",
+     R"({"rule": {"type": "aboveAverage", "below": true}})"},
+    {E::Kind::Command, "Primi 10%", "home.conditionalFormat",
+     R"({"rule": {"type": "top10", "rank": 10, "percent": true}})"},
+    {E::Kind::Command, "Valori duplicati", "home.conditionalFormat", R"({"rule": {"type": "duplicate"}})"},
+    E::separator(),
+    {E::Kind::Command, "Cancella regole dalle celle", "home.clearRules", "{}"},
+};
+
+constexpr E kFill[] = {
+    {E::Kind::Command, "In basso (Ctrl+D)", "edit.fillDown", "{}"},
+    {E::Kind::Command, "A destra (Ctrl+R)", "edit.fillRight", "{}"},
+    {E::Kind::Command, "In alto", "edit.fillUp", "{}"},
+    {E::Kind::Command, "A sinistra", "edit.fillLeft", "{}"},
+    E::separator(),
+    {E::Kind::Command, "Serie lineare (+1)", "edit.fillSeries", R"({"type": "linear", "step": 1})", false,
+     "Seleziona l'intervallo: parte dal primo valore"},
+    {E::Kind::Command, "Serie di date (un mese)", "edit.fillSeries",
+     R"({"type": "date", "dateUnit": "month", "step": 1})"},
+    {E::Kind::Command, "Serie di giorni lavorativi", "edit.fillSeries",
+     R"({"type": "date", "dateUnit": "weekday", "step": 1})"},
+};
+
+constexpr E kClear[] = {
+    {E::Kind::Command, "Tutto", "edit.clearAll", "{}"},
+    {E::Kind::Command, "Contenuto", "edit.clearContents", "{}"},
+    {E::Kind::Command, "Formati", "edit.clearFormats", "{}"},
+};
+
+constexpr std::string_view kShades[] = {"20%", "40%", "60%", "100%"};
+constexpr std::string_view kShadePrefixes[] = {"20% - ", "40% - ", "60% - ", ""};
+
+std::string shown_label(const CellMenuEntry& e) {
+  return e.keep_label ? std::string(e.label) : std::string(translate_ui_text(e.label));
+}
+
+void heading_label(std::string_view italian) {
+  ImFont* bold = ui_fonts().bold;
+  if (bold != nullptr) ImGui::PushFont(bold);
+  const std::string t(translate_ui_text(italian));
+  ImGui::TextUnformatted(t.c_str());
+  if (bold != nullptr) ImGui::PopFont();
+}
+
+}  // namespace
+
+std::span<const CellMenuEntry> cell_menu_entries(CellMenu menu) {
+  switch (menu) {
+    case CellMenu::Currency: return kCurrency;
+    case CellMenu::Borders: return kBorders;
+    case CellMenu::TextOrientation: return kOrientation;
+    case CellMenu::Merge: return kMerge;
+    case CellMenu::CellStyles: return kCellStyles;
+    case CellMenu::ConditionalFormat: return kConditional;
+    case CellMenu::Fill: return kFill;
+    case CellMenu::Clear: return kClear;
+  }
+  return {};
+}
+
+std::string accent_style_name(int accent, int shade) {
+  return std::string(kShadePrefixes[shade]) + "Accent" + std::to_string(accent);
+}
+
+std::string accent_style_label(int accent, int shade, bool english) {
+  return std::string(kShades[shade]) + (english ? " color " : " colore ") + std::to_string(accent);
+}
+
+void run_cell_menu_entry(Application& app, const CellMenuEntry& entry) {
+  // The argument texts are constants of the tables above, checked by the
+  // tests; a text that did not read would run nothing.
+  JsonValue args = JsonValue::parse(entry.args, nullptr, false);
+  if (args.is_discarded()) return;
+  app.run_on_sheet(entry.command, std::move(args));
+}
+
+void draw_cell_menu(Application& app, CellMenu menu) {
+  // The click is run after the menu is drawn: the command may change what
+  // the menu would draw next.
+  const CellMenuEntry* chosen = nullptr;
+  int id = 0;
+  for (const CellMenuEntry& e : cell_menu_entries(menu)) {
+    switch (e.kind) {
+      case CellMenuEntry::Kind::Separator: ImGui::Separator(); break;
+      case CellMenuEntry::Kind::Heading: heading_label(e.label); break;
+      case CellMenuEntry::Kind::Command: {
+        ImGui::PushID(id++);
+        if (ImGui::Button(shown_label(e).c_str())) chosen = &e;
+        if (!e.tooltip.empty()) ribbon::item_tooltip(translate_ui_text(e.tooltip));
+        ImGui::PopID();
+        break;
+      }
+    }
+  }
+  if (menu == CellMenu::CellStyles && ImGui::BeginMenu(translate_ui_text("Colori tema"))) {
+    draw_accent_style_rows(app);
+    ImGui::EndMenu();
+  }
+  if (chosen != nullptr) {
+    ImGui::CloseCurrentPopup();
+    run_cell_menu_entry(app, *chosen);
+  }
+}
+
+void draw_accent_style_rows(Application& app) {
+  std::string chosen;
+  for (int accent = 1; accent <= 6; ++accent) {
+    for (int shade = 0; shade < 4; ++shade) {
+      if (shade > 0) ImGui::SameLine();
+      const std::string label = accent_style_label(accent, shade, app.english());
+      if (ImGui::Button(label.c_str())) chosen = accent_style_name(accent, shade);
+    }
+  }
+  if (chosen.empty()) return;
+  ImGui::CloseCurrentPopup();
+  JsonValue args = JsonValue::object();
+  args["name"] = chosen;
+  app.run_on_sheet("home.cellStyle", std::move(args));
+}
+
+void cell_menu_button(Application& app, std::string_view label, std::string_view tooltip, CellMenu menu) {
+  const std::string popup = "cell_menu_" + std::to_string(static_cast<int>(menu));
+  const std::string shown = std::string(translate_ui_text(label)) + " \u23F7";
+  if (ribbon::ribbon_button(shown, false, translate_ui_text(tooltip))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup(popup.c_str());
+  }
+  if (ImGui::BeginPopup(popup.c_str())) {
+    draw_cell_menu(app, menu);
+    ImGui::EndPopup();
+  }
+}
+
+}  // namespace tavix
