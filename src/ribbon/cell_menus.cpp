@@ -1,7 +1,11 @@
 #include "src/ribbon/cell_menus.h"
 
+#include <optional>
+#include <utility>
+
 #include <imgui.h>
 
+#include "sheet/core/ref.h"
 #include "src/main/app.h"
 #include "src/main/look.h"
 #include "src/main/translate.h"
@@ -150,6 +154,16 @@ std::string accent_style_label(int accent, int shade, bool english) {
   return std::string(kShades[shade]) + (english ? " color " : " colore ") + std::to_string(accent);
 }
 
+std::string selection_rows_text(const grid::GridSelection& s) {
+  const RangeRef r = s.range();
+  return std::to_string(r.start.row + 1) + ":" + std::to_string(r.end.row + 1);
+}
+
+std::string selection_columns_text(const grid::GridSelection& s) {
+  const RangeRef r = s.range();
+  return column_letters(r.start.col) + ":" + column_letters(r.end.col);
+}
+
 void run_cell_menu_entry(Application& app, const CellMenuEntry& entry) {
   // The argument texts are constants of the tables above, checked by the
   // tests; a text that did not read would run nothing.
@@ -200,6 +214,58 @@ void draw_accent_style_rows(Application& app) {
   JsonValue args = JsonValue::object();
   args["name"] = chosen;
   app.run_on_sheet("home.cellStyle", std::move(args));
+}
+
+void draw_cell_size_menu(Application& app) {
+  if (!app.sheet_selection) {
+    ImGui::TextUnformatted(translate_ui_text("Seleziona delle celle."));
+    return;
+  }
+  const std::string rows = selection_rows_text(*app.sheet_selection);
+  const std::string cols = selection_columns_text(*app.sheet_selection);
+  // What was clicked runs after the drawing: a command may end the selection.
+  std::optional<std::pair<std::string_view, JsonValue>> chosen;
+  bool rename = false;
+  heading_label("Dimensioni celle");
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(translate_ui_text("Altezza righe"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(90);
+  ImGui::DragFloat("##row_height", &app.row_height_input, 0.5f, 4.0f, 400.0f, "%.1f", ImGuiSliderFlags_AlwaysClamp);
+  ImGui::SameLine();
+  if (ImGui::Button((translate_ui_text("Applica") + std::string("##rows")).c_str()))
+    chosen.emplace("home.rowHeight", JsonValue{{"rows", rows}, {"height", static_cast<double>(app.row_height_input)}});
+  if (ImGui::Button(translate_ui_text("Adatta altezza righe")))
+    chosen.emplace("home.autofitRowHeight", JsonValue{{"rows", rows}});
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(translate_ui_text("Larghezza colonne"));
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(90);
+  ImGui::DragFloat("##col_width", &app.col_width_input, 1.0f, 4.0f, 1200.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
+  ImGui::SameLine();
+  if (ImGui::Button((translate_ui_text("Applica") + std::string("##cols")).c_str()))
+    chosen.emplace("home.columnWidth", JsonValue{{"cols", cols}, {"width", static_cast<double>(app.col_width_input)}});
+  if (ImGui::Button(translate_ui_text("Adatta larghezza colonne")))
+    chosen.emplace("home.autofitColumnWidth", JsonValue{{"cols", cols}});
+  ImGui::Separator();
+  heading_label("Visibilità");
+  if (ImGui::Button(translate_ui_text("Nascondi righe"))) chosen.emplace("home.hideRows", JsonValue{{"rows", rows}});
+  if (ImGui::Button(translate_ui_text("Nascondi colonne")))
+    chosen.emplace("home.hideColumns", JsonValue{{"cols", cols}});
+  if (ImGui::Button(translate_ui_text("Scopri righe (selezionale attorno)")))
+    chosen.emplace("home.unhideRows", JsonValue{{"rows", rows}});
+  if (ImGui::Button(translate_ui_text("Scopri colonne (selezionale attorno)")))
+    chosen.emplace("home.unhideColumns", JsonValue{{"cols", cols}});
+  ImGui::Separator();
+  if (ImGui::Button(translate_ui_text("Rinomina foglio"))) rename = true;
+  if (!chosen && !rename) return;
+  ImGui::CloseCurrentPopup();
+  if (rename) {
+    app.sheet_rename = grid::SheetRename{app.sheet_selection->sheet, app.sheet_selection->sheet};
+    app.rename_focus_request = true;
+    return;
+  }
+  app.run_on_sheet(chosen->first, std::move(chosen->second));
 }
 
 void cell_menu_button(Application& app, std::string_view label, std::string_view tooltip, CellMenu menu) {

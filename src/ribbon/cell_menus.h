@@ -1,6 +1,6 @@
 // The ribbon's drop-down menus that act on the selected cells: number
 // formats, borders, text orientation, merging, cell styles, conditional
-// formats, filling and clearing. Each item runs one command of the
+// formats, filling and clearing, row and column sizes. Each item runs one command of the
 // spreadsheet engine on the selection (Application::run_on_sheet), so each
 // successful click is one undo step and a click without a selected cell
 // only says so in the status line.
@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "src/grid/state.h"
 
 namespace tavix {
 
@@ -50,6 +52,11 @@ std::span<const CellMenuEntry> cell_menu_entries(CellMenu menu);
 std::string accent_style_name(int accent, int shade);
 std::string accent_style_label(int accent, int shade, bool english);
 
+// The selection's rows as "3:7" (1-based) and its columns as "B:D", the
+// corners put in order first.
+std::string selection_rows_text(const grid::GridSelection& selection);
+std::string selection_columns_text(const grid::GridSelection& selection);
+
 // Runs one Command line on the selection.
 void run_cell_menu_entry(Application& app, const CellMenuEntry& entry);
 
@@ -58,6 +65,10 @@ void run_cell_menu_entry(Application& app, const CellMenuEntry& entry);
 void draw_cell_menu(Application& app, CellMenu menu);
 // The six rows of theme-colour styles, four shades each.
 void draw_accent_style_rows(Application& app);
+// "▤ Formato": row height and column width, fitting, hiding and showing
+// rows and columns, renaming the sheet. Without a selected cell only a
+// label says to select some.
+void draw_cell_size_menu(Application& app);
 
 // A small ribbon button that opens `menu` below itself; `label` and
 // `tooltip` are Italian, the label is shown with "⏷" after it.

@@ -220,10 +220,28 @@ void cell_borders_and_styles_group(Application& app) {
   });
 }
 
+// "▤ Formato": the sizes and visibility of the selected rows and columns.
+void cell_size_button(Application& app) {
+  if (ribbon::ribbon_button(tr("\u25A4 Formato") + " \u23F7", false,
+                            tr("Altezza righe, larghezza colonne, nascondi e scopri, rinomina foglio"))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup("cell_size_menu");
+  }
+  if (ImGui::BeginPopup("cell_size_menu")) {
+    draw_cell_size_menu(app);
+    ImGui::EndPopup();
+  }
+}
+
 void home_styles_group(Application& app) {
   group("Stili", [&] {
     cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+    cell_size_button(app);
   });
+}
+
+void cell_cells_group(Application& app) {
+  group("Celle", [&] { cell_size_button(app); });
 }
 
 // "Σ Somma", "⬇ Riempi" and "⌫ Cancella": the same in Home and Tabella.
@@ -420,7 +438,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
   // table lists home.conditionalFormat and home.clearRules; "🔍" (find and
   // go to) in "Modifica";
   // Inserisci "Pagine", "Word", "Grafici", "Simboli", "Testo"; Layout
-  // "Dimensioni", "Paragrafo"; Tabella "Celle", "Controlli"; Formule
+  // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
   // "Funzione", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
   // "Dimensione interfaccia", "Mostra nei fogli"; "?".
   switch (static_cast<Tab>(tab)) {
@@ -428,7 +446,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"};
     case Tab::Table:
       if (!spreadsheet_context(app)) return {};
-      return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Modifica"};
+      return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"};
     case Tab::Formulas: return {"Libreria di funzioni"};
     case Tab::Insert: return {"Tabelle", "Illustrazioni"};
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
@@ -489,6 +507,7 @@ void ribbon_tab_content(Application& app) {
       cell_alignment_group(app);
       cell_numbers_group(app);
       cell_borders_and_styles_group(app);
+      cell_cells_group(app);
       editing_group(app);
       break;
     case Tab::Formulas:

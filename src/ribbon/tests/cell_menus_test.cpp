@@ -251,5 +251,103 @@ TEST_F(CellMenuRun, TheButtonOpensTheMenuAndALineRunsAndClosesIt) {
   EXPECT_TRUE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "the menu stays open after a choice";
 }
 
+TEST(CellSizeMenu, SelectionTextsWithTheCornersInOrder) {
+  struct Case {
+    grid::GridSelection selection;
+    std::string rows, cols;
+  };
+  const Case cases[] = {
+      {{"Dati", 8, 3, 2, 1}, "3:9", "B:D"},     // dragged from D9 up to B3
+      {{"Dati", 2, 1, 8, 3}, "3:9", "B:D"},     // and the other way
+      {{"Dati", 4, 2, 4, 2}, "5:5", "C:C"},     // one cell, C5
+      {{"Dati", 0, 26, 0, 28}, "1:1", "AA:AC"}, // past Z
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(selection_rows_text(c.selection), c.rows);
+    EXPECT_EQ(selection_columns_text(c.selection), c.cols);
+  }
+}
+
+// The size menu drawn in a headless frame, clicked top to bottom.
+class CellSizeMenuFrame : public CellMenuRun {
+ protected:
+  void draw() {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(500, 400));
+    ImGui::Begin("size_menu", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_cell_size_menu(app);
+    ImGui::End();
+  }
+  void click(ImVec2 at) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    ui.frame([&] { draw(); });
+    io.MouseDown[0] = true;
+    ui.frame([&] { draw(); });
+    io.MouseDown[0] = false;
+    ui.frame([&] { draw(); });
+  }
+  // Clicks down the menu's left edge until a command leaves an undo step
+  // or the rename starts; the last y clicked.
+  float click_down_until_something_happens(float from) {
+    for (float y = from; y < 400; y += 3) {
+      click(ImVec2(40, y));
+      if (!app.undo_stack.empty() || app.sheet_rename) return y;
+    }
+    return 400;
+  }
+  test::HeadlessUi ui;
+};
+
+TEST_F(CellSizeMenuFrame, WithoutASelectionOnlyALabel) {
+  app.sheet_selection.reset();
+  ui.frame([&] { draw(); });
+  ImGuiWindow* w = ImGui::FindWindowByName("size_menu");
+  ASSERT_NE(w, nullptr);
+  // One line of text and nothing to click.
+  EXPECT_LT(w->ContentSize.y, ImGui::GetTextLineHeightWithSpacing() + 1);
+  click_down_until_something_happens(0);
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+TEST_F(CellSizeMenuFrame, ApplySetsTheHeightOfTheSelectedRows) {
+  select(8, 3, 2, 1);  // D9 up to B3
+  app.row_height_input = 33.5f;
+  ui.frame([&] { draw(); });
+  // The first button is the rows' "Applica", right of the height field: the
+  // walk goes along that row.
+  for (float y = 0; y < 80 && app.undo_stack.empty(); y += 3)
+    for (float x = 0; x < 400 && app.undo_stack.empty(); x += 8) {
+      ImGuiIO& io = ImGui::GetIO();
+      io.MousePos = ImVec2(x, y);
+      ui.frame([&] { draw(); });
+      io.MouseDown[0] = true;
+      ui.frame([&] { draw(); });
+      io.MouseDown[0] = false;
+      ui.frame([&] { draw(); });
+      io.MouseDelta = ImVec2(0, 0);
+    }
+  ASSERT_EQ(app.undo_stack.size(), 1u) << app.status_text;
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  EXPECT_FLOAT_EQ(sheet->row_height(2), 33.5f);
+  EXPECT_FLOAT_EQ(sheet->row_height(8), 33.5f);
+  EXPECT_NE(sheet->row_height(1), 33.5f);
+  EXPECT_NE(sheet->row_height(9), 33.5f);
+}
+
+TEST_F(CellSizeMenuFrame, RenameTwiceLeavesOneRenameWithTheSheetsName) {
+  select(0, 0, 0, 0);
+  ui.frame([&] { draw(); });
+  // "Rinomina foglio" is the last button: walk up from the bottom.
+  for (float y = 380; y > 0 && !app.sheet_rename; y -= 3) click(ImVec2(40, y));
+  ASSERT_TRUE(app.sheet_rename);
+  EXPECT_EQ(*app.sheet_rename, (grid::SheetRename{"Dati", "Dati"}));
+  EXPECT_TRUE(app.rename_focus_request);
+  EXPECT_TRUE(app.undo_stack.empty());
+  app.sheet_rename->text = "Da";
+  for (float y = 380; y > 0 && app.sheet_rename->text != "Dati"; y -= 3) click(ImVec2(40, y));
+  EXPECT_EQ(*app.sheet_rename, (grid::SheetRename{"Dati", "Dati"}));
+}
+
 }  // namespace
 }  // namespace tavix

@@ -37,7 +37,7 @@ TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   // Tabella waits for a selected cell.
   EXPECT_EQ(shown_ribbon_groups(app, 4), V{});
   select_a_cell(app);
-  EXPECT_EQ(shown_ribbon_groups(app, 4), (V{"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Modifica"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 4), (V{"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"}));
   EXPECT_EQ(shown_ribbon_groups(app, 8), (V{"Lingua"}));
 }
 
