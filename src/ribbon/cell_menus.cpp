@@ -227,26 +227,29 @@ void draw_cell_size_menu(Application& app) {
   std::optional<std::pair<std::string_view, JsonValue>> chosen;
   bool rename = false;
   heading_label("Dimensioni celle");
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(translate_ui_text("Altezza righe"));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(90);
-  ImGui::DragFloat("##row_height", &app.row_height_input, 0.5f, 4.0f, 400.0f, "%.1f", ImGuiSliderFlags_AlwaysClamp);
-  ImGui::SameLine();
-  if (ImGui::Button((translate_ui_text("Applica") + std::string("##rows")).c_str()))
-    chosen.emplace("home.rowHeight", JsonValue{{"rows", rows}, {"height", static_cast<double>(app.row_height_input)}});
-  if (ImGui::Button(translate_ui_text("Adatta altezza righe")))
-    chosen.emplace("home.autofitRowHeight", JsonValue{{"rows", rows}});
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(translate_ui_text("Larghezza colonne"));
-  ImGui::SameLine();
-  ImGui::SetNextItemWidth(90);
-  ImGui::DragFloat("##col_width", &app.col_width_input, 1.0f, 4.0f, 1200.0f, "%.0f", ImGuiSliderFlags_AlwaysClamp);
-  ImGui::SameLine();
-  if (ImGui::Button((translate_ui_text("Applica") + std::string("##cols")).c_str()))
-    chosen.emplace("home.columnWidth", JsonValue{{"cols", cols}, {"width", static_cast<double>(app.col_width_input)}});
-  if (ImGui::Button(translate_ui_text("Adatta larghezza colonne")))
-    chosen.emplace("home.autofitColumnWidth", JsonValue{{"cols", cols}});
+  // A size row: the label, the value dragged or typed within its limits,
+  // "Applica"; then the button that fits the size to the contents.
+  auto size_rows = [&](std::string_view label, float& value, float speed, float max, const char* format,
+                       std::string_view set_command, std::string_view key, const std::string& text,
+                       std::string_view value_key, std::string_view fit_label, std::string_view fit_command) {
+    ImGui::PushID(label.data(), label.data() + label.size());
+    ImGui::AlignTextToFramePadding();
+    const std::string shown(translate_ui_text(label));
+    ImGui::TextUnformatted(shown.c_str());
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(90);
+    ImGui::DragFloat("##value", &value, speed, 4.0f, max, format, ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SameLine();
+    if (ImGui::Button(translate_ui_text("Applica")))
+      chosen.emplace(set_command, JsonValue{{key, text}, {value_key, static_cast<double>(value)}});
+    const std::string fit(translate_ui_text(fit_label));
+    if (ImGui::Button(fit.c_str())) chosen.emplace(fit_command, JsonValue{{key, text}});
+    ImGui::PopID();
+  };
+  size_rows("Altezza righe", app.row_height_input, 0.5f, 400.0f, "%.1f", "home.rowHeight", "rows", rows, "height",
+            "Adatta altezza righe", "home.autofitRowHeight");
+  size_rows("Larghezza colonne", app.col_width_input, 1.0f, 1200.0f, "%.0f", "home.columnWidth", "cols", cols, "width",
+            "Adatta larghezza colonne", "home.autofitColumnWidth");
   ImGui::Separator();
   heading_label("Visibilità");
   if (ImGui::Button(translate_ui_text("Nascondi righe"))) chosen.emplace("home.hideRows", JsonValue{{"rows", rows}});

@@ -586,6 +586,16 @@ bool page_menu_insert(Display* d, Window w, std::pair<int, int> at, int entry, c
   return true;
 }
 
+// A close request and "Non salvare" in the save prompt: the program ends.
+void close_without_saving(Program& program, Display* d, Window w) {
+  send_close_request(d, w);
+  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
+  ASSERT_TRUE(prompt && find_prompt(*prompt));
+  const PromptButtons buttons = *find_prompt(*prompt);
+  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+}
+
 // Through the page menu, as a user: a page break (two sheets of paper) and
 // a workbook block (its grid's header band, #F3F4F6, on the first sheet).
 void insert_blocks_through_the_page_menu(const std::string& label, const std::vector<std::string>& env) {
@@ -674,12 +684,7 @@ void insert_blocks_through_the_page_menu(const std::string& label, const std::ve
   EXPECT_GE(papers_in_column(*grid, cx).size(), 2u);
 
   // The document changed: close without saving.
-  send_close_request(d, w);
-  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
-  ASSERT_TRUE(prompt && find_prompt(*prompt));
-  const PromptButtons buttons = *find_prompt(*prompt);
-  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
-  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+  close_without_saving(program, d, w);
 }
 
 TEST(WindowSmoke, OpenGlInsertsBlocksThroughThePageMenu) {
@@ -1070,12 +1075,7 @@ void export_word_from_the_file_tab(const std::string& label, const std::vector<s
   EXPECT_TRUE(read_file(written).starts_with("PK")) << "not a Word package";
 
   // The document changed: close without saving.
-  send_close_request(d, w);
-  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
-  ASSERT_TRUE(prompt && find_prompt(*prompt));
-  const PromptButtons buttons = *find_prompt(*prompt);
-  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
-  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+  close_without_saving(program, d, w);
 }
 
 TEST(WindowSmoke, OpenGlExportsWordFromTheFileTab) { export_word_from_the_file_tab("opengl", {"TAVIX_OPENGL=1"}); }
