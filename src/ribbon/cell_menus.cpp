@@ -1,12 +1,16 @@
 #include "src/ribbon/cell_menus.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include "sheet/core/ref.h"
+#include "sheet/core/text.h"
 #include "src/main/app.h"
+#include "src/main/find.h"
 #include "src/main/look.h"
 #include "src/main/translate.h"
 #include "src/ribbon/widgets.h"
@@ -164,6 +168,53 @@ std::string selection_columns_text(const grid::GridSelection& s) {
   return column_letters(r.start.col) + ":" + column_letters(r.end.col);
 }
 
+void go_to_reference(Application& app, std::string_view reference) {
+  const std::string text(trim_unicode(reference));
+  auto invalid = [&] { app.status_text = std::string(translate_ui_text("Riferimento non valido: ")) + text; };
+  std::string sheet;
+  std::string_view cells = text;
+  if (const std::size_t bang = text.rfind('!'); bang != std::string::npos) {
+    std::string_view name = std::string_view(text).substr(0, bang);
+    cells = std::string_view(text).substr(bang + 1);
+    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
+      // A quoted name: '' inside stands for one quote.
+      name = name.substr(1, name.size() - 2);
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        sheet += name[i];
+        if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
+      }
+    } else {
+      sheet = std::string(name);
+    }
+    if (sheet.empty()) return invalid();
+  } else if (app.sheet_selection) {
+    sheet = app.sheet_selection->sheet;
+  }
+  const std::optional<RangeRef> range = parse_range_ref(cells);
+  if (!range || sheet.empty()) return invalid();
+  const std::optional<std::size_t> page = app.document.page_of_sheet(sheet);
+  if (app.document.find_sheet(sheet) == nullptr || !page) {
+    app.status_text = std::string(translate_ui_text("Foglio inesistente: ")) + sheet;
+    return;
+  }
+  app.commit_cell_edit();
+  app.switch_page(*page);
+  const std::optional<Application::ShownSheet> shown = app.block_showing(sheet);
+  if (!shown) return;
+  doc::WorkbookBlock& block = *app.document.blocks[shown->block].sheet();
+  block.active = shown->view;
+  const doc::SheetView& view = block.sheets[shown->view];
+  // Inside the shown area; whole rows or columns end at its edge.
+  const uint32_t last_row = std::max<uint32_t>(view.rows, 1) - 1, last_col = std::max<uint32_t>(view.cols, 1) - 1;
+  const uint32_t r1 = std::min(range->start.row, last_row), c1 = std::min(range->start.col, last_col);
+  const uint32_t r2 = std::min(range->end.row, last_row), c2 = std::min(range->end.col, last_col);
+  // The active cell is the range's first one.
+  app.sheet_selection = ActiveSelection{sheet, r2, c2, r1, c1};
+  app.sheet_active = true;
+  app.current_block = shown->block;
+  app.reload_cell_text();
+}
+
 void run_cell_menu_entry(Application& app, const CellMenuEntry& entry) {
   // The argument texts are constants of the tables above, checked by the
   // tests; a text that did not read would run nothing.
@@ -214,6 +265,26 @@ void draw_accent_style_rows(Application& app) {
   JsonValue args = JsonValue::object();
   args["name"] = chosen;
   app.run_on_sheet("home.cellStyle", std::move(args));
+}
+
+void draw_find_menu(Application& app) {
+  bool find = false, replace = false, go = false;
+  if (ImGui::Button(translate_ui_text("Trova… (Ctrl+F)"))) find = true;
+  if (ImGui::Button(translate_ui_text("Sostituisci… (Ctrl+H)"))) replace = true;
+  ImGui::Separator();
+  ImGui::TextUnformatted(translate_ui_text("Vai a (es. B5, Listino!A2:F10)"));
+  ImGui::SetNextItemWidth(150);
+  ImGui::InputText("##goto", &app.goto_text);
+  if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) go = true;
+  ImGui::SameLine();
+  if (ImGui::Button(translate_ui_text("Vai"))) go = true;
+  if (!find && !replace && !go) return;
+  ImGui::CloseCurrentPopup();
+  if (go) {
+    go_to_reference(app, std::string(app.goto_text));
+  } else {
+    open_find(app, replace);
+  }
 }
 
 void draw_cell_size_menu(Application& app) {

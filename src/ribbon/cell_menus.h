@@ -57,6 +57,13 @@ std::string accent_style_label(int accent, int shade, bool english);
 std::string selection_rows_text(const grid::GridSelection& selection);
 std::string selection_columns_text(const grid::GridSelection& selection);
 
+// Selects the cell or range `reference` names ("B5", "Listino!A2:F10",
+// "'Prima nota'!C3"), on the block and page that show its sheet; without a
+// sheet name, on the selected cell's sheet. A range is cut to the area the
+// block shows. "Riferimento non valido: {text}" or "Foglio inesistente:
+// {name}" otherwise, and the selection stays.
+void go_to_reference(Application& app, std::string_view reference);
+
 // Runs one Command line on the selection.
 void run_cell_menu_entry(Application& app, const CellMenuEntry& entry);
 
@@ -65,6 +72,9 @@ void run_cell_menu_entry(Application& app, const CellMenuEntry& entry);
 void draw_cell_menu(Application& app, CellMenu menu);
 // The six rows of theme-colour styles, four shades each.
 void draw_accent_style_rows(Application& app);
+// "🔍": Find, Replace, and the go-to box (a field and "Vai"; Enter in the
+// field goes too).
+void draw_find_menu(Application& app);
 // "▤ Formato": row height and column width, fitting, hiding and showing
 // rows and columns, renaming the sheet. Without a selected cell only a
 // label says to select some.

@@ -244,7 +244,8 @@ void cell_cells_group(Application& app) {
   group("Celle", [&] { cell_size_button(app); });
 }
 
-// "Σ Somma", "⬇ Riempi" and "⌫ Cancella": the same in Home and Tabella.
+// "Σ Somma", "⬇ Riempi", "⌫ Cancella" and "🔍": the same in Home and
+// Tabella.
 void editing_group(Application& app) {
   group("Modifica", [&] {
     const std::string sum = tr("Σ Somma") + " ⏷";
@@ -259,6 +260,15 @@ void editing_group(Application& app) {
     ImGui::SameLine();
     cell_menu_button(app, "⬇ Riempi", "Riempi le celle selezionate", CellMenu::Fill);
     cell_menu_button(app, "⌫ Cancella", "Cancella contenuto o formati", CellMenu::Clear);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("\U0001F50D", false, tr("Trova e seleziona"))) {
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+      ImGui::OpenPopup("find_menu");
+    }
+    if (ImGui::BeginPopup("find_menu")) {
+      draw_find_menu(app);
+      ImGui::EndPopup();
+    }
   });
 }
 
@@ -435,8 +445,7 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
   // Groups wait here for their commands: File "Fattura elettronica";
   // Home and Tabella: "▥ Formattazione condizionale", until the engine's
-  // table lists home.conditionalFormat and home.clearRules; "🔍" (find and
-  // go to) in "Modifica";
+  // table lists home.conditionalFormat and home.clearRules;
   // Inserisci "Pagine", "Word", "Grafici", "Simboli", "Testo"; Layout
   // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
   // "Funzione", "Calcolo e controllo"; Dati; Visualizza "Documento Word",

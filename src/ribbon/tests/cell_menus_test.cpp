@@ -7,6 +7,7 @@
 
 #include <imgui_internal.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -347,6 +348,57 @@ TEST_F(CellSizeMenuFrame, RenameTwiceLeavesOneRenameWithTheSheetsName) {
   app.sheet_rename->text = "Da";
   for (float y = 380; y > 0 && app.sheet_rename->text != "Dati"; y -= 3) click(ImVec2(40, y));
   EXPECT_EQ(*app.sheet_rename, (grid::SheetRename{"Dati", "Dati"}));
+}
+
+// Go to: the selection a reference text gives, with the active cell on the
+// range's first cell, or the message and the selection as it was.
+TEST_F(CellMenuRun, GoToSelectsTheNamedCellsOrSaysWhy) {
+  ASSERT_TRUE(app.document.add_sheets(app.document.blocks.size(), "Cartella2", {"Prima-nota"}, 5, 3));
+  struct Case {
+    std::string text;
+    std::optional<grid::GridSelection> selection;  // none: unchanged
+    std::string status;
+  };
+  const grid::GridSelection before{"Dati", 1, 1, 1, 1};
+  const Case cases[] = {
+      {"B5", grid::GridSelection{"Dati", 4, 1, 4, 1}, ""},
+      {"  c2 ", grid::GridSelection{"Dati", 1, 2, 1, 2}, ""},
+      {"Dati!A2:B3", grid::GridSelection{"Dati", 2, 1, 1, 0}, ""},
+      {"Dati!B3:A2", grid::GridSelection{"Dati", 2, 1, 1, 0}, ""},
+      {"'Prima-nota'!C3", grid::GridSelection{"Prima-nota", 2, 2, 2, 2}, ""},
+      // Past the shown area (6 rows, 4 columns): cut to it.
+      {"Dati!Z99", grid::GridSelection{"Dati", 5, 3, 5, 3}, ""},
+      {"B:C", grid::GridSelection{"Dati", 5, 2, 0, 1}, ""},
+      {"xx", std::nullopt, "Riferimento non valido: xx"},
+      {"", std::nullopt, "Riferimento non valido: "},
+      {"!A1", std::nullopt, "Riferimento non valido: !A1"},
+      {"Nessuno!A1", std::nullopt, "Foglio inesistente: Nessuno"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    app.sheet_selection = before;
+    app.status_text.clear();
+    go_to_reference(app, c.text);
+    EXPECT_EQ(app.sheet_selection, c.selection.value_or(before));
+    EXPECT_EQ(app.status_text, c.status);
+    if (c.selection) EXPECT_TRUE(app.sheet_active);
+  }
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+TEST_F(CellMenuRun, GoToASheetOnAnotherPageSwitchesToIt) {
+  ASSERT_TRUE(app.document.add_page("Seconda").has_value());
+  ASSERT_TRUE(app.document.add_sheets(0, "Cartella2", {"Conti"}, 4, 4));
+  app.switch_page(0);
+  ASSERT_EQ(app.document.active_page, 0u);
+  app.sheet_selection.reset();
+  go_to_reference(app, "Conti!B2");
+  EXPECT_EQ(app.document.active_page, 1u);
+  EXPECT_EQ(app.sheet_selection, (grid::GridSelection{"Conti", 1, 1, 1, 1}));
+  // Without a sheet name and no selected cell there is no sheet to go to.
+  app.sheet_selection.reset();
+  go_to_reference(app, "A1");
+  EXPECT_EQ(app.status_text, "Riferimento non valido: A1");
 }
 
 }  // namespace
