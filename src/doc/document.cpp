@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include "sheet/calc/graph_build.h"
@@ -84,13 +85,68 @@ const WorkbookWindow& CompositeDocument::window() const {
   return *w;
 }
 
-DocSnapshot CompositeDocument::snapshot() const {
-  return DocSnapshot{blocks, pages, window().workbook, active_page};
+std::optional<uint64_t> DocBlock::id() const noexcept {
+  switch (kind()) {
+    case Kind::Text: return std::get<TextBlock>(data).id;
+    case Kind::Figure: return std::get<Figure>(data).id;
+    case Kind::Word: return std::get<WordBlock>(data).id;
+    case Kind::Sheet:
+    case Kind::PageBreak: break;
+  }
+  return std::nullopt;
+}
+
+SharedBlocks::SharedBlocks(const std::vector<DocBlock>& blocks, const SharedBlocks* like) {
+  items_.reserve(blocks.size());
+  const std::size_t n = blocks.size(), m = like != nullptr ? like->size() : 0;
+  // Built at the first block not found at its own place: an insertion or a
+  // deletion moves the blocks after it.
+  std::unordered_map<uint64_t, std::size_t> by_id;
+  bool indexed = false;
+  auto equal_at = [&](std::size_t j, const DocBlock& b) { return j < m && *like->items_[j] == b; };
+  for (std::size_t i = 0; i < n; ++i) {
+    const DocBlock& b = blocks[i];
+    std::optional<std::size_t> found;
+    if (equal_at(i, b)) {
+      found = i;
+    } else if (m > 0) {
+      if (const std::optional<uint64_t> id = b.id()) {
+        if (!indexed) {
+          for (std::size_t j = 0; j < m; ++j)
+            if (const std::optional<uint64_t> other = like->items_[j]->id()) by_id.emplace(*other, j);
+          indexed = true;
+        }
+        if (auto it = by_id.find(*id); it != by_id.end() && equal_at(it->second, b)) found = it->second;
+      } else if (i + m >= n && equal_at(i + m - n, b)) {
+        found = i + m - n;
+      }
+    }
+    items_.push_back(found ? like->items_[*found] : std::make_shared<const DocBlock>(b));
+  }
+}
+
+std::vector<DocBlock> SharedBlocks::copy() const {
+  std::vector<DocBlock> out;
+  out.reserve(items_.size());
+  for (const auto& b : items_) out.push_back(*b);
+  return out;
+}
+
+DocSnapshot CompositeDocument::snapshot(const DocSnapshot* like) const {
+  DocSnapshot snap{SharedBlocks(blocks, like != nullptr ? &like->blocks : nullptr), {}, window().workbook, active_page};
+  snap.pages.reserve(pages.size());
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const SharedBlocks* same = like != nullptr && i < like->pages.size() ? &like->pages[i].blocks : nullptr;
+    snap.pages.push_back(SnapshotPage{pages[i].name, SharedBlocks(pages[i].blocks, same)});
+  }
+  return snap;
 }
 
 void CompositeDocument::restore(DocSnapshot snap) {
-  blocks = std::move(snap.blocks);
-  pages = std::move(snap.pages);
+  blocks = snap.blocks.copy();
+  pages.clear();
+  pages.reserve(snap.pages.size());
+  for (SnapshotPage& p : snap.pages) pages.push_back(Page{std::move(p.name), p.blocks.copy()});
   active_page = snap.active_page;
   WorkbookWindow& w = window();
   w.workbook = std::move(snap.workbook);

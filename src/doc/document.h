@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,7 @@ using ControlKind = std::variant<ControlList, ControlDate, ControlCheck, Control
 struct CellControl {
   RangeRef range;
   ControlKind kind;
+  bool operator==(const CellControl&) const = default;
 };
 
 // One sheet as a workbook block shows it; `name` names a sheet of the
@@ -97,6 +99,7 @@ struct SheetView {
   std::vector<CellControl> controls;
   std::optional<std::string> query;  // the SQL text when the sheet holds a query result
   std::optional<Source> source = {};  // the database the sheet was filled from
+  bool operator==(const SheetView&) const = default;
 };
 
 // The data of a Sheet block: never without a view.
@@ -105,24 +108,30 @@ struct WorkbookBlock {
   std::vector<SheetView> sheets;
   std::size_t active = 0;
   BlockWrap wrap = BlockWrap::Inline;
+  bool operator==(const WorkbookBlock&) const = default;
 };
 
-struct PageBreak {};
+struct PageBreak {
+  bool operator==(const PageBreak&) const = default;
+};
 
 // Figure contents.
 struct FigImage {
   std::vector<uint8_t> data;  // the picture file's bytes
   std::string mime;
+  bool operator==(const FigImage&) const = default;
 };
 struct FigShape {
   std::string kind;  // shape name
   Colour fill = 0;
   Colour line = 0;
   std::string text;
+  bool operator==(const FigShape&) const = default;
 };
 struct FigIcon {
   std::string name;
   Colour color = 0;
+  bool operator==(const FigIcon&) const = default;
 };
 using FigKind = std::variant<FigImage, FigShape, FigIcon>;
 
@@ -134,6 +143,7 @@ struct Figure {
   std::optional<Colour> shade;
   // Copies (undo snapshots) keep the identifier: they are the same block.
   uint64_t id = next_block_id();
+  bool operator==(const Figure&) const = default;
 };
 
 // An embedded word-processing document.
@@ -141,6 +151,7 @@ struct WordBlock {
   std::vector<uint8_t> docx;
   bool page = false;  // shown as pages
   uint64_t id = next_block_id();
+  bool operator==(const WordBlock&) const = default;
 };
 
 // One block; the alternatives are in the order of `Kind`.
@@ -156,6 +167,10 @@ struct DocBlock {
   const TextBlock* text() const noexcept { return std::get_if<TextBlock>(&data); }
   WorkbookBlock* sheet() noexcept { return std::get_if<WorkbookBlock>(&data); }
   const WorkbookBlock* sheet() const noexcept { return std::get_if<WorkbookBlock>(&data); }
+  // The identifier of a text, figure or Word block; none for the others.
+  std::optional<uint64_t> id() const noexcept;
+
+  bool operator==(const DocBlock&) const = default;
 };
 
 struct Page {
@@ -163,12 +178,45 @@ struct Page {
   std::vector<DocBlock> blocks;  // empty while the page is active
 };
 
+// A block list as undo records hold it: every block behind a shared pointer
+// that is never written through, so records taken one after another hold
+// one copy of each block that did not change between them.
+class SharedBlocks {
+ public:
+  SharedBlocks() = default;
+  // The blocks, each sharing the stored copy of an equal block of `like`
+  // when it has one (looked for at the same place, then by identifier,
+  // then at the same distance from the end).
+  SharedBlocks(const std::vector<DocBlock>& blocks, const SharedBlocks* like);
+
+  std::vector<DocBlock> copy() const;
+  std::size_t size() const noexcept { return items_.size(); }
+  bool empty() const noexcept { return items_.empty(); }
+  const DocBlock& operator[](std::size_t i) const { return *items_[i]; }
+  const DocBlock& front() const { return *items_.front(); }
+  const DocBlock& back() const { return *items_.back(); }
+  // Whether block `i` is the very copy that block `j` of `other` holds.
+  bool same_copy(std::size_t i, const SharedBlocks& other, std::size_t j) const noexcept {
+    return items_[i] == other.items_[j];
+  }
+
+ private:
+  std::vector<std::shared_ptr<const DocBlock>> items_;
+};
+
+// A page of an undo record.
+struct SnapshotPage {
+  std::string name;
+  SharedBlocks blocks;  // empty for the page that was active
+};
+
 // An undo record. The workbook is shared, not copied: the model copies a
 // shared workbook or sheet before writing it, so the snapshot keeps the
-// state of its moment while the document goes on.
+// state of its moment while the document goes on. The blocks are shared
+// with the record the snapshot was taken beside.
 struct DocSnapshot {
-  std::vector<DocBlock> blocks;
-  std::vector<Page> pages;
+  SharedBlocks blocks;
+  std::vector<SnapshotPage> pages;
   WorkbookRef workbook;
   std::size_t active_page = 0;
 };
@@ -232,7 +280,9 @@ class CompositeDocument {
   // shares it.
   Workbook& workbook_mut() { return window().workbook_mut(); }
 
-  DocSnapshot snapshot() const;
+  // The document as an undo record; the blocks equal to blocks of `like`
+  // (the neighbouring record, when there is one) share its copies.
+  DocSnapshot snapshot(const DocSnapshot* like = nullptr) const;
   // Puts the snapshot back without recalculating: its workbook carries the
   // values of its moment. The dependency graph is rebuilt and the window's
   // change counter moves, so caches of the old workbook are refreshed.

@@ -177,6 +177,8 @@ struct TextBlock {
   // Applies `change` to the formats [start, end) (capped at the list length).
   void apply_char_format(std::size_t start, std::size_t end, const CharFmtChange& change,
                          const CharFmtState& state);
+
+  bool operator==(const TextBlock&) const = default;
 };
 
 // The format list for `new_text` after a free edit of `old_text`: the

@@ -293,6 +293,8 @@ class Application {
   float available_width = 0;
   float row_height_input = 20;
   float col_width_input = 64;
+  // What was typed into the find menu's go-to box, kept for the next time.
+  std::string goto_text;
   // The page setup window's working copy, while the window is open.
   std::optional<PageGeometry> page_setup_edit;
   // The function wizard: its state, whether its window shows, the cell its
@@ -317,6 +319,9 @@ class Application {
 
   // --- undo snapshots
   void push_undo(doc::DocSnapshot snapshot);
+  // The document as an undo record, sharing the unchanged blocks with the
+  // newest record.
+  doc::DocSnapshot document_snapshot() const;
   // Snapshot of the document, pushed; the typing merge starts over.
   void snapshot_for_edit();
   // Pops the snapshot pushed for an edit that then failed.
@@ -413,8 +418,6 @@ class Application {
   // The file name of `file_path`, or the translated "Documento senza nome".
   std::string document_name() const;
 
- private:
-  AppServices services_;
   // The first workbook block of the active page that shows `sheet`, and the
   // position of that view in the block.
   struct ShownSheet {
@@ -422,6 +425,9 @@ class Application {
     std::size_t view = 0;
   };
   std::optional<ShownSheet> block_showing(std::string_view sheet) const;
+
+ private:
+  AppServices services_;
 };
 
 }  // namespace tavix

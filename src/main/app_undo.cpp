@@ -3,8 +3,9 @@
 //
 // The application's history is independent of the spreadsheet engine's:
 // every edit pushes a snapshot of the document first. A snapshot shares the
-// workbook's sheets, so it costs a copy of the blocks and the page list, not
-// of the cells.
+// workbook's sheets, and every block that did not change since the record
+// taken beside it, so it costs a copy of the changed blocks, not of the
+// cells or the whole page.
 #include <algorithm>
 #include <utility>
 
@@ -21,8 +22,12 @@ void Application::push_undo(doc::DocSnapshot snapshot) {
   modified = true;
 }
 
+doc::DocSnapshot Application::document_snapshot() const {
+  return document.snapshot(undo_stack.empty() ? nullptr : &undo_stack.back());
+}
+
 void Application::snapshot_for_edit() {
-  push_undo(document.snapshot());
+  push_undo(document_snapshot());
   typing_undo.reset();
 }
 
@@ -35,7 +40,7 @@ void Application::undo() {
   if (undo_stack.empty()) return;
   doc::DocSnapshot snap = std::move(undo_stack.back());
   undo_stack.pop_back();
-  redo_stack.push_back(document.snapshot());
+  redo_stack.push_back(document.snapshot(&snap));
   document.restore(std::move(snap));
   check_sheet_selection();
   status_text = std::string(translate_ui_text("Annullato."));
@@ -47,7 +52,7 @@ void Application::redo() {
   redo_stack.pop_back();
   // Straight onto the undo stack: only push_undo adds new history, and it
   // empties the redo stack, so the undo stack still never exceeds its limit.
-  undo_stack.push_back(document.snapshot());
+  undo_stack.push_back(document.snapshot(&snap));
   document.restore(std::move(snap));
   check_sheet_selection();
   status_text = std::string(translate_ui_text("Ripristinato."));

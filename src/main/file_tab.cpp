@@ -29,6 +29,16 @@ constexpr ExampleEntry kExamples[] = {
     {"🛁  Ristrutturazione bagno", "Testo formattato, cartelle, testo accanto ai fogli", 0},
 };
 
+constexpr ExportEntry kExports[] = {
+    {"Word", "Tutto il documento come documento di Word (.docx)", "docx"},
+    {"Word, questa pagina", "Solo la pagina attiva come documento di Word (.docx)", "docx-page"},
+    {"Pagina web", "Il documento come pagina web (.html), che si apre anche con Word", "html"},
+    {"Stampa", "Stampa il documento dal browser (Ctrl+P)", ""},
+    {"Excel", "I fogli del documento come cartella di Excel (.xlsx)", "xlsx", true},
+    {"PDF", "I fogli del documento in PDF (solo i fogli)", "pdf", true},
+    {"CSV", "I dati dei fogli come testo CSV (.csv)", "csv", true},
+};
+
 const char* translated(std::string_view italian) { return translate_ui_text(italian).data(); }
 
 // A label at another size: the body font scaled for one item.
@@ -80,6 +90,16 @@ bool group_button(std::string_view italian, std::string_view hint) {
 }  // namespace
 
 std::span<const ExampleEntry> example_entries() { return kExamples; }
+
+std::span<const ExportEntry> export_entries() { return kExports; }
+
+void choose_export_entry(Application& app, const ExportEntry& entry) {
+  if (entry.kind.empty()) {
+    app.print_document();
+  } else {
+    app.export_document(entry.kind);
+  }
+}
 
 void choose_example(Application& app, uint8_t kind) { app.request_file_action(PendingAction::example(kind)); }
 
@@ -185,6 +205,24 @@ void draw_file_tab(Application& app) {
     ImGui::EndPopup();
   }
   ImGui::EndGroup();
+}
+
+void draw_export_group(Application& app) {
+  // A click is run after the group is drawn: the dialog blocks the frame.
+  const ExportEntry* chosen = nullptr;
+  ImGui::BeginGroup();
+  bool first_of_row = true, second_row = false;
+  for (const ExportEntry& e : kExports) {
+    if (e.second_row != second_row) {
+      second_row = e.second_row;
+      first_of_row = true;
+    }
+    if (!first_of_row) ImGui::SameLine();
+    first_of_row = false;
+    if (group_button(e.label, e.tooltip)) chosen = &e;
+  }
+  ImGui::EndGroup();
+  if (chosen != nullptr) choose_export_entry(app, *chosen);
 }
 
 }  // namespace tavix

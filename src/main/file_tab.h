@@ -15,6 +15,18 @@ namespace tavix {
 
 class Application;
 
+// One button of the File tab's "Esporta e stampa" group, in group order.
+struct ExportEntry {
+  std::string_view label;    // Italian, translated when shown
+  std::string_view tooltip;  // Italian, translated when shown
+  std::string_view kind;     // the export kind; empty for Print
+  bool second_row = false;   // the workbook formats stand under the others
+};
+std::span<const ExportEntry> export_entries();
+
+// A click on an entry: the export of its kind, or Print.
+void choose_export_entry(Application& app, const ExportEntry& entry);
+
 // One entry of the examples menu (File ▸ Esempi), in menu order.
 struct ExampleEntry {
   std::string_view title;        // Italian, translated when shown
@@ -52,5 +64,9 @@ void draw_examples_menu(Application& app);
 // The controls of the File tab's "Documento" group: Nuovo, Apri, Salva,
 // the recent files and the examples, as one row (the ribbon captions it).
 void draw_file_tab(Application& app);
+// The controls of the "Esporta e stampa" group: the document and page as
+// Word, the web page and Print on the first row, the workbook formats on
+// the second.
+void draw_export_group(Application& app);
 
 }  // namespace tavix

@@ -73,7 +73,7 @@ std::string wizard_formula_result(Application& app, std::string_view formula) {
   // put back: the snapshot shares the workbook's cell bands, so only what
   // the one cell changes is copied. The engine's own records of the write
   // (its undo and redo steps, the command log, messages) go back as well.
-  const doc::DocSnapshot before = d.snapshot();
+  const doc::DocSnapshot before = app.document_snapshot();
   WorkbookWindow& window = d.window();
   const std::size_t undo_size = window.undo.size();
   std::vector<UndoStep> redo = window.redo;

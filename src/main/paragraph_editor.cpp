@@ -142,7 +142,7 @@ void paragraph_text_edited(Application& app, std::size_t block_index, const std:
   if (text == t->text) return;
   const uint64_t id = t->id;
   const bool merge = app.typing_undo && app.typing_undo->block == id && now - app.typing_undo->time <= kTypingMergeSeconds;
-  if (!merge) app.push_undo(app.document.snapshot());
+  if (!merge) app.push_undo(app.document_snapshot());
   std::optional<doc::CharFmt> typing;
   if (app.typing_format && app.typing_format->first == id) typing = app.typing_format->second;
   t->formats = doc::reconcile_formats(t->text, text, t->formats, typing);

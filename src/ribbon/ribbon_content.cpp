@@ -15,6 +15,7 @@
 #include "src/main/look.h"
 #include "src/main/text_actions.h"
 #include "src/main/translate.h"
+#include "src/ribbon/cell_menus.h"
 #include "src/ribbon/font_group.h"
 #include "src/ribbon/icons.h"
 #include "src/ribbon/new_workbook.h"
@@ -185,12 +186,99 @@ void paragraph_group(Application& app) {
 }
 
 void cell_alignment_group(Application& app) {
-  group("Allineamento", [&] { alignment_buttons(app); });
+  group("Allineamento", [&] {
+    alignment_buttons(app);
+    cell_menu_button(app, "⟲", "Orientamento del testo", CellMenu::TextOrientation);
+    ImGui::SameLine();
+    cell_menu_button(app, "⊞ Unisci", "Unisci celle", CellMenu::Merge);
+  });
+}
+
+// A small button that runs one engine command on the selected cells.
+void cell_command_button(Application& app, std::string_view label, std::string_view tooltip,
+                         std::string_view command) {
+  if (ribbon::ribbon_button(label, false, translate_ui_text(tooltip))) app.run_on_sheet(command, JsonValue::object());
+}
+
+void cell_numbers_group(Application& app) {
+  group("Numeri", [&] {
+    cell_menu_button(app, "€", "Formato valuta e contabilità", CellMenu::Currency);
+    ImGui::SameLine();
+    cell_command_button(app, "%", "Stile percentuale", "home.percent");
+    ImGui::SameLine();
+    cell_command_button(app, "000", "Separatore delle migliaia", "home.comma");
+    cell_command_button(app, "←.0", "Aumenta decimali", "home.increaseDecimal");
+    ImGui::SameLine();
+    cell_command_button(app, ".00→", "Diminuisci decimali", "home.decreaseDecimal");
+  });
+}
+
+void cell_borders_and_styles_group(Application& app) {
+  group("Bordi e stili", [&] {
+    cell_menu_button(app, "▣ Bordi", "Bordi delle celle selezionate", CellMenu::Borders);
+    cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+  });
+}
+
+// "▤ Formato": the sizes and visibility of the selected rows and columns.
+void cell_size_button(Application& app) {
+  if (ribbon::ribbon_button(tr("\u25A4 Formato") + " \u23F7", false,
+                            tr("Altezza righe, larghezza colonne, nascondi e scopri, rinomina foglio"))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup("cell_size_menu");
+  }
+  if (ImGui::BeginPopup("cell_size_menu")) {
+    draw_cell_size_menu(app);
+    ImGui::EndPopup();
+  }
+}
+
+void home_styles_group(Application& app) {
+  group("Stili", [&] {
+    cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+    cell_size_button(app);
+  });
+}
+
+void cell_cells_group(Application& app) {
+  group("Celle", [&] { cell_size_button(app); });
+}
+
+// "Σ Somma", "⬇ Riempi", "⌫ Cancella" and "🔍": the same in Home and
+// Tabella.
+void editing_group(Application& app) {
+  group("Modifica", [&] {
+    const std::string sum = tr("Σ Somma") + " ⏷";
+    if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+      ImGui::OpenPopup("home_autosum");
+    }
+    if (ImGui::BeginPopup("home_autosum")) {
+      home_autosum_menu(app);
+      ImGui::EndPopup();
+    }
+    ImGui::SameLine();
+    cell_menu_button(app, "⬇ Riempi", "Riempi le celle selezionate", CellMenu::Fill);
+    cell_menu_button(app, "⌫ Cancella", "Cancella contenuto o formati", CellMenu::Clear);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("\U0001F50D", false, tr("Trova e seleziona"))) {
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+      ImGui::OpenPopup("find_menu");
+    }
+    if (ImGui::BeginPopup("find_menu")) {
+      draw_find_menu(app);
+      ImGui::EndPopup();
+    }
+  });
 }
 
 
 void file_document_group(Application& app) {
   group("Documento", [&] { draw_file_tab(app); });
+}
+
+void file_export_group(Application& app) {
+  group("Esporta e stampa", [&] { draw_export_group(app); });
 }
 
 void insert_tables_group(Application& app) {
@@ -218,11 +306,11 @@ void insert_illustrations_group(Application& app) {
               [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_picture_icon(pt, box, c); }))
       insert_picture_in_text(app);
     ImGui::SameLine();
-    drop_down_button("Forme \u23F7", "Rettangoli, ovali, frecce, linee e caselle di testo, nel testo o sopra le celle",
+    drop_down_button("Forme", "Rettangoli, ovali, frecce, linee e caselle di testo, nel testo o sopra le celle",
                      [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_shapes_icon(pt, box); },
                      "shape_picker");
     ImGui::SameLine();
-    drop_down_button("Icone \u23F7", "Simboli e pittogrammi da mettere nel testo o nel foglio",
+    drop_down_button("Icone", "Simboli e pittogrammi da mettere nel testo o nel foglio",
                      [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_tiles_icon(pt, box); },
                      "icon_picker");
     ImGui::EndDisabled();
@@ -355,18 +443,19 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 }  // namespace
 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
-  // Groups wait here for their commands: File "Esporta e stampa" and
-  // "Fattura elettronica"; Home "Stili", "Modifica"; Inserisci "Pagine",
-  // "Word", "Grafici", "Simboli", "Testo"; Layout "Dimensioni",
-  // "Paragrafo"; Tabella "Numeri", "Bordi e stili", "Celle", "Modifica",
-  // "Controlli"; Formule "Funzione", "Calcolo e controllo"; Dati; Visualizza
-  // "Documento Word", "Dimensione interfaccia", "Mostra nei fogli"; "?".
+  // Groups wait here for their commands: File "Fattura elettronica";
+  // Home and Tabella: "▥ Formattazione condizionale", until the engine's
+  // table lists home.conditionalFormat and home.clearRules;
+  // Inserisci "Pagine", "Word", "Grafici", "Simboli", "Testo"; Layout
+  // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
+  // "Funzione", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
+  // "Dimensione interfaccia", "Mostra nei fogli"; "?".
   switch (static_cast<Tab>(tab)) {
-    case Tab::File: return {"Documento"};
-    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo"};
+    case Tab::File: return {"Documento", "Esporta e stampa"};
+    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"};
     case Tab::Table:
       if (!spreadsheet_context(app)) return {};
-      return {"Carattere", "Allineamento"};
+      return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"};
     case Tab::Formulas: return {"Libreria di funzioni"};
     case Tab::Insert: return {"Tabelle", "Illustrazioni"};
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
@@ -398,11 +487,16 @@ void ribbon_target_indicator(bool sheet_active, const std::optional<ActiveSelect
 
 void ribbon_tab_content(Application& app) {
   switch (static_cast<Tab>(app.ribbon_tab)) {
-    case Tab::File: file_document_group(app); break;
+    case Tab::File:
+      file_document_group(app);
+      file_export_group(app);
+      break;
     case Tab::Home:
       clipboard_group(app);
       character_group(app);
       paragraph_group(app);
+      home_styles_group(app);
+      editing_group(app);
       break;
     case Tab::Insert:
       insert_tables_group(app);
@@ -420,6 +514,10 @@ void ribbon_tab_content(Application& app) {
       }
       character_group(app);
       cell_alignment_group(app);
+      cell_numbers_group(app);
+      cell_borders_and_styles_group(app);
+      cell_cells_group(app);
+      editing_group(app);
       break;
     case Tab::Formulas:
       group("Libreria di funzioni", [&] { function_library_group(app); });

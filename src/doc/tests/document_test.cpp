@@ -112,6 +112,79 @@ CompositeDocument three_pages() {
   return doc;
 }
 
+// Records taken one after another keep one copy of each block that did
+// not change between them: wherever an edit moved it, whatever its kind.
+TEST_F(DocumentTest, SnapshotsShareTheBlocksThatDidNotChange) {
+  auto page = [] {
+    return std::vector<DocBlock>{DocBlock::paragraph("uno"), sheet_block({"Foglio1"}), DocBlock::paragraph("due"),
+                                 DocBlock{PageBreak{}}, DocBlock{Figure{FigIcon{"stella", 5}, 20, 20}},
+                                 DocBlock::paragraph("tre")};
+  };
+  struct Case {
+    const char* edit;
+    std::vector<bool> shared;  // per block of the document after the edit
+  };
+  const Case cases[] = {
+      {"none", {true, true, true, true, true, true}},
+      {"type in the third", {true, true, false, true, true, true}},
+      {"insert at the top", {false, true, true, true, true, true, true}},
+      {"delete the first", {true, true, true, true, true}},
+      {"rename the sheet view", {true, false, true, true, true, true}},
+      {"resize the figure", {true, true, true, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edit);
+    CompositeDocument doc = CompositeDocument::from_workbook(page(), workbook_with({"Foglio1"}));
+    const DocSnapshot first = doc.snapshot();
+    const std::string edit = c.edit;
+    if (edit == "type in the third") doc.blocks[2].text()->replace_range(0, 0, "x");
+    if (edit == "insert at the top") doc.blocks.insert(doc.blocks.begin(), DocBlock::paragraph("zero"));
+    if (edit == "delete the first") doc.blocks.erase(doc.blocks.begin());
+    if (edit == "rename the sheet view") doc.blocks[1].sheet()->title = "Conti";
+    if (edit == "resize the figure") std::get<Figure>(doc.blocks[4].data).width = 30;
+    const DocSnapshot second = doc.snapshot(&first);
+    ASSERT_EQ(second.blocks.size(), c.shared.size());
+    for (std::size_t i = 0; i < c.shared.size(); ++i) {
+      bool shared = false;
+      for (std::size_t j = 0; j < first.blocks.size(); ++j) shared = shared || second.blocks.same_copy(i, first.blocks, j);
+      EXPECT_EQ(shared, c.shared[i]) << "block " << i;
+      // Shared or not, each record holds what the document held.
+      EXPECT_TRUE(second.blocks[i] == doc.blocks[i]) << "block " << i;
+    }
+    // The earlier record keeps its own state.
+    EXPECT_EQ(first.blocks.size(), 6u);
+    EXPECT_EQ(first.blocks[2].text()->text, "due");
+    EXPECT_EQ(first.blocks[1].sheet()->title, "t");
+    // Restoring either gives back the blocks of its moment.
+    doc.restore(first);
+    ASSERT_EQ(doc.blocks.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_TRUE(doc.blocks[i] == first.blocks[i]) << "block " << i;
+    doc.restore(second);
+    EXPECT_EQ(doc.blocks.size(), c.shared.size());
+  }
+}
+
+TEST_F(DocumentTest, SnapshotsShareTheBlocksOfThePagesNotShown) {
+  CompositeDocument doc = CompositeDocument::from_workbook({DocBlock::paragraph("uno")}, workbook_with({}));
+  ASSERT_TRUE(doc.add_page("Seconda"));
+  doc.blocks = {DocBlock::paragraph("a"), DocBlock::paragraph("b")};
+  const DocSnapshot first = doc.snapshot();
+  ASSERT_EQ(first.pages.size(), 2u);
+  ASSERT_EQ(first.pages[0].blocks.size(), 1u);
+  doc.blocks[1].text()->replace_range(1, 1, "!");
+  const DocSnapshot second = doc.snapshot(&first);
+  EXPECT_TRUE(second.pages[0].blocks.same_copy(0, first.pages[0].blocks, 0));
+  EXPECT_TRUE(second.blocks.same_copy(0, first.blocks, 0));
+  EXPECT_FALSE(second.blocks.same_copy(1, first.blocks, 1));
+  // A restore puts the names and the blocks of every page back.
+  doc.rename_page(0, "Prima").value();
+  doc.restore(first);
+  EXPECT_EQ(doc.pages[0].name, "Documento1");
+  EXPECT_EQ(doc.pages[0].blocks.at(0).text()->text, "uno");
+  EXPECT_EQ(doc.blocks.at(1).text()->text, "b");
+  EXPECT_EQ(doc.active_page, 1u);
+}
+
 TEST_F(DocumentTest, PagesWithCurrentPutsTheCurrentBlocksInTheActivePage) {
   CompositeDocument doc = three_pages();
   std::vector<Page> all = doc.pages_with_current();

@@ -8,12 +8,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "src/main/app.h"
 #include "src/main/export_actions.h"
+#include "src/main/file_tab.h"
+#include "src/main/tests/headless_ui.h"
+#include "src/main/translate.h"
 
 namespace tavix {
 namespace {
@@ -201,6 +206,88 @@ TEST(PrintAction, ARuntimeFolderOpenToOthersIsNotUsed) {
   auto other = print_folder(false);
   ASSERT_TRUE(other);
   EXPECT_NE(*other, "relativa");
+}
+
+// The File tab's "Esporta e stampa" group, clicked along its two rows in a
+// headless frame: every button asks for its own kind, in order, and the
+// Word and web exports leave their files.
+TEST(ExportGroup, EachButtonRunsItsKindInOrder) {
+  TempFolder folder;
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  AppServices services = world.services();
+  // The answer follows the name proposed, so each file can be checked.
+  services.choose_export_path = [&world, &folder](const filedialog::FileFilter& filter, std::string_view name) {
+    world.dialogs.emplace_back(filter, std::string(name));
+    return std::optional<std::string>((folder.path / ("uscita " + std::string(name))).string());
+  };
+  Application app = Application::create(services, std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "Nota");
+  test::HeadlessUi ui;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(900, 200));
+    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_export_group(app);
+    ImGui::End();
+  };
+  // What the clicks asked for, one entry per button (a button is clicked
+  // several times on the walk): the proposed name, or the print page.
+  std::vector<std::string> asked;
+  auto note = [&](const std::string& what) {
+    if (asked.empty() || asked.back() != what) asked.push_back(what);
+  };
+  ui.frame(draw);
+  const float row = 26 + ImGui::GetStyle().ItemSpacing.y;
+  const float first_y = ImGui::GetStyle().WindowPadding.y + 13;
+  for (float y : {first_y, first_y + row}) {
+    for (float x = 4; x < 900; x += 4) {
+      const std::size_t dialogs = world.dialogs.size(), opened = world.opened.size();
+      ImGuiIO& io = ImGui::GetIO();
+      io.MousePos = ImVec2(x, y);
+      ui.frame(draw);
+      io.MouseDown[0] = true;
+      ui.frame(draw);
+      io.MouseDown[0] = false;
+      ui.frame(draw);
+      for (std::size_t i = dialogs; i < world.dialogs.size(); ++i) note(world.dialogs[i].second);
+      for (std::size_t i = opened; i < world.opened.size(); ++i)
+        note(std::filesystem::path(world.opened[i]).filename().string());
+    }
+  }
+  const std::string page = app.document.pages[0].name;
+  EXPECT_EQ(asked, (std::vector<std::string>{"documento.docx", "documento - " + page + ".docx", "documento.html",
+                                             std::string(kPrintFileName), "documento.xlsx", "documento.pdf",
+                                             "documento.csv"}));
+  // Each kind's one filter.
+  std::map<std::string, std::string> filter_of;
+  for (const auto& [filter, name] : world.dialogs) filter_of[name] = filter.name;
+  EXPECT_EQ(filter_of["documento.docx"], "Documento di Word");
+  EXPECT_EQ(filter_of["documento.html"], "Pagina web (si apre con Word)");
+  EXPECT_EQ(filter_of["documento.xlsx"], "Cartella di Excel");
+  EXPECT_EQ(filter_of["documento.pdf"], "PDF (solo i fogli)");
+  EXPECT_EQ(filter_of["documento.csv"], "CSV");
+  EXPECT_TRUE(read_file(folder.path / "uscita documento.docx").starts_with("PK"));
+  EXPECT_TRUE(read_file(folder.path / ("uscita documento - " + page + ".docx")).starts_with("PK"));
+  EXPECT_NE(read_file(folder.path / "uscita documento.html").find("Nota"), std::string::npos);
+  // The workbook formats went to the engine's export with the chosen paths.
+  std::set<std::string> workbook(world.workbook_exports.begin(), world.workbook_exports.end());
+  EXPECT_EQ(workbook, (std::set<std::string>{(folder.path / "uscita documento.xlsx").string(),
+                                             (folder.path / "uscita documento.pdf").string(),
+                                             (folder.path / "uscita documento.csv").string()}));
+  EXPECT_FALSE(app.modified);
+}
+
+TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {
+  set_ui_language(FormulaLang::En);
+  for (const ExportEntry& e : export_entries()) {
+    // The format names read the same in both languages.
+    if (e.label != "Word" && e.label != "Excel" && e.label != "PDF" && e.label != "CSV") {
+      EXPECT_NE(translate_ui_text(e.label), e.label);
+    }
+    EXPECT_NE(translate_ui_text(e.tooltip), e.tooltip);
+  }
+  set_ui_language(FormulaLang::It);
 }
 
 }  // namespace

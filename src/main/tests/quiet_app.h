@@ -1,6 +1,6 @@
 // An application for tests: the standard services except the settings,
-// which start as defaults and are never written to disk, the save dialog and
-// the desktop's default program, which are never started.
+// which start as defaults and are never written to disk, the save and export
+// dialogs and the desktop's default program, which are never started.
 #pragma once
 
 #include "src/main/app.h"
@@ -12,6 +12,9 @@ inline Application quiet_app() {
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [](const AppSettings&) {};
   s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };  // no dialog in tests
+  s.choose_export_path = [](const filedialog::FileFilter&, std::string_view) {  // nor an export dialog
+    return std::optional<std::string>();
+  };
   s.open_with_default_program = [](const std::string&) {};
   return Application::create(s, std::nullopt);
 }

@@ -14,7 +14,8 @@
 // and Enter pressed show the word in A1 and the selection on A2.
 // A cell clicked shows its reference in the name box; a ribbon tab clicked
 // takes the accent line. The About window opens from the logo and closes
-// with its button.
+// with its button. File ▸ Esporta e stampa ▸ Word writes the typed
+// paragraph into a Word file where the save dialog said.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -95,11 +96,12 @@ class Program {
     asan_options += "detect_leaks=0";
     std::vector<std::string> extra = {"DISPLAY=" + x.name(), "ASAN_OPTIONS=" + asan_options, "HOME=" + home.path};
     extra.insert(extra.end(), env.begin(), env.end());
-    child_ = Child(spawn({exe},
-                         environment({"DISPLAY", "WAYLAND_DISPLAY", "TAVIX_OPENGL", "TAVIX_SOFTWARE", "ASAN_OPTIONS",
-                                      "VK_ICD_FILENAMES", "VK_DRIVER_FILES", "APPDATA", "XDG_CONFIG_HOME", "HOME"},
-                                     extra),
-                         log));
+    std::vector<std::string> drop = {"DISPLAY",          "WAYLAND_DISPLAY", "TAVIX_OPENGL", "TAVIX_SOFTWARE",
+                                     "ASAN_OPTIONS",     "VK_ICD_FILENAMES", "VK_DRIVER_FILES", "APPDATA",
+                                     "XDG_CONFIG_HOME",  "HOME"};
+    // A variable the run sets replaces the test's own (PATH, for one).
+    for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
+    child_ = Child(spawn({exe}, environment(drop, extra), log));
     close(log);
   }
   ~Program() { std::remove(log_path_.c_str()); }
@@ -584,6 +586,16 @@ bool page_menu_insert(Display* d, Window w, std::pair<int, int> at, int entry, c
   return true;
 }
 
+// A close request and "Non salvare" in the save prompt: the program ends.
+void close_without_saving(Program& program, Display* d, Window w) {
+  send_close_request(d, w);
+  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
+  ASSERT_TRUE(prompt && find_prompt(*prompt));
+  const PromptButtons buttons = *find_prompt(*prompt);
+  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+}
+
 // Through the page menu, as a user: a page break (two sheets of paper) and
 // a workbook block (its grid's header band, #F3F4F6, on the first sheet).
 void insert_blocks_through_the_page_menu(const std::string& label, const std::vector<std::string>& env) {
@@ -672,12 +684,7 @@ void insert_blocks_through_the_page_menu(const std::string& label, const std::ve
   EXPECT_GE(papers_in_column(*grid, cx).size(), 2u);
 
   // The document changed: close without saving.
-  send_close_request(d, w);
-  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
-  ASSERT_TRUE(prompt && find_prompt(*prompt));
-  const PromptButtons buttons = *find_prompt(*prompt);
-  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
-  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+  close_without_saving(program, d, w);
 }
 
 TEST(WindowSmoke, OpenGlInsertsBlocksThroughThePageMenu) {
@@ -988,6 +995,92 @@ void about_window(const std::string& label, const std::vector<std::string>& env)
   send_close_request(d, w);
   EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
 }
+
+// A user types a paragraph, opens the File tab and clicks "Word" in the
+// "Esporta e stampa" group: the save dialog (a stand-in for zenity that
+// answers a folder of the test's, no desktop portal on the bus) proposes
+// documento.docx and the Word file with the paragraph is written there.
+void export_word_from_the_file_tab(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  const std::string bin = desk.home.path + "/bin", out = desk.home.path + "/out", run = desk.home.path + "/run";
+  for (const std::string& dir : {bin, out, run}) std::filesystem::create_directories(dir);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  std::ofstream(bin + "/zenity") << "#!/bin/sh\n"
+                                    "for a in \"$@\"; do case \"$a\" in --filename=*.docx) echo \""
+                                 << out << "/${a#--filename=}\"; exit 0;; esac; done\nexit 1\n";
+  std::filesystem::permissions(bin + "/zenity", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> run_env = env;
+  run_env.push_back("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+  run_env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + desk.home.path + "/no-bus");
+  run_env.push_back("XDG_RUNTIME_DIR=" + run);
+  Program program(desk.x, "export_" + label, desk.home, run_env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  const int top = ribbon_top(started->shot);
+  const int card_y = top + 2 + 6 + 5;
+
+  // A paragraph on the page's first line.
+  const int cx = started->shot.width / 2;
+  std::vector<std::pair<int, int>> papers = papers_in_column(started->shot, cx);
+  ASSERT_FALSE(papers.empty());
+  const float points = static_cast<float>(paper_width(started->shot)) / 793.7f;
+  const int paper_left = cx - paper_width(started->shot) / 2;
+  click(d, w, paper_left + static_cast<int>(std::lround(80 * points)),
+        papers[0].first + static_cast<int>(std::lround(80 * points)));
+  std::this_thread::sleep_for(300ms);
+  for (const unsigned long key : {XK_N, XK_o, XK_t, XK_a}) {
+    send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(60ms);
+  }
+
+  // The File tab is the first card, blue while another tab is current.
+  int file_x = -1;
+  for (int x = 0; x < started->shot.width / 4 && file_x < 0; ++x) {
+    const std::vector<int> c = started->shot.at(x, card_y + 6);
+    if (c[2] > c[0] + 60) file_x = x;
+  }
+  ASSERT_GE(file_x, 0) << "no File tab" << program.output();
+  // The groups' rules: on the File tab the one closing "Documento" comes
+  // first, and the export group's first button, "Word", stands just after
+  // it; Home's first rule, closing "Appunti", stands elsewhere.
+  const int row_y = top + 58;
+  auto first_rule = [&](const Screenshot& s) {
+    for (int x = 40; x < s.width; ++x)
+      if (near(s.at(x, row_y), 0xDADADA, 3) && near(s.at(x, row_y + 20), 0xDADADA, 3)) return x;
+    return -1;
+  };
+  std::optional<Screenshot> typed = shot_when(d, w, [](const Screenshot&) { return true; });
+  ASSERT_TRUE(typed);
+  const int home_rule = first_rule(*typed);
+  click(d, w, file_x + 15, card_y + 6);
+  std::optional<Screenshot> file_tab =
+      shot_when(d, w, [&](const Screenshot& s) { return first_rule(s) > 0 && first_rule(s) != home_rule; });
+  ASSERT_TRUE(file_tab);
+  file_tab->save_png("window_export_" + label + "_file_tab.png");
+  const int rule = first_rule(*file_tab);
+  ASSERT_TRUE(rule > 0 && rule != home_rule) << "no group rule on the File tab (see window_export_" << label << "_file_tab.png)"
+                     << program.output();
+  const std::string written = out + "/documento.docx";
+  for (int attempt = 0; attempt < 3 && !std::filesystem::exists(written); ++attempt) {
+    click(d, w, rule + 25, row_y);
+    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline && !std::filesystem::exists(written);)
+      std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(written)) << "no Word file after a click on Word" << program.output();
+  std::this_thread::sleep_for(500ms);  // written in one step: whole once it is there
+  EXPECT_TRUE(read_file(written).starts_with("PK")) << "not a Word package";
+
+  // The document changed: close without saving.
+  close_without_saving(program, d, w);
+}
+
+TEST(WindowSmoke, OpenGlExportsWordFromTheFileTab) { export_word_from_the_file_tab("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanExportsWordFromTheFileTab) { export_word_from_the_file_tab("vulkan", {}); }
 
 TEST(WindowSmoke, OpenGlAboutWindow) { about_window("opengl", {"TAVIX_OPENGL=1"}); }
 

@@ -29,15 +29,15 @@ void select_a_cell(Application& app) {
 TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   Application app = quiet_app();
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 1), (V{"Appunti", "Carattere", "Paragrafo"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento", "Esporta e stampa"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 1), (V{"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"}));
   EXPECT_EQ(shown_ribbon_groups(app, 2), (V{"Tabelle", "Illustrazioni"}));
   EXPECT_EQ(shown_ribbon_groups(app, 3), (V{"Pagina", "Imposta pagina", "Disposizione del foglio"}));
   EXPECT_EQ(shown_ribbon_groups(app, 5), (V{"Libreria di funzioni"}));
   // Tabella waits for a selected cell.
   EXPECT_EQ(shown_ribbon_groups(app, 4), V{});
   select_a_cell(app);
-  EXPECT_EQ(shown_ribbon_groups(app, 4), (V{"Carattere", "Allineamento"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 4), (V{"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"}));
   EXPECT_EQ(shown_ribbon_groups(app, 8), (V{"Lingua"}));
 }
 
