@@ -185,7 +185,7 @@ Flags analyse_structured(ArrayAnalysis& state, const StructuredRef& ref, std::si
 
 Flags analyse_function(ArrayAnalysis& state, const FunctionNode& call, std::size_t sheet, bool array_context,
                        uint32_t depth) {
-  const std::string_view f = call.name;
+  const std::string_view f = call.name.view();
   const auto& args = call.args;
   if (f == "LET" && args.size() >= 3) {
     const std::size_t saved = state.let_names.size();
@@ -283,7 +283,7 @@ Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::s
     case ExprKind::Ref: {
       const Reference& r = node.as_ref();
       if (ref_rows(r) * ref_cols(r) > 1) return {true, false};
-      return {r.sheet.kind == SheetSpec::Kind::Range, false};
+      return {r.sheet.kind() == SheetSpec::Kind::Range, false};
     }
     case ExprKind::Name:
       return analyse_name(state, node.as_name(), sheet, array_context, depth);

@@ -756,18 +756,33 @@ void typing_into_a1(const std::string& label, const std::vector<std::string>& en
   const Window w = *window;
   // The whole window drawn (the first frames may still lack the chrome
   // above the page, which moves the page once it comes).
-  std::optional<Screenshot> shot =
-      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
-  ASSERT_TRUE(shot);
-  shot->save_png("window_grid_" + label + ".png");
-  const std::optional<std::pair<int, int>> grid = find_grid(*shot);
-  ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
+  // On a busy machine the page may still move after the grid first shows:
+  // click A1 where the grid stands once two shots agree, and again where it
+  // stands then if the click landed before the page settled.
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> grid;
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    std::optional<std::pair<int, int>> seen;
+    for (int look = 0; look < 20; ++look) {
+      shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+      ASSERT_TRUE(shot);
+      grid = find_grid(*shot);
+      if (grid && grid == seen) break;
+      seen = grid;
+      std::this_thread::sleep_for(300ms);
+    }
+    shot->save_png("window_grid_" + label + ".png");
+    ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
+    const int left = grid->first + 34;
+    const int top = grid->second + 20;
+    click(d, w, left + 32, top + 10);
+    shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top); });
+    selected = shot && outlined(*shot, left, top);
+  }
+  ASSERT_TRUE(selected) << "A1 is not selected" << program.output();
   const int a1_left = grid->first + 34;
   const int a1_top = grid->second + 20;
-
-  click(d, w, a1_left + 32, a1_top + 10);
-  shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, a1_left, a1_top); });
-  ASSERT_TRUE(shot && outlined(*shot, a1_left, a1_top)) << "A1 is not selected" << program.output();
   // Key by key, as a person types: the first key opens the in-cell editor.
   for (const unsigned long key : {XK_o, XK_k, XK_Return}) {
     send_keys(d, w, {{key, true}, {key, false}});
