@@ -9,6 +9,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/params.h"
 #include "src/main/app.h"
 #include "src/main/find.h"
 #include "src/main/look.h"
@@ -171,21 +172,11 @@ std::string selection_columns_text(const grid::GridSelection& s) {
 void go_to_reference(Application& app, std::string_view reference) {
   const std::string text(trim_unicode(reference));
   auto invalid = [&] { app.status_text = std::string(translate_ui_text("Riferimento non valido: ")) + text; };
+  const SheetReference parts = split_sheet_reference(text);
+  const std::string_view cells = parts.rest;
   std::string sheet;
-  std::string_view cells = text;
-  if (const std::size_t bang = text.rfind('!'); bang != std::string::npos) {
-    std::string_view name = std::string_view(text).substr(0, bang);
-    cells = std::string_view(text).substr(bang + 1);
-    if (name.size() >= 2 && name.front() == '\'' && name.back() == '\'') {
-      // A quoted name: '' inside stands for one quote.
-      name = name.substr(1, name.size() - 2);
-      for (std::size_t i = 0; i < name.size(); ++i) {
-        sheet += name[i];
-        if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
-      }
-    } else {
-      sheet = std::string(name);
-    }
+  if (parts.sheet) {
+    sheet = *parts.sheet;
     if (sheet.empty()) return invalid();
   } else if (app.sheet_selection) {
     sheet = app.sheet_selection->sheet;
