@@ -1,0 +1,43 @@
+// Chart parts of an XLSX package: the DrawingML chart part for the classic
+// kinds, the chart-extension part with its chart-style and colour-style
+// parts for histogram, waterfall, funnel, treemap, sunburst and
+// box-and-whisker charts. Pure text in, text out: the drawing part's writer
+// and reader decide where the parts go and how they are related.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sheet/model/objects.h"
+#include "sheet/model/workbook.h"
+#include "sheet/xlsx/xml_tree.h"
+
+namespace tavix {
+
+// True for the six kinds written as chart-extension parts.
+bool is_chartex_kind(ChartType kind) noexcept;
+
+// The complete chart part of a classic chart. The sheet index is the sheet
+// that references without a sheet name refer to. Never fails.
+std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart);
+
+// The chart of a chart part, or nothing when the part holds no chart the
+// model can show (no anchor, id 0).
+std::optional<Chart> read_chart_part(const SheetXmlElement& root);
+
+// The chart-extension part of one chart; appends the formulas it refers to
+// to `chart_names` (the workbook's "_xlchart.v1.N" names, N its position).
+std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
+                               std::vector<std::string>& chart_names);
+
+// The chart of a chart-extension part, or nothing (no anchor, id 0).
+std::optional<Chart> read_chartex_part(const SheetXmlElement& root);
+
+// The fixed chart-style and colour-style parts written beside every
+// chart-extension part.
+std::string write_chart_style_part();
+std::string write_color_style_part();
+
+}  // namespace tavix
