@@ -73,6 +73,9 @@ std::string_view icon_symbol(std::string_view key) noexcept;
 // that name (ASCII case ignored).
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                             uint32_t cols, doc::BlockWrap wrap);
+// The same element appended to `out`.
+void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet,
+                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or
 // "" for a side without a line.
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);

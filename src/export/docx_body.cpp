@@ -251,12 +251,12 @@ class BodyWriter {
     if (n == 0) return;
     if (block.wrap != doc::BlockWrap::Inline) {
       const doc::SheetView& view = block.sheets[std::min(block.active, n - 1)];
-      out.append(sheet_table_xml(document_, view.name, view.rows, view.cols, block.wrap));
+      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap);
       return;
     }
     if (n == 1) {
       const doc::SheetView& view = block.sheets.front();
-      out.append(sheet_table_xml(document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline));
+      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline);
       return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -266,7 +266,7 @@ class BodyWriter {
           R"(<w:p><w:pPr><w:spacing w:before="120" w:after="40"/></w:pPr><w:r><w:rPr><w:color w:val="666666"/><w:sz w:val="18"/></w:rPr>)");
       append_run_content_xml(out, block.title + " \u25B8 " + view.name);
       out.append("</w:r></w:p>");
-      out.append(sheet_table_xml(document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline));
+      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline);
     }
   }
 

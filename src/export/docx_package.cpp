@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "src/export/docx.h"
 #include "src/export/xml_text.h"
@@ -18,18 +21,24 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-
 constexpr std::string_view kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
-std::string document_part(const DocxBody& body, const PageSetup& setup) {
-  const double w = setup.landscape ? setup.height : setup.width;
-  const double h = setup.landscape ? setup.width : setup.height;
+// The document part is stored as three pieces, head, body and tail, so the
+// body (tens of megabytes for a large sheet) is never copied into a second
+// string.
+std::string document_head() {
   std::string out;
-  out.reserve(body.xml.size() + 1024);
   out.append(kDeclaration);
   out.append(R"(<w:document xmlns:w=")").append(kNsW);
   out.append(R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
              R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
              R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
              R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>)");
-  out.append(body.xml);
+  return out;
+}
+
+std::string document_tail(const PageSetup& setup) {
+  const double w = setup.landscape ? setup.height : setup.width;
+  const double h = setup.landscape ? setup.width : setup.height;
+  std::string out;
   out.append(R"(<w:sectPr><w:pgSz w:w=")");
   append_int(out, round_saturated(w * 15));
   out.append(R"(" w:h=")");
@@ -227,7 +236,20 @@ class ZipBuilder {
 
   // `data` must live until finish().
   std::expected<void, doc::DocError> add(const char* name, const void* data, std::size_t size) {
-    zip_source_t* entry = zip_source_buffer(archive_, data, size, 0);
+    const std::string_view piece(static_cast<const char*>(data), size);
+    return add(name, std::span<const std::string_view>(&piece, 1));
+  }
+
+  // One entry whose bytes are the pieces in order; they must live until
+  // finish().
+  std::expected<void, doc::DocError> add(const char* name, std::span<const std::string_view> pieces) {
+    std::vector<zip_buffer_fragment_t> fragments;
+    fragments.reserve(pieces.size());
+    for (std::string_view p : pieces)
+      if (!p.empty())
+        fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(p.data())), p.size()});
+    // libzip copies the fragment list, not the bytes.
+    zip_source_t* entry = zip_source_buffer_fragment(archive_, fragments.data(), fragments.size(), 0);
     if (entry == nullptr) return std::unexpected(zip_failure(zip_strerror(archive_)));
     const zip_int64_t index = zip_file_add(archive_, name, entry, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
@@ -296,19 +318,22 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
                               std::span<const doc::Page> pages) {
   auto body = write_docx_body(document, pages);
   if (!body) return std::unexpected(body.error());
-  const std::array<std::pair<const char*, std::string>, 7> parts{{
+  const std::array<std::pair<const char*, std::string>, 6> parts{{
       {"[Content_Types].xml", content_types_part()},
       {"_rels/.rels", package_relationships_part()},
       {"word/_rels/document.xml.rels", document_relationships_part(body->media)},
       {"docProps/core.xml", core_part()},
       {"word/styles.xml", styles_part()},
       {"word/numbering.xml", numbering_part(body->numbered_lists)},
-      {"word/document.xml", document_part(*body, page_setup)},
   }};
+  const std::string head = document_head();
+  const std::string tail = document_tail(page_setup);
+  const std::array<std::string_view, 3> document_pieces{head, body->xml, tail};
   ZipBuilder zip;
   if (auto ok = zip.ready(); !ok) return std::unexpected(ok.error());
   for (const auto& [name, text] : parts)
     if (auto ok = zip.add(name, text.data(), text.size()); !ok) return std::unexpected(ok.error());
+  if (auto ok = zip.add("word/document.xml", document_pieces); !ok) return std::unexpected(ok.error());
   std::vector<std::string> media_names;
   media_names.reserve(body->media.size());
   for (const DocxMedia& m : body->media) media_names.push_back("word/media/" + m.file_name);

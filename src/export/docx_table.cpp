@@ -84,10 +84,13 @@ RowShows row_shows(const Workbook& workbook, const Sheet& sheet, uint32_t row, u
 
 class TableWriter {
  public:
-  TableWriter(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet)
-      : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)) {}
+  // Writes into `out`, after what it holds: a large table is never built
+  // apart and then copied into the body.
+  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet)
+      : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)),
+        out_(out) {}
 
-  std::string run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
+  void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
     widths_.resize(cols);
     int64_t table_width = 0;
     for (uint32_t c = 0; c < cols; ++c) {
@@ -103,6 +106,11 @@ class TableWriter {
     }
     rows_ = rows;
     cols_ = cols;
+    // Room for the table up front (a plain cell takes about 600 bytes), so
+    // the body is not copied each time it outgrows itself; pages of room the
+    // table does not reach are never touched.
+    constexpr std::size_t kCellBytes = 640, kMostReserved = std::size_t{256} << 20;
+    out_.reserve(out_.size() + std::min<std::size_t>(std::size_t{rows} * cols * kCellBytes, kMostReserved));
 
     out_.append("<w:tbl><w:tblPr>");
     if (wrap == doc::BlockWrap::TextRight) {
@@ -134,7 +142,6 @@ class TableWriter {
       row_xml(r);
     }
     out_.append("</w:tbl>");
-    return std::move(out_);
   }
 
  private:
@@ -264,7 +271,7 @@ class TableWriter {
   std::vector<int64_t> widths_;
   uint32_t rows_ = 0;
   uint32_t cols_ = 0;
-  std::string out_;
+  std::string& out_;
 };
 
 }  // namespace
@@ -275,14 +282,21 @@ std::string cell_border_xml(std::string_view side, const BorderLine& line, const
   return out;
 }
 
-std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                            uint32_t cols, doc::BlockWrap wrap) {
+void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet,
+                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
-  if (!index) return {};
+  if (!index) return;
   const Sheet* s = workbook.sheet(*index);
-  if (s == nullptr) return {};
-  return TableWriter(workbook, *index, *s).run(rows, cols, wrap);
+  if (s == nullptr) return;
+  TableWriter(out, workbook, *index, *s).run(rows, cols, wrap);
+}
+
+std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
+                            uint32_t cols, doc::BlockWrap wrap) {
+  std::string out;
+  append_sheet_table_xml(out, document, sheet, rows, cols, wrap);
+  return out;
 }
 
 }  // namespace tavix::exports
