@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
@@ -23,12 +25,7 @@ constexpr std::string_view kChartexWithoutPart = "a histogram, waterfall, treema
 constexpr std::string_view kEmbeddedObject = "an embedded object (SmartArt, OLE…) was skipped";
 
 const SheetXmlElement* path(const SheetXmlElement& e, std::initializer_list<std::string_view> names) {
-  const SheetXmlElement* at = &e;
-  for (std::string_view n : names) {
-    at = at->child(n);
-    if (!at) return nullptr;
-  }
-  return at;
+  return e.descendant(std::span<const std::string_view>(names.begin(), names.size()));
 }
 
 uint32_t take_id(XlsxReadContext& context) {

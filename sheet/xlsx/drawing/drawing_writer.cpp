@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <optional>
 
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
@@ -37,17 +39,16 @@ void append_number(std::string& out, T v) {
 // that it cannot reach the row and column lookups.
 double length(float v) { return std::isnan(v) ? 0.0 : static_cast<double>(v); }
 
-void append_rgb(std::string& out, const Rgb8& c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (const uint8_t v : {c.r, c.g, c.b}) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
+// "RRGGBB" of a colour that resolves through the theme; none for no colour.
+std::optional<std::string> rgb_text(const Color& colour, const Theme& theme) {
+  std::optional<std::string> hex = colour.to_hex(theme);
+  if (hex) hex->erase(0, 1);  // the leading '#'
+  return hex;
 }
 
-void append_solid_fill(std::string& out, const Rgb8& c) {
+void append_solid_fill(std::string& out, std::string_view rgb) {
   out += "<a:solidFill><a:srgbClr val=\"";
-  append_rgb(out, c);
+  out += rgb;
   out += "\"/></a:solidFill>";
 }
 
@@ -120,10 +121,10 @@ void append_outline(std::string& out, const Shape& shape, const Theme& theme) {
     out += "<a:ln><a:noFill/></a:ln>";
     return;
   }
-  const std::optional<Rgb8> line = shape.line.to_rgb(theme);
+  const std::optional<std::string> line = rgb_text(shape.line, theme);
   if (!line && shape.kind != ShapeType::Arrow) return;
   out += "<a:ln w=\"9525\">";
-  append_solid_fill(out, line.value_or(Rgb8{}));
+  append_solid_fill(out, line.value_or("000000"));
   if (shape.kind == ShapeType::Arrow) out += "<a:tailEnd type=\"triangle\"/>";
   out += "</a:ln>";
 }
@@ -145,7 +146,7 @@ std::string run_attributes(const ShapeFormat& format) {
 std::string run_children(const ShapeFormat& format, const Theme& theme) {
   std::string out;
   if (format.text_outline) {
-    if (const auto c = format.text_outline->color.to_rgb(theme)) {
+    if (const auto c = rgb_text(format.text_outline->color, theme)) {
       const float w = std::isnan(format.text_outline->width) ? 0.0f : std::clamp(format.text_outline->width, 0.0f, 100.0f);
       out += "<a:ln w=\"";
       append_number(out, static_cast<uint32_t>(std::round(static_cast<double>(w) * 12700)));
@@ -155,7 +156,7 @@ std::string run_children(const ShapeFormat& format, const Theme& theme) {
     }
   }
   if (format.text_color)
-    if (const auto c = format.text_color->to_rgb(theme)) append_solid_fill(out, *c);
+    if (const auto c = rgb_text(*format.text_color, theme)) append_solid_fill(out, *c);
   if (format.font) {
     out += "<a:latin typeface=\"";
     append_escaped_xml_attr(out, *format.font);
@@ -222,7 +223,7 @@ void append_shape(std::string& out, const Shape& shape, const Theme& theme, std:
   out += "<a:prstGeom prst=\"";
   out += preset_geometry(shape.kind);
   out += "\"><a:avLst/></a:prstGeom>";
-  if (const auto fill = shape.fill.to_rgb(theme)) append_solid_fill(out, *fill);
+  if (const auto fill = rgb_text(shape.fill, theme)) append_solid_fill(out, *fill);
   append_outline(out, shape, theme);
   out += "</xdr:spPr>";
   if (!shape.text.empty()) append_text_body(out, shape, theme);
@@ -318,7 +319,7 @@ std::string_view picture_extension(std::string_view mime, std::span<const uint8_
   auto starts = [&](std::initializer_list<uint8_t> magic) {
     return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
   };
-  if (data.size() >= 4 && starts({0x89, 'P', 'N', 'G'})) return "png";
+  if (starts({0x89, 'P', 'N', 'G'})) return "png";
   if (starts({0xFF, 0xD8})) return "jpeg";
   if (starts({'G', 'I', 'F', '8'})) return "gif";
   return "png";

@@ -26,14 +26,6 @@ void append_signed(std::string& out, int64_t v) {
   out.append(buf, r.ptr);
 }
 
-void append_hex_rgb(std::string& out, const Rgb8& c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (const uint8_t v : {c.r, c.g, c.b}) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
-  }
-}
-
 // The width a fill stores (red 1..40, green and blue 0); none for a fill
 // that is a colour of its own or a width past 40. No fill is the default 2.
 std::optional<int> stored_width(const Shape& shape) {
@@ -182,7 +174,7 @@ std::optional<std::string> write_ink_shape_xml(const Shape& shape, const Theme& 
   for (const InkPoint& p : points)
     if (!within_limit(p.x) || !within_limit(p.y)) return std::nullopt;
 
-  const std::optional<Rgb8> colour = shape.line.to_rgb(theme);
+  const std::optional<std::string> colour = shape.line.to_hex(theme);  // "#RRGGBB"
   if (!colour) return std::nullopt;
 
   std::string out;
@@ -208,7 +200,7 @@ std::optional<std::string> write_ink_shape_xml(const Shape& shape, const Theme& 
   out += "</a:path></a:pathLst></a:custGeom><a:noFill/><a:ln w=\"";
   append_signed(out, int64_t{*width} * 9525);
   out += "\" cap=\"flat\"><a:solidFill><a:srgbClr val=\"";
-  append_hex_rgb(out, *colour);
+  out.append(*colour, 1);
   out += *width > kWidestOpaque ? "\"><a:alpha val=\"45000\"/></a:srgbClr>" : "\"></a:srgbClr>";
   out += "</a:solidFill><a:miter/></a:ln></xdr:spPr></xdr:sp>";
   return out;
