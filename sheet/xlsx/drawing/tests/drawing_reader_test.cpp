@@ -62,7 +62,7 @@ struct DrawingFixture {
   std::vector<test::ZipEntry> parts;
   std::string sheet_after = "<drawing r:id=\"rIdD\"/>";
 
-  XlsxRead read() const {
+  std::string build() const {
     XlsxFixture f;
     f.sheets = {{"S", test::sheet_xml("", sheet_after)}};
     f.entries = parts;
@@ -71,7 +71,11 @@ struct DrawingFixture {
     f.entries.push_back({"xl/drawings/drawing1.xml", drawing(anchors)});
     if (!drawing_rels.empty())
       f.entries.push_back({"xl/drawings/_rels/drawing1.xml.rels", relationships(drawing_rels)});
-    auto r = read_xlsx_workbook(f.build());
+    return f.build();
+  }
+
+  XlsxRead read() const {
+    auto r = read_xlsx_workbook(build());
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().detail);
     return r ? std::move(*r) : XlsxRead{};
   }
@@ -157,6 +161,21 @@ TEST(DrawingReader, PicturesAndWhatStopsThem) {
   EXPECT_EQ(images[0].anchor, images[1].anchor) << "one anchor may hold several objects";
   EXPECT_TRUE(has_notice(r, "a linked (not embedded) picture was skipped"));
   EXPECT_TRUE(has_notice(r, "missing picture xl/media/gone.png"));
+}
+
+TEST(DrawingReader, APictureTooLargeEndsTheRead) {
+  DrawingFixture f;
+  f.anchors = two_cell(picture("rId1"));
+  f.drawing_rels = relationship("rId1", "image", "../media/huge.png");
+  f.parts = {{"xl/media/huge.png", "\x89PNG"}};
+  std::string package = f.build();
+  // Entries: content types, package and workbook relationships, the sheet,
+  // the workbook part, then the fixture's parts in order.
+  test::patch_declared_size(package, 5, 600u << 20);
+  const auto r = read_xlsx_workbook(package);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind, SpreadsheetFileErrorKind::TooLarge);
+  EXPECT_NE(r.error().detail.find("xl/media/huge.png"), std::string::npos) << r.error().detail;
 }
 
 TEST(DrawingReader, FramesChartsAndAlternateContent) {
