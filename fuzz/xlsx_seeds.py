@@ -80,11 +80,87 @@ def picture_package():
     return buf.getvalue()
 
 
+XDR = (b'xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+       b'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="' + REL + b'" '
+       b'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"')
+
+
+def drawing_package():
+    """A worksheet with a drawing: a picture, a chart frame, a chart-extension
+    frame in alternate content, shapes with text and an ink stroke, in each
+    kind of anchor."""
+    rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/worksheet" Target="worksheets/s.xml"/>'
+            b'</Relationships>')
+    sheet = (b'<worksheet xmlns:r="' + REL + b'"><cols><col min="2" max="2" width="20" customWidth="1"/></cols>'
+             b'<sheetData><row r="3" ht="30" customHeight="1"/></sheetData><drawing r:id="rId1"/></worksheet>')
+    marker = lambda tag, c, co, r, ro: (b'<xdr:' + tag + b'><xdr:col>' + c + b'</xdr:col><xdr:colOff>' + co +
+                                        b'</xdr:colOff><xdr:row>' + r + b'</xdr:row><xdr:rowOff>' + ro +
+                                        b'</xdr:rowOff></xdr:' + tag + b'>')
+    two = lambda body, edit=b'': (b'<xdr:twoCellAnchor' + edit + b'>' + marker(b'from', b'1', b'9525', b'2', b'0') +
+                                  marker(b'to', b'4', b'0', b'9', b'19050') + body +
+                                  b'<xdr:clientData/></xdr:twoCellAnchor>')
+    ink = (b'<xdr:sp macro="" textlink=""><xdr:nvSpPr><xdr:cNvPr id="5" name="Ink 5"/><xdr:cNvSpPr/></xdr:nvSpPr>'
+           b'<xdr:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="952500" cy="476250"/></a:xfrm><a:custGeom><a:avLst/>'
+           b'<a:gdLst/><a:ahLst/><a:cxnLst/><a:pathLst><a:path w="952500" h="476250" fill="none"><a:moveTo>'
+           b'<a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="119063" y="28575"/></a:lnTo></a:path></a:pathLst>'
+           b'</a:custGeom><a:noFill/><a:ln w="85725" cap="flat"><a:solidFill><a:srgbClr val="1F5FC9"><a:alpha '
+           b'val="45000"/></a:srgbClr></a:solidFill><a:miter/></a:ln></xdr:spPr></xdr:sp>')
+    shape = (b'<xdr:sp><xdr:nvSpPr><xdr:cNvPr id="3" name="Shape"/><xdr:cNvSpPr txBox="1"/></xdr:nvSpPr><xdr:spPr>'
+             b'<a:prstGeom prst="roundRect"/><a:solidFill><a:schemeClr val="accent2"/></a:solidFill><a:ln w="9525">'
+             b'<a:solidFill><a:srgbClr val="FF0000"/></a:solidFill><a:tailEnd type="triangle"/></a:ln></xdr:spPr>'
+             b'<xdr:txBody><a:bodyPr anchor="ctr"/><a:p><a:pPr algn="r"/><a:r><a:rPr sz="1100" b="1"><a:ln w="12700">'
+             b'<a:solidFill><a:srgbClr val="00FF00"/></a:solidFill></a:ln><a:latin typeface="Arial"/></a:rPr>'
+             b'<a:t>a &amp; b</a:t></a:r></a:p><a:p/></xdr:txBody></xdr:sp>')
+    frame = lambda uri, el, rid: (b'<xdr:graphicFrame macro=""><xdr:nvGraphicFramePr><xdr:cNvPr id="4" name="Chart"/>'
+                                  b'</xdr:nvGraphicFramePr><a:graphic><a:graphicData uri="' + uri + b'"><' + el +
+                                  b' r:id="' + rid + b'"/></a:graphicData></a:graphic></xdr:graphicFrame>')
+    drawing = (b'<xdr:wsDr ' + XDR + b'>' +
+               two(b'<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="Picture" descr="alt"/></xdr:nvPicPr><xdr:blipFill>'
+                   b'<a:blip r:embed="rId1"/></xdr:blipFill><xdr:spPr/></xdr:pic>', b' editAs="oneCell"') +
+               two(frame(b'http://schemas.openxmlformats.org/drawingml/2006/chart', b'c:chart', b'rId2')) +
+               two(b'<mc:AlternateContent><mc:Choice Requires="cx1">' +
+                   frame(b'http://schemas.microsoft.com/office/drawing/2014/chartex', b'cx:chart', b'rId3') +
+                   b'</mc:Choice><mc:Fallback>' + shape + b'</mc:Fallback></mc:AlternateContent>') +
+               b'<xdr:oneCellAnchor>' + marker(b'from', b'0', b'0', b'0', b'0') + b'<xdr:ext cx="952500" cy="476250"/>' +
+               ink + b'<xdr:clientData/></xdr:oneCellAnchor><xdr:absoluteAnchor><xdr:pos x="9525" y="19050"/>'
+               b'<xdr:ext cx="95250" cy="95250"/>' + shape + b'<xdr:grpSp/><xdr:cxnSp><xdr:spPr><a:prstGeom '
+               b'prst="straightConnector1"/></xdr:spPr></xdr:cxnSp><xdr:clientData/></xdr:absoluteAnchor></xdr:wsDr>')
+    drawing_rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/image" Target="../media/image1.png"/>'
+                    b'<Relationship Id="rId2" Type="' + REL + b'/chart" Target="../charts/chart1.xml"/>'
+                    b'<Relationship Id="rId3" Type="http://schemas.microsoft.com/office/2014/relationships/chartEx" '
+                    b'Target="../charts/chartEx2.xml"/></Relationships>')
+    parts = {
+        '_rels/.rels': PKG_RELS,
+        'xl/workbook.xml': BOOK,
+        'xl/_rels/workbook.xml.rels': rels,
+        'xl/worksheets/s.xml': sheet,
+        'xl/worksheets/_rels/s.xml.rels': (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/drawing" '
+                                           b'Target="../drawings/drawing1.xml"/></Relationships>'),
+        'xl/drawings/drawing1.xml': drawing,
+        'xl/drawings/_rels/drawing1.xml.rels': drawing_rels,
+        'xl/media/image1.png': PNG,
+        'xl/charts/chart1.xml': (b'<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart">'
+                                 b'<c:chart><c:plotArea><c:barChart><c:barDir val="col"/><c:ser><c:idx val="0"/><c:val>'
+                                 b'<c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser></c:barChart>'
+                                 b'</c:plotArea></c:chart></c:chartSpace>'),
+        'xl/charts/chartEx2.xml': (b'<cx:chartSpace xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/'
+                                   b'chartex"><cx:chartData><cx:data id="0"><cx:numDim type="val">'
+                                   b'<cx:f>S!$A$1:$A$3</cx:f></cx:numDim></cx:data></cx:chartData></cx:chartSpace>'),
+    }
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+    return buf.getvalue()
+
+
 def main():
     src, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(out, 'cell_pictures'), 'wb') as f:
         f.write(picture_package())
+    with open(os.path.join(out, 'drawing'), 'wb') as f:
+        f.write(drawing_package())
     for name in sorted(os.listdir(src)):
         with open(os.path.join(src, name), 'rb') as f:
             xml = f.read()

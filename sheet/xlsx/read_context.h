@@ -50,6 +50,9 @@ struct XlsxReadContext {
   std::vector<std::pair<std::string, size_t>> cf_extension_ids;
   // Id of the next table read; runs on across the worksheets of one read.
   uint32_t next_table_id = 1;
+  // Id of the next picture, chart or shape read; runs on across the
+  // drawings of one read and stops at its largest value instead of wrapping.
+  uint32_t next_drawing_id = 1;
 };
 
 }  // namespace tavix

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/worksheet_reader.h"
 
+#include "sheet/xlsx/drawing/drawing_reader.h"
 #include "sheet/xlsx/row_reader.h"
 #include "sheet/xlsx/worksheet_elements.h"
 
@@ -9,7 +10,6 @@
 namespace tavix {
 namespace {
 
-constexpr std::string_view kDrawingsNotRead = "drawings (charts, pictures, shapes) are not read yet";
 constexpr std::string_view kPivotTablesNotRead = "PivotTables are not read yet";
 
 // The relationship kinds of a worksheet that some reader takes care of; any
@@ -36,6 +36,17 @@ void note_unread_parts(XlsxReadContext& context, const std::vector<RelationshipR
     push_notice(context.notices,
                 "parts of kind \"" + r.kind + "\" are not kept yet; they will be missing when the workbook is saved");
   }
+}
+
+// The drawing a `drawing` element names; the sheet's rows and columns are
+// read by then, as its anchors need them.
+std::expected<void, SpreadsheetFileError> read_sheet_drawing(XlsxReadContext& context, Sheet& sheet,
+                                                            const std::vector<RelationshipRecord>& relationships,
+                                                            const SheetXmlElement& element) {
+  const auto id = element.attr_text("id");
+  const RelationshipRecord* rel = id ? find_relationship_by_id(relationships, *id) : nullptr;
+  if (!rel || rel->external) return {};
+  return read_drawing_part(context, rel->target, sheet);
 }
 
 }  // namespace
@@ -83,7 +94,8 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
   for (const SheetXmlElement& element : root->children) {
     if (element.name == "sheetData") continue;
     if (element.name == "drawing") {
-      push_notice(context.notices, kDrawingsNotRead);
+      if (auto done = read_sheet_drawing(context, s, *relationships, element); !done)
+        return std::unexpected(done.error());
       continue;
     }
     if (auto done = read_worksheet_element(context, s, *relationships, element, walk); !done)

@@ -71,20 +71,8 @@ std::optional<std::string_view> sheet_name_fault(std::string_view name) {
 }
 
 // The objects of a sheet that this writer cannot put in a package yet, as
-// words for the message ("pictures and charts").
-std::string unwritten_objects(const Sheet& sheet) {
-  std::vector<std::string_view> kinds;
-  if (!sheet.images.empty()) kinds.push_back("pictures");
-  if (!sheet.shapes.empty()) kinds.push_back("shapes");
-  if (!sheet.charts.empty()) kinds.push_back("charts");
-  if (!sheet.pivots.empty()) kinds.push_back("pivot tables");
-  std::string out;
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    if (i > 0) out += i + 1 == kinds.size() ? " and " : ", ";
-    out += kinds[i];
-  }
-  return out;
-}
+// words for the message.
+std::string unwritten_objects(const Sheet& sheet) { return sheet.pivots.empty() ? "" : "pivot tables"; }
 
 bool has_checkbox_style(const Workbook& workbook) {
   for (const Style& s : workbook.styles->styles())

@@ -5,6 +5,7 @@
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/drawing/drawing_parts.h"
 #include "sheet/xlsx/xml/cond_format_writer.h"
 #include "sheet/xlsx/xml/notes_writer.h"
 #include "sheet/xlsx/xml/protection_writer.h"
@@ -247,6 +248,7 @@ WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_ind
   append_page_setup(out, sheet.print, std::nullopt);
   append_header_footer(out, sheet.print);
   append_page_breaks(out, sheet.print);
+  append_sheet_drawing(out, workbook, sheet_index, package, result.relationships);
   append_notes(out, sheet, sheet_index, package, result.relationships);
   append_table_parts(out, tables, package, result.relationships);
   const std::string data_bars = write_data_bar_extension(sheet.cond_formats, priorities);

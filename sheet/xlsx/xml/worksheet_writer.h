@@ -6,10 +6,10 @@
 // root, sheetPr, dimension, sheetViews, sheetFormatPr, cols, sheetData,
 // sheetProtection, protectedRanges, autoFilter, mergeCells,
 // conditionalFormatting, dataValidations, hyperlinks, printOptions,
-// pageMargins, pageSetup, headerFooter, rowBreaks, colBreaks,
+// pageMargins, pageSetup, headerFooter, rowBreaks, colBreaks, drawing,
 // legacyDrawing, tableParts, extLst. The worksheet's relationships are
-// made in the order external hyperlinks, threaded comments, notes, VML
-// drawing, tables, which decides their ids.
+// made in the order external hyperlinks, drawing, threaded comments,
+// notes, VML drawing, tables, which decides their ids.
 #pragma once
 
 #include <cstddef>
