@@ -313,7 +313,7 @@ TEST(XlsbPackage, MetadataParser) {
       {"root without namespace", "<Relationships/>", prefix + "invalid package metadata root"},
       {"doctype", "<!DOCTYPE Relationships [<!ENTITY a \"b\">]><Relationships xmlns=\"" + ns + "\"/>",
        prefix + "DOCTYPE in package metadata is unsupported"},
-      {"257 deep", deep + "<a>" + "<a>", prefix + "package metadata is nested too deeply"},
+      {"257 deep", deep + "<a>", prefix + "package metadata is nested too deeply"},
       {"second root", "<Relationships xmlns=\"" + ns + "\"/><Relationships xmlns=\"" + ns + "\"/>",
        prefix + "invalid package metadata root"},
       {"text after the root", "<Relationships xmlns=\"" + ns + "\"/>x", prefix + "text outside package metadata"},
