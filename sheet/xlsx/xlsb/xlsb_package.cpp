@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
 #include <unordered_set>
 
 namespace tavix {
@@ -166,8 +165,7 @@ std::optional<std::string_view> PackageMetadataElement::attr(std::string_view at
 
 XlsbResult<std::vector<PackageMetadataElement>> parse_package_metadata(std::string_view bytes, std::string_view ns,
                                                                         std::string_view root) {
-  const XML_Char separator[] = {kNamespaceSeparator, '\0'};
-  XML_Parser parser = XML_ParserCreateNS(nullptr, separator[0]);
+  XML_Parser parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
   if (!parser) return std::unexpected(xlsb_error("out of memory reading package metadata"));
   MetadataParse m;
   m.parser = parser;
