@@ -10,7 +10,6 @@ namespace tavix {
 namespace {
 
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
-constexpr std::string_view kXlsbMain = "application/vnd.ms-excel.sheet.binary.macroEnabled.main";
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -18,26 +17,6 @@ std::string ascii_lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   }
   return out;
-}
-
-// The content type `[Content_Types].xml` gives a part: its override, else
-// the default of its extension; empty when neither is there.
-std::string content_type_of(const SheetXmlElement& types, std::string_view part) {
-  const std::string wanted = normalize_part_name(part);
-  for (const SheetXmlElement& e : types.children) {
-    if (e.name != "Override") continue;
-    const auto name = e.attr_text("PartName");
-    if (name && normalize_part_name(*name) == wanted) return std::string(e.attr_text("ContentType").value_or(""));
-  }
-  const std::size_t dot = wanted.find_last_of('.');
-  if (dot == std::string::npos || wanted.find('/', dot) != std::string::npos) return {};
-  const std::string_view ext = std::string_view(wanted).substr(dot + 1);
-  for (const SheetXmlElement& e : types.children) {
-    if (e.name != "Default") continue;
-    const auto given = e.attr_text("Extension");
-    if (given && ascii_lower(*given) == ext) return std::string(e.attr_text("ContentType").value_or(""));
-  }
-  return {};
 }
 
 bool starts_with_bytes(std::string_view bytes, std::string_view prefix) { return bytes.starts_with(prefix); }
@@ -87,16 +66,6 @@ bool is_ods_package(ZipPackage& package) {
   // The OpenDocument rule: a stored `mimetype` entry holding the type.
   auto mime = package.read_part("mimetype", 256);
   return mime && *mime && **mime == kOdsMime;
-}
-
-bool is_xlsb_package(ZipPackage& package) {
-  auto rels = read_relationships_part(package, "");
-  if (!rels) return false;
-  const std::vector<const RelationshipRecord*> main = relationships_of_type(*rels, "officeDocument");
-  if (main.size() != 1 || main[0]->external) return false;
-  auto types = package.read_xml_part("[Content_Types].xml");
-  if (!types || !*types) return false;
-  return content_type_of(**types, main[0]->target) == kXlsbMain;
 }
 
 std::expected<XlsxRead, SpreadsheetFileError> read_xlsx(std::string bytes) {

@@ -35,6 +35,7 @@ SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes);
 bool is_ods_package(ZipPackage& package);
 // The part of the package's one `officeDocument` relationship has the XLSB
 // workbook content type (two such relationships: not an XLSB package).
+// Defined with the XLSB reader (sheet/xlsx/xlsb/xlsb_package.cpp).
 bool is_xlsb_package(ZipPackage& package);
 
 // The workbook model of an XLSX (XLSM, XLTX, XLTM) package, with its notices.

@@ -12,6 +12,7 @@
 #include "sheet/xlsx/encrypted_package.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xlsb/xlsb_package.h"
 
 namespace tavix {
 
@@ -38,6 +39,12 @@ Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
 Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
   auto read = read_xls_workbook(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
+}
+
+Opened read_xlsb_bytes(std::string_view name, std::string bytes) {
+  auto read = read_xlsb_workbook(std::move(bytes));
+  if (!read) return std::unexpected(quoted_failure("We can't import", name, spreadsheet_file_error_message(read.error())));
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 
@@ -83,7 +90,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   using C = SpreadsheetFileKind;
   switch (content) {
     case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
-    case C::Xlsb: return not_yet("We can't import", name, "XLSB");
+    case C::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
     case C::Ods: return not_yet("We can't import", name, "ODS");
     case C::Xls: return read_xls_bytes(name, bytes);
     case C::CompoundFile:
@@ -97,7 +104,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   const std::optional<FileKind> ext = file_kind_of_path(name);
   if (!ext) return read_text(name, bytes, 0);
   switch (*ext) {
-    case FileKind::Xlsb: return not_yet("We can't import", name, "XLSB");
+    case FileKind::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
     case FileKind::Ods: return not_yet("We can't import", name, "ODS");
     case FileKind::Xlsx:
       if (content != C::Text) return read_xlsx_bytes(name, std::move(bytes));

@@ -148,17 +148,18 @@ TEST_F(FileOpenTest, ContentAndExtensionChooseTheReader) {
 
 TEST_F(FileOpenTest, RefusalMessages) {
   const std::string xlsb_types =
-      "<Types><Default Extension=\"bin\" ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/>"
-      "</Types>";
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"bin\" "
+      "ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/></Types>";
   const std::string xlsb_rels =
-      "<Relationships><Relationship Id=\"rId1\" Type=\"a/officeDocument\" Target=\"xl/workbook.bin\"/>"
-      "</Relationships>";
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+      "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+      "Target=\"xl/workbook.bin\"/></Relationships>";
   const std::pair<const char*, std::string> encrypted_cases[] = {
       {"We can't open 's.xlsx': the encrypted file is damaged (truncated EncryptionInfo).",
        test::make_compound({"EncryptionInfo", "EncryptedPackage"})},
       {"'s.xlsx' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium can't open it.",
        test::make_compound({"Contents"})},
-      {"We can't import 's.xlsx': reading XLSB files is not available in this version yet",
+      {"We can't import 's.xlsx': the file is not a valid spreadsheet: XLSB: missing part xl/workbook.bin",
        test::make_zip({{"[Content_Types].xml", xlsb_types}, {"_rels/.rels", xlsb_rels}})},
       {"We can't open 's.xlsx': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not "
        "supported; save the file as .xlsx in Excel and try again.",
