@@ -10,6 +10,7 @@
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
 #include "sheet/xlsx/encrypted_package.h"
+#include "sheet/xlsx/ods/ods_reader.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/xls/xls_reader.h"
 
@@ -38,6 +39,12 @@ Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
 Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
   auto read = read_xls_workbook(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
+}
+
+Opened read_ods_bytes(std::string_view name, const std::string& bytes) {
+  auto read = read_ods(bytes);
+  if (!read) return std::unexpected(quoted_failure("We can't import", name, spreadsheet_file_error_message(read.error())));
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 
@@ -84,7 +91,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   switch (content) {
     case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
     case C::Xlsb: return not_yet("We can't import", name, "XLSB");
-    case C::Ods: return not_yet("We can't import", name, "ODS");
+    case C::Ods: return read_ods_bytes(name, bytes);
     case C::Xls: return read_xls_bytes(name, bytes);
     case C::CompoundFile:
       return std::unexpected("'" + std::string(name) +
@@ -98,7 +105,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   if (!ext) return read_text(name, bytes, 0);
   switch (*ext) {
     case FileKind::Xlsb: return not_yet("We can't import", name, "XLSB");
-    case FileKind::Ods: return not_yet("We can't import", name, "ODS");
+    case FileKind::Ods: return read_ods_bytes(name, bytes);
     case FileKind::Xlsx:
       if (content != C::Text) return read_xlsx_bytes(name, std::move(bytes));
       return read_text(name, bytes, 0);
