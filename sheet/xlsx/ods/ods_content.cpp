@@ -201,6 +201,7 @@ class ContentReader {
     if (!count) return std::unexpected(std::move(count.error()));
     s_.row_open = true;
     s_.pending.clear();
+    s_.pending_text_bytes = 0;
     s_.row_index = i;
     s_.next_column = 0;
     s_.row_repeat = *count;
@@ -340,6 +341,12 @@ class ContentReader {
       return {};
     }
     if (end > kOdsMaxColumns) return too_large("ODS row exceeds worksheet width");
+    if (v.value.is_text()) {
+      s_.pending_text_bytes = sat_add(s_.pending_text_bytes, sat_mul(s_.column_repeat, v.value.as_text().size()));
+      if (sat_add(s_.text_byte_total, sat_mul(s_.pending_text_bytes, s_.row_repeat)) > kMaxTextBytes) {
+        return too_large(kImportLimit);
+      }
+    }
     s_.pending.push_back({std::move(v.value), v.style, s_.next_column, s_.column_repeat, column_span, row_span});
     s_.next_column = uint32_t(end);
     return {};

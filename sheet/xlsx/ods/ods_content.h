@@ -105,6 +105,10 @@ struct OdsReaderState {
   uint64_t cell_total = 0;
   uint64_t merge_total = 0;
   uint64_t text_byte_total = 0;
+  // Text held by the row's pending cells, times their column repeats: a row
+  // of cells made of repeated-space elements must not grow past the text
+  // limit in memory before the row's end checks it.
+  uint64_t pending_text_bytes = 0;
 
   // Bookkeeping of the pass, so that no event has to walk the open
   // elements: row groups open inside the table, and elements open inside

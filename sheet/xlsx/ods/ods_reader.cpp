@@ -27,9 +27,11 @@ std::unexpected<SpreadsheetFileError> fail(SpreadsheetFileErrorKind kind, std::s
   return std::unexpected(SpreadsheetFileError{kind, std::move(detail)});
 }
 
+}  // namespace
+
 // Attributes are never looked at: only the structure, and whether any part
 // is encrypted.
-std::expected<void, SpreadsheetFileError> check_manifest(std::string_view manifest) {
+std::expected<void, SpreadsheetFileError> check_ods_manifest(std::string_view manifest) {
   using Kind = SpreadsheetFileErrorKind;
   OdsXmlReader r(manifest);
   std::size_t depth = 0;
@@ -71,8 +73,6 @@ std::expected<void, SpreadsheetFileError> check_manifest(std::string_view manife
     }
   }
 }
-
-}  // namespace
 
 bool is_ods_package(std::string_view bytes) {
   if (bytes.empty()) return false;
@@ -122,7 +122,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_ods(std::string_view 
     auto manifest = package->read_part("META-INF/manifest.xml", kMaxPartBytes);
     if (!manifest) return std::unexpected(std::move(manifest.error()));
     if (*manifest) {
-      if (auto checked = check_manifest(**manifest); !checked) return std::unexpected(std::move(checked.error()));
+      if (auto checked = check_ods_manifest(**manifest); !checked) return std::unexpected(std::move(checked.error()));
     }
   }
   auto content = package->read_part("content.xml", kMaxPartBytes);

@@ -23,6 +23,11 @@ inline constexpr std::string_view kOdsImportNotice =
 
 std::expected<ImportedWorkbook, SpreadsheetFileError> read_ods(std::string_view bytes);
 
+// The strict pass over `META-INF/manifest.xml`: one manifest root, at most
+// 256 open elements, no document type declaration, and no `encryption-data`
+// anywhere (an encrypted package is refused, not read).
+std::expected<void, SpreadsheetFileError> check_ods_manifest(std::string_view manifest);
+
 // The bytes are a ZIP archive whose entry named exactly "mimetype" (in any
 // position, stored or compressed) holds exactly the 46 bytes of the
 // OpenDocument spreadsheet media type; false on any failure.

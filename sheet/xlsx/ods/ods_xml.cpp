@@ -1,5 +1,6 @@
 #include "sheet/xlsx/ods/ods_xml.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -118,15 +119,21 @@ std::string_view OdsXmlReader::namespace_uri() const noexcept {
 }
 
 std::string_view OdsXmlReader::resolve_prefix(std::string_view prefix) const noexcept {
-  for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
-    if (it->prefix == prefix) return it->uri;
-  }
+  if (const auto it = innermost_.find(prefix); it != innermost_.end()) return bindings_[it->second].uri;
   if (prefix == "xml") return kXmlNamespace;
   return {};
 }
 
 void OdsXmlReader::pop_bindings() {
-  while (!bindings_.empty() && bindings_.back().depth > open_.size()) bindings_.pop_back();
+  while (!bindings_.empty() && bindings_.back().depth > open_.size()) {
+    const Binding& b = bindings_.back();
+    if (b.shadowed == kNone) {
+      innermost_.erase(b.prefix);
+    } else {
+      innermost_[b.prefix] = b.shadowed;
+    }
+    bindings_.pop_back();
+  }
 }
 
 std::expected<OdsXmlEvent, std::string> OdsXmlReader::next() {
@@ -194,13 +201,13 @@ std::expected<void, std::string> OdsXmlReader::read_attributes(std::size_t& pos,
     if (doc_[pos] == '>') {
       ++pos;
       empty = false;
-      return {};
+      return check_duplicates();
     }
     if (doc_[pos] == '/') {
       if (pos + 1 >= doc_.size() || doc_[pos + 1] != '>') return std::unexpected(std::string("malformed tag"));
       pos += 2;
       empty = true;
-      return {};
+      return check_duplicates();
     }
     if (pos == before) return std::unexpected(std::string("attributes must be separated by white space"));
     const std::size_t name_start = pos;
@@ -224,11 +231,29 @@ std::expected<void, std::string> OdsXmlReader::read_attributes(std::size_t& pos,
       return std::unexpected("attribute " + std::string(name) + " holds a '<'");
     }
     pos = close + 1;
-    for (const Attr& a : attrs_) {
-      if (a.name == name) return std::unexpected("duplicate attribute " + std::string(name));
-    }
     attrs_.push_back({name, raw});
   }
+}
+
+std::expected<void, std::string> OdsXmlReader::check_duplicates() {
+  // Pairwise for the few attributes of ordinary elements; sorted when a
+  // hostile element has many.
+  if (attrs_.size() <= 16) {
+    for (std::size_t i = 1; i < attrs_.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (attrs_[i].name == attrs_[j].name) {
+          return std::unexpected("duplicate attribute " + std::string(attrs_[i].name));
+        }
+      }
+    }
+    return {};
+  }
+  sorted_names_.clear();
+  for (const Attr& a : attrs_) sorted_names_.push_back(a.name);
+  std::sort(sorted_names_.begin(), sorted_names_.end());
+  const auto twice = std::adjacent_find(sorted_names_.begin(), sorted_names_.end());
+  if (twice != sorted_names_.end()) return std::unexpected("duplicate attribute " + std::string(*twice));
+  return {};
 }
 
 std::expected<OdsXmlEvent, std::string> OdsXmlReader::read_tag() {
@@ -281,7 +306,10 @@ std::expected<OdsXmlEvent, std::string> OdsXmlReader::read_tag() {
     }
     auto uri = unescape_ods_xml(a.raw);
     if (!uri) return std::unexpected(std::move(uri.error()));
-    bindings_.push_back({prefix, std::move(*uri), depth});
+    const auto [at, fresh] = innermost_.try_emplace(prefix, bindings_.size());
+    const std::size_t shadowed = fresh ? kNone : at->second;
+    at->second = bindings_.size();
+    bindings_.push_back({prefix, std::move(*uri), depth, shadowed});
   }
   if (empty) {
     pop_after_empty_ = true;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sheet/xlsx/file_error.h"
@@ -83,13 +84,16 @@ class OdsXmlReader {
   struct Binding {
     std::string_view prefix;
     std::string uri;
-    std::size_t depth;  // open elements when it was declared (itself included)
+    std::size_t depth;     // open elements when it was declared (itself included)
+    std::size_t shadowed;  // the binding of the same prefix it hides, or kNone
   };
+  static constexpr std::size_t kNone = ~std::size_t(0);
 
   std::expected<OdsXmlEvent, std::string> read_tag();
   std::expected<OdsXmlEvent, std::string> read_markup_declaration();
   std::expected<OdsXmlEvent, std::string> read_reference();
   std::expected<void, std::string> read_attributes(std::size_t& pos, bool& empty);
+  std::expected<void, std::string> check_duplicates();
   void pop_bindings();
 
   std::string_view doc_;
@@ -99,6 +103,10 @@ class OdsXmlReader {
   std::vector<Attr> attrs_;
   std::vector<std::string_view> open_;  // names of the open elements
   std::vector<Binding> bindings_;
+  // The innermost binding of each prefix: a lookup costs the same however
+  // many declarations a hostile document makes.
+  std::unordered_map<std::string_view, std::size_t> innermost_;
+  std::vector<std::string_view> sorted_names_;  // scratch of the duplicate check
   bool pop_after_empty_ = false;
 };
 

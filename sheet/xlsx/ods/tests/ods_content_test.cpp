@@ -286,6 +286,37 @@ TEST(OdsContent, NamespacesMatchByUri) {
   EXPECT_EQ(s.cells.get(2, 0)->value.as_number(), 6);
 }
 
+TEST(OdsContent, PrefixesRedeclaredInsideHoldOnlyThere) {
+  Read r = read_tables(ods_table("A", R"(<table:table-row><table:table-cell xmlns:table="urn:example:other" office:value-type="float" office:value="1"/><table:table-cell office:value-type="float" office:value="2"/></table:table-row>)"));
+  ASSERT_TRUE(r.result) << r.result.error().detail;
+  const Sheet& s = *r.state.workbook.sheets.at(0);
+  EXPECT_EQ(s.cells.get(0, 0)->value.as_number(), 2);
+  EXPECT_EQ(s.cells.get(0, 1), nullptr);
+}
+
+TEST(OdsContent, HostileShapesStayCheap) {
+  // Thousands of declarations and attributes: lookups do not scan them.
+  std::string decls, attrs;
+  for (int i = 0; i < 20000; ++i) decls += " xmlns:p" + std::to_string(i) + "=\"urn:p" + std::to_string(i) + "\"";
+  for (int i = 0; i < 20000; ++i) attrs += " a" + std::to_string(i) + "=\"\"";
+  const std::string cells = repeat(R"(<table:table-cell office:value-type="float" office:value="1"/>)", 1000);
+  std::string doc = ods_content(ods_table("A", "<table:table-row>" + cells + "</table:table-row>"));
+  doc.insert(doc.find(" office:version"), decls);
+  Read many = read(doc);
+  ASSERT_TRUE(many.result) << many.result.error().detail;
+  EXPECT_EQ(many.state.cell_total, 1000u);
+  Read dup = read(ods_content("<x" + attrs + " a0=\"\"/>"));
+  ASSERT_FALSE(dup.result);
+  EXPECT_EQ(dup.result.error().detail, "ODS: duplicate attribute a0");
+  // A row of cells made of repeated spaces stops at the text limit while
+  // the row is read, not after holding gigabytes.
+  const std::string spaces = R"(<table:table-cell><text:p>x<text:s text:c="1048574"/>x</text:p></table:table-cell>)";
+  Read bomb = read_tables(ods_table("A", "<table:table-row>" + repeat(spaces, 16384) + "</table:table-row>"));
+  ASSERT_FALSE(bomb.result);
+  EXPECT_EQ(bomb.result.error().detail, kLimit);
+  EXPECT_LE(bomb.state.pending.size(), 64u);
+}
+
 TEST(OdsContent, RowsInsideRowGroupsAndNotElsewhere) {
   Read r = read_tables(ods_table("A", R"(<table:table-header-rows><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table-header-rows><table:table-row-group><table:table-rows><table:table-row><table:table-cell office:value-type="float" office:value="2"/></table:table-row></table:table-rows></table:table-row-group><table:table-column-group><table:table-row><table:table-cell office:value-type="float" office:value="9"/></table:table-row></table:table-column-group>)"));
   ASSERT_TRUE(r.result) << r.result.error().detail;
