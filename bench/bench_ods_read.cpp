@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/xlsx/ods/ods_content.h"
 #include "sheet/xlsx/ods/ods_reader.h"
 #include "sheet/xlsx/ods/tests/ods_fixture.h"
 
@@ -46,7 +47,7 @@ void text_cell(std::string& out, std::string_view word, std::size_t n) {
   out += "</text:p></table:table-cell>";
 }
 
-std::string make_file() {
+std::string make_content() {
   const std::size_t rows = row_count();
   std::string body;
   body.reserve(rows * 10 * 110);
@@ -62,11 +63,11 @@ std::string make_file() {
     body += "</table:table-row>";
   }
   body += "</table:table>";
-  return tavix::test::ods_package(tavix::test::ods_content(body));
+  return tavix::test::ods_content(body);
 }
 
 void BM_ReadOds(benchmark::State& state) {
-  const std::string file = make_file();
+  const std::string file = tavix::test::ods_package(make_content());
   if (const char* out = std::getenv("TAVIX_BENCH_ODS_OUT")) std::ofstream(out, std::ios::binary) << file;
   for (auto _ : state) {
     auto r = tavix::read_ods(file);
@@ -76,6 +77,20 @@ void BM_ReadOds(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_ReadOds)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The content part alone, already inflated: the XML pass and the cells.
+void BM_ReadOdsContent(benchmark::State& state) {
+  const std::string content = make_content();
+  for (auto _ : state) {
+    tavix::OdsReaderState reader;
+    reader.workbook.sheets.clear();
+    auto r = tavix::read_ods_content(reader, content);
+    if (!r) state.SkipWithError("the content did not read");
+    benchmark::DoNotOptimize(reader);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * content.size()));
+}
+BENCHMARK(BM_ReadOdsContent)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
