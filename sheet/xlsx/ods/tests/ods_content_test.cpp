@@ -188,8 +188,10 @@ TEST(OdsContent, LimitsAreCheckedBeforeAnythingIsWritten) {
 
 TEST(OdsContent, RepeatsAtTheEdgesOfTheSheet) {
   // The last empty rows run to the bottom of the sheet and are cut there.
-  Read rows = read_tables(ods_table("A", R"(<table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row><table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"));
+  Read rows = read_tables(ods_table("A", R"(<table:table-row table:number-rows-repeated="600"><table:table-cell office:value-type="float" office:value="1"/></table:table-row><table:table-row table:number-rows-repeated="1048000"><table:table-cell table:number-columns-repeated="16384"/></table:table-row>)"));
   ASSERT_TRUE(rows.result) << rows.result.error().detail;
+  EXPECT_EQ(rows.state.next_row, kOdsMaxRows);
+  EXPECT_EQ(rows.state.workbook.sheets.at(0)->cells.get(599, 0)->value.as_number(), 1);
   // A final empty cell repeated past the last column is cut.
   Read cols = read_tables(ods_table("A", R"(<table:table-row><table:table-cell office:value-type="float" office:value="7"/><table:table-cell table:number-columns-repeated="16384"/></table:table-row><table:table-row table:number-rows-repeated="4294967295"/>)"));
   ASSERT_TRUE(cols.result) << cols.result.error().detail;
