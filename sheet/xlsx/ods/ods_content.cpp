@@ -286,11 +286,15 @@ class ContentReader {
         continue;
       }
       if (auto e = write_pending_space(); !e) return e;
-      const uint32_t len = utf8::decode(t, i).length;
-      if (s_.text.size() + len > kMaxCellText) return text_too_long();
-      s_.text.append(t.substr(i, len));
+      // The text is well-formed UTF-8 and white space is ASCII, so a run of
+      // other bytes is whole characters: it goes in at once, and past the
+      // cap it fails as its first character beyond the cap would.
+      std::size_t end = i + 1;
+      while (end < t.size() && t[end] != ' ' && t[end] != '\t' && t[end] != '\r' && t[end] != '\n') ++end;
+      if (s_.text.size() + (end - i) > kMaxCellText) return text_too_long();
+      s_.text.append(t, i, end - i);
       s_.content_seen = true;
-      i += len;
+      i = end;
     }
     return {};
   }
