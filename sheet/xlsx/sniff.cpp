@@ -2,14 +2,13 @@
 
 #include "sheet/core/utf8.h"
 #include "sheet/xlsx/compound_probe.h"
+#include "sheet/xlsx/ods/ods_reader.h"
 
 #include <algorithm>
 #include <span>
 
 namespace tavix {
 namespace {
-
-constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -24,7 +23,7 @@ bool starts_with_bytes(std::string_view bytes, std::string_view prefix) { return
 SpreadsheetFileKind zip_kind(std::string_view bytes) {
   auto package = ZipPackage::open(std::string(bytes));
   if (!package) return SpreadsheetFileKind::Xlsx;
-  if (is_ods_package(*package)) return SpreadsheetFileKind::Ods;
+  if (is_ods_package(bytes)) return SpreadsheetFileKind::Ods;
   if (is_xlsb_package(*package)) return SpreadsheetFileKind::Xlsb;
   return SpreadsheetFileKind::Xlsx;
 }
@@ -62,10 +61,6 @@ SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes) {
   return SpreadsheetFileKind::Text;
 }
 
-bool is_ods_package(ZipPackage& package) {
-  // The OpenDocument rule: a stored `mimetype` entry holding the type.
-  auto mime = package.read_part("mimetype", 256);
-  return mime && *mime && **mime == kOdsMime;
 }
 
 std::expected<XlsxRead, SpreadsheetFileError> read_xlsx(std::string bytes) {

@@ -31,8 +31,6 @@ enum class SpreadsheetFileKind : uint8_t {
 // bytes: no zero byte and at most one control byte in twenty.
 SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes);
 
-// The package's `mimetype` entry names an OpenDocument spreadsheet.
-bool is_ods_package(ZipPackage& package);
 // The part of the package's one `officeDocument` relationship has the XLSB
 // workbook content type (two such relationships: not an XLSB package).
 // Defined with the XLSB reader (sheet/xlsx/xlsb/xlsb_package.cpp).

@@ -10,6 +10,7 @@
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
 #include "sheet/xlsx/encrypted_package.h"
+#include "sheet/xlsx/ods/ods_reader.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/xls/xls_reader.h"
 #include "sheet/xlsx/xlsb/xlsb_package.h"
@@ -22,12 +23,6 @@ using Opened = std::expected<OpenedWorkbook, std::string>;
 
 std::string quoted_failure(std::string_view prefix, std::string_view name, std::string_view detail) {
   return std::string(prefix) + " '" + std::string(name) + "': " + std::string(detail);
-}
-
-// Formats whose readers have not landed yet: a clear refusal, nothing read.
-Opened not_yet(std::string_view prefix, std::string_view name, std::string_view format) {
-  return std::unexpected(
-      quoted_failure(prefix, name, "reading " + std::string(format) + " files is not available in this version yet"));
 }
 
 Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
@@ -44,6 +39,12 @@ Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
 
 Opened read_xlsb_bytes(std::string_view name, std::string bytes) {
   auto read = read_xlsb_workbook(std::move(bytes));
+  if (!read) return std::unexpected(quoted_failure("We can't import", name, spreadsheet_file_error_message(read.error())));
+  return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
+}
+
+Opened read_ods_bytes(std::string_view name, const std::string& bytes) {
+  auto read = read_ods(bytes);
   if (!read) return std::unexpected(quoted_failure("We can't import", name, spreadsheet_file_error_message(read.error())));
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
@@ -91,7 +92,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   switch (content) {
     case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
     case C::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
-    case C::Ods: return not_yet("We can't import", name, "ODS");
+    case C::Ods: return read_ods_bytes(name, bytes);
     case C::Xls: return read_xls_bytes(name, bytes);
     case C::CompoundFile:
       return std::unexpected("'" + std::string(name) +
@@ -105,7 +106,7 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   if (!ext) return read_text(name, bytes, 0);
   switch (*ext) {
     case FileKind::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
-    case FileKind::Ods: return not_yet("We can't import", name, "ODS");
+    case FileKind::Ods: return read_ods_bytes(name, bytes);
     case FileKind::Xlsx:
       if (content != C::Text) return read_xlsx_bytes(name, std::move(bytes));
       return read_text(name, bytes, 0);

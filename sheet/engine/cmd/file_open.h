@@ -4,9 +4,8 @@
 // row heights settled and, after a text import, its sheet named after the
 // file.
 //
-// Formats whose readers are still to come (XLS, XLSB, ODS, decryption of a
-// password-protected package) fail with a clear message; nothing is half
-// read.
+// XLS, XLSB and ODS files are imported as data-only workbooks; a damaged
+// file of any kind fails with one clear message and nothing is half read.
 #pragma once
 
 #include <expected>

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods/tests/ods_fixture.h"
+#include "sheet/xlsx/sniff.h"
+
+namespace tavix {
+namespace {
+
+using test::kOdsManifest;
+using test::kOdsMimeText;
+using test::make_zip;
+using test::ods_content;
+using test::ods_package;
+using test::ods_table;
+
+const std::string kOneCell = ods_content(ods_table(
+    "Data", R"(<table:table-row><table:table-cell office:value-type="float" office:value="42"/></table:table-row>)"));
+
+std::string manifest(std::string_view inner) {
+  return R"(<?xml version="1.0"?><manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">)" +
+         std::string(inner) + "</manifest:manifest>";
+}
+
+TEST(OdsReader, ImportsWithTheDataOnlyNoticeFirst) {
+  auto read = read_ods(ods_package(kOneCell));
+  ASSERT_TRUE(read) << read.error().detail;
+  ASSERT_EQ(read->workbook.sheets.size(), 1u);
+  EXPECT_EQ(read->workbook.sheets[0]->name, "Data");
+  EXPECT_EQ(read->workbook.sheets[0]->cells.get(0, 0)->value.as_number(), 42);
+  ASSERT_EQ(read->notices.size(), 1u);
+  EXPECT_EQ(read->notices[0], kOdsImportNotice);
+  // The notice stays first when others follow.
+  auto renamed = read_ods(ods_package(ods_content(ods_table("'Q1'", ""))));
+  ASSERT_TRUE(renamed);
+  ASSERT_EQ(renamed->notices.size(), 2u);
+  EXPECT_EQ(renamed->notices[0], kOdsImportNotice);
+}
+
+TEST(OdsReader, PackagesAndTheirMimetype) {
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    bool ods;
+  };
+  const Case cases[] = {
+      {"plain", ods_package(kOneCell), true},
+      {"no manifest", ods_package(kOneCell, ""), true},
+      {"mimetype last", make_zip({{"content.xml", kOneCell}, {"mimetype", std::string(kOdsMimeText)}}), true},
+      {"trailing line feed", ods_package(kOneCell, kOdsManifest, std::string(kOdsMimeText) + "\n"), false},
+      {"upper case", ods_package(kOneCell, kOdsManifest, "APPLICATION/vnd.oasis.opendocument.spreadsheet"), false},
+      {"text document", ods_package(kOneCell, kOdsManifest, "application/vnd.oasis.opendocument.text"), false},
+      {"entry name case", make_zip({{"MimeType", std::string(kOdsMimeText)}, {"content.xml", kOneCell}}), false},
+      {"no mimetype", make_zip({{"content.xml", kOneCell}}), false},
+      {"not a zip", "mimetype", false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(is_ods_package(c.bytes), c.ods);
+    EXPECT_EQ(sniff_spreadsheet_kind(c.bytes) == SpreadsheetFileKind::Ods, c.ods);
+    auto read = read_ods(c.bytes);
+    EXPECT_EQ(read.has_value(), c.ods);
+    if (!read && c.bytes.starts_with("PK")) {
+      EXPECT_EQ(read.error(), (SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet,
+                                                    "missing or invalid ODS mimetype"}));
+    }
+  }
+  auto not_zip = read_ods("mimetype");
+  ASSERT_FALSE(not_zip);
+  EXPECT_EQ(not_zip.error().kind, SpreadsheetFileErrorKind::InvalidZip);
+}
+
+TEST(OdsReader, ManifestsAndDamagedPackages) {
+  using K = SpreadsheetFileErrorKind;
+  const std::string entry = R"(<manifest:file-entry manifest:full-path="content.xml"/>)";
+  std::string deep;
+  std::string closes;
+  for (int i = 0; i < 256; ++i) deep += "<manifest:x>";
+  for (int i = 0; i < 255; ++i) closes += "</manifest:x>";
+  struct Case {
+    std::string_view name;
+    std::string package;
+    std::optional<SpreadsheetFileError> error;
+  };
+  const Case cases[] = {
+      {"empty root", ods_package(kOneCell, R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"/>)"), {}},
+      {"undefined entity ignored", ods_package(kOneCell, manifest("&nbsp;" + entry)), {}},
+      {"encrypted deep inside",
+       ods_package(kOneCell, manifest(R"(<manifest:file-entry manifest:full-path="content.xml"><manifest:encryption-data manifest:checksum="x"><manifest:algorithm/></manifest:encryption-data></manifest:file-entry>)")),
+       SpreadsheetFileError{K::InvalidSpreadsheet, "encrypted ODS files are not supported"}},
+      {"encrypted as an empty element", ods_package(kOneCell, manifest("<manifest:encryption-data/>")),
+       SpreadsheetFileError{K::InvalidSpreadsheet, "encrypted ODS files are not supported"}},
+      {"wrong root", ods_package(kOneCell, "<manifest/>"),
+       SpreadsheetFileError{K::InvalidXml, "ODS: expected one manifest:manifest root"}},
+      {"two roots", ods_package(kOneCell, manifest("") + manifest("")),
+       SpreadsheetFileError{K::InvalidXml, "ODS: expected one manifest:manifest root"}},
+      {"256 deep", ods_package(kOneCell, manifest(deep.substr(12) + closes)), {}},
+      {"257 deep", ods_package(kOneCell, manifest(deep)), SpreadsheetFileError{K::InvalidXml, "ODS: manifest nested too deeply"}},
+      {"closing nothing", ods_package(kOneCell, manifest("") + "</x>"),
+       SpreadsheetFileError{K::InvalidXml, "ODS: unexpected manifest closing element"}},
+      {"doctype", ods_package(kOneCell, "<!DOCTYPE m SYSTEM \"http://example.invalid/m.dtd\">" + manifest("")),
+       SpreadsheetFileError{K::InvalidXml, "ODS: DOCTYPE is not supported"}},
+      {"unfinished", ods_package(kOneCell, manifest("<manifest:file-entry>")),
+       SpreadsheetFileError{K::InvalidXml, "ODS: end tag </manifest:manifest> does not match <manifest:file-entry>"}},
+      {"empty manifest", ods_package(kOneCell, " "), SpreadsheetFileError{K::InvalidXml, "ODS: incomplete manifest"}},
+      {"no content", make_zip({{"mimetype", std::string(kOdsMimeText)}}),
+       SpreadsheetFileError{K::InvalidSpreadsheet, "ODS content.xml is missing"}},
+      {"no tables", ods_package(ods_content("")),
+       SpreadsheetFileError{K::InvalidSpreadsheet, "ODS contains no worksheets"}},
+      {"content error passed on", ods_package(ods_content("&nbsp;")),
+       SpreadsheetFileError{K::InvalidXml, "ODS: unsupported XML entity"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = read_ods(c.package);
+    if (!c.error) {
+      EXPECT_TRUE(read) << read.error().detail;
+      continue;
+    }
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, c.error->kind);
+    EXPECT_EQ(read.error().detail, c.error->detail);
+  }
+}
+
+TEST(OdsReader, AHostilePackageNeverCrashes) {
+  // Cut at every length, the package gives a clean error (or, when only the
+  // end is missing, libzip's own message).
+  const std::string bytes = ods_package(kOneCell);
+  for (std::size_t n = 0; n < bytes.size(); n += 7) {
+    auto read = read_ods(std::string_view(bytes).substr(0, n));
+    EXPECT_FALSE(read);
+  }
+  // Every byte of the content flipped in turn never crashes.
+  std::string content = kOneCell;
+  for (std::size_t i = 0; i < content.size(); i += 3) {
+    std::string damaged = content;
+    damaged[i] = char(damaged[i] ^ 0x5A);
+    auto read = read_ods(ods_package(damaged));
+    if (read) {
+      EXPECT_EQ(read->notices[0], kOdsImportNotice);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
