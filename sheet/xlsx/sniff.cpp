@@ -61,8 +61,6 @@ SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes) {
   return SpreadsheetFileKind::Text;
 }
 
-}
-
 std::expected<XlsxRead, SpreadsheetFileError> read_xlsx(std::string bytes) {
   return read_xlsx_workbook(std::move(bytes));
 }
