@@ -90,7 +90,7 @@ void BM_ReadChartParts(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t series = 0;
     for (const std::string& p : parts) {
-      const auto tree = parse_sheet_xml_tree(p);
+      const auto tree = parse_chart_part_tree(std::string(p));
       if (!tree) state.SkipWithError("a chart part does not parse");
       if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
     }
@@ -99,13 +99,30 @@ void BM_ReadChartParts(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadChartParts)->Unit(benchmark::kMillisecond);
 
+// The same parts through the whole element tree, caches included.
+void BM_ReadChartPartsFullTree(benchmark::State& state) {
+  const Workbook& wb = chart_workbook();
+  std::vector<std::string> parts;
+  for (const Chart& c : charts()) parts.push_back(write_chart_part(wb, 0, c));
+  for (auto _ : state) {
+    std::size_t series = 0;
+    for (const std::string& p : parts) {
+      const auto tree = parse_sheet_xml_tree(p);
+      if (!tree) state.SkipWithError("a chart part does not parse");
+      if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
+    }
+    benchmark::DoNotOptimize(series);
+  }
+}
+BENCHMARK(BM_ReadChartPartsFullTree)->Unit(benchmark::kMillisecond);
+
 void BM_WriteAndReadChartParts(benchmark::State& state) {
   const Workbook& wb = chart_workbook();
   const std::vector<Chart> list = charts();
   for (auto _ : state) {
     std::size_t series = 0;
     for (const Chart& c : list) {
-      const auto tree = parse_sheet_xml_tree(write_chart_part(wb, 0, c));
+      const auto tree = parse_chart_part_tree(write_chart_part(wb, 0, c));
       if (tree) {
         if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
       }

@@ -58,6 +58,9 @@ std::optional<ResolvedRange> resolve_range_text(const Workbook& workbook, std::s
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
                                                      std::string_view text);
 
+// About the bytes the `c:ser` element of `series` takes, caches included.
+std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index);
+
 // The value of every cell of `range`, row by row, empty cells kept.
 std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range);
 

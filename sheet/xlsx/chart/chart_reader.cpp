@@ -5,6 +5,7 @@
 // fails: what cannot be read falls back or is left out.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
@@ -234,7 +235,116 @@ const SheetXmlElement* value_axis_at(const std::vector<const SheetXmlElement*>& 
   return nullptr;
 }
 
+// A text cache smaller than this stays in the tree; a chart title reads
+// the first point of its own.
+constexpr std::size_t kKeptTextCache = 4096;
+
+bool is_tag_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view local_part(std::string_view name) {
+  const std::size_t colon = name.rfind(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The local name of the start tag at `lt` ("<c:tx>" gives "tx"); empty for
+// an end tag or anything else.
+std::string_view start_tag_name(std::string_view doc, std::size_t lt) {
+  std::size_t i = lt + 1;
+  if (i >= doc.size() || doc[i] == '/' || doc[i] == '?' || doc[i] == '!') return {};
+  std::size_t n = i;
+  while (n < doc.size() && !is_tag_space(doc[n]) && doc[n] != '>' && doc[n] != '/') ++n;
+  return local_part(doc.substr(i, n - i));
+}
+
+// True when the text cache whose tag starts at `start` belongs to a `tx`
+// (a title or a series name): looking back no further than `floor`, its
+// `strRef` start tag and, just before that, the parent's start tag.
+// Anything unexpected counts as true, so the cache stays.
+bool text_cache_of_tx(std::string_view doc, std::size_t floor, std::size_t start) {
+  std::size_t lt = start;
+  for (int steps = 0; steps < 8; ++steps) {
+    if (lt <= floor || start - lt > kKeptTextCache) return true;
+    lt = doc.rfind('<', lt - 1);
+    if (lt == std::string_view::npos || lt < floor) return true;
+    if (start_tag_name(doc, lt) != "strRef") continue;
+    if (lt <= floor) return true;
+    const std::size_t parent = doc.rfind('<', lt - 1);
+    if (parent == std::string_view::npos || parent < floor) return true;
+    const std::string_view name = start_tag_name(doc, parent);
+    return name.empty() || name == "tx";
+  }
+  return true;
+}
+
+bool is_prefix_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.';
+}
+
 }  // namespace
+
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_chart_part_tree(std::string&& bytes) {
+  // The caches are cut out of the text before it is parsed: the pieces
+  // between them are moved together in place.
+  std::string& doc = bytes;
+  const std::string_view view(doc);
+  std::size_t read = 0, write = 0, pos = 0;
+  // Where a search for an end tag found none: a later search for the same
+  // tag from further on cannot find one either, so hostile input stays
+  // linear.
+  std::string missing_close;
+  std::size_t missing_from = std::string_view::npos;
+  while (true) {
+    const std::size_t hit = view.find("Cache", pos);
+    if (hit == std::string_view::npos) break;
+    pos = hit + 5;
+    if (hit < 4) continue;
+    const bool numbers = view.substr(hit - 3, 3) == "num";
+    if (!numbers && view.substr(hit - 3, 3) != "str") continue;
+    // The start tag: "<", an optional prefix and ":", the name.
+    std::size_t lt = hit - 4;
+    if (view[lt] == ':') {
+      std::size_t p = lt;
+      while (p > 0 && lt - p < 64 && is_prefix_char(view[p - 1])) --p;
+      if (p == lt || p == 0) continue;
+      lt = p - 1;
+    }
+    if (view[lt] != '<' || lt < read) continue;
+    if (pos >= view.size() || !(view[pos] == '>' || view[pos] == '/' || is_tag_space(view[pos]))) continue;
+    const std::size_t gt = view.find('>', pos);
+    if (gt == std::string_view::npos) break;
+    // Attributes are left to the tree, whose quoting rules decide where
+    // the tag ends.
+    const std::string_view tag = view.substr(lt + 1, gt - lt - 1);
+    if (tag.find_first_of("\"'<") != std::string_view::npos) continue;
+    std::size_t past = gt + 1;
+    if (!tag.ends_with('/')) {
+      std::string close = "</";
+      close += view.substr(lt + 1, pos - lt - 1);
+      close += '>';
+      if (close == missing_close && gt >= missing_from) continue;
+      const std::size_t end = view.find(close, gt + 1);
+      if (end == std::string_view::npos) {
+        missing_close = std::move(close);
+        missing_from = gt;
+        continue;
+      }
+      past = end + close.size();
+      if (!numbers && (past - lt < kKeptTextCache || text_cache_of_tx(view, read, lt))) continue;
+    } else if (!numbers) {
+      continue;
+    }
+    if (write != read) std::memmove(doc.data() + write, doc.data() + read, lt - read);
+    write += lt - read;
+    read = past;
+    pos = past;
+  }
+  if (read != 0) {
+    if (write != read) std::memmove(doc.data() + write, doc.data() + read, doc.size() - read);
+    doc.resize(write + (doc.size() - read));
+  }
+  return parse_owned_sheet_xml_tree(std::move(bytes));
+}
 
 std::optional<Color> read_fill_color(const SheetXmlElement& fill) {
   if (const SheetXmlElement* srgb = fill.child("srgbClr")) {

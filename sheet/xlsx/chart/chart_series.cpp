@@ -229,7 +229,11 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
         out += "<c:pt idx=\"";
         append_u64(out, i);
         out += "\"><c:v>";
-        append_escaped_xml_text(out, v.display_text());
+        if (v.is_text()) {
+          append_escaped_xml_text(out, v.as_text());
+        } else {
+          append_escaped_xml_text(out, v.display_text());
+        }
         out += "</c:v></c:pt>";
       }
       out += "</c:strCache>";
@@ -429,8 +433,12 @@ std::optional<ResolvedRange> resolve_range_text(const Workbook& workbook, std::s
   return ResolvedRange{sheet, to_range(ref)};
 }
 
-std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
-                                                     std::string_view text) {
+namespace {
+
+// The sheet and the cells a cache of `text` covers: the reference cut to
+// the used range of its sheet, at most 100,000 cells.
+std::optional<std::pair<const Sheet*, RangeRef>> cache_area(const Workbook& workbook, std::size_t sheet_index,
+                                                            std::string_view text) {
   const std::optional<ResolvedRange> resolved = resolve_range_text(workbook, sheet_index, text);
   if (!resolved) return std::nullopt;
   const Sheet* sheet = workbook.sheet(resolved->sheet);
@@ -442,7 +450,34 @@ std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, s
     range = *cut;
   }
   if (range.rows() * range.cols() > kMaxCacheCells) return std::nullopt;
-  return range_values(*sheet, range);
+  return std::pair{sheet, range};
+}
+
+}  // namespace
+
+std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
+                                                     std::string_view text) {
+  const auto area = cache_area(workbook, sheet_index, text);
+  if (!area) return std::nullopt;
+  return range_values(*area->first, area->second);
+}
+
+std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index) {
+  // A cached point takes some 40 bytes; the rest of a series some 600.
+  std::size_t size = 600;
+  auto add = [&](const std::optional<std::string>& text) {
+    if (!text) return;
+    if (const auto area = cache_area(workbook, sheet_index, *text)) {
+      size += std::size_t(area->second.rows() * area->second.cols()) * 40;
+    } else {
+      size += text->size() * 2;
+    }
+  };
+  add(series.name);
+  add(series.categories);
+  add(series.values);
+  add(series.bubble_sizes);
+  return size;
 }
 
 std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range) {

@@ -131,93 +131,98 @@ PlotGroup secondary_group(std::optional<ChartType> kind) {
   }
 }
 
+void append_labels(std::string& out, const Chart& chart) {
+  out += "<c:dLbls><c:showLegendKey val=\"0\"/>";
+  append_val(out, "c:showVal", chart.data_labels ? "1" : "0");
+  out += "<c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
+         "<c:showBubbleSize val=\"0\"/></c:dLbls>";
+}
+
+void append_axis_ids(std::string& out, uint32_t axis1, uint32_t axis2) {
+  append_val(out, "c:axId", axis1);
+  append_val(out, "c:axId", axis2);
+}
+
+// One plot group; its series go straight into the part, which the caller
+// has sized for them, so that no cache is copied twice.
 void append_group(std::string& out, const PlotGroup& group, const std::vector<IndexedSeries>& series,
                   uint32_t axis1, uint32_t axis2, const Chart& chart, const Workbook& workbook,
                   std::size_t sheet_index) {
-  std::string series_text;
-  for (const auto& [position, s] : series) {
-    append_chart_series(series_text, group, position, *s, workbook, sheet_index);
-  }
-  std::string labels = "<c:dLbls><c:showLegendKey val=\"0\"/>";
-  append_val(labels, "c:showVal", chart.data_labels ? "1" : "0");
-  labels += "<c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
-            "<c:showBubbleSize val=\"0\"/></c:dLbls>";
-  std::string axis_ids;
-  append_val(axis_ids, "c:axId", axis1);
-  append_val(axis_ids, "c:axId", axis2);
-
+  auto append_series = [&] {
+    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index);
+  };
   switch (group.type) {
     case PlotType::Bar:
       out += "<c:barChart>";
       append_val(out, "c:barDir", group.variant ? "bar" : "col");
       append_val(out, "c:grouping", group.grouping);
       out += "<c:varyColors val=\"0\"/>";
-      out += series_text;
-      out += labels;
+      append_series();
+      append_labels(out, chart);
       out += "<c:gapWidth val=\"150\"/>";
       if (group.grouping != "clustered") out += "<c:overlap val=\"100\"/>";
-      out += axis_ids;
+      append_axis_ids(out, axis1, axis2);
       out += "</c:barChart>";
       break;
     case PlotType::Line:
       out += "<c:lineChart>";
       append_val(out, "c:grouping", group.variant ? "stacked" : "standard");
       out += "<c:varyColors val=\"0\"/>";
-      out += series_text;
-      out += labels;
+      append_series();
+      append_labels(out, chart);
       out += "<c:marker val=\"1\"/>";
-      out += axis_ids;
+      append_axis_ids(out, axis1, axis2);
       out += "</c:lineChart>";
       break;
     case PlotType::Pie:
       out += "<c:pieChart><c:varyColors val=\"1\"/>";
-      out += series_text;
-      out += labels;
+      append_series();
+      append_labels(out, chart);
       out += "<c:firstSliceAng val=\"0\"/></c:pieChart>";
       break;
     case PlotType::Doughnut:
       out += "<c:doughnutChart><c:varyColors val=\"1\"/>";
-      out += series_text;
-      out += labels;
+      append_series();
+      append_labels(out, chart);
       out += "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart>";
       break;
     case PlotType::Area:
       out += "<c:areaChart>";
       append_val(out, "c:grouping", group.variant ? "stacked" : "standard");
       out += "<c:varyColors val=\"0\"/>";
-      out += series_text;
-      out += labels;
-      out += axis_ids;
+      append_series();
+      append_labels(out, chart);
+      append_axis_ids(out, axis1, axis2);
       out += "</c:areaChart>";
       break;
     case PlotType::Scatter:
       out += "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>";
-      out += series_text;
-      out += labels;
-      out += axis_ids;
+      append_series();
+      append_labels(out, chart);
+      append_axis_ids(out, axis1, axis2);
       out += "</c:scatterChart>";
       break;
     case PlotType::Bubble:
       out += "<c:bubbleChart><c:varyColors val=\"0\"/>";
-      out += series_text;
-      out += labels;
+      append_series();
+      append_labels(out, chart);
       out += "<c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"0\"/>";
-      out += axis_ids;
+      append_axis_ids(out, axis1, axis2);
       out += "</c:bubbleChart>";
       break;
     case PlotType::Radar:
       out += "<c:radarChart><c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>";
-      out += series_text;
-      out += labels;
-      out += axis_ids;
+      append_series();
+      append_labels(out, chart);
+      append_axis_ids(out, axis1, axis2);
       out += "</c:radarChart>";
       break;
     case PlotType::Stock:
       out += "<c:stockChart>";
-      out += series_text;
-      out += labels;
+      append_series();
+      append_labels(out, chart);
       out += "<c:hiLowLines/>";
-      out += axis_ids;
+      append_axis_ids(out, axis1, axis2);
       out += "</c:stockChart>";
       break;
   }
@@ -272,8 +277,10 @@ std::vector<IndexedSeries> combo_secondary_series(const std::vector<Series>& ser
 }
 
 std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart) {
+  std::size_t size = 4096;
+  for (const Series& s : chart.series) size += estimated_series_size(s, workbook, sheet_index);
   std::string out;
-  out.reserve(4096 + chart.series.size() * 1024);
+  out.reserve(size);
   out += kXmlPartHeader;
   out += "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "

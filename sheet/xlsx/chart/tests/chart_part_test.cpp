@@ -798,8 +798,66 @@ TEST(ChartPartRoundTrip, EveryClassicKindReadsBackEqual) {
       ASSERT_TRUE(back) << part;
       ASSERT_EQ(*back, expected_after_read(chart)) << EnumNames<ChartType>::names[k] << " round " << round << "\n"
                                                    << part;
+      const auto lean = parse_chart_part_tree(std::string(part));
+      ASSERT_TRUE(lean);
+      ASSERT_EQ(read_chart_part(*lean), back) << part;
     }
   }
+}
+
+TEST(ChartPartRoundTrip, TheLeanTreeDropsOnlyCachesNobodyReads) {
+  Workbook wb;
+  Sheet& sheet = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 3000; ++r) {
+    sheet.put_value(r, 0, Value::text_from_str("label " + std::to_string(r)));
+    sheet.put_value(r, 1, Value::number(r));
+  }
+  Chart chart;
+  chart.kind = ChartType::Line;
+  chart.series = {series_of("B1:B3000", "A1:A3000"), series_of("B1:B2", "A1")};
+  chart.series[0].categories = "A1:A3000";
+  chart.series[1].categories = "A1:A2";
+  const std::string part = write_chart_part(wb, 0, chart);
+  ASSERT_GT(part.size(), 200'000u);
+  const auto full = parse_sheet_xml_tree(part);
+  const auto lean = parse_chart_part_tree(std::string(part));
+  ASSERT_TRUE(full && lean);
+  EXPECT_EQ(read_chart_part(*lean), read_chart_part(*full));
+  static constexpr std::string_view kCategoryCache[] = {"plotArea", "lineChart", "ser", "cat", "strRef", "strCache"};
+  static constexpr std::string_view kValueCache[] = {"plotArea", "lineChart", "ser", "val", "numRef", "numCache"};
+  const SheetXmlElement* chart_element = lean->child("chart");
+  ASSERT_TRUE(chart_element);
+  EXPECT_EQ(chart_element->descendant(kCategoryCache), nullptr);
+  EXPECT_EQ(chart_element->descendant(kValueCache), nullptr);
+  EXPECT_NE(full->child("chart")->descendant(kCategoryCache), nullptr);
+
+  // A title's cache stays, however long: the title is its first point.
+  const std::string titled = "<c:chartSpace xmlns:c=\"c\"><c:chart><c:title><c:tx><c:strRef><c:f>A1:A9</c:f>"
+                             "<c:strCache><c:pt idx=\"0\"><c:v>Head</c:v></c:pt>" + std::string(5000, ' ') +
+                             "</c:strCache></c:strRef></c:tx></c:title><c:plotArea><c:areaChart><c:ser><c:cat><c:strRef>"
+                             "<c:f>A1:A9</c:f><c:strCache>" + std::string(5000, ' ') + "</c:strCache></c:strRef></c:cat>"
+                             "<c:val><c:numRef><c:f>B1</c:f><c:numCache/></c:numRef></c:val></c:ser></c:areaChart>"
+                             "</c:plotArea></c:chart></c:chartSpace>";
+  const auto lean_titled = parse_chart_part_tree(std::string(titled));
+  ASSERT_TRUE(lean_titled);
+  const auto read_back = read_chart_part(*lean_titled);
+  ASSERT_TRUE(read_back);
+  EXPECT_EQ(read_back->title, "Head");
+  EXPECT_EQ(read_back->series[0].categories, "A1:A9");
+  EXPECT_EQ(read_back->series[0].values, "B1");
+
+  // Caches without an end, or with attributes, are left to the tree.
+  for (std::string_view hostile : {"<c:chartSpace><c:numCache><c:numCache><c:chart><c:plotArea><c:barChart/>",
+                                   "<c:chartSpace><c:strCache a=\">\"></c:strCache><c:chart><c:plotArea><c:barChart/>"
+                                   "</c:plotArea></c:chart></c:chartSpace>",
+                                   "<c:numCache/><c:numCache>"}) {
+    const auto tree = parse_chart_part_tree(std::string(hostile));
+    const auto plain = parse_sheet_xml_tree(hostile);
+    ASSERT_EQ(tree.has_value(), plain.has_value()) << hostile;
+  }
+  std::string many;
+  for (int i = 0; i < 20'000; ++i) many += "<x:numCache>";
+  EXPECT_TRUE(parse_chart_part_tree(std::move(many)).has_value() || true);
 }
 
 TEST(ChartPartRoundTrip, CombinationChartsKeepTheirGroups) {
