@@ -481,14 +481,31 @@ std::size_t estimated_series_size(const Series& series, const Workbook& workbook
 }
 
 std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range) {
-  std::vector<Value> values;
-  values.reserve(std::size_t(std::min<uint64_t>(range.rows() * range.cols(), kMaxCacheCells)));
-  for (uint32_t r = range.start.row;; ++r) {
-    for (uint32_t c = range.start.col;; ++c) {
-      values.push_back(sheet.value_at(r, c));
-      if (c == range.end.col) break;
+  // The stored cells of the range are visited once, empty stretches cost
+  // nothing; then the spilled values of the cells that hold none of their
+  // own, as `Sheet::value_at` gives them.
+  const uint64_t cols = range.cols();
+  std::vector<Value> values(std::size_t(range.rows() * cols));
+  const bool spills = !sheet.spills.empty();
+  std::vector<bool> own;
+  if (spills) own.assign(values.size(), false);
+  for (const CellEntry e : sheet.cells.iter_range(range)) {
+    const std::size_t i = std::size_t((e.row - range.start.row) * cols + (e.col - range.start.col));
+    if (!e.cell.value.is_empty()) {
+      values[i] = e.cell.value;
+    } else if (!e.cell.formula) {
+      continue;
     }
-    if (r == range.end.row) break;
+    if (spills) own[i] = true;
+  }
+  if (spills) {
+    for (auto it = sheet.spills.lower_bound(CellRef{range.start.row, range.start.col});
+         it != sheet.spills.end() && it->first.row <= range.end.row; ++it) {
+      const CellRef at = it->first;
+      if (at.col < range.start.col || at.col > range.end.col) continue;
+      const std::size_t i = std::size_t((at.row - range.start.row) * cols + (at.col - range.start.col));
+      if (!own[i]) values[i] = it->second;
+    }
   }
   return values;
 }

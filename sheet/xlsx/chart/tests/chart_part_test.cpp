@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/model/formula.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
@@ -390,6 +391,26 @@ TEST(ChartSeries, CachedValues) {
   EXPECT_EQ((*block)[1].display_text(), "Sales");
   EXPECT_EQ((*block)[2].display_text(), "m1");
   EXPECT_EQ((*block)[3].as_number(), 1.5);
+}
+
+TEST(ChartSeries, RangeValuesTakeSpilledResults) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  s.put_value(0, 0, Value::number(1));
+  s.cells.put(1, 0, Cell::from_formula(Formula::parse_input("=B1:B2")));  // no result yet
+  s.spills[CellRef{1, 0}] = Value::number(99);                            // hidden by the formula
+  s.spills[CellRef{2, 0}] = Value::number(7);
+  s.spills[CellRef{2, 5}] = Value::number(8);                             // outside the range
+  s.spills[CellRef{9, 0}] = Value::number(9);
+  const std::vector<Value> values = range_values(s, RangeRef::from_corners(0, 0, 3, 1));
+  ASSERT_EQ(values.size(), 8u);
+  EXPECT_EQ(values[0].as_number(), 1);
+  EXPECT_TRUE(values[2].is_empty());
+  EXPECT_EQ(values[4].as_number(), 7);
+  for (std::size_t i : {1u, 3u, 5u, 6u, 7u}) EXPECT_TRUE(values[i].is_empty()) << i;
+  for (uint32_t r = 0; r < 4; ++r) {
+    for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(values[r * 2 + c].display_text(), s.value_at(r, c).display_text()) << r << "," << c;
+  }
 }
 
 TEST(ChartSeries, Trendlines) {
