@@ -36,9 +36,21 @@ struct PlotGroup {
 // A series with its index in the chart's series list.
 using IndexedSeries = std::pair<std::size_t, const Series*>;
 
+// The used ranges of a workbook's sheets, each found once for all the
+// caches of one part (finding one walks every stored cell of the sheet).
+class UsedRanges {
+ public:
+  explicit UsedRanges(const Workbook& workbook) : workbook_(workbook) {}
+  std::optional<RangeRef> of(std::size_t sheet);
+
+ private:
+  const Workbook& workbook_;
+  std::vector<std::pair<std::size_t, std::optional<RangeRef>>> known_;
+};
+
 // One `c:ser` element, appended to `out`.
 void append_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
-                         const Workbook& workbook, std::size_t sheet_index);
+                         const Workbook& workbook, std::size_t sheet_index, UsedRanges& used);
 std::string write_chart_series(const PlotGroup& group, std::size_t position, const Series& series,
                                const Workbook& workbook, std::size_t sheet_index);
 
@@ -57,9 +69,12 @@ std::optional<ResolvedRange> resolve_range_text(const Workbook& workbook, std::s
 // more than 100,000 cells.
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
                                                      std::string_view text);
+std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
+                                                     std::string_view text, UsedRanges& used);
 
 // About the bytes the `c:ser` element of `series` takes, caches included.
-std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index);
+std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index,
+                                  UsedRanges& used);
 
 // The value of every cell of `range`, row by row, empty cells kept.
 std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range);

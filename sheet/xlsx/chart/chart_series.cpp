@@ -153,7 +153,7 @@ void append_formula_element(std::string& out, std::string_view text) {
 
 // A number source under `tag`.
 void append_number_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
-                          std::size_t sheet_index) {
+                          std::size_t sheet_index, UsedRanges& used) {
   const std::string_view t = trim(text);
   out += "<c:";
   out += tag;
@@ -177,7 +177,7 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
   } else {
     out += "<c:numRef>";
     append_formula_element(out, t);
-    if (const auto values = chart_range_values(workbook, sheet_index, t)) {
+    if (const auto values = chart_range_values(workbook, sheet_index, t, used)) {
       out += "<c:numCache><c:formatCode>General</c:formatCode>";
       append_val(out, "c:ptCount", values->size());
       for (std::size_t i = 0; i < values->size(); ++i) {
@@ -200,7 +200,7 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
 
 // A text source under `tag`.
 void append_text_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
-                        std::size_t sheet_index) {
+                        std::size_t sheet_index, UsedRanges& used) {
   const std::string_view t = trim(text);
   out += "<c:";
   out += tag;
@@ -220,7 +220,7 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
   } else {
     out += "<c:strRef>";
     append_formula_element(out, t);
-    if (const auto values = chart_range_values(workbook, sheet_index, t)) {
+    if (const auto values = chart_range_values(workbook, sheet_index, t, used)) {
       out += "<c:strCache>";
       append_val(out, "c:ptCount", values->size());
       for (std::size_t i = 0; i < values->size(); ++i) {
@@ -322,14 +322,14 @@ bool append_srgb_color(std::string& out, const std::optional<Color>& color, cons
 }
 
 void append_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
-                         const Workbook& workbook, std::size_t sheet_index) {
+                         const Workbook& workbook, std::size_t sheet_index, UsedRanges& used) {
   out += "<c:ser>";
   append_val(out, "c:idx", position);
   append_val(out, "c:order", position);
 
   if (series.name) {
     if (parse_single_reference(*series.name)) {
-      append_text_source(out, "tx", *series.name, workbook, sheet_index);
+      append_text_source(out, "tx", *series.name, workbook, sheet_index, used);
     } else {
       std::string_view literal = *series.name;
       const std::string_view trimmed = trim(literal);
@@ -390,18 +390,17 @@ void append_chart_series(std::string& out, const PlotGroup& group, std::size_t p
   }
 
   if (group.type == PlotType::Scatter || group.type == PlotType::Bubble) {
-    if (series.categories) append_number_source(out, "xVal", *series.categories, workbook, sheet_index);
-    append_number_source(out, "yVal", series.values, workbook, sheet_index);
+    if (series.categories) append_number_source(out, "xVal", *series.categories, workbook, sheet_index, used);
+    append_number_source(out, "yVal", series.values, workbook, sheet_index, used);
     if (group.type == PlotType::Bubble) {
-      append_number_source(out, "bubbleSize", series.bubble_sizes ? *series.bubble_sizes : series.values, workbook,
-                           sheet_index);
+      append_number_source(out, "bubbleSize", series.bubble_sizes ? *series.bubble_sizes : series.values, workbook, sheet_index, used);
       out += "<c:bubble3D val=\"0\"/>";
     } else {
       append_val(out, "c:smooth", series.smooth ? "1" : "0");
     }
   } else {
-    if (series.categories) append_text_source(out, "cat", *series.categories, workbook, sheet_index);
-    append_number_source(out, "val", series.values, workbook, sheet_index);
+    if (series.categories) append_text_source(out, "cat", *series.categories, workbook, sheet_index, used);
+    append_number_source(out, "val", series.values, workbook, sheet_index, used);
     if (group.type == PlotType::Line) append_val(out, "c:smooth", series.smooth ? "1" : "0");
   }
   out += "</c:ser>";
@@ -410,7 +409,8 @@ void append_chart_series(std::string& out, const PlotGroup& group, std::size_t p
 std::string write_chart_series(const PlotGroup& group, std::size_t position, const Series& series,
                                const Workbook& workbook, std::size_t sheet_index) {
   std::string out;
-  append_chart_series(out, group, position, series, workbook, sheet_index);
+  UsedRanges used(workbook);
+  append_chart_series(out, group, position, series, workbook, sheet_index, used);
   return out;
 }
 
@@ -438,13 +438,13 @@ namespace {
 // The sheet and the cells a cache of `text` covers: the reference cut to
 // the used range of its sheet, at most 100,000 cells.
 std::optional<std::pair<const Sheet*, RangeRef>> cache_area(const Workbook& workbook, std::size_t sheet_index,
-                                                            std::string_view text) {
+                                                            std::string_view text, UsedRanges& used_ranges) {
   const std::optional<ResolvedRange> resolved = resolve_range_text(workbook, sheet_index, text);
   if (!resolved) return std::nullopt;
   const Sheet* sheet = workbook.sheet(resolved->sheet);
   if (!sheet) return std::nullopt;
   RangeRef range = resolved->range;
-  if (const std::optional<RangeRef> used = sheet->used_range()) {
+  if (const std::optional<RangeRef> used = used_ranges.of(resolved->sheet)) {
     const std::optional<RangeRef> cut = RangeRef::intersect(range, *used);
     if (!cut) return std::nullopt;
     range = *cut;
@@ -455,19 +455,35 @@ std::optional<std::pair<const Sheet*, RangeRef>> cache_area(const Workbook& work
 
 }  // namespace
 
+std::optional<RangeRef> UsedRanges::of(std::size_t sheet) {
+  for (const auto& [index, range] : known_) {
+    if (index == sheet) return range;
+  }
+  const Sheet* s = workbook_.sheet(sheet);
+  known_.emplace_back(sheet, s ? s->used_range() : std::nullopt);
+  return known_.back().second;
+}
+
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
                                                      std::string_view text) {
-  const auto area = cache_area(workbook, sheet_index, text);
+  UsedRanges used(workbook);
+  return chart_range_values(workbook, sheet_index, text, used);
+}
+
+std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
+                                                     std::string_view text, UsedRanges& used) {
+  const auto area = cache_area(workbook, sheet_index, text, used);
   if (!area) return std::nullopt;
   return range_values(*area->first, area->second);
 }
 
-std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index) {
+std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index,
+                                  UsedRanges& used) {
   // A cached point takes some 40 bytes; the rest of a series some 600.
   std::size_t size = 600;
   auto add = [&](const std::optional<std::string>& text) {
     if (!text) return;
-    if (const auto area = cache_area(workbook, sheet_index, *text)) {
+    if (const auto area = cache_area(workbook, sheet_index, *text, used)) {
       size += std::size_t(area->second.rows() * area->second.cols()) * 40;
     } else {
       size += text->size() * 2;

@@ -147,9 +147,9 @@ void append_axis_ids(std::string& out, uint32_t axis1, uint32_t axis2) {
 // has sized for them, so that no cache is copied twice.
 void append_group(std::string& out, const PlotGroup& group, const std::vector<IndexedSeries>& series,
                   uint32_t axis1, uint32_t axis2, const Chart& chart, const Workbook& workbook,
-                  std::size_t sheet_index) {
+                  std::size_t sheet_index, UsedRanges& used) {
   auto append_series = [&] {
-    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index);
+    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, used);
   };
   switch (group.type) {
     case PlotType::Bar:
@@ -277,8 +277,9 @@ std::vector<IndexedSeries> combo_secondary_series(const std::vector<Series>& ser
 }
 
 std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart) {
+  UsedRanges used(workbook);
   std::size_t size = 4096;
-  for (const Series& s : chart.series) size += estimated_series_size(s, workbook, sheet_index);
+  for (const Series& s : chart.series) size += estimated_series_size(s, workbook, sheet_index, used);
   std::string out;
   out.reserve(size);
   out += kXmlPartHeader;
@@ -312,12 +313,12 @@ std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, 
     const std::vector<IndexedSeries> lines = combo_line_series(chart.series);
     const std::vector<IndexedSeries> secondary = combo_secondary_series(chart.series);
     if (!bars.empty() || (lines.empty() && secondary.empty())) {
-      append_group(out, bar_group(false, "clustered"), bars, 1, 2, chart, workbook, sheet_index);
+      append_group(out, bar_group(false, "clustered"), bars, 1, 2, chart, workbook, sheet_index, used);
     }
-    if (!lines.empty()) append_group(out, line_group(), lines, 1, 2, chart, workbook, sheet_index);
+    if (!lines.empty()) append_group(out, line_group(), lines, 1, 2, chart, workbook, sheet_index, used);
     if (!secondary.empty()) {
       append_group(out, secondary_group(secondary.front().second->kind), secondary, 3, 4, chart, workbook,
-                   sheet_index);
+                   sheet_index, used);
       secondary_axes = true;
     }
   } else {
@@ -325,7 +326,7 @@ std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, 
     std::vector<IndexedSeries> all;
     all.reserve(chart.series.size());
     for (std::size_t i = 0; i < chart.series.size(); ++i) all.emplace_back(i, &chart.series[i]);
-    append_group(out, group, all, 1, 2, chart, workbook, sheet_index);
+    append_group(out, group, all, 1, 2, chart, workbook, sheet_index, used);
     first_type = group.type;
     horizontal = group.type == PlotType::Bar && group.variant;
   }
