@@ -83,18 +83,25 @@ void BM_WriteChartParts(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteChartParts)->Unit(benchmark::kMillisecond);
 
+// Reads every part through `parse_tree`; the number of series read.
+template <typename Parse>
+std::size_t read_parts(const std::vector<std::string>& parts, Parse parse_tree, benchmark::State& state) {
+  std::size_t series = 0;
+  for (const std::string& p : parts) {
+    const auto tree = parse_tree(p);
+    if (!tree) state.SkipWithError("a chart part does not parse");
+    if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
+  }
+  return series;
+}
+
 void BM_ReadChartParts(benchmark::State& state) {
   const Workbook& wb = chart_workbook();
   std::vector<std::string> parts;
   for (const Chart& c : charts()) parts.push_back(write_chart_part(wb, 0, c));
   for (auto _ : state) {
-    std::size_t series = 0;
-    for (const std::string& p : parts) {
-      const auto tree = parse_chart_part_tree(std::string(p));
-      if (!tree) state.SkipWithError("a chart part does not parse");
-      if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
-    }
-    benchmark::DoNotOptimize(series);
+    benchmark::DoNotOptimize(
+        read_parts(parts, [](const std::string& p) { return parse_chart_part_tree(std::string(p)); }, state));
   }
 }
 BENCHMARK(BM_ReadChartParts)->Unit(benchmark::kMillisecond);
@@ -105,13 +112,7 @@ void BM_ReadChartPartsFullTree(benchmark::State& state) {
   std::vector<std::string> parts;
   for (const Chart& c : charts()) parts.push_back(write_chart_part(wb, 0, c));
   for (auto _ : state) {
-    std::size_t series = 0;
-    for (const std::string& p : parts) {
-      const auto tree = parse_sheet_xml_tree(p);
-      if (!tree) state.SkipWithError("a chart part does not parse");
-      if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
-    }
-    benchmark::DoNotOptimize(series);
+    benchmark::DoNotOptimize(read_parts(parts, [](const std::string& p) { return parse_sheet_xml_tree(p); }, state));
   }
 }
 BENCHMARK(BM_ReadChartPartsFullTree)->Unit(benchmark::kMillisecond);

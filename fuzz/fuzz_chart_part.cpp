@@ -1,6 +1,7 @@
 // The chart readers on any bytes: a chart part and a chart-extension part
-// parse and read without a crash, and a chart either reader gives is
-// written again and reads back as a chart.
+// parse and read without a crash, a chart either reader gives is written
+// again and reads back as a chart, and the lean tree of a chart part reads
+// as the whole tree does when there is no cache to leave out.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,13 @@ using namespace tavix;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view xml(reinterpret_cast<const char*>(data), size);
   const auto tree = parse_sheet_xml_tree(xml);
+  const auto lean = parse_chart_part_tree(std::string(xml));
+  if (lean) (void)read_chart_part(*lean);
   if (!tree) return 0;
+  if (xml.find("Cache") == std::string_view::npos) {
+    fuzz::check(lean.has_value(), "the lean tree fails where the whole tree parses", xml);
+    fuzz::check(read_chart_part(*lean) == read_chart_part(*tree), "the lean tree reads otherwise", xml);
+  }
   const Workbook workbook;
   if (const std::optional<Chart> chart = read_chart_part(*tree)) {
     const std::string part = write_chart_part(workbook, 0, *chart);

@@ -79,6 +79,10 @@ std::size_t estimated_series_size(const Series& series, const Workbook& workbook
 // The value of every cell of `range`, row by row, empty cells kept.
 std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range);
 
+// `<{tag} val="{v}"/>`.
+void append_val(std::string& out, std::string_view tag, std::string_view v);
+void append_val(std::string& out, std::string_view tag, uint64_t v);
+
 // "<a:srgbClr val="RRGGBB"/>" of a colour resolved against the theme; false
 // (nothing appended) for an automatic colour.
 bool append_srgb_color(std::string& out, const std::optional<Color>& color, const Theme& theme);

@@ -12,6 +12,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
 namespace tavix {
@@ -26,28 +27,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-void append_u64(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-// `<{tag} val="{v}"/>`.
-void append_val(std::string& out, std::string_view tag, std::string_view v) {
-  out += '<';
-  out += tag;
-  out += " val=\"";
-  out += v;
-  out += "\"/>";
-}
-void append_val(std::string& out, std::string_view tag, uint64_t v) {
-  out += '<';
-  out += tag;
-  out += " val=\"";
-  append_u64(out, v);
-  out += "\"/>";
 }
 
 // The text between the outer braces of an array literal: every leading
@@ -168,7 +147,7 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
       const std::optional<double> v = literal_number(items[i]);
       if (!v) continue;
       out += "<c:pt idx=\"";
-      append_u64(out, i);
+      append_decimal(out, i);
       out += "\"><c:v>";
       append_xml_number_text(out, *v);
       out += "</c:v></c:pt>";
@@ -184,7 +163,7 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
         const Value& v = (*values)[i];
         if (!v.is_number()) continue;
         out += "<c:pt idx=\"";
-        append_u64(out, i);
+        append_decimal(out, i);
         out += "\"><c:v>";
         append_xml_number_text(out, v.as_number());
         out += "</c:v></c:pt>";
@@ -211,7 +190,7 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
     append_val(out, "c:ptCount", items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
       out += "<c:pt idx=\"";
-      append_u64(out, i);
+      append_decimal(out, i);
       out += "\"><c:v>";
       append_escaped_xml_text(out, items[i]);
       out += "</c:v></c:pt>";
@@ -227,7 +206,7 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
         const Value& v = (*values)[i];
         if (v.is_empty()) continue;
         out += "<c:pt idx=\"";
-        append_u64(out, i);
+        append_decimal(out, i);
         out += "\"><c:v>";
         if (v.is_text()) {
           append_escaped_xml_text(out, v.as_text());
@@ -278,7 +257,7 @@ void append_trendline(std::string& out, const Trendline& t, const Theme& theme) 
     if (t.width && std::isfinite(*t.width)) {
       const double emu = std::clamp(std::round(double(*t.width) * 12700.0), 0.0, 20116800.0);
       out += " w=\"";
-      append_u64(out, uint64_t(emu));
+      append_decimal(out, uint64_t(emu));
       out += '"';
     }
     out += " cap=\"rnd\">";
@@ -308,6 +287,22 @@ void append_trendline(std::string& out, const Trendline& t, const Theme& theme) 
 }
 
 }  // namespace
+
+void append_val(std::string& out, std::string_view tag, std::string_view v) {
+  out += '<';
+  out += tag;
+  out += " val=\"";
+  out += v;
+  out += "\"/>";
+}
+
+void append_val(std::string& out, std::string_view tag, uint64_t v) {
+  out += '<';
+  out += tag;
+  out += " val=\"";
+  append_decimal(out, v);
+  out += "\"/>";
+}
 
 bool append_srgb_color(std::string& out, const std::optional<Color>& color, const Theme& theme) {
   if (!color) return false;

@@ -1,8 +1,6 @@
 // The DrawingML chart part of a classic chart: the plot groups the chart
 // kind gives (a combination chart splits its series by their own kinds),
 // the series, the axes with fixed ids, the titles and the legend.
-#include <charconv>
-
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/xml/xml_text.h"
@@ -20,28 +18,6 @@ struct AxisSpec {
   bool gridlines = false;
   bool crosses_max = false;
 };
-
-void append_u32(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
-
-void append_val(std::string& out, std::string_view tag, std::string_view v) {
-  out += '<';
-  out += tag;
-  out += " val=\"";
-  out += v;
-  out += "\"/>";
-}
-
-void append_val(std::string& out, std::string_view tag, uint64_t v) {
-  out += '<';
-  out += tag;
-  out += " val=\"";
-  append_u32(out, v);
-  out += "\"/>";
-}
 
 // A chart or axis title: one paragraph per line.
 void append_title(std::string& out, std::string_view text) {

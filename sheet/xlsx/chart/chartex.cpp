@@ -2,12 +2,12 @@
 // sunburst and box-and-whisker charts. Data ranges are not written into the
 // part: each becomes a hidden workbook name "_xlchart.v1.{n}" that the part
 // refers to, and the caller writes the names.
-#include <charconv>
 #include <cstdio>
 
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
 namespace tavix {
@@ -18,12 +18,6 @@ constexpr std::size_t kMaxDataPoints = 10'000;
 
 constexpr std::string_view kMuted =
     "<a:schemeClr val=\"tx1\"><a:lumMod val=\"25000\"/><a:lumOff val=\"75000\"/></a:schemeClr>";
-
-void append_u64(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 struct KindLayout {
   std::string_view layout_id;
@@ -44,13 +38,13 @@ KindLayout layout_of(ChartType kind) {
 
 void append_accent(std::string& out, std::size_t n) {
   out += "<a:schemeClr val=\"accent";
-  append_u64(out, n % 6 + 1);
+  append_decimal(out, n % 6 + 1);
   out += "\"/>";
 }
 
 void append_data_point(std::string& out, std::size_t idx, std::size_t accent) {
   out += "<cx:dataPt idx=\"";
-  append_u64(out, idx);
+  append_decimal(out, idx);
   out += "\"><cx:spPr><a:solidFill>";
   append_accent(out, accent);
   out += "</a:solidFill></cx:spPr></cx:dataPt>";
@@ -117,7 +111,7 @@ std::string chartex_name_formula(const Workbook& workbook, std::size_t sheet_ind
     if (r->range.start.row == r->range.end.row && r->range.start.col != r->range.end.col) out += " dir=\"row\"";
   }
   out += ">_xlchart.v1.";
-  append_u64(out, chart_names.size());
+  append_decimal(out, chart_names.size());
   out += "</cx:f>";
   chart_names.emplace_back(formula);
   return out;
@@ -149,7 +143,7 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
   for (std::size_t i = 0; i < chart.series.size(); ++i) {
     const Series& s = chart.series[i];
     out += "<cx:data id=\"";
-    append_u64(out, i);
+    append_decimal(out, i);
     out += "\">";
     if (chart.kind != ChartType::Histogram && s.categories) {
       out += "<cx:strDim type=\"cat\">";
@@ -218,7 +212,7 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
       out += "<cx:dataLabels><cx:visibility seriesName=\"0\" categoryName=\"0\" value=\"1\"/></cx:dataLabels>";
     }
     out += "<cx:dataId val=\"";
-    append_u64(out, i);
+    append_decimal(out, i);
     out += "\"/>";
     switch (chart.kind) {
       case ChartType::Histogram: out += "<cx:layoutPr><cx:binning intervalClosed=\"r\"/></cx:layoutPr>"; break;

@@ -11,24 +11,15 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/chart/tests/chart_test_util.h"
 #include "sheet/xlsx/xml/tests/package_entries.h"
 
 namespace tavix {
 namespace {
 
+using test::count;
+using test::parse;
 using test::xml_fault;
-
-std::size_t count(std::string_view text, std::string_view piece) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + 1)) ++n;
-  return n;
-}
-
-SheetXmlElement parse(std::string_view xml) {
-  auto tree = parse_sheet_xml_tree(xml);
-  EXPECT_TRUE(tree.has_value());
-  return tree ? std::move(*tree) : SheetXmlElement{};
-}
 
 Series series_of(std::string values, std::optional<std::string> name = std::nullopt) {
   Series s;
