@@ -124,6 +124,45 @@ std::optional<FormulaExpr> parse_single_reference(std::string_view text) {
   return std::move(*parsed);
 }
 
+
+// The sheet and the cells a cache of `text` covers: the reference cut to
+// the used range of its sheet, at most 100,000 cells.
+std::optional<std::pair<const Sheet*, RangeRef>> cache_area(const Workbook& workbook, std::size_t sheet_index,
+                                                            std::string_view text, UsedRanges& used_ranges) {
+  const std::optional<ResolvedRange> resolved = resolve_range_text(workbook, sheet_index, text);
+  if (!resolved) return std::nullopt;
+  const Sheet* sheet = workbook.sheet(resolved->sheet);
+  if (!sheet) return std::nullopt;
+  RangeRef range = resolved->range;
+  if (const std::optional<RangeRef> used = used_ranges.of(resolved->sheet)) {
+    const std::optional<RangeRef> cut = RangeRef::intersect(range, *used);
+    if (!cut) return std::nullopt;
+    range = *cut;
+  }
+  if (range.rows() * range.cols() > kMaxCacheCells) return std::nullopt;
+  return std::pair{sheet, range};
+}
+
+
+// Calls `f(position, value)` for every cell of the range that shows a
+// value, in row order, as `range_values` would list them. Without spilled
+// results on the sheet only the stored cells are visited, without a copy.
+template <typename F>
+void visit_cached_values(const Sheet& sheet, const RangeRef& range, F f) {
+  if (!sheet.spills.empty()) {
+    const std::vector<Value> values = range_values(sheet, range);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (!values[i].is_empty()) f(i, values[i]);
+    }
+    return;
+  }
+  const uint64_t cols = range.cols();
+  for (const CellEntry e : sheet.cells.iter_range(range)) {
+    if (e.cell.value.is_empty()) continue;
+    f(std::size_t((e.row - range.start.row) * cols + (e.col - range.start.col)), e.cell.value);
+  }
+}
+
 void append_formula_element(std::string& out, std::string_view text) {
   out += "<c:f>";
   append_escaped_xml_text(out, formula_to_file_text(text));
@@ -156,18 +195,17 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
   } else {
     out += "<c:numRef>";
     append_formula_element(out, t);
-    if (const auto values = chart_range_values(workbook, sheet_index, t, used)) {
+    if (const auto area = cache_area(workbook, sheet_index, t, used)) {
       out += "<c:numCache><c:formatCode>General</c:formatCode>";
-      append_val(out, "c:ptCount", values->size());
-      for (std::size_t i = 0; i < values->size(); ++i) {
-        const Value& v = (*values)[i];
-        if (!v.is_number()) continue;
+      append_val(out, "c:ptCount", area->second.rows() * area->second.cols());
+      visit_cached_values(*area->first, area->second, [&](std::size_t i, const Value& v) {
+        if (!v.is_number()) return;
         out += "<c:pt idx=\"";
         append_decimal(out, i);
         out += "\"><c:v>";
         append_xml_number_text(out, v.as_number());
         out += "</c:v></c:pt>";
-      }
+      });
       out += "</c:numCache>";
     }
     out += "</c:numRef>";
@@ -199,12 +237,10 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
   } else {
     out += "<c:strRef>";
     append_formula_element(out, t);
-    if (const auto values = chart_range_values(workbook, sheet_index, t, used)) {
+    if (const auto area = cache_area(workbook, sheet_index, t, used)) {
       out += "<c:strCache>";
-      append_val(out, "c:ptCount", values->size());
-      for (std::size_t i = 0; i < values->size(); ++i) {
-        const Value& v = (*values)[i];
-        if (v.is_empty()) continue;
+      append_val(out, "c:ptCount", area->second.rows() * area->second.cols());
+      visit_cached_values(*area->first, area->second, [&](std::size_t i, const Value& v) {
         out += "<c:pt idx=\"";
         append_decimal(out, i);
         out += "\"><c:v>";
@@ -214,7 +250,7 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
           append_escaped_xml_text(out, v.display_text());
         }
         out += "</c:v></c:pt>";
-      }
+      });
       out += "</c:strCache>";
     }
     out += "</c:strRef>";
@@ -428,27 +464,6 @@ std::optional<ResolvedRange> resolve_range_text(const Workbook& workbook, std::s
   return ResolvedRange{sheet, to_range(ref)};
 }
 
-namespace {
-
-// The sheet and the cells a cache of `text` covers: the reference cut to
-// the used range of its sheet, at most 100,000 cells.
-std::optional<std::pair<const Sheet*, RangeRef>> cache_area(const Workbook& workbook, std::size_t sheet_index,
-                                                            std::string_view text, UsedRanges& used_ranges) {
-  const std::optional<ResolvedRange> resolved = resolve_range_text(workbook, sheet_index, text);
-  if (!resolved) return std::nullopt;
-  const Sheet* sheet = workbook.sheet(resolved->sheet);
-  if (!sheet) return std::nullopt;
-  RangeRef range = resolved->range;
-  if (const std::optional<RangeRef> used = used_ranges.of(resolved->sheet)) {
-    const std::optional<RangeRef> cut = RangeRef::intersect(range, *used);
-    if (!cut) return std::nullopt;
-    range = *cut;
-  }
-  if (range.rows() * range.cols() > kMaxCacheCells) return std::nullopt;
-  return std::pair{sheet, range};
-}
-
-}  // namespace
 
 std::optional<RangeRef> UsedRanges::of(std::size_t sheet) {
   for (const auto& [index, range] : known_) {

@@ -402,6 +402,12 @@ TEST(ChartSeries, RangeValuesTakeSpilledResults) {
   for (uint32_t r = 0; r < 4; ++r) {
     for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(values[r * 2 + c].display_text(), s.value_at(r, c).display_text()) << r << "," << c;
   }
+  // The caches show the spilled values too.
+  s.spill_ranges[CellRef{1, 0}] = RangeRef::from_corners(1, 0, 2, 0);
+  EXPECT_NE(write_chart_series(PlotGroup{PlotType::Bar}, 0, series_of("A1:A3"), wb, 0)
+                .find("<c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1</c:v></c:pt><c:pt idx=\"2\"><c:v>7</c:v></c:pt>"
+                      "</c:numCache>"),
+            std::string::npos);
 }
 
 TEST(ChartSeries, Trendlines) {
