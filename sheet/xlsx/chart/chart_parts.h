@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, 
 // The chart of a chart part, or nothing when the part holds no chart the
 // model can show (no anchor, id 0).
 std::optional<Chart> read_chart_part(const SheetXmlElement& root);
+
+// The element tree of a chart part's bytes for `read_chart_part`: the same
+// tree `parse_sheet_xml_tree` gives, less the number caches and the large
+// category caches, which the reader never looks at. A sheet of many charts
+// over long ranges reads several times faster this way.
+std::expected<SheetXmlElement, SpreadsheetFileError> parse_chart_part_tree(std::string&& bytes);
 
 // The chart-extension part of one chart; appends the formulas it refers to
 // to `chart_names` (the workbook's "_xlchart.v1.N" names, N its position).

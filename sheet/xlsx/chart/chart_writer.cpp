@@ -1,0 +1,339 @@
+// The DrawingML chart part of a classic chart: the plot groups the chart
+// kind gives (a combination chart splits its series by their own kinds),
+// the series, the axes with fixed ids, the titles and the legend.
+#include "sheet/xlsx/chart/chart_internal.h"
+#include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/xml/xml_text.h"
+
+namespace tavix {
+namespace {
+
+struct AxisSpec {
+  const std::optional<std::string>* title = nullptr;
+  std::string_view position = "b";
+  uint32_t id = 1;
+  uint32_t crosses = 2;
+  bool category = true;
+  bool deleted = false;
+  bool gridlines = false;
+  bool crosses_max = false;
+};
+
+// A chart or axis title: one paragraph per line.
+void append_title(std::string& out, std::string_view text) {
+  out += "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>";
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t lf = text.find('\n', start);
+    const std::string_view line = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+    out += "<a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>";
+    append_escaped_xml_text(out, line);
+    out += "</a:t></a:r></a:p>";
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  out += "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+}
+
+void append_axis(std::string& out, const AxisSpec& axis) {
+  const std::string_view tag = axis.category ? "c:catAx" : "c:valAx";
+  out += '<';
+  out += tag;
+  out += '>';
+  append_val(out, "c:axId", axis.id);
+  out += "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>";
+  append_val(out, "c:delete", axis.deleted ? "1" : "0");
+  append_val(out, "c:axPos", axis.position);
+  if (axis.gridlines) out += "<c:majorGridlines/>";
+  if (axis.title && axis.title->has_value()) append_title(out, **axis.title);
+  out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/>"
+         "<c:minorTickMark val=\"none\"/><c:tickLblPos val=\"nextTo\"/>";
+  append_val(out, "c:crossAx", axis.crosses);
+  append_val(out, "c:crosses", axis.crosses_max ? "max" : "autoZero");
+  if (axis.category) {
+    out += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/></c:catAx>";
+  } else {
+    out += "<c:crossBetween val=\"between\"/></c:valAx>";
+  }
+}
+
+PlotGroup bar_group(bool horizontal, std::string_view grouping) {
+  return PlotGroup{PlotType::Bar, horizontal, false, grouping};
+}
+
+PlotGroup line_group(bool stacked = false, bool markers = false) {
+  return PlotGroup{PlotType::Line, stacked, markers, "clustered"};
+}
+
+// The single plot group of every kind but a combination chart.
+PlotGroup group_of_kind(ChartType kind, std::size_t series_count) {
+  switch (kind) {
+    case ChartType::ColumnClustered: return bar_group(false, "clustered");
+    case ChartType::ColumnStacked: return bar_group(false, "stacked");
+    case ChartType::ColumnStacked100: return bar_group(false, "percentStacked");
+    case ChartType::BarClustered: return bar_group(true, "clustered");
+    case ChartType::BarStacked: return bar_group(true, "stacked");
+    case ChartType::BarStacked100: return bar_group(true, "percentStacked");
+    case ChartType::Line: return line_group();
+    case ChartType::LineMarkers: return line_group(false, true);
+    case ChartType::LineStacked: return line_group(true);
+    case ChartType::Pie: return PlotGroup{PlotType::Pie};
+    case ChartType::Doughnut: return PlotGroup{PlotType::Doughnut};
+    case ChartType::Area: return PlotGroup{PlotType::Area, false};
+    case ChartType::AreaStacked: return PlotGroup{PlotType::Area, true};
+    case ChartType::Scatter: return PlotGroup{PlotType::Scatter, false};
+    case ChartType::ScatterLines: return PlotGroup{PlotType::Scatter, true};
+    case ChartType::Bubble: return PlotGroup{PlotType::Bubble};
+    case ChartType::Radar: return PlotGroup{PlotType::Radar};
+    case ChartType::Stock:
+      if (series_count == 3 || series_count == 4) return PlotGroup{PlotType::Stock};
+      return line_group();
+    default: return bar_group(false, "clustered");
+  }
+}
+
+// The group of the secondary axes, from the kind of its first series.
+PlotGroup secondary_group(std::optional<ChartType> kind) {
+  if (!kind) return line_group();
+  switch (*kind) {
+    case ChartType::ColumnStacked: return bar_group(false, "stacked");
+    case ChartType::ColumnStacked100: return bar_group(false, "percentStacked");
+    case ChartType::BarClustered: return bar_group(true, "clustered");
+    case ChartType::BarStacked: return bar_group(true, "stacked");
+    case ChartType::BarStacked100: return bar_group(true, "percentStacked");
+    case ChartType::ColumnClustered:
+    case ChartType::Combo: return bar_group(false, "clustered");
+    default: return is_chartex_kind(*kind) ? bar_group(false, "clustered") : line_group();
+  }
+}
+
+void append_labels(std::string& out, const Chart& chart) {
+  out += "<c:dLbls><c:showLegendKey val=\"0\"/>";
+  append_val(out, "c:showVal", chart.data_labels ? "1" : "0");
+  out += "<c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent val=\"0\"/>"
+         "<c:showBubbleSize val=\"0\"/></c:dLbls>";
+}
+
+void append_axis_ids(std::string& out, uint32_t axis1, uint32_t axis2) {
+  append_val(out, "c:axId", axis1);
+  append_val(out, "c:axId", axis2);
+}
+
+// One plot group; its series go straight into the part, which the caller
+// has sized for them, so that no cache is copied twice.
+void append_group(std::string& out, const PlotGroup& group, const std::vector<IndexedSeries>& series,
+                  uint32_t axis1, uint32_t axis2, const Chart& chart, const Workbook& workbook,
+                  std::size_t sheet_index, UsedRanges& used) {
+  auto append_series = [&] {
+    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, used);
+  };
+  switch (group.type) {
+    case PlotType::Bar:
+      out += "<c:barChart>";
+      append_val(out, "c:barDir", group.variant ? "bar" : "col");
+      append_val(out, "c:grouping", group.grouping);
+      out += "<c:varyColors val=\"0\"/>";
+      append_series();
+      append_labels(out, chart);
+      out += "<c:gapWidth val=\"150\"/>";
+      if (group.grouping != "clustered") out += "<c:overlap val=\"100\"/>";
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:barChart>";
+      break;
+    case PlotType::Line:
+      out += "<c:lineChart>";
+      append_val(out, "c:grouping", group.variant ? "stacked" : "standard");
+      out += "<c:varyColors val=\"0\"/>";
+      append_series();
+      append_labels(out, chart);
+      out += "<c:marker val=\"1\"/>";
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:lineChart>";
+      break;
+    case PlotType::Pie:
+      out += "<c:pieChart><c:varyColors val=\"1\"/>";
+      append_series();
+      append_labels(out, chart);
+      out += "<c:firstSliceAng val=\"0\"/></c:pieChart>";
+      break;
+    case PlotType::Doughnut:
+      out += "<c:doughnutChart><c:varyColors val=\"1\"/>";
+      append_series();
+      append_labels(out, chart);
+      out += "<c:firstSliceAng val=\"0\"/><c:holeSize val=\"50\"/></c:doughnutChart>";
+      break;
+    case PlotType::Area:
+      out += "<c:areaChart>";
+      append_val(out, "c:grouping", group.variant ? "stacked" : "standard");
+      out += "<c:varyColors val=\"0\"/>";
+      append_series();
+      append_labels(out, chart);
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:areaChart>";
+      break;
+    case PlotType::Scatter:
+      out += "<c:scatterChart><c:scatterStyle val=\"lineMarker\"/><c:varyColors val=\"0\"/>";
+      append_series();
+      append_labels(out, chart);
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:scatterChart>";
+      break;
+    case PlotType::Bubble:
+      out += "<c:bubbleChart><c:varyColors val=\"0\"/>";
+      append_series();
+      append_labels(out, chart);
+      out += "<c:bubbleScale val=\"100\"/><c:showNegBubbles val=\"0\"/>";
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:bubbleChart>";
+      break;
+    case PlotType::Radar:
+      out += "<c:radarChart><c:radarStyle val=\"marker\"/><c:varyColors val=\"0\"/>";
+      append_series();
+      append_labels(out, chart);
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:radarChart>";
+      break;
+    case PlotType::Stock:
+      out += "<c:stockChart>";
+      append_series();
+      append_labels(out, chart);
+      out += "<c:hiLowLines/>";
+      append_axis_ids(out, axis1, axis2);
+      out += "</c:stockChart>";
+      break;
+  }
+}
+
+bool is_line_like(std::optional<ChartType> kind) {
+  if (!kind) return false;
+  switch (*kind) {
+    case ChartType::Line:
+    case ChartType::LineMarkers:
+    case ChartType::LineStacked:
+    case ChartType::Area:
+    case ChartType::AreaStacked:
+    case ChartType::Scatter:
+    case ChartType::ScatterLines:
+    case ChartType::Radar: return true;
+    default: return false;
+  }
+}
+
+bool follows_chart(const Series& s) { return !s.kind || *s.kind == ChartType::Combo; }
+
+}  // namespace
+
+std::vector<IndexedSeries> combo_bar_series(const std::vector<Series>& series) {
+  std::vector<IndexedSeries> out;
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const Series& s = series[i];
+    if (s.secondary || is_line_like(s.kind)) continue;
+    if (follows_chart(s) && i != 0) continue;
+    out.emplace_back(i, &s);
+  }
+  return out;
+}
+
+std::vector<IndexedSeries> combo_line_series(const std::vector<Series>& series) {
+  std::vector<IndexedSeries> out;
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    const Series& s = series[i];
+    if (s.secondary) continue;
+    if (is_line_like(s.kind) || (follows_chart(s) && i != 0)) out.emplace_back(i, &s);
+  }
+  return out;
+}
+
+std::vector<IndexedSeries> combo_secondary_series(const std::vector<Series>& series) {
+  std::vector<IndexedSeries> out;
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    if (series[i].secondary) out.emplace_back(i, &series[i]);
+  }
+  return out;
+}
+
+std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart) {
+  UsedRanges used(workbook);
+  std::size_t size = 4096;
+  for (const Series& s : chart.series) size += estimated_series_size(s, workbook, sheet_index, used);
+  std::string out;
+  out.reserve(size);
+  out += kXmlPartHeader;
+  out += "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<c:roundedCorners val=\"0\"/>";
+  if (chart.style >= 1 && chart.style <= 48) append_val(out, "c:style", chart.style);
+  if (chart.pivot) {
+    const std::string_view name = trim_xml_space(*chart.pivot);
+    if (!name.empty()) {
+      out += "<c:pivotSource><c:name>";
+      append_escaped_xml_text(out, name);
+      out += "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
+    }
+  }
+  out += "<c:chart>";
+  if (chart.title && !chart.title->empty()) {
+    append_title(out, *chart.title);
+    out += "<c:autoTitleDeleted val=\"0\"/>";
+  } else {
+    out += "<c:autoTitleDeleted val=\"1\"/>";
+  }
+  out += "<c:plotArea><c:layout/>";
+
+  PlotType first_type = PlotType::Bar;
+  bool horizontal = false;
+  bool secondary_axes = false;
+  if (chart.kind == ChartType::Combo) {
+    const std::vector<IndexedSeries> bars = combo_bar_series(chart.series);
+    const std::vector<IndexedSeries> lines = combo_line_series(chart.series);
+    const std::vector<IndexedSeries> secondary = combo_secondary_series(chart.series);
+    if (!bars.empty() || (lines.empty() && secondary.empty())) {
+      append_group(out, bar_group(false, "clustered"), bars, 1, 2, chart, workbook, sheet_index, used);
+    }
+    if (!lines.empty()) append_group(out, line_group(), lines, 1, 2, chart, workbook, sheet_index, used);
+    if (!secondary.empty()) {
+      append_group(out, secondary_group(secondary.front().second->kind), secondary, 3, 4, chart, workbook,
+                   sheet_index, used);
+      secondary_axes = true;
+    }
+  } else {
+    const PlotGroup group = group_of_kind(chart.kind, chart.series.size());
+    std::vector<IndexedSeries> all;
+    all.reserve(chart.series.size());
+    for (std::size_t i = 0; i < chart.series.size(); ++i) all.emplace_back(i, &chart.series[i]);
+    append_group(out, group, all, 1, 2, chart, workbook, sheet_index, used);
+    first_type = group.type;
+    horizontal = group.type == PlotType::Bar && group.variant;
+  }
+
+  if (first_type == PlotType::Scatter || first_type == PlotType::Bubble) {
+    append_axis(out, AxisSpec{&chart.x_title, "b", 1, 2, false});
+    append_axis(out, AxisSpec{&chart.y_title, "l", 2, 1, false, false, chart.gridlines});
+  } else if (first_type != PlotType::Pie && first_type != PlotType::Doughnut) {
+    append_axis(out, AxisSpec{&chart.x_title, horizontal ? "l" : "b", 1, 2, true});
+    append_axis(out, AxisSpec{&chart.y_title, horizontal ? "b" : "l", 2, 1, false, false, chart.gridlines});
+    if (secondary_axes) {
+      append_axis(out, AxisSpec{nullptr, "b", 3, 4, true, true});
+      append_axis(out, AxisSpec{nullptr, "r", 4, 3, false, false, false, true});
+    }
+  }
+  out += "</c:plotArea>";
+
+  if (chart.legend != LegendPosition::None) {
+    out += "<c:legend>";
+    std::string_view pos = "r";
+    switch (chart.legend) {
+      case LegendPosition::Bottom: pos = "b"; break;
+      case LegendPosition::Top: pos = "t"; break;
+      case LegendPosition::Left: pos = "l"; break;
+      default: break;
+    }
+    append_val(out, "c:legendPos", pos);
+    out += "<c:overlay val=\"0\"/></c:legend>";
+  }
+  out += "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>";
+  return out;
+}
+
+}  // namespace tavix

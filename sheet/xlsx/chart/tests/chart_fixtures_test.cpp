@@ -1,0 +1,90 @@
+// Chart parts as LibreOffice Calc writes them (tools/make-chart-fixtures):
+// the reader takes their kinds, series, references, colours, trendlines
+// and titles, through the whole tree and through the lean one alike.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sheet/xlsx/chart/chart_parts.h"
+
+namespace tavix {
+namespace {
+
+std::string fixture(std::string_view name) {
+  const std::string path = std::string(TAVIX_XLSX_FIXTURES) + "/../../chart/tests/fixtures/" + std::string(name);
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+TEST(ChartFixtures, LibreOfficeChartsReadBack) {
+  struct Case {
+    std::string_view file;
+    ChartType kind;
+    std::size_t series;
+    bool categories_from_column_a;
+  };
+  const std::vector<Case> cases{
+      {"libreoffice_column.xml", ChartType::ColumnClustered, 2, true},
+      {"libreoffice_bar_stacked.xml", ChartType::BarStacked, 2, true},
+      {"libreoffice_line_markers.xml", ChartType::LineMarkers, 2, true},
+      {"libreoffice_area_stacked.xml", ChartType::AreaStacked, 2, true},
+      {"libreoffice_pie.xml", ChartType::Pie, 1, true},
+      {"libreoffice_doughnut.xml", ChartType::Doughnut, 1, true},
+      {"libreoffice_radar.xml", ChartType::Radar, 2, true},
+      {"libreoffice_scatter_lines.xml", ChartType::Scatter, 2, false},  // saved with its lines hidden
+      {"libreoffice_bubble.xml", ChartType::Bubble, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = fixture(c.file);
+    const auto whole = parse_sheet_xml_tree(bytes);
+    const auto lean = parse_chart_part_tree(std::string(bytes));
+    ASSERT_TRUE(whole && lean);
+    const std::optional<Chart> chart = read_chart_part(*whole);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(read_chart_part(*lean), chart);
+    EXPECT_EQ(chart->kind, c.kind);
+    EXPECT_EQ(chart->title, std::string(c.file.substr(12, c.file.size() - 16)));
+    EXPECT_EQ(chart->legend, LegendPosition::Bottom);
+    ASSERT_EQ(chart->series.size(), c.series);
+    const Series& first = chart->series[0];
+    EXPECT_EQ(first.name, "Data!$B$1");
+    EXPECT_EQ(first.categories, c.categories_from_column_a ? "Data!$A$2:$A$6" : "Data!$D$2:$D$6");
+    EXPECT_EQ(first.values, "Data!$B$2:$B$6");
+    if (c.series > 1) {
+      EXPECT_EQ(chart->series[1].name, "Data!$C$1");
+      EXPECT_EQ(chart->series[1].values, "Data!$C$2:$C$6");
+      EXPECT_FALSE(chart->series[1].secondary);
+      EXPECT_EQ(chart->series[1].kind, std::nullopt);
+    }
+    if (c.kind == ChartType::Bubble) {
+      EXPECT_EQ(first.bubble_sizes, "Data!$D$2:$D$6");
+    }
+  }
+}
+
+TEST(ChartFixtures, LibreOfficeColumnChartDetails) {
+  const auto tree = parse_chart_part_tree(fixture("libreoffice_column.xml"));
+  ASSERT_TRUE(tree);
+  const std::optional<Chart> chart = read_chart_part(*tree);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(chart->x_title, "Month");
+  EXPECT_FALSE(chart->gridlines);  // LibreOffice saved the axis without them
+  EXPECT_FALSE(chart->data_labels);
+  ASSERT_EQ(chart->series.size(), 2u);
+  EXPECT_EQ(chart->series[0].color, Color::from_rgb(0x1F77B4));
+  ASSERT_EQ(chart->series[0].trendlines.size(), 1u);
+  const Trendline& t = chart->series[0].trendlines[0];
+  EXPECT_EQ(t.kind, TrendlineKind::polynomial(3));
+  EXPECT_EQ(t.name, "Fit");
+  EXPECT_TRUE(t.display_equation);
+}
+
+}  // namespace
+}  // namespace tavix
