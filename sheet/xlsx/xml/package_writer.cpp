@@ -5,6 +5,8 @@
 #include <charconv>
 #include <memory>
 
+#include "sheet/xlsx/pivot/pivot_cache.h"
+#include "sheet/xlsx/pivot/pivot_table_writer.h"
 #include "sheet/xlsx/theme_part.h"
 #include "sheet/xlsx/xml/cell_picture_writer.h"
 #include "sheet/xlsx/xml/doc_props.h"
@@ -77,7 +79,6 @@ std::string unwritten_objects(const Sheet& sheet) {
   if (!sheet.images.empty()) kinds.push_back("pictures");
   if (!sheet.shapes.empty()) kinds.push_back("shapes");
   if (!sheet.charts.empty()) kinds.push_back("charts");
-  if (!sheet.pivots.empty()) kinds.push_back("pivot tables");
   std::string out;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     if (i > 0) out += i + 1 == kinds.size() ? " and " : ", ";
@@ -214,7 +215,8 @@ std::expected<std::string, SpreadsheetFileError> zip_package_parts(
   return out;
 }
 
-std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour) {
+std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour,
+                                                                  Notices* notices) {
   if (auto checked = check_workbook_for_xlsx(workbook); !checked) return std::unexpected(checked.error());
 
   XlsxPackage package;
@@ -226,10 +228,12 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
     if (sheet->visibility == SheetVisibility::Visible) all_hidden = false;
 
   RelationshipList workbook_rels;
+  PivotWriteContext pivots;
   std::string sheets_text;
   uint32_t sheet_id = 1;
   for (std::size_t p = 0; p < workbook.sheets.size(); ++p) {
     WorksheetXml sheet = write_worksheet_xml(workbook, p, p == active_tab, package);
+    write_pivot_caches(pivots, workbook, p, package, sheet.relationships, notices);
     const std::string number = decimal(p + 1);
     package.add_part("xl/worksheets/sheet" + number + ".xml", kWorksheetType, std::move(sheet.xml));
     if (!sheet.relationships.empty())
@@ -243,10 +247,15 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
   WorkbookPartInputs inputs;
   inputs.active_tab = active_tab;
   inputs.sheets_text = sheets_text;
+  const std::string pivot_caches_text = write_pivot_cache_list(pivots, workbook_rels);
+  inputs.pivot_caches_text = pivot_caches_text;
   std::string workbook_xml = write_workbook_xml(workbook, package, inputs);
 
-  StylesPart styles = write_styles_part(workbook, package.dxfs, {});
+  StylesPart styles = write_styles_part(workbook, package.dxfs, collect_pivot_number_formats(pivots, workbook));
   package.add_part("xl/styles.xml", kStylesType, std::move(styles.xml));
+  write_pivot_table_parts(pivots, workbook, package, [&](std::string_view code) {
+    return number_format_id_for_code(code, styles.custom_format_ids);
+  });
   add_relationship(workbook_rels, "styles", "styles.xml");
 
   if (has_checkbox_style(workbook)) {

@@ -98,7 +98,7 @@ TEST_F(PackageWriter_, RefusesWhatXlsxCannotHold) {
       {"picture with a formula", picture_formula,
        "the file is not a valid spreadsheet: a static cell picture cannot also contain a formula"},
       {"objects not written yet", objects,
-       "the file is not a valid spreadsheet: sheet \"Busy\" holds pictures, charts and pivot tables, which "
+       "the file is not a valid spreadsheet: sheet \"Busy\" holds pictures and charts, which "
        "cannot be saved as XLSX yet; remove them or save in the JSON form"},
       {"shapes", shapes,
        "the file is not a valid spreadsheet: sheet \"S\" holds shapes, which cannot be saved as XLSX yet; remove "
