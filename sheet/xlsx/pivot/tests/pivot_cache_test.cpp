@@ -262,5 +262,24 @@ TEST(PivotCacheBuild, WritesPartsAndNamesWhatItLeftOut) {
   EXPECT_EQ(write_pivot_cache_list(PivotWriteContext{}, workbook_rels), "");
 }
 
+TEST(PivotCacheBuild, LargeSourceWithoutRecords) {
+  // 1,000,001 data rows and two columns: the cache is written without
+  // records, and the pivot table part is still queued.
+  PivotBook b = pivot_book({{t("Key"), t("Amount")}, {t("k"), n(0)}}, "Data!A1:B1000002");
+  Sheet* data = b.wb.sheet_mut(1);
+  for (uint32_t r = 2; r <= 1'000'001; ++r) data->put_value(r, 1, n(r % 7));
+  PivotWriteContext context;
+  XlsxPackage package;
+  RelationshipList sheet_rels;
+  write_pivot_caches(context, b.wb, 0, package, sheet_rels, nullptr);
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : package.parts) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"xl/pivotCache/pivotCacheDefinition1.xml",
+                                             "xl/pivotTables/_rels/pivotTable1.xml.rels"}));
+  EXPECT_NE(package.parts[0].second.find(R"(relationships" saveData="0" refreshOnLoad="1")"), std::string::npos);
+  ASSERT_EQ(context.jobs.size(), 1u);
+  EXPECT_EQ(context.jobs[0].cache.record_count, 1'000'001u);
+}
+
 }  // namespace
 }  // namespace tavix
