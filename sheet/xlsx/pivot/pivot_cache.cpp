@@ -13,6 +13,7 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_source.h"
 #include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
@@ -32,11 +33,6 @@ constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "
                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<int, 12> kLeapMonthDays{31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-void append_decimal(std::string& out, int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 void append_padded(std::string& out, int64_t v, int width) {
   if (v < 0) {
@@ -51,7 +47,8 @@ void append_padded(std::string& out, int64_t v, int width) {
 
 std::string decimal_text(int64_t v) {
   std::string out;
-  append_decimal(out, v);
+  if (v < 0) out += '-';
+  append_decimal(out, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
   return out;
 }
 
@@ -78,11 +75,11 @@ std::string short_date(double serial, bool date1904) {
   const auto dt = serial_to_datetime(date1904, serial);
   if (!dt) return format_general_number(serial);
   std::string out;
-  append_decimal(out, dt->month);
+  append_decimal(out, static_cast<uint64_t>(dt->month));
   out += '/';
-  append_decimal(out, dt->day);
+  append_decimal(out, static_cast<uint64_t>(dt->day));
   out += '/';
-  append_decimal(out, dt->year);
+  out += decimal_text(dt->year);
   return out;
 }
 
@@ -209,7 +206,7 @@ class UniqueNames {
       uint64_t& suffix = it->second;
       while (used_.contains(folded)) {
         candidate = base;
-        append_decimal(candidate, static_cast<int64_t>(suffix++));
+        append_decimal(candidate, suffix++);
         folded = caseless_key(candidate);
       }
     }
@@ -272,7 +269,7 @@ void apply_date_grouping(std::vector<CacheField>& fields, const PivotTable& pivo
                                        [&](const CacheField& f) { return names_equal_caseless(f.name, name); });
         if (!taken) break;
         name = std::string(word);
-        append_decimal(name, static_cast<int64_t>(counter));
+        append_decimal(name, counter);
       }
       CacheField added;
       added.kind = CacheFieldKind::DateGroup;
@@ -329,7 +326,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
     }
     if (f.list_items) {
       out += " count=\"";
-      append_decimal(out, static_cast<int64_t>(f.items.size()));
+      append_decimal(out, f.items.size());
       out += "\">";
       for (const Value& item : f.items) append_inline_value(out, item, false, date1904);
       out += "</sharedItems>";
@@ -353,7 +350,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
     if (append_iso_date(start, f.start, date1904) && append_iso_date(end, f.end, date1904))
       out += " startDate=\"" + start + "\" endDate=\"" + end + '"';
     out += "/><groupItems count=\"";
-    append_decimal(out, static_cast<int64_t>(f.group_items.size()));
+    append_decimal(out, f.group_items.size());
     out += "\">";
     for (const std::string& item : f.group_items) {
       out += "<s v=\"";
@@ -556,7 +553,7 @@ std::string pivot_cache_definition_xml(const PivotCache& cache, std::string_view
     out += " r:id=\"";
     out += records_id;
     out += "\" recordCount=\"";
-    append_decimal(out, static_cast<int64_t>(cache.record_count));
+    append_decimal(out, cache.record_count);
     out += '"';
   } else {
     out += " saveData=\"0\"";
@@ -565,7 +562,7 @@ std::string pivot_cache_definition_xml(const PivotCache& cache, std::string_view
          "minRefreshableVersion=\"3\"><cacheSource type=\"worksheet\">";
   out += cache.source_xml;
   out += "</cacheSource><cacheFields count=\"";
-  append_decimal(out, static_cast<int64_t>(cache.fields.size()));
+  append_decimal(out, cache.fields.size());
   out += "\">";
   for (const CacheField& f : cache.fields) append_cache_field(out, f, date1904);
   out += "</cacheFields></pivotCacheDefinition>";
@@ -579,7 +576,7 @@ std::string pivot_cache_records_xml(const PivotCache& cache) {
   out += "\" xmlns:r=\"";
   out += xlsx_names::kRelationships;
   out += "\" count=\"";
-  append_decimal(out, static_cast<int64_t>(cache.record_count));
+  append_decimal(out, cache.record_count);
   out += "\">";
   if (cache.records_xml) out += *cache.records_xml;
   out += "</pivotCacheRecords>";

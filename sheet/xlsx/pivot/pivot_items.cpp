@@ -2,8 +2,13 @@
 
 #include "sheet/core/value.h"
 
+#include <array>
+
 namespace tavix {
 namespace {
+
+constexpr std::array<std::string_view, 11> kLabelWords{"Sum",   "Count",  "Average", "Max", "Min", "Product",
+                                                       "Count", "StdDev", "StdDevp", "Var", "Varp"};
 
 // The item name an item's `x` points at, or null.
 const std::string* named_item(const SheetXmlElement& item, std::span<const std::string> names) {
@@ -67,6 +72,14 @@ std::vector<std::pair<std::size_t, const PivotValue*>> resolve_value_fields(std:
       if (fields[i].formula && keys[i] == key) found = i;
     if (found) out.emplace_back(*found, &value);
   }
+  return out;
+}
+
+std::string default_value_caption(PivotFunction func, std::string_view field) {
+  const auto index = static_cast<std::size_t>(func);
+  std::string out(index < kLabelWords.size() ? kLabelWords[index] : kLabelWords[0]);
+  out += " of ";
+  out += field;
   return out;
 }
 

@@ -39,6 +39,10 @@ bool any_item_hidden(std::span<const SheetXmlElement* const> items);
 std::vector<std::pair<std::size_t, const PivotValue*>> resolve_value_fields(std::span<const PivotValue> values,
                                                                             std::span<const CacheField> fields);
 
+// The caption of a value field that has none: "Sum of Sales", "Count of
+// Units" (CountNumbers too), "StdDevp of Price".
+std::string default_value_caption(PivotFunction func, std::string_view field);
+
 // The `attr` of every child read as a signed number, in order; children
 // where it does not read are passed over (negative numbers are kept).
 std::vector<int64_t> pivot_field_indexes(std::span<const SheetXmlElement> children, std::string_view attr);

@@ -21,9 +21,6 @@
 namespace tavix {
 namespace {
 
-constexpr std::array<std::string_view, 11> kLabelWords{"Sum",     "Count",  "Average", "Max", "Min", "Product",
-                                                       "Count",   "StdDev", "StdDevp", "Var", "Varp"};
-
 bool blank(std::string_view s) { return trim_unicode(s).empty(); }
 
 std::string decimal_text(uint64_t v) {
@@ -372,7 +369,7 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
         }
       }
       if (const auto name = d.attr_text("name")) value.name = std::string(*name);
-      else value.name = std::string(kLabelWords[static_cast<std::size_t>(value.func)]) + " of " + value.source_col;
+      else value.name = default_value_caption(value.func, value.source_col);
       table.values.push_back(std::move(value));
     }
   }

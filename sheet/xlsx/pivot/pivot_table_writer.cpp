@@ -9,6 +9,7 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_items.h"
 #include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
@@ -18,18 +19,9 @@ namespace {
 constexpr std::string_view kTableType = "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml";
 constexpr std::string_view kRankExtension = "{E15A36E0-9728-4e99-A89B-3F7291B0FE68}";
 
-// By PivotFunction: the `subtotal` value ("" for Sum, not written) and the
-// word of a default caption.
+// By PivotFunction: the `subtotal` value ("" for Sum, not written).
 constexpr std::array<std::string_view, 11> kSubtotalNames{"",        "count",     "average", "max",  "min", "product",
                                                           "countNums", "stdDev", "stdDevp", "var", "varp"};
-constexpr std::array<std::string_view, 11> kLabelWords{"Sum",     "Count",  "Average", "Max", "Min", "Product",
-                                                       "Count",   "StdDev", "StdDevp", "Var", "Varp"};
-
-void append_decimal(std::string& out, int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 bool same_name(std::string_view a, std::string_view b) { return compare_text_caseless(a, b) == 0; }
 
@@ -117,13 +109,13 @@ void append_axis_fields(std::string& out, std::string_view element, const std::v
   out += '<';
   out += element;
   out += " count=\"";
-  append_decimal(out, static_cast<int64_t>(fields.size() + (with_data ? 1 : 0)));
+  append_decimal(out, fields.size() + (with_data ? 1 : 0));
   out += "\">";
   for (std::size_t i = 0; i <= fields.size(); ++i) {
     if (with_data && i == std::min(data_position, fields.size())) out += "<field x=\"-2\"/>";
     if (i == fields.size()) break;
     out += "<field x=\"";
-    append_decimal(out, static_cast<int64_t>(fields[i]));
+    append_decimal(out, fields[i]);
     out += "\"/>";
   }
   out += "</";
@@ -152,7 +144,7 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
   std::string name = pivot.name;
   if (blank(name)) {
     name = "PivotTable";
-    append_decimal(name, static_cast<int64_t>(position + 1));
+    append_decimal(name, position + 1);
   }
 
   // Location.
@@ -191,17 +183,17 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
   out += " multipleFieldFilters=\"0\"><location ref=\"";
   out += location.to_a1();
   out += "\" firstHeaderRow=\"1\" firstDataRow=\"";
-  append_decimal(out, static_cast<int64_t>(first_data_row));
+  append_decimal(out, first_data_row);
   out += "\" firstDataCol=\"";
-  append_decimal(out, static_cast<int64_t>(first_data_col));
+  append_decimal(out, first_data_col);
   out += '"';
   if (!layout.pages.empty()) {
     out += " rowPageCount=\"";
-    append_decimal(out, static_cast<int64_t>(layout.pages.size()));
+    append_decimal(out, layout.pages.size());
     out += "\" colPageCount=\"1\"";
   }
   out += "/><pivotFields count=\"";
-  append_decimal(out, static_cast<int64_t>(cache.fields.size()));
+  append_decimal(out, cache.fields.size());
   out += "\">";
 
   std::vector<std::vector<std::string>> labels_of(cache.fields.size());
@@ -258,11 +250,11 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
       continue;
     }
     out += "><items count=\"";
-    append_decimal(out, static_cast<int64_t>(labels.size() + (pivot.subtotals ? 1 : 0)));
+    append_decimal(out, labels.size() + (pivot.subtotals ? 1 : 0));
     out += "\">";
     for (std::size_t i = 0; i < labels.size(); ++i) {
       out += "<item x=\"";
-      append_decimal(out, static_cast<int64_t>(i));
+      append_decimal(out, i);
       out += '"';
       if (hidden[i]) out += " h=\"1\"";
       if (collapsed[i]) out += " sd=\"0\"";
@@ -279,18 +271,18 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
 
   if (!layout.pages.empty()) {
     out += "<pageFields count=\"";
-    append_decimal(out, static_cast<int64_t>(layout.pages.size()));
+    append_decimal(out, layout.pages.size());
     out += "\">";
     for (const auto& [field, filter] : layout.pages) {
       out += "<pageField fld=\"";
-      append_decimal(out, static_cast<int64_t>(field));
+      append_decimal(out, field);
       out += '"';
       if (filter->selected && filter->selected->size() == 1) {
         const auto& labels = labels_of[field];
         for (std::size_t i = 0; i < labels.size(); ++i) {
           if (!same_name(labels[i], filter->selected->front())) continue;
           out += " item=\"";
-          append_decimal(out, static_cast<int64_t>(i));
+          append_decimal(out, i);
           out += '"';
           break;
         }
@@ -305,22 +297,22 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
         !layout.row_fields.empty() ? layout.row_fields.front()
                                    : (!layout.col_fields.empty() ? layout.col_fields.front() : 0);
     out += "<dataFields count=\"";
-    append_decimal(out, static_cast<int64_t>(layout.data.size()));
+    append_decimal(out, layout.data.size());
     out += "\">";
     std::vector<std::string> written;
     for (const auto& [field, value] : layout.data) {
       const auto func = static_cast<std::size_t>(value->func);
       std::string first = value->name;
-      if (blank(first)) first = std::string(kLabelWords[func]) + " of " + cache.fields[field].name;
+      if (blank(first)) first = default_value_caption(value->func, cache.fields[field].name);
       std::string caption = first;
-      for (int64_t counter = 2; contains_caseless(written, caption); ++counter) {
+      for (uint64_t counter = 2; contains_caseless(written, caption); ++counter) {
         caption = first;
         append_decimal(caption, counter);
       }
       out += "<dataField name=\"";
       append_escaped_xml_attr(out, caption);
       out += "\" fld=\"";
-      append_decimal(out, static_cast<int64_t>(field));
+      append_decimal(out, field);
       out += '"';
       written.push_back(std::move(caption));
       if (!kSubtotalNames[func].empty()) {
@@ -335,12 +327,12 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
         case PivotShowAs::PercentOfRowTotal: out += " showDataAs=\"percentOfRow\" baseField=\"0\" baseItem=\"0\""; break;
         case PivotShowAs::RunningTotal:
           out += " showDataAs=\"runTotal\" baseField=\"";
-          append_decimal(out, static_cast<int64_t>(base_field));
+          append_decimal(out, base_field);
           out += "\" baseItem=\"0\"";
           break;
         case PivotShowAs::Rank:
           out += " baseField=\"";
-          append_decimal(out, static_cast<int64_t>(base_field));
+          append_decimal(out, base_field);
           out += "\" baseItem=\"0\"";
           break;
       }

@@ -182,7 +182,9 @@ TEST(PivotReader, SourcesOfCaches) {
       ASSERT_EQ(pivots.size(), 1u);
       EXPECT_EQ(pivots[0].source, c.expected);
     }
-    if (!c.notice.empty()) EXPECT_TRUE(has_notice(read.notices, c.notice));
+    if (!c.notice.empty()) {
+      EXPECT_TRUE(has_notice(read.notices, c.notice));
+    }
   }
 }
 
