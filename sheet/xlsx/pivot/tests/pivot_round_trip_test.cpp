@@ -3,6 +3,9 @@
 // values, filters, grouping and layout.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -157,6 +160,49 @@ TEST(PivotRoundTrip, NoPivotTablesNoPivotCaches) {
   const std::string* book = test::entry(entries, "xl/workbook.xml");
   ASSERT_TRUE(book);
   EXPECT_EQ(book->find("pivotCaches"), std::string::npos);
+}
+
+// A pivot table as LibreOffice 7.4 writes it: the file is LibreOffice's
+// re-save (soffice --convert-to xlsx) of a package this writer made, with
+// Region (descending, West hidden) and Date by years on the rows, Product
+// on the columns, and the sum and the average of Sales.
+TEST(PivotRoundTrip, ReadsAndResavesWhatLibreOfficeWrites) {
+  std::ifstream file(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx",
+                     std::ios::binary);
+  ASSERT_TRUE(file);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  auto read = read_xlsx_workbook(bytes.str());
+  ASSERT_TRUE(read);
+  for (const std::string& notice : read->notices) EXPECT_EQ(notice.find("PivotTable"), std::string::npos) << notice;
+  ASSERT_EQ(read->workbook.sheets.size(), 2u);
+  const auto& pivots = read->workbook.sheet(1)->pivots;
+  ASSERT_EQ(pivots.size(), 1u);
+  const PivotTable& p = pivots[0];
+  EXPECT_EQ(p.name, "Sales by region");
+  EXPECT_EQ(p.source, "Data!$A$1:$D$7");
+  EXPECT_EQ(p.anchor, (CellRef{2, 0}));
+  EXPECT_EQ(p.layout, PivotLayout::Tabular);
+  EXPECT_EQ(p.rows, (std::vector<PivotField>{{"Region", PivotSort::None, PivotDateGroup::None, {}},
+                                             {"Date", PivotSort::None, PivotDateGroup::Years, {}}}));
+  EXPECT_EQ(p.columns, (std::vector<PivotField>{{"Product", PivotSort::None, PivotDateGroup::None, {}}}));
+  ASSERT_EQ(p.values.size(), 2u);
+  EXPECT_EQ(p.values[0].func, PivotFunction::Sum);
+  EXPECT_EQ(p.values[1].func, PivotFunction::Average);
+  EXPECT_EQ(p.values[1].name, "Mean sales");
+  EXPECT_EQ(p.filters, (std::vector<PivotFilter>{{"Region", std::vector<std::string>{"West", "East"}}}));
+  EXPECT_FALSE(p.values_on_rows);
+
+  EXPECT_EQ(p.values[0].number_format, std::optional<std::string>("General"));  // its custom format 164
+
+  // Saved again and reopened, it is the same pivot table, but that the
+  // selection comes back in item order and "General" as no format at all.
+  const XlsxRead again = save_and_read(read->workbook);
+  ASSERT_EQ(again.workbook.sheet(1)->pivots.size(), 1u);
+  PivotTable expected = p;
+  expected.filters[0].selected = std::vector<std::string>{"East", "West"};
+  for (PivotValue& v : expected.values) v.number_format.reset();
+  EXPECT_EQ(again.workbook.sheet(1)->pivots[0], expected);
 }
 
 }  // namespace
