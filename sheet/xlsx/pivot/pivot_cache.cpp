@@ -219,21 +219,31 @@ class UniqueNames {
   std::unordered_map<std::string, uint64_t> next_suffix_;
 };
 
-std::optional<std::size_t> database_field_named(const std::vector<CacheField>& fields, std::string_view name) {
-  const std::string key = caseless_key(name);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].is_database && caseless_key(fields[i].name) == key) return i;
-  return std::nullopt;
-}
+// The database fields by their caseless names, first of each name.
+class DatabaseFieldIndex {
+ public:
+  explicit DatabaseFieldIndex(const std::vector<CacheField>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].is_database) index_.try_emplace(caseless_key(fields[i].name), i);
+  }
+  std::optional<std::size_t> find(std::string_view name) const {
+    const auto it = index_.find(caseless_key(name));
+    return it == index_.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> index_;
+};
 
 bool names_equal_caseless(std::string_view a, std::string_view b) { return compare_text_caseless(a, b) == 0; }
 
-void apply_date_grouping(std::vector<CacheField>& fields, const PivotTable& pivot, bool date1904) {
+void apply_date_grouping(std::vector<CacheField>& fields, const DatabaseFieldIndex& database, const PivotTable& pivot,
+                         bool date1904) {
   // (field, distinct codes) in the order the fields are first asked for.
   std::vector<std::pair<std::size_t, std::vector<uint8_t>>> requests;
   auto ask = [&](const PivotField& pf) {
     if (pf.date_group == PivotDateGroup::None) return;
-    const auto index = database_field_named(fields, pf.source_col);
+    const auto index = database.find(pf.source_col);
     if (!index) return;
     const CacheField& f = fields[*index];
     if (!f.has_number || f.has_text || f.has_bool || f.has_error) return;
@@ -451,14 +461,16 @@ std::expected<PivotCache, PivotSkip> build_pivot_cache(const Workbook& workbook,
   }
   cache.record_count = data_rows.size();
 
-  apply_date_grouping(cache.fields, pivot, date1904);
+  // Date grouping only adds fields that are no database fields.
+  const DatabaseFieldIndex database(cache.fields);
+  apply_date_grouping(cache.fields, database, pivot, date1904);
 
   auto list = [&](std::size_t index) {
     if (!cache.fields[index].is_date_group()) cache.fields[index].list_items = true;
   };
   for (const auto* axis : {&pivot.rows, &pivot.columns}) {
     for (const PivotField& pf : *axis) {
-      const auto found = database_field_named(cache.fields, pf.source_col);
+      const auto found = database.find(pf.source_col);
       if (!found) {
         cache.axis_fields.emplace_back();
         continue;
@@ -483,7 +495,7 @@ std::expected<PivotCache, PivotSkip> build_pivot_cache(const Workbook& workbook,
                          [&](const PivotField& pf) { return names_equal_caseless(pf.source_col, filter.source_col); });
     };
     if (on_axis(pivot.rows) || on_axis(pivot.columns)) continue;
-    if (const auto found = database_field_named(cache.fields, filter.source_col)) list(*found);
+    if (const auto found = database.find(filter.source_col)) list(*found);
   }
   for (CacheField& f : cache.fields) {
     if (f.is_date_group()) f.list_items = false;

@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <map>
+#include <unordered_set>
 
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
@@ -80,11 +82,6 @@ std::vector<const SheetXmlElement*> pivot_field_elements(const SheetXmlElement& 
 
 std::span<const SheetXmlElement> children_of(const SheetXmlElement* e) {
   return e ? std::span<const SheetXmlElement>(e->children) : std::span<const SheetXmlElement>();
-}
-
-bool has_filter_on(const std::vector<PivotFilter>& filters, std::string_view name) {
-  return std::any_of(filters.begin(), filters.end(),
-                     [&](const PivotFilter& f) { return compare_text_caseless(f.source_col, name) == 0; });
 }
 
 }  // namespace
@@ -295,8 +292,15 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
     }
   }
 
-  // Row and column fields.
+  // Row and column fields. The item lists of a pivot field are read once,
+  // however often the axes name it.
+  struct ItemMarks {
+    std::vector<std::string> collapsed;
+    std::optional<std::vector<std::string>> visible;  // when some item is hidden
+  };
+  std::map<std::size_t, ItemMarks> marks;
   std::vector<PivotFilter> hidden_filters;
+  std::unordered_set<std::string> hidden_names;
   std::optional<std::size_t> row_mark, col_mark;
   auto read_axis = [&](const std::vector<int64_t>& indexes, std::vector<PivotField>& out,
                        std::optional<std::size_t>& mark) {
@@ -315,10 +319,15 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
       if (const SheetXmlElement* element = pivot_field_at(x)) {
         const std::string_view sort = element->attr_text("sortType").value_or("");
         field.sort = sort == "ascending" ? PivotSort::Asc : sort == "descending" ? PivotSort::Desc : PivotSort::None;
-        const auto items = pivot_data_items(*element);
-        field.collapsed_items = collapsed_item_names(items, labels_at(index));
-        if (any_item_hidden(items) && !has_filter_on(hidden_filters, field.source_col))
-          hidden_filters.push_back(PivotFilter{field.source_col, visible_item_names(items, labels_at(index))});
+        auto [it, fresh] = marks.try_emplace(index);
+        if (fresh) {
+          const auto items = pivot_data_items(*element);
+          it->second.collapsed = collapsed_item_names(items, labels_at(index));
+          if (any_item_hidden(items)) it->second.visible = visible_item_names(items, labels_at(index));
+        }
+        field.collapsed_items = it->second.collapsed;
+        if (it->second.visible && hidden_names.insert(caseless_key(field.source_col)).second)
+          hidden_filters.push_back(PivotFilter{field.source_col, it->second.visible});
       }
       out.push_back(std::move(field));
     }
@@ -374,14 +383,12 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
     }
   }
 
+  std::unordered_set<std::string> calculated_names;
   for (const SheetXmlElement* field : cache.fields) {
     const auto formula = field->attr_text("formula");
     if (!formula) continue;
     const std::string name(field->attr_text("name").value_or(""));
-    if (blank(name)) continue;
-    const bool known = std::any_of(table.calculated_fields.begin(), table.calculated_fields.end(),
-                                   [&](const PivotCalcField& c) { return compare_text_caseless(c.name, name) == 0; });
-    if (known) continue;
+    if (blank(name) || !calculated_names.insert(caseless_key(name)).second) continue;
     std::string text(trim_unicode(*formula));
     if (!text.starts_with('=')) text.insert(text.begin(), '=');
     table.calculated_fields.push_back(PivotCalcField{name, std::move(text)});

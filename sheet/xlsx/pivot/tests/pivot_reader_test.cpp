@@ -260,6 +260,22 @@ TEST(PivotReader, BoundsOfCacheFields) {
   EXPECT_EQ(pivots[0].rows[0].source_col, "F16383");
   EXPECT_TRUE(has_notice(read.notices, "a PivotTable's cache has more than 16,384 fields; 6 fields were ignored"));
 
+  // One field named again and again on the rows: one hidden-item filter.
+  std::string items;
+  for (int i = 0; i < 3; ++i) items += "<item x=\"" + std::to_string(i) + "\"" + (i == 1 ? " h=\"1\"" : "") + "/>";
+  std::string repeated;
+  for (int i = 0; i < 5000; ++i) repeated += R"(<field x="0"/>)";
+  PivotFixture again;
+  again.caches = {cache_xml(sheet_source(R"(ref="A1:B2")"), kFields)};
+  again.table_xml = {table_xml(R"(name="Again")", R"(<location ref="A1"/><pivotFields><pivotField axis="axisRow">)"
+                                                   "<items>" + items + "</items></pivotField></pivotFields>"
+                                                   "<rowFields>" + repeated + "</rowFields>")};
+  const XlsxRead repeated_read = again.read();
+  ASSERT_EQ(repeated_read.workbook.sheet(0)->pivots.size(), 1u);
+  const PivotTable& p = repeated_read.workbook.sheet(0)->pivots[0];
+  EXPECT_EQ(p.rows.size(), 5000u);
+  EXPECT_EQ(p.filters, (std::vector<PivotFilter>{{"Region", std::vector<std::string>{"East", "North"}}}));
+
   PivotFixture empty;
   empty.caches = {cache_xml(sheet_source(R"(ref="A1:B2")"), "")};
   empty.table_xml = {table_xml(R"(name="P")", R"(<location ref="A1"/>)")};
