@@ -373,6 +373,20 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
 }
 
 
+// The declaration and the root's start tag with both namespaces, open for
+// more attributes.
+std::string cache_part_start(std::string_view root) {
+  std::string out(kXmlPartHeader);
+  out += '<';
+  out += root;
+  out += " xmlns=\"";
+  out += xlsx_names::kSpreadsheetMl;
+  out += "\" xmlns:r=\"";
+  out += xlsx_names::kRelationships;
+  out += '"';
+  return out;
+}
+
 }  // namespace
 
 std::string pivot_item_label(const Value& item) {
@@ -555,12 +569,7 @@ std::expected<PivotCache, PivotSkip> build_pivot_cache(const Workbook& workbook,
 }
 
 std::string pivot_cache_definition_xml(const PivotCache& cache, std::string_view records_id, bool date1904) {
-  std::string out(kXmlPartHeader);
-  out += "<pivotCacheDefinition xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:r=\"";
-  out += xlsx_names::kRelationships;
-  out += '"';
+  std::string out = cache_part_start("pivotCacheDefinition");
   if (cache.records_xml) {
     out += " r:id=\"";
     out += records_id;
@@ -582,12 +591,8 @@ std::string pivot_cache_definition_xml(const PivotCache& cache, std::string_view
 }
 
 std::string pivot_cache_records_xml(const PivotCache& cache) {
-  std::string out(kXmlPartHeader);
-  out += "<pivotCacheRecords xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:r=\"";
-  out += xlsx_names::kRelationships;
-  out += "\" count=\"";
+  std::string out = cache_part_start("pivotCacheRecords");
+  out += " count=\"";
   append_decimal(out, cache.record_count);
   out += "\">";
   if (cache.records_xml) out += *cache.records_xml;
