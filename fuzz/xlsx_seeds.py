@@ -154,6 +154,70 @@ def drawing_package():
     return buf.getvalue()
 
 
+def pivot_package():
+    """A sheet holding a pivot table over its own cells: the table part, its
+    cache definition (a date field grouped by months under years, a
+    calculated field) and records, found through both the relationships and
+    the workbook's cache ids."""
+    book = (b'<workbook xmlns="' + MAIN + b'" xmlns:r="' + REL + b'"><sheets>'
+            b'<sheet name="S" sheetId="1" r:id="rId1"/></sheets>'
+            b'<pivotCaches><pivotCache cacheId="1" r:id="rId2"/></pivotCaches></workbook>')
+    rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/worksheet" Target="worksheets/s.xml"/>'
+            b'<Relationship Id="rId2" Type="' + REL + b'/pivotCacheDefinition" '
+            b'Target="pivotCache/pivotCacheDefinition1.xml"/></Relationships>')
+    sheet = (b'<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Region</t></is></c>'
+             b'<c r="B1" t="inlineStr"><is><t>Date</t></is></c><c r="C1" t="inlineStr"><is><t>Sales</t></is></c>'
+             b'</row><row r="2"><c r="A2" t="inlineStr"><is><t>East</t></is></c><c r="B2"><v>43831</v></c>'
+             b'<c r="C2"><v>5</v></c></row></sheetData></worksheet>')
+    sheet_rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/pivotTable" '
+                  b'Target="../pivotTables/pivotTable1.xml"/></Relationships>')
+    cache = (b'<pivotCacheDefinition xmlns="' + MAIN + b'" xmlns:r="' + REL + b'" r:id="rId1" recordCount="1">'
+             b'<cacheSource type="worksheet"><worksheetSource ref="$A$1:$C$2" sheet="S"/></cacheSource>'
+             b'<cacheFields count="5"><cacheField name="Region" numFmtId="0"><sharedItems count="2">'
+             b'<s v="East"/><m/></sharedItems></cacheField><cacheField name="Date" numFmtId="14">'
+             b'<sharedItems containsDate="1" minDate="2020-01-01T00:00:00" maxDate="2020-01-01T00:00:00"/>'
+             b'<fieldGroup par="4" base="1"><rangePr groupBy="months" startDate="2020-01-01T00:00:00" '
+             b'endDate="2020-01-02T00:00:00"/><groupItems count="3"><s v="&lt;1/1/2020"/><s v="Jan"/>'
+             b'<s v="&gt;1/2/2020"/></groupItems></fieldGroup></cacheField><cacheField name="Sales" numFmtId="0">'
+             b'<sharedItems containsNumber="1"><n v="5"/><b v="1"/><d v="2020-01-01T00:00:00"/><e v="#N/A"/>'
+             b'</sharedItems></cacheField><cacheField name="Twice" formula="Sales*2" databaseField="0"/>'
+             b'<cacheField name="Years" databaseField="0"><fieldGroup base="1"><rangePr groupBy="years"/>'
+             b'<groupItems count="1"><s v="2020"/></groupItems></fieldGroup></cacheField></cacheFields>'
+             b'</pivotCacheDefinition>')
+    cache_rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/pivotCacheRecords" '
+                  b'Target="pivotCacheRecords1.xml"/></Relationships>')
+    records = b'<pivotCacheRecords count="1"><r><x v="0"/><d v="2020-01-01T00:00:00"/><n v="5"/></r></pivotCacheRecords>'
+    table = (b'<pivotTableDefinition xmlns="' + MAIN + b'" name="P" cacheId="1" dataOnRows="1" dataPosition="0">'
+             b'<location ref="E3:G9" firstHeaderRow="1" firstDataRow="1" firstDataCol="1" rowPageCount="1" '
+             b'colPageCount="1"/><pivotFields count="5"><pivotField axis="axisRow" sortType="ascending" '
+             b'compact="0"><items count="3"><item x="0" sd="0"/><item x="1" h="1"/><item t="default"/></items>'
+             b'</pivotField><pivotField axis="axisCol"><items count="2"><item x="1"/><item t="default"/></items>'
+             b'</pivotField><pivotField axis="axisPage" dataField="1"><items><item x="0" h="1"/><item x="3"/>'
+             b'</items></pivotField><pivotField/><pivotField axis="axisRow"/></pivotFields>'
+             b'<rowFields count="3"><field x="0"/><field x="-2"/><field x="4"/></rowFields>'
+             b'<colFields count="1"><field x="1"/></colFields><pageFields count="1"><pageField fld="2" hier="-1"/>'
+             b'</pageFields><dataFields count="3"><dataField name="Sum of Sales" fld="2" numFmtId="164"/>'
+             b'<dataField fld="3" subtotal="countNums" showDataAs="percentOfRow"/><dataField fld="2" subtotal="max">'
+             b'<extLst><ext uri="{E15A36E0-9728-4e99-A89B-3F7291B0FE68}"><x14:dataField pivotShowAs="rankDescending"/>'
+             b'</ext></extLst></dataField></dataFields><pivotTableStyleInfo name="PivotStyleLight16"/>'
+             b'</pivotTableDefinition>')
+    table_rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/pivotCacheDefinition" '
+                  b'Target="../pivotCache/pivotCacheDefinition1.xml"/></Relationships>')
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('_rels/.rels', PKG_RELS)
+        z.writestr('xl/workbook.xml', book)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
+        z.writestr('xl/worksheets/s.xml', sheet)
+        z.writestr('xl/worksheets/_rels/s.xml.rels', sheet_rels)
+        z.writestr('xl/pivotCache/pivotCacheDefinition1.xml', cache)
+        z.writestr('xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels', cache_rels)
+        z.writestr('xl/pivotCache/pivotCacheRecords1.xml', records)
+        z.writestr('xl/pivotTables/pivotTable1.xml', table)
+        z.writestr('xl/pivotTables/_rels/pivotTable1.xml.rels', table_rels)
+    return buf.getvalue()
+
+
 def main():
     src, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
@@ -161,6 +225,8 @@ def main():
         f.write(picture_package())
     with open(os.path.join(out, 'drawing'), 'wb') as f:
         f.write(drawing_package())
+    with open(os.path.join(out, 'pivot_table'), 'wb') as f:
+        f.write(pivot_package())
     for name in sorted(os.listdir(src)):
         with open(os.path.join(src, name), 'rb') as f:
             xml = f.read()

@@ -10,7 +10,6 @@
 namespace tavix {
 namespace {
 
-constexpr std::string_view kPivotTablesNotRead = "PivotTables are not read yet";
 
 // The relationship kinds of a worksheet that some reader takes care of; any
 // other part a worksheet refers to is not carried over yet.
@@ -26,10 +25,6 @@ std::string quoted(std::string_view name) {
 
 void note_unread_parts(XlsxReadContext& context, const std::vector<RelationshipRecord>& relationships) {
   for (const RelationshipRecord& r : relationships) {
-    if (r.kind == "pivotTable") {
-      push_notice(context.notices, kPivotTablesNotRead);
-      continue;
-    }
     bool handled = false;
     for (std::string_view k : kHandledKinds) handled = handled || r.kind == k;
     if (handled || r.external) continue;

@@ -4,6 +4,7 @@
 #include "sheet/xlsx/filter_password_reader.h"
 
 #include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/pivot/pivot_reader.h"
 #include "sheet/xlsx/read_context.h"
 #include "sheet/xlsx/styles_reader.h"
 #include "sheet/xlsx/theme_part.h"
@@ -22,7 +23,6 @@ using Error = SpreadsheetFileError;
 using Kind = SpreadsheetFileErrorKind;
 
 constexpr std::string_view kChartSheetsNotRead = "chart sheets are not read yet";
-constexpr std::string_view kPivotTablesNotRead = "PivotTables are not read yet";
 
 // The workbook relationship kinds some reader takes care of, or that hold
 // only what the model derives again (the calculation chain, the rich-value
@@ -198,12 +198,12 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   auto rels = read_relationships_part(context.package, workbook_part);
   if (!rels) return std::unexpected(rels.error());
   for (const RelationshipRecord& r : *rels) {
-    if (r.kind == "pivotCacheDefinition") push_notice(context.notices, kPivotTablesNotRead);
-    else if (!one_of(kHandledWorkbookKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
+    if (!one_of(kHandledWorkbookKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
   }
 
   Workbook wb;
   wb.sheets.clear();
+  PivotReadContext pivots = read_pivot_cache_ids(book, *rels);
 
   CheckboxFlags checkbox_flags;
   if (const RelationshipRecord* bags = find_relationship_by_kind(*rels, "FeaturePropertyBag")) {
@@ -225,6 +225,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       }
       context.palette = std::move(contents.palette);
       context.differential_formats = std::move(contents.dxfs);
+      pivots.custom_formats = std::move(contents.custom_formats);
       wb.cell_styles = std::move(contents.named_styles);
     }
   } else {
@@ -273,7 +274,6 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   if (const SheetXmlElement* views = book.child("bookViews")) {
     if (const SheetXmlElement* view = views->child("workbookView")) active_tab = view->attr_u32("activeTab").value_or(0);
   }
-  if (book.child("pivotCaches")) push_notice(context.notices, kPivotTablesNotRead);
 
   std::vector<std::optional<size_t>> sheet_map;
   size_t position = 0;
@@ -304,6 +304,12 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       Shared<Sheet> sheet;
       if (read) {
         sheet = std::move(*read);
+        if (auto tables = read_sheet_pivot_tables(context, pivots, name, r->target)) {
+          sheet.make_mut().pivots = std::move(*tables);
+        } else {
+          push_notice(context.notices, "PivotTables on sheet \"" + name +
+                                           "\" could not be read: " + spreadsheet_file_error_message(tables.error()));
+        }
       } else {
         if (read.error().kind == Kind::TooLarge) return std::unexpected(read.error());
         push_notice(context.notices, "sheet \"" + name + "\" could not be read: " + spreadsheet_file_error_message(read.error()));

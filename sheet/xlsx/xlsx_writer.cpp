@@ -4,8 +4,9 @@
 
 namespace tavix {
 
-std::expected<std::string, SpreadsheetFileError> write_xlsx(const Workbook& workbook, XlsxFlavour flavour) {
-  return write_xlsx_package(workbook, flavour);
+std::expected<std::string, SpreadsheetFileError> write_xlsx(const Workbook& workbook, XlsxFlavour flavour,
+                                                            Notices* notices) {
+  return write_xlsx_package(workbook, flavour, notices);
 }
 
 }  // namespace tavix

@@ -330,7 +330,7 @@ TEST_F(XlsxRead_, KindsNotReadYetEachAddOneNotice) {
   EXPECT_EQ(r.workbook.sheets.size(), 1u);
   for (std::string_view text :
        {"chart sheets are not read yet",
-        "PivotTables are not read yet", "missing or damaged cell-picture part xl/metadata.xml: ",
+        "missing or damaged cell-picture part xl/metadata.xml: ",
         "parts of kind \"externalLink\" are not kept yet; they will be missing when the workbook is saved"}) {
     EXPECT_EQ(std::count(r.notices.begin(), r.notices.end(), text), 1) << text;
   }

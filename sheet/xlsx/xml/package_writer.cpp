@@ -5,6 +5,8 @@
 #include <charconv>
 #include <memory>
 
+#include "sheet/xlsx/pivot/pivot_cache.h"
+#include "sheet/xlsx/pivot/pivot_table_writer.h"
 #include "sheet/xlsx/theme_part.h"
 #include "sheet/xlsx/xml/cell_picture_writer.h"
 #include "sheet/xlsx/xml/doc_props.h"
@@ -70,9 +72,6 @@ std::optional<std::string_view> sheet_name_fault(std::string_view name) {
   return std::nullopt;
 }
 
-// The objects of a sheet that this writer cannot put in a package yet, as
-// words for the message.
-std::string unwritten_objects(const Sheet& sheet) { return sheet.pivots.empty() ? "" : "pivot tables"; }
 
 bool has_checkbox_style(const Workbook& workbook) {
   for (const Style& s : workbook.styles->styles())
@@ -131,12 +130,6 @@ std::expected<void, SpreadsheetFileError> check_workbook_for_xlsx(const Workbook
           invalid("sheet name \"" + sheet->name + "\" " + std::string(*fault) + "; rename the sheet before saving as XLSX"));
     }
     folded.push_back(std::move(lower));
-  }
-  for (const auto& sheet : workbook.sheets) {
-    if (const std::string objects = unwritten_objects(*sheet); !objects.empty()) {
-      return std::unexpected(invalid("sheet \"" + sheet->name + "\" holds " + objects +
-                                     ", which cannot be saved as XLSX yet; remove them or save in the JSON form"));
-    }
   }
   return {};
 }
@@ -202,7 +195,8 @@ std::expected<std::string, SpreadsheetFileError> zip_package_parts(
   return out;
 }
 
-std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour) {
+std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour,
+                                                                  Notices* notices) {
   if (auto checked = check_workbook_for_xlsx(workbook); !checked) return std::unexpected(checked.error());
 
   XlsxPackage package;
@@ -214,10 +208,12 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
     if (sheet->visibility == SheetVisibility::Visible) all_hidden = false;
 
   RelationshipList workbook_rels;
+  PivotWriteContext pivots;
   std::string sheets_text;
   uint32_t sheet_id = 1;
   for (std::size_t p = 0; p < workbook.sheets.size(); ++p) {
     WorksheetXml sheet = write_worksheet_xml(workbook, p, p == active_tab, package);
+    write_pivot_caches(pivots, workbook, p, package, sheet.relationships, notices);
     const std::string number = decimal(p + 1);
     package.add_part("xl/worksheets/sheet" + number + ".xml", kWorksheetType, std::move(sheet.xml));
     if (!sheet.relationships.empty())
@@ -231,10 +227,15 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
   WorkbookPartInputs inputs;
   inputs.active_tab = active_tab;
   inputs.sheets_text = sheets_text;
+  const std::string pivot_caches_text = write_pivot_cache_list(pivots, workbook_rels);
+  inputs.pivot_caches_text = pivot_caches_text;
   std::string workbook_xml = write_workbook_xml(workbook, package, inputs);
 
-  StylesPart styles = write_styles_part(workbook, package.dxfs, {});
+  StylesPart styles = write_styles_part(workbook, package.dxfs, collect_pivot_number_formats(pivots, workbook));
   package.add_part("xl/styles.xml", kStylesType, std::move(styles.xml));
+  write_pivot_table_parts(pivots, workbook, package, [&](std::string_view code) {
+    return number_format_id_for_code(code, styles.custom_format_ids);
+  });
   add_relationship(workbook_rels, "styles", "styles.xml");
 
   if (has_checkbox_style(workbook)) {

@@ -1,8 +1,9 @@
 // A workbook as the bytes of an XLSX package.
 //
 // Order: validate (sheets, cell pictures, sheet names, objects not yet
-// written) -> per sheet the worksheet part and its relationships -> the
-// workbook text -> styles -> feature property bag -> theme -> shared
+// written) -> per sheet the worksheet part, its pivot caches and its
+// relationships -> the workbook text -> styles -> pivot table parts ->
+// feature property bag -> theme -> shared
 // strings -> cell pictures or dynamic-array metadata -> persons -> workbook part -> VBA
 // project -> workbook relationships -> document properties -> package
 // relationships -> content types -> archive. Validation runs before any
@@ -25,11 +26,15 @@
 
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/file_error.h"
+#include "sheet/xlsx/notices.h"
 #include "sheet/xlsx/sniff.h"
 
 namespace tavix {
 
-std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour);
+// `notices`, when given, hears of what was saved in a lesser form (a pivot
+// table whose source is gone is saved as its report's plain cells).
+std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour,
+                                                                  Notices* notices = nullptr);
 
 // The checks made before anything is written: at least one sheet, no cell
 // with a picture and a formula, sheet names XLSX can carry and that differ

@@ -97,9 +97,7 @@ TEST_F(PackageWriter_, RefusesWhatXlsxCannotHold) {
        sheet_fault + "\"a:b\" contains one of : \\ / ? * [ ]; rename the sheet before saving as XLSX"},
       {"picture with a formula", picture_formula,
        "the file is not a valid spreadsheet: a static cell picture cannot also contain a formula"},
-      {"pivot tables not written yet", objects,
-       "the file is not a valid spreadsheet: sheet \"Busy\" holds pivot tables, which "
-       "cannot be saved as XLSX yet; remove them or save in the JSON form"},
+      {"pictures, charts and pivot tables are written", objects, ""},
       {"shapes", shapes, ""},
   };
   for (const Case& c : cases) {

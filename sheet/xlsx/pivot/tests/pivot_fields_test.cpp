@@ -1,4 +1,4 @@
-#include "sheet/xlsx/pivot_fields.h"
+#include "sheet/xlsx/pivot/pivot_fields.h"
 
 #include <gtest/gtest.h>
 
