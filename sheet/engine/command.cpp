@@ -87,7 +87,7 @@ constexpr Family kFamilies[] = {
     {"view", nullptr},
     {"inspect", inspect_catalog},
     {"extra", extra_catalog},
-    {"draw", nullptr},
+    {"draw", draw_catalog},
     {"spelling", nullptr},
     {"solver", nullptr},  // solver_records: data.solver, data.solverReport
     {"pivot", nullptr},
