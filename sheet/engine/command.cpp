@@ -84,7 +84,7 @@ constexpr Family kFamilies[] = {
     {"data", nullptr},
     {"formulas", formulas_catalog},
     {"review", nullptr},
-    {"view", nullptr},
+    {"view", view_catalog},
     {"inspect", inspect_catalog},
     {"extra", extra_catalog},
     {"draw", draw_catalog},
