@@ -84,10 +84,10 @@ constexpr Family kFamilies[] = {
     {"data", nullptr},
     {"formulas", formulas_catalog},
     {"review", nullptr},
-    {"view", nullptr},
+    {"view", view_catalog},
     {"inspect", inspect_catalog},
     {"extra", extra_catalog},
-    {"draw", nullptr},
+    {"draw", draw_catalog},
     {"spelling", nullptr},
     {"solver", nullptr},  // solver_records: data.solver, data.solverReport
     {"pivot", nullptr},

@@ -204,7 +204,9 @@ struct EngineState {
   std::optional<FormatPick> format_pick;
   std::optional<JsonValue> last_find;
   std::vector<uint64_t> hidden_windows;
-  std::string draw_tool;
+  // The ink tool ("pen", "eraser" or empty) and the pen settings of the
+  // draw commands; they live as long as the engine state, never saved.
+  std::string ink_tool;
   std::string pen_color;
   float pen_width = 0;
   bool show_comments = false;

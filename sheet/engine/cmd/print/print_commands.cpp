@@ -36,9 +36,6 @@ std::optional<std::string> undrawable_objects(const Sheet& sheet) {
   };
   if (!sheet.charts.empty()) return message("a chart");
   if (!sheet.sparklines.empty()) return message("sparklines");
-  if (!sheet.images.empty()) return message("a picture");
-  if (!sheet.shapes.empty()) return message("a shape");
-  if (!sheet.cell_pictures.empty()) return message("a picture in a cell");
   return std::nullopt;
 }
 

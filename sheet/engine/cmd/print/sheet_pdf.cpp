@@ -6,7 +6,9 @@
 
 #include "sheet/core/utf8.h"
 #include "sheet/engine/cmd/print/header_footer.h"
+#include "sheet/engine/cmd/print/sheet_pdf_objects.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/table_style.h"
 #include "sheet/numfmt/digits.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/pdf/std_fonts.h"
@@ -27,23 +29,29 @@ constexpr double kMaxWalkPoints = 20'000;
 
 PdfRgb pdf_rgb(Rgb8 c) { return {c.r, c.g, c.b}; }
 
-double col_edge(const Sheet& sheet, uint32_t col) {
+}  // namespace
+
+double sheet_column_edge(const Sheet& sheet, uint32_t col) {
   // The edge after the last column lies past the sheet's last offset.
   if (col > kMaxCol) return sheet.column_offset(kMaxCol) + sheet.column_width(kMaxCol);
   return sheet.column_offset(col);
 }
-double row_edge(const Sheet& sheet, uint32_t row) {
+double sheet_row_edge(const Sheet& sheet, uint32_t row) {
   if (row > kMaxRow) return sheet.row_offset(kMaxRow) + sheet.row_height(kMaxRow);
   return sheet.row_offset(row);
 }
 
+namespace {
+
 float x_edge(const PageTile& tile, const Sheet& sheet, uint32_t col) {
   if (col >= tile.first_col && col - tile.first_col < tile.x_edges.size()) return tile.x_edges[col - tile.first_col];
-  return tile.x_edges.front() + static_cast<float>((col_edge(sheet, col) - col_edge(sheet, tile.first_col)) * tile.k);
+  const double from_first = sheet_column_edge(sheet, col) - sheet_column_edge(sheet, tile.first_col);
+  return tile.x_edges.front() + static_cast<float>(from_first * tile.k);
 }
 float y_edge(const PageTile& tile, const Sheet& sheet, uint32_t row) {
   if (row >= tile.first_row && row - tile.first_row < tile.y_edges.size()) return tile.y_edges[row - tile.first_row];
-  return tile.y_edges.front() + static_cast<float>((row_edge(sheet, row) - row_edge(sheet, tile.first_row)) * tile.k);
+  const double from_first = sheet_row_edge(sheet, row) - sheet_row_edge(sheet, tile.first_row);
+  return tile.y_edges.front() + static_cast<float>(from_first * tile.k);
 }
 
 bool line_set(const BorderLine& line) { return line.style != BorderLineStyle::None || !line.color.is_auto(); }
@@ -59,7 +67,9 @@ PageRect cell_rect(const PageTile& tile, const Sheet& sheet, const RangeRef& ran
 CellPrintStyle cell_print_style(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, uint32_t row,
                                 uint32_t col, CondFormatStatsCache* cache) {
   CellPrintStyle out;
-  out.style = workbook.styles->get(sheet.style_id_at(row, col));
+  const Table* table = sheet.table_at(row, col);
+  out.style = table != nullptr ? effective_cell_style(workbook, sheet_index, *table, row, col)
+                               : workbook.styles->get(sheet.style_id_at(row, col));
   Style& s = out.style;
   if (cache != nullptr) {
     out.cond = evaluate_cell_conditional_formats(*cache, workbook, sheet_index, row, col);
@@ -459,14 +469,15 @@ void draw_tile(const PageContext& pc, const PageTile& tile) {
   const bool any_cf = !sheet.cond_formats.empty();
   std::vector<DrawnCell> drawn;
   const auto consider = [&](CellRef p, std::optional<RangeRef> merge) {
-    if (!merge && !any_cf && sheet.value_at(p.row, p.col).is_empty() && sheet.style_id_at(p.row, p.col) == 0 &&
-        sheet.table_at(p.row, p.col) == nullptr)
+    const bool picture = !sheet.cell_pictures.empty() && sheet.cell_pictures.contains(p);
+    if (!merge && !any_cf && !picture && sheet.value_at(p.row, p.col).is_empty() &&
+        sheet.style_id_at(p.row, p.col) == 0 && sheet.table_at(p.row, p.col) == nullptr)
       return;
     CellPrintStyle cs = cell_print_style(pc.workbook, pc.plan.sheet_index, sheet, p.row, p.col, pc.cache);
     cs.row = p.row;
     cs.col = p.col;
     const Borders& b = cs.style.borders;
-    if (!cs.fill && !cs.cond && !merge && sheet.value_at(p.row, p.col).is_empty() && !line_set(b.left) &&
+    if (!cs.fill && !cs.cond && !merge && !picture && sheet.value_at(p.row, p.col).is_empty() && !line_set(b.left) &&
         !line_set(b.right) && !line_set(b.top) && !line_set(b.bottom) && !line_set(b.diag_down) && !line_set(b.diag_up))
       return;
     const PageRect rect = cell_rect(tile, sheet, merge.value_or(RangeRef::single(p)));
@@ -519,7 +530,11 @@ void draw_tile(const PageContext& pc, const PageTile& tile) {
   }
   for (const DrawnCell& d : drawn) {
     // A cell holding a picture never prints its value, drawn or not.
-    if (sheet.cell_pictures.contains(CellRef{d.style.row, d.style.col})) continue;
+    if (auto picture = sheet.cell_pictures.find(CellRef{d.style.row, d.style.col});
+        picture != sheet.cell_pictures.end()) {
+      if (picture->second) draw_cell_picture(page, *picture->second, d.rect, k);
+      continue;
+    }
     draw_cell_text(pc, tile, d.style, d.rect, d.merge.has_value(), merges);
   }
   restore_state(page);
@@ -600,6 +615,7 @@ SheetPdf layout_sheets_pdf(const Workbook& workbook, std::span<const SheetPrintP
     const float k = plan.scale * 0.75f;
     const auto row_size = [&](uint32_t r) { return static_cast<double>(sheet.row_height(r)); };
     const auto col_size = [&](uint32_t c) { return static_cast<double>(sheet.column_width(c)); };
+    ObjectPassMemory objects;
     bool first_page = true;
     for (const auto& [rb, cb] : plan.page_order) {
       const float printable_w = std::max(plan.page_width_pt - plan.left_pt - plan.right_pt, 36.0f);
@@ -616,6 +632,7 @@ SheetPdf layout_sheets_pdf(const Workbook& workbook, std::span<const SheetPrintP
       PageContext pc{page, plan, workbook, sheet, cache ? &*cache : nullptr, k, plan.left_pt + off_x,
                      plan.top_pt + off_y};
       float y = pc.top + plan.heading_height * k;
+      PageTile band;
       for (size_t ri = 0; ri < rows.size(); ++ri) {
         float x = pc.left + plan.heading_width * k;
         float tile_h = 0;
@@ -639,9 +656,11 @@ SheetPdf layout_sheets_pdf(const Workbook& workbook, std::span<const SheetPrintP
           if (tw > 0 && tile_h > 0) draw_tile(pc, tile);
           draw_tile_headings(pc, tile, ri == 0, ci == 0);
           x += tw;
+          if (ri + 1 == rows.size() && ci + 1 == cols.size()) band = std::move(tile);
         }
         y += tile_h;
       }
+      draw_page_objects(page, band, plan.scale, workbook, sheet, objects);
       if (plan.settings_copy.headings) {
         fill_rect(page, kHeadingFill, pc.left, pc.top, plan.heading_width * k, plan.heading_height * k);
         stroke_rect(page, kHeadingLine, pc.left, pc.top, plan.heading_width * k, plan.heading_height * k, 0.3f);

@@ -3,7 +3,8 @@
 // repeated title rows and columns, centres the content when asked, and on
 // every page runs the passes in this order: for each tile the cells
 // (gridlines, fills, data bars, borders, texts) and then its headings; the
-// heading corner; the header and footer.
+// pictures and shapes over the band; the heading corner; the header and
+// footer.
 //
 // Everything here reads the workbook and never changes it. Sheet geometry
 // is in pixels (96 per inch); the page in points from the top-left corner,
@@ -37,6 +38,11 @@ struct PageTile {
 struct PageRect {
   float x = 0, y = 0, w = 0, h = 0;
 };
+
+// The left (top) edge of a column (row) in sheet units; the index one past
+// the last column (row) gives the sheet's far edge.
+double sheet_column_edge(const Sheet& sheet, uint32_t col);
+double sheet_row_edge(const Sheet& sheet, uint32_t row);
 
 // The page rectangle of a cell or merged range. Rows and columns outside
 // the tile are placed from the tile's first edge with the sheet's offsets,

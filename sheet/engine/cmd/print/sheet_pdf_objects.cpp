@@ -1,0 +1,228 @@
+#include "sheet/engine/cmd/print/sheet_pdf_objects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "sheet/engine/file_access.h"
+#include "sheet/model/ink.h"
+#include "sheet/pdf/pdf_picture.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr PdfRgb kBlack{0, 0, 0};
+constexpr std::size_t kMaxShapeTextLines = 500;
+
+PdfRgb pdf_rgb(Rgb8 c) { return {c.r, c.g, c.b}; }
+
+std::optional<PdfRgb> themed(const Color& c, const Theme& theme) {
+  if (auto rgb = c.to_rgb(theme)) return pdf_rgb(*rgb);
+  return std::nullopt;
+}
+
+// The band in sheet units and its place on the page.
+struct BandArea {
+  double left, top, right, bottom;  // sheet units
+  float x0, y0;                     // page points of (left, top)
+  float k;
+};
+
+struct ObjectRect {
+  double left, top, width, height;  // sheet units
+};
+
+ObjectRect sheet_rect(const Sheet& sheet, const Anchor& a) {
+  return {sheet_column_edge(sheet, a.cell.col) + a.dx, sheet_row_edge(sheet, a.cell.row) + a.dy,
+          std::max(0.0, static_cast<double>(a.width)), std::max(0.0, static_cast<double>(a.height))};
+}
+
+// Drawn only when it has an area and overlaps the band.
+bool overlaps(const ObjectRect& r, const BandArea& b) {
+  return r.width > 0 && r.height > 0 && r.left + r.width > b.left && r.left < b.right && r.top + r.height > b.top &&
+         r.top < b.bottom;
+}
+
+PageRect page_rect(const ObjectRect& r, const BandArea& b) {
+  return {b.x0 + static_cast<float>((r.left - b.left) * b.k), b.y0 + static_cast<float>((r.top - b.top) * b.k),
+          static_cast<float>(r.width * b.k), static_cast<float>(r.height * b.k)};
+}
+
+// False when the picture does not decode.
+bool draw_picture(PdfPage& page, const Image& image, const PageRect& at, const ObjectRect& r, float k) {
+  const uint32_t tw = print_picture_target(static_cast<float>(r.width), k);
+  const uint32_t th = print_picture_target(static_cast<float>(r.height), k);
+  std::optional<PrintPicture> picture = decode_print_picture(image.data.view());
+  if (!picture) return false;
+  const PrintPicture fitted = shrink_picture_to_fit(std::move(*picture), tw, th);
+  // Stretched to the anchor's proportions, as the sheet shows it.
+  draw_image(page, fitted.rgba, fitted.width, fitted.height, at.x, at.y, at.w, at.h);
+  return true;
+}
+
+// An ink stroke prints as the grid draws it: a line through its points in
+// its line colour at its stored width. Its fill holds that width and its
+// text the points, so neither is painted.
+void draw_ink(PdfPage& page, const Shape& shape, const PageRect& at, float k, const Theme& theme) {
+  const std::vector<InkPoint> points = parse_ink_points(shape.text);
+  if (points.size() < 2) return;
+  std::vector<std::pair<float, float>> path;
+  path.reserve(points.size());
+  for (const InkPoint& p : points) path.emplace_back(at.x + p.x * k, at.y + p.y * k);
+  const PdfRgb color = themed(shape.line, theme).value_or(kBlack);
+  draw_polyline(page, path, color, std::max(ink_stroke_width(shape) * k, 0.1f), {});
+}
+
+void draw_shape_text(PdfPage& page, const Shape& shape, const PageRect& at, float k, float scale,
+                     const Theme& theme) {
+  const ShapeFormat& f = shape.format;
+  const float size = std::clamp(f.font_size.value_or(11.0f), 1.0f, 4000.0f) * scale;
+  const StdFont font = std_font(font_family_for(f.font.value_or(std::string())), f.bold, f.italic);
+  const PdfRgb color = f.text_color ? themed(*f.text_color, theme).value_or(kBlack) : kBlack;
+  std::vector<std::string> lines = wrap_text_lines(shape.text, font, size, std::max(size, at.w - 4 * k));
+  if (lines.size() > kMaxShapeTextLines) lines.resize(kMaxShapeTextLines);
+  const float lh = 1.2f * size;
+  const float block = static_cast<float>(lines.size()) * lh;
+  const bool text_box = shape.kind == ShapeType::TextBox;
+  const ShapeTextAnchor vertical = f.anchor.value_or(text_box ? ShapeTextAnchor::Top : ShapeTextAnchor::Middle);
+  const ShapeTextAlign horizontal = f.align.value_or(text_box ? ShapeTextAlign::Left : ShapeTextAlign::Center);
+  float baseline = at.y + (at.h - block) / 2 + 0.8f * size;
+  if (vertical == ShapeTextAnchor::Top) baseline = at.y + 2 * k + 0.8f * size;
+  if (vertical == ShapeTextAnchor::Bottom) baseline = at.y + at.h - 2 * k - block + 0.8f * size;
+  for (const std::string& line : lines) {
+    const float lw = text_width(font, line, size);
+    float x = at.x + (at.w - lw) / 2;
+    if (horizontal == ShapeTextAlign::Left) x = at.x + 2 * k;
+    if (horizontal == ShapeTextAlign::Right) x = at.x + at.w - 2 * k - lw;
+    draw_text(page, font, color, line, x, baseline, size);
+    baseline += lh;
+  }
+}
+
+void draw_shape(PdfPage& page, const Shape& shape, const PageRect& at, float k, float scale, const Theme& theme) {
+  if (shape.kind == ShapeType::Ink) {
+    draw_ink(page, shape, at, k, theme);
+    return;
+  }
+  const std::optional<PdfRgb> fill = themed(shape.fill, theme);
+  std::optional<PdfStroke> outline;
+  if (auto line = themed(shape.line, theme); line && !shape.format.no_line)
+    outline = PdfStroke{*line, std::max(0.75f * k, 0.25f)};
+  const float x = at.x, y = at.y, w = at.w, h = at.h;
+  switch (shape.kind) {
+    case ShapeType::Line:
+    case ShapeType::Arrow: {
+      const PdfRgb color = outline ? outline->color : fill.value_or(kBlack);
+      draw_line(page, color, x, y, x + w, y + h, std::max(k, 0.3f));
+      if (shape.kind == ShapeType::Arrow) {
+        const float theta = std::atan2(h, w);
+        const float back = 8 * k;
+        const std::pair<float, float> head[] = {
+            {x + w, y + h},
+            {x + w - back * std::cos(theta + 0.4f), y + h - back * std::sin(theta + 0.4f)},
+            {x + w - back * std::cos(theta - 0.4f), y + h - back * std::sin(theta - 0.4f)},
+        };
+        draw_polygon(page, head, color, std::nullopt);
+      }
+      break;
+    }
+    case ShapeType::Ellipse:
+      draw_polygon(page, ellipse_points(x, y, w, h), fill, outline);
+      break;
+    case ShapeType::Triangle: {
+      const std::pair<float, float> corners[] = {{x + w / 2, y}, {x + w, y + h}, {x, y + h}};
+      draw_polygon(page, corners, fill, outline);
+      break;
+    }
+    default: {
+      const std::pair<float, float> corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+      draw_polygon(page, corners, fill, outline);
+      break;
+    }
+  }
+  if (!shape.text.empty()) draw_shape_text(page, shape, at, k, scale, theme);
+}
+
+}  // namespace
+
+void draw_cell_picture(PdfPage& page, const CellPicture& picture, const PageRect& cell, float k) {
+  static constexpr std::size_t kMaxCellPictureBytes = 16u << 20;
+  static constexpr PictureLimits kCellLimits{8192, 16'000'000};
+  const float bx = cell.x + 2 * k, by = cell.y + 2 * k, bw = cell.w - 4 * k, bh = cell.h - 4 * k;
+  if (!(bw > 0) || !(bh > 0) || picture.data.size() > kMaxCellPictureBytes) return;
+  const auto size = image_pixel_size(picture.data);
+  if (!size || !print_picture_size_allowed(size->first, size->second, kCellLimits)) return;
+  std::optional<PrintPicture> decoded = decode_print_picture(picture.data, kCellLimits);
+  if (!decoded) return;
+  const auto target = [](float points) {
+    return static_cast<uint32_t>(std::clamp(std::ceil(static_cast<double>(points) / 72.0 * 150.0), 1.0, 4000.0));
+  };
+  const PrintPicture fitted = shrink_picture_to_fit(std::move(*decoded), target(bw), target(bh));
+  const float s = std::min(bw / static_cast<float>(size->first), bh / static_cast<float>(size->second));
+  const float w = static_cast<float>(size->first) * s, h = static_cast<float>(size->second) * s;
+  draw_image(page, fitted.rgba, fitted.width, fitted.height, bx + (bw - w) / 2, by + (bh - h) / 2, w, h);
+}
+
+uint32_t print_picture_target(float side, float k) noexcept {
+  const double px = std::ceil(static_cast<double>(side) * k / 72.0 * 150.0);
+  if (!(px >= 1)) return 1;
+  return static_cast<uint32_t>(std::min(px, 4000.0));
+}
+
+std::vector<std::pair<float, float>> ellipse_points(float x, float y, float w, float h) {
+  std::vector<std::pair<float, float>> out;
+  out.reserve(72);
+  for (int i = 0; i < 72; ++i) {
+    const double t = 2 * std::numbers::pi * i / 72;
+    out.emplace_back(static_cast<float>(x + w / 2.0 + (w / 2.0) * std::cos(t)),
+                     static_cast<float>(y + h / 2.0 + (h / 2.0) * std::sin(t)));
+  }
+  return out;
+}
+
+std::vector<std::pair<float, float>> arc_points(float cx, float cy, float r, float start, float end, int n) {
+  std::vector<std::pair<float, float>> out;
+  n = std::max(n, 1);
+  out.reserve(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double t = start + (static_cast<double>(end) - start) * i / n;
+    out.emplace_back(static_cast<float>(cx + r * std::sin(t)), static_cast<float>(cy - r * std::cos(t)));
+  }
+  return out;
+}
+
+void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, const Workbook& workbook,
+                       const Sheet& sheet, ObjectPassMemory& memory) {
+  if (sheet.images.empty() && sheet.shapes.empty()) return;
+  if (band_tile.x_edges.empty() || band_tile.y_edges.empty()) return;
+  const float k = band_tile.k;
+  const BandArea band{sheet_column_edge(sheet, band_tile.first_col), sheet_row_edge(sheet, band_tile.first_row),
+                  sheet_column_edge(sheet, band_tile.last_col + 1), sheet_row_edge(sheet, band_tile.last_row + 1),
+                  band_tile.x_edges.front(), band_tile.y_edges.front(), k};
+  const float x0 = band_tile.x_edges.front(), x1 = band_tile.x_edges.back();
+  const float y0 = band_tile.y_edges.front(), y1 = band_tile.y_edges.back();
+  save_state(page);
+  clip_rect(page, x0, y0, x1 - x0, y1 - y0);
+  memory.undecodable.resize(sheet.images.size(), false);
+  for (std::size_t i = 0; i < sheet.images.size(); ++i) {
+    const Image& image = sheet.images[i];
+    const ObjectRect r = sheet_rect(sheet, image.anchor);
+    if (!overlaps(r, band) || memory.undecodable[i]) continue;
+    // The header's size decides before anything is decoded.
+    const auto size = image_pixel_size(image.data.view());
+    if (!size || !print_picture_size_allowed(size->first, size->second)) {
+      memory.undecodable[i] = true;
+      continue;
+    }
+    if (!draw_picture(page, image, page_rect(r, band), r, k)) memory.undecodable[i] = true;
+  }
+  for (const Shape& shape : sheet.shapes) {
+    const ObjectRect r = sheet_rect(sheet, shape.anchor);
+    if (!overlaps(r, band)) continue;
+    draw_shape(page, shape, page_rect(r, band), k, scale, workbook.theme);
+  }
+  restore_state(page);
+}
+
+}  // namespace tavix

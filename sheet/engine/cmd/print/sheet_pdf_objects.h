@@ -1,0 +1,44 @@
+// The drawing objects of a printed page: after the cells, the pictures and
+// shapes (ink strokes among them) that overlap the page's band, clipped to
+// the band; and the pictures held in cells, drawn in place of their text.
+// Charts and sparklines wait for the chart layout: the print commands
+// refuse a sheet that holds one, naming it.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "sheet/engine/cmd/print/sheet_pdf.h"
+
+namespace tavix {
+
+// Remembers, for one plan, the pictures that could not be decoded, so a
+// picture spread over many pages is tried once.
+struct ObjectPassMemory {
+  std::vector<bool> undecodable;  // by index into the sheet's images
+};
+
+// Draws the sheet's pictures and shapes that overlap the band tile (the
+// tile of the page's last row range and last column range). `scale` is the
+// plan's scale factor; the band's pixel factor is tile.k.
+void draw_page_objects(PdfPage& page, const PageTile& band, float scale, const Workbook& workbook, const Sheet& sheet,
+                       ObjectPassMemory& memory);
+
+// The in-cell picture of a cell whose page rectangle is `cell`, inside a
+// 2k margin, fitted and centred. Nothing for bytes over 16 MiB, a picture
+// over 8,192 pixels a side or 16,000,000 pixels, or one that does not
+// decode.
+void draw_cell_picture(PdfPage& page, const CellPicture& picture, const PageRect& cell, float k);
+
+// The 72 corners of the polygon that stands for the ellipse in (x, y, w, h).
+std::vector<std::pair<float, float>> ellipse_points(float x, float y, float w, float h);
+
+// n + 1 points along a circular arc; angles in radians clockwise from 12
+// o'clock.
+std::vector<std::pair<float, float>> arc_points(float cx, float cy, float r, float start, float end, int n);
+
+// The pixel size a picture anchored `side` sheet units long enters the PDF
+// with at pixel factor k: 150 pixels per printed inch, 1..4000.
+uint32_t print_picture_target(float side, float k) noexcept;
+
+}  // namespace tavix
