@@ -40,9 +40,29 @@ std::vector<std::string> child_attr_values(const SheetXmlElement& element, std::
   return out;
 }
 
+namespace {
+
+std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_part_tree(ZipPackage& package,
+                                                                                    std::string_view part_name,
+                                                                                    PartTreeParser parse) {
+  if (parse == nullptr) return package.read_xml_part(part_name);
+  auto bytes = package.read_part(part_name);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  if (!*bytes) return std::optional<SheetXmlElement>();
+  auto tree = parse(std::move(**bytes));
+  if (!tree) {
+    SpreadsheetFileError e = std::move(tree.error());
+    if (e.kind == SpreadsheetFileErrorKind::InvalidXml) e.detail = std::string(part_name) + ": " + e.detail;
+    return std::unexpected(std::move(e));
+  }
+  return std::optional<SheetXmlElement>(std::move(*tree));
+}
+
+}  // namespace
+
 std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_related_part_tree(
-    XlsxReadContext& context, std::string_view part_name) {
-  auto tree = context.package.read_xml_part(part_name);
+    XlsxReadContext& context, std::string_view part_name, PartTreeParser parse) {
+  auto tree = read_part_tree(context.package, part_name, parse);
   if (!tree) {
     if (tree.error().kind == SpreadsheetFileErrorKind::TooLarge) return std::unexpected(tree.error());
     push_notice(context.notices,

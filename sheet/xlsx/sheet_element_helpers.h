@@ -37,10 +37,15 @@ std::vector<std::string> child_attr_values(const SheetXmlElement& element, std::
 inline bool flag_true(const SheetXmlElement& e, std::string_view name) { return e.attr_flag(name) == true; }
 inline bool flag_false(const SheetXmlElement& e, std::string_view name) { return e.attr_flag(name) == false; }
 
+// Turns a part's bytes into its element tree; a reader that skips what it
+// never looks at can parse faster than the whole tree.
+using PartTreeParser = std::expected<SheetXmlElement, SpreadsheetFileError> (*)(std::string&& bytes);
+
 // A part reached through a worksheet relationship. A missing part pushes
 // "missing part {}", a part that cannot be read or parsed "skipped {}: {}",
-// and both give none; only TooLarge comes back as an error.
+// and both give none; only TooLarge comes back as an error. `parse` is the
+// whole-tree parser when not given.
 std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_related_part_tree(
-    XlsxReadContext& context, std::string_view part_name);
+    XlsxReadContext& context, std::string_view part_name, PartTreeParser parse = nullptr);
 
 }  // namespace tavix::sheet_elements

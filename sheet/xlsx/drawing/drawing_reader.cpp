@@ -145,11 +145,15 @@ std::expected<void, Error> read_chart_frame(DrawingRead& r, const SheetXmlElemen
   }
   const RelationshipRecord* rel = find_relationship_by_id(r.relationships, *id);
   if (!rel) return {};
-  auto root = sheet_elements::read_related_part_tree(r.context, rel->target);
+  // Classic chart parts carry the cached values of every series, which the
+  // reader never looks at: their tree is parsed without them.
+  const bool extension = uri.find("chartex") != std::string_view::npos;
+  auto root = sheet_elements::read_related_part_tree(r.context, rel->target,
+                                                     extension ? nullptr : &parse_chart_part_tree);
   if (!root) return std::unexpected(root.error());
   if (!*root) return {};
   std::optional<Chart> chart =
-      uri.find("chartex") != std::string_view::npos ? read_chartex_part(**root) : read_chart_part(**root);
+      extension ? read_chartex_part(**root) : read_chart_part(**root);
   if (!chart) {
     push_notice(r.context.notices, "chart " + rel->target + " has no supported plot and was skipped");
     return {};
