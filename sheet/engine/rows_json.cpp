@@ -40,7 +40,8 @@ public:
     if (!s.empty() && s.front() == '=') {
       s.erase(0, 1);
       return cell([&] {
-        sheet_.cells.put(row_, col_, Cell::from_formula(formula_from_file(std::move(s), CellRef{row_, col_}, shapes_)));
+        appender_.append(sheet_.cells, row_, col_,
+                         Cell::from_formula(formula_from_file(std::move(s), CellRef{row_, col_}, shapes_)));
         return true;
       });
     }
@@ -132,13 +133,14 @@ private:
 
   bool put(Cell c) {
     return cell([&] {
-      sheet_.cells.put(row_, col_, std::move(c));
+      appender_.append(sheet_.cells, row_, col_, std::move(c));
       return true;
     });
   }
   bool put_value(Value v) { return put(Cell::from_value(std::move(v))); }
 
   Sheet& sheet_;
+  CellAppender appender_;
   FormulaShapes* shapes_;
   State state_ = State::Start;
   bool seen_rows_ = false;

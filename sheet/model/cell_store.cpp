@@ -321,6 +321,44 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   ++len_;
 }
 
+void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
+  // Leaving a band: its size sizes the next one.
+  if (band_ && &store == store_ && still_last(store) && (row >> kBandShift) != number_) {
+    last_size_ = band_->slots_.size();
+    last_number_ = number_;
+    has_last_ = true;
+  }
+  store_ = nullptr;
+  chunk_ = nullptr;
+  band_ = nullptr;
+  if (row > kMaxRow || col > kMaxCol) return;
+  const bool blank = cell.is_blank();
+  store.put(row, col, std::move(cell));
+  if (blank || store.chunks_.empty()) return;
+  const uint32_t number = row >> kBandShift;
+  ChunkRef& c = store.chunks_.back();
+  BandRef& b = writable(c.chunk).bands_.back();
+  // Not the last band (a cell written above the others): nothing to remember.
+  if (b.number != number || !b.band.unique()) return;
+  Band& band = writable(b.band);
+  if (band.slots_.size() == 1) {
+    // A band just started: the room its neighbour above needed, else the
+    // declared width's (bounded: the width is the file's word, not a fact).
+    constexpr std::size_t kMaxHinted = 8192;
+    std::size_t room = 0;
+    if (has_last_ && last_number_ + 1 == number) {
+      room = last_size_;
+    } else if (width_ > 0) {
+      room = std::min<std::size_t>(std::size_t(width_) * kBandRows, kMaxHinted);
+    }
+    if (room > band.slots_.capacity()) band.slots_.reserve(room);
+  }
+  store_ = &store;
+  chunk_ = c.chunk.get();
+  band_ = &band;
+  number_ = number;
+}
+
 std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
   if (row > kMaxRow || col > kMaxCol) return std::nullopt;
   const uint32_t number = row >> kBandShift;

@@ -148,6 +148,7 @@ private:
   friend class CellStore;
   friend class CellRangeView;
   friend class CellWriter;
+  friend class CellAppender;
   std::vector<detail::CellSlot> slots_;
 };
 
@@ -166,6 +167,7 @@ public:
 private:
   friend class CellStore;
   friend class CellWriter;
+  friend class CellAppender;
   std::vector<BandRef> bands_;
 };
 
@@ -417,6 +419,7 @@ public:
 
 private:
   friend class CellWriter;
+  friend class CellAppender;
   // The band reference of a band number, or null.
   const BandRef* find_band(uint32_t number) const noexcept;
   void move_rows_down(uint32_t from_row, std::size_t count, uint32_t first_col, uint32_t last_col);
@@ -504,6 +507,65 @@ private:
   const BandChunk* chunk_ = nullptr;  // its chunk, private when remembered
   Band* band_ = nullptr;              // null: nothing remembered
   std::size_t next_ = 0;              // the slot after the last hit, or where the last miss would go
+};
+
+// Stores cells that arrive in order, row by row and columns ascending within
+// a row, as every file reader delivers them. `append` answers exactly as
+// CellStore::put does; a cell that comes after the last one of the band
+// written last is pushed onto that band without searching the chunk and
+// band lists, and a band the appender starts is given at once the room of
+// the band before it (rows of a file tend to hold the same number of
+// cells), so it is not regrown cell by cell. Any other cell goes through
+// `put`.
+//
+// The remembered band is used only while it is still the store's last band
+// and it and its chunk are private, all checked on every call against the
+// store itself: other writes to the store between two calls (a style set,
+// a picture placed, a copy taken) are allowed and cost the next call one
+// ordinary `put`.
+class CellAppender {
+public:
+  // `width`: the columns a row of the input is expected to span (a file's
+  // declared dimension), 0 when unknown; it sizes the first band only.
+  explicit CellAppender(uint32_t width = 0) noexcept : width_(width) {}
+
+  void append(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
+    if (band_ && &store == store_ && (row >> detail::kBandShift) == number_ && !cell.is_blank() &&
+        col <= kMaxCol && still_last(store)) [[likely]] {
+      std::vector<detail::CellSlot>& s = band_->slots_;
+      const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
+      if (s.back().key < key && s.size() < s.capacity()) {
+        detail::CellSlot& slot = s.emplace_back();
+        static_cast<Cell&>(slot) = std::move(cell);
+        slot.key = key;
+        ++store.len_;
+        return;
+      }
+    }
+    append_slow(store, row, col, std::move(cell));
+  }
+
+private:
+  // The remembered band is still the store's last band, in its last chunk,
+  // and both are private.
+  bool still_last(const CellStore& store) const noexcept {
+    if (store.chunks_.empty()) return false;
+    const ChunkRef& c = store.chunks_.back();
+    if (c.chunk.get() != chunk_ || c.chunk->use_count() != 1) return false;
+    const BandRef& b = chunk_->bands_.back();
+    return b.band.get() == band_ && b.number == number_ && band_->use_count() == 1;
+  }
+  void append_slow(CellStore& store, uint32_t row, uint32_t col, Cell&& cell);
+
+  CellStore* store_ = nullptr;
+  const BandChunk* chunk_ = nullptr;
+  Band* band_ = nullptr;  // null: nothing remembered
+  uint32_t number_ = 0;
+  uint32_t width_ = 0;
+  // The cells of the last band the appender filled, and its number.
+  std::size_t last_size_ = 0;
+  uint32_t last_number_ = 0;
+  bool has_last_ = false;
 };
 
 }  // namespace tavix

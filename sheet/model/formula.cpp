@@ -1,6 +1,12 @@
 #include "sheet/model/formula.h"
 
 #include <atomic>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "sheet/model/formula_shapes.h"
 
@@ -12,10 +18,156 @@ constinit std::atomic<ShapeShift> g_shift{nullptr};
 constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 
 // A million formula cells hold a million records: the anchor must not make
-// the record larger than the 72 bytes of an 80-byte block.
+// the record larger than 72 bytes.
 static_assert(sizeof(Formula) <= 72);
 
+// The record pool. Each thread keeps a short list of free records and a run
+// of never-used ones, so a record costs a pop or a bump without a lock; the
+// runs come from blocks of kBlockRecords records, and a thread whose list
+// grows long hands a batch back to the shared list, where others take it.
+// Blocks are never returned to the system: a record freed is a record the
+// next workbook reuses. Under AddressSanitizer a free record is poisoned
+// but for its link, so a use after its release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+void poison(void* r, std::size_t n) noexcept { ASAN_POISON_MEMORY_REGION(r, n); }
+void unpoison(void* r, std::size_t n) noexcept { ASAN_UNPOISON_MEMORY_REGION(r, n); }
+#else
+void poison(void*, std::size_t) noexcept {}
+void unpoison(void*, std::size_t) noexcept {}
+#endif
+
+constexpr std::size_t kRecordBytes = (sizeof(Formula) + alignof(Formula) - 1) / alignof(Formula) * alignof(Formula);
+constexpr std::size_t kBatch = 256;
+constexpr std::size_t kBlockRecords = 16 * kBatch;
+static_assert(kRecordBytes >= sizeof(void*) && alignof(Formula) <= alignof(std::max_align_t));
+
+struct FreeRecord {
+  FreeRecord* next;
+};
+
+struct SharedPool {
+  std::mutex mutex;
+  FreeRecord* free = nullptr;
+  std::size_t free_count = 0;
+  char* next = nullptr;  // the never-used part of the newest block
+  char* end = nullptr;
+};
+
+// Never destroyed: records may still be released by static destructors.
+SharedPool& shared_pool() {
+  static SharedPool* pool = new SharedPool;
+  return *pool;
+}
+
+struct ThreadPool {
+  FreeRecord* free = nullptr;
+  std::size_t free_count = 0;
+  char* next = nullptr;  // a run of never-used records
+  char* end = nullptr;
+  bool gone = false;     // the thread is ending: releases go to the shared list
+};
+constinit thread_local ThreadPool t_pool;
+
+// Moves up to `n` records from the front of `from` onto `to`.
+void move_records(FreeRecord*& from, std::size_t& from_count, FreeRecord*& to, std::size_t& to_count, std::size_t n) {
+  while (n-- > 0 && from) {
+    FreeRecord* r = from;
+    from = r->next;
+    --from_count;
+    r->next = to;
+    to = r;
+    ++to_count;
+  }
+}
+
+// Hands a thread's records back to the shared list when the thread ends.
+struct ThreadPoolExit {
+  ~ThreadPoolExit() {
+    ThreadPool& t = t_pool;
+    t.gone = true;
+    SharedPool& s = shared_pool();
+    const std::lock_guard lock(s.mutex);
+    for (; t.next != t.end; t.next += kRecordBytes) {
+      auto* r = reinterpret_cast<FreeRecord*>(t.next);
+      r->next = s.free;
+      s.free = r;
+      ++s.free_count;
+    }
+    move_records(t.free, t.free_count, s.free, s.free_count, t.free_count);
+  }
+};
+thread_local ThreadPoolExit t_pool_exit;
+
+// Gives the thread a batch of free records or a fresh run; false when the
+// system has no memory left.
+bool refill(ThreadPool& t) {
+  (void)&t_pool_exit;  // registers the hand-back at thread exit
+  SharedPool& s = shared_pool();
+  const std::lock_guard lock(s.mutex);
+  if (s.free) {
+    move_records(s.free, s.free_count, t.free, t.free_count, kBatch);
+    return true;
+  }
+  if (s.next == s.end) {
+    auto* block = static_cast<char*>(::operator new(kBlockRecords * kRecordBytes, std::nothrow));
+    if (!block) return false;
+    s.next = block;
+    s.end = block + kBlockRecords * kRecordBytes;
+  }
+  t.next = s.next;
+  t.end = s.next + kBatch * kRecordBytes;
+  s.next = t.end;
+  return true;
+}
+
 }  // namespace
+
+void* Formula::operator new(std::size_t size) {
+  if (size != sizeof(Formula)) return ::operator new(size);
+  ThreadPool& t = t_pool;
+  for (;;) {
+    if (t.free) {
+      FreeRecord* r = t.free;
+      t.free = r->next;
+      --t.free_count;
+      unpoison(r, kRecordBytes);
+      return r;
+    }
+    if (t.next != t.end) {
+      void* r = t.next;
+      t.next += kRecordBytes;
+      return r;
+    }
+    if (!refill(t)) throw std::bad_alloc();
+  }
+}
+
+void Formula::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (size != sizeof(Formula)) {
+    ::operator delete(p);
+    return;
+  }
+  auto* r = static_cast<FreeRecord*>(p);
+  poison(reinterpret_cast<char*>(r) + sizeof(FreeRecord), kRecordBytes - sizeof(FreeRecord));
+  ThreadPool& t = t_pool;
+  if (t.gone) {
+    SharedPool& s = shared_pool();
+    const std::lock_guard lock(s.mutex);
+    r->next = s.free;
+    s.free = r;
+    ++s.free_count;
+    return;
+  }
+  if (!t.free) (void)&t_pool_exit;  // a thread that only releases hands them back too
+  r->next = t.free;
+  t.free = r;
+  if (++t.free_count > 2 * kBatch) {
+    SharedPool& s = shared_pool();
+    const std::lock_guard lock(s.mutex);
+    move_records(t.free, t.free_count, s.free, s.free_count, kBatch);
+  }
+}
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
 void install_shape_text(ShapeTextMaker make) noexcept { g_text_maker.store(make, std::memory_order_release); }

@@ -16,6 +16,7 @@
 // readers) and must not be changed on a record that carries a tree.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ public:
   std::optional<RangeRef> array;
 
   Formula() = default;
+
+  // Records live in blocks of many, handed out and taken back by a pool
+  // (formula.cpp): a million formula cells hold a million records, which
+  // one allocation each would make 80 bytes apiece and a million calls.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // Typed input: one leading "=" is removed (a second stays), the rest is
   // parsed. Parsed: the printed text and the tree. Not parsed: the text as

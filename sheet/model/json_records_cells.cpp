@@ -200,6 +200,7 @@ namespace {
 // band key replace what came before it.
 struct StoreReading {
   CellStore store;
+  CellAppender appender;
   std::vector<uint64_t> row_seen = std::vector<uint64_t>(kRowCount / 64);
   std::set<uint32_t> band_keys;
   std::vector<std::pair<uint32_t, uint32_t>> rows_by_band;  // (band key, row), in reading order
@@ -264,7 +265,7 @@ struct JsonCodec<BandRows> {
         }
         Cell cell;
         if (!JsonCodec<Cell>::read(r, cell)) return false;
-        s.store.put(row, col, std::move(cell));
+        s.appender.append(s.store, row, col, std::move(cell));
       }
       if (r.failed()) return false;
     }

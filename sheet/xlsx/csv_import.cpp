@@ -4,6 +4,7 @@
 #include "sheet/core/utf8.h"
 
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <span>
 #include <unordered_map>
@@ -119,6 +120,31 @@ uint8_t detect_delimiter(std::string_view text, std::string_view quote) {
   return choice;
 }
 
+}  // namespace
+
+std::optional<double> csv_plain_number(std::string_view f) noexcept {
+  // An optional minus, 1 to 15 digits without a leading zero (or a single
+  // zero), then optionally a point and 1 to 15 digits: the decimal forms
+  // whose reading no format, grouping or date rule can change.
+  std::size_t i = f.size() > 0 && f[0] == '-' ? 1 : 0;
+  const std::size_t int_start = i;
+  while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+  const std::size_t int_digits = i - int_start;
+  if (int_digits == 0 || int_digits > 15 || (int_digits > 1 && f[int_start] == '0')) return std::nullopt;
+  if (i < f.size()) {
+    if (f[i] != '.') return std::nullopt;
+    const std::size_t frac_start = ++i;
+    while (i < f.size() && f[i] >= '0' && f[i] <= '9') ++i;
+    if (i != f.size() || i == frac_start || i - frac_start > 15) return std::nullopt;
+  }
+  double d = 0;
+  const auto [end, ec] = std::from_chars(f.data(), f.data() + f.size(), d);
+  if (ec != std::errc() || end != f.data() + f.size()) return std::nullopt;
+  return d == 0 ? 0.0 : d;  // no negative zero in a cell
+}
+
+namespace {
+
 class CsvSink {
  public:
   CsvSink(Workbook& book, const CsvOptions& options) : book_(book), options_(options) {}
@@ -148,11 +174,11 @@ class CsvSink {
         auto hit = repeated_.find(std::string_view(f));
         if (hit == repeated_.end() && repeated_.size() < kMaxRepeated) hit = repeated_.emplace(f, read_field(f)).first;
         if (hit != repeated_.end()) {
-          sheet->cells.put(row_, static_cast<uint32_t>(col), Cell(hit->second));
+          appender_.append(sheet->cells, row_, static_cast<uint32_t>(col), Cell(hit->second));
           continue;
         }
       }
-      sheet->cells.put(row_, static_cast<uint32_t>(col), read_field(f));
+      appender_.append(sheet->cells, row_, static_cast<uint32_t>(col), read_field(f));
     }
     ++row_;
     return true;
@@ -173,6 +199,7 @@ class CsvSink {
 
   Cell read_field(std::string_view f) {
     if (!options_.parse_values) return Cell::from_value(Value::text_from_str(f), 0);
+    if (const auto n = csv_plain_number(f)) return Cell::from_value(Value::number(*n), 0);
     CellInput in = parse_cell_input(f, options_.date_system == 1);
     return Cell::from_value(std::move(in.value), in.format.empty() ? 0 : style_for(in.format));
   }
@@ -195,6 +222,7 @@ class CsvSink {
 
   Workbook& book_;
   const CsvOptions& options_;
+  CellAppender appender_;
   uint32_t row_ = 0;
   uint64_t cells_ = 0;
   bool wide_warned_ = false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,11 @@ struct CsvImport {
   // the last column: those are not imported.
   std::vector<std::string> warnings;
 };
+
+// The value of a field written as a plain decimal number ("-12", "3.25"):
+// the number the cell-input parser gives it, without its general reading;
+// none for any other text, which the parser then reads.
+std::optional<double> csv_plain_number(std::string_view field) noexcept;
 
 // Fails when the delimiter equals the quote character, or with TooLarge
 // above the cell budget.

@@ -304,7 +304,7 @@ void store_row(XlsxReadContext& context, Sheet& sheet, SheetReadState& state, co
     if (c.has_f) cell.formula = read_formula(context, state, c, r32, c32, c.cm.has_value());
     if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
     cell.value = std::move(value);
-    sheet.cells.put(r32, c32, std::move(cell));
+    state.appender.append(sheet.cells, r32, c32, std::move(cell));
   }
 }
 

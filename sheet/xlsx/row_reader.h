@@ -83,6 +83,8 @@ struct SheetReadState {
   uint64_t next_row = 0;
   // Formula shapes shared between the cells of this worksheet.
   FormulaShapes shapes;
+  // Cells arrive row by row: stored without a search each.
+  CellAppender appender;
   // Bytes of formula text still allowed for copies of shared formulas: a
   // hostile file cannot make one long master into millions of long copies.
   uint64_t shared_copy_budget = uint64_t(256) << 20;

@@ -828,5 +828,95 @@ TEST(CellWriter, CopiesTakenBetweenWritesAndOtherStoresStayUntouched) {
   expect_sound(b);
 }
 
+// ---------------------------------------------------------------------------
+// CellAppender
+
+// The appender must leave exactly the store `put` leaves, whatever order the
+// cells come in and whatever else writes to the store between two appends.
+TEST(CellAppender, GivesTheStorePutGives) {
+  constexpr uint32_t K = kChunkRows;
+  struct Step {
+    CellRef at;
+    double value;  // NaN: a blank cell (clears the position)
+  };
+  const double blank = std::nan("");
+  std::vector<Step> table;  // 150 rows of 5 columns, across three bands
+  for (uint32_t r = 0; r < 150; ++r) {
+    for (uint32_t c = 0; c < 5; ++c) table.push_back({{r, c}, r * 10.0 + c});
+  }
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    uint32_t width;
+  };
+  const Case cases[] = {
+      {"a table in order, no width", table, 0},
+      {"a table in order, declared width", table, 5},
+      {"a lying declared width", table, 16384},
+      {"across a chunk boundary", {{{K - 1, 0}, 1}, {{K - 1, 3}, 2}, {{K, 0}, 3}, {{K + 70, 1}, 4}}, 2},
+      {"a cell before the last one of its band",
+       {{{0, 0}, 1}, {{0, 4}, 2}, {{0, 2}, 3}, {{1, 0}, 4}, {{0, 9}, 5}, {{1, 1}, 6}}, 0},
+      {"the same position twice", {{{3, 3}, 1}, {{3, 3}, 2}, {{3, 4}, 3}}, 0},
+      {"a band above the last one", {{{200, 0}, 1}, {{5, 0}, 2}, {{201, 0}, 3}, {{6, 0}, 4}}, 0},
+      {"blank cells clear, also the last one",
+       {{{0, 0}, 1}, {{0, 1}, 2}, {{0, 1}, blank}, {{0, 2}, 3}, {{0, 0}, blank}, {{0, 2}, blank}, {{0, 3}, 4}}, 0},
+      {"positions outside the sheet",
+       {{{0, 0}, 1}, {{kMaxRow + 1, 0}, 2}, {{0, kMaxCol + 1}, 3}, {{kMaxRow, kMaxCol}, 4}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore by_put, by_append;
+    CellAppender appender(c.width);
+    for (const Step& st : c.steps) {
+      auto cell = [&] { return std::isnan(st.value) ? Cell{} : num(st.value); };
+      by_put.put(st.at.row, st.at.col, cell());
+      appender.append(by_append, st.at.row, st.at.col, cell());
+    }
+    expect_sound(by_append);
+    EXPECT_EQ(by_append.len(), by_put.len());
+    EXPECT_TRUE(by_append.changed_cells(by_put).empty());
+    EXPECT_TRUE(by_put.changed_cells(by_append).empty());
+  }
+}
+
+// Writes between two appends (a put into the remembered band, a removal of
+// its last cell, a copy of the store kept or dropped, another store) must
+// neither be lost nor reach a copy.
+TEST(CellAppender, OtherWritesAndCopiesBetweenAppendsStaySound) {
+  CellStore s;
+  CellAppender appender(3);
+  appender.append(s, 0, 0, num(1));
+  appender.append(s, 0, 1, num(2));
+  s.put(0, 5, num(3));  // after the last appended cell, through put
+  appender.append(s, 0, 2, num(4));  // before it now: goes through put
+  appender.append(s, 0, 6, num(5));
+  const CellStore copy = s;
+  appender.append(s, 1, 0, num(6));  // the band is shared with the copy
+  EXPECT_FALSE(copy.get(1, 0)) << "the copy keeps its cells";
+  EXPECT_EQ(copy.len(), 5u);
+  auto taken = s.remove(1, 0);
+  ASSERT_TRUE(taken);
+  s.remove(0, 6);
+  appender.append(s, 1, 1, num(7));
+  CellStore other;
+  appender.append(other, 0, 0, num(8));
+  appender.append(s, 1, 2, num(9));
+  {
+    CellStore dropped = s;
+  }
+  appender.append(s, 64, 0, num(10));  // a new band after the copy went
+  appender.append(s, 64, 1, num(11));
+  expect_sound(s);
+  expect_sound(copy);
+  expect_sound(other);
+  std::vector<double> got;
+  for (const CellEntry& e : s.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
+    got.push_back(e.cell.value.as_number());
+  }
+  EXPECT_EQ(got, (std::vector<double>{1, 2, 4, 3, 7, 9, 10, 11}));
+  EXPECT_EQ(s.len(), 8u);
+  EXPECT_EQ(other.len(), 1u);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "sheet/model/cell_store.h"
@@ -252,6 +255,48 @@ TEST(Formula, CellInputText) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.cell.input_text(), c.text);
   }
+}
+
+// Records come from a pool shared by threads: records made on one thread
+// and released on another (a snapshot dropped by a worker), then made again,
+// must each keep their own contents, and no two live records may share a
+// block.
+TEST(Formula, RecordsMadeAndReleasedOnDifferentThreadsStayDistinct) {
+  constexpr int kRecords = 5000;
+  auto make = [](int from, int to) {
+    std::vector<Shared<Formula>> out;
+    for (int i = from; i < to; ++i) out.push_back(Shared<Formula>::make(Formula::from_text("T" + std::to_string(i))));
+    return out;
+  };
+  std::vector<Shared<Formula>> first = make(0, kRecords);
+  std::vector<Shared<Formula>> kept;
+  std::thread releaser([&] {
+    // Every other record dies on this thread; the rest move back.
+    for (int i = 0; i < kRecords; ++i) {
+      if (i % 2) kept.push_back(std::move(first[std::size_t(i)]));
+    }
+    first.clear();
+  });
+  releaser.join();
+  std::vector<Shared<Formula>> second;
+  std::thread maker([&] { second = make(kRecords, 2 * kRecords); });
+  maker.join();
+  std::vector<Shared<Formula>> third = make(2 * kRecords, 3 * kRecords);
+  std::vector<const Formula*> blocks;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(kept[i]->text, "T" + std::to_string(2 * i + 1));
+    blocks.push_back(kept[i].get());
+  }
+  for (std::size_t i = 0; i < second.size(); ++i) {
+    EXPECT_EQ(second[i]->text, "T" + std::to_string(kRecords + int(i)));
+    blocks.push_back(second[i].get());
+  }
+  for (std::size_t i = 0; i < third.size(); ++i) {
+    EXPECT_EQ(third[i]->text, "T" + std::to_string(2 * kRecords + int(i)));
+    blocks.push_back(third[i].get());
+  }
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << "two live records in one block";
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
+#include <random>
+
+#include "sheet/core/input.h"
 
 namespace tavix {
 namespace {
@@ -167,6 +171,40 @@ TEST(CsvImport, RepeatedFieldsReadAsTheFirst) {
     EXPECT_EQ(s->cells.get(2, 2)->style != 0, parse);
     EXPECT_EQ(std::string(s->cells.get(2, 3)->value.as_text()), "é");
   }
+}
+
+// The plain-number shortcut must give exactly what the cell-input parser
+// gives (same number, bit for bit, and no suggested format), and leave to
+// the parser every text it does not take.
+TEST(CsvImport, PlainNumberShortcutAgreesWithTheCellInputParser) {
+  std::vector<std::string> taken = {"0",     "7",       "-7",          "12",         "-0",
+                                    "0.5",   "-0.5",    "3.25",        "0.0",        "-0.000",
+                                    "1.1",   "0.1",     "123456789012345", "-999999999999999.999999999999999",
+                                    "2.675", "100000000000000.5"};
+  std::mt19937 rng(16);
+  for (int k = 0; k < 2000; ++k) {
+    std::string t = rng() % 2 ? "-" : "";
+    t += std::to_string(rng() % 1000000000u);
+    if (rng() % 3) t += "." + std::to_string(rng() % 100000u);
+    taken.push_back(t);
+  }
+  for (const std::string& t : taken) {
+    SCOPED_TRACE(t);
+    const auto fast = csv_plain_number(t);
+    ASSERT_TRUE(fast.has_value());
+    for (bool date1904 : {false, true}) {
+      const CellInput slow = parse_cell_input(t, date1904);
+      ASSERT_TRUE(slow.value.is_number());
+      EXPECT_TRUE(slow.format.empty());
+      const double a = *fast, b = slow.value.as_number();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " against " << b;
+    }
+  }
+  const char* left[] = {"",     "-",      ".5",   "5.",    "+5",     "05",      "-05",   "1e5",   "1E5",
+                        "1,5",  "1 000",  " 1",   "1 ",    "1/2",    "12%",     "$5",    "1:30",  "0x10",
+                        "--1",  "1.2.3",  "inf",  "nan",   "TRUE",   "1234567890123456", "1.1234567890123456",
+                        "١٢",  "1\xc2\xa0"};
+  for (const char* t : left) EXPECT_FALSE(csv_plain_number(t).has_value()) << t;
 }
 
 }  // namespace
