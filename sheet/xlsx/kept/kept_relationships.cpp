@@ -2,23 +2,14 @@
 
 #include <array>
 
+#include "sheet/core/text.h"
+
 #include "sheet/xlsx/part_paths.h"
 #include "sheet/xlsx/xml/xml_names.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
 namespace tavix {
 namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The kinds of part the readers bring into the model or leave out and the
 // writers produce again; a kept part never takes one of them over.
@@ -87,7 +78,7 @@ std::expected<std::vector<PackageRelationship>, std::string> read_part_relations
     PackageRelationship r;
     r.id = std::string(*id);
     r.rel_type = std::string(e.attr_text("Type").value_or(""));
-    r.external = mode && ascii_iequal(*mode, "External");
+    r.external = mode && equals_ascii_caseless(*mode, "External");
     r.target = r.external ? std::string(*target) : resolve_part_target(folder, *target);
     out.push_back(std::move(r));
   }
@@ -103,7 +94,7 @@ std::string_view relationship_kind(const PackageRelationship& relationship) {
 bool relationship_kind_in(const PackageRelationship& relationship, std::span<const std::string_view> kinds) {
   const std::string_view kind = relationship_kind(relationship);
   for (std::string_view k : kinds)
-    if (ascii_iequal(kind, k)) return true;
+    if (equals_ascii_caseless(kind, k)) return true;
   return false;
 }
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/kept/kept_xml.h"
@@ -25,23 +26,19 @@ constexpr std::array<std::string_view, 12> kKnownKeptLocations{
     "xl/xmlmaps.xml",     "xl/querytables/",    "xl/externallinks/",   "xl/connections.xml",
     "xl/embeddings/",     "xl/activex/",        "xl/webextensions/",   "xl/printersettings/"};
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // A name that other programs extract and show as it is meant: UTF-8, every
-// segment non-empty, not "." or "..", without ":", "\" or control
-// characters. A hostile package's name is never reused otherwise.
+// segment non-empty, not "." or ".." or "_rels", without ":", "\" or
+// control characters. A hostile package's name is never reused otherwise.
 bool harmless_part_name(std::string_view name) {
   if (name.empty() || !utf8::is_well_formed(name)) return false;
   std::size_t segment_start = 0;
   for (std::size_t i = 0; i <= name.size(); ++i) {
     if (i == name.size() || name[i] == '/') {
       const std::string_view segment = name.substr(segment_start, i - segment_start);
-      if (segment.empty() || segment == "." || segment == "..") return false;
+      // A "_rels" folder is where relationships parts live: a kept part
+      // there could take the name of one and break the package.
+      if (segment.empty() || segment == "." || segment == ".." || equals_ascii_caseless(segment, "_rels"))
+        return false;
       segment_start = i + 1;
     }
   }
@@ -73,27 +70,6 @@ std::string rewritten(std::string_view text, const RelationshipIdMap& ids, bool&
   auto out = rewrite_relationship_ids(text, [&](std::string_view id) { return mapped_name(ids, id); });
   ok = out.has_value();
   return out ? std::move(*out) : std::string();
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_unicode_space(std::string_view s) {
-  while (!s.empty()) {
-    const utf8::Decoded d = utf8::decode(s, 0);
-    if (!d.valid || !is_unicode_space(d.code)) break;
-    s.remove_prefix(d.length);
-  }
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    const utf8::Decoded d = utf8::decode(s, start);
-    if (!d.valid || start + d.length != s.size() || !is_unicode_space(d.code)) break;
-    s.remove_suffix(d.length);
-  }
-  return s;
 }
 
 }  // namespace
@@ -233,7 +209,7 @@ void collect_formula_texts(const SheetXmlElement& element, std::vector<std::stri
     const SheetXmlElement* e = stack.back();
     stack.pop_back();
     if (e->name == "f") {
-      const std::string_view text = trim_unicode_space(e->text);
+      const std::string_view text = trim_unicode(e->text);
       if (!text.empty()) texts.emplace_back(text);
     }
     for (auto it = e->children.rbegin(); it != e->children.rend(); ++it) stack.push_back(&*it);

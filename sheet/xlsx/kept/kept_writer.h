@@ -34,7 +34,7 @@ class Workbook;
 
 // A kept part keeps its own name in one of the known kept locations when
 // the name is free and harmless (every segment printable, without ":" or
-// control characters); any other gets a generated one: "{stem}_{n}{ext}"
+// control characters, no "_rels" folder); any other gets a generated one: "{stem}_{n}{ext}"
 // for a taken known location, "kept{n}{ext}" elsewhere, in the old folder
 // (a harmful name gets "xl/kept{n}" and a plain extension).
 std::string unique_kept_part_name(KeptNameRegistry& registry, std::string_view old_name);

@@ -3,6 +3,7 @@
 #include <deque>
 #include <utility>
 
+#include "sheet/core/text.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/part_paths.h"
 
@@ -11,13 +12,6 @@ namespace {
 
 // Every ISO/IEC 29500 Strict namespace starts with these 21 characters.
 constexpr std::string_view kStrictPrefix = "http://purl.oclc.org/";
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 uint64_t saturating_add(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 uint64_t saturating_sub(uint64_t a, uint64_t b) { return a > b ? a - b : 0; }
@@ -74,7 +68,9 @@ PartKeeper new_part_keeper(XlsxReadContext& context) {
 std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxReadContext& context, KeptParts& kept,
                                                     std::span<const PackageRelationship> top, PartNameSet& visited,
                                                     std::span<const std::string_view> allowed) {
-  PartNameSet working = visited;
+  // The names this call adds; `visited` itself changes only on success, so
+  // a failure leaves it as it was without copying it first.
+  PartNameSet added;
   std::vector<KeptPart> found_all;
   for (const PackageRelationship& start : top) {
     if (start.external) continue;
@@ -88,7 +84,7 @@ std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxRead
       auto [name, depth] = std::move(queue.front());
       queue.pop_front();
       std::string normal = normalize_part_name(name);
-      if (working.contains(normal) || !seen.insert(std::move(normal)).second) continue;
+      if (visited.contains(normal) || added.contains(normal) || !seen.insert(std::move(normal)).second) continue;
       if (depth > kMaxKeptDepth) return std::unexpected("its relationships are nested too deeply");
       if (found.size() >= keeper.part_budget) return std::unexpected("it has too many parts");
       std::optional<std::string> type = keeper.content_type(name);
@@ -111,7 +107,7 @@ std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxRead
     keeper.byte_budget = saturating_sub(keeper.byte_budget, bytes_taken);
     keeper.part_budget = saturating_sub(keeper.part_budget, found.size());
     for (KeptPart& part : found) {
-      working.insert(normalize_part_name(part.name));
+      added.insert(normalize_part_name(part.name));
       found_all.push_back(std::move(part));
     }
   }
@@ -120,7 +116,7 @@ std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxRead
   for (const PackageRelationship& k : kept.relationships) ids.insert(k.id);
   for (const PackageRelationship& r : top)
     if (ids.insert(r.id).second) kept.relationships.push_back(r);
-  visited = std::move(working);
+  visited.merge(added);
   return {};
 }
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "sheet/core/text.h"
+
 #include "sheet/core/utf8.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/kept/vml_shapes.h"
+#include "sheet/xlsx/xml_encoding.h"
 
 namespace tavix {
 namespace {
@@ -16,14 +19,6 @@ constexpr std::array<std::string_view, 6> kObjectKinds{"printerSettings", "oleOb
                                                        "control",         "image",     "package"};
 constexpr std::array<std::string_view, 2> kTableKinds{"queryTable", "tableSingleCells"};
 constexpr std::array<std::string_view, 1> kPrinterSettings{"printerSettings"};
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-           if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-           return x == y;
-         });
-}
 
 std::string sheet_prefix(std::string_view sheet_name) {
   std::string out = "sheet \"";
@@ -37,39 +32,11 @@ std::string_view local_part(std::string_view qname) {
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
-std::string utf16_to_utf8(std::string_view s, bool little_endian) {
-  std::string out;
-  out.reserve(s.size());
-  const std::size_t units = s.size() / 2;
-  const auto unit = [&](std::size_t k) -> char32_t {
-    const auto a = static_cast<unsigned char>(s[2 * k]);
-    const auto b = static_cast<unsigned char>(s[2 * k + 1]);
-    return little_endian ? (char32_t(b) << 8 | a) : (char32_t(a) << 8 | b);
-  };
-  for (std::size_t k = 0; k < units; ++k) {
-    const char32_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-      const char32_t low = unit(k + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        ++k;
-        continue;
-      }
-    }
-    utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? utf8::kReplacement : u);
-  }
-  return out;
-}
-
 // The worksheet text: a UTF-8 byte-order mark dropped, UTF-16 converted;
 // `storage` holds a converted text.
 std::string_view decode_sheet_text(std::string_view b, std::string& storage) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
-  if (b.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return b.substr(3);
-  if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return storage = utf16_to_utf8(b.substr(2), true);
-  if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return storage = utf16_to_utf8(b.substr(2), false);
-  if (b.size() >= 4 && byte(0) != 0 && byte(1) == 0 && byte(3) == 0) return storage = utf16_to_utf8(b, true);
-  if (b.size() >= 4 && byte(0) == 0 && byte(1) != 0 && byte(2) == 0) return storage = utf16_to_utf8(b, false);
+  if (b.starts_with("\xEF\xBB\xBF")) return b.substr(3);
+  if (std::optional<std::string> converted = utf16_document_as_utf8(b)) return storage = std::move(*converted);
   return b;
 }
 
@@ -207,7 +174,7 @@ void keep_sheet_objects(PartKeeper& keeper, XlsxReadContext& context, std::strin
 bool sheet_needs_object_scan(const std::vector<RelationshipRecord>& relationships) {
   for (const RelationshipRecord& r : relationships)
     for (std::string_view k : kObjectKinds)
-      if (ascii_iequal(r.kind, k)) return true;
+      if (equals_ascii_caseless(r.kind, k)) return true;
   return false;
 }
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "sheet/core/utf8.h"
+#include "sheet/core/text.h"
 
 namespace tavix {
 namespace {
@@ -12,16 +12,6 @@ namespace {
 constexpr std::string_view kShapeOpen = "<v:shape";
 constexpr std::string_view kShapeClose = "</v:shape>";
 constexpr std::string_view kShapeIdMarker = "_x0000_s";
-
-// Unicode white space at the start of `s` (ASCII and the common others).
-bool starts_with_white_space(std::string_view s) {
-  if (s.empty()) return false;
-  const utf8::Decoded d = utf8::decode(s, 0);
-  if (!d.valid) return false;
-  const char32_t c = d.code;
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 uint64_t saturating_block_number(uint64_t block, uint64_t count) {
   if (block > UINT64_MAX / 1024) return UINT64_MAX;
@@ -39,7 +29,7 @@ std::vector<std::pair<std::size_t, std::size_t>> find_vml_shapes(std::string_vie
     if (start == std::string_view::npos) break;
     const std::size_t after = start + kShapeOpen.size();
     const std::string_view rest = text.substr(after);
-    if (!(starts_with_white_space(rest) || rest.starts_with('/') || rest.starts_with('>'))) {
+    if (!(white_space_length_at(rest, 0) > 0 || rest.starts_with('/') || rest.starts_with('>'))) {
       pos = after;
       continue;
     }

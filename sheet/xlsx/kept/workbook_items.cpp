@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "sheet/core/text.h"
+
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/sheet_element_helpers.h"
@@ -20,17 +22,6 @@ constexpr std::array<std::string_view, 7> kChartSheetKinds{"chartsheet", "drawin
                                                            "chartex",    "chartstyle",      "chartcolorstyle",
                                                            "chartusershapes"};
 constexpr std::string_view kCalcFeaturesUri = "{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}";
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 void keep_external_links(PartKeeper& keeper, XlsxReadContext& context, KeptParts& kept, PartNameSet& visited,
                          const SheetXmlElement& workbook, const std::vector<PackageRelationship>& relationships) {
@@ -84,7 +75,7 @@ void keep_calc_features(KeptParts& kept, const SheetXmlElement& workbook) {
   for (const SheetXmlElement& ext : list->children) {
     if (ext.name != "ext") continue;
     const auto uri = ext.attr_text("uri");
-    if (!uri || !ascii_iequal(*uri, kCalcFeaturesUri)) continue;
+    if (!uri || !equals_ascii_caseless(*uri, kCalcFeaturesUri)) continue;
     const SheetXmlElement* features = ext.child("calcFeatures");
     if (!features) return;
     std::string text = "<ext uri=\"";

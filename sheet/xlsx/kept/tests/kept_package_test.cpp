@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 
 namespace tavix {
 namespace {
@@ -346,6 +348,42 @@ TEST_F(KeptRoundTrip, EverythingUnmodelledComesBack) {
   const std::string again = write(second.workbook);
   EXPECT_EQ(part(again, "xl/workbook.xml"), book);
   EXPECT_EQ(part(again, "xl/worksheets/sheet1.xml"), sheet);
+}
+
+// A package made once with Python's zipfile (not by this writer): controls,
+// an embedded object and a picture on a VML drawing whose shapes use blocks
+// 1 and 2, a query table with its connections part, printer settings.
+TEST_F(KeptRoundTrip, CommittedPackageKeepsItsControlsBesideNewNotes) {
+  std::ifstream in(std::string(TAVIX_XLSX_FIXTURES) + "/../../kept/tests/fixtures/kept_everything.xlsx", std::ios::binary);
+  ASSERT_TRUE(in);
+  XlsxRead first = read(std::string(std::istreambuf_iterator<char>(in), {}));
+  ASSERT_EQ(first.workbook.sheets.size(), 2u);
+  const auto& kept = first.workbook.sheets[0]->kept_parts;
+  ASSERT_TRUE(kept);
+  std::vector<std::string> names;
+  for (const KeptElement& e : kept->elements) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pageSetup", "picture", "oleObjects", "controls"}));
+  Comment note;
+  note.author = "Ann";
+  note.text = "new";
+  first.workbook.sheet_mut(0)->comments.emplace(CellRef{0, 0}, note);
+  const std::string saved = write(first.workbook);
+  const std::string drawing = part(saved, "xl/drawings/vmlDrawing1.vml");
+  EXPECT_NE(drawing.find("data=\"1,2,3\""), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("id=\"_x0000_s3073\""), std::string::npos) << drawing;
+  EXPECT_NE(drawing.find("id=\"_x0000_s2049\""), std::string::npos) << drawing;
+  EXPECT_EQ(part(saved, "xl/queryTables/queryTable1.xml"), "<queryTable name=\"q\" connectionId=\"1\"/>");
+  EXPECT_EQ(part(saved, "xl/connections.xml"), "<connections/>");
+  const std::string sheet = part(saved, "xl/worksheets/sheet1.xml");
+  // Picture first, then oleObjects, then controls, after the one legacyDrawing.
+  const std::size_t legacy = sheet.find("<legacyDrawing"), picture = sheet.find("<picture"),
+                    objects = sheet.find("<oleObjects"), controls = sheet.find("<mc:AlternateContent");
+  EXPECT_TRUE(legacy < picture && picture < objects && objects < controls) << sheet;
+
+  const XlsxRead second = read(saved);
+  ASSERT_EQ(second.workbook.sheets.size(), 2u);
+  EXPECT_EQ(second.workbook.sheets[0]->comments.size(), 1u);
+  expect_same_kept(first.workbook.kept_parts.get(), second.workbook.kept_parts.get());
 }
 
 TEST_F(KeptRoundTrip, NotesJoinTheKeptDrawing) {

@@ -237,6 +237,7 @@ TEST(KeptNames, KnownLocationsKeepHarmlessNames) {
       {"xl/embeddings/ole\x01.bin", "xl/kept6.bin"},
       {"customXml/../../x.xml", "xl/kept7.xml"},
       {"xl/embeddings/x.b\x7fn", "xl/kept8.bin"},
+      {"customXml/_RELS/item1.xml.rels", "xl/kept9.rels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.old_name);
