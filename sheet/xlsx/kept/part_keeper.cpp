@@ -1,5 +1,6 @@
 #include "sheet/xlsx/kept/part_keeper.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -112,10 +113,13 @@ std::expected<void, std::string> keep_related_parts(PartKeeper& keeper, XlsxRead
     }
   }
   for (KeptPart& part : found_all) kept.parts.push_back(std::move(part));
-  std::unordered_set<std::string> ids;
-  for (const PackageRelationship& k : kept.relationships) ids.insert(k.id);
-  for (const PackageRelationship& r : top)
-    if (ids.insert(r.id).second) kept.relationships.push_back(r);
+  // A scan, not a set: the lists are short, and a set rebuilt on every
+  // call would cost more than it saves over a workbook's many calls.
+  for (const PackageRelationship& r : top) {
+    const bool known = std::any_of(kept.relationships.begin(), kept.relationships.end(),
+                                   [&](const PackageRelationship& k) { return k.id == r.id; });
+    if (!known) kept.relationships.push_back(r);
+  }
   visited.merge(added);
   return {};
 }
