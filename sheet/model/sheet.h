@@ -51,6 +51,10 @@ template <> struct EnumNames<SheetViewMode> {
   static constexpr std::array<std::string_view, 3> names{"normal", "pageLayout", "pageBreakPreview"};
 };
 
+// The XLSX reader's record of package parts the model does not cover; the
+// reader defines it, the model only shares it.
+struct KeptParts;
+
 class Sheet : public Counted {
 public:
   // A new sheet: default sizes 64 and 20, zoom 100, grid lines and headings
@@ -100,6 +104,11 @@ public:
   std::map<CellRef, Value> spills;
   // For each dynamic-array formula cell, the range its result covers.
   std::map<CellRef, RangeRef> spill_ranges;
+
+  // --- never stored
+  // What the XLSX reader kept of this worksheet's package parts, written
+  // back by the next XLSX save; shared by every copy of the sheet.
+  std::shared_ptr<const KeptParts> kept_parts;
 
   // --- cells
   // The stored cell, or null.

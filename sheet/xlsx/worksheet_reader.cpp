@@ -1,6 +1,7 @@
 #include "sheet/xlsx/worksheet_reader.h"
 
 #include "sheet/xlsx/drawing/drawing_reader.h"
+#include "sheet/xlsx/kept/sheet_items.h"
 #include "sheet/xlsx/row_reader.h"
 #include "sheet/xlsx/worksheet_elements.h"
 
@@ -10,27 +11,11 @@
 namespace tavix {
 namespace {
 
-
-// The relationship kinds of a worksheet that some reader takes care of; any
-// other part a worksheet refers to is not carried over yet.
-constexpr std::array<std::string_view, 8> kHandledKinds{"comments", "threadedComment", "vmlDrawing", "table",
-                                                        "hyperlink", "drawing", "pivotTable", "image"};
-
 std::string quoted(std::string_view name) {
   std::string out = "sheet \"";
   out += name;
   out += '"';
   return out;
-}
-
-void note_unread_parts(XlsxReadContext& context, const std::vector<RelationshipRecord>& relationships) {
-  for (const RelationshipRecord& r : relationships) {
-    bool handled = false;
-    for (std::string_view k : kHandledKinds) handled = handled || r.kind == k;
-    if (handled || r.external) continue;
-    push_notice(context.notices,
-                "parts of kind \"" + r.kind + "\" are not kept yet; they will be missing when the workbook is saved");
-  }
 }
 
 // The drawing a `drawing` element names; the sheet's rows and columns are
@@ -48,7 +33,8 @@ std::expected<void, SpreadsheetFileError> read_sheet_drawing(XlsxReadContext& co
 
 std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadContext& context,
                                                                       std::string_view part_name,
-                                                                      std::string_view sheet_name) {
+                                                                      std::string_view sheet_name,
+                                                                      SheetObjectScan* objects) {
   auto bytes = context.package.read_part(part_name, kMaxPartBytes);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes)
@@ -56,6 +42,10 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
                                                 "missing part " + std::string(part_name)});
   auto relationships = read_relationships_part(context.package, part_name);
   if (!relationships) return std::unexpected(relationships.error());
+
+  // Kept objects are looked for in the bytes read here, before the parse
+  // takes them: the part is read (and counted) once.
+  if (objects && sheet_needs_object_scan(*relationships)) *objects = scan_sheet_objects(**bytes);
 
   Shared<Sheet> sheet = Shared<Sheet>::make(std::string(sheet_name));
   Sheet& s = sheet.make_mut();
@@ -97,7 +87,6 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
       return std::unexpected(done.error());
   }
   if (auto done = read_worksheet_comments(context, s, *relationships); !done) return std::unexpected(done.error());
-  note_unread_parts(context, *relationships);
   return sheet;
 }
 

@@ -16,9 +16,12 @@ namespace tavix {
 // Fails only when the part is missing ("missing part {}"), when the part or
 // its relationships cannot be read, or when an element reader fails with
 // its own error (a part too large); damaged XML keeps the rows read before
-// the damage, with a notice.
+// the damage, with a notice. With `objects`, what the part holds for the
+// keeping of controls and embedded objects is gathered on the way.
+struct SheetObjectScan;
 std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadContext& context,
                                                                       std::string_view part_name,
-                                                                      std::string_view sheet_name);
+                                                                      std::string_view sheet_name,
+                                                                      SheetObjectScan* objects = nullptr);
 
 }  // namespace tavix

@@ -2,6 +2,8 @@
 
 #include "sheet/xlsx/cell_pictures_reader.h"
 #include "sheet/xlsx/filter_password_reader.h"
+#include "sheet/xlsx/kept/sheet_items.h"
+#include "sheet/xlsx/kept/workbook_items.h"
 
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/pivot/pivot_reader.h"
@@ -22,27 +24,6 @@ namespace {
 using Error = SpreadsheetFileError;
 using Kind = SpreadsheetFileErrorKind;
 
-constexpr std::string_view kChartSheetsNotRead = "chart sheets are not read yet";
-
-// The workbook relationship kinds some reader takes care of, or that hold
-// only what the model derives again (the calculation chain, the rich-value
-// type descriptions).
-constexpr std::array<std::string_view, 16> kHandledWorkbookKinds{
-    "worksheet",     "chartsheet",         "styles",           "theme",      "sharedStrings",
-    "person",        "FeaturePropertyBag", "vbaProject",       "calcChain",  "pivotCacheDefinition",
-    "officeDocument", "sheetMetadata",     "rdRichValue",      "rdRichValueStructure", "richValueRel",
-    "rdRichValueTypes"};
-constexpr std::array<std::string_view, 3> kHandledPackageKinds{"officeDocument", "core-properties",
-                                                               "extended-properties"};
-
-template <size_t N>
-bool one_of(const std::array<std::string_view, N>& list, std::string_view kind) {
-  return std::find(list.begin(), list.end(), kind) != list.end();
-}
-
-void note_kept_part(Notices& notices, const RelationshipRecord& r) {
-  push_notice(notices, "parts of kind \"" + r.kind + "\" are not kept yet; they will be missing when the workbook is saved");
-}
 
 Error invalid(std::string detail) { return Error{Kind::InvalidSpreadsheet, std::move(detail)}; }
 
@@ -176,9 +157,6 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   std::string workbook_part = "xl/workbook.xml";
   if (const RelationshipRecord* office = find_relationship_by_kind(*package_rels, "officeDocument"))
     workbook_part = office->target;
-  for (const RelationshipRecord& r : *package_rels) {
-    if (!one_of(kHandledPackageKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
-  }
 
   auto root = context.package.read_xml_part(workbook_part);
   if (!root) return std::unexpected(root.error());
@@ -197,9 +175,9 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
 
   auto rels = read_relationships_part(context.package, workbook_part);
   if (!rels) return std::unexpected(rels.error());
-  for (const RelationshipRecord& r : *rels) {
-    if (!one_of(kHandledWorkbookKinds, r.kind) && !r.external) note_kept_part(context.notices, r);
-  }
+  // Set up before any worksheet is read: the worksheets draw on the
+  // budgets first, the workbook level takes what is left.
+  PartKeeper keeper = new_part_keeper(context);
 
   Workbook wb;
   wb.sheets.clear();
@@ -276,11 +254,13 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   }
 
   std::vector<std::optional<size_t>> sheet_map;
+  std::vector<bool> worksheet_flags;
   size_t position = 0;
   if (const SheetXmlElement* sheets = book.child("sheets")) {
     for (const SheetXmlElement& e : sheets->children) {
       if (e.name != "sheet") continue;
       const size_t p = position++;
+      worksheet_flags.push_back(false);
       const std::string raw_name(e.attr_text("name").value_or(""));
       const std::string name = make_unique_sheet_name(wb, raw_name, p);
       const auto id = e.attr_text("id");
@@ -291,7 +271,6 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
         continue;
       }
       if (r->kind == "chartsheet") {
-        push_notice(context.notices, kChartSheetsNotRead);
         sheet_map.emplace_back();
         continue;
       }
@@ -300,7 +279,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
         sheet_map.emplace_back();
         continue;
       }
-      auto read = read_worksheet_xml(context, r->target, name);
+      SheetObjectScan objects;
+      auto read = read_worksheet_xml(context, r->target, name, keeper.keep ? &objects : nullptr);
       Shared<Sheet> sheet;
       if (read) {
         sheet = std::move(*read);
@@ -319,6 +299,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       sheet.make_mut().visibility = state == "veryHidden" ? SheetVisibility::VeryHidden
                                     : state == "hidden"   ? SheetVisibility::Hidden
                                                           : SheetVisibility::Visible;
+      sheet.make_mut().kept_parts = keep_sheet_items(keeper, context, r->target, name, objects);
+      worksheet_flags.back() = true;
       sheet_map.emplace_back(wb.sheets.size());
       wb.sheets.push_back(std::move(sheet));
     }
@@ -329,6 +311,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   }
   wb.active_sheet = active_tab < sheet_map.size() && sheet_map[active_tab] ? *sheet_map[active_tab] : 0;
 
+  wb.kept_parts = keep_workbook_items(keeper, context, workbook_part, book, worksheet_flags);
   read_defined_names(book, sheet_map, wb);
   read_doc_props(context, *package_rels, wb.props);
   if (const RelationshipRecord* vba = find_relationship_by_kind(*rels, "vbaProject")) {

@@ -1,4 +1,5 @@
 #include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/xml_encoding.h"
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
@@ -83,6 +84,19 @@ std::string decode_input(std::string_view b) {
   if (utf8::is_well_formed(b)) return std::string(b);
   return sanitize_utf8(b);
 }
+
+}  // namespace
+
+std::optional<std::string> utf16_document_as_utf8(std::string_view b) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
+  if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return utf16_to_utf8(b.substr(2), true);
+  if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return utf16_to_utf8(b.substr(2), false);
+  if (b.size() >= 4 && byte(0) != 0 && byte(1) == 0 && byte(3) == 0) return utf16_to_utf8(b, true);
+  if (b.size() >= 4 && byte(0) == 0 && byte(1) != 0 && byte(2) == 0) return utf16_to_utf8(b, false);
+  return std::nullopt;
+}
+
+namespace {
 
 // Appends `s` with its references replaced. A lone "&" stays text; an unknown
 // entity or a malformed character reference stays as written (an entity is

@@ -19,6 +19,7 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/sample.h"
 #include "sheet/model/base64.h"
+#include "sheet/xlsx/kept/external_links.h"
 
 namespace tavix {
 
@@ -164,8 +165,13 @@ CommandResult file_save_command(EngineState& state, const JsonValue& params) {
   // A window opened from a package under a name without a kind saves back
   // to that very path in the format it was read in.
   if (!kind && window->path && *window->path == target && window->file_format == "xlsx") kind = FileKind::Xlsx;
-  auto bytes = kind ? encode_workbook(*window->workbook, target, *kind)
-                    : encode_workbook_for_path(*window->workbook, target);
+  // Relative links to other workbooks must keep naming the same files from
+  // the new place: a copy with their targets rewritten is saved instead.
+  const std::optional<std::string> absolute = absolute_path_text(target);
+  const std::optional<Workbook> rebased =
+      absolute ? rebase_external_links(*window->workbook, *absolute) : std::optional<Workbook>();
+  const Workbook& saved = rebased ? *rebased : *window->workbook;
+  auto bytes = kind ? encode_workbook(saved, target, *kind) : encode_workbook_for_path(saved, target);
   if (!bytes) return command_message(std::move(bytes.error()));
   if (auto written = write_file_replacing(target, *bytes); !written) return command_message(std::move(written.error()));
   // Only a file that keeps the whole workbook makes the window clean.

@@ -329,9 +329,7 @@ TEST_F(XlsxRead_, KindsNotReadYetEachAddOneNotice) {
   const XlsxRead r = read_ok(f.build());
   EXPECT_EQ(r.workbook.sheets.size(), 1u);
   for (std::string_view text :
-       {"chart sheets are not read yet",
-        "missing or damaged cell-picture part xl/metadata.xml: ",
-        "parts of kind \"externalLink\" are not kept yet; they will be missing when the workbook is saved"}) {
+       {"missing or damaged cell-picture part xl/metadata.xml: "}) {
     EXPECT_EQ(std::count(r.notices.begin(), r.notices.end(), text), 1) << text;
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sheet/model/sheet.h"
+#include "sheet/xlsx/kept/kept_writer.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/table_names.h"
 #include "sheet/xlsx/xml/xml_names.h"
@@ -50,7 +51,7 @@ bool valid_comment_date(std::string_view t) {
 }
 
 void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index, XlsxPackage& package,
-                  RelationshipList& relationships) {
+                  RelationshipList& relationships, const SheetKeptWriter* kept) {
   if (sheet.comments.empty()) return;
   const uint32_t n = ++package.comments_count;
 
@@ -219,7 +220,9 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
     }
   }
   vml += "</xml>";
-  package.add_part("xl/drawings/vmlDrawing" + n_text + ".vml", std::nullopt, std::move(vml));
+  const std::string vml_name = "xl/drawings/vmlDrawing" + n_text + ".vml";
+  if (kept) vml = merge_note_shapes(*kept, vml, vml_name, package);
+  package.add_part(vml_name, std::nullopt, std::move(vml));
 
   add_relationship(relationships, "comments", "../comments" + n_text + ".xml");
   const std::string vml_id = add_relationship(relationships, "vmlDrawing", "../drawings/vmlDrawing" + n_text + ".vml");

@@ -12,12 +12,14 @@
 namespace tavix {
 
 class Sheet;
+struct SheetKeptWriter;
 
 // Adds the parts and the worksheet's relationships (threaded comments,
 // notes, VML drawing, in that order) and appends the legacyDrawing
-// element. A sheet without comments gets nothing.
+// element. A sheet without comments gets nothing. With `kept`, the note
+// shapes go into the sheet's kept VML drawing, which takes their part.
 void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index, XlsxPackage& package,
-                  RelationshipList& relationships);
+                  RelationshipList& relationships, const SheetKeptWriter* kept = nullptr);
 
 // True for "YYYY-MM-DDTHH:MM:SS" followed by up to 21 characters out of
 // digits and + - . : Z.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sheet/model/style.h"
+#include "sheet/xlsx/kept/kept_names.h"
 #include "sheet/xlsx/xml/cell_picture_state.h"
 
 namespace tavix {
@@ -68,6 +69,8 @@ struct XlsxPackage {
   uint32_t comments_count = 0;
   uint32_t table_part_count = 0;
   uint32_t table_id_count = 0;
+  // Names handed out to parts carried over from the file read.
+  KeptNameRegistry kept_names;
 
   // With a content type the part gets an Override entry; without one it
   // relies on the default type of its extension.

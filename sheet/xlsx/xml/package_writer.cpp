@@ -2,11 +2,13 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/pivot/pivot_table_writer.h"
+#include "sheet/xlsx/kept/kept_writer.h"
 #include "sheet/xlsx/theme_part.h"
 #include "sheet/xlsx/xml/cell_picture_writer.h"
 #include "sheet/xlsx/xml/doc_props.h"
@@ -209,9 +211,12 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
 
   RelationshipList workbook_rels;
   PivotWriteContext pivots;
+  // Kept workbook relationships take the first ids.
+  const WorkbookKeptItems kept = write_workbook_kept_items(workbook, workbook_rels, package);
   std::string sheets_text;
   uint32_t sheet_id = 1;
   for (std::size_t p = 0; p < workbook.sheets.size(); ++p) {
+    sheets_text += write_kept_chart_sheet_entries(kept.chart_sheets, p, false, sheet_id);
     WorksheetXml sheet = write_worksheet_xml(workbook, p, p == active_tab, package);
     write_pivot_caches(pivots, workbook, p, package, sheet.relationships, notices);
     const std::string number = decimal(p + 1);
@@ -223,12 +228,21 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
     append_sheet_entry(sheets_text, *workbook.sheets[p], sheet_id, rel_id, all_hidden && p == active_tab);
     ++sheet_id;
   }
+  sheets_text += write_kept_chart_sheet_entries(kept.chart_sheets, workbook.sheets.size(), true, sheet_id);
 
   WorkbookPartInputs inputs;
   inputs.active_tab = active_tab;
   inputs.sheets_text = sheets_text;
   const std::string pivot_caches_text = write_pivot_cache_list(pivots, workbook_rels);
   inputs.pivot_caches_text = pivot_caches_text;
+  const std::string file_version = kept_workbook_element_text(workbook, "fileVersion");
+  const std::string kept_ext = kept_workbook_element_text(workbook, "ext");
+  inputs.file_version_text = file_version;
+  inputs.kept_ext_text = kept_ext;
+  inputs.external_references_text = kept.external_references;
+  for (const KeptChartSheet& chart_sheet : kept.chart_sheets)
+    inputs.chart_sheet_positions.push_back(static_cast<std::size_t>(chart_sheet.position));
+  std::sort(inputs.chart_sheet_positions.begin(), inputs.chart_sheet_positions.end());
   std::string workbook_xml = write_workbook_xml(workbook, package, inputs);
 
   StylesPart styles = write_styles_part(workbook, package.dxfs, collect_pivot_number_formats(pivots, workbook));
@@ -280,6 +294,7 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
   add_relationship(root_rels, "officeDocument", "xl/workbook.xml");
   add_relationship(root_rels, "core-properties", "docProps/core.xml");
   add_relationship(root_rels, "extended-properties", "docProps/app.xml");
+  add_kept_root_relationships(root_rels, package.kept_names);
   package.add_part("_rels/.rels", std::nullopt, write_relationships_xml(root_rels));
 
   const std::string content_types = write_content_types_xml(package);

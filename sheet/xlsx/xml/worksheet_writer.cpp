@@ -6,6 +6,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/drawing/drawing_parts.h"
+#include "sheet/xlsx/kept/kept_writer.h"
 #include "sheet/xlsx/xml/cond_format_writer.h"
 #include "sheet/xlsx/xml/notes_writer.h"
 #include "sheet/xlsx/xml/protection_writer.h"
@@ -245,11 +246,19 @@ WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_ind
   append_hyperlinks(out, sheet, result.relationships);
   append_print_options(out, sheet.print);
   append_page_margins(out, sheet.print);
-  append_page_setup(out, sheet.print, std::nullopt);
+  SheetKeptWriter kept = new_sheet_kept_writer(sheet, result.relationships, package);
+  append_page_setup(out, sheet.print, kept_page_setup_relationship_id(kept));
   append_header_footer(out, sheet.print);
   append_page_breaks(out, sheet.print);
   append_sheet_drawing(out, workbook, sheet_index, package, result.relationships);
-  append_notes(out, sheet, sheet_index, package, result.relationships);
+  if (!sheet.comments.empty()) {
+    append_notes(out, sheet, sheet_index, package, result.relationships, &kept);
+  } else if (const std::optional<std::string> vml = write_kept_vml_drawing(kept, result.relationships, package)) {
+    out += "<legacyDrawing r:id=\"";
+    out += *vml;
+    out += "\"/>";
+  }
+  out += kept_sheet_elements_text(kept);
   append_table_parts(out, tables, package, result.relationships);
   const std::string data_bars = write_data_bar_extension(sheet.cond_formats, priorities);
   if (!data_bars.empty() || !sheet.sparklines.empty()) {
