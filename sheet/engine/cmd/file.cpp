@@ -171,7 +171,8 @@ CommandResult file_save_command(EngineState& state, const JsonValue& params) {
   const std::optional<Workbook> rebased =
       absolute ? rebase_external_links(*window->workbook, *absolute) : std::optional<Workbook>();
   const Workbook& saved = rebased ? *rebased : *window->workbook;
-  auto bytes = kind ? encode_workbook(saved, target, *kind) : encode_workbook_for_path(saved, target);
+  std::vector<std::string> warnings;
+  auto bytes = kind ? encode_workbook(saved, target, *kind, &warnings) : encode_workbook_for_path(saved, target);
   if (!bytes) return command_message(std::move(bytes.error()));
   if (auto written = write_file_replacing(target, *bytes); !written) return command_message(std::move(written.error()));
   // Only a file that keeps the whole workbook makes the window clean.
@@ -182,6 +183,12 @@ CommandResult file_save_command(EngineState& state, const JsonValue& params) {
   JsonValue out = JsonValue::object();
   out["path"] = target;
   out["bytes"] = bytes->size();
+  // What the file could not keep, said rather than lost in silence.
+  if (!warnings.empty()) {
+    JsonValue list = JsonValue::array();
+    for (std::string& w : warnings) list.push_back(std::move(w));
+    out["warnings"] = std::move(list);
+  }
   return out;
 }
 

@@ -37,7 +37,7 @@ std::optional<FileKind> file_kind_of_path(std::string_view path) {
 }
 
 std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, std::string_view target,
-                                                        FileKind kind) {
+                                                        FileKind kind, std::vector<std::string>* warnings) {
   const uint64_t active = workbook.active_sheet;
   auto delimited = [&](uint8_t delimiter) -> std::expected<std::string, std::string> {
     if (active >= workbook.sheets.size()) return std::string();
@@ -58,7 +58,7 @@ std::expected<std::string, std::string> encode_workbook(const Workbook& workbook
     case FileKind::Tsv: return delimited('\t');
     case FileKind::Html: return sheet_html_page(workbook, active);
     case FileKind::Xlsx: {
-      auto bytes = write_xlsx(workbook, workbook_flavour_from_extension(target));
+      auto bytes = write_xlsx(workbook, workbook_flavour_from_extension(target), warnings);
       if (!bytes) return std::unexpected(spreadsheet_file_error_message(bytes.error()));
       return std::move(*bytes);
     }

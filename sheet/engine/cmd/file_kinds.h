@@ -23,8 +23,11 @@ std::optional<FileKind> file_kind_of_path(std::string_view path);
 // The bytes of the workbook as a file of that kind, or the message. The
 // target's extension picks the XLSX variant (xlsm, xltx, xltm); the one-sheet
 // kinds write the active sheet, and nothing when its index is out of range.
+// What an XLSX save leaves out (a pivot table whose source is gone) goes to
+// `warnings` when given.
 std::expected<std::string, std::string> encode_workbook(const Workbook& workbook, std::string_view target,
-                                                        FileKind kind);
+                                                        FileKind kind,
+                                                        std::vector<std::string>* warnings = nullptr);
 
 // The same, the kind taken from the target's extension: "<name>: unknown
 // file format. Save as .xlsx, .csv, .tsv, .json or .html." without one.

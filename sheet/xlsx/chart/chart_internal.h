@@ -16,6 +16,7 @@
 #include "sheet/core/value.h"
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/drawingml.h"
 #include "sheet/xlsx/xml_tree.h"
 
 namespace tavix {
@@ -96,12 +97,6 @@ std::vector<IndexedSeries> combo_secondary_series(const std::vector<Series>& ser
 // ---------------------------------------------------------------------------
 // Reading
 
-// The colour of a fill element (`solidFill`): an `srgbClr`, a `sysClr`'s
-// last colour, or a scheme colour as a theme colour without tint.
-std::optional<Color> read_fill_color(const SheetXmlElement& fill);
-
-// The text of each paragraph of a rich-text body: the first `t` of each run.
-std::vector<std::string> rich_text_lines(const SheetXmlElement& body);
 // Those texts joined with line feeds.
 std::string rich_text_joined(const SheetXmlElement& body);
 

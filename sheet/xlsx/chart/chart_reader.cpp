@@ -346,54 +346,10 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_chart_part_tree(std::
   return parse_owned_sheet_xml_tree(std::move(bytes));
 }
 
-std::optional<Color> read_fill_color(const SheetXmlElement& fill) {
-  if (const SheetXmlElement* srgb = fill.child("srgbClr")) {
-    if (const auto v = srgb->attr_text("val")) {
-      const std::optional<uint32_t> rgb = parse_rgb_hex(*v);
-      if (!rgb) return std::nullopt;
-      return Color::from_rgb(*rgb);
-    }
-  }
-  if (const SheetXmlElement* sys = fill.child("sysClr")) {
-    if (const auto v = sys->attr_text("lastClr")) {
-      const std::optional<uint32_t> rgb = parse_rgb_hex(*v);
-      if (!rgb) return std::nullopt;
-      return Color::from_rgb(*rgb);
-    }
-  }
-  if (const SheetXmlElement* scheme = fill.child("schemeClr")) {
-    if (const auto v = scheme->attr_text("val")) {
-      static constexpr std::pair<std::string_view, uint8_t> kSchemes[] = {
-          {"bg1", 0},     {"lt1", 0},     {"tx1", 1},     {"dk1", 1},     {"bg2", 2},     {"lt2", 2},
-          {"tx2", 3},     {"dk2", 3},     {"accent1", 4}, {"accent2", 5}, {"accent3", 6}, {"accent4", 7},
-          {"accent5", 8}, {"accent6", 9}, {"hlink", 10},  {"folHlink", 11}};
-      for (const auto& [name, index] : kSchemes) {
-        if (name == *v) return Color::from_theme(index);
-      }
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> rich_text_lines(const SheetXmlElement& body) {
-  std::vector<std::string> lines;
-  for (const SheetXmlElement& p : body.children) {
-    if (p.name != "p") continue;
-    std::string line;
-    for (const SheetXmlElement& r : p.children) {
-      if (r.name != "r") continue;
-      if (const SheetXmlElement* t = r.child("t")) line += t->text;
-    }
-    lines.push_back(std::move(line));
-  }
-  return lines;
-}
-
 std::string rich_text_joined(const SheetXmlElement& body) {
   std::string text;
   bool first = true;
-  for (const std::string& line : rich_text_lines(body)) {
+  for (const std::string& line : text_body_paragraphs(body)) {
     if (!first) text += '\n';
     first = false;
     text += line;

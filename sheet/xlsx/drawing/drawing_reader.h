@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sheet/model/sheet.h"
+#include "sheet/xlsx/drawingml.h"
 #include "sheet/xlsx/read_context.h"
 #include "sheet/xlsx/xml_tree.h"
 
@@ -38,12 +39,6 @@ DrawingMarker read_drawing_marker(const SheetXmlElement& marker);
 // anything not above 0.
 float emu_to_pixels(std::optional<int64_t> emu) noexcept;
 
-// The colour of a DrawingML fill element (a `solidFill`): its srgbClr,
-// sysClr (last colour) or schemeClr child; colour transforms are not read.
-std::optional<Color> read_fill_color(const SheetXmlElement& fill);
-
-// The text of each paragraph of a text body: the first `t` of every run.
-std::vector<std::string> text_body_paragraphs(const SheetXmlElement& body);
 
 // The children with each `AlternateContent` replaced by the children of
 // its first `Choice` when that holds a `graphicFrame`, else by those of

@@ -284,17 +284,16 @@ TEST_F(DrawingParts_, ChartsKeepTheirFrame) {
   EXPECT_EQ(found, back.charts.size());
 }
 
-TEST_F(DrawingParts_, PivotTablesAloneStillStopTheSave) {
+TEST_F(DrawingParts_, ObjectsAndAnUnresolvedPivotTableSaveTogether) {
   Sheet& s = add_sheet("Busy");
   s.images.emplace_back();
   s.charts.emplace_back();
   s.shapes.emplace_back();
-  s.pivots.emplace_back();
-  const auto written = write_xlsx(workbook, XlsxFlavour::PlainWorkbook);
-  ASSERT_FALSE(written.has_value());
-  EXPECT_EQ(spreadsheet_file_error_message(written.error()),
-            "the file is not a valid spreadsheet: sheet \"Busy\" holds pivot tables, which cannot be saved as XLSX "
-            "yet; remove them or save in the JSON form");
+  s.pivots.emplace_back();  // no source: left out of the package, with a notice
+  Notices notices;
+  const auto written = write_xlsx(workbook, XlsxFlavour::PlainWorkbook, &notices);
+  ASSERT_TRUE(written.has_value()) << spreadsheet_file_error_message(written.error());
+  EXPECT_EQ(notices.size(), 1u);
 }
 
 }  // namespace

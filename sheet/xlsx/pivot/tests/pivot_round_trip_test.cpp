@@ -76,8 +76,11 @@ XlsxRead save_and_read(const Workbook& wb, Notices* save_notices = nullptr) {
   auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook, save_notices);
   EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : spreadsheet_file_error_message(bytes.error()));
   if (!bytes) return {};
-  for (const auto& [name, text] : test::zip_entries_in_order(*bytes))
-    if (name.ends_with(".xml") || name.ends_with(".rels")) EXPECT_EQ(test::xml_fault(text), "") << name;
+  for (const auto& [name, text] : test::zip_entries_in_order(*bytes)) {
+    if (name.ends_with(".xml") || name.ends_with(".rels")) {
+      EXPECT_EQ(test::xml_fault(text), "") << name;
+    }
+  }
   auto read = read_xlsx_workbook(std::move(*bytes));
   EXPECT_TRUE(read.has_value());
   return read ? std::move(*read) : XlsxRead{};
