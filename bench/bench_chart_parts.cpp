@@ -1,7 +1,7 @@
 // A sheet with 200 charts of 4 series over 10,000-row ranges: their chart
-// parts written (with the caches of the referenced cells) and read back
-// from the part texts. Goal: write and read back within 1 s together with
-// the drawing part.
+// parts written (with the caches of the referenced cells, shared between
+// the charts as a save shares them) and read back from the part texts.
+// Goal: write and read back within 1 s together with the drawing part.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the ranges and the number of charts so that
 // CTest only proves it runs.
@@ -76,12 +76,25 @@ void BM_WriteChartParts(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
-    for (const Chart& c : list) bytes += write_chart_part(wb, 0, c).size();
+    ChartCaches caches(wb);
+    for (const Chart& c : list) bytes += write_chart_part(0, c, caches).size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["part_mb"] = double(bytes) / 1e6;
 }
 BENCHMARK(BM_WriteChartParts)->Unit(benchmark::kMillisecond);
+
+// Each part on its own, every cache written afresh.
+void BM_WriteChartPartsUnshared(benchmark::State& state) {
+  const Workbook& wb = chart_workbook();
+  const std::vector<Chart> list = charts();
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const Chart& c : list) bytes += write_chart_part(wb, 0, c).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_WriteChartPartsUnshared)->Unit(benchmark::kMillisecond);
 
 // Reads every part through `parse_tree`; the number of series read.
 template <typename Parse>
@@ -122,8 +135,9 @@ void BM_WriteAndReadChartParts(benchmark::State& state) {
   const std::vector<Chart> list = charts();
   for (auto _ : state) {
     std::size_t series = 0;
+    ChartCaches caches(wb);
     for (const Chart& c : list) {
-      const auto tree = parse_chart_part_tree(write_chart_part(wb, 0, c));
+      const auto tree = parse_chart_part_tree(write_chart_part(0, c, caches));
       if (tree) {
         if (const auto chart = read_chart_part(*tree)) series += chart->series.size();
       }

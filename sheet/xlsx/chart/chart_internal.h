@@ -16,6 +16,7 @@
 #include "sheet/core/value.h"
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawingml.h"
 #include "sheet/xlsx/xml_tree.h"
 
@@ -37,21 +38,9 @@ struct PlotGroup {
 // A series with its index in the chart's series list.
 using IndexedSeries = std::pair<std::size_t, const Series*>;
 
-// The used ranges of a workbook's sheets, each found once for all the
-// caches of one part (finding one walks every stored cell of the sheet).
-class UsedRanges {
- public:
-  explicit UsedRanges(const Workbook& workbook) : workbook_(workbook) {}
-  std::optional<RangeRef> of(std::size_t sheet);
-
- private:
-  const Workbook& workbook_;
-  std::vector<std::pair<std::size_t, std::optional<RangeRef>>> known_;
-};
-
 // One `c:ser` element, appended to `out`.
 void append_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
-                         const Workbook& workbook, std::size_t sheet_index, UsedRanges& used);
+                         const Workbook& workbook, std::size_t sheet_index, ChartCaches& caches);
 std::string write_chart_series(const PlotGroup& group, std::size_t position, const Series& series,
                                const Workbook& workbook, std::size_t sheet_index);
 
@@ -71,11 +60,12 @@ std::optional<ResolvedRange> resolve_range_text(const Workbook& workbook, std::s
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
                                                      std::string_view text);
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
-                                                     std::string_view text, UsedRanges& used);
+                                                     std::string_view text, ChartCaches& caches);
 
-// About the bytes the `c:ser` element of `series` takes, caches included.
-std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index,
-                                  UsedRanges& used);
+// About the bytes the `c:ser` element of `series` takes in `group`, caches
+// included (exact for the caches `caches` keeps).
+std::size_t estimated_series_size(const PlotGroup& group, const Series& series, std::size_t sheet_index,
+                                  ChartCaches& caches);
 
 // The value of every cell of `range`, row by row, empty cells kept.
 std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range);

@@ -9,7 +9,10 @@
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "sheet/core/ref.h"
 
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
@@ -20,9 +23,47 @@ namespace tavix {
 // True for the six kinds written as chart-extension parts.
 bool is_chartex_kind(ChartType kind) noexcept;
 
+// What the chart parts written from one workbook share: the used range of
+// each sheet (finding one walks every stored cell of the sheet) and the
+// value caches of the ranges already written. Charts over the same ranges
+// then write each cache once and copy it after that. The workbook must not
+// change while this lives.
+class ChartCaches {
+ public:
+  explicit ChartCaches(const Workbook& workbook) : workbook_(workbook) {}
+  const Workbook& workbook() const { return workbook_; }
+
+  std::optional<RangeRef> used_range(std::size_t sheet);
+
+  // Appends the `c:numCache` (numbers) or `c:strCache` element of the
+  // cells of `range` on sheet `sheet`.
+  void append_cache(std::string& out, std::size_t sheet, const RangeRef& range, bool numbers);
+
+  // The bytes `append_cache` appends, exact when the cache is kept, else
+  // an estimate.
+  std::size_t cache_size(std::size_t sheet, const RangeRef& range, bool numbers);
+
+ private:
+  struct Kept {
+    std::size_t sheet;
+    RangeRef range;
+    bool numbers;
+    std::string text;
+  };
+  const std::string* kept(std::size_t sheet, const RangeRef& range, bool numbers);
+
+  const Workbook& workbook_;
+  std::vector<std::pair<std::size_t, std::optional<RangeRef>>> used_;
+  std::vector<Kept> kept_;
+  std::size_t kept_bytes_ = 0;
+};
+
 // The complete chart part of a classic chart. The sheet index is the sheet
-// that references without a sheet name refer to. Never fails.
+// that references without a sheet name refer to. Never fails. The form
+// with `caches` shares the value caches with the other charts of a save;
+// the bytes are the same.
 std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart);
+std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches);
 
 // The chart of a chart part, or nothing when the part holds no chart the
 // model can show (no anchor, id 0).

@@ -127,22 +127,18 @@ std::optional<FormulaExpr> parse_single_reference(std::string_view text) {
 
 // The sheet and the cells a cache of `text` covers: the reference cut to
 // the used range of its sheet, at most 100,000 cells.
-std::optional<std::pair<const Sheet*, RangeRef>> cache_area(const Workbook& workbook, std::size_t sheet_index,
-                                                            std::string_view text, UsedRanges& used_ranges) {
-  const std::optional<ResolvedRange> resolved = resolve_range_text(workbook, sheet_index, text);
-  if (!resolved) return std::nullopt;
-  const Sheet* sheet = workbook.sheet(resolved->sheet);
-  if (!sheet) return std::nullopt;
-  RangeRef range = resolved->range;
-  if (const std::optional<RangeRef> used = used_ranges.of(resolved->sheet)) {
-    const std::optional<RangeRef> cut = RangeRef::intersect(range, *used);
+std::optional<ResolvedRange> cache_area(const Workbook& workbook, std::size_t sheet_index, std::string_view text,
+                                        ChartCaches& caches) {
+  std::optional<ResolvedRange> resolved = resolve_range_text(workbook, sheet_index, text);
+  if (!resolved || !workbook.sheet(resolved->sheet)) return std::nullopt;
+  if (const std::optional<RangeRef> used = caches.used_range(resolved->sheet)) {
+    const std::optional<RangeRef> cut = RangeRef::intersect(resolved->range, *used);
     if (!cut) return std::nullopt;
-    range = *cut;
+    resolved->range = *cut;
   }
-  if (range.rows() * range.cols() > kMaxCacheCells) return std::nullopt;
-  return std::pair{sheet, range};
+  if (resolved->range.rows() * resolved->range.cols() > kMaxCacheCells) return std::nullopt;
+  return resolved;
 }
-
 
 // Calls `f(position, value)` for every cell of the range that shows a
 // value, in row order, as `range_values` would list them. Without spilled
@@ -163,6 +159,43 @@ void visit_cached_values(const Sheet& sheet, const RangeRef& range, F f) {
   }
 }
 
+// One cached point: "<c:pt idx="{i}"><c:v>", the value, "</c:v></c:pt>".
+template <typename Text>
+void append_point(std::string& out, std::size_t i, Text text) {
+  out += "<c:pt idx=\"";
+  append_decimal(out, i);
+  out += "\"><c:v>";
+  text();
+  out += "</c:v></c:pt>";
+}
+
+// The cache element of the cells of `range`: numbers only for a number
+// source, the display text of every value shown for a text source.
+void write_cache(std::string& out, const Sheet& sheet, const RangeRef& range, bool numbers) {
+  const uint64_t count = range.rows() * range.cols();
+  if (numbers) {
+    out += "<c:numCache><c:formatCode>General</c:formatCode>";
+    append_val(out, "c:ptCount", count);
+    visit_cached_values(sheet, range, [&](std::size_t i, const Value& v) {
+      if (v.is_number()) append_point(out, i, [&] { append_xml_number_text(out, v.as_number()); });
+    });
+    out += "</c:numCache>";
+  } else {
+    out += "<c:strCache>";
+    append_val(out, "c:ptCount", count);
+    visit_cached_values(sheet, range, [&](std::size_t i, const Value& v) {
+      append_point(out, i, [&] {
+        if (v.is_text()) {
+          append_escaped_xml_text(out, v.as_text());
+        } else {
+          append_escaped_xml_text(out, v.display_text());
+        }
+      });
+    });
+    out += "</c:strCache>";
+  }
+}
+
 void append_formula_element(std::string& out, std::string_view text) {
   out += "<c:f>";
   append_escaped_xml_text(out, formula_to_file_text(text));
@@ -171,7 +204,7 @@ void append_formula_element(std::string& out, std::string_view text) {
 
 // A number source under `tag`.
 void append_number_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
-                          std::size_t sheet_index, UsedRanges& used) {
+                          std::size_t sheet_index, ChartCaches& caches) {
   const std::string_view t = trim(text);
   out += "<c:";
   out += tag;
@@ -195,19 +228,7 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
   } else {
     out += "<c:numRef>";
     append_formula_element(out, t);
-    if (const auto area = cache_area(workbook, sheet_index, t, used)) {
-      out += "<c:numCache><c:formatCode>General</c:formatCode>";
-      append_val(out, "c:ptCount", area->second.rows() * area->second.cols());
-      visit_cached_values(*area->first, area->second, [&](std::size_t i, const Value& v) {
-        if (!v.is_number()) return;
-        out += "<c:pt idx=\"";
-        append_decimal(out, i);
-        out += "\"><c:v>";
-        append_xml_number_text(out, v.as_number());
-        out += "</c:v></c:pt>";
-      });
-      out += "</c:numCache>";
-    }
+    if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, true);
     out += "</c:numRef>";
   }
   out += "</c:";
@@ -217,7 +238,7 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
 
 // A text source under `tag`.
 void append_text_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
-                        std::size_t sheet_index, UsedRanges& used) {
+                        std::size_t sheet_index, ChartCaches& caches) {
   const std::string_view t = trim(text);
   out += "<c:";
   out += tag;
@@ -237,22 +258,7 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
   } else {
     out += "<c:strRef>";
     append_formula_element(out, t);
-    if (const auto area = cache_area(workbook, sheet_index, t, used)) {
-      out += "<c:strCache>";
-      append_val(out, "c:ptCount", area->second.rows() * area->second.cols());
-      visit_cached_values(*area->first, area->second, [&](std::size_t i, const Value& v) {
-        out += "<c:pt idx=\"";
-        append_decimal(out, i);
-        out += "\"><c:v>";
-        if (v.is_text()) {
-          append_escaped_xml_text(out, v.as_text());
-        } else {
-          append_escaped_xml_text(out, v.display_text());
-        }
-        out += "</c:v></c:pt>";
-      });
-      out += "</c:strCache>";
-    }
+    if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, false);
     out += "</c:strRef>";
   }
   out += "</c:";
@@ -353,14 +359,14 @@ bool append_srgb_color(std::string& out, const std::optional<Color>& color, cons
 }
 
 void append_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
-                         const Workbook& workbook, std::size_t sheet_index, UsedRanges& used) {
+                         const Workbook& workbook, std::size_t sheet_index, ChartCaches& caches) {
   out += "<c:ser>";
   append_val(out, "c:idx", position);
   append_val(out, "c:order", position);
 
   if (series.name) {
     if (parse_single_reference(*series.name)) {
-      append_text_source(out, "tx", *series.name, workbook, sheet_index, used);
+      append_text_source(out, "tx", *series.name, workbook, sheet_index, caches);
     } else {
       std::string_view literal = *series.name;
       const std::string_view trimmed = trim(literal);
@@ -421,17 +427,17 @@ void append_chart_series(std::string& out, const PlotGroup& group, std::size_t p
   }
 
   if (group.type == PlotType::Scatter || group.type == PlotType::Bubble) {
-    if (series.categories) append_number_source(out, "xVal", *series.categories, workbook, sheet_index, used);
-    append_number_source(out, "yVal", series.values, workbook, sheet_index, used);
+    if (series.categories) append_number_source(out, "xVal", *series.categories, workbook, sheet_index, caches);
+    append_number_source(out, "yVal", series.values, workbook, sheet_index, caches);
     if (group.type == PlotType::Bubble) {
-      append_number_source(out, "bubbleSize", series.bubble_sizes ? *series.bubble_sizes : series.values, workbook, sheet_index, used);
+      append_number_source(out, "bubbleSize", series.bubble_sizes ? *series.bubble_sizes : series.values, workbook, sheet_index, caches);
       out += "<c:bubble3D val=\"0\"/>";
     } else {
       append_val(out, "c:smooth", series.smooth ? "1" : "0");
     }
   } else {
-    if (series.categories) append_text_source(out, "cat", *series.categories, workbook, sheet_index, used);
-    append_number_source(out, "val", series.values, workbook, sheet_index, used);
+    if (series.categories) append_text_source(out, "cat", *series.categories, workbook, sheet_index, caches);
+    append_number_source(out, "val", series.values, workbook, sheet_index, caches);
     if (group.type == PlotType::Line) append_val(out, "c:smooth", series.smooth ? "1" : "0");
   }
   out += "</c:ser>";
@@ -440,8 +446,8 @@ void append_chart_series(std::string& out, const PlotGroup& group, std::size_t p
 std::string write_chart_series(const PlotGroup& group, std::size_t position, const Series& series,
                                const Workbook& workbook, std::size_t sheet_index) {
   std::string out;
-  UsedRanges used(workbook);
-  append_chart_series(out, group, position, series, workbook, sheet_index, used);
+  ChartCaches caches(workbook);
+  append_chart_series(out, group, position, series, workbook, sheet_index, caches);
   return out;
 }
 
@@ -465,44 +471,79 @@ std::optional<ResolvedRange> resolve_range_text(const Workbook& workbook, std::s
 }
 
 
-std::optional<RangeRef> UsedRanges::of(std::size_t sheet) {
-  for (const auto& [index, range] : known_) {
+std::optional<RangeRef> ChartCaches::used_range(std::size_t sheet) {
+  for (const auto& [index, range] : used_) {
     if (index == sheet) return range;
   }
   const Sheet* s = workbook_.sheet(sheet);
-  known_.emplace_back(sheet, s ? s->used_range() : std::nullopt);
-  return known_.back().second;
+  used_.emplace_back(sheet, s ? s->used_range() : std::nullopt);
+  return used_.back().second;
+}
+
+const std::string* ChartCaches::kept(std::size_t sheet, const RangeRef& range, bool numbers) {
+  // Caches are kept up to this many bytes in all; past it each is written
+  // where it goes, so that a save of many charts over distinct ranges does
+  // not hold every cache twice.
+  constexpr std::size_t kMaxKeptBytes = std::size_t(64) << 20;
+  for (const Kept& k : kept_) {
+    if (k.sheet == sheet && k.range == range && k.numbers == numbers) return &k.text;
+  }
+  const Sheet* s = workbook_.sheet(sheet);
+  if (!s || kept_bytes_ >= kMaxKeptBytes) return nullptr;
+  std::string text;
+  write_cache(text, *s, range, numbers);
+  if (kept_bytes_ + text.size() > kMaxKeptBytes) {
+    kept_bytes_ = kMaxKeptBytes;
+    return nullptr;
+  }
+  kept_bytes_ += text.size();
+  kept_.push_back(Kept{sheet, range, numbers, std::move(text)});
+  return &kept_.back().text;
+}
+
+void ChartCaches::append_cache(std::string& out, std::size_t sheet, const RangeRef& range, bool numbers) {
+  if (const std::string* text = kept(sheet, range, numbers)) {
+    out += *text;
+  } else if (const Sheet* s = workbook_.sheet(sheet)) {
+    write_cache(out, *s, range, numbers);
+  }
+}
+
+std::size_t ChartCaches::cache_size(std::size_t sheet, const RangeRef& range, bool numbers) {
+  if (const std::string* text = kept(sheet, range, numbers)) return text->size();
+  return std::size_t(range.rows() * range.cols()) * 48 + 100;
 }
 
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
                                                      std::string_view text) {
-  UsedRanges used(workbook);
-  return chart_range_values(workbook, sheet_index, text, used);
+  ChartCaches caches(workbook);
+  return chart_range_values(workbook, sheet_index, text, caches);
 }
 
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
-                                                     std::string_view text, UsedRanges& used) {
-  const auto area = cache_area(workbook, sheet_index, text, used);
+                                                     std::string_view text, ChartCaches& caches) {
+  const auto area = cache_area(workbook, sheet_index, text, caches);
   if (!area) return std::nullopt;
-  return range_values(*area->first, area->second);
+  return range_values(*workbook.sheet(area->sheet), area->range);
 }
 
-std::size_t estimated_series_size(const Series& series, const Workbook& workbook, std::size_t sheet_index,
-                                  UsedRanges& used) {
-  // A cached point takes some 40 bytes; the rest of a series some 600.
+std::size_t estimated_series_size(const PlotGroup& group, const Series& series, std::size_t sheet_index,
+                                  ChartCaches& caches) {
+  // The caches as `append_cache` gives them; the rest of a series some 600
+  // bytes.
   std::size_t size = 600;
-  auto add = [&](const std::optional<std::string>& text) {
+  auto add = [&](const std::optional<std::string>& text, bool numbers) {
     if (!text) return;
-    if (const auto area = cache_area(workbook, sheet_index, *text, used)) {
-      size += std::size_t(area->second.rows() * area->second.cols()) * 40;
-    } else {
-      size += text->size() * 2;
+    if (const auto area = cache_area(caches.workbook(), sheet_index, *text, caches)) {
+      size += caches.cache_size(area->sheet, area->range, numbers);
     }
+    size += text->size() * 2;
   };
-  add(series.name);
-  add(series.categories);
-  add(series.values);
-  add(series.bubble_sizes);
+  const bool xy = group.type == PlotType::Scatter || group.type == PlotType::Bubble;
+  add(series.name, false);
+  add(series.categories, xy);
+  add(series.values, true);
+  if (group.type == PlotType::Bubble) add(series.bubble_sizes ? series.bubble_sizes : series.values, true);
   return size;
 }
 

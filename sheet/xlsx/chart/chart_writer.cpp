@@ -123,9 +123,9 @@ void append_axis_ids(std::string& out, uint32_t axis1, uint32_t axis2) {
 // has sized for them, so that no cache is copied twice.
 void append_group(std::string& out, const PlotGroup& group, const std::vector<IndexedSeries>& series,
                   uint32_t axis1, uint32_t axis2, const Chart& chart, const Workbook& workbook,
-                  std::size_t sheet_index, UsedRanges& used) {
+                  std::size_t sheet_index, ChartCaches& caches) {
   auto append_series = [&] {
-    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, used);
+    for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, caches);
   };
   switch (group.type) {
     case PlotType::Bar:
@@ -253,9 +253,50 @@ std::vector<IndexedSeries> combo_secondary_series(const std::vector<Series>& ser
 }
 
 std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart) {
-  UsedRanges used(workbook);
+  ChartCaches caches(workbook);
+  return write_chart_part(sheet_index, chart, caches);
+}
+
+std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches) {
+  const Workbook& workbook = caches.workbook();
+  // The plot groups first, so that the part is sized for their series
+  // (caches included) before anything is written.
+  struct Group {
+    PlotGroup group;
+    std::vector<IndexedSeries> series;
+    uint32_t axis1, axis2;
+  };
+  std::vector<Group> groups;
+  PlotType first_type = PlotType::Bar;
+  bool horizontal = false;
+  bool secondary_axes = false;
+  if (chart.kind == ChartType::Combo) {
+    std::vector<IndexedSeries> bars = combo_bar_series(chart.series);
+    std::vector<IndexedSeries> lines = combo_line_series(chart.series);
+    std::vector<IndexedSeries> secondary = combo_secondary_series(chart.series);
+    if (!bars.empty() || (lines.empty() && secondary.empty())) {
+      groups.push_back({bar_group(false, "clustered"), std::move(bars), 1, 2});
+    }
+    if (!lines.empty()) groups.push_back({line_group(), std::move(lines), 1, 2});
+    if (!secondary.empty()) {
+      const PlotGroup group = secondary_group(secondary.front().second->kind);
+      groups.push_back({group, std::move(secondary), 3, 4});
+      secondary_axes = true;
+    }
+  } else {
+    const PlotGroup group = group_of_kind(chart.kind, chart.series.size());
+    std::vector<IndexedSeries> all;
+    all.reserve(chart.series.size());
+    for (std::size_t i = 0; i < chart.series.size(); ++i) all.emplace_back(i, &chart.series[i]);
+    groups.push_back({group, std::move(all), 1, 2});
+    first_type = group.type;
+    horizontal = group.type == PlotType::Bar && group.variant;
+  }
+
   std::size_t size = 4096;
-  for (const Series& s : chart.series) size += estimated_series_size(s, workbook, sheet_index, used);
+  for (const Group& g : groups) {
+    for (const auto& [position, s] : g.series) size += estimated_series_size(g.group, *s, sheet_index, caches);
+  }
   std::string out;
   out.reserve(size);
   out += kXmlPartHeader;
@@ -280,31 +321,8 @@ std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, 
     out += "<c:autoTitleDeleted val=\"1\"/>";
   }
   out += "<c:plotArea><c:layout/>";
-
-  PlotType first_type = PlotType::Bar;
-  bool horizontal = false;
-  bool secondary_axes = false;
-  if (chart.kind == ChartType::Combo) {
-    const std::vector<IndexedSeries> bars = combo_bar_series(chart.series);
-    const std::vector<IndexedSeries> lines = combo_line_series(chart.series);
-    const std::vector<IndexedSeries> secondary = combo_secondary_series(chart.series);
-    if (!bars.empty() || (lines.empty() && secondary.empty())) {
-      append_group(out, bar_group(false, "clustered"), bars, 1, 2, chart, workbook, sheet_index, used);
-    }
-    if (!lines.empty()) append_group(out, line_group(), lines, 1, 2, chart, workbook, sheet_index, used);
-    if (!secondary.empty()) {
-      append_group(out, secondary_group(secondary.front().second->kind), secondary, 3, 4, chart, workbook,
-                   sheet_index, used);
-      secondary_axes = true;
-    }
-  } else {
-    const PlotGroup group = group_of_kind(chart.kind, chart.series.size());
-    std::vector<IndexedSeries> all;
-    all.reserve(chart.series.size());
-    for (std::size_t i = 0; i < chart.series.size(); ++i) all.emplace_back(i, &chart.series[i]);
-    append_group(out, group, all, 1, 2, chart, workbook, sheet_index, used);
-    first_type = group.type;
-    horizontal = group.type == PlotType::Bar && group.variant;
+  for (const Group& g : groups) {
+    append_group(out, g.group, g.series, g.axis1, g.axis2, chart, workbook, sheet_index, caches);
   }
 
   if (first_type == PlotType::Scatter || first_type == PlotType::Bubble) {

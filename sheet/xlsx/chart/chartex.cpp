@@ -133,7 +133,7 @@ std::string chartex_series_sppr(std::string_view fill, bool with_line) {
 std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
                                std::vector<std::string>& chart_names) {
   const KindLayout layout = layout_of(chart.kind);
-  UsedRanges used(workbook);
+  ChartCaches caches(workbook);
   std::string out;
   out.reserve(2048 + chart.series.size() * 512);
   out += kXmlPartHeader;
@@ -175,7 +175,7 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
     if (s.name) {
       if (resolve_range_text(workbook, sheet_index, *s.name)) {
         std::string text;
-        if (const auto values = chart_range_values(workbook, sheet_index, *s.name, used); values && !values->empty()) {
+        if (const auto values = chart_range_values(workbook, sheet_index, *s.name, caches); values && !values->empty()) {
           text = values->front().display_text();
         }
         out += "<cx:tx><cx:txData>";
@@ -195,7 +195,7 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
     if (!append_srgb_color(fill, s.color, workbook.theme)) append_accent(fill, i);
     out += chartex_series_sppr(fill, chart.kind == ChartType::BoxWhisker);
     if (chart.kind == ChartType::Waterfall) {
-      if (const auto values = chart_range_values(workbook, sheet_index, s.values, used)) {
+      if (const auto values = chart_range_values(workbook, sheet_index, s.values, caches)) {
         const std::size_t n = std::min(values->size(), kMaxDataPoints);
         for (std::size_t j = 0; j < n; ++j) {
           const Value& v = (*values)[j];
@@ -203,7 +203,7 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
         }
       }
     } else if ((chart.kind == ChartType::Treemap || chart.kind == ChartType::Sunburst) && !s.color) {
-      if (const auto values = chart_range_values(workbook, sheet_index, s.values, used)) {
+      if (const auto values = chart_range_values(workbook, sheet_index, s.values, caches)) {
         const std::size_t n = std::min(values->size(), kMaxDataPoints);
         for (std::size_t j = 0; j < n; ++j) append_data_point(out, j, j);
       }

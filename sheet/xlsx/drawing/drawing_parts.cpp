@@ -23,10 +23,10 @@ std::string decimal(uint32_t v) {
 }
 
 std::string add_chart_parts(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
-                            XlsxPackage& package, RelationshipList& drawing_relationships) {
+                            ChartCaches& caches, XlsxPackage& package, RelationshipList& drawing_relationships) {
   const std::string k = decimal(++package.chart_count);
   if (!is_chartex_kind(chart.kind)) {
-    package.add_part("xl/charts/chart" + k + ".xml", kChartType, write_chart_part(workbook, sheet_index, chart));
+    package.add_part("xl/charts/chart" + k + ".xml", kChartType, write_chart_part(sheet_index, chart, caches));
     return add_relationship(drawing_relationships, "chart", "../charts/chart" + k + ".xml");
   }
   package.add_part("xl/charts/chartEx" + k + ".xml", kChartexType,
@@ -64,8 +64,11 @@ void append_sheet_drawing(std::string& out, const Workbook& workbook, std::size_
     package.add_part("xl/media/" + name, std::nullopt, std::string(bytes.begin(), bytes.end()));
     items.push_back({&image, add_relationship(relationships, "image", "../media/" + name)});
   }
+  // The charts of a sheet mostly show the same ranges: each cache is
+  // written once for all of them.
+  ChartCaches caches(workbook);
   for (const Chart& chart : sheet.charts)
-    items.push_back({&chart, add_chart_parts(workbook, sheet_index, chart, package, relationships)});
+    items.push_back({&chart, add_chart_parts(workbook, sheet_index, chart, caches, package, relationships)});
   for (const Shape& shape : sheet.shapes) items.push_back({&shape, std::string()});
 
   package.add_part("xl/drawings/drawing" + d + ".xml", kDrawingType, write_drawing_part(sheet, workbook.theme, items));

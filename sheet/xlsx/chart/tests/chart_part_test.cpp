@@ -410,6 +410,70 @@ TEST(ChartSeries, RangeValuesTakeSpilledResults) {
             std::string::npos);
 }
 
+// Charts written one after another with one set of shared caches (as a
+// save writes a sheet's charts) give the bytes each gives on its own: the
+// same range as numbers and as texts, on two sheets, cut to the used range,
+// with spilled values, references without a sheet, whole columns and
+// literals in between.
+TEST(ChartPartWriter, SharedCachesWriteTheSameBytes) {
+  Workbook wb = data_workbook();
+  Sheet& data = *wb.sheet_mut(0);
+  data.put_value(3, 1, Value::text_from_str("a<b & \"c\""));
+  data.put_value(4, 2, Value::boolean(true));
+  data.put_value(5, 2, Value::error(CellError::Div0));
+  data.put_value(6, 1, Value::number(1e-7));
+  data.spills[CellRef{20, 1}] = Value::number(5);
+  wb.sheets.push_back(Shared<Sheet>::make());
+  Sheet& other = *wb.sheet_mut(1);
+  other.name = "Other";
+  for (uint32_t r = 0; r < 6; ++r) other.put_value(r, 0, Value::number(r * 0.1));
+
+  auto chart_of = [](ChartType kind, std::vector<Series> series) {
+    Chart c;
+    c.kind = kind;
+    c.series = std::move(series);
+    return c;
+  };
+  auto full = [](std::string values, std::optional<std::string> categories, std::optional<std::string> name) {
+    Series s = series_of(std::move(values), std::move(name));
+    s.categories = std::move(categories);
+    return s;
+  };
+  Series bubble = full("Data!$B$2:$B$11", "Data!$C$2:$C$11", std::nullopt);
+  bubble.bubble_sizes = "Other!A1:A6";
+  Series secondary = full("Data!$C$2:$C$11", "Data!$A$2:$A$11", "Data!$C$1");
+  secondary.secondary = true;
+  const std::vector<Chart> charts{
+      chart_of(ChartType::ColumnClustered, {full("Data!$B$2:$B$11", "Data!$A$2:$A$11", "Data!$B$1"),
+                                            full("Data!$C$2:$C$11", "Data!$A$2:$A$11", "Data!$C$1")}),
+      // The number columns as category texts, the text column as numbers.
+      chart_of(ChartType::Line, {full("Data!$A$2:$A$11", "Data!$B$2:$B$11", "\"Plain\""),
+                                 full("B:B", "C2:C30", std::nullopt)}),
+      chart_of(ChartType::ScatterLines, {full("Data!$B$2:$B$11", "Data!$C$2:$C$11", "Data!$B$1"),
+                                         full("Other!A1:A6", "Other!A1:A6", std::nullopt)}),
+      chart_of(ChartType::Bubble, {bubble}),
+      chart_of(ChartType::Pie, {full("{1,2,3}", "{\"a\",\"b\"}", std::nullopt), full("Data!B2:B11", "A2:A11", "A1")}),
+      chart_of(ChartType::Combo, {full("Data!$B$2:$B$11", "Data!$A$2:$A$11", "Data!$B$1"), secondary}),
+      chart_of(ChartType::AreaStacked, {full("Nowhere!A1:A3", "Data!Z1:Z9", std::nullopt)}),
+      chart_of(ChartType::ColumnClustered, {full("Data!$B$2:$B$11", "Data!$A$2:$A$11", "Data!$B$1"),
+                                            full("Data!$C$2:$C$11", "Data!$A$2:$A$11", "Data!$C$1")}),
+  };
+  for (std::size_t sheet : {0u, 1u}) {
+    ChartCaches caches(wb);
+    for (const Chart& chart : charts) {
+      SCOPED_TRACE(EnumNames<ChartType>::names[std::size_t(chart.kind)]);
+      const std::string alone = write_chart_part(wb, sheet, chart);
+      EXPECT_EQ(write_chart_part(sheet, chart, caches), alone);
+      EXPECT_EQ(xml_fault(alone), "");
+    }
+  }
+  // The caches really are in the parts.
+  const std::string first = write_chart_part(wb, 0, charts[0]);
+  EXPECT_EQ(count(first, "<c:strCache>"), 4u);
+  EXPECT_EQ(count(first, "<c:numCache>"), 2u);
+  EXPECT_NE(write_chart_part(wb, 0, charts[1]).find("<c:v>a&lt;b &amp; \"c\"</c:v>"), std::string::npos);
+}
+
 TEST(ChartSeries, Trendlines) {
   const Workbook wb;
   struct Case {
