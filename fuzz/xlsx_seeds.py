@@ -140,8 +140,15 @@ def drawing_package():
         'xl/drawings/_rels/drawing1.xml.rels': drawing_rels,
         'xl/media/image1.png': PNG,
         'xl/charts/chart1.xml': (b'<c:chartSpace xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart">'
-                                 b'<c:chart><c:plotArea><c:barChart><c:barDir val="col"/><c:ser><c:idx val="0"/><c:val>'
-                                 b'<c:numRef><c:f>S!$A$1:$A$3</c:f></c:numRef></c:val></c:ser></c:barChart>'
+                                 b'<c:chart><c:plotArea><c:barChart><c:barDir val="col"/><c:ser><c:idx val="0"/>'
+                                 b'<c:tx><c:strRef><c:f>S!$B$1</c:f><c:strCache><c:ptCount val="1"/><c:pt idx="0">'
+                                 b'<c:v>Name</c:v></c:pt></c:strCache></c:strRef></c:tx><c:cat><c:strRef>'
+                                 b'<c:f>S!$B$1:$B$3</c:f><c:strCache><c:ptCount val="3"/><c:pt idx="1"><c:v>a</c:v>'
+                                 b'</c:pt></c:strCache></c:strRef></c:cat><c:val><c:numRef><c:f>S!$A$1:$A$3</c:f>'
+                                 b'<c:numCache><c:formatCode>General</c:formatCode><c:ptCount val="3"/><c:pt idx="0">'
+                                 b'<c:v>1.5</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser></c:barChart>'
+                                 b'<c:lineChart><c:ser><c:idx val="1"/><c:val><c:numLit><c:ptCount val="1"/><c:pt '
+                                 b'idx="0"><c:v>2</c:v></c:pt></c:numLit></c:val></c:ser></c:lineChart>'
                                  b'</c:plotArea></c:chart></c:chartSpace>'),
         'xl/charts/chartEx2.xml': (b'<cx:chartSpace xmlns:cx="http://schemas.microsoft.com/office/drawing/2014/'
                                    b'chartex"><cx:chartData><cx:data id="0"><cx:numDim type="val">'
