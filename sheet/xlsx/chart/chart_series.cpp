@@ -159,6 +159,9 @@ void visit_cached_values(const Sheet& sheet, const RangeRef& range, F f) {
   }
 }
 
+// About the bytes of the cache of `range`: a point takes some 45.
+std::size_t estimated_cache_size(const RangeRef& range) { return std::size_t(range.rows() * range.cols()) * 48 + 100; }
+
 // One cached point: "<c:pt idx="{i}"><c:v>", the value, "</c:v></c:pt>".
 template <typename Text>
 void append_point(std::string& out, std::size_t i, Text text) {
@@ -491,6 +494,7 @@ const std::string* ChartCaches::kept(std::size_t sheet, const RangeRef& range, b
   const Sheet* s = workbook_.sheet(sheet);
   if (!s || kept_bytes_ >= kMaxKeptBytes) return nullptr;
   std::string text;
+  text.reserve(estimated_cache_size(range));
   write_cache(text, *s, range, numbers);
   if (kept_bytes_ + text.size() > kMaxKeptBytes) {
     kept_bytes_ = kMaxKeptBytes;
@@ -511,7 +515,7 @@ void ChartCaches::append_cache(std::string& out, std::size_t sheet, const RangeR
 
 std::size_t ChartCaches::cache_size(std::size_t sheet, const RangeRef& range, bool numbers) {
   if (const std::string* text = kept(sheet, range, numbers)) return text->size();
-  return std::size_t(range.rows() * range.cols()) * 48 + 100;
+  return estimated_cache_size(range);
 }
 
 std::optional<std::vector<Value>> chart_range_values(const Workbook& workbook, std::size_t sheet_index,
