@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "sheet/core/ref.h"
@@ -44,17 +46,13 @@ class ChartCaches {
   std::size_t cache_size(std::size_t sheet, const RangeRef& range, bool numbers);
 
  private:
-  struct Kept {
-    std::size_t sheet;
-    RangeRef range;
-    bool numbers;
-    std::string text;
-  };
+  // Sheet, first and last cell, numbers or texts.
+  using Key = std::tuple<std::size_t, CellRef, CellRef, bool>;
   const std::string* kept(std::size_t sheet, const RangeRef& range, bool numbers);
 
   const Workbook& workbook_;
   std::vector<std::pair<std::size_t, std::optional<RangeRef>>> used_;
-  std::vector<Kept> kept_;
+  std::map<Key, std::string> kept_;
   std::size_t kept_bytes_ = 0;
 };
 

@@ -488,9 +488,8 @@ const std::string* ChartCaches::kept(std::size_t sheet, const RangeRef& range, b
   // where it goes, so that a save of many charts over distinct ranges does
   // not hold every cache twice.
   constexpr std::size_t kMaxKeptBytes = std::size_t(64) << 20;
-  for (const Kept& k : kept_) {
-    if (k.sheet == sheet && k.range == range && k.numbers == numbers) return &k.text;
-  }
+  const Key key{sheet, range.start, range.end, numbers};
+  if (const auto found = kept_.find(key); found != kept_.end()) return &found->second;
   const Sheet* s = workbook_.sheet(sheet);
   if (!s || kept_bytes_ >= kMaxKeptBytes) return nullptr;
   std::string text;
@@ -501,8 +500,7 @@ const std::string* ChartCaches::kept(std::size_t sheet, const RangeRef& range, b
     return nullptr;
   }
   kept_bytes_ += text.size();
-  kept_.push_back(Kept{sheet, range, numbers, std::move(text)});
-  return &kept_.back().text;
+  return &kept_.emplace(key, std::move(text)).first->second;
 }
 
 void ChartCaches::append_cache(std::string& out, std::size_t sheet, const RangeRef& range, bool numbers) {
