@@ -182,6 +182,8 @@ std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool
   Workbook workbook;
   Sheet* sheet = workbook.sheet_mut(0);
   if (!sheet) return std::unexpected("the new workbook has no sheet");
+  // A byte order mark some editors write says nothing here.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   FormulaShapes shapes;
   RowsReader reader(bytes, *sheet, share_shapes ? &shapes : nullptr);
   if (!reader.read()) return std::unexpected(reader.error());

@@ -53,6 +53,11 @@ static_assert(kBlockRecords >= kBatch);
 // A fresh block of kBlockBytes aligned to kBlockBytes, advised to be backed
 // by a huge page; null when the system has no memory left.
 char* new_block() noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+  // From the heap instead, where LeakSanitizer looks for the pointers the
+  // records hold (their trees and texts); alignment does not matter here.
+  return static_cast<char*>(::operator new(kBlockBytes, std::nothrow));
+#else
   void* p = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(p);
@@ -67,6 +72,7 @@ char* new_block() noexcept {
   (void)::madvise(reinterpret_cast<void*>(aligned), kBlockBytes, MADV_HUGEPAGE);
 #endif
   return reinterpret_cast<char*>(aligned);
+#endif
 }
 
 struct FreeRecord {
