@@ -34,8 +34,11 @@
 // memory of a workbook is the difference against its constants-only twin.
 // One JSON line goes to standard output; any failure is a message on
 // standard error and a non-zero exit.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,6 +53,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/engine/engine_state.h"
@@ -139,27 +143,49 @@ private:
   std::string body_;
 };
 
-// The whole file in one block, sized from the file's length first: a
-// buffer grown by doubling copies and faults in every page several times,
-// which on a large file costs more than the parse.
-std::expected<std::string, std::string> read_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::unexpected("cannot open " + path + ": " + std::strerror(errno));
-  struct stat info{};
-  if (fstat(fileno(f), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(f);
-    return std::unexpected(path + " is not a regular file");
+// The whole file as read-only memory mapped from the page cache: the bytes
+// the parser reads are the cached file's own pages, not a copy into fresh
+// memory, whose first touches cost more than the parse on a large file.
+class MappedFile {
+public:
+  MappedFile() noexcept = default;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  MappedFile(MappedFile&& o) noexcept : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  ~MappedFile() {
+    if (data_) ::munmap(data_, size_);
   }
-  std::string bytes;
-  bytes.reserve(std::size_t(info.st_size));
-  char buf[1 << 16];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return std::unexpected("cannot read " + path);
-  return bytes;
-}
+
+  static std::expected<MappedFile, std::string> open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected("cannot open " + path + ": " + std::strerror(errno));
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      return std::unexpected(path + " is not a regular file");
+    }
+    MappedFile file;
+    if (info.st_size > 0) {
+      void* p = ::mmap(nullptr, std::size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (p == MAP_FAILED) {
+        const int err = errno;
+        ::close(fd);
+        return std::unexpected("cannot read " + path + ": " + std::strerror(err));
+      }
+      (void)::madvise(p, std::size_t(info.st_size), MADV_SEQUENTIAL);
+      file.data_ = p;
+      file.size_ = std::size_t(info.st_size);
+    }
+    ::close(fd);
+    return file;
+  }
+
+  std::string_view bytes() const noexcept { return {static_cast<const char*>(data_), size_}; }
+
+private:
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 // A file written beside its final name and renamed over it only when every
 // byte was written, so a failed run never leaves a half-written file under
@@ -221,9 +247,9 @@ private:
 // Reads FILE into a workbook; the file's bytes are released before the
 // workbook is returned, so they are not counted in what the model keeps.
 std::expected<Workbook, std::string> load_workbook(const std::string& path) {
-  auto bytes = read_file(path);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  auto workbook = read_rows_json(*bytes);
+  auto file = MappedFile::open(path);
+  if (!file) return std::unexpected(std::move(file.error()));
+  auto workbook = read_rows_json(file->bytes());
   if (!workbook) return std::unexpected(path + ": " + workbook.error());
   return workbook;
 }

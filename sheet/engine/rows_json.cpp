@@ -5,101 +5,148 @@
 #include <cstdint>
 #include <utility>
 
-#include "sheet/engine/json.h"
 #include "sheet/model/formula_shapes.h"
+#include "sheet/model/json_read.h"
 
 namespace tavix {
 
 namespace {
 
-// Streams the rows straight into the sheet: a million-row file never exists
-// as a JSON tree beside the model, so reading it costs the model and the
-// bytes, nothing more. Every event either stores a cell, moves the position
-// or stops the parse with a message.
-class RowsReader : public nlohmann::json_sax<JsonValue> {
+// Streams the rows straight into the sheet with the pull reader: a
+// million-row file never exists as a JSON tree beside the model, and no
+// value is copied out of the bytes before it becomes a cell (a string
+// without escapes is read in place), so reading it costs the model and the
+// bytes, nothing more. Each step either stores a cell, moves the position
+// or stops with a message.
+class RowsReader {
 public:
-  RowsReader(Sheet& sheet, FormulaShapes* shapes) : sheet_(sheet), shapes_(shapes) {}
+  RowsReader(std::string_view bytes, Sheet& sheet, FormulaShapes* shapes)
+      : in_(bytes), sheet_(sheet), shapes_(shapes) {}
 
-  bool null() override { return cell([] { return true; }); }
-  bool boolean(bool b) override { return put_value(Value::boolean(b)); }
-  bool number_integer(number_integer_t n) override { return put_value(Value::number(double(n))); }
-  bool number_unsigned(number_unsigned_t n) override { return put_value(Value::number(double(n))); }
-  bool number_float(number_float_t, const string_t& text) override {
-    if (state_ != State::Row) return shape_error();
-    // The lexer's own conversion follows the C locale; the number is read
-    // again from its text so no locale can change it.
-    double d = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(d)) {
-      return fail(where() + ": the number " + text + " is out of range");
+  // Reads the whole input; false with `error()` set on the first fault.
+  bool read() {
+    switch (in_.peek()) {
+      case JsonToken::Object: break;
+      case JsonToken::End: return syntax(in_.fail_syntax("EOF while parsing a value"));
+      case JsonToken::Invalid: return syntax(in_.skip_value());
+      default: return top_level();
     }
-    return put_value(Value::number(d));
-  }
-  bool string(string_t& s) override {
-    if (state_ != State::Row) return shape_error();
-    if (!s.empty() && s.front() == '=') {
-      s.erase(0, 1);
-      return cell([&] {
-        appender_.append(sheet_.cells, row_, col_,
-                         Cell::from_formula(formula_from_file(std::move(s), CellRef{row_, col_}, shapes_)));
-        return true;
-      });
+    if (!in_.begin_object()) return syntax(false);
+    bool seen_rows = false;
+    std::string_view key;
+    while (in_.next_key(key)) {
+      if (key != "rows") return fail("unknown key `" + std::string(key) + "`: the only key is `rows`");
+      if (seen_rows) return fail("`rows` is given twice");
+      seen_rows = true;
+      if (!read_rows()) return false;
     }
-    return put_value(Value::text(std::move(s)));
-  }
-  bool binary(binary_t&) override { return shape_error(); }
-
-  bool start_object(std::size_t) override {
-    if (state_ != State::Start) return shape_error();
-    state_ = State::Top;
-    return true;
-  }
-  bool key(string_t& k) override {
-    if (k != "rows") return fail("unknown key `" + k + "`: the only key is `rows`");
-    if (seen_rows_) return fail("`rows` is given twice");
-    seen_rows_ = true;
-    state_ = State::RowsValue;
-    return true;
-  }
-  bool end_object() override {
-    state_ = State::Done;
-    return true;
-  }
-  bool start_array(std::size_t) override {
-    switch (state_) {
-      case State::RowsValue: state_ = State::Rows; return true;
-      case State::Rows:
-        if (row_ > kMaxRow) return fail("more than " + std::to_string(kRowCount) + " rows");
-        state_ = State::Row;
-        col_ = 0;
-        return true;
-      default: return shape_error();
-    }
-  }
-  bool end_array() override {
-    if (state_ == State::Row) {
-      state_ = State::Rows;
-      ++row_;
-    } else {
-      state_ = State::Top;  // the end of `rows`
-    }
+    if (in_.failed()) return syntax(false);
+    if (!in_.at_end()) return syntax(in_.fail_syntax("trailing characters"));
+    if (!seen_rows) return top_level();
     return true;
   }
 
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // The library's message starts with its own tag ("[json.exception...] ").
-    std::string_view what = e.what();
-    if (const std::size_t tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
-    return fail(std::string(what));
-  }
-
-  bool finished() const noexcept { return state_ == State::Done && seen_rows_; }
   const std::string& error() const noexcept { return error_; }
 
 private:
-  // Where the reader is in the document: before it, inside the top object,
-  // before the value of `rows`, between rows, inside a row, after it.
-  enum class State : uint8_t { Start, Top, RowsValue, Rows, Row, Done };
+  bool read_rows() {
+    if (in_.peek() != JsonToken::Array) {
+      if (in_.peek() == JsonToken::Invalid || in_.peek() == JsonToken::End) return syntax(in_.skip_value());
+      return fail("`rows` must be an array of rows");
+    }
+    if (!in_.begin_array()) return syntax(false);
+    while (in_.next_element()) {
+      const JsonToken t = in_.peek();
+      if (t == JsonToken::Invalid || t == JsonToken::End) return syntax(in_.skip_value());
+      if (t != JsonToken::Array) return fail("row " + std::to_string(uint64_t(row_) + 1) + " must be an array of cells");
+      if (row_ > kMaxRow) return fail("more than " + std::to_string(kRowCount) + " rows");
+      if (!in_.begin_array()) return syntax(false);
+      col_ = 0;
+      while (in_.next_element()) {
+        if (!read_cell()) return false;
+      }
+      if (in_.failed()) return syntax(false);
+      ++row_;
+    }
+    if (in_.failed()) return syntax(false);
+    return true;
+  }
+
+  // One cell position of a row: stores the cell when the position is on the
+  // sheet.
+  bool read_cell() {
+    const JsonToken t = in_.peek();
+    switch (t) {
+      case JsonToken::Array:
+      case JsonToken::Object: return fail(where() + ": a cell must be null, a boolean, a number or a string");
+      case JsonToken::Invalid:
+      case JsonToken::End: return syntax(in_.skip_value());
+      default: break;
+    }
+    if (col_ > kMaxCol) return fail(where() + ": more than " + std::to_string(kColCount) + " columns");
+    switch (t) {
+      case JsonToken::Null:
+        if (!in_.read_null()) return syntax(false);
+        break;
+      case JsonToken::Bool: {
+        bool b = false;
+        if (!in_.read_bool(b)) return syntax(false);
+        put(Cell::from_value(Value::boolean(b)));
+        break;
+      }
+      case JsonToken::Number: {
+        double d = 0;
+        if (!read_number(d)) return false;
+        put(Cell::from_value(Value::number(d)));
+        break;
+      }
+      default: {
+        std::string_view s;
+        if (!in_.read_string(s)) return syntax(false);
+        if (!s.empty() && s.front() == '=') {
+          s.remove_prefix(1);
+          put(Cell::from_formula(formula_from_file(std::string(s), CellRef{row_, col_}, shapes_)));
+        } else {
+          put(Cell::from_value(Value::text_from_str(s)));
+        }
+        break;
+      }
+    }
+    ++col_;
+    return true;
+  }
+
+  // An integer that fits 64 bits as that integer ("-0" as zero); any other
+  // number read again from its text, so no locale can change it.
+  bool read_number(double& d) {
+    const std::size_t start = in_.offset();
+    JsonNumber n;
+    if (!in_.read_number(n)) {
+      if (in_.error().message != "number out of range") return syntax(false);
+      std::size_t end = start;
+      const std::string_view all = in_.input();
+      while (end < all.size() && std::string_view("+-.0123456789eE").find(all[end]) != std::string_view::npos) ++end;
+      return out_of_range(all.substr(start, end - start));
+    }
+    const std::string_view text = in_.input().substr(start, in_.offset() - start);
+    if (n.form != JsonNumber::Form::Float) {
+      d = n.as_double();
+      return true;
+    }
+    if (text == "-0") {
+      d = 0;
+      return true;
+    }
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(d)) return out_of_range(text);
+    return true;
+  }
+
+  bool out_of_range(std::string_view text) {
+    return fail(where() + ": the number " + std::string(text) + " is out of range");
+  }
+
+  void put(Cell&& c) { appender_.append(sheet_.cells, row_, col_, std::move(c)); }
 
   std::string where() const {
     return "row " + std::to_string(uint64_t(row_) + 1) + ", cell " + std::to_string(uint64_t(col_) + 1);
@@ -110,40 +157,20 @@ private:
     return false;
   }
 
-  bool shape_error() {
-    switch (state_) {
-      case State::Start: return fail("the top level must be an object with the key `rows`");
-      case State::RowsValue: return fail("`rows` must be an array of rows");
-      case State::Rows: return fail("row " + std::to_string(uint64_t(row_) + 1) + " must be an array of cells");
-      case State::Row: return fail(where() + ": a cell must be null, a boolean, a number or a string");
-      default: return fail("the top level must be an object with the key `rows`");
-    }
+  // The reader's own fault, as a syntax error naming its place; ill-formed
+  // UTF-8 is said as such.
+  bool syntax(bool) {
+    std::string message = "syntax error: " + in_.error().text();
+    if (in_.error().message == "invalid unicode code point") message += " (the text must be well-formed UTF-8)";
+    return fail(std::move(message));
   }
 
-  // One cell position inside a row: `store` runs when the position is on
-  // the sheet.
-  template <typename Store>
-  bool cell(Store&& store) {
-    if (state_ != State::Row) return shape_error();
-    if (col_ > kMaxCol) return fail(where() + ": more than " + std::to_string(kColCount) + " columns");
-    if (!store()) return false;
-    ++col_;
-    return true;
-  }
+  bool top_level() { return fail("the top level must be an object with the key `rows`"); }
 
-  bool put(Cell c) {
-    return cell([&] {
-      appender_.append(sheet_.cells, row_, col_, std::move(c));
-      return true;
-    });
-  }
-  bool put_value(Value v) { return put(Cell::from_value(std::move(v))); }
-
+  JsonReader in_;
   Sheet& sheet_;
   CellAppender appender_;
   FormulaShapes* shapes_;
-  State state_ = State::Start;
-  bool seen_rows_ = false;
   uint32_t row_ = 0;
   uint32_t col_ = 0;
   std::string error_;
@@ -155,13 +182,11 @@ std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool
   Workbook workbook;
   Sheet* sheet = workbook.sheet_mut(0);
   if (!sheet) return std::unexpected("the new workbook has no sheet");
+  // A byte order mark some editors write says nothing here.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   FormulaShapes shapes;
-  RowsReader reader(*sheet, share_shapes ? &shapes : nullptr);
-  const bool ok = JsonValue::sax_parse(bytes, &reader);
-  if (!ok || !reader.finished()) {
-    if (!reader.error().empty()) return std::unexpected(reader.error());
-    return std::unexpected("the top level must be an object with the key `rows`");
-  }
+  RowsReader reader(bytes, *sheet, share_shapes ? &shapes : nullptr);
+  if (!reader.read()) return std::unexpected(reader.error());
   return workbook;
 }
 

@@ -1,6 +1,9 @@
 #include "sheet/model/formula.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <new>
 
@@ -38,8 +41,39 @@ void unpoison(void*, std::size_t) noexcept {}
 
 constexpr std::size_t kRecordBytes = (sizeof(Formula) + alignof(Formula) - 1) / alignof(Formula) * alignof(Formula);
 constexpr std::size_t kBatch = 256;
-constexpr std::size_t kBlockRecords = 16 * kBatch;
+// A block is one huge page, aligned to it: a million records then cost the
+// kernel about 35 page faults instead of 18,000 (most of a file's reading
+// time went into first touches of fresh 4 KiB pages), and a block of a few
+// records takes no more resident memory than its touched pages.
+constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+constexpr std::size_t kBlockRecords = kBlockBytes / kRecordBytes / kBatch * kBatch;
 static_assert(kRecordBytes >= sizeof(void*) && alignof(Formula) <= alignof(std::max_align_t));
+static_assert(kBlockRecords >= kBatch);
+
+// A fresh block of kBlockBytes aligned to kBlockBytes, advised to be backed
+// by a huge page; null when the system has no memory left.
+char* new_block() noexcept {
+#if defined(__SANITIZE_ADDRESS__)
+  // From the heap instead, where LeakSanitizer looks for the pointers the
+  // records hold (their trees and texts); alignment does not matter here.
+  return static_cast<char*>(::operator new(kBlockBytes, std::nothrow));
+#else
+  void* p = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (start + kBlockBytes - 1) & ~std::uintptr_t(kBlockBytes - 1);
+  // The unaligned head and tail go back at once; what stays is the block.
+  if (aligned > start) (void)::munmap(p, aligned - start);
+  if (const std::uintptr_t tail = start + 2 * kBlockBytes - (aligned + kBlockBytes); tail > 0) {
+    (void)::munmap(reinterpret_cast<void*>(aligned + kBlockBytes), tail);
+  }
+#ifdef MADV_HUGEPAGE
+  // Advice only: a kernel without huge pages ignores it.
+  (void)::madvise(reinterpret_cast<void*>(aligned), kBlockBytes, MADV_HUGEPAGE);
+#endif
+  return reinterpret_cast<char*>(aligned);
+#endif
+}
 
 struct FreeRecord {
   FreeRecord* next;
@@ -109,7 +143,7 @@ bool refill(ThreadPool& t) {
     return true;
   }
   if (s.next == s.end) {
-    auto* block = static_cast<char*>(::operator new(kBlockRecords * kRecordBytes, std::nothrow));
+    char* block = new_block();
     if (!block) return false;
     s.next = block;
     s.end = block + kBlockRecords * kRecordBytes;

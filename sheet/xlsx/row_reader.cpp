@@ -119,8 +119,10 @@ Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, co
       master.text = text;
       master.row = row;
       master.col = col;
+      Formula record = formula_from_file(std::move(text), at, &state.shapes);
+      master.shape = state.shapes.shape_of(record, at);
       state.shared_formulas.insert_or_assign(*si, std::move(master));
-      return make_formula(formula_from_file(std::move(text), at, &state.shapes));
+      return make_formula(std::move(record));
     }
     const auto it = state.shared_formulas.find(*si);
     if (it == state.shared_formulas.end()) {
@@ -134,6 +136,13 @@ Shared<Formula> read_formula(XlsxReadContext& context, SheetReadState& state, co
     }
     state.shared_copy_budget -= master.text.size();
     if (!master.tree) return make_formula(Formula::from_text(master.text));
+    // The dependents of a master share its shape: each costs its anchor and
+    // its text written from the shape, with no tree moved, printed or parsed.
+    if (master.shape) {
+      if (auto copy = state.shapes.copied(master.shape, CellRef{master.row, master.col}, at)) {
+        return make_formula(std::move(*copy));
+      }
+    }
     const FormulaExpr moved =
         shift_references(FormulaExpr(*master.tree), int64_t(row) - int64_t(master.row), int64_t(col) - int64_t(master.col));
     return make_formula(formula_from_file(formula_to_text(moved), at, &state.shapes));

@@ -29,6 +29,9 @@ struct SharedFormulaMaster {
   std::string text;
   uint32_t row = 0;
   uint32_t col = 0;
+  // The master's formula relative to its cell (FormulaShapes::shape_of),
+  // which every dependent shares; null when it has none.
+  Shared<FormulaTree> shape;
 };
 
 // The multi-cell areas of the array formulas read so far, indexed so that

@@ -44,6 +44,19 @@ TEST(RowsJson, CellsAreStoredAsAFileReaderStoresThem) {
   EXPECT_EQ(sheet.value_at(2, 3).as_number(), -7.0);
 }
 
+TEST(RowsJson, NumbersReadAsWrittenAndAByteOrderMarkIsSkipped) {
+  install_default_formula_language();
+  auto wb = read_rows_json("\xEF\xBB\xBF" R"({"rows": [[-0, 1E2, 18446744073709551616, -9223372036854775809, 0.1, "a\"b"]]})");
+  ASSERT_TRUE(wb.has_value()) << wb.error();
+  const Sheet& sheet = *wb->sheet(0);
+  EXPECT_FALSE(std::signbit(sheet.value_at(0, 0).as_number()));  // an integer zero
+  EXPECT_EQ(sheet.value_at(0, 1).as_number(), 100.0);
+  EXPECT_EQ(sheet.value_at(0, 2).as_number(), 18446744073709551616.0);
+  EXPECT_EQ(sheet.value_at(0, 3).as_number(), -9223372036854775809.0);
+  EXPECT_EQ(sheet.value_at(0, 4).as_number(), 0.1);
+  EXPECT_EQ(sheet.value_at(0, 5).as_text(), "a\"b");
+}
+
 TEST(RowsJson, FormulasOfOneRelativeFormHoldOneShape) {
   install_default_formula_language();
   // A column of =A{i}*2+1 below B1, a column of =$A$1+B{i} beside it, and

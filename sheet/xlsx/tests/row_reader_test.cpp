@@ -3,6 +3,9 @@
 #include "sheet/xlsx/row_reader.h"
 
 #include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
 #include "zip_fixture.h"
 
 
@@ -96,6 +99,56 @@ TEST_F(RowReader, DependentsShareTheMastersShape) {
   EXPECT_EQ(shared_shape_of(*sheet.cell_at(4, 0)->formula), shape);
   EXPECT_EQ(sheet.cell_at(4, 0)->formula->text, "B5*2");
   EXPECT_EQ(state.rows_read, 4u);
+}
+
+// Each dependent of a shared formula is the record the master's tree moved
+// to it, printed and read again would give: the same text and the same
+// tree, whether its record shares the master's shape or not.
+TEST_F(RowReader, DependentsReadAsTheMasterMovedToThem) {
+  struct Case {
+    std::string_view master;
+    std::string_view at;                  // the master's cell
+    std::vector<std::string_view> cells;  // its dependents, in reading order
+  };
+  const std::vector<Case> cases{
+      {"B2*2+$C$1", "A2", {"C2", "A3", "A9", "XFA1048576"}},
+      {"SUM(B2:C3)/$A1-B$2", "B2", {"D2", "A7"}},
+      {"B1+1", "A1", {"A2", "B5"}},
+      // Spelled unlike the printer's output: the dependents get its spelling.
+      {"sum( b2:c2 ) + 1", "A2", {"A3"}},
+      // A shape without a text test (whole columns).
+      {"SUM(B:B)+B2", "A2", {"A3", "C4"}},
+      // Moved off the sheet: #REF!.
+      {"XFC1+A1", "A1", {"C1", "D3"}},
+  };
+  for (const Case& c : cases) {
+    XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
+    Sheet sheet("S");
+    SheetReadState state;
+    const CellRef master = *parse_cell_ref(c.at);
+    std::vector<CellRef> cells{master};
+    for (std::string_view cell : c.cells) cells.push_back(*parse_cell_ref(cell));
+    for (std::size_t i = 0; i < cells.size();) {
+      const uint32_t row = cells[i].row;
+      std::string xml = "<row r=\"" + std::to_string(row + 1) + "\">";
+      for (; i < cells.size() && cells[i].row == row; ++i) {
+        xml += "<c r=\"" + cells[i].to_a1() + "\"><f t=\"shared\" si=\"0\"";
+        xml += i == 0 ? ">" + std::string(c.master) + "</f>" : "/>";
+        xml += "</c>";
+      }
+      read_sheet_row(context, sheet, state, row_element(xml + "</row>"));
+    }
+    const FormulaExpr tree = *parse_formula(c.master);
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      const CellRef at = cells[i];
+      const FormulaExpr moved =
+          shift_references(tree, int64_t(at.row) - int64_t(master.row), int64_t(at.col) - int64_t(master.col));
+      const Cell* cell = sheet.cell_at(at.row, at.col);
+      ASSERT_TRUE(cell && cell->formula) << c.master << " at " << at.to_a1();
+      EXPECT_EQ(*cell->formula, formula_from_file(formula_to_text(moved))) << c.master << " at " << at.to_a1();
+    }
+    EXPECT_TRUE(context.notices.empty()) << c.master;
+  }
 }
 
 // What a read left in the sheet, the state and the notices, as text.
