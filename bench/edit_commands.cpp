@@ -30,6 +30,7 @@
 #include "sheet/calc/graph_build.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/memory_reuse.h"
 #include "sheet/formula/language.h"
 
 namespace {
@@ -243,4 +244,12 @@ BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteOutsideText)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PasteSpecialBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ClearContents)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+// The heap set up as the program sets it at start.
+int main(int argc, char** argv) {
+  tavix::keep_freed_memory_for_reuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
