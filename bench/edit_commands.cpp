@@ -11,7 +11,8 @@
 //  - BM_FillDownFormulas: `edit.fillDown` of a row of ten formulas over
 //    100,000 rows (a sheet of its own);
 //  - BM_FindAll / BM_ReplaceAll: `edit.find` with `all` and `edit.replace`
-//    over the block (every cell holding "7" somewhere matches);
+//    over the block (every cell holding "7" somewhere matches; about 420,000
+//    results); BM_FindNext: the same search moving to the next match;
 //  - BM_AutoFillSeries: `edit.autoFill` of a two-number trend over 100,000
 //    rows.
 // Reported: peak_rss_mb (the process's peak resident size) and, for the
@@ -29,6 +30,7 @@
 #include "sheet/calc/graph_build.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/memory_reuse.h"
 #include "sheet/formula/language.h"
 
 namespace {
@@ -48,6 +50,13 @@ double peak_rss_mb() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return double(usage.ru_maxrss) / 1024.0;
+}
+
+double cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 std::string block_a1() { return "A1:" + tavix::CellRef{side() - 1, side() - 1}.to_a1(); }
@@ -143,11 +152,29 @@ void BM_ClearContents(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
 
+// The result list is a few hundred megabytes of small JSON objects, so the
+// first run pays for fresh memory and later ones may reuse what the one
+// before freed: first_ms is the first run alone (CPU time of the process).
 void BM_FindAll(benchmark::State& state) {
   EngineState engine;
   build_sheet(engine);
+  double first_ms = -1;
   for (auto _ : state) {
+    const double before = cpu_ms();
     if (!run(engine, "edit.find", {{"what", "7"}, {"all", true}})) state.SkipWithError("edit.find failed");
+    if (first_ms < 0) first_ms = cpu_ms() - before;
+  }
+  state.counters["first_ms"] = first_ms;
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
+// The same search in next mode: the whole sheet is still scanned and every
+// match counted, but no result list is built.
+void BM_FindNext(benchmark::State& state) {
+  EngineState engine;
+  build_sheet(engine);
+  for (auto _ : state) {
+    if (!run(engine, "edit.find", {{"what", "7"}})) state.SkipWithError("edit.find failed");
   }
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
@@ -209,6 +236,7 @@ void BM_AutoFillSeries(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FindNext)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillDownFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -216,4 +244,12 @@ BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteOutsideText)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PasteSpecialBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ClearContents)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_MAIN();
+// The heap set up as the program sets it at start.
+int main(int argc, char** argv) {
+  tavix::keep_freed_memory_for_reuse();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/engine/memory_reuse.h"
 #include "src/main/options.h"
 #include "src/main/settings.h"
 #include "src/main/shell.h"
@@ -29,6 +30,7 @@ void write_stderr(std::string_view text) { std::fwrite(text.data(), 1, text.size
 }  // namespace
 
 int main(int argc, char** argv) {
+  tavix::keep_freed_memory_for_reuse();
   // Further arguments are ignored. The path is kept as the bytes the system
   // gave: file names on Linux need not be UTF-8.
   std::optional<std::string> start_path;

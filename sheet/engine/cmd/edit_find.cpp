@@ -55,12 +55,45 @@ bool is_boundary(std::string_view s, std::size_t at) noexcept {
   return at >= s.size() || (static_cast<unsigned char>(s[at]) & 0xC0) != 0x80;
 }
 
+// A match's place in the search order of its sheet: (row, column) along
+// the rows, (column, row) down the columns, packed into one number.
+uint64_t search_key(uint32_t row, uint32_t col, bool by_columns) noexcept {
+  return by_columns ? uint64_t(col) << 32 | row : uint64_t(row) << 32 | col;
+}
+
+// One match of next mode: the first of the search, or the first after the
+// active cell. Only the best so far is kept, so a search with a million
+// matches holds two texts, not a million.
 struct FindMatch {
+  bool found = false;
   std::size_t sheet = 0;
+  uint64_t key = 0;
   uint32_t row = 0;
   uint32_t col = 0;
   std::string text;
+
+  // Sheets are searched in ascending order, so a match on a later sheet
+  // never comes before one already kept.
+  void offer(std::size_t si, uint64_t k, uint32_t r, uint32_t c, std::string_view t) {
+    if (found && (si != sheet || k >= key)) return;
+    found = true;
+    sheet = si;
+    key = k;
+    row = r;
+    col = c;
+    text.assign(t);
+  }
 };
+
+// The list-mode entries of one sheet, found along the rows, put in column
+// order. Each entry is moved, never copied.
+void sort_by_columns(JsonValue::array_t& list, std::size_t from, std::vector<std::pair<uint64_t, std::size_t>>& keys) {
+  std::sort(keys.begin(), keys.end());
+  std::vector<JsonValue> sorted;
+  sorted.reserve(keys.size());
+  for (const auto& key : keys) sorted.push_back(std::move(list[from + key.second]));
+  std::move(sorted.begin(), sorted.end(), list.begin() + std::ptrdiff_t(from));
+}
 
 // The searched text of each visited cell, built into one reused buffer: a
 // formula's own text ("=" and the formula) unless the search looks at values
@@ -243,57 +276,65 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   if (w == nullptr) return no_workbook();
   const Workbook& book = *w->workbook;
   const std::size_t active_sheet = book.active_sheet;
-  std::vector<FindMatch> matches;
   const CellTextMatcher matcher(wanted, match_case, whole_cell);
   SearchedText searched(book, values);
   const std::size_t first = workbook_wide ? 0 : active_sheet;
   const std::size_t last = workbook_wide ? book.sheets.size() : active_sheet + 1;
-  // Room for every visited cell: the list never moves while it grows, and
-  // the pages of room that no match reaches are never touched.
-  std::size_t visited = 0;
-  for (std::size_t si = first; si < last; ++si) {
-    if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
+
+  // List mode writes each result object straight into the reserved result
+  // array: room for every visited cell, of which only the pages the matches
+  // reach are ever touched. Keys in their byte order, each placed at the
+  // end without a lookup; the texts go into the objects directly.
+  JsonValue results = JsonValue::array();
+  JsonValue::array_t* list = nullptr;
+  if (all) {
+    std::size_t visited = 0;
+    for (std::size_t si = first; si < last; ++si) {
+      if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
+    }
+    list = &results.get_ref<JsonValue::array_t&>();
+    list->reserve(visited);
   }
-  matches.reserve(visited);
+  // Next mode keeps only the first match and the first after the active cell.
+  const CellRef at = w->active_cell;
+  const uint64_t at_key = search_key(at.row, at.col, by_columns);
+  FindMatch first_match, next_match;
+  std::vector<std::pair<uint64_t, std::size_t>> column_keys;  // list mode by columns: one sheet's order
+
+  std::size_t count = 0;
   for (std::size_t si = first; si < last; ++si) {
     const Sheet* sheet = book.sheet(si);
     if (sheet == nullptr) continue;
-    const std::size_t sheet_start = matches.size();
+    const std::size_t sheet_start = count;
+    column_keys.clear();
     for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) {
       const std::string_view text = searched.of(*sheet, e);
-      if (matcher.matches(text)) matches.push_back(FindMatch{si, e.row, e.col, std::string(text)});
+      if (!matcher.matches(text)) continue;
+      ++count;
+      const uint64_t key = search_key(e.row, e.col, by_columns);
+      if (list == nullptr) {
+        first_match.offer(si, key, e.row, e.col, text);
+        if (si > active_sheet || (si == active_sheet && key > at_key)) next_match.offer(si, key, e.row, e.col, text);
+        continue;
+      }
+      if (by_columns) column_keys.emplace_back(key, count - 1 - sheet_start);
+      auto& entry = list->emplace_back(JsonValue::value_t::object).get_ref<JsonValue::object_t&>();
+      entry.emplace_hint(entry.end(), "cell", CellRef{e.row, e.col}.to_a1());
+      entry.emplace_hint(entry.end(), "sheet", sheet->name);
+      entry.emplace_hint(entry.end(), "value", text);
     }
-    if (by_columns) {
-      std::sort(matches.begin() + std::ptrdiff_t(sheet_start), matches.end(),
-                [](const FindMatch& a, const FindMatch& b) { return a.col != b.col ? a.col < b.col : a.row < b.row; });
-    }
+    if (list != nullptr && by_columns) sort_by_columns(*list, sheet_start, column_keys);
   }
-  if (matches.empty()) return command_message("We couldn't find what you were looking for: " + wanted);
+  if (count == 0) return command_message("We couldn't find what you were looking for: " + wanted);
 
   JsonValue out = JsonValue::object();
-  out["count"] = matches.size();
+  out["count"] = count;
   if (all) {
-    JsonValue results = JsonValue::array();
-    results.get_ref<JsonValue::array_t&>().reserve(matches.size());
-    // Built in place: a JSON initializer list copies every value it holds.
-    // Keys in their byte order, each placed at the end without a lookup.
-    for (FindMatch& m : matches) {
-      auto& entry = results.emplace_back(JsonValue::value_t::object).get_ref<JsonValue::object_t&>();
-      entry.emplace_hint(entry.end(), "cell", CellRef{m.row, m.col}.to_a1());
-      entry.emplace_hint(entry.end(), "sheet", book.sheet(m.sheet)->name);
-      entry.emplace_hint(entry.end(), "value", std::move(m.text));
-    }
     out["results"] = std::move(results);
     return out;
   }
-  const CellRef at = w->active_cell;
-  auto after = [&](const FindMatch& m) {
-    if (m.sheet != active_sheet) return m.sheet > active_sheet;
-    if (by_columns) return m.col > at.col || (m.col == at.col && m.row > at.row);
-    return m.row > at.row || (m.row == at.row && m.col > at.col);
-  };
-  auto next = std::find_if(matches.begin(), matches.end(), after);
-  const FindMatch& hit = next == matches.end() ? matches.front() : *next;
+  // No match after the active cell: the search wraps around to the first.
+  const FindMatch& hit = next_match.found ? next_match : first_match;
   w->activate_sheet(hit.sheet);
   const CellRef cell{hit.row, hit.col};
   w->set_selection({RangeRef::single(cell)}, cell, cell);

@@ -237,3 +237,173 @@ TEST(CellTextMatcher, AgreesWithTheMatchingRule) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Find on a mixed workbook, checked against the rule written out plainly:
+// every stored cell's searched text, matched one by one, the matches of
+// each sheet sorted for a column search, the list built from initializer
+// lists, the next match taken from the whole list.
+class FindAgainstPlainRule : public FindTest {
+ protected:
+  struct Match {
+    std::size_t sheet;
+    uint32_t row, col;
+    std::string text;
+  };
+
+  void SetUp() override {
+    FindTest::SetUp();
+    StyleTable& styles = window().workbook_mut().styles.mut();
+    const StyleId money = style_with_number_format(styles, kDefaultStyleId, "#,##0.00");
+    const StyleId date = style_with_number_format(styles, kDefaultStyleId, "yyyy-mm-dd");
+    Style hidden = styles.get(kDefaultStyleId);
+    hidden.protection.hidden = true;
+    const StyleId hidden_id = styles.intern(hidden);
+    // A long name: every listed result carries a copy of it.
+    window().workbook_mut().sheets.push_back(Shared<Sheet>::make("QuarterlyResults2026"));
+    window().workbook_mut().sheets.push_back(Shared<Sheet>::make("Empty"));
+    for (std::size_t si : {std::size_t(0), std::size_t(1)}) {
+      const uint32_t rows = si == 0 ? 30 : 9;
+      const uint32_t cols = si == 0 ? 12 : 5;
+      run("selection.set", {{"range", si == 0 ? "Sheet1!A1" : "QuarterlyResults2026!A1"}});
+      for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t c = 0; c < cols; ++c) {
+          const std::string a1 = CellRef{r, c}.to_a1();
+          switch ((r * 7 + c * 3 + si) % 9) {
+            case 0: sheet_mut(si).set_cell(r, c, Cell::from_value(Value::number(r * 10.0 + c))); break;
+            case 1: sheet_mut(si).set_cell(r, c, Cell::from_value(Value::number(1234.5 + r), money)); break;
+            case 2: sheet_mut(si).set_cell(r, c, Cell::from_value(Value::text_from_str(r % 2 ? "Alpha 7" : "aLPHA straße"))); break;
+            case 3: type(a1, "=ROW()*" + std::to_string(c + 2)); break;
+            case 4: sheet_mut(si).set_cell(r, c, Cell::from_value(Value::text_from_str("a*b?c~" + std::to_string(r)))); break;
+            case 5: sheet_mut(si).set_cell(r, c, Cell::from_value(Value(), date)); break;
+            case 6:
+              type(a1, "=SUM(" + std::to_string(r) + ",7)");
+              sheet_mut(si).set_style_at(r, c, hidden_id);
+              break;
+            case 7: sheet_mut(si).set_cell(r, c, Cell::from_value(Value::boolean(r % 2 == 0))); break;
+            default: break;
+          }
+        }
+      }
+    }
+    sheet_mut(0).protection = SheetProtection{};  // hides the hidden formulas of the first sheet only
+    run("selection.set", {{"range", "Sheet1!A1"}});
+  }
+
+  std::vector<Match> plain_matches(const JsonValue& p) {
+    const Workbook& book = *window().workbook;
+    const bool values = p.value("lookIn", "") == "values";
+    const bool by_columns = p.value("byColumns", false);
+    const bool workbook = p.value("within", "") == "workbook";
+    std::vector<Match> out;
+    for (std::size_t si = 0; si < book.sheets.size(); ++si) {
+      if (!workbook && si != book.active_sheet) continue;
+      const Sheet& s = *book.sheet(si);
+      std::vector<Match> found;
+      for (CellEntry e : s.cells.iter_range(RangeRef::whole_sheet())) {
+        const std::string text = e.cell.formula && !values && !is_formula_hidden(book, s, e.row, e.col)
+                                     ? e.cell.input_text()
+                                     : grid_cell_text(book, s, e.row, e.col);
+        if (cell_text_matches(text, p["what"].get<std::string>(), p.value("matchCase", false),
+                              p.value("wholeCell", false))) {
+          found.push_back({si, e.row, e.col, text});
+        }
+      }
+      if (by_columns) {
+        std::sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+          return std::pair(a.col, a.row) < std::pair(b.col, b.row);
+        });
+      }
+      out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+  }
+
+  JsonValue plain_list(const std::vector<Match>& matches) {
+    JsonValue results = JsonValue::array();
+    for (const Match& m : matches) {
+      results.push_back(JsonValue{{"sheet", window().workbook->sheet(m.sheet)->name},
+                                  {"cell", CellRef{m.row, m.col}.to_a1()},
+                                  {"value", m.text}});
+    }
+    return JsonValue{{"count", matches.size()}, {"results", results}};
+  }
+
+  const Match& plain_next(const std::vector<Match>& matches, std::size_t sheet, CellRef at, bool by_columns) {
+    for (const Match& m : matches) {
+      if (m.sheet != sheet ? m.sheet > sheet
+                           : by_columns ? std::pair(m.col, m.row) > std::pair(at.col, at.row)
+                                        : std::pair(m.row, m.col) > std::pair(at.row, at.col)) {
+        return m;
+      }
+    }
+    return matches.front();
+  }
+};
+
+TEST_F(FindAgainstPlainRule, ListAndNextModeAgreeWithTheRule) {
+  const JsonValue searches[] = {
+      {{"what", "7"}},
+      {{"what", "a"}},
+      {{"what", "A"}, {"matchCase", true}},
+      {{"what", "alpha 7"}, {"wholeCell", true}},
+      {{"what", "*"}},
+      {{"what", "a?p*"}},
+      {{"what", "~*"}},
+      {{"what", "2"}, {"lookIn", "values"}},
+      {{"what", "SUM"}},
+      {{"what", "1,2"}},
+      {{"what", "STRASSE"}},
+      {{"what", "straße"}},
+      {{"what", "true"}, {"wholeCell", true}},
+      {{"what", "no such text"}},
+  };
+  std::size_t listed = 0;
+  for (const JsonValue& search : searches) {
+    for (const bool by_columns : {false, true}) {
+      for (const char* within : {"sheet", "workbook"}) {
+        JsonValue p = search;
+        p["byColumns"] = by_columns;
+        p["within"] = within;
+        SCOPED_TRACE(p.dump());
+        run("selection.set", {{"range", "Sheet1!A1"}});
+        const std::vector<Match> matches = plain_matches(p);
+        p["all"] = true;
+        if (matches.empty()) {
+          EXPECT_EQ(error_of("edit.find", p), "We couldn't find what you were looking for: " + p["what"].get<std::string>());
+          continue;
+        }
+        EXPECT_EQ(run("edit.find", p).dump(), plain_list(matches).dump());
+        listed += matches.size();
+
+        // Next mode from every third match and from cells before, between
+        // and after them on each searched sheet.
+        p["all"] = false;
+        std::vector<std::pair<std::size_t, CellRef>> starts = {
+            {0, {0, 0}}, {0, {5, 6}}, {0, {29, 11}}, {0, {99, 99}}, {1, {0, 0}}, {1, {4, 2}}, {1, {8, 4}}, {2, {0, 0}}};
+        for (std::size_t i = 0; i < matches.size(); i += 3) starts.push_back({matches[i].sheet, {matches[i].row, matches[i].col}});
+        for (const auto& [sheet, at] : starts) {
+          if (sheet != 0 && std::string_view(within) == "sheet") continue;  // the matches are those of the first sheet
+          window().activate_sheet(sheet);
+          window().set_selection({RangeRef::single(at)}, at, at);
+          const Match& want = plain_next(matches, sheet, at, by_columns);
+          const JsonValue got = run("edit.find", p);
+          EXPECT_EQ(got.dump(), (JsonValue{{"cell", CellRef{want.row, want.col}.to_a1()},
+                                           {"sheet", want.sheet},
+                                           {"value", want.text},
+                                           {"count", matches.size()}})
+                                    .dump())
+              << "from " << sheet << "!" << at.to_a1();
+          EXPECT_EQ(window().workbook->active_sheet, want.sheet);
+          EXPECT_EQ(window().active_cell, (CellRef{want.row, want.col}));
+        }
+      }
+    }
+  }
+  EXPECT_GT(listed, 1000u);  // the table reaches every kind of cell many times over
+}
+
+}  // namespace
+}  // namespace tavix
