@@ -37,6 +37,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -134,6 +135,8 @@ struct PassCell {
   PassState state = PassState::Waiting;
   // The formula is a legacy array formula over a range (Formula::array).
   bool array_formula = false;
+  // Where the ordering walk of cell_eval.cpp has the cell (0: not met).
+  uint8_t order_mark = 0;
 };
 
 // The formula cells of a pass, kept densely in ascending key order, so the
@@ -284,6 +287,24 @@ public:
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
+
+  // Formulas of values, value operators and single-cell references only,
+  // taken apart once for all the cells sharing a tree (cell_eval.cpp): the
+  // nodes in the order the evaluator finishes them (operands before their
+  // operator, left before right; the Ref nodes are the formula's reads, in
+  // the order it reads them). A few trees are kept, by root.
+  struct PlainPlan {
+    static constexpr size_t kMaxSteps = 32;
+    const FormulaExpr* root = nullptr;
+    bool plain = false;
+    uint8_t size = 0;
+    std::array<const FormulaExpr*, kMaxSteps> steps{};
+  };
+  std::array<PlainPlan, 8> plain_plans;
+  // The ordering walk's stack (cell, next read to follow) and the cells it
+  // put in order, kept between walks so a walk allocates nothing.
+  std::vector<std::pair<PassCell*, uint32_t>> order_stack;
+  std::vector<PassCell*> order;
 
   // --- EvalHost
   const Workbook& workbook() const override { return book; }
