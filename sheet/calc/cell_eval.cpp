@@ -249,47 +249,65 @@ PassCell* read_cell(RecalcRun& run, const PassCell& reader, const Reference& ref
 }
 
 enum : uint8_t { kUnmet = 0, kOnStack = 1, kOrdered = 2 };
+constexpr uint32_t kNoLink = UINT32_MAX;
 
-// Puts the waiting plain formulas `pc` waits on in run.order, innermost
-// first, `pc` last; false (and every mark cleared) when the walk meets
-// something it does not take.
-bool order_plain(RecalcRun& run, PassCell& pc) {
-  run.order.clear();
-  run.order_stack.clear();
-  const auto give_up = [&] {
-    for (auto& [c, next] : run.order_stack) c->order_mark = kUnmet;
-    for (PassCell* c : run.order) c->order_mark = kUnmet;
-    run.order.clear();
-    run.order_stack.clear();
-    return false;
+// The walk keeps its stack and its order in the cells themselves (a walk
+// down a chain of a million allocates nothing): a cell on the stack links
+// to the one below it, an ordered cell to the one after it.
+struct PlainOrder {
+  uint32_t first = kNoLink;  // the order, innermost first; `pc` itself last
+};
+
+// Puts the waiting plain formulas `pc` waits on in order, innermost first,
+// `pc` last; nothing (and every mark cleared) when the walk meets something
+// it does not take.
+std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
+  std::vector<PassCell>& all = run.cells.all();
+  const auto index = [&](const PassCell& c) { return uint32_t(&c - all.data()); };
+  uint32_t top = kNoLink;
+  PlainOrder order;
+  uint32_t last = kNoLink;
+  const auto push = [&](PassCell& c) {
+    c.order_mark = kOnStack;
+    c.order_next = 0;
+    c.order_link = top;
+    top = index(c);
   };
-  pc.order_mark = kOnStack;
-  run.order_stack.emplace_back(&pc, 0);
-  while (!run.order_stack.empty()) {
-    PassCell* const reader = run.order_stack.back().first;
-    uint32_t next = run.order_stack.back().second;
-    const RecalcRun::PlainPlan& plan = plain_plan(run, *reader->root);
+  const auto give_up = [&]() -> std::optional<PlainOrder> {
+    for (uint32_t i = top; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
+    for (uint32_t i = order.first; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
+    return std::nullopt;
+  };
+  push(pc);
+  while (top != kNoLink) {
+    PassCell& reader = all[top];
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *reader.root);
     PassCell* wait = nullptr;
-    while (next < plan.size && !wait) {
-      const FormulaExpr& e = *plan.steps[next++];
+    while (reader.order_next < plan.size && !wait) {
+      const FormulaExpr& e = *plan.steps[reader.order_next++];
       if (!e.is(ExprKind::Ref)) continue;
-      PassCell* d = read_cell(run, *reader, e.as_ref());
+      PassCell* d = read_cell(run, reader, e.as_ref());
       if (!d || d->state == PassState::Done || d->order_mark == kOrdered) continue;
       if (d->state != PassState::Waiting || d->order_mark == kOnStack) return give_up();
       wait = d;
     }
     if (wait) {
-      run.order_stack.back().second = next;
       if (!is_plain(run, *wait)) return give_up();
-      wait->order_mark = kOnStack;
-      run.order_stack.emplace_back(wait, 0);
+      push(*wait);
       continue;
     }
-    reader->order_mark = kOrdered;
-    run.order.push_back(reader);
-    run.order_stack.pop_back();
+    const uint32_t done = top;
+    top = reader.order_link;
+    reader.order_mark = kOrdered;
+    reader.order_link = kNoLink;
+    if (last == kNoLink) {
+      order.first = done;
+    } else {
+      all[last].order_link = done;
+    }
+    last = done;
   }
-  return true;
+  return order;
 }
 
 // One cell, on the machine stack of whoever asks.
@@ -422,15 +440,18 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (!pc || pc->state != PassState::Waiting) return evaluate_one(run, key, pc);
   // Iterative calculation follows which evaluations read a cycle through
   // the nesting itself: it keeps the nested evaluation.
-  if (run.iterative || !run.chain.empty() || !is_plain(run, *pc) || !order_plain(run, *pc))
-    return settle_on_stack(run, key, pc);
+  if (run.iterative || !run.chain.empty() || !is_plain(run, *pc)) return settle_on_stack(run, key, pc);
+  const std::optional<PlainOrder> order = order_plain(run, *pc);
+  if (!order) return settle_on_stack(run, key, pc);
   // Only the last one is `pc` itself; the others wait on nothing left.
+  std::vector<PassCell>& all = run.cells.all();
   Value v;
-  for (PassCell* c : run.order) {
-    c->order_mark = kUnmet;
-    v = settle_on_stack(run, c->key, c);
+  for (uint32_t i = order->first; i != kNoLink;) {
+    PassCell& c = all[i];
+    i = c.order_link;
+    c.order_mark = kUnmet;
+    v = settle_on_stack(run, c.key, &c);
   }
-  run.order.clear();
   return v;
 }
 

@@ -135,9 +135,15 @@ struct PassCell {
   PassState state = PassState::Waiting;
   // The formula is a legacy array formula over a range (Formula::array).
   bool array_formula = false;
-  // Where the ordering walk of cell_eval.cpp has the cell (0: not met).
+  // The ordering walk of cell_eval.cpp: where it has the cell (0: not
+  // met), the next of its reads to follow, and a link (the entry below it
+  // on the walk's stack, then the entry after it in the walk's order).
   uint8_t order_mark = 0;
+  uint8_t order_next = 0;
+  uint32_t order_link = 0;
 };
+// Every pass cell of a pass is one entry: keep it within a cache line.
+static_assert(sizeof(PassCell) <= 56);
 
 // The formula cells of a pass, kept densely in ascending key order, so the
 // pass loop and the write-back walk them (and the cell store) in memory
@@ -301,10 +307,6 @@ public:
     std::array<const FormulaExpr*, kMaxSteps> steps{};
   };
   std::array<PlainPlan, 8> plain_plans;
-  // The ordering walk's stack (cell, next read to follow) and the cells it
-  // put in order, kept between walks so a walk allocates nothing.
-  std::vector<std::pair<PassCell*, uint32_t>> order_stack;
-  std::vector<PassCell*> order;
 
   // --- EvalHost
   const Workbook& workbook() const override { return book; }
