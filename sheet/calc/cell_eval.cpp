@@ -192,6 +192,21 @@ std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader,
   return std::nullopt;
 }
 
+Value evaluate_cell_entry(RecalcRun& run, PassCell& cell);
+
+// What a plain formula reads at a cell: RecalcRun::cell_value, without
+// looking the cell up twice.
+Value read_plain(RecalcRun& run, uint64_t sheet, CellRef at) {
+  const CellKey key{sheet, at.row, at.col};
+  if (PassCell* d = run.cells.find(key)) {
+    // Iterative calculation notes reads of cycle cells on the way.
+    if (d->state == PassState::Done && !run.iterative) return d->value;
+    return evaluate_cell_entry(run, *d);
+  }
+  if (!run.spills.empty()) return run.RecalcRun::cell_value(sheet, at.row, at.col);
+  return run.stored_value(key);
+}
+
 // The value of a plain formula, as evaluate_formula gives it.
 Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
   // Copied out: a read may evaluate other formulas, whose plans may take
@@ -220,8 +235,7 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
       case ExprKind::Ref: {
         const Reference& r = e.as_ref();
         if (auto sheet = read_sheet(run, pc, r)) {
-          const CellRef at = placed_range(r, pc.anchor).start;
-          stack[top++] = run.RecalcRun::cell_value(*sheet, at.row, at.col);
+          stack[top++] = read_plain(run, *sheet, placed_range(r, pc.anchor).start);
         } else {
           stack[top++] = Value::error(CellError::Ref);
         }
@@ -455,6 +469,12 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   return v;
 }
 
+Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
+  const CellKey key = cell.key;
+  if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
+  return evaluate_one(run, key, &cell);
+}
+
 }  // namespace
 
 void use_plain_formula_paths(bool on) noexcept { plain_paths = on; }
@@ -465,11 +485,7 @@ Value evaluate_cell(RecalcRun& run, const CellKey& key) {
   return evaluate_one(run, key, pc);
 }
 
-Value evaluate_cell(RecalcRun& run, PassCell& cell) {
-  const CellKey key = cell.key;
-  if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
-  return evaluate_one(run, key, &cell);
-}
+Value evaluate_cell(RecalcRun& run, PassCell& cell) { return evaluate_cell_entry(run, cell); }
 
 Value fit_to_array_range(const Value& result, const RangeRef& range) {
   const uint32_t rows = range.end.row - range.start.row + 1;

@@ -6,6 +6,7 @@
 // every respect a user can see: values, spills, circular references and
 // the random numbers drawn.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <charconv>
 #include <random>
@@ -54,6 +55,28 @@ void store(Workbook& wb, const Input& in) {
   }
 }
 
+// Runs f on a thread with a large stack. A nested evaluation is given up
+// (and taken up again at the bottom of the stack) at a fixed depth, or
+// earlier when the thread's stack would run short; frames differ in size
+// between the two ways (and grow a lot in sanitizer builds), so on a small
+// stack they would give up at different depths, and a RAND() in a given-up
+// evaluation draws once more. On this stack the fixed depth always comes
+// first, as on a main thread in a normal build.
+template <class F>
+void on_large_stack(F& f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t(512) << 20), 0);
+  pthread_t thread;
+  const auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
 // One workbook calculated one way.
 struct Side {
   Workbook wb;
@@ -76,22 +99,28 @@ protected:
   }
 
   void recalculate_all(const std::string& what) {
-    use_plain_formula_paths(true);
-    recalculate_workbook(fast.calc, fast.wb);
-    use_plain_formula_paths(false);
-    recalculate_workbook(general.calc, general.wb);
-    use_plain_formula_paths(true);
+    auto both = [&] {
+      use_plain_formula_paths(true);
+      recalculate_workbook(fast.calc, fast.wb);
+      use_plain_formula_paths(false);
+      recalculate_workbook(general.calc, general.wb);
+      use_plain_formula_paths(true);
+    };
+    on_large_stack(both);
     compare(what);
   }
 
   void edit(const Input& in, const std::string& what) {
     put(in);
     const CellKey k{in.sheet, in.row, in.col};
-    use_plain_formula_paths(true);
-    recalculate_changed_cells(fast.calc, fast.wb, std::span(&k, 1));
-    use_plain_formula_paths(false);
-    recalculate_changed_cells(general.calc, general.wb, std::span(&k, 1));
-    use_plain_formula_paths(true);
+    auto both = [&] {
+      use_plain_formula_paths(true);
+      recalculate_changed_cells(fast.calc, fast.wb, std::span(&k, 1));
+      use_plain_formula_paths(false);
+      recalculate_changed_cells(general.calc, general.wb, std::span(&k, 1));
+      use_plain_formula_paths(true);
+    };
+    on_large_stack(both);
     compare(what);
   }
 
