@@ -25,6 +25,9 @@
 // the parked cells are taken up again, innermost first. Parked cells stay
 // Open, so a true cycle through them is still found as a re-entry and only a
 // re-entry gives #CIRC!: a chain of any length computes its numbers.
+// A chain of plain formulas (values, value operators, single cells) does not
+// nest at all: the formulas it waits on are put in order first and
+// evaluated innermost first (cell_eval.cpp).
 //
 // Invariants:
 //  1. A cell is Open exactly while it is on `chain` (parked or running).
