@@ -4,6 +4,8 @@
 //   independent: 1,000,000 `=A{i}*2+1` in column B (closure of one edit: 1)
 //   running:     1,000,000 running totals `=B{i-1}+A{i}` (closure of A1: all)
 //   windows:     100,000 `=SUM(A{i}:A{i+99})` (closure of one edit: 100)
+//   chain:       100,000 `=B{i+1}+A{i}`, the last `=A{N}`: a chain read
+//                downwards (closure of the last A: all, evaluated top first)
 // The full recalculation starts from a copy of the workbook as loaded (no
 // values yet, every band shared with the original, as with an undo
 // snapshot) and a fresh calculation state, as a newly opened window does.
@@ -93,6 +95,32 @@ void edit(benchmark::State& state, Shape shape, uint32_t row) {
   state.counters["closure_cells"] = double(w.calc.last_eval_count);
 }
 
+// The chain read downwards, recalculated once; then its far end edited.
+void BM_EditChainDown(benchmark::State& state) {
+  static std::unique_ptr<Window> w;
+  const uint32_t n = smoke() ? 1000 : 100000;
+  if (!w) {
+    install_default_formula_language();
+    w = std::make_unique<Window>();
+    Sheet& sheet = *w->wb.sheet_mut(0);
+    for (uint32_t r = 0; r < n; ++r) {
+      const std::string next = std::to_string(r + 2);
+      const std::string own = std::to_string(r + 1);
+      sheet.put_value(r, 0, Value::number(1));
+      sheet.cells.put(r, 1, Cell::from_formula(Formula::parse_input(r + 1 < n ? "=B" + next + "+A" + own : "=A" + own)));
+    }
+    recalculate_workbook(w->calc, w->wb);
+  }
+  const CellKey changed{0, n - 1, 0};
+  bool flip = false;
+  for (auto _ : state) {
+    w->wb.sheet_mut(0)->put_value(n - 1, 0, Value::number(flip ? 1.0 : 2.0));
+    recalculate_changed_cells(w->calc, w->wb, std::span(&changed, 1));
+    flip = !flip;
+  }
+  state.counters["closure_cells"] = double(w->calc.last_eval_count);
+}
+
 void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
 void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
 void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }
@@ -108,5 +136,6 @@ BENCHMARK(BM_FullWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosure100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosureAll)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EditChainDown)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 BENCHMARK_MAIN();

@@ -3,9 +3,14 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "sheet/calc/evaluator.h"
+#include "sheet/calc/operators.h"
+#include "sheet/calc/placed.h"
 
 namespace tavix {
 
@@ -92,6 +97,233 @@ Value zero_empty_elements(const Value& v) {
   return Value::from_array(std::move(copy));
 }
 
+// --- Plain formulas
+//
+// A formula of constants, value operators (`+ - * / ^ & = <> < > <= >=`,
+// prefix `-` and `+`, `%`) and references to single cells reads exactly
+// those cells, in the order they are written, and does nothing else: no
+// random draw, no spill, no reference made at run time. Two things follow.
+//
+// Its tree is taken apart once into the order the evaluator finishes its
+// nodes, and every cell sharing the tree runs that list on a small stack of
+// values, with the same operator functions the evaluator calls: the same
+// value without an evaluator, a result record or a walk of the tree per
+// cell.
+//
+// When the formula a pass asks for waits only on such formulas, the walk
+// below finds the waiting ones first (depth first, in the order of reading,
+// on its own stack) and evaluates them innermost first, each after what it
+// reads, so none nests into another and none is started twice. The values
+// are the ones the nested evaluation gives, and since plain formulas have
+// no other effect, nothing else can tell the two apart. A walk that meets
+// anything else (a waiting formula that is not plain, a cell already open,
+// a cycle) leaves every cell as it found it and the nested evaluation runs
+// as always, so circular references, random numbers and spills are met in
+// the very same order.
+
+bool plain_paths = true;
+
+// Values waiting for their operator: a deeper formula is not plain.
+constexpr size_t kMaxPlainStack = 8;
+
+bool is_value_operator(const FormulaExpr& e) noexcept {
+  if (e.is(ExprKind::Binary)) return uint8_t(e.as_binary().op) < uint8_t(BinaryOp::Range);
+  if (e.is(ExprKind::Unary)) {
+    const UnaryOp op = e.as_unary().op;
+    return op == UnaryOp::Negate || op == UnaryOp::Plus || op == UnaryOp::Percent;
+  }
+  return false;
+}
+
+// Appends the nodes under `e` in finishing order; false when the tree is
+// not plain or too large. `depth` bounds the recursion.
+bool add_plain_steps(const FormulaExpr& e, RecalcRun::PlainPlan& plan, size_t depth, size_t& stack) {
+  if (depth > RecalcRun::PlainPlan::kMaxSteps) return false;
+  switch (e.kind()) {
+    case ExprKind::Number:
+    case ExprKind::Text:
+    case ExprKind::Bool:
+    case ExprKind::Error:
+    case ExprKind::Missing: ++stack; break;
+    case ExprKind::Ref: {
+      const Reference& r = e.as_ref();
+      if (r.kind != RefKind::Cell || r.sheet.kind() == SheetSpec::Kind::Range) return false;
+      ++stack;
+      break;
+    }
+    case ExprKind::Paren: return add_plain_steps(*e.as_paren().child, plan, depth + 1, stack);
+    case ExprKind::Unary:
+      if (!is_value_operator(e) || !add_plain_steps(*e.as_unary().child, plan, depth + 1, stack)) return false;
+      break;
+    case ExprKind::Binary:
+      if (!is_value_operator(e) || !add_plain_steps(*e.as_binary().left, plan, depth + 1, stack) ||
+          !add_plain_steps(*e.as_binary().right, plan, depth + 1, stack))
+        return false;
+      --stack;
+      break;
+    default: return false;
+  }
+  if (stack > kMaxPlainStack || plan.size == RecalcRun::PlainPlan::kMaxSteps) return false;
+  plan.steps[plan.size++] = &e;
+  return true;
+}
+
+// The plan of a tree (kept while no other tree takes its place).
+const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) {
+  const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(&root)) * 0x9E3779B97F4A7C15ull;
+  RecalcRun::PlainPlan& plan = run.plain_plans[size_t(h >> 61) % run.plain_plans.size()];
+  if (plan.root == &root) return plan;
+  plan.root = &root;
+  plan.size = 0;
+  size_t stack = 0;
+  plan.plain = add_plain_steps(root, plan, 0, stack);
+  return plan;
+}
+
+bool is_plain(RecalcRun& run, const PassCell& pc) {
+  return plain_paths && pc.root && !pc.array_formula && plain_plan(run, *pc.root).plain;
+}
+
+// The sheet a plain formula's reference reads; none for a sheet that is
+// gone (#REF!).
+std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
+  if (ref.sheet.kind() != SheetSpec::Kind::Single) return reader.key.sheet;
+  if (auto s = run.book.sheet_index(ref.sheet.first())) return uint64_t(*s);
+  return std::nullopt;
+}
+
+Value evaluate_cell_entry(RecalcRun& run, PassCell& cell);
+
+// What a plain formula reads at a cell: RecalcRun::cell_value, without
+// looking the cell up twice.
+Value read_plain(RecalcRun& run, uint64_t sheet, CellRef at) {
+  const CellKey key{sheet, at.row, at.col};
+  if (PassCell* d = run.cells.find(key)) {
+    // Iterative calculation notes reads of cycle cells on the way.
+    if (d->state == PassState::Done && !run.iterative) return d->value;
+    return evaluate_cell_entry(run, *d);
+  }
+  if (!run.spills.empty()) return run.RecalcRun::cell_value(sheet, at.row, at.col);
+  return run.stored_value(key);
+}
+
+// The value of a plain formula, as evaluate_formula gives it.
+Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
+  // Copied out: a read may evaluate other formulas, whose plans may take
+  // this one's place.
+  std::array<const FormulaExpr*, RecalcRun::PlainPlan::kMaxSteps> steps;
+  size_t n = 0;
+  {
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *pc.root);
+    n = plan.size;
+    std::copy_n(plan.steps.begin(), n, steps.begin());
+  }
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  std::array<Value, kMaxPlainStack> stack;
+  size_t top = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const FormulaExpr& e = *steps[i];
+    switch (e.kind()) {
+      case ExprKind::Number: {
+        const double d = e.as_number();
+        stack[top++] = std::isfinite(d) ? Value::number(d == 0 ? 0.0 : d) : Value::error(CellError::Num);
+        break;
+      }
+      case ExprKind::Text: stack[top++] = e.as_shared_text().value(); break;
+      case ExprKind::Bool: stack[top++] = Value::boolean(e.as_bool()); break;
+      case ExprKind::Error: stack[top++] = Value::error(e.as_error()); break;
+      case ExprKind::Ref: {
+        const Reference& r = e.as_ref();
+        if (auto sheet = read_sheet(run, pc, r)) {
+          stack[top++] = read_plain(run, *sheet, placed_range(r, pc.anchor).start);
+        } else {
+          stack[top++] = Value::error(CellError::Ref);
+        }
+        break;
+      }
+      case ExprKind::Unary:
+        stack[top - 1] = apply_unary_operator(e.as_unary().op, stack[top - 1], d1904);
+        break;
+      case ExprKind::Binary:
+        stack[top - 2] = apply_binary_operator_broadcast(e.as_binary().op, stack[top - 2], stack[top - 1], d1904);
+        stack[--top] = Value();
+        break;
+      default: stack[top++] = Value(); break;  // Missing
+    }
+  }
+  return top == 1 ? std::move(stack[0]) : Value();
+}
+
+// The pass cell a plain formula's reference reads, if it is one.
+PassCell* read_cell(RecalcRun& run, const PassCell& reader, const Reference& ref) {
+  const auto sheet = read_sheet(run, reader, ref);
+  if (!sheet) return nullptr;
+  const CellRef at = placed_range(ref, reader.anchor).start;
+  return run.cells.find(CellKey{*sheet, at.row, at.col});
+}
+
+enum : uint8_t { kUnmet = 0, kOnStack = 1, kOrdered = 2 };
+constexpr uint32_t kNoLink = UINT32_MAX;
+
+// The walk keeps its stack and its order in the cells themselves (a walk
+// down a chain of a million allocates nothing): a cell on the stack links
+// to the one below it, an ordered cell to the one after it.
+struct PlainOrder {
+  uint32_t first = kNoLink;  // the order, innermost first; `pc` itself last
+};
+
+// Puts the waiting plain formulas `pc` waits on in order, innermost first,
+// `pc` last; nothing (and every mark cleared) when the walk meets something
+// it does not take.
+std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
+  std::vector<PassCell>& all = run.cells.all();
+  const auto index = [&](const PassCell& c) { return uint32_t(&c - all.data()); };
+  uint32_t top = kNoLink;
+  PlainOrder order;
+  uint32_t last = kNoLink;
+  const auto push = [&](PassCell& c) {
+    c.order_mark = kOnStack;
+    c.order_next = 0;
+    c.order_link = top;
+    top = index(c);
+  };
+  const auto give_up = [&]() -> std::optional<PlainOrder> {
+    for (uint32_t i = top; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
+    for (uint32_t i = order.first; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
+    return std::nullopt;
+  };
+  push(pc);
+  while (top != kNoLink) {
+    PassCell& reader = all[top];
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *reader.root);
+    PassCell* wait = nullptr;
+    while (reader.order_next < plan.size && !wait) {
+      const FormulaExpr& e = *plan.steps[reader.order_next++];
+      if (!e.is(ExprKind::Ref)) continue;
+      PassCell* d = read_cell(run, reader, e.as_ref());
+      if (!d || d->state == PassState::Done || d->order_mark == kOrdered) continue;
+      if (d->state != PassState::Waiting || d->order_mark == kOnStack) return give_up();
+      wait = d;
+    }
+    if (wait) {
+      if (!is_plain(run, *wait)) return give_up();
+      push(*wait);
+      continue;
+    }
+    const uint32_t done = top;
+    top = reader.order_link;
+    reader.order_mark = kOrdered;
+    reader.order_link = kNoLink;
+    if (last == kNoLink) {
+      order.first = done;
+    } else {
+      all[last].order_link = done;
+    }
+    last = done;
+  }
+  return order;
+}
+
 // One cell, on the machine stack of whoever asks.
 Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (pc && pc->state == PassState::Done) {
@@ -119,7 +351,8 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.chain.push_back(key);
   const size_t circular_mark = run.circular.size();
 
-  Value v = evaluate_formula(run, *pc->root, key.sheet, key.row, key.col, pc->anchor);
+  Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
+                               : evaluate_formula(run, *pc->root, key.sheet, key.row, key.col, pc->anchor);
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
   if (pc->array_formula && sheet) {
     const Cell* cell = sheet->cell_at(key.row, key.col);
@@ -183,8 +416,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
 
 // A cell asked for from outside any evaluation: evaluated with an explicit
 // chain of parked cells whenever the machine stack would grow too deep.
-Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
-  if (!pc || pc->state != PassState::Waiting) return evaluate_one(run, key, pc);
+Value settle_on_stack(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.stack_base = frame_address();
   run.stack_budget = stack_budget_below(run.stack_base);
   // Nearly every cell is done without passing the stack budget: the list
@@ -217,7 +449,35 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
 }
 
+// A cell asked for from outside any evaluation.
+Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
+  if (!pc || pc->state != PassState::Waiting) return evaluate_one(run, key, pc);
+  // Iterative calculation follows which evaluations read a cycle through
+  // the nesting itself: it keeps the nested evaluation.
+  if (run.iterative || !run.chain.empty() || !is_plain(run, *pc)) return settle_on_stack(run, key, pc);
+  const std::optional<PlainOrder> order = order_plain(run, *pc);
+  if (!order) return settle_on_stack(run, key, pc);
+  // Only the last one is `pc` itself; the others wait on nothing left.
+  std::vector<PassCell>& all = run.cells.all();
+  Value v;
+  for (uint32_t i = order->first; i != kNoLink;) {
+    PassCell& c = all[i];
+    i = c.order_link;
+    c.order_mark = kUnmet;
+    v = settle_on_stack(run, c.key, &c);
+  }
+  return v;
+}
+
+Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
+  const CellKey key = cell.key;
+  if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
+  return evaluate_one(run, key, &cell);
+}
+
 }  // namespace
+
+void use_plain_formula_paths(bool on) noexcept { plain_paths = on; }
 
 Value evaluate_cell(RecalcRun& run, const CellKey& key) {
   PassCell* pc = run.cells.find(key);
@@ -225,11 +485,7 @@ Value evaluate_cell(RecalcRun& run, const CellKey& key) {
   return evaluate_one(run, key, pc);
 }
 
-Value evaluate_cell(RecalcRun& run, PassCell& cell) {
-  const CellKey key = cell.key;
-  if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
-  return evaluate_one(run, key, &cell);
-}
+Value evaluate_cell(RecalcRun& run, PassCell& cell) { return evaluate_cell_entry(run, cell); }
 
 Value fit_to_array_range(const Value& result, const RangeRef& range) {
   const uint32_t rows = range.end.row - range.start.row + 1;

@@ -29,6 +29,12 @@ Value evaluate_cell(RecalcRun& run, const CellKey& key);
 // The same for a cell of the pass whose entry the caller holds.
 Value evaluate_cell(RecalcRun& run, PassCell& cell);
 
+// Whether formulas of values, value operators and single-cell references
+// take their short ways (cell_eval.cpp: run from a list of their nodes,
+// and evaluated after the waiting formulas they read). On by default; tests
+// turn it off to compare against the general evaluation.
+void use_plain_formula_paths(bool on) noexcept;
+
 // The result of a legacy array formula shaped to its range: a scalar fills
 // it, a single row or column repeats, positions beyond the result are #N/A;
 // above 16,000,000 cells #NUM!.

@@ -156,7 +156,11 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
   bool volatile_reseed = !calc.volatile_cells.empty();
   uint32_t passes = 0;
   std::vector<Shared<FormulaTree>> held;
-  while (passes < kMaxPasses && !list.empty()) {
+  // A gathered first pass comes without its list: the keys of its cells
+  // are the list (an empty list stands for them below), and a million of
+  // them are not copied out.
+  if (first && first->cells.empty()) first = nullptr;
+  while (passes < kMaxPasses && (!list.empty() || first)) {
     if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
     ++passes;
 
@@ -192,6 +196,8 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
       evaluate_cell(run, all[i]);
     }
     if (run.iterative && !run.cycle_cells.empty()) {
+      if (list.empty())
+        for (const PassCell& pc : run.cells.all()) list.push_back(pc.key);
       const uint32_t done = iterate(run, list, workbook.calc);
       if (profile_enabled())
         profile_line("  iterative calculation: " + decimal(done) + " passes over " +
@@ -224,10 +230,7 @@ void evaluate_cells(CalcState& calc, Workbook& workbook, std::vector<CellKey> li
 }
 
 void evaluate_gathered(CalcState& calc, Workbook& workbook, GatheredPass first) {
-  std::vector<CellKey> list;
-  list.reserve(first.cells.size());
-  for (const PassCell& pc : first.cells.all()) list.push_back(pc.key);
-  run_passes(calc, workbook, std::move(list), &first);
+  run_passes(calc, workbook, {}, &first);
 }
 
 }  // namespace tavix

@@ -26,7 +26,7 @@ SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept
 PassCell& PassCells::add(const CellKey& key) {
   if (!cells_.empty() && cells_.back().key == key) return cells_.back();
   sealed_ = false;
-  cells_.push_back(PassCell{key, nullptr, CellRef{}, Value(), PassState::Waiting, false});
+  cells_.push_back(PassCell{key, nullptr, CellRef{}, Value(), PassState::Waiting, false, 0, 0, 0});
   return cells_.back();
 }
 

@@ -25,6 +25,9 @@
 // the parked cells are taken up again, innermost first. Parked cells stay
 // Open, so a true cycle through them is still found as a re-entry and only a
 // re-entry gives #CIRC!: a chain of any length computes its numbers.
+// A chain of plain formulas (values, value operators, single cells) does not
+// nest at all: the formulas it waits on are put in order first and
+// evaluated innermost first (cell_eval.cpp).
 //
 // Invariants:
 //  1. A cell is Open exactly while it is on `chain` (parked or running).
@@ -37,6 +40,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -134,7 +138,15 @@ struct PassCell {
   PassState state = PassState::Waiting;
   // The formula is a legacy array formula over a range (Formula::array).
   bool array_formula = false;
+  // The ordering walk of cell_eval.cpp: where it has the cell (0: not
+  // met), the next of its reads to follow, and a link (the entry below it
+  // on the walk's stack, then the entry after it in the walk's order).
+  uint8_t order_mark = 0;
+  uint8_t order_next = 0;
+  uint32_t order_link = 0;
 };
+// Every pass cell of a pass is one entry: keep it within a cache line.
+static_assert(sizeof(PassCell) <= 56);
 
 // The formula cells of a pass, kept densely in ascending key order, so the
 // pass loop and the write-back walk them (and the cell store) in memory
@@ -284,6 +296,20 @@ public:
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
+
+  // Formulas of values, value operators and single-cell references only,
+  // taken apart once for all the cells sharing a tree (cell_eval.cpp): the
+  // nodes in the order the evaluator finishes them (operands before their
+  // operator, left before right; the Ref nodes are the formula's reads, in
+  // the order it reads them). A few trees are kept, by root.
+  struct PlainPlan {
+    static constexpr size_t kMaxSteps = 32;
+    const FormulaExpr* root = nullptr;
+    bool plain = false;
+    uint8_t size = 0;
+    std::array<const FormulaExpr*, kMaxSteps> steps{};
+  };
+  std::array<PlainPlan, 8> plain_plans;
 
   // --- EvalHost
   const Workbook& workbook() const override { return book; }

@@ -97,9 +97,12 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   std::vector<Freed> freed;
   std::vector<Value> old_values;
   std::vector<uint64_t> clipped_done;
-  for (size_t i = 0; i < pass_list.size(); ++i) {
-    const CellKey& key = pass_list[i];
-    if (i > 0 && pass_list[i - 1] == key) continue;
+  const std::vector<PassCell>& entries = cells.all();
+  const bool own_keys = pass_list.empty();
+  const size_t listed = own_keys ? entries.size() : pass_list.size();
+  for (size_t i = 0; i < listed; ++i) {
+    const CellKey& key = own_keys ? entries[i].key : pass_list[i];
+    if (!own_keys && i > 0 && pass_list[i - 1] == key) continue;
     const Value* array_value = spills.find(key);
     const Sheet* view = workbook.sheet(size_t(key.sheet));
     if (!view) continue;

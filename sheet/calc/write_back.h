@@ -27,7 +27,8 @@
 namespace tavix {
 
 // Writes the Done values of `cells` and the spills of the pass; `pass_list`
-// is the pass's cells in ascending order (repeats allowed). The volatile
+// is the pass's cells in ascending order (repeats allowed), an empty one
+// standing for the keys of `cells`. The volatile
 // re-seed flag is cleared the first time it is used. Returns the next-pass
 // seeds, unsorted, with repeats.
 std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workbook,

@@ -1,0 +1,290 @@
+// Formulas of values, value operators and single-cell references take
+// short ways through a pass (cell_eval.cpp): run from a list of their
+// nodes, and evaluated after the waiting formulas they read instead of
+// nesting into them. Every case here is calculated twice, with the short
+// ways and with the general evaluation, and must come out the same in
+// every respect a user can see: values, spills, circular references and
+// the random numbers drawn.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <charconv>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/cell_eval.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/test_host.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+std::string cell_name(uint32_t row, uint32_t col) {
+  std::string name;
+  for (uint32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
+  return name + std::to_string(row + 1);
+}
+
+// One input: "=..." a formula, "" clears, a number, else a text.
+struct Input {
+  uint64_t sheet;
+  uint32_t row;
+  uint32_t col;
+  std::string text;
+};
+
+void store(Workbook& wb, const Input& in) {
+  Sheet& s = *wb.sheet_mut(size_t(in.sheet));
+  if (in.text.empty()) {
+    s.take_cell(in.row, in.col);
+    return;
+  }
+  if (in.text.front() == '=') {
+    s.cells.put(in.row, in.col, Cell::from_formula(Formula::parse_input(in.text)));
+    return;
+  }
+  double d = 0;
+  auto r = std::from_chars(in.text.data(), in.text.data() + in.text.size(), d);
+  if (r.ec == std::errc() && r.ptr == in.text.data() + in.text.size()) {
+    s.put_value(in.row, in.col, Value::number(d));
+  } else {
+    s.put_value(in.row, in.col, Value::text_from_str(in.text));
+  }
+}
+
+// Runs f on a thread with a large stack. A nested evaluation is given up
+// (and taken up again at the bottom of the stack) at a fixed depth, or
+// earlier when the thread's stack would run short; frames differ in size
+// between the two ways (and grow a lot in sanitizer builds), so on a small
+// stack they would give up at different depths, and a RAND() in a given-up
+// evaluation draws once more. On this stack the fixed depth always comes
+// first, as on a main thread in a normal build.
+template <class F>
+void on_large_stack(F& f) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t(512) << 20), 0);
+  pthread_t thread;
+  const auto run = [](void* p) -> void* {
+    (*static_cast<F*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &f), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// One workbook calculated one way.
+struct Side {
+  Workbook wb;
+  CalcState calc;
+};
+
+// Both ways from the same inputs, then each edit on both; after the full
+// recalculation and after every edit the two must agree.
+class PlainPaths : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    for (Side* s : {&fast, &general}) s->wb.sheets.push_back(Shared<Sheet>::make("Two"));
+  }
+  void TearDown() override { use_plain_formula_paths(true); }
+
+  void put(const Input& in) {
+    store(fast.wb, in);
+    store(general.wb, in);
+  }
+
+  void recalculate_all(const std::string& what) {
+    auto both = [&] {
+      use_plain_formula_paths(true);
+      recalculate_workbook(fast.calc, fast.wb);
+      use_plain_formula_paths(false);
+      recalculate_workbook(general.calc, general.wb);
+      use_plain_formula_paths(true);
+    };
+    on_large_stack(both);
+    compare(what);
+  }
+
+  void edit(const Input& in, const std::string& what) {
+    put(in);
+    const CellKey k{in.sheet, in.row, in.col};
+    auto both = [&] {
+      use_plain_formula_paths(true);
+      recalculate_changed_cells(fast.calc, fast.wb, std::span(&k, 1));
+      use_plain_formula_paths(false);
+      recalculate_changed_cells(general.calc, general.wb, std::span(&k, 1));
+      use_plain_formula_paths(true);
+    };
+    on_large_stack(both);
+    compare(what);
+  }
+
+  void compare(const std::string& what) {
+    ASSERT_EQ(fast.calc.circular_cells, general.calc.circular_cells) << what;
+    ASSERT_EQ(fast.calc.random_state, general.calc.random_state) << what;
+    ASSERT_EQ(fast.calc.last_eval_count, general.calc.last_eval_count) << what;
+    for (size_t s = 0; s < fast.wb.sheets.size(); ++s) {
+      const Sheet& a = *fast.wb.sheets[s];
+      const Sheet& b = *general.wb.sheets[s];
+      ASSERT_EQ(a.cells.len(), b.cells.len()) << what;
+      for (const CellEntry e : a.cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
+        const Value& other = b.value_at(e.row, e.col);
+        // Bit for bit: a number differing in its last bit differs here.
+        ASSERT_TRUE(e.cell.value.kind() == other.kind() && show(e.cell.value) == show(other) &&
+                    (!other.is_number() || e.cell.value.as_number() == other.as_number()))
+            << what << ": sheet " << s << " " << cell_name(e.row, e.col) << " is " << show(e.cell.value)
+            << " one way and " << show(other) << " the other";
+      }
+      ASSERT_EQ(a.spill_ranges, b.spill_ranges) << what;
+      ASSERT_EQ(a.spills.size(), b.spills.size()) << what;
+      for (auto i = a.spills.begin(), j = b.spills.begin(); i != a.spills.end(); ++i, ++j) {
+        ASSERT_EQ(i->first, j->first) << what;
+        ASSERT_EQ(show(i->second), show(j->second)) << what;
+      }
+    }
+  }
+
+  Side fast;
+  Side general;
+};
+
+TEST_F(PlainPaths, ChainsUpDownAndThroughEverythingElse) {
+  // Each case: a column of formulas built from a pattern ({r} the row's own
+  // number, {n} the next row's, {p} the previous row's), the value at the
+  // chain's far end, and an edit that runs the whole chain again.
+  struct Case {
+    const char* name;
+    const char* pattern;  // every row but the end
+    const char* end;      // the last row (reading down) or the first (reading up)
+    bool down;
+    std::vector<Input> extra;  // sheet 0, after the chain
+  };
+  const Case cases[] = {
+      {"down", "=B{n}+A{r}", "=A{r}", true, {}},
+      {"up", "=B{p}+A{r}", "=A{r}", false, {}},
+      {"down with operators", "=-B{n}%*2^A{r}&\"\"=\"x\"<>(B{n}>=1)", "=A{r}/0", true, {}},
+      {"down through text and errors", "=B{n}&\"|\"&A{r}", "=#N/A", true, {}},
+      {"down through the other sheet", "=Two!B{n}+1", "=A{r}", true, {}},
+      {"down through a gone sheet", "=B{n}+'Gone'!A1", "=A{r}", true, {}},
+      {"down with RAND in the middle", "=B{n}+A{r}", "=A{r}", true,
+       {{0, 1499, 1, "=RAND()+B1501"}, {0, 2499, 1, "=B2501+RAND()"}}},
+      {"down with a spill in the middle", "=B{n}+A{r}", "=A{r}", true,
+       {{0, 1499, 1, "=C1500+C1501"}, {0, 1499, 2, "=SEQUENCE(2,1,B1501)"}}},
+      {"down reading a spill", "=B{n}+C{r}", "=A{r}", true, {{0, 0, 2, "=SEQUENCE(3000)*A1"}}},
+      {"down into a circular pair", "=B{n}+1", "=C1+1", true, {}},
+      {"up through a circular pair", "=B{p}+1", "=B2+1", false, {}},
+      {"a long cycle", "=B{n}+1", "=B1", true, {}},
+  };
+  constexpr uint32_t kRows = 3000;  // deeper than nested evaluation goes
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fast = Side();
+    general = Side();
+    SetUp();
+    const auto fill = [&](const std::string& pattern, uint32_t r) {
+      std::string out;
+      for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern.compare(i, 3, "{r}") == 0) {
+          out += std::to_string(r + 1);
+        } else if (pattern.compare(i, 3, "{n}") == 0) {
+          out += std::to_string(r + 2);
+        } else if (pattern.compare(i, 3, "{p}") == 0) {
+          out += std::to_string(r);
+        } else {
+          out += pattern[i];
+          continue;
+        }
+        i += 2;
+      }
+      return out;
+    };
+    const uint32_t end = c.down ? kRows - 1 : 0;
+    for (uint32_t r = 0; r < kRows; ++r) {
+      put({0, r, 0, std::to_string(r % 7)});
+      put({1, r, 1, std::to_string(r % 5)});
+      put({0, r, 1, fill(r == end ? c.end : c.pattern, r)});
+    }
+    put({0, 0, 2, "=C2+1"});  // a circular pair
+    put({0, 1, 2, "=C1+1"});
+    for (const Input& in : c.extra) put(in);
+    recalculate_all("full recalculation");
+    edit({0, end, 0, "11"}, "edit at the chain's end");
+    edit({0, kRows / 2, 0, "x"}, "edit in the middle");
+    edit({0, 0, 2, "5"}, "half of the pair becomes a constant");
+    edit({0, end, 1, "=A" + std::to_string(end + 1) + "*3"}, "the end formula changes");
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(PlainPaths, RandomFormulasAndEdits) {
+  // Plain formulas over random cells mixed with formulas that are not
+  // (functions, ranges, spills, RAND), on two sheets; then random edits.
+  std::mt19937 rng(16);
+  const auto pick = [&](size_t n) { return uint32_t(rng() % n); };
+  constexpr uint32_t kRows = 40;
+  constexpr uint32_t kCols = 6;
+  const auto ref = [&] {
+    std::string sheet = pick(6) == 0 ? "Two!" : "";
+    return sheet + cell_name(pick(kRows), pick(kCols));
+  };
+  const auto formula = [&]() -> std::string {
+    switch (pick(12)) {
+      case 0: return "=SUM(" + ref() + ":" + ref() + ")";
+      case 1: return "=RAND()+" + ref();
+      case 2: return "=SEQUENCE(" + std::to_string(1 + pick(3)) + "," + std::to_string(1 + pick(2)) + ")+" + ref();
+      case 3: return "=IF(" + ref() + ">2," + ref() + ",\"t\")";
+      case 4: return "=" + ref() + "&\"-\"&" + ref();
+      case 5: return "=-" + ref() + "%+" + ref() + "^2";
+      case 6: return "=(" + ref() + "=" + ref() + ")*1";
+      case 7: return "=" + ref() + "/" + ref();
+      default: return "=" + ref() + "+" + ref() + "*" + std::to_string(pick(4));
+    }
+  };
+  const auto input = [&]() -> std::string {
+    switch (pick(5)) {
+      case 0: return "";
+      case 1: return std::to_string(pick(9));
+      case 2: return "t" + std::to_string(pick(3));
+      default: return formula();
+    }
+  };
+  for (uint32_t round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    fast = Side();
+    general = Side();
+    SetUp();
+    for (uint64_t s = 0; s < 2; ++s)
+      for (uint32_t r = 0; r < kRows; ++r)
+        for (uint32_t c = 0; c < kCols; ++c) put({s, r, c, input()});
+    recalculate_all("full recalculation");
+    for (int step = 0; step < 60; ++step) {
+      const Input in{pick(2), pick(kRows), pick(kCols), input()};
+      edit(in, "step " + std::to_string(step) + ": " + cell_name(in.row, in.col) + " := " + in.text);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST_F(PlainPaths, IterativeCalculationAgrees) {
+  // Iteration keeps the nested evaluation; plain cycle members still run
+  // from their node lists.
+  for (Side* s : {&fast, &general}) {
+    s->wb.calc.iterative = true;
+    s->wb.calc.max_iterations = 50;
+    s->wb.calc.max_change = 0.001;
+  }
+  put({0, 0, 0, "=B1/2+1"});
+  put({0, 0, 1, "=A1/2+C1"});
+  put({0, 0, 2, "3"});
+  for (uint32_t r = 1; r < 2000; ++r) put({0, r, 0, "=A" + std::to_string(r) + "+1"});
+  recalculate_all("full recalculation");
+  edit({0, 0, 2, "4"}, "edit");
+}
+
+}  // namespace
+}  // namespace tavix
