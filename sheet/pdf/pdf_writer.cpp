@@ -24,12 +24,24 @@ bool room_for_drawing(const PdfPage& page) {
   return page.budget == nullptr || page.budget->used <= page.budget->limit;
 }
 
-// Appends `text` to the page under both limits, counting it in the budget.
-void append_op(PdfPage& page, std::string_view text) {
-  if (!room_for_drawing(page)) return;
-  page.content.append(text);
-  if (page.budget != nullptr) page.budget->used += text.size();
-}
+// One drawing operation written straight into the page's content (no
+// string of its own: a page takes hundreds of thousands of them), counted
+// in the document's budget when it is complete. Check room_for_drawing
+// before opening one.
+class PageOp {
+public:
+  explicit PageOp(PdfPage& page) : page_(page), start_(page.content.size()) {}
+  ~PageOp() {
+    if (page_.budget != nullptr) page_.budget->used += page_.content.size() - start_;
+  }
+  PageOp(const PageOp&) = delete;
+  PageOp& operator=(const PageOp&) = delete;
+  std::string& out() { return page_.content; }
+
+private:
+  PdfPage& page_;
+  std::size_t start_;
+};
 
 bool finite(float v) { return std::isfinite(v); }
 float line_width_or_zero(float w) { return finite(w) && w > 0 ? w : 0.0f; }
@@ -228,7 +240,14 @@ std::vector<uint8_t> run_length_encode(std::span<const uint8_t> in) {
 }
 
 PdfPage& add_page(PdfDocument& doc, float width, float height) {
+  // Pages of one sheet are much alike: room for as much as the largest one
+  // so far took saves growing each page's content step by step. Only up to
+  // a modest size, so pages after a huge one do not each hold a huge block.
+  constexpr std::size_t kMostReserved = 1u << 20;
+  if (!doc.pages.empty()) doc.largest_content = std::max(doc.largest_content, doc.pages.back().content.size());
+  const std::size_t expected = std::min(doc.largest_content, kMostReserved);
   PdfPage& page = doc.pages.emplace_back();
+  page.content.reserve(expected);
   page.width = finite(width) ? std::clamp(width, 3.0f, 14'400.0f) : 612.0f;
   page.height = finite(height) ? std::clamp(height, 3.0f, 14'400.0f) : 792.0f;
   page.budget = doc.budget.get();
@@ -237,30 +256,34 @@ PdfPage& add_page(PdfDocument& doc, float width, float height) {
 
 void fill_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h) {
   if (!finite(x) || !finite(y) || !finite(w) || !finite(h) || !(w > 0) || !(h > 0)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, false);
   op += '\n';
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re f\n";
-  append_op(page, op);
 }
 
 void stroke_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h, float line_width) {
   if (!finite(x) || !finite(y) || !finite(w) || !finite(h)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, true);
   op += '\n';
   append_pdf_number(op, line_width_or_zero(line_width));
   op += " w [] 0 d\n";
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re S\n";
-  append_op(page, op);
 }
 
 void draw_dashed_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float y2, float line_width,
                       std::span<const float> dash) {
   if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, true);
   op += '\n';
   append_pdf_number(op, line_width_or_zero(line_width));
@@ -271,7 +294,6 @@ void draw_dashed_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2,
   op += " m ";
   append_numbers(op, x2, page.height - y2);
   op += " l S\n";
-  append_op(page, op);
 }
 
 void draw_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float y2, float line_width) {
@@ -281,7 +303,9 @@ void draw_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float 
 void draw_polyline(PdfPage& page, std::span<const std::pair<float, float>> points, PdfRgb color, float line_width,
                    std::span<const float> dash) {
   if (points.size() < 2 || !points_finite(points)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, true);
   op += '\n';
   append_pdf_number(op, line_width_or_zero(line_width));
@@ -290,13 +314,14 @@ void draw_polyline(PdfPage& page, std::span<const std::pair<float, float>> point
   op += "] 0 d 1 j\n";
   append_path(op, page, points, false);
   op += " S\n";
-  append_op(page, op);
 }
 
 void draw_polygon(PdfPage& page, std::span<const std::pair<float, float>> points, std::optional<PdfRgb> fill,
                   std::optional<PdfStroke> stroke) {
   if (points.size() < 2 || (!fill && !stroke) || !points_finite(points)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   if (fill) {
     append_color(op, *fill, false);
     op += '\n';
@@ -310,13 +335,14 @@ void draw_polygon(PdfPage& page, std::span<const std::pair<float, float>> points
   append_path(op, page, points, true);
   append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
   op += '\n';
-  append_op(page, op);
 }
 
 void draw_circle(PdfPage& page, float cx, float cy, float radius, std::optional<PdfRgb> fill,
                  std::optional<PdfStroke> stroke) {
   if (!finite(cx) || !finite(cy) || !finite(radius) || !(radius > 0) || (!fill && !stroke)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   if (fill) {
     append_color(op, *fill, false);
     op += '\n';
@@ -342,7 +368,6 @@ void draw_circle(PdfPage& page, float cx, float cy, float radius, std::optional<
   op += " c h";
   append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
   op += '\n';
-  append_op(page, op);
 }
 
 void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_view text, float x, float y, float size,
@@ -353,8 +378,8 @@ void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_vi
   if (!finite(angle)) angle = 0;
   const float c = std::cos(angle);
   const float s = std::sin(angle);
-  std::string op;
-  op.reserve(text.size() + 96);
+  PageOp writing(page);
+  std::string& op = writing.out();
   op += "BT\n";
   append_color(op, color, false);
   op += "\n/F";
@@ -366,7 +391,6 @@ void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_vi
   op += " Tm\n";
   append_literal_string(op, text);
   op += " Tj\nET\n";
-  append_op(page, op);
   page.fonts_used[font] = true;
 }
 
@@ -412,10 +436,11 @@ void clip_rect(PdfPage& page, float x, float y, float w, float h) {
   const auto nonneg = [](float v) { return std::isnan(v) ? 0.0f : std::max(v, 0.0f); };
   w = nonneg(w);
   h = nonneg(h);
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re W n\n";
-  append_op(page, op);
 }
 
 void save_state(PdfPage& page) {

@@ -73,6 +73,7 @@ struct PdfDocument {
   // added: the layout may go back to an earlier page.
   std::deque<PdfPage> pages;
   std::string title, author, creator;
+  std::size_t largest_content = 0;  // bytes of the largest page content so far
   std::unique_ptr<PdfBudget> budget = std::make_unique<PdfBudget>();
 };
 
