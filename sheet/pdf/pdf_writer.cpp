@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "sheet/core/utf8.h"
@@ -46,20 +47,40 @@ private:
 bool finite(float v) { return std::isfinite(v); }
 float line_width_or_zero(float w) { return finite(w) && w > 0 ? w : 0.0f; }
 
+// The text of c / 255 for every channel value c, made once: colours are set
+// before nearly every operator.
+struct ChannelTexts {
+  std::array<std::array<char, 8>, 256> text{};
+  std::array<uint8_t, 256> size{};
+  ChannelTexts() {
+    for (int c = 0; c < 256; ++c) {
+      char* end = put_pdf_number(text[c].data(), static_cast<float>(c) / 255.0f);
+      size[c] = static_cast<uint8_t>(end - text[c].data());
+    }
+  }
+};
+
 void append_color(std::string& out, PdfRgb c, bool stroke) {
-  append_pdf_number(out, c.r / 255.0f);
-  out += ' ';
-  append_pdf_number(out, c.g / 255.0f);
-  out += ' ';
-  append_pdf_number(out, c.b / 255.0f);
-  out += stroke ? " RG" : " rg";
+  static const ChannelTexts kTexts;
+  char buf[40];
+  char* p = buf;
+  for (const uint8_t v : {c.r, c.g, c.b}) {
+    std::memcpy(p, kTexts.text[v].data(), kTexts.size[v]);
+    p += kTexts.size[v];
+    *p++ = ' ';
+  }
+  std::memcpy(p, stroke ? "RG" : "rg", 2);
+  out.append(buf, static_cast<size_t>(p + 2 - buf));
 }
 
 // Appends numbers separated by single spaces.
 template <class... T>
 void append_numbers(std::string& out, T... values) {
+  char buf[kPdfNumberRoom * sizeof...(T)];
+  char* p = buf;
   bool first = true;
-  ((first ? void() : void(out += ' '), first = false, append_pdf_number(out, values)), ...);
+  ((first ? void() : void(*p++ = ' '), first = false, p = put_pdf_number(p, values)), ...);
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void append_path(std::string& out, const PdfPage& page, std::span<const std::pair<float, float>> points, bool closed) {
@@ -116,20 +137,26 @@ void append_literal_string(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void append_pdf_number(std::string& out, float v) {
+char* put_pdf_number(char* p, float v) {
   if (!finite(v)) v = 0;
   v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
   const auto scaled = static_cast<int64_t>(std::round(v * 1000.0f));
-  if (scaled < 0) out += '-';
+  if (scaled < 0) *p++ = '-';
   const uint64_t mag = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
-  append_uint(out, mag / 1000);
-  uint64_t frac = mag % 1000;
-  if (frac == 0) return;
+  p = std::to_chars(p, p + 12, mag / 1000).ptr;  // at most 8 digits
+  const uint64_t frac = mag % 1000;
+  if (frac == 0) return p;
   char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
                     static_cast<char>('0' + frac % 10)};
   size_t n = 4;
   while (digits[n - 1] == '0') --n;
-  out.append(digits, n);
+  std::memcpy(p, digits, n);
+  return p + n;
+}
+
+void append_pdf_number(std::string& out, float v) {
+  char buf[kPdfNumberRoom];
+  out.append(buf, static_cast<size_t>(put_pdf_number(buf, v) - buf));
 }
 
 std::string pdf_number(float v) {
