@@ -8,6 +8,13 @@
 //    /1 without the expression format.
 // Goal: <= 5 ms per pass.
 //
+// The same five formats over A:T of a 100,000 x 20 sheet:
+//  - BM_CfLargeStatistics: a fresh cache and one screen of 50 x 20 cells,
+//    so every format gathers its statistics over the 2,000,000 cells once.
+//    Goal: <= 200 ms.
+//  - BM_CfLargeScreen: one screen of 50 x 20 cells with the statistics
+//    already gathered (scrolling). Goal: <= 1 ms.
+//
 // TAVIX_BENCH_SMOKE=1 shrinks the block so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
@@ -29,12 +36,16 @@ bool smoke() {
 constexpr uint32_t kCols = 26;
 uint32_t rows() { return smoke() ? 20 : 1000; }
 
-Workbook build() {
+constexpr uint32_t kLargeCols = 20;
+uint32_t large_rows() { return smoke() ? 200 : 100000; }
+constexpr uint32_t kScreenRows = 50;
+
+Workbook build(uint32_t row_count = rows(), uint32_t col_count = kCols) {
   install_default_formula_language();
   Workbook wb;
   Sheet& sheet = wb.sheets[0].make_mut();
-  for (uint32_t r = 0; r < rows(); ++r) {
-    for (uint32_t c = 0; c < kCols; ++c) {
+  for (uint32_t r = 0; r < row_count; ++r) {
+    for (uint32_t c = 0; c < col_count; ++c) {
       // Every fifth cell a text, the rest numbers with repeats.
       Value v = (r + c) % 5 == 0 ? Value::text_from_str("item " + std::to_string((r * 7 + c) % 300))
                                  : Value::number(double((r * 31 + c * 17) % 997));
@@ -43,7 +54,7 @@ Workbook build() {
   }
   Style red;
   red.fill = Fill{FillPattern::Solid, Color::from_rgb(0xFFC7CE), Color::automatic()};
-  const std::vector<RangeRef> all{RangeRef::whole_columns(0, kCols - 1)};
+  const std::vector<RangeRef> all{RangeRef::whole_columns(0, col_count - 1)};
   sheet.cond_formats = {
       CondFormat{all, cf::ColorScale{{{CfValueKind::min(), Color::from_rgb(0xF8696B)},
                                       {CfValueKind::percentile(50), Color::from_rgb(0xFFEB84)},
@@ -86,7 +97,45 @@ void BM_CfSteadyPass(benchmark::State& state) {
   state.counters["cells"] = double(rows() * kCols);
 }
 
+const Workbook& large() {
+  static const Workbook wb = build(large_rows(), kLargeCols);
+  return wb;
+}
+
+// One screen of 50 x 20 cells from `top`.
+std::size_t screen(CondFormatStatsCache& cache, const Workbook& wb, uint32_t top) {
+  std::size_t taken = 0;
+  for (uint32_t r = top; r < top + kScreenRows; ++r) {
+    for (uint32_t c = 0; c < kLargeCols; ++c) taken += evaluate_cell_conditional_formats(cache, wb, 0, r, c) ? 1 : 0;
+  }
+  return taken;
+}
+
+void BM_CfLargeStatistics(benchmark::State& state) {
+  const Workbook& wb = large();
+  for (auto _ : state) {
+    CondFormatStatsCache cache;
+    benchmark::DoNotOptimize(screen(cache, wb, large_rows() / 2));
+  }
+  state.counters["cells"] = double(large_rows() * kLargeCols);
+}
+
+void BM_CfLargeScreen(benchmark::State& state) {
+  const Workbook& wb = large();
+  CondFormatStatsCache cache;
+  screen(cache, wb, 0);
+  uint32_t top = 0;
+  for (auto _ : state) {
+    // Scrolling: a new screen each time, the statistics kept.
+    top = (top + kScreenRows) % (large_rows() - kScreenRows);
+    benchmark::DoNotOptimize(screen(cache, wb, top));
+  }
+  state.counters["cells"] = double(kScreenRows * kLargeCols);
+}
+
 BENCHMARK(BM_CfFirstPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CfLargeStatistics)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CfLargeScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CfSteadyPass)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace

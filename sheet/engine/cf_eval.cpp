@@ -1,6 +1,7 @@
 #include "sheet/engine/cf_eval.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <span>
@@ -30,6 +31,8 @@ constexpr uint64_t kMaxPositionsPerRange = 2'000'000;
 // Stored cells visited for one format across all its ranges: a file can list
 // any number of ranges, and the grid gathers statistics on every frame.
 constexpr uint64_t kMaxStoredCellsPerFormat = 10'000'000;
+// Numbers a format reserves room for before gathering them.
+constexpr uint64_t kMostReservedNumbers = 4'000'000;
 
 constexpr Rgb8 kWhite{255, 255, 255};
 constexpr Rgb8 kDefaultBarColor{0x63, 0x8E, 0xC6};
@@ -62,27 +65,68 @@ private:
 // every other cell evaluates after moving its references (the text without
 // all of its leading "="). Either is absent when its text does not parse:
 // that cell's value is then #NAME?, as evaluating the unparsed text gives.
+//
+// Moving a copy of the tree for every cell costs more than evaluating it,
+// so one working copy is kept and moved from cell to cell. Its moves wrap
+// around the sheet, which loses nothing, and it is used only where no
+// relative part leaves the sheet, where wrapping and moving agree; a cell
+// where some part would leave it (and become #REF!) moves a fresh copy.
 struct RuleFormula {
   std::optional<FormulaExpr> at_anchor;
   std::optional<FormulaExpr> movable;
   bool moves = false;  // `movable` has a relative reference
+  // The smallest and largest relative row and column parts of `movable`.
+  int64_t row_lo = kMaxRow, row_hi = 0, col_lo = kMaxCol, col_hi = 0;
+  std::optional<FormulaExpr> work;  // `movable` moved by (work_rows, work_cols), wrapping
+  int64_t work_rows = 0, work_cols = 0;
 
   explicit RuleFormula(std::string_view text) {
     if (auto tree = parse_formula(text)) at_anchor = std::move(*tree);
     if (auto tree = parse_formula(without_leading_equals(text))) {
       moves = has_relative_references(*tree);
       movable = std::move(*tree);
+      if (moves) find_relative_bounds();
     }
   }
 
-  Value evaluate(const SideHost& host, std::size_t sheet, CellRef anchor, uint32_t row, uint32_t col) const {
+  void find_relative_bounds() {
+    for_each_node(*movable, [&](const FormulaExpr& node) {
+      if (!node.is(ExprKind::Ref)) return;
+      const Reference& r = node.as_ref();
+      const auto corner = [&](const CellAddr& a) {
+        if (r.kind != RefKind::Cols && !a.row_abs) {
+          row_lo = std::min<int64_t>(row_lo, a.row);
+          row_hi = std::max<int64_t>(row_hi, a.row);
+        }
+        if (r.kind != RefKind::Rows && !a.col_abs) {
+          col_lo = std::min<int64_t>(col_lo, a.col);
+          col_hi = std::max<int64_t>(col_hi, a.col);
+        }
+      };
+      corner(r.start);
+      if (r.kind != RefKind::Cell) corner(r.end);
+    });
+  }
+
+  // Whether moving by (rows, cols) keeps every relative part on the sheet.
+  bool stays_on_sheet(int64_t rows, int64_t cols) const {
+    return row_lo + rows >= 0 && row_hi + rows <= int64_t(kMaxRow) && col_lo + cols >= 0 &&
+           col_hi + cols <= int64_t(kMaxCol);
+  }
+
+  Value evaluate(const SideHost& host, std::size_t sheet, CellRef anchor, uint32_t row, uint32_t col) {
     const bool at_home = anchor.row == row && anchor.col == col;
     const std::optional<FormulaExpr>& tree = at_home ? at_anchor : movable;
     if (!tree) return Value::error(CellError::Name);
     if (at_home || !moves) return host.evaluate(*tree, sheet, row, col);
-    const FormulaExpr moved =
-        shift_references(*tree, int64_t(row) - int64_t(anchor.row), int64_t(col) - int64_t(anchor.col));
-    return host.evaluate(moved, sheet, row, col);
+    const int64_t rows = int64_t(row) - int64_t(anchor.row);
+    const int64_t cols = int64_t(col) - int64_t(anchor.col);
+    if (!stays_on_sheet(rows, cols)) return host.evaluate(shift_references(*tree, rows, cols), sheet, row, col);
+    if (!work) work = *movable;
+    work = shift_references_wrapping(std::move(*work), rows - work_rows, cols - work_cols);
+    work_rows = rows;
+    work_cols = cols;
+    return host.evaluate(*work, sheet, row, col);
   }
 };
 
@@ -175,9 +219,16 @@ Rgb8 blend(Rgb8 a, Rgb8 b, double t) {
 struct CondFormatStatsCache::State {
   struct Format {
     RangeRef bounds;  // covers every range of the format
+    // The first format with the same ranges: its statistics are this
+    // format's too (a colour scale, a data bar and a Top10 over one area
+    // gather them once).
+    std::size_t stats_owner = 0;
     bool numbers_done = false;
     bool texts_done = false;
     CondFormatStats stats;
+    // Counts of the texts numbers show as, looked up once per number: the
+    // text of a number depends on nothing else.
+    std::unordered_map<uint64_t, uint32_t> number_counts;
     // Parsed on first use: CellIs `a` and `b`, or the Expression formula.
     bool formulas_done = false;
     std::optional<RuleFormula> first;
@@ -203,7 +254,7 @@ CondFormatStatsCache& CondFormatStatsCache::operator=(CondFormatStatsCache&&) no
 
 const CondFormatStats* CondFormatStatsCache::find(std::size_t position) const noexcept {
   if (!state_ || position >= state_->formats.size()) return nullptr;
-  const State::Format& f = state_->formats[position];
+  const State::Format& f = state_->formats[state_->formats[position].stats_owner];
   return f.numbers_done || f.texts_done ? &f.stats : nullptr;
 }
 
@@ -237,13 +288,29 @@ struct CfEvaluation {
       s->sheet = &sheet;
       s->now = current_serial_now();
       s->formats.resize(sheet.cond_formats.size());
+      std::unordered_map<uint64_t, std::vector<std::size_t>> by_first_range;
       for (std::size_t i = 0; i < sheet.cond_formats.size(); ++i) {
         const std::vector<RangeRef>& ranges = sheet.cond_formats[i].ranges;
+        s->formats[i].stats_owner = i;
         if (ranges.empty()) continue;
         RangeRef bounds = ranges.front();
         for (const RangeRef& r : ranges) bounds = span_union(bounds, r);
         s->formats[i].bounds = bounds;
         s->order.push_back(i);
+        const RangeRef& f = ranges.front();
+        const uint64_t key = (uint64_t(f.start.row) * 16411 + f.start.col) * 1048583 + uint64_t(f.end.row) * 16411 +
+                             f.end.col;
+        // A few candidates each: thousands of formats that share a first
+        // range but differ later only gather their own statistics.
+        std::vector<std::size_t>& same_start = by_first_range[key];
+        if (same_start.size() > 8) continue;
+        for (const std::size_t j : same_start) {
+          if (sheet.cond_formats[j].ranges == ranges) {
+            s->formats[i].stats_owner = j;
+            break;
+          }
+        }
+        if (s->formats[i].stats_owner == i) same_start.push_back(i);
       }
       std::stable_sort(s->order.begin(), s->order.end(), [&](std::size_t a, std::size_t b) {
         return sheet.cond_formats[a].priority < sheet.cond_formats[b].priority;
@@ -294,11 +361,27 @@ struct CfEvaluation {
     }
   }
 
+  // Room for the numbers of a format: the positions it covers inside the
+  // used range under the visiting limits, but never more than a few million
+  // (a sparse sheet with a far-flung used range holds few of them).
+  std::size_t reserve_for(const CondFormat& format) const {
+    const std::optional<RangeRef> used = sheet.used_range();
+    if (!used) return 0;
+    uint64_t positions = 0;
+    for (const RangeRef& range : format.ranges) {
+      if (const std::optional<RangeRef> inside = RangeRef::intersect(range, *used))
+        positions += std::min<uint64_t>(inside->rows() * inside->cols(), kMaxPositionsPerRange);
+      if (positions >= kMostReservedNumbers) break;
+    }
+    return std::size_t(std::min<uint64_t>({positions, kMaxStoredCellsPerFormat, kMostReservedNumbers}));
+  }
+
   const CondFormatStats& numbers_of(std::size_t position) {
-    State::Format& f = state.formats[position];
+    State::Format& f = state.formats[state.formats[position].stats_owner];
     if (!f.numbers_done) {
       f.numbers_done = true;
       std::vector<double>& numbers = f.stats.numbers;
+      numbers.reserve(reserve_for(sheet.cond_formats[position]));
       visit_values(sheet.cond_formats[position], [&](const Value& v) {
         if (v.is_number()) numbers.push_back(v.as_number());
       });
@@ -316,11 +399,24 @@ struct CfEvaluation {
   }
 
   const CondFormatStats& texts_of(std::size_t position) {
-    State::Format& f = state.formats[position];
+    State::Format& f = state.formats[state.formats[position].stats_owner];
     if (!f.texts_done) {
+      // Numbers are counted from their sorted list, one text per run of
+      // equal numbers: a million cells of a few thousand numbers make a
+      // few thousand texts, not a million.
+      const std::vector<double>& numbers = numbers_of(position).numbers;
       f.texts_done = true;
-      visit_values(sheet.cond_formats[position],
-                   [&](const Value& v) { ++f.stats.text_counts[fold_lower(v.display_text())]; });
+      std::unordered_map<std::string, uint32_t>& counts = f.stats.text_counts;
+      visit_values(sheet.cond_formats[position], [&](const Value& v) {
+        if (!v.is_number()) ++counts[fold_lower(v.display_text())];
+      });
+      for (std::size_t i = 0; i < numbers.size();) {
+        const uint64_t bits = std::bit_cast<uint64_t>(numbers[i]);
+        std::size_t end = i + 1;
+        while (end < numbers.size() && std::bit_cast<uint64_t>(numbers[end]) == bits) ++end;
+        counts[fold_lower(Value::number(numbers[i]).display_text())] += uint32_t(end - i);
+        i = end;
+      }
     }
     return f.stats;
   }
@@ -400,9 +496,20 @@ struct CfEvaluation {
   bool counted(std::size_t position, bool duplicate) {
     if (x.is_empty()) return false;
     const auto& counts = texts_of(position).text_counts;
-    const auto it = counts.find(cell_lower());
-    if (it == counts.end()) return false;
-    return duplicate ? it->second >= 2 : it->second == 1;
+    const auto count_of_text = [&]() -> uint32_t {
+      const auto it = counts.find(cell_lower());
+      return it == counts.end() ? 0 : it->second;
+    };
+    uint32_t n = 0;
+    if (x.is_number()) {
+      auto& memo = state.formats[state.formats[position].stats_owner].number_counts;
+      const auto [it, added] = memo.try_emplace(std::bit_cast<uint64_t>(x.as_number()), 0);
+      if (added) it->second = count_of_text();
+      n = it->second;
+    } else {
+      n = count_of_text();
+    }
+    return duplicate ? n >= 2 : n == 1;
   }
 
   bool time_period(const cf::TimePeriod& rule) {

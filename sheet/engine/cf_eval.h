@@ -71,8 +71,9 @@ public:
 
   // The statistics of the format at `position`, once some evaluation needed
   // them; null before (and for the parts no rule needed: a format's numbers
-  // are gathered only for the rules that rank numbers, its texts only for
-  // duplicate and unique).
+  // are gathered for the rules that rank numbers and for duplicate and
+  // unique, which count their texts from them; its texts only for duplicate
+  // and unique). Formats over the same ranges share their statistics.
   const CondFormatStats* find(std::size_t position) const noexcept;
 
   struct State;  // private to the evaluation

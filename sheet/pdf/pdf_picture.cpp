@@ -2,98 +2,35 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 
-#include <jpeglib.h>
-#include <png.h>
+#include "sheet/image/image_decode.h"
 
 namespace tavix {
 
 namespace {
 
-std::optional<PrintPicture> decode_png(std::span<const uint8_t> bytes, PictureLimits limits) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return std::nullopt;
-  if (!print_picture_size_allowed(image.width, image.height, limits)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  PrintPicture out{image.width, image.height, {}};
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  return out;
-}
-
-// libjpeg reports errors by calling error_exit, which must not return: it
-// jumps back into decode_jpeg_into instead of ending the process.
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpeg_fail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
-void jpeg_quiet(j_common_ptr, int) {}
-void jpeg_no_output(j_common_ptr) {}
-
-// `out` is reached through a pointer so that what it holds after a jump is
-// the memory's, not a register's. No C++ object with a destructor lives in
-// this frame across setjmp.
-bool decode_jpeg_into(const uint8_t* data, std::size_t size, PictureLimits limits, PrintPicture* out) {
-  jpeg_decompress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
-  err.mgr.output_message = jpeg_no_output;
-  if (setjmp(err.jump) != 0) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK ||
-      !print_picture_size_allowed(cinfo.image_width, cinfo.image_height, limits)) {
-    jpeg_destroy_decompress(&cinfo);
-    return false;
-  }
-  cinfo.out_color_space = JCS_EXT_RGBA;
-  jpeg_start_decompress(&cinfo);
-  out->width = cinfo.output_width;
-  out->height = cinfo.output_height;
-  out->rgba.assign(std::size_t{out->width} * out->height * 4, 0);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out->rgba.data() + std::size_t{cinfo.output_scanline} * out->width * 4;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return true;
+// The caller's limits, never beyond the defaults whatever it asks for.
+ImageLimits capped(PictureLimits limits) {
+  return {std::min(limits.max_side, kPrintPictureMaxSide), std::min(limits.max_pixels, kPrintPictureMaxPixels)};
 }
 
 }  // namespace
 
 bool print_picture_size_allowed(uint64_t width, uint64_t height, PictureLimits limits) noexcept {
-  const uint64_t side = std::min(limits.max_side, kPrintPictureMaxSide);
-  const uint64_t pixels = std::min(limits.max_pixels, kPrintPictureMaxPixels);
-  return width > 0 && height > 0 && width <= side && height <= side && width * height <= pixels;
+  return image_size_within(width, height, capped(limits));
 }
 
 std::optional<PrintPicture> decode_print_picture(std::span<const uint8_t> bytes, PictureLimits limits) {
+  const ImageLimits within = capped(limits);
   static constexpr uint8_t kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (bytes.size() >= sizeof kPng && std::equal(std::begin(kPng), std::end(kPng), bytes.begin()))
-    return decode_png(bytes, limits);
-  if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
-    PrintPicture out;
-    if (!decode_jpeg_into(bytes.data(), bytes.size(), limits, &out)) return std::nullopt;
-    return out;
+  std::expected<RgbaImage, ImageDecodeError> image = std::unexpected(ImageDecodeError::Damaged);
+  if (bytes.size() >= sizeof kPng && std::equal(std::begin(kPng), std::end(kPng), bytes.begin())) {
+    image = decode_png_rgba(bytes, within);
+  } else if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF) {
+    image = decode_jpeg_rgba(bytes, within);
   }
-  return std::nullopt;
+  if (!image) return std::nullopt;
+  return PrintPicture{image->width, image->height, std::move(image->rgba)};
 }
 
 PrintPicture shrink_picture_to_fit(PrintPicture picture, uint32_t max_width, uint32_t max_height) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "sheet/core/utf8.h"
@@ -24,30 +25,62 @@ bool room_for_drawing(const PdfPage& page) {
   return page.budget == nullptr || page.budget->used <= page.budget->limit;
 }
 
-// Appends `text` to the page under both limits, counting it in the budget.
-void append_op(PdfPage& page, std::string_view text) {
-  if (!room_for_drawing(page)) return;
-  page.content.append(text);
-  if (page.budget != nullptr) page.budget->used += text.size();
-}
+// One drawing operation written straight into the page's content (no
+// string of its own: a page takes hundreds of thousands of them), counted
+// in the document's budget when it is complete. Check room_for_drawing
+// before opening one.
+class PageOp {
+public:
+  explicit PageOp(PdfPage& page) : page_(page), start_(page.content.size()) {}
+  ~PageOp() {
+    if (page_.budget != nullptr) page_.budget->used += page_.content.size() - start_;
+  }
+  PageOp(const PageOp&) = delete;
+  PageOp& operator=(const PageOp&) = delete;
+  std::string& out() { return page_.content; }
+
+private:
+  PdfPage& page_;
+  std::size_t start_;
+};
 
 bool finite(float v) { return std::isfinite(v); }
 float line_width_or_zero(float w) { return finite(w) && w > 0 ? w : 0.0f; }
 
+// The text of c / 255 for every channel value c, made once: colours are set
+// before nearly every operator.
+struct ChannelTexts {
+  std::array<std::array<char, 8>, 256> text{};
+  std::array<uint8_t, 256> size{};
+  ChannelTexts() {
+    for (int c = 0; c < 256; ++c) {
+      char* end = put_pdf_number(text[c].data(), static_cast<float>(c) / 255.0f);
+      size[c] = static_cast<uint8_t>(end - text[c].data());
+    }
+  }
+};
+
 void append_color(std::string& out, PdfRgb c, bool stroke) {
-  append_pdf_number(out, c.r / 255.0f);
-  out += ' ';
-  append_pdf_number(out, c.g / 255.0f);
-  out += ' ';
-  append_pdf_number(out, c.b / 255.0f);
-  out += stroke ? " RG" : " rg";
+  static const ChannelTexts kTexts;
+  char buf[40];
+  char* p = buf;
+  for (const uint8_t v : {c.r, c.g, c.b}) {
+    std::memcpy(p, kTexts.text[v].data(), kTexts.size[v]);
+    p += kTexts.size[v];
+    *p++ = ' ';
+  }
+  std::memcpy(p, stroke ? "RG" : "rg", 2);
+  out.append(buf, static_cast<size_t>(p + 2 - buf));
 }
 
 // Appends numbers separated by single spaces.
 template <class... T>
 void append_numbers(std::string& out, T... values) {
+  char buf[kPdfNumberRoom * sizeof...(T)];
+  char* p = buf;
   bool first = true;
-  ((first ? void() : void(out += ' '), first = false, append_pdf_number(out, values)), ...);
+  ((first ? void() : void(*p++ = ' '), first = false, p = put_pdf_number(p, values)), ...);
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void append_path(std::string& out, const PdfPage& page, std::span<const std::pair<float, float>> points, bool closed) {
@@ -104,20 +137,26 @@ void append_literal_string(std::string& out, std::string_view text) {
 
 }  // namespace
 
-void append_pdf_number(std::string& out, float v) {
+char* put_pdf_number(char* p, float v) {
   if (!finite(v)) v = 0;
   v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
   const auto scaled = static_cast<int64_t>(std::round(v * 1000.0f));
-  if (scaled < 0) out += '-';
+  if (scaled < 0) *p++ = '-';
   const uint64_t mag = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
-  append_uint(out, mag / 1000);
-  uint64_t frac = mag % 1000;
-  if (frac == 0) return;
+  p = std::to_chars(p, p + 12, mag / 1000).ptr;  // at most 8 digits
+  const uint64_t frac = mag % 1000;
+  if (frac == 0) return p;
   char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
                     static_cast<char>('0' + frac % 10)};
   size_t n = 4;
   while (digits[n - 1] == '0') --n;
-  out.append(digits, n);
+  std::memcpy(p, digits, n);
+  return p + n;
+}
+
+void append_pdf_number(std::string& out, float v) {
+  char buf[kPdfNumberRoom];
+  out.append(buf, static_cast<size_t>(put_pdf_number(buf, v) - buf));
 }
 
 std::string pdf_number(float v) {
@@ -228,7 +267,14 @@ std::vector<uint8_t> run_length_encode(std::span<const uint8_t> in) {
 }
 
 PdfPage& add_page(PdfDocument& doc, float width, float height) {
+  // Pages of one sheet are much alike: room for as much as the largest one
+  // so far took saves growing each page's content step by step. Only up to
+  // a modest size, so pages after a huge one do not each hold a huge block.
+  constexpr std::size_t kMostReserved = 1u << 20;
+  if (!doc.pages.empty()) doc.largest_content = std::max(doc.largest_content, doc.pages.back().content.size());
+  const std::size_t expected = std::min(doc.largest_content, kMostReserved);
   PdfPage& page = doc.pages.emplace_back();
+  page.content.reserve(expected);
   page.width = finite(width) ? std::clamp(width, 3.0f, 14'400.0f) : 612.0f;
   page.height = finite(height) ? std::clamp(height, 3.0f, 14'400.0f) : 792.0f;
   page.budget = doc.budget.get();
@@ -237,30 +283,34 @@ PdfPage& add_page(PdfDocument& doc, float width, float height) {
 
 void fill_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h) {
   if (!finite(x) || !finite(y) || !finite(w) || !finite(h) || !(w > 0) || !(h > 0)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, false);
   op += '\n';
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re f\n";
-  append_op(page, op);
 }
 
 void stroke_rect(PdfPage& page, PdfRgb color, float x, float y, float w, float h, float line_width) {
   if (!finite(x) || !finite(y) || !finite(w) || !finite(h)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, true);
   op += '\n';
   append_pdf_number(op, line_width_or_zero(line_width));
   op += " w [] 0 d\n";
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re S\n";
-  append_op(page, op);
 }
 
 void draw_dashed_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float y2, float line_width,
                       std::span<const float> dash) {
   if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, true);
   op += '\n';
   append_pdf_number(op, line_width_or_zero(line_width));
@@ -271,7 +321,6 @@ void draw_dashed_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2,
   op += " m ";
   append_numbers(op, x2, page.height - y2);
   op += " l S\n";
-  append_op(page, op);
 }
 
 void draw_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float y2, float line_width) {
@@ -281,7 +330,9 @@ void draw_line(PdfPage& page, PdfRgb color, float x1, float y1, float x2, float 
 void draw_polyline(PdfPage& page, std::span<const std::pair<float, float>> points, PdfRgb color, float line_width,
                    std::span<const float> dash) {
   if (points.size() < 2 || !points_finite(points)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_color(op, color, true);
   op += '\n';
   append_pdf_number(op, line_width_or_zero(line_width));
@@ -290,13 +341,14 @@ void draw_polyline(PdfPage& page, std::span<const std::pair<float, float>> point
   op += "] 0 d 1 j\n";
   append_path(op, page, points, false);
   op += " S\n";
-  append_op(page, op);
 }
 
 void draw_polygon(PdfPage& page, std::span<const std::pair<float, float>> points, std::optional<PdfRgb> fill,
                   std::optional<PdfStroke> stroke) {
   if (points.size() < 2 || (!fill && !stroke) || !points_finite(points)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   if (fill) {
     append_color(op, *fill, false);
     op += '\n';
@@ -310,13 +362,14 @@ void draw_polygon(PdfPage& page, std::span<const std::pair<float, float>> points
   append_path(op, page, points, true);
   append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
   op += '\n';
-  append_op(page, op);
 }
 
 void draw_circle(PdfPage& page, float cx, float cy, float radius, std::optional<PdfRgb> fill,
                  std::optional<PdfStroke> stroke) {
   if (!finite(cx) || !finite(cy) || !finite(radius) || !(radius > 0) || (!fill && !stroke)) return;
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   if (fill) {
     append_color(op, *fill, false);
     op += '\n';
@@ -342,7 +395,6 @@ void draw_circle(PdfPage& page, float cx, float cy, float radius, std::optional<
   op += " c h";
   append_fill_or_stroke(op, fill.has_value(), stroke.has_value());
   op += '\n';
-  append_op(page, op);
 }
 
 void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_view text, float x, float y, float size,
@@ -353,8 +405,8 @@ void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_vi
   if (!finite(angle)) angle = 0;
   const float c = std::cos(angle);
   const float s = std::sin(angle);
-  std::string op;
-  op.reserve(text.size() + 96);
+  PageOp writing(page);
+  std::string& op = writing.out();
   op += "BT\n";
   append_color(op, color, false);
   op += "\n/F";
@@ -366,7 +418,6 @@ void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_vi
   op += " Tm\n";
   append_literal_string(op, text);
   op += " Tj\nET\n";
-  append_op(page, op);
   page.fonts_used[font] = true;
 }
 
@@ -412,10 +463,11 @@ void clip_rect(PdfPage& page, float x, float y, float w, float h) {
   const auto nonneg = [](float v) { return std::isnan(v) ? 0.0f : std::max(v, 0.0f); };
   w = nonneg(w);
   h = nonneg(h);
-  std::string op;
+  if (!room_for_drawing(page)) return;
+  PageOp writing(page);
+  std::string& op = writing.out();
   append_numbers(op, x, page.height - (y + h), w, h);
   op += " re W n\n";
-  append_op(page, op);
 }
 
 void save_state(PdfPage& page) {

@@ -73,6 +73,7 @@ struct PdfDocument {
   // added: the layout may go back to an earlier page.
   std::deque<PdfPage> pages;
   std::string title, author, creator;
+  std::size_t largest_content = 0;  // bytes of the largest page content so far
   std::unique_ptr<PdfBudget> budget = std::make_unique<PdfBudget>();
 };
 
@@ -109,6 +110,10 @@ void restore_state(PdfPage& page);
 // Pieces of the file format, exposed for the tests and the layout.
 std::string pdf_number(float v);
 void append_pdf_number(std::string& out, float v);
+// The same written at `p`, which has room for kPdfNumberRoom bytes; returns
+// the end.
+inline constexpr size_t kPdfNumberRoom = 16;
+char* put_pdf_number(char* p, float v);
 // "(...)" with every character in WinAnsi, "(", ")" and "\" escaped and
 // bytes above 126 as three octal digits.
 std::string pdf_literal_string(std::string_view utf8_text);

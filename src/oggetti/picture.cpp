@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 
 #include <gif_lib.h>
-#include <jpeglib.h>
-#include <png.h>
+
+#include "sheet/image/image_decode.h"
 
 namespace tavix::oggetti {
 
@@ -23,10 +21,9 @@ uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
   return b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
 }
 
-bool within_limits(PixelSize s) {
-  return s.width > 0 && s.height > 0 && s.width <= kMaxPictureSide && s.height <= kMaxPictureSide &&
-         uint64_t{s.width} * s.height <= kMaxPicturePixels;
-}
+constexpr ImageLimits kLimits{kMaxPictureSide, kMaxPicturePixels};
+
+bool within_limits(PixelSize s) { return image_size_within(s.width, s.height, kLimits); }
 
 std::optional<PixelSize> jpeg_size(std::span<const uint8_t> b) {
   std::size_t i = 2;
@@ -53,81 +50,17 @@ std::optional<PixelSize> jpeg_size(std::span<const uint8_t> b) {
   return std::nullopt;
 }
 
-// --- PNG through libpng's simplified reader
+// --- PNG and JPEG through the shared decoder, under this program's limits.
 
-std::expected<DecodedPicture, PictureError> decode_png(std::span<const uint8_t> bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) return std::unexpected(PictureError::Damaged);
-  if (!within_limits({image.width, image.height})) {
-    png_image_free(&image);
-    return std::unexpected(PictureError::TooLarge);
-  }
-  image.format = PNG_FORMAT_RGBA;
-  DecodedPicture out{PictureFormat::Png, image.width, image.height, {}};
-  out.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return std::unexpected(PictureError::Damaged);
-  }
-  return out;
+DecodedPicture as_decoded(PictureFormat format, RgbaImage&& image) {
+  return DecodedPicture{format, image.width, image.height, std::move(image.rgba)};
 }
 
-// --- JPEG through libjpeg: its errors jump back here instead of exiting.
-
-struct JpegError {
-  jpeg_error_mgr mgr;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void jpeg_fail(j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); }
-void jpeg_quiet(j_common_ptr, int) {}
-void jpeg_no_output(j_common_ptr) {}
-
-// `out` is reached through a pointer so that its state after a jump is the
-// memory's, not a register's. Returns 0, or 1 for damaged, 2 for too large.
-int decode_jpeg_into(const uint8_t* data, std::size_t size, DecodedPicture* out) {
-  jpeg_decompress_struct cinfo{};
-  JpegError err{};
-  cinfo.err = jpeg_std_error(&err.mgr);
-  err.mgr.error_exit = jpeg_fail;
-  err.mgr.emit_message = jpeg_quiet;
-  err.mgr.output_message = jpeg_no_output;
-  if (setjmp(err.jump) != 0) {
-    jpeg_destroy_decompress(&cinfo);
-    return 1;
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-    jpeg_destroy_decompress(&cinfo);
-    return 1;
-  }
-  if (!within_limits({cinfo.image_width, cinfo.image_height})) {
-    jpeg_destroy_decompress(&cinfo);
-    return 2;
-  }
-  cinfo.out_color_space = JCS_EXT_RGBA;
-  jpeg_start_decompress(&cinfo);
-  out->width = cinfo.output_width;
-  out->height = cinfo.output_height;
-  out->rgba.assign(std::size_t{out->width} * out->height * 4, 0);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = out->rgba.data() + std::size_t{cinfo.output_scanline} * out->width * 4;
-    jpeg_read_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
-  return 0;
-}
-
-std::expected<DecodedPicture, PictureError> decode_jpeg(std::span<const uint8_t> bytes) {
-  DecodedPicture out{PictureFormat::Jpeg, 0, 0, {}};
-  switch (decode_jpeg_into(bytes.data(), bytes.size(), &out)) {
-    case 0: return out;
-    case 2: return std::unexpected(PictureError::TooLarge);
-    default: return std::unexpected(PictureError::Damaged);
-  }
+std::expected<DecodedPicture, PictureError> decode_png_or_jpeg(std::span<const uint8_t> bytes, PictureFormat format) {
+  std::expected<RgbaImage, ImageDecodeError> image =
+      format == PictureFormat::Png ? decode_png_rgba(bytes, kLimits) : decode_jpeg_rgba(bytes, kLimits);
+  if (image) return as_decoded(format, std::move(*image));
+  return std::unexpected(image.error() == ImageDecodeError::TooLarge ? PictureError::TooLarge : PictureError::Damaged);
 }
 
 // --- GIF through giflib: the first frame over the logical screen.
@@ -350,8 +283,8 @@ std::expected<DecodedPicture, PictureError> decode_picture(std::span<const uint8
     return std::unexpected(PictureError::TooLarge);
   std::expected<DecodedPicture, PictureError> picture = std::unexpected(PictureError::Damaged);
   switch (*format) {
-    case PictureFormat::Png: picture = decode_png(bytes); break;
-    case PictureFormat::Jpeg: picture = decode_jpeg(bytes); break;
+    case PictureFormat::Png:
+    case PictureFormat::Jpeg: picture = decode_png_or_jpeg(bytes, *format); break;
     case PictureFormat::Gif: picture = decode_gif(bytes); break;
     case PictureFormat::Bmp: picture = decode_bmp(bytes); break;
   }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "sheet/calc/side_eval.h"
 #include "sheet/core/clock.h"
+#include "sheet/engine/cmd/edit_find.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -544,6 +546,92 @@ TEST_F(CfTimePeriod, MonthsAcrossTheYearEndAnd1904Dates) {
   book.date_system = DateSystem::D1904;
   put("A1", num(45292 - 1462));  // the same day in the 1904 system
   EXPECT_TRUE(styled("A1"));
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Formats over the same ranges share their statistics; numbers are counted
+// for duplicates by the text they show, together with equal texts.
+TEST_F(CfEval, SharedStatisticsAndNumbersCountedAsTheirTexts) {
+  put_numbers("A1", {1, 2, 1, 0.5, -0.0, 0});
+  put("A7", text("1"));
+  put("A8", text("X"));
+  put("A9", text("x"));
+  add("A1:A9", cf::Top10{false, false, 1, bold()});
+  add("A1:A9", cf::Duplicate{italic()});
+  add("A1:A8", cf::Unique{italic()});
+  CondFormatStatsCache cache;
+  for (uint32_t r = 0; r < 9; ++r) evaluate_cell_conditional_formats(cache, book, 0, r, 0);
+  ASSERT_NE(cache.find(0), nullptr);
+  EXPECT_EQ(cache.find(0), cache.find(1)) << "same ranges, one gathering";
+  EXPECT_NE(cache.find(0), cache.find(2));
+  const auto& counts = cache.find(1)->text_counts;
+  EXPECT_EQ(counts.at("1"), 3u) << "two numbers and a text";
+  EXPECT_EQ(counts.at("2"), 1u);
+  EXPECT_EQ(counts.at("0.5"), 1u);
+  EXPECT_EQ(counts.at("x"), 2u);
+  const auto shown_zero = Value::number(-0.0).display_text();
+  EXPECT_EQ(counts.at("0") + (shown_zero == "0" ? 0u : counts.at(fold_lower(shown_zero))), 2u);
+  const auto italic_at = [&](const char* a1) {
+    CondFormatStatsCache fresh;
+    const CellRef c = cell(a1);
+    const auto got = evaluate_cell_conditional_formats(fresh, book, 0, c.row, c.col);
+    return got && got->style && got->style->font.italic;
+  };
+  EXPECT_TRUE(italic_at("A1"));   // 1, like A3 and A7
+  EXPECT_TRUE(italic_at("A7"));   // the text "1"
+  EXPECT_TRUE(italic_at("A2"));   // 2 alone: unique
+  EXPECT_TRUE(italic_at("A8"));   // X and x: duplicates of each other
+}
+
+// One cache carries a rule formula from cell to cell, in any order and near
+// every edge of the sheet; each answer must be the one the formula moved
+// to that cell alone gives (its text moved, parsed and evaluated afresh).
+TEST_F(CfEval, MovedRuleFormulasMatchTheFormulaMovedToEachCell) {
+  put("A1", num(3));
+  put("B2", num(-4));
+  put("C3", text("x"));
+  put("XFC1048575", num(9));
+  put("XFD1048576", num(10));
+  struct Case {
+    const char* formula;
+    const char* anchor;  // the top-left cell of the format's range
+  };
+  const Case cases[] = {
+      {"A1>0", "A1"},
+      {"B2<A1", "B2"},            // references above and left of the anchor
+      {"ISNUMBER(XFD1048576)", "A1"},  // off the sheet for every other cell
+      {"A1<>$A$1", "C3"},
+      {"SUM(A1:B2)+$B$2>0", "B2"},
+      {"COUNT(A:A)+COUNT(1:1)>0", "A1"},
+      {"ISERROR(A1048576)", "A1"},
+      {"B2=\"\"", "A1"},
+  };
+  const char* cells[] = {"A1",         "B2",         "C3",         "A1048576", "XFD1",      "XFD1048576", "B1",
+                         "A2",         "XFC1048575", "D4",         "A1",       "XFD1048575", "C1048576",   "B2",
+                         "XFD1048576", "A1048575",   "XFC1048576", "E1",       "A3"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    sheet().cond_formats.clear();
+    const RangeRef whole = RangeRef::whole_sheet();
+    const CellRef anchor = cell(c.anchor);
+    sheet().cond_formats.push_back(
+        CondFormat{{RangeRef{anchor, whole.end}, whole}, cf::Expression{c.formula, bold()}, 1, false});
+    CondFormatStatsCache cache;
+    for (const char* a1 : cells) {
+      SCOPED_TRACE(a1);
+      const CellRef at = cell(a1);
+      const std::string moved = cf_formula_at_cell(c.formula, anchor, at);
+      const Value expected = evaluate_formula_text(book, 0, at.row, at.col, "=" + moved);
+      const auto truth = expected.to_bool();
+      const auto got = evaluate_cell_conditional_formats(cache, book, 0, at.row, at.col);
+      EXPECT_EQ(got.has_value(), truth && *truth) << moved;
+    }
+  }
 }
 
 }  // namespace

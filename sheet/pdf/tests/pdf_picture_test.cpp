@@ -2,44 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
-
-#include "sheet/pdf/tests/test_png.h"
+#include "sheet/image/tests/test_jpeg.h"
+#include "sheet/image/tests/test_png.h"
 
 namespace tavix {
 namespace {
-
-// A w x h JPEG of one colour, through libjpeg's compressor.
-std::vector<uint8_t> solid_jpeg(uint32_t w, uint32_t h, std::array<uint8_t, 3> rgb) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(std::size_t{w} * 3);
-  for (uint32_t x = 0; x < w; ++x) std::copy(rgb.begin(), rgb.end(), row.begin() + x * 3);
-  while (c.next_scanline < h) {
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&c, &p, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> out(mem, mem + size);
-  jpeg_destroy_compress(&c);
-  free(mem);
-  return out;
-}
 
 TEST(PdfPicture, DecodesPngAndJpeg) {
   const auto png = test_png::png(3, 2, [](uint32_t x, uint32_t y) {
@@ -53,7 +20,7 @@ TEST(PdfPicture, DecodesPngAndJpeg) {
   EXPECT_EQ(p->rgba[(1 * 3 + 2) * 4 + 0], 200);
   EXPECT_EQ(p->rgba[(1 * 3 + 2) * 4 + 1], 200);
 
-  auto j = decode_print_picture(solid_jpeg(16, 8, {255, 0, 0}));
+  auto j = decode_print_picture(test_jpeg::solid(16, 8, {255, 0, 0}));
   ASSERT_TRUE(j);
   EXPECT_EQ(j->width, 16u);
   EXPECT_EQ(j->height, 8u);
@@ -65,7 +32,7 @@ TEST(PdfPicture, DecodesPngAndJpeg) {
 TEST(PdfPicture, RefusesWhatItShouldNotDecode) {
   const std::vector<uint8_t> good = test_png::solid(4, 4, {1, 2, 3, 255});
   std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
-  std::vector<uint8_t> jpeg = solid_jpeg(8, 8, {0, 0, 255});
+  std::vector<uint8_t> jpeg = test_jpeg::solid(8, 8, {0, 0, 255});
   std::vector<uint8_t> jpeg_cut(jpeg.begin(), jpeg.begin() + 40);
   struct Case {
     const char* name;

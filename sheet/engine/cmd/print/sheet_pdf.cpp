@@ -155,6 +155,31 @@ std::vector<std::string> wrap_text_lines(std::string_view text, StdFont font, fl
 
 namespace {
 
+struct DrawnCell {
+  CellPrintStyle style;
+  std::optional<RangeRef> merge;  // set for a merged area's top-left
+  PageRect rect;
+};
+
+// Lists one tile fills and the next reuses, so a document of thousands of
+// tiles does not allocate (and fault in) them afresh for each.
+struct TileScratch {
+  std::vector<RangeRef> merges;
+  std::vector<CellRef> positions;
+  std::vector<DrawnCell> drawn;
+  // The family of the font name met last: most cells share one name.
+  std::string font_name;
+  FontFamily font_family = font_family_for("");
+
+  FontFamily family_for(const std::string& name) {
+    if (name != font_name) {
+      font_name = name;
+      font_family = font_family_for(name);
+    }
+    return font_family;
+  }
+};
+
 // Everything one page's passes share.
 struct PageContext {
   PdfPage& page;
@@ -164,6 +189,7 @@ struct PageContext {
   CondFormatStatsCache* cache;
   float k;
   float left, top;  // the heading column's and heading row's start
+  TileScratch& scratch;
 };
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
@@ -269,19 +295,24 @@ void draw_cell_text(const PageContext& pc, const PageTile& tile, const CellPrint
   const float k = pc.k;
   const Style& st = cs.style;
   float size = clampf(st.font.size, 1, 409) * pc.plan.scale;
-  const StdFont font = std_font(font_family_for(st.font.name), st.font.bold, st.font.italic);
+  const StdFont font = std_font(pc.scratch.family_for(st.font.name), st.font.bold, st.font.italic);
   const float indent = static_cast<float>(st.align.indent) * 9.0f * k;
   const float available = std::max(r.w - 4 * k - indent, 0.0f);
   const bool date1904 = pc.workbook.date_system == DateSystem::D1904;
 
-  const Shared<ParsedFormat> format = parsed_number_format(st.num_fmt.view());
-  const FormattedValue formatted = format_value(value, *format, date1904);
+  // A number under the plain "General" format is fitted to the room below
+  // and has no format colour: it needs no formatting here.
+  const bool general_number = st.num_fmt.view() == "General" && !sheet.show_formulas && value.is_number();
   PdfRgb color = pdf_rgb(st.font.color.to_rgb(pc.workbook.theme).value_or(Rgb8{0, 0, 0}));
-  const bool cf_font_color = cs.cond && cs.cond->style && !cs.cond->style->font.color.is_auto();
-  if (formatted.color && !cf_font_color) color = format_color_rgb(*formatted.color);
+  if (!general_number) {
+    const Shared<ParsedFormat> format = parsed_number_format(st.num_fmt.view());
+    const FormattedValue formatted = format_value(value, *format, date1904);
+    const bool cf_font_color = cs.cond && cs.cond->style && !cs.cond->style->font.color.is_auto();
+    if (formatted.color && !cf_font_color) color = format_color_rgb(*formatted.color);
+  }
 
   std::string text;
-  if (st.num_fmt.view() == "General" && !sheet.show_formulas && value.is_number()) {
+  if (general_number) {
     const float zero = std::max(text_width(font, "0", size), 0.1f);
     const auto n = static_cast<uint32_t>(std::max(std::floor(available / zero), 1.0f));
     auto fitted = fit_general_text(value.as_number(), std::min<uint32_t>(n, 11));
@@ -432,20 +463,16 @@ void draw_cell_text(const PageContext& pc, const PageTile& tile, const CellPrint
   restore_state(page);
 }
 
-struct DrawnCell {
-  CellPrintStyle style;
-  std::optional<RangeRef> merge;  // set for a merged area's top-left
-  PageRect rect;
-};
-
 void draw_tile(const PageContext& pc, const PageTile& tile) {
   const Sheet& sheet = pc.sheet;
   const RangeRef range = RangeRef::from_corners(tile.first_row, tile.first_col, tile.last_row, tile.last_col);
-  std::vector<RangeRef> merges;
+  std::vector<RangeRef>& merges = pc.scratch.merges;
+  merges.clear();
   for (const RangeRef& m : sheet.merges)
     if (RangeRef::intersect(m, range)) merges.push_back(m);
 
-  std::vector<CellRef> positions;
+  std::vector<CellRef>& positions = pc.scratch.positions;
+  positions.clear();
   const uint64_t cells = range.rows() * range.cols();
   if (cells > kDenseTileCells) {
     for (const CellEntry& e : sheet.cells.iter_range(range)) positions.push_back({e.row, e.col});
@@ -467,7 +494,8 @@ void draw_tile(const PageContext& pc, const PageTile& tile) {
   std::erase_if(positions, [&](CellRef p) { return in_any(merges, p.row, p.col); });
 
   const bool any_cf = !sheet.cond_formats.empty();
-  std::vector<DrawnCell> drawn;
+  std::vector<DrawnCell>& drawn = pc.scratch.drawn;
+  drawn.clear();
   const auto consider = [&](CellRef p, std::optional<RangeRef> merge) {
     const bool picture = !sheet.cell_pictures.empty() && sheet.cell_pictures.contains(p);
     if (!merge && !any_cf && !picture && sheet.value_at(p.row, p.col).is_empty() &&
@@ -616,6 +644,7 @@ SheetPdf layout_sheets_pdf(const Workbook& workbook, std::span<const SheetPrintP
     const auto row_size = [&](uint32_t r) { return static_cast<double>(sheet.row_height(r)); };
     const auto col_size = [&](uint32_t c) { return static_cast<double>(sheet.column_width(c)); };
     ObjectPassMemory objects;
+    TileScratch scratch;
     bool first_page = true;
     for (const auto& [rb, cb] : plan.page_order) {
       const float printable_w = std::max(plan.page_width_pt - plan.left_pt - plan.right_pt, 36.0f);
@@ -630,7 +659,7 @@ SheetPdf layout_sheets_pdf(const Workbook& workbook, std::span<const SheetPrintP
       const float off_y = plan.settings_copy.center_v && printable_h > content_h ? (printable_h - content_h) / 2 : 0;
       PdfPage& page = add_page(doc, plan.page_width_pt, plan.page_height_pt);
       PageContext pc{page, plan, workbook, sheet, cache ? &*cache : nullptr, k, plan.left_pt + off_x,
-                     plan.top_pt + off_y};
+                     plan.top_pt + off_y, scratch};
       float y = pc.top + plan.heading_height * k;
       PageTile band;
       for (size_t ri = 0; ri < rows.size(); ++ri) {

@@ -1,0 +1,109 @@
+#include "sheet/image/image_decode.h"
+
+#include <gtest/gtest.h>
+
+#include "sheet/image/tests/test_jpeg.h"
+#include "sheet/image/tests/test_png.h"
+
+namespace tavix {
+namespace {
+
+constexpr ImageLimits kRoomy{16384, 60'000'000};
+
+// A PNG whose header claims w x h, followed by a few bytes of picture data:
+// enough for the header to be read, far too little for the picture.
+std::vector<uint8_t> png_claiming(uint32_t w, uint32_t h) {
+  std::vector<uint8_t> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  test_png::chunk(out, "IHDR", test_png::ihdr(w, h));
+  test_png::chunk(out, "IDAT", {0x78, 0x01, 0x01, 0x00, 0x00, 0xFF, 0xFF});
+  test_png::chunk(out, "IEND", {});
+  return out;
+}
+
+TEST(ImageDecode, ValidPicturesDecodeToStraightRgba) {
+  const auto png = test_png::png(3, 2, [](uint32_t x, uint32_t y) {
+    return std::array<uint8_t, 4>{static_cast<uint8_t>(x * 100), static_cast<uint8_t>(y * 200), 7,
+                                  static_cast<uint8_t>(x == 0 ? 0 : 255)};
+  });
+  auto p = decode_png_rgba(png, kRoomy);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->width, 3u);
+  EXPECT_EQ(p->height, 2u);
+  ASSERT_EQ(p->rgba.size(), 24u);
+  const uint8_t* last = &p->rgba[(1 * 3 + 2) * 4];
+  EXPECT_EQ(last[0], 200);
+  EXPECT_EQ(last[1], 200);
+  EXPECT_EQ(last[2], 7);
+  EXPECT_EQ(last[3], 255);
+  EXPECT_EQ(p->rgba[3], 0);  // transparency kept
+
+  auto j = decode_jpeg_rgba(test_jpeg::solid(16, 8, {255, 0, 0}), kRoomy);
+  ASSERT_TRUE(j);
+  EXPECT_EQ(j->width, 16u);
+  EXPECT_EQ(j->height, 8u);
+  ASSERT_EQ(j->rgba.size(), 16u * 8 * 4);
+  EXPECT_GT(j->rgba[0], 240);
+  EXPECT_LT(j->rgba[1], 16);
+  EXPECT_EQ(j->rgba[3], 255);
+}
+
+TEST(ImageDecode, RefusalsComeWithTheirReason) {
+  const std::vector<uint8_t> png = test_png::solid(4, 4, {1, 2, 3, 255});
+  const std::vector<uint8_t> png_cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+  const std::vector<uint8_t> jpeg = test_jpeg::solid(8, 8, {0, 0, 255});
+  const std::vector<uint8_t> jpeg_cut(jpeg.begin(), jpeg.begin() + 40);
+  const std::vector<uint8_t> jpeg_garbage = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34};
+  enum Kind { Png, Jpeg };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::vector<uint8_t> bytes;
+    ImageLimits limits;
+    ImageDecodeError error;
+  };
+  const Case cases[] = {
+      {"empty png", Png, {}, kRoomy, ImageDecodeError::Damaged},
+      {"empty jpeg", Jpeg, {}, kRoomy, ImageDecodeError::Damaged},
+      {"png cut in half", Png, png_cut, kRoomy, ImageDecodeError::Damaged},
+      {"jpeg cut after 40 bytes", Jpeg, jpeg_cut, kRoomy, ImageDecodeError::Damaged},
+      {"jpeg markers without a frame", Jpeg, jpeg_garbage, kRoomy, ImageDecodeError::Damaged},
+      {"a jpeg read as png", Png, jpeg, kRoomy, ImageDecodeError::Damaged},
+      // The size comes from the header, checked before the pixels are
+      // allocated: 10,000 x 7,000 would take 280 MB.
+      {"png side over the limit", Png, png_claiming(20000, 10), kRoomy, ImageDecodeError::TooLarge},
+      {"png pixels over the limit", Png, png_claiming(10000, 7000), kRoomy, ImageDecodeError::TooLarge},
+      {"png within the limits, data cut short", Png, png_claiming(16384, 10), kRoomy, ImageDecodeError::Damaged},
+      {"png header without picture data", Png, test_png::png_header_only(20000, 10), kRoomy,
+       ImageDecodeError::Damaged},
+      {"valid png over a caller's smaller side", Png, png, ImageLimits{3, 100}, ImageDecodeError::TooLarge},
+      {"valid png over a caller's smaller pixels", Png, png, ImageLimits{100, 15}, ImageDecodeError::TooLarge},
+      {"valid jpeg over a caller's smaller side", Jpeg, jpeg, ImageLimits{7, 1000}, ImageDecodeError::TooLarge},
+      {"valid jpeg over a caller's smaller pixels", Jpeg, jpeg, ImageLimits{8, 63}, ImageDecodeError::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = c.kind == Png ? decode_png_rgba(c.bytes, c.limits) : decode_jpeg_rgba(c.bytes, c.limits);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error(), c.error);
+  }
+  // Exactly at the limits is allowed.
+  EXPECT_TRUE(decode_png_rgba(png, ImageLimits{4, 16}));
+  EXPECT_TRUE(decode_jpeg_rgba(jpeg, ImageLimits{8, 64}));
+}
+
+TEST(ImageDecode, SizeCheck) {
+  struct Case {
+    uint64_t w, h;
+    bool ok;
+  };
+  const Case cases[] = {{1, 1, true},      {0, 5, false},          {5, 0, false},          {100, 50, true},
+                        {101, 1, false},   {1, 101, false},        {100, 51, false},       {50, 100, true},
+                        {1ull << 40, 1, false}, {1ull << 32, 1ull << 32, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    EXPECT_EQ(image_size_within(c.w, c.h, ImageLimits{100, 5000}), c.ok);
+  }
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,43 @@
+// Small JPEG files for tests, through libjpeg's compressor.
+#pragma once
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace tavix::test_jpeg {
+
+// A w x h JPEG of one colour.
+inline std::vector<uint8_t> solid(uint32_t w, uint32_t h, std::array<uint8_t, 3> rgb) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = w;
+  c.image_height = h;
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(std::size_t{w} * 3);
+  for (uint32_t x = 0; x < w; ++x) std::copy(rgb.begin(), rgb.end(), row.begin() + x * 3);
+  while (c.next_scanline < h) {
+    JSAMPROW p = row.data();
+    jpeg_write_scanlines(&c, &p, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::vector<uint8_t> out(mem, mem + size);
+  jpeg_destroy_compress(&c);
+  std::free(mem);
+  return out;
+}
+
+}  // namespace tavix::test_jpeg
