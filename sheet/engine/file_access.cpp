@@ -4,6 +4,7 @@
 #include "sheet/model/base64.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace tavix {
 namespace {
@@ -44,6 +46,16 @@ uint32_t be32(std::span<const uint8_t> b, std::size_t at) {
 }
 uint32_t be16(std::span<const uint8_t> b, std::size_t at) { return uint32_t(b[at]) << 8 | uint32_t(b[at + 1]); }
 
+// The whole 2 MiB pages inside a large buffer not yet written are advised
+// as huge pages: its first writes then fault once per 2 MiB instead of once
+// per 4 KiB, which on a virtual machine costs more than reading the file.
+void advise_huge_pages(void* data, std::size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const auto start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 namespace {
@@ -63,7 +75,14 @@ std::expected<Buffer, std::string> read_limited(const std::string& path) {
   const auto too_large = [] { return std::string("files larger than 2 GB aren't supported"); };
   if (static_cast<uint64_t>(st.st_size) > kMaxReadFileBytes) return std::unexpected(too_large());
 
-  Buffer out(static_cast<std::size_t>(st.st_size), typename Buffer::value_type{});
+  Buffer out;
+  if constexpr (std::is_same_v<Buffer, std::string>) {
+    // Read over at once: no zeroing pass over a large file first.
+    out.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [](char*, std::size_t n) { return n; });
+  } else {
+    out.resize(static_cast<std::size_t>(st.st_size));
+  }
+  advise_huge_pages(out.data(), out.size());
   std::size_t have = 0;
   // One byte past the limit tells a file that grew while being read.
   const std::size_t most = static_cast<std::size_t>(kMaxReadFileBytes) + 1;
