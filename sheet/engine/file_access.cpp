@@ -1,10 +1,10 @@
 #include "sheet/engine/file_access.h"
 
 #include "sheet/core/utf8.h"
+#include "sheet/model/huge_pages.h"
 #include "sheet/model/base64.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,16 +45,6 @@ uint32_t be32(std::span<const uint8_t> b, std::size_t at) {
   return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
 }
 uint32_t be16(std::span<const uint8_t> b, std::size_t at) { return uint32_t(b[at]) << 8 | uint32_t(b[at + 1]); }
-
-// The whole 2 MiB pages inside a large buffer not yet written are advised
-// as huge pages: its first writes then fault once per 2 MiB instead of once
-// per 4 KiB, which on a virtual machine costs more than reading the file.
-void advise_huge_pages(void* data, std::size_t size) {
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const auto start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
 
 }  // namespace
 
