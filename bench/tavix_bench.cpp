@@ -320,6 +320,15 @@ int recalc_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The line of `load` and `open`: the wall time since `start` and the peak.
+int print_time_and_peak(Clock::time_point start) {
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
+}
+
 int load_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
@@ -328,11 +337,7 @@ int load_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s\n", workbook.error().c_str());
     return kFailed;
   }
-  ResultLine result;
-  result.millis("ms", ms_since(start));
-  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
-  result.print();
-  return 0;
+  return print_time_and_peak(start);
 }
 
 int open_command(const std::vector<std::string>& args) {
@@ -344,11 +349,7 @@ int open_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), opened.error().c_str());
     return kFailed;
   }
-  ResultLine result;
-  result.millis("ms", ms_since(start));
-  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
-  result.print();
-  return 0;
+  return print_time_and_peak(start);
 }
 
 int save_command(const std::vector<std::string>& args) {

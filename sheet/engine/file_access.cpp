@@ -72,7 +72,7 @@ std::expected<Buffer, std::string> read_limited(const std::string& path) {
   } else {
     out.resize(static_cast<std::size_t>(st.st_size));
   }
-  advise_huge_pages(out.data(), out.size());
+  advise_huge_block(out.data(), out.size());
   std::size_t have = 0;
   // One byte past the limit tells a file that grew while being read.
   const std::size_t most = static_cast<std::size_t>(kMaxReadFileBytes) + 1;

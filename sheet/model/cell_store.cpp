@@ -133,7 +133,7 @@ void keep_slots_if(Slots& s, std::size_t from, Keep&& keep) {
 // ---------------------------------------------------------------------------
 // Slabs
 
-void advise_huge_pages(void* data, std::size_t size) noexcept {
+void advise_huge_block(void* data, std::size_t size) noexcept {
   constexpr uintptr_t kHuge = uintptr_t(2) << 20;
   const auto start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
   const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
@@ -159,7 +159,7 @@ public:
     const auto at = reinterpret_cast<uintptr_t>(p);
     base_ = reinterpret_cast<char*>((at + kSlab - 1) & ~(uintptr_t(kSlab) - 1));
     // Huge pages are an advice: where the system gives none, slabs still work.
-    advise_huge_pages(base_, bytes);
+    advise_huge_block(base_, bytes);
     live_ = std::make_unique<std::atomic<uint32_t>[]>(kSlabs);
   }
 

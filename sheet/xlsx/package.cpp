@@ -141,7 +141,7 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data,
   }
   libdeflate_result result = LIBDEFLATE_BAD_DATA;
   out.resize_and_overwrite(std::size_t(room), [&](char* buffer, std::size_t n) {
-    advise_huge_pages(buffer, n);
+    advise_huge_block(buffer, n);
     std::size_t produced = 0;
     result = libdeflate_deflate_decompress(inflater, data.data(), data.size(), buffer, n, &produced);
     return result == LIBDEFLATE_SUCCESS ? produced : 0;
