@@ -265,7 +265,11 @@ TEST(CsvImport, RepeatedDatesReadAsTheParserReadsThem) {
     const CellInput want = parse_cell_input(field, false);
     EXPECT_TRUE(value_equal(c->value, want.value) || (c->value.is_text() && want.value.is_text() &&
                                                       c->value.as_text() == want.value.as_text()));
-    EXPECT_EQ(r.workbook.styles->get(c->style).num_fmt.view(), want.format);
+    if (want.format.empty()) {
+      EXPECT_EQ(c->style, 0u);
+    } else {
+      EXPECT_EQ(r.workbook.styles->get(c->style).num_fmt.view(), want.format);
+    }
   }
 }
 
