@@ -8,6 +8,9 @@
 //       {"ms", "load_ms", "recalc_ms", "peak_rss_kb"}
 //   tavix-bench load FILE
 //       read FILE into the model only.  {"ms", "peak_rss_kb"}
+//   tavix-bench open FILE
+//       open FILE of any kind the application opens (XLSX, CSV, ...) as the
+//       `file.open` command does, window included.  {"ms", "peak_rss_kb"}
 //   tavix-bench save IN OUT
 //       open IN as `recalc` does (its formulas get their results), then save
 //       it as XLSX to OUT (XLSM, XLTX, XLTM by OUT's extension).
@@ -73,6 +76,7 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUsage =
     "usage: tavix-bench recalc FILE [--csv OUT]\n"
     "       tavix-bench load FILE\n"
+    "       tavix-bench open FILE\n"
     "       tavix-bench save IN OUT\n"
     "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
     "       tavix-bench generate constants|independent|running|windows|chain N OUT\n";
@@ -342,6 +346,15 @@ int recalc_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The line of `load` and `open`: the wall time since `start` and the peak.
+int print_time_and_peak(Clock::time_point start) {
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
+}
+
 int load_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
@@ -350,11 +363,19 @@ int load_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s\n", workbook.error().c_str());
     return kFailed;
   }
-  ResultLine result;
-  result.millis("ms", ms_since(start));
-  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
-  result.print();
-  return 0;
+  return print_time_and_peak(start);
+}
+
+int open_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  const Clock::time_point start = Clock::now();
+  EngineState engine;
+  auto opened = execute_command(engine, "file.open", {{"path", args[0]}});
+  if (!opened) {
+    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), opened.error().c_str());
+    return kFailed;
+  }
+  return print_time_and_peak(start);
 }
 
 int save_command(const std::vector<std::string>& args) {
@@ -560,6 +581,7 @@ int run(const std::vector<std::string>& argv) {
   const std::vector<std::string> args(argv.begin() + 1, argv.end());
   if (command == "recalc") return recalc_command(args);
   if (command == "load") return load_command(args);
+  if (command == "open") return open_command(args);
   if (command == "save") return save_command(args);
   if (command == "edit") return edit_command(args);
   if (command == "generate") return generate_command(args);

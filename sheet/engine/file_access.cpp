@@ -1,6 +1,7 @@
 #include "sheet/engine/file_access.h"
 
 #include "sheet/core/utf8.h"
+#include "sheet/model/huge_pages.h"
 #include "sheet/model/base64.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace tavix {
 namespace {
@@ -63,7 +65,14 @@ std::expected<Buffer, std::string> read_limited(const std::string& path) {
   const auto too_large = [] { return std::string("files larger than 2 GB aren't supported"); };
   if (static_cast<uint64_t>(st.st_size) > kMaxReadFileBytes) return std::unexpected(too_large());
 
-  Buffer out(static_cast<std::size_t>(st.st_size), typename Buffer::value_type{});
+  Buffer out;
+  if constexpr (std::is_same_v<Buffer, std::string>) {
+    // Read over at once: no zeroing pass over a large file first.
+    out.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [](char*, std::size_t n) { return n; });
+  } else {
+    out.resize(static_cast<std::size_t>(st.st_size));
+  }
+  advise_huge_block(out.data(), out.size());
   std::size_t have = 0;
   // One byte past the limit tells a file that grew while being read.
   const std::size_t most = static_cast<std::size_t>(kMaxReadFileBytes) + 1;

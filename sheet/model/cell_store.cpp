@@ -1,6 +1,13 @@
 #include "sheet/model/cell_store.h"
 
+#include "sheet/model/huge_pages.h"
+
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace tavix {
@@ -18,7 +25,7 @@ using detail::slot_key;
 
 namespace {
 
-using Slots = std::vector<CellSlot>;
+using Slots = detail::BandSlots;
 using Bands = std::vector<BandRef>;
 using Chunks = std::vector<ChunkRef>;
 
@@ -122,6 +129,151 @@ void keep_slots_if(Slots& s, std::size_t from, Keep&& keep) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Slabs
+
+void advise_huge_block(void* data, std::size_t size) noexcept {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const auto start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+namespace detail {
+namespace {
+
+// One reservation of address space, carved into slabs by number. Nothing
+// is committed until a page is first written (MAP_NORESERVE); 32 GiB is
+// more than a store of this machine's memory can fill.
+class SlabArena {
+public:
+  static constexpr std::size_t kSlab = std::size_t(2) << 20;
+  static constexpr std::size_t kSlabs = 16384;
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  SlabArena() {
+    const std::size_t bytes = kSlab * kSlabs;
+    void* p = ::mmap(nullptr, bytes + kSlab, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return;
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    base_ = reinterpret_cast<char*>((at + kSlab - 1) & ~(uintptr_t(kSlab) - 1));
+    // Huge pages are an advice: where the system gives none, slabs still work.
+    advise_huge_block(base_, bytes);
+    live_ = std::make_unique<std::atomic<uint32_t>[]>(kSlabs);
+  }
+
+  bool usable() const noexcept { return base_ != nullptr; }
+  char* slab_start(uint32_t slab) const noexcept { return base_ + std::size_t(slab) * kSlab; }
+  // The slab of a block, or kNone when the block is not a slab's.
+  uint32_t slab_of(const void* p) const noexcept {
+    const auto at = reinterpret_cast<uintptr_t>(p), base = reinterpret_cast<uintptr_t>(base_);
+    if (!base_ || at < base || at - base >= kSlab * kSlabs) return kNone;
+    return uint32_t((at - base) / kSlab);
+  }
+
+  // A fresh slab, counted once for the thread that carves from it; kNone
+  // when every slab is in use.
+  uint32_t take() noexcept {
+    uint32_t slab = kNone;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        slab = free_.back();
+        free_.pop_back();
+      } else if (next_ < kSlabs) {
+        slab = next_++;
+      }
+    }
+    if (slab != kNone) live_[slab].store(1, std::memory_order_relaxed);
+    return slab;
+  }
+  void add_block(uint32_t slab) noexcept { live_[slab].fetch_add(1, std::memory_order_relaxed); }
+  // Drops one count (a block or the carving thread's); the last one gives
+  // the slab's pages back and makes it free.
+  void drop(uint32_t slab) noexcept {
+    if (live_[slab].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    ::madvise(slab_start(slab), kSlab, MADV_DONTNEED);
+    std::lock_guard<std::mutex> lock(mutex_);
+    try {
+      free_.push_back(slab);
+    } catch (...) {
+      // No memory for the list entry: the slab stays out of use, which
+      // costs address space only (its pages went back above).
+    }
+  }
+
+private:
+  char* base_ = nullptr;
+  std::unique_ptr<std::atomic<uint32_t>[]> live_;
+  std::mutex mutex_;
+  std::vector<uint32_t> free_;
+  uint32_t next_ = 0;
+};
+
+// Made at the first slab block and never destroyed: blocks may be freed by
+// other threads and by static destructors, in any order.
+std::atomic<SlabArena*> made_arena{nullptr};
+SlabArena& arena() {
+  static SlabArena* const a = [] {
+    auto* made = new SlabArena();
+    made_arena.store(made, std::memory_order_release);
+    return made;
+  }();
+  return *a;
+}
+
+// The slab this thread carves from, and how far it is used.
+struct Carving {
+  uint32_t slab = SlabArena::kNone;
+  std::size_t used = 0;
+  uint32_t scopes = 0;
+  ~Carving() {
+    if (slab != SlabArena::kNone) arena().drop(slab);
+  }
+};
+// A thread keeps its current slab between scopes, so the bands of one file
+// read through many scopes (one per band started) still fill slabs in turn;
+// what a thread holds back is at most the unused end of one slab.
+thread_local Carving carving;
+
+// Smaller blocks fill the general heap's pages well enough; larger ones
+// would leave much of a slab's end unused.
+constexpr std::size_t kSlabMinBlock = 4096;
+constexpr std::size_t kSlabMaxBlock = SlabArena::kSlab / 8;
+
+}  // namespace
+
+SlabScope::SlabScope() noexcept { ++carving.scopes; }
+SlabScope::~SlabScope() { --carving.scopes; }
+
+void* slab_allocate(std::size_t bytes) noexcept {
+  if (carving.scopes == 0 || bytes < kSlabMinBlock || bytes > kSlabMaxBlock) return nullptr;
+  SlabArena& a = arena();
+  if (!a.usable()) return nullptr;
+  bytes = (bytes + 63) & ~std::size_t(63);  // blocks start on a cache line
+  if (carving.slab == SlabArena::kNone || carving.used + bytes > SlabArena::kSlab) {
+    if (carving.slab != SlabArena::kNone) a.drop(carving.slab);
+    carving.slab = a.take();
+    carving.used = 0;
+    if (carving.slab == SlabArena::kNone) return nullptr;
+  }
+  void* p = a.slab_start(carving.slab) + carving.used;
+  carving.used += bytes;
+  a.add_block(carving.slab);
+  return p;
+}
+
+bool slab_free(void* p) noexcept {
+  // Before any slab was made every block is the heap's.
+  SlabArena* a = made_arena.load(std::memory_order_acquire);
+  const uint32_t slab = a ? a->slab_of(p) : SlabArena::kNone;
+  if (slab == SlabArena::kNone) return false;
+  a->drop(slab);
+  return true;
+}
+
+}  // namespace detail
 
 // ---------------------------------------------------------------------------
 // Cell
@@ -322,6 +474,8 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
 }
 
 void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
+  // Band blocks that appending makes or grows come from slabs.
+  const detail::SlabScope slabs;
   // Leaving a band: its size sizes the next one.
   if (band_ && &store == store_ && still_last(store) && (row >> kBandShift) != number_) {
     last_size_ = band_->slots_.size();

@@ -60,8 +60,10 @@
 #include <cstdint>
 #include <expected>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "sheet/core/ref.h"
@@ -110,6 +112,54 @@ struct CellSlot : Cell {
 };
 static_assert(sizeof(CellSlot) == 32, "a stored cell must stay 32 bytes");
 
+// Slabs for the cells of bands that file readers fill. Reading a large file
+// writes hundreds of megabytes of fresh memory, and each 4 KiB page's first
+// touch is a fault that costs far more on a virtual machine than the write
+// itself. Slabs are 2 MiB, aligned and advised as huge pages, so a million
+// cells fault some 160 times instead of 80,000. Blocks are carved off the
+// calling thread's current slab in order; a slab goes back (its pages
+// released) once its last block is freed and no thread carves from it.
+// A slab lives as long as any block in it: bands that a long session
+// rewrites one by one leave the rest of their slab in use, which is why only
+// the appender, whose bands are filled once and then mostly read, asks for
+// slabs (SlabScope); every other block comes from the general heap.
+//
+// `slab_allocate` gives null (the caller uses the heap) outside a scope, for
+// blocks too small or too large to be worth a slab, or when the address
+// space for slabs could not be reserved. `slab_free` takes any block and
+// answers false for one that is not a slab's.
+void* slab_allocate(std::size_t bytes) noexcept;
+bool slab_free(void* p) noexcept;
+
+// While one lives, this thread's band blocks come from slabs where they can.
+class SlabScope {
+public:
+  SlabScope() noexcept;
+  ~SlabScope();
+  SlabScope(const SlabScope&) = delete;
+  SlabScope& operator=(const SlabScope&) = delete;
+};
+
+template <class T>
+struct SlabAllocator {
+  using value_type = T;
+  using is_always_equal = std::true_type;  // a block is freed by its address
+  SlabAllocator() noexcept = default;
+  template <class U>
+  SlabAllocator(const SlabAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (void* p = slab_allocate(n * sizeof(T))) return static_cast<T*>(p);
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (!slab_free(p)) std::allocator<T>().deallocate(p, n);
+  }
+  friend bool operator==(const SlabAllocator&, const SlabAllocator&) noexcept { return true; }
+};
+
+using BandSlots = std::vector<CellSlot, SlabAllocator<CellSlot>>;
+
 inline constexpr uint32_t kBandRows = 64;
 inline constexpr uint32_t kBandShift = 6;
 inline constexpr uint32_t kBandCount = kRowCount / kBandRows;  // 16384
@@ -149,7 +199,7 @@ private:
   friend class CellRangeView;
   friend class CellWriter;
   friend class CellAppender;
-  std::vector<detail::CellSlot> slots_;
+  detail::BandSlots slots_;
 };
 
 // One band of a store: its number (row / 64) and the shared block.
@@ -475,7 +525,7 @@ private:
   // The cell with this key in the remembered band: from the slot after the
   // last hit, a slot ordered after the key ends the scan; else a bisection.
   Cell* find_in_band(uint32_t key) noexcept {
-    const std::vector<detail::CellSlot>& s = band_->slots_;
+    const detail::BandSlots& s = band_->slots_;
     const std::size_t size = s.size();
     std::size_t i = next_ < size && s[next_].key <= key ? next_ : size;
     for (std::size_t end = size - i < kScan ? size : i + kScan; i < end; ++i) {
@@ -532,7 +582,7 @@ public:
   void append(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
     if (band_ && &store == store_ && (row >> detail::kBandShift) == number_ && !cell.is_blank() &&
         col <= kMaxCol && still_last(store)) [[likely]] {
-      std::vector<detail::CellSlot>& s = band_->slots_;
+      detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
       if (s.back().key < key && s.size() < s.capacity()) {
         detail::CellSlot& slot = s.emplace_back();

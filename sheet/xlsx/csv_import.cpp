@@ -7,7 +7,6 @@
 #include <charconv>
 #include <array>
 #include <span>
-#include <unordered_map>
 
 namespace tavix {
 namespace {
@@ -143,6 +142,13 @@ std::optional<double> csv_plain_number(std::string_view f) noexcept {
   return d == 0 ? 0.0 : d;  // no negative zero in a cell
 }
 
+bool csv_plain_text(std::string_view f) noexcept {
+  if (f.empty()) return false;
+  const auto first = static_cast<unsigned char>(f[0] | 0x20);
+  if (first < 'a' || first > 'z' || first == 't' || first == 'f') return false;
+  return std::none_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 namespace {
 
 class CsvSink {
@@ -171,10 +177,8 @@ class CsvSink {
       }
       if (may_repeat(f)) {
         // The same text always reads as the same value.
-        auto hit = repeated_.find(std::string_view(f));
-        if (hit == repeated_.end() && repeated_.size() < kMaxRepeated) hit = repeated_.emplace(f, read_field(f)).first;
-        if (hit != repeated_.end()) {
-          appender_.append(sheet->cells, row_, static_cast<uint32_t>(col), Cell(hit->second));
+        if (const Cell* seen = repeated(f)) {
+          appender_.append(sheet->cells, row_, static_cast<uint32_t>(col), Cell(*seen));
           continue;
         }
       }
@@ -189,25 +193,69 @@ class CsvSink {
  private:
   // Texts that start with a letter (names, categories, labels, booleans)
   // often repeat down a column; their cells then share one value instead of
-  // allocating a text each. Numbers and dates are rarely worth the lookup.
+  // allocating a text each. So do dates and times (a day recurs on many
+  // rows), whose general reading tries every date form: a repeat costs a
+  // lookup instead. Numbers are rarely worth the lookup.
   static constexpr std::size_t kMaxRepeated = 1u << 16;
   static constexpr std::size_t kLongestRepeated = 64;
+  static constexpr std::size_t kLongestDate = 24;
   static bool may_repeat(std::string_view f) {
     const auto c = static_cast<unsigned char>(f[0]);
+    if (c >= '0' && c <= '9') {
+      return f.size() <= kLongestDate && f.find_first_of("-/:") != std::string_view::npos;
+    }
     return f.size() <= kLongestRepeated && (((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || c >= 0x80);
   }
 
   Cell read_field(std::string_view f) {
     if (!options_.parse_values) return Cell::from_value(Value::text_from_str(f), 0);
     if (const auto n = csv_plain_number(f)) return Cell::from_value(Value::number(*n), 0);
+    if (csv_plain_text(f)) return Cell::from_value(Value::text_from_str(f), 0);
     CellInput in = parse_cell_input(f, options_.date_system == 1);
     return Cell::from_value(std::move(in.value), in.format.empty() ? 0 : style_for(in.format));
   }
 
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-  };
+  // The cell a repeating text reads as, read and kept at its first sight;
+  // null once the table is full and the text is new. The table is open
+  // addressing over flat slots, each the text's hash (high half) and its
+  // entry (low half): a lookup mostly costs one slot's cache line and one
+  // comparison, where a node-based map chased a bucket, a node and the
+  // node's key through three.
+  const Cell* repeated(std::string_view f) {
+    // At most half full: a miss ends at a free slot soon.
+    if (2 * entries_.size() >= slots_.size()) {
+      if (entries_.size() >= kMaxRepeated) return find_repeated(f);
+      grow_repeated();
+    }
+    if (const Cell* seen = find_repeated(f)) return seen;
+    place_repeated(std::hash<std::string_view>{}(f), entries_.size());
+    entries_.push_back({std::string(f), read_field(f)});
+    return &entries_.back().cell;
+  }
+  const Cell* find_repeated(std::string_view f) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    const uint64_t h = std::hash<std::string_view>{}(f);
+    const auto tag = static_cast<uint32_t>(h >> 32);
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+      const uint64_t slot = slots_[i];
+      if (slot == kFree) return nullptr;
+      if (static_cast<uint32_t>(slot >> 32) == tag) {
+        const Repeated& e = entries_[static_cast<uint32_t>(slot)];
+        if (e.text == f) return &e.cell;
+      }
+    }
+  }
+  void place_repeated(uint64_t h, std::size_t entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = h & mask;
+    while (slots_[i] != kFree) i = (i + 1) & mask;
+    slots_[i] = ((h >> 32) << 32) | entry;
+  }
+  void grow_repeated() {
+    slots_.assign(slots_.empty() ? 256 : 2 * slots_.size(), kFree);
+    for (std::size_t k = 0; k < entries_.size(); ++k) place_repeated(std::hash<std::string_view>{}(entries_[k].text), k);
+  }
 
   StyleId style_for(std::string_view code) {
     for (const auto& [c, id] : codes_) {
@@ -228,7 +276,13 @@ class CsvSink {
   bool wide_warned_ = false;
   std::vector<std::pair<std::string, StyleId>> codes_;
   std::vector<std::string> warnings_;
-  std::unordered_map<std::string, Cell, TextHash, std::equal_to<>> repeated_;
+  static constexpr uint64_t kFree = UINT64_MAX;
+  struct Repeated {
+    std::string text;
+    Cell cell;
+  };
+  std::vector<uint64_t> slots_;
+  std::vector<Repeated> entries_;
 };
 
 }  // namespace

@@ -39,6 +39,12 @@ struct CsvImport {
 // none for any other text, which the parser then reads.
 std::optional<double> csv_plain_number(std::string_view field) noexcept;
 
+// A field that the cell-input parser can only read as the text itself: it
+// starts with an ASCII letter other than the first of "true" and "false",
+// and holds no ASCII digit (every number, date, time and fraction form
+// needs one).
+bool csv_plain_text(std::string_view field) noexcept;
+
 // Fails when the delimiter equals the quote character, or with TooLarge
 // above the cell budget.
 std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes, const CsvOptions& options);

@@ -1,5 +1,7 @@
 #include "sheet/xlsx/package.h"
 
+#include "sheet/model/huge_pages.h"
+
 #include <zip.h>
 #include <libdeflate.h>
 
@@ -15,8 +17,10 @@ struct DecompressorFree {
 }  // namespace
 
 struct ZipPackage::Impl {
-  // The archive reads from these bytes for its whole life, so they live here.
-  std::string bytes;
+  // The archive reads from `bytes` for its whole life: the file's bytes kept
+  // here, or the caller's when it opened them without handing them over.
+  std::string owned;
+  std::string_view bytes;
   zip_t* archive = nullptr;
   std::unordered_map<std::string, uint64_t> index;  // lookup key -> entry
   // The offset of each entry's local header, by entry; empty when the
@@ -137,6 +141,7 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data,
   }
   libdeflate_result result = LIBDEFLATE_BAD_DATA;
   out.resize_and_overwrite(std::size_t(room), [&](char* buffer, std::size_t n) {
+    advise_huge_block(buffer, n);
     std::size_t produced = 0;
     result = libdeflate_deflate_decompress(inflater, data.data(), data.size(), buffer, n, &produced);
     return result == LIBDEFLATE_SUCCESS ? produced : 0;
@@ -154,7 +159,18 @@ ZipPackage::~ZipPackage() = default;
 
 std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open(std::string bytes) {
   auto impl = std::make_unique<Impl>();
-  impl->bytes = std::move(bytes);
+  impl->owned = std::move(bytes);
+  impl->bytes = impl->owned;
+  return open_impl(std::move(impl));
+}
+
+std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_view(std::string_view bytes) {
+  auto impl = std::make_unique<Impl>();
+  impl->bytes = bytes;
+  return open_impl(std::move(impl));
+}
+
+std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_impl(std::unique_ptr<Impl> impl) {
   zip_error_t err;
   if (impl->bytes.empty()) {
     // libzip takes no bytes for an empty archive; a file must at least hold

@@ -32,6 +32,8 @@ class ZipPackage {
  public:
   // Takes the whole file's bytes; nothing is inflated yet.
   static std::expected<ZipPackage, SpreadsheetFileError> open(std::string bytes);
+  // Reads the caller's bytes without a copy; they must outlive the package.
+  static std::expected<ZipPackage, SpreadsheetFileError> open_view(std::string_view bytes);
 
   ZipPackage(ZipPackage&&) noexcept;
   ZipPackage& operator=(ZipPackage&&) noexcept;
@@ -54,6 +56,7 @@ class ZipPackage {
  private:
   struct Impl;
   explicit ZipPackage(std::unique_ptr<Impl> impl);
+  static std::expected<ZipPackage, SpreadsheetFileError> open_impl(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

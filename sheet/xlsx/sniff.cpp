@@ -21,7 +21,7 @@ std::string ascii_lower(std::string_view s) {
 bool starts_with_bytes(std::string_view bytes, std::string_view prefix) { return bytes.starts_with(prefix); }
 
 SpreadsheetFileKind zip_kind(std::string_view bytes) {
-  auto package = ZipPackage::open(std::string(bytes));
+  auto package = ZipPackage::open_view(bytes);
   if (!package) return SpreadsheetFileKind::Xlsx;
   if (is_ods_package(bytes)) return SpreadsheetFileKind::Ods;
   if (is_xlsb_package(*package)) return SpreadsheetFileKind::Xlsb;

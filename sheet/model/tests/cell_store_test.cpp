@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 #include <tuple>
 
 #include "stub_formula_language.h"
@@ -844,6 +846,12 @@ TEST(CellAppender, GivesTheStorePutGives) {
   for (uint32_t r = 0; r < 150; ++r) {
     for (uint32_t c = 0; c < 5; ++c) table.push_back({{r, c}, r * 10.0 + c});
   }
+  std::vector<Step> wide;  // 200 rows of 40 columns
+  for (uint32_t r = 0; r < 200; ++r) {
+    for (uint32_t c = 0; c < 40; ++c) wide.push_back({{r, c}, r * 100.0 + c});
+  }
+  std::vector<Step> wide_back = wide;
+  wide_back.insert(wide_back.begin() + 5000, {{{10, 45}, 7}, {{130, 2}, blank}, {{131, 2}, 8}});
   struct Case {
     const char* what;
     std::vector<Step> steps;
@@ -862,6 +870,11 @@ TEST(CellAppender, GivesTheStorePutGives) {
        {{{0, 0}, 1}, {{0, 1}, 2}, {{0, 1}, blank}, {{0, 2}, 3}, {{0, 0}, blank}, {{0, 2}, blank}, {{0, 3}, 4}}, 0},
       {"positions outside the sheet",
        {{{0, 0}, 1}, {{kMaxRow + 1, 0}, 2}, {{0, kMaxCol + 1}, 3}, {{kMaxRow, kMaxCol}, 4}}, 0},
+      // Bands of 64 x 40 cells (80 KiB) live in slabs; the first band grows
+      // there from nothing, the next ones are sized from it.
+      {"wide rows in slab blocks", wide, 0},
+      {"wide rows with a lying width", wide, 3},
+      {"wide rows, a cell above the last one", wide_back, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -916,6 +929,64 @@ TEST(CellAppender, OtherWritesAndCopiesBetweenAppendsStaySound) {
   EXPECT_EQ(got, (std::vector<double>{1, 2, 4, 3, 7, 9, 10, 11}));
   EXPECT_EQ(s.len(), 8u);
   EXPECT_EQ(other.len(), 1u);
+}
+
+// Slab blocks: carved only inside a scope and only at the sizes worth it,
+// never overlapping, and given back: a slab whose blocks are all freed is
+// used again, so endless reading and dropping never runs out of slabs (the
+// loop below carves twice as many slab sizes as there are slabs).
+TEST(SlabAllocator, CarvesInScopeAndRecyclesSlabs) {
+  EXPECT_EQ(detail::slab_allocate(64 * 1024), nullptr) << "outside a scope: the heap's";
+  const detail::SlabScope scope;
+  EXPECT_EQ(detail::slab_allocate(100), nullptr) << "small blocks: the heap's";
+  EXPECT_EQ(detail::slab_allocate(std::size_t(1) << 20), nullptr) << "large blocks: the heap's";
+  void* a = detail::slab_allocate(5000);
+  void* b = detail::slab_allocate(5000);
+  if (!a) GTEST_SKIP() << "no address space for slabs here";
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+  EXPECT_GE(static_cast<char*>(b) - static_cast<char*>(a), 5000);
+  std::memset(a, 1, 5000);
+  std::memset(b, 2, 5000);
+  EXPECT_EQ(static_cast<unsigned char*>(a)[4999], 1);
+  int x = 0;
+  EXPECT_FALSE(detail::slab_free(&x)) << "not a slab block";
+  EXPECT_TRUE(detail::slab_free(a));
+  EXPECT_TRUE(detail::slab_free(b));
+  for (int i = 0; i < 2 * 16384 * 8; ++i) {
+    void* p = detail::slab_allocate(256 * 1024);
+    ASSERT_NE(p, nullptr) << "slabs ran out after " << i << " blocks";
+    detail::slab_free(p);
+  }
+}
+
+// A store read through the appender (its bands in slabs) copied, edited,
+// and dropped on another thread than the one that read it, with a second
+// store read meanwhile: every store keeps its cells.
+TEST(SlabAllocator, StoresInSlabsOutliveCopiesAndThreads) {
+  const auto read = [](double base) {
+    auto s = std::make_unique<CellStore>();
+    CellAppender appender(30);
+    for (uint32_t r = 0; r < 1000; ++r) {
+      for (uint32_t c = 0; c < 30; ++c) appender.append(*s, r, c, num(base + r * 30 + c));
+    }
+    return s;
+  };
+  auto first = read(0);
+  CellStore copy = *first;
+  copy.put(500, 3, num(-1));  // a private band, from the heap
+  auto second = read(1e6);
+  std::thread([&] { first.reset(); }).join();
+  expect_sound(copy);
+  expect_sound(*second);
+  ASSERT_EQ(copy.len(), 30000u);
+  for (uint32_t r = 0; r < 1000; r += 37) {
+    for (uint32_t c = 0; c < 30; c += 7) {
+      const double want = (r == 500 && c == 3) ? -1 : r * 30 + c;
+      ASSERT_EQ(copy.get(r, c)->value.as_number(), want) << r << "," << c;
+      ASSERT_EQ(second->get(r, c)->value.as_number(), 1e6 + r * 30 + c);
+    }
+  }
 }
 
 }  // namespace

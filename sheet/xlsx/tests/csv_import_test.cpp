@@ -207,5 +207,71 @@ TEST(CsvImport, PlainNumberShortcutAgreesWithTheCellInputParser) {
   for (const char* t : left) EXPECT_FALSE(csv_plain_number(t).has_value()) << t;
 }
 
+// The plain-text shortcut must take only texts the parser leaves as they
+// are: month names, booleans, errors and anything holding a digit stay
+// with the parser.
+TEST(CsvImport, PlainTextShortcutAgreesWithTheCellInputParser) {
+  std::vector<std::string> taken = {"north", "Centre", "a", "x y z", "item", "Zed, Inc.", "n/a", "e", "E",
+                                    "inf", "nan", "Infinity", "pm", "am", "a.m.", "Jan", "March", "mar",
+                                    "December later", "Sep-Oct", "Q/A", "no:yes", "ab-cd", "hello\xc2\xa0",
+                                    "caf\xc3\xa9", "Mayday", "Mon", "april fools"};
+  std::mt19937 rng(31);
+  const std::string letters = "abcdeghijklmnopqrsuvwxyzABCDEGHIJKLMNOPQRSUVWXYZ -/:.,$%()";
+  for (int k = 0; k < 2000; ++k) {
+    std::string t(1, letters[rng() % 48]);
+    for (std::size_t n = rng() % 12; n > 0; --n) t += letters[rng() % letters.size()];
+    taken.push_back(t);
+  }
+  for (const std::string& t : taken) {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(csv_plain_text(t));
+    for (bool date1904 : {false, true}) {
+      const CellInput slow = parse_cell_input(t, date1904);
+      ASSERT_TRUE(slow.value.is_text());
+      EXPECT_EQ(slow.value.as_text(), t);
+      EXPECT_TRUE(slow.format.empty());
+    }
+  }
+  const char* left[] = {"",       "true",  "FALSE",  "t",     "f",        "Jan 5",  "March 2024", "5 Jan",
+                        "#N/A",   " north", "1north", "north1", "$5",      "1e5",    "'quoted",    "é",
+                        "(north)", "-north", "\xc2\xa0" "5"};
+  for (const char* t : left) EXPECT_FALSE(csv_plain_text(t)) << t;
+}
+
+// Dates and times that repeat down a column share one value through the
+// table of repeated fields: every cell must still read as the cell-input
+// parser reads its field alone (value and format), across enough distinct
+// fields that the table grows several times.
+TEST(CsvImport, RepeatedDatesReadAsTheParserReadsThem) {
+  std::vector<std::string> fields;
+  for (int d = 0; d < 700; ++d) {
+    fields.push_back("2024-" + std::to_string(1 + d % 12) + "-" + std::to_string(1 + d % 28));
+    fields.push_back(std::to_string(1 + d % 12) + "/" + std::to_string(1 + d % 31) + "/20" + std::to_string(d % 40));
+    fields.push_back(std::to_string(d % 24) + ":" + std::to_string(d % 60));
+  }
+  fields.insert(fields.end(), {"1-2", "3/4", "12:30:15", "2024-02-30", "99:99", "1/2/3/4", "2024-01-05 10:30",
+                               "0:00", "1-Jan", "5/Mar/2024", "1:2:3:4"});
+  std::string csv;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t i = 0; i < fields.size(); ++i) csv += fields[(i * 7 + pass) % fields.size()] + "\n";
+  }
+  const CsvImport r = import_ok(csv, CsvOptions{});
+  const Sheet* s = r.workbook.sheet(0);
+  for (uint32_t row = 0; row < 2 * fields.size(); ++row) {
+    const std::string& field = fields[((row % fields.size()) * 7 + row / fields.size()) % fields.size()];
+    SCOPED_TRACE(field);
+    const Cell* c = s->cells.get(row, 0);
+    ASSERT_NE(c, nullptr);
+    const CellInput want = parse_cell_input(field, false);
+    EXPECT_TRUE(value_equal(c->value, want.value) || (c->value.is_text() && want.value.is_text() &&
+                                                      c->value.as_text() == want.value.as_text()));
+    if (want.format.empty()) {
+      EXPECT_EQ(c->style, 0u);
+    } else {
+      EXPECT_EQ(r.workbook.styles->get(c->style).num_fmt.view(), want.format);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix
