@@ -107,8 +107,7 @@ void line_edit(Workbook& wb, LineEdit edit) {
   retarget_workbook_formulas(wb, "Sheet1", edit.change());
 }
 
-void BM_InsertOneRowAtTop(benchmark::State& state) {
-  const Workbook& base = base_workbook();
+void insert_row_at_top(benchmark::State& state, const Workbook& base) {
   const long faults = minor_faults();
   for (auto _ : state) {
     Workbook wb = base;
@@ -117,6 +116,8 @@ void BM_InsertOneRowAtTop(benchmark::State& state) {
   }
   report_memory(state, faults);
 }
+
+void BM_InsertOneRowAtTop(benchmark::State& state) { insert_row_at_top(state, base_workbook()); }
 BENCHMARK(BM_InsertOneRowAtTop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeleteThousandRows(benchmark::State& state) {
@@ -192,16 +193,7 @@ const Workbook& shared_workbook() {
   return wb;
 }
 
-void BM_InsertOneRowAboveSharedFormulas(benchmark::State& state) {
-  const Workbook& base = shared_workbook();
-  const long faults = minor_faults();
-  for (auto _ : state) {
-    Workbook wb = base;
-    line_edit(wb, LineEdit{Axis::Rows, 0, 1, true});
-    benchmark::DoNotOptimize(wb);
-  }
-  report_memory(state, faults);
-}
+void BM_InsertOneRowAboveSharedFormulas(benchmark::State& state) { insert_row_at_top(state, shared_workbook()); }
 BENCHMARK(BM_InsertOneRowAboveSharedFormulas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenameSheetOfSharedFormulas(benchmark::State& state) {

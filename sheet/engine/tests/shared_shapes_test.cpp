@@ -93,6 +93,14 @@ protected:
     }
   }
 
+  // The rows generated from `seed`, opened with sharing and without.
+  void open_generated(EngineState& shared, EngineState& own, uint32_t seed) {
+    std::mt19937 gen(seed);
+    const std::string json = generated_rows(gen);
+    open(shared, json, true);
+    open(own, json, false);
+  }
+
   static const Sheet& sheet_of(EngineState& state) { return *state.active_window()->workbook->sheet(0); }
 
   // What a user can see of every cell: its formula bar text and what it
@@ -125,11 +133,8 @@ protected:
 TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    std::mt19937 gen(seed);
-    const std::string json = generated_rows(gen);
     EngineState shared, own;
-    open(shared, json, true);
-    open(own, json, false);
+    open_generated(shared, own, seed);
     // The reader really shared: B2 holds a shape, and the same-template
     // neighbour below it the same one (or B's template changed there).
     ASSERT_NE(shared_shape_of(*sheet_of(shared).cell_at(1, 1)->formula), nullptr);
@@ -191,11 +196,8 @@ TEST_F(SharedShapesTest, StructuralEditsOverSharedGroupsChangeNothingAUserCanSee
   // formulas reads the first.
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     SCOPED_TRACE(seed);
-    std::mt19937 gen(seed);
-    const std::string json = generated_rows(gen);
     EngineState shared, own;
-    open(shared, json, true);
-    open(own, json, false);
+    open_generated(shared, own, seed);
     run_both(shared, own, "home.insertSheet", {{"name", "Other"}});
     run_both(shared, own, "cell.set", {{"sheet", 1}, {"cell", "B1"}, {"input", "=Sheet1!A1*2+Sheet1!$A$3+SUM(Sheet1!B1:C1)"}});
     run_both(shared, own, "edit.fillDown", {{"sheet", 1}, {"range", "B1:B30"}});
