@@ -16,10 +16,20 @@ namespace {
 // than a longer search for every record.
 constexpr std::size_t kMaxSplits = 32;
 
+// The shapes remembered at once. A sheet whose every formula has a shape of
+// its own (absolute rows that change from row to row) must not keep a
+// record of each: past this many, what is remembered is dropped, which
+// costs only the sharing of later records with earlier ones.
+constexpr std::size_t kMaxKnown = 4096;
+
 }  // namespace
 
 ShapeRewriter::Known& ShapeRewriter::known(const FormulaTree* shape) {
   if (last_ != nullptr && last_->shape.get() == shape) return *last_;
+  if (known_.size() >= kMaxKnown && known_.find(shape) == known_.end()) {
+    known_.clear();
+    shapes_ = FormulaShapes();
+  }
   auto [it, fresh] = known_.try_emplace(shape);
   Known& k = it->second;
   if (fresh) {
@@ -37,10 +47,11 @@ ShapeRewriter::Known& ShapeRewriter::known(const FormulaTree* shape) {
   return k;
 }
 
-Formula ShapeRewriter::record(const Shared<FormulaTree>& shape, CellRef at, const Formula& f) {
-  std::optional<Formula> out = shapes_.copied(shape, at, at);
+Formula ShapeRewriter::record(const Shared<FormulaTree>& shape, CellRef at, const Formula& f, bool repeated) {
+  std::optional<Formula> out = repeated ? shapes_.copied(shape, at, at) : std::nullopt;
   if (!out) {
-    // A shape without a text test: its tree printed where it stands.
+    // A shape met once, or one without a text test: its tree printed where
+    // it stands.
     const FormulaExpr* root = formula_expr(shape.get());
     const std::string text =
         root != nullptr ? formula_to_text(shift_references_wrapping(FormulaExpr(*root), at.row, at.col)) : std::string();
@@ -62,11 +73,11 @@ ShapeRewriter::Outcome ShapeRewriter::rewrite(const Formula& f, CellRef at, Form
       std::unique_ptr<FormulaTree> tree = shape->clone();
       auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
       parsed->expr() = (*whole_)(std::move(parsed->expr()));
-      if (!tree->equals(*shape)) k.rewritten = shapes_.intern(std::move(tree));
+      if (!tree->equals(*shape)) k.rewritten = Shared<FormulaTree>(tree.release());
     }
     if (!k.rewritten) return Outcome::Unchanged;
     // Nothing moved: the record keeps its anchor.
-    out = record(k.rewritten, anchor, f);
+    out = record(k.rewritten, anchor, f, ++k.uses > 1);
     return Outcome::Rewritten;
   }
 
@@ -89,9 +100,9 @@ ShapeRewriter::Outcome ShapeRewriter::rewrite(const Formula& f, CellRef at, Form
   }
   if (!changed) return Outcome::Unchanged;
 
-  for (const Split& s : k.splits) {
+  for (Split& s : k.splits) {
     if (s.refs == refs_) {
-      out = record(s.shape, at, f);
+      out = record(s.shape, at, f, ++s.uses > 1);
       return Outcome::Rewritten;
     }
   }
@@ -106,9 +117,9 @@ ShapeRewriter::Outcome ShapeRewriter::rewrite(const Formula& f, CellRef at, Form
   parsed->expr() = shift_references_wrapping(std::move(parsed->expr()), -int64_t(at.row), -int64_t(at.col));
   // The usual case: the cells moved with what they read, and the shape
   // stays the one the group had.
-  Shared<FormulaTree> result = tree->equals(*shape) ? k.shape : shapes_.intern(std::move(tree));
-  if (k.splits.size() < kMaxSplits) k.splits.push_back(Split{refs_, result});
-  out = record(result, at, f);
+  Shared<FormulaTree> result = tree->equals(*shape) ? k.shape : Shared<FormulaTree>(tree.release());
+  if (k.splits.size() < kMaxSplits) k.splits.push_back(Split{refs_, result, 1});
+  out = record(result, at, f, false);
   return Outcome::Rewritten;
 }
 

@@ -68,18 +68,22 @@ private:
   struct Split {
     std::vector<std::optional<Reference>> refs;
     Shared<FormulaTree> shape;
+    uint32_t uses = 0;
   };
   struct Known {
     Shared<FormulaTree> shape;  // keeps the key alive while records change
     bool tried = false;         // whole_shape: `rewritten` is known
     Shared<FormulaTree> rewritten;  // whole_shape: null when unchanged
+    uint32_t uses = 0;              // whole_shape: records given `rewritten`
     std::vector<const Reference*> refs;  // by_reference: the shape's references
     std::vector<Split> splits;
   };
 
   Known& known(const FormulaTree* shape);
-  // The record anchored at `at` holding `shape`, its text printed.
-  Formula record(const Shared<FormulaTree>& shape, CellRef at, const Formula& f);
+  // The record anchored at `at` holding `shape`, its text printed; from the
+  // shape's text test when the shape is `repeated` (the test pays off only
+  // for a shape that many records hold).
+  Formula record(const Shared<FormulaTree>& shape, CellRef at, const Formula& f, bool repeated);
 
   std::optional<TreeRewrite> whole_;
   std::optional<ReferenceRule> rule_;

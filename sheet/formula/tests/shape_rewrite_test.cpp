@@ -183,6 +183,26 @@ TEST_F(ShapeRewriteTest, RenamingASheetRewritesEachShapeOnce) {
   EXPECT_NE(*held.begin(), nullptr);
 }
 
+TEST_F(ShapeRewriteTest, ASheetOfDistinctShapesComesOutRight) {
+  // Absolute rows that change from row to row: every record has a shape of
+  // its own, more than the rewriter remembers at once; the column repeats,
+  // so shapes met again after being forgotten are rewritten again.
+  FormulaShapes shapes;
+  std::vector<Formula> records;
+  for (uint32_t i = 0; i < 6000; ++i) {
+    const uint32_t k = i % 5000;
+    records.push_back(formula_from_file("B$" + std::to_string(k + 1) + "+A" + std::to_string(i + 1), CellRef{i, 2}, &shapes));
+  }
+  const StructuralChange change{StructuralChange::Insert{0, 1, Axis::Rows}};
+  auto rule = [&](Reference& r) { return retarget_reference(r, true, "Sheet1", change); };
+  ShapeRewriter rewriter = ShapeRewriter::by_reference(rule);
+  for (uint32_t i = 0; i < records.size(); ++i) {
+    Formula out;
+    ASSERT_EQ(rewriter.rewrite(records[i], CellRef{i + 1, 2}, out), ShapeRewriter::Outcome::Rewritten) << i;
+    ASSERT_EQ(out.text, "B$" + std::to_string(i % 5000 + 2) + "+A" + std::to_string(i + 2)) << i;
+  }
+}
+
 TEST_F(ShapeRewriteTest, RecordsWithoutAShapeAreLeftToTheCaller) {
   auto rule = [](Reference&) { return false; };
   ShapeRewriter rewriter = ShapeRewriter::by_reference(rule);
