@@ -11,6 +11,9 @@
 // band, so the iteration pays the copy-on-write of what it changes, as a
 // command does). Reported: peak_rss_mb, the process's peak resident size.
 //
+// Also a sheet of 1,000,000 formulas sharing one shape (as read from a
+// file): one row inserted above them, and their sheet renamed.
+//
 // Goals: insert one row at row 1 <= 0.3 s; delete 1,000 rows <= 0.3 s;
 // move two columns <= 0.5 s; rename a sheet named by 100,000 formulas
 // <= 0.3 s; copy the sheet <= 50 ms.
@@ -35,6 +38,7 @@
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/model/formula.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace {
 
@@ -103,8 +107,7 @@ void line_edit(Workbook& wb, LineEdit edit) {
   retarget_workbook_formulas(wb, "Sheet1", edit.change());
 }
 
-void BM_InsertOneRowAtTop(benchmark::State& state) {
-  const Workbook& base = base_workbook();
+void insert_row_at_top(benchmark::State& state, const Workbook& base) {
   const long faults = minor_faults();
   for (auto _ : state) {
     Workbook wb = base;
@@ -113,6 +116,8 @@ void BM_InsertOneRowAtTop(benchmark::State& state) {
   }
   report_memory(state, faults);
 }
+
+void BM_InsertOneRowAtTop(benchmark::State& state) { insert_row_at_top(state, base_workbook()); }
 BENCHMARK(BM_InsertOneRowAtTop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeleteThousandRows(benchmark::State& state) {
@@ -167,6 +172,46 @@ void BM_RenameReferencedSheet(benchmark::State& state) {
   report_memory(state, faults);
 }
 BENCHMARK(BM_RenameReferencedSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A million formula cells sharing one shape, as a file reader builds them:
+// column B holds `=A{i}*2+1` beside a column of numbers. An edit that moves
+// every cell with what it reads keeps the one shape and rewrites it once.
+const Workbook& shared_workbook() {
+  static const Workbook wb = [] {
+    install_default_formula_language();
+    Workbook out;
+    Sheet& data = *out.sheet_mut(0);
+    FormulaShapes shapes;
+    const uint32_t rows = smoke() ? 2000 : 1000000;
+    for (uint32_t r = 0; r < rows; ++r) {
+      data.cells.put(r, 0, Cell::from_value(Value::number(r)));
+      Formula f = formula_from_file("Sheet1!A" + std::to_string(r + 1) + "*2+1", CellRef{r, 1}, &shapes);
+      data.cells.put(r, 1, Cell::from_formula(std::move(f)));
+    }
+    return out;
+  }();
+  return wb;
+}
+
+void BM_InsertOneRowAboveSharedFormulas(benchmark::State& state) { insert_row_at_top(state, shared_workbook()); }
+BENCHMARK(BM_InsertOneRowAboveSharedFormulas)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenameSheetOfSharedFormulas(benchmark::State& state) {
+  // Every formula names its own sheet: the one shape is renamed once.
+  const Workbook& base = shared_workbook();
+  const long faults = minor_faults();
+  for (auto _ : state) {
+    Workbook wb = base;
+    wb.sheet_mut(0)->name = "Renamed";
+    auto rename = [](FormulaExpr e) { return rename_sheet_references(std::move(e), "Sheet1", "Renamed"); };
+    ShapeRewriter by_shape = ShapeRewriter::whole_shape(rename);
+    rewrite_sheet_formulas(wb, 0, [&](std::size_t, FormulaExpr e) { return rename(std::move(e)); },
+                           StoreRewritten::WhenChanged, {}, nullptr, &by_shape);
+    benchmark::DoNotOptimize(wb);
+  }
+  report_memory(state, faults);
+}
+BENCHMARK(BM_RenameSheetOfSharedFormulas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopySheet(benchmark::State& state) {
   const Workbook& base = base_workbook();

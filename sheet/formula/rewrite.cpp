@@ -113,6 +113,10 @@ FormulaExpr shift_references_wrapping(FormulaExpr root, int64_t drow, int64_t dc
   return shift(std::move(root), drow, dcol, true);
 }
 
+void shift_reference_wrapping(Reference& ref, int64_t drow, int64_t dcol) noexcept {
+  shift_reference(ref, drow, dcol, true);
+}
+
 FormulaExpr rename_sheet_references(FormulaExpr root, std::string_view old_name, std::string_view new_name) {
   return rewrite_references(std::move(root), [&](FormulaExpr& node) {
     if (node.is(ExprKind::Ref)) {

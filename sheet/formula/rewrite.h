@@ -49,6 +49,10 @@ FormulaExpr shift_references(FormulaExpr root, int64_t drow, int64_t dcol);
 // A1 this way.
 FormulaExpr shift_references_wrapping(FormulaExpr root, int64_t drow, int64_t dcol);
 
+// One reference moved as shift_references_wrapping moves the references of
+// a tree.
+void shift_reference_wrapping(Reference& ref, int64_t drow, int64_t dcol) noexcept;
+
 // Every reference prefix naming `old_name` (either end of a 3-D prefix on
 // its own) takes `new_name`, and so does the sheet part of a name written
 // `Old!Word`.

@@ -153,19 +153,25 @@ std::optional<Reference> apply_structural_change(const Reference& ref, const Str
   return r;
 }
 
+bool retarget_reference(Reference& r, bool host_changed, std::string_view changed_sheet,
+                        const StructuralChange& change) {
+  const bool touched = r.sheet.kind() == SheetSpec::Kind::None ? host_changed
+                       : r.sheet.kind() == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first(), changed_sheet)
+                                                                 : false;  // 3-D references never change
+  if (!touched) return true;
+  return std::visit(Applier{r}, change.edit);
+}
+
 FormulaExpr retarget_references(FormulaExpr root, std::string_view host_sheet, std::string_view changed_sheet,
                                 const StructuralChange& change) {
   const bool host_changed = sheet_names_equal(host_sheet, changed_sheet);
   return rewrite_references(std::move(root), [&](FormulaExpr& node) {
     if (!node.is(ExprKind::Ref)) return;
-    Reference& r = node.as_ref();
-    const bool touched = r.sheet.kind() == SheetSpec::Kind::None ? host_changed
-                         : r.sheet.kind() == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first(), changed_sheet)
-                                                                   : false;  // 3-D references never change
-    if (!touched) return;
     // Rewritten in place: the edit either succeeds whole or the node
     // becomes #REF!, so a half-edited reference never survives.
-    if (!std::visit(Applier{r}, change.edit)) node = FormulaExpr::error(CellError::Ref);
+    if (!retarget_reference(node.as_ref(), host_changed, changed_sheet, change)) {
+      node = FormulaExpr::error(CellError::Ref);
+    }
   });
 }
 

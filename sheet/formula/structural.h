@@ -82,4 +82,10 @@ std::optional<Reference> apply_structural_change(const Reference& ref, const Str
 FormulaExpr retarget_references(FormulaExpr root, std::string_view host_sheet, std::string_view changed_sheet,
                                 const StructuralChange& change);
 
+// The same for one reference of such a formula, rewritten in place: false
+// where it cannot survive (the caller puts #REF! in its place).
+// `host_changed`: the formula is held on the changed sheet.
+bool retarget_reference(Reference& ref, bool host_changed, std::string_view changed_sheet,
+                        const StructuralChange& change);
+
 }  // namespace tavix

@@ -169,13 +169,8 @@ std::optional<Value> continue_name_list(const FillNameList& l, int64_t s) {
 Shared<Formula> filled_formula(const Shared<Formula>& formula, const Shared<FormulaTree>& shape,
                                Shared<FormulaTree>& tree, CellRef from, CellRef at, FormulaShapes& shapes) {
   if (from == at) return formula;
-  if (shape) {
-    if (std::optional<Formula> copy = shapes.copied(shape, from, at)) return Shared<Formula>::make(std::move(*copy));
-  }
-  if (!tree) tree = formula->shared_tree();
-  const FormulaExpr* expr = formula_expr(tree.get());
-  if (expr == nullptr) return formula;
-  return copied_formula(*expr, int64_t(at.row) - from.row, int64_t(at.col) - from.col, at, shapes);
+  Shared<Formula> copy = copied_formula(*formula, shape, tree, from, at, shapes);
+  return copy ? copy : formula;
 }
 
 std::string_view format_code_of(const Workbook& book, StyleId style) { return book.styles->get(style).num_fmt.view(); }

@@ -95,7 +95,7 @@ struct PasteWalk {
   // would split a large validation into ever more pieces).
   bool validations_cleared = false;
   // The relative forms of the pasted formulas, shared by every copy.
-  mutable FormulaShapes shapes;
+  mutable CopiedShapes shapes;
 
   StyleId map_style(StyleId id) {
     if (req.same_workbook) return id;
@@ -116,10 +116,11 @@ struct PasteWalk {
   // does not parse.
   Shared<Formula> translate_formula(CellRef from, CellRef to, const Formula& formula) const {
     if (!req.move_cells) {
-      const Shared<FormulaTree> tree = formula.shared_tree();
-      const FormulaExpr* expr = formula_expr(tree.get());
-      if (expr == nullptr) return {};
-      return copied_formula(*expr, int64_t(to.row) - from.row, int64_t(to.col) - from.col, to, shapes);
+      // A copy shares the source's shape: every pasted copy of one shape
+      // holds that shape, and its text is printed from it.
+      const Shared<FormulaTree> shape = shapes.shape_of(formula, from);
+      Shared<FormulaTree> tree;
+      return copied_formula(formula, shape, tree, from, to, shapes.shapes());
     }
     std::unique_ptr<FormulaTree> tree = formula.parsed();
     auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sheet/formula/language.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 
@@ -57,9 +58,33 @@ void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes, PictureWrit
   }
 }
 
-Shared<Formula> copied_formula(const FormulaExpr& expr, int64_t drow, int64_t dcol, CellRef at, FormulaShapes& shapes) {
-  const FormulaExpr moved = shift_references(FormulaExpr(expr), drow, dcol);
-  return Shared<Formula>::make(formula_from_file(formula_to_text(moved), at, &shapes));
+Shared<Formula> copied_formula(const Formula& source, const Shared<FormulaTree>& shape, Shared<FormulaTree>& tree,
+                               CellRef from, CellRef to, FormulaShapes& shapes) {
+  if (shape) {
+    if (std::optional<Formula> copy = shapes.copied(shape, from, to)) return Shared<Formula>::make(std::move(*copy));
+  }
+  if (!tree) tree = source.shared_tree();
+  const FormulaExpr* expr = formula_expr(tree.get());
+  if (expr == nullptr) return {};
+  const FormulaExpr moved = shift_references(FormulaExpr(*expr), int64_t(to.row) - from.row, int64_t(to.col) - from.col);
+  return Shared<Formula>::make(formula_from_file(formula_to_text(moved), to, &shapes));
+}
+
+Shared<FormulaTree> CopiedShapes::shape_of(const Formula& source, CellRef from) {
+  CellRef anchor;
+  const FormulaTree* own = source.shape(anchor);
+  if (own == nullptr || anchor != from) return shapes_.shape_of(source, from);
+  if (own != last_own_) {
+    auto [it, fresh] = own_.try_emplace(own);
+    if (fresh) {
+      // Trees are counted in place: one more handle on the record's shape.
+      it->second.first = Shared<FormulaTree>(const_cast<FormulaTree*>(own));
+      it->second.second = shapes_.intern(own->clone());
+    }
+    last_own_ = own;
+    last_ = it->second.second;
+  }
+  return last_;
 }
 
 }  // namespace tavix

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sheet/formula/tree.h"
@@ -30,12 +32,37 @@ enum class PictureWrites : uint8_t { Remove, Keep };
 // change, as `CellStore::put` alone).
 void apply_cell_writes(Sheet& sheet, std::vector<PlacedCell> writes, PictureWrites pictures = PictureWrites::Remove);
 
-// The formula `expr` (held at one cell) copied to a cell `drow` rows and
-// `dcol` columns away, as a record anchored at `at` that shares its
-// relative form through `shapes`. A fill or paste writes one relative form
-// over many cells, so their records share one shape, which the dependency
-// graph and the evaluation walk as one run and which costs each cell only
-// its anchor and its text. A reference moved off the sheet becomes #REF!.
-Shared<Formula> copied_formula(const FormulaExpr& expr, int64_t drow, int64_t dcol, CellRef at, FormulaShapes& shapes);
+// The formula `source` of cell `from` copied (filled or pasted) to the cell
+// `to`, as a record anchored at `to` that shares its relative form through
+// `shapes`. A fill or paste writes one relative form over many cells, so
+// their records share one shape, which the dependency graph and the
+// evaluation walk as one run and which costs each cell only its anchor and
+// its text. `shape` is the source's shape relative to `from`
+// (FormulaShapes::shape_of) and `tree` its tree, both read once per source
+// cell by the caller (`tree` may be left null: it is read here on first
+// need). The text is printed from the shape; a tree is moved only where a
+// reference leaves the sheet (it becomes #REF!) or the shape cannot be
+// printed that way. Null when the source's text does not parse.
+Shared<Formula> copied_formula(const Formula& source, const Shared<FormulaTree>& shape, Shared<FormulaTree>& tree,
+                               CellRef from, CellRef to, FormulaShapes& shapes);
+
+// The shapes of the formulas a paste copies, one object per relative form:
+// a source whose record keeps a shape of its own (a filled or file-read
+// group) and a source that keeps a tree (a typed formula) give their copies
+// the same shape when their forms are the same.
+class CopiedShapes {
+public:
+  // As FormulaShapes::shape_of, the shape of `source`, the formula of cell
+  // `from`, relative to `from`; null when it has none.
+  Shared<FormulaTree> shape_of(const Formula& source, CellRef from);
+  FormulaShapes& shapes() noexcept { return shapes_; }
+
+private:
+  FormulaShapes shapes_;
+  // A record's own shape (kept alive here) and the interned one of its form.
+  std::unordered_map<const FormulaTree*, std::pair<Shared<FormulaTree>, Shared<FormulaTree>>> own_;
+  const FormulaTree* last_own_ = nullptr;  // neighbours mostly share a shape
+  Shared<FormulaTree> last_;
+};
 
 }  // namespace tavix

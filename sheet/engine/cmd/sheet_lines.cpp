@@ -361,25 +361,15 @@ void shift_block_contents(Sheet& sheet, const StructuralChange& change) {
 
 namespace {
 
-// Whether the edits, one after the other, move or remove a reference of
-// the tree, by the sheet test and the rule retarget_references applies;
-// read-only, so a formula the edits do not reach is never copied.
-bool edits_reach(const FormulaExpr& root, bool host_edited, std::string_view edited,
-                 std::span<const StructuralChange> changes) {
+// Whether `rule` (the edits, one after the other, as retarget_references
+// applies them) moves or removes a reference of the tree; read-only, so a
+// formula the edits do not reach is never copied.
+bool edits_reach(const FormulaExpr& root, ReferenceRule rule) {
   bool reaches = false;
   for_each_node(root, [&](const FormulaExpr& node) {
     if (reaches || !node.is(ExprKind::Ref)) return;
-    const Reference& r = node.as_ref();
-    const bool named = r.sheet.kind() == SheetSpec::Kind::None     ? host_edited
-                       : r.sheet.kind() == SheetSpec::Kind::Single ? sheet_names_equal(r.sheet.first(), edited)
-                                                                 : false;
-    if (!named) return;
-    std::optional<Reference> to = r;
-    for (const StructuralChange& change : changes) {
-      to = apply_structural_change(*to, change);
-      if (!to) break;
-    }
-    reaches = !to || !(*to == r);
+    Reference r = node.as_ref();
+    reaches = !rule(r) || !(r == node.as_ref());
   });
   return reaches;
 }
@@ -419,9 +409,16 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
     auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_through(std::move(e), host, edited, changes); };
     auto map_array = [&](const RangeRef& r) { return map_range_through(r, changes); };
     const ArrayRangeMap arrays = on_edited ? ArrayRangeMap(map_array) : ArrayRangeMap();
-    auto reaches = [&](const FormulaExpr& e) { return edits_reach(e, on_edited, edited, changes); };
+    auto rule = [&](Reference& r) {
+      for (const StructuralChange& change : changes) {
+        if (!retarget_reference(r, on_edited, edited, change)) return false;
+      }
+      return true;
+    };
+    auto reaches = [&](const FormulaExpr& e) { return edits_reach(e, rule); };
     const FormulaTest affected(reaches);
-    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays, &affected);
+    ShapeRewriter by_shape = ShapeRewriter::by_reference(rule);
+    rewrite_sheet_formulas(workbook, s, retarget, StoreRewritten::WhenChanged, arrays, &affected, &by_shape);
   }
 
   std::vector<DefinedName> names = *workbook.names;

@@ -5,7 +5,9 @@
 // edit's main cost. Nothing else is allocated per formula: unchanged
 // formulas are passed over on a read-only look where the caller can tell,
 // a changed tree is compared with the cached one instead of printing both,
-// and the working list is one band long and reused.
+// and the working list is one band long and reused. Records that share a
+// shape go through the caller's shape rewriter, which rewrites a shape once
+// for all of them and builds no tree per cell.
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,7 +21,7 @@ namespace tavix {
 
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
                                    StoreRewritten store, const ArrayRangeMap& map_array,
-                                   const FormulaTest* affected) {
+                                   const FormulaTest* affected, ShapeRewriter* by_shape) {
   const Sheet* sheet = workbook.sheet(host);
   if (sheet == nullptr) return 0;
   std::vector<uint32_t> numbers;
@@ -46,6 +48,20 @@ std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedR
       if (array && map_array) {
         if (auto mapped = map_array(*array)) array = mapped;
       }
+      const uint32_t row = (number << detail::kBandShift) | band->row_in_band(i);
+      if (by_shape != nullptr) {
+        Formula next;
+        const ShapeRewriter::Outcome outcome = by_shape->rewrite(old, CellRef{row, band->col(i)}, next);
+        if (outcome != ShapeRewriter::Outcome::NotShared) {
+          if (outcome == ShapeRewriter::Outcome::Unchanged) {
+            if (array == old.array) continue;
+            next = old;
+          }
+          next.array = array;
+          batch.push_back({row, band->col(i), Shared<Formula>::make(std::move(next))});
+          continue;
+        }
+      }
       const FormulaExpr* cached = formula_expr(old.cached_tree());
       const bool keep_unchanged = cached != nullptr || store == StoreRewritten::WhenChanged;
       if (cached != nullptr && affected != nullptr && array == old.array && !(*affected)(*cached)) continue;
@@ -65,7 +81,7 @@ std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedR
       }
       Formula next = Formula::from_tree(std::move(tree));
       next.array = array;
-      batch.push_back({(number << detail::kBandShift) | band->row_in_band(i), band->col(i), Shared<Formula>::make(std::move(next))});
+      batch.push_back({row, band->col(i), Shared<Formula>::make(std::move(next))});
     }
     if (batch.empty()) continue;
     if (out == nullptr) {

@@ -31,6 +31,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/json.h"
 #include "sheet/formula/function_ref.h"
+#include "sheet/formula/shape_rewrite.h"
 #include "sheet/formula/structural.h"
 #include "sheet/formula/tree.h"
 #include "sheet/model/workbook.h"
@@ -237,11 +238,17 @@ enum class StoreRewritten : uint8_t {
 // The sheet is walked one 64-row band at a time: a band's rewritten
 // formulas are stored before the next band is read, so the walk never
 // reads a store being written and its working list stays one band long.
+//
+// `by_shape`, when given, does what `rewrite` does for the records that
+// share shapes (formula_shapes.h), once per shape and outcome rather than
+// once per cell, so that they go on sharing; `rewrite` and `affected` then
+// serve the records that keep trees of their own. A record left unchanged
+// keeps its text, in either mode.
 using ArrayRangeMap = std::function<std::optional<RangeRef>(const RangeRef&)>;
 using FormulaTest = FunctionRef<bool(const FormulaExpr& expr)>;
 std::size_t rewrite_sheet_formulas(Workbook& workbook, std::size_t host, HostedRewrite rewrite,
                                    StoreRewritten store, const ArrayRangeMap& map_array = {},
-                                   const FormulaTest* affected = nullptr);
+                                   const FormulaTest* affected = nullptr, ShapeRewriter* by_shape = nullptr);
 
 // Rewrites a formula text without "=" (a defined name's, a chart series'):
 // the printed rewrite, or none when the text does not parse.

@@ -197,10 +197,14 @@ CommandResult delete_sheet_command(EngineState& state, const JsonValue& params) 
     for (const auto& sheet : wb.sheets) old_names.push_back(sheet->name);
     const std::vector<std::string_view> old_views(old_names.begin(), old_names.end());
     const std::string deleted = old_names[p];
-    auto drop = [&](std::size_t, FormulaExpr e) { return drop_sheet_references(std::move(e), deleted, old_views); };
+    auto drop_shape = [&](FormulaExpr e) { return drop_sheet_references(std::move(e), deleted, old_views); };
+    auto drop = [&](std::size_t, FormulaExpr e) { return drop_shape(std::move(e)); };
 
     wb.sheets.erase(wb.sheets.begin() + static_cast<std::ptrdiff_t>(p));
-    for (std::size_t s = 0; s < wb.sheets.size(); ++s) rewrite_sheet_formulas(wb, s, drop, StoreRewritten::Always);
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      ShapeRewriter by_shape = ShapeRewriter::whole_shape(drop_shape);
+      rewrite_sheet_formulas(wb, s, drop, StoreRewritten::Always, {}, nullptr, &by_shape);
+    }
 
     std::vector<DefinedName> names;
     for (const DefinedName& n : *wb.names) {
@@ -249,9 +253,11 @@ CommandResult rename_sheet_command(EngineState& state, const JsonValue& params) 
     Workbook& wb = session.workbook;
     const std::string old_name = wb.sheet(p)->name;
     wb.sheet_mut(p)->name = name;
-    auto rename = [&](std::size_t, FormulaExpr e) { return rename_sheet_references(std::move(e), old_name, name); };
+    auto rename_shape = [&](FormulaExpr e) { return rename_sheet_references(std::move(e), old_name, name); };
+    auto rename = [&](std::size_t, FormulaExpr e) { return rename_shape(std::move(e)); };
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-      rewrite_sheet_formulas(wb, s, rename, StoreRewritten::WhenChanged);
+      ShapeRewriter by_shape = ShapeRewriter::whole_shape(rename_shape);
+      rewrite_sheet_formulas(wb, s, rename, StoreRewritten::WhenChanged, {}, nullptr, &by_shape);
       rename_in_charts(wb, s, old_name, name);
     }
     std::vector<DefinedName> defined = *wb.names;

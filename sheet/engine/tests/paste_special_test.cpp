@@ -8,6 +8,10 @@
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/print.h"
+#include "sheet/formula/rewrite.h"
+#include "sheet/model/formula_shapes.h"
 
 namespace tavix {
 namespace {
@@ -478,6 +482,85 @@ TEST(PasteWrites, BulkWritesEqualWritesOneByOne) {
     EXPECT_TRUE(bulk.cells.changed_cells(single.cells).empty());
     EXPECT_EQ(bulk.cell_pictures.size(), single.cell_pictures.size());
   }
+}
+
+// The text a copied formula had when every paste printed the moved tree
+// and read it back: the reference for the texts pasted from shapes.
+std::string printed_copy(std::string_view input, CellRef from, CellRef to) {
+  auto tree = parse_formula_text(input.substr(1));
+  if (!tree) return std::string(input);
+  const FormulaExpr moved =
+      shift_references(*formula_expr(tree->get()), int64_t(to.row) - from.row, int64_t(to.col) - from.col);
+  return "=" + formula_to_text(moved);
+}
+
+TEST_F(PasteSpecialTest, PastedFormulasPrintAsTheMovedTreeAndShareTheSourceShape) {
+  // Forms a shape prints from its text test and forms it cannot (whole
+  // rows and columns, a trim, a spill, a number of 17 digits), with
+  // references pushed off the sheet, 3-D prefixes and names.
+  const char* forms[] = {
+      "=A1*2+1",
+      "=SUM($A$1:A1)+A$1*$A1",
+      "=SUM(A:A)+SUM(2:3)-SUM($C:D)",
+      "=Sheet2!A1+'My Sheet'!B2*3",
+      "=SUM(Sheet1:Sheet3!A1:B2)",
+      "=A1#",
+      "=SUM(A1:.A5)",
+      "=rate*A1",
+      "=LAMBDA(x,x+A1)(2)",
+      "=A1:A3 A2",
+      "=0.12345678901234567+A1",
+      "=\"a\"&A1&{1,2;3,4}",
+      "=A1048576+XFD1+B2",
+      "=OFFSET(A1,1,0)",
+      "=IF(A1>0,B1,C1)",
+  };
+  const char* targets[] = {"D5", "A1", "B2", "XFC1048575", "C1"};
+  type("A1", "4");
+  for (const char* form : forms) {
+    SCOPED_TRACE(form);
+    ASSERT_TRUE(parse_formula_text(std::string_view(form).substr(1)).has_value());
+    type("B2", form);
+    copy("B2");
+    for (const char* target : targets) {
+      SCOPED_TRACE(target);
+      paste({{"at", target}});
+      const CellRef to = at(target);
+      EXPECT_EQ(sheet().input_text_at(to.row, to.col), printed_copy(form, at("B2"), to));
+      const Cell* pasted = cell(target);
+      ASSERT_TRUE(pasted != nullptr && pasted->formula);
+      // The record's tree is the text's.
+      auto reread = parse_formula_text(pasted->formula->text);
+      ASSERT_TRUE(reread.has_value());
+      EXPECT_EQ(*formula_expr(pasted->formula->shared_tree().get()), *formula_expr(reread->get()));
+    }
+  }
+}
+
+TEST_F(PasteSpecialTest, PastedCopiesOfOneShapeShareIt) {
+  type("A1", "1");
+  type("B1", "=A1*2+$A$1");
+  run("edit.fillDown", {{"range", "B1:B6"}});
+  copy("B1:B6");
+  select("D10:D21");  // the block twice
+  paste();
+  const FormulaTree* shape = shared_shape_of(*cell("D10")->formula);
+  ASSERT_NE(shape, nullptr);
+  for (uint32_t row = 9; row <= 20; ++row) {
+    SCOPED_TRACE(row);
+    const Cell* c = sheet().cell_at(row, 3);
+    ASSERT_TRUE(c != nullptr && c->formula);
+    EXPECT_EQ(shared_shape_of(*c->formula), shape);
+    EXPECT_EQ(sheet().input_text_at(row, 3), "=C" + std::to_string(row + 1) + "*2+$A$1");
+  }
+  // Typed formulas of one relative form, pasted, share one shape too.
+  type("F1", "=E1+1");
+  type("F2", "=E2+1");
+  copy("F1:F2");
+  paste({{"at", "G5"}});
+  ASSERT_NE(shared_shape_of(*cell("G6")->formula), nullptr);
+  EXPECT_EQ(shared_shape_of(*cell("G5")->formula), shared_shape_of(*cell("G6")->formula));
+  EXPECT_EQ(sheet().input_text_at(5, 6), "=F6+1");
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // edits, structural changes, fills, undo and redo.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,19 +93,30 @@ protected:
     }
   }
 
+  // The rows generated from `seed`, opened with sharing and without.
+  void open_generated(EngineState& shared, EngineState& own, uint32_t seed) {
+    std::mt19937 gen(seed);
+    const std::string json = generated_rows(gen);
+    open(shared, json, true);
+    open(own, json, false);
+  }
+
   static const Sheet& sheet_of(EngineState& state) { return *state.active_window()->workbook->sheet(0); }
 
   // What a user can see of every cell: its formula bar text and what it
-  // shows, plus the traces of a few cells.
+  // shows (on every sheet), plus the traces of a few cells.
   static std::string dump(EngineState& state, std::mt19937& rng) {
     const Workbook& wb = *state.active_window()->workbook;
-    const Sheet& s = sheet_of(state);
     std::string out;
-    for (uint32_t row = 0; row < kRows + 6; ++row) {
-      for (uint32_t col = 0; col < kCols + 2; ++col) {
-        if (s.cell_at(row, col) == nullptr) continue;
-        out += CellRef{row, col}.to_a1() + "=" + s.input_text_at(row, col) + "|" +
-               cell_display_text(wb, s, row, col) + "\n";
+    for (std::size_t k = 0; k < wb.sheets.size(); ++k) {
+      const Sheet& s = *wb.sheet(k);
+      out += s.name + "\n";
+      for (uint32_t row = 0; row < kRows + 16; ++row) {
+        for (uint32_t col = 0; col < kCols + 6; ++col) {
+          if (s.cell_at(row, col) == nullptr) continue;
+          out += CellRef{row, col}.to_a1() + "=" + s.input_text_at(row, col) + "|" +
+                 cell_display_text(wb, s, row, col) + "\n";
+        }
       }
     }
     for (int k = 0; k < 4; ++k) {
@@ -120,11 +133,8 @@ protected:
 TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    std::mt19937 gen(seed);
-    const std::string json = generated_rows(gen);
     EngineState shared, own;
-    open(shared, json, true);
-    open(own, json, false);
+    open_generated(shared, own, seed);
     // The reader really shared: B2 holds a shape, and the same-template
     // neighbour below it the same one (or B's template changed there).
     ASSERT_NE(shared_shape_of(*sheet_of(shared).cell_at(1, 1)->formula), nullptr);
@@ -164,6 +174,159 @@ TEST_F(SharedShapesTest, SharingChangesNothingAUserCanSee) {
       ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b));
     }
   }
+}
+
+// Runs one command on both states; both must answer alike.
+void run_both(EngineState& shared, EngineState& own, const std::string& id, const JsonValue& params) {
+  SCOPED_TRACE(id + " " + params.dump());
+  CommandResult a = execute_command(shared, id, params);
+  CommandResult b = execute_command(own, id, params);
+  ASSERT_EQ(a.has_value(), b.has_value());
+  if (a) {
+    ASSERT_EQ(a->dump(), b->dump());
+  } else {
+    ASSERT_EQ(a.error(), b.error());
+  }
+}
+
+TEST_F(SharedShapesTest, StructuralEditsOverSharedGroupsChangeNothingAUserCanSee) {
+  // Rows and columns inserted and deleted above, below and inside what the
+  // groups read, cells shifted, blocks moved and copied, columns moved, the
+  // sheet renamed, each undone and redone; a second sheet of filled
+  // formulas reads the first.
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    EngineState shared, own;
+    open_generated(shared, own, seed);
+    run_both(shared, own, "home.insertSheet", {{"name", "Other"}});
+    run_both(shared, own, "cell.set", {{"sheet", 1}, {"cell", "B1"}, {"input", "=Sheet1!A1*2+Sheet1!$A$3+SUM(Sheet1!B1:C1)"}});
+    run_both(shared, own, "edit.fillDown", {{"sheet", 1}, {"range", "B1:B30"}});
+    run_both(shared, own, "sheet.activate", {{"sheet", 0}});
+    if (HasFatalFailure()) return;
+
+    std::mt19937 rng_a(seed * 7), rng_b(seed * 7);
+    ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b)) << "after opening";
+    std::mt19937 pick(seed * 31);
+    bool renamed = false;
+    for (int step = 0; step < 40; ++step) {
+      const uint32_t row = 1 + pick() % (kRows + 4);
+      const uint32_t count = 1 + pick() % 3;
+      const std::string rows = std::to_string(row) + ":" + std::to_string(row + count - 1);
+      const char* cols[] = {"A:A", "B:B", "C:D", "F:F", "G:H"};
+      const std::string col_span = cols[pick() % 5];
+      const CellRef corner{row - 1, uint32_t(pick() % kCols)};
+      const RangeRef block = RangeRef::from_corners(corner.row, corner.col, corner.row + count, corner.col + pick() % 2);
+      const std::string block_a1 = block.start.to_a1() + ":" + block.end.to_a1();
+      const std::string elsewhere = CellRef{uint32_t(pick() % (kRows + 4)), uint32_t(pick() % kCols)}.to_a1();
+      switch (pick() % 14) {
+        case 0: run_both(shared, own, "home.insertRows", {{"rows", rows}}); break;
+        case 1: run_both(shared, own, "home.deleteRows", {{"rows", rows}}); break;
+        case 2: run_both(shared, own, "home.insertColumns", {{"cols", col_span}}); break;
+        case 3: run_both(shared, own, "home.deleteColumns", {{"cols", col_span}}); break;
+        case 4:
+          run_both(shared, own, "home.insertCells", {{"range", block_a1}, {"shift", pick() % 2 ? "right" : "down"}});
+          break;
+        case 5:
+          run_both(shared, own, "home.deleteCells", {{"range", block_a1}, {"shift", pick() % 2 ? "left" : "up"}});
+          break;
+        case 6:
+          run_both(shared, own, "edit.cut", {{"range", block_a1}});
+          run_both(shared, own, "edit.paste", {{"at", elsewhere}});
+          break;
+        case 7:
+          run_both(shared, own, "edit.copy", {{"range", block_a1}});
+          run_both(shared, own, "edit.paste", {{"at", elsewhere}});
+          break;
+        case 8:
+          run_both(shared, own, "sheet.rename", {{"sheet", 0}, {"name", renamed ? "Sheet1" : "Data"}});
+          renamed = !renamed;
+          break;
+        case 9: run_both(shared, own, "sheet.moveColumns", {{"cols", "B:C"}, {"before", 5}}); break;
+        case 10:
+          run_both(shared, own, "edit.fillDown", {{"range", corner.to_a1() + ":" + CellRef{row + 3, corner.col}.to_a1()}});
+          break;
+        case 11: run_both(shared, own, "edit.undo", JsonValue::object()); break;
+        case 12:
+          // Undone, compared, and done again.
+          run_both(shared, own, "edit.undo", JsonValue::object());
+          if (HasFatalFailure()) return;
+          ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b)) << "step " << step << " undone";
+          run_both(shared, own, "edit.redo", JsonValue::object());
+          break;
+        default: run_both(shared, own, "edit.redo", JsonValue::object()); break;
+      }
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(dump(shared, rng_a), dump(own, rng_b)) << "step " << step;
+    }
+  }
+}
+
+// The number of distinct shapes the formulas of column `col`, rows `first`
+// to `last` (0-based), hold; a record without one counts as its own.
+std::size_t shapes_in(const Sheet& s, uint32_t col, uint32_t first, uint32_t last) {
+  std::set<const void*> held;
+  for (uint32_t row = first; row <= last; ++row) {
+    const Cell* c = s.cell_at(row, col);
+    if (c == nullptr || !c->formula) continue;
+    const FormulaTree* shape = shared_shape_of(*c->formula);
+    held.insert(shape != nullptr ? static_cast<const void*>(shape) : static_cast<const void*>(c->formula.get()));
+  }
+  return held.size();
+}
+
+TEST_F(SharedShapesTest, StructuralEditsKeepGroupsShared) {
+  // Columns B..E of `=A{i}*2+1`, `=SUM($A$1:A{i})`, running totals
+  // `=D{i-1}+A{i}` and `=Sheet1!A{i}*3`, rows 1..40.
+  std::string json = R"({"rows": [)";
+  for (uint32_t i = 1; i <= kRows; ++i) {
+    const std::string r = std::to_string(i);
+    const std::string running = i == 1 ? "=A1" : "=D" + std::to_string(i - 1) + "+A" + r;
+    json += (i > 1 ? ",[" : "[") + r + ",\"=A" + r + "*2+1\",\"=SUM($A$1:A" + r + ")\",\"" + running +
+            "\",\"=Sheet1!A" + r + "*3\"]";
+  }
+  json += "]}";
+  EngineState state;
+  open(state, json, true);
+
+  struct Step {
+    const char* id;
+    JsonValue params;
+    uint32_t top;  // the row the data starts on after the step
+    uint32_t left;  // the column of the first formula
+    std::array<std::size_t, 4> shapes;  // per formula column, among rows 3..39 of the data
+  };
+  const Step steps[] = {
+      {"sheet.activate", {{"sheet", 0}}, 0, 1, {1, 1, 1, 1}},
+      // Above everything: each cell moves with what it reads.
+      {"home.insertRows", {{"rows", "1:1"}}, 1, 1, {1, 1, 1, 1}},
+      // Inside: the cells below move with what they read and keep the
+      // shape; only the running total whose cell and whose row above fall
+      // on either side of the new rows needs a shape of its own.
+      {"home.insertRows", {{"rows", "20:22"}}, 1, 1, {1, 1, 2, 1}},
+      {"edit.undo", JsonValue::object(), 1, 1, {1, 1, 1, 1}},
+      {"edit.undo", JsonValue::object(), 0, 1, {1, 1, 1, 1}},
+      {"edit.redo", JsonValue::object(), 1, 1, {1, 1, 1, 1}},
+      {"sheet.rename", {{"sheet", 0}, {"name", "Renamed"}}, 1, 1, {1, 1, 1, 1}},
+      {"home.insertColumns", {{"cols", "A:A"}}, 1, 2, {1, 1, 1, 1}},
+      {"home.deleteRows", {{"rows", "10:12"}}, 1, 2, {1, 1, 2, 1}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.id) + " " + step.params.dump());
+    ASSERT_TRUE(execute_command(state, step.id, step.params).has_value());
+    const Sheet& s = sheet_of(state);
+    for (uint32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(shapes_in(s, step.left + k, step.top + 2, step.top + kRows - 2), step.shapes[k]) << "column " << k;
+    }
+  }
+  // The texts and values are the cells' own.
+  const Sheet& s = sheet_of(state);
+  const Workbook& wb = *state.active_window()->workbook;
+  EXPECT_EQ(s.input_text_at(6, 2), "=B7*2+1");
+  EXPECT_EQ(cell_display_text(wb, s, 6, 2), std::to_string(6 * 2 + 1));
+  EXPECT_EQ(s.input_text_at(6, 3), "=SUM($B$2:B7)");
+  EXPECT_EQ(s.input_text_at(6, 5), "=Renamed!B7*3");
+  EXPECT_EQ(s.input_text_at(9, 4), "=#REF!+B10");
+  EXPECT_EQ(s.input_text_at(10, 4), "=E10+B11");
 }
 
 TEST_F(SharedShapesTest, EditingOneCellOfAGroupLeavesTheOthersAndUndoRestoresIt) {
