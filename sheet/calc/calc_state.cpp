@@ -1,6 +1,5 @@
 #include "sheet/calc/calc_state.h"
 
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +7,7 @@
 #include <tuple>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/model/huge_pages.h"
 
 namespace tavix {
 
@@ -18,17 +18,10 @@ bool sheet_range_less(const SheetRange& a, const SheetRange& b) noexcept {
 
 // --- huge pages
 
-void advise_huge_pages([[maybe_unused]] void* p, [[maybe_unused]] size_t bytes) noexcept {
-#ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-  if (bytes < 2 * kHugePage) return;
-  // Only the aligned whole pages inside the block: the advice must not
-  // reach memory the block does not own, and the block takes no more room
-  // than asked for.
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHugePage - 1);
-  if (first < end) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#endif
+void advise_huge_pages(void* p, size_t bytes) noexcept {
+  // Tables under two huge pages would gain little and could pin a whole
+  // huge page for a few slots.
+  if (bytes >= (size_t(4) << 20)) advise_huge_block(p, bytes);
 }
 
 // --- DependentSet

@@ -133,13 +133,6 @@ void keep_slots_if(Slots& s, std::size_t from, Keep&& keep) {
 // ---------------------------------------------------------------------------
 // Slabs
 
-void advise_huge_block(void* data, std::size_t size) noexcept {
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
-  const auto start = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
-
 namespace detail {
 namespace {
 

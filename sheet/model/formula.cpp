@@ -12,6 +12,7 @@
 #endif
 
 #include "sheet/model/formula_shapes.h"
+#include "sheet/model/huge_pages.h"
 
 namespace tavix {
 
@@ -67,10 +68,7 @@ char* new_block() noexcept {
   if (const std::uintptr_t tail = start + 2 * kBlockBytes - (aligned + kBlockBytes); tail > 0) {
     (void)::munmap(reinterpret_cast<void*>(aligned + kBlockBytes), tail);
   }
-#ifdef MADV_HUGEPAGE
-  // Advice only: a kernel without huge pages ignores it.
-  (void)::madvise(reinterpret_cast<void*>(aligned), kBlockBytes, MADV_HUGEPAGE);
-#endif
+  advise_huge_block(reinterpret_cast<void*>(aligned), kBlockBytes);
   return reinterpret_cast<char*>(aligned);
 #endif
 }

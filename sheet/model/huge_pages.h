@@ -9,9 +9,7 @@ namespace tavix {
 // Advises the whole 2 MiB pages inside a block not yet written as huge
 // pages: its first writes then fault once per 2 MiB instead of once per
 // 4 KiB, which on a virtual machine costs more than filling the block.
-// Blocks smaller than that are left as they are. Defined with the cell
-// store, whose slabs use it too. (The calculation layer keeps its own
-// advice for its hash tables, above this layer.)
+// Blocks smaller than that are left as they are.
 void advise_huge_block(void* data, std::size_t size) noexcept;
 
 }  // namespace tavix

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <type_traits>
 
-#include <sys/mman.h>
 
 #include "sheet/model/base64.h"
+#include "sheet/model/huge_pages.h"
 
 namespace tavix {
 
@@ -172,10 +172,7 @@ void append_json_string(std::string& out, std::string_view s) {
 void JsonWriter::advise_large(char* data, std::size_t size) noexcept {
   constexpr std::size_t kHuge = std::size_t(2) << 20;
   if (size < 4 * kHuge) return;
-  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  // Advice only: a kernel without huge pages ignores it.
-  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  advise_huge_block(data, size);
 }
 
 void JsonWriter::key(std::string_view k) {

@@ -381,7 +381,9 @@ TEST_F(CellMenuRun, GoToSelectsTheNamedCellsOrSaysWhy) {
     go_to_reference(app, c.text);
     EXPECT_EQ(app.sheet_selection, c.selection.value_or(before));
     EXPECT_EQ(app.status_text, c.status);
-    if (c.selection) EXPECT_TRUE(app.sheet_active);
+    if (c.selection) {
+      EXPECT_TRUE(app.sheet_active);
+    }
   }
   EXPECT_TRUE(app.undo_stack.empty());
 }
