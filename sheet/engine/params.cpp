@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "sheet/core/text.h"
 #include "sheet/engine/engine_state.h"
 
 namespace tavix {
@@ -29,17 +30,6 @@ std::string ticked(std::string_view text) {
 std::optional<std::string_view> reference_text(const JsonValue& params) noexcept {
   if (auto r = param_str(params, "range")) return r;
   return param_str(params, "cell");
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -145,7 +135,7 @@ std::expected<std::optional<CellRef>, std::string> param_cell_named(const Engine
   const Workbook* book = active_workbook(state);
   if (book == nullptr) return no_workbook();
   const Sheet* target = book->sheet(sheet);
-  if (target != nullptr && ascii_iequal(*ref.sheet, target->name)) return std::optional<CellRef>{*cell};
+  if (target != nullptr && equals_ascii_caseless(*ref.sheet, target->name)) return std::optional<CellRef>{*cell};
   return invalid_params("cell", ticked(text) + " for " + ticked(key) +
                                     " names a sheet other than the one this command works on");
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "sheet/core/text.h"
 #include "sheet/engine/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -18,17 +19,6 @@ Theme preset(std::string_view name, std::array<uint32_t, kThemeColorCount> color
   t.name = std::string(name);
   t.colors = colors;
   return t;
-}
-
-bool same_ascii_nocase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 JsonValue params_object(const JsonValue& params) { return params.is_object() ? params : JsonValue::object(); }
@@ -56,7 +46,7 @@ std::span<const Theme> theme_presets() {
 
 const Theme* find_theme_preset(std::string_view name) noexcept {
   for (const Theme& t : theme_presets())
-    if (same_ascii_nocase(t.name, name)) return &t;
+    if (equals_ascii_caseless(t.name, name)) return &t;
   return nullptr;
 }
 

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "sheet/core/text.h"
+
 namespace tavix {
 namespace {
 
@@ -25,17 +27,6 @@ std::optional<double> attr_float(const SheetXmlElement& e, std::string_view name
   const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
   return v;
-}
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::vector<const SheetXmlElement*> children_named(const SheetXmlElement* parent, std::string_view name) {
@@ -270,7 +261,7 @@ bool xf_is_checkbox(const SheetXmlElement& xf, const CheckboxFlags& flags) {
   for (const SheetXmlElement& ext : ext_list->children) {
     if (ext.name != "ext") continue;
     const auto uri = ext.attr_text("uri");
-    if (!uri || !iequals_ascii(*uri, kCheckboxExtension)) continue;
+    if (!uri || !equals_ascii_caseless(*uri, kCheckboxExtension)) continue;
     const SheetXmlElement* complement = ext.child("xfComplement");
     if (!complement) continue;
     const auto i = complement->attr_u32("i");

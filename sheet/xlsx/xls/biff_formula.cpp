@@ -115,20 +115,6 @@ constexpr std::string_view kBadNumber = "invalid number constant";
 constexpr std::string_view kMissingSheetLink = "reference to a missing sheet link";
 constexpr std::string_view kMissingWorkbookLink = "reference to a missing workbook link";
 
-std::optional<CellError> formula_error_code(uint8_t code) {
-  switch (code) {
-    case 0x00: return CellError::Null;
-    case 0x07: return CellError::Div0;
-    case 0x0F: return CellError::Value;
-    case 0x17: return CellError::Ref;
-    case 0x1D: return CellError::Name;
-    case 0x24: return CellError::Num;
-    case 0x2A: return CellError::NA;
-    case 0x2B: return CellError::GettingData;
-    default: return std::nullopt;
-  }
-}
-
 struct Operand {
   FormulaExpr node;
   uint32_t depth = 1;
@@ -314,7 +300,7 @@ class Decoder {
             break;
           case 0x10: {
             if (!ex.has(8)) return std::unexpected(kTruncated);
-            const std::optional<CellError> e = formula_error_code(ex.u8());
+            const std::optional<CellError> e = biff_error_code(ex.u8());
             if (!e) return std::unexpected("unknown error constant");
             ex.skip(7);
             row.push_back(FormulaExpr::error(*e));
@@ -420,7 +406,7 @@ class Decoder {
       }
       case 0x1C: {
         if (!need(1)) return std::unexpected(kTruncated);
-        const std::optional<CellError> e = formula_error_code(in.u8());
+        const std::optional<CellError> e = biff_error_code(in.u8());
         if (!e) return std::unexpected("unknown error constant");
         return push(FormulaExpr::error(*e));
       }
@@ -585,7 +571,21 @@ std::optional<BiffFunction> biff_function_by_index(uint16_t index) {
   return *it;
 }
 
-CellError biff_error_code_to_error(uint8_t code) { return formula_error_code(code).value_or(CellError::NA); }
+std::optional<CellError> biff_error_code(uint8_t code) {
+  switch (code) {
+    case 0x00: return CellError::Null;
+    case 0x07: return CellError::Div0;
+    case 0x0F: return CellError::Value;
+    case 0x17: return CellError::Ref;
+    case 0x1D: return CellError::Name;
+    case 0x24: return CellError::Num;
+    case 0x2A: return CellError::NA;
+    case 0x2B: return CellError::GettingData;
+    default: return std::nullopt;
+  }
+}
+
+CellError biff_error_code_to_error(uint8_t code) { return biff_error_code(code).value_or(CellError::NA); }
 
 std::string strip_function_prefix(std::string_view name) {
   if (name.size() > 5 && (name.starts_with("_xlfn.") || name.starts_with("_xlws."))) name.remove_prefix(6);

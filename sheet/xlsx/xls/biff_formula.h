@@ -75,6 +75,9 @@ std::optional<BiffFunction> biff_function_by_index(uint16_t index);
 
 // The eight BIFF8 error codes; any other code gives #N/A.
 CellError biff_error_code_to_error(uint8_t code);
+// The error a BIFF error code names, or nothing for a code no error has
+// (BIFF8 and XLSB share the codes).
+std::optional<CellError> biff_error_code(uint8_t code);
 
 // One leading "_xlfn." or "_xlws." removed (names longer than 5 bytes),
 // ASCII letters upper-cased.

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/xlsb/xlsb_package.h"
 
+#include "sheet/core/text.h"
 #include "sheet/model/sheet_name.h"
 #include "sheet/xlsx/sniff.h"
 #include "sheet/xlsx/xlsb/xlsb_sheet.h"
@@ -35,17 +36,6 @@ constexpr std::size_t kMaxMetadataDepth = 256;
 // Between a namespace and a local name in the names expat reports; no URI
 // or name can hold it.
 constexpr char kNamespaceSeparator = '\x1F';
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The state of one metadata parse, seen by the expat callbacks.
 struct MetadataParse {
@@ -234,7 +224,7 @@ XlsbResult<void> check_content_type(const std::vector<PackageMetadataElement>& t
     for (const PackageMetadataElement& e : types) {
       if (e.name != "Default") continue;
       const auto given = e.attr("Extension");
-      if (given && ascii_iequal(*given, ext)) {
+      if (given && equals_ascii_caseless(*given, ext)) {
         found = &e;
         break;
       }

@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "sheet/xlsx/xls/biff_formula.h"
+
 namespace tavix {
 namespace {
 
@@ -42,23 +44,9 @@ std::optional<SpreadsheetFileError> charge_text(XlsbImportBudget& budget, std::s
   return std::nullopt;
 }
 
-std::optional<CellError> cell_error_of(uint8_t code) {
-  switch (code) {
-    case 0x00: return CellError::Null;
-    case 0x07: return CellError::Div0;
-    case 0x0F: return CellError::Value;
-    case 0x17: return CellError::Ref;
-    case 0x1D: return CellError::Name;
-    case 0x24: return CellError::Num;
-    case 0x2A: return CellError::NA;
-    case 0x2B: return CellError::GettingData;
-    default: return std::nullopt;
-  }
-}
-
 XlsbResult<Value> read_error(XlsbPayload& p) {
   XLSB_TRY(code, p.u8());
-  const auto e = cell_error_of(*code);
+  const auto e = biff_error_code(*code);
   if (!e) return std::unexpected(xlsb_error("unknown cell error code"));
   return Value::error(*e);
 }
