@@ -1,6 +1,8 @@
 // How the program's heap treats memory that large edits free.
 #pragma once
 
+#include <cstddef>
+
 namespace tavix {
 
 // Set once at program start, before any thread is started. A command over a
@@ -12,5 +14,16 @@ namespace tavix {
 // the process for reuse, and blocks below 32 MB come from the heap instead
 // of separate mappings. Without glibc this does nothing.
 void keep_freed_memory_for_reuse() noexcept;
+
+// Before a build of very many small blocks whose total is known (the list of
+// every match of a search: hundreds of thousands of small JSON objects).
+// When the heap must grow for it, the heap is grown here at once, by about
+// `bytes` (at most 180 MB), and the new part is advised as huge pages: its
+// first writes then fault once per 2 MiB instead of once per 4 KiB, which on
+// a virtual machine costs more than building the blocks. Memory the heap
+// already holds is left as it is, so a second build reuses the first one's.
+// Does nothing without glibc's heap (sanitizer builds) or when the heap
+// hands out such sizes as separate mappings.
+void prepare_heap_for_small_blocks(std::size_t bytes) noexcept;
 
 }  // namespace tavix

@@ -11,6 +11,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cell_entry.h"
 #include "sheet/engine/edit_session.h"
+#include "sheet/engine/memory_reuse.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
@@ -85,15 +86,35 @@ struct FindMatch {
   }
 };
 
-// The list-mode entries of one sheet, found along the rows, put in column
-// order. Each entry is moved, never copied.
-void sort_by_columns(JsonValue::array_t& list, std::size_t from, std::vector<std::pair<uint64_t, std::size_t>>& keys) {
-  std::sort(keys.begin(), keys.end());
-  std::vector<JsonValue> sorted;
-  sorted.reserve(keys.size());
-  for (const auto& key : keys) sorted.push_back(std::move(list[from + key.second]));
-  std::move(sorted.begin(), sorted.end(), list.begin() + std::ptrdiff_t(from));
-}
+// The matches of list mode, kept compact while the sheets are searched: the
+// JSON result list is built once the count is known, so its memory is
+// prepared in one step. Texts sit end to end in one buffer.
+struct CompactMatches {
+  struct Entry {
+    uint64_t key = 0;        // place in the search order of its sheet, row and column in it
+    uint64_t text_from = 0;  // the text's place in `texts`
+    uint32_t text_size = 0;
+    uint32_t sheet = 0;
+  };
+  std::vector<Entry> entries;
+  std::string texts;
+  bool by_columns = false;
+
+  void add(std::size_t sheet, uint64_t key, std::string_view text) {
+    entries.push_back({key, texts.size(), uint32_t(text.size()), uint32_t(sheet)});
+    texts.append(text);
+  }
+  CellRef cell(const Entry& e) const {
+    const auto high = uint32_t(e.key >> 32), low = uint32_t(e.key);
+    return by_columns ? CellRef{low, high} : CellRef{high, low};
+  }
+  std::string_view text(const Entry& e) const { return std::string_view(texts).substr(e.text_from, e.text_size); }
+};
+
+// Heap bytes of one result object ({"cell", "sheet", "value"}: the object,
+// three members, three strings) with glibc's block sizes, before texts too
+// long to sit inside their string.
+constexpr std::size_t kResultEntryBytes = 64 + 3 * 96 + 3 * 48;
 
 // The searched text of each visited cell, built into one reused buffer: a
 // formula's own text ("=" and the formula) unless the search looks at values
@@ -260,6 +281,30 @@ std::string replace_text_caseless(std::string_view text, std::string_view what, 
   return out;
 }
 
+namespace {
+
+// The JSON list of list mode, in the order of `matches`. Each object's keys
+// go in their byte order, each placed at the end without a lookup.
+JsonValue results_list(const Workbook& book, const CompactMatches& matches) {
+  std::size_t bytes = matches.entries.size() * kResultEntryBytes;
+  for (const auto& m : matches.entries) {
+    if (m.text_size >= 16) bytes += m.text_size + 16;
+  }
+  prepare_heap_for_small_blocks(bytes);
+  JsonValue results = JsonValue::array();
+  auto& list = results.get_ref<JsonValue::array_t&>();
+  list.reserve(matches.entries.size());
+  for (const auto& m : matches.entries) {
+    auto& entry = list.emplace_back(JsonValue::value_t::object).get_ref<JsonValue::object_t&>();
+    entry.emplace_hint(entry.end(), "cell", matches.cell(m).to_a1());
+    entry.emplace_hint(entry.end(), "sheet", book.sheet(m.sheet)->name);
+    entry.emplace_hint(entry.end(), "value", matches.text(m));
+  }
+  return results;
+}
+
+}  // namespace
+
 CommandResult find_command(EngineState& state, const JsonValue& params) {
   auto what = require_str(params, "what", "edit.find");
   if (!what) return std::unexpected(std::move(what.error()));
@@ -281,56 +326,52 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   const std::size_t first = workbook_wide ? 0 : active_sheet;
   const std::size_t last = workbook_wide ? book.sheets.size() : active_sheet + 1;
 
-  // List mode writes each result object straight into the reserved result
-  // array: room for every visited cell, of which only the pages the matches
-  // reach are ever touched. Keys in their byte order, each placed at the
-  // end without a lookup; the texts go into the objects directly.
-  JsonValue results = JsonValue::array();
-  JsonValue::array_t* list = nullptr;
+  // Next mode keeps only the first match and the first after the active cell;
+  // list mode keeps every match, compactly, until the count is known.
+  const CellRef at = w->active_cell;
+  const uint64_t at_key = search_key(at.row, at.col, by_columns);
+  FindMatch first_match, next_match;
+  CompactMatches matches;
+  matches.by_columns = by_columns;
   if (all) {
+    // Room for every visited cell: only the pages the matches reach are
+    // ever written, and the list never moves while it grows.
     std::size_t visited = 0;
     for (std::size_t si = first; si < last; ++si) {
       if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
     }
-    list = &results.get_ref<JsonValue::array_t&>();
-    list->reserve(visited);
+    matches.entries.reserve(visited);
   }
-  // Next mode keeps only the first match and the first after the active cell.
-  const CellRef at = w->active_cell;
-  const uint64_t at_key = search_key(at.row, at.col, by_columns);
-  FindMatch first_match, next_match;
-  std::vector<std::pair<uint64_t, std::size_t>> column_keys;  // list mode by columns: one sheet's order
 
   std::size_t count = 0;
   for (std::size_t si = first; si < last; ++si) {
     const Sheet* sheet = book.sheet(si);
     if (sheet == nullptr) continue;
-    const std::size_t sheet_start = count;
-    column_keys.clear();
+    const std::size_t sheet_start = matches.entries.size();
     for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) {
       const std::string_view text = searched.of(*sheet, e);
       if (!matcher.matches(text)) continue;
       ++count;
       const uint64_t key = search_key(e.row, e.col, by_columns);
-      if (list == nullptr) {
-        first_match.offer(si, key, e.row, e.col, text);
-        if (si > active_sheet || (si == active_sheet && key > at_key)) next_match.offer(si, key, e.row, e.col, text);
+      if (all) {
+        matches.add(si, key, text);
         continue;
       }
-      if (by_columns) column_keys.emplace_back(key, count - 1 - sheet_start);
-      auto& entry = list->emplace_back(JsonValue::value_t::object).get_ref<JsonValue::object_t&>();
-      entry.emplace_hint(entry.end(), "cell", CellRef{e.row, e.col}.to_a1());
-      entry.emplace_hint(entry.end(), "sheet", sheet->name);
-      entry.emplace_hint(entry.end(), "value", text);
+      first_match.offer(si, key, e.row, e.col, text);
+      if (si > active_sheet || (si == active_sheet && key > at_key)) next_match.offer(si, key, e.row, e.col, text);
     }
-    if (list != nullptr && by_columns) sort_by_columns(*list, sheet_start, column_keys);
+    // Column order within the sheet, on the matches only.
+    if (all && by_columns) {
+      std::sort(matches.entries.begin() + std::ptrdiff_t(sheet_start), matches.entries.end(),
+                [](const CompactMatches::Entry& x, const CompactMatches::Entry& y) { return x.key < y.key; });
+    }
   }
   if (count == 0) return command_message("We couldn't find what you were looking for: " + wanted);
 
   JsonValue out = JsonValue::object();
   out["count"] = count;
   if (all) {
-    out["results"] = std::move(results);
+    out["results"] = results_list(book, matches);
     return out;
   }
   // No match after the active cell: the search wraps around to the first.

@@ -283,7 +283,10 @@ class FindAgainstPlainRule : public FindTest {
               sheet_mut(si).set_style_at(r, c, hidden_id);
               break;
             case 7: sheet_mut(si).set_cell(r, c, Cell::from_value(Value::boolean(r % 2 == 0))); break;
-            default: break;
+            default:
+              // Texts longer than a string holds in place, between gaps.
+              if (r % 3 == 0) sheet_mut(si).set_cell(r, c, Cell::from_value(Value::text_from_str("Total of the year " + std::to_string(r * 7))));
+              break;
           }
         }
       }
@@ -358,6 +361,7 @@ TEST_F(FindAgainstPlainRule, ListAndNextModeAgreeWithTheRule) {
       {{"what", "STRASSE"}},
       {{"what", "straße"}},
       {{"what", "true"}, {"wholeCell", true}},
+      {{"what", "YEAR 2"}},
       {{"what", "no such text"}},
   };
   std::size_t listed = 0;
