@@ -9,7 +9,10 @@
 //    then values) beside it, formulas shifted, styles and validations kept;
 //  - BM_ClearContents: `edit.clearContents` of the whole block;
 //  - BM_FillDownFormulas: `edit.fillDown` of a row of ten formulas over
-//    100,000 rows (a sheet of its own);
+//    100,000 rows (a sheet of its own); BM_FillDownApart: the same fill's
+//    two halves timed apart, the fill alone (the cells written into the
+//    edit's working copy: the measured time) and the recalculation its
+//    commit runs on them (recalc_ms);
 //  - BM_FindAll / BM_ReplaceAll: `edit.find` with `all` and `edit.replace`
 //    over the block (every cell holding "7" somewhere matches; about 420,000
 //    results); BM_FindNext: the same search moving to the next match;
@@ -28,6 +31,9 @@
 #include <string>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/engine/cmd/fill.h"
+#include "sheet/engine/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/memory_reuse.h"
@@ -215,6 +221,40 @@ void BM_FillDownFormulas(benchmark::State& state) {
   state.counters["peak_rss_mb"] = peak_rss_mb();
 }
 
+// The fill of BM_FillDownFormulas without its commit: the source row copied
+// down through AutoFill into a fresh working copy, as the command's edit
+// does; then, paused, the recalculation of the commit on exactly the cells
+// the fill wrote.
+void BM_FillDownApart(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  engine.new_blank_window();
+  for (uint32_t c = 0; c < 10; ++c) {
+    const std::string col = tavix::column_letters(c);
+    run(engine, "cell.set", {{"cell", col + "1"}, {"input", "=" + col + "2+1"}});
+  }
+  const tavix::Workbook& before = *engine.active_window()->workbook;
+  const tavix::RangeRef area{{0, 0}, {fill_rows() - 1, 9}};
+  const tavix::RangeRef source{{0, 0}, {0, 9}};
+  double recalc_ms = 0;
+  std::size_t changed = 0;
+  for (auto _ : state) {
+    tavix::EditSession session{.workbook = tavix::begin_edit_session(before)};
+    if (!tavix::autofill_range(session, 0, source, area, tavix::FillMode::Copy)) state.SkipWithError("fill failed");
+    state.PauseTiming();
+    tavix::CalcState calc;
+    tavix::build_dependencies(calc, before);
+    const auto start = std::chrono::steady_clock::now();
+    tavix::recalculate_changed_cells(calc, session.workbook, session.changed_cells);
+    recalc_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    changed = session.changed_cells.size();
+    state.ResumeTiming();
+  }
+  state.counters["recalc_ms"] = recalc_ms;
+  state.counters["changed"] = double(changed);
+  state.counters["peak_rss_mb"] = peak_rss_mb();
+}
+
 void BM_AutoFillSeries(benchmark::State& state) {
   tavix::install_default_formula_language();
   EngineState engine;
@@ -239,6 +279,7 @@ BENCHMARK(BM_FindAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FindNext)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FillDownFormulas)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FillDownApart)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AutoFillSeries)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CopyBlockText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteOutsideText)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -14,6 +14,7 @@
 #include "sheet/engine/memory_reuse.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
+#include "sheet/model/huge_pages.h"
 #include "sheet/numfmt/format.h"
 #include "sheet/numfmt/render.h"
 
@@ -335,12 +336,13 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   matches.by_columns = by_columns;
   if (all) {
     // Room for every visited cell: only the pages the matches reach are
-    // ever written, and the list never moves while it grows.
+    // ever written, in huge pages, and the list never moves while it grows.
     std::size_t visited = 0;
     for (std::size_t si = first; si < last; ++si) {
       if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
     }
     matches.entries.reserve(visited);
+    advise_huge_block(matches.entries.data(), visited * sizeof(CompactMatches::Entry));
   }
 
   std::size_t count = 0;
