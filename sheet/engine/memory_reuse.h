@@ -18,7 +18,7 @@ void keep_freed_memory_for_reuse() noexcept;
 // Before a build of very many small blocks whose total is known (the list of
 // every match of a search: hundreds of thousands of small JSON objects).
 // When the heap must grow for it, the heap is grown here at once, by about
-// `bytes` (at most 180 MB), and the new part is advised as huge pages: its
+// `bytes` (at most 210 MB), and the new part is advised as huge pages: its
 // first writes then fault once per 2 MiB instead of once per 4 KiB, which on
 // a virtual machine costs more than building the blocks. Memory the heap
 // already holds is left as it is, so a second build reuses the first one's.
