@@ -29,6 +29,8 @@ void prepare_heap_for_small_blocks([[maybe_unused]] std::size_t bytes) noexcept 
   // heap's top; the whole grown top stays below the trim threshold, so
   // freeing the blocks gives it back to the heap, not to the system.
   constexpr std::size_t kBlock = std::size_t(30) << 20;
+  // A small build faults in few pages either way.
+  if (bytes < (std::size_t(8) << 20)) return;
   std::array<void*, 7> held{};
   std::size_t count = 0;
   void* const before = ::sbrk(0);

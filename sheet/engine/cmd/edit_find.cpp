@@ -341,8 +341,9 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
     for (std::size_t si = first; si < last; ++si) {
       if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
     }
+    prepare_heap_for_small_blocks(visited * (sizeof(CompactMatches::Entry) + 8));
     matches.entries.reserve(visited);
-    advise_huge_block(matches.entries.data(), visited * sizeof(CompactMatches::Entry));
+    matches.texts.reserve(visited * 4);
   }
 
   std::size_t count = 0;
