@@ -14,7 +14,6 @@
 #include "sheet/engine/memory_reuse.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
-#include "sheet/model/huge_pages.h"
 #include "sheet/numfmt/format.h"
 #include "sheet/numfmt/render.h"
 
@@ -336,7 +335,7 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
   matches.by_columns = by_columns;
   if (all) {
     // Room for every visited cell: only the pages the matches reach are
-    // ever written, in huge pages, and the list never moves while it grows.
+    // ever written, on prepared memory, and the list never moves as it grows.
     std::size_t visited = 0;
     for (std::size_t si = first; si < last; ++si) {
       if (const Sheet* sheet = book.sheet(si)) visited += sheet->cells.len();
