@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "sheet/model/huge_pages.h"
@@ -14,8 +15,19 @@
 
 namespace tavix {
 
+#if defined(__GLIBC__)
+namespace {
+
+// The preparation relies on both thresholds below: without them its blocks
+// would be separate mappings, whose release moves glibc's own thresholds.
+std::atomic<bool> heap_set_up{false};
+
+}  // namespace
+#endif
+
 void keep_freed_memory_for_reuse() noexcept {
 #if defined(__GLIBC__)
+  heap_set_up.store(true, std::memory_order_relaxed);
   // Both fixed values also end glibc's own adjustment of them, which would
   // otherwise start from 128 KB and rise only as large blocks are freed.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -24,13 +36,14 @@ void keep_freed_memory_for_reuse() noexcept {
 }
 
 void prepare_heap_for_small_blocks([[maybe_unused]] std::size_t bytes) noexcept {
-#if defined(__GLIBC__)
+  // A sanitizer's allocator keeps its own memory: nothing to prepare.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
   // Blocks just below the mapping threshold set above, so they come from the
   // heap's top; the whole grown top stays below the trim threshold, so
   // freeing the blocks gives it back to the heap, not to the system.
   constexpr std::size_t kBlock = std::size_t(30) << 20;
   // A small build faults in few pages either way.
-  if (bytes < (std::size_t(8) << 20)) return;
+  if (bytes < (std::size_t(8) << 20) || !heap_set_up.load(std::memory_order_relaxed)) return;
   std::array<void*, 7> held{};
   std::size_t count = 0;
   void* const before = ::sbrk(0);

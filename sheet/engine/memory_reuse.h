@@ -22,8 +22,8 @@ void keep_freed_memory_for_reuse() noexcept;
 // first writes then fault once per 2 MiB instead of once per 4 KiB, which on
 // a virtual machine costs more than building the blocks. Memory the heap
 // already holds is left as it is, so a second build reuses the first one's.
-// Does nothing below 8 MB, without glibc's heap (sanitizer builds) or when
-// the heap hands out such sizes as separate mappings.
+// Does nothing below 8 MB, before `keep_freed_memory_for_reuse` (whose
+// thresholds it relies on) or without glibc's heap (sanitizer builds).
 void prepare_heap_for_small_blocks(std::size_t bytes) noexcept;
 
 }  // namespace tavix

@@ -17,6 +17,7 @@ namespace tavix {
 namespace {
 
 TEST(MemoryReuse, PreparingKeepsLiveBlocksAndLeavesTheHeapUsable) {
+  keep_freed_memory_for_reuse();  // as the program sets its heap up at start
   const std::size_t sizes[] = {0, 1, std::size_t(5) << 20, std::size_t(64) << 20,
                                std::numeric_limits<std::size_t>::max()};
   for (const std::size_t bytes : sizes) {
