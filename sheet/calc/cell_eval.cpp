@@ -181,13 +181,15 @@ const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) 
 }
 
 bool is_plain(RecalcRun& run, const PassCell& pc) {
-  return plain_paths && pc.root && !pc.array_formula && plain_plan(run, *pc.root).plain;
+  if (!plain_paths || pc.array_formula) return false;
+  const FormulaExpr* root = run.cells.root(pc);
+  return root && plain_plan(run, *root).plain;
 }
 
 // The sheet a plain formula's reference reads; none for a sheet that is
 // gone (#REF!).
 std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
-  if (ref.sheet.kind() != SheetSpec::Kind::Single) return reader.key.sheet;
+  if (ref.sheet.kind() != SheetSpec::Kind::Single) return run.cells.sheet(reader);
   if (auto s = run.book.sheet_index(ref.sheet.first())) return uint64_t(*s);
   return std::nullopt;
 }
@@ -214,11 +216,12 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
   std::array<const FormulaExpr*, RecalcRun::PlainPlan::kMaxSteps> steps;
   size_t n = 0;
   {
-    const RecalcRun::PlainPlan& plan = plain_plan(run, *pc.root);
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(pc));
     n = plan.size;
     std::copy_n(plan.steps.begin(), n, steps.begin());
   }
   const bool d1904 = run.book.date_system == DateSystem::D1904;
+  const CellRef anchor = run.cells.anchor(pc);
   std::array<Value, kMaxPlainStack> stack;
   size_t top = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -235,7 +238,7 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
       case ExprKind::Ref: {
         const Reference& r = e.as_ref();
         if (auto sheet = read_sheet(run, pc, r)) {
-          stack[top++] = read_plain(run, *sheet, placed_range(r, pc.anchor).start);
+          stack[top++] = read_plain(run, *sheet, placed_range(r, anchor).start);
         } else {
           stack[top++] = Value::error(CellError::Ref);
         }
@@ -258,7 +261,7 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
 PassCell* read_cell(RecalcRun& run, const PassCell& reader, const Reference& ref) {
   const auto sheet = read_sheet(run, reader, ref);
   if (!sheet) return nullptr;
-  const CellRef at = placed_range(ref, reader.anchor).start;
+  const CellRef at = placed_range(ref, run.cells.anchor(reader)).start;
   return run.cells.find(CellKey{*sheet, at.row, at.col});
 }
 
@@ -295,7 +298,7 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
   push(pc);
   while (top != kNoLink) {
     PassCell& reader = all[top];
-    const RecalcRun::PlainPlan& plan = plain_plan(run, *reader.root);
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(reader));
     PassCell* wait = nullptr;
     while (reader.order_next < plan.size && !wait) {
       const FormulaExpr& e = *plan.steps[reader.order_next++];
@@ -352,7 +355,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   const size_t circular_mark = run.circular.size();
 
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
-                               : evaluate_formula(run, *pc->root, key.sheet, key.row, key.col, pc->anchor);
+                               : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
   if (pc->array_formula && sheet) {
     const Cell* cell = sheet->cell_at(key.row, key.col);
@@ -388,7 +391,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   // Shape the value.
   if (v.is_empty()) {
     v = Value::number(0);
-  } else if (v.is_array() && !keeps_empty_elements(*pc->root)) {
+  } else if (v.is_array() && !keeps_empty_elements(*run.cells.root(*pc))) {
     v = zero_empty_elements(v);
   }
   if (v.is_array()) {
@@ -464,13 +467,13 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
     PassCell& c = all[i];
     i = c.order_link;
     c.order_mark = kUnmet;
-    v = settle_on_stack(run, c.key, &c);
+    v = settle_on_stack(run, run.cells.key(c), &c);
   }
   return v;
 }
 
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
-  const CellKey key = cell.key;
+  const CellKey key = run.cells.key(cell);
   if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
   return evaluate_one(run, key, &cell);
 }

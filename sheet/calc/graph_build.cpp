@@ -681,10 +681,7 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
     const bool is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
     ++seen;
     if (pass) {
-      PassCell& pc = pass->cells.add(key);
-      pc.root = tree;
-      pc.anchor = anchor;
-      pc.array_formula = cell->formula->array.has_value();
+      pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
     }
     if (runs.take(key, hold ? nullptr : tree, is_volatile, ranges)) continue;
     if (pass && hold) pass->held.push_back(std::move(hold));

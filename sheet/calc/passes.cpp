@@ -116,10 +116,7 @@ void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, Pas
     }
     const FormulaExpr* root = formula_expr(tree);
     if (!root) continue;
-    PassCell& pc = cells.add(key);
-    pc.root = root;
-    pc.anchor = anchor;
-    pc.array_formula = cell->formula->array.has_value();
+    cells.add(key, root, anchor, cell->formula->array.has_value());
   }
 }
 
@@ -190,14 +187,14 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     std::vector<PassCell>& all = run.cells.all();
     const size_t n = all.size();
     for (size_t i = 0; i < n; ++i) {
-      if (i + 3 * kPrefetchStage < n) prefetch_node(all[i + 3 * kPrefetchStage].root);
-      if (i + 2 * kPrefetchStage < n) prefetch_level(*all[i + 2 * kPrefetchStage].root, 1);
-      if (i + kPrefetchStage < n) prefetch_level(*all[i + kPrefetchStage].root, 2);
+      if (i + 3 * kPrefetchStage < n) prefetch_node(run.cells.root(all[i + 3 * kPrefetchStage]));
+      if (i + 2 * kPrefetchStage < n) prefetch_level(*run.cells.root(all[i + 2 * kPrefetchStage]), 1);
+      if (i + kPrefetchStage < n) prefetch_level(*run.cells.root(all[i + kPrefetchStage]), 2);
       evaluate_cell(run, all[i]);
     }
     if (run.iterative && !run.cycle_cells.empty()) {
       if (list.empty())
-        for (const PassCell& pc : run.cells.all()) list.push_back(pc.key);
+        for (const PassCell& pc : run.cells.all()) list.push_back(run.cells.key(pc));
       const uint32_t done = iterate(run, list, workbook.calc);
       if (profile_enabled())
         profile_line("  iterative calculation: " + decimal(done) + " passes over " +

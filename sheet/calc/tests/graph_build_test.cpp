@@ -310,12 +310,18 @@ TEST_F(GraphBuildTest, BuildGathersTheFirstPassInKeyOrder) {
     std::sort(graph_keys.begin(), graph_keys.end());
     std::vector<CellKey> gathered;
     for (const PassCell& pc : pass.cells.all()) {
-      gathered.push_back(pc.key);
-      const Cell* cell = wb.sheets[size_t(pc.key.sheet)]->cell_at(pc.key.row, pc.key.col);
+      const CellKey key = pass.cells.key(pc);
+      gathered.push_back(key);
+      const Cell* cell = wb.sheets[size_t(key.sheet)]->cell_at(key.row, key.col);
       ASSERT_TRUE(cell && cell->formula);
-      ASSERT_NE(pc.root, nullptr);
+      ASSERT_NE(pass.cells.root(pc), nullptr);
       if (const FormulaTree* cached = cell->formula->cached_tree()) {
-        EXPECT_EQ(pc.root, formula_expr(cached));
+        EXPECT_EQ(pass.cells.root(pc), formula_expr(cached));
+      }
+      CellRef anchor;
+      if (const FormulaTree* shape = formula_shape(*cell->formula, anchor); shape && !cell->formula->cached_tree()) {
+        EXPECT_EQ(pass.cells.root(pc), formula_expr(shape));
+        EXPECT_EQ(pass.cells.anchor(pc), anchor);
       }
       EXPECT_EQ(pc.state, PassState::Waiting);
     }
