@@ -181,7 +181,7 @@ const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) 
 }
 
 bool is_plain(RecalcRun& run, const PassCell& pc) {
-  if (!plain_paths || pc.array_formula) return false;
+  if (!plain_paths || run.cells.array_formula(pc)) return false;
   const FormulaExpr* root = run.cells.root(pc);
   return root && plain_plan(run, *root).plain;
 }
@@ -268,18 +268,35 @@ PassCell* read_cell(RecalcRun& run, const PassCell& reader, const Reference& ref
 enum : uint8_t { kUnmet = 0, kOnStack = 1, kOrdered = 2 };
 constexpr uint32_t kNoLink = UINT32_MAX;
 
-// The walk keeps its stack and its order in the cells themselves (a walk
-// down a chain of a million allocates nothing): a cell on the stack links
-// to the one below it, an ordered cell to the one after it.
+// The walk keeps its stack and its order in links by entry (a walk down a
+// chain of a million allocates nothing but the links, once per pass): a
+// cell on the stack links to the one below it, an ordered cell to the one
+// after it.
 struct PlainOrder {
   uint32_t first = kNoLink;  // the order, innermost first; `pc` itself last
+  bool alone = false;        // `pc` waits on nothing: the order is `pc` alone
 };
 
 // Puts the waiting plain formulas `pc` waits on in order, innermost first,
 // `pc` last; nothing (and every mark cleared) when the walk meets something
 // it does not take.
 std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
+  {
+    // Nearly every formula waits on nothing (a pass asks for its cells in
+    // order): no walk, no links.
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(pc));
+    bool waits = false;
+    for (size_t k = 0; k < plan.size && !waits; ++k) {
+      const FormulaExpr& e = *plan.steps[k];
+      if (!e.is(ExprKind::Ref)) continue;
+      const PassCell* d = read_cell(run, pc, e.as_ref());
+      waits = d && d->state != PassState::Done;
+    }
+    if (!waits) return PlainOrder{kNoLink, true};
+  }
   std::vector<PassCell>& all = run.cells.all();
+  std::vector<uint32_t>& link = run.order_links;
+  if (link.size() != all.size()) link.assign(all.size(), kNoLink);
   const auto index = [&](const PassCell& c) { return uint32_t(&c - all.data()); };
   uint32_t top = kNoLink;
   PlainOrder order;
@@ -287,12 +304,12 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
   const auto push = [&](PassCell& c) {
     c.order_mark = kOnStack;
     c.order_next = 0;
-    c.order_link = top;
+    link[index(c)] = top;
     top = index(c);
   };
   const auto give_up = [&]() -> std::optional<PlainOrder> {
-    for (uint32_t i = top; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
-    for (uint32_t i = order.first; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
+    for (uint32_t i = top; i != kNoLink; i = link[i]) all[i].order_mark = kUnmet;
+    for (uint32_t i = order.first; i != kNoLink; i = link[i]) all[i].order_mark = kUnmet;
     return std::nullopt;
   };
   push(pc);
@@ -314,13 +331,13 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
       continue;
     }
     const uint32_t done = top;
-    top = reader.order_link;
+    top = link[done];
     reader.order_mark = kOrdered;
-    reader.order_link = kNoLink;
+    link[done] = kNoLink;
     if (last == kNoLink) {
       order.first = done;
     } else {
-      all[last].order_link = done;
+      link[last] = done;
     }
     last = done;
   }
@@ -357,7 +374,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
                                : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
-  if (pc->array_formula && sheet) {
+  if (run.cells.array_formula(*pc) && sheet) {
     const Cell* cell = sheet->cell_at(key.row, key.col);
     if (cell && cell->formula && cell->formula->array) v = fit_to_array_range(v, *cell->formula->array);
   }
@@ -459,13 +476,13 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   // the nesting itself: it keeps the nested evaluation.
   if (run.iterative || !run.chain.empty() || !is_plain(run, *pc)) return settle_on_stack(run, key, pc);
   const std::optional<PlainOrder> order = order_plain(run, *pc);
-  if (!order) return settle_on_stack(run, key, pc);
+  if (!order || order->alone) return settle_on_stack(run, key, pc);
   // Only the last one is `pc` itself; the others wait on nothing left.
   std::vector<PassCell>& all = run.cells.all();
   Value v;
   for (uint32_t i = order->first; i != kNoLink;) {
     PassCell& c = all[i];
-    i = c.order_link;
+    i = run.order_links[i];
     c.order_mark = kUnmet;
     v = settle_on_stack(run, run.cells.key(c), &c);
   }

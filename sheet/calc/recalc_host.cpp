@@ -23,21 +23,19 @@ SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept
 
 // --- PassCells
 
-uint32_t PassCells::form_of(uint32_t sheet, const FormulaExpr* root, bool at_cell, CellRef anchor) {
+uint32_t PassCells::form_of(const Form& form) {
   if (!form_cache_ready_) {
     form_cache_.fill(UINT32_MAX);
     form_cache_ready_ = true;
   }
-  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(root)) ^ (uint64_t(sheet) << 40) ^ uint64_t(at_cell);
-  if (!at_cell) h ^= (uint64_t(anchor.row) << 20) ^ (uint64_t(anchor.col) << 1);
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(form.root)) ^ (uint64_t(form.sheet) << 40) ^
+               (uint64_t(form.col) << 20) ^ (uint64_t(form.at_cell) << 1) ^ uint64_t(form.array_formula);
+  h ^= (uint64_t(form.anchor.row) << 24) ^ (uint64_t(form.anchor.col) << 4);
   h *= 0x9E3779B97F4A7C15ull;
   uint32_t& slot = form_cache_[size_t(h >> 58) % kFormCache];
-  if (slot < forms_.size()) {
-    const Form& f = forms_[slot];
-    if (f.root == root && f.sheet == sheet && f.at_cell == at_cell && (at_cell || f.anchor == anchor)) return slot;
-  }
+  if (slot < forms_.size() && forms_[slot] == form) return slot;
   slot = uint32_t(forms_.size());
-  forms_.push_back(Form{root, at_cell ? CellRef{} : anchor, sheet, at_cell});
+  forms_.push_back(form);
   return slot;
 }
 
@@ -50,20 +48,22 @@ void PassCells::reserve(size_t n) {
 PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef anchor, bool array_formula) {
   // A shape read where it was anchored (nearly every shape) needs no
   // anchor of its own; an absolute tree's A1 is one anchor for all.
-  const bool at_cell = anchor.row == key.row && anchor.col == key.col && !(anchor == CellRef{});
-  const uint32_t form = form_of(uint32_t(key.sheet), root, at_cell, anchor);
+  Form form;
+  form.root = root;
+  form.sheet = uint32_t(key.sheet);
+  form.col = uint16_t(key.col);
+  form.at_cell = anchor.row == key.row && anchor.col == key.col && !(anchor == CellRef{});
+  if (!form.at_cell) form.anchor = anchor;
+  form.array_formula = array_formula;
+  const uint32_t f = form_of(form);
   if (!cells_.empty() && this->key(cells_.back()) == key) {
-    PassCell& last = cells_.back();
-    last.form = form;
-    last.array_formula = array_formula;
-    return last;
+    cells_.back().form = f;
+    return cells_.back();
   }
   sealed_ = false;
   PassCell& c = cells_.emplace_back();
   c.row = key.row;
-  c.col = uint16_t(key.col);
-  c.form = form;
-  c.array_formula = array_formula;
+  c.form = f;
   return c;
 }
 
@@ -95,7 +95,7 @@ void PassCells::seal() {
   std::vector<Members> members;
   for (uint32_t i = 0; i < cells_.size(); ++i) {
     const PassCell& c = cells_[i];
-    auto [slot, fresh] = column_of_.try_emplace(ColumnKey{sheet(c), c.col});
+    auto [slot, fresh] = column_of_.try_emplace(ColumnKey{sheet(c), col(c)});
     if (fresh) {
       *slot = uint32_t(columns_.size());
       Column& col = columns_.emplace_back();
@@ -136,7 +136,7 @@ void PassCells::seal() {
       for (uint32_t i : m) col.dense[cells_[i].row - col.first_row] = i + 1;
     } else {
       col.sparse.reserve(m.size());
-      for (uint32_t i : m) col.sparse.emplace_back(cells_[i].row, i);
+      for (uint32_t i : m) col.sparse.emplace_back(uint32_t(cells_[i].row), i);
     }
   }
   column_of_.fit();

@@ -127,28 +127,24 @@ enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
 
 // One formula cell of a pass. A full recalculation holds one per formula
 // of the workbook, the bulk of the memory it takes fresh: what cells share
-// (their sheet, their tree, how their anchor is found) is kept once per
-// form of the set (PassCells), and the rest is packed into 32 bytes.
+// (their sheet and column, their tree, how their anchor is found, the array
+// flag) is kept once per form of the set (PassCells), and the rest is packed
+// into 24 bytes. The ordering walk of cell_eval.cpp keeps its links apart
+// (RecalcRun::order_links), made only for a pass that has a chain to order.
 struct PassCell {
   // The value once Done.
   Value value;
-  uint32_t row = 0;
+  uint32_t row : 20 = 0;  // kMaxRow fits
+  // The ordering walk: the next of the cell's reads to follow (at most a
+  // plain plan's 32 steps), and where the walk has the cell (0: not met).
+  uint32_t order_next : 6 = 0;
+  uint32_t order_mark : 2 = 0;
+  PassState state : 2 = PassState::Waiting;
   // The cell's form in its set (PassCells::key, root, anchor).
   uint32_t form = 0;
-  // The ordering walk of cell_eval.cpp: a link (the entry below it on the
-  // walk's stack, then the entry after it in the walk's order).
-  uint32_t order_link = 0;
-  uint16_t col = 0;  // kMaxCol fits
-  PassState state : 2 = PassState::Waiting;
-  // The ordering walk: where it has the cell (0: not met), and the next of
-  // its reads to follow (at most a plain plan's 32 steps).
-  uint8_t order_mark : 2 = 0;
-  uint8_t order_next : 6 = 0;
-  // The formula is a legacy array formula over a range (Formula::array).
-  bool array_formula : 1 = false;
 };
-static_assert(sizeof(PassCell) == 32);
-static_assert(kMaxCol <= UINT16_MAX);
+static_assert(sizeof(PassCell) == 24);
+static_assert(kMaxRow < (uint32_t(1) << 20) && kMaxCol <= UINT16_MAX);
 
 // The formula cells of a pass, kept densely in ascending key order, so the
 // pass loop and the write-back walk them (and the cell store) in memory
@@ -160,10 +156,11 @@ static_assert(kMaxCol <= UINT16_MAX);
 // and a read of a column without formulas is answered from the small table
 // alone.
 //
-// Each cell names its form: its sheet, its tree (the record's tree or shape,
-// or one held by the driver) and its anchor, added to the tree's relative
-// parts (A1 for an absolute tree), either the cell itself (a shape read
-// where it was anchored) or a given cell. A column of a million cells
+// Each cell names its form: its sheet and column, its tree (the record's
+// tree or shape, or one held by the driver), its anchor, added to the tree's
+// relative parts (A1 for an absolute tree), either the cell itself (a shape
+// read where it was anchored) or a given cell, and whether it is a legacy
+// array formula over a range (Formula::array). A column of a million cells
 // sharing a shape shares one form.
 //
 // Filled with `add`, then `seal`ed (RecalcRun seals what it is given);
@@ -182,12 +179,17 @@ public:
   void seal();
   bool sealed() const noexcept { return sealed_; }
 
-  CellKey key(const PassCell& c) const noexcept { return CellKey{forms_[c.form].sheet, c.row, c.col}; }
+  CellKey key(const PassCell& c) const noexcept {
+    const Form& f = forms_[c.form];
+    return CellKey{f.sheet, c.row, f.col};
+  }
   uint64_t sheet(const PassCell& c) const noexcept { return forms_[c.form].sheet; }
+  uint32_t col(const PassCell& c) const noexcept { return forms_[c.form].col; }
+  bool array_formula(const PassCell& c) const noexcept { return forms_[c.form].array_formula; }
   const FormulaExpr* root(const PassCell& c) const noexcept { return forms_[c.form].root; }
   CellRef anchor(const PassCell& c) const noexcept {
     const Form& f = forms_[c.form];
-    return f.at_cell ? CellRef{c.row, c.col} : f.anchor;
+    return f.at_cell ? CellRef{c.row, f.col} : f.anchor;
   }
 
   PassCell* find(const CellKey& key) noexcept {
@@ -210,9 +212,13 @@ private:
     const FormulaExpr* root = nullptr;
     CellRef anchor;  // when not at_cell
     uint32_t sheet = 0;
+    uint16_t col = 0;
     bool at_cell = false;
+    bool array_formula = false;
+
+    bool operator==(const Form&) const = default;
   };
-  uint32_t form_of(uint32_t sheet, const FormulaExpr* root, bool at_cell, CellRef anchor);
+  uint32_t form_of(const Form& form);
 
   struct Column {
     uint32_t first_row = 0;
@@ -327,6 +333,10 @@ public:
   bool unwinding = false;
   CellKey deferred;
   std::vector<CellKey> abandoned;
+  // The ordering walk's links, by entry of `cells` (cell_eval.cpp): the
+  // entry below a cell on the walk's stack, then the entry after it in the
+  // walk's order. Empty until a walk has a chain to order.
+  std::vector<uint32_t> order_links;
   // The stack address of the outermost running evaluation and how far below
   // it nested evaluations may go.
   uintptr_t stack_base = 0;

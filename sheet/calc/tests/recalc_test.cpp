@@ -1039,7 +1039,8 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
     EXPECT_EQ(cells.root(*pc), c.root);
     EXPECT_EQ(cells.anchor(*pc), c.anchor);
     EXPECT_EQ(cells.sheet(*pc), c.key.sheet);
-    EXPECT_EQ(pc->array_formula, c.key.row == 4);
+    EXPECT_EQ(cells.array_formula(*pc), c.key.row == 4);
+    EXPECT_EQ(cells.col(*pc), c.key.col);
     EXPECT_EQ(pc->state, PassState::Waiting);
   }
 }
