@@ -202,7 +202,7 @@ Value read_plain(RecalcRun& run, uint64_t sheet, CellRef at) {
   const CellKey key{sheet, at.row, at.col};
   if (PassCell* d = run.cells.find(key)) {
     // Iterative calculation notes reads of cycle cells on the way.
-    if (d->state == PassState::Done && !run.iterative) return d->value;
+    if (d->state == PassState::Done && !run.iterative) return run.cells.value(*d);
     return evaluate_cell_entry(run, *d);
   }
   if (!run.spills.empty()) return run.RecalcRun::cell_value(sheet, at.row, at.col);
@@ -348,7 +348,7 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
 Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (pc && pc->state == PassState::Done) {
     if (run.iterative && run.cycle_tainted.contains(key)) run.touched_cycle = true;
-    return pc->value;
+    return run.cells.value(*pc);
   }
   if (!pc) return run.stored_value(key);
   if (run.unwinding) return dropped();
@@ -430,7 +430,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     }
   }
   pc->state = PassState::Done;
-  pc->value = v;
+  run.cells.set_value(*pc, v);
   return v;
 }
 

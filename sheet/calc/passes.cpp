@@ -37,7 +37,7 @@ std::string decimal(uint64_t n) {
 bool settled(const RecalcRun& run, const CellKey& x, double max_change) {
   const PassCell* pc = run.cells.find(x);
   if (!pc || pc->state != PassState::Done) return true;
-  const Value& fresh = pc->value;
+  const Value fresh = run.cells.value(*pc);
   Value old;
   if (const Value* prev = run.previous.find(x)) {
     old = *prev;
@@ -79,8 +79,8 @@ uint32_t iterate(RecalcRun& run, const std::vector<CellKey>& list, const CalcSet
     for (const CellKey& x : tainted) {
       PassCell* pc = run.cells.find(x);
       if (!pc) continue;
-      if (pc->state == PassState::Done) *previous.try_emplace(x).first = std::move(pc->value);
-      pc->value = Value();
+      if (pc->state == PassState::Done) *previous.try_emplace(x).first = run.cells.value(*pc);
+      run.cells.clear_value(*pc);
       pc->state = PassState::Waiting;
     }
     run.previous = std::move(previous);

@@ -39,6 +39,48 @@ uint32_t PassCells::form_of(const Form& form) {
   return slot;
 }
 
+void PassCells::set_value(PassCell& c, const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number:
+      clear_value(c);
+      c.payload = std::bit_cast<uint64_t>(v.as_number());
+      return;
+    case ValueKind::Bool:
+      clear_value(c);
+      c.kind = kBool;
+      c.payload = v.as_bool() ? 1 : 0;
+      return;
+    case ValueKind::Error:
+      clear_value(c);
+      c.kind = kError;
+      c.payload = uint64_t(v.as_error());
+      return;
+    default: break;
+  }
+  if (c.kind == kKept) {
+    kept_[size_t(c.payload)] = v;
+    return;
+  }
+  c.kind = kKept;
+  if (!free_kept_.empty()) {
+    c.payload = free_kept_.back();
+    free_kept_.pop_back();
+    kept_[size_t(c.payload)] = v;
+    return;
+  }
+  c.payload = kept_.size();
+  kept_.push_back(v);
+}
+
+void PassCells::clear_value(PassCell& c) noexcept {
+  if (c.kind == kKept) {
+    kept_[size_t(c.payload)] = Value();
+    free_kept_.push_back(uint32_t(c.payload));
+  }
+  c.kind = kNumber;
+  c.payload = 0;
+}
+
 void PassCells::reserve(size_t n) {
   if (n <= cells_.capacity()) return;
   cells_.reserve(n);

@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -129,21 +130,25 @@ enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
 // of the workbook, the bulk of the memory it takes fresh: what cells share
 // (their sheet and column, their tree, how their anchor is found, the array
 // flag) is kept once per form of the set (PassCells), and the rest is packed
-// into 24 bytes. The ordering walk of cell_eval.cpp keeps its links apart
-// (RecalcRun::order_links), made only for a pass that has a chain to order.
+// into 16 bytes: a result is kept as its number, truth value or error code,
+// and only a text, an array or an empty result is kept apart. The ordering
+// walk of cell_eval.cpp keeps its links apart (RecalcRun::order_links), made
+// only for a pass that has a chain to order.
 struct PassCell {
-  // The value once Done.
-  Value value;
+  // The value once Done (PassCells::value): a number's bits, a truth value,
+  // an error code, or the position of a value kept apart.
+  uint64_t payload = 0;
   uint32_t row : 20 = 0;  // kMaxRow fits
   // The ordering walk: the next of the cell's reads to follow (at most a
   // plain plan's 32 steps), and where the walk has the cell (0: not met).
   uint32_t order_next : 6 = 0;
   uint32_t order_mark : 2 = 0;
   PassState state : 2 = PassState::Waiting;
+  uint32_t kind : 2 = 0;  // how `payload` holds the value (PassCells)
   // The cell's form in its set (PassCells::key, root, anchor).
   uint32_t form = 0;
 };
-static_assert(sizeof(PassCell) == 24);
+static_assert(sizeof(PassCell) == 16);
 static_assert(kMaxRow < (uint32_t(1) << 20) && kMaxCol <= UINT16_MAX);
 
 // The formula cells of a pass, kept densely in ascending key order, so the
@@ -186,6 +191,19 @@ public:
   uint64_t sheet(const PassCell& c) const noexcept { return forms_[c.form].sheet; }
   uint32_t col(const PassCell& c) const noexcept { return forms_[c.form].col; }
   bool array_formula(const PassCell& c) const noexcept { return forms_[c.form].array_formula; }
+
+  // The value of a Done cell.
+  Value value(const PassCell& c) const noexcept {
+    switch (c.kind) {
+      case kNumber: return Value::number(std::bit_cast<double>(c.payload));
+      case kBool: return Value::boolean(c.payload != 0);
+      case kError: return Value::error(CellError(c.payload));
+      default: return kept_[size_t(c.payload)];
+    }
+  }
+  void set_value(PassCell& c, const Value& v);
+  // Forgets the cell's value (a value kept apart is released).
+  void clear_value(PassCell& c) noexcept;
   const FormulaExpr* root(const PassCell& c) const noexcept { return forms_[c.form].root; }
   CellRef anchor(const PassCell& c) const noexcept {
     const Form& f = forms_[c.form];
@@ -232,7 +250,11 @@ private:
     // Sparse: (row, entry), ascending.
     std::vector<std::pair<uint32_t, uint32_t>> sparse;
   };
+  enum : uint32_t { kNumber = 0, kBool = 1, kError = 2, kKept = 3 };
   std::vector<PassCell> cells_;
+  // Values kept apart, and the free places among them.
+  std::vector<Value> kept_;
+  std::vector<uint32_t> free_kept_;
   std::vector<Form> forms_;
   // The forms met last, by a hash of what they hold: cells come row by row,
   // a few shapes side by side, so a form is nearly always found here.

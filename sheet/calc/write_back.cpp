@@ -85,8 +85,10 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     const Sheet* sheet = workbook.sheet(size_t(key.sheet));
     if (!sheet) continue;
     const Cell* cell = cursor.get(*sheet, key.row, key.col);
-    if (!cell || result_unchanged(cell->value, pc.value)) continue;
-    if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = pc.value;
+    if (!cell) continue;
+    Value fresh = cells.value(pc);
+    if (result_unchanged(cell->value, fresh)) continue;
+    if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
   }
 
   // 2. Spills, anchors in ascending order.
