@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <random>
@@ -1043,6 +1044,49 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
     EXPECT_EQ(cells.col(*pc), c.key.col);
     EXPECT_EQ(pc->state, PassState::Waiting);
   }
+}
+
+// A pass cell keeps its result in place (numbers, truth values, errors) or
+// apart (texts, arrays, empty): each comes back as set, bit for bit, when
+// a cell's value changes kind again and again (iterative calculation), and
+// a cleared value leaves the others as they were.
+TEST(RecalcRunHost, PassCellsGiveBackEveryValueAsSet) {
+  Array two;
+  two.rows = 1;
+  two.cols = 2;
+  two.data = {Value::number(1), Value::text_from_str("b")};
+  const std::vector<Value> values = {
+      Value::number(0.0),       Value::number(-0.0),     Value::number(1e308),
+      Value::number(-2.5e-310), Value::number(42),       Value::boolean(true),
+      Value::boolean(false),    Value::error(CellError::Div0), Value::error(CellError::Circ),
+      Value::text_from_str(""), Value::text_from_str("a longer text than inline"),
+      Value::from_array(Array(two)), Value(),
+  };
+  PassCells cells;
+  for (uint32_t r = 0; r < 3; ++r) cells.add(CellKey{0, r, 0});
+  cells.seal();
+  std::vector<PassCell>& all = cells.all();
+  const auto same = [](const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (a.is_number()) return std::bit_cast<uint64_t>(a.as_number()) == std::bit_cast<uint64_t>(b.as_number());
+    return value_equal(a, b);
+  };
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      for (size_t c = 0; c < all.size(); ++c) cells.set_value(all[c], values[(i + c * 5 + round) % values.size()]);
+      for (size_t c = 0; c < all.size(); ++c) {
+        ASSERT_TRUE(same(cells.value(all[c]), values[(i + c * 5 + round) % values.size()])) << i << " " << c;
+      }
+    }
+  }
+  cells.set_value(all[0], values[10]);
+  cells.set_value(all[1], values[11]);
+  cells.clear_value(all[0]);
+  EXPECT_TRUE(same(cells.value(all[0]), Value::number(0)));
+  EXPECT_TRUE(same(cells.value(all[1]), values[11]));
+  cells.set_value(all[2], values[9]);  // takes the place all[0] gave back
+  EXPECT_TRUE(same(cells.value(all[1]), values[11]));
+  EXPECT_TRUE(same(cells.value(all[2]), values[9]));
 }
 
 TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
