@@ -135,11 +135,27 @@ void PassCells::seal() {
     std::vector<uint32_t> list;  // once the column is no even run
   };
   std::vector<Members> members;
+  // A form lies in one column: the columns of the forms met last spare
+  // most lookups of the column table.
+  struct Recent {
+    uint32_t form = UINT32_MAX;
+    uint32_t column = 0;
+  };
+  std::array<Recent, 64> recent{};
   for (uint32_t i = 0; i < cells_.size(); ++i) {
     const PassCell& c = cells_[i];
-    auto [slot, fresh] = column_of_.try_emplace(ColumnKey{sheet(c), col(c)});
+    Recent& seen = recent[c.form % recent.size()];
+    uint32_t* slot = &seen.column;
+    bool fresh = false;
+    if (seen.form != c.form) {
+      auto found = column_of_.try_emplace(ColumnKey{sheet(c), col(c)});
+      slot = found.first;
+      fresh = found.second;
+      if (fresh) *slot = uint32_t(columns_.size());
+      seen = Recent{c.form, *slot};
+      slot = &seen.column;
+    }
     if (fresh) {
-      *slot = uint32_t(columns_.size());
       Column& col = columns_.emplace_back();
       col.first_row = col.last_row = c.row;
       col.first = i;
