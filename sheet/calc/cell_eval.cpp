@@ -181,13 +181,15 @@ const RecalcRun::PlainPlan& plain_plan(RecalcRun& run, const FormulaExpr& root) 
 }
 
 bool is_plain(RecalcRun& run, const PassCell& pc) {
-  return plain_paths && pc.root && !pc.array_formula && plain_plan(run, *pc.root).plain;
+  if (!plain_paths || run.cells.array_formula(pc)) return false;
+  const FormulaExpr* root = run.cells.root(pc);
+  return root && plain_plan(run, *root).plain;
 }
 
 // The sheet a plain formula's reference reads; none for a sheet that is
 // gone (#REF!).
 std::optional<uint64_t> read_sheet(const RecalcRun& run, const PassCell& reader, const Reference& ref) {
-  if (ref.sheet.kind() != SheetSpec::Kind::Single) return reader.key.sheet;
+  if (ref.sheet.kind() != SheetSpec::Kind::Single) return run.cells.sheet(reader);
   if (auto s = run.book.sheet_index(ref.sheet.first())) return uint64_t(*s);
   return std::nullopt;
 }
@@ -200,7 +202,7 @@ Value read_plain(RecalcRun& run, uint64_t sheet, CellRef at) {
   const CellKey key{sheet, at.row, at.col};
   if (PassCell* d = run.cells.find(key)) {
     // Iterative calculation notes reads of cycle cells on the way.
-    if (d->state == PassState::Done && !run.iterative) return d->value;
+    if (d->state == PassState::Done && !run.iterative) return run.cells.value(*d);
     return evaluate_cell_entry(run, *d);
   }
   if (!run.spills.empty()) return run.RecalcRun::cell_value(sheet, at.row, at.col);
@@ -214,11 +216,12 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
   std::array<const FormulaExpr*, RecalcRun::PlainPlan::kMaxSteps> steps;
   size_t n = 0;
   {
-    const RecalcRun::PlainPlan& plan = plain_plan(run, *pc.root);
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(pc));
     n = plan.size;
     std::copy_n(plan.steps.begin(), n, steps.begin());
   }
   const bool d1904 = run.book.date_system == DateSystem::D1904;
+  const CellRef anchor = run.cells.anchor(pc);
   std::array<Value, kMaxPlainStack> stack;
   size_t top = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -235,7 +238,7 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
       case ExprKind::Ref: {
         const Reference& r = e.as_ref();
         if (auto sheet = read_sheet(run, pc, r)) {
-          stack[top++] = read_plain(run, *sheet, placed_range(r, pc.anchor).start);
+          stack[top++] = read_plain(run, *sheet, placed_range(r, anchor).start);
         } else {
           stack[top++] = Value::error(CellError::Ref);
         }
@@ -258,25 +261,42 @@ Value evaluate_plain(RecalcRun& run, const PassCell& pc) {
 PassCell* read_cell(RecalcRun& run, const PassCell& reader, const Reference& ref) {
   const auto sheet = read_sheet(run, reader, ref);
   if (!sheet) return nullptr;
-  const CellRef at = placed_range(ref, reader.anchor).start;
+  const CellRef at = placed_range(ref, run.cells.anchor(reader)).start;
   return run.cells.find(CellKey{*sheet, at.row, at.col});
 }
 
 enum : uint8_t { kUnmet = 0, kOnStack = 1, kOrdered = 2 };
 constexpr uint32_t kNoLink = UINT32_MAX;
 
-// The walk keeps its stack and its order in the cells themselves (a walk
-// down a chain of a million allocates nothing): a cell on the stack links
-// to the one below it, an ordered cell to the one after it.
+// The walk keeps its stack and its order in links by entry (a walk down a
+// chain of a million allocates nothing but the links, once per pass): a
+// cell on the stack links to the one below it, an ordered cell to the one
+// after it.
 struct PlainOrder {
   uint32_t first = kNoLink;  // the order, innermost first; `pc` itself last
+  bool alone = false;        // `pc` waits on nothing: the order is `pc` alone
 };
 
 // Puts the waiting plain formulas `pc` waits on in order, innermost first,
 // `pc` last; nothing (and every mark cleared) when the walk meets something
 // it does not take.
 std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
+  {
+    // Nearly every formula waits on nothing (a pass asks for its cells in
+    // order): no walk, no links.
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(pc));
+    bool waits = false;
+    for (size_t k = 0; k < plan.size && !waits; ++k) {
+      const FormulaExpr& e = *plan.steps[k];
+      if (!e.is(ExprKind::Ref)) continue;
+      const PassCell* d = read_cell(run, pc, e.as_ref());
+      waits = d && d->state != PassState::Done;
+    }
+    if (!waits) return PlainOrder{kNoLink, true};
+  }
   std::vector<PassCell>& all = run.cells.all();
+  std::vector<uint32_t>& link = run.order_links;
+  if (link.size() != all.size()) link.assign(all.size(), kNoLink);
   const auto index = [&](const PassCell& c) { return uint32_t(&c - all.data()); };
   uint32_t top = kNoLink;
   PlainOrder order;
@@ -284,18 +304,18 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
   const auto push = [&](PassCell& c) {
     c.order_mark = kOnStack;
     c.order_next = 0;
-    c.order_link = top;
+    link[index(c)] = top;
     top = index(c);
   };
   const auto give_up = [&]() -> std::optional<PlainOrder> {
-    for (uint32_t i = top; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
-    for (uint32_t i = order.first; i != kNoLink; i = all[i].order_link) all[i].order_mark = kUnmet;
+    for (uint32_t i = top; i != kNoLink; i = link[i]) all[i].order_mark = kUnmet;
+    for (uint32_t i = order.first; i != kNoLink; i = link[i]) all[i].order_mark = kUnmet;
     return std::nullopt;
   };
   push(pc);
   while (top != kNoLink) {
     PassCell& reader = all[top];
-    const RecalcRun::PlainPlan& plan = plain_plan(run, *reader.root);
+    const RecalcRun::PlainPlan& plan = plain_plan(run, *run.cells.root(reader));
     PassCell* wait = nullptr;
     while (reader.order_next < plan.size && !wait) {
       const FormulaExpr& e = *plan.steps[reader.order_next++];
@@ -311,13 +331,13 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
       continue;
     }
     const uint32_t done = top;
-    top = reader.order_link;
+    top = link[done];
     reader.order_mark = kOrdered;
-    reader.order_link = kNoLink;
+    link[done] = kNoLink;
     if (last == kNoLink) {
       order.first = done;
     } else {
-      all[last].order_link = done;
+      link[last] = done;
     }
     last = done;
   }
@@ -328,7 +348,7 @@ std::optional<PlainOrder> order_plain(RecalcRun& run, PassCell& pc) {
 Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   if (pc && pc->state == PassState::Done) {
     if (run.iterative && run.cycle_tainted.contains(key)) run.touched_cycle = true;
-    return pc->value;
+    return run.cells.value(*pc);
   }
   if (!pc) return run.stored_value(key);
   if (run.unwinding) return dropped();
@@ -352,9 +372,9 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   const size_t circular_mark = run.circular.size();
 
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
-                               : evaluate_formula(run, *pc->root, key.sheet, key.row, key.col, pc->anchor);
+                               : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
-  if (pc->array_formula && sheet) {
+  if (run.cells.array_formula(*pc) && sheet) {
     const Cell* cell = sheet->cell_at(key.row, key.col);
     if (cell && cell->formula && cell->formula->array) v = fit_to_array_range(v, *cell->formula->array);
   }
@@ -388,7 +408,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   // Shape the value.
   if (v.is_empty()) {
     v = Value::number(0);
-  } else if (v.is_array() && !keeps_empty_elements(*pc->root)) {
+  } else if (v.is_array() && !keeps_empty_elements(*run.cells.root(*pc))) {
     v = zero_empty_elements(v);
   }
   if (v.is_array()) {
@@ -410,7 +430,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     }
   }
   pc->state = PassState::Done;
-  pc->value = v;
+  run.cells.set_value(*pc, v);
   return v;
 }
 
@@ -456,21 +476,21 @@ Value settle(RecalcRun& run, const CellKey& key, PassCell* pc) {
   // the nesting itself: it keeps the nested evaluation.
   if (run.iterative || !run.chain.empty() || !is_plain(run, *pc)) return settle_on_stack(run, key, pc);
   const std::optional<PlainOrder> order = order_plain(run, *pc);
-  if (!order) return settle_on_stack(run, key, pc);
+  if (!order || order->alone) return settle_on_stack(run, key, pc);
   // Only the last one is `pc` itself; the others wait on nothing left.
   std::vector<PassCell>& all = run.cells.all();
   Value v;
   for (uint32_t i = order->first; i != kNoLink;) {
     PassCell& c = all[i];
-    i = c.order_link;
+    i = run.order_links[i];
     c.order_mark = kUnmet;
-    v = settle_on_stack(run, c.key, &c);
+    v = settle_on_stack(run, run.cells.key(c), &c);
   }
   return v;
 }
 
 Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
-  const CellKey key = cell.key;
+  const CellKey key = run.cells.key(cell);
   if (run.depth == 0 && !run.unwinding) return settle(run, key, &cell);
   return evaluate_one(run, key, &cell);
 }

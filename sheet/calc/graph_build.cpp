@@ -446,9 +446,26 @@ class RunGatherer {
 public:
   RunGatherer(CalcState& calc, BulkSpans& bulk) noexcept : calc_(calc), bulk_(bulk) {}
 
+  // True when the cell, a shape read where it was anchored, joined the open
+  // run of its column without its reads being collected: the run's shape
+  // reads single cells whose rows all move with the anchor, so the cell
+  // reads the run's first reads moved down, as `take` would find them, as
+  // long as none of them passes the last row (where rows wrap).
+  bool extend(const CellKey& key, const FormulaExpr* shape) {
+    Open* open = open_.find(ColumnKey{key.sheet, key.col});
+    if (!open || !open->shiftable || open->shape != shape || open->run.last_row + 1 != key.row) return false;
+    const uint32_t down = key.row - open->run.first_row;
+    for (const SheetRange& r : open->run.refs.ranges)
+      if (uint64_t(r.range.end.row) + down > kMaxRow) return false;
+    ++open->run.last_row;
+    return true;
+  }
+
   // True when the cell joined or opened a run: nothing else is recorded for
-  // it. `shape` is null for a tree no other cell can share.
-  bool take(const CellKey& key, const FormulaExpr* shape, bool is_volatile, const std::vector<SheetRange>& ranges) {
+  // it. `shape` is null for a tree no other cell can share; `at_cell`: the
+  // shape is read where it was anchored, at the cell itself.
+  bool take(const CellKey& key, const FormulaExpr* shape, bool at_cell, bool is_volatile,
+            const std::vector<SheetRange>& ranges) {
     if (!shape || is_volatile) return false;
     for (const SheetRange& r : ranges)
       if (r.range.start != r.range.end) return false;
@@ -460,6 +477,7 @@ public:
     }
     if (!fresh) close(col, std::move(open->run));
     open->shape = shape;
+    open->shiftable = at_cell && rows_move_with_anchor(*shape);
     open->run = FormulaRun{key.row, key.row, FormulaRefs{}};
     for (const SheetRange& r : ranges) open->run.refs.ranges.push_back(r);
     return true;
@@ -474,8 +492,40 @@ public:
 private:
   struct Open {
     const FormulaExpr* shape = nullptr;
+    bool shiftable = false;  // extend may take the next cells down
     FormulaRun run;
   };
+
+  // Whether everything the shape reads is a single cell or area whose rows
+  // are all relative, and nothing else decides what it reads: no name, no
+  // table reference, no bounding `:`, no SUMIF/AVERAGEIF (volatile shapes
+  // open no run).
+  static bool rows_move_with_anchor(const FormulaExpr& shape) {
+    bool moves = true;
+    for_each_node(shape, [&](const FormulaExpr& e) {
+      switch (e.kind()) {
+        case ExprKind::Ref: {
+          const Reference& r = e.as_ref();
+          if (r.kind == RefKind::Cell) {
+            moves = moves && !r.start.row_abs;
+          } else {
+            moves = moves && r.kind == RefKind::Area && !r.start.row_abs && !r.end.row_abs;
+          }
+          break;
+        }
+        case ExprKind::Name:
+        case ExprKind::Structured: moves = false; break;
+        case ExprKind::Function: {
+          const std::string_view name = e.as_function().name.view();
+          if (name == "SUMIF" || name == "AVERAGEIF") moves = false;
+          break;
+        }
+        default: break;
+      }
+      if (is_bounding_range(e)) moves = false;
+    });
+    return moves;
+  }
 
   static bool reads_moved(const FormulaRun& run, uint32_t row, const std::vector<SheetRange>& ranges) noexcept {
     if (ranges.size() != run.refs.ranges.size()) return false;
@@ -677,16 +727,20 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
     CellRef anchor;
     const FormulaExpr* tree = formula_tree_of(*cell->formula, hold, anchor);
     if (!tree) continue;  // text that does not parse: no formula cell
+    const bool at_cell = !hold && anchor.row == key.row && anchor.col == key.col;
+    if (at_cell && runs.extend(key, tree)) {
+      // The next cell of a column of one shape: its reads are the run's.
+      ++seen;
+      if (pass) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
+      continue;
+    }
     ranges.clear();
     const bool is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
     ++seen;
     if (pass) {
-      PassCell& pc = pass->cells.add(key);
-      pc.root = tree;
-      pc.anchor = anchor;
-      pc.array_formula = cell->formula->array.has_value();
+      pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
     }
-    if (runs.take(key, hold ? nullptr : tree, is_volatile, ranges)) continue;
+    if (runs.take(key, hold ? nullptr : tree, at_cell, is_volatile, ranges)) continue;
     if (pass && hold) pass->held.push_back(std::move(hold));
     Collected& c = batch.emplace_back();
     c.key = key;

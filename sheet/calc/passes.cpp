@@ -37,7 +37,7 @@ std::string decimal(uint64_t n) {
 bool settled(const RecalcRun& run, const CellKey& x, double max_change) {
   const PassCell* pc = run.cells.find(x);
   if (!pc || pc->state != PassState::Done) return true;
-  const Value& fresh = pc->value;
+  const Value fresh = run.cells.value(*pc);
   Value old;
   if (const Value* prev = run.previous.find(x)) {
     old = *prev;
@@ -79,8 +79,8 @@ uint32_t iterate(RecalcRun& run, const std::vector<CellKey>& list, const CalcSet
     for (const CellKey& x : tainted) {
       PassCell* pc = run.cells.find(x);
       if (!pc) continue;
-      if (pc->state == PassState::Done) *previous.try_emplace(x).first = std::move(pc->value);
-      pc->value = Value();
+      if (pc->state == PassState::Done) *previous.try_emplace(x).first = run.cells.value(*pc);
+      run.cells.clear_value(*pc);
       pc->state = PassState::Waiting;
     }
     run.previous = std::move(previous);
@@ -116,10 +116,7 @@ void gather_pass(const Workbook& workbook, const std::vector<CellKey>& list, Pas
     }
     const FormulaExpr* root = formula_expr(tree);
     if (!root) continue;
-    PassCell& pc = cells.add(key);
-    pc.root = root;
-    pc.anchor = anchor;
-    pc.array_formula = cell->formula->array.has_value();
+    cells.add(key, root, anchor, cell->formula->array.has_value());
   }
 }
 
@@ -190,14 +187,14 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     std::vector<PassCell>& all = run.cells.all();
     const size_t n = all.size();
     for (size_t i = 0; i < n; ++i) {
-      if (i + 3 * kPrefetchStage < n) prefetch_node(all[i + 3 * kPrefetchStage].root);
-      if (i + 2 * kPrefetchStage < n) prefetch_level(*all[i + 2 * kPrefetchStage].root, 1);
-      if (i + kPrefetchStage < n) prefetch_level(*all[i + kPrefetchStage].root, 2);
+      if (i + 3 * kPrefetchStage < n) prefetch_node(run.cells.root(all[i + 3 * kPrefetchStage]));
+      if (i + 2 * kPrefetchStage < n) prefetch_level(*run.cells.root(all[i + 2 * kPrefetchStage]), 1);
+      if (i + kPrefetchStage < n) prefetch_level(*run.cells.root(all[i + kPrefetchStage]), 2);
       evaluate_cell(run, all[i]);
     }
     if (run.iterative && !run.cycle_cells.empty()) {
       if (list.empty())
-        for (const PassCell& pc : run.cells.all()) list.push_back(pc.key);
+        for (const PassCell& pc : run.cells.all()) list.push_back(run.cells.key(pc));
       const uint32_t done = iterate(run, list, workbook.calc);
       if (profile_enabled())
         profile_line("  iterative calculation: " + decimal(done) + " passes over " +

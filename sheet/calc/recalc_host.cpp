@@ -23,24 +23,102 @@ SpillArea spill_area_of(uint32_t row, uint32_t col, const Array& array) noexcept
 
 // --- PassCells
 
-PassCell& PassCells::add(const CellKey& key) {
-  if (!cells_.empty() && cells_.back().key == key) return cells_.back();
+uint32_t PassCells::form_of(const Form& form) {
+  if (!form_cache_ready_) {
+    form_cache_.fill(UINT32_MAX);
+    form_cache_ready_ = true;
+  }
+  uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(form.root)) ^ (uint64_t(form.sheet) << 40) ^
+               (uint64_t(form.col) << 20) ^ (uint64_t(form.at_cell) << 1) ^ uint64_t(form.array_formula);
+  h ^= (uint64_t(form.anchor.row) << 24) ^ (uint64_t(form.anchor.col) << 4);
+  h *= 0x9E3779B97F4A7C15ull;
+  uint32_t& slot = form_cache_[size_t(h >> 58) % kFormCache];
+  if (slot < forms_.size() && forms_[slot] == form) return slot;
+  slot = uint32_t(forms_.size());
+  forms_.push_back(form);
+  return slot;
+}
+
+void PassCells::set_value(PassCell& c, const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number:
+      clear_value(c);
+      c.payload = std::bit_cast<uint64_t>(v.as_number());
+      return;
+    case ValueKind::Bool:
+      clear_value(c);
+      c.kind = kBool;
+      c.payload = v.as_bool() ? 1 : 0;
+      return;
+    case ValueKind::Error:
+      clear_value(c);
+      c.kind = kError;
+      c.payload = uint64_t(v.as_error());
+      return;
+    default: break;
+  }
+  if (c.kind == kKept) {
+    kept_[size_t(c.payload)] = v;
+    return;
+  }
+  c.kind = kKept;
+  if (!free_kept_.empty()) {
+    c.payload = free_kept_.back();
+    free_kept_.pop_back();
+    kept_[size_t(c.payload)] = v;
+    return;
+  }
+  c.payload = kept_.size();
+  kept_.push_back(v);
+}
+
+void PassCells::clear_value(PassCell& c) noexcept {
+  if (c.kind == kKept) {
+    kept_[size_t(c.payload)] = Value();
+    free_kept_.push_back(uint32_t(c.payload));
+  }
+  c.kind = kNumber;
+  c.payload = 0;
+}
+
+void PassCells::reserve(size_t n) {
+  if (n <= cells_.capacity()) return;
+  cells_.reserve(n);
+  advise_huge_pages(cells_.data() + cells_.size(), (cells_.capacity() - cells_.size()) * sizeof(PassCell));
+}
+
+PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef anchor, bool array_formula) {
+  // A shape read where it was anchored (nearly every shape) needs no
+  // anchor of its own; an absolute tree's A1 is one anchor for all.
+  Form form;
+  form.root = root;
+  form.sheet = uint32_t(key.sheet);
+  form.col = uint16_t(key.col);
+  form.at_cell = anchor.row == key.row && anchor.col == key.col && !(anchor == CellRef{});
+  if (!form.at_cell) form.anchor = anchor;
+  form.array_formula = array_formula;
+  const uint32_t f = form_of(form);
+  if (!cells_.empty() && this->key(cells_.back()) == key) {
+    cells_.back().form = f;
+    return cells_.back();
+  }
   sealed_ = false;
-  cells_.push_back(PassCell{key, nullptr, CellRef{}, Value(), PassState::Waiting, false, 0, 0, 0});
-  return cells_.back();
+  PassCell& c = cells_.emplace_back();
+  c.row = key.row;
+  c.form = f;
+  return c;
 }
 
 void PassCells::seal() {
   sealed_ = true;
   columns_.clear();
   column_of_.clear();
-  if (!std::is_sorted(cells_.begin(), cells_.end(), [](const PassCell& a, const PassCell& b) { return a.key < b.key; })) {
-    std::stable_sort(cells_.begin(), cells_.end(), [](const PassCell& a, const PassCell& b) { return a.key < b.key; });
-  }
+  const auto less = [this](const PassCell& a, const PassCell& b) { return key(a) < key(b); };
+  if (!std::is_sorted(cells_.begin(), cells_.end(), less)) std::stable_sort(cells_.begin(), cells_.end(), less);
   // A repeated key keeps its last entry, as a map that each repeat replaced.
   size_t out = 0;
   for (size_t i = 0; i < cells_.size(); ++i) {
-    if (out > 0 && cells_[out - 1].key == cells_[i].key) {
+    if (out > 0 && key(cells_[out - 1]) == key(cells_[i])) {
       cells_[out - 1] = std::move(cells_[i]);
     } else {
       if (out != i) cells_[out] = std::move(cells_[i]);
@@ -49,30 +127,74 @@ void PassCells::seal() {
   }
   cells_.resize(out);
   // Rows of a column come in ascending order (keys are sorted by sheet, row,
-  // column): first gather each column's entries, then lay each out.
-  std::vector<std::vector<uint32_t>> members;
+  // column). A column's entries are counted first; a column whose entries
+  // so far lie at even steps, one per row, needs nothing else, and only a
+  // column that breaks the pattern gathers its entries.
+  struct Members {
+    uint32_t count = 0;
+    std::vector<uint32_t> list;  // once the column is no even run
+  };
+  std::vector<Members> members;
+  // A form lies in one column: the columns of the forms met last spare
+  // most lookups of the column table.
+  struct Recent {
+    uint32_t form = UINT32_MAX;
+    uint32_t column = 0;
+  };
+  std::array<Recent, 64> recent{};
   for (uint32_t i = 0; i < cells_.size(); ++i) {
-    const CellKey& k = cells_[i].key;
-    auto [slot, fresh] = column_of_.try_emplace(ColumnKey{k.sheet, k.col});
-    if (fresh) {
-      *slot = uint32_t(columns_.size());
-      columns_.emplace_back();
-      members.emplace_back();
+    const PassCell& c = cells_[i];
+    Recent& seen = recent[c.form % recent.size()];
+    uint32_t* slot = &seen.column;
+    bool fresh = false;
+    if (seen.form != c.form) {
+      auto found = column_of_.try_emplace(ColumnKey{sheet(c), col(c)});
+      slot = found.first;
+      fresh = found.second;
+      if (fresh) *slot = uint32_t(columns_.size());
+      seen = Recent{c.form, *slot};
+      slot = &seen.column;
     }
-    members[*slot].push_back(i);
+    if (fresh) {
+      Column& col = columns_.emplace_back();
+      col.first_row = col.last_row = c.row;
+      col.first = i;
+      members.emplace_back().count = 1;
+      continue;
+    }
+    Column& col = columns_[*slot];
+    Members& m = members[*slot];
+    if (m.list.empty()) {
+      const uint32_t step = m.count == 1 ? i - col.first : col.step;
+      if (c.row == col.last_row + 1 && i == col.first + step * m.count) {
+        col.step = step;
+        col.last_row = c.row;
+        ++m.count;
+        continue;
+      }
+      // No even run: the entries met so far, then this one.
+      m.list.reserve(m.count + 1);
+      for (uint32_t k = 0; k < m.count; ++k) m.list.push_back(col.first + (m.count == 1 ? 0 : col.step) * k);
+    }
+    m.list.push_back(i);
+    col.last_row = c.row;
+    ++m.count;
   }
-  for (size_t c = 0; c < columns_.size(); ++c) {
-    Column& col = columns_[c];
-    const std::vector<uint32_t>& m = members[c];
-    col.first_row = cells_[m.front()].key.row;
-    col.last_row = cells_[m.back()].key.row;
+  for (size_t n = 0; n < columns_.size(); ++n) {
+    Column& col = columns_[n];
+    const std::vector<uint32_t>& m = members[n].list;
+    if (m.empty()) {
+      if (members[n].count == 1) col.step = 1;  // one row: any step
+      continue;
+    }
+    col.step = 0;
     const uint64_t span = uint64_t(col.last_row) - col.first_row + 1;
     if (span <= 4 * uint64_t(m.size()) + 64) {
       col.dense.assign(size_t(span), 0);
-      for (uint32_t i : m) col.dense[cells_[i].key.row - col.first_row] = i + 1;
+      for (uint32_t i : m) col.dense[cells_[i].row - col.first_row] = i + 1;
     } else {
       col.sparse.reserve(m.size());
-      for (uint32_t i : m) col.sparse.emplace_back(cells_[i].key.row, i);
+      for (uint32_t i : m) col.sparse.emplace_back(uint32_t(cells_[i].row), i);
     }
   }
   column_of_.fit();
@@ -83,6 +205,7 @@ const PassCell* PassCells::find(const CellKey& key) const noexcept {
   if (!c) return nullptr;
   const Column& col = columns_[*c];
   if (key.row < col.first_row || key.row > col.last_row) return nullptr;
+  if (col.step) return &cells_[col.first + col.step * (key.row - col.first_row)];
   if (!col.dense.empty()) {
     const uint32_t i = col.dense[key.row - col.first_row];
     return i ? &cells_[i - 1] : nullptr;

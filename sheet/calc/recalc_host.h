@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -125,47 +126,89 @@ private:
 
 enum class PassState : uint8_t { Waiting = 0, Open = 1, Done = 2 };
 
-// One formula cell of a pass.
+// One formula cell of a pass. A full recalculation holds one per formula
+// of the workbook, the bulk of the memory it takes fresh: what cells share
+// (their sheet and column, their tree, how their anchor is found, the array
+// flag) is kept once per form of the set (PassCells), and the rest is packed
+// into 16 bytes: a result is kept as its number, truth value or error code,
+// and only a text, an array or an empty result is kept apart. The ordering
+// walk of cell_eval.cpp keeps its links apart (RecalcRun::order_links), made
+// only for a pass that has a chain to order.
 struct PassCell {
-  CellKey key;
-  // The formula's tree: the record's tree or shape, or one held by the
-  // driver; evaluated with `anchor` added to its relative parts (A1 for an
-  // absolute tree).
-  const FormulaExpr* root = nullptr;
-  CellRef anchor;
-  // The value once Done.
-  Value value;
-  PassState state = PassState::Waiting;
-  // The formula is a legacy array formula over a range (Formula::array).
-  bool array_formula = false;
-  // The ordering walk of cell_eval.cpp: where it has the cell (0: not
-  // met), the next of its reads to follow, and a link (the entry below it
-  // on the walk's stack, then the entry after it in the walk's order).
-  uint8_t order_mark = 0;
-  uint8_t order_next = 0;
-  uint32_t order_link = 0;
+  // The value once Done (PassCells::value): a number's bits, a truth value,
+  // an error code, or the position of a value kept apart.
+  uint64_t payload = 0;
+  uint32_t row : 20 = 0;  // kMaxRow fits
+  // The ordering walk: the next of the cell's reads to follow (at most a
+  // plain plan's 32 steps), and where the walk has the cell (0: not met).
+  uint32_t order_next : 6 = 0;
+  uint32_t order_mark : 2 = 0;
+  PassState state : 2 = PassState::Waiting;
+  uint32_t kind : 2 = 0;  // how `payload` holds the value (PassCells)
+  // The cell's form in its set (PassCells::key, root, anchor).
+  uint32_t form = 0;
 };
-// Every pass cell of a pass is one entry: keep it within a cache line.
-static_assert(sizeof(PassCell) <= 56);
+static_assert(sizeof(PassCell) == 16);
+static_assert(kMaxRow < (uint32_t(1) << 20) && kMaxCol <= UINT16_MAX);
 
 // The formula cells of a pass, kept densely in ascending key order, so the
 // pass loop and the write-back walk them (and the cell store) in memory
 // order. Lookups go through a small table of columns: a column whose cells
-// are close together maps rows straight to entries, a sparse one is
-// searched by bisection. Formulas mostly read cells near their own, so a
-// lookup touches memory a neighbouring one just touched, and a read of a
-// column without formulas is answered from the small table alone.
+// are close together maps rows straight to entries (a column whose entries
+// lie at even steps, as a block of formulas gives, by arithmetic alone), a
+// sparse one is searched by bisection. Formulas mostly read cells near
+// their own, so a lookup touches memory a neighbouring one just touched,
+// and a read of a column without formulas is answered from the small table
+// alone.
+//
+// Each cell names its form: its sheet and column, its tree (the record's
+// tree or shape, or one held by the driver), its anchor, added to the tree's
+// relative parts (A1 for an absolute tree), either the cell itself (a shape
+// read where it was anchored) or a given cell, and whether it is a legacy
+// array formula over a range (Formula::array). A column of a million cells
+// sharing a shape shares one form.
 //
 // Filled with `add`, then `seal`ed (RecalcRun seals what it is given);
 // lookups need a sealed set. Entries never move once sealed.
 class PassCells {
 public:
-  void reserve(size_t n) { cells_.reserve(n); }
-  // Adds the cell (Waiting, no tree); a repeat of the previous key gives
-  // that entry again. Any order; `seal` sorts and merges repeats.
-  PassCell& add(const CellKey& key);
+  // Room for n cells; a large set is backed by huge pages (every entry is
+  // written once, in order).
+  void reserve(size_t n);
+  // Adds the cell (Waiting) with its tree (null: none), anchor and array
+  // flag; a repeat of the previous key gives that entry again, with what
+  // this call gives. Any order; `seal` sorts and merges repeats. The cell
+  // lies within the sheet's bounds (a stored cell does).
+  PassCell& add(const CellKey& key, const FormulaExpr* root = nullptr, CellRef anchor = CellRef{},
+                bool array_formula = false);
   void seal();
   bool sealed() const noexcept { return sealed_; }
+
+  CellKey key(const PassCell& c) const noexcept {
+    const Form& f = forms_[c.form];
+    return CellKey{f.sheet, c.row, f.col};
+  }
+  uint64_t sheet(const PassCell& c) const noexcept { return forms_[c.form].sheet; }
+  uint32_t col(const PassCell& c) const noexcept { return forms_[c.form].col; }
+  bool array_formula(const PassCell& c) const noexcept { return forms_[c.form].array_formula; }
+
+  // The value of a Done cell.
+  Value value(const PassCell& c) const noexcept {
+    switch (c.kind) {
+      case kNumber: return Value::number(std::bit_cast<double>(c.payload));
+      case kBool: return Value::boolean(c.payload != 0);
+      case kError: return Value::error(CellError(c.payload));
+      default: return kept_[size_t(c.payload)];
+    }
+  }
+  void set_value(PassCell& c, const Value& v);
+  // Forgets the cell's value (a value kept apart is released).
+  void clear_value(PassCell& c) noexcept;
+  const FormulaExpr* root(const PassCell& c) const noexcept { return forms_[c.form].root; }
+  CellRef anchor(const PassCell& c) const noexcept {
+    const Form& f = forms_[c.form];
+    return f.at_cell ? CellRef{c.row, f.col} : f.anchor;
+  }
 
   PassCell* find(const CellKey& key) noexcept {
     return const_cast<PassCell*>(std::as_const(*this).find(key));
@@ -183,15 +226,41 @@ public:
   const std::vector<PassCell>& all() const noexcept { return cells_; }
 
 private:
+  struct Form {
+    const FormulaExpr* root = nullptr;
+    CellRef anchor;  // when not at_cell
+    uint32_t sheet = 0;
+    uint16_t col = 0;
+    bool at_cell = false;
+    bool array_formula = false;
+
+    bool operator==(const Form&) const = default;
+  };
+  uint32_t form_of(const Form& form);
+
   struct Column {
     uint32_t first_row = 0;
     uint32_t last_row = 0;
+    // Every row from first_row holds an entry, at `first + step * (row -
+    // first_row)`: no table (step 0: not so).
+    uint32_t first = 0;
+    uint32_t step = 0;
     // Dense: entry + 1 for each row from first_row (0: none).
     std::vector<uint32_t> dense;
     // Sparse: (row, entry), ascending.
     std::vector<std::pair<uint32_t, uint32_t>> sparse;
   };
+  enum : uint32_t { kNumber = 0, kBool = 1, kError = 2, kKept = 3 };
   std::vector<PassCell> cells_;
+  // Values kept apart, and the free places among them.
+  std::vector<Value> kept_;
+  std::vector<uint32_t> free_kept_;
+  std::vector<Form> forms_;
+  // The forms met last, by a hash of what they hold: cells come row by row,
+  // a few shapes side by side, so a form is nearly always found here.
+  static constexpr size_t kFormCache = 64;
+  std::array<uint32_t, kFormCache> form_cache_{};
+  bool form_cache_ready_ = false;
   std::vector<Column> columns_;
   FlatMap<ColumnKey, uint32_t> column_of_;
   bool sealed_ = false;
@@ -286,6 +355,10 @@ public:
   bool unwinding = false;
   CellKey deferred;
   std::vector<CellKey> abandoned;
+  // The ordering walk's links, by entry of `cells` (cell_eval.cpp): the
+  // entry below a cell on the walk's stack, then the entry after it in the
+  // walk's order. Empty until a walk has a chain to order.
+  std::vector<uint32_t> order_links;
   // The stack address of the outermost running evaluation and how far below
   // it nested evaluations may go.
   uintptr_t stack_base = 0;

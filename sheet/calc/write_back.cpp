@@ -81,12 +81,14 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   CellWriter writer;
   for (const PassCell& pc : cells.all()) {
     if (pc.state != PassState::Done) continue;
-    const CellKey& key = pc.key;
+    const CellKey key = cells.key(pc);
     const Sheet* sheet = workbook.sheet(size_t(key.sheet));
     if (!sheet) continue;
     const Cell* cell = cursor.get(*sheet, key.row, key.col);
-    if (!cell || result_unchanged(cell->value, pc.value)) continue;
-    if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = pc.value;
+    if (!cell) continue;
+    Value fresh = cells.value(pc);
+    if (result_unchanged(cell->value, fresh)) continue;
+    if (Cell* m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
   }
 
   // 2. Spills, anchors in ascending order.
@@ -101,7 +103,7 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   const bool own_keys = pass_list.empty();
   const size_t listed = own_keys ? entries.size() : pass_list.size();
   for (size_t i = 0; i < listed; ++i) {
-    const CellKey& key = own_keys ? entries[i].key : pass_list[i];
+    const CellKey key = own_keys ? cells.key(entries[i]) : pass_list[i];
     if (!own_keys && i > 0 && pass_list[i - 1] == key) continue;
     const Value* array_value = spills.find(key);
     const Sheet* view = workbook.sheet(size_t(key.sheet));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -310,12 +311,18 @@ TEST_F(GraphBuildTest, BuildGathersTheFirstPassInKeyOrder) {
     std::sort(graph_keys.begin(), graph_keys.end());
     std::vector<CellKey> gathered;
     for (const PassCell& pc : pass.cells.all()) {
-      gathered.push_back(pc.key);
-      const Cell* cell = wb.sheets[size_t(pc.key.sheet)]->cell_at(pc.key.row, pc.key.col);
+      const CellKey key = pass.cells.key(pc);
+      gathered.push_back(key);
+      const Cell* cell = wb.sheets[size_t(key.sheet)]->cell_at(key.row, key.col);
       ASSERT_TRUE(cell && cell->formula);
-      ASSERT_NE(pc.root, nullptr);
+      ASSERT_NE(pass.cells.root(pc), nullptr);
       if (const FormulaTree* cached = cell->formula->cached_tree()) {
-        EXPECT_EQ(pc.root, formula_expr(cached));
+        EXPECT_EQ(pass.cells.root(pc), formula_expr(cached));
+      }
+      CellRef anchor;
+      if (const FormulaTree* shape = formula_shape(*cell->formula, anchor); shape && !cell->formula->cached_tree()) {
+        EXPECT_EQ(pass.cells.root(pc), formula_expr(shape));
+        EXPECT_EQ(pass.cells.anchor(pc), anchor);
       }
       EXPECT_EQ(pc.state, PassState::Waiting);
     }
@@ -471,6 +478,57 @@ TEST_F(GraphBuildTest, RunsOfASharedShapeAnswerAsOneRecordPerCell) {
     compact_span_indexes(plain);
     expect_sound(runs);
     same_answers("after changing " + CellRef{c.row, c.col}.to_a1());
+  }
+}
+
+
+// Columns of one shape down to the sheet's last row, read where they were
+// anchored: reads above, beside, in single-cell areas, on another sheet,
+// and with a fixed row; each reads exactly what a record per cell reads,
+// and depends the same way, whether its column is kept as one run or not.
+TEST_F(GraphBuildTest, RunsDownToTheLastRowReadWhatEachCellReads) {
+  constexpr uint32_t kRows = 24;
+  const uint32_t top = kMaxRow - kRows + 1;
+  const std::vector<std::function<std::string(uint32_t)>> texts = {
+      [](uint32_t i) { return "A" + std::to_string(i) + "*2"; },
+      [](uint32_t i) { return "C" + std::to_string(i - 1) + "+A" + std::to_string(i); },
+      [](uint32_t i) { return "A" + std::to_string(i - 3) + ":A" + std::to_string(i - 3) + "+1"; },
+      [](uint32_t i) { return "S2!B" + std::to_string(i) + "+A" + std::to_string(i - 1); },
+      [](uint32_t i) { return "A$5+A" + std::to_string(i); },
+      [](uint32_t i) { return "ABS(A" + std::to_string(i - 2) + ")"; },
+  };
+  Workbook shared = book(2), own = book(2);
+  FormulaShapes shapes;
+  for (uint32_t r = top; r <= kMaxRow; ++r) {
+    const uint32_t i = r + 1;
+    for (uint32_t c = 0; c < texts.size(); ++c) {
+      const CellRef at{r, c + 1};
+      shared.sheet_mut(0)->cells.put(r, at.col, Cell::from_formula(formula_from_file(texts[c](i), at, &shapes)));
+      own.sheet_mut(0)->cells.put(r, at.col, Cell::from_formula(formula_from_file(texts[c](i))));
+    }
+  }
+  CalcState runs, plain;
+  build_dependencies(runs, shared);
+  build_dependencies(plain, own);
+  expect_sound(runs);
+  EXPECT_GT(runs.run_cells, 0u);
+  auto sorted = [](std::vector<CellKey> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (uint32_t r = top - 4; r <= kMaxRow; ++r) {
+    for (uint32_t c = 0; c <= texts.size() + 1; ++c) {
+      for (uint64_t sheet = 0; sheet < 2; ++sheet) {
+        const CellKey k{sheet, r, c};
+        SCOPED_TRACE((std::to_string(sheet) + "!" + CellRef{r, c}.to_a1()));
+        std::vector<std::string> a, b;
+        for (const SheetRange& x : formula_precedents(runs, k)) a.push_back(show(x));
+        for (const SheetRange& x : formula_precedents(plain, k)) b.push_back(show(x));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(trace_dependents(runs, sheet, r, c), trace_dependents(plain, sheet, r, c));
+        EXPECT_EQ(sorted(dependent_closure(runs, std::span(&k, 1))), sorted(dependent_closure(plain, std::span(&k, 1))));
+      }
+    }
   }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -943,6 +945,150 @@ TEST(RecalcRunHost, PassCellsMayHoldEveryRangeTheyHit) {
   EXPECT_FALSE(PassCells().may_hold(0, RangeRef{{0, 0}, {1048575, 16383}}));
 }
 
+// find gives the entry of every cell the set holds and nothing for any
+// other, whatever the layout: columns whose entries lie at even steps (a
+// block of formulas, answered by arithmetic) and columns that break the
+// step part-way (a gap, a row with an extra cell, a lone cell), dense or
+// sparse, added in order or not, with repeats.
+TEST(RecalcRunHost, PassCellsFindEveryCellTheyHold) {
+  struct Layout {
+    const char* name;
+    std::vector<CellKey> keys;
+  };
+  std::vector<Layout> layouts;
+  auto block = [](uint64_t sheet, uint32_t r1, uint32_t r2, uint32_t c1, uint32_t c2) {
+    std::vector<CellKey> out;
+    for (uint32_t r = r1; r <= r2; ++r)
+      for (uint32_t c = c1; c <= c2; ++c) out.push_back({sheet, r, c});
+    return out;
+  };
+  layouts.push_back({"one column", block(0, 0, 99, 1, 1)});
+  layouts.push_back({"a block", block(0, 5, 200, 2, 4)});
+  layouts.push_back({"one cell", block(1, 7, 7, 3, 3)});
+  {
+    std::vector<CellKey> k = block(0, 0, 50, 0, 1);
+    k.push_back({0, 20, 5});  // one row with a third cell: the step breaks below it
+    layouts.push_back({"an extra cell", k});
+  }
+  {
+    std::vector<CellKey> k = block(0, 0, 30, 2, 2);
+    for (CellKey& x : block(0, 40, 80, 2, 2)) k.push_back(x);  // a gap
+    for (CellKey& x : block(0, 5000, 5001, 2, 2)) k.push_back(x);  // far below: sparse
+    layouts.push_back({"gaps", k});
+  }
+  {
+    std::vector<CellKey> k = block(0, 0, 60, 0, 2);
+    for (CellKey& x : block(1, 0, 60, 0, 2)) k.push_back(x);
+    std::mt19937 rng(3);
+    std::shuffle(k.begin(), k.end(), rng);
+    k.push_back(k.front());  // a repeat
+    layouts.push_back({"two sheets, shuffled", k});
+  }
+  {
+    std::vector<CellKey> k;
+    std::mt19937 rng(8);
+    for (int i = 0; i < 300; ++i) k.push_back({rng() % 2, uint32_t(rng() % 120), uint32_t(rng() % 5)});
+    layouts.push_back({"random", k});
+  }
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    PassCells cells;
+    for (const CellKey& k : layout.keys) cells.add(k);
+    cells.seal();
+    std::set<CellKey> held(layout.keys.begin(), layout.keys.end());
+    ASSERT_EQ(cells.size(), held.size());
+    for (const PassCell& c : cells.all()) ASSERT_EQ(cells.find(cells.key(c)), &c);
+    for (uint64_t sheet = 0; sheet < 3; ++sheet) {
+      for (uint32_t r = 0; r < 260; ++r) {
+        for (uint32_t col = 0; col < 7; ++col) {
+          const CellKey k{sheet, r, col};
+          const PassCell* found = cells.find(k);
+          ASSERT_EQ(found != nullptr, held.contains(k)) << sheet << " " << r << " " << col;
+          if (found) {
+            ASSERT_EQ(cells.key(*found), k);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Cells sharing a tree share one form; the anchor of a shape read where it
+// was anchored is the cell itself, any other anchor is kept as given.
+TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
+  install_default_formula_language();
+  const auto a = Formula::parse_input("=A1+1");
+  const auto b = Formula::parse_input("=B1*2");
+  const FormulaExpr* ra = formula_expr(a.cached_tree());
+  const FormulaExpr* rb = formula_expr(b.cached_tree());
+  struct Case {
+    CellKey key;
+    const FormulaExpr* root;
+    CellRef anchor;
+  };
+  const std::vector<Case> cases = {
+      {{0, 3, 1}, ra, {3, 1}},  {{0, 3, 2}, rb, {3, 2}},  {{0, 4, 1}, ra, {4, 1}},
+      {{0, 4, 2}, rb, {0, 0}},  {{1, 4, 2}, rb, {0, 0}},  {{0, 5, 1}, ra, {2, 9}},
+      {{0, 0, 0}, ra, {0, 0}},  {{2, 9, 9}, nullptr, {}},
+  };
+  PassCells cells;
+  for (const Case& c : cases) cells.add(c.key, c.root, c.anchor, c.key.row == 4);
+  cells.seal();
+  for (const Case& c : cases) {
+    const PassCell* pc = cells.find(c.key);
+    ASSERT_NE(pc, nullptr);
+    EXPECT_EQ(cells.root(*pc), c.root);
+    EXPECT_EQ(cells.anchor(*pc), c.anchor);
+    EXPECT_EQ(cells.sheet(*pc), c.key.sheet);
+    EXPECT_EQ(cells.array_formula(*pc), c.key.row == 4);
+    EXPECT_EQ(cells.col(*pc), c.key.col);
+    EXPECT_EQ(pc->state, PassState::Waiting);
+  }
+}
+
+// A pass cell keeps its result in place (numbers, truth values, errors) or
+// apart (texts, arrays, empty): each comes back as set, bit for bit, when
+// a cell's value changes kind again and again (iterative calculation), and
+// a cleared value leaves the others as they were.
+TEST(RecalcRunHost, PassCellsGiveBackEveryValueAsSet) {
+  Array two;
+  two.rows = 1;
+  two.cols = 2;
+  two.data = {Value::number(1), Value::text_from_str("b")};
+  const std::vector<Value> values = {
+      Value::number(0.0),       Value::number(-0.0),     Value::number(1e308),
+      Value::number(-2.5e-310), Value::number(42),       Value::boolean(true),
+      Value::boolean(false),    Value::error(CellError::Div0), Value::error(CellError::Circ),
+      Value::text_from_str(""), Value::text_from_str("a longer text than inline"),
+      Value::from_array(Array(two)), Value(),
+  };
+  PassCells cells;
+  for (uint32_t r = 0; r < 3; ++r) cells.add(CellKey{0, r, 0});
+  cells.seal();
+  std::vector<PassCell>& all = cells.all();
+  const auto same = [](const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (a.is_number()) return std::bit_cast<uint64_t>(a.as_number()) == std::bit_cast<uint64_t>(b.as_number());
+    return value_equal(a, b);
+  };
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      for (size_t c = 0; c < all.size(); ++c) cells.set_value(all[c], values[(i + c * 5 + round) % values.size()]);
+      for (size_t c = 0; c < all.size(); ++c) {
+        ASSERT_TRUE(same(cells.value(all[c]), values[(i + c * 5 + round) % values.size()])) << i << " " << c;
+      }
+    }
+  }
+  cells.set_value(all[0], values[10]);
+  cells.set_value(all[1], values[11]);
+  cells.clear_value(all[0]);
+  EXPECT_TRUE(same(cells.value(all[0]), Value::number(0)));
+  EXPECT_TRUE(same(cells.value(all[1]), values[11]));
+  cells.set_value(all[2], values[9]);  // takes the place all[0] gave back
+  EXPECT_TRUE(same(cells.value(all[1]), values[11]));
+  EXPECT_TRUE(same(cells.value(all[2]), values[9]));
+}
+
 TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
   install_default_formula_language();
   Workbook wb;
@@ -954,7 +1100,7 @@ TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
   s.cells.put(0, 0, Cell::from_formula(Formula::parse_input("={1;2;3}")));
   PassCells cells;
   const auto tree = s.cell_at(0, 0)->formula->cached_tree();
-  cells.add(CellKey{0, 0, 0}).root = formula_expr(tree);
+  cells.add(CellKey{0, 0, 0}, formula_expr(tree));
   uint64_t random = 1;
   RecalcRun run(wb, std::move(cells), random, 45000);
   EXPECT_EQ(show(run.cell_value(0, 1, 0)), "");  // A1 not evaluated yet: no spill of this pass
