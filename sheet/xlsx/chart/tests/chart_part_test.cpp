@@ -11,6 +11,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/chart/tests/chart_test_util.h"
 #include "sheet/xlsx/xml/tests/package_entries.h"
 
@@ -460,12 +461,26 @@ TEST(ChartPartWriter, SharedCachesWriteTheSameBytes) {
   };
   for (std::size_t sheet : {0u, 1u}) {
     ChartCaches caches(wb);
+    // The form a package writes: the shared caches left as runs.
+    ChartCaches spliced_caches(wb);
+    std::size_t runs = 0;
     for (const Chart& chart : charts) {
       SCOPED_TRACE(EnumNames<ChartType>::names[std::size_t(chart.kind)]);
       const std::string alone = write_chart_part(wb, sheet, chart);
       EXPECT_EQ(write_chart_part(sheet, chart, caches), alone);
       EXPECT_EQ(xml_fault(alone), "");
+      const SplicedText spliced = write_spliced_chart_part(sheet, chart, spliced_caches);
+      EXPECT_EQ(spliced.joined(), alone);
+      EXPECT_EQ(spliced.size(), alone.size());
+      for (const auto& [at, run] : spliced.runs) {
+        EXPECT_TRUE(run->starts_with("<c:numCache>") || run->starts_with("<c:strCache>"));
+        EXPECT_LE(at, spliced.text.size());
+      }
+      runs += spliced.runs.size();
+      // A part written while none is spliced copies its caches again.
+      EXPECT_EQ(write_chart_part(sheet, chart, spliced_caches), alone);
     }
+    EXPECT_GT(runs, 10u);
   }
   // The caches really are in the parts.
   const std::string first = write_chart_part(wb, 0, charts[0]);
