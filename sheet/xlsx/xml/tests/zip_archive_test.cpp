@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -267,6 +269,38 @@ TEST(ZipArchive, EndRecordsPastThirtyTwoBits) {
     EXPECT_EQ(u(out, locator + 8, 8), c.offset + c.size);
     EXPECT_EQ(u(out, locator + 16, 4), 1u);
   }
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// An archive past 4 GiB: a part of some 4.2 GiB (one incompressible run
+// of 64 MiB, 66 times) between two small ones, so that the part's sizes
+// and the last part's offset need their 64-bit fields. Some 5 GB of
+// memory: only when asked, with a folder for the file (to check it with
+// other programs: python3 -m zipfile -t).
+TEST(ZipArchive, PastFourGibibytesWhenAsked) {
+  const char* folder = std::getenv("TAVIX_ZIP64_LARGE_OUT");
+  if (!folder) GTEST_SKIP() << "TAVIX_ZIP64_LARGE_OUT not set";
+  const auto noise = run(random_bytes(64u << 20, 11));
+  SplicedText big{"<big/>", {}};
+  for (int i = 0; i < 66; ++i) big.runs.emplace_back(5, noise);
+  ASSERT_GT(big.size(), 0xFFFFFFFFull);
+  const std::unordered_map<std::string, SplicedText> spliced{{"big.bin", big}};
+  const auto z = zip_package_parts("<Types/>", {{"first.xml", "<first/>"}, {"big.bin", ""}, {"last.xml", "<last/>"}},
+                                   spliced);
+  ASSERT_TRUE(z.has_value()) << z.error().detail;
+  ASSERT_GT(z->size(), 0xFFFFFFFFull);
+  ZipPackage p = open_package(*z);
+  EXPECT_EQ(read_whole(p, "first.xml"), "<first/>");
+  EXPECT_EQ(read_whole(p, "last.xml"), "<last/>");  // its header lies past 4 GiB
+  const auto refused = p.read_part("big.bin");
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().detail, "big.bin expands to " + std::to_string(big.size()) + " bytes");
+  std::ofstream(std::string(folder) + "/zip64.zip", std::ios::binary).write(z->data(), std::streamsize(z->size()));
 }
 
 }  // namespace
