@@ -306,7 +306,7 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
       sized[i].size = e.spliced->size();
     } else {
       sized[i].size = e.bytes.size();
-      sized[i].bound = std::max<uint64_t>(libdeflate_deflate_compress_bound(compressor.get(), e.bytes.size()), e.bytes.size());
+      sized[i].bound = libdeflate_deflate_compress_bound(compressor.get(), e.bytes.size());
     }
     total += 30 + 20 + 46 + 28 + 2 * uint64_t(e.name.size()) + sized[i].bound;
   }
@@ -316,7 +316,6 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
   struct Written {
     uint64_t offset = 0, compressed = 0;
     uint32_t crc = 0;
-    uint16_t method = 8;
   };
   std::vector<Written> written(entries.size());
   std::optional<SpreadsheetFileError> failed;
@@ -364,17 +363,10 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
         w.compressed = n;
         w.crc = crc;
       } else {
-        const std::size_t n = e.bytes.empty() ? 0
-                                              : libdeflate_deflate_compress(compressor.get(), e.bytes.data(),
-                                                                            e.bytes.size(), data, room - pos);
-        if (n == 0 || n >= e.bytes.size()) {
-          // Nothing gained (pictures, empty parts): stored as it is.
-          put_bytes(data, e.bytes);
-          w.method = 0;
-          w.compressed = e.bytes.size();
-        } else {
-          w.compressed = n;
-        }
+        // Deflated whatever it holds: data that does not shrink (pictures)
+        // goes into stored blocks of the stream, at a few bytes' cost.
+        w.compressed = libdeflate_deflate_compress(compressor.get(), e.bytes.data(), e.bytes.size(), data, room - pos);
+        if (w.compressed == 0) failed = zip_failure("cannot deflate \"" + std::string(e.name) + "\"");
         w.crc = libdeflate_crc32(0, e.bytes.data(), e.bytes.size());
       }
       pos += w.compressed;
@@ -383,7 +375,7 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
       put32(p, 0x04034b50);
       put16(p, layout.version_needed);
       put16(p, ascii(e.name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
-      put16(p, w.method);
+      put16(p, 8);  // deflate
       put16(p, dos_time);
       put16(p, dos_date);
       put32(p, w.crc);
@@ -411,7 +403,7 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
       put16(p, layout.version_needed);  // made by: MS-DOS attributes
       put16(p, layout.version_needed);
       put16(p, ascii(e.name) ? 0 : 0x0800);
-      put16(p, w.method);
+      put16(p, 8);  // deflate
       put16(p, dos_time);
       put16(p, dos_date);
       put32(p, w.crc);

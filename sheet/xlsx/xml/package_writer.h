@@ -55,8 +55,8 @@ std::optional<uint32_t> number_format_id_for_code(std::string_view code,
                                                   const std::unordered_map<std::string, uint32_t>& custom_ids);
 
 // The ZIP archive of a package in memory: the content-types part first,
-// then `parts` in the order given, each deflated (stored when deflate
-// gains nothing). A part with no bytes whose name is in `spliced` is
+// then `parts` in the order given, each deflated. A part with no bytes
+// whose name is in `spliced` is
 // written from there. A name given twice fails and nothing is returned.
 // ZIP64 records are written where a count, size or offset needs them.
 std::expected<std::string, SpreadsheetFileError> zip_package_parts(

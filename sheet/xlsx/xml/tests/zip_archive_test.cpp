@@ -1,4 +1,4 @@
-// The ZIP archive the package writer makes: entries deflated or stored,
+// The ZIP archive the package writer makes: entries deflated whole,
 // parts put together from shared runs, the ZIP64 records, and what the
 // readers (libzip with its consistency checks, and our own package reader)
 // make of them, damaged or whole.
@@ -63,12 +63,12 @@ std::string read_whole(ZipPackage& p, std::string_view name) {
   return std::move(**bytes);
 }
 
-TEST(ZipArchive, EntriesDeflatedOrStoredReadBackEverywhere) {
+TEST(ZipArchive, EntriesReadBackEverywhere) {
   const Parts parts{
       {"empty.xml", ""},
       {"small.xml", "<a/>"},
       {"large.xml", points(60'000, "")},
-      {"picture.png", random_bytes(70'000, 7)},  // deflate gains nothing: stored
+      {"picture.png", random_bytes(70'000, 7)},  // deflate gains nothing
       {"xl/na\xC3\xAFve.xml", "<b>UTF-8 name</b>"},
   };
   const auto z = zip_package_parts("<Types/>", parts);
@@ -76,11 +76,8 @@ TEST(ZipArchive, EntriesDeflatedOrStoredReadBackEverywhere) {
   test::Entries expected{{"[Content_Types].xml", "<Types/>"}};
   expected.insert(expected.end(), parts.begin(), parts.end());
   EXPECT_EQ(test::zip_entries_in_order(*z), expected);
-  const std::vector<uint16_t> method = methods(*z);
-  ASSERT_EQ(method.size(), 6u);
-  EXPECT_EQ(method[1], 0u);  // empty: stored
-  EXPECT_EQ(method[3], 8u);  // deflated
-  EXPECT_EQ(method[4], 0u);  // random bytes: stored
+  // Every entry deflated, those that do not shrink too.
+  EXPECT_EQ(methods(*z), std::vector<uint16_t>(6, 8));
   ZipPackage p = open_package(*z);
   for (const auto& [name, bytes] : parts) EXPECT_EQ(read_whole(p, name), bytes) << name;
   // Deflated much smaller than the text.
