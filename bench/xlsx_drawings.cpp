@@ -3,6 +3,7 @@
 // part, the chart parts and their relationships on the way out, the
 // drawing reader and the chart readers on the way in. Goal: write and read
 // back within 1 s. Counters: the package size and the charts read back.
+// BM_WriteCharts and BM_ReadCharts time the two halves apart.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet so that CTest only proves it runs.
 #include <benchmark/benchmark.h>
