@@ -3,6 +3,7 @@
 // part, the chart parts and their relationships on the way out, the
 // drawing reader and the chart readers on the way in. Goal: write and read
 // back within 1 s. Counters: the package size and the charts read back.
+// BM_WriteCharts and BM_ReadCharts time the two halves apart.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet so that CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -84,6 +85,48 @@ void BM_WriteAndReadCharts(benchmark::State& state) {
   state.counters["charts_read"] = double(charts);
 }
 BENCHMARK(BM_WriteAndReadCharts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The two halves apart, to see where the time goes.
+void BM_WriteCharts(benchmark::State& state) {
+  install_default_formula_language();
+  const Workbook& wb = chart_workbook();
+  std::size_t size = 0;
+  for (auto _ : state) {
+    auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+    if (!bytes) {
+      state.SkipWithError("the save failed");
+      return;
+    }
+    size = bytes->size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["package_mb"] = double(size) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_WriteCharts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ReadCharts(benchmark::State& state) {
+  install_default_formula_language();
+  auto written = write_xlsx(chart_workbook(), XlsxFlavour::PlainWorkbook);
+  if (!written) {
+    state.SkipWithError("the save failed");
+    return;
+  }
+  std::size_t charts = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string bytes = *written;
+    state.ResumeTiming();
+    auto read = read_xlsx_workbook(std::move(bytes));
+    if (!read) {
+      state.SkipWithError("the read failed");
+      return;
+    }
+    charts = read->workbook.sheets.at(0)->charts.size();
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["charts_read"] = double(charts);
+}
+BENCHMARK(BM_ReadCharts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml_tree.h"
 
 using namespace tavix;
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Values values;
     const std::string alone = write_chart_part(values.workbook, 0, *chart);
     fuzz::check(write_chart_part(0, *chart, values.caches) == alone, "shared caches write other bytes", xml, alone);
+    fuzz::check(write_spliced_chart_part(0, *chart, values.caches).joined() == alone,
+                "a part with its caches left as runs joins to other bytes", xml, alone);
   }
   if (const std::optional<Chart> chart = read_chartex_part(*tree)) {
     std::vector<std::string> names;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <expected>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@
 #include "sheet/xlsx/xml_tree.h"
 
 namespace tavix {
+
+struct SplicedText;
 
 // True for the six kinds written as chart-extension parts.
 bool is_chartex_kind(ChartType kind) noexcept;
@@ -45,15 +48,20 @@ class ChartCaches {
   // an estimate.
   std::size_t cache_size(std::size_t sheet, const RangeRef& range, bool numbers);
 
+  // While a part is given, a kept cache appended to its text is not copied
+  // there: the part records where it goes instead. Null ends that.
+  void splice_into(SplicedText* part) { splice_ = part; }
+
  private:
   // Sheet, first and last cell, numbers or texts.
   using Key = std::tuple<std::size_t, CellRef, CellRef, bool>;
-  const std::string* kept(std::size_t sheet, const RangeRef& range, bool numbers);
+  const std::shared_ptr<const std::string>* kept(std::size_t sheet, const RangeRef& range, bool numbers);
 
   const Workbook& workbook_;
   std::vector<std::pair<std::size_t, std::optional<RangeRef>>> used_;
-  std::map<Key, std::string> kept_;
+  std::map<Key, std::shared_ptr<const std::string>> kept_;
   std::size_t kept_bytes_ = 0;
+  SplicedText* splice_ = nullptr;
 };
 
 // The complete chart part of a classic chart. The sheet index is the sheet
@@ -62,6 +70,9 @@ class ChartCaches {
 // the bytes are the same.
 std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart);
 std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches);
+// The same text with the shared caches left as runs of the package: a
+// package of many charts over the same cells deflates each cache once.
+SplicedText write_spliced_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches);
 
 // The chart of a chart part, or nothing when the part holds no chart the
 // model can show (no anchor, id 0).

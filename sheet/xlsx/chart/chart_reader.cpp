@@ -281,6 +281,27 @@ bool is_prefix_char(char c) {
          c == '.';
 }
 
+// The first `tag` in `text` from `from` on, as find gives it. A cache has
+// a '<' every few bytes, at each of which find would compare the whole
+// tag: the search goes by the tag's last 'C' (of "Cache"), which a cache
+// of numbers never holds.
+std::size_t find_end_tag(std::string_view text, std::string_view tag, std::size_t from) {
+  const std::size_t k = tag.rfind('C');
+  if (k == std::string_view::npos) return text.find(tag, from);
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* p = begin + from + k; p < end;) {
+    const void* hit = std::memchr(p, 'C', std::size_t(end - p));
+    if (!hit) break;
+    const char* c = static_cast<const char*>(hit);
+    const std::size_t at = std::size_t(c - begin) - k;
+    if (std::size_t(end - (begin + at)) >= tag.size() && std::memcmp(begin + at, tag.data(), tag.size()) == 0)
+      return at;
+    p = c + 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_chart_part_tree(std::string&& bytes) {
@@ -323,7 +344,7 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_chart_part_tree(std::
       close += view.substr(lt + 1, pos - lt - 1);
       close += '>';
       if (close == missing_close && gt >= missing_from) continue;
-      const std::size_t end = view.find(close, gt + 1);
+      const std::size_t end = find_end_tag(view, close, gt + 1);
       if (end == std::string_view::npos) {
         missing_close = std::move(close);
         missing_from = gt;

@@ -12,6 +12,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
@@ -483,7 +484,7 @@ std::optional<RangeRef> ChartCaches::used_range(std::size_t sheet) {
   return used_.back().second;
 }
 
-const std::string* ChartCaches::kept(std::size_t sheet, const RangeRef& range, bool numbers) {
+const std::shared_ptr<const std::string>* ChartCaches::kept(std::size_t sheet, const RangeRef& range, bool numbers) {
   // Caches are kept up to this many bytes in all; past it each is written
   // where it goes, so that a save of many charts over distinct ranges does
   // not hold every cache twice.
@@ -492,27 +493,31 @@ const std::string* ChartCaches::kept(std::size_t sheet, const RangeRef& range, b
   if (const auto found = kept_.find(key); found != kept_.end()) return &found->second;
   const Sheet* s = workbook_.sheet(sheet);
   if (!s || kept_bytes_ >= kMaxKeptBytes) return nullptr;
-  std::string text;
-  text.reserve(estimated_cache_size(range));
-  write_cache(text, *s, range, numbers);
-  if (kept_bytes_ + text.size() > kMaxKeptBytes) {
+  auto text = std::make_shared<std::string>();
+  text->reserve(estimated_cache_size(range));
+  write_cache(*text, *s, range, numbers);
+  if (kept_bytes_ + text->size() > kMaxKeptBytes) {
     kept_bytes_ = kMaxKeptBytes;
     return nullptr;
   }
-  kept_bytes_ += text.size();
+  kept_bytes_ += text->size();
   return &kept_.emplace(key, std::move(text)).first->second;
 }
 
 void ChartCaches::append_cache(std::string& out, std::size_t sheet, const RangeRef& range, bool numbers) {
-  if (const std::string* text = kept(sheet, range, numbers)) {
-    out += *text;
+  if (const std::shared_ptr<const std::string>* text = kept(sheet, range, numbers)) {
+    if (splice_ && &out == &splice_->text) {
+      splice_->runs.emplace_back(out.size(), *text);
+    } else {
+      out += **text;
+    }
   } else if (const Sheet* s = workbook_.sheet(sheet)) {
     write_cache(out, *s, range, numbers);
   }
 }
 
 std::size_t ChartCaches::cache_size(std::size_t sheet, const RangeRef& range, bool numbers) {
-  if (const std::string* text = kept(sheet, range, numbers)) return text->size();
+  if (const std::shared_ptr<const std::string>* text = kept(sheet, range, numbers)) return splice_ ? 0 : (*text)->size();
   return estimated_cache_size(range);
 }
 

@@ -3,6 +3,7 @@
 // the series, the axes with fixed ids, the titles and the legend.
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/xml_text.h"
 
 namespace tavix {
@@ -257,7 +258,9 @@ std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, 
   return write_chart_part(sheet_index, chart, caches);
 }
 
-std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches) {
+namespace {
+
+void append_chart_part(std::string& out, std::size_t sheet_index, const Chart& chart, ChartCaches& caches) {
   const Workbook& workbook = caches.workbook();
   // The plot groups first, so that the part is sized for their series
   // (caches included) before anything is written.
@@ -297,7 +300,6 @@ std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartC
   for (const Group& g : groups) {
     for (const auto& [position, s] : g.series) size += estimated_series_size(g.group, *s, sheet_index, caches);
   }
-  std::string out;
   out.reserve(size);
   out += kXmlPartHeader;
   out += "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
@@ -351,7 +353,22 @@ std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartC
     out += "<c:overlay val=\"0\"/></c:legend>";
   }
   out += "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>";
+}
+
+}  // namespace
+
+std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches) {
+  std::string out;
+  append_chart_part(out, sheet_index, chart, caches);
   return out;
+}
+
+SplicedText write_spliced_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches) {
+  SplicedText part;
+  caches.splice_into(&part);
+  append_chart_part(part.text, sheet_index, chart, caches);
+  caches.splice_into(nullptr);
+  return part;
 }
 
 }  // namespace tavix

@@ -26,7 +26,8 @@ std::string add_chart_parts(const Workbook& workbook, std::size_t sheet_index, c
                             ChartCaches& caches, XlsxPackage& package, RelationshipList& drawing_relationships) {
   const std::string k = decimal(++package.chart_count);
   if (!is_chartex_kind(chart.kind)) {
-    package.add_part("xl/charts/chart" + k + ".xml", kChartType, write_chart_part(sheet_index, chart, caches));
+    package.add_spliced_part("xl/charts/chart" + k + ".xml", kChartType,
+                             write_spliced_chart_part(sheet_index, chart, caches));
     return add_relationship(drawing_relationships, "chart", "../charts/chart" + k + ".xml");
   }
   package.add_part("xl/charts/chartEx" + k + ".xml", kChartexType,

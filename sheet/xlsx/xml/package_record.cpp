@@ -27,6 +27,31 @@ void XlsxPackage::add_part(std::string name, std::optional<std::string_view> con
   parts.emplace_back(std::move(name), std::move(bytes));
 }
 
+void XlsxPackage::add_spliced_part(std::string name, std::optional<std::string_view> content_type, SplicedText text) {
+  if (text.runs.empty()) return add_part(std::move(name), content_type, std::move(text.text));
+  add_part(name, content_type, std::string());
+  spliced_parts.insert_or_assign(std::move(name), std::move(text));
+}
+
+std::size_t SplicedText::size() const {
+  std::size_t n = text.size();
+  for (const auto& [at, run] : runs) n += run->size();
+  return n;
+}
+
+std::string SplicedText::joined() const {
+  std::string out;
+  out.reserve(size());
+  std::size_t from = 0;
+  for (const auto& [at, run] : runs) {
+    out.append(text, from, at - from);
+    out += *run;
+    from = at;
+  }
+  out.append(text, from);
+  return out;
+}
+
 void XlsxPackage::add_default_type(std::string_view extension, std::string_view content_type) {
   if (default_types.find(extension) == default_types.end())
     default_types.emplace(std::string(extension), std::string(content_type));

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,24 @@ struct SharedStringTable {
   uint64_t count = 0;  // every interning, duplicates included
 };
 
+// The text of a part less the runs it shares with other parts (the value
+// caches of charts over the same cells). The archive deflates each shared
+// run once and copies its compressed bytes into every part that holds it.
+struct SplicedText {
+  std::string text;
+  // Each shared run goes in before the byte of `text` at its offset;
+  // offsets never decrease.
+  std::vector<std::pair<std::size_t, std::shared_ptr<const std::string>>> runs;
+
+  std::size_t size() const;    // of the whole text
+  std::string joined() const;  // the whole text
+};
+
 struct XlsxPackage {
   // (part name without the leading '/', bytes), in the order added.
   std::vector<std::pair<std::string, std::string>> parts;
+  // Parts added by add_spliced_part, by name.
+  std::unordered_map<std::string, SplicedText> spliced_parts;
   // ('/' + part name, content type), one per part added with a type.
   std::vector<std::pair<std::string, std::string>> overrides;
   // Extension -> content type, sorted by extension; the first wins.
@@ -75,6 +91,10 @@ struct XlsxPackage {
   // With a content type the part gets an Override entry; without one it
   // relies on the default type of its extension.
   void add_part(std::string name, std::optional<std::string_view> content_type, std::string bytes);
+  // The same for a part made of shared runs: its entry in `parts` keeps
+  // its place in the archive and holds no bytes; its text is in
+  // `spliced_parts`. Without shared runs it is an ordinary part.
+  void add_spliced_part(std::string name, std::optional<std::string_view> content_type, SplicedText text);
   // Registers the pair unless the extension has a type already.
   void add_default_type(std::string_view extension, std::string_view content_type);
 };

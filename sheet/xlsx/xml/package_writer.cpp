@@ -1,10 +1,17 @@
 #include "sheet/xlsx/xml/package_writer.h"
 
-#include <zip.h>
+#include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <ctime>
+#include <limits>
 #include <memory>
+#include <unordered_set>
+
+#include "sheet/model/huge_pages.h"
 
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/pivot/pivot_table_writer.h"
@@ -36,10 +43,6 @@ constexpr std::string_view kCoreType = "application/vnd.openxmlformats-package.c
 constexpr std::string_view kAppType = "application/vnd.openxmlformats-officedocument.extended-properties+xml";
 constexpr std::string_view kRelsType = "application/vnd.openxmlformats-package.relationships+xml";
 
-// Deflate level of every entry: the fastest setting. The worksheet parts
-// are most of a large package and repeat themselves so much that a higher
-// level gains little size for several times the time.
-constexpr zip_uint32_t kDeflateLevel = 1;
 
 SpreadsheetFileError invalid(std::string detail) {
   return SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet, std::move(detail)};
@@ -81,20 +84,357 @@ bool has_checkbox_style(const Workbook& workbook) {
   return false;
 }
 
-struct ZipArchive {
-  zip_source_t* buffer = nullptr;
-  zip_t* archive = nullptr;
-  ~ZipArchive() {
-    if (archive) zip_discard(archive);
-    if (buffer) zip_source_free(buffer);
-  }
+// ---------------------------------------------------------------------------
+// The archive. Written here rather than through libzip: each entry is
+// deflated in one call straight into the archive's buffer, which is sized
+// once, and a run shared by many parts is deflated once and its
+// compressed bytes copied (libzip would deflate every copy again).
+
+struct ZipEntry {
+  std::string_view name;
+  std::string_view bytes;
+  const SplicedText* spliced = nullptr;
 };
 
-SpreadsheetFileError zip_failure(std::string_view what, zip_error_t* error) {
-  std::string detail(what);
-  detail += ": ";
-  detail += zip_error_strerror(error);
+struct CompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// A shared run deflated once: blocks that end on a byte boundary without
+// the final mark, and with no match reaching back before them, so that
+// they can stand anywhere in a deflate stream.
+struct DeflatedRun {
+  std::string bytes;
+  uint32_t crc = 0;
+};
+
+// Raw deflate with zlib where a part is put together from pieces: unlike
+// libdeflate it can end a piece on a byte boundary without ending the
+// stream (a full flush).
+class PieceDeflater {
+ public:
+  explicit PieceDeflater(int level) {
+    ok_ = deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  ~PieceDeflater() {
+    if (ok_) deflateEnd(&z_);
+  }
+  PieceDeflater(const PieceDeflater&) = delete;
+  PieceDeflater& operator=(const PieceDeflater&) = delete;
+
+  bool ok() const { return ok_; }
+  // Room enough for one piece of `n` bytes with its flush.
+  std::size_t bound(std::size_t n) { return deflateBound(&z_, n) + 16; }
+  // Deflates `in` to `out` (room `room`), flushed: full flush for a piece,
+  // finish for the stream's end. The bytes written, or none.
+  std::optional<std::size_t> piece(std::string_view in, char* out, std::size_t room, int flush) {
+    std::size_t written = 0;
+    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    std::size_t left = in.size();
+    // zlib counts in 32 bits: a piece of 4 GiB or more goes in slices.
+    for (;;) {
+      const auto slice = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+      z_.avail_in = slice;
+      const bool last = slice == left;
+      z_.next_out = reinterpret_cast<Bytef*>(out + written);
+      const auto out_slice = static_cast<uInt>(std::min<std::size_t>(room - written, 1u << 30));
+      z_.avail_out = out_slice;
+      const int r = deflate(&z_, last ? flush : Z_NO_FLUSH);
+      written += out_slice - z_.avail_out;
+      left -= slice - z_.avail_in;
+      if (r == Z_STREAM_ERROR) return std::nullopt;
+      if (last && z_.avail_in == 0 && z_.avail_out != 0) break;
+      if (written == room) return std::nullopt;
+    }
+    if (flush == Z_FINISH && deflateReset(&z_) != Z_OK) return std::nullopt;
+    return written;
+  }
+
+ private:
+  z_stream z_{};
+  bool ok_ = false;
+};
+
+// Deflate level of whole parts: the fastest setting (libdeflate's level 1
+// also gives smaller parts than zlib's). The worksheet parts are most of a
+// large package and repeat themselves so much that a higher level gains
+// little size for several times the time.
+constexpr int kDeflateLevel = 1;
+// Shared runs are deflated once and copied many times: a slower, tighter
+// setting pays for itself in the size of the file.
+constexpr int kSharedRunLevel = 6;
+
+constexpr uint64_t k32 = 0xFFFFFFFF;
+constexpr uint16_t kZip64Extra = 1;
+
+void put16(char*& p, uint64_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+  p += 2;
+}
+void put32(char*& p, uint64_t v) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  p += 4;
+}
+void put64(char*& p, uint64_t v) {
+  for (int k = 0; k < 8; ++k) p[k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  p += 8;
+}
+void put_bytes(char*& p, std::string_view s) {
+  if (!s.empty()) std::memcpy(p, s.data(), s.size());
+  p += s.size();
+}
+
+// The MS-DOS date and time of the entries: now, local time.
+std::pair<uint16_t, uint16_t> dos_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) return {uint16_t((0 << 9) | (1 << 5) | 1), 0};
+  const auto date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  const auto time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return {date, time};
+}
+
+bool ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+SpreadsheetFileError zip_failure(std::string detail) {
   return SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidZip, std::move(detail)};
+}
+
+}  // namespace
+
+ZipEntryLayout zip_entry_layout(uint64_t size_bound, uint64_t size, uint64_t compressed, uint64_t offset) {
+  ZipEntryLayout l;
+  // A part that might reach 4 GiB either way carries both sizes in the
+  // 64-bit extra field of its local header, and then of its directory
+  // entry too: the two always agree.
+  l.zip64_sizes = size_bound >= k32 || size >= k32 || compressed >= k32;
+  l.zip64_offset = offset >= k32;
+  l.version_needed = l.zip64_sizes || l.zip64_offset ? 45 : 20;
+  l.local_extra = l.zip64_sizes ? 20 : 0;
+  l.central_extra = uint16_t((l.zip64_sizes ? 16 : 0) + (l.zip64_offset ? 8 : 0));
+  if (l.central_extra) l.central_extra = uint16_t(l.central_extra + 4);
+  return l;
+}
+
+void append_zip_end_records(std::string& out, uint64_t entries, uint64_t directory_offset, uint64_t directory_size) {
+  const bool zip64 = entries >= 0xFFFF || directory_offset >= k32 || directory_size >= k32;
+  const std::size_t at = out.size();
+  out.resize(at + (zip64 ? 56 + 20 : 0) + 22);
+  char* p = out.data() + at;
+  if (zip64) {
+    const uint64_t record = directory_offset + directory_size;
+    put32(p, 0x06064b50);
+    put64(p, 44);  // the record's size after this field
+    put16(p, 45);
+    put16(p, 45);
+    put32(p, 0);
+    put32(p, 0);
+    put64(p, entries);
+    put64(p, entries);
+    put64(p, directory_size);
+    put64(p, directory_offset);
+    put32(p, 0x07064b50);
+    put32(p, 0);
+    put64(p, record);
+    put32(p, 1);
+  }
+  put32(p, 0x06054b50);
+  put16(p, 0);
+  put16(p, 0);
+  put16(p, std::min<uint64_t>(entries, 0xFFFF));
+  put16(p, std::min<uint64_t>(entries, 0xFFFF));
+  put32(p, std::min(directory_size, k32));
+  put32(p, std::min(directory_offset, k32));
+  put16(p, 0);
+}
+
+namespace {
+
+std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::vector<ZipEntry>& entries) {
+  {
+    std::unordered_set<std::string_view> names;
+    names.reserve(entries.size());
+    for (const ZipEntry& e : entries) {
+      if (!names.insert(e.name).second)
+        return std::unexpected(zip_failure("cannot add \"" + std::string(e.name) + "\": the name is already in the archive"));
+      if (e.name.size() > 0xFFFF)
+        return std::unexpected(zip_failure("cannot add \"" + std::string(e.name.substr(0, 64)) + "...\": the name is too long"));
+    }
+  }
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kDeflateLevel));
+  PieceDeflater pieces(kDeflateLevel);
+  PieceDeflater shared_pieces(kSharedRunLevel);
+  if (!compressor || !pieces.ok() || !shared_pieces.ok()) return std::unexpected(zip_failure("out of memory"));
+
+  // Every shared run once, before the archive is sized.
+  std::unordered_map<const std::string*, DeflatedRun> deflated;
+  for (const ZipEntry& e : entries) {
+    if (!e.spliced) continue;
+    for (const auto& [at, run] : e.spliced->runs) {
+      auto [it, fresh] = deflated.try_emplace(run.get());
+      if (!fresh) continue;
+      std::string& bytes = it->second.bytes;
+      const std::size_t room = shared_pieces.bound(run->size());
+      std::optional<std::size_t> n;
+      bytes.resize_and_overwrite(room, [&](char* b, std::size_t r) {
+        n = shared_pieces.piece(*run, b, r, Z_FULL_FLUSH);
+        return n.value_or(0);
+      });
+      if (!n) return std::unexpected(zip_failure("cannot deflate a shared run"));
+      it->second.crc = libdeflate_crc32(0, run->data(), run->size());
+    }
+  }
+
+  // Sizes and bounds, so that the archive is allocated once.
+  struct Sized {
+    uint64_t size = 0, bound = 0;
+  };
+  std::vector<Sized> sized(entries.size());
+  uint64_t total = 22 + 56 + 20;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ZipEntry& e = entries[i];
+    if (e.spliced) {
+      std::size_t from = 0;
+      for (const auto& [at, run] : e.spliced->runs) {
+        sized[i].bound += pieces.bound(at - from) + deflated[run.get()].bytes.size();
+        from = at;
+      }
+      sized[i].bound += pieces.bound(e.spliced->text.size() - from) + 16;
+      sized[i].size = e.spliced->size();
+    } else {
+      sized[i].size = e.bytes.size();
+      sized[i].bound = libdeflate_deflate_compress_bound(compressor.get(), e.bytes.size());
+    }
+    total += 30 + 20 + 46 + 28 + 2 * uint64_t(e.name.size()) + sized[i].bound;
+  }
+  if (total > std::numeric_limits<std::size_t>::max() / 2) return std::unexpected(zip_failure("the package is too large"));
+
+  const auto [dos_date, dos_time] = dos_now();
+  struct Written {
+    uint64_t offset = 0, compressed = 0;
+    uint32_t crc = 0;
+  };
+  std::vector<Written> written(entries.size());
+  std::optional<SpreadsheetFileError> failed;
+  std::pair<uint64_t, uint64_t> directory_range;  // offset, size
+  std::string out;
+  out.resize_and_overwrite(std::size_t(total), [&](char* base, std::size_t room) -> std::size_t {
+    advise_huge_block(base, room);
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < entries.size() && !failed; ++i) {
+      const ZipEntry& e = entries[i];
+      Written& w = written[i];
+      w.offset = pos;
+      const ZipEntryLayout layout = zip_entry_layout(sized[i].bound, sized[i].size, 0, 0);
+      char* header = base + pos;
+      pos += 30 + e.name.size() + layout.local_extra;
+      char* data = base + pos;
+      if (e.spliced) {
+        // Own text and shared runs in turn, each ending on a byte
+        // boundary, then the empty final block.
+        uint32_t crc = 0;
+        std::size_t from = 0, n = 0;
+        const std::string& text = e.spliced->text;
+        auto own = [&](std::size_t to, int flush) {
+          const std::string_view piece(text.data() + from, to - from);
+          const std::optional<std::size_t> got = pieces.piece(piece, data + n, room - pos - n, flush);
+          if (!got) return false;
+          n += *got;
+          crc = libdeflate_crc32(crc, piece.data(), piece.size());
+          from = to;
+          return true;
+        };
+        for (const auto& [at, run] : e.spliced->runs) {
+          if (!own(at, Z_FULL_FLUSH)) {
+            failed = zip_failure("cannot deflate \"" + std::string(e.name) + "\"");
+            break;
+          }
+          const DeflatedRun& d = deflated[run.get()];
+          std::memcpy(data + n, d.bytes.data(), d.bytes.size());
+          n += d.bytes.size();
+          crc = uint32_t(crc32_combine(crc, d.crc, static_cast<z_off_t>(run->size())));
+        }
+        if (from != text.size() || !e.spliced->runs.empty()) {
+          if (!own(text.size(), Z_FINISH)) failed = zip_failure("cannot deflate \"" + std::string(e.name) + "\"");
+        }
+        w.compressed = n;
+        w.crc = crc;
+      } else {
+        // Deflated whatever it holds: data that does not shrink (pictures)
+        // goes into stored blocks of the stream, at a few bytes' cost.
+        w.compressed = libdeflate_deflate_compress(compressor.get(), e.bytes.data(), e.bytes.size(), data, room - pos);
+        if (w.compressed == 0) failed = zip_failure("cannot deflate \"" + std::string(e.name) + "\"");
+        w.crc = libdeflate_crc32(0, e.bytes.data(), e.bytes.size());
+      }
+      pos += w.compressed;
+
+      char* p = header;
+      put32(p, 0x04034b50);
+      put16(p, layout.version_needed);
+      put16(p, ascii(e.name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
+      put16(p, 8);  // deflate
+      put16(p, dos_time);
+      put16(p, dos_date);
+      put32(p, w.crc);
+      put32(p, layout.zip64_sizes ? k32 : w.compressed);
+      put32(p, layout.zip64_sizes ? k32 : sized[i].size);
+      put16(p, e.name.size());
+      put16(p, layout.local_extra);
+      put_bytes(p, e.name);
+      if (layout.zip64_sizes) {
+        put16(p, kZip64Extra);
+        put16(p, 16);
+        put64(p, sized[i].size);
+        put64(p, w.compressed);
+      }
+    }
+    if (failed) return 0;
+
+    const uint64_t directory = pos;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const ZipEntry& e = entries[i];
+      const Written& w = written[i];
+      const ZipEntryLayout layout = zip_entry_layout(sized[i].bound, sized[i].size, w.compressed, w.offset);
+      char* p = base + pos;
+      put32(p, 0x02014b50);
+      put16(p, layout.version_needed);  // made by: MS-DOS attributes
+      put16(p, layout.version_needed);
+      put16(p, ascii(e.name) ? 0 : 0x0800);
+      put16(p, 8);  // deflate
+      put16(p, dos_time);
+      put16(p, dos_date);
+      put32(p, w.crc);
+      put32(p, layout.zip64_sizes ? k32 : w.compressed);
+      put32(p, layout.zip64_sizes ? k32 : sized[i].size);
+      put16(p, e.name.size());
+      put16(p, layout.central_extra);
+      put16(p, 0);  // comment
+      put16(p, 0);  // disk
+      put16(p, 0);  // internal attributes
+      put32(p, 0);  // external attributes
+      put32(p, layout.zip64_offset ? k32 : w.offset);
+      put_bytes(p, e.name);
+      if (layout.central_extra) {
+        // In this order, each only when its field above is saturated.
+        put16(p, kZip64Extra);
+        put16(p, layout.central_extra - 4);
+        if (layout.zip64_sizes) {
+          put64(p, sized[i].size);
+          put64(p, w.compressed);
+        }
+        if (layout.zip64_offset) put64(p, w.offset);
+      }
+      pos = std::size_t(p - base);
+    }
+    directory_range = {directory, pos - directory};
+    return pos;
+  });
+  if (failed) return std::unexpected(std::move(*failed));
+  append_zip_end_records(out, entries.size(), directory_range.first, directory_range.second);
+  return out;
 }
 
 }  // namespace
@@ -154,47 +494,18 @@ std::optional<uint32_t> number_format_id_for_code(std::string_view code,
 }
 
 std::expected<std::string, SpreadsheetFileError> zip_package_parts(
-    std::string_view content_types, const std::vector<std::pair<std::string, std::string>>& parts) {
-  zip_error_t error;
-  zip_error_init(&error);
-  ZipArchive zip;
-  zip.buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-  if (!zip.buffer) return std::unexpected(zip_failure("cannot start the archive", &error));
-  zip_source_keep(zip.buffer);  // the bytes are read after the archive closes
-  zip.archive = zip_open_from_source(zip.buffer, ZIP_TRUNCATE, &error);
-  if (!zip.archive) return std::unexpected(zip_failure("cannot start the archive", &error));
-
-  auto add = [&](std::string_view name, std::string_view bytes) -> std::expected<void, SpreadsheetFileError> {
-    // The data stays in `parts` until the archive is closed: no copy.
-    zip_source_t* source = zip_source_buffer(zip.archive, bytes.data(), bytes.size(), 0);
-    if (!source) return std::unexpected(zip_failure("cannot add \"" + std::string(name) + "\"", zip_get_error(zip.archive)));
-    const zip_int64_t index = zip_file_add(zip.archive, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(source);
-      return std::unexpected(zip_failure("cannot add \"" + std::string(name) + "\"", zip_get_error(zip.archive)));
-    }
-    if (zip_set_file_compression(zip.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
-      return std::unexpected(zip_failure("cannot compress \"" + std::string(name) + "\"", zip_get_error(zip.archive)));
-    return {};
-  };
-  if (auto done = add("[Content_Types].xml", content_types); !done) return std::unexpected(done.error());
-  for (const auto& [name, bytes] : parts)
-    if (auto done = add(name, bytes); !done) return std::unexpected(done.error());
-  if (zip_close(zip.archive) != 0) {
-    SpreadsheetFileError failure = zip_failure("cannot finish the archive", zip_get_error(zip.archive));
-    return std::unexpected(std::move(failure));
+    std::string_view content_types, const std::vector<std::pair<std::string, std::string>>& parts,
+    const std::unordered_map<std::string, SplicedText>& spliced) {
+  std::vector<ZipEntry> entries;
+  entries.reserve(parts.size() + 1);
+  entries.push_back({"[Content_Types].xml", content_types});
+  for (const auto& [name, bytes] : parts) {
+    ZipEntry e{name, bytes};
+    if (bytes.empty())
+      if (const auto found = spliced.find(name); found != spliced.end()) e.spliced = &found->second;
+    entries.push_back(e);
   }
-  zip.archive = nullptr;
-
-  if (zip_source_open(zip.buffer) != 0) return std::unexpected(zip_failure("cannot read the archive", zip_source_error(zip.buffer)));
-  zip_source_seek(zip.buffer, 0, SEEK_END);
-  const zip_int64_t size = zip_source_tell(zip.buffer);
-  zip_source_seek(zip.buffer, 0, SEEK_SET);
-  std::string out(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-  const zip_int64_t read = out.empty() ? 0 : zip_source_read(zip.buffer, out.data(), out.size());
-  zip_source_close(zip.buffer);
-  if (size < 0 || read != size) return std::unexpected(zip_failure("cannot read the archive", zip_source_error(zip.buffer)));
-  return out;
+  return write_zip_archive(entries);
 }
 
 std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbook& workbook, XlsxFlavour flavour,
@@ -299,7 +610,7 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
 
   const std::string content_types = write_content_types_xml(package);
   sort_package_parts(package.parts);
-  return zip_package_parts(content_types, package.parts);
+  return zip_package_parts(content_types, package.parts, package.spliced_parts);
 }
 
 }  // namespace tavix

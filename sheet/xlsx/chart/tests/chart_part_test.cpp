@@ -11,6 +11,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/chart/tests/chart_test_util.h"
 #include "sheet/xlsx/xml/tests/package_entries.h"
 
@@ -460,12 +461,26 @@ TEST(ChartPartWriter, SharedCachesWriteTheSameBytes) {
   };
   for (std::size_t sheet : {0u, 1u}) {
     ChartCaches caches(wb);
+    // The form a package writes: the shared caches left as runs.
+    ChartCaches spliced_caches(wb);
+    std::size_t runs = 0;
     for (const Chart& chart : charts) {
       SCOPED_TRACE(EnumNames<ChartType>::names[std::size_t(chart.kind)]);
       const std::string alone = write_chart_part(wb, sheet, chart);
       EXPECT_EQ(write_chart_part(sheet, chart, caches), alone);
       EXPECT_EQ(xml_fault(alone), "");
+      const SplicedText spliced = write_spliced_chart_part(sheet, chart, spliced_caches);
+      EXPECT_EQ(spliced.joined(), alone);
+      EXPECT_EQ(spliced.size(), alone.size());
+      for (const auto& [at, run] : spliced.runs) {
+        EXPECT_TRUE(run->starts_with("<c:numCache>") || run->starts_with("<c:strCache>"));
+        EXPECT_LE(at, spliced.text.size());
+      }
+      runs += spliced.runs.size();
+      // A part written while none is spliced copies its caches again.
+      EXPECT_EQ(write_chart_part(sheet, chart, spliced_caches), alone);
     }
+    EXPECT_GT(runs, 10u);
   }
   // The caches really are in the parts.
   const std::string first = write_chart_part(wb, 0, charts[0]);
@@ -940,6 +955,41 @@ TEST(ChartPartRoundTrip, TheLeanTreeDropsOnlyCachesNobodyReads) {
   std::string many;
   for (int i = 0; i < 20'000; ++i) many += "<x:numCache>";
   EXPECT_TRUE(parse_chart_part_tree(std::move(many)).has_value() || true);
+}
+
+// The end of a cache is found whatever the cache holds: letters of the
+// end tag, end tags of other names or prefixes, or nearly the end tag.
+TEST(ChartPartRoundTrip, TheLeanTreeFindsTheEndOfEveryCache) {
+  const std::string filler(3000, 'x');
+  const std::string contents[] = {
+      std::string(4000, 'C'),
+      filler + "&lt;/c:strCach &lt;/c:numCache&gt; C:numCache strCache" + filler,
+      "<c:pt idx=\"0\"><c:v>Cache C:strCache</c:v></c:pt>" + filler,
+      filler + "<zz:numCache></zz:numCache><cC:strCacheX></cC:strCacheX><c:numCacheX/>C",
+  };
+  for (const std::string& content : contents) {
+    for (const std::string_view prefix : {"c", "C", "cC"}) {
+      const std::string p(prefix);
+      const std::string part = "<" + p + ":chartSpace xmlns:" + p + "=\"c\"><" + p + ":chart><" + p + ":plotArea><" +
+                               p + ":areaChart><" + p + ":ser><" + p + ":cat><" + p + ":strRef><" + p + ":f>A1:A9</" +
+                               p + ":f><" + p + ":strCache>" + content + "</" + p + ":strCache></" + p + ":strRef></" + p +
+                               ":cat><" + p + ":val><" + p + ":numRef><" + p + ":f>B1</" + p + ":f><" + p +
+                               ":numCache>" + content + "</" + p + ":numCache></" + p + ":numRef></" + p + ":val></" +
+                               p + ":ser></" + p + ":areaChart></" + p + ":plotArea></" + p + ":chart></" + p +
+                               ":chartSpace>";
+      SCOPED_TRACE(part.substr(0, 200));
+      const auto full = parse_sheet_xml_tree(part);
+      const auto lean = parse_chart_part_tree(std::string(part));
+      ASSERT_TRUE(full && lean);
+      const auto back = read_chart_part(*lean);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back, read_chart_part(*full));
+      EXPECT_EQ(back->series.at(0).categories, "A1:A9");
+      EXPECT_EQ(back->series.at(0).values, "B1");
+      static constexpr std::string_view kValueCache[] = {"plotArea", "areaChart", "ser", "val", "numRef", "numCache"};
+      EXPECT_EQ(lean->child("chart")->descendant(kValueCache), nullptr);
+    }
+  }
 }
 
 TEST(ChartPartRoundTrip, CombinationChartsKeepTheirGroups) {
