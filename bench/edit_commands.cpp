@@ -201,14 +201,20 @@ void BM_ReplaceAll(benchmark::State& state) {
 
 uint32_t fill_rows() { return smoke() ? 1000 : 100000; }
 
-void BM_FillDownFormulas(benchmark::State& state) {
-  tavix::install_default_formula_language();
-  EngineState engine;
+// A blank window whose row 1 holds the formulas the fill benchmarks copy
+// down: =A2+1 … =J2+1.
+void put_fill_source_row(EngineState& engine) {
   engine.new_blank_window();
   for (uint32_t c = 0; c < 10; ++c) {
     const std::string col = tavix::column_letters(c);
     run(engine, "cell.set", {{"cell", col + "1"}, {"input", "=" + col + "2+1"}});
   }
+}
+
+void BM_FillDownFormulas(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  put_fill_source_row(engine);
   const std::string area = "A1:J" + std::to_string(fill_rows());
   double undo_us = 0;
   for (auto _ : state) {
@@ -228,11 +234,7 @@ void BM_FillDownFormulas(benchmark::State& state) {
 void BM_FillDownApart(benchmark::State& state) {
   tavix::install_default_formula_language();
   EngineState engine;
-  engine.new_blank_window();
-  for (uint32_t c = 0; c < 10; ++c) {
-    const std::string col = tavix::column_letters(c);
-    run(engine, "cell.set", {{"cell", col + "1"}, {"input", "=" + col + "2+1"}});
-  }
+  put_fill_source_row(engine);
   const tavix::Workbook& before = *engine.active_window()->workbook;
   const tavix::RangeRef area{{0, 0}, {fill_rows() - 1, 9}};
   const tavix::RangeRef source{{0, 0}, {0, 9}};

@@ -11,8 +11,10 @@
 
 namespace tavix::test_jpeg {
 
-// A w x h JPEG of one colour.
-inline std::vector<uint8_t> solid(uint32_t w, uint32_t h, std::array<uint8_t, 3> rgb) {
+// A w x h JPEG whose every row is `row` (w samples of `components`
+// channels, in `space`).
+inline std::vector<uint8_t> uniform(uint32_t w, uint32_t h, int components, J_COLOR_SPACE space,
+                                    std::vector<uint8_t> row) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -22,13 +24,11 @@ inline std::vector<uint8_t> solid(uint32_t w, uint32_t h, std::array<uint8_t, 3>
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = w;
   c.image_height = h;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = components;
+  c.in_color_space = space;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 95, TRUE);
   jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(std::size_t{w} * 3);
-  for (uint32_t x = 0; x < w; ++x) std::copy(rgb.begin(), rgb.end(), row.begin() + x * 3);
   while (c.next_scanline < h) {
     JSAMPROW p = row.data();
     jpeg_write_scanlines(&c, &p, 1);
@@ -38,6 +38,18 @@ inline std::vector<uint8_t> solid(uint32_t w, uint32_t h, std::array<uint8_t, 3>
   jpeg_destroy_compress(&c);
   std::free(mem);
   return out;
+}
+
+// A w x h JPEG of one colour.
+inline std::vector<uint8_t> solid(uint32_t w, uint32_t h, std::array<uint8_t, 3> rgb) {
+  std::vector<uint8_t> row(std::size_t{w} * 3);
+  for (uint32_t x = 0; x < w; ++x) std::copy(rgb.begin(), rgb.end(), row.begin() + x * 3);
+  return uniform(w, h, 3, JCS_RGB, row);
+}
+
+// A w x h greyscale JPEG of one grey.
+inline std::vector<uint8_t> grey(uint32_t w, uint32_t h, uint8_t level) {
+  return uniform(w, h, 1, JCS_GRAYSCALE, std::vector<uint8_t>(w, level));
 }
 
 }  // namespace tavix::test_jpeg

@@ -199,6 +199,22 @@ bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The fields a local header and its directory entry share, from "version
+// needed" to the length of the extra field.
+void put_entry_fields(char*& p, const ZipEntryLayout& layout, std::string_view name, uint16_t dos_time,
+                      uint16_t dos_date, uint32_t crc, uint64_t compressed, uint64_t size, uint16_t extra) {
+  put16(p, layout.version_needed);
+  put16(p, ascii(name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
+  put16(p, 8);  // deflate
+  put16(p, dos_time);
+  put16(p, dos_date);
+  put32(p, crc);
+  put32(p, layout.zip64_sizes ? k32 : compressed);
+  put32(p, layout.zip64_sizes ? k32 : size);
+  put16(p, name.size());
+  put16(p, extra);
+}
+
 SpreadsheetFileError zip_failure(std::string detail) {
   return SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidZip, std::move(detail)};
 }
@@ -373,16 +389,7 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
 
       char* p = header;
       put32(p, 0x04034b50);
-      put16(p, layout.version_needed);
-      put16(p, ascii(e.name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
-      put16(p, 8);  // deflate
-      put16(p, dos_time);
-      put16(p, dos_date);
-      put32(p, w.crc);
-      put32(p, layout.zip64_sizes ? k32 : w.compressed);
-      put32(p, layout.zip64_sizes ? k32 : sized[i].size);
-      put16(p, e.name.size());
-      put16(p, layout.local_extra);
+      put_entry_fields(p, layout, e.name, dos_time, dos_date, w.crc, w.compressed, sized[i].size, layout.local_extra);
       put_bytes(p, e.name);
       if (layout.zip64_sizes) {
         put16(p, kZip64Extra);
@@ -401,16 +408,8 @@ std::expected<std::string, SpreadsheetFileError> write_zip_archive(const std::ve
       char* p = base + pos;
       put32(p, 0x02014b50);
       put16(p, layout.version_needed);  // made by: MS-DOS attributes
-      put16(p, layout.version_needed);
-      put16(p, ascii(e.name) ? 0 : 0x0800);
-      put16(p, 8);  // deflate
-      put16(p, dos_time);
-      put16(p, dos_date);
-      put32(p, w.crc);
-      put32(p, layout.zip64_sizes ? k32 : w.compressed);
-      put32(p, layout.zip64_sizes ? k32 : sized[i].size);
-      put16(p, e.name.size());
-      put16(p, layout.central_extra);
+      put_entry_fields(p, layout, e.name, dos_time, dos_date, w.crc, w.compressed, sized[i].size,
+                       layout.central_extra);
       put16(p, 0);  // comment
       put16(p, 0);  // disk
       put16(p, 0);  // internal attributes

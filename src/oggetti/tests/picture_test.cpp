@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <png.h>
+
+#include "sheet/image/tests/test_jpeg.h"
 
 namespace tavix::oggetti {
 namespace {
@@ -32,33 +33,6 @@ std::vector<uint8_t> png_of(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_
   std::vector<uint8_t> out(size);
   EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
   out.resize(size);
-  return out;
-}
-
-std::vector<uint8_t> jpeg_of(uint32_t w, uint32_t h, uint8_t grey) {
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = w;
-  c.image_height = h;
-  c.input_components = 1;
-  c.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<uint8_t> row(w, grey);
-  while (c.next_scanline < h) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::vector<uint8_t> out(mem, mem + size);
-  jpeg_destroy_compress(&c);
-  std::free(mem);
   return out;
 }
 
@@ -104,7 +78,7 @@ TEST(Picture, EachReadFormatDecodesToStraightRgba) {
   EXPECT_EQ(png->height, 2u);
   EXPECT_EQ(pixel(*png, 2, 1), (std::vector<uint8_t>{10, 20, 30, 255}));
 
-  auto jpeg = decode_picture(jpeg_of(16, 8, 200), 8192);
+  auto jpeg = decode_picture(test_jpeg::grey(16, 8, 200), 8192);
   ASSERT_TRUE(jpeg);
   EXPECT_EQ(jpeg->format, PictureFormat::Jpeg);
   EXPECT_EQ(jpeg->width, 16u);
@@ -148,7 +122,7 @@ TEST(Picture, BadBytesAreRefusedWithTheirReason) {
   };
   std::vector<uint8_t> truncated = png_of(4, 4, 1, 2, 3);
   truncated.resize(truncated.size() / 2);
-  std::vector<uint8_t> bad_jpeg = jpeg_of(8, 8, 9);
+  std::vector<uint8_t> bad_jpeg = test_jpeg::grey(8, 8, 9);
   bad_jpeg.resize(40);
   std::vector<uint8_t> bad_bmp = bmp_2x2();
   bad_bmp.resize(60);  // rows cut off
@@ -186,7 +160,7 @@ TEST(Picture, LargePicturesAreScaledToTheTextureSide) {
 
 TEST(Picture, PixelSizeComesFromTheHeader) {
   EXPECT_EQ(picture_pixel_size(png_of(7, 5, 0, 0, 0)), (PixelSize{7, 5}));
-  EXPECT_EQ(picture_pixel_size(jpeg_of(24, 9, 0)), (PixelSize{24, 9}));
+  EXPECT_EQ(picture_pixel_size(test_jpeg::grey(24, 9, 0)), (PixelSize{24, 9}));
   EXPECT_EQ(picture_pixel_size(kRedGif), (PixelSize{1, 1}));
   EXPECT_EQ(picture_pixel_size(bmp_2x2()), (PixelSize{2, 2}));
   EXPECT_FALSE(picture_pixel_size(std::vector<uint8_t>{'B', 'M'}));
