@@ -1,3 +1,14 @@
 # Sources and tests of this module of word_doc (see CMakeLists.txt).
-list(APPEND word_doc_sources)
-list(APPEND word_doc_tests)
+list(APPEND word_doc_sources
+  char_props.cpp
+  inline_object.cpp
+  number_format.cpp
+  numbering.cpp
+  para.cpp
+  para_props.cpp
+  section_props.cpp
+  styles.cpp
+  table.cpp
+  table_style.cpp)
+list(APPEND word_doc_tests
+  tests/para_records_test.cpp)

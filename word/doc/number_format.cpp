@@ -1,0 +1,1 @@
+#include "word/doc/number_format.h"

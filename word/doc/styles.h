@@ -1,0 +1,87 @@
+// The style sheet: document-default character and paragraph properties and
+// the named styles that paragraphs, runs and tables refer to by id.
+//
+// Ids are unique within `styles` and compare byte for byte. References to
+// ids that no style has are allowed and name no style. `basedOn` chains may
+// be broken or cyclic in files: every walk over them is bounded (32 styles,
+// stopping at the first repeat).
+#pragma once
+
+#include "word/doc/char_props.h"
+#include "word/doc/para_props.h"
+#include "word/doc/table_style.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavix::word {
+
+enum class StyleKind : std::uint8_t { Paragraph, Character, Table, Numbering };
+TAVIX_WORD_ENUM_NAMES(StyleKind, "paragraph", "character", "table", "numbering");
+
+inline constexpr std::size_t STYLE_CHAIN_MAX = 32;
+
+struct Style {
+  std::string id;
+  std::string name;
+  StyleKind kind = StyleKind::Paragraph;
+  std::optional<std::string> based_on;
+  std::optional<std::string> next;
+  std::optional<std::string> linked;
+  ParaProps para;
+  CharProps chr;
+  std::optional<std::uint32_t> priority;
+  bool quick = false;
+  bool hidden = false;
+  bool builtin = false;
+  bool locked = false;
+  bool default_ = false;
+  std::optional<TableStyleParts> table;
+  friend bool operator==(const Style&, const Style&) = default;
+
+  static Style builtin_character(std::string_view id, std::string_view name,
+                                 std::uint32_t priority, CharProps chr);
+  static Style builtin_table(std::string_view id, std::string_view name, TableStyleParts parts);
+};
+
+struct StyleSheet {
+  CharProps default_chr;
+  ParaProps default_para;
+  bool default_para_present = true;
+  std::vector<Style> styles;
+  std::optional<std::string> latent_styles;
+  friend bool operator==(const StyleSheet&, const StyleSheet&) = default;
+
+  static StyleSheet empty() { return StyleSheet{}; }
+
+  const Style* get(std::string_view id) const;
+  Style* get_mut(std::string_view id);
+  const Style* find(std::string_view key) const;
+  // Root ancestor first, the style itself last; empty when no such style.
+  std::vector<const Style*> based_on_chain(std::string_view id) const;
+  Style& insert_or_replace(Style style);
+  std::string unique_style_id(std::string_view display_name) const;
+  std::optional<Style> delete_style(std::string_view id);
+
+  // Effective formatting (unresolved records; see the resolve step).
+  std::pair<ParaProps, CharProps> apply_style_chain(std::string_view id, ParaProps p,
+                                                    CharProps c) const;
+  std::pair<ParaProps, CharProps> style_props(std::string_view id) const;
+  CharProps effective_char_props(const std::optional<std::string>& para_style,
+                                 const CharProps* base, const CharProps& run) const;
+  ParaProps effective_para_props(const ParaProps& para, const ParaProps* base) const;
+  std::pair<bool, bool> numbering_indent_overrides(std::string_view id) const;
+};
+
+// Tab merge: overlay stops replace base stops strictly within 0.5 pt.
+void merge_tabs(ParaProps& copy_of_overlay, const ParaProps& base);
+
+StyleSheet builtin_style_sheet();
+// Cleans a chart label or title.
+std::string clean_chart_text(std::string_view text);
+
+}  // namespace tavix::word

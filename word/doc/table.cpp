@@ -1,0 +1,1 @@
+#include "word/doc/table.h"
