@@ -15,4 +15,5 @@ list(APPEND word_doc_sources
   wrap.cpp)
 list(APPEND word_doc_tests
   tests/draw_records_test.cpp
-  tests/effects_test.cpp)
+  tests/effects_test.cpp
+  tests/geometry_test.cpp)
