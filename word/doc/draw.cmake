@@ -4,6 +4,7 @@ list(APPEND word_doc_sources
   code_pages.cpp
   content_control.cpp
   drawing.cpp
+  form_field.cpp
   freeform.cpp
   line_dash.cpp
   links.cpp
@@ -17,5 +18,6 @@ list(APPEND word_doc_sources
 list(APPEND word_doc_tests
   tests/draw_records_test.cpp
   tests/effects_test.cpp
+  tests/form_field_test.cpp
   tests/geometry_test.cpp
   tests/text_rules_test.cpp)
