@@ -294,3 +294,20 @@ TEST(SmartArt, SampleSubtreesAndParents) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Limits, SmartArtItems) {
+  SmartArtSpec at;
+  at.items.assign(100, SmartArtItem{"x", 0});
+  EXPECT_EQ(std::move(at).normalized().items.size(), 100u);
+  SmartArtSpec past;
+  past.items.assign(101, SmartArtItem{"x", 0});
+  EXPECT_EQ(std::move(past).normalized().items.size(), 100u);
+  EXPECT_EQ(clean_smart_art_text(std::string(255, 'y')).size(), 255u);
+  EXPECT_EQ(clean_smart_art_text(std::string(256, 'y')).size(), 255u);
+}
+
+}  // namespace
+}  // namespace tavix::word
