@@ -1,7 +1,7 @@
 // Drawing records of the word-processing model.
 //
-// A `Graphic` is a finished vector drawing (a chart, a SmartArt diagram or a
-// piece of ink) held as a flat list of items that layout paints without
+// A `Graphic` is a finished vector drawing (a chart, a SmartArt diagram or an
+// ink drawing) held as a flat list of items that layout paints without
 // knowing the chart, diagram or ink model, next to the structured source it
 // came from. Its `source`, `smart_art` and `chart` are shared handles, so
 // copying a graphic (undo snapshots, fragment copies) shares them; equality

@@ -27,31 +27,31 @@ std::string_view smart_art_layout_display_name(SmartArtLayout layout) {
 }
 
 SmartArtSpec SmartArtSpec::sample(SmartArtLayout layout) {
-  SmartArtSpec spec;
-  spec.layout = layout;
+  SmartArtSpec art;
+  art.layout = layout;
   switch (layout) {
     case SmartArtLayout::BasicList:
-      spec.items = item_list({{"Ideas", 0}, {"Notes", 0}, {"Drafts", 0}, {"Edits", 0}, {"Final", 0}});
+      art.items = item_list({{"Ideas", 0}, {"Notes", 0}, {"Drafts", 0}, {"Edits", 0}, {"Final", 0}});
       break;
     case SmartArtLayout::Process:
     case SmartArtLayout::Cycle:
-      spec.items = item_list({{"Plan", 0}, {"Build", 0}, {"Test", 0}, {"Ship", 0}});
+      art.items = item_list({{"Plan", 0}, {"Build", 0}, {"Test", 0}, {"Ship", 0}});
       break;
     case SmartArtLayout::Hierarchy:
-      spec.items = item_list({{"Lead", 0}, {"Design", 1}, {"Sketches", 2}, {"Build", 1}, {"Code", 2}, {"Tests", 2}});
+      art.items = item_list({{"Lead", 0}, {"Design", 1}, {"Sketches", 2}, {"Build", 1}, {"Code", 2}, {"Tests", 2}});
       break;
     case SmartArtLayout::Pyramid:
     case SmartArtLayout::Venn:
-      spec.items = item_list({{"People", 0}, {"Process", 0}, {"Tools", 0}});
+      art.items = item_list({{"People", 0}, {"Process", 0}, {"Tools", 0}});
       break;
     case SmartArtLayout::Radial:
-      spec.items = item_list({{"Goal", 0}, {"Plan", 1}, {"Build", 1}, {"Test", 1}, {"Ship", 1}});
+      art.items = item_list({{"Goal", 0}, {"Plan", 1}, {"Build", 1}, {"Test", 1}, {"Ship", 1}});
       break;
     case SmartArtLayout::Matrix:
-      spec.items = item_list({{"Strengths", 0}, {"Weaknesses", 0}, {"Chances", 0}, {"Risks", 0}});
+      art.items = item_list({{"Strengths", 0}, {"Weaknesses", 0}, {"Chances", 0}, {"Risks", 0}});
       break;
   }
-  return spec;
+  return art;
 }
 
 SmartArtSpec SmartArtSpec::normalized() && {

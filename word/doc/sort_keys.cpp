@@ -205,31 +205,31 @@ std::string to_utf8(const std::u16string& s) {
   return out;
 }
 
-// Full case mapping with the root locale's rules, piece by piece: ICU counts
-// in 32 bits, so a text of any length is mapped in pieces that never split a
+// Full case mapping with the root locale's rules, chunk by chunk: ICU counts
+// in 32 bits, so a text of any length is mapped in chunks that never split a
 // surrogate pair.
 template <class F>
 std::u16string map_case(const std::u16string& in, F f) {
-  constexpr std::size_t kPiece = std::size_t{1} << 24;
+  constexpr std::size_t kChunk = std::size_t{1} << 24;
   std::u16string out;
   out.reserve(in.size());
   for (std::size_t at = 0; at < in.size();) {
-    std::size_t len = std::min(kPiece, in.size() - at);
+    std::size_t len = std::min(kChunk, in.size() - at);
     if (at + len < in.size() && in[at + len - 1] >= 0xD800 && in[at + len - 1] <= 0xDBFF) --len;
     const auto* src = reinterpret_cast<const UChar*>(in.data() + at);
-    std::u16string piece(len + 16, u'\0');
+    std::u16string chunk(len + 16, u'\0');
     UErrorCode err = U_ZERO_ERROR;
-    int32_t n = f(reinterpret_cast<UChar*>(piece.data()), static_cast<int32_t>(piece.size()), src,
+    int32_t n = f(reinterpret_cast<UChar*>(chunk.data()), static_cast<int32_t>(chunk.size()), src,
                   static_cast<int32_t>(len), "", &err);
     if (err == U_BUFFER_OVERFLOW_ERROR) {
-      piece.assign(static_cast<std::size_t>(n), u'\0');
+      chunk.assign(static_cast<std::size_t>(n), u'\0');
       err = U_ZERO_ERROR;
-      n = f(reinterpret_cast<UChar*>(piece.data()), n, src, static_cast<int32_t>(len), "", &err);
+      n = f(reinterpret_cast<UChar*>(chunk.data()), n, src, static_cast<int32_t>(len), "", &err);
     }
     if (U_FAILURE(err)) {
       out.append(in, at, len);
     } else {
-      out.append(piece, 0, static_cast<std::size_t>(n));
+      out.append(chunk, 0, static_cast<std::size_t>(n));
     }
     at += len;
   }

@@ -274,9 +274,9 @@ std::vector<int> level_list(const std::vector<SmartArtItem>& items) {
 }
 
 TEST(SmartArt, Normalized) {
-  SmartArtSpec spec;
-  spec.items = levels({3, 5, 1, 9});
-  EXPECT_EQ(level_list(std::move(spec).normalized().items), (std::vector<int>{0, 1, 1, 2}));
+  SmartArtSpec art;
+  art.items = levels({3, 5, 1, 9});
+  EXPECT_EQ(level_list(std::move(art).normalized().items), (std::vector<int>{0, 1, 1, 2}));
   SmartArtSpec run;
   run.items = levels({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
   EXPECT_EQ(level_list(std::move(run).normalized().items), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 7, 7}));
