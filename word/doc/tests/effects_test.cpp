@@ -350,3 +350,29 @@ TEST(Limits, GradientStopsAndDashPairs) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(TextEffects, EqualityAndCopies) {
+  TextEffects a;
+  a.fill = TextFill::gradient({{0, Rgb{1, 2, 3}, 0}, {100, Rgb{}, 0}}, 45);
+  TextEffects b = a;
+  EXPECT_EQ(a, b);
+  std::get<TextFill::Gradient>(b.fill->v).stops[1].pos = 99;  // the copy is deep
+  EXPECT_NE(a, b);
+  EXPECT_EQ(std::get<TextFill::Gradient>(a.fill->v).stops[1].pos, 100);
+
+  TextEffects nan;
+  nan.glow = Glow{Rgb{}, kNaN, 0};
+  const TextEffects nan_copy = nan;
+  EXPECT_NE(nan, nan_copy);  // a NaN equals nothing, not even its copy
+  TextEffects outline_a, outline_b;
+  outline_a.outline = TextOutline{std::nullopt, 1, 0};
+  outline_b.outline = TextOutline{Rgb{}, 1, 0};
+  EXPECT_NE(outline_a, outline_b);  // no colour differs from black
+  EXPECT_EQ(TextEffects{}, TextEffects{});
+}
+
+}  // namespace
+}  // namespace tavix::word
