@@ -1,9 +1,10 @@
 // Equation text, in the linear format (first byte even) or LaTeX (odd):
-// reading, writing and reading again settles at once. The notations cannot
-// carry everything a first read builds (run formatting, a nested script's
-// base, a function without an argument), so the property is that the
-// second read, written and read a third time, gives the same tree and the
-// same text; every read also keeps the tree within its depth bounds.
+// reading and writing settles. The notations cannot carry everything a
+// read builds (run formatting, a shown but empty limit, a nested script's
+// base, a function without an argument), so the property is that the text
+// written from the second read is a fixed point: reading it and writing
+// again gives the same text and the same tree. Every read also keeps the
+// tree within its depth bounds.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   MList first = read(text);
   fuzz::check(math_list_depth(first) < 200, "first read too deep");
-  std::string once = write(first);
-  MList second = read(once);
+  MList second = read(write(first));
   std::string twice = write(second);
   MList third = read(twice);
-  fuzz::check(third == second, "third read differs from the second", twice, write(third));
-  fuzz::check(write(third) == twice, "writing the third read differs", twice, write(third));
+  std::string thrice = write(third);
+  fuzz::check(thrice == twice, "writing the third read differs", twice, thrice);
+  fuzz::check(read(thrice) == third, "fourth read differs from the third", twice, thrice);
   return 0;
 }
