@@ -953,18 +953,27 @@ private:
     group(n.e, d);
   }
 
+  // A delimiter after "\left", "\middle" or "\right": a letter gets a
+  // space before it, or it would read back as part of the control word.
+  void delimiter(std::optional<char32_t> c) {
+    std::string t = latex_delimiter_text(c);
+    if (is_ascii_letter(static_cast<unsigned char>(t[0]))) out_ += ' ';
+    out_ += t;
+  }
+
   void write(const MNode::Delim& x, int d) {
     out_ += "\\left";
-    out_ += latex_delimiter_text(x.beg);
+    delimiter(x.beg);
     for (std::size_t i = 0; i < x.elems.size(); ++i) {
       if (i) {
         out_ += "\\middle";
-        out_ += x.sep ? latex_delimiter_text(x.sep) : std::string("|");
+        if (x.sep) delimiter(x.sep);
+        else out_ += '|';
       }
       inline_list(x.elems[i], d);
     }
     out_ += "\\right";
-    out_ += latex_delimiter_text(x.end);
+    delimiter(x.end);
   }
 
   void write(const MNode::Func& f, int d) {

@@ -138,6 +138,11 @@ TEST(MathToLatex, WritesEachKind) {
   MNode::Delim dn;
   dn.end = U')';
   dn.elems = {{run("x")}};
+  MNode::Delim letters;
+  letters.beg = U'x';
+  letters.end = U'y';
+  letters.sep = U'z';
+  letters.elems = {{run("a")}, {run("b")}};
   MNode::Nary integral;
   integral.chr = 0x222B;
   integral.lim_loc = LimLoc::subSup;
@@ -195,6 +200,7 @@ TEST(MathToLatex, WritesEachKind) {
       {"script beats style", {bbR}, "\\mathbb{R}"},
       {"delim", {d}, "\\left(a\\middle|b\\right)"},
       {"delim without beg", {dn}, "\\left.x\\right)"},
+      {"letter delimiters", {letters}, "\\left xa\\middle zb\\right y"},
       {"integral side", {integral}, "\\int {}"},
       {"sum side", {sum}, "\\sum\\nolimits {}"},
       {"sum limits", {sum2}, "\\sum\\limits_{i}^{n} {x}"},
