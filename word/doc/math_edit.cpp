@@ -493,7 +493,9 @@ MathPos math_insert_nodes(MList& root, const MathPos& given, MList nodes) {
   l.insert(l.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(nodes.begin()),
            std::make_move_iterator(nodes.end()));
   for (std::size_t j = 0; j < n; ++j) {
-    if (auto ph = math_first_placeholder(l[at + j], static_cast<std::uint32_t>(at + j))) {
+    // A placeholder deeper than a position can reach is not offered.
+    auto ph = math_first_placeholder(l[at + j], static_cast<std::uint32_t>(at + j));
+    if (ph && p.path.size() + ph->size() <= kMathMaxPathSteps) {
       MathPos out = p;
       out.path.insert(out.path.end(), ph->begin(), ph->end());
       out.off = 0;

@@ -194,6 +194,18 @@ TEST(MathEditing, InsertNodesPlacesTheCaret) {
   EXPECT_EQ(q, at({}, 2));
 }
 
+// At the deepest position a caret can reach, an inserted structure's empty
+// slot lies beyond it: the caret goes after the structure instead.
+TEST(MathEditing, InsertNodesAtTheDepthLimit) {
+  MList root;
+  MathPos p;
+  for (int i = 0; i < 70; ++i) {
+    p = math_insert_nodes(root, p, {frac({}, {})});
+    EXPECT_EQ(math_resolve_pos(root, p), p);
+  }
+  EXPECT_EQ(p.path.size(), kMathMaxPathSteps);
+}
+
 TEST(MathEditing, DeleteBackAndForward) {
   {
     MList root = {frac({run("x")}, {run("yz")})};
