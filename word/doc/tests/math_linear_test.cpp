@@ -98,6 +98,16 @@ TEST(MathParseLinear, LimitsOnInputLengthAndDepth) {
   ASSERT_TRUE(cur->front().is_run());
   EXPECT_EQ(cur->front().run()->text.back(), 'x');
 
+  // 60 open brackets stay within the limit: every group is built and the
+  // innermost holds just x.
+  std::string within(60, '(');
+  within += "x";
+  MList w = math_parse_linear(within);
+  EXPECT_EQ(math_list_depth(w), 61u);
+  const MList* in = &w;
+  while (in->size() == 1 && in->front().kind() == MNodeKind::delim) in = &in->front().as<MNode::Delim>()->elems[0];
+  EXPECT_EQ(dump(*in), "['x']");
+
   // Very deep input of every kind stays within bounds and does not crash.
   for (const char* unit : {"(", "√", "x^", "¯", "├(", "■(", "a/", "sin ", "∑_", "⏞"}) {
     SCOPED_TRACE(unit);
