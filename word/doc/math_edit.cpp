@@ -386,6 +386,10 @@ std::optional<MathPos> math_next_placeholder(const MList& root, const MathPos& g
 
 void math_for_each_run(const MList& list, const std::function<void(const MRun&)>& f) { for_each_run_impl(list, f, 0); }
 void math_for_each_run(MList& list, const std::function<void(MRun&)>& f) { for_each_run_impl(list, f, 0); }
+void Math::for_each_run(const MList& nodes, const std::function<void(const MRun&)>& f) {
+  math_for_each_run(nodes, f);
+}
+void Math::for_each_run(MList& nodes, const std::function<void(MRun&)>& f) { math_for_each_run(nodes, f); }
 
 // --- Editing primitives -----------------------------------------------------
 

@@ -149,6 +149,9 @@ TEST(MathCaret, ForEachRunSeesHiddenLists) {
   std::string all;
   math_for_each_run({run("a"), rad}, [&](const MRun& r) { all += r.text; });
   EXPECT_EQ(all, "a9r");
+  MList l = {run("a"), rad};
+  Math::for_each_run(l, [](MRun& r) { r.text += "!"; });
+  EXPECT_EQ(dump(l), "['a!',rad:hide(['9!'],['r!'])]");
 }
 
 TEST(MathEditing, InsertText) {
