@@ -11,4 +11,5 @@ list(APPEND word_doc_sources
   table.cpp
   table_style.cpp)
 list(APPEND word_doc_tests
-  tests/para_records_test.cpp)
+  tests/para_records_test.cpp
+  tests/para_test.cpp)
