@@ -12,4 +12,5 @@ list(APPEND word_doc_sources
   table_style.cpp)
 list(APPEND word_doc_tests
   tests/para_records_test.cpp
-  tests/para_test.cpp)
+  tests/para_test.cpp
+  tests/number_format_test.cpp)
