@@ -13,4 +13,5 @@ list(APPEND word_doc_sources
 list(APPEND word_doc_tests
   tests/para_records_test.cpp
   tests/para_test.cpp
-  tests/number_format_test.cpp)
+  tests/number_format_test.cpp
+  tests/numbering_test.cpp)
