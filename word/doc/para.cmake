@@ -14,4 +14,5 @@ list(APPEND word_doc_tests
   tests/para_records_test.cpp
   tests/para_test.cpp
   tests/number_format_test.cpp
-  tests/numbering_test.cpp)
+  tests/numbering_test.cpp
+  tests/table_style_test.cpp)
