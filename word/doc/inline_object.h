@@ -12,6 +12,7 @@
 
 #include "word/doc/boxed.h"
 #include "word/doc/char_props.h"
+#include "word/doc/math.h"
 #include "word/doc/para_props.h"
 
 #include <array>
@@ -33,7 +34,6 @@ struct ShapeEffects;
 struct ShapeExtra;
 struct ContentControl;
 struct WrapPolygon;
-struct MNode;
 struct FormField;
 
 inline constexpr std::size_t ALT_TEXT_MAX_CHARS = 10000;
@@ -217,7 +217,7 @@ struct InlineObject {
   struct Equation {
     std::string linear;
     bool display = false;
-    Boxed<std::vector<MNode>> math;  // empty: no nodes
+    MList math;
     friend bool operator==(const Equation&, const Equation&) = default;
   };
   struct Ruby {

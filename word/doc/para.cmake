@@ -11,4 +11,6 @@ list(APPEND word_doc_sources
   table.cpp
   table_style.cpp)
 list(APPEND word_doc_tests
-  tests/para_records_test.cpp)
+  tests/para_records_test.cpp
+  tests/para_test.cpp
+  tests/number_format_test.cpp)
