@@ -1,0 +1,71 @@
+#include "word/doc/links.h"
+
+#include <algorithm>
+
+#include "sheet/core/utf8.h"
+#include "word/doc/text_filters.h"
+
+namespace tavix::word {
+namespace {
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_web_scheme(std::string_view scheme) {
+  return eq_ignore_ascii_case_long(scheme, "http") || eq_ignore_ascii_case_long(scheme, "https") ||
+         eq_ignore_ascii_case_long(scheme, "mailto");
+}
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+bool is_allowed_link_target(std::string_view target) {
+  std::string t;
+  t.reserve(target.size());
+  for (char ch : target) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b > 0x20 && b != 0x7F) t.push_back(ch);
+  }
+  if (t.empty()) return false;
+  std::string slashes = t;
+  std::replace(slashes.begin(), slashes.end(), '\\', '/');
+  if (slashes.size() >= 2 && slashes[0] == '/' && slashes[1] == '/') return false;
+
+  const std::size_t colon = t.find(':');
+  if (colon == std::string::npos || colon == 0) return true;
+  const std::string_view scheme = std::string_view(t).substr(0, colon);
+  if (!is_ascii_letter(scheme[0])) return true;
+  for (char c : scheme.substr(1)) {
+    if (!is_ascii_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return true;
+  }
+  return is_web_scheme(scheme);
+}
+
+bool is_followable_link(std::string_view target) {
+  const std::size_t colon = target.find(':');
+  if (colon == std::string_view::npos) return false;
+  return is_web_scheme(target.substr(0, colon));
+}
+
+std::string clean_smart_art_text(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (!d.valid || !(is_white_space(d.code) || is_control(d.code))) break;
+    i += d.length;
+  }
+  std::string out;
+  for (std::size_t n = 0; i < text.size() && n < 255; ++n) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (d.valid && is_control(d.code)) {
+      out.push_back(' ');
+    } else {
+      out.append(text.substr(i, d.length));
+    }
+    i += d.length;
+  }
+  out.resize(trim_end_whitespace(out).size());
+  return out;
+}
+
+}  // namespace tavix::word

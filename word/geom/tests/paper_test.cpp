@@ -1,0 +1,127 @@
+// Paper table, locale parsing and the defaults derived from a locale.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "word/geom/paper.h"
+
+namespace tavix::word {
+namespace {
+
+TEST(PaperSize, TableLookupTrimsAndIgnoresAsciiCase) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> name;
+    float width, height;
+  };
+  const Case cases[] = {
+      {"Letter", "Letter", 612, 792},
+      {"  a4 \t", "A4", 595.28f, 841.89f},
+      {"ENVELOPE #10", "Envelope #10", 297, 684},
+      {"b5 (jis)", "B5 (JIS)", 515.9f, 728.5f},
+      {"\u3000envelope dl\u00a0", "Envelope DL", 311.8f, 623.6f},
+      {"A4 paper", std::nullopt, 0, 0},
+      {"B5", std::nullopt, 0, 0},
+      {"", std::nullopt, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto paper = parse_paper_size(c.text);
+    ASSERT_EQ(paper.has_value(), c.name.has_value());
+    if (!paper) continue;
+    EXPECT_EQ(paper->name, *c.name);
+    EXPECT_EQ(paper->width, c.width);
+    EXPECT_EQ(paper->height, c.height);
+  }
+  EXPECT_EQ(paper_sizes().size(), 12u);
+}
+
+TEST(Locale, Parse) {
+  struct Case {
+    std::string text, language, region;
+  };
+  const Case cases[] = {
+      {"it_IT.UTF-8", "it", "IT"},
+      {"pt-BR", "pt", "BR"},
+      {"es_419", "es", "419"},
+      {"sr_Latn_RS", "sr", "RS"},
+      {"en", "en", "US"},
+      {"fr", "fr", ""},
+      {"de_ch", "de", "CH"},
+      {"FIL_ph", "fil", "PH"},
+      {"de_DE@euro", "de", "DE"},
+      {"  nl_BE  ", "nl", "BE"},
+      {"en_x_GB", "en", "US"},   // a one-character part ends the scan
+      {"de_12_AT", "de", "AT"},  // two digits are no region: skipped
+      {"C", "en", "US"},
+      {"POSIX", "en", "US"},
+      {"", "en", "US"},
+      {"english_US", "en", "US"},
+      {"e1_US", "en", "US"},
+      {".UTF-8", "en", "US"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const LocaleInfo l = parse_locale(c.text);
+    EXPECT_EQ(l.language, c.language);
+    EXPECT_EQ(l.region, c.region);
+    EXPECT_EQ(l.letter_paper, 2);
+    EXPECT_EQ(l.imperial_units, 2);
+  }
+}
+
+TEST(Locale, OnlyTheFirst64CharactersAreRead) {
+  // The region lies past the 64th character and is not seen.
+  const std::string text = "de_" + std::string(61, 'x') + "_AT";
+  EXPECT_EQ(parse_locale(text).region, "");
+  EXPECT_EQ(parse_locale("de_" + std::string(58, 'x') + "_AT").region, "AT");
+}
+
+TEST(Locale, DecimalSeparator) {
+  struct Case {
+    std::string language, region;
+    char sep;
+  };
+  const Case cases[] = {
+      {"fr", "", ','},   {"de", "CH", '.'}, {"de", "LI", '.'}, {"de", "AT", ','},
+      {"it", "CH", '.'}, {"it", "IT", ','}, {"es", "MX", '.'}, {"es", "ES", ','},
+      {"es", "419", '.'}, {"es", "AR", ','}, {"en", "ZA", ','}, {"en", "GB", '.'},
+      {"en", "US", '.'}, {"ja", "JP", '.'}, {"mn", "MN", '.'},  // mn is not in this list
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language + "/" + c.region);
+    LocaleInfo l;
+    l.language = c.language;
+    l.region = c.region;
+    EXPECT_EQ(decimal_separator(l), c.sep);
+  }
+}
+
+TEST(Locale, PaperAndUnits) {
+  EXPECT_EQ(paper_for_locale(parse_locale("en_CA")).name, "Letter");
+  EXPECT_EQ(paper_for_locale(parse_locale("en_GB")).name, "A4");
+  EXPECT_EQ(paper_for_locale(parse_locale("fr")).name, "A4");
+  LocaleInfo german = parse_locale("de_DE");
+  EXPECT_EQ(paper_for_locale(german).name, "A4");
+  german.letter_paper = 1;
+  EXPECT_EQ(paper_for_locale(german).name, "Letter");
+  EXPECT_EQ(paper_for_locale(german).width, 612.0f);
+  LocaleInfo us = default_locale();
+  us.letter_paper = 0;
+  EXPECT_EQ(paper_for_locale(us).name, "A4");
+
+  EXPECT_FALSE(locale_uses_metric(parse_locale("en_US")));
+  EXPECT_FALSE(locale_uses_metric(parse_locale("my_MM")));
+  EXPECT_TRUE(locale_uses_metric(parse_locale("en_GB")));
+  EXPECT_TRUE(locale_uses_metric(parse_locale("fr")));
+  LocaleInfo choice = parse_locale("en_US");
+  choice.imperial_units = 0;
+  EXPECT_TRUE(locale_uses_metric(choice));
+  choice = parse_locale("fr_FR");
+  choice.imperial_units = 1;
+  EXPECT_FALSE(locale_uses_metric(choice));
+}
+
+}  // namespace
+}  // namespace tavix::word
