@@ -18,4 +18,5 @@ list(APPEND word_doc_tests
   tests/numbering_test.cpp
   tests/table_style_test.cpp
   tests/styles_test.cpp
-  tests/table_test.cpp)
+  tests/table_test.cpp
+  tests/props_test.cpp)
