@@ -1,6 +1,7 @@
 #include "word/doc/para.h"
 
 #include "word/doc/detail/text_util.h"
+#include "word/doc/symbol_fonts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -411,8 +412,36 @@ std::string Paragraph::chars_limited(std::string_view s) {
 
 namespace tavix::word {
 
-// Symbol-font characters are mapped once the drawing model's font tables
-// are available to this module; until then the visible text stands.
-std::string Paragraph::display_text() const { return visible_text(); }
+std::string Paragraph::display_text() const {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t k = 0, i = 0, run = 0;
+  std::uint64_t run_end = runs.empty() ? 0 : runs[0].len;
+  while (i < text.size()) {
+    const auto d = utf8::decode(text, i);
+    while (run < runs.size() && i >= run_end) {
+      ++run;
+      if (run < runs.size()) run_end += runs[run].len;
+    }
+    if (d.valid && d.code == 0xFFFC) {
+      append_object_text(out, k < objects.size() ? &objects[k] : nullptr);
+      ++k;
+      i += d.length;
+      continue;
+    }
+    std::optional<char32_t> mapped;
+    if (d.valid && run < runs.size()) {
+      if (const auto font = runs[run].props.display_font()) {
+        mapped = symbol_font_char(*font, d.code);
+        if (mapped && (*mapped == 0 || *mapped > 0x10FFFF || (*mapped >= 0xD800 && *mapped <= 0xDFFF)))
+          mapped.reset();
+      }
+    }
+    if (mapped) utf8::append(out, *mapped);
+    else out.append(text, i, d.length);
+    i += d.length;
+  }
+  return out;
+}
 
 }  // namespace tavix::word
