@@ -1,6 +1,7 @@
 #include "word/doc/resolved_props.h"
 
 #include "word/doc/detail/text_util.h"
+#include "word/doc/text_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +85,10 @@ ResolvedChar resolve_char_props(const CharProps& p) {
   r.lang = p.lang;
   r.highlight = p.highlight ? highlight_rgb(*p.highlight) : std::nullopt;
   if (p.border && p.border->visible()) r.border = p.border;
-  // Text effects are resolved by the drawing model's rules; they are
-  // carried as given until that resolution is wired in.
-  r.text_effects = p.text_effects;
+  if (p.text_effects) {
+    TextEffects fx = p.text_effects->resolve();
+    if (!fx.is_empty()) r.text_effects = Boxed<TextEffects>::make(std::move(fx));
+  }
   if (p.fmt_change) r.fmt = p.fmt_change->rev;
   return r;
 }

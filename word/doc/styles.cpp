@@ -609,6 +609,8 @@ StyleSheet builtin_style_sheet() {
   return sheet;
 }
 
+StyleSheet StyleSheet::make_default() { return builtin_style_sheet(); }
+
 void StyleSheet::complete_quick_styles() {
   if (std::any_of(styles.begin(), styles.end(), [](const Style& s) { return s.quick; })) return;
   const StyleSheet builtin = builtin_style_sheet();

@@ -94,7 +94,10 @@ struct StyleSheet {
   std::optional<std::string> latent_styles;
   friend bool operator==(const StyleSheet&, const StyleSheet&) = default;
 
+  // No styles, every default unset (the readers start from it).
   static StyleSheet empty() { return StyleSheet{}; }
+  // The built-in sheet, for documents stored without one.
+  static StyleSheet make_default();
 
   const Style* get(std::string_view id) const;
   Style* get_mut(std::string_view id);

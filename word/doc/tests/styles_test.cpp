@@ -1,4 +1,5 @@
 #include "word/doc/styles.h"
+#include "word/doc/text_effects.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -273,6 +274,9 @@ TEST(ResolvedChar, Defaults) {
   EXPECT_EQ(r.scale, 100.0f);
   EXPECT_TRUE(r.color.is_auto);
   EXPECT_FALSE(r.highlight || r.border || r.text_effects);
+  CharProps nothing;
+  nothing.text_effects = Boxed<TextEffects>::make();
+  EXPECT_FALSE(resolve_char_props(nothing).text_effects);
 
   struct Case {
     std::function<void(CharProps&)> set;

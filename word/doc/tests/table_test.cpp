@@ -269,6 +269,25 @@ TEST(Table, SplitCell) {
   EXPECT_FALSE(q.split_cell(9, 0, 2, 2));
 }
 
+TEST(Table, CellDefaults) {
+  struct Case {
+    std::uint32_t stored, span;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{62, 62}, Case{63, 63}, Case{64, 63},
+                       Case{4294967295u, 63}}) {
+    Cell cell;
+    cell.props.span = c.stored;
+    EXPECT_EQ(cell.span(), c.span) << c.stored;
+  }
+  Cell a = Cell::new_empty(), b = Cell::new_empty();
+  ASSERT_EQ(a.blocks.size(), 1u);
+  EXPECT_TRUE(a.blocks[0]->para()->text.empty());
+  EXPECT_NE(a.blocks[0]->para()->rev, b.blocks[0]->para()->rev);
+  EXPECT_NE(a.blocks[0], b.blocks[0]);
+  EXPECT_EQ(a.props, CellProps{});
+  EXPECT_TRUE(a.controls.open.empty());
+}
+
 TEST(Table, CopiesShareCellBlocks) {
   auto t = Table::new_grid(2, 2, 100);
   Table copy = t;
