@@ -1,12 +1,19 @@
 # Sources and tests of this module of word_doc (see CMakeLists.txt).
 list(APPEND word_doc_sources
+  connector.cpp
   content_control.cpp
   drawing.cpp
+  freeform.cpp
   line_dash.cpp
   links.cpp
+  shape_effects.cpp
   smart_art.cpp
   symbol_fonts.cpp
+  text_effects.cpp
   text_filters.cpp
-  wordart.cpp)
+  wordart.cpp
+  wrap.cpp)
 list(APPEND word_doc_tests
-  tests/draw_records_test.cpp)
+  tests/draw_records_test.cpp
+  tests/effects_test.cpp
+  tests/geometry_test.cpp)

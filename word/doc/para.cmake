@@ -6,6 +6,7 @@ list(APPEND word_doc_sources
   numbering.cpp
   para.cpp
   para_props.cpp
+  resolved_props.cpp
   section_props.cpp
   styles.cpp
   table.cpp
@@ -13,4 +14,7 @@ list(APPEND word_doc_sources
 list(APPEND word_doc_tests
   tests/para_records_test.cpp
   tests/para_test.cpp
-  tests/number_format_test.cpp)
+  tests/number_format_test.cpp
+  tests/numbering_test.cpp
+  tests/table_style_test.cpp
+  tests/styles_test.cpp)
