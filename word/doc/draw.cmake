@@ -1,8 +1,10 @@
 # Sources and tests of this module of word_doc (see CMakeLists.txt).
 list(APPEND word_doc_sources
   connector.cpp
+  code_pages.cpp
   content_control.cpp
   drawing.cpp
+  form_field.cpp
   freeform.cpp
   line_dash.cpp
   links.cpp
@@ -16,4 +18,6 @@ list(APPEND word_doc_sources
 list(APPEND word_doc_tests
   tests/draw_records_test.cpp
   tests/effects_test.cpp
-  tests/geometry_test.cpp)
+  tests/form_field_test.cpp
+  tests/geometry_test.cpp
+  tests/text_rules_test.cpp)
