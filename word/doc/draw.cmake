@@ -11,6 +11,9 @@ list(APPEND word_doc_sources
   shape_effects.cpp
   smart_art.cpp
   symbol_fonts.cpp
+  numbers_in_text.cpp
+  sort_keys.cpp
+  text_boundaries.cpp
   text_effects.cpp
   text_filters.cpp
   wordart.cpp
@@ -20,4 +23,5 @@ list(APPEND word_doc_tests
   tests/effects_test.cpp
   tests/form_field_test.cpp
   tests/geometry_test.cpp
+  tests/language_text_test.cpp
   tests/text_rules_test.cpp)

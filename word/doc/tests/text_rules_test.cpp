@@ -151,6 +151,24 @@ TEST(SymbolFonts, Characters) {
   }
 }
 
+TEST(SymbolFonts, SymbolTableRows) {
+  const SymbolFontTable& t = *symbol_font_table("Symbol");
+  const auto at = [&t](std::uint32_t pos) { return t[pos - 0x20]; };
+  struct Row {
+    std::uint32_t pos, code;
+  };
+  const Row rows[] = {{0x20, 0x20},   {0x22, 0x2200}, {0x24, 0x2203}, {0x27, 0x220B}, {0x2A, 0x2217},
+                      {0x2D, 0x2212}, {0x3F, 0x3F},   {0x40, 0x2245}, {0x43, 0x3A7},  {0x56, 0x3C2},
+                      {0x5C, 0x2234}, {0x5E, 0x22A5}, {0x60, 0},      {0x6A, 0x3D5},  {0x76, 0x3D6},
+                      {0x7E, 0x223C}, {0x7F, 0},      {0x9F, 0},      {0xA0, 0x20AC}, {0xBC, 0x2026},
+                      {0xBD, 0},      {0xBE, 0},      {0xBF, 0x21B5}, {0xC0, 0x2135}, {0xD1, 0x2207},
+                      {0xD2, 0},      {0xD4, 0},      {0xD5, 0x220F}, {0xDF, 0x21D3}, {0xE1, 0x2329},
+                      {0xE5, 0x2211}, {0xE6, 0},      {0xF0, 0},      {0xF1, 0x232A}, {0xF4, 0},
+                      {0xF5, 0x2321}, {0xFF, 0}};
+  for (const Row& r : rows) EXPECT_EQ(at(r.pos), r.code) << std::hex << r.pos;
+  EXPECT_EQ(symbol_font_table("Symbol (PCL6)"), &t);
+}
+
 TEST(SymbolFonts, TableExtents) {
   const auto mapped = [](const char* font) {
     int n = 0;
@@ -290,6 +308,23 @@ TEST(SmartArt, SampleSubtreesAndParents) {
   EXPECT_EQ(SmartArtSpec::sample(SmartArtLayout::Radial).items[1].level, 1);
   const std::string_view texts[] = {"a", "b", "c"};
   EXPECT_EQ(smart_art_items_from_texts(texts, 2), (std::vector<SmartArtItem>{{"a", 2}, {"b", 2}, {"c", 2}}));
+}
+
+}  // namespace
+}  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Limits, SmartArtItems) {
+  SmartArtSpec at;
+  at.items.assign(100, SmartArtItem{"x", 0});
+  EXPECT_EQ(std::move(at).normalized().items.size(), 100u);
+  SmartArtSpec past;
+  past.items.assign(101, SmartArtItem{"x", 0});
+  EXPECT_EQ(std::move(past).normalized().items.size(), 100u);
+  EXPECT_EQ(clean_smart_art_text(std::string(255, 'y')).size(), 255u);
+  EXPECT_EQ(clean_smart_art_text(std::string(256, 'y')).size(), 255u);
 }
 
 }  // namespace
