@@ -166,7 +166,7 @@ void CharProps::apply(const CharProps& o) {
   if (o.text_effects) {
 #ifdef TAVIX_HAVE_TEXT_EFFECTS
     if (!text_effects) text_effects = Boxed<TextEffects>::make();
-    text_effects->merge(*o.text_effects);
+    text_effects->overlay(*o.text_effects);
 #else
     text_effects = o.text_effects;
 #endif

@@ -17,4 +17,6 @@ list(APPEND word_doc_tests
   tests/number_format_test.cpp
   tests/numbering_test.cpp
   tests/table_style_test.cpp
-  tests/styles_test.cpp)
+  tests/styles_test.cpp
+  tests/table_test.cpp
+  tests/props_test.cpp)
