@@ -510,8 +510,8 @@ struct Document {
 // The effective numbering of footnotes (endnotes = false) or endnotes.
 NoteNumbering effective_note_numbering(const Document& doc, const SectionProps& section, bool endnotes);
 
-// Id allocator shared by parts and numbering records: `ids` the ids in use.
-std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids, std::uint32_t start);
+// The id allocator shared by parts and numbering records, `next_free_id`,
+// lives with the numbering records (word/doc/numbering.h).
 
 // Copies of the section marks of the paragraphs of a block list.
 std::vector<SectionProps> blocks_section_props(const BlockList& blocks);

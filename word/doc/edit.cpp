@@ -246,6 +246,10 @@ std::expected<Pos, EditError> Document::delete_range(const Pos& a, const Pos& b)
 
 std::expected<Pos, EditError> Document::split_paragraph(const Pos& pos) {
   const std::uint32_t k = pos.path.empty() ? 1 : pos.path.back() + 1;
+  // A bad offset is reported before the paragraph is made private.
+  if (const Paragraph* found = paragraph_at(pos)) {
+    if (auto ok = check_offset(*found, pos.off); !ok) return std::unexpected(ok.error());
+  }
   auto p = paragraph_at_or_err(pos);
   if (!p) return std::unexpected(p.error());
   auto second = (*p)->split_off(pos.off);

@@ -40,6 +40,8 @@ std::string_view trim_if(std::string_view s, Pred drop, bool front, bool back) {
       if (!d.valid || !drop(d.code)) break;
       begin += d.length;
     }
+    // Nothing left: the empty slice at the start, not at the end.
+    if (begin == end) return s.substr(0, 0);
   }
   if (back) {
     while (end > begin) {

@@ -21,8 +21,7 @@ inline Table T(const std::vector<std::vector<std::vector<std::string>>>& texts) 
   for (const auto& row_texts : texts) {
     Row row;
     for (const auto& cell_texts : row_texts) {
-      Cell cell = Cell::new_empty();
-      cell.blocks.clear();
+      Cell cell;
       for (const std::string& s : cell_texts) cell.blocks.push_back(SP(s));
       row.cells.push_back(std::move(cell));
     }

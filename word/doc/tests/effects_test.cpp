@@ -331,3 +331,22 @@ TEST(WordArt, Styles) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Limits, GradientStopsAndDashPairs) {
+  std::vector<GradStop> ten(10, GradStop{50, Rgb{}, 0});
+  EXPECT_EQ(prepare_gradient_fill(ten).size(), 10u);
+  ten.push_back({1, Rgb{9, 9, 9}, 0});
+  const auto eleven = prepare_gradient_fill(ten);
+  EXPECT_EQ(eleven.size(), 10u);
+  EXPECT_EQ(eleven.front().pos, 50);  // the eleventh stop never entered
+
+  EXPECT_EQ(LineDash::custom(std::vector<DashStop>(64, DashStop{1, 1})).pattern(1).size(), 128u);
+  EXPECT_EQ(LineDash::custom(std::vector<DashStop>(65, DashStop{1, 1})).pattern(1).size(), 128u);
+  EXPECT_EQ(LineDash::custom(std::vector<DashStop>(63, DashStop{1, 1})).pattern(1).size(), 126u);
+}
+
+}  // namespace
+}  // namespace tavix::word

@@ -388,3 +388,43 @@ TEST(Connector, PathsAndCorner) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+// Each stored-list limit, just at it and just past it.
+TEST(Limits, BothSides) {
+  Freeform at;
+  at.paths.assign(256, FreePath{std::vector<Point>(5000, Point{1, 1}), false});
+  at.normalize();
+  EXPECT_EQ(at.paths.size(), 256u);
+  EXPECT_EQ(at.paths[255].pts.size(), 5000u);
+  Freeform past;
+  past.paths.assign(257, FreePath{std::vector<Point>(5001, Point{1, 1}), false});
+  past.normalize();
+  EXPECT_EQ(past.paths.size(), 256u);
+  EXPECT_EQ(past.paths[0].pts.size(), 5000u);
+  EXPECT_EQ(ink_points_to_box(past, 0, 0, 1, 1).size(), 256u);
+
+  // Mapping caps a freeform that never passed normalisation as well.
+  Freeform raw;
+  raw.paths.assign(257, FreePath{std::vector<Point>(5001, Point{1, 1}), false});
+  const auto mapped = ink_points_to_box(raw, 0, 0, 1, 1);
+  EXPECT_EQ(mapped.size(), 256u);
+  EXPECT_EQ(mapped[0].pts.size(), 5000u);
+
+  std::vector<Point> pts(1024, Point{0.5f, 0.5f});
+  EXPECT_EQ(WrapPolygon::from_unit_points(pts, false)->points.size(), 1024u);
+  pts.push_back({0.25f, 0.25f});
+  const auto poly = WrapPolygon::from_unit_points(pts, false);
+  EXPECT_EQ(poly->points.size(), 1024u);
+  EXPECT_EQ(poly->points.back(), (WrapPoint{10800, 10800}));
+  EXPECT_EQ(poly->unit_points().size(), 1024u);
+  WrapPolygon at_limit;
+  at_limit.points.assign(1024, WrapPoint{});
+  EXPECT_EQ(at_limit.unit_points().size(), 1024u);
+  EXPECT_EQ(WrapPolygon::from_unit_points(std::vector<Point>(3, Point{}), false)->points.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tavix::word

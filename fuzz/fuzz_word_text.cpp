@@ -1,0 +1,133 @@
+// The text readers of the word-processing model: legacy form-field markup,
+// numbers in document text, sort keys, text boundaries, symbol fonts, link
+// rules, SmartArt names and texts, code pages and locale texts. The first
+// byte picks a language tag and a symbol font; the rest is the text.
+// Properties: no crash or hang, results inside their stated limits, and the
+// boundary operations consistent with each other.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "sheet/core/utf8.h"
+#include "word/doc/code_pages.h"
+#include "word/doc/form_field.h"
+#include "word/doc/links.h"
+#include "word/doc/numbers_in_text.h"
+#include "word/doc/smart_art.h"
+#include "word/doc/sort_keys.h"
+#include "word/doc/symbol_fonts.h"
+#include "word/doc/text_boundaries.h"
+#include "word/doc/text_filters.h"
+#include "word/geom/paper.h"
+
+using namespace tavix;
+using namespace tavix::word;
+
+namespace {
+
+void form_field(std::string_view text) {
+  const auto f = parse_legacy_form_field(text);
+  if (!f) return;
+  if (const auto* dd = std::get_if<LegacyFormField::DropDown>(&f->v)) {
+    fuzz::check(dd->entries.size() <= FORM_FIELD_MAX_ENTRIES, "too many drop-down entries", text);
+    fuzz::check(dd->selected == 0 || dd->selected < dd->entries.size(), "selection outside the entries", text);
+  }
+  if (const auto* box = std::get_if<LegacyFormField::CheckBox>(&f->v); box && box->size) {
+    fuzz::check(std::isfinite(*box->size) && *box->size > 0 && *box->size <= 1584, "check box size out of range",
+                text);
+  }
+}
+
+void numbers(std::string_view text, std::optional<std::string_view> tag) {
+  const auto n = parse_localized_number(text, tag);
+  if (n) {
+    fuzz::check(!std::isnan(*n), "a number read as NaN", text);
+    // A written number reads back as itself (to two decimals).
+    if (std::isfinite(*n) && std::fabs(*n) < 1e15) {
+      const std::string written = format_localized_number(*n, tag);
+      const auto back = parse_localized_number(written, tag);
+      fuzz::check(back.has_value(), "a written number does not read back", text, written);
+      fuzz::check(std::fabs(*back - *n) <= 0.005 + std::fabs(*n) * 1e-15, "a written number reads back changed",
+                  text, written);
+    }
+  }
+  const std::string_view stripped = strip_number_affixes(text);
+  fuzz::check(stripped.data() >= text.data() && stripped.data() + stripped.size() <= text.data() + text.size(),
+              "affixes stripped outside the text", text);
+}
+
+void sort_key(std::string_view text, std::optional<std::string_view> tag) {
+  const SortKey key = collation_sort_key(text, tag);
+  fuzz::check(key.primaries.size() == key.secondaries.size(), "one secondary per primary", text);
+  fuzz::check(utf8::is_well_formed(key.text), "key text not UTF-8", text);
+  (void)index_heading_letter(text, tag);
+}
+
+void boundaries(std::string_view text) {
+  const auto list = cluster_boundaries(text);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    fuzz::check(list[i] < text.size() && (i == 0 || list[i] > list[i - 1]), "cluster list not ascending", text);
+  }
+  // Spot checks at a few offsets keep the run linear in the text.
+  for (std::size_t off : {std::size_t{0}, text.size() / 3, text.size() / 2, text.size()}) {
+    const std::size_t next = next_cluster_boundary(text, off);
+    const std::size_t prev = prev_cluster_boundary(text, off);
+    fuzz::check(next <= text.size() && is_cluster_boundary(text, next), "next boundary not a boundary", text);
+    fuzz::check(prev <= off && is_cluster_boundary(text, prev), "previous boundary not a boundary", text);
+    fuzz::check(off >= text.size() || next > off || next == text.size(), "next boundary did not move", text);
+    fuzz::check(prev_delete_boundary(text, off) <= off, "backspace moved forwards", text);
+    const auto [start, end] = word_range_at(text, off);
+    fuzz::check(start <= end && end <= text.size(), "word range out of order", text);
+    fuzz::check(prev_word_start(text, off) <= std::max(off, std::size_t{0}), "word start moved forwards", text);
+    fuzz::check(next_word_start(text, off) <= text.size(), "next word past the end", text);
+  }
+  for (std::size_t b : myanmar_syllable_breaks(text)) fuzz::check(b > 0 && b < text.size(), "break offset", text);
+  (void)starts_rtl(text);
+  (void)contains_rtl(text);
+}
+
+void filters(std::string_view text, std::string_view font) {
+  const bool valid = utf8::is_well_formed(text);
+  const std::string symbols = symbol_font_text(font, text);
+  if (valid) fuzz::check(utf8::is_well_formed(symbols), "symbol text not UTF-8", text);
+  const std::string cleaned = clean_smart_art_text(text);
+  fuzz::check(utf8::count(cleaned) <= 255, "SmartArt text too long", text);
+  (void)is_allowed_link_target(text);
+  (void)is_followable_link(text);
+  (void)parse_smart_art_layout(text);
+  (void)parse_smart_art_colors(text);
+  const std::string_view trimmed = trim_blanks_and_currency(text);
+  fuzz::check(trimmed.size() <= text.size(), "trim grew the text", text);
+  (void)keep_alphanumerics(text);
+  (void)replace_control_chars(text, 64);
+  (void)parse_locale(text);
+  (void)parse_paper_size(text);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static constexpr std::string_view kTags[] = {"de", "en", "fr", "cs", "sv-SE", "hu", "de-CH", "es-419"};
+  static constexpr std::string_view kFonts[] = {"Symbol", "Wingdings", "Wingdings 2", "Webdings"};
+  const std::uint8_t pick = data[0];
+  const std::optional<std::string_view> tag =
+      (pick & 8) ? std::nullopt : std::optional<std::string_view>(kTags[pick & 7]);
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  form_field(text);
+  numbers(text, tag);
+  sort_key(text, tag);
+  boundaries(text);
+  filters(text, kFonts[(pick >> 4) & 3]);
+  for (std::size_t i = 0; i < text.size() && i < 64; ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    const char32_t c = decode_codepage_byte_dos(static_cast<std::uint16_t>(pick * 7 + 437), byte);
+    fuzz::check(!(c >= 0xD800 && c <= 0xDFFF), "a code page gave a surrogate");
+  }
+  return 0;
+}
