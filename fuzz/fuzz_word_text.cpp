@@ -1,10 +1,15 @@
 // The text readers of the word-processing model: legacy form-field markup,
 // numbers in document text, sort keys, text boundaries, symbol fonts, link
-// rules, SmartArt names and texts, code pages and locale texts. The first
-// byte picks a language tag and a symbol font; the rest is the text.
+// rules, SmartArt names and texts, code pages and locale texts; and, when
+// the first byte's bit 6 is set, wrap polygons, hulls and freeforms made of
+// the bytes as numbers. Otherwise the first byte picks a language tag and a
+// symbol font; the rest is the text.
 // Properties: no crash or hang, results inside their stated limits, and the
 // boundary operations consistent with each other.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +20,7 @@
 #include "sheet/core/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/form_field.h"
+#include "word/doc/freeform.h"
 #include "word/doc/links.h"
 #include "word/doc/numbers_in_text.h"
 #include "word/doc/smart_art.h"
@@ -22,6 +28,7 @@
 #include "word/doc/symbol_fonts.h"
 #include "word/doc/text_boundaries.h"
 #include "word/doc/text_filters.h"
+#include "word/doc/wrap.h"
 #include "word/geom/paper.h"
 
 using namespace tavix;
@@ -85,6 +92,15 @@ void boundaries(std::string_view text) {
     fuzz::check(prev_word_start(text, off) <= std::max(off, std::size_t{0}), "word start moved forwards", text);
     fuzz::check(next_word_start(text, off) <= text.size(), "next word past the end", text);
   }
+  // Short texts: the list agrees with the single test at every offset.
+  if (text.size() <= 64) {
+    std::size_t k = 0;
+    for (std::size_t off = 0; off < text.size(); ++off) {
+      const bool listed = k < list.size() && list[k] == off;
+      if (listed) ++k;
+      fuzz::check(is_cluster_boundary(text, off) == listed, "cluster list and test disagree", text);
+    }
+  }
   for (std::size_t b : myanmar_syllable_breaks(text)) fuzz::check(b > 0 && b < text.size(), "break offset", text);
   (void)starts_rtl(text);
   (void)contains_rtl(text);
@@ -108,6 +124,45 @@ void filters(std::string_view text, std::string_view font) {
   (void)parse_paper_size(text);
 }
 
+// The rest of the input as numbers: integer points for the hull and the
+// simplification, float points for wrap polygons and freeforms.
+void geometry(std::string_view bytes) {
+  std::vector<WrapPoint> ints;
+  std::vector<Point> floats;
+  for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+    std::int32_t x = 0, y = 0;
+    float fx = 0, fy = 0;
+    std::memcpy(&x, bytes.data() + i, 4);
+    std::memcpy(&y, bytes.data() + i + 4, 4);
+    std::memcpy(&fx, bytes.data() + i, 4);
+    std::memcpy(&fy, bytes.data() + i + 4, 4);
+    ints.push_back({x, y});
+    floats.push_back({fx, fy});
+  }
+  const std::vector<WrapPoint> hull = convex_hull(ints);
+  for (const WrapPoint& p : hull) {
+    fuzz::check(std::find(ints.begin(), ints.end(), p) != ints.end(), "hull vertex not an input point");
+  }
+  const std::size_t limit = bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes[0]) % 8;
+  const std::vector<WrapPoint> simple = simplify_polygon(ints, limit);
+  fuzz::check(simple.size() <= std::max<std::size_t>(limit, 3) || simple.size() == ints.size(), "too many vertices");
+  if (const auto poly = WrapPolygon::from_unit_points(floats, false)) {
+    fuzz::check(poly->points.size() >= 3 && poly->points.size() <= 1024, "wrap polygon size");
+    for (const WrapPoint& p : poly->points) {
+      fuzz::check(std::abs(p.x) <= 86400 && std::abs(p.y) <= 86400, "wrap polygon point out of range");
+    }
+  }
+  Freeform f;
+  f.paths.push_back({floats, true});
+  f.w = floats.empty() ? 0 : floats[0].x;
+  f.h = floats.empty() ? 0 : floats[0].y;
+  f.normalize();
+  (void)ink_distance_in_box(f, 1, 2, 300, 200, 5, 5);
+  for (const FreePath& path : f.paths) {
+    for (const Point& p : path.pts) fuzz::check(std::isfinite(p.x) && std::isfinite(p.y), "freeform point not finite");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -118,6 +173,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<std::string_view> tag =
       (pick & 8) ? std::nullopt : std::optional<std::string_view>(kTags[pick & 7]);
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+  if (pick & 0x40) {
+    geometry(text);
+    return 0;
+  }
 
   form_field(text);
   numbers(text, tag);

@@ -51,6 +51,7 @@ struct SmartArtSpec {
   static SmartArtSpec sample(SmartArtLayout layout);
   // The item list cleaned; layout and colours unchanged.
   SmartArtSpec normalized() &&;
+  SmartArtSpec normalized() const& { return SmartArtSpec(*this).normalized(); }
 };
 
 // A layout named by a user or a command argument: white space, "-" and "_"

@@ -34,11 +34,13 @@ TEST(TextBoundaries, ClusterList) {
   EXPECT_EQ(cluster_boundaries("\u1000\u1039\u1000\u1001"), (Offsets{0, 9}));
   EXPECT_EQ(cluster_boundaries("\U0001F44D\U0001F3FDa"), (Offsets{0, 8}));  // emoji with its modifier
   // The list agrees with the single test at every offset.
-  const std::string text = "a\u1000\u1039\u1000\u103c e\u0301\U0001F1EE\U0001F1F9\r\nz";
-  const Offsets list = cluster_boundaries(text);
-  for (std::size_t off = 0; off < text.size(); ++off) {
-    const bool listed = std::find(list.begin(), list.end(), off) != list.end();
-    EXPECT_EQ(is_cluster_boundary(text, off), listed) << off;
+  for (const std::string& text : {std::string("a\u1000\u1039\u1000\u103c e\u0301\U0001F1EE\U0001F1F9\r\nz"),
+                                  std::string("2\xA3x\xE2\x82")}) {
+    const Offsets list = cluster_boundaries(text);
+    for (std::size_t off = 0; off < text.size(); ++off) {
+      const bool listed = std::find(list.begin(), list.end(), off) != list.end();
+      EXPECT_EQ(is_cluster_boundary(text, off), listed) << off;
+    }
   }
 }
 

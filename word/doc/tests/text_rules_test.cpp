@@ -288,6 +288,10 @@ TEST(SmartArt, Normalized) {
   EXPECT_EQ(clean.items[0].text, "a b");
   EXPECT_EQ(clean.colors, SmartArtColors::Accent6);
   EXPECT_TRUE(SmartArtSpec{}.normalized().items.empty());
+  SmartArtSpec kept;
+  kept.items = levels({4});
+  EXPECT_EQ(level_list(kept.normalized().items), (std::vector<int>{0}));
+  EXPECT_EQ(level_list(kept.items), (std::vector<int>{4}));  // a copy was cleaned
 }
 
 TEST(SmartArt, SampleSubtreesAndParents) {
