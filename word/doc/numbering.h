@@ -120,7 +120,8 @@ struct Numbering {
 
 std::vector<Level> nine_levels(const ListTemplate& t);
 
-// The next free id among `ids` (see the numbering and part id rules).
+// The next free id among `ids` (the rule the document's part ids share;
+// defined with the document).
 std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids,
                                           std::uint32_t start);
 
