@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/xlsx/tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 #include "sheet/xlsx/xlsb/xlsb_package.h"
 #include "sheet/xlsx/xlsb/xlsb_sheet.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 
 #include <sys/mman.h>
 

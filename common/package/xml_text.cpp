@@ -1,9 +1,7 @@
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace tavix {
 namespace {
@@ -38,13 +36,6 @@ Decoded decode_utf8(std::string_view s, std::size_t i) {
   return {cp, len};
 }
 
-// Characters of the Basic Multilingual Plane that XML 1.0 cannot carry.
-constexpr bool xml_invalid(char32_t c) {
-  if (c == 0x09 || c == 0x0A || c == 0x0D) return false;
-  if (c < 0x20) return true;
-  return c == 0xFFFE || c == 0xFFFF;
-}
-
 // Appends the sequence as read, or U+FFFD when it was not well-formed.
 void append_char(std::string& out, std::string_view s, std::size_t i, const Decoded& d) {
   if (d.ch == 0xFFFD && d.len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
@@ -54,7 +45,33 @@ void append_char(std::string& out, std::string_view s, std::size_t i, const Deco
   }
 }
 
-template <bool Attr>
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool is_name_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':' || c == '-' || c == '.';
+}
+
+enum class Escape { Text, Attr, Quoted };
+
+template <Escape Mode>
 void append_escaped(std::string& out, std::string_view text) {
   out.reserve(out.size() + text.size());
   std::size_t i = 0;
@@ -63,7 +80,7 @@ void append_escaped(std::string& out, std::string_view text) {
     std::size_t run = i;
     while (run < text.size()) {
       const auto c = static_cast<unsigned char>(text[run]);
-      if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || (Attr && c == '"')) break;
+      if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || (Mode != Escape::Text && c == '"')) break;
       ++run;
     }
     out.append(text.substr(i, run - i));
@@ -74,182 +91,100 @@ void append_escaped(std::string& out, std::string_view text) {
       case '&': out.append("&amp;"); break;
       case '<': out.append("&lt;"); break;
       case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\t': out.append(Attr ? "&#9;" : "\t"); break;
-      case '\n': out.append(Attr ? "&#10;" : "\n"); break;
-      case '\r': out.append(Attr ? "&#13;" : "\r"); break;
+      case '"': out.append(Mode == Escape::Text ? "\"" : "&quot;"); break;
+      case '\t': out.append(Mode == Escape::Attr ? "&#9;" : "\t"); break;
+      case '\n': out.append(Mode == Escape::Attr ? "&#10;" : "\n"); break;
+      case '\r': out.append(Mode == Escape::Attr ? "&#13;" : "\r"); break;
       default:
-        if (!xml_invalid(d.ch)) append_char(out, text, i, d);
+        if (xml_character_allowed(d.ch)) append_char(out, text, i, d);
         break;
     }
     i += d.len;
   }
 }
 
-bool is_hex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-void append_hex4(std::string& out, char32_t c) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  out.append("_x");
-  for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kDigits[(c >> shift) & 0xF]);
-  out.push_back('_');
-}
-
-bool starts_escape_pattern(std::string_view s, std::size_t i) {
-  return i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && is_hex(s[i + 2]) && is_hex(s[i + 3]) &&
-         is_hex(s[i + 4]) && is_hex(s[i + 5]) && s[i + 6] == '_';
-}
-
-bool preserve_space(std::string_view text) {
-  if (text.empty()) return false;
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  return ws(text.front()) || ws(text.back()) || text.find('\n') != std::string_view::npos;
-}
-
 }  // namespace
 
-void append_escaped_xml_text(std::string& out, std::string_view text) { append_escaped<false>(out, text); }
+void append_escaped_xml_text(std::string& out, std::string_view text) { append_escaped<Escape::Text>(out, text); }
 
 std::string escape_xml_text(std::string_view text) {
   std::string out;
-  append_escaped<false>(out, text);
+  append_escaped<Escape::Text>(out, text);
   return out;
 }
 
-void append_escaped_xml_attr(std::string& out, std::string_view text) { append_escaped<true>(out, text); }
+void append_escaped_xml_attr(std::string& out, std::string_view text) { append_escaped<Escape::Attr>(out, text); }
 
 std::string escape_xml_attr(std::string_view text) {
   std::string out;
-  append_escaped<true>(out, text);
+  append_escaped<Escape::Attr>(out, text);
   return out;
 }
 
-namespace {
+void append_escaped_xml_quoted(std::string& out, std::string_view text) { append_escaped<Escape::Quoted>(out, text); }
 
-bool written_as_hex_escape(char32_t ch) {
-  return ch != '\t' && ch != '\n' && ch != '\r' && ((ch >= 0x7F && ch <= 0x9F) || xml_invalid(ch));
-}
-
-// A literal "_xHHHH" completed into an escape pattern by what follows it in
-// the output: a literal "_", or a character that is itself written as
-// "_xHHHH_" ("_x0041" + U+0001 would read back as "A" + "x0001_").
-bool underscore_needs_escape(std::string_view s, std::size_t i) {
-  if (starts_escape_pattern(s, i)) return true;
-  if (!(i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && is_hex(s[i + 2]) && is_hex(s[i + 3]) &&
-        is_hex(s[i + 4]) && is_hex(s[i + 5])))
-    return false;
-  return written_as_hex_escape(decode_utf8(s, i + 6).ch);
-}
-
-}  // namespace
-
-std::string encode_underscore_escapes(std::string_view text) {
+std::string escape_xml_quoted(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Decoded d = decode_utf8(text, i);
-    if (d.ch == '_' && underscore_needs_escape(text, i)) {
-      out.append("_x005F_");
-    } else if (written_as_hex_escape(d.ch)) {
-      append_hex4(out, d.ch);
-    } else {
-      append_char(out, text, i, d);
-    }
-    i += d.len;
-  }
+  append_escaped<Escape::Quoted>(out, text);
   return out;
 }
 
-void append_xml_t_element(std::string& out, std::string_view text) {
-  out.append(preserve_space(text) ? "<t xml:space=\"preserve\">" : "<t>");
-  // Most texts need no _xHHHH_ escape: skip the extra copy for them.
-  bool needs_encoding = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F || c >= 0xC2 || c == '_') {
-      needs_encoding = true;
+std::optional<char32_t> predefined_xml_entity(std::string_view name) noexcept {
+  if (name == "lt") return U'<';
+  if (name == "gt") return U'>';
+  if (name == "amp") return U'&';
+  if (name == "quot") return U'"';
+  if (name == "apos") return U'\'';
+  return std::nullopt;
+}
+
+// Appends `s` with its references replaced. A lone "&" stays text; an unknown
+// entity or a malformed character reference stays as written (an entity is
+// never expanded from a declaration, so nothing here can grow). Returns false
+// when anything was kept as written.
+bool append_unescaped_xml(std::string& out, std::string_view s) {
+  bool clean = true;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto amp = s.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(s.substr(i));
       break;
     }
-  }
-  if (needs_encoding) {
-    append_escaped<false>(out, encode_underscore_escapes(text));
-  } else {
-    append_escaped<false>(out, text);
-  }
-  out.append("</t>");
-}
-
-std::string xml_t_element(std::string_view text) {
-  std::string out;
-  append_xml_t_element(out, text);
-  return out;
-}
-
-void append_xml_number_text(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out.push_back('0');
-    return;
-  }
-  const double magnitude = std::fabs(value);
-  if (value == std::trunc(value) && magnitude < 1e15) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
-    out.append(buf, r.ptr);
-    return;
-  }
-  // The shortest round-trip digits, then laid out in the part's own form.
-  char buf[48];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
-  const std::size_t e_pos = sci.find('e');
-  std::string_view mantissa = sci.substr(0, e_pos);
-  int exponent = 0;
-  {
-    std::string_view exp_text = sci.substr(e_pos + 1);
-    if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
-    std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
-  }
-  const bool negative = mantissa.front() == '-';
-  if (negative) mantissa.remove_prefix(1);
-  if (magnitude >= 1e16 || magnitude < 1e-4) {
-    if (negative) out.push_back('-');
-    out.append(mantissa);
-    out.push_back('E');
-    char eb[8];
-    const auto er = std::to_chars(eb, eb + sizeof eb, exponent);
-    out.append(eb, er.ptr);
-    return;
-  }
-  // Digits without the point: d0 d1 d2 ... meaning d0.d1d2... × 10^exponent.
-  std::string digits;
-  for (char c : mantissa)
-    if (c != '.') digits.push_back(c);
-  if (negative) out.push_back('-');
-  if (exponent >= 0) {
-    const auto int_len = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= int_len) {
-      out.append(digits);
-      out.append(int_len - digits.size(), '0');
-      out.append(".0");
-    } else {
-      out.append(digits, 0, int_len);
-      out.push_back('.');
-      out.append(digits, int_len, std::string::npos);
+    out.append(s.substr(i, amp - i));
+    std::size_t end = amp + 1;
+    if (end < s.size() && s[end] == '#') ++end;
+    while (end < s.size() && is_name_char(s[end])) ++end;
+    if (end >= s.size() || s[end] != ';' || end == amp + 1) {
+      out.push_back('&');  // no reference: a lone ampersand
+      clean = false;
+      i = amp + 1;
+      continue;
     }
-  } else {
-    out.append("0.");
-    out.append(static_cast<std::size_t>(-exponent - 1), '0');
-    out.append(digits);
+    const std::string_view name = s.substr(amp + 1, end - amp - 1);
+    i = end + 1;
+    if (name.starts_with('#')) {
+      std::string_view digits = name.substr(1);
+      int base = 10;
+      if (!digits.empty() && digits[0] == 'x') {
+        digits.remove_prefix(1);
+        base = 16;
+      }
+      uint32_t code = 0;
+      const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
+      if (!digits.empty() && ec == std::errc() && p == digits.data() + digits.size() && code != 0 &&
+          code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+        append_utf8(out, code);
+        continue;
+      }
+    } else if (const auto c = predefined_xml_entity(name)) {
+      out.push_back(static_cast<char>(*c));
+      continue;
+    }
+    out.append(s.substr(amp, end + 1 - amp));
+    clean = false;
   }
-}
-
-std::string xml_number_text(double value) {
-  std::string out;
-  append_xml_number_text(out, value);
-  return out;
+  return clean;
 }
 
 }  // namespace tavix

@@ -1,8 +1,13 @@
-// Text and numbers into the XML of an XLSX part. Every writer of the
-// package builds its part as one string and puts model text through these,
-// so that no part can come out ill-formed whatever a cell holds.
+// Text into and out of the XML of package parts. Every writer builds its
+// part as one string and puts document text through these, so that no
+// part can come out ill-formed whatever a cell or a paragraph holds: a
+// character XML 1.0 cannot carry is dropped, and a byte that starts no
+// well-formed UTF-8 character becomes U+FFFD. Without that, one stray
+// control character would make the whole package unreadable while the
+// save reported success.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +16,14 @@ namespace tavix {
 // Opens every XML part: the declaration and one line feed (56 + 1 bytes).
 inline constexpr std::string_view kXmlPartHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+// Whether XML 1.0 can carry the character at all (TAB, LF and CR among the
+// controls; not U+FFFE or U+FFFF).
+constexpr bool xml_character_allowed(char32_t c) noexcept {
+  if (c == 0x09 || c == 0x0A || c == 0x0D) return true;
+  if (c < 0x20) return false;
+  return c != 0xFFFE && c != 0xFFFF;
+}
 
 // Element content: & < > escaped, characters XML 1.0 cannot carry dropped,
 // TAB, LF, CR and quotes copied. Bytes that are not UTF-8 become U+FFFD.
@@ -22,21 +35,20 @@ std::string escape_xml_text(std::string_view text);
 void append_escaped_xml_attr(std::string& out, std::string_view text);
 std::string escape_xml_attr(std::string_view text);
 
-// The _xHHHH_ escape of string items: characters XML cannot carry and
-// U+007F..U+009F written as _xHHHH_, and a literal "_xHHHH_" protected by
-// escaping its underscore, so that the text reads back unchanged.
-std::string encode_underscore_escapes(std::string_view text);
+// Text that may stand in element content or in a double-quoted value of
+// a web page: as element content, plus `"` as "&quot;"; TAB, LF and CR
+// are copied and the apostrophe is kept.
+void append_escaped_xml_quoted(std::string& out, std::string_view text);
+std::string escape_xml_quoted(std::string_view text);
 
-// The whole `t` element of a string item or run, with xml:space="preserve"
-// when the text starts or ends with white space or holds a line feed.
-void append_xml_t_element(std::string& out, std::string_view text);
-std::string xml_t_element(std::string_view text);
+// The character of a predefined entity ("lt", "gt", "amp", "quot",
+// "apos"), none for any other name.
+std::optional<char32_t> predefined_xml_entity(std::string_view name) noexcept;
 
-// A number as the parts write it: integers below 1e15 without a point,
-// others in the shortest form that reads back to the same double, in
-// scientific form ("1.5E-5", "1E16") below 1e-4 or from 1e16 on. Not
-// finite gives "0".
-void append_xml_number_text(std::string& out, double value);
-std::string xml_number_text(double value);
+// Appends `s` with its references replaced. A lone "&" stays text; an unknown
+// entity or a malformed character reference stays as written (an entity is
+// never expanded from a declaration, so nothing here can grow). Returns false
+// when anything was kept as written.
+bool append_unescaped_xml(std::string& out, std::string_view s);
 
 }  // namespace tavix

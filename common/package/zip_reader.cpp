@@ -1,6 +1,7 @@
-#include "sheet/xlsx/package.h"
+#include "common/package/zip_reader.h"
 
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
+#include "common/package/part_names.h"
 
 #include <zip.h>
 #include <libdeflate.h>
@@ -16,7 +17,7 @@ struct DecompressorFree {
 };
 }  // namespace
 
-struct ZipPackage::Impl {
+struct ZipReader::Impl {
   // The archive reads from `bytes` for its whole life: the file's bytes kept
   // here, or the caller's when it opened them without handing them over.
   std::string owned;
@@ -37,7 +38,7 @@ struct ZipPackage::Impl {
 
 namespace {
 
-SpreadsheetFileError error(SpreadsheetFileErrorKind kind, std::string detail) { return {kind, std::move(detail)}; }
+PackageError error(PackageErrorKind kind, std::string detail) { return {kind, std::move(detail)}; }
 
 std::string zip_message(zip_error_t* e) {
   std::string m = zip_error_strerror(e);
@@ -152,25 +153,25 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data,
 
 }  // namespace
 
-ZipPackage::ZipPackage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-ZipPackage::ZipPackage(ZipPackage&&) noexcept = default;
-ZipPackage& ZipPackage::operator=(ZipPackage&&) noexcept = default;
-ZipPackage::~ZipPackage() = default;
+ZipReader::ZipReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ZipReader::ZipReader(ZipReader&&) noexcept = default;
+ZipReader& ZipReader::operator=(ZipReader&&) noexcept = default;
+ZipReader::~ZipReader() = default;
 
-std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open(std::string bytes) {
+std::expected<ZipReader, PackageError> ZipReader::open(std::string bytes) {
   auto impl = std::make_unique<Impl>();
   impl->owned = std::move(bytes);
   impl->bytes = impl->owned;
   return open_impl(std::move(impl));
 }
 
-std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_view(std::string_view bytes) {
+std::expected<ZipReader, PackageError> ZipReader::open_view(std::string_view bytes) {
   auto impl = std::make_unique<Impl>();
   impl->bytes = bytes;
   return open_impl(std::move(impl));
 }
 
-std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_impl(std::unique_ptr<Impl> impl) {
+std::expected<ZipReader, PackageError> ZipReader::open_impl(std::unique_ptr<Impl> impl) {
   zip_error_t err;
   if (impl->bytes.empty()) {
     // libzip takes no bytes for an empty archive; a file must at least hold
@@ -178,28 +179,28 @@ std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_impl(std::uniqu
     zip_error_init_with_code(&err, ZIP_ER_NOZIP);
     std::string m = zip_message(&err);
     zip_error_fini(&err);
-    return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, std::move(m)));
+    return std::unexpected(error(PackageErrorKind::InvalidZip, std::move(m)));
   }
   zip_error_init(&err);
   zip_source_t* source = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &err);
   if (!source) {
     std::string m = zip_message(&err);
     zip_error_fini(&err);
-    return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, std::move(m)));
+    return std::unexpected(error(PackageErrorKind::InvalidZip, std::move(m)));
   }
   impl->archive = zip_open_from_source(source, ZIP_RDONLY, &err);
   if (!impl->archive) {
     zip_source_free(source);
     std::string m = zip_message(&err);
     zip_error_fini(&err);
-    return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, std::move(m)));
+    return std::unexpected(error(PackageErrorKind::InvalidZip, std::move(m)));
   }
   zip_error_fini(&err);
 
   const zip_int64_t count = zip_get_num_entries(impl->archive, 0);
-  if (count < 0) return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, "no central directory"));
+  if (count < 0) return std::unexpected(error(PackageErrorKind::InvalidZip, "no central directory"));
   if (static_cast<uint64_t>(count) > kMaxZipEntries) {
-    return std::unexpected(error(SpreadsheetFileErrorKind::TooLarge, std::to_string(count) + " zip entries"));
+    return std::unexpected(error(PackageErrorKind::TooLarge, std::to_string(count) + " zip entries"));
   }
   impl->local_headers = find_local_headers(impl->bytes, impl->archive, static_cast<uint64_t>(count));
   impl->index.reserve(static_cast<std::size_t>(count));
@@ -209,14 +210,36 @@ std::expected<ZipPackage, SpreadsheetFileError> ZipPackage::open_impl(std::uniqu
     // The first entry of a key wins; later ones are unreachable.
     impl->index.try_emplace(normalize_part_name(name), static_cast<uint64_t>(i));
   }
-  return ZipPackage(std::move(impl));
+  return ZipReader(std::move(impl));
 }
 
-bool ZipPackage::contains(std::string_view name) const { return impl_->index.contains(normalize_part_name(name)); }
+bool ZipReader::contains(std::string_view name) const { return impl_->index.contains(normalize_part_name(name)); }
 
-uint64_t ZipPackage::expanded_bytes() const { return impl_->expanded; }
+bool ZipReader::holds_exactly(std::string_view name, std::string_view bytes) const {
+  const zip_int64_t index = zip_name_locate(impl_->archive, std::string(name).c_str(), ZIP_FL_ENC_RAW);
+  if (index < 0) return false;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
+      st.size != bytes.size()) {
+    return false;
+  }
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(impl_->archive, zip_uint64_t(index), 0));
+  if (!file) return false;
+  std::string buffer(bytes.size() + 1, '\0');
+  std::size_t got = 0;
+  while (got < buffer.size()) {
+    const zip_int64_t n = zip_fread(file.get(), buffer.data() + got, buffer.size() - got);
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  return std::string_view(buffer.data(), got) == bytes;
+}
 
-std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read_part(std::string_view name,
+uint64_t ZipReader::expanded_bytes() const { return impl_->expanded; }
+
+std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std::string_view name,
                                                                                      uint64_t limit) {
   const uint64_t cap = std::min(limit, kMaxPartBytes);
   const auto found = impl_->index.find(normalize_part_name(name));
@@ -226,25 +249,25 @@ std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read
   zip_stat_init(&st);
   if (zip_stat_index(impl_->archive, found->second, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
     return std::unexpected(
-        error(SpreadsheetFileErrorKind::InvalidZip, shown + ": " + zip_message(zip_get_error(impl_->archive))));
+        error(PackageErrorKind::InvalidZip, shown + ": " + zip_message(zip_get_error(impl_->archive))));
   }
   const uint64_t declared = st.size;
   if (declared > cap) {
     return std::unexpected(
-        error(SpreadsheetFileErrorKind::TooLarge, shown + " expands to " + std::to_string(declared) + " bytes"));
+        error(PackageErrorKind::TooLarge, shown + " expands to " + std::to_string(declared) + " bytes"));
   }
 
   const uint64_t remaining = kMaxPackageBytes - std::min(impl_->expanded, kMaxPackageBytes);
   const uint64_t allowed = std::min(remaining, cap);
-  const auto too_much = [&](uint64_t got) -> std::optional<SpreadsheetFileError> {
+  const auto too_much = [&](uint64_t got) -> std::optional<PackageError> {
     if (got > allowed) {
-      if (remaining < cap) return error(SpreadsheetFileErrorKind::TooLarge, "package expands to more than 1 GB");
-      return error(SpreadsheetFileErrorKind::TooLarge, shown + " expands to more than " + std::to_string(cap) + " bytes");
+      if (remaining < cap) return error(PackageErrorKind::TooLarge, "package expands to more than 1 GB");
+      return error(PackageErrorKind::TooLarge, shown + " expands to more than " + std::to_string(cap) + " bytes");
     }
     // Data that runs past the declared size is damage, not content: a reader
     // must not take more than the header promised.
     if (got > declared) {
-      return error(SpreadsheetFileErrorKind::InvalidZip,
+      return error(PackageErrorKind::InvalidZip,
                    shown + ": data runs past the declared size of " + std::to_string(declared) + " bytes");
     }
     return std::nullopt;
@@ -261,7 +284,7 @@ std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read
       const uint64_t bound = st.comp_method == ZIP_CM_STORE ? data->size() : data->size() * kMaxDeflateRatio + 64;
       uint64_t room = std::min(std::min(declared, allowed) + 1, bound);
       if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
-      if (!impl_->inflater) return std::unexpected(error(SpreadsheetFileErrorKind::TooLarge, "out of memory"));
+      if (!impl_->inflater) return std::unexpected(error(PackageErrorKind::TooLarge, "out of memory"));
       std::string out;
       Inflated done = inflate_entry(impl_->inflater.get(), *data, st.comp_method, room, out);
       if (done == Inflated::Overflow && room < std::min(allowed + 1, bound)) {
@@ -273,16 +296,16 @@ std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read
       switch (done) {
         case Inflated::Ok: break;
         case Inflated::Damaged:
-          return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, shown + ": Compressed data invalid"));
+          return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": Compressed data invalid"));
         case Inflated::Overflow:
           // More than `room`: past what is allowed or declared, or past
           // what deflate can make of these bytes.
           if (auto e = too_much(room)) return std::unexpected(std::move(*e));
-          return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, shown + ": Compressed data invalid"));
+          return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": Compressed data invalid"));
       }
       if (auto e = too_much(out.size())) return std::unexpected(std::move(*e));
       if (libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
-        return std::unexpected(error(SpreadsheetFileErrorKind::InvalidZip, shown + ": CRC error"));
+        return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": CRC error"));
       }
       impl_->expanded += out.size();
       return std::optional<std::string>(std::move(out));
@@ -292,7 +315,7 @@ std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(impl_->archive, found->second, 0));
   if (!file) {
     return std::unexpected(
-        error(SpreadsheetFileErrorKind::InvalidZip, shown + ": " + zip_message(zip_get_error(impl_->archive))));
+        error(PackageErrorKind::InvalidZip, shown + ": " + zip_message(zip_get_error(impl_->archive))));
   }
   // A lying header cannot make us reserve much: the first buffer is bounded,
   // and reading stops one byte past what is allowed.
@@ -316,58 +339,11 @@ std::expected<std::optional<std::string>, SpreadsheetFileError> ZipPackage::read
   }
   if (failed < 0) {
     return std::unexpected(
-        error(SpreadsheetFileErrorKind::InvalidZip, shown + ": " + zip_message(zip_file_get_error(file.get()))));
+        error(PackageErrorKind::InvalidZip, shown + ": " + zip_message(zip_file_get_error(file.get()))));
   }
   if (auto e = too_much(out.size())) return std::unexpected(std::move(*e));
   impl_->expanded += out.size();
   return std::optional<std::string>(std::move(out));
-}
-
-std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> ZipPackage::read_xml_part(
-    std::string_view name) {
-  auto bytes = read_part(name, kMaxPartBytes);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (!*bytes) return std::optional<SheetXmlElement>();
-  auto tree = parse_sheet_xml_tree(**bytes);
-  if (!tree) {
-    SpreadsheetFileError e = std::move(tree.error());
-    if (e.kind == SpreadsheetFileErrorKind::InvalidXml) e.detail = std::string(name) + ": " + e.detail;
-    return std::unexpected(std::move(e));
-  }
-  return std::optional<SheetXmlElement>(std::move(*tree));
-}
-
-std::expected<std::vector<RelationshipRecord>, SpreadsheetFileError> read_relationships_part(
-    ZipPackage& package, std::string_view source) {
-  const auto [folder, file] = split_part_name(source);
-  std::string rels_name = folder.empty() ? std::string() : std::string(folder) + "/";
-  rels_name += "_rels/";
-  rels_name += file;
-  rels_name += ".rels";
-
-  std::vector<RelationshipRecord> out;
-  auto bytes = package.read_part(rels_name, kMaxPartBytes);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  if (!*bytes) return out;
-  const auto tree = parse_sheet_xml_tree(**bytes);
-  if (!tree) return out;  // a malformed relationships part links nothing
-  for (const SheetXmlElement& child : tree->children) {
-    if (child.name != "Relationship") continue;
-    if (auto r = read_relationship_element(folder, child)) out.push_back(std::move(*r));
-  }
-  return out;
-}
-
-const RelationshipRecord* find_relationship_by_kind(const std::vector<RelationshipRecord>& list,
-                                                    std::string_view text) {
-  const auto it = std::find_if(list.begin(), list.end(), [&](const RelationshipRecord& r) { return r.kind == text; });
-  return it == list.end() ? nullptr : &*it;
-}
-
-const RelationshipRecord* find_relationship_by_id(const std::vector<RelationshipRecord>& list,
-                                                  std::string_view text) {
-  const auto it = std::find_if(list.begin(), list.end(), [&](const RelationshipRecord& r) { return r.id == text; });
-  return it == list.end() ? nullptr : &*it;
 }
 
 }  // namespace tavix

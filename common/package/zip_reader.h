@@ -1,4 +1,5 @@
-// The ZIP package of an XLSX, XLSM, XLSB or ODS file, read from memory.
+// A ZIP archive read from memory (an XLSX, XLSM, XLSB, ODS or DOCX
+// package). Entries are found by their part name's normal form.
 //
 // Limits against hostile archives: at most 200,000 entries; one part at most
 // 512 MiB (a larger declared size is refused before anything is inflated);
@@ -7,9 +8,7 @@
 // lookup keys into the archive: nothing here touches the disk.
 #pragma once
 
-#include "sheet/xlsx/file_error.h"
-#include "sheet/xlsx/part_paths.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "common/package/package_error.h"
 
 #include <cstdint>
 #include <expected>
@@ -28,48 +27,38 @@ inline constexpr uint64_t kFirstPartBuffer = 16ull << 20;   // never reserve mor
 
 // One read of one file; used by one thread at a time (reading moves the
 // archive's position and grows the expanded-byte counter).
-class ZipPackage {
+class ZipReader {
  public:
   // Takes the whole file's bytes; nothing is inflated yet.
-  static std::expected<ZipPackage, SpreadsheetFileError> open(std::string bytes);
+  static std::expected<ZipReader, PackageError> open(std::string bytes);
   // Reads the caller's bytes without a copy; they must outlive the package.
-  static std::expected<ZipPackage, SpreadsheetFileError> open_view(std::string_view bytes);
+  static std::expected<ZipReader, PackageError> open_view(std::string_view bytes);
 
-  ZipPackage(ZipPackage&&) noexcept;
-  ZipPackage& operator=(ZipPackage&&) noexcept;
-  ~ZipPackage();
+  ZipReader(ZipReader&&) noexcept;
+  ZipReader& operator=(ZipReader&&) noexcept;
+  ~ZipReader();
 
   bool contains(std::string_view name) const;
 
   // The part's bytes, none when there is no such part. `limit` is the
   // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed
   // read leaves the counter unchanged and the package usable.
-  std::expected<std::optional<std::string>, SpreadsheetFileError> read_part(std::string_view name,
+  std::expected<std::optional<std::string>, PackageError> read_part(std::string_view name,
                                                                            uint64_t limit = kMaxPartBytes);
 
-  // The part parsed into an element tree, none when there is no such part.
-  std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_xml_part(std::string_view name);
+  // Whether the entry named exactly `name` (its raw bytes: no folding, no
+  // normal form) holds exactly `bytes`; reads at most one byte more than
+  // that, and counts nothing.
+  bool holds_exactly(std::string_view name, std::string_view bytes) const;
 
   // Bytes inflated so far by successful reads (a part read twice counts twice).
   uint64_t expanded_bytes() const;
 
  private:
   struct Impl;
-  explicit ZipPackage(std::unique_ptr<Impl> impl);
-  static std::expected<ZipPackage, SpreadsheetFileError> open_impl(std::unique_ptr<Impl> impl);
+  explicit ZipReader(std::unique_ptr<Impl> impl);
+  static std::expected<ZipReader, PackageError> open_impl(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// The relationships of `source` (the empty name for the package itself), in
-// document order. A missing or malformed relationships part gives an empty
-// list; a read error (too large, damaged) is passed on.
-std::expected<std::vector<RelationshipRecord>, SpreadsheetFileError> read_relationships_part(
-    ZipPackage& package, std::string_view source);
-
-// The first record whose kind (respectively id) equals `text` exactly.
-const RelationshipRecord* find_relationship_by_kind(const std::vector<RelationshipRecord>& list,
-                                                    std::string_view text);
-const RelationshipRecord* find_relationship_by_id(const std::vector<RelationshipRecord>& list,
-                                                  std::string_view text);
 
 }  // namespace tavix

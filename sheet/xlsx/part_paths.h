@@ -1,7 +1,9 @@
-// Part names of a ZIP package and the relationship records that link parts:
-// pure functions shared by the package reader and the part readers.
+// The relationship records that link the parts of a spreadsheet package,
+// read from the element tree; part names themselves are the package
+// layer's (common/package/part_names.h).
 #pragma once
 
+#include "common/package/part_names.h"
 #include "sheet/xlsx/xml_tree.h"
 
 #include <optional>
@@ -21,19 +23,6 @@ struct RelationshipRecord {
 
   bool operator==(const RelationshipRecord&) const = default;
 };
-
-// The lookup form of a part name: backslashes become slashes, leading slashes
-// go, ASCII letters become small. Two names denote one part when their normal
-// forms are equal.
-std::string normalize_part_name(std::string_view name);
-
-// (folder, file name), cut at the last slash after skipping leading slashes.
-std::pair<std::string_view, std::string_view> split_part_name(std::string_view name);
-
-// The part a target names from `source_folder`. The result never climbs above
-// the package root: extra ".." segments do nothing, so no target can name
-// anything outside the package.
-std::string resolve_part_target(std::string_view source_folder, std::string_view target);
 
 // None when `Id` or `Target` is missing.
 std::optional<RelationshipRecord> read_relationship_element(std::string_view source_folder,

@@ -1,13 +1,6 @@
-// Text as it goes into the XML parts of the exported packages and into the
-// web page.
-//
-// Every text of the document reaches a reader through these functions, so
-// they also keep the output well-formed whatever the document holds: a
-// character that XML 1.0 does not allow (controls other than tab, line feed
-// and carriage return; U+FFFE and U+FFFF) is dropped, and a byte that starts
-// no well-formed UTF-8 character becomes U+FFFD. Without that, one stray
-// control character in a cell would make the whole package unreadable while
-// the export reported success.
+// Numbers and colours as the exported packages and the web page write
+// them; their text goes through the package layer's escaping
+// (common/package/xml_text.h).
 #pragma once
 
 #include <cstdint>
@@ -15,11 +8,6 @@
 #include <string_view>
 
 namespace tavix::exports {
-
-// Appends `text` with "&", "<", ">" and the double quote replaced by their
-// entity references; the apostrophe is kept.
-void append_xml_escaped(std::string& out, std::string_view text);
-std::string xml_escape(std::string_view text);
 
 // Appends a decimal integer.
 void append_int(std::string& out, int64_t value);

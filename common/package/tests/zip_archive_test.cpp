@@ -1,4 +1,4 @@
-// The ZIP archive the package writer makes: entries deflated whole,
+// The ZIP archive the package layer writes: entries deflated whole,
 // parts put together from shared runs, the ZIP64 records, and what the
 // readers (libzip with its consistency checks, and our own package reader)
 // make of them, damaged or whole.
@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <expected>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -13,15 +14,30 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sheet/xlsx/package.h"
-#include "sheet/xlsx/tests/zip_fixture.h"
-#include "sheet/xlsx/xml/package_writer.h"
-#include "package_entries.h"
+#include "common/package/tests/package_entries.h"
+#include "common/package/tests/zip_fixture.h"
+#include "common/package/zip_reader.h"
+#include "common/package/zip_writer.h"
 
 namespace tavix {
 namespace {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// A package's archive as its writers make it: the content types first, then
+// the parts in order, a part with no bytes taken from `spliced` when there.
+std::expected<std::string, PackageError> zip_package_parts(
+    std::string_view content_types, const Parts& parts,
+    const std::unordered_map<std::string, SplicedText>& spliced = {}) {
+  std::vector<ZipWriteEntry> entries{{"[Content_Types].xml", content_types}};
+  for (const auto& [name, bytes] : parts) {
+    ZipWriteEntry e{name, bytes};
+    if (bytes.empty())
+      if (const auto found = spliced.find(name); found != spliced.end()) e.spliced = &found->second;
+    entries.push_back(e);
+  }
+  return write_zip_archive(entries);
+}
 
 std::string random_bytes(std::size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -48,13 +64,13 @@ std::vector<uint16_t> methods(const std::string& z) {
   return out;
 }
 
-ZipPackage open_package(const std::string& z) {
-  auto p = ZipPackage::open_view(z);
+ZipReader open_package(const std::string& z) {
+  auto p = ZipReader::open_view(z);
   EXPECT_TRUE(p.has_value()) << (p ? "" : p.error().detail);
   return std::move(*p);
 }
 
-std::string read_whole(ZipPackage& p, std::string_view name) {
+std::string read_whole(ZipReader& p, std::string_view name) {
   auto bytes = p.read_part(name);
   if (!bytes || !*bytes) {
     ADD_FAILURE() << name << ": " << (bytes ? "missing" : bytes.error().detail);
@@ -78,7 +94,7 @@ TEST(ZipArchive, EntriesReadBackEverywhere) {
   EXPECT_EQ(test::zip_entries_in_order(*z), expected);
   // Every entry deflated, those that do not shrink too.
   EXPECT_EQ(methods(*z), std::vector<uint16_t>(6, 8));
-  ZipPackage p = open_package(*z);
+  ZipReader p = open_package(*z);
   for (const auto& [name, bytes] : parts) EXPECT_EQ(read_whole(p, name), bytes) << name;
   // Deflated much smaller than the text.
   EXPECT_LT(z->size(), parts[2].second.size() / 4 + 70'000 + 1'000);
@@ -117,7 +133,7 @@ TEST(ZipArchive, SplicedPartsReadBackWhole) {
 
   const test::Entries entries = test::zip_entries_in_order(*z);
   ASSERT_EQ(entries.size(), parts.size() + 1);
-  ZipPackage p = open_package(*z);
+  ZipReader p = open_package(*z);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string whole = c.text.joined();
@@ -145,10 +161,10 @@ TEST(ZipArchive, SplicedPartsDamagedOrMisdeclaredGiveTheReadersErrors) {
     ASSERT_NE(local, std::string::npos);
     const std::size_t data = local + 30 + 5;
     for (std::size_t i = data + 100; i < data + 140; ++i) damaged[i] = char(damaged[i] ^ 0x5A);
-    ZipPackage p = open_package(damaged);
+    ZipReader p = open_package(damaged);
     const auto e = p.read_part("a.xml");
     ASSERT_FALSE(e.has_value());
-    EXPECT_EQ(e.error().kind, SpreadsheetFileErrorKind::InvalidZip);
+    EXPECT_EQ(e.error().kind, PackageErrorKind::InvalidZip);
     EXPECT_TRUE(e.error().detail.starts_with("a.xml: ")) << e.error().detail;
     EXPECT_EQ(p.expanded_bytes(), 0u);
   }
@@ -156,18 +172,18 @@ TEST(ZipArchive, SplicedPartsDamagedOrMisdeclaredGiveTheReadersErrors) {
     // Declared one byte short: the data runs past it.
     std::string shorter = *z;
     test::patch_declared_size(shorter, 1, uint32_t(whole - 1));
-    ZipPackage p = open_package(shorter);
+    ZipReader p = open_package(shorter);
     const auto e = p.read_part("a.xml");
     ASSERT_FALSE(e.has_value());
-    EXPECT_EQ(e.error().kind, SpreadsheetFileErrorKind::InvalidZip);
+    EXPECT_EQ(e.error().kind, PackageErrorKind::InvalidZip);
     EXPECT_EQ(e.error().detail, "a.xml: data runs past the declared size of " + std::to_string(whole - 1) + " bytes");
   }
   {
     // Declared past the caller's cap: refused before inflating.
-    ZipPackage p = open_package(*z);
+    ZipReader p = open_package(*z);
     const auto e = p.read_part("a.xml", whole - 1);
     ASSERT_FALSE(e.has_value());
-    EXPECT_EQ(e.error().kind, SpreadsheetFileErrorKind::TooLarge);
+    EXPECT_EQ(e.error().kind, PackageErrorKind::TooLarge);
     EXPECT_EQ(e.error().detail, "a.xml expands to " + std::to_string(whole) + " bytes");
   }
 }
@@ -191,7 +207,7 @@ TEST(ZipArchive, EntryCountsPastSixteenBitsUseZip64EndRecords) {
     EXPECT_EQ(zip_get_num_entries(archive, 0), zip_int64_t(count + 1));
     zip_close(archive);
     zip_error_fini(&error);
-    ZipPackage p = open_package(*z);
+    ZipReader p = open_package(*z);
     EXPECT_EQ(read_whole(p, "p/0"), "0");
     EXPECT_EQ(read_whole(p, "p/" + std::to_string(count - 1)), std::to_string((count - 1) * 3));
   }
@@ -291,7 +307,7 @@ TEST(ZipArchive, PastFourGibibytesWhenAsked) {
                                    spliced);
   ASSERT_TRUE(z.has_value()) << z.error().detail;
   ASSERT_GT(z->size(), 0xFFFFFFFFull);
-  ZipPackage p = open_package(*z);
+  ZipReader p = open_package(*z);
   EXPECT_EQ(read_whole(p, "first.xml"), "<first/>");
   EXPECT_EQ(read_whole(p, "last.xml"), "<last/>");  // its header lies past 4 GiB
   const auto refused = p.read_part("big.bin");

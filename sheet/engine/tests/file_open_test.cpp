@@ -17,7 +17,7 @@
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/xls/xls_reader.h"
 #include "sheet/xlsx/tests/compound_fixture.h"
-#include "sheet/xlsx/tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 namespace tavix {
 namespace {

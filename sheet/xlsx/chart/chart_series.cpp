@@ -14,7 +14,7 @@
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml/spreadsheet_text.h"
 
 namespace tavix {
 namespace {

@@ -8,7 +8,7 @@
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "sheet/xlsx/part_paths.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -12,7 +12,7 @@
 #include "sheet/xlsx/kept/vml_shapes.h"
 #include "sheet/xlsx/part_paths.h"
 #include "sheet/xlsx/workbook_reader.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

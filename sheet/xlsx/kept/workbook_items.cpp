@@ -8,7 +8,7 @@
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/sheet_element_helpers.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -11,7 +11,7 @@
 #include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/sheet_data_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

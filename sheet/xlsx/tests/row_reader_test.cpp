@@ -6,7 +6,7 @@
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
-#include "zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "sheet/xlsx/sniff.h"
 
 #include "compound_fixture.h"
-#include "zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 #include <gtest/gtest.h>
 

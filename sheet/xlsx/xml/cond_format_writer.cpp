@@ -11,7 +11,7 @@
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/xml/styles_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -14,23 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/package/relationships.h"
+#include "common/package/zip_writer.h"
 #include "sheet/model/style.h"
 #include "sheet/xlsx/kept/kept_names.h"
 #include "sheet/xlsx/xml/cell_picture_state.h"
 
 namespace tavix {
-
-// One relationship of an owner part's list.
-struct PackageRelationship {
-  std::string id;        // "rId" + its 1-based position in the list
-  std::string rel_type;  // full type URI
-  std::string target;    // relative to the owner's folder, or an absolute URI
-  bool external = false;
-
-  bool operator==(const PackageRelationship&) const = default;
-};
-
-using RelationshipList = std::vector<PackageRelationship>;
 
 // Distinct texts in first-use order; a text's position is its index.
 struct SharedStringTable {
@@ -43,28 +33,15 @@ struct SharedStringTable {
   uint64_t count = 0;  // every interning, duplicates included
 };
 
-// The text of a part less the runs it shares with other parts (the value
-// caches of charts over the same cells). The archive deflates each shared
-// run once and copies its compressed bytes into every part that holds it.
-struct SplicedText {
-  std::string text;
-  // Each shared run goes in before the byte of `text` at its offset;
-  // offsets never decrease.
-  std::vector<std::pair<std::size_t, std::shared_ptr<const std::string>>> runs;
-
-  std::size_t size() const;    // of the whole text
-  std::string joined() const;  // the whole text
-};
-
 struct XlsxPackage {
   // (part name without the leading '/', bytes), in the order added.
   std::vector<std::pair<std::string, std::string>> parts;
   // Parts added by add_spliced_part, by name.
   std::unordered_map<std::string, SplicedText> spliced_parts;
   // ('/' + part name, content type), one per part added with a type.
-  std::vector<std::pair<std::string, std::string>> overrides;
+  ContentTypeOverrides overrides;
   // Extension -> content type, sorted by extension; the first wins.
-  std::map<std::string, std::string, std::less<>> default_types;
+  DefaultContentTypes default_types;
 
   SharedStringTable shared_strings;
   // The workbook's differential formats, in the order the worksheet
@@ -99,21 +76,6 @@ struct XlsxPackage {
   void add_default_type(std::string_view extension, std::string_view content_type);
 };
 
-// Each returns the new relationship's id ("rId" + n for the n-th entry).
-// `short_type` is the last segment of a transitional type ("worksheet");
-// "vbaProject" and "core-properties" map to their own namespaces.
-std::string add_relationship(RelationshipList& list, std::string_view short_type, std::string_view target);
-std::string add_external_relationship(RelationshipList& list, std::string_view short_type, std::string_view target);
-std::string add_relationship_of_type(RelationshipList& list, std::string_view type_uri, std::string_view target);
-// For relationships carried over from a read file: the type is stored
-// escaped, as it is written unescaped.
-std::string add_kept_relationship(RelationshipList& list, std::string_view type_uri, std::string_view target,
-                                  bool external);
-
-// The full type URI of a short type, by the rule above.
-std::string relationship_type_uri(std::string_view short_type);
-
-std::string write_relationships_xml(const RelationshipList& list);
 std::string write_content_types_xml(const XlsxPackage& package);
 
 // The text's index in the package's shared string table (byte equality);

@@ -57,27 +57,10 @@ std::optional<uint32_t> number_format_id_for_code(std::string_view code,
 // The ZIP archive of a package in memory: the content-types part first,
 // then `parts` in the order given, each deflated. A part with no bytes
 // whose name is in `spliced` is
-// written from there. A name given twice fails and nothing is returned.
-// ZIP64 records are written where a count, size or offset needs them.
+// written from there. A name given twice fails and nothing is returned
+// (the package layer's archive writer, dated now).
 std::expected<std::string, SpreadsheetFileError> zip_package_parts(
     std::string_view content_types, const std::vector<std::pair<std::string, std::string>>& parts,
     const std::unordered_map<std::string, SplicedText>& spliced = {});
-
-// Which 64-bit fields an archive entry needs: its sizes (in the local
-// header and the directory alike) when either might reach 4 GiB, its
-// offset (in the directory) when the entry starts at 4 GiB or later.
-struct ZipEntryLayout {
-  bool zip64_sizes = false;
-  bool zip64_offset = false;
-  uint16_t version_needed = 20;  // 45 with any 64-bit field
-  uint16_t local_extra = 0;      // bytes of the local header's extra field
-  uint16_t central_extra = 0;    // bytes of the directory entry's extra field
-};
-ZipEntryLayout zip_entry_layout(uint64_t size_bound, uint64_t size, uint64_t compressed, uint64_t offset);
-
-// Appends the end of the central directory, preceded by the ZIP64 end
-// record and its locator when the count or the directory's place needs
-// them.
-void append_zip_end_records(std::string& out, uint64_t entries, uint64_t directory_offset, uint64_t directory_size);
 
 }  // namespace tavix

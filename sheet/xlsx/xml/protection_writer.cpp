@@ -5,7 +5,7 @@
 
 #include "sheet/xlsx/filter_password_reader.h"
 #include "sheet/xlsx/xml/cond_format_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 

@@ -6,7 +6,7 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/styles_reader.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -8,7 +8,7 @@
 #include "sheet/xlsx/file_formula.h"
 #include "sheet/xlsx/xml/cond_format_writer.h"
 #include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 

@@ -17,7 +17,7 @@
 #include "sheet/xlsx/xml/worksheet_elements_writer.h"
 #include "sheet/xlsx/xml/writer_selections.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "common/package/relationships.h"
+
 namespace tavix::xlsx_names {
 
 inline constexpr std::string_view kSpreadsheetMl = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-inline constexpr std::string_view kRelationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kRelationships = package_names::kRelationships;
 inline constexpr std::string_view kStrictRelationships = "http://purl.oclc.org/ooxml/officeDocument/relationships";
-inline constexpr std::string_view kPackageRelationships = "http://schemas.openxmlformats.org/package/2006/relationships";
-inline constexpr std::string_view kContentTypes = "http://schemas.openxmlformats.org/package/2006/content-types";
+inline constexpr std::string_view kPackageRelationships = package_names::kPackageRelationships;
+inline constexpr std::string_view kContentTypes = package_names::kContentTypes;
 inline constexpr std::string_view kCoreProperties =
     "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
 inline constexpr std::string_view kExtendedProperties =
@@ -54,7 +56,6 @@ inline constexpr std::string_view kChartStyleRelationship =
     "http://schemas.microsoft.com/office/2011/relationships/chartStyle";
 inline constexpr std::string_view kChartColorStyleRelationship =
     "http://schemas.microsoft.com/office/2011/relationships/chartColorStyle";
-inline constexpr std::string_view kVbaProjectRelationship =
-    "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+inline constexpr std::string_view kVbaProjectRelationship = package_names::kVbaProjectRelationship;
 
 }  // namespace tavix::xlsx_names

@@ -12,7 +12,7 @@
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 #include "sheet/xlsx/xml/cell_picture_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

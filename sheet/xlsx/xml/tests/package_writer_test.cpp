@@ -11,7 +11,7 @@
 #include "sheet/xlsx/xlsx_writer.h"
 #include "sheet/xlsx/xml/package_writer.h"
 #include "sheet/xlsx/xml_tree.h"
-#include "package_entries.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

@@ -4,7 +4,7 @@
 #include "sheet/xlsx/styles_reader.h"
 #include "sheet/xlsx/xml/styles_writer.h"
 #include "sheet/xlsx/xml_tree.h"
-#include "package_entries.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

@@ -4,8 +4,8 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xml/doc_props.h"
 #include "sheet/xlsx/xml/workbook_part.h"
-#include "sheet/xlsx/xml/xml_text.h"
-#include "package_entries.h"
+#include "common/package/xml_text.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

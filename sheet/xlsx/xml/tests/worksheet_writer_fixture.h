@@ -13,7 +13,7 @@
 #include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/worksheet_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml/spreadsheet_text.h"
 
 namespace tavix::test {
 

@@ -5,7 +5,7 @@
 
 #include "sheet/xlsx/xml/package_record.h"
 #include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/xml/spreadsheet_text.h"
 #include "sheet/xlsx/xml_tree.h"
 
 namespace tavix {
