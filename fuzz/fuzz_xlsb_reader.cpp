@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "common/package/tests/zip_fixture.h"
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xlsb_package.h"
 #include "sheet/xlsx/xlsb/xlsb_sheet.h"
 
 using namespace tavix;

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

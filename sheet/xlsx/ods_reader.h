@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "sheet/xlsx/file_error.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 namespace tavix {
 

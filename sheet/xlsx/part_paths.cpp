@@ -1,4 +1,4 @@
-#include "sheet/xlsx/part_paths.h"
+#include "sheet/xlsx/detail/part_paths.h"
 
 #include "sheet/core/text.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/theme_part.h"
+#include "sheet/xlsx/detail/theme_part.h"
 
 #include <array>
 #include <charconv>

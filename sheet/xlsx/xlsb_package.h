@@ -12,7 +12,7 @@
 
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/package.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 #include "sheet/xlsx/xlsb/xlsb_records.h"
 
 #include <optional>

@@ -1,5 +1,5 @@
-#include "sheet/xlsx/xml_tree.h"
-#include "sheet/xlsx/xml_encoding.h"
+#include "sheet/xlsx/detail/xml_tree.h"
+#include "sheet/xlsx/detail/xml_encoding.h"
 
 #include "common/package/xml_text.h"
 

@@ -13,14 +13,14 @@
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
-#include "sheet/engine/object_json.h"
+#include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/sample.h"
+#include "sheet/engine/detail/sample.h"
 #include "sheet/model/base64.h"
-#include "sheet/xlsx/kept/external_links.h"
+#include "sheet/xlsx/external_links.h"
 
 namespace tavix {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/detail/delimited_text.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sheet/engine/command.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/workbook.h"
 

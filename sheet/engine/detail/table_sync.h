@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 
 namespace tavix {
 

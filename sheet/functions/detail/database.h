@@ -35,8 +35,8 @@
 #include <vector>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
-#include "sheet/functions/criteria.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

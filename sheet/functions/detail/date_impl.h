@@ -18,7 +18,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::dates {

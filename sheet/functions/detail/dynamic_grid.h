@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

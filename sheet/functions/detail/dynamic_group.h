@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 namespace tavix {
 

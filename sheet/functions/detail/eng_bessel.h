@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 namespace tavix::eng {
 

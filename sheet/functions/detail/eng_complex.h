@@ -9,8 +9,8 @@
 #include <cstddef>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
-#include "sheet/functions/eng_shared.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/eng_shared.h"
 
 namespace tavix::eng {
 

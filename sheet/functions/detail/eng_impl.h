@@ -7,7 +7,7 @@
 #pragma once
 
 #include "sheet/core/value.h"
-#include "sheet/functions/eng_shared.h"
+#include "sheet/functions/detail/eng_shared.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::eng {

@@ -20,8 +20,8 @@
 #include <span>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/date_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::fin {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
-#include "sheet/functions/forecast_timeline.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/forecast_timeline.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::forecast {

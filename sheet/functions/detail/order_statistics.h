@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 namespace tavix {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix::text {

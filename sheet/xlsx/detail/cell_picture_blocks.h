@@ -11,7 +11,7 @@
 #include <span>
 
 #include "sheet/model/objects.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "sheet/model/objects.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 #include <expected>
 #include <memory>

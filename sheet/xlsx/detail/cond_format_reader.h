@@ -4,8 +4,8 @@
 #pragma once
 
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/worksheet_elements.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
 
 namespace tavix {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sheet/model/style.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

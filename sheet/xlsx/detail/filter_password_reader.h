@@ -7,8 +7,8 @@
 
 #include "sheet/model/password_hash.h"
 #include "sheet/model/tables.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <optional>
 #include <string>

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/part_paths.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/detail/part_paths.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 #include <expected>
 #include <vector>

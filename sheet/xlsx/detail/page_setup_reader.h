@@ -4,8 +4,8 @@
 #pragma once
 
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/worksheet_elements.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/package/part_names.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <optional>
 #include <string>

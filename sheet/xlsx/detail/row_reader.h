@@ -10,7 +10,7 @@
 #include "sheet/formula/tree.h"
 #include "sheet/model/formula_shapes.h"
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 #include <cstdint>
 #include <deque>

@@ -5,9 +5,9 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/model/style.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <cstdint>
 #include <expected>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "sheet/model/style.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <cstdint>
 #include <map>

@@ -5,9 +5,9 @@
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/tables.h"
-#include "sheet/xlsx/part_paths.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/worksheet_elements.h"
+#include "sheet/xlsx/detail/part_paths.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
 
 #include <expected>
 #include <vector>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "sheet/model/style.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 
 #include "sheet/model/cond_format.h"
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <optional>
 #include <string_view>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

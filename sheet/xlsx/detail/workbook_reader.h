@@ -5,7 +5,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 #include <cstdint>
 #include <expected>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 #include <cstdint>
 #include <expected>

@@ -6,7 +6,7 @@
 
 #include "sheet/core/shared.h"
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 #include <expected>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 
 #include <string>
 

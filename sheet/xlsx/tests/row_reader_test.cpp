@@ -1,6 +1,6 @@
 // The row reader on its own: the index of array areas and the bound on the
 // copies of shared formulas.
-#include "sheet/xlsx/row_reader.h"
+#include "sheet/xlsx/detail/row_reader.h"
 
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "common/package/tests/zip_fixture.h"
-#include "sheet/xlsx/worksheet_elements.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "sheet/xlsx/xml/cell_picture_writer.h"
+#include "sheet/xlsx/writers/cell_picture_writer.h"
 
 #include <string>
 #include <string_view>
 
 #include "sheet/model/objects.h"
-#include "sheet/xlsx/cell_image.h"
-#include "sheet/xlsx/xml/xml_names.h"
+#include "sheet/xlsx/detail/cell_image.h"
+#include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {

@@ -11,7 +11,7 @@
 #include <expected>
 
 #include "sheet/xlsx/file_error.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

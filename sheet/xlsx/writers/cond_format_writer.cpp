@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/cond_format_writer.h"
+#include "sheet/xlsx/writers/cond_format_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,10 @@
 #include <type_traits>
 #include <variant>
 
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -1,9 +1,9 @@
-#include "sheet/xlsx/xml/doc_props.h"
+#include "sheet/xlsx/writers/doc_props.h"
 
 #include <charconv>
 
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 namespace {

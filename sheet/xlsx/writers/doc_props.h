@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/dynamic_arrays.h"
+#include "sheet/xlsx/writers/dynamic_arrays.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,13 @@
-#include "sheet/xlsx/xml/notes_writer.h"
+#include "sheet/xlsx/writers/notes_writer.h"
 
 #include <vector>
 
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/kept/kept_writer.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/table_names.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/table_names.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

@@ -18,7 +18,7 @@
 #include "common/package/zip_writer.h"
 #include "sheet/model/style.h"
 #include "sheet/xlsx/kept/kept_names.h"
-#include "sheet/xlsx/xml/cell_picture_state.h"
+#include "sheet/xlsx/writers/cell_picture_state.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/package_writer.h"
+#include "sheet/xlsx/writers/package_writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,15 +7,15 @@
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/pivot/pivot_table_writer.h"
 #include "sheet/xlsx/kept/kept_writer.h"
-#include "sheet/xlsx/theme_part.h"
-#include "sheet/xlsx/xml/cell_picture_writer.h"
-#include "sheet/xlsx/xml/doc_props.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/part_order.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/workbook_part.h"
-#include "sheet/xlsx/xml/worksheet_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
+#include "sheet/xlsx/detail/theme_part.h"
+#include "sheet/xlsx/writers/cell_picture_writer.h"
+#include "sheet/xlsx/writers/doc_props.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/part_order.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/workbook_part.h"
+#include "sheet/xlsx/writers/worksheet_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
 
 namespace tavix {
 namespace {

@@ -28,7 +28,7 @@
 #include "sheet/xlsx/file_error.h"
 #include "sheet/xlsx/notices.h"
 #include "sheet/xlsx/sniff.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/part_order.h"
+#include "sheet/xlsx/writers/part_order.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "sheet/xlsx/xml/protection_writer.h"
+#include "sheet/xlsx/writers/protection_writer.h"
 
 #include <array>
 #include <charconv>
 
-#include "sheet/xlsx/filter_password_reader.h"
-#include "sheet/xlsx/xml/cond_format_writer.h"
+#include "sheet/xlsx/detail/filter_password_reader.h"
+#include "sheet/xlsx/writers/cond_format_writer.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {

@@ -1,15 +1,15 @@
-#include "sheet/xlsx/xml/sheet_data_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 
 #include <charconv>
 #include <cmath>
 
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/dynamic_arrays.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/writer_selections.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/dynamic_arrays.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/writer_selections.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

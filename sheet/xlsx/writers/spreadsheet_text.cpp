@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,12 +1,12 @@
-#include "sheet/xlsx/xml/styles_writer.h"
+#include "sheet/xlsx/writers/styles_writer.h"
 
 #include <charconv>
 #include <cstdio>
 
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -1,11 +1,11 @@
-#include "sheet/xlsx/xml/table_names.h"
+#include "sheet/xlsx/writers/table_names.h"
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/tokenizer.h"
 #include "sheet/model/tables.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 
 namespace tavix {
 

@@ -1,13 +1,13 @@
-#include "sheet/xlsx/xml/tables_writer.h"
+#include "sheet/xlsx/writers/tables_writer.h"
 
 #include "sheet/model/tables.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/table_names.h"
-#include "sheet/xlsx/xml/validation_writer.h"
-#include "sheet/xlsx/xml/writer_selections.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/table_names.h"
+#include "sheet/xlsx/writers/validation_writer.h"
+#include "sheet/xlsx/writers/writer_selections.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -1,13 +1,13 @@
-#include "sheet/xlsx/xml/validation_writer.h"
+#include "sheet/xlsx/writers/validation_writer.h"
 
 #include <charconv>
 #include <type_traits>
 #include <variant>
 
 #include "sheet/core/text.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/cond_format_writer.h"
-#include "sheet/xlsx/xml/styles_writer.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/cond_format_writer.h"
+#include "sheet/xlsx/writers/styles_writer.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {

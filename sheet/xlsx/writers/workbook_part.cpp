@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/workbook_part.h"
+#include "sheet/xlsx/writers/workbook_part.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "sheet/formula/print.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/protection_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/protection_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 namespace {

@@ -1,15 +1,15 @@
-#include "sheet/xlsx/xml/worksheet_elements_writer.h"
+#include "sheet/xlsx/writers/worksheet_elements_writer.h"
 
 #include <array>
 
 #include "sheet/core/text.h"
 #include "sheet/formula/print.h"
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/writer_selections.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/writer_selections.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

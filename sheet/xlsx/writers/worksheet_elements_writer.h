@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

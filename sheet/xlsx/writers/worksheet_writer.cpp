@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml/worksheet_writer.h"
+#include "sheet/xlsx/writers/worksheet_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,17 +7,17 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/drawing/drawing_parts.h"
 #include "sheet/xlsx/kept/kept_writer.h"
-#include "sheet/xlsx/xml/cond_format_writer.h"
-#include "sheet/xlsx/xml/notes_writer.h"
-#include "sheet/xlsx/xml/protection_writer.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/tables_writer.h"
-#include "sheet/xlsx/xml/validation_writer.h"
-#include "sheet/xlsx/xml/worksheet_elements_writer.h"
-#include "sheet/xlsx/xml/writer_selections.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/writers/cond_format_writer.h"
+#include "sheet/xlsx/writers/notes_writer.h"
+#include "sheet/xlsx/writers/protection_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/tables_writer.h"
+#include "sheet/xlsx/writers/validation_writer.h"
+#include "sheet/xlsx/writers/worksheet_elements_writer.h"
+#include "sheet/xlsx/writers/writer_selections.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

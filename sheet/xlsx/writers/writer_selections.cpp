@@ -1,9 +1,9 @@
-#include "sheet/xlsx/xml/writer_selections.h"
+#include "sheet/xlsx/writers/writer_selections.h"
 
 #include "sheet/model/cell_store.h"
 #include "sheet/model/cond_format.h"
 #include "sheet/model/tables.h"
-#include "sheet/xlsx/xml/table_names.h"
+#include "sheet/xlsx/writers/table_names.h"
 
 namespace tavix {
 

@@ -11,7 +11,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 #include "sheet/xlsx/chart/tests/chart_test_util.h"
 #include "common/package/tests/package_entries.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/kept/external_links.h"
+#include "sheet/xlsx/external_links.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_writer.h"
 #include "sheet/xlsx/kept/kept_xml.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "sheet/model/objects.h"
-#include "sheet/xlsx/cell_pictures_reader.h"
+#include "sheet/xlsx/detail/cell_pictures_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
-#include "sheet/xlsx/xml/cell_picture_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
+#include "sheet/xlsx/writers/cell_picture_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
-#include "sheet/xlsx/xml/cond_format_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
+#include "sheet/xlsx/writers/cond_format_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
 
 namespace tavix {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/model/formula.h"
-#include "sheet/xlsx/xml/dynamic_arrays.h"
+#include "sheet/xlsx/writers/dynamic_arrays.h"
 #include "worksheet_writer_fixture.h"
 
 namespace tavix {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "sheet/xlsx/xml/notes_writer.h"
-#include "sheet/xlsx/xml/table_names.h"
-#include "sheet/xlsx/xml/writer_selections.h"
+#include "sheet/xlsx/writers/notes_writer.h"
+#include "sheet/xlsx/writers/table_names.h"
+#include "sheet/xlsx/writers/writer_selections.h"
 #include "worksheet_writer_fixture.h"
 
 namespace tavix {

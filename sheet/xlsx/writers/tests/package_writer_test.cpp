@@ -9,8 +9,8 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
-#include "sheet/xlsx/xml/package_writer.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/writers/package_writer.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 #include "common/package/tests/package_entries.h"
 
 namespace tavix {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/xlsx/xml/cond_format_writer.h"
-#include "sheet/xlsx/xml/part_order.h"
-#include "sheet/xlsx/xml/styles_writer.h"
+#include "sheet/xlsx/writers/cond_format_writer.h"
+#include "sheet/xlsx/writers/part_order.h"
+#include "sheet/xlsx/writers/styles_writer.h"
 
 namespace tavix {
 namespace {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "sheet/model/formula.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "worksheet_writer_fixture.h"
 
 namespace tavix {

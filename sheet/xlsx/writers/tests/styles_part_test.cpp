@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 #include "common/package/tests/package_entries.h"
 
 namespace tavix {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
-#include "sheet/xlsx/xml/protection_writer.h"
-#include "sheet/xlsx/xml/validation_writer.h"
+#include "sheet/xlsx/writers/protection_writer.h"
+#include "sheet/xlsx/writers/validation_writer.h"
 
 namespace tavix {
 namespace {

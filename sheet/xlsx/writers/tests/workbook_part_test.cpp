@@ -2,8 +2,8 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/xml/doc_props.h"
-#include "sheet/xlsx/xml/workbook_part.h"
+#include "sheet/xlsx/writers/doc_props.h"
+#include "sheet/xlsx/writers/workbook_part.h"
 #include "common/package/xml_text.h"
 #include "common/package/tests/package_entries.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sheet/xlsx/xml/worksheet_elements_writer.h"
+#include "sheet/xlsx/writers/worksheet_elements_writer.h"
 #include "worksheet_writer_fixture.h"
 
 namespace tavix {

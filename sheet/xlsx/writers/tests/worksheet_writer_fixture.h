@@ -10,10 +10,10 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/tests/xlsx_fixture.h"
 #include "sheet/xlsx/xlsx_reader.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/worksheet_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/worksheet_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix::test {
 

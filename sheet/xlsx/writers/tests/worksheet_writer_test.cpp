@@ -5,8 +5,8 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/worksheet_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/worksheet_writer.h"
 #include "worksheet_writer_fixture.h"
 
 namespace tavix {

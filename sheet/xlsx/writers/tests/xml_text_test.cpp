@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/spreadsheet_text.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 namespace {
