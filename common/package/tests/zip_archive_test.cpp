@@ -188,6 +188,52 @@ TEST(ZipArchive, SplicedPartsDamagedOrMisdeclaredGiveTheReadersErrors) {
   }
 }
 
+// An entry given as pieces (a head, a large body, a tail) reads back as
+// their concatenation, whatever their sizes, empty ones included; every
+// entry carries the date asked for.
+TEST(ZipArchive, PiecesReadBackJoinedAndEntriesCarryTheDate) {
+  const std::string head = "<w:document><w:body>";
+  const std::string body = points(40'000, "run") + random_bytes(20'000, 5);
+  const std::string tail = "</w:body></w:document>";
+  struct Case {
+    std::string name;
+    std::vector<std::string_view> pieces;
+  };
+  const std::vector<Case> cases{
+      {"three.xml", {head, body, tail}},
+      {"one.xml", {body}},
+      {"empty_middle.xml", {head, "", tail}},
+      {"empty_ends.xml", {"", body, ""}},
+  };
+  std::vector<ZipWriteEntry> entries{{"plain.xml", "<plain/>"}};
+  for (const Case& c : cases) entries.push_back({c.name, {}, nullptr, c.pieces});
+  const ZipTimestamp when{static_cast<uint16_t>((44 << 9) | (12 << 5) | 18), static_cast<uint16_t>((7 << 11) | (30 << 5))};
+  const auto z = write_zip_archive(entries, when);
+  ASSERT_TRUE(z.has_value()) << z.error().detail;
+  const test::Entries read = test::zip_entries_in_order(*z);
+  ASSERT_EQ(read.size(), entries.size());
+  ZipReader p = open_package(*z);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string whole;
+    for (const std::string_view piece : c.pieces) whole += piece;
+    EXPECT_EQ(*test::entry(read, c.name), whole);
+    EXPECT_EQ(read_whole(p, c.name), whole);
+  }
+  // Time and date of every local header and directory entry.
+  const auto u16 = [&](std::size_t at) { return uint16_t(uint8_t((*z)[at]) | uint8_t((*z)[at + 1]) << 8); };
+  std::size_t headers = 0;
+  for (const std::string_view signature : {std::string_view("PK\x03\x04"), std::string_view("PK\x01\x02")}) {
+    const std::size_t time_at = signature[2] == 3 ? 10 : 12;
+    for (std::size_t i = z->find(signature); i != std::string::npos; i = z->find(signature, i + 4)) {
+      EXPECT_EQ(u16(i + time_at), when.time);
+      EXPECT_EQ(u16(i + time_at + 2), when.date);
+      ++headers;
+    }
+  }
+  EXPECT_GE(headers, 2 * entries.size());
+}
+
 // More than 65,534 entries need the ZIP64 end records; fewer do not.
 TEST(ZipArchive, EntryCountsPastSixteenBitsUseZip64EndRecords) {
   for (const std::size_t count : {65'533u, 65'534u, 70'000u}) {
