@@ -17,7 +17,9 @@ struct ZipEntry {
   std::string data;
 };
 
-inline std::string make_zip(const std::vector<ZipEntry>& entries) {
+// `level`, when not 0, is the deflate level of every entry (as other
+// programs write them); 0 leaves libzip's default.
+inline std::string make_zip(const std::vector<ZipEntry>& entries, int level = 0) {
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
@@ -26,7 +28,9 @@ inline std::string make_zip(const std::vector<ZipEntry>& entries) {
   if (!archive) throw std::runtime_error("zip_open_from_source");
   for (const ZipEntry& e : entries) {
     zip_source_t* s = zip_source_buffer(archive, e.data.data(), e.data.size(), 0);
-    if (zip_file_add(archive, e.name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
+    const zip_int64_t index = zip_file_add(archive, e.name.c_str(), s, ZIP_FL_ENC_UTF_8);
+    if (index < 0) throw std::runtime_error("zip_file_add");
+    if (level != 0) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(level));
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
   zip_source_open(buffer);

@@ -9,27 +9,11 @@
 namespace tavix {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// One UTF-8 sequence: its scalar value and length; a byte that starts no
-// well-formed sequence reads as U+FFFD of length 1.
-struct Decoded {
-  char32_t ch;
-  std::size_t len;
-};
-
-Decoded decode_utf8(std::string_view s, std::size_t i) {
+// The character at s[i], U+FFFD for a byte that starts no well-formed
+// sequence (it is then written as U+FFFD too).
+char32_t character_at(std::string_view s, std::size_t i) {
   const utf8::Decoded d = utf8::decode(s, i);
-  return d.valid ? Decoded{d.code, d.length} : Decoded{0xFFFD, 1};
-}
-
-// Appends the sequence as read, or U+FFFD when it was not well-formed.
-void append_char(std::string& out, std::string_view s, std::size_t i, const Decoded& d) {
-  if (d.ch == 0xFFFD && d.len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
-    out.append(kReplacement);
-  } else {
-    out.append(s.substr(i, d.len));
-  }
+  return d.valid ? d.code : utf8::kReplacement;
 }
 
 bool is_hex(char c) {
@@ -54,10 +38,6 @@ bool preserve_space(std::string_view text) {
   return ws(text.front()) || ws(text.back()) || text.find('\n') != std::string_view::npos;
 }
 
-}  // namespace
-
-namespace {
-
 bool written_as_hex_escape(char32_t ch) {
   return ch != '\t' && ch != '\n' && ch != '\r' && ((ch >= 0x7F && ch <= 0x9F) || !xml_character_allowed(ch));
 }
@@ -70,7 +50,7 @@ bool underscore_needs_escape(std::string_view s, std::size_t i) {
   if (!(i + 7 <= s.size() && s[i] == '_' && s[i + 1] == 'x' && is_hex(s[i + 2]) && is_hex(s[i + 3]) &&
         is_hex(s[i + 4]) && is_hex(s[i + 5])))
     return false;
-  return written_as_hex_escape(decode_utf8(s, i + 6).ch);
+  return written_as_hex_escape(character_at(s, i + 6));
 }
 
 }  // namespace
@@ -80,15 +60,18 @@ std::string encode_underscore_escapes(std::string_view text) {
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    const Decoded d = decode_utf8(text, i);
-    if (d.ch == '_' && underscore_needs_escape(text, i)) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    const char32_t ch = d.valid ? d.code : utf8::kReplacement;
+    if (ch == '_' && underscore_needs_escape(text, i)) {
       out.append("_x005F_");
-    } else if (written_as_hex_escape(d.ch)) {
-      append_hex4(out, d.ch);
+    } else if (written_as_hex_escape(ch)) {
+      append_hex4(out, ch);
+    } else if (d.valid) {
+      out.append(text.substr(i, d.length));
     } else {
-      append_char(out, text, i, d);
+      utf8::append(out, utf8::kReplacement);
     }
-    i += d.len;
+    i += d.length;
   }
   return out;
 }
