@@ -15,7 +15,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace {
 

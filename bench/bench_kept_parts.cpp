@@ -18,7 +18,7 @@
 #include "bench/zip_entries.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_reader.h"
-#include "sheet/xlsx/xml/package_writer.h"
+#include "sheet/xlsx/writers/package_writer.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "sheet/xlsx/ods/ods_content.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/tests/ods_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_cache.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "sheet/xlsx/xlsb/tests/xlsb_writer.h"
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xlsb_package.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/criteria.h"
+#include "sheet/functions/detail/criteria.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/file_html.h"
-#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/detail/delimited_text.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/engine/cmd/fill.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/memory_reuse.h"

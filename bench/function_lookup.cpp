@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 
 namespace {

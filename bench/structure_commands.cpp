@@ -34,7 +34,7 @@
 #include <string>
 
 #include "sheet/engine/cmd/sheet_structure.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/model/formula.h"

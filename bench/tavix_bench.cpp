@@ -61,7 +61,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
-#include "sheet/engine/rows_json.h"
+#include "sheet/engine/detail/rows_json.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
 

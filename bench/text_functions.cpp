@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "sheet/core/value.h"
-#include "sheet/functions/regex_pattern.h"
+#include "sheet/functions/detail/regex_pattern.h"
 #include "sheet/functions/registry.h"
 #include "bench/function_bench.h"
 

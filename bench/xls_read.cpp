@@ -18,7 +18,7 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
-#include "sheet/xlsx/row_reader.h"
+#include "sheet/xlsx/detail/row_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 namespace {

@@ -19,12 +19,12 @@
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_writer.h"
-#include "sheet/xlsx/xml/doc_props.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/package_writer.h"
-#include "sheet/xlsx/xml/part_order.h"
-#include "sheet/xlsx/xml/styles_writer.h"
-#include "sheet/xlsx/xml/worksheet_writer.h"
+#include "sheet/xlsx/writers/doc_props.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/package_writer.h"
+#include "sheet/xlsx/writers/part_order.h"
+#include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/worksheet_writer.h"
 
 namespace {
 

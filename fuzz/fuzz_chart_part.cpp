@@ -13,8 +13,8 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 using namespace tavix;
 

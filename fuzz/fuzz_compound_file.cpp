@@ -9,8 +9,8 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/cfb/compound_file.h"
-#include "sheet/xlsx/compound_probe.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/detail/compound_probe.h"
+#include "sheet/xlsx/xls_reader.h"
 
 using namespace tavix;
 

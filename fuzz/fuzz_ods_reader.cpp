@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/xlsx/ods/ods_content.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 
 using namespace tavix;
 

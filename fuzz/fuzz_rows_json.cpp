@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/engine/rows_json.h"
+#include "sheet/engine/detail/rows_json.h"
 #include "sheet/formula/language.h"
 
 using namespace tavix;

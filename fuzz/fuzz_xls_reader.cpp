@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 using namespace tavix;
 

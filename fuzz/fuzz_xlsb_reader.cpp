@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/xlsx/tests/zip_fixture.h"
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "common/package/tests/zip_fixture.h"
+#include "sheet/xlsx/xlsb_package.h"
 #include "sheet/xlsx/xlsb/xlsb_sheet.h"
 
 using namespace tavix;

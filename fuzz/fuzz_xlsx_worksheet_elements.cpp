@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/xlsx/cond_format_reader.h"
-#include "sheet/xlsx/merges_links_reader.h"
-#include "sheet/xlsx/worksheet_elements.h"
+#include "sheet/xlsx/detail/cond_format_reader.h"
+#include "sheet/xlsx/detail/merges_links_reader.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
 
 using namespace tavix;
 

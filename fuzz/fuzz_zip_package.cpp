@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/xlsx/package.h"
-#include "sheet/xlsx/xml/package_writer.h"
+#include "sheet/xlsx/writers/package_writer.h"
 
 using namespace tavix;
 

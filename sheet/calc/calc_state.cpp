@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "sheet/calc/graph_build.h"
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/engine/auditing.h"
+#include "sheet/engine/detail/auditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,10 @@
 #include "sheet/calc/dependents.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/calc/side_eval.h"
-#include "sheet/engine/calc_options.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/calc_options.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/walk.h"

@@ -1,10 +1,10 @@
-#include "sheet/engine/calc_options.h"
+#include "sheet/engine/detail/calc_options.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {

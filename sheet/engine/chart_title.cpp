@@ -1,4 +1,4 @@
-#include "sheet/engine/chart_title.h"
+#include "sheet/engine/detail/chart_title.h"
 
 #include "sheet/calc/side_eval.h"
 

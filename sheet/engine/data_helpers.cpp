@@ -1,10 +1,10 @@
-#include "sheet/engine/data_helpers.h"
+#include "sheet/engine/detail/data_helpers.h"
 
 #include <charconv>
 
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/ref.h"
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/paste_special.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/detail/delimited_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include "sheet/calc/recalc.h"
 #include "sheet/core/utf8.h"
 #include "sheet/engine/queries.h"
-#include "sheet/engine/table_sync.h"
+#include "sheet/engine/detail/table_sync.h"
 
 namespace tavix {
 

@@ -1,7 +1,7 @@
 #include "sheet/engine/file_access.h"
 
 #include "sheet/core/utf8.h"
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 #include "sheet/model/base64.h"
 
 #include <fcntl.h>

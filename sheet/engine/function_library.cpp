@@ -1,11 +1,11 @@
-#include "sheet/engine/function_library.h"
+#include "sheet/engine/detail/function_library.h"
 
 #include <algorithm>
 #include <array>
 #include <unordered_set>
 
-#include "sheet/engine/calc_options.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/calc_options.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 #include "sheet/functions/registry.h"

@@ -1,4 +1,4 @@
-#include "sheet/engine/json_out.h"
+#include "sheet/engine/detail/json_out.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sheet/engine/list_entries.h"
+#include "sheet/engine/detail/list_entries.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 #endif
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "sheet/engine/names.h"
+#include "sheet/engine/detail/names.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

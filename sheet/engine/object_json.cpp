@@ -1,4 +1,4 @@
-#include "sheet/engine/object_json.h"
+#include "sheet/engine/detail/object_json.h"
 
 namespace tavix {
 

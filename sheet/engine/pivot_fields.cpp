@@ -1,4 +1,4 @@
-#include "sheet/engine/pivot_fields.h"
+#include "sheet/engine/detail/pivot_fields.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

@@ -1,4 +1,4 @@
-#include "sheet/engine/rank_order.h"
+#include "sheet/engine/detail/rank_order.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "sheet/engine/rows_json.h"
+#include "sheet/engine/detail/rows_json.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sheet/engine/sample.h"
+#include "sheet/engine/detail/sample.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/engine/sample.h"
+#include "sheet/engine/detail/sample.h"
 
 namespace tavix {
 

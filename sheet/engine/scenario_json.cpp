@@ -1,4 +1,4 @@
-#include "sheet/engine/scenario_json.h"
+#include "sheet/engine/detail/scenario_json.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 
 #include <unicode/uchar.h>
 
@@ -6,8 +6,8 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
-#include "sheet/engine/object_json.h"
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/object_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 #include <array>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <variant>
 
-#include "sheet/engine/object_json.h"
+#include "sheet/engine/detail/object_json.h"
 #include "sheet/model/enum_names.h"
 
 namespace tavix {

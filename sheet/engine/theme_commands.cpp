@@ -1,11 +1,11 @@
-#include "sheet/engine/theme_commands.h"
+#include "sheet/engine/detail/theme_commands.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
 #include "sheet/core/text.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"

@@ -1,4 +1,4 @@
-#include "sheet/engine/undo.h"
+#include "sheet/engine/detail/undo.h"
 
 #include <algorithm>
 #include <limits>

@@ -181,39 +181,13 @@ Token& push_token(std::vector<Token>& out, TokenKind k, size_t a, size_t b) {
 // Rule 7, at a digit or at "." before a digit: a number, or the row number
 // that starts a row range (`1:3`). Returns the position after the token.
 size_t read_number(std::string_view s, size_t i, std::vector<Token>& out) {
-  const size_t n = s.size();
-  size_t j = i;
-  while (j < n && is_digit(s[j])) ++j;
-  if (j > i) {
-    size_t k = std::string_view::npos;
-    if (j < n && s[j] == ':') {
-      k = j + 1;
-    } else if (j + 1 < n && s[j] == '.' && s[j + 1] == ':') {
-      k = j + 2;
-    }
-    if (k != std::string_view::npos) {
-      if (k < n && s[k] == '.') ++k;
-      if (k < n && s[k] == '$') ++k;
-      if (k < n && is_digit(s[k])) {
-        push_token(out, TokenKind::Word, i, j).text = s.substr(i, j - i);
-        return j;
-      }
-    }
+  const NumberScan scan = scan_formula_number(s, i);
+  if (scan.row_number) {
+    push_token(out, TokenKind::Word, i, scan.digits_end).text = s.substr(i, scan.digits_end - i);
+    return scan.digits_end;
   }
-  if (j < n && s[j] == '.') {
-    ++j;
-    while (j < n && is_digit(s[j])) ++j;
-  }
-  if (j < n && (s[j] == 'e' || s[j] == 'E')) {
-    size_t k = j + 1;
-    if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-    if (k < n && is_digit(s[k])) {
-      while (k < n && is_digit(s[k])) ++k;
-      j = k;
-    }
-  }
-  push_token(out, TokenKind::Number, i, j).number = convert_number(s.substr(i, j - i));
-  return j;
+  push_token(out, TokenKind::Number, i, scan.end).number = convert_number(s.substr(i, scan.end - i));
+  return scan.end;
 }
 
 // TRUE or FALSE in any ASCII case.
@@ -274,6 +248,46 @@ void append_quoted(std::string& out, std::string_view s) {
 }
 
 }  // namespace
+
+NumberScan scan_formula_number(std::string_view s, size_t i, char mark) noexcept {
+  const size_t n = s.size();
+  NumberScan scan;
+  size_t j = i;
+  while (j < n && is_digit(s[j])) ++j;
+  scan.digits_end = j;
+  if (j > i) {
+    size_t k = std::string_view::npos;
+    if (j < n && s[j] == ':') {
+      k = j + 1;
+    } else if (j + 1 < n && s[j] == '.' && s[j + 1] == ':') {
+      k = j + 2;
+    }
+    if (k != std::string_view::npos) {
+      if (k < n && s[k] == '.') ++k;
+      if (k < n && s[k] == '$') ++k;
+      if (k < n && is_digit(s[k])) {
+        scan.fraction_end = scan.end = j;
+        scan.row_number = true;
+        return scan;
+      }
+    }
+  }
+  if (j < n && s[j] == mark) {
+    ++j;
+    while (j < n && is_digit(s[j])) ++j;
+  }
+  scan.fraction_end = j;
+  if (j < n && (s[j] == 'e' || s[j] == 'E')) {
+    size_t k = j + 1;
+    if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
+    if (k < n && is_digit(s[k])) {
+      while (k < n && is_digit(s[k])) ++k;
+      j = k;
+    }
+  }
+  scan.end = j;
+  return scan;
+}
 
 bool is_unicode_alphanumeric(char32_t c) noexcept {
   if (c < 0x80) return is_alnum(char(c));

@@ -83,6 +83,19 @@ std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view 
 // `out` holds the tokens read so far.
 std::optional<ParseError> tokenize_formula_into(std::string_view text, std::vector<Token>& out);
 
+// The extent of a number that starts at s[i] (a digit, or `mark` before a
+// digit): digits [mark digits] [e [+-] digits]. The digits that start a
+// row range ("1:3", "1.:3", "1:.$3") are a reference, not a number: only
+// they are taken. Both the tokenizer and the Italian formula translator
+// (whose mark is the decimal comma) scan numbers through this.
+struct NumberScan {
+  size_t digits_end = 0;    // end of the leading digits
+  size_t fraction_end = 0;  // end of the mark and its digits; digits_end without a mark
+  size_t end = 0;           // end of the whole number, exponent included
+  bool row_number = false;  // the digits start a row range
+};
+NumberScan scan_formula_number(std::string_view s, size_t i, char mark = '.') noexcept;
+
 // Word characters of the formula language: Unicode Alphabetic or Numeric
 // (general categories Nd, Nl, No), and `$`, `.`, `?`, `\`, `_`.
 bool is_formula_word_char(char32_t c) noexcept;

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/order_statistics.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/order_statistics.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix {
 namespace {

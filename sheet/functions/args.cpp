@@ -3,7 +3,7 @@
 // Numbers go to and from text only through std::to_chars/std::from_chars:
 // printf and strtod follow LC_NUMERIC, and under the Italian interface a
 // decimal comma would silently change every ROUND (DESIGN §3).
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 #include <algorithm>
 #include <charconv>

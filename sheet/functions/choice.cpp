@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 namespace tavix {
 namespace {

@@ -8,7 +8,7 @@
 // whatever the earlier "*" could still absorb, the later one can absorb as
 // well. So a text is matched in at most (pattern length x text length)
 // steps, with no allocation and no regular expression.
-#include "sheet/functions/criteria.h"
+#include "sheet/functions/detail/criteria.h"
 
 #include <unicode/uchar.h>
 
@@ -18,7 +18,7 @@
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
-#include "sheet/functions/first_scalar.h"
+#include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix {
 

@@ -6,7 +6,7 @@
 // condition. Rows after the first row without conditions are not kept: that
 // row holds for every record, so no later row is ever tried, and a criteria
 // range that reaches far below its data (a whole column) costs nothing more.
-#include "sheet/functions/database.h"
+#include "sheet/functions/detail/database.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,8 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
-#include "sheet/functions/elements.h"
-#include "sheet/functions/first_scalar.h"
+#include "sheet/functions/detail/elements.h"
+#include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix {
 

@@ -2,7 +2,7 @@
 // (database, field, criteria) whole, none lifted.
 #include <vector>
 
-#include "sheet/functions/database_impl.h"
+#include "sheet/functions/detail/database_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

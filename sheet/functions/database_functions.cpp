@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/database.h"
-#include "sheet/functions/database_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/database.h"
+#include "sheet/functions/detail/database_impl.h"
 
 namespace tavix::database {
 namespace {

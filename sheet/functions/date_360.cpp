@@ -5,7 +5,7 @@
 // each rule lives in one place below.
 #include <algorithm>
 
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/date_impl.h"
 
 namespace tavix::dates {
 

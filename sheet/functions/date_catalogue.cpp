@@ -7,7 +7,7 @@
 // dates arrives as one array.
 #include <vector>
 
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/date_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

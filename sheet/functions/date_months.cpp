@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/date_impl.h"
 
 namespace tavix::dates {
 

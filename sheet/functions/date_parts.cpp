@@ -2,7 +2,7 @@
 // YEAR, MONTH, DAY, HOUR, MINUTE, SECOND, NOW and TODAY.
 #include <cmath>
 
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/date_impl.h"
 
 namespace tavix::dates {
 

@@ -2,7 +2,7 @@
 //
 // All three share the weekday index of the module (0 = Sunday); they differ
 // in where a week begins and in how the first week of a year is chosen.
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/date_impl.h"
 
 namespace tavix::dates {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "sheet/functions/date_impl.h"
+#include "sheet/functions/detail/date_impl.h"
 
 namespace tavix::dates {
 

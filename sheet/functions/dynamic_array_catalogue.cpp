@@ -3,7 +3,7 @@
 // volatile entry; SEQUENCE and RANDARRAY are MathTrig, the rest Lookup.
 #include <vector>
 
-#include "sheet/functions/dynamic_impl.h"
+#include "sheet/functions/detail/dynamic_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/dynamic_grid.h"
-#include "sheet/functions/dynamic_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/dynamic_grid.h"
+#include "sheet/functions/detail/dynamic_impl.h"
 
 namespace tavix::dynamic {
 namespace {

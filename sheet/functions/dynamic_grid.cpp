@@ -1,4 +1,4 @@
-#include "sheet/functions/dynamic_grid.h"
+#include "sheet/functions/detail/dynamic_grid.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/first_scalar.h"
+#include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix {
 

@@ -4,7 +4,7 @@
 // included row, so apart from sorting the distinct keys a call is linear in
 // its rows. Each group remembers its first row, whose key values are the ones
 // shown. PIVOTBY checks the size of its result before computing any cell.
-#include "sheet/functions/dynamic_group.h"
+#include "sheet/functions/detail/dynamic_group.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,11 +13,11 @@
 #include <unordered_map>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/dynamic_grid.h"
-#include "sheet/functions/dynamic_impl.h"
-#include "sheet/functions/first_scalar.h"
-#include "sheet/functions/order_statistics.h"
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/dynamic_grid.h"
+#include "sheet/functions/detail/dynamic_impl.h"
+#include "sheet/functions/detail/first_scalar.h"
+#include "sheet/functions/detail/order_statistics.h"
+#include "sheet/functions/detail/ordering.h"
 
 namespace tavix {
 namespace {

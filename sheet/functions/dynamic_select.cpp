@@ -11,11 +11,11 @@
 #include <numeric>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/dynamic_grid.h"
-#include "sheet/functions/dynamic_impl.h"
-#include "sheet/functions/elements.h"
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/dynamic_grid.h"
+#include "sheet/functions/detail/dynamic_impl.h"
+#include "sheet/functions/detail/elements.h"
+#include "sheet/functions/detail/ordering.h"
 
 namespace tavix::dynamic {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/functions/elements.h"
+#include "sheet/functions/detail/elements.h"
 
 #include <algorithm>
 #include <cmath>

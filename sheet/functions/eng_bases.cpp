@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sheet/functions/eng_impl.h"
-#include "sheet/functions/first_scalar.h"
+#include "sheet/functions/detail/eng_impl.h"
+#include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix::eng {
 

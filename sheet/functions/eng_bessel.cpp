@@ -1,11 +1,11 @@
-#include "sheet/functions/eng_bessel.h"
+#include "sheet/functions/detail/eng_bessel.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "sheet/functions/eng_impl.h"
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/eng_impl.h"
+#include "sheet/functions/detail/special.h"
 
 namespace tavix::eng {
 

@@ -1,13 +1,13 @@
 // COMPLEX, the parts of a complex number, and the four arithmetic functions.
-#include "sheet/functions/eng_complex.h"
+#include "sheet/functions/detail/eng_complex.h"
 
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "sheet/functions/eng_impl.h"
-#include "sheet/functions/first_scalar.h"
+#include "sheet/functions/detail/eng_impl.h"
+#include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix::eng {
 

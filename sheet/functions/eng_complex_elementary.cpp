@@ -6,8 +6,8 @@
 // shows up as a non-finite part, which `format_complex` turns into #NUM!.
 #include <cmath>
 
-#include "sheet/functions/eng_complex.h"
-#include "sheet/functions/eng_impl.h"
+#include "sheet/functions/detail/eng_complex.h"
+#include "sheet/functions/detail/eng_impl.h"
 
 namespace tavix::eng {
 

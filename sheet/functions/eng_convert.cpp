@@ -5,14 +5,14 @@
 // comparisons per cell. Instead every text the rules accept is put into one
 // hash index on first use, in the rules' own order with the first entry
 // winning, so a lookup gives what the ordered search would have found.
-#include "sheet/functions/eng_convert.h"
+#include "sheet/functions/detail/eng_convert.h"
 
 #include <deque>
 #include <iterator>
 #include <string>
 #include <unordered_map>
 
-#include "sheet/functions/eng_impl.h"
+#include "sheet/functions/detail/eng_impl.h"
 
 namespace tavix::eng {
 

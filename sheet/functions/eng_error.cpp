@@ -5,8 +5,8 @@
 // erfc accurate far into the tail where 1 - erf(x) would cancel to nothing.
 #include <cmath>
 
-#include "sheet/functions/eng_impl.h"
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/eng_impl.h"
+#include "sheet/functions/detail/special.h"
 
 namespace tavix::eng {
 

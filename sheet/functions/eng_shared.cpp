@@ -1,11 +1,11 @@
-#include "sheet/functions/eng_shared.h"
+#include "sheet/functions/detail/eng_shared.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/first_scalar.h"
+#include "sheet/functions/detail/first_scalar.h"
 
 namespace tavix::eng {
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "sheet/functions/eng_impl.h"
+#include "sheet/functions/detail/eng_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

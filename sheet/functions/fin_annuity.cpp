@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 
 namespace tavix::fin {
 

@@ -6,7 +6,7 @@
 // bracketing and exactly 200 bisection steps.
 #include <cmath>
 
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 
 namespace tavix::fin {
 

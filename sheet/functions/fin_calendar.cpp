@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "sheet/core/input.h"
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 
 namespace tavix::fin {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 
 namespace tavix::fin {
 

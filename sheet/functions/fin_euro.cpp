@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 
 namespace tavix::fin {
 

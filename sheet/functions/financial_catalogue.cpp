@@ -7,7 +7,7 @@
 // belongs to the AddIn category; no entry is volatile.
 #include <vector>
 
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

@@ -4,7 +4,7 @@
 // whole.
 #include <vector>
 
-#include "sheet/functions/forecast_impl.h"
+#include "sheet/functions/detail/forecast_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

@@ -11,13 +11,13 @@
 #include <optional>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/dynamic_grid.h"
-#include "sheet/functions/forecast_impl.h"
-#include "sheet/functions/forecast_model.h"
-#include "sheet/functions/forecast_timeline.h"
-#include "sheet/functions/order_statistics.h"
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/dynamic_grid.h"
+#include "sheet/functions/detail/forecast_impl.h"
+#include "sheet/functions/detail/forecast_model.h"
+#include "sheet/functions/detail/forecast_timeline.h"
+#include "sheet/functions/detail/order_statistics.h"
+#include "sheet/functions/detail/special.h"
 
 namespace tavix::forecast {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/functions/forecast_model.h"
+#include "sheet/functions/detail/forecast_model.h"
 
 #include <algorithm>
 #include <array>

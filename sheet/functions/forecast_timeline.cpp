@@ -1,4 +1,4 @@
-#include "sheet/functions/forecast_timeline.h"
+#include "sheet/functions/detail/forecast_timeline.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "sheet/functions/information.h"
+#include "sheet/functions/detail/information.h"
 
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 namespace tavix {
 

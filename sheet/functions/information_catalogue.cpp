@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "sheet/functions/choice.h"
-#include "sheet/functions/information.h"
-#include "sheet/functions/logical.h"
+#include "sheet/functions/detail/information.h"
+#include "sheet/functions/detail/logical.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

@@ -1,8 +1,8 @@
-#include "sheet/functions/logical.h"
+#include "sheet/functions/detail/logical.h"
 
 #include <algorithm>
 
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 namespace tavix {
 

@@ -2,10 +2,10 @@
 
 #include <compare>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/criteria.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/lookup_index.h"
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/ordering.h"
 
 namespace tavix {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/core/utf8.h"
-#include "sheet/functions/args.h"
-#include "sheet/functions/dynamic_grid.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/dynamic_grid.h"
 #include "sheet/functions/lookup_core.h"
-#include "sheet/functions/lookup_impl.h"
+#include "sheet/functions/detail/lookup_impl.h"
 #include "sheet/functions/lookup_index.h"
 
 namespace tavix::lookup {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "sheet/functions/math_impl.h"
+#include "sheet/functions/detail/math_impl.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/elements.h"
-#include "sheet/functions/math_impl.h"
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/elements.h"
+#include "sheet/functions/detail/math_impl.h"
+#include "sheet/functions/detail/special.h"
 
 namespace tavix::math {
 

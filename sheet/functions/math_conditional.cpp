@@ -22,9 +22,9 @@
 
 #include "sheet/core/input.h"
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/criteria.h"
-#include "sheet/functions/math_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/criteria.h"
+#include "sheet/functions/detail/math_impl.h"
 
 namespace tavix::math {
 

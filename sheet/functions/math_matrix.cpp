@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/elements.h"
-#include "sheet/functions/math_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/elements.h"
+#include "sheet/functions/detail/math_impl.h"
 
 namespace tavix::math {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "sheet/core/text.h"
-#include "sheet/functions/args.h"
-#include "sheet/functions/math_impl.h"
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/math_impl.h"
+#include "sheet/functions/detail/ordering.h"
 
 namespace tavix::math {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <optional>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/math_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/math_impl.h"
 
 namespace tavix::math {
 

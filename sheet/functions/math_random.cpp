@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sheet/functions/args.h"
-#include "sheet/functions/math_impl.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/math_impl.h"
 
 namespace tavix::math {
 

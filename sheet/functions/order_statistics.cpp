@@ -1,4 +1,4 @@
-#include "sheet/functions/order_statistics.h"
+#include "sheet/functions/detail/order_statistics.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/ordering.h"
 
 namespace tavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/ordering.h"
 
 #include <algorithm>
 #include <bit>

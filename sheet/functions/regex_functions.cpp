@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "sheet/functions/regex_pattern.h"
-#include "sheet/functions/text_impl.h"
+#include "sheet/functions/detail/regex_pattern.h"
+#include "sheet/functions/detail/text_impl.h"
 
 namespace tavix::text {
 

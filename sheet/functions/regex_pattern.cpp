@@ -1,5 +1,5 @@
 // Compiling patterns, walking matches and expanding templates.
-#include "sheet/functions/regex_pattern.h"
+#include "sheet/functions/detail/regex_pattern.h"
 
 #include <algorithm>
 #include <map>

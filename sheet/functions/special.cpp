@@ -1,4 +1,4 @@
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/special.h"
 
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/special_functions/beta.hpp>

@@ -11,8 +11,8 @@
 // differences of log-gamma values that grow with the shape and lose digits.
 #include <cmath>
 
-#include "sheet/functions/special.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/special.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 

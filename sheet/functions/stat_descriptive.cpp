@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sheet/core/input.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 

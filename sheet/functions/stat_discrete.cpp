@@ -17,8 +17,8 @@
 #include <cmath>
 #include <vector>
 
-#include "sheet/functions/special.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/special.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 

@@ -7,8 +7,8 @@
 // Boost.Math, like the t, chi-squared and F densities.
 #include <cmath>
 
-#include "sheet/functions/special.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/special.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 

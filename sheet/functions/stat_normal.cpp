@@ -6,8 +6,8 @@
 // parameter is checked, so NORM.DIST(1, 0, 0, "x") is #VALUE!, not #NUM!.
 #include <cmath>
 
-#include "sheet/functions/special.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/special.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 namespace {

@@ -13,9 +13,9 @@
 #include <numeric>
 #include <vector>
 
-#include "sheet/functions/order_statistics.h"
-#include "sheet/functions/ordering.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/order_statistics.h"
+#include "sheet/functions/detail/ordering.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 

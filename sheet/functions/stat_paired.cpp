@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 

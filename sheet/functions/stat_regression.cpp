@@ -18,7 +18,7 @@
 #include <limits>
 #include <vector>
 
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix::stat {
 namespace {

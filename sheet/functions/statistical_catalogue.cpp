@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sheet/functions/registry.h"
-#include "sheet/functions/stat_impl.h"
+#include "sheet/functions/detail/stat_impl.h"
 
 namespace tavix {
 

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "sheet/core/utf8.h"
-#include "sheet/functions/text_impl.h"
-#include "sheet/functions/text_pieces.h"
+#include "sheet/functions/detail/text_impl.h"
+#include "sheet/functions/detail/text_pieces.h"
 
 namespace tavix::text {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sheet/functions/registry.h"
-#include "sheet/functions/text_impl.h"
+#include "sheet/functions/detail/text_impl.h"
 
 namespace tavix {
 

@@ -10,9 +10,9 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/utf8.h"
-#include "sheet/functions/text_impl.h"
-#include "sheet/functions/text_pieces.h"
-#include "sheet/functions/text_routines.h"
+#include "sheet/functions/detail/text_impl.h"
+#include "sheet/functions/detail/text_pieces.h"
+#include "sheet/functions/detail/text_routines.h"
 
 namespace tavix::text {
 

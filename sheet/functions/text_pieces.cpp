@@ -1,5 +1,5 @@
 // Text pieces and character filters.
-#include "sheet/functions/text_pieces.h"
+#include "sheet/functions/detail/text_pieces.h"
 
 #include <cstdint>
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "sheet/core/utf8.h"
-#include "sheet/functions/criteria.h"
-#include "sheet/functions/text_impl.h"
+#include "sheet/functions/detail/criteria.h"
+#include "sheet/functions/detail/text_impl.h"
 
 namespace tavix::text {
 

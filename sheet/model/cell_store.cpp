@@ -1,6 +1,6 @@
 #include "sheet/model/cell_store.h"
 
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 
 #include <sys/mman.h>
 

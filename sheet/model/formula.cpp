@@ -12,7 +12,7 @@
 #endif
 
 #include "sheet/model/formula_shapes.h"
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 
 namespace tavix {
 

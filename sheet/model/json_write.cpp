@@ -8,7 +8,7 @@
 
 
 #include "sheet/model/base64.h"
-#include "sheet/model/huge_pages.h"
+#include "common/memory/huge_pages.h"
 
 namespace tavix {
 

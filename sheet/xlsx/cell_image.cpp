@@ -1,4 +1,4 @@
-#include "sheet/xlsx/cell_image.h"
+#include "sheet/xlsx/detail/cell_image.h"
 
 namespace tavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/cell_picture_blocks.h"
+#include "sheet/xlsx/detail/cell_picture_blocks.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-#include "sheet/xlsx/cell_pictures_reader.h"
-#include "sheet/xlsx/cell_picture_blocks.h"
+#include "sheet/xlsx/detail/cell_pictures_reader.h"
+#include "sheet/xlsx/detail/cell_picture_blocks.h"
 
 #include "sheet/core/text.h"
-#include "sheet/xlsx/cell_image.h"
+#include "sheet/xlsx/detail/cell_image.h"
 
 #include <map>
 #include <utility>

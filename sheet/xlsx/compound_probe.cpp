@@ -1,4 +1,4 @@
-#include "sheet/xlsx/compound_probe.h"
+#include "sheet/xlsx/detail/compound_probe.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/dates.h"
+#include "sheet/xlsx/detail/dates.h"
 
 #include "sheet/core/input.h"
 

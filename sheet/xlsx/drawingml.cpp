@@ -1,4 +1,4 @@
-#include "sheet/xlsx/drawingml.h"
+#include "sheet/xlsx/detail/drawingml.h"
 
 #include <string_view>
 #include <utility>

@@ -21,7 +21,7 @@
 
 #include "sheet/model/password_hash.h"
 #include "sheet/xlsx/open_messages.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

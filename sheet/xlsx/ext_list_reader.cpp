@@ -1,9 +1,9 @@
-#include "sheet/xlsx/ext_list_reader.h"
+#include "sheet/xlsx/detail/ext_list_reader.h"
 
 #include "sheet/core/text.h"
-#include "sheet/xlsx/cond_format_reader.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
-#include "sheet/xlsx/validation_reader.h"
+#include "sheet/xlsx/detail/cond_format_reader.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/validation_reader.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/detail/file_formula.h"
 
 #include "sheet/formula/children.h"
 #include "sheet/formula/parser.h"

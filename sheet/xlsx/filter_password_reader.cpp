@@ -1,7 +1,7 @@
-#include "sheet/xlsx/filter_password_reader.h"
+#include "sheet/xlsx/detail/filter_password_reader.h"
 
 #include "sheet/core/text.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "sheet/xlsx/merges_links_reader.h"
+#include "sheet/xlsx/detail/merges_links_reader.h"
 
-#include "sheet/xlsx/filter_password_reader.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/filter_password_reader.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 namespace tavix {
 

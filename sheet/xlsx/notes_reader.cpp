@@ -1,7 +1,7 @@
-#include "sheet/xlsx/notes_reader.h"
+#include "sheet/xlsx/detail/notes_reader.h"
 
-#include "sheet/xlsx/sheet_element_helpers.h"
-#include "sheet/xlsx/vml_notes.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/vml_notes.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,10 +1,10 @@
-#include "sheet/xlsx/row_reader.h"
+#include "sheet/xlsx/detail/row_reader.h"
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
-#include "sheet/xlsx/dates.h"
-#include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/detail/dates.h"
+#include "sheet/xlsx/detail/file_formula.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 #include "sheet/core/text.h"
 

@@ -1,6 +1,6 @@
-#include "sheet/xlsx/sheet_views_reader.h"
+#include "sheet/xlsx/detail/sheet_views_reader.h"
 
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "sheet/xlsx/sniff.h"
 
 #include "sheet/core/utf8.h"
-#include "sheet/xlsx/compound_probe.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/detail/compound_probe.h"
+#include "sheet/xlsx/ods_reader.h"
 
 #include <algorithm>
 #include <span>

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/styles_reader.h"
+#include "sheet/xlsx/detail/styles_reader.h"
 
 #include <algorithm>
 #include <array>

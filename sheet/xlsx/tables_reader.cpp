@@ -1,9 +1,9 @@
-#include "sheet/xlsx/tables_reader.h"
+#include "sheet/xlsx/detail/tables_reader.h"
 
 #include "sheet/core/text.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/filter_password_reader.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/filter_password_reader.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 #include <array>
 #include <limits>

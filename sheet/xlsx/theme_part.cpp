@@ -1,9 +1,11 @@
-#include "sheet/xlsx/theme_part.h"
+#include "sheet/xlsx/detail/theme_part.h"
 
 #include <array>
 #include <charconv>
 #include <optional>
 #include <string_view>
+
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {
@@ -26,33 +28,6 @@ constexpr std::array<Slot, 12> kSlots{{{"dk1", 1},
                                        {"accent6", 9},
                                        {"hlink", 10},
                                        {"folHlink", 11}}};
-
-// Text as an attribute value: the five markup characters escaped, tab and
-// line breaks as character references, other characters XML cannot carry
-// left out.
-void append_attr(std::string& out, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\t': out += "&#9;"; break;
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      default:
-        if (c < 0x20) break;
-        // U+FFFE and U+FFFF (EF BF BE/BF) are not XML characters.
-        if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE) {
-          i += 2;
-          break;
-        }
-        out += char(c);
-    }
-  }
-}
 
 void append_hex6(std::string& out, uint32_t rgb) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -105,7 +80,7 @@ void read_typeface(const SheetXmlElement& scheme, std::string_view font, std::st
 
 std::string write_theme_part(const Theme& theme) {
   std::string name;
-  append_attr(name, theme.name.empty() ? std::string_view("Corallo") : std::string_view(theme.name));
+  append_escaped_xml_attr(name, theme.name.empty() ? std::string_view("Corallo") : std::string_view(theme.name));
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   out += "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"" + name +
          "\"><a:themeElements><a:clrScheme name=\"" + name + "\">";
@@ -124,7 +99,7 @@ std::string write_theme_part(const Theme& theme) {
     out += "<a:";
     out += element;
     out += "><a:latin typeface=\"";
-    append_attr(out, *face);
+    append_escaped_xml_attr(out, *face);
     out += "\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:";
     out += element;
     out += '>';

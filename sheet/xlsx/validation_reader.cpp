@@ -1,8 +1,8 @@
-#include "sheet/xlsx/validation_reader.h"
+#include "sheet/xlsx/detail/validation_reader.h"
 
 #include "sheet/core/text.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 namespace tavix {
 

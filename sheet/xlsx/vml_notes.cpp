@@ -1,4 +1,4 @@
-#include "sheet/xlsx/vml_notes.h"
+#include "sheet/xlsx/detail/vml_notes.h"
 
 #include "sheet/core/text.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,13 +1,13 @@
-#include "sheet/xlsx/worksheet_elements.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
 
-#include "sheet/xlsx/cond_format_reader.h"
-#include "sheet/xlsx/ext_list_reader.h"
-#include "sheet/xlsx/merges_links_reader.h"
-#include "sheet/xlsx/notes_reader.h"
-#include "sheet/xlsx/page_setup_reader.h"
-#include "sheet/xlsx/sheet_views_reader.h"
-#include "sheet/xlsx/tables_reader.h"
-#include "sheet/xlsx/validation_reader.h"
+#include "sheet/xlsx/detail/cond_format_reader.h"
+#include "sheet/xlsx/detail/ext_list_reader.h"
+#include "sheet/xlsx/detail/merges_links_reader.h"
+#include "sheet/xlsx/detail/notes_reader.h"
+#include "sheet/xlsx/detail/page_setup_reader.h"
+#include "sheet/xlsx/detail/sheet_views_reader.h"
+#include "sheet/xlsx/detail/tables_reader.h"
+#include "sheet/xlsx/detail/validation_reader.h"
 
 namespace tavix {
 

@@ -1,9 +1,9 @@
-#include "sheet/xlsx/worksheet_reader.h"
+#include "sheet/xlsx/detail/worksheet_reader.h"
 
 #include "sheet/xlsx/drawing/drawing_reader.h"
 #include "sheet/xlsx/kept/sheet_items.h"
-#include "sheet/xlsx/row_reader.h"
-#include "sheet/xlsx/worksheet_elements.h"
+#include "sheet/xlsx/detail/row_reader.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
 
 #include <array>
 #include <string>

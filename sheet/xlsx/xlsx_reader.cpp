@@ -1,17 +1,17 @@
 #include "sheet/xlsx/xlsx_reader.h"
 
-#include "sheet/xlsx/cell_pictures_reader.h"
-#include "sheet/xlsx/filter_password_reader.h"
+#include "sheet/xlsx/detail/cell_pictures_reader.h"
+#include "sheet/xlsx/detail/filter_password_reader.h"
 #include "sheet/xlsx/kept/sheet_items.h"
 #include "sheet/xlsx/kept/workbook_items.h"
 
-#include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/pivot/pivot_reader.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/theme_part.h"
-#include "sheet/xlsx/workbook_reader.h"
-#include "sheet/xlsx/worksheet_reader.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/detail/theme_part.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/detail/worksheet_reader.h"
 
 #include <algorithm>
 #include <array>

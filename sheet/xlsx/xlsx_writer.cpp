@@ -1,6 +1,6 @@
 #include "sheet/xlsx/xlsx_writer.h"
 
-#include "sheet/xlsx/xml/package_writer.h"
+#include "sheet/xlsx/writers/package_writer.h"
 
 namespace tavix {
 

@@ -1,5 +1,7 @@
-#include "sheet/xlsx/xml_tree.h"
-#include "sheet/xlsx/xml_encoding.h"
+#include "sheet/xlsx/detail/xml_tree.h"
+#include "sheet/xlsx/detail/xml_encoding.h"
+
+#include "common/package/xml_text.h"
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
@@ -98,67 +100,6 @@ std::optional<std::string> utf16_document_as_utf8(std::string_view b) {
 
 namespace {
 
-// Appends `s` with its references replaced. A lone "&" stays text; an unknown
-// entity or a malformed character reference stays as written (an entity is
-// never expanded from a declaration, so nothing here can grow). Returns false
-// when anything was kept as written.
-bool append_unescaped(std::string& out, std::string_view s) {
-  bool clean = true;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto amp = s.find('&', i);
-    if (amp == std::string_view::npos) {
-      out.append(s.substr(i));
-      break;
-    }
-    out.append(s.substr(i, amp - i));
-    std::size_t end = amp + 1;
-    if (end < s.size() && s[end] == '#') ++end;
-    while (end < s.size() && is_name_char(s[end])) ++end;
-    if (end >= s.size() || s[end] != ';' || end == amp + 1) {
-      out.push_back('&');  // no reference: a lone ampersand
-      clean = false;
-      i = amp + 1;
-      continue;
-    }
-    const std::string_view name = s.substr(amp + 1, end - amp - 1);
-    i = end + 1;
-    if (name.starts_with('#')) {
-      std::string_view digits = name.substr(1);
-      int base = 10;
-      if (!digits.empty() && digits[0] == 'x') {
-        digits.remove_prefix(1);
-        base = 16;
-      }
-      uint32_t code = 0;
-      const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
-      if (!digits.empty() && ec == std::errc() && p == digits.data() + digits.size() && code != 0 &&
-          code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
-        utf8::append(out, code);
-        continue;
-      }
-    } else if (name == "lt") {
-      out.push_back('<');
-      continue;
-    } else if (name == "gt") {
-      out.push_back('>');
-      continue;
-    } else if (name == "amp") {
-      out.push_back('&');
-      continue;
-    } else if (name == "quot") {
-      out.push_back('"');
-      continue;
-    } else if (name == "apos") {
-      out.push_back('\'');
-      continue;
-    }
-    out.append(s.substr(amp, end + 1 - amp));
-    clean = false;
-  }
-  return clean;
-}
-
 struct RawAttribute {
   std::string_view qname, value;
 };
@@ -206,7 +147,7 @@ std::vector<RawAttribute> parse_attributes(std::string_view s) {
 
 std::string unescape_attribute(std::string_view raw) {
   std::string value;
-  if (!append_unescaped(value, raw)) return std::string(raw);
+  if (!append_unescaped_xml(value, raw)) return std::string(raw);
   return value;
 }
 
@@ -408,7 +349,7 @@ class TreeBuilder {
     }
     f.element.text += f.pending_space;
     f.pending_space.clear();
-    append_unescaped(f.element.text, raw);
+    append_unescaped_xml(f.element.text, raw);
   }
 
   void cdata(std::string_view content) {
@@ -545,7 +486,7 @@ std::string_view trim_xml_space(std::string_view s) {
 
 std::string unescape_xml_attribute(std::string_view raw) { return unescape_attribute(raw); }
 
-void append_xml_text(std::string& out, std::string_view raw) { append_unescaped(out, raw); }
+void append_xml_text(std::string& out, std::string_view raw) { append_unescaped_xml(out, raw); }
 
 std::optional<std::string_view> SheetXmlElement::attr_text(std::string_view attr) const {
   for (const auto& [n, v] : attributes) {

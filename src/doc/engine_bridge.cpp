@@ -22,11 +22,6 @@ std::string_view trim_end(std::string_view s) noexcept {
   return s;
 }
 
-bool landed(std::string_view id) {
-  const CommandRecord* r = find_command(id);
-  return r != nullptr && r->handler != nullptr;
-}
-
 }  // namespace
 
 CommandResult CompositeDocument::run_sheet_command(std::string_view sheet, uint32_t active_row,
@@ -35,25 +30,16 @@ CommandResult CompositeDocument::run_sheet_command(std::string_view sheet, uint3
   const std::optional<std::size_t> index = workbook().sheet_index(sheet);
   if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
   // Activation and selection go through the engine's entry point, checked
-  // and logged like commands the user gave. Until the engine's commands for
-  // them exist, the window's own operations (the ones those commands make)
-  // serve: both are changes of view with no undo step.
-  if (landed("sheet.activate")) {
-    JsonValue activate = JsonValue::object();
-    activate["sheet"] = *index;
-    if (auto r = execute_command_text(engine, "sheet.activate", std::move(activate)); !r) return r;
-  } else {
-    window().activate_sheet(*index);
-  }
+  // and logged like commands the user gave: changes of view with no undo
+  // step.
+  JsonValue activate = JsonValue::object();
+  activate["sheet"] = *index;
+  if (auto r = execute_command_text(engine, "sheet.activate", std::move(activate)); !r) return r;
   const CellRef active{active_row, active_col};
-  if (landed("selection.set")) {
-    JsonValue select = JsonValue::object();
-    select["range"] = range.to_a1();
-    select["active"] = active.to_a1();
-    if (auto r = execute_command_text(engine, "selection.set", std::move(select)); !r) return r;
-  } else {
-    window().set_selection({range}, active, range.start);
-  }
+  JsonValue select = JsonValue::object();
+  select["range"] = range.to_a1();
+  select["active"] = active.to_a1();
+  if (auto r = execute_command_text(engine, "selection.set", std::move(select)); !r) return r;
   return execute_command_text(engine, command, std::move(args));
 }
 

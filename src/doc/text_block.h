@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/core/utf8.h"
 #include "sheet/model/enum_names.h"
 
 namespace tavix::doc {
@@ -180,6 +181,29 @@ struct TextBlock {
 
   bool operator==(const TextBlock&) const = default;
 };
+
+// Calls `each(format, run)` for the runs of equal formats of the block's
+// text, in order; characters past the format list have the default format.
+// The exports write one run element per call.
+template <class Each>
+void for_each_format_run(const TextBlock& block, Each&& each) {
+  static const CharFmt kPlain;
+  const std::string_view s = block.text;
+  auto format_at = [&](std::size_t i) -> const CharFmt& {
+    return i < block.formats.size() ? block.formats[i] : kPlain;
+  };
+  std::size_t pos = 0;
+  std::size_t index = 0;
+  while (pos < s.size()) {
+    const CharFmt& format = format_at(index);
+    const std::size_t start = pos;
+    do {
+      pos += utf8::decode(s, pos).length;
+      ++index;
+    } while (pos < s.size() && format_at(index) == format);
+    each(format, s.substr(start, pos - start));
+  }
+}
 
 // The format list for `new_text` after a free edit of `old_text`: the
 // common leading and trailing characters keep their old formats, the

@@ -13,7 +13,8 @@
 #include "sheet/core/utf8.h"
 #include "src/export/docx.h"
 #include "src/export/picture_png.h"
-#include "src/export/xml_text.h"
+#include "common/package/xml_text.h"
+#include "src/export/number_text.h"
 
 namespace tavix::exports {
 
@@ -187,22 +188,7 @@ class BodyWriter {
 
   // Runs of equal formats; characters past the format list have none.
   void runs_xml(const doc::TextBlock& text) {
-    static const doc::CharFmt kPlain;
-    const std::string_view s = text.text;
-    std::size_t pos = 0;
-    std::size_t index = 0;
-    auto format_at = [&](std::size_t i) -> const doc::CharFmt& {
-      return i < text.formats.size() ? text.formats[i] : kPlain;
-    };
-    while (pos < s.size()) {
-      const doc::CharFmt& format = format_at(index);
-      const std::size_t start = pos;
-      do {
-        pos += utf8::decode(s, pos).length;
-        ++index;
-      } while (pos < s.size() && format_at(index) == format);
-      run_xml(format, s.substr(start, pos - start));
-    }
+    doc::for_each_format_run(text, [&](const doc::CharFmt& format, std::string_view run) { run_xml(format, run); });
   }
 
   void run_xml(const doc::CharFmt& f, std::string_view text) {
@@ -353,7 +339,7 @@ void append_run_content_xml(std::string& out, std::string_view text) {
         const std::size_t mark = out.size();
         out.append(R"(<w:t xml:space="preserve">)");
         const std::size_t content = out.size();
-        append_xml_escaped(out, piece);
+        append_escaped_xml_quoted(out, piece);
         // A piece made only of dropped characters writes no element.
         if (out.size() == content) {
           out.resize(mark);

@@ -1,7 +1,5 @@
 // The parts around the body and the ZIP container of the Word package.
 
-#include <zip.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -11,13 +9,15 @@
 #include <vector>
 
 #include "src/export/docx.h"
-#include "src/export/xml_text.h"
+#include "common/package/relationships.h"
+#include "common/package/xml_text.h"
+#include "common/package/zip_writer.h"
+#include "src/export/number_text.h"
 
 namespace tavix::exports {
 
 namespace {
 
-constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
@@ -26,7 +26,7 @@ constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/office
 // string.
 std::string document_head() {
   std::string out;
-  out.append(kDeclaration);
+  out.append(kXmlPartHeader);
   out.append(R"(<w:document xmlns:w=")").append(kNsW);
   out.append(R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
              R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
@@ -60,47 +60,49 @@ std::string document_tail(const PageSetup& setup) {
 
 std::string content_types_part() {
   static constexpr std::array<std::string_view, 4> kExtensions{"png", "jpeg", "gif", "bmp"};
-  std::string out(kDeclaration);
-  out.append(
-      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-      R"(<Default Extension="xml" ContentType="application/xml"/>)");
-  out.append(docx_image_content_types(kExtensions));
-  out.append(
-      R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
-      R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
-      R"(<Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>)"
-      R"(<Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>)"
-      "</Types>");
-  return out;
+  DefaultContentTypes defaults{{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+                               {"xml", "application/xml"}};
+  for (const std::string_view ext : kExtensions) defaults.emplace(std::string(ext), "image/" + std::string(ext));
+  const ContentTypeOverrides overrides{
+      {"/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
+      {"/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"},
+      {"/word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
+      {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
+  };
+  return write_content_types_xml(defaults, overrides);
 }
 
 std::string package_relationships_part() {
-  std::string out(kDeclaration);
-  out.append(
-      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
-      "</Relationships>");
-  return out;
+  RelationshipList rels;
+  add_relationship(rels, "officeDocument", "word/document.xml");
+  add_relationship(rels, "core-properties", "docProps/core.xml");
+  return write_relationships_xml(rels);
+}
+
+// "rIdImg{n}" for the n-th name, n counting from `first` + 1.
+void add_image_relationships(RelationshipList& rels, std::span<const std::string> file_names, uint32_t first) {
+  uint64_t n = first;
+  for (const std::string& name : file_names) {
+    ++n;
+    std::string id = "rIdImg";
+    append_int(id, static_cast<int64_t>(n));
+    rels.push_back({std::move(id), std::string(kRelImage), "media/" + name});
+  }
 }
 
 std::string document_relationships_part(const std::vector<DocxMedia>& media) {
-  std::string out(kDeclaration);
-  out.append(
-      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
-      R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>)");
+  RelationshipList rels;
+  add_relationship(rels, "styles", "styles.xml");
+  add_relationship(rels, "numbering", "numbering.xml");
   std::vector<std::string> names;
   names.reserve(media.size());
   for (const DocxMedia& m : media) names.push_back(m.file_name);
-  out.append(docx_image_relationships(names, 0));
-  out.append("</Relationships>");
-  return out;
+  add_image_relationships(rels, names, 0);
+  return write_relationships_xml(rels);
 }
 
 std::string core_part() {
-  std::string out(kDeclaration);
+  std::string out(kXmlPartHeader);
   out.append(
       R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties")"
       R"( xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/")"
@@ -121,7 +123,7 @@ std::string heading_style(std::string_view id, std::string_view name, std::strin
 }
 
 std::string styles_part() {
-  std::string out(kDeclaration);
+  std::string out(kXmlPartHeader);
   out.append(R"(<w:styles xmlns:w=")").append(kNsW).append("\">\n");
   out.append(
       R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:cs="Calibri" w:eastAsia="Calibri"/><w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="it-IT"/></w:rPr></w:rPrDefault>)"
@@ -182,7 +184,7 @@ void append_levels(std::string& out, bool bullets) {
 }
 
 std::string numbering_part(uint32_t numbered_lists) {
-  std::string out(kDeclaration);
+  std::string out(kXmlPartHeader);
   out.append(R"(<w:numbering xmlns:w=")").append(kNsW).append(R"(">)");
   out.append(R"(<w:abstractNum w:abstractNumId="0"><w:multiLevelType w:val="hybridMultilevel"/>)");
   append_levels(out, true);
@@ -199,118 +201,19 @@ std::string numbering_part(uint32_t numbered_lists) {
   return out;
 }
 
-doc::DocError zip_failure(const char* message) {
-  const std::string text = message != nullptr ? message : "ZIP";
-  return {text, text};
-}
-
-// The archive in memory: entries in the order added, deflated, dated
-// 1980-01-01 00:00:00 (the earliest ZIP date), so equal parts give equal
-// bytes.
-class ZipBuilder {
- public:
-  ZipBuilder() {
-    zip_error_init(&error_);
-    source_ = zip_source_buffer_create(nullptr, 0, 0, &error_);
-    if (source_ == nullptr) return;
-    archive_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error_);
-    if (archive_ == nullptr) {
-      zip_source_free(source_);
-      source_ = nullptr;
-      return;
-    }
-    zip_source_keep(source_);  // the bytes are read back after the archive closes
-  }
-  ~ZipBuilder() {
-    if (archive_ != nullptr) zip_discard(archive_);
-    if (source_ != nullptr) zip_source_free(source_);
-    zip_error_fini(&error_);
-  }
-  ZipBuilder(const ZipBuilder&) = delete;
-  ZipBuilder& operator=(const ZipBuilder&) = delete;
-
-  std::expected<void, doc::DocError> ready() {
-    if (archive_ == nullptr) return std::unexpected(zip_failure(zip_error_strerror(&error_)));
-    return {};
-  }
-
-  // `data` must live until finish().
-  std::expected<void, doc::DocError> add(const char* name, const void* data, std::size_t size) {
-    const std::string_view piece(static_cast<const char*>(data), size);
-    return add(name, std::span<const std::string_view>(&piece, 1));
-  }
-
-  // One entry whose bytes are the pieces in order; they must live until
-  // finish().
-  std::expected<void, doc::DocError> add(const char* name, std::span<const std::string_view> pieces) {
-    std::vector<zip_buffer_fragment_t> fragments;
-    fragments.reserve(pieces.size());
-    for (std::string_view p : pieces)
-      if (!p.empty())
-        fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(p.data())), p.size()});
-    // libzip copies the fragment list, not the bytes.
-    zip_source_t* entry = zip_source_buffer_fragment(archive_, fragments.data(), fragments.size(), 0);
-    if (entry == nullptr) return std::unexpected(zip_failure(zip_strerror(archive_)));
-    const zip_int64_t index = zip_file_add(archive_, name, entry, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(entry);
-      return std::unexpected(zip_failure(zip_strerror(archive_)));
-    }
-    const auto i = static_cast<zip_uint64_t>(index);
-    constexpr zip_uint16_t kDosTime = 0;                       // 00:00:00
-    constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01
-    if (zip_set_file_compression(archive_, i, ZIP_CM_DEFLATE, 0) != 0 ||
-        zip_file_set_dostime(archive_, i, kDosTime, kDosDate, 0) != 0)
-      return std::unexpected(zip_failure(zip_strerror(archive_)));
-    return {};
-  }
-
-  std::expected<std::vector<uint8_t>, doc::DocError> finish() {
-    if (zip_close(archive_) != 0) return std::unexpected(zip_failure(zip_strerror(archive_)));
-    archive_ = nullptr;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_source_stat(source_, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0 || zip_source_open(source_) != 0)
-      return std::unexpected(zip_failure(zip_error_strerror(zip_source_error(source_))));
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.size));
-    const zip_int64_t got = zip_source_read(source_, bytes.data(), bytes.size());
-    zip_source_close(source_);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != st.size)
-      return std::unexpected(zip_failure(zip_error_strerror(zip_source_error(source_))));
-    return bytes;
-  }
-
- private:
-  zip_error_t error_;
-  zip_source_t* source_ = nullptr;
-  zip_t* archive_ = nullptr;
-};
-
 }  // namespace
 
 std::string docx_image_relationships(std::span<const std::string> file_names, uint32_t first) {
+  RelationshipList rels;
+  add_image_relationships(rels, file_names, first);
   std::string out;
-  uint64_t n = first;
-  for (const std::string& name : file_names) {
-    ++n;
-    out.append(R"(<Relationship Id="rIdImg)");
-    append_int(out, static_cast<int64_t>(n));
-    out.append(R"(" Type=")").append(kRelImage).append(R"(" Target="media/)");
-    append_xml_escaped(out, name);
-    out.append(R"("/>)");
-  }
+  for (const PackageRelationship& rel : rels) append_relationship_element(out, rel);
   return out;
 }
 
 std::string docx_image_content_types(std::span<const std::string_view> extensions) {
   std::string out;
-  for (std::string_view ext : extensions) {
-    out.append(R"(<Default Extension=")");
-    append_xml_escaped(out, ext);
-    out.append(R"(" ContentType="image/)");
-    append_xml_escaped(out, ext);
-    out.append(R"("/>)");
-  }
+  for (std::string_view ext : extensions) append_default_content_type(out, ext, "image/" + std::string(ext));
   return out;
 }
 
@@ -329,20 +232,22 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
   const std::string head = document_head();
   const std::string tail = document_tail(page_setup);
   const std::array<std::string_view, 3> document_pieces{head, body->xml, tail};
-  ZipBuilder zip;
-  if (auto ok = zip.ready(); !ok) return std::unexpected(ok.error());
-  for (const auto& [name, text] : parts)
-    if (auto ok = zip.add(name, text.data(), text.size()); !ok) return std::unexpected(ok.error());
-  if (auto ok = zip.add("word/document.xml", document_pieces); !ok) return std::unexpected(ok.error());
+  std::vector<ZipWriteEntry> entries;
+  entries.reserve(parts.size() + 1 + body->media.size());
+  for (const auto& [name, text] : parts) entries.push_back({name, text});
+  entries.push_back({"word/document.xml", {}, nullptr, document_pieces});
   std::vector<std::string> media_names;
   media_names.reserve(body->media.size());
   for (const DocxMedia& m : body->media) media_names.push_back("word/media/" + m.file_name);
   for (std::size_t i = 0; i < body->media.size(); ++i) {
     const DocxMedia& m = body->media[i];
-    if (auto ok = zip.add(media_names[i].c_str(), m.bytes.data(), m.bytes.size()); !ok)
-      return std::unexpected(ok.error());
+    entries.push_back({media_names[i], {reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()}});
   }
-  return zip.finish();
+  // Dated 1980-01-01 00:00:00 (the earliest ZIP date), so equal parts give
+  // equal bytes.
+  auto archive = write_zip_archive(entries, ZipTimestamp{});
+  if (!archive) return std::unexpected(doc::DocError{archive.error().detail, archive.error().detail});
+  return std::vector<uint8_t>(archive->begin(), archive->end());
 }
 
 DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup) {

@@ -11,7 +11,8 @@
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
 #include "src/export/docx.h"
-#include "src/export/xml_text.h"
+#include "common/package/xml_text.h"
+#include "src/export/number_text.h"
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
 
@@ -235,7 +236,7 @@ class TableWriter {
     out_.append(justification(style.align.h, value.kind()));
     out_.append(R"("/></w:pPr><w:r><w:rPr><w:rFonts w:ascii=")");
     const std::size_t font_at = out_.size();
-    append_xml_escaped(out_, style.font.name);
+    append_escaped_xml_quoted(out_, style.font.name);
     const std::string font(out_, font_at);
     out_.append(R"(" w:hAnsi=")").append(font).append(R"(" w:cs=")").append(font).append(R"("/>)");
     if (style.font.bold) out_.append("<w:b/>");

@@ -9,7 +9,8 @@
 #include "sheet/engine/queries.h"
 #include "sheet/model/base64.h"
 #include "src/export/docx.h"
-#include "src/export/xml_text.h"
+#include "common/package/xml_text.h"
+#include "src/export/number_text.h"
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
 
@@ -230,61 +231,50 @@ class HtmlWriter {
   }
 
   void runs_html(const doc::TextBlock& text) {
-    static const doc::CharFmt kPlain;
-    const std::string_view s = text.text;
-    std::size_t pos = 0;
-    std::size_t index = 0;
-    auto format_at = [&](std::size_t i) -> const doc::CharFmt& {
-      return i < text.formats.size() ? text.formats[i] : kPlain;
-    };
-    while (pos < s.size()) {
-      const doc::CharFmt& f = format_at(index);
-      const std::size_t start = pos;
-      do {
-        pos += utf8::decode(s, pos).length;
-        ++index;
-      } while (pos < s.size() && format_at(index) == f);
-      const std::string_view run = s.substr(start, pos - start);
-      if (f == kPlain) {
-        append_html_escaped(out_, run);
-        continue;
-      }
-      std::string css;
-      if (f.font && *f.font < kFontNames.size()) css.append("font-family:'").append(kFontNames[*f.font]).append("';");
-      if (f.bold) css.append("font-weight:bold;");
-      if (f.italic) css.append("font-style:italic;");
-      if (f.underline || f.strike) {
-        css.append("text-decoration:");
-        if (f.underline) css.append(" underline");
-        if (f.strike) css.append(" line-through");
-        css.append(";");
-      }
-      if (f.color) {
-        css.append("color:");
-        append_css_colour(css, *f.color);
-        css.append(";");
-      }
-      if (f.highlight) {
-        css.append("background:");
-        append_css_colour(css, *f.highlight);
-        css.append(";");
-      }
-      if (f.size) {
-        css.append("font-size:");
-        append_int(css, *f.size);
-        css.append("pt;");
-      }
-      if (f.sup) {
-        css.append("vertical-align:super;font-size:smaller;");
-      } else if (f.sub) {
-        css.append("vertical-align:sub;font-size:smaller;");
-      }
-      out_.append("<span style=\"");
-      append_html_escaped(out_, css);
-      out_.append("\">");
+    doc::for_each_format_run(text, [&](const doc::CharFmt& f, std::string_view run) { run_html(f, run); });
+  }
+
+  // One run: plain text as it is, any other format in a styled span.
+  void run_html(const doc::CharFmt& f, std::string_view run) {
+    if (f == doc::CharFmt{}) {
       append_html_escaped(out_, run);
-      out_.append("</span>");
+      return;
     }
+    std::string css;
+    if (f.font && *f.font < kFontNames.size()) css.append("font-family:'").append(kFontNames[*f.font]).append("';");
+    if (f.bold) css.append("font-weight:bold;");
+    if (f.italic) css.append("font-style:italic;");
+    if (f.underline || f.strike) {
+      css.append("text-decoration:");
+      if (f.underline) css.append(" underline");
+      if (f.strike) css.append(" line-through");
+      css.append(";");
+    }
+    if (f.color) {
+      css.append("color:");
+      append_css_colour(css, *f.color);
+      css.append(";");
+    }
+    if (f.highlight) {
+      css.append("background:");
+      append_css_colour(css, *f.highlight);
+      css.append(";");
+    }
+    if (f.size) {
+      css.append("font-size:");
+      append_int(css, *f.size);
+      css.append("pt;");
+    }
+    if (f.sup) {
+      css.append("vertical-align:super;font-size:smaller;");
+    } else if (f.sub) {
+      css.append("vertical-align:sub;font-size:smaller;");
+    }
+    out_.append("<span style=\"");
+    append_html_escaped(out_, css);
+    out_.append("\">");
+    append_html_escaped(out_, run);
+    out_.append("</span>");
   }
 
   void workbook_block_html(const doc::WorkbookBlock& block) {
@@ -449,7 +439,7 @@ class HtmlWriter {
 
 }  // namespace
 
-void append_html_escaped(std::string& out, std::string_view text) { append_xml_escaped(out, text); }
+void append_html_escaped(std::string& out, std::string_view text) { append_escaped_xml_quoted(out, text); }
 
 std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup) {
   return HtmlWriter(document, page_setup).run();

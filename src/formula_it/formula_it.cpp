@@ -19,6 +19,7 @@
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
 #include "sheet/core/value.h"
+#include "sheet/formula/tokenizer.h"
 
 namespace tavix {
 
@@ -316,44 +317,14 @@ std::string translate_formula(std::string_view s, Direction dir) {
 
     // A number: digits [mark digits] [e [+-] digits], or mark digits.
     if (is_digit(c) || (c == mark_in && !was_word && i + 1 < n && is_digit(s[i + 1]))) {
-      size_t j = i;
-      while (j < n && is_digit(s[j])) ++j;
-      if (j > i) {
-        // The row number that starts a row range ("1:3", "1.:3") is a
-        // reference, and its "." belongs to the trim operator.
-        size_t k = std::string_view::npos;
-        if (j < n && s[j] == ':') {
-          k = j + 1;
-        } else if (j + 1 < n && s[j] == '.' && s[j + 1] == ':') {
-          k = j + 2;
-        }
-        if (k != std::string_view::npos) {
-          if (k < n && s[k] == '.') ++k;
-          if (k < n && s[k] == '$') ++k;
-          if (k < n && is_digit(s[k])) {
-            out.append(s.substr(i, j - i));
-            i = j;
-            continue;
-          }
-        }
-      }
-      out.append(s.substr(i, j - i));
-      if (j < n && s[j] == mark_in) {
+      const NumberScan scan = scan_formula_number(s, i, mark_in);
+      out.append(s.substr(i, scan.digits_end - i));
+      if (scan.fraction_end > scan.digits_end) {
         out += mark_out;
-        const size_t f = ++j;
-        while (j < n && is_digit(s[j])) ++j;
-        out.append(s.substr(f, j - f));
+        out.append(s.substr(scan.digits_end + 1, scan.fraction_end - scan.digits_end - 1));
       }
-      if (j < n && (s[j] == 'e' || s[j] == 'E')) {
-        size_t k = j + 1;
-        if (k < n && (s[k] == '+' || s[k] == '-')) ++k;
-        if (k < n && is_digit(s[k])) {
-          while (k < n && is_digit(s[k])) ++k;
-          out.append(s.substr(j, k - j));
-          j = k;
-        }
-      }
-      i = j;
+      out.append(s.substr(scan.fraction_end, scan.end - scan.fraction_end));
+      i = scan.end;
       continue;
     }
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <utility>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/query_tsv.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 

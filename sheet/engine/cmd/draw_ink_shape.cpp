@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "sheet/engine/cmd/draw.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/model/enum_names.h"

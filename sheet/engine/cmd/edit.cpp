@@ -5,7 +5,7 @@
 // left out of the catalogue, its place in the order kept by this list.
 #include <algorithm>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/edit_clear.h"
 #include "sheet/engine/cmd/edit_find.h"
@@ -16,7 +16,7 @@
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/undo.h"
+#include "sheet/engine/detail/undo.h"
 
 namespace tavix {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "sheet/core/text.h"
-#include "sheet/engine/cell_entry.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/memory_reuse.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"

@@ -8,8 +8,8 @@
 
 #include "sheet/engine/cmd/formulas.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/function_library.h"
-#include "sheet/engine/theme_commands.h"
+#include "sheet/engine/detail/function_library.h"
+#include "sheet/engine/detail/theme_commands.h"
 
 namespace tavix {
 

@@ -13,13 +13,14 @@
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/sample.h"
+#include "sheet/engine/detail/sample.h"
 #include "sheet/model/base64.h"
-#include "sheet/xlsx/kept/external_links.h"
+#include "sheet/xlsx/external_links.h"
 
 namespace tavix {
 
@@ -272,17 +273,6 @@ CommandResult file_close_command(EngineState& state, const JsonValue& params) {
   return out;
 }
 
-JsonValue doc_props_json(const DocProps& p) {
-  JsonValue out = JsonValue::object();
-  out["title"] = p.title;
-  out["subject"] = p.subject;
-  out["author"] = p.author;
-  out["company"] = p.company;
-  out["keywords"] = p.keywords;
-  out["description"] = p.description;
-  return out;
-}
-
 CommandResult file_properties_command(EngineState& state, const JsonValue& params) {
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     DocProps& p = session.workbook.props;
@@ -293,7 +283,7 @@ CommandResult file_properties_command(EngineState& state, const JsonValue& param
     for (const auto& [key, field] : fields) {
       if (std::optional<std::string_view> text = param_str(params, key)) field->assign(*text);
     }
-    return doc_props_json(p);
+    return record_to_json_value(p).value_or(JsonValue());
   });
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/package/xml_text.h"
 #include "sheet/engine/queries.h"
 
 namespace tavix {
@@ -20,23 +21,7 @@ constexpr std::string_view kPageEnd = "</table></body></html>";
 
 }  // namespace
 
-void append_html_escape(std::string& out, std::string_view text) {
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view entity;
-    switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      default: continue;
-    }
-    out.append(text.substr(plain, i - plain));
-    out += entity;
-    plain = i + 1;
-  }
-  out.append(text.substr(plain));
-}
+void append_html_escape(std::string& out, std::string_view text) { append_escaped_xml_quoted(out, text); }
 
 std::string html_escape(std::string_view text) {
   std::string out;

@@ -5,7 +5,7 @@
 
 #include "sheet/core/utf8.h"
 #include "sheet/engine/cmd/file_html.h"
-#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/xlsx_writer.h"

@@ -5,15 +5,15 @@
 #include <utility>
 
 #include "sheet/core/utf8.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
 #include "sheet/xlsx/encrypted_package.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/open_messages.h"
-#include "sheet/xlsx/xls/xls_reader.h"
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xls_reader.h"
+#include "sheet/xlsx/xlsb_package.h"
 
 namespace tavix {
 

@@ -34,9 +34,12 @@ std::expected<OpenedWorkbook, std::string> read_workbook_bytes(std::string_view 
 std::expected<OpenedWorkbook, std::string> read_sniffed_bytes(std::string_view name, std::string bytes,
                                                               SpreadsheetFileKind content);
 
-// Reads the bytes as `read_workbook_bytes` does, with the row heights settled;
-// an encrypted package fails with the message that says why it cannot be
-// opened (a `password` does not change that until decryption lands).
+// Reads the bytes as `read_workbook_bytes` does, with the row heights settled.
+// An encrypted package is decrypted with `password` and the plain package
+// read, the password note first among its warnings; without a password it
+// fails with the message that asks for one (or that says why it cannot be
+// decrypted at all), and a wrong password or a damaged package fails with
+// its own message.
 std::expected<OpenedWorkbook, std::string> open_workbook_bytes(std::string_view name, std::string bytes,
                                                                std::optional<std::string_view> password);
 std::expected<OpenedWorkbook, std::string> open_sniffed_bytes(std::string_view name, std::string bytes,

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "sheet/core/input.h"
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"

@@ -23,7 +23,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/cell_store.h"
 #include "sheet/model/workbook.h"

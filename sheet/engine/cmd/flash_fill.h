@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "sheet/engine/command.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 
 namespace tavix {

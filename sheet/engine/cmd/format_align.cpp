@@ -6,7 +6,7 @@
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 
 namespace tavix {
 

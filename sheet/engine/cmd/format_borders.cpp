@@ -10,7 +10,7 @@
 
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 

@@ -9,7 +9,7 @@
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 

@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "sheet/core/input.h"
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 

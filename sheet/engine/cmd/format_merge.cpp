@@ -10,9 +10,9 @@
 
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 
 namespace tavix {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "sheet/engine/cmd/format_handlers.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {

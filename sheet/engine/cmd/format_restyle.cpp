@@ -6,7 +6,7 @@
 
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/paste_writes.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {

@@ -16,10 +16,10 @@
 #include <string>
 #include <utility>
 
-#include "sheet/engine/auditing.h"
-#include "sheet/engine/function_library.h"
-#include "sheet/engine/calc_options.h"
-#include "sheet/engine/names.h"
+#include "sheet/engine/detail/auditing.h"
+#include "sheet/engine/detail/function_library.h"
+#include "sheet/engine/detail/calc_options.h"
+#include "sheet/engine/detail/names.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {

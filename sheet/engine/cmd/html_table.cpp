@@ -7,7 +7,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"

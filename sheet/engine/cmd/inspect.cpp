@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/engine/object_json.h"
+#include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 

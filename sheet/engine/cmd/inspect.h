@@ -23,7 +23,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/workbook.h"
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 

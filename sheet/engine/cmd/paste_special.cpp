@@ -6,12 +6,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/params.h"
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"

@@ -35,7 +35,7 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/model/cond_format.h"
 #include "sheet/model/style.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sheet/engine/cmd/sheet_structure.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 

@@ -18,7 +18,7 @@
 
 #include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/cmd/sheet_structure.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 

@@ -7,7 +7,7 @@
 #include "sheet/engine/cmd/print/header_footer_texts.h"
 #include "sheet/engine/cmd/print/page_layout.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/theme_commands.h"
+#include "sheet/engine/detail/theme_commands.h"
 
 namespace tavix {
 

@@ -2,7 +2,7 @@
 // error checking walks every sheet with its cap, step-by-step and side
 // evaluation leave the workbook as it was, and the calculate commands
 // replace the workbook without an undo step.
-#include "sheet/engine/auditing.h"
+#include "sheet/engine/detail/auditing.h"
 
 #include <gtest/gtest.h>
 

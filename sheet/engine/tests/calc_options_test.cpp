@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/engine/calc_options.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/calc_options.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sheet/core/input.h"
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/engine/chart_title.h"
+#include "sheet/engine/detail/chart_title.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula.h"
 

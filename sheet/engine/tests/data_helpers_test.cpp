@@ -1,7 +1,7 @@
 // Validation formulas evaluated at the checked cell, the custom filter's
 // wildcard test and second condition, hidden-row counting, the no-filter
 // text and absolute addresses.
-#include "sheet/engine/data_helpers.h"
+#include "sheet/engine/detail/data_helpers.h"
 
 #include <gtest/gtest.h>
 

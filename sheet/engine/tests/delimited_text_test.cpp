@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "sheet/engine/cell_entry.h"
-#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
 

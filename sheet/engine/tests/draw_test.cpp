@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/engine/tests/edit_fixture.h"
-#include "sheet/engine/undo.h"
+#include "sheet/engine/detail/undo.h"
 
 namespace tavix {
 namespace {

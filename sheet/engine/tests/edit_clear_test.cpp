@@ -3,9 +3,9 @@
 // leave the workbook alone.
 #include <gtest/gtest.h>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/edit_clear.h"
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {

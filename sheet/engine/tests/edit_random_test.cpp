@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
-#include "sheet/engine/sample.h"
+#include "sheet/engine/detail/sample.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {

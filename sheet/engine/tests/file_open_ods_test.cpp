@@ -7,7 +7,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/base64.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/tests/ods_fixture.h"
 
 namespace tavix {

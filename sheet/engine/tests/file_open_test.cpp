@@ -9,15 +9,15 @@
 #include <string>
 
 #include "sheet/engine/cmd/file_open.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/base64.h"
 #include "sheet/xlsx/open_messages.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 #include "sheet/xlsx/tests/compound_fixture.h"
-#include "sheet/xlsx/tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 namespace tavix {
 namespace {

@@ -12,7 +12,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsb/tests/xlsb_writer.h"
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xlsb_package.h"
 
 namespace tavix {
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/engine_state.h"

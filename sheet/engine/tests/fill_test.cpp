@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sheet/core/input.h"
-#include "sheet/engine/cell_entry.h"
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/model/formula_shapes.h"
 

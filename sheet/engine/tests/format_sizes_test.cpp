@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/engine/cmd/format.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/tests/format_fixture.h"
 
 namespace tavix::format_test {

@@ -1,6 +1,6 @@
 // The function library: the joined, sorted listing, its filters, the
 // category of evaluator-handled functions, and Insert Function's requests.
-#include "sheet/engine/function_library.h"
+#include "sheet/engine/detail/function_library.h"
 
 #include <gtest/gtest.h>
 

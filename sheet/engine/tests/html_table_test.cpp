@@ -3,7 +3,7 @@
 // of a multiple selection glued into one block.
 #include <gtest/gtest.h>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/html_table.h"
 #include "sheet/engine/tests/edit_fixture.h"

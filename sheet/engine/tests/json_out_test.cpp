@@ -1,6 +1,6 @@
 // The indented JSON of the workbook file: cell errors, values and arrays
 // written field by field in the file's layout.
-#include "sheet/engine/json_out.h"
+#include "sheet/engine/detail/json_out.h"
 
 #include <gtest/gtest.h>
 

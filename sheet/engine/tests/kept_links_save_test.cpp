@@ -12,7 +12,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
-#include "sheet/xlsx/kept/kept_parts.h"
+#include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/package.h"
 
 namespace tavix {

@@ -1,5 +1,5 @@
 // Name matching and list entries shared by the pivot and script commands.
-#include "sheet/engine/list_entries.h"
+#include "sheet/engine/detail/list_entries.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
-#include "sheet/engine/names.h"
+#include "sheet/engine/detail/names.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula.h"

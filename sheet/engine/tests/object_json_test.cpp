@@ -1,12 +1,12 @@
 // Model records as JSON values for command results: the members and forms
 // of the workbook file, keys in byte order, 32-bit numbers widened exactly.
-#include "sheet/engine/object_json.h"
+#include "sheet/engine/detail/object_json.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 namespace tavix {
 namespace {

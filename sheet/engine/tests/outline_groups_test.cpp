@@ -1,4 +1,4 @@
-#include "sheet/engine/outline_groups.h"
+#include "sheet/engine/detail/outline_groups.h"
 
 #include <gtest/gtest.h>
 

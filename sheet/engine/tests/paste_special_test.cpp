@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "sheet/engine/cell_entry.h"
+#include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/tests/edit_fixture.h"

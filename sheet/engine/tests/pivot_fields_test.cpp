@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/engine/pivot_fields.h"
+#include "sheet/engine/detail/pivot_fields.h"
 
 namespace tavix {
 namespace {

@@ -15,7 +15,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
-#include "sheet/engine/sample.h"
+#include "sheet/engine/detail/sample.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {

@@ -1,6 +1,6 @@
 // The compact scenario list: exact characters, separators, escaping, empty
 // members, and values the reader would refuse.
-#include "sheet/engine/scenario_json.h"
+#include "sheet/engine/detail/scenario_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Engine services for other command families: style transformations
 // intern their copies, geometry, name matching and cell reads follow their
 // orders and bounds.
-#include "sheet/engine/services.h"
+#include "sheet/engine/detail/services.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
-#include "sheet/engine/rows_json.h"
+#include "sheet/engine/detail/rows_json.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula_shapes.h"
 

@@ -1,7 +1,7 @@
 // The JSON form of a style: writing then reading gives the same style, both
 // record forms read, the reader names each fault, and merging a partial
 // object keeps what it does not name.
-#include "sheet/engine/style_json.h"
+#include "sheet/engine/detail/style_json.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sheet/engine/table_sync.h"
+#include "sheet/engine/detail/table_sync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sheet/engine/theme_commands.h"
+#include "sheet/engine/detail/theme_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
-#include "sheet/engine/undo.h"
+#include "sheet/engine/detail/undo.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {

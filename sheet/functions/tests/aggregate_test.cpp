@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/functions/order_statistics.h"
+#include "sheet/functions/detail/order_statistics.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

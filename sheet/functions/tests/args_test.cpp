@@ -1,5 +1,5 @@
 // Argument accessors, collections, results and decimal rounding.
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 
 #include <gtest/gtest.h>
 

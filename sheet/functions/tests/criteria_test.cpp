@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/functions/criteria.h"
+#include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/tests/test_values.h"
 
 namespace tavix {

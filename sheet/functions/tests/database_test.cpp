@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "math_test_support.h"
-#include "sheet/functions/database.h"
-#include "sheet/functions/elements.h"
+#include "sheet/functions/detail/database.h"
+#include "sheet/functions/detail/elements.h"
 
 namespace tavix {
 namespace {

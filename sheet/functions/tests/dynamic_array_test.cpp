@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sheet/functions/dynamic_grid.h"
-#include "sheet/functions/elements.h"
+#include "sheet/functions/detail/dynamic_grid.h"
+#include "sheet/functions/detail/elements.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

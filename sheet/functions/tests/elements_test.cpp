@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "sheet/functions/elements.h"
+#include "sheet/functions/detail/elements.h"
 
 namespace tavix {
 namespace {

@@ -3,7 +3,7 @@
 // argument and the order in which failures are reported.
 #include <gtest/gtest.h>
 
-#include "sheet/functions/eng_shared.h"
+#include "sheet/functions/detail/eng_shared.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "sheet/functions/eng_bessel.h"
+#include "sheet/functions/detail/eng_bessel.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

@@ -6,7 +6,7 @@
 #include <complex>
 #include <functional>
 
-#include "sheet/functions/eng_complex.h"
+#include "sheet/functions/detail/eng_complex.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

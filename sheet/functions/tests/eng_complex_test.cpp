@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "sheet/functions/eng_complex.h"
-#include "sheet/functions/eng_shared.h"
+#include "sheet/functions/detail/eng_complex.h"
+#include "sheet/functions/detail/eng_shared.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

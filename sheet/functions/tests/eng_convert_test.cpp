@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "sheet/functions/eng_convert.h"
-#include "sheet/functions/eng_shared.h"
+#include "sheet/functions/detail/eng_convert.h"
+#include "sheet/functions/detail/eng_shared.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

@@ -3,7 +3,7 @@
 // schedules read in the workbook's date system.
 #include <gtest/gtest.h>
 
-#include "sheet/functions/fin_impl.h"
+#include "sheet/functions/detail/fin_impl.h"
 #include "sheet/functions/tests/date_test_support.h"
 
 namespace tavix {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "sheet/core/input.h"
-#include "sheet/functions/forecast_impl.h"
-#include "sheet/functions/forecast_model.h"
-#include "sheet/functions/forecast_timeline.h"
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/forecast_impl.h"
+#include "sheet/functions/detail/forecast_model.h"
+#include "sheet/functions/detail/forecast_timeline.h"
+#include "sheet/functions/detail/special.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sheet/functions/lookup_core.h"
-#include "sheet/functions/lookup_impl.h"
+#include "sheet/functions/detail/lookup_impl.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

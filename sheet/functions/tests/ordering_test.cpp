@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/functions/ordering.h"
+#include "sheet/functions/detail/ordering.h"
 #include "sheet/functions/tests/test_values.h"
 
 namespace tavix {

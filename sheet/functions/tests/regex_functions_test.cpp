@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sheet/functions/regex_pattern.h"
+#include "sheet/functions/detail/regex_pattern.h"
 #include "sheet/functions/tests/text_test_support.h"
 
 namespace tavix {

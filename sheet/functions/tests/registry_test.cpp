@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 #include "sheet/functions/tests/test_values.h"
 
 namespace tavix {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sheet/functions/special.h"
+#include "sheet/functions/detail/special.h"
 
 namespace tavix {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/functions/order_statistics.h"
+#include "sheet/functions/detail/order_statistics.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "sheet/functions/text_routines.h"
+#include "sheet/functions/detail/text_routines.h"
 #include "sheet/functions/tests/text_test_support.h"
 
 namespace tavix {

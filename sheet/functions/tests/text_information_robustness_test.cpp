@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sheet/core/utf8.h"
-#include "sheet/functions/args.h"
+#include "sheet/functions/detail/args.h"
 #include "sheet/functions/registry.h"
 #include "sheet/functions/tests/text_test_support.h"
 

@@ -17,8 +17,8 @@
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/drawingml.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/drawingml.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

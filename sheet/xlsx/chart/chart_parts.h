@@ -19,7 +19,7 @@
 
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

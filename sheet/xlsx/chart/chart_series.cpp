@@ -11,10 +11,10 @@
 #include "sheet/formula/walk.h"
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 namespace {

@@ -1,7 +1,7 @@
 // The chart-style and colour-style parts written beside every
 // chart-extension part. Both are constant texts.
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 

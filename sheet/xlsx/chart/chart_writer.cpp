@@ -3,8 +3,8 @@
 // the series, the axes with fixed ids, the titles and the legend.
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

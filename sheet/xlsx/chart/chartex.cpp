@@ -6,9 +6,9 @@
 
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

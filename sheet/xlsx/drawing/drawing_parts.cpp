@@ -5,7 +5,7 @@
 
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/drawing_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
+#include "sheet/xlsx/writers/xml_names.h"
 
 namespace tavix {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

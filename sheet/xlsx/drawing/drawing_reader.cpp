@@ -9,7 +9,7 @@
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
 #include "sheet/xlsx/package.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 namespace tavix {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "sheet/model/sheet.h"
-#include "sheet/xlsx/drawingml.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/drawingml.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

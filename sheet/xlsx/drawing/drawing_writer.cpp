@@ -9,7 +9,7 @@
 
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "sheet/model/objects.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

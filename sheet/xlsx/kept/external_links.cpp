@@ -1,11 +1,11 @@
-#include "sheet/xlsx/kept/external_links.h"
+#include "sheet/xlsx/external_links.h"
 
 #include <array>
 #include <memory>
 #include <utility>
 
 #include "sheet/core/utf8.h"
-#include "sheet/xlsx/kept/kept_parts.h"
+#include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 
 namespace tavix {

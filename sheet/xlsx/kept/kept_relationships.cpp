@@ -4,9 +4,9 @@
 
 #include "sheet/core/text.h"
 
-#include "sheet/xlsx/part_paths.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/detail/part_paths.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

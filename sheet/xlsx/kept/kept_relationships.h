@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "sheet/xlsx/package.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 

@@ -10,9 +10,9 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/kept/vml_shapes.h"
-#include "sheet/xlsx/part_paths.h"
-#include "sheet/xlsx/workbook_reader.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/detail/part_paths.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "sheet/xlsx/kept/kept_names.h"
-#include "sheet/xlsx/kept/kept_parts.h"
+#include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

@@ -5,8 +5,8 @@
 
 #include "sheet/core/utf8.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/xlsx/kept/kept_parts.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/kept_parts.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

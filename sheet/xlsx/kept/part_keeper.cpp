@@ -6,7 +6,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
-#include "sheet/xlsx/part_paths.h"
+#include "sheet/xlsx/detail/part_paths.h"
 
 namespace tavix {
 namespace {

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "sheet/xlsx/kept/kept_parts.h"
-#include "sheet/xlsx/read_context.h"
+#include "sheet/xlsx/kept_parts.h"
+#include "sheet/xlsx/detail/read_context.h"
 
 namespace tavix {
 

@@ -9,7 +9,7 @@
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/kept/vml_shapes.h"
-#include "sheet/xlsx/xml_encoding.h"
+#include "sheet/xlsx/detail/xml_encoding.h"
 
 namespace tavix {
 namespace {

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/xlsx/kept/kept_parts.h"
+#include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/part_keeper.h"
-#include "sheet/xlsx/part_paths.h"
+#include "sheet/xlsx/detail/part_paths.h"
 
 namespace tavix {
 

@@ -6,9 +6,9 @@
 
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
-#include "sheet/xlsx/sheet_element_helpers.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

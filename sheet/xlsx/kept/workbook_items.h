@@ -11,9 +11,9 @@
 #include <vector>
 #include <string_view>
 
-#include "sheet/xlsx/kept/kept_parts.h"
+#include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/part_keeper.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 

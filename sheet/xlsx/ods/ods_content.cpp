@@ -6,7 +6,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/model/sheet_name.h"
 #include "sheet/xlsx/ods/ods_xml.h"
-#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 
 namespace tavix {
 namespace {

@@ -1,8 +1,5 @@
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 
-#include <zip.h>
-
-#include <memory>
 #include <string>
 
 #include "sheet/xlsx/ods/ods_content.h"
@@ -15,13 +12,6 @@ namespace {
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 constexpr std::string_view kManifestNs = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
 constexpr std::size_t kMaxManifestDepth = 256;
-
-struct ArchiveCloser {
-  void operator()(zip_t* z) const noexcept { zip_discard(z); }
-};
-struct FileCloser {
-  void operator()(zip_file_t* f) const noexcept { zip_fclose(f); }
-};
 
 std::unexpected<SpreadsheetFileError> fail(SpreadsheetFileErrorKind kind, std::string detail) {
   return std::unexpected(SpreadsheetFileError{kind, std::move(detail)});
@@ -75,41 +65,9 @@ std::expected<void, SpreadsheetFileError> check_ods_manifest(std::string_view ma
 }
 
 bool is_ods_package(std::string_view bytes) {
-  if (bytes.empty()) return false;
-  zip_error_t err;
-  zip_error_init(&err);
-  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
-  zip_error_fini(&err);
-  if (!source) return false;
-  zip_error_init(&err);
-  std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &err));
-  zip_error_fini(&err);
-  if (!archive) {
-    zip_source_free(source);
-    return false;
-  }
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-  if (count < 0 || static_cast<uint64_t>(count) > kMaxZipEntries) return false;
+  auto archive = ZipReader::open_view(bytes);
   // By its exact bytes: no case folding, no name normalisation.
-  const zip_int64_t index = zip_name_locate(archive.get(), "mimetype", ZIP_FL_ENC_RAW);
-  if (index < 0) return false;
-  zip_stat_t st;
-  zip_stat_init(&st);
-  if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-      st.size != kOdsMime.size()) {
-    return false;
-  }
-  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
-  if (!file) return false;
-  char buffer[48];
-  std::size_t got = 0;
-  while (got < kOdsMime.size() + 1) {
-    const zip_int64_t n = zip_fread(file.get(), buffer + got, kOdsMime.size() + 1 - got);
-    if (n < 0) return false;
-    if (n == 0) break;
-    got += std::size_t(n);
-  }
-  return std::string_view(buffer, got) == kOdsMime;
+  return archive && archive->holds_exactly("mimetype", kOdsMime);
 }
 
 std::expected<ImportedWorkbook, SpreadsheetFileError> read_ods(std::string_view bytes) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/package/xml_text.h"
 #include "sheet/core/utf8.h"
 
 namespace tavix {
@@ -21,15 +22,6 @@ constexpr bool ends_name(char c) noexcept {
 constexpr bool is_xml_char(char32_t c) noexcept {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
          (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-std::optional<char32_t> predefined_entity(std::string_view name) noexcept {
-  if (name == "lt") return U'<';
-  if (name == "gt") return U'>';
-  if (name == "amp") return U'&';
-  if (name == "quot") return U'"';
-  if (name == "apos") return U'\'';
-  return std::nullopt;
 }
 
 struct Reference {
@@ -68,7 +60,7 @@ std::expected<Reference, std::string> parse_reference(std::string_view doc, std:
   for (const char c : body) {
     if (ends_name(c) || c == '&') return std::unexpected("malformed entity reference &" + std::string(body) + ";");
   }
-  if (const auto c = predefined_entity(body)) {
+  if (const auto c = predefined_xml_entity(body)) {
     ref.is_char = true;
     ref.character = *c;
     return ref;

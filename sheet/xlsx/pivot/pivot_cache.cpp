@@ -12,10 +12,10 @@
 #include "sheet/core/text.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_source.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 
 namespace tavix {
 namespace {

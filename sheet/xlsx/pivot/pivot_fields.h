@@ -5,7 +5,7 @@
 
 #include "sheet/model/tables.h"
 #include "sheet/xlsx/notices.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <optional>
 #include <span>

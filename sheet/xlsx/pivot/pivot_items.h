@@ -8,7 +8,7 @@
 
 #include "sheet/model/tables.h"
 #include "sheet/xlsx/pivot/pivot_cache.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <cstddef>
 #include <cstdint>

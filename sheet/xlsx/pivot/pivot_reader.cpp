@@ -10,15 +10,15 @@
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/print.h"
-#include "sheet/xlsx/dates.h"
+#include "sheet/xlsx/detail/dates.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/pivot/pivot_fields.h"
 #include "sheet/xlsx/pivot/pivot_items.h"
 #include "sheet/xlsx/pivot/pivot_refs.h"
-#include "sheet/xlsx/read_context.h"
-#include "sheet/xlsx/workbook_reader.h"
-#include "sheet/xlsx/xml/workbook_part.h"
+#include "sheet/xlsx/detail/read_context.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/writers/workbook_part.h"
 
 namespace tavix {
 namespace {

@@ -13,9 +13,9 @@
 
 #include "sheet/model/tables.h"
 #include "sheet/xlsx/file_error.h"
-#include "sheet/xlsx/part_paths.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/part_paths.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <cstdint>
 #include <expected>

@@ -3,7 +3,7 @@
 #include "sheet/core/text.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_refs.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

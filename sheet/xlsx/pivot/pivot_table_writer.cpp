@@ -8,10 +8,10 @@
 #include "sheet/core/text.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_items.h"
-#include "sheet/xlsx/xml/package_record.h"
-#include "sheet/xlsx/xml/sheet_data_writer.h"
-#include "sheet/xlsx/xml/xml_names.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/xml_names.h"
+#include "common/package/xml_text.h"
 
 namespace tavix {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/xlsx/cell_picture_blocks.h"
+#include "sheet/xlsx/detail/cell_picture_blocks.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

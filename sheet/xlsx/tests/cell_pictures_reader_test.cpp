@@ -1,8 +1,8 @@
 // Pictures placed in cells, read through the whole workbook reader from
 // small packages written here: the metadata part, the rich-value parts,
 // their relationships and the image parts.
-#include "sheet/xlsx/cell_image.h"
-#include "sheet/xlsx/cell_pictures_reader.h"
+#include "sheet/xlsx/detail/cell_image.h"
+#include "sheet/xlsx/detail/cell_pictures_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 #include "sheet/formula/language.h"

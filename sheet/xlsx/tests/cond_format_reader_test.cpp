@@ -1,5 +1,5 @@
-#include "sheet/xlsx/cond_format_reader.h"
-#include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/detail/cond_format_reader.h"
+#include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/filter_password_reader.h"
+#include "sheet/xlsx/detail/filter_password_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/merges_links_reader.h"
+#include "sheet/xlsx/detail/merges_links_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

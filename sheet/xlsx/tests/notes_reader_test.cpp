@@ -1,6 +1,6 @@
-#include "sheet/xlsx/notes_reader.h"
+#include "sheet/xlsx/detail/notes_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
-#include "sheet/xlsx/vml_notes.h"
+#include "sheet/xlsx/detail/vml_notes.h"
 
 namespace tavix {
 namespace {

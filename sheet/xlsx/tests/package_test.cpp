@@ -1,6 +1,6 @@
 #include "sheet/xlsx/package.h"
 
-#include "zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 #include <gtest/gtest.h>
 

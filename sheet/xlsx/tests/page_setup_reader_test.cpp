@@ -1,4 +1,4 @@
-#include "sheet/xlsx/page_setup_reader.h"
+#include "sheet/xlsx/detail/page_setup_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

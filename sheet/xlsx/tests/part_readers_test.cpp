@@ -2,11 +2,11 @@
 // styles, the theme, print names and sheet names.
 #include "sheet/core/input.h"
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/dates.h"
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/theme_part.h"
-#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/detail/dates.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/detail/theme_part.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 
 #include <gtest/gtest.h>
 

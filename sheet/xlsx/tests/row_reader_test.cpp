@@ -1,12 +1,12 @@
 // The row reader on its own: the index of array areas and the bound on the
 // copies of shared formulas.
-#include "sheet/xlsx/row_reader.h"
+#include "sheet/xlsx/detail/row_reader.h"
 
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
-#include "zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/sheet_views_reader.h"
+#include "sheet/xlsx/detail/sheet_views_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

@@ -1,11 +1,11 @@
 // What a file's bytes hold, whatever its name says: ZIP packages (ODS,
 // XLSB, XLSX), compound files (encrypted package, legacy workbook, other)
 // and text; and the small routines of the compound-file probe.
-#include "sheet/xlsx/compound_probe.h"
+#include "sheet/xlsx/detail/compound_probe.h"
 #include "sheet/xlsx/sniff.h"
 
 #include "compound_fixture.h"
-#include "zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 #include <gtest/gtest.h>
 

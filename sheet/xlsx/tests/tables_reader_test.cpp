@@ -1,5 +1,5 @@
-#include "sheet/xlsx/file_formula.h"
-#include "sheet/xlsx/tables_reader.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/tables_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {

@@ -1,6 +1,6 @@
-#include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
-#include "sheet/xlsx/validation_reader.h"
+#include "sheet/xlsx/detail/validation_reader.h"
 
 namespace tavix {
 namespace {

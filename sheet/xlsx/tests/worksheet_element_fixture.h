@@ -2,9 +2,9 @@
 // in-memory package, for the tests of the worksheet element readers.
 #pragma once
 
-#include "sheet/xlsx/tests/zip_fixture.h"
-#include "sheet/xlsx/worksheet_elements.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "common/package/tests/zip_fixture.h"
+#include "sheet/xlsx/detail/worksheet_elements.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <gtest/gtest.h>
 

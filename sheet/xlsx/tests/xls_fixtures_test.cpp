@@ -9,7 +9,7 @@
 #include "sheet/numfmt/format.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/xlsx/csv_import.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 #include "xls_fixture.h"
 
 namespace tavix {

@@ -1,6 +1,6 @@
 // The .xls import on workbook streams built record by record: the globals,
 // the sheet substreams, the notices and every refusal.
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 #include <gtest/gtest.h>
 

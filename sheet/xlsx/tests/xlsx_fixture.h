@@ -3,7 +3,7 @@
 // whatever parts a test adds.
 #pragma once
 
-#include "zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 #include <string>
 #include <utility>

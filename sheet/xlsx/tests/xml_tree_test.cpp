@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 #include <gtest/gtest.h>
 

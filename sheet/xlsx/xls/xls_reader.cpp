@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include "sheet/formula/print.h"
 #include "sheet/model/sheet_name.h"
 #include "sheet/xlsx/cfb/compound_file.h"
-#include "sheet/xlsx/styles_reader.h"
-#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/detail/styles_reader.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 #include "sheet/xlsx/xls/xls_internal.h"
 
 namespace tavix {

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xlsb_package.h"
 
 #include "sheet/core/text.h"
 #include "sheet/model/sheet_name.h"

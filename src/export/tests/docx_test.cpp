@@ -9,7 +9,8 @@
 #include "src/export/docx.h"
 #include "src/export/html.h"
 #include "src/export/tests/export_fixture.h"
-#include "src/export/xml_text.h"
+#include "common/package/xml_text.h"
+#include "src/export/number_text.h"
 
 namespace tavix::exports {
 namespace {
@@ -70,7 +71,7 @@ TEST(XmlText, EscapesAndKeepsTheOutputWellFormed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(xml_escape(c.in), c.out);
+    EXPECT_EQ(escape_xml_quoted(c.in), c.out);
   }
 }
 

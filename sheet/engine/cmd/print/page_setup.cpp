@@ -5,7 +5,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
-#include "sheet/engine/edit_session.h"
+#include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/model/json_codec.h"

@@ -11,9 +11,9 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 #include "sheet/xlsx/chart/tests/chart_test_util.h"
-#include "sheet/xlsx/xml/tests/package_entries.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "sheet/xlsx/xml_tree.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix::test {
 

@@ -10,7 +10,7 @@
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/chart/tests/chart_test_util.h"
-#include "sheet/xlsx/xml/tests/package_entries.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "sheet/model/ink.h"
 #include "sheet/xlsx/drawing/drawing_writer.h"
-#include "sheet/xlsx/xml/tests/package_entries.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

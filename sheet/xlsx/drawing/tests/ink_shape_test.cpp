@@ -5,8 +5,8 @@
 
 #include "sheet/model/ink.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
-#include "sheet/xlsx/xml/tests/package_entries.h"
-#include "sheet/xlsx/xml_tree.h"
+#include "common/package/tests/package_entries.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
 namespace {

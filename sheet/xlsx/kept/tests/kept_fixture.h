@@ -3,7 +3,7 @@
 // adds, zipped with libzip.
 #pragma once
 
-#include "../../tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 #include <string>
 #include <utility>

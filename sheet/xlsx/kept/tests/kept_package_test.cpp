@@ -4,10 +4,10 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/kept/kept_parts.h"
+#include "sheet/xlsx/kept_parts.h"
 #include "sheet/xlsx/kept/part_keeper.h"
 #include "sheet/xlsx/xlsx_reader.h"
-#include "sheet/xlsx/xml/package_writer.h"
+#include "sheet/xlsx/writers/package_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "sheet/xlsx/kept/external_links.h"
+#include "sheet/xlsx/external_links.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_writer.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/kept/sheet_items.h"
 #include "sheet/xlsx/kept/vml_shapes.h"
-#include "sheet/xlsx/xml/xml_text.h"
+#include "common/package/xml_text.h"
 
 #include <gtest/gtest.h>
 

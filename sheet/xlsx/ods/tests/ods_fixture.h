@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sheet/xlsx/tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 namespace tavix::test {
 

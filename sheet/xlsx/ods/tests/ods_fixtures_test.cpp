@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "sheet/xlsx/csv_import.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/ods_values.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
 

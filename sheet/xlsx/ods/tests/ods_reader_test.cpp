@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/tests/ods_fixture.h"
 #include "sheet/xlsx/sniff.h"
 

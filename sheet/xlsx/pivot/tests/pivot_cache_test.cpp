@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/xml/package_record.h"
+#include "sheet/xlsx/writers/package_record.h"
 
 namespace tavix {
 namespace {

@@ -9,7 +9,7 @@
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
-#include "sheet/xlsx/xml/tests/package_entries.h"
+#include "common/package/tests/package_entries.h"
 
 namespace tavix {
 namespace {

@@ -1,4 +1,4 @@
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xlsb_package.h"
 
 #include "sheet/xlsx/sniff.h"
 #include "sheet/xlsx/xlsb/tests/xlsb_writer.h"

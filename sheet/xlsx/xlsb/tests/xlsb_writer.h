@@ -2,7 +2,7 @@
 // the payload fields, the parts of a small workbook and its ZIP package.
 #pragma once
 
-#include "sheet/xlsx/tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 #include <bit>
 #include <cstdint>

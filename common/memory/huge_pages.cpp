@@ -1,0 +1,21 @@
+#include "common/memory/huge_pages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace tavix {
+
+void advise_huge_block([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) noexcept {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+  // Only the aligned whole pages inside the block: the advice must not reach
+  // memory the block does not own. Advice only: a kernel without huge pages
+  // ignores it.
+  const auto first = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace tavix

@@ -1,0 +1,190 @@
+#include "common/package/xml_text.h"
+
+#include <charconv>
+#include <cstdint>
+
+namespace tavix {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// One UTF-8 sequence at `p`: its scalar value and length. A byte that does
+// not start a well-formed sequence (overlong, surrogate, truncated, above
+// U+10FFFF) reads as U+FFFD of length 1.
+struct Decoded {
+  char32_t ch;
+  std::size_t len;
+};
+
+Decoded decode_utf8(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return {b0, 1};
+  std::size_t len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
+  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
+  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+  else return {0xFFFD, 1};
+  if (i + len > s.size()) return {0xFFFD, 1};
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return {0xFFFD, 1};
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0xFFFD, 1};
+  return {cp, len};
+}
+
+// Appends the sequence as read, or U+FFFD when it was not well-formed.
+void append_char(std::string& out, std::string_view s, std::size_t i, const Decoded& d) {
+  if (d.ch == 0xFFFD && d.len == 1 && static_cast<unsigned char>(s[i]) >= 0x80) {
+    out.append(kReplacement);
+  } else {
+    out.append(s.substr(i, d.len));
+  }
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool is_name_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == ':' || c == '-' || c == '.';
+}
+
+enum class Escape { Text, Attr, Quoted };
+
+template <Escape Mode>
+void append_escaped(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Plain ASCII runs are copied in one piece: the common case.
+    std::size_t run = i;
+    while (run < text.size()) {
+      const auto c = static_cast<unsigned char>(text[run]);
+      if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || (Mode != Escape::Text && c == '"')) break;
+      ++run;
+    }
+    out.append(text.substr(i, run - i));
+    i = run;
+    if (i >= text.size()) break;
+    const Decoded d = decode_utf8(text, i);
+    switch (d.ch) {
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '"': out.append(Mode == Escape::Text ? "\"" : "&quot;"); break;
+      case '\t': out.append(Mode == Escape::Attr ? "&#9;" : "\t"); break;
+      case '\n': out.append(Mode == Escape::Attr ? "&#10;" : "\n"); break;
+      case '\r': out.append(Mode == Escape::Attr ? "&#13;" : "\r"); break;
+      default:
+        if (xml_character_allowed(d.ch)) append_char(out, text, i, d);
+        break;
+    }
+    i += d.len;
+  }
+}
+
+}  // namespace
+
+void append_escaped_xml_text(std::string& out, std::string_view text) { append_escaped<Escape::Text>(out, text); }
+
+std::string escape_xml_text(std::string_view text) {
+  std::string out;
+  append_escaped<Escape::Text>(out, text);
+  return out;
+}
+
+void append_escaped_xml_attr(std::string& out, std::string_view text) { append_escaped<Escape::Attr>(out, text); }
+
+std::string escape_xml_attr(std::string_view text) {
+  std::string out;
+  append_escaped<Escape::Attr>(out, text);
+  return out;
+}
+
+void append_escaped_xml_quoted(std::string& out, std::string_view text) { append_escaped<Escape::Quoted>(out, text); }
+
+std::string escape_xml_quoted(std::string_view text) {
+  std::string out;
+  append_escaped<Escape::Quoted>(out, text);
+  return out;
+}
+
+std::optional<char32_t> predefined_xml_entity(std::string_view name) noexcept {
+  if (name == "lt") return U'<';
+  if (name == "gt") return U'>';
+  if (name == "amp") return U'&';
+  if (name == "quot") return U'"';
+  if (name == "apos") return U'\'';
+  return std::nullopt;
+}
+
+// Appends `s` with its references replaced. A lone "&" stays text; an unknown
+// entity or a malformed character reference stays as written (an entity is
+// never expanded from a declaration, so nothing here can grow). Returns false
+// when anything was kept as written.
+bool append_unescaped_xml(std::string& out, std::string_view s) {
+  bool clean = true;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto amp = s.find('&', i);
+    if (amp == std::string_view::npos) {
+      out.append(s.substr(i));
+      break;
+    }
+    out.append(s.substr(i, amp - i));
+    std::size_t end = amp + 1;
+    if (end < s.size() && s[end] == '#') ++end;
+    while (end < s.size() && is_name_char(s[end])) ++end;
+    if (end >= s.size() || s[end] != ';' || end == amp + 1) {
+      out.push_back('&');  // no reference: a lone ampersand
+      clean = false;
+      i = amp + 1;
+      continue;
+    }
+    const std::string_view name = s.substr(amp + 1, end - amp - 1);
+    i = end + 1;
+    if (name.starts_with('#')) {
+      std::string_view digits = name.substr(1);
+      int base = 10;
+      if (!digits.empty() && digits[0] == 'x') {
+        digits.remove_prefix(1);
+        base = 16;
+      }
+      uint32_t code = 0;
+      const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, base);
+      if (!digits.empty() && ec == std::errc() && p == digits.data() + digits.size() && code != 0 &&
+          code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+        append_utf8(out, code);
+        continue;
+      }
+    } else if (const auto c = predefined_xml_entity(name)) {
+      out.push_back(static_cast<char>(*c));
+      continue;
+    }
+    out.append(s.substr(amp, end + 1 - amp));
+    clean = false;
+  }
+  return clean;
+}
+
+}  // namespace tavix

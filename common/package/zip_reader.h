@@ -1,0 +1,64 @@
+// A ZIP archive read from memory (an XLSX, XLSM, XLSB, ODS or DOCX
+// package). Entries are found by their part name's normal form.
+//
+// Limits against hostile archives: at most 200,000 entries; one part at most
+// 512 MiB (a larger declared size is refused before anything is inflated);
+// at most 1 GiB inflated for everything read from one package; and a part
+// never inflates past the size its header declares. Part names are only
+// lookup keys into the archive: nothing here touches the disk.
+#pragma once
+
+#include "common/package/package_error.h"
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix {
+
+inline constexpr uint64_t kMaxZipEntries = 200'000;
+inline constexpr uint64_t kMaxPartBytes = 512ull << 20;     // 536,870,912
+inline constexpr uint64_t kMaxPackageBytes = 1ull << 30;    // 1,073,741,824
+inline constexpr uint64_t kFirstPartBuffer = 16ull << 20;   // never reserve more up front
+
+// One read of one file; used by one thread at a time (reading moves the
+// archive's position and grows the expanded-byte counter).
+class ZipReader {
+ public:
+  // Takes the whole file's bytes; nothing is inflated yet.
+  static std::expected<ZipReader, PackageError> open(std::string bytes);
+  // Reads the caller's bytes without a copy; they must outlive the package.
+  static std::expected<ZipReader, PackageError> open_view(std::string_view bytes);
+
+  ZipReader(ZipReader&&) noexcept;
+  ZipReader& operator=(ZipReader&&) noexcept;
+  ~ZipReader();
+
+  bool contains(std::string_view name) const;
+
+  // The part's bytes, none when there is no such part. `limit` is the
+  // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed
+  // read leaves the counter unchanged and the package usable.
+  std::expected<std::optional<std::string>, PackageError> read_part(std::string_view name,
+                                                                           uint64_t limit = kMaxPartBytes);
+
+  // Whether the entry named exactly `name` (its raw bytes: no folding, no
+  // normal form) holds exactly `bytes`; reads at most one byte more than
+  // that, and counts nothing.
+  bool holds_exactly(std::string_view name, std::string_view bytes) const;
+
+  // Bytes inflated so far by successful reads (a part read twice counts twice).
+  uint64_t expanded_bytes() const;
+
+ private:
+  struct Impl;
+  explicit ZipReader(std::unique_ptr<Impl> impl);
+  static std::expected<ZipReader, PackageError> open_impl(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tavix

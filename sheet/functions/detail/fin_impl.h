@@ -1,0 +1,198 @@
+// The financial module's implementations, argument conventions and calendar.
+//
+// Private to the library: the registry reaches these functions only through
+// the entries of `financial_catalogue()` (financial_catalogue.cpp). Every
+// implementation reads its arguments from left to right, makes each
+// argument's own check (conversion, date range, frequency, basis) as it
+// reads it, then the checks that relate several arguments, and ends with
+// `finish_result`: a non-finite number becomes #NUM!.
+//
+// Dates are whole serials of the workbook's date system. Reading them as
+// 1900 serials in a 1904 workbook would put every month-end coupon date a
+// day off there; 1900 workbooks see no difference. Every calendar date the
+// module builds (a coupon date, a date one year on) must be a real date of
+// the years 1900..9999 that the system can hold, else #NUM!.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/detail/date_impl.h"
+#include "sheet/functions/registry.h"
+
+namespace tavix::fin {
+
+using Args = std::span<const FunctionArg>;
+
+// 31 December 9999 in the 1900 system: the largest date argument.
+inline constexpr int64_t kLargestDateArg = 2'958'465;
+
+// ---- Argument conventions (fin_calendar.cpp) ----
+
+// A date argument: a number (text read in the workbook's date system),
+// truncated toward zero, in 0..2,958,465; otherwise #NUM!.
+FnResult<int64_t> read_date(Args args, size_t i, const EvalContext& ctx) noexcept;
+// A required frequency, truncated: 1, 2 or 4, else #NUM!.
+FnResult<int> read_frequency(Args args, size_t i) noexcept;
+// An optional basis (default 0), truncated: 0..4, else #NUM!.
+FnResult<int> read_basis(Args args, size_t i) noexcept;
+// The par of ACCRINT and ACCRINTM: 1000 when absent or an omitted place in
+// the argument list; an empty cell converts to 0 like any number.
+FnResult<double> read_par(Args args, size_t i) noexcept;
+// The payment-timing flag: 0 for type 0, 1 for any other value.
+inline double type_flag(double type) noexcept { return type == 0 ? 0.0 : 1.0; }
+
+// ---- Day counts, year fractions and coupon schedules (fin_calendar.cpp) ----
+
+struct Ymd {
+  int year = 0;
+  int month = 0;
+  int day = 0;  // day 0 of January 1900 (serial 0) is taken as 1
+};
+
+using dates::is_leap_year;
+using dates::month_length;
+
+// The calendar of the workbook's date system.
+struct Calendar {
+  bool date1904 = false;
+
+  FnResult<Ymd> parts(int64_t serial) const noexcept;
+  // A real date of the years 1900..9999 (no rolling of months or days).
+  FnResult<int64_t> serial(int64_t year, int64_t month, int64_t day) const noexcept;
+  // US (NASD) 30/360 days, with its own end-of-February rule.
+  FnResult<double> days_30_360_us(int64_t first, int64_t second) const noexcept;
+  FnResult<double> days_30_360_european(int64_t first, int64_t second) const noexcept;
+  // Signed days from first to second under the basis; not reordered.
+  FnResult<double> days_by_basis(int basis, int64_t first, int64_t second) const noexcept;
+  // Years between the two dates (ordered first, so never negative).
+  FnResult<double> year_fraction_by_basis(int basis, int64_t a, int64_t b) const noexcept;
+  // The date `months` after (year, month, day): the new month's last day
+  // when `end_of_month`, else the day capped at the month's length.
+  FnResult<int64_t> add_months_eom(int year, int month, int day, int64_t months,
+                                   bool end_of_month) const noexcept;
+};
+
+inline Calendar calendar_of(const EvalContext& ctx) noexcept {
+  return Calendar{ctx.uses_1904_dates()};
+}
+
+// Where settlement lies among the coupon dates laid back from maturity.
+struct CouponSchedule {
+  int64_t previous = 0;   // on or before settlement
+  int64_t next = 0;       // after settlement
+  int64_t remaining = 0;  // coupons from next to maturity, >= 1
+};
+FnResult<CouponSchedule> coupon_schedule(const Calendar& cal, int64_t settlement,
+                                         int64_t maturity, int frequency) noexcept;
+
+// The days of a coupon or quasi-coupon period running from `start` to
+// `end` under the basis (COUPDAYS, E of the bond functions, NL of accrued
+// interest and odd periods): actual days for basis 1, 365/f for basis 3,
+// else 360/f.
+inline double period_length(int basis, int frequency, int64_t start, int64_t end) noexcept {
+  if (basis == 1) return double(end - start);
+  if (basis == 3) return 365.0 / frequency;
+  return 360.0 / frequency;
+}
+
+// The yield at which `price_at` (falling as the yield rises) gives pr, for
+// YIELD and ODDFYIELD: the upper bound doubles from 1 while the price there
+// is above pr, at most 60 times; the lower bound is -0.999999 x frequency;
+// #NUM! unless the two bracket pr; then exactly 200 bisection steps.
+template <class PriceAt>
+FnResult<double> bisect_yield(const PriceAt& price_at, double pr, int frequency) {
+  double upper = 1;
+  for (int i = 0; i < 60 && price_at(upper) > pr; ++i) upper *= 2;
+  double lower = -0.999999 * frequency;
+  if (!(price_at(lower) - pr >= 0 && price_at(upper) - pr <= 0)) {
+    return std::unexpected(CellError::Num);
+  }
+  for (int i = 0; i < 200; ++i) {
+    const double mid = (lower + upper) / 2;
+    // Once the midpoint is an end the bounds can no longer move, so the
+    // remaining steps would change nothing.
+    if (mid == lower || mid == upper) break;
+    if (price_at(mid) > pr) lower = mid;
+    else upper = mid;
+  }
+  return (lower + upper) / 2;
+}
+
+// ---- Annuities, loans and rate conversion (fin_annuity.cpp) ----
+Value fn_pmt(Args, EvalContext&);
+Value fn_ipmt(Args, EvalContext&);
+Value fn_ppmt(Args, EvalContext&);
+Value fn_pv(Args, EvalContext&);
+Value fn_fv(Args, EvalContext&);
+Value fn_nper(Args, EvalContext&);
+Value fn_cumipmt(Args, EvalContext&);
+Value fn_cumprinc(Args, EvalContext&);
+Value fn_fvschedule(Args, EvalContext&);
+Value fn_effect(Args, EvalContext&);
+Value fn_nominal(Args, EvalContext&);
+Value fn_ispmt(Args, EvalContext&);
+Value fn_pduration(Args, EvalContext&);
+Value fn_rri(Args, EvalContext&);
+
+// ---- Rate solver and cash flows (fin_rates.cpp) ----
+Value fn_rate(Args, EvalContext&);
+Value fn_npv(Args, EvalContext&);
+Value fn_xnpv(Args, EvalContext&);
+Value fn_irr(Args, EvalContext&);
+Value fn_xirr(Args, EvalContext&);
+Value fn_mirr(Args, EvalContext&);
+
+// ---- Depreciation (fin_depreciation.cpp) ----
+Value fn_sln(Args, EvalContext&);
+Value fn_syd(Args, EvalContext&);
+Value fn_db(Args, EvalContext&);
+Value fn_ddb(Args, EvalContext&);
+Value fn_vdb(Args, EvalContext&);
+Value fn_amorlinc(Args, EvalContext&);
+Value fn_amordegrc(Args, EvalContext&);
+
+// ---- Coupon schedule functions (fin_calendar.cpp) ----
+Value fn_coupdaybs(Args, EvalContext&);
+Value fn_coupdays(Args, EvalContext&);
+Value fn_coupdaysnc(Args, EvalContext&);
+Value fn_coupncd(Args, EvalContext&);
+Value fn_couppcd(Args, EvalContext&);
+Value fn_coupnum(Args, EvalContext&);
+
+// ---- Discounted paper, bills, interest at maturity (fin_discount.cpp) ----
+Value fn_accrint(Args, EvalContext&);
+Value fn_accrintm(Args, EvalContext&);
+Value fn_disc(Args, EvalContext&);
+Value fn_pricedisc(Args, EvalContext&);
+Value fn_yielddisc(Args, EvalContext&);
+Value fn_intrate(Args, EvalContext&);
+Value fn_received(Args, EvalContext&);
+Value fn_tbillprice(Args, EvalContext&);
+Value fn_tbillyield(Args, EvalContext&);
+Value fn_tbilleq(Args, EvalContext&);
+Value fn_pricemat(Args, EvalContext&);
+Value fn_yieldmat(Args, EvalContext&);
+
+// ---- Coupon bonds (fin_bonds.cpp) ----
+Value fn_price(Args, EvalContext&);
+Value fn_yield(Args, EvalContext&);
+Value fn_duration(Args, EvalContext&);
+Value fn_mduration(Args, EvalContext&);
+
+// ---- Odd first or last periods (fin_odd.cpp) ----
+Value fn_oddfprice(Args, EvalContext&);
+Value fn_oddfyield(Args, EvalContext&);
+Value fn_oddlprice(Args, EvalContext&);
+Value fn_oddlyield(Args, EvalContext&);
+
+// ---- Euro conversion and fractional prices (fin_euro.cpp) ----
+Value fn_euroconvert(Args, EvalContext&);
+Value fn_dollarde(Args, EvalContext&);
+Value fn_dollarfr(Args, EvalContext&);
+
+}  // namespace tavix::fin

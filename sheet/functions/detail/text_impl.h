@@ -1,0 +1,121 @@
+// The text module's implementations and the helpers its files share.
+//
+// Private to the library: the registry reaches these functions only through
+// the entries of `text_catalogue()` (text_catalogue.cpp). Every
+// implementation reads its arguments from left to right, stops at the first
+// error and ends with `finish_result`.
+//
+// Texts are UTF-8 and every count and position is in characters (Unicode
+// scalar values), never bytes or UTF-16 units; the B-named twins (LEFTB,
+// FINDB, ...) share the plain functions' bodies. A byte that starts no
+// well-formed character counts as one character of its own, as
+// `utf8::count` counts it, so positions stay consistent between functions.
+//
+// Long results are refused before they are built: a text result holds at
+// most 32,767 characters (`text_result`), and the joining functions stop as
+// soon as their bytes pass kJoinByteBudget.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "sheet/core/value.h"
+#include "sheet/functions/detail/args.h"
+#include "sheet/functions/registry.h"
+
+namespace tavix::text {
+
+using Args = std::span<const FunctionArg>;
+
+// 4 x 32,767: a UTF-8 text of more bytes certainly has more than 32,767
+// characters, so the joining functions stop there before the exact check.
+inline constexpr size_t kJoinByteBudget = 131'068;
+
+// The result of a finished string: #VALUE! when it holds more than 32,767
+// characters (counted only when its bytes could exceed that), otherwise the
+// text.
+Value text_result(std::string&& s);
+// The same for borrowed characters (a slice of an argument, a scratch
+// buffer): one allocation, the value's own copy.
+Value text_result_copy(std::string_view s);
+
+// A string for building one result at a time, reused by the calls of this
+// thread: a lifted call builds a million results without a million
+// temporary strings. Cleared on every call; read it before the next call.
+std::string& scratch_text();
+
+// The text of argument i as `arg_text` reads it, without copying a text
+// value: the view points into the argument's own payload, or into `storage`
+// for the other kinds (numbers in the General form, booleans, empty).
+FnResult<std::string_view> text_arg(Args args, size_t i, std::string& storage);
+
+// The byte offset after the first n characters of s (s.size() when it has
+// fewer).
+size_t byte_offset_of_char(std::string_view s, size_t n) noexcept;
+
+// The first character of the Unicode lowercase mapping (ICU's simple
+// mapping), the caseless comparison of SEARCH and the delimiter matching.
+char32_t fold_char(char32_t c) noexcept;
+
+// The characters of s; a byte that starts no well-formed character stands
+// for itself as a code above U+10FFFF (0x110000 + byte), so it never equals
+// a real character.
+std::u32string decode_chars(std::string_view s);
+// Back to UTF-8; codes above U+10FFFF from `decode_chars` give their byte.
+void append_chars(std::string& out, std::u32string_view chars);
+
+// A count read from a number the way LEFT, MID and REPLACE read theirs:
+// NaN or below `min` gives #VALUE!; above 1e9 it is capped (to `cap`), so
+// huge arguments cost no more than the text's length.
+FnResult<size_t> capped_count(double x, double min, size_t cap) noexcept;
+
+// ---- Text basics (text_basics.cpp) ----
+Value fn_left(Args, EvalContext&);   // also LEFTB
+Value fn_right(Args, EvalContext&);  // also RIGHTB
+Value fn_mid(Args, EvalContext&);    // also MIDB
+Value fn_len(Args, EvalContext&);    // also LENB
+Value fn_lower(Args, EvalContext&);
+Value fn_upper(Args, EvalContext&);
+Value fn_proper(Args, EvalContext&);
+Value fn_trim(Args, EvalContext&);
+Value fn_clean(Args, EvalContext&);
+Value fn_exact(Args, EvalContext&);
+Value fn_char(Args, EvalContext&);
+Value fn_code(Args, EvalContext&);
+Value fn_unichar(Args, EvalContext&);
+Value fn_unicode(Args, EvalContext&);
+Value fn_t(Args, EvalContext&);
+Value fn_same_text(Args, EvalContext&);  // ASC, DBCS, JIS, PHONETIC
+
+// ---- Number and text conversion (text_conversion.cpp) ----
+Value fn_value(Args, EvalContext&);
+Value fn_numbervalue(Args, EvalContext&);
+Value fn_fixed(Args, EvalContext&);
+Value fn_dollar(Args, EvalContext&);  // also USDOLLAR
+Value fn_bahttext(Args, EvalContext&);
+Value fn_valuetotext(Args, EvalContext&);
+Value fn_arraytotext(Args, EvalContext&);
+
+// ---- Joining and splitting (text_join.cpp) ----
+Value fn_concatenate(Args, EvalContext&);
+Value fn_concat(Args, EvalContext&);
+Value fn_textjoin(Args, EvalContext&);
+Value fn_textbefore(Args, EvalContext&);
+Value fn_textafter(Args, EvalContext&);
+Value fn_textsplit(Args, EvalContext&);
+
+// ---- Searching and replacing (text_search.cpp) ----
+Value fn_substitute(Args, EvalContext&);
+Value fn_replace(Args, EvalContext&);  // also REPLACEB
+Value fn_rept(Args, EvalContext&);
+Value fn_find(Args, EvalContext&);    // also FINDB
+Value fn_search(Args, EvalContext&);  // also SEARCHB
+
+// ---- Regular expressions (regex_functions.cpp) ----
+Value fn_regextest(Args, EvalContext&);
+Value fn_regexextract(Args, EvalContext&);
+Value fn_regexreplace(Args, EvalContext&);
+
+}  // namespace tavix::text

@@ -1,0 +1,145 @@
+#include "sheet/xlsx/writers/doc_props.h"
+
+#include <charconv>
+
+#include "sheet/xlsx/writers/xml_names.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
+
+namespace tavix {
+namespace {
+
+void append_property(std::string& out, std::string_view element, std::string_view text) {
+  if (text.empty()) return;
+  out += '<';
+  out += element;
+  out += '>';
+  append_escaped_xml_text(out, text);
+  out += "</";
+  out += element;
+  out += '>';
+}
+
+void append_decimal(std::string& out, uint64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string write_core_properties_xml(const DocProps& props) {
+  std::string out(kXmlPartHeader);
+  out += "<cp:coreProperties xmlns:cp=\"";
+  out += xlsx_names::kCoreProperties;
+  out += "\" xmlns:dc=\"";
+  out += xlsx_names::kDublinCoreElements;
+  out += "\" xmlns:dcterms=\"";
+  out += xlsx_names::kDublinCoreTerms;
+  out += "\" xmlns:dcmitype=\"";
+  out += xlsx_names::kDublinCoreTypes;
+  out += "\" xmlns:xsi=\"";
+  out += xlsx_names::kXmlSchemaInstance;
+  out += "\">";
+  append_property(out, "dc:title", props.title);
+  append_property(out, "dc:subject", props.subject);
+  append_property(out, "dc:creator", props.author);
+  append_property(out, "cp:keywords", props.keywords);
+  append_property(out, "dc:description", props.description);
+  out += "</cp:coreProperties>";
+  return out;
+}
+
+std::string write_app_properties_xml(const DocProps& props) {
+  std::string out(kXmlPartHeader);
+  out += "<Properties xmlns=\"";
+  out += xlsx_names::kExtendedProperties;
+  out += "\" xmlns:vt=\"";
+  out += xlsx_names::kVariantTypes;
+  out += "\"><Application>Tabellium</Application>";
+  append_property(out, "Company", props.company);
+  out += "</Properties>";
+  return out;
+}
+
+std::string write_shared_strings_xml(const SharedStringTable& table) {
+  std::size_t bytes = 128;
+  for (const std::string& s : table.strings) bytes += s.size() + 16;
+  std::string out;
+  out.reserve(bytes);
+  out += kXmlPartHeader;
+  out += "<sst xmlns=\"";
+  out += xlsx_names::kSpreadsheetMl;
+  out += "\" count=\"";
+  append_decimal(out, table.count);
+  out += "\" uniqueCount=\"";
+  append_decimal(out, table.strings.size());
+  out += "\">";
+  for (const std::string& s : table.strings) {
+    out += "<si>";
+    append_xml_t_element(out, s);
+    out += "</si>";
+  }
+  out += "</sst>";
+  return out;
+}
+
+std::string person_id_text(std::size_t k) {
+  char hex[16];
+  const auto r = std::to_chars(hex, hex + sizeof hex, static_cast<uint64_t>(k), 16);
+  std::string digits(hex, r.ptr);
+  for (char& c : digits)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  std::string out = "{00000000-0000-4000-8002-";
+  if (digits.size() < 12) out.append(12 - digits.size(), '0');
+  out += digits;
+  out += '}';
+  return out;
+}
+
+std::string write_persons_xml(const std::vector<std::string>& persons) {
+  std::string out(kXmlPartHeader);
+  out += "<personList xmlns=\"";
+  out += xlsx_names::kThreadedComments;
+  out += "\" xmlns:x=\"";
+  out += xlsx_names::kSpreadsheetMl;
+  out += "\">";
+  for (std::size_t k = 0; k < persons.size(); ++k) {
+    const std::string name = escape_xml_attr(persons[k]);
+    out += "<person displayName=\"";
+    out += name;
+    out += "\" id=\"";
+    out += person_id_text(k);
+    out += "\" userId=\"";
+    out += name;
+    out += "\" providerId=\"None\"/>";
+  }
+  out += "</personList>";
+  return out;
+}
+
+std::string feature_property_bag_xml() {
+  std::string out(kXmlPartHeader);
+  out += "<FeaturePropertyBags xmlns=\"";
+  out += xlsx_names::kFeaturePropertyBag;
+  out += "\" count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId k=\"CellControl\">0</bagId></bag>"
+         "<bag type=\"XFComplement\"><bagId k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\">"
+         "<a k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>";
+  return out;
+}
+
+std::string dynamic_array_metadata_xml() {
+  std::string out(kXmlPartHeader);
+  out += "<metadata xmlns=\"";
+  out += xlsx_names::kSpreadsheetMl;
+  out += "\" xmlns:xda=\"";
+  out += xlsx_names::kDynamicArray;
+  out += "\"><metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
+         "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
+         "clearComments=\"1\" assign=\"1\" coerce=\"1\" cellMeta=\"1\"/></metadataTypes><futureMetadata "
+         "name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
+         "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>"
+         "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata></metadata>";
+  return out;
+}
+
+}  // namespace tavix

@@ -1,0 +1,367 @@
+#include "sheet/xlsx/writers/dynamic_arrays.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/text.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+#include "sheet/model/formula.h"
+#include "sheet/model/sheet.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr uint32_t kNodeBudget = 4096;
+constexpr uint32_t kMaxDepth = 64;
+
+struct Flags {
+  bool returns_array = false;
+  bool needs_dynamic = false;
+};
+
+struct LetName {
+  std::string_view name;
+  Flags flags;
+};
+
+struct ArrayAnalysis {
+  const Workbook& workbook;
+  uint32_t row;
+  uint32_t col;
+  uint32_t budget = kNodeBudget;
+  std::vector<LetName> let_names;
+};
+
+template <std::size_t N>
+bool listed(const std::array<std::string_view, N>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Functions that evaluate every argument as an array.
+constexpr std::array<std::string_view, 10> kArrayArgumentFunctions{
+    "MMULT", "TREND", "LINEST", "LOGEST", "GROWTH", "MDETERM", "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"};
+
+constexpr std::array<std::string_view, 33> kAlwaysArray{
+    "SORT",     "TAKE",      "DROP",   "SCAN",   "MAP",      "TOROW",      "TOCOL",      "MMULT",   "TREND",
+    "BYROW",    "BYCOL",     "FILTER", "SORTBY", "UNIQUE",   "VSTACK",     "HSTACK",     "EXPAND",  "LINEST",
+    "LOGEST",   "GROWTH",    "GROUPBY", "PIVOTBY", "SEQUENCE", "WRAPROWS",  "WRAPCOLS",   "MINVERSE", "RANDARRAY",
+    "TRANSPOSE", "FREQUENCY", "MAKEARRAY", "CHOOSEROWS", "CHOOSECOLS", "ANCHORARRAY"};
+
+constexpr std::array<std::string_view, 6> kIfFamily{"IF", "IFS", "IFNA", "IFERROR", "SWITCH", "CHOOSE"};
+
+// Argument positions that take arrays without lifting the call.
+constexpr std::array<std::string_view, 62> kArraysEverywhere{
+    "OR",       "SUM",        "MIN",        "MAX",         "VAR",       "AND",       "XOR",       "RSQ",
+    "ROW",      "MINA",       "MAXA",       "MODE",        "VARP",      "KURT",      "SKEW",      "ROWS",
+    "COUNT",    "SUMSQ",      "STDEV",      "VAR.S",       "VAR.P",     "DEVSQ",     "COVAR",     "SLOPE",
+    "STEYX",    "AREAS",      "ISREF",      "MMULT",       "COUNTA",    "MEDIAN",    "STDEVP",    "AVEDEV",
+    "SKEW.P",   "CORREL",     "COLUMN",     "CONCAT",      "VSTACK",    "HSTACK",    "AVERAGE",   "PRODUCT",
+    "STDEV.S",  "STDEV.P",    "GEOMEAN",    "HARMEAN",     "SUMXMY2",   "PEARSON",   "COLUMNS",   "MDETERM",
+    "AVERAGEA", "SUMX2MY2",   "SUMX2PY2",   "MINVERSE",    "MODE.SNGL", "INTERCEPT", "TRANSPOSE", "FREQUENCY",
+    "COUNTBLANK", "SUMPRODUCT", "ANCHORARRAY", "COVARIANCE.P", "COVARIANCE.S", "FORECAST.ETS.CONFINT"};
+constexpr std::array<std::string_view, 24> kArraysFirst{
+    "IRR",        "MIRR",       "SORT",         "TAKE",         "DROP",           "INDEX",
+    "LARGE",      "SMALL",      "TOROW",        "TOCOL",        "OFFSET",         "UNIQUE",
+    "EXPAND",     "COUNTIF",    "QUARTILE",     "WRAPROWS",     "WRAPCOLS",       "PERCENTILE",
+    "CHOOSECOLS", "CHOOSEROWS", "QUARTILE.INC", "QUARTILE.EXC", "PERCENTILE.INC", "PERCENTILE.EXC"};
+constexpr std::array<std::string_view, 7> kArraysSecond{"RANK",    "MATCH",   "XMATCH",  "RANK.EQ",
+                                                        "VLOOKUP", "HLOOKUP", "RANK.AVG"};
+constexpr std::array<std::string_view, 9> kArraysFirstTwo{
+    "XIRR", "TREND", "FILTER", "SORTBY", "LINEST", "LOGEST", "GROWTH", "FORECAST.ETS.STAT",
+    "FORECAST.ETS.SEASONALITY"};
+constexpr std::array<std::string_view, 2> kArraysSecondThird{"XLOOKUP", "FORECAST.ETS"};
+constexpr std::array<std::string_view, 6> kArraysFromSecond{"NPV",      "XNPV",     "LOOKUP",
+                                                            "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"};
+constexpr std::array<std::string_view, 2> kArraysFromThird{"TEXTJOIN", "AGGREGATE"};
+constexpr std::array<std::string_view, 2> kArraysButSecond{"SUMIF", "AVERAGEIF"};
+constexpr std::array<std::string_view, 4> kArraysFirstAndOdd{"SUMIFS", "MINIFS", "MAXIFS", "AVERAGEIFS"};
+constexpr std::array<std::string_view, 1> kArraysEven{"COUNTIFS"};
+
+bool takes_array_at(std::string_view f, std::size_t i) {
+  if (listed(kArraysEverywhere, f)) return true;
+  if (listed(kArraysFirst, f)) return i == 0;
+  if (listed(kArraysSecond, f)) return i == 1;
+  if (listed(kArraysFirstTwo, f)) return i <= 1;
+  if (listed(kArraysSecondThird, f)) return i == 1 || i == 2;
+  if (listed(kArraysFromSecond, f)) return i >= 1;
+  if (listed(kArraysFromThird, f)) return i >= 2;
+  if (listed(kArraysButSecond, f)) return i != 1;
+  if (listed(kArraysFirstAndOdd, f)) return i == 0 || i % 2 == 1;
+  if (listed(kArraysEven, f)) return i % 2 == 0;
+  return false;
+}
+
+// Width and height of a reference node in cells.
+uint64_t ref_cols(const Reference& r) {
+  switch (r.kind) {
+    case RefKind::Cell: return 1;
+    case RefKind::Area: return uint64_t(std::max(r.start.col, r.end.col)) - std::min(r.start.col, r.end.col) + 1;
+    case RefKind::Rows: return kColCount;
+    case RefKind::Cols: return uint64_t(r.last() > r.first() ? r.last() - r.first() : r.first() - r.last()) + 1;
+  }
+  return 1;
+}
+uint64_t ref_rows(const Reference& r) {
+  switch (r.kind) {
+    case RefKind::Cell: return 1;
+    case RefKind::Area: return uint64_t(std::max(r.start.row, r.end.row)) - std::min(r.start.row, r.end.row) + 1;
+    case RefKind::Rows: return uint64_t(r.last() > r.first() ? r.last() - r.first() : r.first() - r.last()) + 1;
+    case RefKind::Cols: return kRowCount;
+  }
+  return 1;
+}
+
+bool number_at_least_one(const FormulaExpr& e) { return e.is(ExprKind::Number) && e.as_number() >= 1; }
+bool number_one(const FormulaExpr& e) { return e.is(ExprKind::Number) && e.as_number() == 1; }
+
+Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, bool array_context,
+                           uint32_t depth);
+
+// A defined name's formula, parsed and analysed; an unparsable one counts
+// as an array.
+Flags analyse_text(ArrayAnalysis& state, std::string_view text, std::size_t sheet, bool array_context,
+                   uint32_t depth) {
+  auto parsed = parse_formula(text);
+  if (!parsed) return {true, false};
+  return analyse_array_result(state, *parsed, sheet, array_context, depth);
+}
+
+Flags analyse_name(ArrayAnalysis& state, std::string_view text, std::size_t sheet, bool array_context,
+                   uint32_t depth) {
+  for (auto it = state.let_names.rbegin(); it != state.let_names.rend(); ++it)
+    if (equals_ascii_caseless(it->name, text)) return it->flags;
+  std::string_view name = text;
+  if (const auto bang = text.rfind('!'); bang != std::string_view::npos) {
+    name = text.substr(bang + 1);
+    // The parser keeps the sheet unquoted ("It's!X"); a name written in
+    // its quoted form ("'It''s'!X") is unquoted here.
+    std::string_view sheet_part = text.substr(0, bang);
+    if (auto index = state.workbook.sheet_index(sheet_part)) {
+      sheet = *index;
+    } else {
+      while (sheet_part.starts_with('\'')) sheet_part.remove_prefix(1);
+      while (sheet_part.ends_with('\'')) sheet_part.remove_suffix(1);
+      std::string sheet_name;
+      for (std::size_t i = 0; i < sheet_part.size(); ++i) {
+        sheet_name += sheet_part[i];
+        if (sheet_part[i] == '\'' && i + 1 < sheet_part.size() && sheet_part[i + 1] == '\'') ++i;
+      }
+      if (auto quoted = state.workbook.sheet_index(sheet_name)) sheet = *quoted;
+    }
+  }
+  if (const DefinedName* defined = state.workbook.defined_name(name, sheet)) {
+    std::string_view formula = defined->formula;
+    while (formula.starts_with('=')) formula.remove_prefix(1);
+    const std::size_t scope = defined->scope ? std::size_t(*defined->scope) : sheet;
+    return analyse_text(state, formula, scope, array_context, depth + 1);
+  }
+  if (state.workbook.find_table(name)) return {true, false};
+  return {};
+}
+
+Flags analyse_structured(ArrayAnalysis& state, const StructuredRef& ref, std::size_t sheet) {
+  const Table* table = nullptr;
+  if (!ref.table.empty()) {
+    if (auto loc = state.workbook.find_table(ref.table)) table = &state.workbook.sheets[loc->sheet]->tables[loc->table];
+  } else if (const Sheet* s = state.workbook.sheet(sheet)) {
+    table = s->table_at(state.row, state.col);
+  }
+  const bool single_row = std::any_of(ref.items.begin(), ref.items.end(), [](TableItem i) {
+    return i == TableItem::Headers || i == TableItem::Totals || i == TableItem::ThisRow;
+  });
+  bool single_col = false;
+  if (ref.first_column)
+    single_col = !ref.last_column || equals_ascii_caseless(*ref.first_column, *ref.last_column);
+  else
+    single_col = table && table->range.cols() == 1;
+  return {!(single_row && single_col), false};
+}
+
+Flags analyse_function(ArrayAnalysis& state, const FunctionNode& call, std::size_t sheet, bool array_context,
+                       uint32_t depth) {
+  const std::string_view f = call.name.view();
+  const auto& args = call.args;
+  if (f == "LET" && args.size() >= 3) {
+    const std::size_t saved = state.let_names.size();
+    bool dynamic = false;
+    for (std::size_t k = 0; 2 * k + 1 < args.size() - 1; ++k) {
+      if (!args[2 * k].is(ExprKind::Name)) continue;
+      const Flags value = analyse_array_result(state, args[2 * k + 1], sheet, array_context, depth + 1);
+      dynamic = dynamic || value.needs_dynamic;
+      state.let_names.push_back({args[2 * k].as_name(), value});
+    }
+    const Flags body = analyse_array_result(state, args.back(), sheet, array_context, depth + 1);
+    state.let_names.resize(saved);
+    return {body.returns_array, body.needs_dynamic || dynamic};
+  }
+  if (args.size() > 255) return {true, true};
+
+  const bool all_array = array_context || listed(kArrayArgumentFunctions, f);
+  Flags result;
+  bool lifted = false;
+  std::vector<bool> arg_array(args.size());
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool context = all_array || (f == "INDEX" && i == 0);
+    const Flags a = analyse_array_result(state, args[i], sheet, context, depth + 1);
+    arg_array[i] = a.returns_array;
+    result.needs_dynamic = result.needs_dynamic || a.needs_dynamic;
+    if (a.returns_array && !takes_array_at(f, i)) {
+      if (!context) result.needs_dynamic = true;
+      lifted = true;
+    }
+  }
+
+  if (listed(kIfFamily, f)) {
+    result.returns_array = std::find(arg_array.begin(), arg_array.end(), true) != arg_array.end();
+  } else if (f == "ROW" || f == "COLUMN") {
+    result.returns_array = !arg_array.empty() && arg_array[0];
+    if (result.returns_array && !array_context) result.needs_dynamic = true;
+  } else if (f == "INDEX") {
+    bool single = false;
+    if (args.size() >= 2 && number_at_least_one(args[1])) {
+      if (args.size() == 2)
+        single = args[0].is(ExprKind::Ref) && ref_cols(args[0].as_ref()) == 1;
+      else
+        single = number_at_least_one(args[2]);
+    }
+    result.returns_array = !single;
+  } else if (f == "OFFSET") {
+    if (args.size() < 4)
+      result.returns_array = !arg_array.empty() && arg_array[0];
+    else if (number_one(args[3]))
+      result.returns_array = args.size() == 4 ? arg_array[0] : !number_one(args[4]);
+    else
+      result.returns_array = true;
+  } else if (f == "XLOOKUP") {
+    if (lifted || args.size() < 3 || !args[1].is(ExprKind::Ref) || !args[2].is(ExprKind::Ref)) {
+      result.returns_array = true;
+    } else if (ref_cols(args[1].as_ref()) == 1) {
+      result.returns_array = ref_cols(args[2].as_ref()) > 1;
+    } else {
+      result.returns_array = ref_rows(args[2].as_ref()) > 1;
+    }
+  } else if (f == "INDIRECT") {
+    const bool a1 = args.size() < 2 || !args[1].is(ExprKind::Bool) || args[1].as_bool();
+    if (!args.empty() && args[0].is(ExprKind::Text) && a1) {
+      auto parsed = parse_formula(args[0].as_text());
+      result.returns_array =
+          parsed ? analyse_array_result(state, *parsed, sheet, array_context, depth + 1).returns_array : true;
+    } else {
+      result.returns_array = true;
+    }
+  } else if (listed(kAlwaysArray, f)) {
+    result.returns_array = true;
+  } else {
+    result.returns_array = lifted || state.workbook.defined_name(f, sheet) != nullptr;
+  }
+  return result;
+}
+
+Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::size_t sheet, bool array_context,
+                           uint32_t depth) {
+  if (depth >= kMaxDepth || state.budget == 0) return {true, true};
+  --state.budget;
+  switch (node.kind()) {
+    case ExprKind::Number:
+    case ExprKind::Text:
+    case ExprKind::Bool:
+    case ExprKind::Error:
+    case ExprKind::Missing:
+      return {};
+    case ExprKind::Array: {
+      const auto& rows = node.as_array().rows;
+      if (rows.empty()) return {};
+      if (rows.size() == 1) return {rows[0].size() >= 2, false};
+      return {true, false};
+    }
+    case ExprKind::Ref: {
+      const Reference& r = node.as_ref();
+      if (ref_rows(r) * ref_cols(r) > 1) return {true, false};
+      return {r.sheet.kind() == SheetSpec::Kind::Range, false};
+    }
+    case ExprKind::Name:
+      return analyse_name(state, node.as_name(), sheet, array_context, depth);
+    case ExprKind::Structured:
+      return analyse_structured(state, node.as_structured(), sheet);
+    case ExprKind::Paren:
+      return analyse_array_result(state, *node.as_paren().child, sheet, array_context, depth + 1);
+    case ExprKind::Unary: {
+      const UnaryNode& u = node.as_unary();
+      const Flags a = analyse_array_result(state, *u.child, sheet, array_context, depth + 1);
+      if (u.op == UnaryOp::Spill || is_trim(u.op)) return {true, a.needs_dynamic};
+      if (u.op == UnaryOp::Implicit) return {false, a.needs_dynamic};
+      return {a.returns_array, a.needs_dynamic || (a.returns_array && !array_context)};
+    }
+    case ExprKind::Binary: {
+      const BinaryNode& b = node.as_binary();
+      const Flags l = analyse_array_result(state, *b.left, sheet, array_context, depth + 1);
+      const Flags r = analyse_array_result(state, *b.right, sheet, array_context, depth + 1);
+      if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect)
+        return {true, l.needs_dynamic || r.needs_dynamic};
+      const bool any = l.returns_array || r.returns_array;
+      return {any, l.needs_dynamic || r.needs_dynamic || (any && !array_context)};
+    }
+    case ExprKind::Call:
+      return {true, false};
+    case ExprKind::Function:
+      return analyse_function(state, node.as_function(), sheet, array_context, depth);
+  }
+  return {true, true};
+}
+
+// True when the tree holds an explicit "@"; an explicit stack, as trees
+// may be deeper than the call stack allows.
+bool has_explicit_intersection(const FormulaExpr& root) {
+  std::vector<const FormulaExpr*> stack{&root};
+  while (!stack.empty()) {
+    const FormulaExpr* e = stack.back();
+    stack.pop_back();
+    switch (e->kind()) {
+      case ExprKind::Unary:
+        if (e->as_unary().op == UnaryOp::Implicit) return true;
+        stack.push_back(e->as_unary().child.get());
+        break;
+      case ExprKind::Binary:
+        stack.push_back(e->as_binary().left.get());
+        stack.push_back(e->as_binary().right.get());
+        break;
+      case ExprKind::Paren:
+        stack.push_back(e->as_paren().child.get());
+        break;
+      case ExprKind::Function:
+        for (const FormulaExpr& a : e->as_function().args) stack.push_back(&a);
+        break;
+      case ExprKind::Call:
+        stack.push_back(e->as_call().callee.get());
+        for (const FormulaExpr& a : e->as_call().args) stack.push_back(&a);
+        break;
+      case ExprKind::Array:
+        for (const auto& row : e->as_array().rows)
+          for (const FormulaExpr& a : row) stack.push_back(&a);
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_dynamic_array_formula(const Workbook& workbook, std::size_t sheet_index, uint32_t row, uint32_t col,
+                           const Formula& formula) {
+  const Shared<FormulaTree> tree = formula.shared_tree();
+  const FormulaExpr* root = formula_expr(tree.get());
+  if (!root) return false;
+  ArrayAnalysis state{workbook, row, col};
+  const Flags flags = analyse_array_result(state, *root, sheet_index, false, 0);
+  return flags.returns_array || flags.needs_dynamic || has_explicit_intersection(*root);
+}
+
+}  // namespace tavix

@@ -1,0 +1,357 @@
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "sheet/model/sheet.h"
+#include "sheet/model/workbook.h"
+#include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/dynamic_arrays.h"
+#include "sheet/xlsx/writers/package_record.h"
+#include "sheet/xlsx/writers/writer_selections.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
+
+namespace tavix {
+
+void append_decimal(std::string& out, uint64_t n) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
+void append_cell_a1(std::string& out, uint32_t row, uint32_t col) {
+  char letters[4];
+  int n = 0;
+  uint32_t c = col + 1;
+  while (c > 0 && n < 4) {
+    const uint32_t rem = (c - 1) % 26;
+    letters[n++] = char('A' + rem);
+    c = (c - 1) / 26;
+  }
+  while (n > 0) out += letters[--n];
+  append_decimal(out, uint64_t(row) + 1);
+}
+
+void append_range_a1(std::string& out, const RangeRef& range) {
+  // Whole rows, whole columns and the whole sheet keep their own forms.
+  if (range.is_whole_columns() || range.is_whole_rows()) {
+    out += range.to_a1();
+    return;
+  }
+  append_cell_a1(out, range.start.row, range.start.col);
+  if (range.start == range.end) return;
+  out += ':';
+  append_cell_a1(out, range.end.row, range.end.col);
+}
+
+double pixels_to_points(float pixels) {
+  double px = std::isnan(pixels) ? 0.0 : std::max(double(pixels), 0.0);
+  return std::round(px * 0.75 * 100.0) / 100.0;
+}
+
+std::string_view file_error_text(CellError e) noexcept {
+  switch (e) {
+    case CellError::Spill:
+    case CellError::Calc:
+    case CellError::Circ:
+      return error_literal(CellError::Value);
+    default:
+      return error_literal(e);
+  }
+}
+
+uint32_t register_cell_picture(XlsxPackage& package, const std::shared_ptr<const CellPicture>& picture) {
+  auto& list = package.cell_pictures.pictures;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == picture.get()) return uint32_t(i + 1);
+  list.push_back(picture);
+  return uint32_t(list.size());
+}
+
+namespace {
+
+void widen(std::optional<RangeRef>& extent, CellRef c) {
+  const RangeRef one = RangeRef::single(c);
+  extent = extent ? span_union(*extent, one) : one;
+}
+
+bool cell_has_content(const Cell* cell) { return cell && (!cell->value.is_empty() || cell->formula); }
+
+}  // namespace
+
+SheetDataPlan plan_sheet_data(const Sheet& sheet, const std::vector<WrittenTable>& tables) {
+  SheetDataPlan plan;
+  for (const WrittenTable& t : tables) {
+    if (!t.table->header_row) continue;
+    const RangeRef& r = t.table->range;
+    for (std::size_t i = 0; i < t.column_names.size(); ++i) {
+      const uint64_t col = uint64_t(r.start.col) + i;
+      if (col > r.end.col) break;
+      plan.header_texts[CellRef{r.start.row, uint32_t(col)}] = t.column_names[i];
+    }
+  }
+  for (const auto& [cell, text] : plan.header_texts) {
+    plan.extras[cell].header = &text;
+    widen(plan.extent, cell);
+  }
+
+  for (const auto& [anchor, range] : sheet.spill_ranges) {
+    if (range.start == range.end) continue;
+    const uint64_t cols = range.cols();
+    const uint64_t total = range.rows() * cols;
+    const uint64_t visited = std::min(total, kSpillVisitLimit);
+    // The last cell visited in row order.
+    const uint64_t last_index = visited - 1;
+    const CellRef last{uint32_t(range.start.row + last_index / cols), uint32_t(range.start.col + last_index % cols)};
+    for (auto it = sheet.spills.lower_bound(range.start); it != sheet.spills.end() && it->first <= last; ++it) {
+      const CellRef c = it->first;
+      if (!range.contains(c) || c == anchor) continue;
+      if (cell_has_content(sheet.cells.get(c.row, c.col))) continue;
+      plan.extras[c].spilled = &it->second;
+      widen(plan.extent, c);
+    }
+  }
+
+  for (const auto& [cell, picture] : sheet.cell_pictures) plan.extras[cell].picture = &picture;
+  return plan;
+}
+
+namespace {
+
+struct CellWriterContext {
+  std::string& out;
+  const Workbook& workbook;
+  std::size_t sheet_index;
+  const Sheet& sheet;
+  XlsxPackage& package;
+  uint64_t style_count;
+};
+
+uint32_t written_style(uint64_t style_count, uint32_t style) { return style < style_count ? style : 0; }
+
+void append_cached_value(std::string& out, const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number:
+      out += "<v>";
+      append_xml_number_text(out, v.as_number());
+      out += "</v>";
+      break;
+    case ValueKind::Text:
+      out += "<v>";
+      append_escaped_xml_text(out, encode_underscore_escapes(v.as_text()));
+      out += "</v>";
+      break;
+    case ValueKind::Bool:
+      out += v.as_bool() ? "<v>1</v>" : "<v>0</v>";
+      break;
+    case ValueKind::Error:
+      out += "<v>";
+      out += file_error_text(v.as_error());
+      out += "</v>";
+      break;
+    default:
+      break;
+  }
+}
+
+void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* stored, const ExtraCell* extra) {
+  std::string& out = ctx.out;
+  // Array flag and area.
+  const RangeRef* area = nullptr;
+  RangeRef single_area;
+  const Formula* formula = nullptr;
+  if (stored && stored->formula && !(extra && extra->header)) formula = stored->formula.get();
+  if (formula) {
+    auto anchor = ctx.sheet.spill_ranges.find(CellRef{row, col});
+    if (anchor != ctx.sheet.spill_ranges.end()) {
+      area = &anchor->second;
+    } else if (!formula->array &&
+               formula_returns_array(ctx.workbook, ctx.sheet_index, row, col, *formula)) {
+      single_area = RangeRef::single(CellRef{row, col});
+      area = &single_area;
+    }
+  }
+
+  const uint32_t style = stored ? written_style(ctx.style_count, stored->style) : 0;
+  out += "<c r=\"";
+  append_cell_a1(out, row, col);
+  out += '"';
+  if (style != 0) {
+    out += " s=\"";
+    append_decimal(out, style);
+    out += '"';
+  }
+
+  if (extra && extra->picture) {
+    const uint32_t n = register_cell_picture(ctx.package, *extra->picture);
+    out += " t=\"e\" vm=\"";
+    append_decimal(out, n);
+    out += "\"><v>#VALUE!</v></c>";
+    return;
+  }
+
+  // The value: a header name; else the spilled or stored value.
+  Value header_value;
+  const Value* value = nullptr;
+  if (extra && extra->header) {
+    header_value = Value::text_from_str(*extra->header);
+    value = &header_value;
+  } else if (extra && extra->spilled) {
+    value = extra->spilled;
+  } else if (stored) {
+    value = &stored->value;
+  }
+  static const Value kEmpty;
+  if (!value) value = &kEmpty;
+  Value top_left;
+  if (value->is_array()) {
+    const Array& a = value->as_array();
+    if (a.rows > 0 && a.cols > 0) top_left = a.get_broadcast(0, 0);
+    value = &top_left;
+  }
+  Value zero;
+  if (value->is_error() && value->as_error() == CellError::Circ) {
+    zero = Value::number(0.0);
+    value = &zero;
+  }
+
+  if (formula) {
+    if (area && !formula->array) {
+      out += " cm=\"1\"";
+      ctx.package.needs_dynamic_array_metadata = true;
+    }
+    switch (value->kind()) {
+      case ValueKind::Text: out += " t=\"str\""; break;
+      case ValueKind::Bool: out += " t=\"b\""; break;
+      case ValueKind::Error: out += " t=\"e\""; break;
+      default: break;
+    }
+    out += '>';
+    const RangeRef* array = formula->array ? &*formula->array : area;
+    if (array) {
+      out += "<f t=\"array\" ref=\"";
+      append_range_a1(out, *array);
+      out += "\">";
+    } else {
+      out += "<f>";
+    }
+    append_escaped_xml_text(out, formula_to_file_text(formula->text));
+    out += "</f>";
+    if (value->is_empty()) ctx.package.full_calc_on_load = true;
+    append_cached_value(out, *value);
+    out += "</c>";
+    return;
+  }
+
+  switch (value->kind()) {
+    case ValueKind::Number:
+      out += "><v>";
+      append_xml_number_text(out, value->as_number());
+      out += "</v></c>";
+      break;
+    case ValueKind::Text:
+      out += " t=\"s\"><v>";
+      append_decimal(out, intern_shared_string(ctx.package, value->as_text()));
+      out += "</v></c>";
+      break;
+    case ValueKind::Bool:
+      out += value->as_bool() ? " t=\"b\"><v>1</v></c>" : " t=\"b\"><v>0</v></c>";
+      break;
+    case ValueKind::Error:
+      out += " t=\"e\"><v>";
+      out += file_error_text(value->as_error());
+      out += "</v></c>";
+      break;
+    default:
+      out += "/>";
+      break;
+  }
+}
+
+bool row_record_written(const LineInfo& info) {
+  return info.hidden || info.outline != 0 || info.collapsed || info.custom || info.size || info.style;
+}
+
+void open_row(CellWriterContext& ctx, uint32_t row, const LineInfo* info) {
+  std::string& out = ctx.out;
+  out += "<row r=\"";
+  append_decimal(out, uint64_t(row) + 1);
+  out += '"';
+  if (!info) return;
+  if (info->style) {
+    out += " s=\"";
+    append_decimal(out, written_style(ctx.style_count, *info->style));
+    out += "\" customFormat=\"1\"";
+  }
+  if (info->size) {
+    out += " ht=\"";
+    append_xml_number_text(out, pixels_to_points(*info->size));
+    out += '"';
+    if (info->custom) out += " customHeight=\"1\"";
+  }
+  if (info->hidden) out += " hidden=\"1\"";
+  if (info->outline != 0) {
+    out += " outlineLevel=\"";
+    append_decimal(out, std::min<uint32_t>(info->outline, 7));
+    out += '"';
+  }
+  if (info->collapsed) out += " collapsed=\"1\"";
+}
+
+constexpr uint32_t kNoRow = UINT32_MAX;
+
+}  // namespace
+
+void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t sheet_index, const SheetDataPlan& plan,
+                       XlsxPackage& package) {
+  const Sheet& sheet = *workbook.sheets[sheet_index];
+  CellWriterContext ctx{out, workbook, sheet_index, sheet, package, workbook.styles->size()};
+  out += "<sheetData>";
+
+  CellRangeView stored = sheet.cells.iter_range(RangeRef::whole_sheet());
+  auto cell_it = stored.begin();
+  auto extra_it = plan.extras.begin();
+  auto row_it = sheet.rows.begin();
+
+  for (;;) {
+    const uint32_t cell_row = cell_it == stored.end() ? kNoRow : (*cell_it).row;
+    const uint32_t extra_row = extra_it == plan.extras.end() ? kNoRow : extra_it->first.row;
+    // A row record past the last row of a sheet has no place in the file.
+    const uint32_t record_row = row_it == sheet.rows.end() || row_it->first >= kRowCount ? kNoRow : row_it->first;
+    const uint32_t row = std::min({cell_row, extra_row, record_row});
+    if (row == kNoRow) break;
+    const LineInfo* info = record_row == row ? &row_it->second : nullptr;
+    if (info) ++row_it;
+    const bool has_positions = cell_row == row || extra_row == row;
+    if (!has_positions) {
+      if (info && row_record_written(*info)) {
+        open_row(ctx, row, info);
+        out += "/>";
+      }
+      continue;
+    }
+    open_row(ctx, row, info);
+    out += '>';
+    for (;;) {
+      const bool cell_here = cell_it != stored.end() && (*cell_it).row == row;
+      const bool extra_here = extra_it != plan.extras.end() && extra_it->first.row == row;
+      if (!cell_here && !extra_here) break;
+      const uint32_t cell_col = cell_here ? (*cell_it).col : kNoRow;
+      const uint32_t extra_col = extra_here ? extra_it->first.col : kNoRow;
+      const uint32_t col = std::min(cell_col, extra_col);
+      const Cell* cell = nullptr;
+      const ExtraCell* extra = nullptr;
+      if (cell_col == col) {
+        cell = &(*cell_it).cell;
+      }
+      if (extra_col == col) extra = &extra_it->second;
+      write_cell(ctx, row, col, cell, extra);
+      if (cell_col == col) ++cell_it;
+      if (extra_col == col) ++extra_it;
+    }
+    out += "</row>";
+  }
+  out += "</sheetData>";
+}
+
+}  // namespace tavix

@@ -1,0 +1,30 @@
+// SpreadsheetML's own text forms: the _xHHHH_ escapes of string items, the
+// `t` element and numbers as the parts write them. The XML escaping they
+// build on is the package layer's (common/package/xml_text.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/package/xml_text.h"
+
+namespace tavix {
+
+// The _xHHHH_ escape of string items: characters XML cannot carry and
+// U+007F..U+009F written as _xHHHH_, and a literal "_xHHHH_" protected by
+// escaping its underscore, so that the text reads back unchanged.
+std::string encode_underscore_escapes(std::string_view text);
+
+// The whole `t` element of a string item or run, with xml:space="preserve"
+// when the text starts or ends with white space or holds a line feed.
+void append_xml_t_element(std::string& out, std::string_view text);
+std::string xml_t_element(std::string_view text);
+
+// A number as the parts write it: integers below 1e15 without a point,
+// others in the shortest form that reads back to the same double, in
+// scientific form ("1.5E-5", "1E16") below 1e-4 or from 1e16 on. Not
+// finite gives "0".
+void append_xml_number_text(std::string& out, double value);
+std::string xml_number_text(double value);
+
+}  // namespace tavix

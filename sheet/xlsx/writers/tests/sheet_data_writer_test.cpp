@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "sheet/model/formula.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "worksheet_writer_fixture.h"
+
+namespace tavix {
+namespace {
+
+using test::WorksheetWriterTest;
+
+std::string sheet_data(const std::string& xml) {
+  const auto a = xml.find("<sheetData>");
+  const auto b = xml.find("</sheetData>");
+  return xml.substr(a + 11, b - a - 11);
+}
+
+Cell formula_cell(std::string_view input, Value cached = {}) {
+  Cell c = Cell::from_formula(Formula::parse_input(input));
+  c.value = std::move(cached);
+  return c;
+}
+
+TEST_F(WorksheetWriterTest, CellValuesByKind) {
+  struct Case {
+    const char* what;
+    Cell cell;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"number", Cell::from_value(Value::number(42)), "<c r=\"A1\"><v>42</v></c>"},
+      {"fraction", Cell::from_value(Value::number(0.1)), "<c r=\"A1\"><v>0.1</v></c>"},
+      {"small", Cell::from_value(Value::number(1e-5)), "<c r=\"A1\"><v>1E-5</v></c>"},
+      {"large", Cell::from_value(Value::number(123456789012345678.0)),
+       "<c r=\"A1\"><v>1.2345678901234568E17</v></c>"},
+      {"nan", Cell::from_value(Value::number(std::numeric_limits<double>::quiet_NaN())),
+       "<c r=\"A1\"><v>0</v></c>"},
+      {"text", Cell::from_value(Value::text_from_str("abc")), "<c r=\"A1\" t=\"s\"><v>0</v></c>"},
+      {"true", Cell::from_value(Value::boolean(true)), "<c r=\"A1\" t=\"b\"><v>1</v></c>"},
+      {"false", Cell::from_value(Value::boolean(false)), "<c r=\"A1\" t=\"b\"><v>0</v></c>"},
+      {"div0", Cell::from_value(Value::error(CellError::Div0)), "<c r=\"A1\" t=\"e\"><v>#DIV/0!</v></c>"},
+      {"spill error", Cell::from_value(Value::error(CellError::Spill)), "<c r=\"A1\" t=\"e\"><v>#VALUE!</v></c>"},
+      {"calc error", Cell::from_value(Value::error(CellError::Calc)), "<c r=\"A1\" t=\"e\"><v>#VALUE!</v></c>"},
+      {"circular", Cell::from_value(Value::error(CellError::Circ)), "<c r=\"A1\"><v>0</v></c>"},
+      {"getting data", Cell::from_value(Value::error(CellError::GettingData)),
+       "<c r=\"A1\" t=\"e\"><v>#GETTING_DATA</v></c>"},
+      {"formula, text result", formula_cell("=\"a<b\"&\"\"", Value::text_from_str("a<b")),
+       "<c r=\"A1\" t=\"str\"><f>\"a&lt;b\"&amp;\"\"</f><v>a&lt;b</v></c>"},
+      {"formula, bool result", formula_cell("=1=1", Value::boolean(true)),
+       "<c r=\"A1\" t=\"b\"><f>1=1</f><v>1</v></c>"},
+      {"formula, error result", formula_cell("=1/0", Value::error(CellError::Div0)),
+       "<c r=\"A1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"},
+      {"formula, circular", formula_cell("=A1", Value::error(CellError::Circ)), "<c r=\"A1\"><f>A1</f><v>0</v></c>"},
+      {"formula, text with escapes", formula_cell("=\"x\"", Value::text_from_str("_x0041_")),
+       "<c r=\"A1\" t=\"str\"><f>\"x\"</f><v>_x005F_x0041_</v></c>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbook wb;
+    wb.sheet_mut(0)->cells.put(0, 0, c.cell);
+    XlsxPackage pkg;
+    const std::string xml = write_worksheet_xml(wb, 0, false, pkg).xml;
+    EXPECT_EQ(sheet_data(xml), "<row r=\"1\">" + c.want + "</row>");
+    EXPECT_FALSE(pkg.full_calc_on_load);
+  }
+}
+
+TEST_F(WorksheetWriterTest, SharedStringsAreReusedAndStylesBounded) {
+  const StyleId bold = add_bold_style();
+  sheet().put_value(0, 0, Value::text_from_str("abc"));
+  sheet().put_value(0, 1, Value::text_from_str("abc"));
+  sheet().cells.put(1, 1, Cell::from_value({}, bold));
+  sheet().cells.put(1, 2, Cell::from_value(Value::number(1), 500));
+  EXPECT_EQ(sheet_data(write()),
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c></row>"
+            "<row r=\"2\"><c r=\"B2\" s=\"1\"/><c r=\"C2\"><v>1</v></c></row>");
+  EXPECT_EQ(package.shared_strings.strings, std::vector<std::string>{"abc"});
+  EXPECT_EQ(package.shared_strings.count, 2u);
+}
+
+TEST_F(WorksheetWriterTest, FormulaWithoutResultAsksForFullCalculation) {
+  sheet().cells.put(0, 2, formula_cell("=1+1"));
+  EXPECT_EQ(sheet_data(write()), "<row r=\"1\"><c r=\"C1\"><f>1+1</f></c></row>");
+  EXPECT_TRUE(package.full_calc_on_load);
+}
+
+TEST_F(WorksheetWriterTest, SpilledResultsAndArrayFormulas) {
+  Cell anchor = formula_cell("=SEQUENCE(3)", Value::number(1));
+  sheet().cells.put(0, 0, anchor);
+  sheet().spill_ranges[CellRef{0, 0}] = RangeRef::from_corners(0, 0, 2, 0);
+  sheet().spills[CellRef{1, 0}] = Value::number(2);
+  sheet().spills[CellRef{2, 0}] = Value::number(3);
+  // A legacy array formula keeps its own range and takes no metadata.
+  Cell legacy = formula_cell("=A1:A4*2", Value::number(2));
+  Formula f = Formula::from_text("A1:A4*2", RangeRef::from_corners(0, 1, 3, 1));
+  legacy.formula = Shared<Formula>::make(std::move(f));
+  sheet().cells.put(0, 1, legacy);
+  EXPECT_EQ(sheet_data(write()),
+            "<row r=\"1\"><c r=\"A1\" cm=\"1\"><f t=\"array\" ref=\"A1:A3\">_xlfn.SEQUENCE(3)</f><v>1</v></c>"
+            "<c r=\"B1\"><f t=\"array\" ref=\"B1:B4\">A1:A4*2</f><v>2</v></c></row>"
+            "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>");
+  EXPECT_TRUE(package.needs_dynamic_array_metadata);
+
+  // A stored value inside the spill range is written instead of the spilled one.
+  sheet().put_value(1, 0, Value::number(20));
+  EXPECT_NE(sheet_data(write()).find("<row r=\"2\"><c r=\"A2\"><v>20</v></c></row>"), std::string::npos);
+}
+
+TEST_F(WorksheetWriterTest, ArrayValuesAndSpillErrors) {
+  auto arr = Array::from_rows(1, 2, {Value::number(5), Value::number(6)});
+  ASSERT_TRUE(arr);
+  sheet().cells.put(0, 0, formula_cell("=1", Value::from_array(std::move(*arr))));
+  sheet().cells.put(0, 1, formula_cell("=1", Value::error(CellError::Spill)));
+  EXPECT_EQ(sheet_data(write()),
+            "<row r=\"1\"><c r=\"A1\"><f>1</f><v>5</v></c><c r=\"B1\" t=\"e\"><f>1</f><v>#VALUE!</v></c></row>");
+}
+
+TEST_F(WorksheetWriterTest, SpillVisitsAtMostTheLimitOfCells) {
+  // 2,000,000 cells: 2 columns by 1,000,000 rows. The cell just before
+  // the limit is recorded, the one at it is not.
+  sheet().cells.put(0, 0, formula_cell("=SEQUENCE(1000000,2)", Value::number(1)));
+  sheet().spill_ranges[CellRef{0, 0}] = RangeRef::from_corners(0, 0, 999'999, 1);
+  sheet().spills[CellRef{499'999, 1}] = Value::number(7);  // index 999,999
+  sheet().spills[CellRef{500'000, 0}] = Value::number(8);  // index 1,000,000
+  const std::string data = sheet_data(write());
+  EXPECT_NE(data.find("<c r=\"B500000\"><v>7</v></c>"), std::string::npos);
+  EXPECT_EQ(data.find("A500001"), std::string::npos);
+}
+
+TEST_F(WorksheetWriterTest, RowRecords) {
+  struct Case {
+    const char* what;
+    LineInfo info;
+    std::string want;
+  };
+  LineInfo tall;
+  tall.size = 30;
+  LineInfo tall_custom = tall;
+  tall_custom.custom = true;
+  LineInfo custom_only;
+  custom_only.custom = true;
+  LineInfo styled;
+  styled.style = 900;
+  LineInfo hidden;
+  hidden.hidden = true;
+  hidden.collapsed = true;
+  hidden.outline = 9;
+  const Case cases[] = {
+      {"height", tall, "<row r=\"7\" ht=\"22.5\"/>"},
+      {"custom height", tall_custom, "<row r=\"7\" ht=\"22.5\" customHeight=\"1\"/>"},
+      {"custom without size", custom_only, "<row r=\"7\"/>"},
+      {"style past the table", styled, "<row r=\"7\" s=\"0\" customFormat=\"1\"/>"},
+      {"hidden outline", hidden, "<row r=\"7\" hidden=\"1\" outlineLevel=\"7\" collapsed=\"1\"/>"},
+      {"nothing set", LineInfo{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workbook wb;
+    wb.sheet_mut(0)->rows[6] = c.info;
+    XlsxPackage pkg;
+    EXPECT_EQ(sheet_data(write_worksheet_xml(wb, 0, false, pkg).xml), c.want);
+  }
+  // A record past the last row of a sheet is not written.
+  Workbook far;
+  far.sheet_mut(0)->rows[kRowCount] = tall;
+  XlsxPackage far_package;
+  EXPECT_EQ(sheet_data(write_worksheet_xml(far, 0, false, far_package).xml), "");
+  // A row record with cells keeps its attributes before them.
+  sheet().rows[0] = tall;
+  sheet().put_value(0, 0, Value::number(1));
+  EXPECT_EQ(sheet_data(write()), "<row r=\"1\" ht=\"22.5\"><c r=\"A1\"><v>1</v></c></row>");
+}
+
+TEST_F(WorksheetWriterTest, TableHeadersReplaceStoredCells) {
+  Table t;
+  t.name = "T";
+  t.range = RangeRef::from_corners(0, 0, 4, 2);
+  t.header_row = true;
+  t.columns = {TableColumn{.name = "Qty"}, TableColumn{.name = ""}, TableColumn{.name = "Qty"}};
+  sheet().tables.push_back(t);
+  sheet().cells.put(0, 0, formula_cell("=1+1", Value::number(2)));
+  sheet().put_value(0, 2, Value::number(9));
+  EXPECT_EQ(sheet_data(write()),
+            "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+            "<c r=\"C1\" t=\"s\"><v>2</v></c></row>");
+  EXPECT_EQ(package.shared_strings.strings, (std::vector<std::string>{"Qty", "Column2", "Qty2"}));
+}
+
+TEST_F(WorksheetWriterTest, PicturesKeepOneNumberPerRecord) {
+  auto pic = std::make_shared<const CellPicture>(CellPicture{{1, 2, 3}, "image/png", "a"});
+  auto other = std::make_shared<const CellPicture>(CellPicture{{1, 2, 3}, "image/png", "a"});
+  sheet().place_picture(2, 2, pic);
+  sheet().place_picture(2, 4, other);
+  sheet().place_picture(3, 0, pic);
+  sheet().cell_pictures[CellRef{2, 2}] = pic;
+  EXPECT_EQ(sheet_data(write()),
+            "<row r=\"3\"><c r=\"C3\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c>"
+            "<c r=\"E3\" t=\"e\" vm=\"2\"><v>#VALUE!</v></c>"
+            "</row><row r=\"4\"><c r=\"A4\" t=\"e\" vm=\"1\"><v>#VALUE!</v></c></row>");
+  EXPECT_EQ(package.cell_pictures.pictures.size(), 2u);
+}
+
+TEST(SheetDataText, RowHeightPoints) {
+  EXPECT_EQ(pixels_to_points(20), 15);
+  EXPECT_EQ(pixels_to_points(21), 15.75);
+  EXPECT_EQ(pixels_to_points(-3), 0);
+  EXPECT_EQ(pixels_to_points(std::numeric_limits<float>::quiet_NaN()), 0);
+  EXPECT_EQ(pixels_to_points(17.0f / 3), 4.25);
+  std::string a1;
+  append_cell_a1(a1, 0, 0);
+  a1 += ' ';
+  append_cell_a1(a1, 1048575, 16383);
+  a1 += ' ';
+  append_cell_a1(a1, 9, 26);
+  EXPECT_EQ(a1, "A1 XFD1048576 AA10");
+}
+
+}  // namespace
+}  // namespace tavix
