@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/numfmt/digits.h"
 #include "src/fonts/families.h"
 
 namespace tavix::grid {
@@ -188,6 +189,19 @@ paint::Vec2 place_cell_text(const paint::Rect& cell, paint::TextSize size, const
       break;
   }
   return at;
+}
+
+std::string number_in_room(double value, bool general_format, float room, float digit_width, float hash_width) {
+  // How many characters of a width fit; NaN and negative rooms fit none.
+  auto fitting = [room](float each) -> uint32_t {
+    if (!(room > 0) || !(each > 0)) return 0;
+    return static_cast<uint32_t>(std::min(std::floor(room / each), 255.0f));
+  };
+  if (general_format) {
+    if (std::optional<std::string> fitted = fit_general_text(value, std::min<uint32_t>(fitting(digit_width), 11)))
+      return std::move(*fitted);
+  }
+  return std::string(std::max<uint32_t>(fitting(hash_width), 1), '#');
 }
 
 float rotation_degrees(int16_t rotation) noexcept {

@@ -116,6 +116,15 @@ TextSide text_side(HAlign align, ValueKind kind) noexcept;
 // by the alignment (indent levels of 9 pixels).
 paint::Vec2 place_cell_text(const paint::Rect& cell, paint::TextSize size, const Alignment& align, TextSide side);
 
+// A number's text that is wider than the room its cell leaves (`room`
+// pixels between the margins): never a clipped fragment. Under the General
+// format the number is written again in as many characters as fit (at most
+// 11, each `digit_width` wide); any other format, and a General number
+// that fits in no form, shows "#" repeated across the room (at least one).
+// The text is in the engine's form: the caller swaps the separators for
+// the Italian interface.
+std::string number_in_room(double value, bool general_format, float room, float digit_width, float hash_width);
+
 // Degrees counter-clockwise for a stored text rotation: 1..90 as given,
 // 91..180 clockwise by value - 90, anything larger (stacked text) 90.
 float rotation_degrees(int16_t rotation) noexcept;

@@ -90,10 +90,13 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
   };
 
   // 1. Header regions; edges first, so they win over the bands they overlap.
+  // The bands sit where the drawing kept them in sight.
+  const float band_top = o.y + g.header_shift.y;
+  const float band_left = o.x + g.header_shift.x;
   if (l.header_height > 0 && rows > 0 && cols > 0) {
     for (uint32_t c = 0; c < cols; ++c) {
       const float x = o.x + l.xs[c + 1];
-      const Region e = region("colw", static_cast<int>(c), {x - 4, o.y, x + 4, o.y + l.header_height});
+      const Region e = region("colw", static_cast<int>(c), {x - 4, band_top, x + 4, band_top + l.header_height});
       if (e.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
       if (e.activated) {
         host.record_undo();
@@ -112,7 +115,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     const RowSpan visible = rows_between(l, clip_min.y - o.y - 3, clip_max.y - o.y + 3);
     for (uint32_t r = visible.first; r < visible.end; ++r) {
       const float y = o.y + l.ys[r + 1];
-      const Region e = region("rowh", static_cast<int>(r), {o.x, y - 3, o.x + l.header_width, y + 3});
+      const Region e = region("rowh", static_cast<int>(r), {band_left, y - 3, band_left + l.header_width, y + 3});
       if (e.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
       if (e.activated) {
         host.record_undo();
@@ -124,12 +127,12 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
         host.mark_modified();
       }
     }
-    const Region colhead = region("colhead", 0, {o.x + l.header_width, o.y, o.x + l.last_x(),
-                                                 o.y + std::max(l.header_height - 4, 1.0f)});
+    const Region corner = region("corner", 0, {band_left, band_top, band_left + l.header_width, band_top + l.header_height});
+    const Region colhead = region("colhead", 0, {o.x + l.header_width, band_top, o.x + l.last_x(),
+                                                 band_top + std::max(l.header_height - 4, 1.0f)});
     if (colhead.clicked && cell) select(spanning(sheet, 0, cell->col, rows - 1, cell->col));
-    const Region rowhead = region("rowhead", 0, {o.x, o.y + l.header_height, o.x + l.header_width - 4, o.y + l.last_y()});
+    const Region rowhead = region("rowhead", 0, {band_left, o.y + l.header_height, band_left + l.header_width - 4, o.y + l.last_y()});
     if (rowhead.clicked && cell) select(spanning(sheet, cell->row, 0, cell->row, cols - 1));
-    const Region corner = region("corner", 0, {o.x, o.y, o.x + l.header_width, o.y + l.header_height});
     if (corner.hovered) tooltip(host.translate("Seleziona tutto il foglio"));
     if (corner.clicked && ptr) select(spanning(sheet, 0, 0, rows - 1, cols - 1));
   }
@@ -377,17 +380,29 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   if (ImGui::IsItemClicked()) host.clear_entered_by_typing();
   if (ImGui::IsItemEdited()) host.set_editing_in_place();
 
-  // The references in their colours, over the text the field drew.
+  // The references in their colours, over the text the field drew. A text
+  // longer than the field scrolls inside it: the colours move with it and
+  // stay within the field (drawn at the unscrolled place, they wrote a
+  // second, shifted copy of the formula over the first).
   const std::string& text = host.edit_text();
-  const ImVec2 text_at(ImGui::GetItemRectMin().x + 3, ImGui::GetItemRectMin().y + pad_y);
+  const ImVec2 field_min = ImGui::GetItemRectMin();
+  const ImVec2 field_max = ImGui::GetItemRectMax();
+  float scroll_x = 0;
+  if (const ImGuiInputTextState* state = ImGui::GetInputTextState(editor_id); state != nullptr && item_active)
+    scroll_x = state->ScrollX;
+  const ImVec2 text_at(field_min.x + 3 - scroll_x, field_min.y + pad_y);
   const std::vector<ReferenceSpan> spans = formula_reference_spans(text);
   const std::vector<uint32_t> colours = reference_colours(spans);
+  ImGui::GetWindowDrawList()->PushClipRect(ImVec2(field_min.x + 3, field_min.y), ImVec2(field_max.x - 3, field_max.y),
+                                           true);
   for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].end > text.size() || spans[i].start > spans[i].end) break;
     const float x = face->CalcTextSizeA(face->FontSize, FLT_MAX, 0, text.data(), text.data() + spans[i].start).x;
     ImGui::GetWindowDrawList()->AddText(face, face->FontSize, ImVec2(text_at.x + x, text_at.y),
                                         paint::to_imgui_colour(paint::opaque(colours[i])), text.data() + spans[i].start,
                                         text.data() + spans[i].end);
   }
+  ImGui::GetWindowDrawList()->PopClipRect();
   ImGui::PopFont();
   ImGui::PopStyleVar(3);
   ImGui::PopStyleColor(2);
@@ -419,11 +434,11 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
 
 }  // namespace
 
-void draw_sheet_block(GridHost& host, std::size_t block_index) {
+GridOutput draw_sheet_block(GridHost& host, std::size_t block_index) {
   const doc::CompositeDocument& document = host.document();
-  if (block_index >= document.blocks.size()) return;
+  if (block_index >= document.blocks.size()) return {};
   const doc::WorkbookBlock* block = document.blocks[block_index].sheet();
-  if (block == nullptr || block->sheets.empty()) return;
+  if (block == nullptr || block->sheets.empty()) return {};
   const doc::SheetView& view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
   const std::optional<GridSelection> sel = host.selection();
 
@@ -437,12 +452,13 @@ void draw_sheet_block(GridHost& host, std::size_t block_index) {
   in.highlight_formulas = host.highlight_formulas();
   in.drag = &host.drag();
   in.zoom = grid_zoom();
+  in.headers_in_sight = true;
 
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(view.name);
   const Sheet* sheet = index ? workbook.sheet(*index) : nullptr;
   // The header and the sheet tabs above the grid are the application's.
-  if (sheet == nullptr) return;
+  if (sheet == nullptr) return {};
   CondFormatStatsCache frame_cache;  // when the host keeps no cache between frames
   if (CfCaches* caches = host.cf_caches()) {
     in.cf = caches->evaluator({document.active_page, block_index}, document, *index, CfCaches::Clock::now());
@@ -464,6 +480,7 @@ void draw_sheet_block(GridHost& host, std::size_t block_index) {
   }
   ImGui::SetCursorScreenPos(at);
   ImGui::Dummy(ImVec2(out.grid.width(), out.grid.height()));
+  return out;
 }
 
 }  // namespace tavix::grid

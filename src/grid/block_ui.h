@@ -96,8 +96,9 @@ class GridHost {
 };
 
 // Draws block `block_index` of the active page at the window's cursor;
-// nothing when it is out of range or not a workbook block.
-void draw_sheet_block(GridHost& host, std::size_t block_index);
+// nothing when it is out of range or not a workbook block. Returns the
+// geometry the frame drew with (nothing drawn: `drawn` false).
+GridOutput draw_sheet_block(GridHost& host, std::size_t block_index);
 
 // The pointer input of one block, from the geometry its drawing returned.
 void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& grid,

@@ -11,6 +11,7 @@
 #include "src/formula_it/formula_it.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/formula_text.h"
+#include "src/grid/navigation.h"
 
 namespace tavix::grid {
 
@@ -136,6 +137,26 @@ void draw_icon(Painter& p, const CfResult::Icon& icon, const Rect& cell) {
   }
 }
 
+// The range grown until no merged range of the sheet crosses its edge.
+RangeRef expand_to_merges(const Sheet& sheet, RangeRef range) {
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const RangeRef& m : sheet.merges) {
+      const bool meets = m.start.row <= range.end.row && range.start.row <= m.end.row &&
+                         m.start.col <= range.end.col && range.start.col <= m.end.col;
+      if (!meets) continue;
+      const RangeRef both = RangeRef::from_corners(std::min(range.start.row, m.start.row),
+                                                   std::min(range.start.col, m.start.col),
+                                                   std::max(range.end.row, m.end.row), std::max(range.end.col, m.end.col));
+      if (both != range) {
+        range = both;
+        grew = true;
+      }
+    }
+  }
+  return range;
+}
+
 class GridPainter {
  public:
   GridPainter(Painter& p, Vec2 origin, const GridInput& in, const Sheet& sheet, std::size_t sheet_index,
@@ -170,6 +191,7 @@ class GridPainter {
   GridOutput& out_;
   const GridLayout& lay_;
   RowSpan rows_;
+  Vec2 shift_;
   std::optional<MergeIndex> merges_;
   std::vector<DrawnCell> cells_;
   const doc::SheetView* controls_ = nullptr;
@@ -183,6 +205,18 @@ void GridPainter::run() {
   const Rect visible = p_.clip();
   rows_ = rows_between(lay_, visible.top - o_.y, visible.bottom - o_.y);
   merges_.emplace(sheet_, rows_, lay_.cols());
+  // A grid taller (wider) than what shows of it keeps its column (row)
+  // headers at the top (left) of the view.
+  if (in_.headers_in_sight) {
+    shift_.y = sticky_band_start(o_.y, o_.y + lay_.last_y(), lay_.header_height, visible.top) - o_.y;
+    shift_.x = sticky_band_start(o_.x, o_.x + lay_.last_x(), lay_.header_width, visible.left) - o_.x;
+  }
+  out_.header_shift = shift_;
+  {
+    const float h = sheet_.default_row_height > 0 ? sheet_.default_row_height * in_.zoom : 20 * in_.zoom;
+    const float shown = std::min(visible.bottom, o_.y + lay_.last_y()) - std::max(visible.top, o_.y) - lay_.header_height;
+    out_.page_rows = shown > h ? static_cast<uint32_t>(std::min(shown / h, 1e6f)) : 1;
+  }
   controls_ = control_view(doc_, in_.view->name);
   selection_here_ = in_.selection != nullptr && in_.selection->sheet == in_.view->name;
   if (selection_here_) sel_range_ = in_.selection->range();
@@ -202,12 +236,15 @@ void GridPainter::run() {
   for (const DrawnCell& c : cells_) cell_text(c);
   for (const DrawnCell& c : cells_) cell_control(c);
   for (const DrawnCell& c : cells_) borders(c);
-  if (sheet_.show_headings) headers();
+  const bool sticky = shift_.x != 0 || shift_.y != 0;
+  if (sheet_.show_headings && !sticky) headers();
   paint::stroke_inside(p_, {R.left, R.top, o_.x + lay_.last_x(), o_.y + lay_.last_y()}, opaque(kGridLineRgb), 1);
   filter_buttons();
   selection();
   references();
   drag_previews();
+  // Headers held in sight lie over the cells and everything drawn on them.
+  if (sheet_.show_headings && sticky) headers();
 }
 
 void GridPainter::visit_cells() {
@@ -280,11 +317,14 @@ void GridPainter::cell_text(const DrawnCell& cell) {
     const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
     if (!format || !has_date_section(*format)) text = swap_decimal_separators(text);
   }
+  bool labelled = false;
   if (const doc::CellControl* control = control_at(controls_, cell.row, cell.col)) {
     if (std::holds_alternative<doc::ControlCheck>(control->kind)) return;
     if (const auto* list = std::get_if<doc::ControlList>(&control->kind); list != nullptr && list->ids) {
-      if (auto label = doc_.list_label_for_cell(in_.view->name, cell.row, cell.col, list->items, list->ids))
+      if (auto label = doc_.list_label_for_cell(in_.view->name, cell.row, cell.col, list->items, list->ids)) {
         text = std::move(*label);
+        labelled = true;
+      }
     }
   }
   std::optional<Rgba> colour;
@@ -293,11 +333,26 @@ void GridPainter::cell_text(const DrawnCell& cell) {
   // An icon keeps the left of the cell; the text takes the rest.
   Rect box = cell.rect;
   if (cell.style.cf.present && cell.style.cf.icon) box.left = std::min(box.left + icon_side(box.height()) + 4, box.right);
-  const paint::TextJob job = cell_text_job(std::move(text), style, wb_, colour, box.width() - 6, wraps, in_.zoom);
-  const paint::TextSize size = p_.measure(job);
+  paint::TextJob job = cell_text_job(std::move(text), style, wb_, colour, box.width() - 6, wraps, in_.zoom);
+  paint::TextSize size = p_.measure(job);
   if (size.rows == 0) return;
   const Rect& R = out_.grid;
   const float degrees = rotation_degrees(style.align.rotation);
+  // A number wider than its cell is never cut to a fragment that reads as
+  // another number: it is shortened or shown as "#" across the cell.
+  // A text shows whole when it is at most 5 narrower than the cell: it
+  // stands 4 from the far edge and is clipped 1 inside the near one.
+  const float room = box.width() - 5 - static_cast<float>(style.align.indent) * 9;
+  if (value.is_number() && !sheet_.show_formulas && !labelled && !wraps && degrees == 0 && size.width > room) {
+    auto width_of = [&](std::string glyph) {
+      return p_.measure(cell_text_job(std::move(glyph), style, wb_, colour, 0, false, in_.zoom)).width;
+    };
+    const bool general = equals_ascii_caseless(style.num_fmt.view(), "General");
+    std::string fitted = number_in_room(value.as_number(), general, room, width_of("0"), width_of("#"));
+    if (in_.italian && !fitted.starts_with('#')) fitted = swap_decimal_separators(fitted);
+    job = cell_text_job(std::move(fitted), style, wb_, colour, box.width() - 6, false, in_.zoom);
+    size = p_.measure(job);
+  }
   if (degrees != 0) {
     const float rad = degrees * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(rad);
@@ -381,27 +436,34 @@ void GridPainter::headers() {
   const Rgba line = opaque(kGridLineRgb);
   const float hw = lay_.header_width;
   const float hh = lay_.header_height;
-  p_.fill_rect({o_.x, o_.y, o_.x + lay_.last_x(), o_.y + hh}, band);
-  p_.fill_rect({o_.x, o_.y, o_.x + hw, o_.y + lay_.last_y()}, band);
-  for (uint32_t c = 0; c < lay_.cols(); ++c) {
-    if (col_width(c) < 0.5f) continue;
-    const Rect cellr{o_.x + lay_.xs[c], o_.y, o_.x + lay_.xs[c + 1], o_.y + hh};
-    if (sel_range_ && c >= sel_range_->start.col && c <= sel_range_->end.col) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
-    centred_glyph(p_, cellr, column_letters(c), size, opaque(kHeaderTextRgb));
-    p_.line({cellr.right, cellr.top}, {cellr.right, cellr.bottom}, line, 1);
-  }
+  // The bands' left and top edges: the grid's, or the view's while the
+  // grid runs past it.
+  const float bx = o_.x + shift_.x;
+  const float by = o_.y + shift_.y;
+  // The row band first: the column band and the corner lie over it when
+  // both stay in sight.
+  p_.fill_rect({bx, o_.y, bx + hw, o_.y + lay_.last_y()}, band);
   const std::optional<AutoFilter>& af = sheet_.autofilter;
   const bool filtering = af && !af->criteria.empty();
   for (uint32_t r = rows_.first; r < rows_.end; ++r) {
     if (sheet_.row_hidden(r)) continue;
-    const Rect cellr{o_.x, o_.y + lay_.ys[r], o_.x + hw, o_.y + lay_.ys[r + 1]};
+    const Rect cellr{bx, o_.y + lay_.ys[r], bx + hw, o_.y + lay_.ys[r + 1]};
     if (sel_range_ && r >= sel_range_->start.row && r <= sel_range_->end.row) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
     const bool filtered = filtering && af->range.start.row < r && r <= af->range.end.row;
     centred_glyph(p_, cellr, std::to_string(r + 1), size, opaque(filtered ? kSelectionRgb : kHeaderTextRgb));
     p_.line({cellr.left, cellr.bottom}, {cellr.right, cellr.bottom}, line, 1);
   }
-  p_.line({o_.x, o_.y + hh}, {o_.x + lay_.last_x(), o_.y + hh}, line, 1);
-  p_.line({o_.x + hw, o_.y}, {o_.x + hw, o_.y + lay_.last_y()}, line, 1);
+  p_.fill_rect({o_.x, by, o_.x + lay_.last_x(), by + hh}, band);
+  for (uint32_t c = 0; c < lay_.cols(); ++c) {
+    if (col_width(c) < 0.5f) continue;
+    const Rect cellr{o_.x + lay_.xs[c], by, o_.x + lay_.xs[c + 1], by + hh};
+    if (sel_range_ && c >= sel_range_->start.col && c <= sel_range_->end.col) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
+    centred_glyph(p_, cellr, column_letters(c), size, opaque(kHeaderTextRgb));
+    p_.line({cellr.right, cellr.top}, {cellr.right, cellr.bottom}, line, 1);
+  }
+  if (shift_.x != 0 || shift_.y != 0) p_.fill_rect({bx, by, bx + hw, by + hh}, band);
+  p_.line({o_.x, by + hh}, {o_.x + lay_.last_x(), by + hh}, line, 1);
+  p_.line({bx + hw, o_.y}, {bx + hw, o_.y + lay_.last_y()}, line, 1);
 }
 
 void GridPainter::filter_buttons() {
@@ -424,14 +486,17 @@ void GridPainter::filter_buttons() {
 
 void GridPainter::selection() {
   if (!sel_range_) return;
-  const std::optional<Rect> S = rect_of(*sel_range_);
+  const CellRef active{in_.selection->row, in_.selection->col};
+  const std::optional<RangeRef> merge = sheet_.merge_at(active.row, active.col);
+  out_.active_rect = rect_of(merge.value_or(RangeRef::single(active)));
+  // A selection that cuts through merged ranges is framed around them whole.
+  const RangeRef framed = expand_to_merges(sheet_, *sel_range_);
+  const std::optional<Rect> S = rect_of(framed);
   if (!S) return;
   out_.selection_rect = S;
-  if (sel_range_->start != sel_range_->end) {
+  if (framed.start != framed.end && !(merge && *merge == framed)) {
     p_.fill_rect(*S, kSelectionFill);
-    const CellRef active{in_.selection->row, in_.selection->col};
-    const std::optional<RangeRef> merge = sheet_.merge_at(active.row, active.col);
-    if (auto a = rect_of(merge.value_or(RangeRef::single(active)))) paint::stroke_inside(p_, *a, kActiveCellOutline, 1);
+    if (out_.active_rect) paint::stroke_inside(p_, *out_.active_rect, kActiveCellOutline, 1);
   }
   paint::stroke_inside(p_, *S, opaque(kSelectionRgb), 2);
   if (!in_.editing) {

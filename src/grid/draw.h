@@ -47,6 +47,10 @@ struct GridInput {
   const GridDrag* drag = nullptr;
   CfEvaluator cf;
   float zoom = 1.0f;
+  // A grid taller or wider than the clip keeps its header bands in sight
+  // at the clip's top and left edges (the window's grid); otherwise they
+  // stay at the grid's edges.
+  bool headers_in_sight = false;
 };
 
 struct GridOutput {
@@ -58,6 +62,15 @@ struct GridOutput {
   std::optional<Rect> selection_rect;
   std::vector<FilterSpot> filter_spots;
   std::vector<ControlSpot> control_spots;
+  // The active cell's rectangle (its merged range when it lies in one)
+  // when the selection is on this sheet and the cell is shown.
+  std::optional<Rect> active_rect;
+  // How far the header bands moved from the grid's edges to stay in sight
+  // of a clip that starts inside the grid: the column band down by y, the
+  // row band right by x.
+  Vec2 header_shift;
+  // The rows that fit the clip's height (at least 1): one screen of rows.
+  uint32_t page_rows = 1;
 };
 
 // Paints the grid with its top-left corner at `origin`.

@@ -80,8 +80,13 @@ SheetTabsResult draw_sheet_tabs(const doc::WorkbookBlock& block, std::size_t blo
     if (rename && rename->old_name == v.name) return kRenameWidth;
     return std::max(kTabMinWidth, label_width(i == active ? bold : regular, v.name) + style.FramePadding.x * 2);
   };
+  // A sheet the workbook hides gets no tab, as in the program that hid it;
+  // the one the block shows keeps its tab, so the strip still says where
+  // the user is.
+  auto has_tab = [&](std::size_t i) { return i == active || i >= look.hidden.size() || !look.hidden[i]; };
   float needed = kPlusWidth;
-  for (std::size_t i = 0; i < count; ++i) needed += tab_width(i) + kSpacing;
+  for (std::size_t i = 0; i < count; ++i)
+    if (has_tab(i)) needed += tab_width(i) + kSpacing;
   const bool overflow = needed > width;
 
   ImGui::PushID("sheet_tabs");
@@ -92,10 +97,13 @@ SheetTabsResult draw_sheet_tabs(const doc::WorkbookBlock& block, std::size_t blo
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, style.WindowPadding);  // for the menu opened inside
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(kSpacing, style.ItemSpacing.y));
 
+  bool first = true;
   for (std::size_t i = 0; i < count; ++i) {
+    if (!has_tab(i)) continue;
     const doc::SheetView& view = block.sheets[i];
     ImGui::PushID(static_cast<int>(i));
-    if (i > 0) ImGui::SameLine();
+    if (!first) ImGui::SameLine();
+    first = false;
     if (rename && rename->old_name == view.name) {
       const std::string id = "##rename" + view.name;
       ImGui::SetNextItemWidth(kRenameWidth);
@@ -136,7 +144,7 @@ SheetTabsResult draw_sheet_tabs(const doc::WorkbookBlock& block, std::size_t blo
     ImGui::PopID();
   }
 
-  if (count > 0) ImGui::SameLine();
+  if (!first) ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, rgb(0x1D6F42));
   ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -54,6 +55,9 @@ void draw_sheet_tab_menu(std::optional<SheetTabAction>& slot, std::size_t index,
 struct SheetTabsLook {
   ImFont* bold = nullptr;  // the active tab's label; the current font when null
   TranslateFn translate = nullptr;
+  // By index in the block's sheet list: the workbook hides that sheet, so
+  // it has no tab (unless the block shows it now). Missing entries: shown.
+  std::vector<bool> hidden;
 };
 
 struct SheetTabsResult {

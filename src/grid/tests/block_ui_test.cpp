@@ -2,10 +2,14 @@
 
 #include "sheet/formula/language.h"
 #include "src/grid/block_ui.h"
+#include "src/grid/formula_text.h"
+#include "src/grid/input.h"
 #include "src/grid/tests/fake_host.h"
 #include "src/main/tests/headless_ui.h"
 
 #include <imgui_internal.h>
+
+#include <algorithm>
 
 namespace tavix::grid {
 namespace {
@@ -199,6 +203,35 @@ TEST_F(BlockUiTest, KeysTypedAfterTheEditorOpensFollowTheFirstCharacter) {
   ImGui::GetIO().AddInputCharacter('!');
   frame({900, 800}, false);
   EXPECT_EQ(host->text, "ok!");
+}
+
+// Issue 44: a formula longer than the in-cell editor showed garbled
+// ("OMMA(B2:B5)B5"): the field scrolled its text, the coloured references
+// were drawn where the unscrolled text would be, past the field. They move
+// with the text and stay inside the field.
+TEST_F(BlockUiTest, ReferenceColoursOfALongFormulaStayInsideTheEditor) {
+  std::string formula = "=SOMMA(B2:B5)";
+  while (formula.size() < 160) formula += "+SOMMA(C2:C5)";
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  host->editing = true;
+  host->editor_focus = true;
+  host->text = formula;
+  for (int i = 0; i < 3; ++i) frame({900, 800}, false);
+  const Rect field = editor_rect({98, 40, 162, 60}, formula.size(), 356);
+  std::vector<ImU32> colours;
+  for (uint32_t c : reference_colours(formula_reference_spans(formula)))
+    colours.push_back(paint::to_imgui_colour(paint::opaque(c)));
+  ImGuiWindow* page = ImGui::FindWindowByName("page");
+  ASSERT_NE(page, nullptr);
+  int coloured = 0;
+  for (const ImDrawVert& v : page->DrawList->VtxBuffer) {
+    if (std::find(colours.begin(), colours.end(), v.col) == colours.end()) continue;
+    ++coloured;
+    // The last glyph begun inside the field may reach a glyph's width past
+    // it (the clip cuts it on screen); none starts beyond.
+    EXPECT_LE(v.pos.x, field.right + 12) << "a coloured glyph past the field";
+  }
+  EXPECT_GT(coloured, 0) << "the references are coloured";
 }
 
 TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {

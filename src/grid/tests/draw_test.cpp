@@ -138,6 +138,7 @@ TEST_F(GridDrawTest, SelectionOutlineFillAndHandle) {
 
 TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
   make(3, 3, [](Workbook& wb, Sheet& s) {
+    s.default_col_width = 100;  // room for "15.01.2024" in the recording painter's wide characters
     Style money;
     money.num_fmt = shared_str_from("#,##0.00");
     Style date;
@@ -159,6 +160,125 @@ TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
   RecordingPainter en;
   paint(en);
   EXPECT_NE(text_op(en, "1,234.50"), nullptr);
+}
+
+// Issue 44: a number too wide for its cell was cut on the left ("lar 2024",
+// "1592654", "1,5E-300" without its sign). A column of 64 leaves 59 pixels,
+// 8 characters of 7.33: General is written again in 8 characters, any
+// other format fills the cell with "#".
+TEST_F(GridDrawTest, NumberTooWideForItsCellIsShortenedOrHashedNeverCut) {
+  struct Case {
+    const char* what;
+    double value;
+    const char* format;
+    const char* italian;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"pi, General", 3.14159265358979, "General", "3,141593", "3.141593"},
+      {"a tiny negative keeps its sign", -1.5e-300, "General", "-2E-300", "-2E-300"},
+      {"ten digits", 4987222930, "General", "4,99E+09", "4.99E+09"},
+      {"a date written in words", 45366, "d mmm yyyy", "########", "########"},
+      {"an ISO date", 36526, "yyyy-mm-dd", "########", "########"},
+      {"a number with two decimals", 1234567.5, "#,##0.00", "########", "########"},
+      {"what fits stays as it is", 42, "General", "42", "42"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    make(2, 2, [&](Workbook& wb, Sheet& s) {
+      Style st;
+      st.num_fmt = shared_str_from(c.format);
+      s.put_value(0, 0, Value::number(c.value));
+      s.set_style_at(0, 0, wb.styles.mut().intern(st));
+    });
+    for (const bool italian : {true, false}) {
+      in_.italian = italian;
+      RecordingPainter p;
+      paint(p);
+      std::vector<std::string> in_cells;  // the headers' labels aside
+      for (const PaintOp* op : p.texts())
+        if (op->at.x >= 34 && op->at.y >= 20) in_cells.push_back(op->job.text);
+      EXPECT_EQ(in_cells, std::vector<std::string>{italian ? c.italian : c.english});
+    }
+    in_.italian = true;
+  }
+}
+
+// Issue 44: the column headers scrolled away with the page. A grid taller
+// (wider) than the view keeps its column (row) headers at the view's top
+// (left) edge, over the cells and the selection, until its last row
+// (column) leaves.
+TEST_F(GridDrawTest, HeadersStayInSightOfAViewThatStartsInsideTheGrid) {
+  make(60, 8, [](Workbook&, Sheet&) {});
+  GridSelection sel{"Foglio1", 30, 2, 30, 2};
+  in_.selection = &sel;
+  in_.headers_in_sight = true;
+  struct Case {
+    const char* what;
+    Rect view;
+    Vec2 shift;
+  };
+  // Rows of 20 below a header of 20: the grid is 1220 high and 546 wide.
+  const Case cases[] = {
+      {"the grid's corner in view", {0, 0, 800, 600}, {0, 0}},
+      {"scrolled down", {0, 400, 800, 900}, {0, 400}},
+      {"scrolled down and right", {150, 400, 800, 900}, {150, 400}},
+      {"past the last row: the band leaves with it", {0, 1250, 800, 1600}, {0, 1200}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingPainter p(c.view);
+    const GridOutput out = paint(p);
+    EXPECT_EQ(out.header_shift.x, c.shift.x);
+    EXPECT_EQ(out.header_shift.y, c.shift.y);
+    const PaintOp* letter = text_op(p, "C");
+    ASSERT_NE(letter, nullptr);
+    EXPECT_GE(letter->at.y, c.shift.y) << "the column letters stay at the view's top";
+    EXPECT_LT(letter->at.y, c.shift.y + 20);
+    if (c.shift.y > 0 && c.shift.y < 1200) {
+      // Drawn after the selection, so nothing lies over the band.
+      std::size_t band = 0, outline = 0;
+      for (std::size_t i = 0; i < p.ops.size(); ++i) {
+        if (p.ops[i].kind == OpKind::FillRect && p.ops[i].colour == opaque(kHeaderBandRgb)) band = i;
+        if (p.ops[i].kind == OpKind::StrokeRect && p.ops[i].colour == opaque(kSelectionRgb)) outline = i;
+      }
+      EXPECT_GT(band, outline);
+      // One screen of rows: what the view shows below the band.
+      EXPECT_EQ(out.page_rows, 24u);
+    }
+    const PaintOp* row = text_op(p, "31");
+    if (row != nullptr) {
+      EXPECT_GE(row->at.x, c.shift.x);
+      EXPECT_LT(row->at.x, c.shift.x + 34);
+    }
+  }
+}
+
+// Issue 44: a selected merged cell was framed as one cell of its first
+// column; a selection is framed around the merged ranges it meets.
+TEST_F(GridDrawTest, ASelectedMergedCellIsFramedWhole) {
+  make(6, 5, [](Workbook&, Sheet& s) {
+    s.merges.push_back(RangeRef::from_corners(1, 1, 2, 2));  // B2:C3
+  });
+  struct Case {
+    GridSelection sel;
+    Rect frame;
+    bool filled;
+  };
+  // Columns of 64 from 34, rows of 20 from 20.
+  const Case cases[] = {
+      {{"Foglio1", 1, 1, 1, 1}, {98, 40, 226, 80}, false},   // B2: the merged B2:C3
+      {{"Foglio1", 0, 0, 1, 1}, {34, 20, 226, 80}, true},    // A1:B2 grows to A1:C3
+      {{"Foglio1", 4, 0, 4, 3}, {34, 100, 290, 120}, true},  // A5:D5 meets none
+  };
+  for (const Case& c : cases) {
+    in_.selection = &c.sel;
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    ASSERT_TRUE(out.selection_rect);
+    EXPECT_EQ(*out.selection_rect, c.frame);
+    EXPECT_EQ(p.find(OpKind::FillRect, kSelectionFill).size(), c.filled ? 1u : 0u);
+  }
 }
 
 TEST_F(GridDrawTest, EditedFormulaOutlinesItsReferencesOnThisSheetOnly) {

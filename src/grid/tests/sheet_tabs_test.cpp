@@ -59,7 +59,7 @@ class SheetTabsDrawTest : public ::testing::Test {
       ImGui::SetNextWindowSize(ImVec2(800, 200));
       ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
       ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      out = draw_sheet_tabs(block, 0, 400, rename, focus, SheetTabsLook{});
+      out = draw_sheet_tabs(block, 0, 400, rename, focus, look);
       ImGui::End();
       ImGui::PopStyleVar();
     });
@@ -76,6 +76,7 @@ class SheetTabsDrawTest : public ::testing::Test {
   doc::WorkbookBlock block;
   std::optional<SheetRename> rename;
   bool focus = false;
+  SheetTabsLook look;
 };
 
 TEST_F(SheetTabsDrawTest, ClicksRecordShowNewAndNothingOnTheActiveTab) {
@@ -84,6 +85,18 @@ TEST_F(SheetTabsDrawTest, ClicksRecordShowNewAndNothingOnTheActiveTab) {
   EXPECT_FALSE(click(80, 10).action) << "the active tab";
   EXPECT_EQ(click(140, 10).action, (SheetTabAction{SheetTabVerb::Show, 2}));
   EXPECT_EQ(click(185, 10).action, (SheetTabAction{SheetTabVerb::New, 1}));
+}
+
+// Issue 44: a sheet the workbook hides showed as an ordinary tab. It has
+// none, so the next tab takes its place; the block's own sheet keeps its tab.
+TEST_F(SheetTabsDrawTest, AHiddenSheetHasNoTab) {
+  look.hidden = {true, false, false};
+  // Due 0..56 (active), Tre 58..114, "+" after.
+  EXPECT_FALSE(click(20, 10).action) << "the active tab took Uno's place";
+  EXPECT_EQ(click(80, 10).action, (SheetTabAction{SheetTabVerb::Show, 2}));
+  EXPECT_EQ(click(127, 10).action, (SheetTabAction{SheetTabVerb::New, 1}));
+  look.hidden = {false, true, false};
+  EXPECT_EQ(click(140, 10).action, (SheetTabAction{SheetTabVerb::Show, 2})) << "the shown sheet keeps its tab";
 }
 
 TEST_F(SheetTabsDrawTest, RenameFieldTakesTheKeyboardAndEnterFinishesIt) {
