@@ -20,7 +20,22 @@ bool is_volatile_name(std::string_view name) noexcept {
          name == "RANDARRAY";
 }
 
+class FunctionCalls final : public CallDispatch {
+public:
+  EvalResult call(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args) const override {
+    return call_by_name(ev, name, args);
+  }
+};
+
 }  // namespace
+
+const CallDispatch& function_calls() noexcept {
+  static const FunctionCalls calls;
+  return calls;
+}
+
+Evaluator::Evaluator(EvalHost& host, uint64_t sheet, uint32_t row, uint32_t col) noexcept
+    : Evaluator(host, sheet, row, col, function_calls()) {}
 
 EvalResult call_by_name(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args) {
   if (is_volatile_name(name)) {
@@ -291,7 +306,7 @@ std::optional<bool> FunctionContext::evaluate_criteria_formula(uint64_t row_offs
     }
   }
 
-  Evaluator inner(ev_.host, criteria_->sheet, cell->row, cell->col);
+  Evaluator inner(ev_.host, criteria_->sheet, cell->row, cell->col, ev_.calls);
   inner.bindings = std::move(fields);
   inner.depth = ev_.depth + 1;
   if (inner.depth > kMaxEvalDepth) return false;

@@ -22,6 +22,9 @@ namespace tavix {
 // text; everything else by call_function_by_name.
 EvalResult call_by_name(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args);
 
+// The dispatch every evaluator built without one is given: call_by_name.
+const CallDispatch& function_calls() noexcept;
+
 // A worksheet function of the registry by its upper-case name: count check
 // (#VALUE!, nothing evaluated), every argument evaluated left to right,
 // references read into values marked `from_reference`, then the registry's

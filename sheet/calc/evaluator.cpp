@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/calc/calls.h"
 #include "sheet/calc/forms.h"
 #include "sheet/calc/operators.h"
 #include "sheet/calc/references.h"
@@ -179,7 +178,7 @@ EvalResult Evaluator::evaluate_expr(const FormulaExpr& node) {
       return eval_operator_chain(*this, node);
     case ExprKind::Function: {
       const FunctionNode& f = node.as_function();
-      return call_by_name(*this, f.name.view(), f.args);
+      return calls.call(*this, f.name.view(), f.args);
     }
     case ExprKind::Call: return eval_call(*this, node.as_call());
     case ExprKind::Missing: return Value();

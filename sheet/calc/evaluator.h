@@ -17,8 +17,12 @@
 // parser builds without nesting (`1+1+...`, `A1 A1 ...`, `-(-(...))`,
 // `5%%%`) are evaluated in loops and cost no depth.
 //
-// The forms evaluated here rather than by the function registry (IF, LET,
-// ROW, INDIRECT, SUBTOTAL, ...) are dispatched through the table of forms.h.
+// Calls: the evaluator does not know what a Function node names. It is given
+// a `CallDispatch` when it is built and hands every Function node to it;
+// the worksheet functions' dispatch (calls.h: the forms evaluated here
+// rather than by the function registry, IF, LET, ROW, INDIRECT, SUBTOTAL,
+// ..., then the registry) is the one the four-argument constructor takes.
+// So calls.cpp depends on the evaluator and never the other way round.
 #pragma once
 
 #include <cstdint>
@@ -32,10 +36,26 @@
 
 namespace tavix {
 
+class Evaluator;
+
+// What the evaluator calls for a Function node: the upper-case name and the
+// argument trees, unevaluated (the dispatch decides what to evaluate and
+// when). Shared by every evaluation, so it keeps no state of its own.
+class CallDispatch {
+public:
+  virtual EvalResult call(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args) const = 0;
+
+protected:
+  ~CallDispatch() = default;
+};
+
 class Evaluator {
 public:
-  Evaluator(EvalHost& host, uint64_t sheet, uint32_t row, uint32_t col) noexcept
-      : host(host), sheet(sheet), row(row), col(col) {}
+  Evaluator(EvalHost& host, uint64_t sheet, uint32_t row, uint32_t col, const CallDispatch& calls) noexcept
+      : host(host), calls(calls), sheet(sheet), row(row), col(col) {}
+  // With the worksheet functions' dispatch, function_calls() of calls.h
+  // (defined there).
+  Evaluator(EvalHost& host, uint64_t sheet, uint32_t row, uint32_t col) noexcept;
   Evaluator(const Evaluator&) = delete;
   Evaluator& operator=(const Evaluator&) = delete;
 
@@ -43,6 +63,8 @@ public:
   // LET and lambda parameter bindings, oldest first.
   std::vector<NameBinding> bindings;
   EvalHost& host;
+  // Where Function nodes go.
+  const CallDispatch& calls;
   // The formula's sheet; changes only while a defined name scoped to
   // another sheet is evaluated (and is restored afterwards).
   uint64_t sheet = 0;
@@ -61,6 +83,10 @@ public:
   // Lambda applications running now; each new one is charged for them
   // (context.h, kLambdaCallSteps).
   uint64_t lambda_depth = 0;
+  // Emptied binding lists of finished lambda applications, kept with their
+  // storage so the next application fills one instead of allocating: a
+  // MAKEARRAY of a million cells is a million applications.
+  std::vector<std::vector<NameBinding>> spare_bindings;
 
   // Takes `steps` from the work left; false (and nothing left) when there
   // was not enough: the caller gives #CALC! without doing the work.

@@ -119,6 +119,9 @@ EvalResult evaluate_name(Evaluator& ev, std::string_view text);
 EvalResult apply_lambda(Evaluator& ev, const Lambda& lambda, std::span<const FormulaExpr> args);
 // Evaluates the body with the lambda's captured bindings followed by these.
 EvalResult call_lambda(Evaluator& ev, const Lambda& lambda, std::vector<NameBinding> params);
+// The same with the first parameters bound to these values (no more than
+// the lambda has); the array forms' one call per element.
+EvalResult call_lambda_with(Evaluator& ev, const Lambda& lambda, std::span<const Value> values);
 // The upper-case name of a worksheet function when the argument is a bare
 // function name (not bound, not a defined name), else none.
 std::optional<std::string> function_name_as_lambda(Evaluator& ev, const FormulaExpr& arg);

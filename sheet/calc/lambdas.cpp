@@ -37,15 +37,48 @@ Value array_value(size_t rows, size_t cols, std::vector<Value>&& elements) {
 }
 
 Value apply_to_values(Evaluator& ev, const Lambda& f, std::initializer_list<Value> values) {
-  std::vector<NameBinding> params;
-  params.reserve(values.size());
-  size_t i = 0;
-  for (const Value& v : values) {
-    if (i >= f.params.size()) break;
-    params.push_back(NameBinding{f.params[i], v});
-    ++i;
+  return ev.result_to_value(call_lambda_with(ev, f, std::span<const Value>(values.begin(), values.size())));
+}
+
+// The bindings of one application start as the lambda's captured list, in a
+// list taken from the evaluator's spares.
+std::vector<NameBinding> start_bindings(Evaluator& ev, const Lambda& lambda, size_t params) {
+  std::vector<NameBinding> list;
+  if (!ev.spare_bindings.empty()) {
+    list = std::move(ev.spare_bindings.back());
+    ev.spare_bindings.pop_back();
   }
-  return ev.result_to_value(call_lambda(ev, f, std::move(params)));
+  list.reserve(lambda.captured.size() + params);
+  list.insert(list.end(), lambda.captured.begin(), lambda.captured.end());
+  return list;
+}
+
+// Each application draws on the work budget, the more the deeper it runs
+// inside others: a lambda calling itself twice per level must end long
+// before its nesting limit would, and quickly.
+bool charge_application(Evaluator& ev) {
+  return ev.charge(kLambdaCallSteps * (1 + ev.lambda_depth));
+}
+
+// Evaluates the body with exactly these bindings; the caller's are set
+// aside whole (the body must not see them) and put back after, and the
+// list goes back to the spares emptied, its storage kept.
+EvalResult run_body(Evaluator& ev, const Lambda& lambda, std::vector<NameBinding>&& body_bindings) {
+  std::vector<NameBinding> saved = std::exchange(ev.bindings, std::move(body_bindings));
+  EvalResult result;
+  {
+    DepthScope scope(ev);
+    ++ev.lambda_depth;
+    result = scope.ok() ? ev.evaluate_expr(lambda.body) : EvalResult::error(CellError::Calc);
+    --ev.lambda_depth;
+  }
+  std::vector<NameBinding> used = std::exchange(ev.bindings, std::move(saved));
+  // No more lists are ever in use at once than applications can nest.
+  if (ev.spare_bindings.size() < kMaxEvalDepth) {
+    used.clear();
+    ev.spare_bindings.push_back(std::move(used));
+  }
+  return result;
 }
 
 // The lambda of a REDUCE, SCAN or MAKEARRAY: exactly two parameters.
@@ -131,25 +164,18 @@ std::string function_lambda_parameter(size_t i) {
 // ---- Applying lambdas --------------------------------------------------------
 
 EvalResult call_lambda(Evaluator& ev, const Lambda& lambda, std::vector<NameBinding> params) {
-  // Each application draws on the work budget, the more the deeper it runs
-  // inside others: a lambda calling itself twice per level must end long
-  // before its nesting limit would, and quickly.
-  if (!ev.charge(kLambdaCallSteps * (1 + ev.lambda_depth))) return EvalResult::error(CellError::Calc);
-  std::vector<NameBinding> body_bindings;
-  body_bindings.reserve(lambda.captured.size() + params.size());
-  body_bindings.insert(body_bindings.end(), lambda.captured.begin(), lambda.captured.end());
+  if (!charge_application(ev)) return EvalResult::error(CellError::Calc);
+  std::vector<NameBinding> body_bindings = start_bindings(ev, lambda, params.size());
   for (NameBinding& p : params) body_bindings.push_back(std::move(p));
-  // The caller's bindings are set aside whole: the body must not see them.
-  std::vector<NameBinding> saved = std::exchange(ev.bindings, std::move(body_bindings));
-  EvalResult result;
-  {
-    DepthScope scope(ev);
-    ++ev.lambda_depth;
-    result = scope.ok() ? ev.evaluate_expr(lambda.body) : EvalResult::error(CellError::Calc);
-    --ev.lambda_depth;
-  }
-  ev.bindings = std::move(saved);
-  return result;
+  return run_body(ev, lambda, std::move(body_bindings));
+}
+
+EvalResult call_lambda_with(Evaluator& ev, const Lambda& lambda, std::span<const Value> values) {
+  if (!charge_application(ev)) return EvalResult::error(CellError::Calc);
+  const size_t n = std::min(values.size(), lambda.params.size());
+  std::vector<NameBinding> body_bindings = start_bindings(ev, lambda, n);
+  for (size_t i = 0; i < n; ++i) body_bindings.push_back(NameBinding{lambda.params[i], values[i]});
+  return run_body(ev, lambda, std::move(body_bindings));
 }
 
 EvalResult apply_lambda(Evaluator& ev, const Lambda& lambda, std::span<const FormulaExpr> args) {
@@ -269,14 +295,11 @@ EvalResult form_map(Evaluator& ev, std::span<const FormulaExpr> args) {
   const size_t bound = std::min(k, f->params.size());
   std::vector<Value> out;
   out.reserve(rows * cols);
+  std::vector<Value> elements(bound);
   for (size_t r = 0; r < rows; ++r) {
     for (size_t c = 0; c < cols; ++c) {
-      std::vector<NameBinding> params;
-      params.reserve(bound);
-      for (size_t i = 0; i < bound; ++i) {
-        params.push_back(NameBinding{f->params[i], arrays[i].as_array().get_broadcast(r, c)});
-      }
-      out.push_back(ev.result_to_value(call_lambda(ev, *f, std::move(params))));
+      for (size_t i = 0; i < bound; ++i) elements[i] = arrays[i].as_array().get_broadcast(r, c);
+      out.push_back(ev.result_to_value(call_lambda_with(ev, *f, elements)));
     }
   }
   return array_value(rows, cols, std::move(out));

@@ -32,6 +32,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include "sheet/core/char_codes.h"
 #include "sheet/core/utf8.h"
 #include "sheet/core/value.h"
 
@@ -39,21 +40,6 @@ namespace tavix {
 
 namespace {
 
-constexpr uint32_t kInvalidByteBase = 0x110000;
-
-// One character of well-formed UTF-8 starting at s[i], or kInvalidByteBase
-// plus the byte at s[i] when no well-formed character starts there. Advances
-// i past what it read.
-uint32_t next_code(std::string_view s, size_t& i) noexcept {
-  const uint32_t b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  const utf8::Decoded d = utf8::decode(s, i);
-  i += d.length;
-  return d.valid ? d.code : kInvalidByteBase + d.code;
-}
 
 // The full lowercase mapping of one character: one code point, or more for
 // the few characters whose full mapping differs from the simple one.
@@ -121,12 +107,8 @@ const FullMappings& full_mappings() {
 
 void lower_code(uint32_t c, Lowered& out) noexcept {
   out.n = 1;
-  if (c < 0x80) {
-    out.cp[0] = (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    return;
-  }
-  if (c >= kInvalidByteBase) {
-    out.cp[0] = c;
+  if (c < 0x80 || c >= kInvalidByteBase) {
+    out.cp[0] = lower_char(c);
     return;
   }
   const FullMappings& fm = full_mappings();
@@ -138,7 +120,7 @@ void lower_code(uint32_t c, Lowered& out) noexcept {
       return;
     }
   }
-  out.cp[0] = static_cast<uint32_t>(u_tolower(static_cast<UChar32>(c)));
+  out.cp[0] = lower_char_beyond_ascii(c);
 }
 
 // Reads the lowercase code points of a text one at a time.
@@ -223,6 +205,11 @@ std::weak_ordering reversed(std::weak_ordering o) noexcept {
 }
 
 }  // namespace
+
+char32_t lower_char_beyond_ascii(char32_t c) noexcept {
+  if (c >= kInvalidByteBase) return c;
+  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
 
 std::weak_ordering compare_text_caseless(std::string_view a, std::string_view b) {
   // ASCII fast path: while both sides are ASCII each byte is one character

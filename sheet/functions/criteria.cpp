@@ -10,12 +10,11 @@
 // steps, with no allocation and no regular expression.
 #include "sheet/functions/detail/criteria.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <compare>
 
 #include "sheet/core/input.h"
+#include "sheet/core/char_codes.h"
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
 #include "sheet/functions/detail/first_scalar.h"
@@ -27,37 +26,15 @@ using detail::first_scalar;
 
 namespace {
 
-// Bytes that start no well-formed character are taken one by one as codes
-// above the Unicode range, so they never equal a character and never stop
-// a scan.
-constexpr char32_t kInvalidByteBase = 0x110000;
-
-// Decodes the character at s[i] (i < s.size()) and advances i past it.
-inline char32_t decode(std::string_view s, size_t& i) noexcept {
-  const char32_t b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    ++i;
-    return b;
-  }
-  const utf8::Decoded d = utf8::decode(s, i);
-  i += d.length;
-  return d.valid ? d.code : kInvalidByteBase + d.code;
-}
-
-// The first character of the Unicode lowercase mapping. ICU's simple
-// mapping is exactly that first character for every code point (the only
-// character whose full mapping is longer, U+0130, maps to "i" + U+0307).
-inline char32_t lower_char(char32_t c) noexcept {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (c >= kInvalidByteBase) return c;
-  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-}
+// Text is read as char_codes.h reads it: bytes that start no well-formed
+// character are codes of their own, so they never equal a character and
+// never stop a scan, and characters are lowered one at a time.
 
 // A text read on the fly from UTF-8: positions are byte offsets.
 struct Utf8Text {
   std::string_view s;
   size_t end() const noexcept { return s.size(); }
-  char32_t next(size_t& pos) const noexcept { return lower_char(decode(s, pos)); }
+  char32_t next(size_t& pos) const noexcept { return lower_char(next_code(s, pos)); }
 };
 
 // A text already lowered into characters: positions are character indexes.
@@ -107,7 +84,7 @@ size_t utf16_units(char32_t c) noexcept {
 
 size_t utf16_length(std::string_view s) noexcept {
   size_t n = 0;
-  for (size_t i = 0; i < s.size();) n += utf16_units(decode(s, i));
+  for (size_t i = 0; i < s.size();) n += utf16_units(next_code(s, i));
   return n;
 }
 
@@ -194,7 +171,7 @@ WildcardPattern compile_wildcard_pattern(std::string_view pattern) {
   WildcardPattern out;
   out.tokens_.reserve(pattern.size());
   for (size_t i = 0; i < pattern.size();) {
-    const char32_t c = decode(pattern, i);
+    const char32_t c = next_code(pattern, i);
     if (c == '*') {
       out.tokens_.push_back(WildcardPattern::kAnyRun);
       out.has_wildcard_tokens_ = true;
@@ -202,7 +179,7 @@ WildcardPattern compile_wildcard_pattern(std::string_view pattern) {
       out.tokens_.push_back(WildcardPattern::kAnyOne);
       out.has_wildcard_tokens_ = true;
     } else if (c == '~' && i < pattern.size()) {
-      out.tokens_.push_back(lower_char(decode(pattern, i)));
+      out.tokens_.push_back(lower_char(next_code(pattern, i)));
     } else {
       out.tokens_.push_back(lower_char(c));
     }
@@ -217,7 +194,7 @@ bool WildcardPattern::matches(std::string_view text) const noexcept {
 std::optional<size_t> WildcardPattern::search(std::string_view text, size_t start) const {
   std::vector<char32_t> chars;
   chars.reserve(text.size());
-  for (size_t i = 0; i < text.size();) chars.push_back(lower_char(decode(text, i)));
+  for (size_t i = 0; i < text.size();) chars.push_back(lower_char(next_code(text, i)));
   const size_t n = chars.size();
   if (tokens_.empty()) {
     if (start <= n) return start;
@@ -324,7 +301,7 @@ Criterion parse_criterion_cut(const Value& v) {
   bool split = false;
   for (size_t i = 0; i < text.size();) {
     size_t next = i;
-    const size_t u = utf16_units(decode(text, next));
+    const size_t u = utf16_units(next_code(text, next));
     if (units + u > kMaxCriteriaUnits) {
       split = units < kMaxCriteriaUnits;
       break;

@@ -83,18 +83,8 @@ size_t detect_season_length(std::span<const double> y) {
   if (n < 2) return 0;
   std::vector<double> r(y.begin(), y.end());
   {
-    double kbar = 0, ybar = 0;
-    for (size_t k = 0; k < n; ++k) kbar += double(k), ybar += y[k];
-    kbar /= double(n);
-    ybar /= double(n);
-    double skk = 0, sky = 0;
-    for (size_t k = 0; k < n; ++k) {
-      skk += (double(k) - kbar) * (double(k) - kbar);
-      sky += (double(k) - kbar) * (y[k] - ybar);
-    }
-    const double slope = skk > 0 ? sky / skk : 0;
-    const double intercept = ybar - slope * kbar;
-    for (size_t k = 0; k < n; ++k) r[k] = y[k] - (intercept + slope * double(k));
+    const IndexLine line = fit_index_line(y);
+    for (size_t k = 0; k < n; ++k) r[k] = y[k] - (line.intercept + line.slope * double(k));
   }
   double Z = 0, Y = 0;
   for (size_t k = 0; k < n; ++k) Z += r[k] * r[k], Y += y[k] * y[k];

@@ -10,12 +10,9 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Least-squares line y = a + c * k over k = 0 .. n - 1 (c = 0 when the
-// positions have no spread).
-struct Line {
-  double a = 0, c = 0;
-};
-Line fit_line(std::span<const double> y) {
+}  // namespace
+
+IndexLine fit_index_line(std::span<const double> y) {
   const size_t n = y.size();
   double kbar = 0, ybar = 0;
   for (size_t k = 0; k < n; ++k) {
@@ -29,20 +26,22 @@ Line fit_line(std::span<const double> y) {
     skk += (double(k) - kbar) * (double(k) - kbar);
     sky += (double(k) - kbar) * (y[k] - ybar);
   }
-  Line l;
-  l.c = skk > 0 ? sky / skk : 0;
-  l.a = ybar - l.c * kbar;
+  IndexLine l;
+  l.slope = skk > 0 ? sky / skk : 0;
+  l.intercept = ybar - l.slope * kbar;
   return l;
 }
+
+namespace {
 
 std::vector<double> initial_seasons(std::span<const double> y, size_t m) {
   const size_t n = y.size();
   std::vector<double> sums(m, 0.0);
   std::vector<size_t> counts(m, 0);
   if (n < 2 * m) {
-    const Line line = fit_line(y);
+    const IndexLine line = fit_index_line(y);
     for (size_t k = 0; k < n; ++k) {
-      sums[k % m] += y[k] - (line.a + line.c * double(k));
+      sums[k % m] += y[k] - (line.intercept + line.slope * double(k));
       ++counts[k % m];
     }
   } else {

@@ -11,6 +11,7 @@
 // left to right, count, smallest, largest) instead of being gathered into a
 // list first.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "sheet/functions/detail/args.h"
 #include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/detail/math_impl.h"
+#include "sheet/functions/lifting.h"
 
 namespace tavix::math {
 
@@ -161,11 +163,27 @@ std::optional<double> numeric_reading(const Value& cell) {
   return parse_number_text(t);
 }
 
+// The number a cell offers a "<", "<=", ">" or ">=" number criterion: a
+// number, or a nested array's first element when that is one (texts are
+// never compared with a number).
+std::optional<double> number_reading(const Value& cell) {
+  const Value* v = &cell;
+  if (v->is_array()) {
+    const Array& a = v->as_array();
+    if (a.data.empty()) return std::nullopt;
+    v = &a.data.front();
+  }
+  if (v->is_number()) return v->as_number();
+  return std::nullopt;
+}
+
 class NumberIndex {
 public:
-  explicit NumberIndex(const Array& range) {
+  // With `numbers_only` the index holds number_reading, else
+  // numeric_reading.
+  explicit NumberIndex(const Array& range, bool numbers_only = false) {
     for (size_t p = 0; p < range.data.size(); ++p) {
-      const std::optional<double> n = numeric_reading(range.data[p]);
+      const std::optional<double> n = numbers_only ? number_reading(range.data[p]) : numeric_reading(range.data[p]);
       if (!n) continue;
       if (std::isfinite(*n)) {
         sorted_.push_back({*n, p});
@@ -188,6 +206,28 @@ public:
     for (auto it = lo; it != sorted_.end() && it->number <= x + w; ++it) out.push_back(it->pos);
     out.insert(out.end(), odd_.begin(), odd_.end());
     std::sort(out.begin(), out.end());
+  }
+
+  // The positions a comparison criterion with operand x selects, as bits
+  // of `picked` (cleared first). Outside the window of `candidates` two
+  // numbers compare by plain order, so the readings past it on the
+  // criterion's side are picked at once; the criterion decides the window
+  // and the readings that are not finite.
+  void compared(const Criterion& c, const Array& range, std::vector<uint64_t>& picked) const {
+    std::fill(picked.begin(), picked.end(), 0);
+    const auto mark = [&](size_t p) { picked[p / 64] |= uint64_t{1} << (p % 64); };
+    const double x = c.number;
+    const double w = std::fabs(x) * 1e-12;
+    const auto lo = std::lower_bound(sorted_.begin(), sorted_.end(), x - w,
+                                     [](const Entry& e, double v) { return e.number < v; });
+    const auto hi = std::upper_bound(lo, sorted_.end(), x + w,
+                                     [](double v, const Entry& e) { return v < e.number; });
+    const bool above = c.op == CriteriaOp::Greater || c.op == CriteriaOp::GreaterOrEqual;
+    for (auto it = above ? hi : sorted_.begin(); it != (above ? sorted_.end() : lo); ++it) mark(it->pos);
+    for (auto it = lo; it != hi; ++it)
+      if (c.matches(range.data[it->pos])) mark(it->pos);
+    for (size_t p : odd_)
+      if (c.matches(range.data[p])) mark(p);
   }
 
 private:
@@ -288,6 +328,157 @@ Value lifted_single_criterion(Args args, EvalContext& ctx, SingleKind kind) {
   return finish_result(array_result(criteria.rows, criteria.cols, std::move(out)));
 }
 
+// ---- The multi-criteria functions over arrays of criteria ------------------
+//
+// Element by element, every set of criteria would build a mask over the
+// whole shape, pair by pair: n criteria over n cells cost n x n. Here every
+// range is read once. A set holding an "= number" criterion finds its
+// candidate positions through the index of that pair's range (built once,
+// the first time it is needed) and tests the other pairs only there; a set
+// holding a number comparison ("<", "<=", ">", ">=") picks its positions
+// from the sorted numbers of that pair's range, testing only those near the
+// operand; any other set walks the shape. Repeated sets are computed once. Every result
+// is the one-element call's: the same checks in the same order, the
+// positions picked in range order, and no more work charged than the
+// dispatcher charges the element-by-element calls.
+
+enum class IfsKind : uint8_t { Sum, Average, Max, Min, Count };
+
+Value lifted_ifs(Args args, IfsKind kind) {
+  const bool count_only = kind == IfsKind::Count;
+  const size_t first = count_only ? 0 : 1;
+  if (args.empty()) return Value::error(CellError::Value);
+  const LiftedShape shape = lifted_shape(count_only ? std::span<const uint8_t>(kMarksCountIfs)
+                                                    : std::span<const uint8_t>(kMarksSumIfs),
+                                         args);
+  const size_t given = args.size() > first ? args.size() - first : 0;
+  const size_t pairs = given / 2;
+
+  // The shape every range must have: the value range's, or COUNTIFS's first
+  // range's.
+  const Value values_holder = value_as_array(args[0].value);
+  const Array& values = values_holder.as_array();
+  const size_t rows = values.rows, cols = values.cols;
+  const size_t cells = rows * cols;
+  std::vector<Value> range_holders;
+  range_holders.reserve(pairs);
+  bool whole_arrays = values.data.size() == cells;
+  for (size_t j = 0; j < pairs; ++j) {
+    range_holders.push_back(j == 0 && count_only ? values_holder : value_as_array(args[first + 2 * j].value));
+    whole_arrays = whole_arrays && range_holders.back().as_array().data.size() == cells;
+  }
+  std::vector<std::optional<NumberIndex>> indexes(pairs);
+  std::vector<std::optional<NumberIndex>> number_indexes(pairs);
+  std::vector<uint64_t> picked(cells / 64 + 1);
+  std::unordered_map<std::string, Value> done;
+  std::vector<Criterion> criteria(pairs);
+  std::vector<size_t> candidates;
+
+  const auto one = [&](Args call) -> Value {
+    if (given < 2 || given % 2 != 0) return Value::error(CellError::Value);
+    // The pair whose index finds the positions: an "= number" criterion,
+    // else a number comparison.
+    std::optional<size_t> pivot;
+    std::optional<size_t> compared;
+    for (size_t j = 0; j < pairs; ++j) {
+      const Array& range = range_holders[j].as_array();
+      if (range.rows != rows || range.cols != cols) return Value::error(CellError::Value);
+      const Value& written = call[first + 2 * j + 1].value;
+      if (pairs == 1) {
+        auto strict = parse_criterion(written);
+        if (!strict) return Value::error(strict.error());
+        criteria[j] = std::move(*strict);
+      } else {
+        criteria[j] = parse_criterion_cut(written);
+      }
+      if (!whole_arrays || criteria[j].kind != CriterionKind::Number) continue;
+      if (criteria[j].op == CriteriaOp::Equal) {
+        if (!pivot) pivot = j;
+      } else if (criteria[j].op != CriteriaOp::NotEqual && !compared) {
+        compared = j;
+      }
+    }
+    // Position p is picked when every pair's range cell there matches (a
+    // range shorter than its shape leaves its missing cells untested).
+    // (Pair `known` has matched already.)
+    const auto all_match = [&](size_t p, size_t known = SIZE_MAX) {
+      for (size_t j = 0; j < pairs; ++j) {
+        if (j == known) continue;
+        const Array& range = range_holders[j].as_array();
+        if (p < range.data.size() && !criteria[j].matches(range.data[p])) return false;
+      }
+      return true;
+    };
+    Tally t;
+    size_t count = 0;
+    const auto take = [&](size_t p) -> std::optional<CellError> {
+      ++count;
+      if (count_only || p >= values.data.size()) return std::nullopt;
+      if (!pick(t, values.data[p])) return values.data[p].as_error();
+      return std::nullopt;
+    };
+    if (pivot) {
+      std::optional<NumberIndex>& index = indexes[*pivot];
+      if (!index) index.emplace(range_holders[*pivot].as_array());
+      index->candidates(criteria[*pivot].number, candidates);
+      for (size_t p : candidates) {
+        if (p >= cells || !all_match(p)) continue;
+        if (auto failed = take(p)) return Value::error(*failed);
+      }
+    } else if (compared) {
+      std::optional<NumberIndex>& index = number_indexes[*compared];
+      if (!index) index.emplace(range_holders[*compared].as_array(), true);
+      index->compared(criteria[*compared], range_holders[*compared].as_array(), picked);
+      for (size_t word = 0; word < picked.size(); ++word) {
+        for (uint64_t bits = picked[word]; bits != 0; bits &= bits - 1) {
+          const size_t p = word * 64 + size_t(std::countr_zero(bits));
+          if (p >= cells || !all_match(p, *compared)) continue;
+          if (auto failed = take(p)) return Value::error(*failed);
+        }
+      }
+    } else {
+      for (size_t p = 0; p < cells; ++p) {
+        if (!all_match(p)) continue;
+        if (auto failed = take(p)) return Value::error(*failed);
+      }
+    }
+    switch (kind) {
+      case IfsKind::Sum: return finish_result(t.sum);
+      case IfsKind::Average: return average_of(t);
+      case IfsKind::Max: return finish_result(t.count == 0 ? 0.0 : t.max);
+      case IfsKind::Min: return finish_result(t.count == 0 ? 0.0 : t.min);
+      case IfsKind::Count: break;
+    }
+    return finish_result(double(count));
+  };
+
+  return lift_each(shape, args, [&](Args call) -> Value {
+    // Numbers and texts at the lifted positions key the results of repeated
+    // sets of criteria.
+    std::string key;
+    for (size_t i : shape.positions) {
+      const Value& v = call[i].value;
+      if (v.is_number()) {
+        const double d = v.as_number();
+        key.push_back('n');
+        key.append(reinterpret_cast<const char*>(&d), sizeof d);
+      } else if (v.is_text()) {
+        const std::string_view text = v.as_text();
+        const size_t n = text.size();
+        key.push_back('t');
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        key.append(text);
+      } else {
+        return one(call);
+      }
+    }
+    if (auto it = done.find(key); it != done.end()) return it->second;
+    Value result = one(call);
+    done.emplace(std::move(key), result);
+    return result;
+  });
+}
+
 }  // namespace
 
 Value lifted_sumif(Args args, EvalContext& ctx) { return lifted_single_criterion(args, ctx, SingleKind::Sum); }
@@ -295,6 +486,11 @@ Value lifted_averageif(Args args, EvalContext& ctx) {
   return lifted_single_criterion(args, ctx, SingleKind::Average);
 }
 Value lifted_countif(Args args, EvalContext& ctx) { return lifted_single_criterion(args, ctx, SingleKind::Count); }
+Value lifted_sumifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Sum); }
+Value lifted_averageifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Average); }
+Value lifted_maxifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Max); }
+Value lifted_minifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Min); }
+Value lifted_countifs(Args args, EvalContext&) { return lifted_ifs(args, IfsKind::Count); }
 
 Value fn_sumif(Args args, EvalContext&) {
   TAVIX_TRY(t, single_criterion_values(args));

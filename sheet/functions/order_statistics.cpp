@@ -94,30 +94,42 @@ std::vector<double> modes_of_numbers(std::span<const double> numbers) {
   return modes;
 }
 
-FnResult<double> kth_of_numbers(std::span<double> numbers, bool largest, double k) noexcept {
+FnResult<double> kth_of_sorted(std::span<const double> sorted, bool largest, double k) noexcept {
   k = std::ceil(k);
   // The comparisons are made in floating point so a huge k cannot overflow
   // an integer conversion; a NaN fails every one of them.
-  const auto n = static_cast<double>(numbers.size());
+  const auto n = static_cast<double>(sorted.size());
   if (!(k >= 1 && k <= n)) return num_error();
-  sort_numbers(numbers);
   const auto kk = static_cast<size_t>(k);
-  return largest ? numbers[numbers.size() - kk] : numbers[kk - 1];
+  return largest ? sorted[sorted.size() - kk] : sorted[kk - 1];
+}
+
+FnResult<double> kth_of_numbers(std::span<double> numbers, bool largest, double k) noexcept {
+  sort_numbers(numbers);
+  return kth_of_sorted(numbers, largest, k);
+}
+
+FnResult<double> percentile_inclusive_sorted(std::span<const double> sorted, double k) noexcept {
+  if (sorted.empty() || !(k >= 0 && k <= 1)) return num_error();
+  return interpolate_sorted(sorted, k * static_cast<double>(sorted.size() - 1));
 }
 
 FnResult<double> percentile_inclusive(std::span<double> numbers, double k) noexcept {
-  if (numbers.empty() || !(k >= 0 && k <= 1)) return num_error();
   sort_numbers(numbers);
-  return interpolate_sorted(numbers, k * static_cast<double>(numbers.size() - 1));
+  return percentile_inclusive_sorted(numbers, k);
+}
+
+FnResult<double> percentile_exclusive_sorted(std::span<const double> sorted, double k) noexcept {
+  if (sorted.empty() || !(k > 0 && k < 1)) return num_error();
+  const auto n = static_cast<double>(sorted.size());
+  const double x = k * (n + 1);
+  if (!(x >= 1 && x <= n)) return num_error();
+  return interpolate_sorted(sorted, x - 1);
 }
 
 FnResult<double> percentile_exclusive(std::span<double> numbers, double k) noexcept {
-  if (numbers.empty() || !(k > 0 && k < 1)) return num_error();
-  const auto n = static_cast<double>(numbers.size());
-  const double x = k * (n + 1);
-  if (!(x >= 1 && x <= n)) return num_error();
   sort_numbers(numbers);
-  return interpolate_sorted(numbers, x - 1);
+  return percentile_exclusive_sorted(numbers, k);
 }
 
 }  // namespace tavix

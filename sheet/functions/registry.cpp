@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "sheet/core/text.h"
+#include "sheet/functions/lifting.h"
 
 namespace tavix {
 
@@ -177,6 +178,53 @@ std::string normalize_function_name(std::string_view name) {
   return out;
 }
 
+LiftedShape lifted_shape(std::span<const uint8_t> marks, std::span<const FunctionArg> args) {
+  LiftedShape shape;
+  if (marks.empty()) return shape;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const uint8_t mark = i < marks.size() ? marks[i] : marks.back();
+    if (mark == 1 && args[i].value.is_array()) {
+      const Array& a = args[i].value.as_array();
+      shape.positions.push_back(i);
+      shape.rows = std::max(shape.rows, a.rows);
+      shape.cols = std::max(shape.cols, a.cols);
+    }
+  }
+  return shape;
+}
+
+void place_lifted_elements(std::vector<FunctionArg>& call, std::span<const FunctionArg> args,
+                           const LiftedShape& shape, size_t r, size_t c) {
+  for (const size_t i : shape.positions) {
+    // Array::get_broadcast, spelled out so that the element is copied
+    // straight into its place: Value's copy and destruction are out of
+    // line, and this runs up to 10,000,000 times per call.
+    const Array& a = args[i].value.as_array();
+    const size_t ar = a.rows == 1 ? 0 : r;
+    const size_t ac = a.cols == 1 ? 0 : c;
+    Value& slot = call[i].value;
+    if (ar >= a.rows || ac >= a.cols || ar * a.cols + ac >= a.data.size()) {
+      slot = Value::error(CellError::NA);
+      continue;
+    }
+    const Value& element = a.data[ar * a.cols + ac];
+    // A nested array stands for its first element (Empty when it has none).
+    if (element.is_array()) {
+      slot = element.scalar_copy();
+    } else {
+      slot = element;
+    }
+  }
+}
+
+Value assemble_lifted_results(size_t rows, size_t cols, std::vector<Value>&& results) {
+  if (results.empty()) return Value::error(CellError::Calc);
+  if (rows == 1 && cols == 1) return std::move(results.front());
+  std::optional<Array> array = Array::from_rows(rows, cols, std::move(results));
+  if (!array) return Value::error(CellError::Calc);
+  return Value::from_array(std::move(*array));
+}
+
 Value dispatch_function_call(const FunctionSpec& spec, std::span<const FunctionArg> args,
                              EvalContext& ctx) {
   const size_t n = args.size();
@@ -186,26 +234,11 @@ Value dispatch_function_call(const FunctionSpec& spec, std::span<const FunctionA
   if (spec.implementation == nullptr) return Value::error(CellError::Value);
   if (n == 0 || spec.scalar_args.empty()) return spec.implementation(args, ctx);
 
-  // Which positions are lifted, and the result shape.
-  struct Lifted {
-    size_t index;
-    const Array* array;
-  };
-  std::vector<Lifted> lifted;
-  size_t rows = 0;
-  size_t cols = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (spec.scalar_mark(i) == 1 && args[i].value.is_array()) {
-      const Array& a = args[i].value.as_array();
-      lifted.push_back({i, &a});
-      rows = std::max(rows, a.rows);
-      cols = std::max(cols, a.cols);
-    }
-  }
-  if (lifted.empty()) return spec.implementation(args, ctx);
+  const LiftedShape shape = lifted_shape(spec.scalar_args, args);
+  if (shape.positions.empty()) return spec.implementation(args, ctx);
 
   size_t cells = 0;
-  if (__builtin_mul_overflow(rows, cols, &cells) || cells > kMaxResultCells)
+  if (__builtin_mul_overflow(shape.rows, shape.cols, &cells) || cells > kMaxResultCells)
     return Value::error(CellError::Num);
   // A lifted array with no rows or no columns leaves nothing to build.
   if (cells == 0) return Value::error(CellError::Calc);
@@ -214,45 +247,10 @@ Value dispatch_function_call(const FunctionSpec& spec, std::span<const FunctionA
   if (!ctx.charge(cells)) return Value::error(CellError::Calc);
   if (spec.lifted) {
     Value whole = spec.lifted(args, ctx);
-    if (rows == 1 && cols == 1 && whole.is_array()) return whole.scalar_copy();
+    if (cells == 1 && whole.is_array()) return whole.scalar_copy();
     return whole;
   }
-
-  // One copy of the list; only the lifted positions change per element. The
-  // arrays stay alive through `args`, which still holds them.
-  std::vector<FunctionArg> call(args.begin(), args.end());
-  std::vector<Value> results;
-  results.reserve(cells);
-  for (size_t r = 0; r < rows; ++r) {
-    for (size_t c = 0; c < cols; ++c) {
-      for (const Lifted& l : lifted) {
-        // Array::get_broadcast, spelled out so that the element is copied
-        // straight into its place: Value's copy and destruction are out of
-        // line, and this loop runs up to 10,000,000 times.
-        const Array& a = *l.array;
-        const size_t ar = a.rows == 1 ? 0 : r;
-        const size_t ac = a.cols == 1 ? 0 : c;
-        Value& slot = call[l.index].value;
-        if (ar >= a.rows || ac >= a.cols || ar * a.cols + ac >= a.data.size()) {
-          slot = Value::error(CellError::NA);
-          continue;
-        }
-        const Value& element = a.data[ar * a.cols + ac];
-        // A nested array stands for its first element (Empty when it has none).
-        if (element.is_array()) {
-          slot = element.scalar_copy();
-        } else {
-          slot = element;
-        }
-      }
-      Value result = spec.implementation(call, ctx);
-      results.push_back(result.is_array() ? result.scalar_copy() : std::move(result));
-    }
-  }
-  if (rows == 1 && cols == 1) return std::move(results.front());
-  std::optional<Array> array = Array::from_rows(rows, cols, std::move(results));
-  if (!array) return Value::error(CellError::Calc);
-  return Value::from_array(std::move(*array));
+  return lift_each(shape, args, [&](std::span<const FunctionArg> call) { return spec.implementation(call, ctx); });
 }
 
 }  // namespace tavix

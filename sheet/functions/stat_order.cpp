@@ -7,6 +7,11 @@
 // Data sets given as one argument are read by the one-argument rule
 // (numbers_of_value): a range's text is skipped, while a single text
 // argument must read as a number.
+//
+// Lifted over an array of k (numbers, orders, significances), each of these
+// reads and sorts its data set once for the whole call (the lifted_*
+// entries) instead of once per element, and then answers each element as
+// the one-element call would.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +21,7 @@
 #include "sheet/functions/detail/order_statistics.h"
 #include "sheet/functions/detail/ordering.h"
 #include "sheet/functions/detail/stat_impl.h"
+#include "sheet/functions/lifting.h"
 
 namespace tavix::stat {
 
@@ -85,46 +91,75 @@ FnResult<DataAndNumber> data_and_number(Args args) {
 
 }  // namespace
 
-Value fn_large(Args args, EvalContext&) {
-  TAVIX_TRY(d, data_and_number(args));
-  return from_number(kth_of_numbers(d.data, true, d.number));
+namespace {
+
+enum class OrderKind : uint8_t { Large, Small, Percentile, PercentileExc, Quartile, QuartileExc };
+
+// One element's result from the data set sorted by sort_numbers.
+FnResult<double> order_of_sorted(OrderKind kind, std::span<const double> sorted, double x) {
+  switch (kind) {
+    case OrderKind::Large: return kth_of_sorted(sorted, true, x);
+    case OrderKind::Small: return kth_of_sorted(sorted, false, x);
+    case OrderKind::Percentile: return percentile_inclusive_sorted(sorted, x);
+    case OrderKind::PercentileExc: return percentile_exclusive_sorted(sorted, x);
+    case OrderKind::Quartile: {
+      const double q = std::trunc(x);
+      if (!(q >= 0 && q <= 4)) return num_error();
+      return percentile_inclusive_sorted(sorted, q * 0.25);
+    }
+    case OrderKind::QuartileExc: {
+      const double q = std::trunc(x);
+      if (!(q >= 1 && q <= 3)) return num_error();
+      return percentile_exclusive_sorted(sorted, q * 0.25);
+    }
+  }
+  return num_error();
 }
 
-Value fn_small(Args args, EvalContext&) {
+Value order_statistic(Args args, OrderKind kind) {
   TAVIX_TRY(d, data_and_number(args));
-  return from_number(kth_of_numbers(d.data, false, d.number));
+  sort_numbers(d.data);
+  return from_number(order_of_sorted(kind, d.data, d.number));
 }
 
-Value fn_percentile(Args args, EvalContext&) {
-  TAVIX_TRY(d, data_and_number(args));
-  return from_number(percentile_inclusive(d.data, d.number));
+// The data set's reading (an error stands for every element, after which
+// the element's own number is not read, as in the one-element call) and
+// its sort are shared by all the elements.
+Value lifted_order_statistic(Args args, OrderKind kind) {
+  if (args.size() < 2) return value_error();
+  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
+  if (data) sort_numbers(*data);
+  return lift_each(lifted_shape(kMarksDataScalar, args), args, [&](Args call) -> Value {
+    if (!data) return Value::error(data.error());
+    TAVIX_TRY(x, arg_number(call, 1));
+    return from_number(order_of_sorted(kind, *data, x));
+  });
 }
 
-Value fn_percentile_exc(Args args, EvalContext&) {
-  TAVIX_TRY(d, data_and_number(args));
-  return from_number(percentile_exclusive(d.data, d.number));
+}  // namespace
+
+Value fn_large(Args args, EvalContext&) { return order_statistic(args, OrderKind::Large); }
+Value fn_small(Args args, EvalContext&) { return order_statistic(args, OrderKind::Small); }
+Value fn_percentile(Args args, EvalContext&) { return order_statistic(args, OrderKind::Percentile); }
+Value fn_percentile_exc(Args args, EvalContext&) { return order_statistic(args, OrderKind::PercentileExc); }
+Value fn_quartile(Args args, EvalContext&) { return order_statistic(args, OrderKind::Quartile); }
+Value fn_quartile_exc(Args args, EvalContext&) { return order_statistic(args, OrderKind::QuartileExc); }
+
+Value lifted_large(Args args, EvalContext&) { return lifted_order_statistic(args, OrderKind::Large); }
+Value lifted_small(Args args, EvalContext&) { return lifted_order_statistic(args, OrderKind::Small); }
+Value lifted_percentile(Args args, EvalContext&) { return lifted_order_statistic(args, OrderKind::Percentile); }
+Value lifted_percentile_exc(Args args, EvalContext&) {
+  return lifted_order_statistic(args, OrderKind::PercentileExc);
+}
+Value lifted_quartile(Args args, EvalContext&) { return lifted_order_statistic(args, OrderKind::Quartile); }
+Value lifted_quartile_exc(Args args, EvalContext&) {
+  return lifted_order_statistic(args, OrderKind::QuartileExc);
 }
 
-Value fn_quartile(Args args, EvalContext&) {
-  TAVIX_TRY(d, data_and_number(args));
-  const double q = std::trunc(d.number);
-  if (!(q >= 0 && q <= 4)) return num_error();
-  return from_number(percentile_inclusive(d.data, q * 0.25));
-}
+namespace {
 
-Value fn_quartile_exc(Args args, EvalContext&) {
-  TAVIX_TRY(d, data_and_number(args));
-  const double q = std::trunc(d.number);
-  if (!(q >= 1 && q <= 3)) return num_error();
-  return from_number(percentile_exclusive(d.data, q * 0.25));
-}
-
-Value fn_trimmean(Args args, EvalContext&) {
-  TAVIX_TRY(d, data_and_number(args));
-  const double percent = d.number;
-  if (!(percent >= 0 && percent < 1) || d.data.empty()) return num_error();
-  std::vector<double>& xs = d.data;
-  sort_numbers(xs);
+Value trimmean_of_sorted(std::span<const double> xs, double percent) {
+  if (!(percent >= 0 && percent < 1) || xs.empty()) return num_error();
   const auto n = static_cast<double>(xs.size());
   const auto h = static_cast<size_t>(std::floor(percent * n * 0.5));
   if (2 * h >= xs.size()) return div0_error();
@@ -132,24 +167,80 @@ Value fn_trimmean(Args args, EvalContext&) {
   return finish_result(sum_in_order(kept) / static_cast<double>(kept.size()));
 }
 
+}  // namespace
+
+Value fn_trimmean(Args args, EvalContext&) {
+  TAVIX_TRY(d, data_and_number(args));
+  sort_numbers(d.data);
+  return trimmean_of_sorted(d.data, d.number);
+}
+
+Value lifted_trimmean(Args args, EvalContext&) {
+  if (args.size() < 2) return value_error();
+  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
+  if (data) sort_numbers(*data);
+  return lift_each(lifted_shape(kMarksDataScalar, args), args, [&](Args call) -> Value {
+    if (!data) return Value::error(data.error());
+    TAVIX_TRY(percent, arg_number(call, 1));
+    return trimmean_of_sorted(*data, percent);
+  });
+}
+
 namespace {
+
+struct RankCounts {
+  double equal = 0;
+  double greater = 0;
+  double less = 0;
+};
+
+RankCounts count_around(std::span<const double> list, double number) {
+  RankCounts n;
+  for (double x : list) {
+    if (x == number) ++n.equal;
+    if (x > number) ++n.greater;
+    if (x < number) ++n.less;
+  }
+  return n;
+}
+
+Value rank_from_counts(const RankCounts& n, double order, bool average) {
+  if (n.equal == 0) return na_error();
+  const double r = 1 + (order == 0 ? n.greater : n.less);
+  return finish_result(average ? r + (n.equal - 1) * 0.5 : r);
+}
 
 Value rank_in_list(Args args, bool average) {
   if (args.size() < 2) return value_error();
   TAVIX_TRY(number, arg_number(args, 0));
   TAVIX_TRY(list, numbers_of_value(args[1].value));
   TAVIX_TRY(order, arg_number_or(args, 2, 0.0));
-  double equal = 0;
-  double greater = 0;
-  double less = 0;
-  for (double x : list) {
-    if (x == number) ++equal;
-    if (x > number) ++greater;
-    if (x < number) ++less;
-  }
-  if (equal == 0) return na_error();
-  const double r = 1 + (order == 0 ? greater : less);
-  return finish_result(average ? r + (equal - 1) * 0.5 : r);
+  return rank_from_counts(count_around(list, number), order, average);
+}
+
+// Over many numbers the list is read and sorted once, and each number's
+// counts are two binary searches. The one-element call's order of reading
+// holds: the number, then the list, then the order.
+Value lifted_rank_in_list(Args args, bool average) {
+  if (args.size() < 2) return value_error();
+  FnResult<std::vector<double>> list = numbers_of_value(args[1].value);
+  // A NaN has no place in a plain sort; such a list is counted element by
+  // element, as the one-element call counts it.
+  const bool searchable = list && std::none_of(list->begin(), list->end(), [](double x) { return std::isnan(x); });
+  if (searchable) std::sort(list->begin(), list->end());
+  return lift_each(lifted_shape(kMarksRank, args), args, [&](Args call) -> Value {
+    TAVIX_TRY(number, arg_number(call, 0));
+    if (!list) return Value::error(list.error());
+    TAVIX_TRY(order, arg_number_or(call, 2, 0.0));
+    if (!searchable || std::isnan(number)) return rank_from_counts(count_around(*list, number), order, average);
+    const auto lo = std::lower_bound(list->begin(), list->end(), number);
+    const auto hi = std::upper_bound(lo, list->end(), number);
+    RankCounts n;
+    n.less = static_cast<double>(lo - list->begin());
+    n.equal = static_cast<double>(hi - lo);
+    n.greater = static_cast<double>(list->end() - hi);
+    return rank_from_counts(n, order, average);
+  });
 }
 
 // F(v) over the sorted data: the share of values below v.
@@ -161,10 +252,8 @@ double rank_fraction(std::span<const double> sorted, bool exclusive, double v) {
   return n <= 1 ? 1.0 : below / (n - 1);
 }
 
-Value percent_rank(Args args, bool exclusive) {
-  if (args.size() < 2) return value_error();
-  TAVIX_TRY(data, numbers_of_value(args[0].value));
-  sort_numbers(data);
+// x and the significance read from `args`, against the data sorted once.
+Value percent_rank_in_sorted(std::span<const double> data, Args args, bool exclusive) {
   TAVIX_TRY(x, arg_number(args, 1));
   TAVIX_TRY(significance, arg_number_or(args, 2, 3.0));
   const double d = std::trunc(significance);
@@ -186,12 +275,33 @@ Value percent_rank(Args args, bool exclusive) {
   return finish_result(std::floor(g * scale + 1e-9) / scale);
 }
 
+Value percent_rank(Args args, bool exclusive) {
+  if (args.size() < 2) return value_error();
+  TAVIX_TRY(data, numbers_of_value(args[0].value));
+  sort_numbers(data);
+  return percent_rank_in_sorted(data, args, exclusive);
+}
+
+Value lifted_percent_rank(Args args, bool exclusive) {
+  if (args.size() < 2) return value_error();
+  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
+  if (data) sort_numbers(*data);
+  return lift_each(lifted_shape(kMarksDataTwoScalars, args), args, [&](Args call) -> Value {
+    if (!data) return Value::error(data.error());
+    return percent_rank_in_sorted(*data, call, exclusive);
+  });
+}
+
 }  // namespace
 
 Value fn_rank(Args args, EvalContext&) { return rank_in_list(args, false); }
 Value fn_rank_avg(Args args, EvalContext&) { return rank_in_list(args, true); }
+Value lifted_rank(Args args, EvalContext&) { return lifted_rank_in_list(args, false); }
+Value lifted_rank_avg(Args args, EvalContext&) { return lifted_rank_in_list(args, true); }
 Value fn_percentrank(Args args, EvalContext&) { return percent_rank(args, false); }
 Value fn_percentrank_exc(Args args, EvalContext&) { return percent_rank(args, true); }
+Value lifted_percentrank(Args args, EvalContext&) { return lifted_percent_rank(args, false); }
+Value lifted_percentrank_exc(Args args, EvalContext&) { return lifted_percent_rank(args, true); }
 
 Value fn_frequency(Args args, EvalContext&) {
   if (args.empty()) return value_error();

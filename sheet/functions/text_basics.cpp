@@ -14,6 +14,7 @@
 #include <cmath>
 #include <string>
 
+#include "sheet/core/char_codes.h"
 #include "sheet/core/utf8.h"
 #include "sheet/functions/detail/text_impl.h"
 #include "sheet/functions/detail/text_pieces.h"
@@ -21,9 +22,6 @@
 namespace tavix::text {
 
 namespace {
-
-// Codes above the Unicode range stand for bytes that start no character.
-constexpr char32_t kInvalidByteBase = 0x110000;
 
 // Windows-1252 codes 128..159 (the WHATWG index); the five codes the code
 // page leaves unassigned stand for the C1 controls of the same number.
@@ -145,20 +143,10 @@ size_t byte_offset_of_char(std::string_view s, size_t n) noexcept {
   return pos;
 }
 
-char32_t fold_char(char32_t c) noexcept {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  if (c >= kInvalidByteBase) return c;
-  return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
-}
-
 std::u32string decode_chars(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    const utf8::Decoded d = utf8::decode(s, i);
-    out.push_back(d.valid ? d.code : kInvalidByteBase + d.code);
-    i += d.length;
-  }
+  for (size_t i = 0; i < s.size();) out.push_back(next_code(s, i));
   return out;
 }
 

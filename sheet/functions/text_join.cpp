@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "sheet/core/char_codes.h"
 #include "sheet/core/utf8.h"
 #include "sheet/functions/detail/text_impl.h"
 #include "sheet/functions/detail/text_pieces.h"
@@ -136,10 +137,10 @@ std::vector<Span> find_delimiters(std::u32string_view text,
   std::u32string folded;
   if (caseless) {
     for (std::u32string& d : ds) {
-      for (char32_t& c : d) c = fold_char(c);
+      for (char32_t& c : d) c = lower_char(c);
     }
     folded.reserve(length);
-    for (char32_t c : text) folded.push_back(fold_char(c));
+    for (char32_t c : text) folded.push_back(lower_char(c));
     text = folded;
   }
   size_t p = 0;

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "sheet/calc/calls.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/forms.h"
 #include "sheet/calc/tests/test_host.h"
@@ -239,6 +243,45 @@ TEST_F(EvaluatorTest, ValueConversions) {
   EXPECT_EQ(show(ev.result_to_value(EvalResult(RangeList{}))), "#VALUE!");
   EXPECT_EQ(show(ev.result_to_value(EvalResult(std::make_shared<const Lambda>()))), "#CALC!");
   EXPECT_EQ(show(ev.result_to_value(EvalResult(SheetRange{RangeRef::from_corners(0, 0, 1, 0), 7}))), "{;}");
+}
+
+// The evaluator knows Function nodes only through the dispatch it is given:
+// each goes there with its name and its argument trees unevaluated, and
+// everything else in the tree stays the evaluator's own.
+TEST_F(EvaluatorTest, FunctionNodesGoToTheDispatchItIsGiven) {
+  struct Recording final : CallDispatch {
+    mutable std::vector<std::string> seen;
+    EvalResult call(Evaluator& ev, std::string_view name, std::span<const FormulaExpr> args) const override {
+      seen.push_back(std::string(name) + "/" + std::to_string(args.size()));
+      if (name != "TWICE" || args.size() != 1) return Value::error(CellError::NA);
+      const Value v = ev.evaluate_to_value(args[0]);
+      return v.is_number() ? Value::number(2 * v.as_number()) : v;
+    }
+  } recording;
+  struct Case {
+    std::string_view formula;
+    std::string_view value;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"=TWICE(A2)+TWICE(TWICE(3))", "16", {"TWICE/1", "TWICE/1", "TWICE/1"}},
+      // Forms and registry functions alike: the dispatch decides (both
+      // operands of & are evaluated, the first error wins).
+      {"=SUM(1,2)&IF(TRUE,1)", "#N/A", {"SUM/2", "IF/2"}},
+      {"=(A1+2)*{3,4}", "{9,12}", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    recording.seen.clear();
+    auto tree = parse_formula(c.formula);
+    ASSERT_TRUE(tree.has_value());
+    Evaluator ev(h, 0, 19, 0, recording);
+    EXPECT_EQ(show(ev.result_to_value(ev.evaluate_expr(*tree))), c.value);
+    EXPECT_EQ(recording.seen, c.seen);
+  }
+  // Built without one, it is given the worksheet functions' dispatch.
+  Evaluator plain(h, 0, 19, 0);
+  EXPECT_EQ(&plain.calls, &function_calls());
 }
 
 TEST_F(EvaluatorTest, FindBindingNewestFirstAsciiCaseless) {

@@ -19,6 +19,15 @@
 
 namespace tavix {
 
+// The least-squares line y = intercept + slope * k over the positions
+// k = 0 .. n - 1 of a non-empty series (slope 0 when there is one point).
+// The model's start and the season detection both fit it.
+struct IndexLine {
+  double intercept = 0;
+  double slope = 0;
+};
+IndexLine fit_index_line(std::span<const double> y);
+
 struct EtsStart {
   std::vector<double> seasons;  // m indices; empty without a season
   double level = 0;             // one step before the first observation

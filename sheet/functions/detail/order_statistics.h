@@ -37,4 +37,10 @@ FnResult<double> percentile_inclusive(std::span<double> numbers, double k) noexc
 // interpolation at k * (n + 1) - 1.
 FnResult<double> percentile_exclusive(std::span<double> numbers, double k) noexcept;
 
+// The same three over a list already sorted by sort_numbers, left as it is:
+// a call lifted over many k sorts its data set once.
+FnResult<double> kth_of_sorted(std::span<const double> sorted, bool largest, double k) noexcept;
+FnResult<double> percentile_inclusive_sorted(std::span<const double> sorted, double k) noexcept;
+FnResult<double> percentile_exclusive_sorted(std::span<const double> sorted, double k) noexcept;
+
 }  // namespace tavix

@@ -155,6 +155,24 @@ Value fn_percentile(Args, EvalContext&);  // also PERCENTILE.INC
 Value fn_percentile_exc(Args, EvalContext&);
 Value fn_quartile(Args, EvalContext&);  // also QUARTILE.INC
 Value fn_quartile_exc(Args, EvalContext&);
+// The same over an array of k (quart, number, order): the data set is read
+// and sorted once for all the elements (FunctionSpec::lifted).
+Value lifted_large(Args, EvalContext&);
+Value lifted_small(Args, EvalContext&);
+Value lifted_rank(Args, EvalContext&);
+Value lifted_rank_avg(Args, EvalContext&);
+Value lifted_percentile(Args, EvalContext&);
+Value lifted_percentile_exc(Args, EvalContext&);
+Value lifted_quartile(Args, EvalContext&);
+Value lifted_quartile_exc(Args, EvalContext&);
+Value lifted_percentrank(Args, EvalContext&);
+Value lifted_percentrank_exc(Args, EvalContext&);
+Value lifted_trimmean(Args, EvalContext&);
+// Their marks: LARGE(array, k), RANK(number, ref, [order]) and
+// PERCENTRANK(array, x, [significance]).
+inline constexpr uint8_t kMarksDataScalar[] = {0, 1};
+inline constexpr uint8_t kMarksRank[] = {1, 0, 1};
+inline constexpr uint8_t kMarksDataTwoScalars[] = {0, 1, 1};
 Value fn_percentrank(Args, EvalContext&);  // also PERCENTRANK.INC
 Value fn_percentrank_exc(Args, EvalContext&);
 Value fn_trimmean(Args, EvalContext&);

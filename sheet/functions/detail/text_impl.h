@@ -55,10 +55,6 @@ FnResult<std::string_view> text_arg(Args args, size_t i, std::string& storage);
 // fewer).
 size_t byte_offset_of_char(std::string_view s, size_t n) noexcept;
 
-// The first character of the Unicode lowercase mapping (ICU's simple
-// mapping), the caseless comparison of SEARCH and the delimiter matching.
-char32_t fold_char(char32_t c) noexcept;
-
 // The characters of s; a byte that starts no well-formed character stands
 // for itself as a code above U+10FFFF (0x110000 + byte), so it never equals
 // a real character.

@@ -56,6 +56,25 @@ TEST(FinAnnuity, PaymentsValuesAndPeriods) {
   });
 }
 
+// At rate 0 the future value enters every annuity form with the same sign
+// as the present value (pv + n * pmt + fv = 0), and the timing flag changes
+// nothing; one case per sign of fv and one with the flag set.
+TEST(FinAnnuity, RateZeroWithAFutureValue) {
+  run_cases({
+      {"PMT", {0, 10, 1000, 500}, -150},
+      {"PMT", {0, 10, 1000, 500, 1}, -150},
+      {"PMT", {0, 4, 0, -1000}, 250},
+      {"PMT", {0, 8, 1000, -200}, -100},
+      {"PV", {0, 10, -100, 500}, 500},
+      {"PV", {0, 10, 100, -300, 1}, -700},
+      {"FV", {0, 10, -100, 500}, 500},
+      {"FV", {0, 10, -100, -500, 1}, 1500},
+      {"NPER", {0, -100, 1000, -500}, 5},
+      {"NPER", {0, -100, 1000, 500, 1}, 15},
+      {"NPER", {0, -50, -200, 1000}, 16},
+  });
+}
+
 TEST(FinAnnuity, InterestAndPrincipalParts) {
   run_cases({
       {"IPMT", {0.1 / 12, 1, 36, 8000}, -66.666666666667, kCents},
