@@ -30,6 +30,14 @@
 //       running (=B{i-1}+A{i}), windows (=SUM(A{i}:A{i+99})), chain
 //       (=B{i+1}+A{i}, the last row =A{N}: a chain read downwards, so an
 //       edit of the last A reaches every formula).
+//   tavix-bench doc-build N
+//       build a word-processing document of N paragraphs of 80 characters
+//       through the model's editing primitives (mixed runs, a list, a
+//       100-row table every 1,000 paragraphs), then take 500 undo snapshots
+//       with one typed character between each.
+//       {"ms", "build_ms", "snapshots_ms", "doc_kb" (resident memory grown
+//        while building), "snapshots_kb" (grown over the snapshots),
+//        "peak_rss_kb", "paragraphs", "top_blocks", "words"}
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -66,6 +74,7 @@
 #include "sheet/xlsx/xlsx_writer.h"
 
 #include "bench/generated_workbooks.h"
+#include "bench/word_documents.h"
 
 namespace {
 
@@ -79,7 +88,8 @@ constexpr std::string_view kUsage =
     "       tavix-bench open FILE\n"
     "       tavix-bench save IN OUT\n"
     "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
-    "       tavix-bench generate constants|independent|running|windows|chain N OUT\n";
+    "       tavix-bench generate constants|independent|running|windows|chain N OUT\n"
+    "       tavix-bench doc-build N\n";
 
 constexpr int kFailed = 1;
 
@@ -575,6 +585,67 @@ int generate_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The resident size now, in kilobytes (0 when /proc cannot tell).
+uint64_t rss_kb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  char buf[128] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  const std::string_view text(buf, n);
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos) return 0;
+  const std::size_t end = text.find(' ', space + 1);
+  uint64_t pages = 0;
+  const std::string_view field = text.substr(space + 1, end == std::string_view::npos ? end : end - space - 1);
+  if (std::from_chars(field.data(), field.data() + field.size(), pages).ec != std::errc()) return 0;
+  return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 1024;
+}
+
+int doc_build_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  uint64_t n = 0;
+  const std::string& text = args[0];
+  if (std::from_chars(text.data(), text.data() + text.size(), n).ec != std::errc() || n == 0 || n > 10'000'000) {
+    std::fprintf(stderr, "tavix-bench: doc-build wants a paragraph count from 1 to 10000000, not `%s`\n", text.c_str());
+    return kFailed;
+  }
+  const Clock::time_point start = Clock::now();
+  const uint64_t rss_before = rss_kb();
+  word::Document doc;
+  if (!tavix_bench::build_word_document(doc, n)) {
+    std::fprintf(stderr, "tavix-bench: an edit of the document failed\n");
+    return kFailed;
+  }
+  const double build_ms = ms_since(start);
+  const uint64_t rss_built = rss_kb();
+  const Clock::time_point snap_start = Clock::now();
+  std::vector<word::Document> undo;
+  undo.reserve(500);
+  for (uint64_t i = 0; i < 500; ++i) {
+    undo.push_back(doc);
+    if (!tavix_bench::snapshot_edit(doc, i)) {
+      std::fprintf(stderr, "tavix-bench: an edit of the document failed\n");
+      return kFailed;
+    }
+  }
+  const double snapshots_ms = ms_since(snap_start);
+  const uint64_t rss_snapshots = rss_kb();
+  const uint64_t words = doc.body_word_count();
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.millis("build_ms", build_ms);
+  result.millis("snapshots_ms", snapshots_ms);
+  result.integer("doc_kb", rss_built > rss_before ? rss_built - rss_before : 0);
+  result.integer("snapshots_kb", rss_snapshots > rss_built ? rss_snapshots - rss_built : 0);
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.integer("paragraphs", doc.body_paragraph_count());
+  result.integer("top_blocks", doc.body.size());
+  result.integer("words", words);
+  result.print();
+  return 0;
+}
+
 int run(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   const std::string& command = argv[0];
@@ -585,6 +656,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "save") return save_command(args);
   if (command == "edit") return edit_command(args);
   if (command == "generate") return generate_command(args);
+  if (command == "doc-build") return doc_build_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

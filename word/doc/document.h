@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -352,10 +353,55 @@ using CharChange = std::function<void(CharProps&)>;
 using ParaChange = std::function<void(ParaProps&)>;
 
 // ---------------------------------------------------------------------------
+// The body's block list: a BlockList whose copy raises each block's count
+// with the next blocks already on their way from memory. A count increment
+// is an atomic read-modify-write that waits for its cache line, so an undo
+// snapshot of a long document would otherwise wait once per block.
+struct StoryBlocks : BlockList {
+  StoryBlocks() = default;
+  StoryBlocks(std::initializer_list<SharedBlock> blocks) : BlockList(blocks) {}
+  StoryBlocks(BlockList&& blocks) noexcept : BlockList(std::move(blocks)) {}
+  StoryBlocks(const BlockList& blocks) { copy_from(blocks); }
+  StoryBlocks(const StoryBlocks& other) : BlockList() { copy_from(other); }
+  StoryBlocks(StoryBlocks&&) noexcept = default;
+  StoryBlocks& operator=(const StoryBlocks& other) {
+    if (this != &other) {
+      StoryBlocks copy(other);
+      BlockList::swap(copy);
+    }
+    return *this;
+  }
+  StoryBlocks& operator=(StoryBlocks&&) noexcept = default;
+  StoryBlocks& operator=(BlockList&& blocks) noexcept {
+    BlockList::operator=(std::move(blocks));
+    return *this;
+  }
+  StoryBlocks& operator=(std::initializer_list<SharedBlock> blocks) {
+    BlockList::operator=(blocks);
+    return *this;
+  }
+  StoryBlocks& operator=(const BlockList& blocks) {
+    StoryBlocks copy(blocks);
+    BlockList::swap(copy);
+    return *this;
+  }
+
+private:
+  void copy_from(const BlockList& blocks) {
+    constexpr std::size_t kAhead = 16;
+    reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (i + kAhead < blocks.size()) __builtin_prefetch(blocks[i + kAhead].get(), 1, 3);
+      push_back(blocks[i]);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------
 // The document
 
 struct Document {
-  BlockList body;
+  StoryBlocks body;
   SectionProps last_section;
   PartMap parts;
   StyleSheet styles;
@@ -510,8 +556,10 @@ struct Document {
 // The effective numbering of footnotes (endnotes = false) or endnotes.
 NoteNumbering effective_note_numbering(const Document& doc, const SectionProps& section, bool endnotes);
 
-// The id allocator shared by parts and numbering records, `next_free_id`,
-// lives with the numbering records (word/doc/numbering.h).
+// The id allocator shared by parts and numbering records (declared with
+// the numbering records too): the next id at or above `start`, or nothing
+// when every id up to 4294967295 is taken.
+std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids, std::uint32_t start);
 
 // Copies of the section marks of the paragraphs of a block list.
 std::vector<SectionProps> blocks_section_props(const BlockList& blocks);

@@ -40,11 +40,6 @@ std::expected<void, EditError> check_offset(const Paragraph& p, std::uint64_t of
 
 using Marker = std::pair<IndexPath, std::uint64_t>;
 
-bool marker_less(const Marker& a, const Marker& b) {
-  const int c = compare_paths(a.first, b.first);
-  return c != 0 ? c < 0 : a.second < b.second;
-}
-
 std::vector<std::uint64_t> kept_in(const std::vector<Marker>& kept, const IndexPath& path) {
   return offsets_at_path(kept, path);
 }

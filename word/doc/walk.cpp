@@ -127,7 +127,11 @@ int prefix_compare(const IndexPath& p, const IndexPath& x) {
 void collect_paragraph_paths_between(const BlockList& blocks, IndexPath& prefix, std::vector<IndexPath>& out,
                                      std::uint32_t depth, const IndexPath& start, const IndexPath& end) {
   if (depth > kMaxDepth) return;
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
+  // Every block before the start path's own index lies before the start:
+  // begin there, so a range costs its own length, not the story's.
+  std::size_t first = 0;
+  if (prefix.size() < start.size() && prefix_compare(prefix, start) == 0) first = start[prefix.size()];
+  for (std::size_t i = first; i < blocks.size(); ++i) {
     prefix.push_back(index32(i));
     if (prefix_compare(prefix, end) > 0) {
       prefix.pop_back();
