@@ -1,3 +1,13 @@
-# Sources and tests of this module of word_doc (see CMakeLists.txt).
-list(APPEND word_doc_sources)
-list(APPEND word_doc_tests)
+# Sources and tests of this module of word_doc (see CMakeLists.txt): the
+# document, its stories, positions, walks and editing primitives.
+list(APPEND word_doc_sources
+  controls.cpp
+  document.cpp
+  edit.cpp
+  position.cpp
+  stories.cpp
+  walk.cpp)
+list(APPEND word_doc_tests
+  tests/document_test.cpp
+  tests/edit_test.cpp
+  tests/stories_test.cpp)

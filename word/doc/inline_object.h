@@ -12,7 +12,9 @@
 
 #include "word/doc/boxed.h"
 #include "word/doc/char_props.h"
+#include "word/doc/math.h"
 #include "word/doc/para_props.h"
+#include "word/geom/length.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +35,6 @@ struct ShapeEffects;
 struct ShapeExtra;
 struct ContentControl;
 struct WrapPolygon;
-struct MNode;
 struct FormField;
 
 inline constexpr std::size_t ALT_TEXT_MAX_CHARS = 10000;
@@ -108,6 +109,8 @@ struct Float {
   std::array<float, 4> clamped_effect_extent() const;
   // (dx, dy) by which the rotated w x h box sticks out on each side.
   std::pair<float, float> rotated_extent(float w, float h) const;
+  Rotation rotation() const;
+  void set_rotation(const Rotation& r);
 };
 
 struct CanvasStyle {
@@ -217,7 +220,7 @@ struct InlineObject {
   struct Equation {
     std::string linear;
     bool display = false;
-    Boxed<std::vector<MNode>> math;  // empty: no nodes
+    MList math;
     friend bool operator==(const Equation&, const Equation&) = default;
   };
   struct Ruby {
@@ -277,6 +280,8 @@ struct InlineObject {
   // First 10000 characters; true for the kinds that have an alternative text.
   bool set_alt_text(std::string_view text);
   bool is_decorative() const;
+  // The ids of the text-box parts of a shape or of a group's shape children.
+  std::vector<std::uint32_t> text_box_parts() const;
   static InlineObject note_separator(bool continuation);
 };
 

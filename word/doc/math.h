@@ -216,6 +216,12 @@ struct Math {
   MathJc jc = MathJc::centerGroup;
   // Held in linear form: `nodes` is one literal run holding the source text.
   bool linear = false;
+
+  // Every run of an equation's node list, hidden lists included, down to 64
+  // levels (the walk of the equation editing code).
+  static void for_each_run(const MList& nodes, const std::function<void(const MRun&)>& f);
+  static void for_each_run(MList& nodes, const std::function<void(MRun&)>& f);
+
   friend bool operator==(const Math&, const Math&);
 };
 

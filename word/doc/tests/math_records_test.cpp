@@ -140,6 +140,24 @@ TEST(MathRecords, TooDeepAtLevelThirtyTwo) {
   EXPECT_EQ(math_list_depth({}), 0u);
 }
 
+TEST(MathRecords, Defaults) {
+  EXPECT_EQ(MNode::Frac{}.kind, FracKind::bar);
+  EXPECT_TRUE(MNode::Delim{}.grow);
+  EXPECT_FALSE(MNode::Delim{}.shp_match);
+  EXPECT_TRUE(MNode::Phant{}.show);
+  EXPECT_EQ(MNode::Nary{}.lim_loc, std::nullopt);
+  MRun r = MRun::make("t");
+  EXPECT_EQ(r.scr, MathScr::roman);
+  EXPECT_FALSE(r.sty || r.size || r.color || r.font || r.brk || r.nor || r.lit);
+  Math m;
+  EXPECT_EQ(m.jc, MathJc::centerGroup);
+  EXPECT_FALSE(m.linear);
+  MathProps p;
+  EXPECT_EQ(p.wrapIndent, 72.0f);
+  EXPECT_EQ(p.brkBin, BrkBin::before);
+  EXPECT_EQ(MNode().kind(), MNodeKind::run);
+}
+
 TEST(MathRecords, NameTablesRoundTrip) {
   for (int k = 0; k < 16; ++k) {
     auto kind = static_cast<MNodeKind>(k);

@@ -1,0 +1,17 @@
+// Unicode character classes the equation formats ask about.
+#pragma once
+
+#include <unicode/uchar.h>
+
+namespace tavix::word::detail {
+
+// The Unicode property Alphabetic.
+inline bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0; }
+
+// A numeric general category: Nd, Nl or No.
+inline bool is_numeric(char32_t c) {
+  auto t = u_charType(static_cast<UChar32>(c));
+  return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
+}
+
+}  // namespace tavix::word::detail

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include "word/doc/math_latex.h"
+#include "word/doc/tests/math_dump.h"
+
+namespace tavix::word {
+namespace {
+
+using testing_dump::dump;
+
+struct Case {
+  const char* text;
+  const char* tree;
+};
+
+TEST(LatexToMath, GrammarAndCommands) {
+  const Case cases[] = {
+      {"", "[]"},
+      {"x", "['x']"},
+      {"a & b", "['a&b']"},
+      {"a \\\\ b", "['ab']"},
+      {"x_1^2", "[script:subSup(['x'],['1'],['2'])]"},
+      {"x^2^3", "[script:sup([script:sup(['x'],[],['2'])],[],['3'])]"},
+      {"^2", "[script:sup([],[],['2'])]"},
+      {"\\sum_{i=1}^{n} x_i + 1", "[nary:∑(['i=1'],['n'],[script:sub(['x'],['i'],[])]),'+1']"},
+      {"\\int f(x) dx = 0", "[nary:∫:nosub:nosup([],[],['f(x)dx']),'=0']"},
+      {"\\sum\\limits_{k}", "[nary:∑:undOvr:nosup(['k'],[],[])]"},
+      {"\\sum\\nolimits", "[nary:∑:subSup:nosub:nosup([],[],[])]"},
+      {"\\text{a  b}", "['a b':p!nor]"},
+      {"\\text {x}", "['x':p!nor]"},
+      {"a~b", "['a\u00A0b']"},
+      {"x=1\\tag{1}", "[eqArr(['x=1# (1)'])]"},
+      {"\\tag{3}", "[eqArr(['# (3)'])]"},
+      {"\\tag*{A}", "[eqArr(['#A'])]"},
+      {"\\frac12", "[frac:bar(['1'],['2'])]"},
+      {"\\frac", "[frac:bar([],[])]"},
+      {"\\binom{n}{k}", "[delim()([frac:noBar(['n'],['k'])])]"},
+      {"\\sqrt[3]{x}", "[rad(['3'],['x'])]"},
+      {"\\sqrt{x}", "[rad:hide([],['x'])]"},
+      {"\\left( a \\middle| b \\right)", "[delim()|(['a'],['b'])]"},
+      {"\\left. x \\right|", "[delim-|(['x'])]"},
+      {"\\left( x", "[delim(-(['x'])]"},
+      {"\\sin^2 x", "[func([script:sup(['sin':p],[],['2'])],['x'])]"},
+      {"\\sin x^2", "[func(['sin':p],[script:sup(['x'],[],['2'])])]"},
+      {"\\lim_{n\\to\\infty} a_n", "[func([lim:low(['lim':p],['n→∞'])],[script:sub(['a'],['n'],[])])]"},
+      {"\\sin", "['sin':p]"},
+      {"\\mathrm{d}x", "['d':p,'x']"},
+      {"\\mathbb{\\mathbf{R}}", "['R':b~doubleStruck]"},
+      {"\\overbrace{a+b}^{2}", "[lim:up([groupChr⏞:top(['a+b'])],['2'])]"},
+      {"\\overbrace{a+b}_{2}", "[script:sub([groupChr⏞:top(['a+b'])],['2'],[])]"},
+      {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", "[delim()([matrix({['a'],['b']},{['c'],['d']})])]"},
+      {"\\begin{pmatrix} a \\\\ \\end{pmatrix}", "[delim()([matrix({['a']})])]"},
+      {"\\begin{cases} x & y \\\\ z \\end{cases}", "[delim{-([eqArr(['x&y'],['z'])])]"},
+      {"\\begin{array}{|c|l|} a & b \\end{array}", "[matrix({['a'],['b']}:cl)]"},
+      {"\\begin{align*} a &= b \\end{align*}", "[eqArr(['a&=b'])]"},
+      {"\\foo", "['\\foo']"},
+      {"\\alpha", "['α']"},
+      {"\\sum", "[nary:∑:nosub:nosup([],[],[])]"},
+      {"\\text{\\alpha{} and \\%}", "['α and %':p!nor]"},
+      {"\\hat{x}\\vec v", "[acc\u0302(['x']),acc\u20D7(['v'])]"},
+      {"\\overset{!}{=}", "[lim:up(['='],['!'])]"},
+      {"\\operatorname{f}_x", "['f':p,'x']"},
+      {"\\operatorname*{argmax}_x y", "[func([lim:low(['argmax':p],['x'])],['y'])]"},
+      {"\\#", "['#'!lit]"},
+      {"a\\#b", "['a','#'!lit,'b']"},
+      {"\\big( x \\big)", "['(x)']"},
+      {"}x{", "['x']"},
+      {"\\mathcal{L}", "['L'~script]"},
+      {"\\boxed{x}\\phantom{y}", "[borderBox(['x']),phant(['y'])]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(dump(latex_to_math(c.text)), c.tree);
+  }
+}
+
+TEST(LatexToMath, Limits) {
+  std::string nested(70, '{');
+  nested += "x";
+  nested += std::string(70, '}');
+  EXPECT_TRUE(latex_to_math(nested).empty());
+  std::string ok(60, '{');
+  ok += "x";
+  ok += std::string(60, '}');
+  EXPECT_EQ(dump(latex_to_math(ok)), "['x']");
+
+  std::string big(30000, 'a');
+  MList l = latex_to_math(big);
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].run()->text.size(), 20000u);
+  EXPECT_EQ(latex_tokens(std::string(20001, 'b')).size(), 20000u);
+
+  // Hostile nestings stay within bounds.
+  for (const char* unit : {"\\frac", "\\sqrt", "x^", "\\left(", "\\sin", "\\sum", "\\mathbf{", "\\begin{matrix}",
+                           "\\overbrace", "{"}) {
+    SCOPED_TRACE(unit);
+    std::string s;
+    while (s.size() < 40000) s += unit;
+    MList t = latex_to_math(s);
+    EXPECT_LT(math_list_depth(t), 200u);
+  }
+  std::string scripts = "x";
+  for (int i = 0; i < 60; ++i) scripts += "^a";
+  EXPECT_LE(math_list_depth(latex_to_math(scripts)), 33u);
+}
+
+TEST(MathToLatex, WritesEachKind) {
+  auto run = [](const char* t, std::optional<MathSty> sty = std::nullopt) {
+    MRun r = MRun::make(t);
+    r.sty = sty;
+    return MNode(r);
+  };
+  auto frac = [](FracKind k) {
+    MNode::Frac f;
+    f.kind = k;
+    f.num = {MRun::make("x")};
+    f.den = {MRun::make("2")};
+    return MNode(f);
+  };
+  MNode::Script sup;
+  sup.base = {run("x")};
+  sup.sup = {run("2")};
+  MNode::Script pre;
+  pre.kind = ScriptKind::pre;
+  pre.sub = {run("1")};
+  pre.sup = {run("2")};
+  pre.base = {run("C")};
+  MRun nor = MRun::make("50%");
+  nor.nor = true;
+  nor.sty = MathSty::bold;
+  MRun bbR = MRun::make("R");
+  bbR.sty = MathSty::bold;
+  bbR.scr = MathScr::doubleStruck;
+  MNode::Delim d;
+  d.beg = U'(';
+  d.end = U')';
+  d.elems = {{run("a")}, {run("b")}};
+  MNode::Delim dn;
+  dn.end = U')';
+  dn.elems = {{run("x")}};
+  MNode::Delim letters;
+  letters.beg = U'x';
+  letters.end = U'y';
+  letters.sep = U'z';
+  letters.elems = {{run("a")}, {run("b")}};
+  MNode::Nary integral;
+  integral.chr = 0x222B;
+  integral.lim_loc = LimLoc::subSup;
+  integral.sub_hide = integral.sup_hide = true;
+  MNode::Nary sum = integral;
+  sum.chr = 0x2211;
+  MNode::Nary sum2;
+  sum2.chr = 0x2211;
+  sum2.lim_loc = LimLoc::undOvr;
+  sum2.sub = {run("i")};
+  sum2.sup = {run("n")};
+  sum2.e = {run("x")};
+  MNode::Acc ring;
+  ring.chr = 0x030A;
+  ring.e = {run("a")};
+  MNode::EqArr arr;
+  arr.rows = {{run("a&=b")}, {run("c&=d")}};
+  MNode::Matrix m;
+  m.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}};
+  MNode::GroupChr brace;
+  brace.chr = 0x23DE;
+  brace.top = true;
+  brace.e = {run("a+b")};
+  MNode::Lim over;
+  over.upper = true;
+  over.e = {brace};
+  over.lim = {run("n")};
+  MNode::Lim lim;
+  lim.e = {run("lim", MathSty::plain)};
+  lim.lim = {run("n")};
+  MNode::Lim under;
+  under.e = {run("x")};
+  under.lim = {run("y")};
+  struct WCase {
+    const char* name;
+    MList in;
+    const char* text;
+  };
+  const WCase cases[] = {
+      {"empty", {}, ""},
+      {"frac", {frac(FracKind::bar)}, "\\frac{x}{2}"},
+      {"linear frac", {frac(FracKind::linear)}, "{x}/{2}"},
+      {"nobar frac", {frac(FracKind::noBar)}, "\\genfrac{}{}{0pt}{}{x}{2}"},
+      {"sup", {sup}, "{x}^{2}"},
+      {"pre", {pre}, "{}_{1}^{2}{C}"},
+      {"function run", {run("sin", MathSty::plain)}, "\\sin"},
+      {"function text without style", {run("sin")}, "sin"},
+      {"plain letters", {run("dx", MathSty::plain)}, "\\mathrm{dx}"},
+      {"plain digit", {run("2", MathSty::plain)}, "2"},
+      {"escapes", {run("a_b#")}, "a\\_b\\#"},
+      {"minus", {run("a\u2212b")}, "a-b"},
+      {"greek", {run("\u03B1")}, "\\alpha"},
+      {"kept characters", {run("\u2592\u221A")}, "\u2592\u221A"},
+      {"text", {nor}, "\\text{50\\%}"},
+      {"script beats style", {bbR}, "\\mathbb{R}"},
+      {"delim", {d}, "\\left(a\\middle|b\\right)"},
+      {"delim without beg", {dn}, "\\left.x\\right)"},
+      {"letter delimiters", {letters}, "\\left xa\\middle zb\\right y"},
+      {"integral side", {integral}, "\\int {}"},
+      {"sum side", {sum}, "\\sum\\nolimits {}"},
+      {"sum limits", {sum2}, "\\sum\\limits_{i}^{n} {x}"},
+      {"ring accent", {ring}, "\\vec{a}"},
+      {"aligned", {arr}, "\\begin{aligned}a&=b\\\\c&=d\\end{aligned}"},
+      {"matrix", {m}, "\\begin{matrix}a&b\\\\c&d\\end{matrix}"},
+      {"overbrace", {over}, "\\overbrace{a+b}^{n}"},
+      {"lim", {lim}, "\\lim _{n}"},
+      {"underset", {under}, "\\underset{y}{x}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(math_to_latex(c.in), c.text);
+  }
+  EXPECT_EQ(latex_delimiter_text(std::nullopt), ".");
+  EXPECT_EQ(latex_delimiter_text(0x27E8), "\\langle ");
+  EXPECT_EQ(latex_delimiter_text(0x2016), "\\|");
+}
+
+// A numbered equation's mark is written as an escaped "#", which reads back
+// as a literal character rather than a number mark.
+TEST(MathLatex, NumberMarkIsWrittenAsText) {
+  MList first = latex_to_math("x=1\\tag{1}");
+  std::string written = math_to_latex(first);
+  EXPECT_EQ(written, "x=1\\# (1)");
+  EXPECT_EQ(dump(latex_to_math(written)), "['x=1','#'!lit,'(1)']");
+}
+
+TEST(MathLatex, RoundTrips) {
+  EXPECT_EQ(math_to_latex(latex_to_math("\\frac{a}{b}")), "\\frac{a}{b}");
+  EXPECT_EQ(math_to_latex(latex_to_math("\\tag{1}")), "\\# (1)");
+  const char* texts[] = {
+      "\\frac{a}{b}",
+      "x_1^2",
+      "\\sum_{i=1}^{n} x_i + 1",
+      "\\sqrt[3]{x}+\\sqrt{y}",
+      "\\left( a \\middle| b \\right)",
+      "\\sin^2 x",
+      "\\lim_{n\\to\\infty} a_n",
+      "\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}",
+      "\\begin{aligned} a &= b \\\\ c &= d \\end{aligned}",
+      "\\overbrace{a+b}^{n}",
+      "\\text{if } x > 0",
+      "\\mathbb{R}^n",
+      "\\alpha\\beta\\le\\gamma",
+      "\\hat{x}\\bar{y}",
+      "e^{i\\pi}+1=0",
+      "\\int_0^1 f(x) dx",
+  };
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    MList first = latex_to_math(t);
+    std::string written = math_to_latex(first);
+    MList second = latex_to_math(written);
+    EXPECT_EQ(dump(second), dump(first)) << "written: " << written;
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word
