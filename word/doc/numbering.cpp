@@ -17,6 +17,25 @@ std::string paren_text(std::uint32_t i) { return "%" + std::to_string(i + 1) + "
 
 }  // namespace
 
+std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids,
+                                          std::uint32_t start) {
+  if (ids.empty()) return start;
+  const std::uint32_t top = *std::max_element(ids.begin(), ids.end());
+  if (top < kMaxId) return std::max(top + 1, start);
+  std::vector<std::uint32_t> used;
+  for (auto id : ids)
+    if (id >= start) used.push_back(id);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  std::uint64_t want = start;
+  for (auto id : used) {
+    if (id > want) break;
+    if (id == want) ++want;
+  }
+  if (want > kMaxId) return std::nullopt;
+  return static_cast<std::uint32_t>(want);
+}
+
 Level Level::bullet(std::uint32_t i, char32_t c) {
   Level l;
   l.text = detail::to_utf8(c);

@@ -120,8 +120,9 @@ struct Numbering {
 
 std::vector<Level> nine_levels(const ListTemplate& t);
 
-// The next free id among `ids` (the rule the document's part ids share;
-// defined with the document).
+// The next free id among `ids`, from `start`: the largest plus one, or the
+// smallest free one at or above `start` once the largest is 4294967295;
+// none when every id is taken. Part ids use the same rule.
 std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids,
                                           std::uint32_t start);
 
