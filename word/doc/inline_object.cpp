@@ -1,6 +1,7 @@
 #include "word/doc/inline_object.h"
 
 #include "word/doc/detail/text_util.h"
+#include "word/doc/form_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,12 @@ std::vector<std::uint32_t> InlineObject::text_box_parts() const {
       if (auto* s2 = c.obj.as<Shape>(); s2 && s2->story) out.push_back(*s2->story);
   }
   return out;
+}
+
+std::optional<LegacyFormField> InlineObject::form_field() const {
+  const Field* f = as<Field>();
+  if (!f || f->form.empty()) return std::nullopt;
+  return parse_legacy_form_field(f->form);
 }
 
 InlineObject InlineObject::note_separator(bool continuation) {

@@ -35,7 +35,7 @@ struct ShapeEffects;
 struct ShapeExtra;
 struct ContentControl;
 struct WrapPolygon;
-struct FormField;
+struct LegacyFormField;
 
 inline constexpr std::size_t ALT_TEXT_MAX_CHARS = 10000;
 inline constexpr std::size_t GROUP_CHILDREN_MAX = 1000;
@@ -280,6 +280,8 @@ struct InlineObject {
   // First 10000 characters; true for the kinds that have an alternative text.
   bool set_alt_text(std::string_view text);
   bool is_decorative() const;
+  // The legacy form field of a Field with a non-empty `form`, else none.
+  std::optional<LegacyFormField> form_field() const;
   // The ids of the text-box parts of a shape or of a group's shape children.
   std::vector<std::uint32_t> text_box_parts() const;
   static InlineObject note_separator(bool continuation);

@@ -1,4 +1,5 @@
 #include "word/doc/char_props.h"
+#include "word/doc/form_field.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/para_props.h"
 #include "word/doc/section_props.h"
@@ -283,6 +284,12 @@ TEST(InlineObject, GroupsAndAltText) {
   EXPECT_EQ(InlineObject::note_separator(true).as<InlineObject::Opaque>()->xml,
             "<w:r><w:continuationSeparator/></w:r>");
   EXPECT_EQ(positional_tab_relative_from_name("indent"), PositionalTabRelative::Indent);
+
+  InlineObject::Field ff;
+  EXPECT_FALSE(InlineObject{ff}.form_field());
+  ff.form = "<w:ffData><w:name w:val=\"Check1\"/><w:checkBox><w:checked/></w:checkBox></w:ffData>";
+  EXPECT_TRUE(InlineObject{ff}.form_field());
+  EXPECT_FALSE(InlineObject{InlineObject::Image{}}.form_field());
 }
 
 }  // namespace
