@@ -5,7 +5,9 @@
 // a nested script's base, a function without an argument, a script with an
 // empty base after another node, notation characters inside run text), and
 // each such loss may expose the next, so the texts of later rounds may still
-// differ a little; they may not grow beyond twice the first text written.
+// differ a little (a lone "^" in a script, for one, comes back as an empty
+// prescript, "_()^()▒()"); they may not grow beyond four times the first
+// text written.
 //
 // With bit 1 of the first byte set, the tree first read is then edited:
 // each byte of the text picks one caret move, typing, deletion, build-up or
@@ -83,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MList first = read(text);
   fuzz::check(math_list_depth(first) < 200, "first read too deep");
   std::string written = write(first);
-  const std::size_t bound = 2 * written.size() + 64;
+  const std::size_t bound = 4 * written.size() + 256;
   MList tree = read(written);
   for (int round = 0; round < 4; ++round) {
     fuzz::check(math_list_depth(tree) < 200, "a later read too deep");

@@ -79,6 +79,10 @@ std::optional<std::size_t> find_in(const std::vector<std::uint32_t>& v, std::uin
 
 MathPos pos_of(std::vector<MathStep> path, std::size_t off) { return MathPos{std::move(path), static_cast<std::uint32_t>(off)}; }
 
+// A caret already at the deepest path a position can hold steps over a
+// structure instead of entering it.
+bool can_enter(const MathPos& p) { return p.path.size() < kMathMaxPathSteps; }
+
 bool is_plain_math_run(const MRun& r) {
   return !r.nor && !r.lit && r.scr == MathScr::roman && !r.color && !r.size && !r.font;
 }
@@ -155,7 +159,7 @@ std::optional<MathPos> math_move_right(const MList& root, const MathPos& given) 
   if (p.off < math_caret_len(l)) {
     Unit u = unit_at(l, p.off);
     const MNode& n = l[u.index];
-    if (!n.is_run()) {
+    if (!n.is_run() && can_enter(p)) {
       auto order = math_visit_order(n);
       if (!order.empty()) {
         p.path.push_back({static_cast<std::uint32_t>(u.index), order.front()});
@@ -186,7 +190,7 @@ std::optional<MathPos> math_move_left(const MList& root, const MathPos& given) {
   if (p.off > 0) {
     Unit u = unit_at(l, p.off - 1);
     const MNode& n = l[u.index];
-    if (!n.is_run()) {
+    if (!n.is_run() && can_enter(p)) {
       auto order = math_visit_order(n);
       if (!order.empty()) {
         p.path.push_back({static_cast<std::uint32_t>(u.index), order.back()});
@@ -518,6 +522,7 @@ MathPos math_delete_back(MList& root, const MathPos& given) {
     MNode& n = l[u.index];
     if (!n.is_run()) {
       if (!math_args_empty(n)) {
+        if (!can_enter(p)) return pos_of(p.path, p.off - 1);
         auto order = math_visit_order(n);
         MathPos out = p;
         out.path.push_back({static_cast<std::uint32_t>(u.index), order.back()});
@@ -567,6 +572,7 @@ MathPos math_delete_forward(MList& root, const MathPos& given) {
     MNode& n = l[u.index];
     if (!n.is_run()) {
       if (!math_args_empty(n)) {
+        if (!can_enter(p)) return pos_of(p.path, p.off + 1);
         MathPos out = p;
         out.path.push_back({static_cast<std::uint32_t>(u.index), math_visit_order(n).front()});
         out.off = 0;

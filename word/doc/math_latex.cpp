@@ -1071,9 +1071,9 @@ private:
         std::size_t start = 0;
         for (;;) {
           std::size_t amp = r->text.find('&', start);
-          MRun piece = *r;
-          piece.text = r->text.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-          run(piece);
+          MRun segment = *r;
+          segment.text = r->text.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+          run(segment);
           if (amp == std::string::npos) break;
           out_ += '&';
           start = amp + 1;

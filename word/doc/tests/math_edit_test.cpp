@@ -207,6 +207,25 @@ TEST(MathEditing, InsertNodesAtTheDepthLimit) {
     EXPECT_EQ(math_resolve_pos(root, p), p);
   }
   EXPECT_EQ(p.path.size(), kMathMaxPathSteps);
+  // At that depth, a structure before or after the caret is stepped over.
+  MList& deepest = const_cast<MList&>(*[&] {
+    const MList* l = &root;
+    for (const auto& s : p.path) l = math_arg((*l)[s.node], s.child);
+    return l;
+  }());
+  deepest = {frac({run("x")}, {run("y")})};
+  p.off = 0;
+  for (auto moved : {math_move_right(root, p), std::optional<MathPos>(math_delete_forward(root, p))}) {
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->path, p.path);
+    EXPECT_EQ(moved->off, 1u);
+  }
+  MathPos after = p;
+  after.off = 1;
+  for (auto moved : {math_move_left(root, after), std::optional<MathPos>(math_delete_back(root, after))}) {
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, p);
+  }
 }
 
 TEST(MathEditing, DeleteBackAndForward) {
