@@ -147,8 +147,8 @@ InlineObject some_object(Reader& in) {
       return InlineObject::ControlStart{Boxed<ContentControl>::make(cc)};
     }
     case 4: return InlineObject::ControlEnd{};
-    case 5: return InlineObject::NoteRef{NoteKind::Footnote, in.byte() % 4, ""};
-    default: return InlineObject::PermStart{in.byte() % 3, std::nullopt, std::nullopt};
+    case 5: return InlineObject::NoteRef{NoteKind::Footnote, static_cast<std::uint32_t>(in.byte() % 4), ""};
+    default: return InlineObject::PermStart{static_cast<std::uint32_t>(in.byte() % 3), std::nullopt, std::nullopt};
   }
 }
 

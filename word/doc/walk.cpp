@@ -296,9 +296,16 @@ struct WordContext {
   // The list membership each paragraph style gives, looked up once per walk.
   std::map<std::string, std::optional<NumRef>, std::less<>> style_numbering;
 
+  // Most paragraphs carry no style of their own: "Normal" is looked up once.
+  std::optional<std::optional<NumRef>> normal;
+
   std::optional<NumRef> numbering_of(const Paragraph& p) {
     if (p.props.numbering) return p.props.numbering;
-    const std::string_view id = p.props.style ? std::string_view(*p.props.style) : std::string_view("Normal");
+    if (!p.props.style) {
+      if (!normal) normal = styles.style_props("Normal").first.numbering;
+      return *normal;
+    }
+    const std::string_view id = *p.props.style;
     auto it = style_numbering.find(id);
     if (it == style_numbering.end()) {
       it = style_numbering.emplace(std::string(id), styles.style_props(id).first.numbering).first;
