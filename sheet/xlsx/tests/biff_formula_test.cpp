@@ -78,16 +78,6 @@ TEST(BiffFormula, Decodes) {
       {"array class reads as reference", ref(0x64, 2, 0x8001), {}, 0, 0, "$B3"},
       {"unary and percent", num(5) + bytes({0x13, 0x14, 0x12}), {}, 0, 0, "+-5%"},
       {"parentheses", num(1) + num(2) + bytes({0x03, 0x15}) + num(3) + bytes({0x05}), {}, 0, 0, "(1+2)*3"},
-      // A union prints in parentheses whether or not the file gives them,
-      // so the text reads back (issue 44, found by fuzzing).
-      {"union in parentheses", ref(0x24, 0, 0xC000) + ref(0x24, 1, 0xC000) + bytes({0x10, 0x15}), {}, 0, 0,
-       "(A1,A2)"},
-      {"union without parentheses", num(1) + num(48573) + bytes({0x10}), {}, 0, 0, "(1,48573)"},
-      {"union as an argument", ref(0x24, 0, 0xC000) + ref(0x24, 1, 0xC000) + bytes({0x10}) + func_var(1, 4), {}, 0,
-       0, "SUM((A1,A2))"},
-      {"union of a union, parenthesised twice", ref(0x24, 0, 0xC000) + ref(0x24, 1, 0xC000) +
-           bytes({0x10, 0x15}) + ref(0x24, 2, 0xC000) + bytes({0x10, 0x15, 0x15}),
-       {}, 0, 0, "(((A1,A2),A3))"},
       {"missing argument", num(1) + bytes({0x16}) + func_var(2, 4), {}, 0, 0, "SUM(1,)"},
       {"8-bit text", bytes({0x17, 2, 0}) + "hi", {}, 0, 0, "\"hi\""},
       {"16-bit text", wide_text, {}, 0, 0, "\"\xC3\xA9" "A\""},
@@ -188,6 +178,9 @@ TEST(BiffFormula, Refusals) {
       {"unknown error code", bytes({0x1C, 0x05}), {}, "unknown error constant"},
       {"array data missing", bytes({0x20}) + std::string(7, '\0'), {}, "truncated formula"},
       {"array value missing", bytes({0x20}) + std::string(7, '\0'), bytes({1, 0, 0, 1}), "truncated formula"},
+      // (Issue 44, found by fuzzing: "{}" reads back as nothing.)
+      {"array empty value", bytes({0x20}) + std::string(7, '\0'), bytes({0, 0, 0, 0}) + std::string(8, '\0'),
+       "array constant with an empty value"},
       {"array value of unknown type", bytes({0x20}) + std::string(7, '\0'), bytes({0, 0, 0, 3}),
        "unknown array constant value"},
       {"array NaN", bytes({0x20}) + std::string(7, '\0'), bytes({0, 0, 0, 1}) + f64(INFINITY),

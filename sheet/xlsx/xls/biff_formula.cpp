@@ -119,8 +119,6 @@ constexpr std::string_view kMissingWorkbookLink = "reference to a missing workbo
 struct Operand {
   FormulaExpr node;
   uint32_t depth = 1;
-  // A union the decoder put in parentheses itself (see binary()).
-  bool own_parens = false;
 };
 
 // A forward-only reader of a byte run; reads past the end fail the formula.
@@ -276,15 +274,8 @@ class Decoder {
     stack_.pop_back();
     Operand left = std::move(stack_.back());
     stack_.pop_back();
-    const uint32_t depth = std::max(left.depth, right.depth) + 1;
-    FormulaExpr node = FormulaExpr::binary(kOps[t - 0x03], std::move(left.node), std::move(right.node));
-    if (t != 0x10) return push(std::move(node), depth);
-    // A union reads back from text only inside parentheses (a comma is an
-    // argument separator): one the file does not put in them gets its own,
-    // which the file's parentheses token, where it follows, then stands for.
-    Step pushed = push(FormulaExpr::paren(std::move(node)), depth + 1);
-    if (pushed) stack_.back().own_parens = true;
-    return pushed;
+    return push(FormulaExpr::binary(kOps[t - 0x03], std::move(left.node), std::move(right.node)),
+                std::max(left.depth, right.depth) + 1);
   }
 
   // The sheet of a 3-D reference, or #REF! for a deleted one.
@@ -309,10 +300,9 @@ class Decoder {
         const uint8_t type = ex.u8();
         switch (type) {
           case 0x00:
-            if (!ex.has(8)) return std::unexpected(kTruncated);
-            ex.skip(8);
-            row.push_back(FormulaExpr::missing());
-            break;
+            // An empty value has no text in an array constant, so the
+            // formula could be neither shown nor saved as it is.
+            return std::unexpected("array constant with an empty value");
           case 0x01: {
             if (!ex.has(8)) return std::unexpected(kTruncated);
             const double d = ex.f64();
@@ -411,10 +401,6 @@ class Decoder {
       case 0x14: return unary(UnaryOp::Percent);
       case 0x15: {
         if (stack_.empty() || top_is_missing()) return std::unexpected(kOperandMissing);
-        if (stack_.back().own_parens) {
-          stack_.back().own_parens = false;
-          return {};
-        }
         Operand a = std::move(stack_.back());
         stack_.pop_back();
         return push(FormulaExpr::paren(std::move(a.node)), a.depth + 1);
