@@ -1,13 +1,15 @@
 // BIFF8 formula tokens: any token and extra bytes give a tree that prints
-// (and whose print the parser reads without crashing) or one fixed reason,
-// never a crash or a read past either buffer.
+// or one fixed reason, never a crash or a read past either buffer. The
+// printed formula parses back, and the tree it parses to prints the same
+// text (what is kept from an .xls file is what is shown and saved).
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "fuzz/fuzz_check.h"
-#include "sheet/formula/print.h"
 #include "sheet/formula/language.h"
+#include "sheet/formula/parser.h"
+#include "sheet/formula/print.h"
 #include "sheet/model/formula.h"
 #include "sheet/xlsx/xls/biff_formula.h"
 
@@ -45,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   const std::string text = formula_to_text(*tree);
+  auto back = parse_formula(text);
+  if (!back) fuzz::fail("the printed formula does not parse", text, back.error().message);
+  const std::string again = formula_to_text(*back);
+  fuzz::check(again == text, "the printed formula parses to another formula", text, again);
   (void)Formula::parse_input(text);
   return 0;
 }

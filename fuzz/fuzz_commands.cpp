@@ -4,6 +4,9 @@
 // as the typed text). After every step the engine must answer (a result or
 // an error, never a crash); an undo right after a change restores the very
 // workbook the change started from, and a redo brings back the changed one.
+// At the end, the values the incremental recalculations left equal those
+// a full recalculation of a copy of the workbook gives (unless a formula
+// reads the clock or the random generator).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +14,9 @@
 
 #include "fuzz/engine_fixture.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/model_equal.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/core/text.h"
 #include "sheet/engine/json.h"
 
 using namespace tavix;
@@ -49,6 +55,45 @@ constexpr std::string_view kInputs[] = {
     "#N/A",       "1/15/2024",     "12%",            "$1,234.50",     "",                "=INDIRECT(\"A\"&1)",
     "=LET(a,1,a+A1)", "=Sheet2!A1",  "=OFFSET(A1,1,1)", "=A1#",        "=TRIMRANGE(A:A)", "=1 1e308/1e-308"};
 constexpr std::string_view kNames[] = {"x", "Total", "abcd", "Rate", "_a"};
+
+// A formula whose value may change between two evaluations of it.
+bool reads_clock_or_chance(const Workbook& wb) {
+  for (const Shared<Sheet>& sheet : wb.sheets) {
+    for (const CellEntry e : sheet->cells.iter_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}})) {
+      if (!e.cell.formula) continue;
+      std::string text(e.cell.formula->text);
+      for (char& ch : text) ch = ascii_lower_char(ch);
+      for (std::string_view f : {"rand", "now", "today"}) {
+        if (text.find(f) != std::string::npos) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The incremental values against a full recalculation of a copy: formula
+// cells and spilled values alike.
+void check_against_full_recalculation(const WorkbookWindow& w) {
+  const Workbook& incremental = *w.workbook;
+  if (incremental.calc.mode != CalcMode::Automatic || incremental.calc.iterative || reads_clock_or_chance(incremental))
+    return;
+  Workbook full = incremental;
+  CalcState fresh;
+  recalculate_workbook(fresh, full);
+  const std::string d = fuzz::workbook_difference(incremental, full);
+  fuzz::check(d.empty(), "incremental values differ from a full recalculation", d);
+  for (size_t i = 0; i < full.sheets.size(); ++i) {
+    const Sheet& a = *incremental.sheets[i];
+    const Sheet& b = *full.sheets[i];
+    fuzz::check(a.spill_ranges == b.spill_ranges, "incremental spill areas differ from a full recalculation", a.name);
+    fuzz::check(a.spills.size() == b.spills.size(), "incremental spills differ from a full recalculation", a.name);
+    for (const auto& [at, v] : a.spills) {
+      const auto it = b.spills.find(at);
+      fuzz::check(it != b.spills.end() && fuzz::same_value(v, it->second),
+                  "an incremental spill differs from a full recalculation", fuzz::cell_name(a.name, at.row, at.col));
+    }
+  }
+}
 
 }  // namespace
 
@@ -94,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::check(state.active_window()->workbook.get() == after.get(), "redo did not bring the change back", id);
     }
   }
+  if (const WorkbookWindow* w = state.active_window()) check_against_full_recalculation(*w);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The own document file's reader: any bytes are read without a crash, a
 // leak or a hang, and fail with one positioned "File non valido" message or
 // give a document; a document read is written, and that text reads again
+// as the same document (pages, blocks and the workbook as model_equal.h
+// compares it; formula values are what the reading's recalculation made)
 // and writes the same bytes. The input is tried twice: as a whole file, and
 // as the block list of a page in a file around it, so block-sized seeds
 // reach the block readers.
@@ -8,8 +10,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/model_equal.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/document.h"
@@ -30,6 +34,16 @@ void check_file(std::string_view bytes) {
   fuzz::check(first.has_value(), "a document that was read cannot be written", bytes, first ? "" : first.error());
   auto again = doc::CompositeDocument::from_json(*first);
   fuzz::check(again.has_value(), "the written text does not read", *first, again ? "" : again.error());
+  const std::vector<doc::Page> pages = read->pages_with_current();
+  const std::vector<doc::Page> pages_again = again->pages_with_current();
+  fuzz::check(pages.size() == pages_again.size(), "the re-read document has other pages", *first);
+  for (size_t i = 0; i < pages.size(); ++i) {
+    fuzz::check(pages[i].name == pages_again[i].name && pages[i].blocks == pages_again[i].blocks,
+                "a re-read page differs", *first, pages[i].name);
+  }
+  fuzz::check(read->active_page == again->active_page, "the re-read active page differs", *first);
+  const std::string lost = fuzz::workbook_difference(read->workbook(), again->workbook(), {.values = false});
+  fuzz::check(lost.empty(), "the re-read workbook is not the one first read", *first, lost);
   auto second = again->to_json();
   fuzz::check(second.has_value() && *second == *first, "write -> read -> write changed the text", *first,
               second ? *second : second.error());

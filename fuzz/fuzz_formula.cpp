@@ -10,6 +10,7 @@
 
 #include "fuzz/engine_fixture.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/model_equal.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/value.h"
 #include "sheet/formula/parser.h"
@@ -19,27 +20,6 @@
 using namespace tavix;
 
 namespace {
-
-bool same_value(const Value& a, const Value& b) {
-  if (a.kind() != b.kind()) return false;
-  switch (a.kind()) {
-    case ValueKind::Empty: return true;
-    case ValueKind::Number: return a.as_number() == b.as_number() || (std::isnan(a.as_number()) && std::isnan(b.as_number()));
-    case ValueKind::Text: return a.as_text() == b.as_text();
-    case ValueKind::Bool: return a.as_bool() == b.as_bool();
-    case ValueKind::Error: return a.as_error() == b.as_error();
-    case ValueKind::Array: {
-      const Array& p = a.as_array();
-      const Array& q = b.as_array();
-      if (p.rows != q.rows || p.cols != q.cols || p.data.size() != q.data.size()) return false;
-      for (size_t i = 0; i < p.data.size(); ++i) {
-        if (!same_value(p.data[i], q.data[i])) return false;
-      }
-      return true;
-    }
-  }
-  return false;
-}
 
 // Numbers of more than 15 significant digits come back rounded, and the
 // clock moves between two evaluations: those formulas are only printed.
@@ -82,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 400 || !comparable(*first)) return 0;
   const Value a = evaluate_in_cell(workbook(), 0, 9, 9, *first);
   const Value b = evaluate_in_cell(workbook(), 0, 9, 9, *second);
-  fuzz::check(same_value(a, b), "printed formula evaluates differently", std::string(text) + " = " + a.display_text(),
+  fuzz::check(fuzz::same_value(a, b), "printed formula evaluates differently", std::string(text) + " = " + a.display_text(),
               printed + " = " + b.display_text());
   return 0;
 }

@@ -109,6 +109,7 @@ constexpr std::string_view kTooComplex = "formula too complex";
 constexpr std::string_view kTooDeep = "formula nested too deeply";
 constexpr std::string_view kTruncated = "truncated formula";
 constexpr std::string_view kOperandMissing = "malformed formula (operand missing)";
+constexpr std::string_view kValueInReferenceOperator = "malformed formula (a value in a reference operator)";
 constexpr std::string_view kArgumentMissing = "malformed formula (argument missing)";
 constexpr std::string_view kUnusedOperands = "malformed formula (unused operands)";
 constexpr std::string_view kBadNumber = "invalid number constant";
@@ -198,6 +199,7 @@ class Decoder {
     }
     if (stack_.empty()) return std::unexpected(kOperandMissing);
     if (stack_.size() > 1) return std::unexpected(kUnusedOperands);
+    if (top_is_missing()) return std::unexpected(kOperandMissing);
     return std::move(stack_.back().node);
   }
 
@@ -223,8 +225,29 @@ class Decoder {
     return depth + 1;
   }
 
+  // A missing argument stands only as an argument: as an operand, in
+  // parentheses or as the whole formula it would print as nothing, which no
+  // formula text reads back as.
+  // A value that can never be a reference: a literal, or an arithmetic
+  // operator's result.
+  static bool is_plain_value(const FormulaExpr& e) {
+    if (e.is(ExprKind::Unary)) {
+      const UnaryOp op = e.as_unary().op;
+      return op == UnaryOp::Negate || op == UnaryOp::Plus || op == UnaryOp::Percent;
+    }
+    if (e.is(ExprKind::Binary)) {
+      const BinaryOp op = e.as_binary().op;
+      return op != BinaryOp::Intersect && op != BinaryOp::Union && op != BinaryOp::Range;
+    }
+    return e.is(ExprKind::Number) || e.is(ExprKind::Text) || e.is(ExprKind::Bool) || e.is(ExprKind::Array);
+  }
+
+  bool top_is_missing(std::size_t from_top = 0) const {
+    return stack_[stack_.size() - 1 - from_top].node.is(ExprKind::Missing);
+  }
+
   Step unary(UnaryOp op) {
-    if (stack_.empty()) return std::unexpected(kOperandMissing);
+    if (stack_.empty() || top_is_missing()) return std::unexpected(kOperandMissing);
     Operand a = std::move(stack_.back());
     stack_.pop_back();
     return push(FormulaExpr::unary(op, std::move(a.node)), a.depth + 1);
@@ -242,7 +265,11 @@ class Decoder {
                                         BinaryOp::Pow, BinaryOp::Concat,   BinaryOp::Lt,    BinaryOp::Le,
                                         BinaryOp::Eq,  BinaryOp::Ge,       BinaryOp::Gt,    BinaryOp::Ne,
                                         BinaryOp::Intersect, BinaryOp::Union, BinaryOp::Range};
-    if (stack_.size() < 2) return std::unexpected(kOperandMissing);
+    if (stack_.size() < 2 || top_is_missing() || top_is_missing(1)) return std::unexpected(kOperandMissing);
+    // An intersection or a range with a plain value (1 2, "a":TRUE, A1 5%)
+    // has no text that reads back.
+    if ((t == 0x0F || t == 0x11) && (is_plain_value(stack_.back().node) || is_plain_value(stack_[stack_.size() - 2].node)))
+      return std::unexpected(kValueInReferenceOperator);
     Operand right = std::move(stack_.back());
     stack_.pop_back();
     Operand left = std::move(stack_.back());
@@ -273,10 +300,9 @@ class Decoder {
         const uint8_t type = ex.u8();
         switch (type) {
           case 0x00:
-            if (!ex.has(8)) return std::unexpected(kTruncated);
-            ex.skip(8);
-            row.push_back(FormulaExpr::missing());
-            break;
+            // An empty value has no text in an array constant, so the
+            // formula could be neither shown nor saved as it is.
+            return std::unexpected("array constant with an empty value");
           case 0x01: {
             if (!ex.has(8)) return std::unexpected(kTruncated);
             const double d = ex.f64();
@@ -374,7 +400,7 @@ class Decoder {
       case 0x13: return unary(UnaryOp::Negate);
       case 0x14: return unary(UnaryOp::Percent);
       case 0x15: {
-        if (stack_.empty()) return std::unexpected(kOperandMissing);
+        if (stack_.empty() || top_is_missing()) return std::unexpected(kOperandMissing);
         Operand a = std::move(stack_.back());
         stack_.pop_back();
         return push(FormulaExpr::paren(std::move(a.node)), a.depth + 1);
