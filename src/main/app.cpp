@@ -17,6 +17,7 @@
 #include "src/filedialog/file_dialog.h"
 #include "src/main/desktop_open.h"
 #include "src/main/doc_files.h"
+#include "src/main/engine_messages.h"
 #include "src/main/export_actions.h"
 #include "src/main/translate.h"
 
@@ -290,6 +291,10 @@ void Application::run_file_action(PendingAction action) {
 }
 
 void Application::reset_document_state() {
+  // A new document starts at its top, wherever the old one was scrolled
+  // (an opened file otherwise showed the empty space below its pages).
+  scroll_page_to_top = true;
+  follow_active_cell = 0;
   word_view_visible = false;
   sheet_selection.reset();
   cell_text_changed = false;
@@ -336,7 +341,11 @@ void Application::open_path(const std::string& path) {
     std::erase(settings.recent, path);
     if (services_.save_settings) services_.save_settings(settings);
   }
-  status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, opened.error()});
+  // The engine's reasons are English and name the file again.
+  const std::string reason = kind == ReaderKind::Own || kind == ReaderKind::Word
+                                 ? opened.error()
+                                 : open_failure_text(opened.error(), english());
+  status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, reason});
 }
 
 bool Application::save() {

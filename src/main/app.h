@@ -184,6 +184,9 @@ struct AppServices {
 inline constexpr std::size_t kMaxUndoSnapshots = 200;
 // The most columns the application makes a workbook block show.
 inline constexpr uint32_t kMaxShownColumns = 26;
+// Frames in which the view may still scroll toward a moved active cell:
+// a cell in a row shown for the first time is laid out a frame later.
+inline constexpr uint8_t kFollowFrames = 4;
 
 class Application {
  public:
@@ -216,6 +219,17 @@ class Application {
   bool cell_editing = false;
   bool focus_formula_bar = false;
   bool focus_cell_editor = false;
+  // The active cell moved by the keyboard or by Go To: for this many more
+  // frames the grid scrolls the page until the cell is drawn in view.
+  uint8_t follow_active_cell = 0;
+  // The rows one screen of the grid shows, measured by the grid each frame
+  // (PageUp and PageDown move by it).
+  uint32_t grid_page_rows = 20;
+  // Where the grid drew the active cell in the last frame (screen
+  // coordinates, unclipped); none when no block drew it.
+  std::optional<paint::Rect> active_cell_rect;
+  // The document was replaced: the page view goes back to its top.
+  bool scroll_page_to_top = false;
   std::string cell_text;
   bool cell_text_changed = false;
   std::string new_sheet_name;
@@ -295,6 +309,8 @@ class Application {
   float col_width_input = 64;
   // What was typed into the find menu's go-to box, kept for the next time.
   std::string goto_text;
+  // The name box's text while it is edited (a reference to go to).
+  std::string name_box_edit;
   // The page setup window's working copy, while the window is open.
   std::optional<PageGeometry> page_setup_edit;
   // The function wizard: its state, whether its window shows, the cell its
@@ -336,6 +352,12 @@ class Application {
   void reload_cell_text();
   void begin_cell_edit(std::optional<std::string> text);
   void move_active_cell(int64_t row_delta, int64_t col_delta, bool extend);
+  // Go To and the navigation keys: the active cell becomes `target` on the
+  // selection's sheet (the anchor too unless extending). The first block
+  // showing the sheet shows rows and columns down to it, beyond the
+  // columns the arrow keys add, so every cell of a sheet can be reached;
+  // the view follows.
+  void go_to_cell(CellRef target, bool extend);
   bool formula_pointing() const;
 
   // The language switch: interface texts and formula function names. A new

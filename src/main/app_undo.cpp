@@ -11,6 +11,7 @@
 
 #include "src/formula_it/formula_it.h"
 #include "src/main/app.h"
+#include "src/main/engine_messages.h"
 #include "src/main/translate.h"
 
 namespace tavix {
@@ -100,7 +101,16 @@ void Application::commit_cell_edit() {
   const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
   if (engine_text != current) {
     snapshot_for_edit();
-    if (auto set = document.set_cell(sel.sheet, sel.row, sel.col, engine_text); !set) status_text = set.error();
+    const uint64_t version = document.window().version;
+    if (auto set = document.set_cell(sel.sheet, sel.row, sel.col, engine_text); !set) {
+      // What was typed stays in the editor to be mended (a refused formula
+      // would otherwise be lost); nothing changed, so the step goes again.
+      if (document.window().version == version) drop_last_snapshot();
+      status_text = cell_entry_error_text(set.error(), english());
+      cell_text_changed = true;
+      focus_cell_editor = true;
+      return;
+    }
   }
   if (sheet_selection) {
     cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
@@ -142,6 +152,26 @@ void Application::move_active_cell(int64_t row_delta, int64_t col_delta, bool ex
     sheet_selection->anchor_col = col;
   }
   reload_cell_text();
+  follow_active_cell = kFollowFrames;
+}
+
+void Application::go_to_cell(CellRef target, bool extend) {
+  if (!sheet_selection) return;
+  const std::optional<ShownSheet> shown = block_showing(sheet_selection->sheet);
+  if (!shown) return;
+  doc::SheetView& view = document.blocks[shown->block].sheet()->sheets[shown->view];
+  target.row = std::min(target.row, kMaxRow);
+  target.col = std::min(target.col, kMaxCol);
+  view.rows = std::max(view.rows, target.row + 1);
+  view.cols = std::max(view.cols, target.col + 1);
+  sheet_selection->row = target.row;
+  sheet_selection->col = target.col;
+  if (!extend) {
+    sheet_selection->anchor_row = target.row;
+    sheet_selection->anchor_col = target.col;
+  }
+  reload_cell_text();
+  follow_active_cell = kFollowFrames;
 }
 
 bool Application::formula_pointing() const {

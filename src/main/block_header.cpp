@@ -23,6 +23,8 @@ std::string size_text(const doc::SheetView& view) {
   return std::to_string(view.rows) + "×" + std::to_string(view.cols);
 }
 
+std::string size_text(UsedSize used) { return std::to_string(used.rows) + "×" + std::to_string(used.cols); }
+
 void hover_text(std::string_view text) {
   if (text.empty() || !tooltip_due()) return;
   const std::string t(text);
@@ -47,6 +49,29 @@ BlockDescription block_description(std::string_view title, const doc::SheetView&
   d.hover = english ? "Sheet " + view.name + ": " + rows + " rows × " + cols + " columns visible"
                     : "Foglio " + view.name + ": " + rows + " righe × " + cols + " colonne visibili";
   return d;
+}
+
+BlockDescription block_description(std::string_view title, const doc::SheetView& view, bool english,
+                                   std::optional<UsedSize> used) {
+  BlockDescription d = block_description(title, view, english);
+  if (!used) return d;
+  d.label += (english ? " of " : " di ") + size_text(*used);
+  d.hover += english ? ". The sheet's data reach " + size_text(*used) +
+                           ": \"Show all\" shows them, and Ctrl+arrows, Ctrl+End, PageDown and Find ▸ Go to "
+                           "reach any cell."
+                     : ". I dati del foglio arrivano a " + size_text(*used) +
+                           ": «Mostra tutto» li mostra, e Ctrl+frecce, Ctrl+Fine, Pag giù e Trova ▸ Vai a "
+                           "raggiungono ogni cella.";
+  return d;
+}
+
+std::optional<UsedSize> hidden_beyond(const Sheet* sheet, const doc::SheetView& view) {
+  if (sheet == nullptr) return std::nullopt;
+  const std::optional<RangeRef> area = sheet->used_range();
+  if (!area) return std::nullopt;
+  const UsedSize used{area->end.row + 1, area->end.col + 1};
+  if (used.rows <= view.rows && used.cols <= view.cols) return std::nullopt;
+  return used;
 }
 
 std::array<BlockSizeButton, 4> block_size_buttons(const doc::SheetView& view) {
@@ -123,7 +148,8 @@ void draw_block_header(float width, Application& app, std::size_t block, std::st
 
   if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x606873));
-  const BlockDescription description = block_description(title, view, app.english());
+  const std::optional<UsedSize> beyond = hidden_beyond(app.document.find_sheet(view.name), view);
+  const BlockDescription description = block_description(title, view, app.english(), beyond);
   ImGui::SameLine();
   place(ImGui::GetTextLineHeight());
   ImGui::TextUnformatted(description.label.c_str());
@@ -138,6 +164,16 @@ void draw_block_header(float width, Application& app, std::size_t block, std::st
     if (ImGui::SmallButton(label.c_str()) && b.enabled) clicked = b;
     ImGui::EndDisabled();
     if (!b.hover.empty()) hover_text(translate_ui_text(b.hover));
+    ImGui::SameLine();
+  }
+  if (beyond) {
+    // The way to what the block does not show yet.
+    place(ImGui::GetFrameHeight());
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1D6F42));
+    if (ImGui::SmallButton(translate_ui_text("Mostra tutto")))
+      clicked = BlockSizeButton{"", "", false, true, std::max(view.rows, beyond->rows), std::max(view.cols, beyond->cols)};
+    ImGui::PopStyleColor();
+    hover_text(translate_ui_text("Mostra tutte le righe e le colonne usate del foglio"));
     ImGui::SameLine();
   }
   ImGui::NewLine();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,21 @@ struct BlockDescription {
   bool operator==(const BlockDescription&) const = default;
 };
 BlockDescription block_description(std::string_view title, const doc::SheetView& view, bool english);
+
+// The rows and columns down to the sheet's last used cell.
+struct UsedSize {
+  uint32_t rows = 0;
+  uint32_t cols = 0;
+};
+// With the sheet's used size: when the sheet holds more than the block
+// shows, the label says so ("1000×20 di 100000×20") and the hover text
+// names the ways to the rest. The caller then offers "Mostra tutto".
+BlockDescription block_description(std::string_view title, const doc::SheetView& view, bool english,
+                                   std::optional<UsedSize> used);
+
+// The used size of the sheet a view shows, when it exceeds what the view
+// shows in rows or columns; none otherwise.
+std::optional<UsedSize> hidden_beyond(const Sheet* sheet, const doc::SheetView& view);
 
 // One size button; the label and hover text are Italian and shown
 // translated, except the column labels, which read the same in English.

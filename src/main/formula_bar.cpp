@@ -13,6 +13,7 @@
 #include "src/main/function_wizard.h"
 #include "src/main/look.h"
 #include "src/main/translate.h"
+#include "src/ribbon/cell_menus.h"
 #include "src/paint/imgui_painter.h"
 #include "src/wizard/wizard_ui.h"
 
@@ -49,20 +50,36 @@ bool glyph_button(const char* glyph, const char* id, unsigned colour, bool enabl
   return clicked && enabled;
 }
 
-void name_box(const Application& app) {
-  const std::string text = name_box_text(app);
+// The name box shows the selection and, clicked, takes a reference to go
+// to (as Find ▸ Go to): it holds the keyboard while it is edited, so what
+// is typed there never reaches the selected cell.
+void name_box(Application& app) {
   const UiFonts& fonts = ui_fonts();
   ImFont* font = fonts.mono != nullptr ? fonts.mono : ImGui::GetFont();
-  const ImVec2 size = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.c_str());
-  const float inner_w = std::max(150.0f, size.x);
-  const ImVec2 min = ImGui::GetCursorScreenPos();
-  const ImVec2 box(inner_w + 16, size.y + 6);
-  ImGui::Dummy(box);
-  ImDrawList* list = ImGui::GetWindowDrawList();
-  list->AddRectFilled(min, ImVec2(min.x + box.x, min.y + box.y), ui_color(0xFFFFFF), 5);
-  list->AddRect(min, ImVec2(min.x + box.x, min.y + box.y), ui_color(0xD9DDE3), 5, 0, 1.0f);
-  list->AddText(font, font->FontSize, ImVec2(min.x + 8, min.y + 3), ui_color(0x1F242B), text.c_str());
+  const ImGuiID id = ImGui::GetID("##name_box");
+  const bool editing = ImGui::GetActiveID() == id;
+  if (!editing) app.name_box_edit = name_box_text(app);
+  const ImVec2 size = font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, app.name_box_edit.c_str());
+  ImGui::PushFont(font);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 3));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 5);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ui_color(0xFFFFFF));
+  ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0xD9DDE3));
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
+  ImGui::SetNextItemWidth(std::max(150.0f, size.x) + 16);
+  const bool go = ImGui::InputText("##name_box", &app.name_box_edit,
+                                   ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
+  const bool escape = ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(3);
+  ImGui::PopFont();
   hover_text("Cella o intervallo selezionato");
+  if (go && !escape) {
+    // The sheet's own name may lead the shown text: "Foglio1!B2" goes as typed.
+    go_to_reference(app, app.name_box_edit);
+    app.name_box_edit = name_box_text(app);
+  }
 }
 
 // The references of the field's text in their colours, over the text the

@@ -456,8 +456,13 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
 
   // A popup or menu opened this frame is measured before it is shown: it
   // shows in the next frame, which must come without waiting for input.
+  // A child area scrolled out of sight (a block's sheet tabs above the
+  // view, every child of a window at its smallest) is hidden in every
+  // frame and waits for nothing: counted, it kept the idle window drawing.
   for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-    if (w->Active && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0)) {
+    const bool child_area = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 &&
+                            (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) == 0;
+    if (w->Active && !child_area && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0)) {
       commands.repaint_after = 0.0;
       break;
     }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "src/grid/block_ui.h"
+#include "src/grid/navigation.h"
 #include "src/grid/layout.h"
 #include "src/main/block_header.h"
 #include "src/main/cell_controls.h"
@@ -49,6 +53,9 @@ class AppGridHost final : public grid::GridHost {
   void refresh_formula_bar() override { app_.reload_cell_text(); }
   void begin_edit_in_place() override { app_.begin_cell_edit(std::nullopt); }
   void move_active_cell(int64_t row_delta, int64_t col_delta) override {
+    // The editor's keys commit first; a text the cell refused stays in the
+    // editor, and the editor on its cell.
+    if (app_.cell_text_changed) return;
     app_.move_active_cell(row_delta, col_delta, false);
   }
   void activate_grid(std::size_t block) override {
@@ -98,6 +105,30 @@ class AppGridHost final : public grid::GridHost {
   paint::FontResolver fonts_;
 };
 
+// Scrolls the current window, and the windows it sits in, until the
+// screen rectangle `r` shows whole with `margin` around it. The paper of a
+// page is a child window of its own that scrolls when a block runs past
+// its bottom; the page area around it scrolls too. A scroll takes effect
+// in the next frame. True when a scroll was asked for.
+bool bring_into_view(ImRect r, float margin) {
+  bool scrolled = false;
+  for (ImGuiWindow* w = ImGui::GetCurrentWindow(); w != nullptr;
+       w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+    const ImRect view = w->InnerRect;
+    const float dx = grid::scroll_to_show(view.Min.x, view.Max.x, r.Min.x, r.Max.x, margin);
+    const float dy = grid::scroll_to_show(view.Min.y, view.Max.y, r.Min.y, r.Max.y, margin);
+    // What this window can take of it (its content may grow by the rows
+    // shown this frame: the rest is taken in a later frame).
+    const float ax = std::clamp(dx, -w->Scroll.x, std::max(0.0f, w->ScrollMax.x - w->Scroll.x));
+    const float ay = std::clamp(dy, -w->Scroll.y, std::max(0.0f, w->ScrollMax.y - w->Scroll.y));
+    if (dx != 0) ImGui::SetScrollX(w, w->Scroll.x + dx);
+    if (dy != 0) ImGui::SetScrollY(w, w->Scroll.y + dy);
+    scrolled = scrolled || ax != 0 || ay != 0 || dx != 0 || dy != 0;
+    r.Translate(ImVec2(-ax, -ay));
+  }
+  return scrolled;
+}
+
 }  // namespace
 
 void draw_workbook_block(Application& app, std::size_t index) {
@@ -132,8 +163,22 @@ void draw_workbook_block(Application& app, std::size_t index) {
   const uint64_t version = app.document.window().version;
   const std::optional<ActiveSelection> selection = app.sheet_selection;
   AppGridHost host(app);
-  grid::draw_sheet_block(host, index);
-  if (app.grid_drag.index() != drag_kind || app.document.window().version != version ||
+  const grid::GridOutput out = grid::draw_sheet_block(host, index);
+  bool follows = false;
+  if (out.drawn && app.sheet_selection && out.active_rect) {
+    app.grid_page_rows = out.page_rows;
+    app.active_cell_rect = out.active_rect;
+    // The active cell moved by the keyboard or Go To is always drawn in
+    // view: the page scrolls to it (beneath the column headers kept in
+    // sight), over as many frames as a newly shown row needs.
+    if (app.follow_active_cell > 0) {
+      const grid::Rect& a = *out.active_rect;
+      const float margin = out.layout.header_height + 4;
+      follows = bring_into_view(ImRect(a.left, a.top, a.right, a.bottom), margin);
+      app.follow_active_cell = follows ? static_cast<uint8_t>(app.follow_active_cell - 1) : 0;
+    }
+  }
+  if (follows || app.grid_drag.index() != drag_kind || app.document.window().version != version ||
       app.sheet_selection != selection)
     app.redraw.request();
   // The keys of the next frame ask whether a reference is being picked.

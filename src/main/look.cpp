@@ -1,6 +1,8 @@
 #include "src/main/look.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -92,6 +94,31 @@ void merge_symbol_face(const fonts::FontScan& scan, float size) {
   merge.OversampleH = 1;
   merge.OversampleV = 1;
   (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
+}
+
+// A font file with Japanese (and so Chinese) characters: WenQuanYi Micro
+// Hei, which the set-up installs. Only that face: fontconfig answers every
+// name with its best match, which would merge the text font again. None on
+// a machine without it.
+std::optional<std::string> find_cjk_font_file() {
+  std::optional<std::string> file = find_font_file("WenQuanYi Micro Hei");
+  if (file && file->find("wqy") == std::string::npos) file.reset();
+  return file;
+}
+
+// Kana, the common ideographs and CJK punctuation, fullwidth forms.
+const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); }
+
+// Fills in the CJK characters the font added last lacks (sheet names and
+// cell texts of a Japanese or Chinese workbook), so no text a workbook
+// holds is drawn as replacement marks.
+void merge_cjk_face(const std::optional<std::string>& file, float size) {
+  if (!file) return;
+  ImFontConfig merge;
+  merge.MergeMode = true;
+  merge.OversampleH = 1;
+  merge.OversampleV = 1;
+  ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &merge, cjk_glyph_ranges());
 }
 
 // The interface face the document fonts offer: Segoe UI, else Arial.
@@ -246,17 +273,21 @@ UiFonts install_ui_fonts() {
   // pattern with its best match, which would merge the text font again.
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
+  const std::optional<std::string> cjk = find_cjk_font_file();
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
   merge_symbol_face(scan, 14.0f);
+  merge_cjk_face(cjk, 14.0f);
   // The pictographs are drawn at the body size (regular and bold) and on the
   // glyph buttons only: each merged copy costs the atlas room.
   g_fonts.small = add_font(sans, std::nullopt, 11.5f);
   g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
   g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
   merge_symbol_face(scan, 13.0f);
+  merge_cjk_face(cjk, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);
   const std::optional<std::string> bold = find_font_file("sans-serif:bold");
   g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
+  merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
   g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
   io.FontDefault = g_fonts.body;
   // Cells draw their fonts at any size from one bake per face.
@@ -266,6 +297,12 @@ UiFonts install_ui_fonts() {
 }
 
 const UiFonts& ui_fonts() { return g_fonts; }
+
+void forget_ui_fonts() {
+  g_fonts = UiFonts{};
+  g_document_faces = DocumentFaces{};
+  fonts::set_loaded_faces(loaded_of(g_document_faces));
+}
 
 bool tooltip_due() {
   if (!ImGui::IsItemHovered()) return false;

@@ -56,6 +56,10 @@ UiFonts install_ui_fonts();
 // The fonts installed last (all null before install_ui_fonts).
 const UiFonts& ui_fonts();
 
+// Forgets the installed fonts before their context is destroyed: ui_fonts()
+// and document_faces() are all null again, as before install_ui_fonts.
+void forget_ui_fonts();
+
 // The document font faces in the atlas, [family][bold + 2 * italic]; null
 // where the face was not found.
 using DocumentFaces = std::array<std::array<ImFont*, fonts::kFaceCount>, fonts::kFamilyCount>;

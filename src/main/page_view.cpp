@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 
@@ -79,7 +80,7 @@ const paint::FontResolver& interface_fonts() {
 // The white sheet of paper: a one-point border, a soft shadow, the margins
 // inside and the content drawn within them.
 template <typename Content>
-void paper_frame(const char* id, WindowSize size, const PageGeometry& page, float zoom, Content&& content) {
+void paper_frame(const char* id, WindowSize size, const PageGeometry& page, float zoom, bool to_top, Content&& content) {
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.width, min.y + size.height);
@@ -91,6 +92,10 @@ void paper_frame(const char* id, WindowSize size, const PageGeometry& page, floa
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
   ImGui::BeginChild(id, ImVec2(size.width, size.height), true, ImGuiWindowFlags_NoScrollbar);
+  if (to_top) {
+    ImGui::SetScrollX(0);
+    ImGui::SetScrollY(0);
+  }
   ImGui::SetCursorPos(ImVec2(page.margin_left * zoom, page.margin_top * zoom));
   ImGui::PushTextWrapPos(size.width - page.margin_right * zoom);
   ImGui::BeginGroup();
@@ -250,13 +255,18 @@ void paged_view(Application& app, PageViewState& state) {
   const WindowSize paper = paper_size(app.page_setup, zoom);
   const float avail = ImGui::GetContentRegionAvail().x;
   app.available_width = avail;
+  const bool to_top = std::exchange(app.scroll_page_to_top, false);
+  if (to_top) {
+    ImGui::SetScrollX(0);
+    ImGui::SetScrollY(0);
+  }
   ImGui::Dummy(ImVec2(0, 24));
   const std::vector<BlockRange> pages = printed_pages(app.document.blocks);
   for (std::size_t k = 0; k < pages.size(); ++k) {
     const float left = std::round(std::max(16.0f, (avail - paper.width) / 2) * 32.0f) / 32.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     const std::string id = "paper" + std::to_string(k);
-    paper_frame(id.c_str(), paper, app.page_setup, zoom, [&] {
+    paper_frame(id.c_str(), paper, app.page_setup, zoom, to_top, [&] {
       ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
       draw_page_blocks(app, state, pages[k].start, pages[k].end);
       ImGui::PopStyleColor();

@@ -98,6 +98,10 @@ void draw_sheet_tab_strip(Application& app, std::size_t block, float width) {
   grid::SheetTabsLook look;
   look.bold = ui_fonts().bold;
   look.translate = translate_view;
+  for (const doc::SheetView& view : wb->sheets) {
+    const Sheet* sheet = app.document.find_sheet(view.name);
+    look.hidden.push_back(sheet != nullptr && sheet->visibility != SheetVisibility::Visible);
+  }
   const grid::SheetTabsResult result =
       grid::draw_sheet_tabs(*wb, block, width, app.sheet_rename, app.rename_focus_request, look);
   if (result.rename_finished) finish_sheet_rename(app, *result.rename_finished);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/grid/navigation.h"
 #include "src/main/text_actions.h"
 #include "src/main/translate.h"
 
@@ -98,9 +99,44 @@ void clipboard_and_typing(Application& app, ShortcutInput& in, ShortcutOutput& o
   }
 }
 
+// The sheet of the selection, or null.
+const Sheet* selected_sheet(const Application& app) {
+  return app.sheet_selection ? app.document.find_sheet(app.sheet_selection->sheet) : nullptr;
+}
+
+// The keys that reach any cell of the sheet, past what the block shows:
+// Ctrl+arrows to the edge of the data, End and Ctrl+End, PageUp and
+// PageDown. With Shift the selection grows instead.
+bool navigation_keys(Application& app, ShortcutInput& in) {
+  const Sheet* sheet = selected_sheet(app);
+  if (sheet == nullptr) return false;
+  const CellRef at{app.sheet_selection->row, app.sheet_selection->col};
+  bool shift = false;
+  bool ctrl = false;
+  const std::pair<Key, std::pair<int, int>> arrows[] = {
+      {Key::Up, {-1, 0}}, {Key::Down, {1, 0}}, {Key::Left, {0, -1}}, {Key::Right, {0, 1}}};
+  for (const auto& [key, d] : arrows) {
+    if (pressed(in, key, &shift, &ctrl) && ctrl) {
+      app.go_to_cell(grid::data_edge(*sheet, at, d.first, d.second), shift);
+      return true;
+    }
+  }
+  if (pressed(in, Key::End, &shift, &ctrl)) {
+    app.go_to_cell(ctrl ? grid::last_used_cell(*sheet) : grid::row_end(*sheet, at), shift);
+    return true;
+  }
+  if (pressed(in, Key::PageDown, &shift) || pressed(in, Key::PageUp, &shift)) {
+    const bool down = pressed(in, Key::PageDown);
+    app.go_to_cell(grid::page_move(at, down ? 1 : -1, app.grid_page_rows), shift);
+    return true;
+  }
+  return false;
+}
+
 void grid_keys(Application& app, ShortcutInput& in) {
   bool shift = false;
   bool ctrl = false;
+  if (navigation_keys(app, in)) return;
   if (pressed(in, Key::Up, &shift)) return app.move_active_cell(-1, 0, shift);
   if (pressed(in, Key::Down, &shift)) return app.move_active_cell(1, 0, shift);
   if (pressed(in, Key::Left, &shift)) return app.move_active_cell(0, -1, shift);
@@ -118,6 +154,7 @@ void grid_keys(Application& app, ShortcutInput& in) {
     if (ctrl) sel.row = 0;
     sel.anchor_row = sel.row;
     app.reload_cell_text();
+    app.follow_active_cell = kFollowFrames;
     return;
   }
   if (app.format_painter && pressed(in, Key::Escape)) app.format_painter = false;

@@ -56,6 +56,9 @@ std::optional<Key> shortcut_key(int code) {
     case GLFW_KEY_DELETE: return Key::Delete;
     case GLFW_KEY_BACKSPACE: return Key::Backspace;
     case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
     case GLFW_KEY_ESCAPE: return Key::Escape;
     default: break;
   }

@@ -194,8 +194,13 @@ void go_to_reference(Application& app, std::string_view reference) {
   if (!shown) return;
   doc::WorkbookBlock& block = *app.document.blocks[shown->block].sheet();
   block.active = shown->view;
-  const doc::SheetView& view = block.sheets[shown->view];
-  // Inside the shown area; whole rows or columns end at its edge.
+  doc::SheetView& view = block.sheets[shown->view];
+  // Every cell can be reached: the block shows rows and columns down to the
+  // range. Whole rows or columns end at the edge of what it shows.
+  const bool whole_columns = range->start.row == 0 && range->end.row == kMaxRow;
+  const bool whole_rows = range->start.col == 0 && range->end.col == kMaxCol;
+  if (!whole_columns) view.rows = std::max(view.rows, range->end.row + 1);
+  if (!whole_rows) view.cols = std::max(view.cols, range->end.col + 1);
   const uint32_t last_row = std::max<uint32_t>(view.rows, 1) - 1, last_col = std::max<uint32_t>(view.cols, 1) - 1;
   const uint32_t r1 = std::min(range->start.row, last_row), c1 = std::min(range->start.col, last_col);
   const uint32_t r2 = std::min(range->end.row, last_row), c2 = std::min(range->end.col, last_col);
@@ -204,6 +209,7 @@ void go_to_reference(Application& app, std::string_view reference) {
   app.sheet_active = true;
   app.current_block = shown->block;
   app.reload_cell_text();
+  app.follow_active_cell = kFollowFrames;
 }
 
 void run_cell_menu_entry(Application& app, const CellMenuEntry& entry) {
@@ -276,6 +282,17 @@ void draw_find_menu(Application& app) {
   } else {
     open_find(app, replace);
   }
+}
+
+void load_cell_size_inputs(Application& app) {
+  if (!app.sheet_selection) return;
+  const Sheet* sheet = app.document.find_sheet(app.sheet_selection->sheet);
+  if (sheet == nullptr) return;
+  const RangeRef r = app.sheet_selection->range();
+  const float height = sheet->row_height(r.start.row);
+  const float width = sheet->column_width(r.start.col);
+  app.row_height_input = height > 0 ? height : sheet->default_row_height;
+  app.col_width_input = width > 0 ? width : sheet->default_col_width;
 }
 
 void draw_cell_size_menu(Application& app) {

@@ -80,6 +80,11 @@ void draw_find_menu(Application& app);
 // label says to select some.
 void draw_cell_size_menu(Application& app);
 
+// The menu's size fields start from the first selected row's height and
+// column's width as the grid draws them (a row 17 pixels high reads 17,
+// not the built-in 20); a hidden one gives the sheet's default.
+void load_cell_size_inputs(Application& app);
+
 // A small ribbon button that opens `menu` below itself; `label` and
 // `tooltip` are Italian, the label is shown with "⏷" after it.
 void cell_menu_button(Application& app, std::string_view label, std::string_view tooltip, CellMenu menu);

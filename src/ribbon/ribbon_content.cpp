@@ -226,6 +226,7 @@ void cell_size_button(Application& app) {
                             tr("Altezza righe, larghezza colonne, nascondi e scopri, rinomina foglio"))) {
     ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
     ImGui::OpenPopup("cell_size_menu");
+    load_cell_size_inputs(app);
   }
   if (ImGui::BeginPopup("cell_size_menu")) {
     draw_cell_size_menu(app);

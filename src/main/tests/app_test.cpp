@@ -13,6 +13,7 @@
 
 #include "sheet/model/json_workbook.h"
 #include "src/doc/workbook_blocks.h"
+#include "src/main/engine_messages.h"
 #include "src/main/frame.h"
 #include "src/main/translate.h"
 
@@ -292,16 +293,38 @@ TEST_F(AppTest, CommitWritesOnlyChangedTextInTheFormulaLanguage) {
   EXPECT_EQ(app.undo_stack.size(), 2u);
 }
 
-TEST_F(AppTest, FailedCommitKeepsTheSnapshotAndShowsTheEngineMessage) {
-  Application app = make();
-  add_sheet_block(app);
-  app.cell_text = "=SUM(";
-  app.cell_text_changed = true;
-  app.commit_cell_edit();
-  EXPECT_FALSE(app.status_text.empty());
-  EXPECT_NE(app.status_text, "Nuovo documento. Gli esempi sono in File ▸ Esempi.");
-  EXPECT_EQ(app.undo_stack.size(), 1u);
-  EXPECT_EQ(app.cell_text, "") << "reloaded from the unchanged cell";
+// Issue 44: "=1+*2" then Enter dropped the text, moved on and showed
+// `unexpected Op("*")`. A refused entry stays in the editor to be mended,
+// the cell and the history unchanged, the message in the interface language.
+TEST_F(AppTest, ARefusedEntryStaysInTheEditorWithAMessageInTheInterfaceLanguage) {
+  struct Case {
+    const char* typed;
+    FormulaLang lang;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"=1+*2", FormulaLang::It, "C'è un problema con questa formula: «*» non va qui."},
+      {"=1+*2", FormulaLang::En, "There's a problem with this formula: «*» does not belong there."},
+      {"=1 2", FormulaLang::En, "There's a problem with this formula: «2» does not belong there."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Application app = make();
+    add_sheet_block(app);
+    app.formula_lang = c.lang;
+    set_ui_language(c.lang);
+    ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "7"));
+    app.begin_cell_edit(std::string(c.typed));
+    app.focus_cell_editor = false;
+    app.commit_cell_edit();
+    EXPECT_EQ(app.status_text, c.status);
+    EXPECT_EQ(app.cell_text, c.typed);
+    EXPECT_TRUE(app.cell_text_changed);
+    EXPECT_TRUE(app.focus_cell_editor) << "the editor takes the keyboard again";
+    EXPECT_TRUE(app.undo_stack.empty());
+    EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "7");
+  }
+  set_ui_language(FormulaLang::It);
 }
 
 TEST_F(AppTest, MovingTheActiveCellGrowsTheShownAreaByOne) {
@@ -643,7 +666,8 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
   for (const char* name : {"/prova.docx", "/prova.tvdoc.json"}) std::ofstream(dir + name) << "x";
   // A damaged package (plain text under ".xlsx" would import as text).
   std::ofstream(dir + "/prova.xlsx", std::ios::binary) << "PK\x03\x04 broken";
-  // A spreadsheet file the engine refuses is reported in the engine's words.
+  // A spreadsheet file the engine refuses is reported in the interface's
+  // words, its name given once.
   const auto engine_refusal = doc::CompositeDocument::open_spreadsheet(dir + "/prova.xlsx");
   ASSERT_FALSE(engine_refusal.has_value());
   struct Case {
@@ -652,8 +676,8 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
     std::string english;
   };
   const Case cases[] = {
-      {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: " + engine_refusal.error(),
-       "Cannot open " + dir + "/prova.xlsx: " + engine_refusal.error()},
+      {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: " + open_failure_text(engine_refusal.error(), false),
+       "Cannot open " + dir + "/prova.xlsx: " + open_failure_text(engine_refusal.error(), true)},
       {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: questa versione non legge ancora i file di Word.",
        "Cannot open " + dir + "/prova.docx: this version cannot read Word files yet."},
       {dir + "/prova.tvdoc.json",

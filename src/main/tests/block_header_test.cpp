@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,42 @@ TEST(BlockHeader, DescriptionNamesTheSheetOnlyWhenTheTitleDiffers) {
             (BlockDescription{"Vendite · 20×8", "Foglio Vendite: 20 righe × 8 colonne visibili"}));
   EXPECT_EQ(block_description("vendite", v, true),
             (BlockDescription{"Vendite · 20×8", "Sheet Vendite: 20 rows × 8 columns visible"}));
+}
+
+// Issue 44: a 100,000-row file opened as a block reading "1000×20", and
+// nothing said the rest was there. The header says how far the data go.
+TEST(BlockHeader, ABlockShowingLessThanItsDataSaysSo) {
+  Sheet sheet("Dati");
+  sheet.put_value(99999, 19, Value::number(1));
+  struct Case {
+    uint32_t rows, cols;
+    std::optional<UsedSize> beyond;
+  };
+  const Case cases[] = {
+      {1000, 20, UsedSize{100000, 20}},
+      {100000, 4, UsedSize{100000, 20}},
+      {100000, 20, std::nullopt},
+      {200000, 26, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    const std::optional<UsedSize> got = hidden_beyond(&sheet, view_of("Dati", c.rows, c.cols));
+    ASSERT_EQ(got.has_value(), c.beyond.has_value());
+    if (got) {
+      EXPECT_EQ(got->rows, c.beyond->rows);
+      EXPECT_EQ(got->cols, c.beyond->cols);
+    }
+  }
+  EXPECT_FALSE(hidden_beyond(nullptr, view_of("Dati", 5, 4)));
+  const Sheet empty("Vuoto");
+  EXPECT_FALSE(hidden_beyond(&empty, view_of("Vuoto", 5, 4)));
+  const doc::SheetView shown = view_of("Dati", 1000, 20);
+  const BlockDescription it = block_description("Dati", shown, false, UsedSize{100000, 20});
+  EXPECT_EQ(it.label, "1000×20 di 100000×20");
+  EXPECT_NE(it.hover.find("Mostra tutto"), std::string::npos);
+  EXPECT_NE(it.hover.find("Ctrl+Fine"), std::string::npos);
+  EXPECT_EQ(block_description("Dati", shown, true, UsedSize{100000, 20}).label, "1000×20 of 100000×20");
+  EXPECT_EQ(block_description("Dati", shown, false, std::nullopt), block_description("Dati", shown, false));
 }
 
 TEST(BlockHeader, SizeButtonsKeepTheLimits) {

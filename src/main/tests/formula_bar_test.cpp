@@ -78,6 +78,7 @@ class FormulaBarUi : public ::testing::Test {
       ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
       draw_formula_bar_panel(app, focus);
       field = ImGui::GetID("##fx");
+      name_box = ImGui::GetID("##name_box");
       ImGui::End();
     });
   }
@@ -114,7 +115,30 @@ class FormulaBarUi : public ::testing::Test {
   test::HeadlessUi ui;
   Application app = app_with_sheet();
   ImGuiID field = 0;
+  ImGuiID name_box = 0;
 };
+
+// Issue 44: the name box looked editable, but a click left the keyboard on
+// the grid and "A100000" + Enter overwrote the selected cell. Clicked, it
+// takes the keyboard; Enter goes to the reference, showing rows down to it.
+TEST_F(FormulaBarUi, TheNameBoxGoesToTheTypedReference) {
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 112, 1, "resta"));
+  app.sheet_selection = ActiveSelection{"Foglio1", 112, 1, 112, 1};
+  frame();
+  const std::optional<ImVec2> at = locate(name_box);
+  ASSERT_TRUE(at);
+  click(*at);
+  EXPECT_EQ(ImGui::GetActiveID(), name_box);
+  EXPECT_TRUE(ImGui::GetIO().WantTextInput) << "the keyboard is the field's, not the grid's";
+  type("A100000");
+  press(kEnter);
+  EXPECT_EQ(app.sheet_selection, (ActiveSelection{"Foglio1", 99999, 0, 99999, 0}));
+  EXPECT_EQ(app.document.blocks[1].sheet()->sheets[0].rows, 100000u);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 112, 1), "resta");
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 99999, 0), "");
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_EQ(name_box_text(app), "Foglio1!A100000");
+}
 
 TEST_F(FormulaBarUi, EscapeRestoresTheStoredTextAndEnterWritesIt) {
   focus();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -47,6 +51,33 @@ TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
   EXPECT_FALSE(loaded[2][1]);
   // Times New Roman bold, missing, is drawn with Arial's regular face.
   EXPECT_EQ(fonts::ui_font_family(loaded, 2, true, false), (fonts::FaceChoice{1, 0, false}));
+}
+
+// Issue 44: Japanese sheet names showed as replacement marks: the
+// interface font had no CJK glyphs. The set-up installs a CJK font and the
+// interface fonts take its characters as fallback, Latin staying their own.
+TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  // Fontconfig keeps its configuration and caches for the life of the
+  // process; they are the library's, not a leak of ours.
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  for (ImFont* font : {fonts.body, fonts.bold, fonts.mono}) {
+    ASSERT_NE(font, nullptr);
+    for (const ImWchar c : {ImWchar(0x30B7), ImWchar(0x30FC), ImWchar(0x30C8), ImWchar(0x8868), ImWchar(0x3042)}) {
+      SCOPED_TRACE(static_cast<unsigned>(c));
+      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "シート, 表, あ";
+    }
+  }
+  forget_ui_fonts();  // the atlas goes with this test's context
 }
 
 }  // namespace

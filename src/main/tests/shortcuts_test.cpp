@@ -160,6 +160,51 @@ TEST_F(ShortcutsTest, ArrowsEnterTabAndHomeMoveTheActiveCell) {
   }
 }
 
+// Issue 44: Ctrl+End, End, Ctrl+arrows, PageUp and PageDown did nothing,
+// and the rows past those a block shows could not be reached. They move
+// the active cell to any cell of the sheet, the block showing down to it,
+// and the view follows.
+TEST_F(ShortcutsTest, NavigationKeysReachEveryCellOfTheSheet) {
+  sheet_selected();
+  // Data in B2:B300 and in row 2 up to E2.
+  for (uint32_t r = 1; r < 300; ++r) ASSERT_TRUE(app.document.set_cell("Foglio1", r, 1, "1"));
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 1, 4, "2"));
+  app.grid_page_rows = 30;
+  auto view = [&]() -> const doc::SheetView& { return app.document.blocks[1].sheet()->sheets[0]; };
+  struct Step {
+    const char* what;
+    KeyPress key;
+    ActiveSelection selection;
+    uint32_t rows, cols;  // what the block shows afterwards (at least)
+  };
+  const Step steps[] = {
+      {"Ctrl+End: the last used cell", ctrl(Key::End), {"Foglio1", 299, 4, 299, 4}, 300, 5},
+      {"Ctrl+Up: the next filled cell up", ctrl(Key::Up), {"Foglio1", 1, 4, 1, 4}, 300, 5},
+      {"Ctrl+Left: along the row", ctrl(Key::Left), {"Foglio1", 1, 1, 1, 1}, 300, 5},
+      {"Ctrl+Down: the end of the block", ctrl(Key::Down), {"Foglio1", 299, 1, 299, 1}, 300, 5},
+      {"Ctrl+Shift+Up: the selection grows", ctrl(Key::Up, true), {"Foglio1", 299, 1, 1, 1}, 300, 5},
+      {"PageDown: one screen of rows", plain(Key::PageDown), {"Foglio1", 31, 1, 31, 1}, 300, 5},
+      {"PageUp", plain(Key::PageUp), {"Foglio1", 1, 1, 1, 1}, 300, 5},
+      {"End: the last used column", plain(Key::End), {"Foglio1", 1, 4, 1, 4}, 300, 5},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    app.follow_active_cell = 0;
+    keys({s.key});
+    ASSERT_TRUE(app.sheet_selection);
+    EXPECT_EQ(*app.sheet_selection, s.selection);
+    EXPECT_GE(view().rows, s.rows);
+    EXPECT_GE(view().cols, s.cols);
+    EXPECT_GT(app.follow_active_cell, 0) << "the view follows the active cell";
+  }
+  // Past the data, to the sheet's last row: shown too.
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 3, 0, 3};
+  keys({ctrl(Key::Down)});
+  EXPECT_EQ(app.sheet_selection->row, kMaxRow);
+  EXPECT_EQ(view().rows, kMaxRow + 1);
+  EXPECT_TRUE(app.undo_stack.empty()) << "moving is no edit";
+}
+
 TEST_F(ShortcutsTest, TypingOpensTheCellEditorAndSkipsTheGridKeys) {
   sheet_selected();
   keys({plain(Key::Down)}, {{InputEvent::Kind::Text, "5"}});

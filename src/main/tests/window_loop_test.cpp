@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "src/main/frame_ui.h"
 #include "src/main/input_queue.h"
 #include "src/main/tests/headless_ui.h"
@@ -202,6 +204,90 @@ TEST(WindowLoop, AClickAfterATimedWaitStillCompletes) {
   loop.click(ImVec2((strip.new_min.x + strip.new_max.x) / 2, (strip.new_min.y + strip.new_max.y) / 2), 1,
              /*woken=*/false);
   EXPECT_EQ(loop.app.document.pages.size(), 2u);
+}
+
+// A document of one workbook block showing `rows` rows of Foglio1, A1
+// selected, drawn by the loop until it sleeps.
+void open_sheet(HeadlessLoop& loop, uint32_t rows) {
+  ASSERT_TRUE(loop.app.document.add_sheets(1, "Cartella1", {"Foglio1"}, rows, 6));
+  loop.app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  loop.app.sheet_active = true;
+  loop.run();
+}
+
+// Issue 44: with the grid's column headers scrolled above the view, or the
+// window at its smallest, the idle program drew without end (two cores
+// busy). In every scroll position and window size the loop goes to sleep.
+TEST(WindowLoop, AnIdleGridSleepsInEveryScrollPositionAndWindowSize) {
+  for (const uint32_t rows : {6u, 400u}) {
+    SCOPED_TRACE(rows);
+    HeadlessLoop loop;
+    open_sheet(loop, rows);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(640, 600);  // over the page
+    for (int notch = 0; notch < 40; ++notch) {
+      SCOPED_TRACE(notch);
+      io.MouseWheel = -1;
+      const int frames = loop.run();
+      io.MouseWheel = 0;
+      EXPECT_LT(frames, 10) << "the loop kept drawing";
+    }
+    // The smallest window the program allows (720 x 480), and back.
+    for (const ImVec2 size : {ImVec2(900, 600), ImVec2(720, 480), ImVec2(1280, 900)}) {
+      SCOPED_TRACE(size.y);
+      io.DisplaySize = size;
+      EXPECT_LT(loop.run(), 10) << "the loop kept drawing";
+    }
+  }
+}
+
+// Issue 44: the cursor left the drawn grid; typing wrote into a cell out
+// of sight. A moved active cell is brought into the page's view, below the
+// column headers kept in sight.
+TEST(WindowLoop, ThePageFollowsTheActiveCell) {
+  HeadlessLoop loop;
+  open_sheet(loop, 50);
+  struct Step {
+    uint32_t row, col;
+  };
+  for (const Step s : {Step{2999, 3}, Step{10, 0}, Step{99999, 5}, Step{0, 0}}) {
+    SCOPED_TRACE(s.row);
+    loop.app.go_to_cell({s.row, s.col}, false);
+    loop.run();
+    ASSERT_TRUE(loop.app.active_cell_rect);
+    const paint::Rect cell = *loop.app.active_cell_rect;
+    ImGuiWindow* central = ImGui::FindWindowByName("central");
+    ASSERT_NE(central, nullptr);
+    EXPECT_GE(cell.top, central->InnerRect.Min.y + 20) << "below the column headers";
+    EXPECT_LE(cell.bottom, central->InnerRect.Max.y);
+    EXPECT_GE(cell.left, central->InnerRect.Min.x);
+    EXPECT_LE(cell.right, central->InnerRect.Max.x);
+    EXPECT_EQ(loop.app.follow_active_cell, 0);
+  }
+}
+
+// Issue 44: a file opened while the page was scrolled down showed a blank
+// page (the view kept the old scroll). A new document shows from its top.
+TEST(WindowLoop, AReplacedDocumentShowsFromItsTop) {
+  HeadlessLoop loop;
+  open_sheet(loop, 400);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(640, 600);
+  for (int notch = 0; notch < 30; ++notch) {
+    io.MouseWheel = -1;
+    loop.run();
+  }
+  io.MouseWheel = 0;
+  ImGuiWindow* central = ImGui::FindWindowByName("central");
+  ASSERT_NE(central, nullptr);
+  ImGuiWindow* paper = test::child_window("central", "paper0");
+  ASSERT_NE(paper, nullptr);
+  ASSERT_GT(central->Scroll.y + paper->Scroll.y, 0) << "the page was scrolled";
+  loop.app.document = doc::CompositeDocument::new_empty();
+  loop.app.reset_document_state();
+  loop.run();
+  EXPECT_EQ(central->Scroll.y, 0);
+  EXPECT_EQ(paper->Scroll.y, 0);
 }
 
 // The saved outer corner was handed to the window system as the

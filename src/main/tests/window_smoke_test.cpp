@@ -431,6 +431,36 @@ void save_prompt_under_a_window_manager(const std::string& label, const std::vec
   }
 }
 
+// Issue 44: scrolled with the wheel until the grid's headers were above
+// the view, the idle program used two cores. After each few notches the
+// window waits again without drawing.
+void idle_after_scrolling(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "scroll_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  const int x = started->shot.width / 2;
+  const int y = started->shot.height * 2 / 3;
+  for (int round = 0; round < 3; ++round) {
+    for (int notch = 0; notch < 4; ++notch) click(d, w, x, y, 5);  // wheel down
+    std::this_thread::sleep_for(1s);
+    const double cpu_before = cpu_seconds(program.child().pid());
+    const auto idle_start = Clock::now();
+    std::this_thread::sleep_for(3s);
+    const double idle_cpu = cpu_seconds(program.child().pid()) - cpu_before;
+    const double share = 100.0 * idle_cpu / std::chrono::duration<double>(Clock::now() - idle_start).count();
+    std::printf("[ idle %s after %d notches ] %.2f%% of a core\n", label.c_str(), 4 * (round + 1), share);
+    EXPECT_LT(share, 5.0) << "the scrolled idle window keeps drawing";
+  }
+  send_close_request(d, w);
+  (void)program.child().wait_exit(kExitTimeout);
+}
+
+TEST(WindowSmoke, OpenGlIdleAfterScrollingThePage) { idle_after_scrolling("opengl", {"TAVIX_OPENGL=1"}); }
+
 TEST(WindowSmoke, OpenGlSavePromptUnderAWindowManager) {
   save_prompt_under_a_window_manager("opengl", {"TAVIX_OPENGL=1"});
 }

@@ -366,9 +366,11 @@ TEST_F(CellMenuRun, GoToSelectsTheNamedCellsOrSaysWhy) {
       {"Dati!A2:B3", grid::GridSelection{"Dati", 2, 1, 1, 0}, ""},
       {"Dati!B3:A2", grid::GridSelection{"Dati", 2, 1, 1, 0}, ""},
       {"'Prima-nota'!C3", grid::GridSelection{"Prima-nota", 2, 2, 2, 2}, ""},
-      // Past the shown area (6 rows, 4 columns): cut to it.
-      {"Dati!Z99", grid::GridSelection{"Dati", 5, 3, 5, 3}, ""},
+      // Issue 44: past the shown area (6 rows, 4 columns) the block shows
+      // rows and columns down to the cell; whole columns end at its edge.
       {"B:C", grid::GridSelection{"Dati", 5, 2, 0, 1}, ""},
+      {"Dati!Z99", grid::GridSelection{"Dati", 98, 25, 98, 25}, ""},
+      {"A100000", grid::GridSelection{"Dati", 99999, 0, 99999, 0}, ""},
       {"xx", std::nullopt, "Riferimento non valido: xx"},
       {"", std::nullopt, "Riferimento non valido: "},
       {"!A1", std::nullopt, "Riferimento non valido: !A1"},
@@ -386,6 +388,34 @@ TEST_F(CellMenuRun, GoToSelectsTheNamedCellsOrSaysWhy) {
     }
   }
   EXPECT_TRUE(app.undo_stack.empty());
+}
+
+// Issue 44: the Formato menu showed 20.0 for a row drawn 17 pixels high.
+TEST_F(CellMenuRun, TheSizeFieldsStartFromTheSizesTheGridDraws) {
+  Sheet* sheet = app.document.sheet_mut("Dati");
+  ASSERT_NE(sheet, nullptr);
+  sheet->default_row_height = 17;
+  sheet->rows[3] = LineInfo{};
+  sheet->rows[3].size = 30;
+  sheet->rows[3].custom = true;
+  sheet->cols[2] = LineInfo{};
+  sheet->cols[2].size = 90;
+  struct Case {
+    grid::GridSelection selection;
+    float height, width;
+  };
+  const Case cases[] = {
+      {{"Dati", 1, 1, 1, 1}, 17, 64},
+      {{"Dati", 5, 3, 3, 2}, 30, 90},  // the range's first row and column
+  };
+  for (const Case& c : cases) {
+    app.row_height_input = 20;
+    app.col_width_input = 64;
+    app.sheet_selection = c.selection;
+    load_cell_size_inputs(app);
+    EXPECT_FLOAT_EQ(app.row_height_input, c.height);
+    EXPECT_FLOAT_EQ(app.col_width_input, c.width);
+  }
 }
 
 TEST_F(CellMenuRun, GoToASheetOnAnotherPageSwitchesToIt) {

@@ -1,0 +1,24 @@
+// The spreadsheet engine's messages as the user reads them. The engine
+// speaks English and names what it met in its own terms (the formula
+// parser writes a token as `Op("*")`, an opening repeats the file's name);
+// the window shows every message in the interface language and in words a
+// user knows. Messages the tables below do not know pass unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+// A cell entry the engine refused ("There's a problem with this formula:
+// unexpected Op(\"*\")"): the formula's problem with the offending piece as
+// it was typed ("C'è un problema con questa formula: «*» non va qui.").
+std::string cell_entry_error_text(std::string_view engine_error, bool english);
+
+// Why a spreadsheet file did not open, without the file's name (the caller
+// names the path once): "We can't open 'x.xlsx': the file is not a valid
+// zip package: Not a zip archive" becomes "il file non è un pacchetto zip
+// valido (non è un archivio zip)".
+std::string open_failure_text(std::string_view engine_error, bool english);
+
+}  // namespace tavix
