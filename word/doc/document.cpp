@@ -154,27 +154,6 @@ void Document::note_part_ids(bool footnotes, bool endnotes, std::unordered_set<s
   }
 }
 
-std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids, std::uint32_t start) {
-  if (ids.empty()) return start;
-  const std::uint32_t largest = *std::max_element(ids.begin(), ids.end());
-  if (largest < UINT32_MAX) return std::max(largest + 1, start);
-  // Every id is taken up to the top: the smallest gap at or above `start`.
-  std::vector<std::uint32_t> s;
-  for (std::uint32_t id : ids) {
-    if (id >= start) s.push_back(id);
-  }
-  std::sort(s.begin(), s.end());
-  s.erase(std::unique(s.begin(), s.end()), s.end());
-  std::uint64_t candidate = start;
-  for (std::uint32_t id : s) {
-    if (candidate < id) return static_cast<std::uint32_t>(candidate);
-    if (candidate == UINT32_MAX) return std::nullopt;
-    ++candidate;
-  }
-  if (candidate > UINT32_MAX) return std::nullopt;
-  return static_cast<std::uint32_t>(candidate);
-}
-
 std::expected<std::uint32_t, EditError> Document::add_part(PartKind kind, BlockList blocks) {
   std::uint32_t id = 1;
   if (!parts.empty()) {

@@ -556,10 +556,8 @@ struct Document {
 // The effective numbering of footnotes (endnotes = false) or endnotes.
 NoteNumbering effective_note_numbering(const Document& doc, const SectionProps& section, bool endnotes);
 
-// The id allocator shared by parts and numbering records (declared with
-// the numbering records too): the next id at or above `start`, or nothing
-// when every id up to 4294967295 is taken.
-std::optional<std::uint32_t> next_free_id(const std::vector<std::uint32_t>& ids, std::uint32_t start);
+// next_free_id, the id allocator shared by parts and numbering records, is
+// declared with the numbering records (word/doc/numbering.h).
 
 // Copies of the section marks of the paragraphs of a block list.
 std::vector<SectionProps> blocks_section_props(const BlockList& blocks);
