@@ -7,6 +7,7 @@
 
 #include "sheet/formula/print.h"
 #include "sheet/xlsx/file_formula.h"
+#include "sheet/xlsx/workbook_reader.h"
 #include "sheet/xlsx/xml/protection_writer.h"
 #include "sheet/xlsx/xml/xml_names.h"
 #include "sheet/xlsx/xml/xml_text.h"
@@ -131,7 +132,9 @@ std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& packa
   // wins; a later one would make the file's names ambiguous.
   std::set<std::pair<std::string, std::optional<uint64_t>>> seen;
   for (const DefinedName& n : *workbook.names) {
-    if (n.name.empty()) continue;
+    // A name no program accepts (a control character cannot even be held by
+    // the attribute) would come back as another name or none.
+    if (!is_usable_defined_name(n.name)) continue;
     if (n.scope && *n.scope >= sheet_count) continue;
     if (!seen.emplace(ascii_lower(n.name), n.scope).second) continue;
     out += "<definedName name=\"";
