@@ -537,7 +537,9 @@ TEST_F(XlsxRead_, SharedStringsBreakingOffBetweenItemsAreReported) {
     const auto damaged = std::find_if(r.notices.begin(), r.notices.end(),
                                       [](const std::string& n) { return n.starts_with("shared strings are damaged ("); });
     ASSERT_EQ(damaged != r.notices.end(), c.damaged);
-    if (c.tail.empty()) EXPECT_TRUE(damaged->ends_with("); kept 10 strings")) << *damaged;
+    if (c.tail.empty()) {
+      EXPECT_TRUE(damaged->ends_with("); kept 10 strings")) << *damaged;
+    }
   }
 }
 
