@@ -16,6 +16,43 @@ double column_width_pixels(double chars) noexcept {
   return std::trunc(((w * 256.0 + 18.0) / 256.0) * 7.0);
 }
 
+std::optional<double> digit_width_pixels(const Font& font) noexcept {
+  struct Family {
+    std::string_view name;  // in ASCII lower case
+    double em;              // the digit's advance in ems
+  };
+  // Calibri's is the one that gives 7 pixels at 11 points, as the programs
+  // measure it; the others are the fonts' own advances.
+  static constexpr Family kFamilies[] = {
+      {"calibri", 7.0 / (11.0 * 4 / 3)}, {"carlito", 7.0 / (11.0 * 4 / 3)},
+      {"arial", 0.556},                  {"liberation sans", 0.556},
+      {"arimo", 0.556},                  {"helvetica", 0.556},
+      {"dejavu sans", 0.636},            {"sans", 0.636},
+      {"sans-serif", 0.636},             {"bitstream vera sans", 0.636},
+      {"verdana", 0.636},                {"times new roman", 0.5},
+      {"times", 0.5},                    {"liberation serif", 0.5},
+      {"tinos", 0.5},                    {"serif", 0.5},
+      {"courier new", 0.6},              {"courier", 0.6},
+      {"liberation mono", 0.6},          {"cousine", 0.6},
+      {"dejavu sans mono", 0.602},       {"monospace", 0.602},
+  };
+  if (!std::isfinite(font.size) || font.size <= 0 || font.size > 409) return std::nullopt;
+  std::string lower(font.name);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (const Family& f : kFamilies) {
+    if (f.name == lower) return double(font.size) * 4.0 / 3.0 * f.em;
+  }
+  return std::nullopt;
+}
+
+double column_width_scale(const std::optional<Font>& file_normal_font, const Font& default_font) noexcept {
+  const std::optional<double> file_unit = file_normal_font ? digit_width_pixels(*file_normal_font) : 7.0;
+  const std::optional<double> copy_unit = digit_width_pixels(default_font);
+  if (!file_unit || !copy_unit) return 1.0;
+  return *file_unit / *copy_unit;
+}
+
 void read_sheet_properties(const XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& element,
                            WorksheetWalk& walk) {
   if (const SheetXmlElement* tab = element.child("tabColor")) {
@@ -88,19 +125,19 @@ void read_sheet_views(Sheet& sheet, const SheetXmlElement& element) {
   }
 }
 
-void read_sheet_format(Sheet& sheet, const SheetXmlElement& element) {
+void read_sheet_format(Sheet& sheet, const SheetXmlElement& element, double width_scale) {
   if (auto height = element.attr_f64("defaultRowHeight"); height && *height > 0) {
     const auto px = static_cast<float>(std::min(*height, 409.5) * 4.0 / 3.0);
     if (px > 0) sheet.default_row_height = px;
   }
   if (auto width = element.attr_f64("defaultColWidth")) {
     if (*width <= 0) return;
-    const double px = column_width_pixels(*width);
+    const double px = column_width_pixels(*width * width_scale);
     if (px > 0) sheet.default_col_width = static_cast<float>(px);
     return;
   }
   if (auto base = element.attr_f64("baseColWidth")) {
-    const double b = std::clamp(*base, 0.0, 255.0);
+    const double b = std::clamp(*base * width_scale, 0.0, 255.0);
     sheet.default_col_width = static_cast<float>(8.0 * std::ceil((b * 7.0 + 5.0) / 8.0));
   }
 }
@@ -123,7 +160,7 @@ std::optional<ColumnRecord> read_col(const XlsxReadContext& context, const Sheet
 
   std::optional<float> size;
   if (auto width = col.attr_f64("width")) {
-    const auto px = static_cast<float>(*width > 0 ? column_width_pixels(*width) : 0.0);
+    const auto px = static_cast<float>(*width > 0 ? column_width_pixels(*width * context.column_width_scale) : 0.0);
     if (flag_true(col, "customWidth") || px != sheet.default_col_width) size = px;
   }
   record.info.hidden = flag_true(col, "hidden");

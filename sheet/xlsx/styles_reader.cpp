@@ -442,12 +442,21 @@ StylesPartContents read_styles_part(const SheetXmlElement& root, const CheckboxF
   std::vector<Style> style_formats;
   for (const SheetXmlElement* xf : children_named(root.child("cellStyleXfs"), "xf"))
     style_formats.push_back(read_xf(*xf, fonts, fills, borders, out.custom_formats, {}));
+  std::optional<Font> named_normal;
   for (const SheetXmlElement* cs : children_named(root.child("cellStyles"), "cellStyle")) {
     const auto name = cs->attr_text("name");
     const auto xf_id = cs->attr_u32("xfId");
+    if (xf_id && *xf_id < style_formats.size()) {
+      if (cs->attr_u32("builtinId") == std::optional<uint32_t>(0)) {
+        if (!out.normal_font) out.normal_font = style_formats[*xf_id].font;
+      } else if (name == "Normal" && !named_normal) {
+        named_normal = style_formats[*xf_id].font;
+      }
+    }
     if (!name || *name == "Normal" || !xf_id || *xf_id >= style_formats.size()) continue;
     out.named_styles.emplace_back(std::string(*name), style_formats[*xf_id]);
   }
+  if (!out.normal_font) out.normal_font = std::move(named_normal);
   for (const SheetXmlElement* d : children_named(root.child("dxfs"), "dxf"))
     out.dxfs.push_back(read_dxf(*d, out.palette, out.custom_formats));
   return out;

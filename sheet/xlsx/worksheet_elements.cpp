@@ -32,7 +32,7 @@ std::expected<void, SpreadsheetFileError> read_worksheet_element(
   } else if (name == "sheetViews") {
     read_sheet_views(sheet, element);
   } else if (name == "sheetFormatPr") {
-    read_sheet_format(sheet, element);
+    read_sheet_format(sheet, element, context.column_width_scale);
   } else if (name == "cols") {
     read_columns(context, sheet, element, walk);
   } else if (name == "sheetProtection") {

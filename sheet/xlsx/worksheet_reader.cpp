@@ -4,6 +4,7 @@
 #include "sheet/xlsx/kept/sheet_items.h"
 #include "sheet/xlsx/detail/row_reader.h"
 #include "sheet/xlsx/detail/worksheet_elements.h"
+#include "sheet/xlsx/detail/sheet_views_reader.h"
 
 #include <array>
 #include <string>
@@ -50,7 +51,10 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
   Shared<Sheet> sheet = Shared<Sheet>::make(std::string(sheet_name));
   Sheet& s = sheet.make_mut();
   SheetReadState state;
-  static constexpr std::array<std::string_view, 1> kStreamed{"row"};
+  // `sheetFormatPr` comes before the rows and is taken as soon as it is
+  // complete: a row's height is judged against the sheet's default, and a
+  // default other than 15 points must be known by then.
+  static constexpr std::array<std::string_view, 2> kStreamed{"row", "sheetFormatPr"};
   // The inflated part is handed over: it is parsed where it lies and freed
   // with the parse.
   // Plain rows are read straight from the text; the tree builds only the
@@ -60,8 +64,12 @@ std::expected<Shared<Sheet>, SpreadsheetFileError> read_worksheet_xml(XlsxReadCo
   };
   auto root = parse_owned_sheet_xml_tree(
       std::move(**bytes), kStreamed,
-      [&](SheetXmlElement row) -> std::expected<void, SpreadsheetFileError> {
-        read_sheet_row(context, s, state, row);
+      [&](SheetXmlElement element) -> std::expected<void, SpreadsheetFileError> {
+        if (element.name == "sheetFormatPr") {
+          read_sheet_format(s, element, context.column_width_scale);
+        } else {
+          read_sheet_row(context, s, state, element);
+        }
         return {};
       },
       &fast_rows);

@@ -12,6 +12,7 @@
 #include "sheet/xlsx/detail/theme_part.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "sheet/xlsx/detail/worksheet_reader.h"
+#include "sheet/xlsx/detail/sheet_views_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -47,12 +48,22 @@ std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const R
     return {};
   }
   static constexpr std::array<std::string_view, 1> kStreamed{"si"};
-  auto parsed = parse_owned_sheet_xml_tree(std::move(**bytes), kStreamed, [&](SheetXmlElement si) -> std::expected<void, Error> {
-    std::string text = string_item_text(si);
-    context.shared_string_values.push_back(Value::text_from_str(text));
-    context.shared_strings.push_back(std::move(text));
-    return {};
-  });
+  std::optional<std::size_t> ended_open_at;
+  auto parsed = parse_owned_sheet_xml_tree(
+      std::move(**bytes), kStreamed,
+      [&](SheetXmlElement si) -> std::expected<void, Error> {
+        std::string text = string_item_text(si);
+        context.shared_string_values.push_back(Value::text_from_str(text));
+        context.shared_strings.push_back(std::move(text));
+        return {};
+      },
+      nullptr, &ended_open_at);
+  // A part that breaks off between two items parses (the open elements are
+  // closed at the end) but has lost the strings after the break: the user
+  // is told, as for any other damage.
+  if (parsed && ended_open_at)
+    parsed = std::unexpected(Error{SpreadsheetFileErrorKind::InvalidXml,
+                                   "the part ends inside an element at byte " + std::to_string(*ended_open_at)});
   if (!parsed)
     push_notice(context.notices, "shared strings are damaged (" + spreadsheet_file_error_message(parsed.error()) +
                                      "); kept " + std::to_string(context.shared_strings.size()) + " strings");
@@ -97,7 +108,8 @@ std::expected<void, Error> read_vba_project(XlsxReadContext& context, const Rela
   return {};
 }
 
-void read_defined_names(const SheetXmlElement& root, const std::vector<std::optional<size_t>>& sheet_map, Workbook& wb) {
+void read_defined_names(const SheetXmlElement& root, const std::vector<std::optional<size_t>>& sheet_map, Workbook& wb,
+                        Notices& notices) {
   const SheetXmlElement* names = root.child("definedNames");
   if (!names) return;
   for (const SheetXmlElement& e : names->children) {
@@ -132,6 +144,10 @@ void read_defined_names(const SheetXmlElement& root, const std::vector<std::opti
         sheet->print.title_rows = titles.rows;
         sheet->print.title_cols = titles.cols;
       }
+      continue;
+    }
+    if (!is_usable_defined_name(*name)) {
+      push_notice(notices, kInvalidNamesNotice);
       continue;
     }
     DefinedName defined;
@@ -198,6 +214,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       if (!contents.cell_formats.empty()) {
         Style first;
         first.font = contents.cell_formats.front().font;
+        context.column_width_scale = column_width_scale(contents.normal_font, first.font);
         wb.styles = StyleTable::with_default(std::move(first));
         context.style_ids = file_style_ids(contents.cell_formats, wb.styles.mut());
       }
@@ -312,7 +329,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   wb.active_sheet = active_tab < sheet_map.size() && sheet_map[active_tab] ? *sheet_map[active_tab] : 0;
 
   wb.kept_parts = keep_workbook_items(keeper, context, workbook_part, book, worksheet_flags);
-  read_defined_names(book, sheet_map, wb);
+  read_defined_names(book, sheet_map, wb, context.notices);
   read_doc_props(context, *package_rels, wb.props);
   if (const RelationshipRecord* vba = find_relationship_by_kind(*rels, "vbaProject")) {
     if (auto done = read_vba_project(context, *vba, wb); !done) return std::unexpected(done.error());

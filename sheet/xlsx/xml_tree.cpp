@@ -228,6 +228,7 @@ class TreeBuilder {
       }
     }
     // Elements left open at the end are closed innermost first.
+    if (!stack_.empty()) ended_open_at_ = doc.size();
     while (!stack_.empty()) {
       if (auto r = end_tag(); !r) return std::unexpected(std::move(r.error()));
     }
@@ -365,6 +366,10 @@ class TreeBuilder {
   const SheetXmlRawReader* raw_;
   std::vector<Frame> stack_;
   std::optional<SheetXmlElement> root_;
+
+ public:
+  // Where the document ended with elements still open, when it did.
+  std::optional<std::size_t> ended_open_at_;
 };
 
 std::string_view trimmed(std::optional<std::string_view> v) { return trim_unicode(*v); }
@@ -390,7 +395,8 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(std::s
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(std::string&& bytes,
                                                                           std::span<const std::string_view> streamed,
                                                                           const SheetXmlHandler& handler,
-                                                                          const SheetXmlRawReader* raw) {
+                                                                          const SheetXmlRawReader* raw,
+                                                                          std::optional<std::size_t>* ended_open_at) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   // Only a document that needs no decoding is parsed in place; any other
   // takes the copying path.
@@ -403,11 +409,15 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
     bytes.clear();
     bytes.shrink_to_fit();
     TreeBuilder builder(streamed, handler, raw);
-    return builder.run(doc);
+    auto root = builder.run(doc);
+    if (ended_open_at) *ended_open_at = builder.ended_open_at_;
+    return root;
   }
   const std::string doc = std::move(bytes);
   TreeBuilder builder(streamed, handler, raw);
-  return builder.run(doc);
+  auto root = builder.run(doc);
+  if (ended_open_at) *ended_open_at = builder.ended_open_at_;
+  return root;
 }
 
 XmlPullCursor::Token XmlPullCursor::next() {

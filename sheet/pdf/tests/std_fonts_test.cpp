@@ -115,5 +115,37 @@ TEST(StdFonts, CharactersOutsideTheTables) {
   }
 }
 
+// Issue 44: every accented letter of Latin-1 measures as its plain letter
+// in each proportional face (Italian text is full of à, è, ì, ò, ù).
+TEST(StdFonts, AccentedLatinLettersMeasureAsTheirLetters) {
+  struct Case {
+    char32_t first, last;
+    char letter;
+  };
+  const Case cases[] = {
+      {U'\u00C0', U'\u00C5', 'A'}, {U'\u00C7', U'\u00C7', 'C'}, {U'\u00C8', U'\u00CB', 'E'}, {U'\u00CC', U'\u00CF', 'I'},
+      {U'\u00D0', U'\u00D0', 'D'}, {U'\u00D1', U'\u00D1', 'N'}, {U'\u00D2', U'\u00D6', 'O'}, {U'\u00D8', U'\u00D8', 'O'},
+      {U'\u00D9', U'\u00DC', 'U'}, {U'\u00DD', U'\u00DD', 'Y'}, {U'\u00DE', U'\u00DE', 'P'}, {U'\u00E0', U'\u00E5', 'a'},
+      {U'\u00E7', U'\u00E7', 'c'}, {U'\u00E8', U'\u00EB', 'e'}, {U'\u00EC', U'\u00EF', 'i'}, {U'\u00F0', U'\u00F0', 'o'},
+      {U'\u00F1', U'\u00F1', 'n'}, {U'\u00F2', U'\u00F6', 'o'}, {U'\u00F8', U'\u00F8', 'o'}, {U'\u00F9', U'\u00FC', 'u'},
+      {U'\u00FD', U'\u00FD', 'y'}, {U'\u00FE', U'\u00FE', 'p'}, {U'\u00FF', U'\u00FF', 'y'},
+  };
+  const StdFont faces[] = {kHelv, std_font(FontFamily::Helvetica, true, false), kTimes,
+                           std_font(FontFamily::Times, true, false)};
+  for (const Case& c : cases) {
+    for (char32_t cp = c.first; cp <= c.last; ++cp) {
+      // Two-byte UTF-8 of a Latin-1 code point.
+      const std::string text{char(0xC0 | (cp >> 6)), char(0x80 | (cp & 0x3F))};
+      for (const StdFont face : faces) {
+        SCOPED_TRACE(text + " in " + std::string(std_font_base_name(face)));
+        EXPECT_EQ(text_width(face, text, 1000), text_width(face, std::string(1, c.letter), 1000));
+      }
+    }
+  }
+  // The published widths of a and e, so that a wrong stand-in cannot agree.
+  EXPECT_EQ(text_width(kHelv, "\xc3\xa0\xc3\xa1\xc3\xa2\xc3\xa3\xc3\xa4\xc3\xa5", 1000), 6 * 556.0f);
+  EXPECT_EQ(text_width(kTimes, "\xc3\xa0\xc3\xa8\xc3\xac\xc3\xb2\xc3\xb9", 1000), 444.0f + 444 + 278 + 500 + 500);
+}
+
 }  // namespace
 }  // namespace tavix

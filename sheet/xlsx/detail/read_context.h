@@ -40,6 +40,11 @@ struct XlsxReadContext {
   // are read).
   std::vector<std::shared_ptr<const CellPicture>> value_metadata;
   bool date1904 = false;
+  // What the file's column widths (in digit widths) are multiplied by before
+  // they become pixels: the file's width unit over the one this workbook's
+  // default font gives when it is written again (1 unless they differ; see
+  // column_width_scale).
+  double column_width_scale = 1.0;
   // The indexed colour palette of the styles part (the default 64 colours
   // unless the part overrides them), as 0xRRGGBB.
   std::vector<uint32_t> palette;

@@ -57,6 +57,9 @@ struct StylesPartContents {
   std::vector<Style> cell_formats;                      // by `s` index
   std::vector<std::pair<std::string, Style>> named_styles;  // other than "Normal"
   std::vector<Style> dxfs;                              // by dxfId
+  // The font of the Normal cell style (built-in id 0, else the one named
+  // "Normal"); none when the part has no such style.
+  std::optional<Font> normal_font;
 };
 
 StylesPartContents read_styles_part(const SheetXmlElement& style_sheet, const CheckboxFlags& checkbox_flags);

@@ -76,9 +76,13 @@ std::expected<SheetXmlElement, SpreadsheetFileError> parse_sheet_xml_tree(
 // The same over bytes the caller gives up: a UTF-8 document without a
 // byte-order mark is parsed where it lies instead of being copied first.
 // `raw`, when given, is offered every streamed element first.
+// `ended_open_at`, when given, receives the offset of the end of the document
+// when it ended with elements still open (a part cut short, which the parse
+// itself accepts), none otherwise.
 std::expected<SheetXmlElement, SpreadsheetFileError> parse_owned_sheet_xml_tree(
     std::string&& bytes, std::span<const std::string_view> streamed = {},
-    const SheetXmlHandler& handler = discard_element, const SheetXmlRawReader* raw = nullptr);
+    const SheetXmlHandler& handler = discard_element, const SheetXmlRawReader* raw = nullptr,
+    std::optional<std::size_t>* ended_open_at = nullptr);
 
 // A pull reader over the text of one small element for the hot streamed
 // elements (worksheet rows): tags and text in order, as views into the

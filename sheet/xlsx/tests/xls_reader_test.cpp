@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "sheet/formula/language.h"
+#include "sheet/xlsx/workbook_reader.h"
 #include "xls_fixture.h"
 
 namespace tavix {
@@ -295,6 +296,25 @@ TEST_F(XlsImport, SheetsNamesAndScopes) {
   // A cell using a name whose own formula failed keeps its value.
   EXPECT_EQ(formula_at(*wb.sheets[1], 0, 0), "<none>");
   EXPECT_TRUE(has_notice("Some formulas use defined names Tabellium skipped; their saved results were kept as values."));
+}
+
+// Issue 44: a NAME record whose built-in flag is cleared over the one
+// character 0x06 (the built-in code of Print_Area) is not a name anyone can
+// use or write; it and other invalid names are dropped with a notice.
+TEST_F(XlsImport, InvalidNamesAreDroppedWithANotice) {
+  auto name = [](std::string_view text, const std::string& tokens) {
+    return biff(0x0018, le16(0) + std::string(1, '\0') + char(text.size()) + le16(uint16_t(tokens.size())) + le16(0) +
+                            le16(0) + le32(0) + std::string(1, '\0') + std::string(text) + tokens);
+  };
+  const std::string five("\x1E\x05\x00", 3);
+  const std::string globals = name("\x06", five) + name("B7", five) + name("R1C1", five) + name("a b", five) +
+                              name("Rate", five) + name("_x.y?", five);
+  const Sheet& s = sheet_of(number_record(0, 0, 1), globals);
+  (void)s;
+  std::vector<std::string> kept;
+  for (const DefinedName& n : *last_.workbook.names) kept.push_back(n.name);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Rate", "_x.y?"}));
+  EXPECT_TRUE(has_notice(kInvalidNamesNotice));
 }
 
 TEST_F(XlsImport, OnlyWorksheetHiddenIsStillActive) {

@@ -1,6 +1,11 @@
 #include "sheet/xlsx/xlsx_reader.h"
 
 #include "sheet/formula/language.h"
+#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/sheet_views_reader.h"
+#include "sheet/xlsx/styles_reader.h"
+#include "sheet/xlsx/package.h"
+#include "sheet/xlsx/xlsx_writer.h"
 #include "xlsx_fixture.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +170,42 @@ TEST_F(XlsxRead_, RowRecords) {
     const LineInfo& info = rows.at(1);
     EXPECT_EQ(info.size, c.size);
     EXPECT_EQ(info.custom, c.custom);
+  }
+}
+
+// Issue 44: rows are read while the part is parsed, and the sheet's default
+// height, written before them, must be known by then (LibreOffice writes
+// 12.8 points): a row of 15 points is then not a row of default height.
+TEST_F(XlsxRead_, RowHeightsAreJudgedAgainstTheFilesDefault) {
+  struct Case {
+    std::string format;  // the sheetFormatPr element, before sheetData
+    std::string row;     // row 2's height attributes
+    std::optional<float> size;  // none: no row record kept
+  };
+  const Case cases[] = {
+      {R"(<sheetFormatPr defaultRowHeight="12.8"/>)", R"(ht="15")", 20.0f},
+      {R"(<sheetFormatPr defaultRowHeight="12.8"/>)", R"(ht="15.2")", 15.2f * 4 / 3},
+      {R"(<sheetFormatPr defaultRowHeight="12.8"/>)", R"(ht="12.8")", std::nullopt},
+      {R"(<sheetFormatPr defaultRowHeight="12.8" customHeight="1"/>)", R"(ht="15")", 20.0f},
+      {R"(<x:sheetFormatPr defaultRowHeight="12.8"/>)", R"(ht="15")", 20.0f},
+      {R"(<sheetFormatPr defaultRowHeight="20"/>)", R"(ht="15")", 20.0f},
+      {R"(<sheetFormatPr defaultRowHeight="15"/>)", R"(ht="15")", std::nullopt},
+      {"", R"(ht="15")", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format + " " + c.row);
+    XlsxFixture f;
+    f.sheets = {{"S", std::string("<worksheet xmlns=\"") + test::kMainNs + "\" xmlns:x=\"" + test::kMainNs + "\">" +
+                          c.format + "<sheetData><row r=\"1\"><c><v>1</v></c></row><row r=\"2\" " + c.row +
+                          "/><row r=\"3\"><c><v>3</v></c></row></sheetData></worksheet>"}};
+    const XlsxRead r = read_ok(f.build());
+    const auto& rows = first_sheet(r).rows;
+    const auto found = rows.find(1);
+    ASSERT_EQ(found != rows.end(), c.size.has_value());
+    if (!c.size) continue;
+    ASSERT_TRUE(found->second.size);
+    EXPECT_NEAR(*found->second.size, *c.size, 1e-3);
+    EXPECT_FALSE(found->second.custom);
   }
 }
 
@@ -467,6 +508,119 @@ TEST_F(XlsxRead_, SharedStringsCutOffKeepTheCompleteOnes) {
                                     [](const std::string& n) { return n.starts_with("shared strings are damaged ("); });
   ASSERT_NE(damaged, r.notices.end());
   EXPECT_TRUE(damaged->ends_with("); kept 10 strings"));
+}
+
+// Issue 44: a part that ends between two items parses, but the strings after
+// the break are lost and the user must be told; a whole part says nothing.
+TEST_F(XlsxRead_, SharedStringsBreakingOffBetweenItemsAreReported) {
+  struct Case {
+    std::string tail;  // what follows the tenth complete item
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"\n  ", true},
+      {"<si><t>half", true},
+      {"<si><t>eleven</t></si>", true},
+      {"</sst>", false},
+      {"</sst>\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    XlsxFixture f;
+    std::string part = std::string("<sst xmlns=\"") + test::kMainNs + "\">";
+    for (int i = 0; i < 10; ++i) part += "<si><t>s" + std::to_string(i) + "</t></si>";
+    f.shared_strings_part = part + c.tail;
+    f.sheets = {{"S", sheet_xml(R"(<row r="1"><c t="s"><v>9</v></c></row>)")}};
+    const XlsxRead r = read_ok(f.build());
+    EXPECT_EQ(value_at(r, "A1"), "s:s9");
+    const auto damaged = std::find_if(r.notices.begin(), r.notices.end(),
+                                      [](const std::string& n) { return n.starts_with("shared strings are damaged ("); });
+    ASSERT_EQ(damaged != r.notices.end(), c.damaged);
+    if (c.tail.empty()) {
+      EXPECT_TRUE(damaged->ends_with("); kept 10 strings")) << *damaged;
+    }
+  }
+}
+
+// Issue 44: a name that is not a valid name is dropped with a notice (it
+// could not be written back as itself).
+TEST_F(XlsxRead_, InvalidDefinedNamesAreDroppedWithANotice) {
+  XlsxFixture f;
+  f.sheets = {{"A", sheet_xml("")}};
+  f.after_sheets = R"(<definedNames><definedName name="">1</definedName><definedName name="A1">2</definedName>)"
+                   R"(<definedName name="two words">3</definedName><definedName name="R2C3">4</definedName>)"
+                   R"(<definedName name="Good.one">5</definedName></definedNames>)";
+  const XlsxRead r = read_ok(f.build());
+  ASSERT_EQ(r.workbook.names->size(), 1u);
+  EXPECT_EQ(r.workbook.names->at(0).name, "Good.one");
+  EXPECT_TRUE(has_notice(r.notices, kInvalidNamesNotice));
+}
+
+// Issue 44: a column width counts digits of the file's Normal font; a file
+// without a Normal style (as Gnumeric writes them) is read by LibreOffice
+// with the default unit of 7 pixels, while the copy, which has a Normal
+// style with the workbook's default font (Sans 10, 8.48-pixel digits),
+// would be read 21% wider. The copy's widths count digits of its own font,
+// so that a reader sees the source's widths in pixels.
+TEST_F(XlsxRead_, ColumnWidthsKeepTheirPixelsInTheCopysFontUnit) {
+  struct Case {
+    const char* what;
+    std::string font;         // font 0, the font of cell format 0
+    std::string cell_styles;  // the cellStyles element, or nothing
+    double file_unit;         // pixels per digit a reader of the file uses
+  };
+  const std::string sans = R"(<font><sz val="10"/><name val="Sans"/></font>)";
+  const std::string normal = R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)";
+  const Case cases[] = {
+      {"Gnumeric: Sans 10, no Normal style", sans, "", 7.0},
+      {"LibreOffice: DejaVu Sans 10 as Normal", R"(<font><sz val="10"/><name val="DejaVu Sans"/></font>)", normal,
+       10 * 4.0 / 3 * 0.636},
+      {"Excel: Calibri 11 as Normal", R"(<font><sz val="11"/><name val="Calibri"/></font>)", normal, 7.0},
+      {"no Normal style, default font", R"(<font><sz val="11"/><name val="Calibri"/></font>)", "", 7.0},
+      {"an unknown family is left alone", R"(<font><sz val="10"/><name val="Nowhere Grotesk"/></font>)", "", 7.0},
+  };
+  const double widths[] = {20.43, 7.71, 15.28};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XlsxFixture f;
+    f.styles = std::string("<styleSheet xmlns=\"") + test::kMainNs + "\"><fonts count=\"1\">" + c.font +
+               "</fonts><fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
+               "<cellStyleXfs count=\"1\"><xf fontId=\"0\"/></cellStyleXfs>"
+               "<cellXfs count=\"1\"><xf fontId=\"0\" xfId=\"0\"/></cellXfs>" +
+               c.cell_styles + "</styleSheet>";
+    std::string cols = "<cols>";
+    for (int i = 0; i < 3; ++i) {
+      const std::string n = std::to_string(i + 1);
+      cols += "<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + std::to_string(widths[i]) + "\" customWidth=\"1\"/>";
+    }
+    f.sheets = {{"S", std::string("<worksheet xmlns=\"") + test::kMainNs + "\">" + cols +
+                          "</cols><sheetData><row r=\"1\"><c><v>1</v></c></row></sheetData></worksheet>"}};
+    const XlsxRead r = read_ok(f.build());
+    auto saved = write_xlsx(r.workbook, XlsxFlavour::PlainWorkbook);
+    ASSERT_TRUE(saved.has_value());
+    auto package = ZipPackage::open(std::move(*saved));
+    ASSERT_TRUE(package.has_value());
+    // The copy keeps the source's font as its Normal style's font...
+    auto styles = package->read_xml_part("xl/styles.xml");
+    ASSERT_TRUE(styles && *styles);
+    const SheetXmlElement* font = (*styles)->child("fonts")->child("font");
+    const Font copy_font = read_font(*font, {});
+    EXPECT_EQ(copy_font.name, r.workbook.styles->get(0).font.name);
+    const double copy_unit = digit_width_pixels(copy_font).value_or(7.0);
+    // ...and widths that, counted in that font's digits, are the source's
+    // widths in pixels (within the file's 1/256 of a digit and the whole
+    // pixels the model keeps).
+    auto sheet = package->read_xml_part("xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet && *sheet);
+    const SheetXmlElement* written = (*sheet)->child("cols");
+    ASSERT_NE(written, nullptr);
+    ASSERT_EQ(written->children.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      const double width = written->children[i].attr_f64("width").value_or(0);
+      EXPECT_NEAR(width * copy_unit, widths[i] * c.file_unit, 2.0) << "column " << i + 1;
+    }
+  }
 }
 
 TEST_F(XlsxRead_, SharedStringsKeepTheirSpaces) {

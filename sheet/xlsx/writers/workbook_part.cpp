@@ -10,6 +10,7 @@
 #include "sheet/xlsx/writers/protection_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 
 namespace tavix {
 namespace {
@@ -131,7 +132,9 @@ std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& packa
   // wins; a later one would make the file's names ambiguous.
   std::set<std::pair<std::string, std::optional<uint64_t>>> seen;
   for (const DefinedName& n : *workbook.names) {
-    if (n.name.empty()) continue;
+    // A name no program accepts (a control character cannot even be held by
+    // the attribute) would come back as another name or none.
+    if (!is_usable_defined_name(n.name)) continue;
     if (n.scope && *n.scope >= sheet_count) continue;
     if (!seen.emplace(ascii_lower(n.name), n.scope).second) continue;
     out += "<definedName name=\"";

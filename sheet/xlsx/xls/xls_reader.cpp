@@ -411,6 +411,10 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
       push_notice(notices, std::string_view("Macro names were skipped."));
       continue;
     }
+    if (!is_usable_defined_name(n.name)) {
+      push_notice(notices, kInvalidNamesNotice);
+      continue;
+    }
     defined.push_back(DefinedName{n.name, scope, std::move(text), {}, n.hidden});
   }
 

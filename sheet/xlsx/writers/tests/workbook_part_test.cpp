@@ -167,6 +167,27 @@ TEST_F(WorkbookPart_, DefinedNames) {
   EXPECT_EQ(defined_names_xml(sheets_named({"A"}), XlsxPackage{}, {}), "");
 }
 
+// Issue 44: a name no program accepts is never written (one holding a
+// control character came back as an empty name).
+TEST_F(WorkbookPart_, InvalidNamesAreNotWritten) {
+  struct Case {
+    std::string name;
+    bool written;
+  };
+  const Case cases[] = {
+      {"\x06", false}, {"a\x01b", false}, {"", false},      {"A1", false},   {"XFD1048576", false},
+      {"R1C1", false},  {"rc", false},      {"two words", false}, {"1st", false}, {std::string(256, 'n'), false},
+      {"Rate", true},   {"_x.y?", true},    {"\\back", true}, {"Stra\xC3\x9F" "e", true}, {std::string(255, 'n'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Workbook wb = sheets_named({"A"});
+    wb.names.mut() = {{c.name, std::nullopt, "=1", "", false}};
+    const std::string xml = defined_names_xml(wb, XlsxPackage{}, {});
+    EXPECT_EQ(!xml.empty(), c.written) << xml;
+  }
+}
+
 TEST_F(WorkbookPart_, KeptChartSheetsShiftFileIndexes) {
   Workbook wb = sheets_named({"A", "B"});
   wb.sheets[0].make_mut().print.print_area = RangeRef::from_corners(0, 0, 0, 0);

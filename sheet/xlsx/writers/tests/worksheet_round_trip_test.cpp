@@ -166,6 +166,45 @@ using test::WorksheetWriterTest;
 
 // Random workbooks through the whole package writer and back: every cell
 // value, formula, merge, link and note comes back as written.
+// Issue 44: an empty row record is written for each of its settings alone;
+// a row the user hid between two filled rows keeps its hidden state.
+TEST_F(WorksheetWriterTest, EmptyRowRecordsKeepEachSettingAlone) {
+  struct Case {
+    const char* what;
+    LineInfo info;
+  };
+  LineInfo hidden;
+  hidden.hidden = true;
+  LineInfo outlined;
+  outlined.outline = 2;
+  LineInfo collapsed;
+  collapsed.collapsed = true;
+  LineInfo tall;
+  tall.size = 40;
+  tall.custom = true;
+  LineInfo hidden_tall = tall;
+  hidden_tall.hidden = true;
+  const Case cases[] = {{"hidden", hidden},
+                        {"outline level", outlined},
+                        {"collapsed", collapsed},
+                        {"custom height", tall},
+                        {"hidden with a height", hidden_tall}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    workbook = Workbook();
+    Sheet& s = sheet();
+    s.put_value(0, 0, Value::number(1));
+    s.put_value(2, 0, Value::number(3));
+    s.rows[1] = c.info;
+    auto read = test::write_and_read(workbook);
+    ASSERT_TRUE(read.has_value()) << read.error().detail;
+    const Sheet& back = *read->workbook.sheets.at(0);
+    ASSERT_EQ(back.rows.count(1), 1u);
+    EXPECT_EQ(back.rows.at(1), c.info);
+    EXPECT_EQ(back.rows.count(0) + back.rows.count(2), 0u);
+  }
+}
+
 TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
   static constexpr std::string_view kTexts[] = {"a", "a<b&c", " lead", "trail ", "x\ny", "_x0041_", "Straße",
                                                 "\xF0\x9F\x98\x80", "\x01\x1F", "\"q\"", "'", ""};

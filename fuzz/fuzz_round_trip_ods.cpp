@@ -1,0 +1,19 @@
+// An .ods import saved as XLSX and read again: everything the import brought
+// in comes back.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/round_trip.h"
+#include "sheet/formula/language.h"
+#include "sheet/xlsx/ods/ods_reader.h"
+
+using namespace tavix;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool installed = (install_default_formula_language(), true);
+  (void)installed;
+  auto first = read_ods(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (first) fuzz::check_xlsx_round_trip(first->workbook);
+  return 0;
+}

@@ -1,0 +1,22 @@
+// An .xls import saved as XLSX and read again: everything the import brought
+// in comes back. The input is the Workbook stream (records), wrapped in a
+// compound file, so the fuzzer works on the records.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/round_trip.h"
+#include "sheet/formula/language.h"
+#include "sheet/xlsx/tests/xls_fixture.h"
+#include "sheet/xlsx/xls/xls_reader.h"
+
+using namespace tavix;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool installed = (install_default_formula_language(), true);
+  (void)installed;
+  const std::string file = test::make_cfb({{"Workbook", std::string(reinterpret_cast<const char*>(data), size)}});
+  auto first = read_xls_workbook({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+  if (first) fuzz::check_xlsx_round_trip(first->workbook);
+  return 0;
+}
