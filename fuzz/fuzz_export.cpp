@@ -11,7 +11,7 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/cmd/file_open.h"
-#include "sheet/engine/delimited_text.h"
+#include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"

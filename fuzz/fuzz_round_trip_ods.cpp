@@ -6,7 +6,7 @@
 
 #include "fuzz/round_trip.h"
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/ods/ods_reader.h"
+#include "sheet/xlsx/ods_reader.h"
 
 using namespace tavix;
 

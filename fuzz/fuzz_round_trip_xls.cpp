@@ -8,7 +8,7 @@
 #include "fuzz/round_trip.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
-#include "sheet/xlsx/xls/xls_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 using namespace tavix;
 

@@ -10,7 +10,7 @@
 #include "fuzz/round_trip.h"
 #include "fuzz/xlsb_input.h"
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/xlsb/xlsb_package.h"
+#include "sheet/xlsx/xlsb_package.h"
 
 using namespace tavix;
 

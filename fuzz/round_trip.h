@@ -19,7 +19,7 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/core/value.h"
 #include "sheet/model/workbook.h"
-#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
 

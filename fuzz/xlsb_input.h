@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/xlsx/tests/zip_fixture.h"
+#include "common/package/tests/zip_fixture.h"
 
 namespace tavix::fuzz {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/workbook_reader.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
 #include "xls_fixture.h"
 
 namespace tavix {

@@ -1,9 +1,9 @@
 #include "sheet/xlsx/xlsx_reader.h"
 
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/workbook_reader.h"
-#include "sheet/xlsx/sheet_views_reader.h"
-#include "sheet/xlsx/styles_reader.h"
+#include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/detail/sheet_views_reader.h"
+#include "sheet/xlsx/detail/styles_reader.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/xlsx_writer.h"
 #include "xlsx_fixture.h"
