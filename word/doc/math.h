@@ -22,6 +22,8 @@
 // recursion.
 #pragma once
 
+#include "word/doc/char_props.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,12 +69,6 @@ std::optional<ColJc> col_jc_from_name(std::string_view name);
 std::optional<BrkBin> brk_bin_from_name(std::string_view name);
 std::optional<BrkBinSub> brk_bin_sub_from_name(std::string_view name);
 
-// The colour of an equation run: red, green, blue.
-struct MathRgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const MathRgb&, const MathRgb&) = default;
-};
-
 // A run of equation text. A new run (`MRun::make`) has only its text.
 struct MRun {
   std::string text;
@@ -81,7 +77,7 @@ struct MRun {
   bool nor = false;  // normal text, not mathematics
   bool lit = false;  // literal: no operator handling
   std::optional<float> size;  // points; a NaN size equals nothing
-  std::optional<MathRgb> color;
+  std::optional<Rgb> color;  // the document's colour record
   std::optional<std::string> font;
   // A manual line break before the run: the 1-based operator of the first
   // line under which the new line starts, 0 for no alignment.

@@ -442,12 +442,12 @@ TEST(MathBuildUp, LinearInput) {
 
 TEST(MathBuildUp, RegionStopsAtFormattedRuns) {
   MRun colored = MRun::make("a/");
-  colored.color = MathRgb{255, 0, 0};
+  colored.color = Rgb{255, 0, 0};
   MList root = {colored, run("b/c")};
   auto r = math_build_up(root, at({}, 5), false);
   ASSERT_TRUE(r);
   EXPECT_EQ(dump(root), "['a/',frac:bar(['b'],['c'])]");
-  EXPECT_EQ(root[0].run()->color, (MathRgb{255, 0, 0}));
+  EXPECT_EQ(root[0].run()->color, (Rgb{255, 0, 0}));
 }
 
 TEST(MathBuildUp, LatexInput) {
