@@ -14,28 +14,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "common/package/tests/zip_fixture.h"
+#include "fuzz/xlsb_input.h"
 #include "sheet/xlsx/xlsb_package.h"
 #include "sheet/xlsx/xlsb/xlsb_sheet.h"
 
 using namespace tavix;
 
 namespace {
-
-constexpr std::string_view kSeparator = "\n--part--\n";
-
-std::vector<std::string> cut(std::string_view s, std::size_t parts) {
-  std::vector<std::string> out;
-  while (out.size() + 1 < parts) {
-    const std::size_t at = s.find(kSeparator);
-    if (at == std::string_view::npos) break;
-    out.emplace_back(s.substr(0, at));
-    s.remove_prefix(at + kSeparator.size());
-  }
-  out.emplace_back(s);
-  out.resize(parts);
-  return out;
-}
 
 void check_error(const SpreadsheetFileError& e) {
   using K = SpreadsheetFileErrorKind;
@@ -54,29 +39,6 @@ void import(std::string bytes) {
   fuzz::check(!r->notices.empty() && r->notices.front() == kXlsbImportNotice, "import notice missing");
 }
 
-std::string package_of(const std::vector<std::string>& parts) {
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  const std::string types =
-      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Override PartName=\"/xl/workbook.bin\" ContentType=\"application/vnd.ms-excel.sheet.binary.macroEnabled.main\"/>"
-      "<Override PartName=\"/xl/sharedStrings.bin\" ContentType=\"application/vnd.ms-excel.sharedStrings\"/>"
-      "<Default Extension=\"bin\" ContentType=\"application/vnd.ms-excel.worksheet\"/></Types>";
-  const std::string rels_open = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  const std::string root = rels_open + "<Relationship Id=\"rId1\" Type=\"" + rel +
-                           "officeDocument\" Target=\"xl/workbook.bin\"/></Relationships>";
-  const std::string book = rels_open + "<Relationship Id=\"rId1\" Type=\"" + rel +
-                           "worksheet\" Target=\"worksheets/sheet1.bin\"/><Relationship Id=\"rId2\" Type=\"" + rel +
-                           "worksheet\" Target=\"worksheets/sheet2.bin\"/><Relationship Id=\"rId3\" Type=\"" + rel +
-                           "sharedStrings\" Target=\"sharedStrings.bin\"/></Relationships>";
-  return test::make_zip({{"[Content_Types].xml", types},
-                         {"_rels/.rels", root},
-                         {"xl/_rels/workbook.bin.rels", book},
-                         {"xl/workbook.bin", parts[0]},
-                         {"xl/sharedStrings.bin", parts[1]},
-                         {"xl/worksheets/sheet1.bin", parts[2]},
-                         {"xl/worksheets/sheet2.bin", parts[3]}});
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,14 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       import(std::string(rest));
       break;
     }
-    case 1: import(package_of(cut(rest, 4))); break;
+    case 1: import(fuzz::xlsb_package_of(fuzz::cut_parts(rest, 4))); break;
     case 2: {
       auto r = parse_package_metadata(rest, kRelationshipsNamespace, "Relationships");
       if (!r) check_error(r.error());
       break;
     }
     default: {
-      const std::vector<std::string> parts = cut(rest, 2);
+      const std::vector<std::string> parts = fuzz::cut_parts(rest, 2);
       XlsbImportBudget budget;
       Notices warnings;
       auto shared = read_xlsb_shared_strings(parts[0], budget, warnings);
