@@ -25,10 +25,8 @@ namespace {
 
 constexpr std::string_view kDefineName = "formulas.defineName";
 constexpr std::string_view kDeleteName = "formulas.deleteName";
-constexpr std::size_t kMaxNameBytes = 255;
 
 char ascii_lower(char c) noexcept { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-bool ascii_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 template <class Pred>
 std::size_t remove_names_if(std::vector<DefinedName>& names, Pred pred) {
@@ -60,20 +58,6 @@ void append_utf8(std::string& out, UChar32 c) {
   UBool error = false;
   U8_APPEND(buf, n, U8_MAX_LENGTH, c, error);
   if (!error) out.append(reinterpret_cast<const char*>(buf), std::size_t(n));
-}
-
-// "R", "r12", "C", "c7", "RC", "R1C1": forms that read as R1C1 references.
-bool reads_as_r1c1(std::string_view text) noexcept {
-  std::size_t pos = 0;
-  if (!text.empty() && (text[0] == 'R' || text[0] == 'r')) {
-    pos = 1;
-    while (pos < text.size() && ascii_digit(text[pos])) ++pos;
-    if (pos == text.size()) return true;
-  }
-  if (pos < text.size() && (text[pos] == 'C' || text[pos] == 'c')) {
-    return std::all_of(text.begin() + std::ptrdiff_t(pos) + 1, text.end(), ascii_digit);
-  }
-  return false;
 }
 
 // The rewrite of one formula tree: every name node spelling `from` takes
@@ -188,19 +172,6 @@ std::size_t remove_solver_names(std::vector<DefinedName>& names, uint64_t sheet)
 
 std::size_t remove_scenario_names(std::vector<DefinedName>& names) {
   return remove_workbook_names(names, "_sc_scenarios");
-}
-
-bool is_valid_defined_name(std::string_view text) {
-  if (text.empty() || text.size() > kMaxNameBytes) return false;
-  const auto points = code_points(text);
-  if (!points) return false;
-  const UChar32 first = points->front();
-  if (!(is_alphabetic(first) || first == '_' || first == '\\')) return false;
-  for (UChar32 c : *points) {
-    if (!(is_alphanumeric(c) || c == '.' || c == '?' || c == '\\' || c == '_')) return false;
-  }
-  if (parse_cell_ref(text)) return false;
-  return !reads_as_r1c1(text);
 }
 
 std::optional<std::string> label_to_defined_name(std::string_view label) {

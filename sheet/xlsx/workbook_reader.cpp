@@ -9,23 +9,6 @@
 namespace tavix {
 namespace {
 
-bool name_letter(UChar32 c) noexcept { return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; }
-bool name_digit(UChar32 c) noexcept { return u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
-
-// "R", "r12", "C", "RC", "R1C1": the R1C1 forms a name may not take.
-bool reads_as_r1c1_reference(std::string_view text) noexcept {
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::size_t pos = 0;
-  if (!text.empty() && (text[0] == 'R' || text[0] == 'r')) {
-    pos = 1;
-    while (pos < text.size() && digit(text[pos])) ++pos;
-    if (pos == text.size()) return true;
-  }
-  if (pos < text.size() && (text[pos] == 'C' || text[pos] == 'c'))
-    return std::all_of(text.begin() + std::ptrdiff_t(pos) + 1, text.end(), digit);
-  return false;
-}
-
 // The first `n` characters of UTF-8 text (a character: a byte that does not
 // continue a sequence, with its continuation bytes).
 std::string first_characters(std::string_view s, size_t n) {
@@ -154,22 +137,6 @@ std::expected<std::optional<SheetXmlElement>, SpreadsheetFileError> read_optiona
   }
   if (!*root) push_notice(context.notices, "missing part " + std::string(name));
   return std::move(*root);
-}
-
-bool is_usable_defined_name(std::string_view name) {
-  if (name.empty() || name.size() > 255) return false;
-  const auto* s = reinterpret_cast<const uint8_t*>(name.data());
-  const auto length = static_cast<int32_t>(name.size());
-  for (int32_t i = 0; i < length;) {
-    const bool first = i == 0;
-    UChar32 c = 0;
-    U8_NEXT(s, i, length, c);
-    if (c < 0) return false;
-    const bool ok = first ? name_letter(c) || c == '_' || c == '\\'
-                          : name_letter(c) || name_digit(c) || c == '.' || c == '?' || c == '\\' || c == '_';
-    if (!ok) return false;
-  }
-  return !parse_cell_ref(name) && !reads_as_r1c1_reference(name);
 }
 
 }  // namespace tavix

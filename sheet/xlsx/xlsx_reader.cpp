@@ -146,7 +146,7 @@ void read_defined_names(const SheetXmlElement& root, const std::vector<std::opti
       }
       continue;
     }
-    if (!is_usable_defined_name(*name)) {
+    if (!is_valid_defined_name(*name)) {
       push_notice(notices, kInvalidNamesNotice);
       continue;
     }

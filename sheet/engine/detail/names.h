@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
+#include "sheet/model/defined_name.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
@@ -56,10 +57,6 @@ std::size_t remove_scenario_names(std::vector<DefinedName>& names);
 
 // --- name texts
 
-// At most 255 bytes; starts with a letter, "_" or "\"; then letters,
-// digits, ".", "?", "\" or "_"; and reads neither as an A1 nor as an R1C1
-// reference ("R", "r12", "C", "RC", "R1C1").
-bool is_valid_defined_name(std::string_view text);
 // A label turned into a name: trimmed, every character other than a letter,
 // a digit or "." replaced by "_", "_" put in front when that makes it valid;
 // none when no valid name comes out.

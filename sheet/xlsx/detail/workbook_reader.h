@@ -4,6 +4,7 @@
 #pragma once
 
 #include "sheet/core/ref.h"
+#include "sheet/model/defined_name.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/detail/read_context.h"
 
@@ -44,12 +45,8 @@ bool matches_no_sheet(const Workbook& workbook, std::string_view name);
 // named `run`, in order (a run without `t` adds nothing).
 void paragraph_run_text(const SheetXmlElement& paragraph, std::string_view run, std::string& text);
 
-// A defined name's text as the engine accepts it: at most 255 bytes of
-// UTF-8; a letter, "_" or "\" first; then letters, digits, ".", "?", "\" or
-// "_"; and not readable as an A1 or R1C1 reference. Readers drop any other
-// (with `kInvalidNamesNotice`) and the writer never writes one: a name with
-// a control character cannot even be held by an XML attribute.
-bool is_usable_defined_name(std::string_view name);
+// Readers drop a defined name that is not valid (is_valid_defined_name)
+// with this notice, and the writer never writes one.
 inline constexpr std::string_view kInvalidNamesNotice = "Some defined names are not valid names and were skipped.";
 
 // A workbook-level part parsed: none after the notice "missing part {}" or,

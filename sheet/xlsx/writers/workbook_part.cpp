@@ -134,7 +134,7 @@ std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& packa
   for (const DefinedName& n : *workbook.names) {
     // A name no program accepts (a control character cannot even be held by
     // the attribute) would come back as another name or none.
-    if (!is_usable_defined_name(n.name)) continue;
+    if (!is_valid_defined_name(n.name)) continue;
     if (n.scope && *n.scope >= sheet_count) continue;
     if (!seen.emplace(ascii_lower(n.name), n.scope).second) continue;
     out += "<definedName name=\"";

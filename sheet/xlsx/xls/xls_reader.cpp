@@ -411,7 +411,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
       push_notice(notices, std::string_view("Macro names were skipped."));
       continue;
     }
-    if (!is_usable_defined_name(n.name)) {
+    if (!is_valid_defined_name(n.name)) {
       push_notice(notices, kInvalidNamesNotice);
       continue;
     }
