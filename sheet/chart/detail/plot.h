@@ -1,0 +1,138 @@
+// Private parts of the chart layout shared by its steps: the working copy of
+// the data, the primitive builder, the list builders, and every plotter.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sheet/chart/data.h"
+#include "sheet/chart/detail/axis.h"
+#include "sheet/chart/detail/trend.h"
+#include "sheet/chart/layout.h"
+
+namespace tavix::chart {
+
+inline constexpr Rgba kTextGrey{0x59, 0x59, 0x59, 255};
+inline constexpr Rgba kWhite{0xFF, 0xFF, 0xFF, 255};
+inline constexpr Rgba kGridGrey{0xD9, 0xD9, 0xD9, 255};
+inline constexpr Rgba kAxisGrey{0xBF, 0xBF, 0xBF, 255};
+inline constexpr Rgba kIncrease{0x3E, 0x9B, 0x5F, 255};
+inline constexpr Rgba kDecrease{0xD6, 0x4F, 0x45, 255};
+inline constexpr float kHalfPi = 1.5707964f;
+inline constexpr float kFullTurn = 6.2831855f;
+inline constexpr std::size_t kMaxPlotCategories = 20'000;
+
+struct PlotRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+// The data every layout step reads: the caller's categories and palette
+// (viewed, capped) and cleaned copies of the series.
+struct LayoutData {
+  std::span<const std::string> categories;
+  std::vector<SeriesData> series;
+  std::span<const Rgba> palette;
+};
+
+// Appends to the layout being built and measures through the caller.
+struct Builder {
+  ChartLayout& out;
+  const TextMeasurer& measurer;
+  float measure(std::string_view text, bool bold, float size) const;
+};
+
+Rgba label_color_on(Rgba fill);
+Rgba fallback_palette_color(std::size_t i);
+Rgba palette_color(const LayoutData& data, std::size_t i);  // point colours of pies, funnels, treemaps
+
+// --- text and legend
+std::string fit_text(const Builder& b, std::string_view text, float size, float max_width);
+void push_text(ChartLayout& out, std::string text, Rgba color, TextAlign h, TextAlign v, float x, float y,
+               float size);
+enum class SwatchKind : uint8_t { Square, Line, LineMarker, Marker };
+struct LegendEntry {
+  std::string label;
+  Rgba color;
+  SwatchKind swatch = SwatchKind::Square;
+};
+std::vector<LegendEntry> legend_entries(const Chart& chart, const LayoutData& data);
+void push_legend_swatch(ChartLayout& out, SwatchKind kind, Rgba color, float x, float y);
+float swatch_allowance(SwatchKind kind);
+
+// --- list builders
+OptNumbers sanitize_values(const OptNumbers& values, std::size_t limit);
+std::vector<SeriesData> copy_layout_series(const std::vector<SeriesData>& series, std::size_t count);
+std::string category_label(std::span<const std::string> categories, std::size_t i);
+std::vector<std::string> category_labels(std::span<const std::string> categories, std::size_t a, std::size_t b);
+std::vector<std::string> slot_labels(std::span<const std::string> categories, std::size_t n, std::size_t a,
+                                     std::size_t b);
+std::vector<std::string> tick_texts(const std::vector<double>& ticks, const ChartNumberFormat& format, double step);
+std::vector<double> present_values(const OptNumbers& values);
+struct ValueRange {
+  bool found = false;
+  double min = 0, max = 0;
+};
+ValueRange values_range(const std::vector<SeriesData>& series);
+struct DataPoint {
+  bool present = false;
+  double x = 0, y = 0;
+};
+std::vector<DataPoint> series_points(const SeriesData& series);
+
+// --- axis frame
+struct ValueAxis {
+  AxisScale scale;
+  ChartNumberFormat format;
+};
+struct NumericAxis {
+  AxisScale scale;
+  ChartNumberFormat format;
+};
+struct AxisFrame {
+  PlotRect rect;
+  std::span<const std::string> labels;     // category labels, unless numeric_x
+  const NumericAxis* numeric_x = nullptr;  // scatter charts
+  ValueAxis value;
+  const ValueAxis* secondary = nullptr;
+  bool horizontal = false;
+  bool gridlines = false;
+};
+PlotRect draw_axes(const Builder& b, const AxisFrame& frame);
+bool usable(const PlotRect& r);
+
+// --- lines, thinning, trendlines, markers
+std::vector<Point> thin_polyline(std::vector<Point> points, std::size_t target);
+struct OptPoint {
+  bool present = false;
+  float x = 0, y = 0;
+};
+void add_series_line(ChartLayout& out, const std::vector<OptPoint>& points, Rgba color,
+                     const std::optional<PlotRect>& smoothing, float width);
+void mark_points(ChartLayout& out, const std::vector<OptPoint>& points, Rgba color);
+// Maps data (x, y) to unit-square fractions, then fractions to canvas points.
+struct TrendMaps {
+  std::function<XY(double, double)> normalise;
+  std::function<Point(double, double)> screen;
+};
+void draw_trendlines(ChartLayout& out, const std::vector<ChartTrendline>& trendlines, const std::vector<XY>& points,
+                     const TrendMaps& maps, std::vector<std::string>& notes);
+void draw_plot_notes(const Builder& b, const PlotRect& rect, const std::vector<std::string>& notes);
+
+// --- kinds laid out by the entry itself
+void layout_pie(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect region);
+void layout_radar(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect region);
+void layout_funnel(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect region);
+void layout_treemap(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect region);
+
+// --- plotters
+void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot,
+                         bool horizontal);
+void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot);
+void plot_histogram(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot);
+void plot_waterfall(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot);
+void layout_box_whisker(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot);
+void layout_stock(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot);
+
+}  // namespace tavix::chart
