@@ -172,13 +172,36 @@ TEST_F(PrintCommands, TwoThousandPagesInAll) {
   EXPECT_EQ(jobs[1].page_order.size(), 500u);
 }
 
-TEST_F(PrintCommands, UndrawableObjectsAreNamed) {
-  put("A1", Value::number(1));
-  sheet_mut().charts.emplace_back();
-  EXPECT_EQ(error_of("file.exportPdf"), "`Sheet1` holds a chart, which cannot be printed yet");
-  sheet_mut().charts.clear();
-  sheet_mut().sparklines.emplace_back();
-  EXPECT_EQ(error_of("file.print"), "`Sheet1` holds sparklines, which cannot be printed yet");
+// Charts and sparklines print: the chart's title and axis texts are real
+// text in the file.
+TEST_F(PrintCommands, ChartsAndSparklinesPrint) {
+  for (int r = 1; r <= 5; ++r) {
+    type("A" + std::to_string(r), "Mese" + std::to_string(r));
+    type("B" + std::to_string(r), std::to_string(r * 100));
+  }
+  Chart c;
+  c.kind = ChartType::ColumnClustered;
+  c.title = "Vendite annuali";
+  c.y_title = "Euro";
+  c.anchor.cell = {0, 3};
+  c.anchor.width = 300;
+  c.anchor.height = 200;
+  Series series;
+  series.values = "Sheet1!B1:B5";
+  series.categories = "Sheet1!A1:A5";
+  c.series.push_back(series);
+  sheet_mut().charts.push_back(c);
+  sheet_mut().sparklines.push_back(Sparkline{.cell = {6, 1}, .source = "B1:B5"});
+  const JsonValue r = run("file.exportPdf");
+  EXPECT_EQ(r["pages"], 1);
+  const std::string pdf = pdf_of(r);
+  pdf_check::expect_consistent_xref(pdf);
+  if (auto text = pdf_check::pdftotext(pdf)) {
+    EXPECT_NE(text->find("Vendite annuali"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Mese5"), std::string::npos) << *text;
+    EXPECT_NE(text->find("500"), std::string::npos) << *text;
+  }
+  EXPECT_TRUE(run("file.print").is_object());
 }
 
 }  // namespace

@@ -246,3 +246,55 @@ TEST_F(PrintObjects, ExportDrawsPicturesShapesAndInk) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST_F(ObjectPage, ChartItemsPaintScaledAndFlattened) {
+  chart::ChartLayout items;
+  chart::Sector quarter;
+  quarter.cx = 10;
+  quarter.cy = 10;
+  quarter.outer = 10;
+  quarter.end = std::numbers::pi_v<float> / 2;
+  quarter.fill = {0, 0, 0, 255};
+  items.emplace_back(quarter);
+  chart::Text label;
+  label.text = "Titolo";
+  label.x = 20;
+  label.y = 40;
+  label.size = 10;
+  label.color = {0, 0, 0, 128};
+  items.emplace_back(label);
+  paint_chart_items(*page, items, 100, 200, 2);
+  const std::string& c = page->content;
+  // 18 segments: 19 points on the arc and the centre, one "m" and 19 "l".
+  const std::size_t poly = c.find(" m ");
+  ASSERT_NE(poly, std::string::npos);
+  EXPECT_EQ(count(c.substr(poly, c.find('h', poly) - poly), " l "), 19u);
+  // Half-transparent black prints as grey 127 over the paper.
+  EXPECT_NE(c.find(pdf_number(127 / 255.0f) + " " + pdf_number(127 / 255.0f)), std::string::npos) << c;
+  EXPECT_NE(c.find("(Titolo) Tj"), std::string::npos) << c;
+}
+
+TEST_F(ObjectPage, ChartsAndSparklinesDrawInTheBand) {
+  for (uint32_t r = 0; r < 4; ++r) sheet().put_value(r, 0, Value::number(r + 1));
+  Chart c;
+  c.kind = ChartType::Pie;
+  c.title = "Quote";
+  c.anchor = at(1, 1, 200, 120);
+  Series s;
+  s.values = "A1:A4";
+  c.series.push_back(s);
+  sheet().charts.push_back(c);
+  sheet().sparklines.push_back(Sparkline{.cell = {5, 1}, .source = "A1:A4", .kind = SparklineKind::Column});
+  sheet().sparklines.push_back(Sparkline{.cell = {50, 1}, .source = "A1:A4"});  // outside the band
+  draw();
+  const std::string& content = page->content;
+  EXPECT_NE(content.find("(Quote) Tj"), std::string::npos) << content;
+  // The sparkline's four bars and the chart's background and sectors.
+  EXPECT_GE(count(content, " re"), 5u);
+}
+
+}  // namespace
+}  // namespace tavix

@@ -28,17 +28,6 @@ std::string window_file_name(const WorkbookWindow& window) {
   return window.title;
 }
 
-// Objects the page layout cannot draw yet. Printing a sheet that holds one
-// fails naming it rather than leaving a silent gap on the page.
-std::optional<std::string> undrawable_objects(const Sheet& sheet) {
-  const auto message = [&](std::string_view what) {
-    return "`" + sheet.name + "` holds " + std::string(what) + ", which cannot be printed yet";
-  };
-  if (!sheet.charts.empty()) return message("a chart");
-  if (!sheet.sparklines.empty()) return message("sparklines");
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::expected<PrintOptions, std::string> parse_print_options(const JsonValue& params, std::string_view command_id) {
@@ -105,11 +94,6 @@ std::expected<PrintedPdf, std::string> print_to_pdf(const EngineState& state, co
   if (window == nullptr) return no_workbook();
   const Workbook& workbook = *window->workbook;
   const std::vector<SheetPrintPlan> jobs = collect_print_jobs(workbook, *options);
-  for (const SheetPrintPlan& plan : jobs) {
-    if (const Sheet* sheet = workbook.sheet(plan.sheet_index)) {
-      if (auto refused = undrawable_objects(*sheet)) return command_message(std::move(*refused));
-    }
-  }
   SheetPdf pdf = layout_sheets_pdf(workbook, jobs, window_file_name(*window), window->path.value_or(std::string()));
   return PrintedPdf{std::move(pdf.bytes), pdf.pages};
 }

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "sheet/calc/side_eval.h"
+#include "sheet/chart/data.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/ink.h"
 #include "sheet/pdf/pdf_picture.h"
+#include "sheet/pdf/std_fonts.h"
 
 namespace tavix {
 
@@ -14,6 +17,52 @@ namespace {
 
 constexpr PdfRgb kBlack{0, 0, 0};
 constexpr std::size_t kMaxShapeTextLines = 500;
+constexpr std::size_t kMaxSparklineValues = 10'000;
+constexpr chart::Rgba kSparklineDefault{0x15, 0x60, 0x82, 255};
+
+// Charts on paper are measured with the metrics of the fonts the page
+// writes, so a fitted label is exactly as wide as it prints.
+struct PdfMeasurer : chart::TextMeasurer {
+  float measure_text(std::string_view text, bool bold, float size) const override {
+    return text_width(std_font(FontFamily::Helvetica, bold, false), text, size);
+  }
+};
+
+// A colour laid over the white paper.
+PdfRgb flatten(chart::Rgba c) {
+  const auto ch = [&](uint8_t v) { return static_cast<uint8_t>((v * c.a + 255 * (255 - c.a)) / 255); };
+  return {ch(c.r), ch(c.g), ch(c.b)};
+}
+
+std::optional<PdfStroke> stroke_of(const std::optional<chart::ChartStroke>& s, float scale) {
+  if (!s) return std::nullopt;
+  return PdfStroke{flatten(s->color), std::max(s->width * scale, 0.1f)};
+}
+
+std::optional<std::size_t> index_of(const Workbook& workbook, const Sheet& sheet) {
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i)
+    if (workbook.sheet(i) == &sheet) return i;
+  return std::nullopt;
+}
+
+// The sparkline's data evaluated at its cell: numbers, and a gap for
+// anything else.
+std::vector<std::optional<double>> sparkline_values(const Workbook& workbook, std::size_t sheet, const Sparkline& s) {
+  const Value v = evaluate_formula_text(workbook, sheet, s.cell.row, s.cell.col, s.source);
+  std::vector<std::optional<double>> out;
+  const auto take = [&](const Value& e) {
+    out.push_back(e.is_number() ? std::optional<double>(e.as_number()) : std::nullopt);
+  };
+  if (v.is_array()) {
+    const auto& data = v.as_array().data;
+    const std::size_t n = std::min(data.size(), kMaxSparklineValues);
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) take(data[i]);
+  } else {
+    take(v);
+  }
+  return out;
+}
 
 PdfRgb pdf_rgb(Rgb8 c) { return {c.r, c.g, c.b}; }
 
@@ -192,9 +241,65 @@ std::vector<std::pair<float, float>> arc_points(float cx, float cy, float r, flo
   return out;
 }
 
+void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox, float oy, float scale) {
+  using Pt = std::pair<float, float>;
+  const auto at = [&](float x, float y) { return Pt{ox + scale * x, oy + scale * y}; };
+  for (const chart::ChartPrimitive& item : items) {
+    if (const auto* r = std::get_if<chart::Rect>(&item)) {
+      const Pt p = at(r->x, r->y);
+      if (r->fill) fill_rect(page, flatten(*r->fill), p.first, p.second, r->width * scale, r->height * scale);
+      if (auto st = stroke_of(r->outline, scale))
+        stroke_rect(page, st->color, p.first, p.second, r->width * scale, r->height * scale, st->width);
+    } else if (const auto* l = std::get_if<chart::Polyline>(&item)) {
+      std::vector<Pt> pts;
+      pts.reserve(l->points.size());
+      for (const chart::Point& q : l->points) pts.push_back(at(q.x, q.y));
+      const float dash[] = {3 * scale, 2 * scale};
+      draw_polyline(page, pts, flatten(l->color), std::max(l->width * scale, 0.1f),
+                    l->dashed ? std::span<const float>(dash) : std::span<const float>());
+    } else if (const auto* g = std::get_if<chart::Polygon>(&item)) {
+      std::vector<Pt> pts;
+      pts.reserve(g->points.size());
+      for (const chart::Point& q : g->points) pts.push_back(at(q.x, q.y));
+      draw_polygon(page, pts, flatten(g->fill), stroke_of(g->outline, scale));
+    } else if (const auto* sec = std::get_if<chart::Sector>(&item)) {
+      const float sweep = std::min(std::abs(sec->end - sec->start), 2 * std::numbers::pi_v<float>);
+      int n = static_cast<int>(std::ceil(sweep / (5 * std::numbers::pi_v<float> / 180)));
+      n = std::min(std::max(n, 2), 400);
+      std::vector<Pt> pts = arc_points(sec->cx, sec->cy, sec->outer, sec->start, sec->end, n);
+      if (sec->inner > 0) {
+        const auto inner = arc_points(sec->cx, sec->cy, sec->inner, sec->end, sec->start, n);
+        pts.insert(pts.end(), inner.begin(), inner.end());
+      } else {
+        pts.emplace_back(sec->cx, sec->cy);
+      }
+      for (Pt& q : pts) q = at(q.first, q.second);
+      draw_polygon(page, pts, flatten(sec->fill), stroke_of(sec->outline, scale));
+    } else if (const auto* c = std::get_if<chart::Circle>(&item)) {
+      const Pt p = at(c->cx, c->cy);
+      std::optional<PdfRgb> fill;
+      if (c->fill) fill = flatten(*c->fill);
+      draw_circle(page, p.first, p.second, c->radius * scale, fill, stroke_of(c->outline, scale));
+    } else if (const auto* t = std::get_if<chart::Text>(&item)) {
+      const StdFont font = std_font(FontFamily::Helvetica, t->bold, false);
+      const float size = t->size * scale;
+      const float w = text_width(font, t->text, size);
+      const float dx = t->h_align == chart::TextAlign::Start ? 0 : t->h_align == chart::TextAlign::Centre ? -w / 2 : -w;
+      const float dy = (t->v_align == chart::TextAlign::Start    ? 0.78f
+                        : t->v_align == chart::TextAlign::Centre ? 0.35f
+                                                                 : -0.21f) *
+                       size;
+      const Pt p = at(t->x, t->y);
+      const float a = t->rotation, ca = std::cos(a), sa = std::sin(a);
+      draw_text_rotated(page, font, flatten(t->color), t->text, p.first + dx * ca - dy * sa, p.second + dx * sa + dy * ca,
+                        size, a);
+    }
+  }
+}
+
 void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, const Workbook& workbook,
                        const Sheet& sheet, ObjectPassMemory& memory) {
-  if (sheet.images.empty() && sheet.shapes.empty()) return;
+  if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && sheet.sparklines.empty()) return;
   if (band_tile.x_edges.empty() || band_tile.y_edges.empty()) return;
   const float k = band_tile.k;
   const BandArea band{sheet_column_edge(sheet, band_tile.first_col), sheet_row_edge(sheet, band_tile.first_row),
@@ -204,6 +309,20 @@ void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, co
   const float y0 = band_tile.y_edges.front(), y1 = band_tile.y_edges.back();
   save_state(page);
   clip_rect(page, x0, y0, x1 - x0, y1 - y0);
+  const std::optional<std::size_t> sheet_index = index_of(workbook, sheet);
+  if (sheet_index) {
+    for (const Sparkline& sp : sheet.sparklines) {
+      if (sp.cell.row < band_tile.first_row || sp.cell.row > band_tile.last_row || sp.cell.col < band_tile.first_col ||
+          sp.cell.col > band_tile.last_col)
+        continue;
+      chart::Rgba color = kSparklineDefault;
+      if (auto rgb = sp.color.to_rgb(workbook.theme)) color = {rgb->r, rgb->g, rgb->b, 255};
+      const PageRect cell = cell_rect(band_tile, sheet, RangeRef::single(sp.cell));
+      const auto items = chart::layout_sparkline(sp.kind, sparkline_values(workbook, *sheet_index, sp), color,
+                                                 sp.markers, cell.w / k, cell.h / k);
+      paint_chart_items(page, items, cell.x, cell.y, k);
+    }
+  }
   memory.undecodable.resize(sheet.images.size(), false);
   for (std::size_t i = 0; i < sheet.images.size(); ++i) {
     const Image& image = sheet.images[i];
@@ -221,6 +340,18 @@ void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, co
     const ObjectRect r = sheet_rect(sheet, shape.anchor);
     if (!overlaps(r, band)) continue;
     draw_shape(page, shape, page_rect(r, band), k, scale, workbook.theme);
+  }
+  if (sheet_index) {
+    const PdfMeasurer measurer;
+    for (const Chart& c : sheet.charts) {
+      const ObjectRect r = sheet_rect(sheet, c.anchor);
+      if (!overlaps(r, band)) continue;
+      const chart::ChartData data = chart::build_chart_data(workbook, *sheet_index, c);
+      const auto items = chart::layout_chart(c, data, measurer, static_cast<float>(r.width),
+                                             static_cast<float>(r.height));
+      const PageRect at = page_rect(r, band);
+      paint_chart_items(page, items, at.x, at.y, k);
+    }
   }
   restore_state(page);
 }

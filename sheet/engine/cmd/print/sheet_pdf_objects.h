@@ -1,13 +1,15 @@
-// The drawing objects of a printed page: after the cells, the pictures and
-// shapes (ink strokes among them) that overlap the page's band, clipped to
-// the band; and the pictures held in cells, drawn in place of their text.
-// Charts and sparklines wait for the chart layout: the print commands
-// refuse a sheet that holds one, naming it.
+// The drawing objects of a printed page: after the cells, the sparklines of
+// the band's cells and the pictures, shapes (ink strokes among them) and
+// charts that overlap the page's band, in that order, clipped to the band;
+// and the pictures held in cells, drawn in place of their text. Charts and
+// sparklines are laid out by the chart layout and painted here, their texts
+// as real text in the standard fonts.
 #pragma once
 
 #include <utility>
 #include <vector>
 
+#include "sheet/chart/layout.h"
 #include "sheet/engine/cmd/print/sheet_pdf.h"
 
 namespace tavix {
@@ -18,7 +20,11 @@ struct ObjectPassMemory {
   std::vector<bool> undecodable;  // by index into the sheet's images
 };
 
-// Draws the sheet's pictures and shapes that overlap the band tile (the
+// Paints a chart layout whose point (px, py) lands on (ox + scale * px,
+// oy + scale * py); colours are laid over white paper.
+void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox, float oy, float scale);
+
+// Draws the sheet's sparklines, pictures, shapes and charts that overlap the band tile (the
 // tile of the page's last row range and last column range). `scale` is the
 // plan's scale factor; the band's pixel factor is tile.k.
 void draw_page_objects(PdfPage& page, const PageTile& band, float scale, const Workbook& workbook, const Sheet& sheet,
