@@ -9,6 +9,7 @@
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
 #include "src/formula_it/formula_it.h"
+#include "src/grid/chart_paint.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/formula_text.h"
 #include "src/grid/navigation.h"
@@ -562,6 +563,11 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
   if (sheet == nullptr) return out;
   out.drawn = true;
   GridPainter(painter, origin, in, *sheet, *index, out).run();
+  {
+    // The charts float over the finished grid, inside its rectangle.
+    paint::ClipScope clip(painter, out.grid);
+    paint_sheet_charts(painter, origin, out.layout, wb, *index, in.zoom);
+  }
   return out;
 }
 
