@@ -1,7 +1,8 @@
 // Chart layout: a line chart of 4 series x 100,000 points laid out on a
 // 640 x 400 canvas (each series thinned to at most 2,000 points per run),
 // the same with markers and a trendline, a pie of 20,000 slices, and the
-// resolution of the line chart's data from a workbook's cells.
+// resolution of the line chart's data from a workbook's cells, and the PDF
+// of a sheet of 200 charts (4 series each) over 10,000 rows.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the series so that CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,8 @@
 
 #include "sheet/chart/data.h"
 #include "sheet/chart/layout.h"
+#include "sheet/engine/cmd/print/print_commands.h"
+#include "sheet/engine/cmd/print/sheet_pdf.h"
 
 using namespace tavix;
 using namespace tavix::chart;
@@ -69,6 +72,7 @@ void BM_LineChart4Series(benchmark::State& state) {
   state.counters["primitives"] = double(prims);
 }
 BENCHMARK(BM_LineChart4Series)->Arg(int(ChartType::Line))->Arg(int(ChartType::LineMarkers))
+    ->Arg(int(ChartType::ColumnClustered))
     ->Arg(int(ChartType::ScatterLines))->Arg(int(ChartType::AreaStacked))->Unit(benchmark::kMillisecond);
 
 void BM_LineChartWithTrendline(benchmark::State& state) {
@@ -115,6 +119,47 @@ void BM_BuildLineChartData(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(build_chart_data(wb, 0, c).series.size());
 }
 BENCHMARK(BM_BuildLineChartData)->Unit(benchmark::kMillisecond);
+
+void BM_SheetPdf200Charts(benchmark::State& state) {
+  const uint32_t rows = smoke() ? 200 : 10'000;
+  const int charts = smoke() ? 4 : 200;
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < rows; ++r) {
+    s.put_value(r, 0, Value::text_from_str("r" + std::to_string(r)));
+    for (uint32_t col = 1; col <= 4; ++col) s.put_value(r, col, Value::number(double((r * 7 + col * 13) % 101)));
+  }
+  const std::string last = std::to_string(rows);
+  for (int i = 0; i < charts; ++i) {
+    Chart c;
+    c.id = uint32_t(i + 1);
+    // Arg 0: line charts only; 1: every other chart a column chart, whose
+    // 40,000 bars are all drawn.
+    c.kind = state.range(0) && i % 2 ? ChartType::ColumnClustered : ChartType::Line;
+    c.title = "Chart " + std::to_string(i);
+    c.legend = LegendPosition::Bottom;
+    c.anchor.cell = {uint32_t(i) * (rows / uint32_t(charts)), 6};
+    c.anchor.width = 480;
+    c.anchor.height = 288;
+    for (char col : std::string("BCDE")) {
+      Series series;
+      series.values = std::string("Sheet1!") + col + "1:" + col + last;
+      series.categories = "Sheet1!A1:A" + last;
+      c.series.push_back(series);
+    }
+    s.charts.push_back(c);
+  }
+  const PrintOptions options{false, std::nullopt, PrintFitMode::None};
+  uint64_t pages = 0;
+  for (auto _ : state) {
+    const auto jobs = collect_print_jobs(wb, options);
+    const SheetPdf pdf = layout_sheets_pdf(wb, jobs, "bench", "");
+    pages = pdf.pages;
+    benchmark::DoNotOptimize(pdf.bytes.data());
+  }
+  state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_SheetPdf200Charts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 
 }  // namespace
 

@@ -233,7 +233,11 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
   };
   auto place = [](float c, float v, bool horiz) { return horiz ? Point{v, c} : Point{c, v}; };
 
-  // Areas first, then bars, then lines.
+  // Areas first, then bars, then lines. Bars are one primitive each: room
+  // for them is made once rather than by repeated growth.
+  std::size_t bar_series = 0;
+  for (const SeriesPlan& p : plans) bar_series += is_bar(p.cls);
+  b.out.reserve(b.out.size() + bar_series * n + 2 * plans.size() + 16);
   std::vector<Text> queued;
   for (std::size_t i = 0; i < plans.size(); ++i) {
     if (!is_area(plans[i].cls)) continue;
