@@ -370,3 +370,36 @@ TEST_F(GridDrawTest, OnlyTheClippedRowsArePaintedAndThePictureIsTheSame) {
 
 }  // namespace
 }  // namespace tavix::grid
+
+namespace tavix::grid {
+namespace {
+
+// A chart anchored on the sheet floats over the finished grid: its frame
+// and title come after every cell text, clipped to the grid.
+TEST_F(GridDrawTest, ChartsFloatOverTheGrid) {
+  make(30, 8, [](Workbook&, Sheet& s) {
+    for (uint32_t r = 0; r < 4; ++r) s.put_value(r, 0, Value::number(r + 1));
+    Chart c;
+    c.kind = ChartType::Line;
+    c.title = "Andamento";
+    c.anchor.cell = {1, 2};
+    c.anchor.width = 240;
+    c.anchor.height = 160;
+    Series series;
+    series.values = "A1:A4";
+    c.series.push_back(series);
+    s.charts.push_back(c);
+  });
+  RecordingPainter p;
+  const GridOutput out = paint(p);
+  const PaintOp* title = text_op(p, "Andamento");
+  ASSERT_NE(title, nullptr);
+  const PaintOp* cell = text_op(p, "4");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_GT(title, cell);  // painted later
+  EXPECT_GE(title->rect.left, out.layout.xs[2]);
+  EXPECT_LE(title->clip.right, out.grid.right + 3);
+}
+
+}  // namespace
+}  // namespace tavix::grid
