@@ -182,10 +182,9 @@ bool first_row_is_header(const Sheet& sheet, const RangeRef& range) {
 }
 
 bool multi_cell_array_overlap(const Sheet& sheet, const RangeRef& range) {
-  // Every cell of an array formula's area carries the formula with its
-  // area, so looking at the stored cells inside the range finds each
-  // array that meets it.
-  for (const CellEntry e : sheet.cells.iter_range(range)) {
+  // Only an array formula's anchor cell holds the formula and its area, and
+  // the anchor may lie outside the range: every stored cell is looked at.
+  for (const CellEntry e : sheet.cells.iter_range(RangeRef::whole_sheet())) {
     if (!e.cell.formula || !e.cell.formula->array) continue;
     const RangeRef& area = *e.cell.formula->array;
     if (area.rows() * area.cols() > 1 && ranges_meet(area, range)) return true;
