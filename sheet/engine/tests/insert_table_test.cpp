@@ -416,7 +416,32 @@ TEST_F(TableTest, ConvertToRangeKeepsTheLook) {
     }
   }
   EXPECT_EQ(shown("C2"), "10");
-  EXPECT_EQ(input("E1"), "=SUM(Table1[Qty])");
+}
+
+// Formulas that read the table through table references read the same
+// cells through A1 references once the table is gone.
+TEST_F(TableTest, ConvertToRangeKeepsFormulasReadingTheCells) {
+  sales_block();
+  type("D1", "Amount");
+  run("insert.table", {{"range", "A1:D5"}});
+  run("table.totalRow", {{"table", "Table1"}});
+  type("F1", "=SUM(Table1[Qty])");
+  type("F2", "=ROWS(Table1[#All])+COUNTA(Table1[[#Headers],[Item]:[Price]])");
+  type("F3", "=Table1[[#Totals],[Qty]]");
+  type("F4", "=SUM(Table1[Nope])");
+  type("D3", "=[@Price]*[@Qty]");
+  run("home.insertSheet", {{"name", "Other"}});
+  run("cell.set", {{"sheet", "Other"}, {"cell", "A1"}, {"input", "=SUM(Table1[Price])"}});
+  const std::vector<std::string> before{shown("F1"), shown("F2"), shown("F3"), shown("D3")};
+  run("table.convertToRange", {{"table", "Table1"}});
+  EXPECT_EQ(input("F1"), "=SUM($C$2:$C$5)");
+  EXPECT_EQ(input("F2"), "=ROWS($A$1:$D$6)+COUNTA($A$1:$B$1)");
+  EXPECT_EQ(input("F3"), "=$C$6");
+  EXPECT_EQ(input("F4"), "=SUM(Table1[Nope])");
+  EXPECT_EQ(input("D3"), "=$B3*$C3");
+  EXPECT_EQ(sheet(1).input_text_at(0, 0), "=SUM(Sheet1!$B$2:$B$5)");
+  EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2"), shown("F3"), shown("D3")}), before);
+  EXPECT_EQ(shown("D3"), "60");
 }
 
 TEST_F(TableTest, Resize) {
