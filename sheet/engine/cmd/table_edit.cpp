@@ -7,6 +7,9 @@
 // else the command is refused as when the table ends on the sheet's last
 // row.
 //
+// On a protected sheet that does not allow formatting cells, a table keeps
+// its options, style and range.
+//
 // Turning a table into plain cells rewrites the formulas that read it
 // through table references into A1 references to the same cells, so they
 // keep their results once the table's name is gone.
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/table_style.h"
@@ -55,6 +59,17 @@ std::expected<TableTarget, std::string> resolve_table_param(const EngineState& s
     }
   }
   return invalid_params(kTableSubject, "select a cell in a table");
+}
+
+// The table's look is its cells' format: a protected sheet that does not
+// allow formatting cells keeps it.
+std::expected<TableTarget, std::string> formattable_table(const EngineState& state, const JsonValue& params) {
+  auto target = resolve_table_param(state, params);
+  if (!target) return target;
+  if (auto allowed = check_format_allowed(state, target->sheet, FormatPermission::Cells); !allowed) {
+    return std::unexpected(std::move(allowed.error()));
+  }
+  return target;
 }
 
 enum class TableOption : uint8_t { Totals, BandedRows, BandedCols, Header, FirstCol, LastCol };
@@ -109,7 +124,7 @@ CommandResult set_table_option_body(EditSession& session, TableTarget target, Ta
 }
 
 CommandResult option_command(EngineState& state, const JsonValue& params, TableOption option) {
-  auto target = resolve_table_param(state, params);
+  auto target = formattable_table(state, params);
   if (!target) return std::unexpected(std::move(target.error()));
   const std::optional<bool> on = param_bool(params, "on");
   return run_edit(state, [&](EditSession& session) { return set_table_option_body(session, *target, option, on); });
@@ -344,7 +359,7 @@ CommandResult table_last_column_command(EngineState& state, const JsonValue& par
 }
 
 CommandResult table_style_command(EngineState& state, const JsonValue& params) {
-  auto target = resolve_table_param(state, params);
+  auto target = formattable_table(state, params);
   if (!target) return std::unexpected(std::move(target.error()));
   const std::string style(param_str(params, "style").value_or(kDefaultTableStyle));
   return run_edit(state, [&](EditSession& session) -> CommandResult {
@@ -380,7 +395,7 @@ CommandResult table_rename_command(EngineState& state, const JsonValue& params) 
 }
 
 CommandResult table_convert_command(EngineState& state, const JsonValue& params) {
-  auto target = resolve_table_param(state, params);
+  auto target = formattable_table(state, params);
   if (!target) return std::unexpected(std::move(target.error()));
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const Sheet* before = session.workbook.sheet(target->sheet);
@@ -452,6 +467,9 @@ CommandResult table_resize_command(EngineState& state, const JsonValue& params) 
     if (name ? equals_ascii_caseless(t.name, *name) : t.range.contains(window->active_cell)) found = i;
   }
   if (!found) return invalid_params(kResize, "select a cell in a table");
+  if (auto allowed = check_format_allowed(state, sheet_index, FormatPermission::Cells); !allowed) {
+    return std::unexpected(std::move(allowed.error()));
+  }
   const RangeRef new_range = *range;
   const std::size_t table_index = *found;
   return run_edit(state, [&](EditSession& session) -> CommandResult {

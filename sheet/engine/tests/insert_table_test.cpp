@@ -354,6 +354,23 @@ TEST_F(TableTest, TotalFunctions) {
   EXPECT_EQ(input("B6"), "=SUBTOTAL(104,Table1[Price])");
 }
 
+TEST_F(TableTest, AProtectedSheetKeepsItsTables) {
+  sales_block();
+  run("insert.table", {{"range", "A1:C5"}});
+  sheet_mut().protection = SheetProtection{};
+  const WorkbookRef before = window().workbook;
+  const std::string refused = "The cell or chart you're trying to change is on a protected sheet.";
+  EXPECT_EQ(error_of("table.bandedRows", {{"table", "Table1"}}), refused);
+  EXPECT_EQ(error_of("table.style", {{"table", "Table1"}, {"style", "TableStyleLight1"}}), refused);
+  EXPECT_EQ(error_of("table.convertToRange", {{"table", "Table1"}}), refused);
+  EXPECT_EQ(error_of("table.totalRow", {{"table", "Table1"}}), refused);
+  select("A1");
+  EXPECT_EQ(error_of("table.resize", {{"range", "A1:B5"}}), refused);
+  EXPECT_EQ(window().workbook.get(), before.get());
+  sheet_mut().protection->format_cells = true;
+  run("table.bandedRows", {{"table", "Table1"}});
+}
+
 // --- rename, convert, resize
 
 TEST_F(TableTest, RenameRewritesFormulasEverywhere) {
