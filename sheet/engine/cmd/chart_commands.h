@@ -70,6 +70,10 @@ std::optional<std::pair<std::string, bool>> derive_chart_source(const std::vecto
 // move or change size; none when absent or not one of the known words.
 std::optional<AnchorMode> param_anchor_mode(const JsonValue& params);
 
+// The items of a JSON array that are non-negative integers, in order;
+// texts, negative and fractional numbers and everything else are skipped.
+std::vector<uint64_t> json_index_list(const JsonValue& array);
+
 // --- handlers of the insert family
 CommandResult insert_chart_command(EngineState& state, const JsonValue& params);
 CommandResult recommended_charts_command(EngineState& state, const JsonValue& params);

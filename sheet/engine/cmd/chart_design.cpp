@@ -331,10 +331,7 @@ CommandResult select_data_command(EngineState& state, const JsonValue& params) {
   }
   std::vector<uint64_t> remove;
   if (const JsonValue* list = param_value(params, "removeSeries"); list != nullptr && list->is_array()) {
-    for (const JsonValue& item : *list) {
-      if (item.is_number_unsigned()) remove.push_back(item.get<uint64_t>());
-      else if (item.is_number_integer() && item.get<int64_t>() >= 0) remove.push_back(uint64_t(item.get<int64_t>()));
-    }
+    remove = json_index_list(*list);
     std::sort(remove.begin(), remove.end());
     remove.erase(std::unique(remove.begin(), remove.end()), remove.end());
   }
@@ -461,6 +458,19 @@ CommandRecord design(std::string_view id, std::string_view label, std::vector<st
 }
 
 }  // namespace
+
+std::vector<uint64_t> json_index_list(const JsonValue& array) {
+  std::vector<uint64_t> out;
+  if (!array.is_array()) return out;
+  for (const JsonValue& item : array) {
+    if (item.is_number_unsigned()) {
+      out.push_back(item.get<uint64_t>());
+    } else if (item.is_number_integer() && item.get<int64_t>() >= 0) {
+      out.push_back(uint64_t(item.get<int64_t>()));
+    }
+  }
+  return out;
+}
 
 std::vector<CommandRecord> chart_design_records() {
   std::vector<CommandRecord> r;

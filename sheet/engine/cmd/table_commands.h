@@ -74,6 +74,10 @@ void write_total_row(Sheet& sheet, std::size_t table_index);
 // The SUBTOTAL function number of a totals function; 0 for None and Custom.
 int subtotal_number(TotalsFunction function) noexcept;
 
+// The listing entry of a table on the sheet named `sheet_name`:
+// {"name", "sheet", "range" (A1, no sheet), "rows" (rows under the first)}.
+JsonValue table_listing_entry(const Table& table, std::string_view sheet_name);
+
 // --- handlers
 
 CommandResult insert_table_command(EngineState& state, const JsonValue& params);

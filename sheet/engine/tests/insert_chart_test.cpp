@@ -524,6 +524,13 @@ TEST_F(ChartTest, UndoRestoresTheWorkbook) {
   EXPECT_EQ(window().workbook.get(), start.get());
 }
 
+TEST(ChartRoutines, IndexLists) {
+  EXPECT_EQ(json_index_list(JsonValue::array({3, "4", -1, 2.5, 0, nullptr, JsonValue::array({1})})),
+            (std::vector<uint64_t>{3, 0}));
+  EXPECT_TRUE(json_index_list(JsonValue::array({"x"})).empty());
+  EXPECT_TRUE(json_index_list(JsonValue(5)).empty());
+}
+
 // --- sparklines
 
 TEST_F(ChartTest, Sparklines) {

@@ -371,6 +371,16 @@ TEST_F(TableTest, AProtectedSheetKeepsItsTables) {
   run("table.bandedRows", {{"table", "Table1"}});
 }
 
+TEST(TableRoutines, ListingEntry) {
+  Table t;
+  t.name = "Sales";
+  t.range = *parse_range_ref("A1:C11");
+  EXPECT_EQ(table_listing_entry(t, "My Sheet"),
+            JsonValue({{"name", "Sales"}, {"sheet", "My Sheet"}, {"range", "A1:C11"}, {"rows", 10}}));
+  t.range = *parse_range_ref("A1:C1");
+  EXPECT_EQ(table_listing_entry(t, "S")["rows"], 0);
+}
+
 // --- rename, convert, resize
 
 TEST_F(TableTest, RenameRewritesFormulasEverywhere) {
