@@ -13,6 +13,8 @@
 //    header cell (or category cell), with the category column (or header
 //    row) as its categories.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +133,14 @@ std::expected<std::pair<std::size_t, std::size_t>, std::string> find_chart_for_c
   }
   if (sheet->charts.empty()) return invalid_params("chart", kNoSuchChart);
   return std::pair{s, sheet->charts.size() - 1};
+}
+
+float chart_size(double points) { return static_cast<float>(std::clamp(points, 20.0, 10000.0)); }
+
+// An offset as stored: any finite float.
+float chart_offset(double points) {
+  return static_cast<float>(std::clamp(points, double(-std::numeric_limits<float>::max()),
+                                       double(std::numeric_limits<float>::max())));
 }
 
 const ChartRecommendation kScatter{"scatter", "", "Scatter"};
@@ -299,8 +309,10 @@ std::expected<std::pair<std::size_t, Chart>, std::string> build_new_chart(const 
   for (const Series& s : chart.series) names.push_back(ChartSeriesName{s.name});
   chart.title =
       default_chart_title(title, names, workbook, *sheet_index, chart.anchor.cell.row, chart.anchor.cell.col);
-  chart.anchor.width = static_cast<float>(param_number(params, "width").value_or(480.0));
-  chart.anchor.height = static_cast<float>(param_number(params, "height").value_or(288.0));
+  // Sizes are held to the bounds Chart Properties allows: a size past a
+  // float's range would be stored as infinity, which no file can hold.
+  chart.anchor.width = chart_size(param_number(params, "width").value_or(480.0));
+  chart.anchor.height = chart_size(param_number(params, "height").value_or(288.0));
   chart.anchor.mode = param_anchor_mode(params).value_or(AnchorMode::MoveAndSize);
   const bool round = chart.kind == ChartType::Pie || chart.kind == ChartType::Doughnut;
   chart.legend = round ? LegendPosition::Right : LegendPosition::Bottom;
@@ -407,11 +419,10 @@ CommandResult set_chart_command(EngineState& state, const JsonValue& params) {
     if (auto b = param_bool(params, "gridlines")) chart.gridlines = *b;
     if (auto style = param_u32(params, "style")) chart.style = std::clamp<uint32_t>(*style, 1, 16);
     if (*at) chart.anchor.cell = **at;
-    auto bounded = [](double v) { return static_cast<float>(std::clamp(v, 20.0, 10000.0)); };
-    if (auto w = param_number(params, "width")) chart.anchor.width = bounded(*w);
-    if (auto h = param_number(params, "height")) chart.anchor.height = bounded(*h);
-    if (auto dx = param_number(params, "dx")) chart.anchor.dx = static_cast<float>(*dx);
-    if (auto dy = param_number(params, "dy")) chart.anchor.dy = static_cast<float>(*dy);
+    if (auto w = param_number(params, "width")) chart.anchor.width = chart_size(*w);
+    if (auto h = param_number(params, "height")) chart.anchor.height = chart_size(*h);
+    if (auto dx = param_number(params, "dx")) chart.anchor.dx = chart_offset(*dx);
+    if (auto dy = param_number(params, "dy")) chart.anchor.dy = chart_offset(*dy);
     return JsonValue();
   });
 }

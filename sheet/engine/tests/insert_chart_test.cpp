@@ -3,6 +3,7 @@
 // sparklines.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <string>
@@ -137,7 +138,9 @@ TEST_F(ChartTest, TitlesPlacesAndSizes) {
   EXPECT_EQ(last_chart().anchor.cell.to_a1(), "H3");
   EXPECT_EQ(last_chart().anchor.width, 300.0f);
   EXPECT_EQ(last_chart().anchor.mode, AnchorMode::Absolute);
-  run("insert.chart", {{"range", "B2:B4"}, {"title", ""}, {"mode", "one_cell"}});
+  run("insert.chart", {{"range", "B2:B4"}, {"title", ""}, {"mode", "one_cell"}, {"width", 1e300}, {"height", 5}});
+  EXPECT_EQ(last_chart().anchor.width, 10000.0f);
+  EXPECT_EQ(last_chart().anchor.height, 20.0f);
   EXPECT_EQ(last_chart().title, "");
   EXPECT_EQ(last_chart().anchor.cell.to_a1(), "D2");
   EXPECT_EQ(last_chart().anchor.mode, AnchorMode::MoveOnly);
@@ -217,6 +220,10 @@ TEST_F(ChartTest, ChartProperties) {
       {{{"dx", -4.5}, {"dy", 99999}}, [](const Chart& c) {
          EXPECT_EQ(c.anchor.dx, -4.5f);
          EXPECT_EQ(c.anchor.dy, 99999.0f);
+       }},
+      {{{"dx", 1e300}, {"width", 1e300}}, [](const Chart& c) {
+         EXPECT_TRUE(std::isfinite(c.anchor.dx));
+         EXPECT_EQ(c.anchor.width, 10000.0f);
        }},
       {{{"legend", "top"}}, [](const Chart& c) { EXPECT_EQ(c.legend, LegendPosition::Top); }},
       {{{"legend", "Top"}}, [](const Chart& c) { EXPECT_EQ(c.legend, LegendPosition::Bottom); }},
