@@ -9,6 +9,7 @@
 #include "sheet/engine/detail/sample.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/json_workbook.h"
 
 namespace tavix {
 namespace {
@@ -49,6 +50,15 @@ TEST(InsertSample, SalesDashboardHasItsTableChartsAndSparklines) {
   EXPECT_EQ(sheet.charts[1].kind, ChartType::Pie);
   EXPECT_NE(revenue.id, sheet.charts[1].id);
   EXPECT_NE(revenue.id, table.id);
+
+  // What the commands made is written and read back whole.
+  auto text = write_workbook_json(*wb);
+  ASSERT_TRUE(text.has_value()) << text.error();
+  auto back = read_workbook_json(*text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->sheet(0)->tables, sheet.tables);
+  EXPECT_EQ(back->sheet(0)->charts, sheet.charts);
+  EXPECT_EQ(back->sheet(0)->sparklines, sheet.sparklines);
 }
 
 }  // namespace

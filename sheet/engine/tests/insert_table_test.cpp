@@ -369,6 +369,12 @@ TEST_F(TableTest, AProtectedSheetKeepsItsTables) {
   EXPECT_EQ(window().workbook.get(), before.get());
   sheet_mut().protection->format_cells = true;
   run("table.bandedRows", {{"table", "Table1"}});
+  // A block without a header would push locked cells down.
+  sheet_mut().protection.reset();
+  fill("E1", JsonValue::array({JsonValue::array({1, 2})}));
+  sheet_mut().protection = SheetProtection{};
+  EXPECT_EQ(error_of("insert.table", {{"range", "E1:F1"}}), refused);
+  EXPECT_EQ(error_of("insert.table", {{"range", "E1:F1"}, {"header", true}}), refused);
 }
 
 TEST(TableRoutines, ListingEntry) {
