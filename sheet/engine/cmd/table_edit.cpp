@@ -157,8 +157,8 @@ bool name_is_used_elsewhere(const Workbook& workbook, std::string_view name, Tab
   return false;
 }
 
-// Every formula cell of every sheet gets its references to the old table
-// name rewritten: table references by that name, and a bare name of that
+// Every formula cell of every sheet that refers to the old table name is
+// rewritten (and printed again): table references by that name, and a bare name of that
 // spelling when no defined name of it is visible from the sheet.
 void rename_in_formulas(Workbook& workbook, std::string_view old_name, std::string_view new_name) {
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
@@ -168,17 +168,33 @@ void rename_in_formulas(Workbook& workbook, std::string_view old_name, std::stri
     for (const CellEntry e : sheet.cells.iter_range(RangeRef::whole_sheet())) {
       if (!e.cell.formula) continue;
       const Formula& f = *e.cell.formula;
+      // Formulas that cannot name the table are not copied: a workbook of
+      // a million shared formulas stays shared.
+      Shared<FormulaTree> shared = f.shared_tree();
+      const FormulaExpr* expr = formula_expr(shared.get());
+      if (expr == nullptr) continue;
+      bool names = false;
+      for_each_node(*expr, [&](const FormulaExpr& node) {
+        names = names || node.kind() == ExprKind::Structured || node.kind() == ExprKind::Name;
+      });
+      if (!names) continue;
       std::unique_ptr<FormulaTree> tree = f.parsed();
       auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
       if (parsed == nullptr) continue;
+      bool changed = false;
       parsed->expr() = rewrite_references(std::move(parsed->expr()), [&](FormulaExpr& node) {
         if (node.kind() == ExprKind::Structured) {
           StructuredRef& ref = node.as_structured();
-          if (equals_ascii_caseless(ref.table, old_name)) ref.table = std::string(new_name);
+          if (equals_ascii_caseless(ref.table, old_name)) {
+            ref.table = std::string(new_name);
+            changed = true;
+          }
         } else if (node.kind() == ExprKind::Name && !shadowed && equals_ascii_caseless(node.as_name(), old_name)) {
           node = FormulaExpr::name(new_name);
+          changed = true;
         }
       });
+      if (!changed) continue;
       Formula rewritten = Formula::from_tree(std::move(tree));
       rewritten.array = f.array;
       rewrites.emplace_back(CellRef{e.row, e.col}, Shared<Formula>::make(std::move(rewritten)));
