@@ -83,6 +83,18 @@ CommandResult switch_row_column_command(EngineState& state, const JsonValue& par
 CommandResult delete_chart_command(EngineState& state, const JsonValue& params);
 
 // --- the Chart Design and Format commands
+CommandResult add_chart_element_command(EngineState& state, const JsonValue& params);
+CommandResult quick_layout_command(EngineState& state, const JsonValue& params);
+CommandResult change_colors_command(EngineState& state, const JsonValue& params);
+CommandResult select_data_command(EngineState& state, const JsonValue& params);
+// `chart.changeType` runs `chart.set` with the same parameters.
+CommandResult change_chart_type_command(EngineState& state, const JsonValue& params);
+CommandResult move_chart_command(EngineState& state, const JsonValue& params);
+CommandResult format_selection_command(EngineState& state, const JsonValue& params);
+// With `kind` "shape" a shape's fill, else `chart.formatSelection`.
+CommandResult shape_fill_command(EngineState& state, const JsonValue& params);
+CommandResult shape_outline_command(EngineState& state, const JsonValue& params);
+
 // `chart.addElement`, `chart.quickLayout`, `chart.changeColors`,
 // `chart.selectData`, `chart.changeType`, `chart.move`,
 // `chart.formatSelection`, `chart.shapeFill`, `chart.shapeOutline` and

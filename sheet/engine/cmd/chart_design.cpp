@@ -105,7 +105,9 @@ std::expected<Trendline, std::string> read_trendline_params(const JsonValue& par
   return t;
 }
 
-CommandResult add_element_command(EngineState& state, const JsonValue& params) {
+}  // namespace
+
+CommandResult add_chart_element_command(EngineState& state, const JsonValue& params) {
   const std::string element(param_str(params, "element").value_or("title"));
   const bool on = param_bool(params, "on").value_or(true);
   const std::optional<std::string_view> position = param_str(params, "position");
@@ -196,6 +198,8 @@ CommandResult quick_layout_command(EngineState& state, const JsonValue& params) 
   });
 }
 
+namespace {
+
 int16_t clamp_tint(int64_t tint) { return static_cast<int16_t>(std::clamp<int64_t>(tint, -800, 800)); }
 
 // The accent a palette word "accent<n>" names: every leading "accent"
@@ -209,6 +213,8 @@ uint32_t accent_number(std::string_view word) {
   if (word.empty() || ec != std::errc() || end != word.data() + word.size() || n > 255 || n == 0) return 1;
   return std::min<uint32_t>(n, 6);
 }
+
+}  // namespace
 
 CommandResult change_colors_command(EngineState& state, const JsonValue& params) {
   std::optional<std::vector<Color>> colors;
@@ -239,6 +245,8 @@ CommandResult change_colors_command(EngineState& state, const JsonValue& params)
     return {};
   });
 }
+
+namespace {
 
 bool is_unicode_space(std::string_view text, std::size_t at, std::size_t& length) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -293,6 +301,8 @@ std::expected<SheetBlock, std::string> read_sheet_block(const Workbook& workbook
   block.range = *range;
   return block;
 }
+
+}  // namespace
 
 CommandResult select_data_command(EngineState& state, const JsonValue& params) {
   const WorkbookWindow* window = state.active_window();
@@ -359,7 +369,7 @@ CommandResult select_data_command(EngineState& state, const JsonValue& params) {
   });
 }
 
-CommandResult change_type_command(EngineState& state, const JsonValue& params) {
+CommandResult change_chart_type_command(EngineState& state, const JsonValue& params) {
   return execute_command(state, "chart.set", params);
 }
 
@@ -403,6 +413,8 @@ CommandResult format_selection_command(EngineState& state, const JsonValue& para
   });
 }
 
+namespace {
+
 enum class ShapePart : uint8_t { Fill, Line, Turn };
 
 // The shape the `id` names on the active sheet, else its last shape.
@@ -439,6 +451,8 @@ CommandResult change_shape(EngineState& state, const JsonValue& params, ShapePar
   });
 }
 
+}  // namespace
+
 CommandResult shape_fill_command(EngineState& state, const JsonValue& params) {
   if (param_str(params, "kind") == "shape") return change_shape(state, params, ShapePart::Fill);
   return format_selection_command(state, params);
@@ -448,7 +462,10 @@ CommandResult shape_outline_command(EngineState& state, const JsonValue& params)
   return change_shape(state, params, ShapePart::Line);
 }
 
-CommandResult rotate_command(EngineState& state, const JsonValue& params) {
+namespace {
+
+// A quarter turn of a shape: its width and height swap.
+CommandResult rotate_shape_command(EngineState& state, const JsonValue& params) {
   return change_shape(state, params, ShapePart::Turn);
 }
 
@@ -479,7 +496,7 @@ std::vector<CommandRecord> chart_design_records() {
                      "position?: bottom|top|left|right; trendline: series?: index (default all), type?: "
                      "linear|exponential|linearForecast|movingAverage|logarithmic|power|polynomial, order?: 2..6, "
                      "period?: 2..255, forward?, backward?, displayEquation?, displayRSquared?}",
-                     add_element_command));
+                     add_chart_element_command));
   r.push_back(design("chart.quickLayout", "Quick Layout", {"Chart Design", "Chart Layouts"}, "{chart?, layout: 1..6}",
                      quick_layout_command));
   r.push_back(design("chart.changeColors", "Change Colors", {"Chart Design", "Chart Styles"},
@@ -490,7 +507,7 @@ std::vector<CommandRecord> chart_design_records() {
                      "(Category) Axis Labels for every series; \"\" clears), removeSeries?: [index\u2026]}",
                      select_data_command));
   r.push_back(design("chart.changeType", "Change Chart Type\u2026", {"Chart Design", "Type"},
-                     "{chart?, type, subtype?}", change_type_command));
+                     "{chart?, type, subtype?}", change_chart_type_command));
   r.push_back(design("chart.move", "Move Chart\u2026", {"Chart Design", "Location"},
                      "{chart?, sheet?: name (moves to that sheet), at?: \"B2\"}", move_chart_command));
   r.push_back(design("chart.formatSelection", "Format Selection", {"Format", "Current Selection"},
@@ -501,7 +518,7 @@ std::vector<CommandRecord> chart_design_records() {
                      "{kind: shape, id?, color: hex}", shape_outline_command));
   r.push_back(design("arrange.rotate", "Rotate", {"Page Layout", "Arrange"},
                      "{kind: shape, id, flip?: horizontal|vertical} (swaps width/height for 90\u00b0 turns)",
-                     rotate_command));
+                     rotate_shape_command));
   return r;
 }
 
