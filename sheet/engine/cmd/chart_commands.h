@@ -66,10 +66,6 @@ std::expected<std::pair<std::size_t, Chart>, std::string> build_new_chart(const 
 // run along rows.
 std::optional<std::pair<std::string, bool>> derive_chart_source(const std::vector<Series>& series);
 
-// `mode`, else `anchorMode`: the placement an object keeps when its cells
-// move or change size; none when absent or not one of the known words.
-std::optional<AnchorMode> param_anchor_mode(const JsonValue& params);
-
 // The items of a JSON array that are non-negative integers, in order;
 // texts, negative and fractional numbers and everything else are skipped.
 std::vector<uint64_t> json_index_list(const JsonValue& array);

@@ -125,8 +125,10 @@ std::vector<CommandRecord> own_records() {
 }  // namespace
 
 std::vector<CommandRecord> insert_catalog() {
-  std::vector<CommandRecord> available = own_records();
-  for (CommandRecord& r : insert_object_records()) available.push_back(std::move(r));
+  // The object commands' own records first: where both lists hold an id
+  // (the rule manager), the record built beside its newer handler wins.
+  std::vector<CommandRecord> available = insert_object_records();
+  for (CommandRecord& r : own_records()) available.push_back(std::move(r));
   std::vector<CommandRecord> ordered;
   ordered.reserve(std::size(kOrder));
   for (const std::string_view id : kOrder) {
