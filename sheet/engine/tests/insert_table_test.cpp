@@ -200,6 +200,22 @@ TEST_F(TableTest, RefusalsChangeNothing) {
   }
 }
 
+// A header-less block is pushed down one row: a table below it in its
+// columns would be torn, one above it or beside it is not.
+TEST_F(TableTest, OnlyTablesBelowBlockAHeaderlessBlock) {
+  fill("A1", JsonValue::array({JsonValue::array({"H", "G"}), JsonValue::array({1, 2})}));
+  run("insert.table", {{"range", "A1:B2"}});
+  fill("D5", JsonValue::array({JsonValue::array({"H"}), JsonValue::array({1})}));
+  run("insert.table", {{"range", "D5:D6"}});
+  fill("A5", JsonValue::array({JsonValue::array({1, 2})}));
+  EXPECT_EQ(run("insert.table", {{"range", "A5:B5"}})["range"], "A5:B6");
+  EXPECT_EQ(shown("D5"), "H");
+  EXPECT_EQ(sheet().tables[1].range.to_a1(), "D5:D6");
+  fill("D1", JsonValue::array({JsonValue::array({7})}));
+  EXPECT_EQ(error_of("insert.table", {{"range", "D1:D1"}}),
+            "This operation isn't allowed: it would shift cells in a table on your worksheet.");
+}
+
 TEST_F(TableTest, ValidTableNames) {
   for (std::string_view ok : {"_Sales", "\\Sales", "Vendite.2024", "Citt\u00e0", "\u00e9t\u00e9", "T\u00b2"}) {
     EXPECT_TRUE(valid_table_name(ok)) << ok;
