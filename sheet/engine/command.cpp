@@ -80,7 +80,7 @@ constexpr Family kFamilies[] = {
     {"edit", edit_catalog},
     {"format", format_catalog},
     {"sheet", sheet_catalog},
-    {"insert", nullptr},
+    {"insert", insert_catalog},
     {"data", nullptr},
     {"formulas", formulas_catalog},
     {"review", nullptr},

@@ -6,7 +6,9 @@
 // the family's order.
 #include <vector>
 
+#include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/cmd/formulas.h"
+#include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/detail/function_library.h"
 #include "sheet/engine/detail/theme_commands.h"
@@ -19,6 +21,8 @@ std::vector<CommandRecord> extra_catalog() {
   records.push_back(background_record());
   records.push_back(use_in_formula_record());
   for (CommandRecord& r : function_category_records()) records.push_back(std::move(r));
+  for (CommandRecord& r : chart_design_records()) records.push_back(std::move(r));
+  records.push_back(table_resize_record());
   return records;
 }
 

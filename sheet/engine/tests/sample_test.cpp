@@ -113,9 +113,7 @@ TEST_F(SampleTest, UnknownIdsBuildNothingAndWarnNothing) {
 // sample builds exactly when none is: one warning per failed step, the later
 // steps still run.
 TEST_F(SampleTest, MissingCommandsDecideTheBuild) {
-  const std::set<std::string> not_landed{"insert.chart",     "view.freezePanes",    "insert.sparkline", "insert.table",
-                                         "table.totalRow", "table.totalFunction", "review.newNote",
-                                         "home.conditionalFormat"};
+  const std::set<std::string> not_landed{"view.freezePanes"};
   for (const SampleEntry& e : sample_catalogue()) {
     SCOPED_TRACE(e.id);
     warnings.clear();
