@@ -6,8 +6,10 @@
 //
 // A few records still wait for their handlers (the chart design and format
 // commands, table resizing, duplicate removal in a table, and the copy of a
-// table or range to a new sheet): they carry no handler, so their ids read
-// as unknown commands until the handlers land and take their places here.
+// table or range to a new sheet): they are written here in their places
+// without a handler and left out of the list, so their ids read as unknown
+// commands until the handlers land.
+#include <algorithm>
 #include <vector>
 
 #include "sheet/engine/cmd/extra_commands.h"
@@ -166,6 +168,7 @@ std::vector<CommandRecord> extra_catalog() {
   r.push_back(command_record(none, "formulas.watchWindow", "Watch Window", {"Formulas", "Formula Auditing"},
                              "{add?: \"Sheet1!B5\", remove?: \"\u2026\"} \u2192 watched cells with current values", W,
                              watch_window_command, false, false));
+  std::erase_if(r, [](const CommandRecord& c) { return c.handler == nullptr; });
   return r;
 }
 

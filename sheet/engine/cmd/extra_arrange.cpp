@@ -20,17 +20,17 @@ namespace {
 
 enum class Direction : uint8_t { Forward, Backward };
 
+// The place an object at position p of a list of n moves to.
+std::size_t new_position(std::size_t p, std::size_t n, Direction direction, bool all_the_way) {
+  if (direction == Direction::Forward) return all_the_way ? n - 1 : std::min(p + 1, n - 1);
+  return all_the_way || p == 0 ? 0 : p - 1;
+}
+
 template <class T>
 void move_in_stacking_order(std::vector<T>& list, std::size_t p, Direction direction, bool all_the_way) {
-  const std::size_t n = list.size();
+  const std::size_t to = new_position(p, list.size(), direction, all_the_way);
   T item = std::move(list[p]);
   list.erase(list.begin() + static_cast<std::ptrdiff_t>(p));
-  std::size_t to = 0;
-  if (direction == Direction::Forward) {
-    to = all_the_way ? n - 1 : std::min(p + 1, n - 1);
-  } else {
-    to = all_the_way || p == 0 ? 0 : p - 1;
-  }
   list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
 }
 
@@ -58,6 +58,17 @@ CommandResult reorder(EngineState& state, const JsonValue& params, Direction dir
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   const std::size_t sheet_index = window->workbook->active_sheet;
+  // An object that is not there, or already at its new place, changes
+  // nothing: no edit is made, so no empty undo step appears.
+  if (const Sheet* shared = window->workbook->sheet(sheet_index)) {
+    const bool moves = with_list(*shared, kind, [&](const auto& list) {
+      auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.id == *id; });
+      if (it == list.end()) return false;
+      const std::size_t p = static_cast<std::size_t>(it - list.begin());
+      return new_position(p, list.size(), direction, all_the_way) != p;
+    });
+    if (!moves) return JsonValue();
+  }
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Sheet* sheet = session.sheet_mut(sheet_index);
     if (sheet == nullptr) return command_message("no such sheet");
@@ -76,6 +87,15 @@ CommandResult align_objects(EngineState& state, const std::string& kind, const s
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
   const std::size_t sheet_index = window->workbook->active_sheet;
+  // Fewer than two objects to align change nothing: no edit is made.
+  if (const Sheet* shared = window->workbook->sheet(sheet_index)) {
+    const std::size_t found = with_list(*shared, kind, [&](const auto& list) {
+      return static_cast<std::size_t>(std::count_if(list.begin(), list.end(), [&](const auto& o) {
+        return std::find(ids.begin(), ids.end(), o.id) != ids.end();
+      }));
+    });
+    if (found < 2) return JsonValue();
+  }
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const Sheet* shared = session.workbook.sheet(sheet_index);
     if (shared == nullptr) return command_message("no such sheet");

@@ -37,7 +37,6 @@ struct DefinedName;
 // --- hidden stores
 JsonValue read_hidden_store(const std::vector<DefinedName>& names, std::string_view store);
 void write_hidden_store(Workbook& workbook, std::string_view store, const JsonValue& value);
-std::string quote_formula_text(std::string_view text);
 
 // Puts the active window back as it was (workbook and selection) after a
 // command built from commands failed part-way. Captured before the first

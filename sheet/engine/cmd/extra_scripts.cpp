@@ -25,6 +25,17 @@ std::expected<std::string, std::string> require_name(const JsonValue& params, st
   return std::string(*name);
 }
 
+// Every double quote written twice: the inside of a formula string literal.
+std::string double_the_quotes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out;
+}
+
 }  // namespace
 
 // --- hidden stores
@@ -47,20 +58,10 @@ JsonValue read_hidden_store(const std::vector<DefinedName>& names, std::string_v
   return JsonValue::object();
 }
 
-std::string quote_formula_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out;
-}
-
 void write_hidden_store(Workbook& workbook, std::string_view store, const JsonValue& value) {
   DefinedName name;
   name.name = std::string(store);
-  name.formula = "\"" + quote_formula_text(json_compact_text(value)) + "\"";
+  name.formula = "\"" + double_the_quotes(json_compact_text(value)) + "\"";
   name.hidden = true;
   std::vector<DefinedName>& names = workbook.names.mut();
   std::erase_if(names, [&](const DefinedName& n) { return n.name == store; });
