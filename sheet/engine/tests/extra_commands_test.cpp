@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 
@@ -466,6 +467,28 @@ TEST_F(Extra, ThemeFontsChangeOnlyTheGivenFont) {
   EXPECT_EQ(after.colors, before.colors);
   run("pageLayout.themeFonts", {{"minor", 12}});
   EXPECT_EQ(window().workbook->theme.minor_font, before.minor_font);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(SelectionStatsJson, NonFiniteFiguresAreNull) {
+  SelectionStats none;
+  none.count = 2;
+  EXPECT_EQ(selection_stats_to_json(none), (JsonValue{{"average", nullptr}, {"count", 2}, {"max", 0.0},
+                                                      {"min", 0.0}, {"numeric", 0}, {"sum", 0.0}}));
+  SelectionStats huge;
+  huge.count = huge.numeric = 2;
+  huge.sum = std::numeric_limits<double>::infinity();
+  huge.average = huge.sum / 2;
+  huge.min = huge.max = 1e308;
+  const JsonValue j = selection_stats_to_json(huge);
+  EXPECT_TRUE(j["sum"].is_null());
+  EXPECT_TRUE(j["average"].is_null());
+  EXPECT_EQ(j["max"], 1e308);
 }
 
 }  // namespace

@@ -192,6 +192,19 @@ TEST_F(InsertObjects, CellPictureLandsInTheMergedAreaAndReadsAsValueError) {
   EXPECT_EQ(shown("E1"), "1");
 }
 
+TEST_F(InsertObjects, ProtectedSheetRefusesCellPicturesButNotFloatingOnes) {
+  const uint32_t box = run("insert.textBox", {{"text", "a"}})["shape"].get<uint32_t>();
+  sheet_mut().protection = SheetProtection{};
+  const std::string png = b64(make_png(2, 2));
+  EXPECT_EQ(error_of("insert.picture", {{"placement", "cell"}, {"base64", png}, {"at", "B2"}}),
+            "The cell you're trying to change is on a protected sheet.");
+  EXPECT_EQ(error_of("shape.setText", {{"id", box}, {"text", "b"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_TRUE(sheet().cell_pictures.empty());
+  run("insert.picture", {{"base64", png}});
+  EXPECT_EQ(sheet().images.size(), 1u);
+}
+
 // --- shapes, icons, text boxes
 
 TEST_F(InsertObjects, ShapeKindsSizesAndColours) {
