@@ -73,6 +73,8 @@ struct EngineOptions {
   // Sheets of a workbook made by `file.new` (0 and 1 give one, at most 255).
   uint64_t new_workbook_sheets = 1;
   bool show_formula_bar = true;
+  // Rulers in Page Layout view (`view.ruler`).
+  bool show_ruler = true;
   // Read outside the engine's commands.
   std::string enter_direction = "down";
   std::string default_font = "Calibri";

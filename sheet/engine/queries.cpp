@@ -257,14 +257,20 @@ CommandResult selection_stats_command(EngineState& state, const JsonValue& /*par
   if (!window) return no_workbook();
   const Sheet* sheet = window->workbook->sheet(window->workbook->active_sheet);
   if (!sheet) return no_workbook();
-  const SelectionStats stats = selection_statistics(*sheet, window->selection);
+  return selection_stats_to_json(selection_statistics(*sheet, window->selection));
+}
+
+JsonValue selection_stats_to_json(const SelectionStats& stats) {
+  // A sum that overflowed (or any other non-finite figure) is no number a
+  // reader could take back: it is written as null.
+  const auto number = [](double d) { return std::isfinite(d) ? JsonValue(d) : JsonValue(nullptr); };
   JsonValue out = JsonValue::object();
   out["count"] = stats.count;
   out["numeric"] = stats.numeric;
-  out["sum"] = stats.sum;
-  out["min"] = stats.min;
-  out["max"] = stats.max;
-  out["average"] = stats.average ? JsonValue(*stats.average) : JsonValue(nullptr);
+  out["sum"] = number(stats.sum);
+  out["min"] = number(stats.min);
+  out["max"] = number(stats.max);
+  out["average"] = stats.average ? number(*stats.average) : JsonValue(nullptr);
   return out;
 }
 

@@ -78,5 +78,8 @@ SelectionStats selection_statistics(const Sheet& sheet, std::span<const RangeRef
 // selection on the active sheet, as {count, numeric, sum, min, max,
 // average}.
 CommandResult selection_stats_command(EngineState& state, const JsonValue& params);
+// The statistics as the command answers them: count, numeric, sum, min,
+// max and average (null without numbers); a non-finite figure is null.
+JsonValue selection_stats_to_json(const SelectionStats& stats);
 
 }  // namespace tavix

@@ -91,10 +91,4 @@ CommandResult format_selection_command(EngineState& state, const JsonValue& para
 CommandResult shape_fill_command(EngineState& state, const JsonValue& params);
 CommandResult shape_outline_command(EngineState& state, const JsonValue& params);
 
-// `chart.addElement`, `chart.quickLayout`, `chart.changeColors`,
-// `chart.selectData`, `chart.changeType`, `chart.move`,
-// `chart.formatSelection`, `chart.shapeFill`, `chart.shapeOutline` and
-// `arrange.rotate`, in that order.
-std::vector<CommandRecord> chart_design_records();
-
 }  // namespace tavix

@@ -415,7 +415,7 @@ CommandResult format_selection_command(EngineState& state, const JsonValue& para
 
 namespace {
 
-enum class ShapePart : uint8_t { Fill, Line, Turn };
+enum class ShapePart : uint8_t { Fill, Line };
 
 // The shape the `id` names on the active sheet, else its last shape.
 CommandResult change_shape(EngineState& state, const JsonValue& params, ShapePart part) {
@@ -445,7 +445,6 @@ CommandResult change_shape(EngineState& state, const JsonValue& params, ShapePar
     switch (part) {
       case ShapePart::Fill: shape->fill = color; break;
       case ShapePart::Line: shape->line = color; break;
-      case ShapePart::Turn: std::swap(shape->anchor.width, shape->anchor.height); break;
     }
     return JsonValue();
   });
@@ -460,66 +459,6 @@ CommandResult shape_fill_command(EngineState& state, const JsonValue& params) {
 
 CommandResult shape_outline_command(EngineState& state, const JsonValue& params) {
   return change_shape(state, params, ShapePart::Line);
-}
-
-namespace {
-
-// A quarter turn of a shape: its width and height swap.
-CommandResult rotate_shape_command(EngineState& state, const JsonValue& params) {
-  return change_shape(state, params, ShapePart::Turn);
-}
-
-CommandRecord design(std::string_view id, std::string_view label, std::vector<std::string_view> menu,
-                     std::string_view params, CommandHandler handler) {
-  return command_record(std::nullopt, id, label, std::move(menu), params, requires_workbook, handler, true, true);
-}
-
-}  // namespace
-
-std::vector<uint64_t> json_index_list(const JsonValue& array) {
-  std::vector<uint64_t> out;
-  if (!array.is_array()) return out;
-  for (const JsonValue& item : array) {
-    if (item.is_number_unsigned()) {
-      out.push_back(item.get<uint64_t>());
-    } else if (item.is_number_integer() && item.get<int64_t>() >= 0) {
-      out.push_back(uint64_t(item.get<int64_t>()));
-    }
-  }
-  return out;
-}
-
-std::vector<CommandRecord> chart_design_records() {
-  std::vector<CommandRecord> r;
-  r.push_back(design("chart.addElement", "Add Chart Element", {"Chart Design", "Chart Layouts"},
-                     "{chart?, element: title|legend|dataLabels|gridlines|axisTitles|smooth|trendline, on?: bool, "
-                     "position?: bottom|top|left|right; trendline: series?: index (default all), type?: "
-                     "linear|exponential|linearForecast|movingAverage|logarithmic|power|polynomial, order?: 2..6, "
-                     "period?: 2..255, forward?, backward?, displayEquation?, displayRSquared?}",
-                     add_chart_element_command));
-  r.push_back(design("chart.quickLayout", "Quick Layout", {"Chart Design", "Chart Layouts"}, "{chart?, layout: 1..6}",
-                     quick_layout_command));
-  r.push_back(design("chart.changeColors", "Change Colors", {"Chart Design", "Chart Styles"},
-                     "{chart?, palette: colorful|monochrome|accent1..accent6 | colors: [hex\u2026]}",
-                     change_colors_command));
-  r.push_back(design("chart.selectData", "Select Data\u2026", {"Chart Design", "Data"},
-                     "{chart?, range?: \"Sheet1!A1:D7\", byRows?: bool, categories?: \"Sheet1!A2:A7\" (Horizontal "
-                     "(Category) Axis Labels for every series; \"\" clears), removeSeries?: [index\u2026]}",
-                     select_data_command));
-  r.push_back(design("chart.changeType", "Change Chart Type\u2026", {"Chart Design", "Type"},
-                     "{chart?, type, subtype?}", change_chart_type_command));
-  r.push_back(design("chart.move", "Move Chart\u2026", {"Chart Design", "Location"},
-                     "{chart?, sheet?: name (moves to that sheet), at?: \"B2\"}", move_chart_command));
-  r.push_back(design("chart.formatSelection", "Format Selection", {"Format", "Current Selection"},
-                     "{chart?, series?: index, color?: hex}", format_selection_command));
-  r.push_back(design("chart.shapeFill", "Shape Fill", {"Format", "Shape Styles"},
-                     "{chart? | kind: shape, id?, series?, color: hex}", shape_fill_command));
-  r.push_back(design("chart.shapeOutline", "Shape Outline", {"Format", "Shape Styles"},
-                     "{kind: shape, id?, color: hex}", shape_outline_command));
-  r.push_back(design("arrange.rotate", "Rotate", {"Page Layout", "Arrange"},
-                     "{kind: shape, id, flip?: horizontal|vertical} (swaps width/height for 90\u00b0 turns)",
-                     rotate_shape_command));
-  return r;
 }
 
 }  // namespace tavix

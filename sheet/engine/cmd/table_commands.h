@@ -93,7 +93,4 @@ CommandResult table_convert_command(EngineState& state, const JsonValue& params)
 CommandResult table_total_function_command(EngineState& state, const JsonValue& params);
 CommandResult table_resize_command(EngineState& state, const JsonValue& params);
 
-// The record of `table.resize`, which the extra family's catalogue places.
-CommandRecord table_resize_record();
-
 }  // namespace tavix

@@ -531,9 +531,4 @@ JsonValue table_listing_entry(const Table& table, std::string_view sheet_name) {
                    {"rows", table.range.end.row - table.range.start.row}};
 }
 
-CommandRecord table_resize_record() {
-  return command_record(std::nullopt, "table.resize", "Resize Table", {"Table Design", "Properties"},
-                        "{table?, range: \"A1:F20\"}", requires_workbook, table_resize_command, true, true);
-}
-
 }  // namespace tavix

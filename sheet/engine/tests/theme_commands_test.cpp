@@ -146,7 +146,9 @@ TEST(CommandFamilies, PageLayoutThemeAndDrawRecordsInOrder) {
     return r == nullptr ? 0 : r - table.data();
   };
   EXPECT_LT(index("pageLayout.theme"), index("pageLayout.themeColors"));
-  EXPECT_EQ(index("pageLayout.themeColors") + 1, index("pageLayout.background"));
+  EXPECT_EQ(index("pageLayout.themeColors") + 1, index("pageLayout.themeFonts"));
+  EXPECT_EQ(index("pageLayout.themeFonts") + 1, index("pageLayout.themeEffects"));
+  EXPECT_EQ(index("pageLayout.themeEffects") + 1, index("pageLayout.background"));
   EXPECT_LT(index("pageLayout.background"), index("formulas.useInFormula"));
   EXPECT_LT(index("formulas.useInFormula"), index("draw.pen"));
   EXPECT_LT(index("draw.inkToShape"), index("file.exportPdf"));
