@@ -63,26 +63,25 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 std::string unicode_lower(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  each_code_point(text, [&](UChar32 c, std::size_t, std::size_t) {
-    // The full mapping: a character may lower-case to several.
-    UChar src[2];
-    std::int32_t n = 0;
-    U16_APPEND_UNSAFE(src, n, c);
-    UChar dst[8];
-    UErrorCode err = U_ZERO_ERROR;
-    std::int32_t m = u_strToLower(dst, 8, src, n, "", &err);
-    if (U_FAILURE(err)) {
-      append_utf8(out, u_tolower(c));
-      return;
-    }
-    for (std::int32_t k = 0; k < m;) {
-      UChar32 d;
-      U16_NEXT(dst, k, m, d);
-      append_utf8(out, d);
-    }
-  });
+  // The whole string at once, so context-dependent mappings (final sigma)
+  // come out right.
+  UErrorCode err = U_ZERO_ERROR;
+  std::int32_t n16 = 0;
+  u_strFromUTF8WithSub(nullptr, 0, &n16, text.data(), std::int32_t(text.size()), 0xFFFD, nullptr, &err);
+  err = U_ZERO_ERROR;
+  std::vector<UChar> src(std::size_t(n16) + 1);
+  u_strFromUTF8WithSub(src.data(), n16 + 1, &n16, text.data(), std::int32_t(text.size()), 0xFFFD, nullptr, &err);
+  if (U_FAILURE(err)) return std::string(text);
+  std::vector<UChar> dst(std::size_t(n16) * 3 + 4);
+  err = U_ZERO_ERROR;
+  std::int32_t m = u_strToLower(dst.data(), std::int32_t(dst.size()), src.data(), n16, "", &err);
+  if (U_FAILURE(err)) return std::string(text);
+  std::string out(std::size_t(m) * 3 + 4, '\0');
+  std::int32_t n8 = 0;
+  err = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), std::int32_t(out.size()), &n8, dst.data(), m, &err);
+  if (U_FAILURE(err)) return std::string(text);
+  out.resize(std::size_t(n8));
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,31 @@ std::span<const CompiledInFont> compiled_in_list();
 inline constexpr std::string_view LAST_RESORT_FAMILY = "Noto Sans";
 FacePtr compiled_in_face();
 
+// ---- ordering of fallback candidates ----
+struct FallbackOrderContext {
+  bool rtl = false;
+  std::optional<std::uint32_t> complex_code_point;
+};
+struct FallbackOrderKey {
+  std::uint8_t rtl_rank = 0;
+  bool lacks_gsub = false;
+  std::uint32_t script_rank = 0;
+  bool not_source_sans = true;
+  bool italic = false;
+  std::int32_t weight_distance = 0;
+  auto operator<=>(const FallbackOrderKey&) const = default;
+};
+bool is_rtl_or_arabic(std::uint32_t c);
+bool is_complex_script_char(std::uint32_t c);
+std::uint32_t script_family_rank(std::uint32_t c, std::string_view family);
+FallbackOrderKey fallback_order_key(const FontFace& face, const FallbackOrderContext& context);
+// Inclusive code-point ranges that the faces of a font file map, merged
+// and sorted; bounded by the mapping budget, face and range caps.
+inline constexpr std::uint64_t MAX_RANGE_MAPPINGS = 4'456'448;
+inline constexpr std::size_t MAX_COVERAGE_RANGES = 131'072;
+std::vector<std::pair<std::uint32_t, std::uint32_t>> font_file_ranges(std::span<const std::uint8_t> bytes);
+inline constexpr std::uint32_t NO_EXCLUDED_FACE = 0xFFFFFFFFu;
+
 // ---- the database ----
 class FontDb {
  public:
@@ -223,6 +249,17 @@ class FontDb {
   std::vector<std::string> family_names_for_language(std::string_view language);
   std::vector<std::string> all_family_names();
 
+  // fallback faces
+  std::optional<FacePtr> fallback_face_for_char(std::uint32_t c, std::uint32_t excluded);
+  std::optional<FacePtr> styled_fallback_for_char(std::uint32_t c, std::uint32_t excluded, bool bold, bool italic);
+  std::optional<FacePtr> styled_fallback_for_cluster(std::vector<std::uint32_t> code_points, std::uint32_t excluded,
+                                                     bool bold, bool italic);
+  std::pair<std::optional<FacePtr>, std::uint64_t> fallback_candidate_for_char(std::uint32_t c,
+                                                                                std::uint32_t excluded);
+  std::optional<FacePtr> fallback_face_for(const std::vector<std::uint32_t>& sorted_code_points,
+                                           std::uint32_t excluded);
+  bool load_fallback_fonts(std::uint32_t c);
+
   // outlines
   GlyphPath glyph_path(const FontFace& face, std::uint32_t glyph);
   std::size_t glyph_path_count() const;
@@ -238,6 +275,10 @@ class FontDb {
   };
   std::optional<FacePtr> find_exact(std::string_view family, std::string_view style);
   std::optional<FacePtr> find_instance(std::string_view family, std::string_view style);
+  std::size_t face_count() const;
+  std::optional<FacePtr> styled_variant(const FacePtr& face, const std::vector<std::uint32_t>& code_points,
+                                        std::uint32_t excluded, bool bold, bool italic);
+  bool any_face_covers(std::uint32_t c) const;
 
   std::vector<std::filesystem::path> folders_;
   mutable std::shared_mutex faces_mutex_;
@@ -246,6 +287,33 @@ class FontDb {
   std::unordered_map<std::pair<std::uint32_t, std::uint32_t>, GlyphPath, PairHash> glyph_paths_;
   mutable std::shared_mutex char_fallback_mutex_;
   std::unordered_map<std::uint64_t, std::optional<FacePtr>> char_fallback_cache_;
+  std::uint64_t char_fallback_stamp_ = 0;
+  struct ClusterKey {
+    std::vector<std::uint32_t> code_points;
+    std::uint32_t excluded;
+    bool bold, italic;
+    bool operator==(const ClusterKey&) const = default;
+  };
+  struct ClusterHash {
+    std::size_t operator()(const ClusterKey& k) const;
+  };
+  mutable std::shared_mutex cluster_fallback_mutex_;
+  std::unordered_map<ClusterKey, std::optional<FacePtr>, ClusterHash> cluster_fallback_cache_;
+  std::uint64_t cluster_fallback_stamp_ = 0;
+  std::uint64_t cluster_total_code_points_ = 0;
+  std::mutex fallback_state_mutex_;
+  std::unordered_set<std::uint32_t> chars_without_fallback_;
+  std::unordered_set<std::string> tried_families_;
+  std::mutex fallback_search_lock_;
+  struct CoverageEntry {
+    std::filesystem::path path;
+    std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> ranges;
+    bool loaded = false;
+  };
+  std::mutex coverage_index_mutex_;
+  std::vector<CoverageEntry> coverage_entries_;
+  bool coverage_built_ = false;
+  std::uint32_t coverage_stamp_ = 0;
   mutable std::shared_mutex catalog_mutex_;
   std::vector<CatalogEntry> catalog_;
   mutable std::shared_mutex user_fonts_mutex_;
