@@ -179,6 +179,8 @@ std::vector<std::filesystem::path> system_font_folders();
 std::vector<CatalogEntry> catalog_folders(const std::vector<std::filesystem::path>& folders);
 // Describes one face of an open file from its name, OS/2 and fvar tables.
 std::vector<FaceDescriptor> probe_face(int fd, std::uint32_t offset);
+// The catalog's reading of one open font file: its faces' descriptors.
+std::vector<FaceDescriptor> catalog_font_file(int fd);
 
 // ---- compiled-in fonts ----
 struct CompiledInFont {

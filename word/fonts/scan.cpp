@@ -129,6 +129,23 @@ std::vector<FaceDescriptor> probe_face(int fd, std::uint32_t offset) {
   return describe_face(font, 0);
 }
 
+std::vector<FaceDescriptor> catalog_font_file(int fd) {
+  std::vector<std::uint32_t> offsets;
+  if (auto head = read_file_range(fd, 0, 12)) {
+    if (std::equal(head->begin(), head->begin() + 4, "ttcf")) {
+      std::uint32_t count = std::min(be32(head->data() + 8), MAX_CATALOG_COLLECTION_FACES);
+      if (auto offs = read_file_range(fd, 12, 4ull * count))
+        for (std::uint32_t i = 0; i < count; ++i) offsets.push_back(be32(offs->data() + 4 * i));
+    } else {
+      offsets.push_back(0);
+    }
+  }
+  std::vector<FaceDescriptor> out;
+  for (auto off : offsets)
+    for (auto& d : probe_face(fd, off)) out.push_back(std::move(d));
+  return out;
+}
+
 std::vector<CatalogEntry> catalog_folders(const std::vector<std::filesystem::path>& folders) {
   std::vector<CatalogEntry> out;
   std::vector<std::filesystem::path> stack = folders;
@@ -153,18 +170,7 @@ std::vector<CatalogEntry> catalog_folders(const std::vector<std::filesystem::pat
       if (!font_ending(e)) continue;
       int fd = ::open(e.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) continue;
-      std::vector<std::uint32_t> offsets;
-      if (auto head = read_file_range(fd, 0, 12)) {
-        if (std::equal(head->begin(), head->begin() + 4, "ttcf")) {
-          std::uint32_t count = std::min(be32(head->data() + 8), MAX_CATALOG_COLLECTION_FACES);
-          if (auto offs = read_file_range(fd, 12, 4ull * count))
-            for (std::uint32_t i = 0; i < count; ++i) offsets.push_back(be32(offs->data() + 4 * i));
-        } else {
-          offsets.push_back(0);
-        }
-      }
-      for (auto off : offsets)
-        for (auto& d : probe_face(fd, off)) out.push_back({std::move(d), e});
+      for (auto& d : catalog_font_file(fd)) out.push_back({std::move(d), e});
       ::close(fd);
     }
   }
