@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -218,6 +219,39 @@ inline constexpr std::size_t MAX_COVERAGE_RANGES = 131'072;
 std::vector<std::pair<std::uint32_t, std::uint32_t>> font_file_ranges(std::span<const std::uint8_t> bytes);
 inline constexpr std::uint32_t NO_EXCLUDED_FACE = 0xFFFFFFFFu;
 
+// ---- user-added fonts ----
+struct UserFont {
+  std::string file;
+  std::vector<std::pair<std::string, std::string>> added_faces;  // family, style
+  std::vector<std::uint32_t> face_ids;
+  std::optional<std::filesystem::path> stored_path;
+  std::vector<std::string> family_names() const;
+};
+
+struct AddedUserFont {
+  UserFont font;
+  std::optional<std::string> warning;
+};
+
+struct UserFontError {
+  enum Kind { Empty, TooLarge, NotAFont, WebFont, Unreadable, AlreadyAvailable, TooMany, NotAdded };
+  Kind kind = Empty;
+  std::uint64_t size = 0;            // TooLarge
+  std::string text;                  // WebFont, Unreadable, NotAdded
+  std::vector<std::string> families;  // AlreadyAvailable
+  std::string message() const;
+};
+
+inline constexpr std::uint64_t MAX_FONT_FILE_BYTES = 52'428'800;
+inline constexpr std::uint64_t MAX_DECODED_FONT_BYTES = 134'217'728;
+inline constexpr std::size_t MAX_USER_FONTS = 1000;
+inline constexpr std::size_t MAX_FACES_PER_FILE = 256;
+
+std::expected<std::vector<std::uint8_t>, UserFontError> prepare_font_bytes(std::span<const std::uint8_t> bytes);
+std::expected<std::filesystem::path, std::string> store_user_font_file(const std::filesystem::path& folder,
+                                                                       const std::string& file,
+                                                                       std::span<const std::uint8_t> bytes);
+
 // ---- the database ----
 class FontDb {
  public:
@@ -261,6 +295,15 @@ class FontDb {
   std::optional<FacePtr> fallback_face_for(const std::vector<std::uint32_t>& sorted_code_points,
                                            std::uint32_t excluded);
   bool load_fallback_fonts(std::uint32_t c);
+
+  // user-added fonts
+  std::expected<AddedUserFont, UserFontError> add_user_font(std::string_view name, std::span<const std::uint8_t> bytes);
+  std::expected<UserFont, UserFontError> register_user_font(std::string_view name, std::vector<std::uint8_t> bytes,
+                                                            std::optional<std::filesystem::path> path);
+  std::vector<UserFont> list_user_fonts() const;
+  std::expected<std::vector<UserFont>, UserFontError> remove_user_font(std::string_view family);
+  // Nothing in the program sets the folder; tests and embedders may.
+  void set_user_font_dir(std::optional<std::filesystem::path> dir);
 
   // outlines
   GlyphPath glyph_path(const FontFace& face, std::uint32_t glyph);
@@ -320,6 +363,7 @@ class FontDb {
   std::vector<CatalogEntry> catalog_;
   mutable std::shared_mutex user_fonts_mutex_;
   std::optional<std::filesystem::path> user_font_dir_;
+  std::vector<UserFont> user_fonts_;
   std::atomic<std::uint64_t> generation_{0};
   std::mutex family_load_lock_;
   std::once_flag catalog_once_;
