@@ -1,6 +1,7 @@
 // The font catalog's reader on arbitrary font bytes: the probe of the system
 // scan (through a file), then the whole-file description, the faces built
-// from it, their character maps, a few outlines and the coverage ranges.
+// from it, their character maps, a few outlines and colour glyphs, the
+// coverage ranges, the web-font decoders and the MATH table parser.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <cstdint>
 #include <span>
 
+#include "word/fonts/color.h"
 #include "word/fonts/fontdb.h"
+#include "word/fonts/math.h"
 
 using namespace tavix::word::fonts;
 
@@ -26,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::close(fd);
   }
   (void)detect_font_kind(bytes);
+  (void)parse_math_table(bytes);
+  if (auto prepared = prepare_font_bytes(bytes); prepared && prepared->size() != size) (void)describe_font_file(*prepared);
   (void)font_file_ranges(bytes);
   auto descriptors = describe_font_file(bytes);
   auto shared = FontData::shared(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -41,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)f.is_cjk();
     (void)f.char_map();
     (void)face_line_metrics(f);
-    for (std::uint32_t g = 0; g < 8; ++g) (void)f.glyph_outline(g);
+    (void)face_math_data(f);
+    for (std::uint32_t g = 0; g < 8; ++g) {
+      (void)f.glyph_outline(g);
+      (void)color_glyph(f, g, 32);
+    }
   }
   return 0;
 }

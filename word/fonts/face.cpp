@@ -263,6 +263,9 @@ std::vector<FaceDescriptor> describe_font_file(std::span<const std::uint8_t> byt
   if (kind == FontFileKind::Collection) {
     detail::HbBlob blob(bytes);
     count = hb_face_count(blob.p);
+    // A header that claims more faces than its offsets fit in is damaged:
+    // only the offsets present are tried.
+    if (bytes.size() >= 12) count = std::min<std::uint64_t>(count, (bytes.size() - 12) / 4);
   } else if (kind == FontFileKind::TrueType || kind == FontFileKind::OpenType) {
     count = 1;
   }

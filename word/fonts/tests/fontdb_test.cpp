@@ -202,6 +202,10 @@ TEST(FontDatabase, CollectionWithBrokenFace) {
   auto good3 = simple_font("Three", "Regular");
   auto db = empty_db();
   EXPECT_EQ(db->add_fonts({{std::nullopt, build_collection({good1, bad, good3})}}), 2u);
+  // A header claiming billions of faces: only the offsets present are tried.
+  std::vector<std::uint8_t> hostile{'t', 't', 'c', 'f', 0, 1, 0, 0, 0x8c, 0x8c, 0x8c, 0x8c};
+  hostile.resize(2048, 0x8c);
+  EXPECT_TRUE(describe_font_file(hostile).empty());
 }
 
 TEST(FontDatabase, PinFace) {
