@@ -218,6 +218,30 @@ FixtureFont simple_font(const std::string& family, const std::string& style) {
   return f;
 }
 
+std::vector<std::uint8_t> fvar_table(const std::vector<std::pair<std::uint16_t, float>>& instances) {
+  Bytes t;
+  u16(t, 1);
+  u16(t, 0);
+  u16(t, 16);
+  u16(t, 2);
+  u16(t, 1);   // axes
+  u16(t, 20);  // axis size
+  u16(t, std::uint32_t(instances.size()));
+  u16(t, 8);  // instance size
+  for (char c : std::string("wght")) t.push_back(std::uint8_t(c));
+  u32(t, 100u << 16);
+  u32(t, 400u << 16);
+  u32(t, 900u << 16);
+  u16(t, 0);
+  u16(t, 256);
+  for (auto [name, weight] : instances) {
+    u16(t, name);
+    u16(t, 0);
+    u32(t, std::uint32_t(weight * 65536.0f));
+  }
+  return t;
+}
+
 std::vector<std::uint8_t> build_font(const FixtureFont& f) {
   auto tables = tables_of(f);
   Bytes out;

@@ -35,6 +35,9 @@ struct FixtureFont {
 };
 
 FixtureFont simple_font(const std::string& family, const std::string& style);
+// An fvar table with one "wght" axis (100 to 900, default 400) and named
+// instances (subfamily name id, weight).
+std::vector<std::uint8_t> fvar_table(const std::vector<std::pair<std::uint16_t, float>>& instances);
 std::vector<std::uint8_t> build_font(const FixtureFont& f);
 // A collection; `claimed` overrides the face count in the header (the
 // extra offsets repeat the last face's).

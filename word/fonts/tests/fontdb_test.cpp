@@ -327,6 +327,42 @@ TEST(Matching, StylesFromLoadedFamily) {
   EXPECT_EQ((*preview)->style, "Book");
 }
 
+TEST(Matching, VariableFaces) {
+  auto f = simple_font("Var", "Regular");
+  f.names.push_back({256, "Weight"});
+  f.names.push_back({257, "Regular"});
+  f.names.push_back({258, "Bold"});
+  f.names.push_back({259, "bold"});
+  f.extra.push_back({"fvar", test::fvar_table({{257, 400}, {258, 700}, {259, 700}, {300, 500}})});
+  auto bytes = build_font(f);
+  auto d = describe_font_file(bytes);
+  ASSERT_EQ(d.size(), 2u);  // the repeated and the nameless instances are left out
+  EXPECT_EQ(d[1].style, "Bold");
+  ASSERT_EQ(d[1].variations.size(), 1u);
+  EXPECT_EQ(d[1].variations[0].tag, make_tag('w', 'g', 'h', 't'));
+  EXPECT_EQ(d[1].variations[0].value, 700);
+  EXPECT_FALSE(d[1].full_name);
+
+  TempDir dir("var");
+  dir.write("var.ttf", bytes);
+  EXPECT_EQ(catalog_folders({dir.path}).size(), 2u);
+
+  auto db = empty_db();
+  EXPECT_EQ(db->add_fonts({{std::nullopt, bytes}}), 2u);
+  EXPECT_EQ((*db->find_face("Var", "Bold"))->weight, 700);
+  auto inst = db->find_face("Var", "Regular{wght:650}");
+  ASSERT_TRUE(inst);
+  EXPECT_EQ((*inst)->style, "Regular{wght:650}");
+  EXPECT_EQ((*inst)->weight, 650);
+  ASSERT_EQ((*inst)->coords.size(), 1u);
+  EXPECT_GT((*inst)->coords[0], 0);
+  EXPECT_EQ(db->find_face("Var", "Regular{wght:650}")->get(), inst->get());
+  EXPECT_TRUE(db->find_face("Var", "Regular{wght:650"));
+  EXPECT_FALSE(db->find_face("Var", "Regular{}"));
+  EXPECT_FALSE(db->find_face("Var", "Regular{weight:650}"));
+  EXPECT_FALSE(db->find_face("Var", "Regular{wght:heavy}"));
+}
+
 TEST(Matching, LastResortAndEmptyDatabase) {
   auto db = empty_db();
   auto f = db->face_for_style("Nowhere", "Bold");
