@@ -234,8 +234,6 @@ std::string last_word_lower(const std::string& s) {
 
 }  // namespace
 
-std::uint32_t peek_next_face_id() { return next_face_id.load(); }
-
 FontData FontData::borrowed(std::span<const std::uint8_t> bytes) {
   FontData d;
   d.view_ = bytes;

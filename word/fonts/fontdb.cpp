@@ -172,11 +172,6 @@ std::vector<CatalogEntry> FontDb::catalog() const {
   return catalog_;
 }
 
-void FontDb::clear_faces_for_test() {
-  std::unique_lock lock(faces_mutex_);
-  faces_.clear();
-}
-
 GlyphPath FontDb::glyph_path(const FontFace& face, std::uint32_t glyph) {
   const std::pair<std::uint32_t, std::uint32_t> key{face.id, glyph};
   {

@@ -170,8 +170,6 @@ std::optional<FacePtr> make_font_face(FontData data, std::uint32_t index, std::s
                                       std::string legacy_family, std::vector<Variation> variations);
 std::vector<FacePtr> keep_new_faces(const std::vector<FacePtr>& fresh, const std::vector<FacePtr>& present);
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-// The id the next face built will take.
-std::uint32_t peek_next_face_id();
 
 // ---- system font scan ----
 inline constexpr std::uint32_t MAX_CATALOG_COLLECTION_FACES = 256;
@@ -308,9 +306,6 @@ class FontDb {
   // outlines
   GlyphPath glyph_path(const FontFace& face, std::uint32_t glyph);
   std::size_t glyph_path_count() const;
-
-  // Test hook: drop every face (the last-resort path is reached then).
-  void clear_faces_for_test();
 
  private:
   struct PairHash {
