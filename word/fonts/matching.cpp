@@ -88,11 +88,11 @@ std::optional<FacePtr> FontDb::find_instance(std::string_view family, std::strin
   std::size_t pos = 0;
   while (true) {
     auto comma = settings.find(',', pos);
-    auto piece = settings.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
-    auto colon = piece.find(':');
+    auto setting = settings.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
+    auto colon = setting.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    auto tag = trim_ascii(piece.substr(0, colon));
-    auto value = trim_ascii(piece.substr(colon + 1));
+    auto tag = trim_ascii(setting.substr(0, colon));
+    auto value = trim_ascii(setting.substr(colon + 1));
     if (tag.size() != 4) return std::nullopt;
     float v = 0;
     auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
