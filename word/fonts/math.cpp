@@ -80,11 +80,14 @@ void glyph_values(const Reader& r, std::size_t t, std::unordered_map<std::uint32
 }
 
 void constructions(const Reader& r, std::size_t v, std::size_t p, std::size_t n, std::size_t q,
-                   std::unordered_map<std::uint32_t, GlyphConstruction>& map) {
+                   std::unordered_map<std::uint32_t, GlyphConstruction>& map, std::size_t& budget) {
   auto cov_at = r.offset(p, v);
   if (!cov_at) return;
   auto cov = coverage(r, *cov_at);
   for (std::size_t i = 0; i < n && i < cov.size(); ++i) {
+    // Many glyphs may share one construction's records: a hostile table
+    // of a few bytes would otherwise expand to hundreds of megabytes.
+    if (budget == 0) return;
     auto k = r.offset(q + 2 * i, v);
     if (!k) continue;
     GlyphConstruction c;
@@ -105,6 +108,7 @@ void constructions(const Reader& r, std::size_t v, std::size_t p, std::size_t n,
                            (*r.u16(at + 8) & 1) != 0});
       }
     }
+    budget -= std::min(budget, c.variants.size() + c.parts.size());
     if (cov[i] != HOLE) map[cov[i]] = std::move(c);
   }
 }
@@ -131,8 +135,9 @@ std::optional<MathData> parse_math_table(std::span<const std::uint8_t> table) {
     if (auto v = r.offset(8, 0)) {
       m.min_connector_overlap = r.u16(*v).value_or(0);
       std::size_t vert = r.u16(*v + 6).value_or(0), horiz = r.u16(*v + 8).value_or(0);
-      constructions(r, *v, *v + 2, vert, *v + 10, m.vertical_constructions);
-      constructions(r, *v, *v + 4, horiz, *v + 10 + 2 * vert, m.horizontal_constructions);
+      std::size_t budget = MAX_MATH_CONSTRUCTION_RECORDS;
+      constructions(r, *v, *v + 2, vert, *v + 10, m.vertical_constructions, budget);
+      constructions(r, *v, *v + 4, horiz, *v + 10 + 2 * vert, m.horizontal_constructions, budget);
     }
   }
   return m;

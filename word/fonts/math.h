@@ -46,6 +46,10 @@ struct MathFont {
   std::shared_ptr<const MathData> math;
 };
 
+// Variant and part records read from one table in all (shared records
+// count each time they are read).
+inline constexpr std::size_t MAX_MATH_CONSTRUCTION_RECORDS = 262'144;
+
 MathFont math_font(std::string_view family);
 MathFont math_font_in(FontDb& db, std::string_view family);
 std::shared_ptr<const MathData> face_math_data(const FontFace& face);

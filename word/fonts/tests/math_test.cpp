@@ -102,6 +102,41 @@ TEST(MathTable, ConstructionCaps) {
   EXPECT_EQ(c.variants[3].glyph, 103u);
   EXPECT_EQ(c.parts.size(), 64u);
   EXPECT_TRUE(c.parts[1].extender);
+  // Thousands of glyphs sharing one large construction: the records read
+  // are capped for the whole table.
+  {
+    const std::size_t glyphs = 5000;
+    Bytes t;
+    u16(t, 1);
+    u16(t, 0);
+    u16(t, 10);
+    u16(t, 0);
+    u16(t, 10 + 214);
+    t.resize(10 + 214, 0);
+    const std::size_t v = t.size();
+    const std::size_t k = v + 10 + 2 * glyphs;       // the one construction
+    const std::size_t a = k + 4 + 4 * 256;           // its assembly
+    const std::size_t cov = a + 6 + 10 * 64;         // the coverage
+    put16(t, v + 2, std::uint32_t(cov - v));
+    put16(t, v + 6, glyphs);
+    for (std::size_t i = 0; i < glyphs; ++i) put16(t, v + 10 + 2 * i, std::uint32_t(k - v));
+    put16(t, k, std::uint32_t(a - k));
+    put16(t, k + 2, 256);
+    for (std::size_t i = 0; i < 256; ++i) put16(t, k + 4 + 4 * i, 1);
+    put16(t, a + 4, 64);
+    for (std::size_t i = 0; i < 64; ++i) put16(t, a + 6 + 10 * i, 2);
+    put16(t, cov, 1);
+    put16(t, cov + 2, glyphs);
+    for (std::size_t g = 0; g < glyphs; ++g) put16(t, cov + 4 + 2 * g, std::uint32_t(g));
+    auto sm = parse_math_table(t);
+    ASSERT_TRUE(sm);
+    std::size_t records = 0;
+    for (const auto& [g, c2] : sm->vertical_constructions) records += c2.variants.size() + c2.parts.size();
+    EXPECT_GE(records, MAX_MATH_CONSTRUCTION_RECORDS);
+    EXPECT_LE(records, MAX_MATH_CONSTRUCTION_RECORDS + 320);
+    EXPECT_LT(sm->vertical_constructions.size(), glyphs);
+    EXPECT_EQ(sm->vertical_constructions.at(0).variants.size(), 256u);
+  }
   // Truncated anywhere, the parser never reads past the end.
   auto whole = math_table(1, 214, 5, 5);
   for (std::size_t n = 0; n < whole.size(); n += 7) (void)parse_math_table({whole.data(), n});
