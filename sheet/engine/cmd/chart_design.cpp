@@ -461,4 +461,17 @@ CommandResult shape_outline_command(EngineState& state, const JsonValue& params)
   return change_shape(state, params, ShapePart::Line);
 }
 
+std::vector<uint64_t> json_index_list(const JsonValue& array) {
+  std::vector<uint64_t> out;
+  if (!array.is_array()) return out;
+  for (const JsonValue& item : array) {
+    if (item.is_number_unsigned()) {
+      out.push_back(item.get<uint64_t>());
+    } else if (item.is_number_integer() && item.get<int64_t>() >= 0) {
+      out.push_back(uint64_t(item.get<int64_t>()));
+    }
+  }
+  return out;
+}
+
 }  // namespace tavix

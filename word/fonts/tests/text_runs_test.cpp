@@ -1,0 +1,72 @@
+#include "word/fonts/text_runs.h"
+
+#include <gtest/gtest.h>
+
+namespace tavix::word::fonts {
+namespace {
+
+using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
+
+TEST(TextRuns, DirectionRuns) {
+  struct Case {
+    std::string text;
+    std::vector<DirectionRun> runs;
+  };
+  const std::string heb = "\xD7\xA9\xD7\x9C\xD7\x9D";  // three Hebrew letters, 6 bytes
+  const Case cases[] = {
+      {"abc " + heb + " def", {{0, 4, false}, {4, 11, true}, {11, 14, false}}},
+      {heb + " 123", {{0, 10, true}}},
+      {"12,3 (4)", {{0, 8, false}}},
+      {"", {{0, 0, false}}},
+      {"  " + heb, {{0, 8, true}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(split_direction_runs(c.text), c.runs);
+  }
+}
+
+TEST(TextRuns, ScriptRuns) {
+  struct Case {
+    std::string text;
+    Runs runs;
+  };
+  const Case cases[] = {
+      {"Hello, world 123!", {{0, 17}}},
+      {"", {{0, 0}}},
+      // Latin, then Han with Hiragana in the same run
+      {"ab\xE4\xB8\xAD\xE3\x81\x82", {{0, 2}, {2, 8}}},
+      // Greek, a space, Latin: the space stays with the Greek run
+      {"\xCE\xB1\xCE\xB2 ab", {{0, 5}, {5, 7}}},
+      // a leading combining mark and punctuation join the first real script
+      {"\xCC\x81.\xCE\xB1", {{0, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(split_script_runs(c.text), c.runs);
+  }
+}
+
+TEST(TextRuns, StrongRtlAndFeature) {
+  EXPECT_TRUE(is_strong_rtl(0x05D0));
+  EXPECT_TRUE(is_strong_rtl(0x0627));
+  EXPECT_FALSE(is_strong_rtl(0x0661));
+  EXPECT_TRUE(is_strong_rtl(0x200F));
+  EXPECT_FALSE(is_strong_rtl('a'));
+  auto f = shaping_feature(0x6B65726E, 1);
+  EXPECT_EQ(f.start, 0u);
+  EXPECT_EQ(f.end, 4294967295u);
+  EXPECT_EQ(f.value, 1u);
+}
+
+TEST(TextRuns, InvalidUtf8CoversWholeText) {
+  std::string bad = "a\xFF\xFE\xD7";
+  auto d = split_direction_runs(bad);
+  EXPECT_EQ(d.back().end, bad.size());
+  auto s = split_script_runs(bad);
+  EXPECT_EQ(s.front().first, 0u);
+  EXPECT_EQ(s.back().second, bad.size());
+}
+
+}  // namespace
+}  // namespace tavix::word::fonts

@@ -1,0 +1,100 @@
+#include "word/fonts/ui_fallback.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "word/fonts/tests/font_fixtures.h"
+
+namespace tavix::word::fonts {
+namespace {
+
+using test::build_collection;
+using test::build_font;
+using test::FixtureFont;
+using test::simple_font;
+
+struct Folder {
+  std::filesystem::path path;
+  explicit Folder(const std::string& name)
+      : path(std::filesystem::temp_directory_path() / ("tavix_ui_" + name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  void write(const std::string& rel, const std::vector<std::uint8_t>& b) const {
+    std::filesystem::create_directories((path / rel).parent_path());
+    std::ofstream(path / rel, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  }
+};
+
+FixtureFont cjk(const std::string& family, const std::string& style, std::vector<std::uint32_t> cps) {
+  auto f = simple_font(family, style);
+  f.cmap.clear();
+  for (auto c : cps) f.cmap.push_back({c, 1});
+  return f;
+}
+
+TEST(UiFallback, CjkCharacters) {
+  for (std::uint32_t c : {0x3000u, 0x3131u, 0x20000u, 0x4E00u, 0xFF01u}) EXPECT_TRUE(is_cjk_char(c)) << c;
+  for (std::uint32_t c : {0x1100u, 0x2E7Fu, 0x40000u, 0x61u}) EXPECT_FALSE(is_cjk_char(c)) << c;
+  for (bool a : {false, true})
+    for (bool b : {false, true}) EXPECT_TRUE(ui_cjk_faces(a, b).empty());
+  EXPECT_TRUE(uncovered_cjk_chars({"plain text"}, {}).empty());
+  EXPECT_EQ(uncovered_cjk_chars({"\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5", "\xE3\x80\x80"}, {}),
+            (std::vector<std::uint32_t>{0x3000, 0x65E5, 0x672C}));
+  auto covering = build_font(cjk("K", "Regular", {0x65E5}));
+  std::vector<std::uint8_t> junk{1, 2, 3};
+  EXPECT_EQ(uncovered_cjk_chars({"\xE6\x97\xA5\xE6\x9C\xAC"}, {junk, covering}), (std::vector<std::uint32_t>{0x672C}));
+}
+
+TEST(UiFallback, SearchOrderAndChoice) {
+  Folder a("a"), b("b");
+  // A directory where a file is listed, and a file tagged "true": skipped.
+  std::filesystem::create_directories(a.path / "noto-cjk/NotoSansCJKjp-Regular.otf");
+  auto tagged = build_font(cjk("Tagged", "Regular", {0x306E}));
+  tagged[0] = 't', tagged[1] = 'r', tagged[2] = 'u', tagged[3] = 'e';
+  b.write("noto-cjk/NotoSansCJKjp-Regular.otf", tagged);
+  // A collection: the tie on coverage goes to the regular face.
+  b.write("noto-cjk/NotoSansCJK-Regular.ttc",
+          build_collection({cjk("Bold One", "Bold", {0x306E}), cjk("Reg One", "Regular", {0x306E})}));
+  auto r = find_ui_fallback_font_in({a.path, b.path}, false, false, {0x306E, 0x3042});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->family, "Reg One");
+  EXPECT_EQ(r->face_index, 1u);
+  EXPECT_FALSE(r->data.empty());
+
+  // Simplified Chinese: among equal regular faces the " SC" name wins.
+  b.write("truetype/wqy/wqy-microhei.ttc",
+          build_collection({cjk("Plain", "Regular", {0x9875}), cjk("Name SC", "Regular", {0x9875})}));
+  auto sc = find_ui_fallback_font_in({b.path}, true, false, {});
+  ASSERT_TRUE(sc);
+  EXPECT_EQ(sc->family, "Name SC");  // the first file lacks the default U+9875
+  EXPECT_EQ(sc->face_index, 1u);
+}
+
+TEST(UiFallback, CollectionCapAndNothingFound) {
+  Folder f("cap");
+  std::vector<FixtureFont> faces;
+  for (int i = 0; i < 70; ++i) faces.push_back(cjk("F" + std::to_string(i), "Regular", {0x306E}));
+  faces[65] = cjk("Late", "Regular", {0x306E, 0x3042});
+  f.write("noto-cjk/NotoSansCJKjp-Regular.otf", build_collection(faces));
+  auto r = find_ui_fallback_font_in({f.path}, false, false, {0x306E, 0x3042});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->face_index, 0u);
+  EXPECT_FALSE(find_ui_fallback_font_in({f.path}, false, true, {0xD55C}));
+  EXPECT_FALSE(find_ui_fallback_font_in({f.path / "missing"}, false, false, {}));
+}
+
+TEST(UiFallback, ThisMachinesCjkFont) {
+  if (!std::filesystem::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"))
+    GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  auto r = find_ui_fallback_font(false, false, {});
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->family.starts_with("Noto Sans CJK")) << r->family;
+}
+
+}  // namespace
+}  // namespace tavix::word::fonts
