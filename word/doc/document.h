@@ -404,8 +404,10 @@ struct Document {
   StoryBlocks body;
   SectionProps last_section;
   PartMap parts;
-  StyleSheet styles;
-  Numbering numbering;
+  // Document-wide tables behind copy-on-write handles: a snapshot shares
+  // them. Read `doc.styles->...`; write `doc.styles.mut()....`.
+  Cow<StyleSheet> styles;
+  Cow<Numbering> numbering;
   std::map<std::uint32_t, Comment> comments;
   std::vector<Revision> revisions;
   Settings settings;

@@ -300,12 +300,12 @@ struct WordContext {
   std::optional<std::optional<NumRef>> normal;
 
   std::optional<NumRef> numbering_of(const Paragraph& p) {
-    if (p.props.numbering) return p.props.numbering;
-    if (!p.props.style) {
+    if (p.props->numbering) return p.props->numbering;
+    if (!p.props->style) {
       if (!normal) normal = styles.style_props("Normal").first.numbering;
       return *normal;
     }
-    const std::string_view id = *p.props.style;
+    const std::string_view id = *p.props->style;
     auto it = style_numbering.find(id);
     if (it == style_numbering.end()) {
       it = style_numbering.emplace(std::string(id), styles.style_props(id).first.numbering).first;

@@ -190,8 +190,8 @@ TEST(Document, TextBodyInsets) {
 Paragraph sectioned(std::string_view text, std::optional<std::uint32_t> first_header = {}) {
   Paragraph p = P(text);
   p.section = SectionProps{};
-  p.section->page_w = 100 + static_cast<float>(text.size());
-  p.section->headers.first = first_header;
+  p.section.mut().page_w = 100 + static_cast<float>(text.size());
+  p.section.mut().headers.first = first_header;
   return p;
 }
 
