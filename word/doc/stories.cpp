@@ -313,12 +313,10 @@ std::map<std::uint32_t, std::pair<float, float>> Document::text_box_sizes(
       if (const auto* s = detail::as<detail::Shape>(o); s && s->story && ids.contains(*s->story)) {
         out.emplace(*s->story, std::make_pair(s->w, s->h));
       } else if (detail::is<detail::Group>(o)) {
-        for (const auto& [x, y, w, h, child] : o.group_child_boxes(0, 0, detail::as<detail::Group>(o)->w,
-                                                                     detail::as<detail::Group>(o)->h)) {
-          (void)x;
-          (void)y;
-          const auto* cs = child ? detail::as<detail::Shape>(*child) : nullptr;
-          if (cs && cs->story && ids.contains(*cs->story)) out.emplace(*cs->story, std::make_pair(w, h));
+        const auto* g = detail::as<detail::Group>(o);
+        for (const InlineObject::ChildBox& box : o.group_child_boxes(0, 0, g->w, g->h)) {
+          const auto* cs = box.child ? detail::as<detail::Shape>(*box.child) : nullptr;
+          if (cs && cs->story && ids.contains(*cs->story)) out.emplace(*cs->story, std::make_pair(box.w, box.h));
         }
       }
     }
