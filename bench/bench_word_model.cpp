@@ -89,6 +89,25 @@ void BM_OneSnapshot(benchmark::State& state) {
 }
 BENCHMARK(BM_OneSnapshot)->Unit(benchmark::kMicrosecond);
 
+// The snapshot alone, without dropping it again (an undo list drops its
+// snapshots long after taking them).
+void BM_OneSnapshotTaken(benchmark::State& state) {
+  const Document& d = built();
+  std::vector<Document> kept;
+  kept.reserve(64);
+  for (auto _ : state) {
+    kept.push_back(d);
+    benchmark::DoNotOptimize(kept.back().body.data());
+    if (kept.size() == 64) {
+      state.PauseTiming();
+      kept.clear();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["top_blocks"] = static_cast<double>(d.body.size());
+}
+BENCHMARK(BM_OneSnapshotTaken)->Unit(benchmark::kMicrosecond);
+
 // Deleting a style used by one paragraph in fifty: only those blocks are
 // copied out of the shared document.
 void BM_StyleRewrite(benchmark::State& state) {

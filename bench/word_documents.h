@@ -56,12 +56,13 @@ inline bool build_word_document(tavix::word::Document& doc, std::uint64_t paragr
   const CharChange bold = [](CharProps& c) { c.bold = true; };
   const CharChange italic = [](CharProps& c) { c.italic = true; };
   const ParaChange listed = [](ParaProps& p) { p.numbering = NumRef{1, 0}; };
-  if (doc.numbering.nums.empty()) {
+  if (doc.numbering->nums.empty()) {
     AbstractNum a;
     a.id = 0;
     a.levels.push_back(Level{});
-    doc.numbering.abstracts.push_back(a);
-    doc.numbering.nums.push_back(Num{1, 0, {}, {}});
+    Numbering& numbering = doc.numbering.mut();
+    numbering.abstracts.push_back(a);
+    numbering.nums.push_back(Num{1, 0, {}, {}});
   }
   Pos pos = doc.story_end(StoryRef::body());
   for (std::uint64_t i = 0; i < paragraphs; ++i) {

@@ -60,9 +60,9 @@ void dump_blocks(const BlockList& blocks, std::string& out, int depth) {
   for (const SharedBlock& b : blocks) {
     if (const Paragraph* p = b->para()) {
       out += "P" + std::to_string(p->rev) + "[" + p->text + "]";
-      for (const Run& r : p->runs) out += std::to_string(r.len) + (r.props.bold ? "b" : "") + (r.props.italic ? "i" : "") + ",";
+      for (const Run& r : p->runs) out += std::to_string(r.len) + (r.props->bold ? "b" : "") + (r.props->italic ? "i" : "") + ",";
       out += std::to_string(p->objects.size());
-      if (p->props.style) out += "s" + *p->props.style;
+      if (p->props->style) out += "s" + *p->props->style;
       if (p->section) out += "S";
       out += ";";
       continue;

@@ -15,24 +15,33 @@
 
 #include "sheet/core/shared.h"
 #include "word/doc/block_fwd.h"
+#include "word/doc/boxed.h"
 #include "word/doc/para.h"
 #include "word/doc/table.h"
 
 namespace tavix::word {
 
 struct Block : tavix::Counted {
-  std::variant<Paragraph, Table> value;
+  // A table is boxed so that a paragraph block, by far the most common,
+  // does not pay for the table's size.
+  std::variant<Paragraph, Boxed<Table>> value;
 
   Block() = default;
   explicit Block(Paragraph p) : value(std::move(p)) {}
-  explicit Block(Table t) : value(std::move(t)) {}
+  explicit Block(Table t) : value(Boxed<Table>::make(std::move(t))) {}
 
   bool is_para() const { return value.index() == 0; }
   bool is_table() const { return value.index() == 1; }
   Paragraph* para() { return std::get_if<Paragraph>(&value); }
   const Paragraph* para() const { return std::get_if<Paragraph>(&value); }
-  Table* table() { return std::get_if<Table>(&value); }
-  const Table* table() const { return std::get_if<Table>(&value); }
+  Table* table() {
+    auto* t = std::get_if<Boxed<Table>>(&value);
+    return t ? t->get() : nullptr;
+  }
+  const Table* table() const {
+    auto* t = std::get_if<Boxed<Table>>(&value);
+    return t ? t->get() : nullptr;
+  }
 
   // Moves a block value into a new handle, held once.
   static SharedBlock into_shared(Block block);

@@ -12,6 +12,7 @@
 //    still compares the records field by field (two empty holders are equal).
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <utility>
 
@@ -29,7 +30,10 @@ const BoxOps<T>* box_ops() {
   static const BoxOps<T> ops{
       [](const T& v) -> T* { return new T(v); },
       [](T* p) { delete p; },
-      [](const T& a, const T& b) -> bool { return a == b; },
+      [](const T& a, const T& b) -> bool {
+        if constexpr (std::equality_comparable<T>) return a == b;
+        else return &a == &b;  // records without == (a boxed table) compare by identity
+      },
   };
   return &ops;
 }

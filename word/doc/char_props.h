@@ -12,6 +12,7 @@
 #include "word/doc/boxed.h"
 #include "word/doc/enum_names.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -177,5 +178,8 @@ struct CharProps {
   // The symbol font when set and not blank, else the font.
   std::optional<std::string> display_font() const;
 };
+
+// A hash agreeing with ==, for interning records (word/doc/cow.h).
+std::size_t cow_hash(const CharProps& p);
 
 }  // namespace tavix::word

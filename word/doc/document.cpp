@@ -65,7 +65,18 @@ std::vector<Rgb> Settings::default_theme_colors() {
 // ---------------------------------------------------------------------------
 // Construction
 
-Document::Document() : styles(builtin_style_sheet()) { body.push_back(Block::shared(Paragraph::make())); }
+namespace {
+
+// Every new document starts from the same built-in sheet, shared until one
+// of them changes it.
+const Cow<StyleSheet>& shared_builtin_styles() {
+  static const Cow<StyleSheet> sheet(builtin_style_sheet());
+  return sheet;
+}
+
+}  // namespace
+
+Document::Document() : styles(shared_builtin_styles()) { body.push_back(Block::shared(Paragraph::make())); }
 
 std::vector<std::string_view> split_plain_lines(std::string_view text) {
   std::vector<std::string_view> out;
@@ -329,7 +340,7 @@ SectionProps& Document::section_props_at(std::uint32_t block) {
   for (std::size_t i = block; i < body.size(); ++i) {
     const Paragraph* p = body[i]->para();
     if (p && p->section) {
-      return *Block::make_private(body[i]).para()->section;
+      return Block::make_private(body[i]).para()->section.mut();
     }
   }
   return last_section;

@@ -18,6 +18,15 @@
 //    object; a changed paragraph takes a new revision id.
 // `check_document` tests these after any sequence of edits.
 //
+// Formatting records and the document-wide tables sit behind copy-on-write
+// handles (word/doc/cow.h); a reader that fills a document in writes them
+// through `mut()` and reads them through `->`:
+//   doc.styles.mut().insert_or_replace(style);   doc.numbering.mut().nums.push_back(num);
+//   para.props.mut().align = Align::Center;   run.props.mut().bold = true;
+//   para.mark = char_props;  para.section = section_props;  (whole records)
+// then `para.normalize_runs()` once per paragraph, which also stores equal
+// formatting once (see word/doc/para.h).
+//
 // Editing operations fail with `EditError` and change nothing they have not
 // validated first; the failures each operation can report, and what it may
 // already have changed when a later step fails, are stated with it.
@@ -404,8 +413,10 @@ struct Document {
   StoryBlocks body;
   SectionProps last_section;
   PartMap parts;
-  StyleSheet styles;
-  Numbering numbering;
+  // Document-wide tables behind copy-on-write handles: a snapshot shares
+  // them. Read `doc.styles->...`; write `doc.styles.mut()....`.
+  Cow<StyleSheet> styles;
+  Cow<Numbering> numbering;
   std::map<std::uint32_t, Comment> comments;
   std::vector<Revision> revisions;
   Settings settings;

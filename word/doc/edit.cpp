@@ -169,9 +169,9 @@ std::expected<Pos, EditError> Document::delete_range(const Pos& a, const Pos& b)
     // f.
     Paragraph& head = *Block::make_private(blocks[si]).para();
     tail.props = ParaProps{};
-    std::optional<SectionProps> tail_section = std::move(tail.section);
+    CowOptional<SectionProps> tail_section = std::move(tail.section);
     tail.section.reset();
-    std::optional<SectionProps> former = std::move(head.section);
+    CowOptional<SectionProps> former = std::move(head.section);
     head.section.reset();
     ParaProps head_props = head.props;
     head.append(std::move(tail));
@@ -397,7 +397,7 @@ std::expected<Pos, EditError> Document::insert_fragment(const Pos& pos, const Fr
     auto t = h.split_off(pos.off);
     if (!t) return std::unexpected(t.error());
     ParaProps props = h.props;
-    std::optional<SectionProps> section = t->section;
+    CowOptional<SectionProps> section = t->section;
     const std::uint64_t flen = f.text.size();
     f.section.reset();
     h.append(std::move(f));
@@ -443,7 +443,7 @@ std::expected<Pos, EditError> Document::insert_fragment(const Pos& pos, const Fr
   Paragraph s = std::move(**second);
   Paragraph merged = std::move(*last.para());
   const std::uint64_t llen = merged.text.size();
-  std::optional<SectionProps> section = s.section;
+  CowOptional<SectionProps> section = s.section;
   merged.section.reset();
   merged.append(std::move(s));
   merged.section = std::move(section);
@@ -464,16 +464,18 @@ std::expected<void, EditError> Document::format_range(const Pos& a, const Pos& b
     const std::uint64_t to = path == end.path ? end.off : para.text.size();
     if (auto r = para.format_range(from, to, change); !r) return std::unexpected(r.error());
     if (std::min(from, to) == 0 && std::max(from, to) == para.text.size()) {
-      const std::optional<std::string> kept_style = para.mark.style;
-      change(para.mark);
-      if (para.mark.link) {
-        para.mark.link.reset();
+      const std::optional<std::string> kept_style = para.mark->style;
+      CharProps& mark = para.mark.mut();
+      change(mark);
+      if (mark.link) {
+        mark.link.reset();
         if (kept_style && *kept_style != "Hyperlink") {
-          para.mark.style = kept_style;
+          mark.style = kept_style;
         } else {
-          para.mark.style.reset();
+          mark.style.reset();
         }
       }
+      para.mark.intern();
     }
   }
   return {};
@@ -483,7 +485,8 @@ std::expected<void, EditError> Document::format_paragraphs(const Pos& a, const P
   for (const IndexPath& path : selected_paragraphs(a, b)) {
     auto p = paragraph_at_or_err(a.story, path);
     if (!p) return std::unexpected(p.error());
-    change((*p)->props);
+    change((*p)->props.mut());
+    (*p)->props.intern();
     (*p)->rev = next_paragraph_rev();
   }
   return {};

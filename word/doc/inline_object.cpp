@@ -55,9 +55,8 @@ const Float* InlineObject::float_anchor() const {
   return nullptr;
 }
 
-std::vector<std::tuple<float, float, float, float, const InlineObject*>>
-InlineObject::group_child_boxes(float x, float y, float w, float h) const {
-  std::vector<std::tuple<float, float, float, float, const InlineObject*>> out;
+std::vector<InlineObject::ChildBox> InlineObject::group_child_boxes(float x, float y, float w, float h) const {
+  std::vector<ChildBox> out;
   const Group* g = as<Group>();
   if (!g) return out;
   const float sx = std::isfinite(g->ch_w) && g->ch_w > 0 ? finite_or_zero(w) / g->ch_w : 1.0f;
@@ -70,8 +69,8 @@ InlineObject::group_child_boxes(float x, float y, float w, float h) const {
     else if (auto* o = c.obj.as<Graphic>()) cw = o->w, chh = o->h;
     else if (auto* o = c.obj.as<Shape>()) cw = o->w, chh = o->h;
     else continue;
-    out.emplace_back(x + finite_or_zero(c.x) * sx, y + finite_or_zero(c.y) * sy,
-                     finite_or_zero(cw) * sx, finite_or_zero(chh) * sy, &c.obj);
+    out.push_back(ChildBox{x + finite_or_zero(c.x) * sx, y + finite_or_zero(c.y) * sy, finite_or_zero(cw) * sx,
+                           finite_or_zero(chh) * sy, &c.obj});
   }
   return out;
 }

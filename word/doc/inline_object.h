@@ -274,9 +274,13 @@ struct InlineObject {
   Float* float_anchor();
   const Float* float_anchor() const;
 
-  // (x, y, w, h, child) of the drawable children of a group, first 1000.
-  std::vector<std::tuple<float, float, float, float, const InlineObject*>> group_child_boxes(
-      float x, float y, float w, float h) const;
+  // The box of one drawable child of a group, in the group's placement.
+  struct ChildBox {
+    float x = 0, y = 0, w = 0, h = 0;
+    const InlineObject* child = nullptr;
+  };
+  // The boxes of the drawable children of a group, first 1000.
+  std::vector<ChildBox> group_child_boxes(float x, float y, float w, float h) const;
   // First 10000 characters; true for the kinds that have an alternative text.
   bool set_alt_text(std::string_view text);
   bool is_decorative() const;

@@ -1,4 +1,5 @@
 #include "word/doc/math_linear.h"
+#include "word/doc/detail/math_linear_within.h"
 
 #include <unicode/uchar.h>
 
@@ -183,7 +184,8 @@ MList cleanup(MList list) {
 
 class LinearParser {
 public:
-  LinearParser(std::u32string in, int depth, std::size_t* steps) : in_(std::move(in)), depth_(depth), steps_(steps) {}
+  LinearParser(std::u32string in, int depth, std::size_t* steps, std::size_t max_steps)
+      : in_(std::move(in)), depth_(depth), steps_(steps), max_steps_(max_steps) {}
 
   MList parse_top() {
     MList result;
@@ -201,7 +203,7 @@ public:
     d.elems.emplace_back();
     const std::u32string term(1, kBar);
     while (pos_ < in_.size()) {
-      if (++*steps_ > kLinearMaxSteps) break;
+      if (++*steps_ > max_steps_) break;
       MList e = expression(term);
       for (auto& n : e) d.elems.back().push_back(std::move(n));
       if (pos_ >= in_.size()) break;
@@ -218,12 +220,13 @@ private:
   int depth_ = 0;
   int group_depth_ = 0;
   std::size_t* steps_;
+  std::size_t max_steps_;
 
   bool at_end() const { return pos_ >= in_.size(); }
   char32_t peek(std::size_t k = 0) const { return pos_ + k < in_.size() ? in_[pos_ + k] : 0; }
   bool loop_budget() {
     ++*steps_;
-    return *steps_ <= kLinearMaxSteps && depth_ <= kLinearMaxDepth;
+    return *steps_ <= max_steps_ && depth_ <= kLinearMaxDepth;
   }
 
   MList rest_as_text() {
@@ -244,7 +247,7 @@ private:
   // Entering a bounded function: true when it may go on.
   bool enter(bool expression_limit) {
     ++*steps_;
-    if (*steps_ > kLinearMaxSteps) return false;
+    if (*steps_ > max_steps_) return false;
     return expression_limit ? depth_ < kLinearMaxDepth : depth_ <= kLinearMaxDepth;
   }
 
@@ -741,7 +744,7 @@ private:
         content.pop_back();
       }
     }
-    LinearParser sub(std::move(content), depth_ + 1, steps_);
+    LinearParser sub(std::move(content), depth_ + 1, steps_, max_steps_);
     MNode::Delim d = sub.bar_group_content();
     d.beg = beg;
     d.end = end;
@@ -778,10 +781,13 @@ bool math_list_has_number_mark(const MList& list) {
   return false;
 }
 
-MList math_parse_linear(std::string_view text) {
+MList math_parse_linear(std::string_view text) { return detail::math_parse_linear_within(text, kLinearMaxSteps, nullptr); }
+
+MList detail::math_parse_linear_within(std::string_view text, std::size_t max_steps, std::size_t* steps_used) {
   std::size_t steps = 0;
-  LinearParser p(detail::math_decode(text, kLinearMaxChars), 0, &steps);
+  LinearParser p(detail::math_decode(text, kLinearMaxChars), 0, &steps, max_steps);
   MList result = math_merge_runs(cleanup(p.parse_top()));
+  if (steps_used) *steps_used = steps;
   bool numbered = false;
   for (const auto& n : result)
     if (const auto* r = n.run(); r && r->text.find('#') != std::string::npos) numbered = true;

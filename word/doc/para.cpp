@@ -43,13 +43,14 @@ Paragraph Paragraph::from_text(std::string_view text, const CharProps& props) {
   Paragraph p;
   p.text = text.find(OBJECT_MARKER) == std::string_view::npos ? std::string(text)
                                                               : strip_markers(text);
-  if (!p.text.empty()) p.runs.push_back(Run{p.text.size(), props});
   p.mark = props;
+  p.mark.intern();
+  if (!p.text.empty()) p.runs.push_back(Run{p.text.size(), p.mark});
   return p;
 }
 
 Paragraph Paragraph::with_style(Paragraph p, std::string_view style_id) {
-  p.props.style = std::string(style_id);
+  p.props.mut().style = std::string(style_id);
   return p;
 }
 
@@ -71,32 +72,43 @@ std::size_t Paragraph::marker_index(std::size_t off) const {
 }
 
 void Paragraph::normalize_runs() {
+  // Compacts in place: `w` runs are kept, each kept run absorbing the
+  // following runs with equal formatting.
   const std::uint64_t total = text.size();
-  std::vector<Run> out;
-  out.reserve(runs.size());
+  std::size_t w = 0;
   std::uint64_t c = 0;
-  for (auto& r : runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    Run& r = runs[i];
     std::uint64_t e = r.len > std::numeric_limits<std::uint64_t>::max() - c
                           ? std::numeric_limits<std::uint64_t>::max()
                           : c + r.len;
     e = std::min(e, total);
     e = boundary_at_or_after(text, static_cast<std::size_t>(e));
     if (e == c) continue;
-    if (!out.empty() && out.back().props == r.props) {
-      out.back().len += e - c;
+    if (w > 0 && runs[w - 1].props == r.props) {
+      runs[w - 1].len += e - c;
     } else {
-      out.push_back(Run{e - c, std::move(r.props)});
+      if (w != i) runs[w].props = std::move(r.props);
+      runs[w].len = e - c;
+      ++w;
     }
     c = e;
   }
+  runs.resize(w);
   if (c < total) {
-    if (!out.empty()) {
-      out.back().len += total - c;
+    if (!runs.empty()) {
+      runs.back().len += total - c;
     } else {
-      out.push_back(Run{total - c, mark});
+      runs.push_back(Run{total - c, mark});
     }
   }
-  runs = std::move(out);
+  intern_props();
+}
+
+void Paragraph::intern_props() {
+  for (auto& r : runs) r.props.intern();
+  props.intern();
+  mark.intern();
 }
 
 void Paragraph::insert_run(std::size_t off, std::uint64_t len, CharProps props) {
@@ -157,9 +169,9 @@ std::expected<void, EditError> Paragraph::delete_range(std::size_t a, std::size_
     for (const auto& r : runs) {
       if (s + r.len > from) {
         CharProps m = r.props;
-        m.ins = mark.ins;
-        m.del = mark.del;
-        m.fmt_change = mark.fmt_change;
+        m.ins = mark->ins;
+        m.del = mark->del;
+        m.fmt_change = mark->fmt_change;
         mark = std::move(m);
         break;
       }
@@ -228,7 +240,7 @@ std::expected<void, EditError> Paragraph::format_range(
     for (int p = 0; p < 3; ++p) {
       if (cuts[p + 1] <= cuts[p]) continue;
       Run piece{cuts[p + 1] - cuts[p], r.props};
-      if (cuts[p] >= from && cuts[p + 1] <= to) change(piece.props);
+      if (cuts[p] >= from && cuts[p + 1] <= to) change(piece.props.mut());
       out.push_back(std::move(piece));
     }
     s = e;
@@ -368,7 +380,7 @@ std::vector<ByteRange> Paragraph::deleted_ranges() const {
   std::vector<ByteRange> out;
   std::uint64_t s = 0;
   for (const auto& r : runs) {
-    if (r.props.del) out.emplace_back(s, s + r.len);
+    if (r.props->del) out.emplace_back(s, s + r.len);
     s += r.len;
   }
   return out;
@@ -431,7 +443,7 @@ std::string Paragraph::display_text() const {
     }
     std::optional<char32_t> mapped;
     if (d.valid && run < runs.size()) {
-      if (const auto font = runs[run].props.display_font()) {
+      if (const auto font = runs[run].props->display_font()) {
         mapped = symbol_font_char(*font, d.code);
         if (mapped && (*mapped == 0 || *mapped > 0x10FFFF || (*mapped >= 0xD800 && *mapped <= 0xDFFF)))
           mapped.reset();

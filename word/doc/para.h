@@ -15,9 +15,25 @@
 // `rev` changes with every change of text, runs or objects: ids come from one
 // process-wide counter (`next_paragraph_rev`), are never reused, and a copy
 // keeps its id.
+//
+// Formatting records are held through copy-on-write handles
+// (word/doc/cow.h), so a run or paragraph costs 8 bytes per record and
+// equal formatting is stored once:
+//   read     run.props->bold, para.props->align, para.mark->size,
+//            para.section->columns; or pass `run.props` where a
+//            `const CharProps&` is wanted;
+//   write    run.props.mut().bold = true; para.props.mut().align = Align::Center;
+//            para.mark = some_char_props; para.section = SectionProps{...};
+//            para.section.mut().columns = ...; para.section.reset();
+//   absent   `section` is empty when the paragraph ends no section; an empty
+//            `props`/`mark` handle is the default (all-inherit) record.
+// The operations below intern the records they make (`normalize_runs`), so
+// code that writes through `mut()` outside them may call `normalize_runs`
+// (or leave the records private: only memory differs, never meaning).
 #pragma once
 
 #include "word/doc/char_props.h"
+#include "word/doc/cow.h"
 #include "word/doc/edit_error.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/para_props.h"
@@ -42,7 +58,7 @@ std::uint64_t next_paragraph_rev();
 
 struct Run {
   std::uint64_t len = 0;
-  CharProps props;
+  Cow<CharProps> props;
   friend bool operator==(const Run&, const Run&) = default;
 };
 
@@ -51,10 +67,10 @@ using ByteRange = std::pair<std::uint64_t, std::uint64_t>;
 struct Paragraph {
   std::string text;
   std::vector<Run> runs;
-  ParaProps props;
-  CharProps mark;
+  Cow<ParaProps> props;
+  Cow<CharProps> mark;
   std::vector<InlineObject> objects;
-  std::optional<SectionProps> section;
+  CowOptional<SectionProps> section;  // empty: the paragraph ends no section
   std::uint64_t rev = next_paragraph_rev();
 
   Paragraph() = default;
@@ -75,7 +91,9 @@ struct Paragraph {
   std::expected<Paragraph, EditError> split_off(std::size_t off);
   void append(Paragraph other);
   void insert_run(std::size_t off, std::uint64_t len, CharProps props);
+  // Also interns the paragraph's formatting records.
   void normalize_runs();
+  void intern_props();
   void renew_rev() { rev = next_paragraph_rev(); }
 
   // Queries.

@@ -10,6 +10,7 @@
 #include "word/doc/char_props.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -139,5 +140,8 @@ struct ParaProps {
   ParaProps without_changes() const;
   void zero_char_indents(bool left, bool right, bool first);
 };
+
+// A hash agreeing with ==, for interning records (word/doc/cow.h).
+std::size_t cow_hash(const ParaProps& p);
 
 }  // namespace tavix::word

@@ -313,12 +313,10 @@ std::map<std::uint32_t, std::pair<float, float>> Document::text_box_sizes(
       if (const auto* s = detail::as<detail::Shape>(o); s && s->story && ids.contains(*s->story)) {
         out.emplace(*s->story, std::make_pair(s->w, s->h));
       } else if (detail::is<detail::Group>(o)) {
-        for (const auto& [x, y, w, h, child] : o.group_child_boxes(0, 0, detail::as<detail::Group>(o)->w,
-                                                                     detail::as<detail::Group>(o)->h)) {
-          (void)x;
-          (void)y;
-          const auto* cs = child ? detail::as<detail::Shape>(*child) : nullptr;
-          if (cs && cs->story && ids.contains(*cs->story)) out.emplace(*cs->story, std::make_pair(w, h));
+        const auto* g = detail::as<detail::Group>(o);
+        for (const InlineObject::ChildBox& box : o.group_child_boxes(0, 0, g->w, g->h)) {
+          const auto* cs = box.child ? detail::as<detail::Shape>(*box.child) : nullptr;
+          if (cs && cs->story && ids.contains(*cs->story)) out.emplace(*cs->story, std::make_pair(box.w, box.h));
         }
       }
     }
@@ -407,13 +405,13 @@ void convert_note_refs(Paragraph& p, const std::unordered_set<std::uint32_t>& se
   for (Run& run : p.runs) {
     const std::uint64_t end = run.len > UINT64_MAX - at ? UINT64_MAX : at + run.len;
     if (std::any_of(converted.begin(), converted.end(), [&](std::uint64_t o) { return o >= at && o < end; })) {
-      run.props.style = swap_note_style(run.props.style);
+      run.props.mut().style = swap_note_style(run.props->style);
     }
     at = end;
   }
   if (whole) {
-    p.props.style = swap_note_style(p.props.style);
-    p.mark.style = swap_note_style(p.mark.style);
+    p.props.mut().style = swap_note_style(p.props->style);
+    p.mark.mut().style = swap_note_style(p.mark->style);
   }
   p.renew_rev();
 }
@@ -455,8 +453,8 @@ std::uint32_t Document::convert_notes(bool footnotes, bool endnotes) {
 namespace {
 
 bool paragraph_uses_style(const Paragraph& p, std::string_view id) {
-  if (p.props.style == id || p.mark.style == id) return true;
-  return std::any_of(p.runs.begin(), p.runs.end(), [&](const Run& r) { return r.props.style == id; });
+  if (p.props->style == id || p.mark->style == id) return true;
+  return std::any_of(p.runs.begin(), p.runs.end(), [&](const Run& r) { return r.props->style == id; });
 }
 
 bool block_uses_style(const Block& b, std::string_view id, std::uint32_t depth) {
@@ -476,15 +474,15 @@ std::uint32_t replace_in_block(Block& b, std::string_view id, const std::optiona
                                std::uint32_t depth) {
   if (Paragraph* p = b.para()) {
     bool changed = false;
-    const auto fix = [&](std::optional<std::string>& s) {
-      if (s == id) {
-        s = with;
+    const auto fix = [&](auto& props) {
+      if (props->style == id) {
+        props.mut().style = with;
         changed = true;
       }
     };
-    fix(p->props.style);
-    fix(p->mark.style);
-    for (Run& r : p->runs) fix(r.props.style);
+    fix(p->props);
+    fix(p->mark);
+    for (Run& r : p->runs) fix(r.props);
     if (!changed) return 0;
     p->normalize_runs();
     p->renew_rev();

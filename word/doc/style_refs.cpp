@@ -14,9 +14,9 @@ bool names(const std::optional<std::string>& ref, std::string_view id) {
 
 bool block_uses_style(const Block& block, std::string_view id, std::uint32_t depth) {
   if (const Paragraph* p = block.para()) {
-    if (names(p->props.style, id) || names(p->mark.style, id)) return true;
+    if (names(p->props->style, id) || names(p->mark->style, id)) return true;
     for (const auto& r : p->runs)
-      if (names(r.props.style, id)) return true;
+      if (names(r.props->style, id)) return true;
     return false;
   }
   if (depth >= TABLE_MAX_NESTING) return false;
@@ -32,14 +32,14 @@ std::size_t block_replace_style(Block& block, std::string_view id,
                                 std::uint32_t depth) {
   if (Paragraph* p = block.para()) {
     bool changed = false;
-    const auto fix = [&](std::optional<std::string>& ref) {
-      if (!names(ref, id)) return;
-      ref = replacement;
+    const auto fix = [&](auto& props) {
+      if (!names(props->style, id)) return;
+      props.mut().style = replacement;
       changed = true;
     };
-    fix(p->props.style);
-    fix(p->mark.style);
-    for (auto& r : p->runs) fix(r.props.style);
+    fix(p->props);
+    fix(p->mark);
+    for (auto& r : p->runs) fix(r.props);
     if (!changed) return 0;
     p->normalize_runs();
     p->renew_rev();

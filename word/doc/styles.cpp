@@ -42,7 +42,7 @@ namespace {
 
 PartFormat part_format_of(const std::optional<TableStyleParts>& table, const CharProps& chr,
                           const ParaProps& para, TableRegion r) {
-  PartFormat f = table ? table->region(r) : PartFormat{};
+  PartFormat f = table ? table->part_format(r) : PartFormat{};
   if (r == TableRegion::WholeTable) {
     f.chr = chr;
     f.align = para.align;
@@ -64,7 +64,7 @@ void Style::set_part_format(TableRegion r, PartFormat f) {
     para.align = f.align;
   }
   TableStyleParts parts = table ? std::move(*table) : TableStyleParts{};
-  parts.set_region(r, std::move(f));
+  parts.set_part_format(r, std::move(f));
   if (parts == TableStyleParts{}) table.reset();
   else table = std::move(parts);
 }

@@ -41,7 +41,7 @@ std::array<float, 4> CellProps::effective_margins(const std::array<float, 4>& de
 }
 
 std::uint32_t Cell::span() const {
-  return std::min<std::uint32_t>(std::max<std::uint32_t>(props.span, 1), TABLE_MAX_COLUMNS);
+  return std::min<std::uint32_t>(std::max<std::uint32_t>(props->span, 1), TABLE_MAX_COLUMNS);
 }
 
 Cell Cell::new_empty() {
@@ -67,7 +67,7 @@ Table Table::new_grid(std::uint32_t rows, std::uint32_t columns, float total_wid
     row.cells.reserve(columns);
     for (std::uint32_t c = 0; c < columns; ++c) {
       Cell cell = Cell::new_empty();
-      cell.props.width = w;
+      cell.props.mut().width = w;
       row.cells.push_back(std::move(cell));
     }
     t.rows.push_back(std::move(row));
@@ -118,24 +118,24 @@ std::optional<std::pair<std::size_t, std::size_t>> Table::vmerge_row_span(std::s
   if (row >= rows.size() || cell >= rows[row].cells.size()) return std::nullopt;
   const std::uint32_t c = cell_grid_start(row, cell);
   std::size_t top = row;
-  if (rows[row].cells[cell].props.vmerge == VMerge::Continue) {
+  if (rows[row].cells[cell].props->vmerge == VMerge::Continue) {
     while (top > 0) {
       const auto above = cell_covering(top - 1, c);
       if (!above || above->second != c) break;
-      const VMerge m = rows[top - 1].cells[above->first].props.vmerge;
+      const VMerge m = rows[top - 1].cells[above->first].props->vmerge;
       if (m == VMerge::None) break;
       --top;
       if (m == VMerge::Restart) break;
     }
   }
   const auto at_top = cell_covering(top, c);
-  if (at_top && at_top->second == c && rows[top].cells[at_top->first].props.vmerge == VMerge::None)
+  if (at_top && at_top->second == c && rows[top].cells[at_top->first].props->vmerge == VMerge::None)
     return std::pair{top, std::size_t{1}};
   std::size_t count = 1;
   for (std::size_t r = top + 1; r < rows.size(); ++r) {
     const auto below = cell_covering(r, c);
     if (!below || below->second != c ||
-        rows[r].cells[below->first].props.vmerge != VMerge::Continue)
+        rows[r].cells[below->first].props->vmerge != VMerge::Continue)
       break;
     ++count;
   }
@@ -153,7 +153,7 @@ void Table::insert_row(std::size_t at, std::size_t templ) {
   for (const auto& tc : t.cells) {
     Cell c = Cell::new_empty();
     c.props = tc.props;
-    if (c.props.vmerge == VMerge::Restart) c.props.vmerge = VMerge::None;
+    if (c.props->vmerge == VMerge::Restart) c.props.mut().vmerge = VMerge::None;
     r.cells.push_back(std::move(c));
   }
   rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(std::min(at, n)), std::move(r));
@@ -162,16 +162,16 @@ void Table::insert_row(std::size_t at, std::size_t templ) {
 void Table::delete_row(std::size_t row) {
   if (row >= rows.size()) return;
   for (std::size_t i = 0; i < rows[row].cells.size(); ++i) {
-    if (rows[row].cells[i].props.vmerge != VMerge::Restart) continue;
+    if (rows[row].cells[i].props->vmerge != VMerge::Restart) continue;
     const std::uint32_t c = cell_grid_start(row, i);
     const auto next = cell_covering(row + 1, c);
     if (!next) continue;
     Cell& nc = rows[row + 1].cells[next->first];
-    if (nc.props.vmerge != VMerge::Continue) continue;
+    if (nc.props->vmerge != VMerge::Continue) continue;
     bool continues = false;
     if (const auto after = cell_covering(row + 2, c))
-      continues = rows[row + 2].cells[after->first].props.vmerge == VMerge::Continue;
-    nc.props.vmerge = continues ? VMerge::Restart : VMerge::None;
+      continues = rows[row + 2].cells[after->first].props->vmerge == VMerge::Continue;
+    nc.props.mut().vmerge = continues ? VMerge::Restart : VMerge::None;
   }
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(row));
 }
@@ -189,13 +189,13 @@ void Table::insert_column(std::size_t at) {
       const std::uint64_t span = row.cells[i].span();
       if (s >= p) {
         Cell c = Cell::new_empty();
-        c.props.width = w;
+        c.props.mut().width = w;
         row.cells.insert(row.cells.begin() + static_cast<std::ptrdiff_t>(i), std::move(c));
         done = true;
         break;
       }
       if (s < p && p < s + span) {
-        row.cells[i].props.span = saturating_inc(row.cells[i].props.span);
+        row.cells[i].props.mut().span = saturating_inc(row.cells[i].props->span);
         done = true;
         break;
       }
@@ -203,7 +203,7 @@ void Table::insert_column(std::size_t at) {
     }
     if (!done) {
       Cell c = Cell::new_empty();
-      c.props.width = w;
+      c.props.mut().width = w;
       row.cells.push_back(std::move(c));
     }
   }
@@ -216,7 +216,7 @@ void Table::delete_column(std::size_t column) {
     const auto hit = cell_covering(r, static_cast<std::uint32_t>(column));
     if (!hit) continue;
     Cell& c = rows[r].cells[hit->first];
-    if (c.props.span > 1) --c.props.span;
+    if (c.props->span > 1) --c.props.mut().span;
     else rows[r].cells.erase(rows[r].cells.begin() + static_cast<std::ptrdiff_t>(hit->first));
   }
   std::erase_if(rows, [](const Row& r) { return r.cells.empty(); });
@@ -236,7 +236,7 @@ void Table::merge_row_cells(std::size_t row, std::size_t first, std::size_t last
     for (auto& b : t.blocks)
       if (!is_empty_paragraph(b)) target.blocks.push_back(std::move(b));
   }
-  target.props.span = static_cast<std::uint32_t>(std::min<std::uint64_t>(span, 0xFFFFFFFFu));
+  target.props.mut().span = static_cast<std::uint32_t>(std::min<std::uint64_t>(span, 0xFFFFFFFFu));
   if (target.blocks.size() > 1 && is_empty_paragraph(target.blocks.front()))
     target.blocks.erase(target.blocks.begin());
 }
@@ -253,7 +253,7 @@ void Table::merge_cells(std::size_t first_row, std::size_t last_row, std::uint32
     VMerge m = VMerge::Continue;
     if (first_row == last_row) m = VMerge::None;
     else if (r == first_row) m = VMerge::Restart;
-    rows[r].cells[k->first].props.vmerge = m;
+    rows[r].cells[k->first].props.mut().vmerge = m;
   }
   if (first_row < last_row && first_row < rows.size()) {
     const auto top = cell_covering(first_row, first_column);
@@ -305,8 +305,8 @@ std::vector<std::uint32_t> Table::split_cell_columns(std::size_t row, std::size_
           grid.insert(grid.begin() + static_cast<std::ptrdiff_t>(v) + 1, right);
           for (std::size_t r = 0; r < rows.size(); ++r)
             if (const auto hit = cell_covering(r, static_cast<std::uint32_t>(v)))
-              rows[r].cells[hit->first].props.span =
-                  saturating_inc(rows[r].cells[hit->first].props.span);
+              rows[r].cells[hit->first].props.mut().span =
+                  saturating_inc(rows[r].cells[hit->first].props->span);
           ++g;
           bounds.push_back(v + 1);
         }
@@ -337,12 +337,12 @@ std::vector<std::uint32_t> Table::split_cell_columns(std::size_t row, std::size_
     const auto span = static_cast<std::uint32_t>(b - a);
     spans.push_back(span);
     if (i == 0) {
-      cells[cell].props.span = span;
-      cells[cell].props.width = width_of(a, b);
+      cells[cell].props.mut().span = span;
+      cells[cell].props.mut().width = width_of(a, b);
     } else {
       Cell c = Cell::new_empty();
-      c.props.span = span;
-      c.props.width = width_of(a, b);
+      c.props.mut().span = span;
+      c.props.mut().width = width_of(a, b);
       cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(cell + i), std::move(c));
     }
   }
@@ -370,11 +370,11 @@ bool Table::split_cell(std::size_t row, std::size_t cell, std::uint32_t columns,
         Cell nc = Cell::new_empty();
         nc.props = src.props;
         if (i == target->first) {
-          src.props.vmerge = VMerge::None;
-          nc.props.vmerge = VMerge::None;
+          src.props.mut().vmerge = VMerge::None;
+          nc.props.mut().vmerge = VMerge::None;
         } else {
-          if (src.props.vmerge == VMerge::None) src.props.vmerge = VMerge::Restart;
-          nc.props.vmerge = VMerge::Continue;
+          if (src.props->vmerge == VMerge::None) src.props.mut().vmerge = VMerge::Restart;
+          nc.props.mut().vmerge = VMerge::Continue;
         }
         templ.cells.push_back(std::move(nc));
       }
@@ -400,7 +400,7 @@ bool Table::split_cell(std::size_t row, std::size_t cell, std::uint32_t columns,
       for (std::size_t k = 0; k < count; ++k) {
         const auto hit = cell_covering(top + k, c);
         if (!hit) continue;
-        rows[top + k].cells[hit->first].props.vmerge =
+        rows[top + k].cells[hit->first].props.mut().vmerge =
             v == 1 ? VMerge::None : (k % v == 0 ? VMerge::Restart : VMerge::Continue);
       }
     }
@@ -410,14 +410,14 @@ bool Table::split_cell(std::size_t row, std::size_t cell, std::uint32_t columns,
     const auto spans = split_cell_columns(top, target->first, columns);
     std::uint64_t o = 0;
     for (auto s : spans) o += s;
-    const VMerge tv = rows[top].cells[target->first].props.vmerge;
+    const VMerge tv = rows[top].cells[target->first].props->vmerge;
     for (std::size_t i = 1; i < spans.size(); ++i)
-      rows[top].cells[target->first + i].props.vmerge = tv;
+      rows[top].cells[target->first + i].props.mut().vmerge = tv;
     for (std::size_t r = range_first + 1; r < range_first + range_count && r < rows.size(); ++r) {
       const auto hit = cell_covering(r, c);
       if (!hit || hit->second != c || rows[r].cells[hit->first].span() != o) continue;
       auto& cells = rows[r].cells;
-      const VMerge m = cells[hit->first].props.vmerge;
+      const VMerge m = cells[hit->first].props->vmerge;
       std::uint64_t a = c;
       for (std::size_t i = 0; i < spans.size(); ++i) {
         const std::uint64_t b = a + spans[i];
@@ -428,13 +428,13 @@ bool Table::split_cell(std::size_t row, std::size_t cell, std::uint32_t columns,
           w = sum;
         }
         if (i == 0) {
-          cells[hit->first].props.span = spans[0];
-          cells[hit->first].props.width = w;
+          cells[hit->first].props.mut().span = spans[0];
+          cells[hit->first].props.mut().width = w;
         } else {
           Cell nc = Cell::new_empty();
-          nc.props.span = spans[i];
-          nc.props.vmerge = m;
-          nc.props.width = w;
+          nc.props.mut().span = spans[i];
+          nc.props.mut().vmerge = m;
+          nc.props.mut().width = w;
           cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(hit->first + i), std::move(nc));
         }
         a = b;

@@ -17,6 +17,7 @@
 #include "word/doc/block_ref.h"
 #include "word/doc/boxed.h"
 #include "word/doc/char_props.h"
+#include "word/doc/cow.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/para_props.h"
 #include "word/doc/section_props.h"
@@ -132,7 +133,8 @@ struct CellProps {
 };
 
 struct Cell {
-  CellProps props;
+  // Copy-on-write: most cells share one record (write `props.mut().x`).
+  Cow<CellProps> props;
   BlockList blocks;
   ControlWrap controls;
 

@@ -62,7 +62,7 @@ void PartFormat::apply(const PartFormat& o) {
   apply_borders(borders, o.borders);
 }
 
-PartFormat TableStyleParts::region(TableRegion r) const {
+PartFormat TableStyleParts::part_format(TableRegion r) const {
   PartFormat f;
   if (auto it = regions.find(r); it != regions.end()) f = it->second;
   if (!is_mapped(r)) return f;
@@ -86,7 +86,7 @@ PartFormat TableStyleParts::region(TableRegion r) const {
   return f;
 }
 
-void TableStyleParts::set_region(TableRegion r, PartFormat f) {
+void TableStyleParts::set_part_format(TableRegion r, PartFormat f) {
   PartFormat rest;
   if (is_mapped(r)) {
     const Fixed fx = fixed_fields(*this, r);

@@ -1,7 +1,7 @@
 // Table-style formatting: the whole table and twelve conditional regions.
 // Seven regions keep their character properties, fill and borders in fixed
 // fields; their alignments, and the whole format of the other six regions,
-// live in `regions`. `region`/`set_region` give the uniform view of one
+// live in `regions`. `part_format`/`set_part_format` give the uniform view of one
 // region (PartFormat) over that layout; writing never leaves an empty entry.
 #pragma once
 
@@ -67,8 +67,8 @@ struct TableStyleParts {
   std::map<TableRegion, PartFormat> regions;
   friend bool operator==(const TableStyleParts&, const TableStyleParts&) = default;
 
-  PartFormat region(TableRegion r) const;
-  void set_region(TableRegion r, PartFormat f);
+  PartFormat part_format(TableRegion r) const;
+  void set_part_format(TableRegion r, PartFormat f);
   void apply(const TableStyleParts& overlay);
 };
 

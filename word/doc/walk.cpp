@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "sheet/core/utf8.h"
@@ -241,18 +242,30 @@ std::string Document::story_text_in_mode(StoryRef s, int mode) const {
 
 namespace {
 
+constexpr bool is_ascii_space(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+constexpr bool is_ascii_word_char(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 bool is_space(char32_t c) {
-  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x80) return is_ascii_space(c);
   return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
 }
 
 bool is_word_char(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  if (c < 0x80) return is_ascii_word_char(c);
   const auto cp = static_cast<UChar32>(c);
   if (u_hasBinaryProperty(cp, UCHAR_ALPHABETIC)) return true;
   const std::int8_t t = u_charType(cp);
   return t == U_DECIMAL_DIGIT_NUMBER || t == U_LETTER_NUMBER || t == U_OTHER_NUMBER;
 }
+
+constexpr std::uint8_t kOther = 0, kSpace = 1, kWordChar = 2;
+constexpr std::array<std::uint8_t, 128> kAsciiClass = [] {
+  std::array<std::uint8_t, 128> t{};
+  for (char32_t c = 0; c < 128; ++c) t[c] = is_ascii_space(c) ? kSpace : is_ascii_word_char(c) ? kWordChar : kOther;
+  return t;
+}();
 
 }  // namespace
 
@@ -262,16 +275,21 @@ std::uint64_t count_words(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    std::size_t len;
     if (b < 0x80) {
-      c = b;
-      len = 1;
-    } else {
-      const utf8::Decoded d = utf8::decode(text, i);
-      c = d.valid ? d.code : 0xFFFD;
-      len = d.length;
+      // Most text is ASCII: one table look-up per byte.
+      const std::uint8_t k = kAsciiClass[b];
+      ++i;
+      if (k == kSpace) {
+        counted = false;
+      } else if (k == kWordChar && !counted) {
+        counted = true;
+        ++words;
+      }
+      continue;
     }
+    const utf8::Decoded d = utf8::decode(text, i);
+    const char32_t c = d.valid ? d.code : 0xFFFD;
+    const std::size_t len = d.length;
     i += len;
     if (c == 0xFFFC || is_space(c)) {
       counted = false;
@@ -300,12 +318,12 @@ struct WordContext {
   std::optional<std::optional<NumRef>> normal;
 
   std::optional<NumRef> numbering_of(const Paragraph& p) {
-    if (p.props.numbering) return p.props.numbering;
-    if (!p.props.style) {
+    if (p.props->numbering) return p.props->numbering;
+    if (!p.props->style) {
       if (!normal) normal = styles.style_props("Normal").first.numbering;
       return *normal;
     }
-    const std::string_view id = *p.props.style;
+    const std::string_view id = *p.props->style;
     auto it = style_numbering.find(id);
     if (it == style_numbering.end()) {
       it = style_numbering.emplace(std::string(id), styles.style_props(id).first.numbering).first;

@@ -2,6 +2,8 @@
 // index paths.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "word/doc/tests/doc_builders.h"
 
 namespace tavix::word {
@@ -190,8 +192,8 @@ TEST(Document, TextBodyInsets) {
 Paragraph sectioned(std::string_view text, std::optional<std::uint32_t> first_header = {}) {
   Paragraph p = P(text);
   p.section = SectionProps{};
-  p.section->page_w = 100 + static_cast<float>(text.size());
-  p.section->headers.first = first_header;
+  p.section.mut().page_w = 100 + static_cast<float>(text.size());
+  p.section.mut().headers.first = first_header;
   return p;
 }
 
@@ -373,6 +375,75 @@ TEST(Blocks, NestingLimit) {
   EXPECT_FALSE(Block::nests_too_deep(*nested(16, true), 0));
   EXPECT_TRUE(Block::nests_too_deep(*nested(17, true), 0));
   EXPECT_FALSE(Block::nests_too_deep(*nested(17, false), 0));
+}
+
+// Snapshots share the document-wide tables and every formatting record;
+// a change copies only what it touches.
+TEST(CopyOnWrite, SnapshotSharesTablesUntilOneSideChanges) {
+  Document d;
+  Document fresh;
+  EXPECT_TRUE(d.styles.same_record(fresh.styles));  // the built-in sheet is built once
+  const Document snap = d;
+  EXPECT_TRUE(snap.styles.same_record(d.styles));
+  EXPECT_TRUE(snap.numbering.same_record(d.numbering));
+  EXPECT_TRUE(snap.body[0].get() == d.body[0].get());
+
+  const std::size_t count = snap.styles->styles.size();
+  Style s;
+  s.id = "Mine";
+  s.name = "Mine";
+  d.styles.mut().insert_or_replace(s);
+  d.numbering.mut().nums.push_back(Num{7, 0, {}, {}});
+  EXPECT_FALSE(snap.styles.same_record(d.styles));
+  EXPECT_EQ(snap.styles->styles.size(), count);
+  EXPECT_EQ(d.styles->styles.size(), count + 1);
+  EXPECT_TRUE(snap.numbering->nums.empty());
+  EXPECT_TRUE(fresh.styles.same_record(snap.styles));
+}
+
+TEST(CopyOnWrite, EqualFormattingIsStoredOnce) {
+  CharProps bold;
+  bold.bold = true;
+  const Paragraph a = Paragraph::from_text("one", bold);
+  Paragraph b = Paragraph::from_text("two", bold);
+  ASSERT_EQ(a.runs.size(), 1u);
+  EXPECT_TRUE(a.runs[0].props.same_record(b.runs[0].props));
+  EXPECT_TRUE(a.mark.same_record(b.mark));
+  // The default record takes no storage at all.
+  EXPECT_TRUE(P("plain").runs[0].props.is_empty_handle());
+  EXPECT_TRUE(P("plain").props.is_empty_handle());
+
+  // Writing through one handle leaves the other paragraph as it was, and
+  // formatting made equal again is shared again.
+  b.runs[0].props.mut().italic = true;
+  EXPECT_FALSE(a.runs[0].props->italic);
+  EXPECT_TRUE(b.runs[0].props->italic);
+  ASSERT_TRUE(b.format_range(0, 3, [](CharProps& c) { c.italic.reset(); }));
+  EXPECT_TRUE(a.runs[0].props.same_record(b.runs[0].props));
+  EXPECT_EQ(b.runs[0].props, a.runs[0].props);
+
+  // A section mark is absent until set, and a copy shares it.
+  Paragraph c = P("end");
+  EXPECT_FALSE(c.section);
+  c.section = SectionProps{};
+  c.section.mut().page_w = 500;
+  const Paragraph c2 = c;
+  EXPECT_EQ(c2.section->page_w, 500);
+  c.section.reset();
+  EXPECT_TRUE(c2.section.has_value());
+}
+
+// Records holding a NaN equal nothing, themselves included, through the
+// handles as well: such runs never merge and are never pooled together.
+TEST(CopyOnWrite, NanFormattingStaysUnequal) {
+  CharProps odd;
+  odd.size = std::numeric_limits<float>::quiet_NaN();
+  Cow<CharProps> h(odd);
+  h.intern();
+  EXPECT_FALSE(h == h);
+  Paragraph p = Paragraph::from_text("ab", odd);
+  ASSERT_TRUE(p.insert_text(1, "x", odd));
+  EXPECT_EQ(p.runs.size(), 3u);
 }
 
 }  // namespace

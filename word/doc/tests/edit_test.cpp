@@ -74,11 +74,11 @@ TEST(DeleteRange, ErrorsChangeNothing) {
 
 TEST(DeleteRange, AcrossParagraphsAndATableKeepsStartPropsAndEndSection) {
   Paragraph first = P("head-of-one");
-  first.props.style = "Heading1";
+  first.props.mut().style = "Heading1";
   Paragraph last = P("four-tail");
-  last.props.style = "Quote";
+  last.props.mut().style = "Quote";
   last.section = SectionProps{};
-  last.section->page_w = 500;
+  last.section.mut().page_w = 500;
   Document d = doc_of({SP("zero"), Block::shared(first), SP("two"), ST({{{"cell"}}}), Block::shared(last), SP("five")});
   const Document snapshot = d;
   auto r = d.delete_range(at({1}, 4), at({4}, 5));
@@ -86,7 +86,7 @@ TEST(DeleteRange, AcrossParagraphsAndATableKeepsStartPropsAndEndSection) {
   EXPECT_EQ(*r, at({1}, 4));
   EXPECT_EQ(body_texts(d), (Texts{"zero", "headtail", "five"}));
   const Paragraph& merged = *d.body[1]->para();
-  EXPECT_EQ(merged.props.style, "Heading1");
+  EXPECT_EQ(merged.props->style, "Heading1");
   ASSERT_TRUE(merged.section);
   EXPECT_EQ(merged.section->page_w, 500);
   EXPECT_EQ(body_texts(snapshot), (Texts{"zero", "head-of-one", "two", "<table>", "four-tail", "five"}));
@@ -96,11 +96,11 @@ TEST(DeleteRange, AcrossParagraphsAndATableKeepsStartPropsAndEndSection) {
 TEST(DeleteRange, RemovedSectionMarksLendTheirHeaders) {
   Paragraph a = P("aaa");
   a.section = SectionProps{};
-  a.section->headers.first = 11;
+  a.section.mut().headers.first = 11;
   Paragraph b = P("bbb");
   b.section = SectionProps{};
-  b.section->headers.first = 12;
-  b.section->headers.even = 13;
+  b.section.mut().headers.first = 12;
+  b.section.mut().headers.even = 13;
   Document d = doc_of({Block::shared(a), Block::shared(b), SP("ccc")});
   d.last_section.footers.default_ = 5;
   ASSERT_TRUE(d.delete_range(at({0}, 1), at({2}, 1)));
@@ -127,7 +127,7 @@ TEST(DeleteRange, IntoATableCellEmptiesButKeepsTheTable) {
 TEST(DeleteRange, FromTableStartRemovesTheTableAndJoins) {
   Paragraph four = P("four");
   four.section = SectionProps{};
-  four.section->page_w = 321;
+  four.section.mut().page_w = 321;
   Document d = doc_of({SP("zero"), SP("one"), ST({{{"a"}, {"b"}}, {{"c"}, {"d"}}}), SP("three"), Block::shared(four),
                        SP("five")});
   auto r = d.delete_range(at({2, 0, 0, 0}, 0), at({4}, 4));
@@ -268,7 +268,7 @@ TEST(InsertFragment, Shapes) {
     Pos result;
   };
   Paragraph x = P("X");
-  x.props.style = "Xs";
+  x.props.mut().style = "Xs";
   std::vector<Case> cases;
   cases.push_back({"one paragraph", {Block(P("XY"))}, {"abXYcd"}, at({0}, 4)});
   cases.push_back({"two paragraphs", {Block(x), Block(P("Y"))}, {"abX", "Ycd"}, at({1}, 1)});
@@ -293,7 +293,7 @@ TEST(InsertFragment, Shapes) {
   // The first paragraph lends its properties to a target without any.
   Document d = doc_of({SP("abcd")});
   ASSERT_TRUE(d.insert_fragment(at({0}, 2), Fragment{{Block(x), Block(P("Y"))}, {}}));
-  EXPECT_EQ(d.body[0]->para()->props.style, "Xs");
+  EXPECT_EQ(d.body[0]->para()->props->style, "Xs");
 
   Document e = doc_of({SP("abcd")});
   EXPECT_EQ(e.insert_fragment(at({7}, 2), Fragment{}).value(), at({7}, 2));
@@ -344,24 +344,24 @@ TEST(Format, RangeAndMarkRule) {
   Document d = doc_of({SP("abc"), SP("def")});
   const CharChange bold = [](CharProps& c) { c.bold = true; };
   ASSERT_TRUE(d.format_range(at({0}, 1), at({0}, 2), bold));
-  EXPECT_FALSE(d.body[0]->para()->mark.bold);
+  EXPECT_FALSE(d.body[0]->para()->mark->bold);
   ASSERT_TRUE(d.format_range(at({0}, 0), at({1}, 3), bold));
-  EXPECT_EQ(d.body[0]->para()->mark.bold, true);
-  EXPECT_EQ(d.body[1]->para()->mark.bold, true);
+  EXPECT_EQ(d.body[0]->para()->mark->bold, true);
+  EXPECT_EQ(d.body[1]->para()->mark->bold, true);
 
   // A link on a whole paragraph never stays on the mark.
   d.body[0] = SP("abc");
-  Block::make_private(d.body[0]).para()->mark.style = "Hyperlink";
+  Block::make_private(d.body[0]).para()->mark.mut().style = "Hyperlink";
   d.body[1] = SP("def");
-  Block::make_private(d.body[1]).para()->mark.style = "Other";
+  Block::make_private(d.body[1]).para()->mark.mut().style = "Other";
   const CharChange link = [](CharProps& c) {
     c.link = "https://example.invalid/";
     c.style = "Hyperlink";
   };
   ASSERT_TRUE(d.format_range(at({0}, 0), at({1}, 3), link));
-  EXPECT_FALSE(d.body[0]->para()->mark.link);
-  EXPECT_FALSE(d.body[0]->para()->mark.style);
-  EXPECT_EQ(d.body[1]->para()->mark.style, "Other");
+  EXPECT_FALSE(d.body[0]->para()->mark->link);
+  EXPECT_FALSE(d.body[0]->para()->mark->style);
+  EXPECT_EQ(d.body[1]->para()->mark->style, "Other");
 
   EXPECT_EQ(d.format_range(at({0}, 5), at({0}, 1), bold).error(), EditError::bad_offset(5));
   EXPECT_DOC_OK(d);
@@ -372,9 +372,9 @@ TEST(Format, Paragraphs) {
   const ParaChange center = [](ParaProps& p) { p.style = "Centered"; };
   const std::uint64_t rev = d.body[1]->para()->rev;
   ASSERT_TRUE(d.format_paragraphs(at({0}, 0), at({2}, 0), center));  // ends at the start of [2]: not selected
-  EXPECT_EQ(d.body[0]->para()->props.style, "Centered");
-  EXPECT_EQ(d.body[1]->para()->props.style, "Centered");
-  EXPECT_FALSE(d.body[2]->para()->props.style);
+  EXPECT_EQ(d.body[0]->para()->props->style, "Centered");
+  EXPECT_EQ(d.body[1]->para()->props->style, "Centered");
+  EXPECT_FALSE(d.body[2]->para()->props->style);
   EXPECT_GT(d.body[1]->para()->rev, rev);
   EXPECT_EQ(d.selected_paragraphs(at({2}, 0), at({2}, 0)), std::vector<IndexPath>{{2}});
   EXPECT_EQ(d.selected_paragraphs(at({1}, 3), at({2}, 0)), std::vector<IndexPath>{{1}});

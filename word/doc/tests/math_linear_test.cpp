@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/math_linear.h"
+#include "word/doc/detail/math_linear_within.h"
 #include "word/doc/tests/math_dump.h"
 
 namespace tavix::word {
@@ -115,6 +116,32 @@ TEST(MathParseLinear, LimitsOnInputLengthAndDepth) {
     while (s.size() < 60000) s += unit;
     MList t = math_parse_linear(s);
     EXPECT_LT(math_list_depth(t), 200u);
+  }
+}
+
+TEST(MathParseLinear, StepBudgetBackstop) {
+  const std::string text = "(a+b)/(c-d)+x^2+√(y)";
+  std::size_t used = 0;
+  const MList full = detail::math_parse_linear_within(text, kLinearMaxSteps, &used);
+  ASSERT_GT(used, 10u);
+  ASSERT_LE(used, kLinearMaxSteps);
+  EXPECT_EQ(dump(math_parse_linear(text)), dump(full));
+
+  // A budget of exactly the steps needed builds the same structure.
+  std::size_t at_limit = 0;
+  EXPECT_EQ(dump(detail::math_parse_linear_within(text, used, &at_limit)), dump(full));
+  EXPECT_EQ(at_limit, used);
+
+  // Past the budget the parse stops and the rest stays as text: the
+  // structure differs, but no character is lost.
+  for (const std::size_t budget : {used / 2, std::size_t{1}}) {
+    SCOPED_TRACE(budget);
+    std::size_t over = 0;
+    const MList cut = detail::math_parse_linear_within(text, budget, &over);
+    EXPECT_GT(over, budget);
+    EXPECT_NE(dump(cut), dump(full));
+    const std::string back = math_to_linear(cut);
+    for (const char* piece : {"a", "b", "c", "d", "x", "2", "y", "√"}) EXPECT_NE(back.find(piece), std::string::npos) << piece;
   }
 }
 

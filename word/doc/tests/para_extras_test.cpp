@@ -133,7 +133,7 @@ TEST(Orderings, Sorts) {
 
 SharedBlock para_with_styles(const char* para_style, const char* run_style) {
   Paragraph p = Paragraph::from_text("ab", {});
-  p.props.style = para_style;
+  p.props.mut().style = para_style;
   EXPECT_TRUE(p.format_range(0, 1, [&](CharProps& c) { c.style = run_style; }));
   EXPECT_TRUE(p.format_range(1, 2, [&](CharProps& c) { c.style = run_style; c.bold = true; }));
   return Block::shared(std::move(p));
@@ -145,8 +145,8 @@ TEST(StyleRefs, FindAndReplace) {
   EXPECT_FALSE(block_uses_style(*b, "old", 0));
   EXPECT_EQ(block_replace_style(Block::make_private(b), "Old", std::string("New"), 0), 1u);
   const Paragraph& p = *b->para();
-  EXPECT_EQ(p.props.style, "New");
-  EXPECT_EQ(p.runs[0].props.style, "New");
+  EXPECT_EQ(p.props->style, "New");
+  EXPECT_EQ(p.runs[0].props->style, "New");
 
   // Removing the style from runs that then differ only by it merges them.
   Paragraph q = Paragraph::from_text("ab", {});
@@ -165,7 +165,7 @@ TEST(StyleRefs, FindAndReplace) {
   const SharedBlock untouched = mine.table()->rows[0].cells[1].blocks[0];
   EXPECT_EQ(block_replace_style(mine, "S", std::string("T"), 0), 1u);
   EXPECT_EQ(mine.table()->rows[0].cells[1].blocks[0], untouched);
-  EXPECT_EQ(snapshot->table()->rows[0].cells[0].blocks[0]->para()->props.style, "S");
+  EXPECT_EQ(snapshot->table()->rows[0].cells[0].blocks[0]->para()->props->style, "S");
 
   // Nesting limit: a paragraph 16 tables deep is neither found nor changed.
   SharedBlock inner = para_with_styles("Deep", "Deep");

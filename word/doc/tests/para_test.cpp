@@ -37,7 +37,7 @@ TEST(Paragraph, NewAndFromText) {
   EXPECT_TRUE(p.text.empty());
   EXPECT_TRUE(p.runs.empty());
   EXPECT_FALSE(p.section);
-  EXPECT_EQ(&p.char_props_at(0), &p.mark);
+  EXPECT_EQ(&p.char_props_at(0), &*p.mark);
 
   auto q = Paragraph::from_text("ab\xEF\xBF\xBC" "c", bold());
   EXPECT_EQ(q.text, "abc");
@@ -168,8 +168,8 @@ TEST(Paragraph, DeleteRange) {
   b.mark = m;
   ASSERT_TRUE(b.delete_range(0, 2));
   EXPECT_TRUE(b.runs.empty());
-  EXPECT_EQ(b.mark.bold, true);
-  EXPECT_EQ(b.mark.ins, 9u);
+  EXPECT_EQ(b.mark->bold, true);
+  EXPECT_EQ(b.mark->ins, 9u);
 }
 
 TEST(Paragraph, DeleteRangeKeepingMarkers) {
@@ -190,7 +190,7 @@ TEST(Paragraph, FormatRange) {
   ASSERT_TRUE(p.format_range(4, 2, [&](CharProps& c) { ++calls; c.bold = true; }));
   ASSERT_EQ(p.runs.size(), 3u);
   EXPECT_EQ(p.runs[1].len, 2u);
-  EXPECT_EQ(p.runs[1].props.bold, true);
+  EXPECT_EQ(p.runs[1].props->bold, true);
   // A change that leaves the properties equal merges the pieces back.
   ASSERT_TRUE(p.format_range(0, 6, [](CharProps& c) { c.bold.reset(); }));
   EXPECT_EQ(p.runs.size(), 1u);
@@ -235,13 +235,13 @@ TEST(Paragraph, SplitAndAppendRoundTrip) {
   auto tail = a.split_off(a.text.size());
   ASSERT_TRUE(tail);
   EXPECT_TRUE(tail->text.empty());
-  EXPECT_FALSE(tail->mark.link);
-  EXPECT_FALSE(tail->mark.style);
-  EXPECT_EQ(tail->mark.bold, true);
+  EXPECT_FALSE(tail->mark->link);
+  EXPECT_FALSE(tail->mark->style);
+  EXPECT_EQ(tail->mark->bold, true);
 
   // Split at 0 of a non-empty paragraph: everything moves, the mark is copied.
   Paragraph c = Paragraph::from_text("abc", bold());
-  c.mark.italic = true;
+  c.mark.mut().italic = true;
   auto all = c.split_off(0);
   EXPECT_TRUE(c.text.empty());
   EXPECT_EQ(all->text, "abc");
@@ -254,7 +254,7 @@ TEST(Paragraph, CharPropsAt) {
   EXPECT_EQ(p.char_props_at(0), bold());
   EXPECT_EQ(p.char_props_at(1), bold());  // a boundary belongs to the run before
   EXPECT_EQ(p.char_props_at(2).italic, true);
-  EXPECT_EQ(&p.char_props_at(9), &p.mark);
+  EXPECT_EQ(&p.char_props_at(9), &*p.mark);
 }
 
 TEST(Paragraph, VisibleText) {

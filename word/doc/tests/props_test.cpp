@@ -262,9 +262,9 @@ TEST(InlineObject, GroupsAndAltText) {
   InlineObject obj{g};
   const auto boxes = obj.group_child_boxes(100, 100, 50, 100);
   EXPECT_EQ(boxes.size(), 999u);  // first 1000 children, one of them a nested group
-  EXPECT_EQ(std::get<0>(boxes[0]), 101.0f);
-  EXPECT_EQ(std::get<1>(boxes[0]), 101.0f);
-  EXPECT_EQ(std::get<3>(boxes[0]), 10.0f);
+  EXPECT_EQ(boxes[0].x, 101.0f);
+  EXPECT_EQ(boxes[0].y, 101.0f);
+  EXPECT_EQ(boxes[0].h, 10.0f);
   EXPECT_TRUE(InlineObject{InlineObject::Field{}}.group_child_boxes(0, 0, 1, 1).empty());
 
   InlineObject field{InlineObject::Field{"x", "y"}};

@@ -81,13 +81,13 @@ TEST(Walks, WordCountWithListLabels) {
   b.format = NumFormat::Bullet;
   b.text = "\xE2\x80\xA2";
   bullet.levels.push_back(b);
-  d.numbering.abstracts = {decimal, bullet};
-  d.numbering.nums = {Num{1, 0, {}, {}}, Num{2, 1, {}, {}}};
+  d.numbering.mut().abstracts = {decimal, bullet};
+  d.numbering.mut().nums = {Num{1, 0, {}, {}}, Num{2, 1, {}, {}}};
   Paragraph p = P("one word");
-  p.props.numbering = NumRef{1, 0};
+  p.props.mut().numbering = NumRef{1, 0};
   d.body = {Block::shared(p)};
   EXPECT_EQ(d.body_word_count(), 3u);
-  Block::make_private(d.body[0]).para()->props.numbering = NumRef{2, 0};
+  Block::make_private(d.body[0]).para()->props.mut().numbering = NumRef{2, 0};
   EXPECT_EQ(d.body_word_count(), 2u);
   EXPECT_EQ(d.word_count(StoryRef::of_part(9)), 0u);
 }
@@ -354,7 +354,7 @@ TEST(Notes, ConvertFootnotesToEndnotesAndBack) {
                        Block::shared(note_ref_run(4, NoteKind::Endnote, "EndnoteReference")), SP("plain")});
   const auto note = [](PartKind k, std::string style) {
     Paragraph p = P("text");
-    p.props.style = std::move(style);
+    p.props.mut().style = std::move(style);
     return Part{k, {Block::shared(p)}, {}};
   };
   d.parts[2] = note(PartKind::footnote, "FootnoteText");
@@ -364,10 +364,10 @@ TEST(Notes, ConvertFootnotesToEndnotesAndBack) {
   EXPECT_EQ(d.convert_notes(true, false), 2u);
   EXPECT_EQ(d.parts[2].kind, PartKind::endnote);
   EXPECT_EQ(d.parts[4].kind, PartKind::endnote);
-  EXPECT_EQ(d.parts[2].blocks[0]->para()->props.style, "EndnoteText");
+  EXPECT_EQ(d.parts[2].blocks[0]->para()->props->style, "EndnoteText");
   EXPECT_EQ(d.body[0]->para()->objects[0].as<InlineObject::NoteRef>()->kind, NoteKind::Endnote);
-  EXPECT_EQ(d.body[0]->para()->runs.back().props.style, "EndnoteReference");
-  EXPECT_EQ(d.body[1]->para()->runs.back().props.style, "Other");
+  EXPECT_EQ(d.body[0]->para()->runs.back().props->style, "EndnoteReference");
+  EXPECT_EQ(d.body[1]->para()->runs.back().props->style, "Other");
   EXPECT_EQ(d.body[2], before.body[2]);  // untouched blocks stay shared
   EXPECT_EQ(d.body[3], before.body[3]);
   EXPECT_EQ(d.convert_notes(false, false), 0u);
@@ -377,8 +377,8 @@ TEST(Notes, ConvertFootnotesToEndnotesAndBack) {
   EXPECT_EQ(d.parts[4].kind, PartKind::footnote);
   EXPECT_EQ(d.convert_notes(true, true), 3u);
   for (std::uint32_t id : {2u, 3u, 4u}) EXPECT_EQ(d.parts[id].kind, before.parts.at(id).kind);
-  EXPECT_EQ(d.body[0]->para()->runs.back().props.style, "FootnoteReference");
-  EXPECT_EQ(d.parts[2].blocks[0]->para()->props.style, "FootnoteText");
+  EXPECT_EQ(d.body[0]->para()->runs.back().props->style, "FootnoteReference");
+  EXPECT_EQ(d.parts[2].blocks[0]->para()->props->style, "FootnoteText");
 }
 
 TEST(Notes, SwapStyle) {
@@ -390,25 +390,25 @@ TEST(Notes, SwapStyle) {
 
 TEST(Rewrites, ReplaceStyleUses) {
   Paragraph both = P("b");
-  both.props.style = "Gone";
-  both.runs[0].props.style = "Gone";
+  both.props.mut().style = "Gone";
+  both.runs[0].props.mut().style = "Gone";
   Paragraph other = P("c");
-  other.props.style = "Gone";
+  other.props.mut().style = "Gone";
   Document d = doc_of({Block::shared(both), ST({{{"x"}}}), Block::shared(other), SP("d")});
   Block::make_private(d.body[1]).table()->rows[0].cells[0].blocks[0] = Block::shared(other);
   Paragraph head = P("h");
-  head.mark.style = "Gone";
+  head.mark.mut().style = "Gone";
   d.parts[1] = Part{PartKind::header, {Block::shared(head)}, {}};
   const Document before = d;
   EXPECT_EQ(d.replace_style_uses("Gone", std::string("Kept")), 4u);
-  EXPECT_EQ(d.body[0]->para()->props.style, "Kept");
-  EXPECT_EQ(d.body[0]->para()->runs[0].props.style, "Kept");
-  EXPECT_EQ(d.parts[1].blocks[0]->para()->mark.style, "Kept");
+  EXPECT_EQ(d.body[0]->para()->props->style, "Kept");
+  EXPECT_EQ(d.body[0]->para()->runs[0].props->style, "Kept");
+  EXPECT_EQ(d.parts[1].blocks[0]->para()->mark->style, "Kept");
   EXPECT_EQ(d.body[3], before.body[3]);
-  EXPECT_EQ(before.body[0]->para()->props.style, "Gone");
+  EXPECT_EQ(before.body[0]->para()->props->style, "Gone");
   Document e = before;
   EXPECT_EQ(e.replace_style_uses("Gone", std::nullopt), 4u);
-  EXPECT_FALSE(e.body[2]->para()->props.style);
+  EXPECT_FALSE(e.body[2]->para()->props->style);
 }
 
 TEST(Rewrites, ForEachObjectMut) {

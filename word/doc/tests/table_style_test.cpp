@@ -20,7 +20,7 @@ TEST(TableStyleParts, MappedRegions) {
   PartFormat f;
   f.chr.bold = true;
   p.header_fill = Rgb{1, 2, 3};
-  p.set_region(TableRegion::FirstRow, f);
+  p.set_part_format(TableRegion::FirstRow, f);
   EXPECT_FALSE(p.header_fill);
   EXPECT_FALSE(p.header_borders);
   EXPECT_EQ(p.header_chr.bold, true);
@@ -28,11 +28,11 @@ TEST(TableStyleParts, MappedRegions) {
 
   PartFormat a;
   a.align = Align::Center;
-  p.set_region(TableRegion::FirstRow, a);
+  p.set_part_format(TableRegion::FirstRow, a);
   EXPECT_TRUE(p.header_chr.is_default());
   ASSERT_EQ(p.regions.size(), 1u);
   EXPECT_EQ(p.regions[TableRegion::FirstRow], a);
-  EXPECT_EQ(p.region(TableRegion::FirstRow), a);
+  EXPECT_EQ(p.part_format(TableRegion::FirstRow), a);
 
   // The whole table keeps no character properties and no alignment.
   PartFormat w;
@@ -42,8 +42,8 @@ TEST(TableStyleParts, MappedRegions) {
   w.fill = Rgb{9, 9, 9};
   w.borders = Borders{};
   w.borders->left = line(1);
-  p.set_region(TableRegion::WholeTable, w);
-  const PartFormat back = p.region(TableRegion::WholeTable);
+  p.set_part_format(TableRegion::WholeTable, w);
+  const PartFormat back = p.part_format(TableRegion::WholeTable);
   EXPECT_TRUE(back.chr.is_default());
   EXPECT_FALSE(back.align);
   EXPECT_EQ(back.v_align, CellVAlign::Bottom);
@@ -56,23 +56,23 @@ TEST(TableStyleParts, LastRowBordersSplit) {
   PartFormat f;
   f.borders = Borders{};
   f.borders->top = line(2);
-  p.set_region(TableRegion::LastRow, f);
+  p.set_part_format(TableRegion::LastRow, f);
   EXPECT_FALSE(p.total_borders);
   EXPECT_EQ(p.total_border_top, line(2));
-  EXPECT_EQ(p.region(TableRegion::LastRow).borders, f.borders);
+  EXPECT_EQ(p.part_format(TableRegion::LastRow).borders, f.borders);
 
   f.borders->bottom = line(3);
-  p.set_region(TableRegion::LastRow, f);
-  EXPECT_EQ(p.region(TableRegion::LastRow).borders, f.borders);
+  p.set_part_format(TableRegion::LastRow, f);
+  EXPECT_EQ(p.part_format(TableRegion::LastRow).borders, f.borders);
 
   // Its own top border wins over the separate one.
   p.total_borders->top = line(7);
-  EXPECT_EQ(p.region(TableRegion::LastRow).borders->top, line(7));
+  EXPECT_EQ(p.part_format(TableRegion::LastRow).borders->top, line(7));
 
-  p.set_region(TableRegion::LastRow, PartFormat{});
+  p.set_part_format(TableRegion::LastRow, PartFormat{});
   EXPECT_FALSE(p.total_borders);
   EXPECT_FALSE(p.total_border_top);
-  EXPECT_FALSE(p.region(TableRegion::LastRow).borders);
+  EXPECT_FALSE(p.part_format(TableRegion::LastRow).borders);
 }
 
 TEST(TableStyleParts, UnmappedRegionsRoundTrip) {
@@ -80,14 +80,14 @@ TEST(TableStyleParts, UnmappedRegionsRoundTrip) {
                  TableRegion::NwCell, TableRegion::SeCell, TableRegion::SwCell}) {
     SCOPED_TRACE(std::string(enum_name(r)));
     TableStyleParts p;
-    EXPECT_EQ(p.region(r), PartFormat{});
+    EXPECT_EQ(p.part_format(r), PartFormat{});
     PartFormat f;
     f.chr.bold = true;
     f.fill = Rgb{4, 5, 6};
     f.align = Align::Left;
-    p.set_region(r, f);
-    EXPECT_EQ(p.region(r), f);
-    p.set_region(r, PartFormat{});
+    p.set_part_format(r, f);
+    EXPECT_EQ(p.part_format(r), f);
+    p.set_part_format(r, PartFormat{});
     EXPECT_TRUE(p.regions.empty());
   }
 }

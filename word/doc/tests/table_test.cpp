@@ -20,8 +20,8 @@ Table make(std::vector<std::vector<C>> rows, std::vector<float> grid) {
     Row row;
     for (auto& c : r) {
       Cell cell = Cell::new_empty();
-      cell.props.span = c.span;
-      cell.props.vmerge = c.m;
+      cell.props.mut().span = c.span;
+      cell.props.mut().vmerge = c.m;
       row.cells.push_back(std::move(cell));
     }
     t.rows.push_back(std::move(row));
@@ -43,7 +43,7 @@ void set_text(Cell& c, const char* t) { c.blocks = {Block::shared(Paragraph::fro
 std::vector<VMerge> column_marks(const Table& t, std::uint32_t col) {
   std::vector<VMerge> out;
   for (std::size_t r = 0; r < t.rows.size(); ++r)
-    if (auto h = t.cell_covering(r, col)) out.push_back(t.rows[r].cells[h->first].props.vmerge);
+    if (auto h = t.cell_covering(r, col)) out.push_back(t.rows[r].cells[h->first].props->vmerge);
   return out;
 }
 
@@ -59,7 +59,7 @@ TEST(Table, NewGrid) {
   EXPECT_EQ(t.rows.size(), 5u);
   EXPECT_EQ(t.rows[4].cells.size(), 63u);
   EXPECT_FLOAT_EQ(t.grid[0], 600.0f / 63);
-  EXPECT_EQ(t.rows[0].cells[0].props.width, t.grid[0]);
+  EXPECT_EQ(t.rows[0].cells[0].props->width, t.grid[0]);
 
   EXPECT_EQ(Table::new_grid(1, 4, 10).grid, std::vector<float>(4, 6.0f));
   EXPECT_EQ(Table::new_grid(1, 2, std::nanf("")).grid, std::vector<float>(2, 6.0f));
@@ -118,7 +118,7 @@ TEST(Table, InsertAndDeleteColumns) {
   t.insert_column(1);
   EXPECT_EQ(t.grid, (std::vector<float>{100, 200, 200}));
   EXPECT_EQ(t.rows[0].cells.size(), 3u);
-  EXPECT_EQ(t.rows[0].cells[1].props.width, 200.0f);
+  EXPECT_EQ(t.rows[0].cells[1].props->width, 200.0f);
   auto u = make({{{1}, {1}}}, {100, 200});
   u.insert_column(5);
   EXPECT_EQ(u.grid, (std::vector<float>{100, 200, 200}));
@@ -127,7 +127,7 @@ TEST(Table, InsertAndDeleteColumns) {
   auto wide = make({{{3}}, {{1}}}, {10, 10, 10});
   wide.insert_column(1);
   EXPECT_EQ(wide.rows[0].cells.size(), 1u);
-  EXPECT_EQ(wide.rows[0].cells[0].props.span, 4u);
+  EXPECT_EQ(wide.rows[0].cells[0].props->span, 4u);
   EXPECT_EQ(wide.rows[1].cells.size(), 2u);  // a short row gets a cell appended
 
   auto full = Table::new_grid(1, 63, 630);
@@ -143,7 +143,7 @@ TEST(Table, InsertAndDeleteColumns) {
   d.delete_column(0);
   EXPECT_EQ(d.grid, (std::vector<float>{20}));
   ASSERT_EQ(d.rows.size(), 2u);  // the row whose only cell was removed is gone
-  EXPECT_EQ(d.rows[1].cells[0].props.span, 1u);
+  EXPECT_EQ(d.rows[1].cells[0].props->span, 1u);
   d.delete_column(4);
   EXPECT_EQ(d.grid.size(), 1u);
 }
@@ -153,12 +153,12 @@ TEST(Table, InsertAndDeleteRows) {
   auto t = make({{{1, V::Restart}}, {{1, V::Continue}}, {{1, V::Continue}}}, {10});
   t.rows[0].props.header = true;
   t.insert_row(0, 0);  // above the Restart cell
-  EXPECT_EQ(t.rows[0].cells[0].props.vmerge, V::None);
+  EXPECT_EQ(t.rows[0].cells[0].props->vmerge, V::None);
   EXPECT_FALSE(t.rows[0].props.header);
   t.insert_row(2, 1);  // below it: None again
-  EXPECT_EQ(t.rows[2].cells[0].props.vmerge, V::None);
+  EXPECT_EQ(t.rows[2].cells[0].props->vmerge, V::None);
   t.insert_row(4, 3);  // inside the merge: continues it
-  EXPECT_EQ(t.rows[4].cells[0].props.vmerge, V::Continue);
+  EXPECT_EQ(t.rows[4].cells[0].props->vmerge, V::Continue);
   EXPECT_EQ(t.rows[4].cells[0].blocks.size(), 1u);
 
   auto three = make({{{1, V::Restart}}, {{1, V::Continue}}, {{1, V::Continue}}}, {10});
@@ -181,7 +181,7 @@ TEST(Table, MergeCells) {
   set_text(t.rows[0].cells[2], "c");
   t.merge_row_cells(0, 0, 2);
   ASSERT_EQ(t.rows[0].cells.size(), 1u);
-  EXPECT_EQ(t.rows[0].cells[0].props.span, 3u);
+  EXPECT_EQ(t.rows[0].cells[0].props->span, 3u);
   EXPECT_EQ(text_of(t.rows[0].cells[0]), "a|c");
 
   auto e = make({{{1}, {1}, {1}}}, {10, 10, 10});
@@ -212,8 +212,8 @@ TEST(Table, MergeCells) {
   r.merge_cells(0, 5, 1, 2);
   EXPECT_EQ(r.rows[0].cells.size(), 2u);
   EXPECT_EQ(r.rows[1].cells.size(), 1u);
-  EXPECT_EQ(r.rows[2].cells[1].props.vmerge, VMerge::Continue);
-  EXPECT_EQ(r.rows[0].cells[1].props.vmerge, VMerge::Restart);
+  EXPECT_EQ(r.rows[2].cells[1].props->vmerge, VMerge::Continue);
+  EXPECT_EQ(r.rows[0].cells[1].props->vmerge, VMerge::Restart);
 }
 
 TEST(Table, SplitCellColumns) {
@@ -221,17 +221,17 @@ TEST(Table, SplitCellColumns) {
   EXPECT_EQ(t.split_cell_columns(0, 0, 3), (std::vector<std::uint32_t>{1, 1, 1}));
   EXPECT_EQ(t.grid.size(), 3u);
   EXPECT_EQ(t.rows[0].cells.size(), 3u);
-  EXPECT_EQ(t.rows[0].cells[1].props.width, 100.0f);
+  EXPECT_EQ(t.rows[0].cells[1].props->width, 100.0f);
 
   auto h = make({{{3}}, {{1}, {1}, {1}}}, {100, 100, 100});
   EXPECT_EQ(h.split_cell_columns(0, 0, 2), (std::vector<std::uint32_t>{2, 2}));
   EXPECT_EQ(h.grid, (std::vector<float>{100, 50, 50, 100}));
-  EXPECT_EQ(h.rows[1].cells[1].props.span, 2u);  // the other cell over the split column widens
-  EXPECT_EQ(h.rows[0].cells[0].props.width, 150.0f);
+  EXPECT_EQ(h.rows[1].cells[1].props->span, 2u);  // the other cell over the split column widens
+  EXPECT_EQ(h.rows[0].cells[0].props->width, 150.0f);
 
   // A full grid keeps the cell whole unless an edge lies at the midpoint.
   auto full = Table::new_grid(1, 63, 630);
-  full.rows[0].cells[0].props.span = 3;
+  full.rows[0].cells[0].props.mut().span = 3;
   full.rows[0].cells.erase(full.rows[0].cells.begin() + 1, full.rows[0].cells.begin() + 3);
   EXPECT_EQ(full.split_cell_columns(0, 0, 2), (std::vector<std::uint32_t>{3}));
   EXPECT_EQ(full.grid.size(), 63u);
@@ -262,7 +262,7 @@ TEST(Table, SplitCell) {
   EXPECT_EQ(q.rows[0].cells.size(), 2u);
   EXPECT_EQ(q.rows[1].cells.size(), 2u);
   EXPECT_EQ(q.grid, (std::vector<float>{50, 50}));
-  EXPECT_EQ(q.rows[1].cells[1].props.width, 50.0f);
+  EXPECT_EQ(q.rows[1].cells[1].props->width, 50.0f);
 
   auto big = Table::new_grid(32767, 1, 10);
   EXPECT_FALSE(big.split_cell(0, 0, 1, 2));
@@ -276,7 +276,7 @@ TEST(Table, CellDefaults) {
   for (const Case c : {Case{0, 1}, Case{1, 1}, Case{62, 62}, Case{63, 63}, Case{64, 63},
                        Case{4294967295u, 63}}) {
     Cell cell;
-    cell.props.span = c.stored;
+    cell.props.mut().span = c.stored;
     EXPECT_EQ(cell.span(), c.span) << c.stored;
   }
   Cell a = Cell::new_empty(), b = Cell::new_empty();
