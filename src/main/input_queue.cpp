@@ -48,8 +48,23 @@ void feed_toolkit(ImGuiIO& io, const QueuedInput& input) {
   if (input.key < 0 || input.key >= IM_ARRAYSIZE(io.KeysDown)) return;
   if (input.action == GLFW_PRESS) io.KeysDown[input.key] = true;
   if (input.action == GLFW_RELEASE) io.KeysDown[input.key] = false;
-  // The modifiers as the keys held now say, not as the event's flags: the
-  // flags describe the moment the event was made, frames ago.
+  // A modifier's release the window never received (the window manager kept
+  // it) is read from the next key's flags, which the window system fills
+  // from the keyboard as it is. Only releases: a modifier held down shows its
+  // own press.
+  if (input.mods >= 0 && input.action != GLFW_RELEASE && !is_modifier(input.key)) {
+    auto let_go = [&io, &input](int flag, int left, int right) {
+      if ((input.mods & flag) != 0) return;
+      io.KeysDown[left] = false;
+      io.KeysDown[right] = false;
+    };
+    let_go(GLFW_MOD_CONTROL, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
+    let_go(GLFW_MOD_SHIFT, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
+    let_go(GLFW_MOD_ALT, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    let_go(GLFW_MOD_SUPER, GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER);
+  }
+  // The modifiers as the keys held now say, not as the event's flags alone:
+  // the flags describe the moment the event was made, frames ago.
   auto down = [&io](int key) { return key < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[key]; };
   io.KeyCtrl = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
   io.KeyShift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);

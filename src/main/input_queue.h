@@ -36,6 +36,9 @@ struct QueuedInput {
   int action = 0;
   // Text: one typed character.
   char32_t character = 0;
+  // Key: the modifier flags the window system gave with the event (GLFW's
+  // GLFW_MOD_* bits), or -1 when not known.
+  int mods = -1;
 };
 
 class InputQueue {
@@ -51,7 +54,10 @@ class InputQueue {
 };
 
 // Hands one event to the toolkit: the key's state and the modifier flags
-// that follow from it, or the typed character.
+// that follow from it, or the typed character. A press of any other key
+// also lets go of the modifiers its flags say are up: a window manager that
+// takes a chord (Alt+F4) keeps the modifier's release, which the window then
+// never sees.
 void feed_toolkit(ImGuiIO& io, const QueuedInput& input);
 
 }  // namespace tavix

@@ -68,8 +68,8 @@ struct RunState {
 // them to the toolkit (input_queue.h).
 InputQueue* queue_of(GLFWwindow* window) { return static_cast<InputQueue*>(glfwGetWindowUserPointer(window)); }
 
-void queue_key(GLFWwindow* window, int key, int /*scancode*/, int action, int /*mods*/) {
-  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Key, key, action, 0});
+void queue_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
+  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Key, key, action, 0, mods});
 }
 
 void queue_char(GLFWwindow* window, unsigned int character) {

@@ -382,5 +382,40 @@ TEST(InputQueue, AFastChordReachesTheToolkit) {
   EXPECT_LE(frames, 3);
 }
 
+// After Alt+F4 the window manager kept Alt's release, so the save prompt
+// read Escape and Enter as Alt+Escape and Alt+Enter and ignored them. The
+// next key's own flags say which modifiers are up.
+TEST(InputQueue, AModifierReleaseTheWindowNeverSawEndsAtTheNextKey) {
+  struct Case {
+    const char* name;
+    int escape_mods;  // the flags the window system gives the Escape press
+    bool alt_after;
+  };
+  const Case cases[] = {
+      {"Alt's release kept by the window manager", 0, false},
+      {"Alt still held", GLFW_MOD_ALT, true},
+      {"flags not known", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessUi ui;
+    ImGuiIO& io = ImGui::GetIO();
+    InputQueue q;
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_LEFT_ALT, GLFW_PRESS, 0, 0});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_F4, GLFW_PRESS, 0, GLFW_MOD_ALT});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_F4, GLFW_RELEASE, 0, GLFW_MOD_ALT});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_ESCAPE, GLFW_PRESS, 0, c.escape_mods});
+    bool plain_escape = false;
+    for (int frames = 0; frames < 6; ++frames) {
+      for (const QueuedInput& e : q.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+      ui.frame([&] {
+        if (ImGui::IsKeyPressed(GLFW_KEY_ESCAPE, false) && !io.KeyAlt) plain_escape = true;
+      });
+    }
+    EXPECT_EQ(io.KeyAlt, c.alt_after);
+    EXPECT_EQ(plain_escape, !c.alt_after);
+  }
+}
+
 }  // namespace
 }  // namespace tavix
