@@ -10,7 +10,7 @@
 
 #include <imgui_internal.h>
 
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 namespace tavix::wizard {
 namespace {
