@@ -226,13 +226,7 @@ TEST_F(CellMenuRun, TheButtonOpensTheMenuAndALineRunsAndClosesIt) {
     ImGui::End();
   };
   auto click = [&](ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    ui.frame(draw);
-    io.MouseDown[0] = true;
-    ui.frame(draw);
-    io.MouseDown[0] = false;
-    ui.frame(draw);
+    test::click(at, [&] { ui.frame(draw); });
   };
   ui.frame(draw);
   click(ImVec2(20, 20));
@@ -280,13 +274,7 @@ class CellSizeMenuFrame : public CellMenuRun {
     ImGui::End();
   }
   void click(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    ui.frame([&] { draw(); });
-    io.MouseDown[0] = true;
-    ui.frame([&] { draw(); });
-    io.MouseDown[0] = false;
-    ui.frame([&] { draw(); });
+    test::click(at, [&] { ui.frame([&] { draw(); }); });
   }
   // Clicks down the menu's left edge until a command leaves an undo step
   // or the rename starts; the last y clicked.
@@ -320,12 +308,7 @@ TEST_F(CellSizeMenuFrame, ApplySetsTheHeightOfTheSelectedRows) {
   for (float y = 0; y < 80 && app.undo_stack.empty(); y += 3)
     for (float x = 0; x < 400 && app.undo_stack.empty(); x += 8) {
       ImGuiIO& io = ImGui::GetIO();
-      io.MousePos = ImVec2(x, y);
-      ui.frame([&] { draw(); });
-      io.MouseDown[0] = true;
-      ui.frame([&] { draw(); });
-      io.MouseDown[0] = false;
-      ui.frame([&] { draw(); });
+      test::click(ImVec2(x, y), [&] { ui.frame([&] { draw(); }); });
       io.MouseDelta = ImVec2(0, 0);
     }
   ASSERT_EQ(app.undo_stack.size(), 1u) << app.status_text;

@@ -243,13 +243,7 @@ TEST(ExportGroup, EachButtonRunsItsKindInOrder) {
   for (float y : {first_y, first_y + row}) {
     for (float x = 4; x < 900; x += 4) {
       const std::size_t dialogs = world.dialogs.size(), opened = world.opened.size();
-      ImGuiIO& io = ImGui::GetIO();
-      io.MousePos = ImVec2(x, y);
-      ui.frame(draw);
-      io.MouseDown[0] = true;
-      ui.frame(draw);
-      io.MouseDown[0] = false;
-      ui.frame(draw);
+      test::click(ImVec2(x, y), [&] { ui.frame(draw); });
       for (std::size_t i = dialogs; i < world.dialogs.size(); ++i) note(world.dialogs[i].second);
       for (std::size_t i = opened; i < world.opened.size(); ++i)
         note(std::filesystem::path(world.opened[i]).filename().string());

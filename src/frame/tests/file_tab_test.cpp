@@ -162,13 +162,7 @@ class FileTabUi : public ::testing::Test {
     return std::nullopt;
   }
   void click(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
+    test::click(at, [&] { frame(); });
   }
   ImGuiWindow* popup() {
     // A new popup takes its size in its first frames.

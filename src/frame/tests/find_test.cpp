@@ -323,13 +323,7 @@ class FindWindow : public ::testing::Test {
   ImGuiID find_field() { return ImHashStr("##find_text", 0, window()->GetID("find_grid")); }
 
   void click(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
+    test::click(at, [&] { frame(); });
   }
   void press(int key) {
     ImGuiIO& io = ImGui::GetIO();

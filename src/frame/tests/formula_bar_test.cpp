@@ -103,13 +103,7 @@ class FormulaBarUi : public ::testing::Test {
     return std::nullopt;
   }
   void click(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
+    test::click(at, [&] { frame(); });
   }
 
   test::HeadlessUi ui;

@@ -42,13 +42,7 @@ class FrameUiTest : public ::testing::Test {
   // Moves the pointer to `at`, presses and releases the left button: three
   // frames, as a real click spans them.
   void click_at(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    run();
-    io.MouseDown[0] = true;
-    run();
-    io.MouseDown[0] = false;
-    run();
+    test::click(at, [&] { run(); });
   }
 
   int saves = 0;

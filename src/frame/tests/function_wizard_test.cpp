@@ -129,13 +129,7 @@ class FunctionWizardUi : public FunctionWizardTest {
  protected:
   void frame(const std::function<void()>& draw) { ui.frame(draw); }
   void click(ImVec2 at, const std::function<void()>& draw) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame(draw);
-    io.MouseDown[0] = true;
-    frame(draw);
-    io.MouseDown[0] = false;
-    frame(draw);
+    test::click(at, [&] { frame(draw); });
   }
   // A point over the item `id` of window `window`, found by moving the
   // pointer over it row by row, from the top or (`from_bottom`) the bottom.

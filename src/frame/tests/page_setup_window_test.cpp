@@ -118,13 +118,7 @@ class PageSetupUi : public ::testing::Test {
     return std::nullopt;
   }
   void click(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame();
-    io.MouseDown[0] = true;
-    frame();
-    io.MouseDown[0] = false;
-    frame();
+    test::click(at, [&] { frame(); });
   }
   // Types `text` over the whole content of the field at `at`; Enter ends
   // the edit in the frame after which the caller looks.

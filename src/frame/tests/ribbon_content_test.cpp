@@ -164,13 +164,7 @@ class RibbonFrame : public ::testing::Test {
   }
   void resize(float width) { ImGui::GetIO().DisplaySize = ImVec2(width, 900); }
   void click_at(ImVec2 at) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    run();
-    io.MouseDown[0] = true;
-    run();
-    io.MouseDown[0] = false;
-    run();
+    test::click(at, [&] { run(); });
   }
   // Clicks along the row of groups, left to right; whether the shape or the
   // icon picker opened on the way.

@@ -1,12 +1,29 @@
 // An ImGui context without a window: the update's drawing runs, lays out
-// and produces draw lists, but nothing is shown. Used by the frame tests
-// and the frame benchmark.
+// and produces draw lists, but nothing is shown; and the left click as the
+// toolkit sees a real one, over three frames. The one driver of the
+// window-less interface tests (the ribbon's included) and the frame
+// benchmarks.
 #pragma once
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 namespace tavix::test {
+
+// A left click at `at`: the pointer moves there, the button goes down, then
+// up, each change in a frame of its own as a real click spans them (on the
+// frame of the press the pressed item holds the mouse). `run_frame` runs
+// one whole frame.
+template <typename RunFrame>
+void click(ImVec2 at, RunFrame&& run_frame) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = at;
+  run_frame();
+  io.MouseDown[0] = true;
+  run_frame();
+  io.MouseDown[0] = false;
+  run_frame();
+}
 
 class HeadlessUi {
  public:
@@ -32,6 +49,12 @@ class HeadlessUi {
     draw();
     ImGui::Render();
     return ImGui::GetDrawData();
+  }
+
+  // A click at `at` (test::click) over frames that each run `draw`.
+  template <typename Draw>
+  void click(ImVec2 at, Draw&& draw) {
+    test::click(at, [&] { frame(draw); });
   }
 };
 

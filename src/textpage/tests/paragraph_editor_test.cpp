@@ -394,12 +394,7 @@ TEST_F(EditorFrame, PointerPlacesTheCaretAndTheFormatPainterTakesTheSelection) {
   paint::Vec2 second;
   for (const paint::PaintOp* op : painter.texts())
     if (op->job.text == "ghi") second = op->at;
-  io.MousePos = ImVec2(second.x + 1, second.y + 5);
-  frame();
-  io.MouseDown[0] = true;
-  frame();
-  io.MouseDown[0] = false;
-  frame();
+  test::click(ImVec2(second.x + 1, second.y + 5), [&] { frame(); });
   EXPECT_EQ(app.text_focus, app.document.blocks[1].text()->id);
   type("<");
   EXPECT_EQ(texts(), (std::vector<std::string>{"abcdef", "<ghi"}));

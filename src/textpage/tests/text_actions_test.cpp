@@ -341,13 +341,7 @@ class MenuFrame : public ::testing::Test {
     return centres;
   }
   void click(const std::function<void(Application&)>& menu, float y) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2(100, y);
-    frame(menu);
-    io.MouseDown[0] = true;
-    frame(menu);
-    io.MouseDown[0] = false;
-    frame(menu);
+    test::click(ImVec2(100, y), [&] { frame(menu); });
   }
 
   test::HeadlessUi ui;
