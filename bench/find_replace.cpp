@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "src/main/app.h"
-#include "src/main/find.h"
+#include "src/app/app.h"
+#include "src/app/find.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // what the update itself costs against a 16 ms frame.
 #include <benchmark/benchmark.h>
 
-#include "src/main/frame_ui.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/frame/frame_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 namespace {
 

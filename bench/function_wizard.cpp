@@ -15,9 +15,9 @@
 
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
-#include "src/main/formula_bar.h"
-#include "src/main/function_wizard.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/frame/formula_bar.h"
+#include "src/frame/function_wizard.h"
+#include "src/shell/tests/headless_ui.h"
 #include "src/wizard/wizard.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "src/grid/cond_formats.h"
 #include "src/grid/draw.h"
 #include "src/paint/recording_painter.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 #include "src/paint/imgui_painter.h"
 
 namespace {

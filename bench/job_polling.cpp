@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "src/main/background_jobs.h"
+#include "src/app/background_jobs.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "bench/alloc_counter.h"
-#include "src/main/frame_ui.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/frame/frame_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include <imgui.h>
 
-#include "src/main/paragraph_editor.h"
-#include "src/main/tests/headless_ui.h"
-#include "src/main/tests/quiet_app.h"
+#include "src/textpage/paragraph_editor.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/app/tests/quiet_app.h"
 #include "src/text/text_format.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "src/main/frame_ui.h"
-#include "src/main/tests/headless_ui.h"
-#include "src/ribbon/ribbon_content.h"
+#include "src/frame/frame_ui.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/frame/ribbon_content.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <zip.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/detail/row_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
+#include "src/doc/document.h"
 
 namespace {
 
@@ -105,6 +108,25 @@ void BM_ReadXlsx(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The program's open of the same file: read by the engine's "file.open",
+// then made a document over the workbook, recalculated and shown.
+void BM_OpenXlsxAsDocument(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavix_bench_open.xlsx";
+  {
+    const std::string file = make_xlsx(row_count());
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+  for (auto _ : state) {
+    auto doc = tavix::doc::CompositeDocument::open_spreadsheet(path.string());
+    if (!doc) state.SkipWithError("the file did not open");
+    benchmark::DoNotOptimize(doc);
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenXlsxAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "src/main/settings.h"
+#include "src/app/settings.h"
 
 using namespace tavix;
 

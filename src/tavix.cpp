@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "sheet/engine/memory_reuse.h"
-#include "src/main/options.h"
-#include "src/main/settings.h"
-#include "src/main/shell.h"
-#include "src/main/start.h"
-#include "src/main/tavix_app.h"
+#include "src/shell/options.h"
+#include "src/app/settings.h"
+#include "src/shell/shell.h"
+#include "src/shell/start.h"
+#include "src/frame/tavix_app.h"
 
 namespace {
 

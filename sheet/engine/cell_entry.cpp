@@ -208,8 +208,17 @@ CommandResult cell_set_command(EngineState& state, const JsonValue& params) {
   if (!typed) return invalid_params("cell.set", "missing `input` (or `value`)");
   const std::string text = value_to_plain_text(*typed);
   const bool array = param_bool(params, "array").value_or(false);
+  return cell_set_at(state, *sheet_index, target, text, array);
+}
 
-  if (const Sheet* sheet = window->workbook->sheet(*sheet_index); sheet && sheet->protection) {
+CommandResult cell_set_at(EngineState& state, std::size_t sheet_index, CellRef target, std::string_view text,
+                          bool array) {
+  const WorkbookWindow* window = state.active_window();
+  if (!window) return no_workbook();
+  if (sheet_index >= window->workbook->sheets.size()) return invalid_params("sheet", "no such sheet");
+  if (target.row > kMaxRow || target.col > kMaxCol) return invalid_params("cell", "outside the sheet");
+
+  if (const Sheet* sheet = window->workbook->sheet(sheet_index); sheet && sheet->protection) {
     const StyleId style = sheet->style_id_at(target.row, target.col);
     if (window->workbook->styles->get(style).protection.locked) {
       auto allowed = check_locked_cell_edit(*sheet, target.row, target.col, window->unlocked_ranges);
@@ -217,7 +226,7 @@ CommandResult cell_set_command(EngineState& state, const JsonValue& params) {
     }
   }
 
-  const std::size_t si = *sheet_index;
+  const std::size_t si = sheet_index;
   auto body = [&](EditSession& s) -> CommandResult {
     if (!array) {
       auto entry = parse_cell_entry(text, si, target.row, target.col, s.workbook);

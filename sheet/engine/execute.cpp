@@ -47,7 +47,12 @@ void restore_snapshot(EngineState& state, Snapshot& snap) {
 
 void fail_engine_invariant(const std::string& message) { throw EngineInvariantError(message); }
 
-CommandResult execute_command(EngineState& state, std::string_view id, JsonValue params) {
+namespace {
+
+// The steps every command takes, whichever door it came by: `run` does the
+// handler's work.
+template <typename Run>
+CommandResult execute_steps(EngineState& state, std::string_view id, const JsonValue& params, Run&& run) {
   // The lookup comes first: an id that names no command is reported as such
   // even when no workbook is open.
   const CommandRecord* record = find_command(id);
@@ -64,14 +69,13 @@ CommandResult execute_command(EngineState& state, std::string_view id, JsonValue
     snap = Snapshot{window->document_id, window->workbook, window->selection, window->active_cell,
                     window->anchor};
   }
-  if (params.is_null()) params = JsonValue::object();
 
   CommandNesting nesting(state.command_depth);
   const bool outermost = nesting.outermost();
   std::optional<CommandResult> result;
   std::string failure;
   try {
-    result = record->handler(state, params);
+    result = run(*record);
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
@@ -94,6 +98,19 @@ CommandResult execute_command(EngineState& state, std::string_view id, JsonValue
     }
   }
   return std::move(*result);
+}
+
+}  // namespace
+
+CommandResult execute_command(EngineState& state, std::string_view id, JsonValue params) {
+  if (params.is_null()) params = JsonValue::object();
+  return execute_steps(state, id, params,
+                       [&](const CommandRecord& record) { return record.handler(state, params); });
+}
+
+CommandResult execute_command_with(EngineState& state, std::string_view id, const JsonValue& logged,
+                                   const std::function<CommandResult(EngineState&)>& body) {
+  return execute_steps(state, id, logged, [&](const CommandRecord&) { return body(state); });
 }
 
 CommandResult execute_command_text(EngineState& state, std::string_view id, JsonValue params) {

@@ -25,6 +25,7 @@
 // command does both once, for the whole change.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,5 +51,13 @@ CommandResult execute_command(EngineState& state, std::string_view id, JsonValue
 // The application's form of the same call: the JSON result, or the error's
 // display text.
 CommandResult execute_command_text(EngineState& state, std::string_view id, JsonValue params);
+
+// The typed door's form (typed_door.h): the command `id` with all the same
+// steps, its handler's work done by `body` on parameters the caller already
+// holds in typed form. `logged` is the parameter object the command log
+// keeps, as the JSON command would have received it, so a recorded macro
+// replays it.
+CommandResult execute_command_with(EngineState& state, std::string_view id, const JsonValue& logged,
+                                   const std::function<CommandResult(EngineState&)>& body);
 
 }  // namespace tavix

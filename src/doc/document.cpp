@@ -9,6 +9,7 @@
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/typed_door.h"
 
 namespace tavix::doc {
 namespace {
@@ -54,19 +55,13 @@ CompositeDocument CompositeDocument::new_empty() {
 CompositeDocument CompositeDocument::from_workbook(std::vector<DocBlock> blocks, Workbook workbook) {
   CompositeDocument doc;
   doc.engine.options.user_name = std::string(kProductName);
-  // The window is made the engine's own way, so it carries a document id,
-  // a selection and a clean history like any other window.
-  if (!execute_command(doc.engine, "file.new", JsonValue::object())) no_workbook();
+  // The window is made the engine's own way, so it carries a document id, a
+  // selection and a clean history like any other window; the workbook is
+  // calculated once, there.
+  install_read_workbook(doc.engine, std::move(workbook), std::nullopt, std::string(kProductName));
   WorkbookWindow& w = doc.window();
-  auto shared = std::make_shared<Workbook>(std::move(workbook));
-  w.calc = CalcState{};
-  recalculate_workbook(w.calc, *shared);
-  w.workbook = shared;
-  w.saved_workbook = w.workbook;
   w.sheet_selections.clear();
   w.set_selection({RangeRef::single({})}, CellRef{}, CellRef{});
-  w.title = std::string(kProductName);
-  w.path.reset();
   doc.blocks = std::move(blocks);
   doc.pages.push_back(Page{std::string(kFirstPageName), {}});
   doc.active_page = 0;

@@ -9,6 +9,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/typed_door.h"
 
 namespace tavix::doc {
 namespace {
@@ -22,6 +23,18 @@ std::string_view trim_end(std::string_view s) noexcept {
   return s;
 }
 
+// Activation and selection go through the engine's entry point, checked
+// and logged like commands the user gave: changes of view with no undo step.
+CommandResult activate_and_select(EngineState& engine, std::size_t sheet, CellRef active, const RangeRef& range) {
+  JsonValue activate = JsonValue::object();
+  activate["sheet"] = sheet;
+  if (auto r = execute_command_text(engine, "sheet.activate", std::move(activate)); !r) return r;
+  JsonValue select = JsonValue::object();
+  select["range"] = range.to_a1();
+  select["active"] = active.to_a1();
+  return execute_command_text(engine, "selection.set", std::move(select));
+}
+
 }  // namespace
 
 CommandResult CompositeDocument::run_sheet_command(std::string_view sheet, uint32_t active_row,
@@ -29,17 +42,7 @@ CommandResult CompositeDocument::run_sheet_command(std::string_view sheet, uint3
                                                    std::string_view command, JsonValue args) {
   const std::optional<std::size_t> index = workbook().sheet_index(sheet);
   if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
-  // Activation and selection go through the engine's entry point, checked
-  // and logged like commands the user gave: changes of view with no undo
-  // step.
-  JsonValue activate = JsonValue::object();
-  activate["sheet"] = *index;
-  if (auto r = execute_command_text(engine, "sheet.activate", std::move(activate)); !r) return r;
-  const CellRef active{active_row, active_col};
-  JsonValue select = JsonValue::object();
-  select["range"] = range.to_a1();
-  select["active"] = active.to_a1();
-  if (auto r = execute_command_text(engine, "selection.set", std::move(select)); !r) return r;
+  if (auto r = activate_and_select(engine, *index, CellRef{active_row, active_col}, range); !r) return r;
   return execute_command_text(engine, command, std::move(args));
 }
 
@@ -53,13 +56,17 @@ void CompositeDocument::run_on_range(std::string_view sheet, std::string_view ra
 
 std::expected<void, std::string> CompositeDocument::set_cell(std::string_view sheet, uint32_t row,
                                                              uint32_t col, std::string_view text) {
+  const std::optional<std::size_t> index = workbook().sheet_index(sheet);
+  if (!index) return std::unexpected("Il foglio " + std::string(sheet) + " non esiste.");
   const CellRef cell{row, col};
-  JsonValue args = JsonValue::object();
-  args["cell"] = cell.to_a1();
+  // The sheet and the cell are made the engine's active ones first, as for
+  // every command the window gives; the entry itself goes through the typed
+  // door with the position and the text as they are.
+  if (auto r = activate_and_select(engine, *index, cell, RangeRef::single(cell)); !r)
+    return std::unexpected(std::move(r.error()));
   // Leading white space may be meaningful to the engine's parsing; trailing
   // white space is an artefact of typing.
-  args["input"] = std::string(trim_end(text));
-  auto r = run_sheet_command(sheet, row, col, RangeRef::single(cell), "cell.set", std::move(args));
+  auto r = set_cell_input(engine, *index, cell, trim_end(text));
   if (!r) return std::unexpected(std::move(r.error()));
   return {};
 }

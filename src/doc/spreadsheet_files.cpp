@@ -1,7 +1,7 @@
 // Spreadsheet files as documents: opening one builds a new document over the
-// workbook the spreadsheet engine read, and exporting has the engine save a
-// copy of the document's workbook. Both go through an engine state of their
-// own and its "file.open" and "file.save" commands, so the file kinds stay
+// workbook the spreadsheet engine's readers read (its typed door), and
+// exporting has the engine save a copy of the document's workbook through an
+// engine state of its own and its "file.save" command. The file kinds stay
 // the engine's business and the document's own engine is never touched.
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/engine/execute.h"
+#include "sheet/engine/typed_door.h"
 #include "src/doc/document.h"
 
 namespace tavix::doc {
@@ -38,16 +39,11 @@ SheetView view_of(const Sheet& sheet) {
 }  // namespace
 
 std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadsheet(const std::string& path) {
-  EngineState engine;
-  JsonValue args = JsonValue::object();
-  args["path"] = path;
-  if (CommandResult opened = execute_command_text(engine, "file.open", std::move(args)); !opened) {
-    return std::unexpected(std::move(opened.error()));
-  }
-  const WorkbookWindow* window = engine.active_window();
-  if (window == nullptr) return std::unexpected(std::string("Nessuna cartella aperta."));
-  // Sheets are shared with the engine's copy and copied on write.
-  Workbook workbook = *window->workbook;
+  // Read as the engine's "file.open" reads it; the document's engine makes
+  // the one window and calculates it once (from_workbook).
+  auto read = read_workbook_file(path);
+  if (!read) return std::unexpected(std::move(read.error()));
+  Workbook workbook = std::move(read->workbook);
 
   // The file's name; bytes that are no UTF-8 become replacement characters.
   const std::string name = make_well_formed(std::filesystem::path(path).filename().string());

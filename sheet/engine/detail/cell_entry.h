@@ -66,6 +66,12 @@ std::string value_to_plain_text(const JsonValue& value);
 
 // `cell.set` {cell?, sheet?, input | value, array?} -> {cell, value}.
 CommandResult cell_set_command(EngineState& state, const JsonValue& params);
+// What `cell.set` does once its parameters are read: the text typed into the
+// cell `target` of sheet `sheet_index` (an array formula over the selection
+// with `array`). The JSON command and the typed door (typed_door.h) both end
+// here, so protection, the undo step and the recalculation cannot differ.
+CommandResult cell_set_at(EngineState& state, std::size_t sheet_index, CellRef target, std::string_view text,
+                          bool array);
 // `range.setValues` {range? | cell?, sheet?, values: rows} -> {cells}.
 CommandResult range_set_values_command(EngineState& state, const JsonValue& params);
 // `edit.beginEdit` {}: asks the interface to start editing the active cell.

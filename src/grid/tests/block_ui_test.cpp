@@ -5,7 +5,7 @@
 #include "src/grid/formula_text.h"
 #include "src/grid/input.h"
 #include "src/grid/tests/fake_host.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 #include <imgui_internal.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "sheet/formula/language.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 namespace tavix::grid {
 namespace {

@@ -3,7 +3,7 @@
 #include "sheet/formula/language.h"
 #include "src/grid/gestures.h"
 #include "src/grid/tests/fake_host.h"
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 #include "src/paint/recording_painter.h"
 
 namespace tavix::grid {

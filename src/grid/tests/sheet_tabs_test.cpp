@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 namespace tavix::grid {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 #include "src/paint/imgui_painter.h"
 #include "src/paint/recording_painter.h"
 

@@ -10,7 +10,7 @@
 
 #include <imgui_internal.h>
 
-#include "src/main/tests/headless_ui.h"
+#include "src/shell/tests/headless_ui.h"
 
 namespace tavix::wizard {
 namespace {
@@ -32,13 +32,7 @@ class WizardUi : public ::testing::Test {
   }
   // A click at `at`, spread over two frames as a pointer gives it.
   void click(ImVec2 at, const std::function<void()>& draw) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    frame(draw);
-    io.MouseDown[0] = true;
-    frame(draw);
-    io.MouseDown[0] = false;
-    frame(draw);
+    test::click(at, [&] { frame(draw); });
   }
 };
 

@@ -1,0 +1,146 @@
+// The application's typed door: each call does what its JSON command does
+// (the same value, undo step, protection and log), and a read workbook is
+// installed with one calculation.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/typed_door.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+class TypedDoorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    install_default_formula_language();
+    state.options.new_workbook_sheets = 2;
+    state.new_blank_window();
+  }
+
+  EngineState state;
+  WorkbookWindow& window() { return *state.active_window(); }
+  const Sheet& sheet(std::size_t i) { return *window().workbook->sheet(i); }
+};
+
+// Each entry typed through both doors into a fresh engine: the stored
+// value, the formula, the style and the undo step come out the same.
+TEST_F(TypedDoorTest, ACellSetThroughEitherDoorEndsTheSame) {
+  struct Case {
+    const char* input;
+    std::size_t sheet;
+    CellRef cell;
+  };
+  const Case cases[] = {
+      {"12,5", 0, {1, 1}}, {"=1+2", 1, {0, 3}}, {"10%", 0, {4, 0}}, {"=SUM(1;2", 0, {0, 0}},
+      {"testo", 1, {2, 2}}, {"", 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EngineState json;
+    json.options.new_workbook_sheets = 2;
+    json.new_blank_window();
+    EngineState typed;
+    typed.options.new_workbook_sheets = 2;
+    typed.new_blank_window();
+
+    JsonValue params = JsonValue::object();
+    params["sheet"] = c.sheet;
+    params["cell"] = c.cell.to_a1();
+    params["input"] = c.input;
+    const CommandResult by_json = execute_command(json, "cell.set", params);
+    const CommandResult by_type = set_cell_input(typed, c.sheet, c.cell, c.input);
+    ASSERT_EQ(by_json.has_value(), by_type.has_value());
+    if (by_json) {
+      EXPECT_EQ(*by_json, *by_type);
+    }
+
+    const Sheet& a = *json.active_window()->workbook->sheet(c.sheet);
+    const Sheet& b = *typed.active_window()->workbook->sheet(c.sheet);
+    EXPECT_EQ(a.value_at(c.cell.row, c.cell.col).display_text(), b.value_at(c.cell.row, c.cell.col).display_text());
+    EXPECT_EQ(a.style_id_at(c.cell.row, c.cell.col), b.style_id_at(c.cell.row, c.cell.col));
+    const Cell* fa = a.cell_at(c.cell.row, c.cell.col);
+    const Cell* fb = b.cell_at(c.cell.row, c.cell.col);
+    EXPECT_EQ(fa != nullptr && fa->formula, fb != nullptr && fb->formula);
+    EXPECT_EQ(json.active_window()->undo.size(), typed.active_window()->undo.size());
+    EXPECT_EQ(json.command_log.size(), typed.command_log.size());
+  }
+}
+
+TEST_F(TypedDoorTest, AFormulaIsCalculatedAndTheStepUndoes) {
+  ASSERT_TRUE(set_cell_input(state, 0, {0, 0}, "4"));
+  ASSERT_TRUE(set_cell_input(state, 0, {0, 1}, "=A1*2"));
+  EXPECT_EQ(sheet(0).value_at(0, 1).display_text(), "8");
+  ASSERT_TRUE(set_cell_input(state, 0, {0, 0}, "5"));
+  EXPECT_EQ(sheet(0).value_at(0, 1).display_text(), "10") << "the reader is recalculated";
+  EXPECT_EQ(window().undo.size(), 3u);
+  ASSERT_TRUE(execute_command(state, "edit.undo", JsonValue::object()));
+  EXPECT_EQ(sheet(0).value_at(0, 0).display_text(), "4");
+  EXPECT_EQ(sheet(0).value_at(0, 1).display_text(), "8");
+  // The log keeps the command as a script would give it.
+  ASSERT_FALSE(state.command_log.empty());
+  EXPECT_EQ(state.command_log[0].id, "cell.set");
+  EXPECT_EQ(state.command_log[0].params["cell"], "A1");
+  EXPECT_EQ(state.command_log[0].params["input"], "4");
+}
+
+TEST_F(TypedDoorTest, ProtectionAndBadPositionsAreRefusedAndChangeNothing) {
+  window().workbook_mut().sheet_mut(0)->protection = SheetProtection{};
+  window().saved_workbook = window().workbook;
+  const Workbook* before = window().workbook.get();
+  CommandResult r = set_cell_input(state, 0, {0, 0}, "1");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_FALSE(set_cell_input(state, 7, {0, 0}, "1")) << "no such sheet";
+  EXPECT_FALSE(set_cell_input(state, 1, {kMaxRow + 1, 0}, "1")) << "outside the sheet";
+  EXPECT_EQ(window().workbook.get(), before);
+  EXPECT_TRUE(window().undo.empty());
+  EXPECT_TRUE(state.command_log.empty());
+}
+
+TEST_F(TypedDoorTest, AReadWorkbookIsInstalledCalculated) {
+  // A formula as a reader stores it: parsed, its value not yet calculated.
+  Workbook read;
+  read.sheet_mut(0)->set_cell(0, 0, Cell::from_value(Value::number(3)));
+  auto formula = parse_cell_entry("=A1+1", 0, 0, 1, read);
+  ASSERT_TRUE(formula && formula->cell.formula);
+  read.sheet_mut(0)->set_cell(0, 1, std::move(formula->cell));
+  ASSERT_NE(read.sheet(0)->value_at(0, 1).display_text(), "4");
+
+  const std::size_t index = install_read_workbook(state, std::move(read), std::string("/tmp/x.xlsx"), "x.xlsx");
+  EXPECT_EQ(state.active, index);
+  EXPECT_EQ(window().title, "x.xlsx");
+  EXPECT_EQ(sheet(0).value_at(0, 1).display_text(), "4");
+  EXPECT_TRUE(window().undo.empty());
+  EXPECT_EQ(window().saved_workbook.get(), window().workbook.get()) << "a read workbook starts unmodified";
+}
+
+TEST_F(TypedDoorTest, AFileIsReadWithTheOpenCommandsMessages) {
+  const std::string missing = (std::filesystem::temp_directory_path() / "tavix_no_such_file.xlsx").string();
+  auto typed = read_workbook_file(missing);
+  ASSERT_FALSE(typed);
+  const CommandResult json = execute_command(state, "file.open", {{"path", missing}});
+  ASSERT_FALSE(json);
+  EXPECT_EQ(typed.error(), json.error());
+
+  const std::filesystem::path damaged = std::filesystem::temp_directory_path() / "tavix_typed_door_damaged.xlsx";
+  {
+    std::ofstream out(damaged, std::ios::binary);
+    out << "PK\x03\x04 not a package";
+  }
+  auto typed_damaged = read_workbook_file(damaged.string());
+  const CommandResult json_damaged = execute_command(state, "file.open", {{"path", damaged.string()}});
+  std::filesystem::remove(damaged);
+  ASSERT_FALSE(typed_damaged);
+  ASSERT_FALSE(json_damaged);
+  EXPECT_EQ(typed_damaged.error(), json_damaged.error());
+}
+
+}  // namespace
+}  // namespace tavix

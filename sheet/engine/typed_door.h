@@ -1,0 +1,41 @@
+// The application's typed door to the engine: the calls the program's own
+// window makes, with positions and texts as they are held, not written out
+// as a JSON command and read back. Scripts, recorded macros and fuzzing keep
+// the JSON commands (execute.h); each call here ends in the same handler
+// code as its command, so undo, protection and recalculation cannot differ.
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet/core/ref.h"
+#include "sheet/engine/command.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/model/workbook.h"
+
+namespace tavix {
+
+// `cell.set` on one cell: `input` as typed into cell `cell` of sheet
+// `sheet` (by position), one undo step when it changes the workbook. The log
+// keeps it as the command {"sheet", "cell", "input"}.
+CommandResult set_cell_input(EngineState& state, std::size_t sheet, CellRef cell, std::string_view input);
+
+// A workbook read from a file as `file.open` reads it (the same readers and
+// messages, the file's absolute path kept as its source), with its reader's
+// warnings; no window is made and nothing is calculated.
+struct ReadWorkbook {
+  Workbook workbook;
+  std::vector<std::string> warnings;
+};
+std::expected<ReadWorkbook, std::string> read_workbook_file(const std::string& path);
+
+// Makes `workbook` a window of its own, calculated once, and the active one;
+// its index.
+std::size_t install_read_workbook(EngineState& state, Workbook workbook, std::optional<std::string> path,
+                                  std::string title);
+
+}  // namespace tavix

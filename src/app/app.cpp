@@ -1,0 +1,383 @@
+#include "src/app/app.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <utility>
+
+#include <unicode/unistr.h>
+
+#include "src/doc/text_block.h"
+#include "src/doc/welcome.h"
+#include "src/doc/workbook_blocks.h"
+#include "src/filedialog/file_dialog.h"
+#include "src/app/desktop_open.h"
+#include "src/app/doc_files.h"
+#include "src/app/engine_messages.h"
+#include "src/app/export_actions.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+namespace {
+
+// The path's ending decides the reader; only ASCII letters need folding for
+// the endings compared, but the whole path is lower-cased as text.
+std::string lower_case_copy(const std::string& path) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(path);
+  u.toLower();
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
+
+ReaderKind reader_for(const std::string& lower) {
+  // Lengths count characters in principle; every ending compared is ASCII,
+  // so a byte count that holds the ending holds it in characters too.
+  if (lower.ends_with(".json")) return ReaderKind::Own;
+  if (lower.ends_with(".docx") || lower.ends_with(".docm") || lower.ends_with(".doc")) return ReaderKind::Word;
+  return ReaderKind::Spreadsheet;
+}
+
+// Readers of formats this build cannot read yet: the file must still exist
+// and be readable, so a vanished recent file is reported as such. Opening it
+// is enough; its bytes are not read.
+DocumentReader unreadable_kind(std::string_view reason) {
+  return [reason](const std::string& path) -> std::expected<OpenedDocument, std::string> {
+    if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+    return std::unexpected(std::string(translate_ui_text(reason)));
+  };
+}
+
+constexpr std::string_view kStartText = "Nuovo documento. Gli esempi sono in File ▸ Esempi.";
+
+}  // namespace
+
+std::vector<filedialog::FileFilter> open_dialog_filters() {
+  return {
+      {std::string(translate_ui_text("Documenti e cartelle")),
+       {"json", "docx", "docm", "doc", "xlsx", "xlsm", "xls", "ods", "csv"}},
+      {std::string(translate_ui_text("Documento Tavix")), {"json"}},
+      {"Word", {"docx", "docm", "doc"}},
+      {"Excel", {"xlsx", "xlsm", "xls"}},
+  };
+}
+
+AppServices AppServices::standard() {
+  AppServices s;
+  s.load_settings = [] { return tavix::load_settings(); };
+  s.save_settings = [](const AppSettings& settings) { tavix::save_settings(settings); };
+  s.choose_open_path = [] {
+    std::optional<std::string> chosen = filedialog::open_file(translate_ui_text("Apri"), open_dialog_filters());
+    // The path becomes text: bytes that are no UTF-8 are replaced.
+    if (chosen) *chosen = doc::make_well_formed(*chosen);
+    return chosen;
+  };
+  s.choose_save_path = [](std::string_view proposed_name) {
+    std::optional<std::string> chosen = filedialog::save_file(
+        translate_ui_text("Salva con nome"), {{std::string(translate_ui_text("Documento Tavix")), {"json"}}},
+        proposed_name);
+    if (chosen) *chosen = doc::make_well_formed(*chosen);
+    return chosen;
+  };
+  s.path_exists = [](const std::string& path) {
+    std::error_code ec;
+    (void)std::filesystem::status(path, ec);
+    return !ec;
+  };
+  s.read_own_document = read_own_document_file;
+  s.read_word_document = unreadable_kind("questa versione non legge ancora i file di Word.");
+  s.read_spreadsheet = read_spreadsheet_file;
+  // Kinds 1 to 9 are the other examples; every other kind is the welcome document.
+  s.build_example = [](uint8_t kind) -> std::optional<doc::CompositeDocument> {
+    if (kind == 0 || kind >= 10) return doc::build_welcome_document();
+    return std::nullopt;
+  };
+  s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
+  s.choose_export_path = choose_export_path_with_dialog;
+  s.save_document = save_document_file;
+  return s;
+}
+
+std::string file_error_text(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR: return std::string(translate_ui_text("il file non esiste."));
+    case EACCES:
+    case EPERM: return std::string(translate_ui_text("non hai il permesso di leggere il file."));
+    case EISDIR: return std::string(translate_ui_text("è una cartella del disco, non un file."));
+    case EFBIG:
+    case EOVERFLOW: return std::string(translate_ui_text("il file è troppo grande."));
+    default: break;
+  }
+  // The system's own description follows the C library's language, which is
+  // not the interface's: the number is what the user can look up.
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, error_number);
+  return format_ui_text("il file non si può leggere (errore di sistema {}).",
+                        {ec == std::errc() ? std::string_view(digits, static_cast<std::size_t>(end - digits)) : "?"});
+}
+
+std::optional<std::string> unreadable_file_reason(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return file_error_text(errno);
+  struct stat info {};
+  const bool folder = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+  ::close(fd);
+  if (folder) return file_error_text(EISDIR);
+  return std::nullopt;
+}
+
+Application Application::create(AppServices services, const std::optional<std::string>& start_path) {
+  Application app;
+  app.services_ = std::move(services);
+  if (app.services_.load_settings) app.settings = app.services_.load_settings();
+  app.formula_lang = app.settings.formula_lang;
+  set_ui_language(app.formula_lang);
+  app.status_text = std::string(translate_ui_text(kStartText));
+  app.new_sheet_name = doc::next_free_sheet_name(app.document);
+  if (!app.document.blocks.empty()) {
+    if (const doc::TextBlock* first = app.document.blocks.front().text()) app.pending_cursor = TextRange{first->id, 0, 0};
+  }
+  if (start_path) app.open_path(*start_path);
+  return app;
+}
+
+void Application::set_language(FormulaLang language) {
+  if (language == formula_lang) return;
+  // A typed cell text is read in the language it was typed in.
+  commit_cell_edit();
+  formula_lang = language;
+  set_ui_language(language);
+  settings.formula_lang = language;
+  write_settings();
+  if (sheet_selection) reload_cell_text();
+  status_text = std::string(translate_ui_text(language == FormulaLang::En ? "Interfaccia e formule in inglese."
+                                                                          : "Interfaccia e formule in italiano."));
+}
+
+void Application::switch_page(std::size_t index) {
+  if (index == document.active_page || index >= document.pages.size()) return;
+  commit_cell_edit();
+  document.switch_page(index);
+  sheet_selection.reset();
+  text_focus.reset();
+  text_selection.reset();
+  typing_undo.reset();
+  sheet_active = false;
+  current_block = 0;
+  pending_cursor.reset();
+  editor_selection.reset();
+  status_text = format_ui_text("Pagina {}.", {document.pages[document.active_page].name});
+}
+
+// --- edits through the engine
+
+bool Application::run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args) {
+  if (!document.find_sheet(sheet)) return false;
+  commit_cell_edit();
+  snapshot_for_edit();
+  CellRef active{};
+  RangeRef range = RangeRef::single(active);
+  if (sheet_selection && sheet_selection->sheet == sheet) {
+    const ActiveSelection& sel = *sheet_selection;
+    active = CellRef{sel.row, sel.col};
+    range = sel.range();
+  }
+  CommandResult result = document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
+  if (!result) {
+    drop_last_snapshot();
+    status_text = result.error();
+    return false;
+  }
+  modified = true;
+  return true;
+}
+
+bool Application::run_on_sheet(std::string_view command, JsonValue args, JsonValue* result_out) {
+  commit_cell_edit();
+  if (!sheet_selection) {
+    status_text = std::string(translate_ui_text("Seleziona prima una o più celle di un foglio."));
+    return false;
+  }
+  snapshot_for_edit();
+  const ActiveSelection sel = *sheet_selection;
+  CommandResult result =
+      document.run_sheet_command(sel.sheet, sel.row, sel.col, sel.range(), command, std::move(args));
+  if (!result) {
+    drop_last_snapshot();
+    status_text = result.error();
+    return false;
+  }
+  // The engine's messages for the user, in order: the last one stays shown.
+  std::vector<UiRequest> requests = std::move(document.engine.ui_requests);
+  document.engine.ui_requests.clear();
+  for (UiRequest& r : requests)
+    if (r.kind == UiRequest::Kind::Notice && r.text) status_text = std::move(*r.text);
+  reload_cell_text();
+  if (result_out != nullptr) *result_out = std::move(*result);
+  return true;
+}
+
+void Application::add_sheet_to_block(std::size_t block) {
+  commit_cell_edit();
+  snapshot_for_edit();
+  const std::string name = doc::next_free_sheet_name(document);
+  if (auto added = document.add_sheet_view(block, name); !added) {
+    drop_last_snapshot();
+    set_status(added.error());
+    return;
+  }
+  sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
+  reload_cell_text();
+  new_sheet_name = doc::next_free_sheet_name(document);
+  status_text = english() ? "Sheet " + name + " added. From other sheets reference it with " + name + "!A1."
+                          : "Foglio " + name + " aggiunto. Dagli altri fogli citalo con " + name + "!A1.";
+}
+
+// --- file actions
+
+void Application::request_file_action(PendingAction action) {
+  if (modified) {
+    pending_action = action;
+    return;
+  }
+  run_file_action(action);
+}
+
+void Application::run_file_action(PendingAction action) {
+  switch (action.kind) {
+    case PendingKind::New:
+      document = doc::CompositeDocument::new_empty();
+      reset_document_state();
+      file_path.reset();
+      status_text = std::string(translate_ui_text("Nuovo documento."));
+      return;
+    case PendingKind::Example: {
+      const uint8_t kind = static_cast<uint8_t>(action.payload);
+      std::optional<doc::CompositeDocument> built =
+          services_.build_example ? services_.build_example(kind) : std::nullopt;
+      if (!built) {
+        // Its builder has not landed: the document stays as it is.
+        status_text = std::string(translate_ui_text("Questo esempio non è ancora disponibile in questa versione."));
+        return;
+      }
+      document = std::move(*built);
+      reset_document_state();
+      file_path.reset();
+      return;
+    }
+    case PendingKind::Open: {
+      if (!services_.choose_open_path) return;
+      if (std::optional<std::string> path = services_.choose_open_path()) open_path(*path);
+      return;
+    }
+    case PendingKind::OpenRecent:
+      if (action.payload < settings.recent.size()) {
+        const std::string path = settings.recent[action.payload];
+        open_path(path);
+      }
+      return;
+    case PendingKind::Close:
+      close_confirmed = true;
+      return;
+  }
+}
+
+void Application::reset_document_state() {
+  // A new document starts at its top, wherever the old one was scrolled
+  // (an opened file otherwise showed the empty space below its pages).
+  scroll_page_to_top = true;
+  follow_active_cell = 0;
+  word_view_visible = false;
+  sheet_selection.reset();
+  cell_text_changed = false;
+  current_block = 0;
+  undo_stack.clear();
+  redo_stack.clear();
+  typing_undo.reset();
+  text_focus.reset();
+  active_word_block.reset();
+  find_match.reset();
+  text_selection.reset();
+  page_rename_text.reset();
+  sheet_rename.reset();
+  title_edit.reset();
+  editor_selection.reset();
+  selected_figure.reset();
+  figure_text_edit.reset();
+  modified = false;
+  new_sheet_name = doc::next_free_sheet_name(document);
+}
+
+void Application::open_path(const std::string& path) {
+  const std::string lower = lower_case_copy(path);
+  const ReaderKind kind = reader_for(lower);
+  const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
+                                 : kind == ReaderKind::Word ? services_.read_word_document
+                                                            : services_.read_spreadsheet;
+  std::expected<OpenedDocument, std::string> opened =
+      reader ? reader(path) : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
+  if (opened) {
+    document = std::move(opened->document);
+    reset_document_state();
+    word_view_visible = kind == ReaderKind::Word && opened->word_pages;
+    if (kind == ReaderKind::Own)
+      file_path = path;
+    else
+      file_path.reset();
+    add_recent_file(settings, path);
+    if (services_.save_settings) services_.save_settings(settings);
+    status_text = format_ui_text("Aperto {p}", {path});
+    return;
+  }
+  if (services_.path_exists && !services_.path_exists(path)) {
+    std::erase(settings.recent, path);
+    if (services_.save_settings) services_.save_settings(settings);
+  }
+  // The engine's reasons are English and name the file again.
+  const std::string reason = kind == ReaderKind::Own || kind == ReaderKind::Word
+                                 ? opened.error()
+                                 : open_failure_text(opened.error(), english());
+  status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, reason});
+}
+
+bool Application::save() {
+  if (!file_path) return save_as();
+  return services_.save_document ? services_.save_document(*this) : false;
+}
+
+bool Application::save_as() {
+  commit_cell_edit();
+  if (!services_.choose_save_path) return false;
+  std::optional<std::string> chosen = services_.choose_save_path(doc::kDefaultDocumentFileName);
+  if (!chosen || chosen->empty()) return false;  // cancelled: the document stays as it was
+  // The chosen name is used as it is: no ending is added.
+  file_path = std::move(*chosen);
+  return save();
+}
+
+void Application::write_settings() {
+  if (services_.save_settings) services_.save_settings(settings);
+}
+
+std::string Application::document_name() const {
+  if (file_path) {
+    const std::filesystem::path p(*file_path);
+    const std::string name = p.filename().string();
+    if (!name.empty()) {
+      // File names on Linux need not be UTF-8; the title shows replacement
+      // characters for bytes that are not.
+      return doc::make_well_formed(name);
+    }
+  }
+  return std::string(translate_ui_text("Documento senza nome"));
+}
+
+}  // namespace tavix

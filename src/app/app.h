@@ -1,0 +1,455 @@
+// The application object: the one object that lives for the whole run. It
+// owns the open composite document, the undo and redo stacks of document
+// snapshots, the status line, the settings and the states of the chrome.
+//
+// Everything here is the application's state and the operations on it that
+// need no window, so they run and are tested without a display. The window
+// shell drives it through the per-frame update (frame.h), which reads input,
+// draws and hands user choices to these operations.
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "src/doc/document.h"
+#include "src/filedialog/file_dialog.h"
+#include "src/grid/cond_formats.h"
+#include "src/grid/control_popup.h"
+#include "src/grid/state.h"
+#include "src/app/background_jobs.h"
+#include "src/app/find.h"
+#include "src/shell/redraw.h"
+#include "src/app/settings.h"
+#include "src/app/source_jobs.h"
+#include "src/wizard/wizard.h"
+
+namespace tavix {
+
+// A file action that throws the current document away; parked behind the
+// save prompt while the document has unsaved changes.
+enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close };
+
+struct PendingAction {
+  PendingKind kind = PendingKind::New;
+  uint64_t payload = 0;  // the example kind, or the index into the recent files
+
+  static PendingAction example(uint8_t kind) { return {PendingKind::Example, kind}; }
+  static PendingAction open_recent(uint64_t index) { return {PendingKind::OpenRecent, index}; }
+  bool operator==(const PendingAction&) const = default;
+};
+
+// The selected cells of a workbook block: the grid's record, one type for
+// the grid and the application.
+using ActiveSelection = grid::GridSelection;
+
+// The window that sets up an in-cell control: the kind, the cells that get
+// it, and the fields of each kind.
+enum class ControlDialogKind : uint8_t { List = 0, Date = 1, Spin = 2 };
+
+struct CellControlDialog {
+  ControlDialogKind kind = ControlDialogKind::List;
+  std::string sheet;
+  RangeRef range;
+  std::string items_range;  // a reference as typed, with or without a sheet
+  bool use_ids = false;
+  std::string ids_range;
+  bool with_time = false;
+  double min = 0;
+  double max = 10;
+  double step = 1;
+};
+
+// Consecutive typing in one paragraph merges into one undo step.
+struct TypingMarker {
+  uint64_t block = 0;
+  double time = 0;
+};
+
+// A caret or selection in a paragraph, in characters.
+struct TextRange {
+  uint64_t block = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const TextRange&) const = default;
+};
+
+// Page geometry in pixels (96 per inch): printing, exports, new Word blocks
+// and the width of the central area. A4 portrait with one-inch margins.
+struct PageGeometry {
+  float margin_left = 72;
+  float margin_right = 72;
+  float margin_top = 72;
+  float margin_bottom = 72;
+  float width = 793.7008f;
+  float height = 1122.5198f;
+  bool landscape = false;
+};
+
+// The window's outer top-left corner and that corner plus the inner size.
+struct WindowCorners {
+  float x = 0;
+  float y = 0;
+  float right = 0;
+  float bottom = 0;
+  bool operator==(const WindowCorners&) const = default;
+};
+
+// The About window's tabs, in their order.
+enum class AboutTab : uint8_t { Contract, Components, Legal };
+
+// What the About window keeps between frames and openings.
+struct AboutState {
+  AboutTab tab = AboutTab::Contract;
+  std::string component_search;
+  // The unfolded entry, an index into the full component list; it stays
+  // while a search hides it.
+  std::optional<std::size_t> expanded_component;
+  // Its notice, looked up once when it unfolds, not every frame.
+  std::string_view expanded_notice;
+};
+
+// The document a file reader built, with what the application needs to know
+// about where it came from.
+struct OpenedDocument {
+  doc::CompositeDocument document;
+  bool word_pages = false;  // show the file's pages as Word lays them out
+};
+
+// A reader's error text is made in the interface language: it is shown as
+// it comes, inside "Impossibile aprire {p}: {e}".
+using DocumentReader = std::function<std::expected<OpenedDocument, std::string>(const std::string& path)>;
+
+// Why a file cannot be read, from the system's error number, in the
+// interface language: the common cases (a missing file, no permission, a
+// folder, a file too large) have texts of their own, the others name the
+// number.
+std::string file_error_text(int error_number);
+
+// The reason `path` cannot be opened for reading, in the interface language:
+// missing, not permitted, a folder rather than a file; none when it opens.
+std::optional<std::string> unreadable_file_reason(const std::string& path);
+
+// The filters of the open dialog, the first one selected: documents and
+// workbooks of every kind read, the own documents, Word, Excel.
+std::vector<filedialog::FileFilter> open_dialog_filters();
+
+// What the application reaches outside itself. The defaults are the real
+// services; tests put in their own.
+struct AppServices {
+  std::function<AppSettings()> load_settings;
+  std::function<void(const AppSettings&)> save_settings;
+  // The open-file dialog; none when the user cancels it.
+  std::function<std::optional<std::string>()> choose_open_path;
+  // The save dialog for the own document, with the name it proposes; none
+  // when the user cancels it.
+  std::function<std::optional<std::string>(std::string_view proposed_name)> choose_save_path;
+  // A file's metadata can be read: the file still exists.
+  std::function<bool(const std::string& path)> path_exists;
+  // The three readers a path is sent to by its ending.
+  DocumentReader read_own_document;
+  DocumentReader read_word_document;
+  DocumentReader read_spreadsheet;
+  // The built-in example documents by kind (0 and 10 up: the welcome document).
+  std::function<std::optional<doc::CompositeDocument>(uint8_t kind)> build_example;
+  // Saves the document as Ctrl+S does; false when it was not saved (failure
+  // or a cancelled dialog), with the reason already in the status line.
+  std::function<bool(class Application&)> save_document;
+  // Hands a file path or a web or mail address to the desktop's default
+  // program; its failures are not reported.
+  std::function<void(const std::string& target)> open_with_default_program;
+  // The save dialog of an export, with the kind's one filter and the name
+  // it proposes; none when the user cancels it.
+  std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
+      choose_export_path;
+  // Has the spreadsheet engine write the document's workbook to the path,
+  // in the format of the path's ending; the error text otherwise. When
+  // empty, the document's own export does it.
+  std::function<std::expected<void, std::string>(const doc::CompositeDocument& document, const std::string& path)>
+      export_workbook;
+
+  static AppServices standard();
+};
+
+inline constexpr std::size_t kMaxUndoSnapshots = 200;
+// The most columns the application makes a workbook block show.
+inline constexpr uint32_t kMaxShownColumns = 26;
+// Frames in which the view may still scroll toward a moved active cell:
+// a cell in a row shown for the first time is laid out a frame later.
+inline constexpr uint8_t kFollowFrames = 4;
+
+class Application {
+ public:
+  // --- document and editing state
+  doc::CompositeDocument document = doc::CompositeDocument::new_empty();
+  std::deque<doc::DocSnapshot> undo_stack;  // newest last, at most kMaxUndoSnapshots
+  std::vector<doc::DocSnapshot> redo_stack;  // newest last
+  std::optional<TypingMarker> typing_undo;
+  bool modified = false;
+  std::optional<std::string> file_path;
+  std::size_t current_block = 0;
+  std::optional<uint64_t> text_focus;
+  std::optional<TextRange> pending_cursor;
+  std::optional<TextRange> text_selection;
+  // The focused paragraph editor's live selection: `start` is the anchor and
+  // `end` the caret, so `end` may lie before `start`. Kept by the editor.
+  std::optional<TextRange> editor_selection;
+  // The format the next typed characters of a paragraph take, chosen with a
+  // collapsed caret; a caret that moves to another paragraph drops it.
+  std::optional<std::pair<uint64_t, doc::CharFmt>> typing_format;
+  // The text format painter: a copied character format waiting for a selection.
+  std::optional<doc::CharFmt> text_format_painter;
+  bool show_formatting_marks = false;
+  // The selected figure block (its id) and a shape figure's text being
+  // edited (figure id, working text).
+  std::optional<uint64_t> selected_figure;
+  std::optional<std::pair<uint64_t, std::string>> figure_text_edit;
+  std::optional<ActiveSelection> sheet_selection;
+  bool sheet_active = false;
+  bool cell_editing = false;
+  bool focus_formula_bar = false;
+  bool focus_cell_editor = false;
+  // The active cell moved by the keyboard or by Go To: for this many more
+  // frames the grid scrolls the page until the cell is drawn in view.
+  uint8_t follow_active_cell = 0;
+  // The rows one screen of the grid shows, measured by the grid each frame
+  // (PageUp and PageDown move by it).
+  uint32_t grid_page_rows = 20;
+  // Where the grid drew the active cell in the last frame (screen
+  // coordinates, unclipped); none when no block drew it.
+  std::optional<paint::Rect> active_cell_rect;
+  // The document was replaced: the page view goes back to its top.
+  bool scroll_page_to_top = false;
+  std::string cell_text;
+  bool cell_text_changed = false;
+  std::string new_sheet_name;
+  uint32_t new_sheet_rows = 6;
+  uint32_t new_sheet_cols = 4;
+  std::string new_block_title;
+  PageGeometry page_setup;
+  float zoom = 1.0f;
+  uint32_t frame_count = 0;
+  // Outer position and that position plus the inner size, recorded each
+  // frame while the window is not maximised.
+  std::optional<WindowCorners> window_placement;
+  std::string window_title;  // the title last sent to the window
+  std::optional<PendingAction> pending_action;
+  bool close_confirmed = false;
+  // The grid's drag picks a range for the formula being typed.
+  bool reference_drag = false;
+  grid::GridDrag grid_drag;  // the one drag in progress over the grids
+  // Armed for cells by "Copia formato": the next selection made on a grid
+  // receives the picked format; Escape disarms it.
+  bool format_painter = false;
+  // The conditional-format statistics of each workbook block, kept between
+  // frames only as a cache.
+  grid::CfCaches grid_cf_caches;
+
+  // The page whose name is being edited in the page strip, and the text
+  // typed so far (none while no rename is in progress).
+  std::size_t page_rename_index = 0;
+  std::optional<std::string> page_rename_text;
+  // The rename field takes the keyboard on the next frame (the page strip's
+  // and the sheet tabs' alike).
+  bool rename_focus_request = false;
+  // The sheet being renamed in its tab, and the text typed so far.
+  std::optional<grid::SheetRename> sheet_rename;
+  // The workbook block (its index on the active page) whose title is being
+  // edited in its header, and the text typed so far; at most one at a time.
+  std::optional<std::pair<std::size_t, std::string>> title_edit;
+  // The title field takes the keyboard on the next frame.
+  bool title_focus_request = false;
+  // The popup of a list or date cell, while it is open.
+  std::optional<grid::ControlPopup> cell_control_popup;
+  // The window that sets up an in-cell control, while it is open.
+  std::optional<CellControlDialog> control_dialog;
+
+  // --- application services
+  AppSettings settings;
+  FormulaLang formula_lang = FormulaLang::It;
+  std::string status_text;
+  std::optional<uint64_t> active_word_block;
+  bool word_view_visible = false;  // the read-only pages of an opened Word file
+  // The running data-source jobs, in start order, and the handle their
+  // threads wake the window with (connected by the window shell).
+  std::vector<BackgroundJob> jobs;
+  RedrawHandle redraw;
+  // What the data-source jobs' results change: the data-source window and
+  // the status of each data-source sheet.
+  SourceWindowState source_window;
+  SourceStatusMap source_status;
+
+  // --- chrome
+  bool show_formula_bar = true;
+  bool about_open = false;
+  FindPanel find;
+  std::optional<FindMatch> find_match;  // the current occurrence of the find window
+  bool shortcuts_open = false;
+  AboutState about;
+  float ribbon_height = 0;
+  // The ribbon's current tab (the tab strip's ids: 0 File, 1 Home, ...).
+  uint8_t ribbon_tab = 1;
+  // The font chooser's rectangle on screen in the last frame that drew it:
+  // left, top, right, bottom.
+  std::array<float, 4> font_chooser_rect{};
+  // The width of the central area, stored by the paged view each frame; the
+  // page-width zoom reads it.
+  float available_width = 0;
+  float row_height_input = 20;
+  float col_width_input = 64;
+  // What was typed into the find menu's go-to box, kept for the next time.
+  std::string goto_text;
+  // The name box's text while it is edited (a reference to go to).
+  std::string name_box_edit;
+  // The page setup window's working copy, while the window is open.
+  std::optional<PageGeometry> page_setup_edit;
+  // The function wizard: its state, whether its window shows, the cell its
+  // formula goes into, and the result shown for the formula it last
+  // computed (recomputed only when the formula changes).
+  wizard::FunctionWizard wizard;
+  bool wizard_open = false;
+  std::optional<ActiveSelection> wizard_target;
+  std::optional<std::string> wizard_result_formula;
+  std::string wizard_result;
+
+  // Builds the object: settings, interface language, an empty document, the
+  // start text; then opens `start_path` when one is given. Never fails.
+  static Application create(AppServices services, const std::optional<std::string>& start_path);
+
+  bool english() const noexcept { return formula_lang == FormulaLang::En; }
+  // `italian` or `english` by the interface language.
+  std::string_view pick(std::string_view italian, std::string_view english) const noexcept {
+    return this->english() ? english : italian;
+  }
+  void set_status(const doc::DocError& error) { status_text = error.text(english()); }
+
+  // --- undo snapshots
+  void push_undo(doc::DocSnapshot snapshot);
+  // The document as an undo record, sharing the unchanged blocks with the
+  // newest record.
+  doc::DocSnapshot document_snapshot() const;
+  // Snapshot of the document, pushed; the typing merge starts over.
+  void snapshot_for_edit();
+  // Pops the snapshot pushed for an edit that then failed.
+  void drop_last_snapshot();
+  void undo();
+  void redo();
+  void check_sheet_selection();
+
+  // --- the active cell and the cell editor
+  void commit_cell_edit();
+  std::string load_cell_text(std::string_view sheet, uint32_t row, uint32_t col) const;
+  void reload_cell_text();
+  void begin_cell_edit(std::optional<std::string> text);
+  void move_active_cell(int64_t row_delta, int64_t col_delta, bool extend);
+  // Go To and the navigation keys: the active cell becomes `target` on the
+  // selection's sheet (the anchor too unless extending). The first block
+  // showing the sheet shows rows and columns down to it, beyond the
+  // columns the arrow keys add, so every cell of a sheet can be reached;
+  // the view follows.
+  void go_to_cell(CellRef target, bool extend);
+  bool formula_pointing() const;
+
+  // The language switch: interface texts and formula function names. A new
+  // language is stored in the settings at once; the same one does nothing.
+  void set_language(FormulaLang language);
+
+  // Makes page `index` active (no undo step): the typed cell text is
+  // committed, the selections and the caret state reset, the page named in
+  // the status line.
+  void switch_page(std::size_t index);
+
+  // --- edits through the engine
+  // Runs an engine command on the named sheet as one undoable edit: the
+  // pending cell text is committed, a snapshot pushed, the command run with
+  // the sheet's selection (A1 when the selection is elsewhere). A failure
+  // pops the snapshot again and shows its text. A sheet the workbook does
+  // not have does nothing. True when the command ran and succeeded.
+  bool run_on_named_sheet(std::string_view sheet, std::string_view command, JsonValue args);
+  // Runs an engine command on the selected cells as one undoable edit:
+  // commits the typed text, needs a selection ("Seleziona prima una o più
+  // celle di un foglio."), runs on the range between anchor and active cell,
+  // drops the snapshot again on failure, shows the engine's messages and
+  // reloads the cell text. True when the command ran; its result goes to
+  // `result` when one is given.
+  bool run_on_sheet(std::string_view command, JsonValue args, JsonValue* result = nullptr);
+  // A new sheet with the next free name, shown after the active view of the
+  // workbook block at `block`, becomes the selection at A1.
+  void add_sheet_to_block(std::size_t block);
+
+  // --- the paragraph holding the text caret (text_actions.cpp). Each
+  // operation pushes one undo step before it changes the paragraph; without
+  // a focused paragraph it changes nothing and says "Fai clic in un
+  // paragrafo.".
+  // The index on the active page of the paragraph `text_focus` names.
+  std::optional<std::size_t> focused_paragraph() const;
+  // The selection of paragraph `id`, smaller end first, limited to its
+  // length: the live editor selection while it has the focus, else the
+  // remembered one, else the end of the text.
+  std::pair<std::size_t, std::size_t> paragraph_selection(uint64_t id) const;
+  void set_line_spacing(float factor);
+  void set_no_spacing_style();
+  void set_paragraph_border(uint8_t kind);
+  void set_paragraph_style(doc::ParaStyle style);
+  void toggle_bullet_list();
+  void toggle_numbered_list();
+  void set_paragraph_alignment(doc::ParaAlign align);
+  void increase_indent();
+  void decrease_indent();
+  // Letter case of the selection (the whole paragraph when none): 0 upper,
+  // 1 lower, 2 capitals at word starts, 3 sentence case.
+  void change_case(uint8_t mode);
+  // Sorts the run of same-style, non-blank paragraphs around the caret.
+  void sort_paragraphs(bool descending);
+  // "Elimina paragrafo" of the paragraph context menu.
+  void delete_paragraph(std::size_t block_index);
+
+  // --- file actions
+  void request_file_action(PendingAction action);
+  void run_file_action(PendingAction action);
+  void reset_document_state();
+  void open_path(const std::string& path);
+  // Saves as Ctrl+S does; false when the document was not saved. A
+  // document that has no file yet asks for one first (save_as).
+  bool save();
+  // Asks for a file name with the save dialog, then saves there; a
+  // cancelled dialog changes nothing. False when nothing was saved.
+  bool save_as();
+  // Export by kind ("pdf", "docx", "docx-page", "html", "xlsx", any other
+  // CSV) and Print (export_actions.cpp); the outcome goes to the status line.
+  void export_document(std::string_view kind);
+  void print_document();
+  // Writes the settings file now (failures are not reported).
+  void write_settings();
+  // Writes `text` to `file_name` in this user's private temporary folder,
+  // opens it with the desktop's default program and puts the outcome in the
+  // status line.
+  void open_in_viewer(std::string_view file_name, std::string_view text);
+  // Hands a web or mail address to the desktop's default program.
+  void open_address(const std::string& address);
+  // The file name of `file_path`, or the translated "Documento senza nome".
+  std::string document_name() const;
+
+  // The first workbook block of the active page that shows `sheet`, and the
+  // position of that view in the block.
+  struct ShownSheet {
+    std::size_t block = 0;
+    std::size_t view = 0;
+  };
+  std::optional<ShownSheet> block_showing(std::string_view sheet) const;
+
+ private:
+  AppServices services_;
+};
+
+}  // namespace tavix

@@ -1,0 +1,186 @@
+// Undo snapshots of the whole document, the active cell and the one cell
+// text shared by the formula bar and the grid's in-cell editor.
+//
+// The application's history is independent of the spreadsheet engine's:
+// every edit pushes a snapshot of the document first. A snapshot shares the
+// workbook's sheets, and every block that did not change since the record
+// taken beside it, so it costs a copy of the changed blocks, not of the
+// cells or the whole page.
+#include <algorithm>
+#include <utility>
+
+#include "src/formula_it/formula_it.h"
+#include "src/app/app.h"
+#include "src/app/engine_messages.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+void Application::push_undo(doc::DocSnapshot snapshot) {
+  undo_stack.push_back(std::move(snapshot));
+  while (undo_stack.size() > kMaxUndoSnapshots) undo_stack.pop_front();
+  redo_stack.clear();
+  modified = true;
+}
+
+doc::DocSnapshot Application::document_snapshot() const {
+  return document.snapshot(undo_stack.empty() ? nullptr : &undo_stack.back());
+}
+
+void Application::snapshot_for_edit() {
+  push_undo(document_snapshot());
+  typing_undo.reset();
+}
+
+void Application::drop_last_snapshot() {
+  if (!undo_stack.empty()) undo_stack.pop_back();
+}
+
+void Application::undo() {
+  cell_text_changed = false;  // an unconfirmed cell text is abandoned, not committed
+  if (undo_stack.empty()) return;
+  doc::DocSnapshot snap = std::move(undo_stack.back());
+  undo_stack.pop_back();
+  redo_stack.push_back(document.snapshot(&snap));
+  document.restore(std::move(snap));
+  check_sheet_selection();
+  status_text = std::string(translate_ui_text("Annullato."));
+}
+
+void Application::redo() {
+  if (redo_stack.empty()) return;
+  doc::DocSnapshot snap = std::move(redo_stack.back());
+  redo_stack.pop_back();
+  // Straight onto the undo stack: only push_undo adds new history, and it
+  // empties the redo stack, so the undo stack still never exceeds its limit.
+  undo_stack.push_back(document.snapshot(&snap));
+  document.restore(std::move(snap));
+  check_sheet_selection();
+  status_text = std::string(translate_ui_text("Ripristinato."));
+}
+
+std::optional<Application::ShownSheet> Application::block_showing(std::string_view sheet) const {
+  for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+    const doc::WorkbookBlock* wb = document.blocks[i].sheet();
+    if (wb == nullptr) continue;
+    for (std::size_t v = 0; v < wb->sheets.size(); ++v)
+      if (wb->sheets[v].name == sheet) return ShownSheet{i, v};
+  }
+  return std::nullopt;
+}
+
+void Application::check_sheet_selection() {
+  typing_undo.reset();
+  modified = true;
+  if (sheet_selection) {
+    if (block_showing(sheet_selection->sheet))
+      reload_cell_text();
+    else
+      sheet_selection.reset();
+  }
+  text_focus.reset();
+  text_selection.reset();
+  cell_text_changed = false;
+}
+
+std::string Application::load_cell_text(std::string_view sheet, uint32_t row, uint32_t col) const {
+  return to_interface_formula(document.input_text_at(sheet, row, col), !english());
+}
+
+void Application::reload_cell_text() {
+  if (sheet_selection) cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
+  cell_text_changed = false;
+}
+
+void Application::commit_cell_edit() {
+  if (!sheet_selection || !cell_text_changed) return;
+  cell_text_changed = false;
+  const ActiveSelection sel = *sheet_selection;
+  if (std::optional<ShownSheet> shown = block_showing(sel.sheet)) document.blocks[shown->block].sheet()->active = shown->view;
+  const std::string engine_text = from_interface_formula(cell_text, !english());
+  const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
+  if (engine_text != current) {
+    snapshot_for_edit();
+    const uint64_t version = document.window().version;
+    if (auto set = document.set_cell(sel.sheet, sel.row, sel.col, engine_text); !set) {
+      // What was typed stays in the editor to be mended (a refused formula
+      // would otherwise be lost); nothing changed, so the step goes again.
+      if (document.window().version == version) drop_last_snapshot();
+      status_text = cell_entry_error_text(set.error(), english());
+      cell_text_changed = true;
+      focus_cell_editor = true;
+      return;
+    }
+  }
+  if (sheet_selection) {
+    cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
+    cell_text_changed = false;
+  }
+}
+
+void Application::begin_cell_edit(std::optional<std::string> text) {
+  if (!sheet_selection) return;
+  cell_editing = text.has_value();
+  cell_text = text ? std::move(*text) : load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
+  focus_cell_editor = true;
+  sheet_active = true;
+  cell_text_changed = true;
+}
+
+void Application::move_active_cell(int64_t row_delta, int64_t col_delta, bool extend) {
+  if (!sheet_selection) return;
+  const std::optional<ShownSheet> shown = block_showing(sheet_selection->sheet);
+  if (!shown) return;
+  doc::SheetView* view = &document.blocks[shown->block].sheet()->sheets[shown->view];
+  // A shown area is at least one row and one column, whatever a damaged
+  // record says, so the clamp below always has a cell to land on.
+  view->rows = std::max<uint32_t>(view->rows, 1);
+  view->cols = std::max<uint32_t>(view->cols, 1);
+
+  const int64_t target_row = static_cast<int64_t>(sheet_selection->row) + row_delta;
+  const int64_t target_col = static_cast<int64_t>(sheet_selection->col) + col_delta;
+  if (!extend) {
+    if (row_delta > 0 && target_row >= static_cast<int64_t>(view->rows) && view->rows < UINT32_MAX) ++view->rows;
+    if (col_delta > 0 && view->cols < kMaxShownColumns && target_col >= static_cast<int64_t>(view->cols)) ++view->cols;
+  }
+  const auto row = static_cast<uint32_t>(std::clamp<int64_t>(target_row, 0, view->rows - 1));
+  const auto col = static_cast<uint32_t>(std::clamp<int64_t>(target_col, 0, view->cols - 1));
+  sheet_selection->row = row;
+  sheet_selection->col = col;
+  if (!extend) {
+    sheet_selection->anchor_row = row;
+    sheet_selection->anchor_col = col;
+  }
+  reload_cell_text();
+  follow_active_cell = kFollowFrames;
+}
+
+void Application::go_to_cell(CellRef target, bool extend) {
+  if (!sheet_selection) return;
+  const std::optional<ShownSheet> shown = block_showing(sheet_selection->sheet);
+  if (!shown) return;
+  doc::SheetView& view = document.blocks[shown->block].sheet()->sheets[shown->view];
+  target.row = std::min(target.row, kMaxRow);
+  target.col = std::min(target.col, kMaxCol);
+  view.rows = std::max(view.rows, target.row + 1);
+  view.cols = std::max(view.cols, target.col + 1);
+  sheet_selection->row = target.row;
+  sheet_selection->col = target.col;
+  if (!extend) {
+    sheet_selection->anchor_row = target.row;
+    sheet_selection->anchor_col = target.col;
+  }
+  reload_cell_text();
+  follow_active_cell = kFollowFrames;
+}
+
+bool Application::formula_pointing() const {
+  if (!cell_text_changed || !cell_text.starts_with('=')) return false;
+  std::string_view text = cell_text;
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    text.remove_suffix(1);
+  if (!text.empty() && std::string_view("=+-*/^(,;:&<>").find(text.back()) != std::string_view::npos) return true;
+  return reference_drag;
+}
+
+}  // namespace tavix

@@ -1,0 +1,69 @@
+#include "src/app/doc_files.h"
+
+#include <string_view>
+#include <utility>
+
+#include "sheet/engine/file_access.h"
+#include "src/doc/document.h"
+#include "src/app/settings.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr std::string_view kInvalidPrefix = "File non valido: ";
+
+// The document layer words its refusal in Italian; the interface may be
+// English.
+std::string translated_invalid(std::string error) {
+  if (!error.starts_with(kInvalidPrefix)) return error;
+  return std::string(translate_ui_text("File non valido:")) + " " + error.substr(kInvalidPrefix.size());
+}
+
+}  // namespace
+
+std::expected<OpenedDocument, std::string> read_own_document_file(const std::string& path) {
+  // The common reasons (missing, not permitted, a folder) in the interface
+  // language; the reader's own text for the rare rest.
+  if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::from_json(text);
+  if (!doc) return std::unexpected(translated_invalid(std::move(doc.error())));
+  return OpenedDocument{std::move(*doc), false};
+}
+
+std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path) {
+  // A missing file or a folder is said in the interface language, as for
+  // every other reader; what the engine finds in a file, in its words.
+  if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::open_spreadsheet(path);
+  // The engine's own texts are shown as they come; the document layer's
+  // one refusal has its translation.
+  if (!doc) return std::unexpected(std::string(translate_ui_text(doc.error())));
+  return OpenedDocument{std::move(*doc), false};
+}
+
+bool save_document_file(Application& app) {
+  app.commit_cell_edit();
+  if (!app.file_path) return app.save_as();
+  const std::string path = *app.file_path;
+  std::expected<std::string, std::string> text = app.document.to_json();
+  if (!text) {
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {text.error()});
+    return false;
+  }
+  if (auto written = write_file_replacing(path, std::string_view(*text)); !written) {
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
+    return false;
+  }
+  app.modified = false;
+  add_recent_file(app.settings, path);
+  app.write_settings();
+  app.status_text = format_ui_text("Salvato in {path}", {path});
+  return true;
+}
+
+}  // namespace tavix

@@ -1,0 +1,30 @@
+// The application's own document file and spreadsheet files, as the
+// services the open and save actions reach: reading a path into a new
+// document, and writing the document to its file.
+#pragma once
+
+#include <expected>
+#include <string>
+
+#include "src/app/app.h"
+
+namespace tavix {
+
+// The own document file at `path` as a new document. A file that cannot be
+// read gives the reason; a text that is no document gives "File non
+// valido: {message}" (the prefix in the interface language).
+std::expected<OpenedDocument, std::string> read_own_document_file(const std::string& path);
+
+// A spreadsheet file the engine reads (by its ending) as a new document;
+// the error is the engine's text.
+std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path);
+
+// Ctrl+S with a file path: brings the active cell in, writes the document's
+// text to a temporary file beside `file_path` and renames it over the old
+// one, so a failed save leaves the old file whole. Success clears
+// `modified`, puts the path first among the recent files and says "Salvato
+// in {path}"; a failure says "Salvataggio non riuscito: {e}" and changes
+// nothing else. False when nothing was saved.
+bool save_document_file(Application& app);
+
+}  // namespace tavix

@@ -1,0 +1,214 @@
+#include "src/app/engine_messages.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace tavix {
+
+namespace {
+
+struct Pair {
+  std::string_view english;
+  std::string_view italian;
+};
+
+std::string_view pick(const Pair& p, bool english) { return english ? p.english : p.italian; }
+
+std::optional<std::string_view> after(std::string_view text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return std::nullopt;
+  return text.substr(prefix.size());
+}
+
+// --- formula parse errors
+
+constexpr std::string_view kFormulaProblem = "There's a problem with this formula";
+
+// The token names the parser writes without a payload, and what was typed.
+constexpr std::array<Pair, 9> kBareTokens{{
+    {"LParen", "("},
+    {"RParen", ")"},
+    {"LBrace", "{"},
+    {"RBrace", "}"},
+    {"Comma", ","},
+    {"Semicolon", ";"},
+    {"Colon", ":"},
+    {"Trim(Leading)", "."},
+    {"Trim(Trailing)", "."},
+}};
+
+// A token of a parser message in the form the user typed it: `Op("*")`,
+// `Word("A1")`, `Number(2.0)`, `LParen` or a back-quoted "`)`". None for
+// anything else.
+std::optional<std::string> typed_token(std::string_view t) {
+  while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.remove_suffix(1);
+  if (t.size() >= 2 && t.front() == '`' && t.back() == '`') return std::string(t.substr(1, t.size() - 2));
+  for (const Pair& p : kBareTokens)
+    if (t == p.english) return std::string(p.italian);
+  const std::size_t open = t.find('(');
+  if (open == std::string_view::npos || t.back() != ')') return std::nullopt;
+  const std::string_view kind = t.substr(0, open);
+  std::string_view inner = t.substr(open + 1, t.size() - open - 2);
+  if (kind == "Number") {
+    if (inner.ends_with(".0")) inner.remove_suffix(2);
+    return std::string(inner);
+  }
+  if (kind == "Bool") return inner == "true" ? std::string("TRUE") : std::string("FALSE");
+  if (kind == "Op" || kind == "Word" || kind == "Func" || kind == "Struct" || kind == "Text" || kind == "Sheet") {
+    // A quoted payload with backslash escapes.
+    if (inner.size() < 2 || inner.front() != '"') return std::nullopt;
+    std::string out;
+    for (std::size_t i = 1; i < inner.size() && inner[i] != '"'; ++i) {
+      if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+      out += inner[i];
+    }
+    if (kind == "Text") return "\"" + out + "\"";
+    if (kind == "Func") return out + "(";
+    return out;
+  }
+  return std::nullopt;
+}
+
+bool is_end(std::string_view token) {
+  while (!token.empty() && token.back() == '.') token.remove_suffix(1);
+  return token == "end of formula";
+}
+
+std::string quoted(std::string_view typed) { return "\u00AB" + std::string(typed) + "\u00BB"; }
+
+// The parser's own message in words: what was found where it did not fit.
+std::optional<std::string> parse_detail(std::string_view message, bool english) {
+  if (std::optional<std::string_view> rest = after(message, "unexpected ")) {
+    if (is_end(*rest)) return std::string(english ? "the formula ends too soon." : "la formula finisce troppo presto.");
+    if (std::optional<std::string> typed = typed_token(*rest))
+      return english ? quoted(*typed) + " does not belong there." : quoted(*typed) + " non va qui.";
+    return std::nullopt;
+  }
+  if (std::optional<std::string_view> rest = after(message, "expected ")) {
+    const std::size_t found = rest->rfind(", found ");
+    if (found == std::string_view::npos) return std::nullopt;
+    const std::string_view wanted = rest->substr(0, found);
+    const std::string_view met = rest->substr(found + 8);
+    std::string want_text;
+    // "`)`", "`,` or `)`", "a number in array": the quoted pieces as typed.
+    if (wanted.starts_with('`')) {
+      for (std::size_t i = 0; i < wanted.size();) {
+        const std::size_t a = wanted.find('`', i);
+        if (a == std::string_view::npos) break;
+        const std::size_t b = wanted.find('`', a + 1);
+        if (b == std::string_view::npos) break;
+        if (!want_text.empty()) want_text += english ? " or " : " o ";
+        want_text += quoted(wanted.substr(a + 1, b - a - 1));
+        i = b + 1;
+      }
+    } else if (wanted == "a number in array") {
+      want_text = english ? "a number" : "un numero";
+    }
+    if (want_text.empty()) return std::nullopt;
+    if (is_end(met)) return english ? want_text + " is missing at the end." : "manca " + want_text + " alla fine.";
+    const std::optional<std::string> typed = typed_token(met);
+    if (!typed) return std::nullopt;
+    return english ? want_text + " was expected before " + quoted(*typed) + "."
+                   : "serve " + want_text + " prima di " + quoted(*typed) + ".";
+  }
+  if (std::optional<std::string_view> rest = after(message, "array constants may only contain constants, found ")) {
+    if (std::optional<std::string> typed = typed_token(*rest))
+      return english ? "an array constant holds constants only, not " + quoted(*typed) + "."
+                     : "una matrice costante contiene solo costanti, non " + quoted(*typed) + ".";
+    return std::nullopt;
+  }
+  if (message == "array rows must have the same length")
+    return std::string(english ? "the rows of an array constant must be equally long."
+                               : "le righe di una matrice costante devono avere la stessa lunghezza.");
+  return std::nullopt;
+}
+
+// --- open failures
+
+// What the readers say is wrong with a file, before their technical detail.
+constexpr std::array<Pair, 4> kFileKinds{{
+    {"the file is not a valid zip package", "il file non è un pacchetto zip valido"},
+    {"the file contains invalid XML", "il file contiene XML non valido"},
+    {"the file is too large", "il file è troppo grande"},
+    {"the file is not a valid spreadsheet", "il file non è un foglio di calcolo valido"},
+}};
+
+// The archive library's own texts that reach the detail.
+constexpr std::array<Pair, 10> kArchiveTexts{{
+    {"Not a zip archive", "non è un archivio zip"},
+    {"Premature end of file", "il file finisce prima del previsto"},
+    {"Zip archive inconsistent", "l'archivio zip è incoerente"},
+    {"Compressed data invalid", "dati compressi non validi"},
+    {"CRC error", "errore di controllo (CRC)"},
+    {"Compression method not supported", "metodo di compressione non supportato"},
+    {"Encryption method not supported", "metodo di cifratura non supportato"},
+    {"Read error", "errore di lettura"},
+    {"Seek error", "errore di posizionamento"},
+    {"no central directory", "manca l'indice centrale"},
+}};
+
+// Drops "We can't open 'name': " or "We can't import 'name': ".
+std::string_view without_file_name(std::string_view text) {
+  for (std::string_view prefix : {"We can't open '", "We can't import '"}) {
+    if (!text.starts_with(prefix)) continue;
+    const std::size_t end = text.find("': ", prefix.size());
+    if (end != std::string_view::npos) return text.substr(end + 3);
+  }
+  return text;
+}
+
+std::optional<std::string> archive_text(std::string_view detail) {
+  // The detail may name the part first ("xl/workbook.xml: CRC error").
+  for (const Pair& p : kArchiveTexts) {
+    if (detail == p.english) return std::string(p.italian);
+    if (detail.ends_with(std::string(": ") + std::string(p.english)))
+      return std::string(detail.substr(0, detail.size() - p.english.size())) + std::string(p.italian);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string cell_entry_error_text(std::string_view engine_error, bool english) {
+  const std::string_view heading = english ? kFormulaProblem : "C'è un problema con questa formula";
+  std::optional<std::string_view> rest = after(engine_error, kFormulaProblem);
+  if (!rest) return std::string(engine_error);
+  if (rest->starts_with(':')) rest->remove_prefix(1);
+  while (rest->starts_with(' ')) rest->remove_prefix(1);
+  if (rest->empty() || *rest == ".") return std::string(heading) + ".";
+  if (std::optional<std::string> detail = parse_detail(*rest, english)) return std::string(heading) + ": " + *detail;
+  // A message without a known shape: the heading alone is in the interface
+  // language; a debug form is never shown.
+  if (!english || rest->find('(') != std::string_view::npos) return std::string(heading) + ".";
+  return std::string(heading) + ": " + std::string(*rest);
+}
+
+std::string open_failure_text(std::string_view engine_error, bool english) {
+  const std::string_view text = without_file_name(engine_error);
+  for (const Pair& kind : kFileKinds) {
+    std::optional<std::string_view> rest = after(text, kind.english);
+    if (!rest) continue;
+    std::string out(pick(kind, english));
+    if (rest->starts_with(": ")) rest->remove_prefix(2);
+    if (rest->empty()) return out;
+    if (english) return out + " (" + std::string(*rest) + ")";
+    // The readers' technical details are English; a known one is said in
+    // Italian, any other is left out rather than shown half translated.
+    if (std::optional<std::string> said = archive_text(*rest)) return out + " (" + *said + ")";
+    return out;
+  }
+  if (english) return std::string(text);
+  if (text.starts_with("The password is incorrect."))
+    return "la password non è corretta. Controlla che il blocco maiuscole sia spento e riprova.";
+  if (text.find("' is password-protected.") != std::string_view::npos)
+    return "il file è protetto da password: inseriscila per aprirlo.";
+  if (text.find(" encryption, which Tabellium can't open yet.") != std::string_view::npos)
+    return "il file usa una cifratura che Tabellium non sa ancora aprire: togli la password in Excel e riprova.";
+  if (text.starts_with("the encrypted file is damaged")) return "il file cifrato è danneggiato.";
+  if (text.find("is a legacy binary file but not an Excel workbook") != std::string_view::npos)
+    return "è un file binario di Office ma non una cartella di Excel: Tabellium non lo apre.";
+  if (text.starts_with("not a Tabellium JSON workbook")) return "non è una cartella di lavoro JSON di Tabellium.";
+  return std::string(text);
+}
+
+}  // namespace tavix

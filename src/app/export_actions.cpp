@@ -1,0 +1,164 @@
+#include "src/app/export_actions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "src/export/docx.h"
+#include "src/export/file_names.h"
+#include "src/export/html.h"
+#include "src/licenze/licenze.h"
+#include "src/app/app.h"
+#include "src/app/settings.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+namespace {
+
+void remove_all(std::string& s, std::string_view what) {
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+}
+
+// A folder that only this user can enter: a real folder (not a link), ours,
+// with no permission for group or others.
+bool private_folder(const char* path) {
+  struct stat info {};
+  if (::lstat(path, &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+ExportKind export_kind(std::string_view kind) noexcept {
+  using W = ExportKind::Writer;
+  if (kind == "pdf") return {W::Workbook, "PDF (solo i fogli)", "pdf"};
+  if (kind == "docx") return {W::Docx, "Documento di Word", "docx"};
+  if (kind == "docx-page") return {W::DocxPage, "Documento di Word", "docx"};
+  if (kind == "html") return {W::Html, "Pagina web (si apre con Word)", "html"};
+  if (kind == "xlsx") return {W::Workbook, "Cartella di Excel", "xlsx"};
+  return {W::Workbook, "CSV", "csv"};
+}
+
+std::string export_base_name(const std::optional<std::string>& file_path) {
+  if (!file_path) return "documento";
+  std::string name = std::filesystem::path(*file_path).filename().string();
+  remove_all(name, ".tvdoc.json");
+  remove_all(name, ".json");
+  return name;
+}
+
+std::string export_proposed_name(const std::optional<std::string>& file_path, std::string_view kind,
+                                 std::string_view page_name) {
+  std::string name = export_base_name(file_path);
+  if (kind == "docx-page") name.append(" - ").append(exports::sanitize_file_name(page_name));
+  name.append(".").append(export_kind(kind).extension);
+  return name;
+}
+
+exports::PageSetup export_page_setup(const PageGeometry& g) {
+  exports::PageSetup s;
+  s.margin_top = g.margin_top;
+  s.margin_right = g.margin_right;
+  s.margin_bottom = g.margin_bottom;
+  s.margin_left = g.margin_left;
+  s.width = g.width;
+  s.height = g.height;
+  s.landscape = g.landscape;
+  return s;
+}
+
+std::string with_print_script(std::string_view html) {
+  static constexpr std::string_view kBodyEnd = "</body>";
+  static constexpr std::string_view kScript = "<script>window.onload=()=>window.print()</script>";
+  std::string out;
+  out.reserve(html.size() + kScript.size());
+  std::size_t from = 0;
+  for (std::size_t at = html.find(kBodyEnd); at != std::string_view::npos; at = html.find(kBodyEnd, from)) {
+    out.append(html.substr(from, at - from)).append(kScript).append(kBodyEnd);
+    from = at + kBodyEnd.size();
+  }
+  out.append(html.substr(from));
+  return out;
+}
+
+std::expected<std::string, std::string> print_folder(bool english) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/' && private_folder(runtime)) return std::string(runtime);
+  return licenze::private_temp_folder(english);
+}
+
+std::expected<std::string, std::string> write_print_page(std::string_view html, bool english) {
+  auto folder = print_folder(english);
+  if (!folder) return std::unexpected(folder.error());
+  return licenze::write_private_file(*folder, kPrintFileName, html, english);
+}
+
+std::optional<std::string> choose_export_path_with_dialog(const filedialog::FileFilter& filter,
+                                                          std::string_view proposed_name) {
+  std::optional<std::string> chosen =
+      filedialog::save_file(translate_ui_text("Esporta e stampa"), {filter}, proposed_name);
+  if (chosen) *chosen = doc::make_well_formed(*chosen);
+  return chosen;
+}
+
+void Application::export_document(std::string_view kind) {
+  commit_cell_edit();
+  const ExportKind row = export_kind(kind);
+  filedialog::FileFilter filter;
+  filter.name = row.filter_name == "CSV" ? std::string(row.filter_name) : std::string(translate_ui_text(row.filter_name));
+  filter.extensions = {std::string(row.extension)};
+  const std::string& page_name = document.pages[std::min(document.active_page, document.pages.size() - 1)].name;
+  if (!services_.choose_export_path) return;
+  std::optional<std::string> chosen =
+      services_.choose_export_path(filter, export_proposed_name(file_path, kind, page_name));
+  if (!chosen || chosen->empty()) return;
+  const exports::PageSetup setup = export_page_setup(page_setup);
+  std::expected<void, std::string> done;
+  auto write = [&](std::string_view bytes) -> std::expected<void, std::string> {
+    return write_file_replacing(*chosen, bytes);
+  };
+  switch (row.writer) {
+    case ExportKind::Writer::Docx:
+    case ExportKind::Writer::DocxPage: {
+      exports::DocxResult bytes = row.writer == ExportKind::Writer::Docx
+                                      ? exports::write_docx_document(document, setup)
+                                      : exports::write_docx_page(document, setup);
+      if (!bytes) {
+        done = std::unexpected(bytes.error().text(english()));
+      } else {
+        done = write(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+      }
+      break;
+    }
+    case ExportKind::Writer::Html:
+      done = write(exports::export_html(document, setup));
+      break;
+    case ExportKind::Writer::Workbook:
+      if (services_.export_workbook) {
+        done = services_.export_workbook(document, *chosen);
+      } else if (auto written = document.export_workbook(*chosen); !written) {
+        done = std::unexpected(written.error().text(english()));
+      }
+      break;
+  }
+  status_text = done ? format_ui_text("Esportato in {path}", {*chosen})
+                     : format_ui_text("Esportazione non riuscita: {e}", {done.error()});
+}
+
+void Application::print_document() {
+  commit_cell_edit();
+  const std::string html = with_print_script(exports::export_html(document, export_page_setup(page_setup)));
+  auto path = write_print_page(html, english());
+  if (!path) {
+    status_text = format_ui_text("Stampa non riuscita: {e}", {path.error()});
+    return;
+  }
+  if (services_.open_with_default_program) services_.open_with_default_program(*path);
+  status_text = std::string(translate_ui_text("Documento aperto nel browser per la stampa."));
+}
+
+}  // namespace tavix

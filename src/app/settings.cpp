@@ -1,0 +1,449 @@
+#include "src/app/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_set>
+
+#include "sheet/core/utf8.h"
+
+namespace tavix {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// ---- Reading ----
+
+const char* json_type_name(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::string: return "string";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer";
+    case Json::value_t::number_float: return "floating point";
+    default: return "value";
+  }
+}
+
+std::string invalid_type(const Json& v, std::string_view expected) {
+  return std::string("invalid type: ") + json_type_name(v) + ", expected " + std::string(expected);
+}
+
+// An integer field of the file: a JSON integer (never a fraction or an
+// exponent form) within the type's range.
+template <class T>
+std::expected<T, std::string> read_unsigned(const Json& v, std::string_view type_name) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (u <= std::numeric_limits<T>::max()) return static_cast<T>(u);
+    return std::unexpected("invalid value: integer `" + std::to_string(u) + "`, expected " + std::string(type_name));
+  }
+  if (v.is_number_integer()) {
+    const auto i = v.get<std::int64_t>();
+    if (i >= 0 && static_cast<std::uint64_t>(i) <= std::numeric_limits<T>::max()) return static_cast<T>(i);
+    return std::unexpected("invalid value: integer `" + std::to_string(i) + "`, expected " + std::string(type_name));
+  }
+  return std::unexpected(invalid_type(v, type_name));
+}
+
+// Any JSON number, rounded to the nearest float32; one that rounds past
+// float32's range becomes an infinity of its sign, without the undefined
+// behaviour of an out-of-range cast. The limit is the midpoint between the
+// largest float32 and 2^128: the shortest text of the largest float32 reads
+// as a double just above that float, and must still give it.
+std::expected<float, std::string> read_float(const Json& v) {
+  if (!v.is_number()) return std::unexpected(invalid_type(v, "f32"));
+  const double d = v.get<double>();
+  constexpr double kFirstOverflow = 0x1.ffffffp+127;
+  if (std::fabs(d) >= kFirstOverflow)
+    return d < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
+
+std::expected<std::string, std::string> read_string(const Json& v) {
+  if (!v.is_string()) return std::unexpected(invalid_type(v, "a string"));
+  return v.get<std::string>();
+}
+
+std::expected<PecConfig, std::string> read_pec(const Json& v) {
+  if (!v.is_object()) return std::unexpected(invalid_type(v, "struct PecConfig"));
+  PecConfig pec;
+  if (auto it = v.find("host"); it != v.end()) {
+    auto host = read_string(*it);
+    if (!host) return std::unexpected(host.error());
+    pec.host = std::move(*host);
+  }
+  if (auto it = v.find("port"); it != v.end()) {
+    auto port = read_unsigned<std::uint16_t>(*it, "u16");
+    if (!port) return std::unexpected(port.error());
+    pec.port = *port;
+  }
+  if (auto it = v.find("user"); it != v.end()) {
+    auto user = read_string(*it);
+    if (!user) return std::unexpected(user.error());
+    pec.user = std::move(*user);
+  }
+  if (auto it = v.find("days"); it != v.end()) {
+    auto days = read_unsigned<std::uint32_t>(*it, "u32");
+    if (!days) return std::unexpected(days.error());
+    pec.days = *days;
+  }
+  return pec;
+}
+
+std::expected<std::optional<WindowState>, std::string> read_window(const Json& v) {
+  if (v.is_null()) return std::optional<WindowState>();
+  if (!v.is_object()) return std::unexpected(invalid_type(v, "struct WindowState"));
+  WindowState window;
+  // All five keys are required: a record without one of them is refused.
+  const std::pair<const char*, float*> coordinates[] = {
+      {"x", &window.x}, {"y", &window.y}, {"width", &window.width}, {"height", &window.height}};
+  for (const auto& [key, field] : coordinates) {
+    auto it = v.find(key);
+    if (it == v.end()) return std::unexpected(std::string("missing field `") + key + "`");
+    auto value = read_float(*it);
+    if (!value) return std::unexpected(value.error());
+    *field = *value;
+  }
+  auto it = v.find("maximized");
+  if (it == v.end()) return std::unexpected(std::string("missing field `maximized`"));
+  if (!it->is_boolean()) return std::unexpected(invalid_type(*it, "a boolean"));
+  window.maximized = it->get<bool>();
+  return window;
+}
+
+std::expected<AppSettings, std::string> read_settings(const Json& root) {
+  if (!root.is_object()) return std::unexpected(invalid_type(root, "struct AppSettings"));
+  AppSettings settings;
+  if (auto it = root.find("recent"); it != root.end()) {
+    if (!it->is_array()) return std::unexpected(invalid_type(*it, "a sequence"));
+    for (const Json& entry : *it) {
+      auto path = read_string(entry);
+      if (!path) return std::unexpected(path.error());
+      settings.recent.push_back(std::move(*path));
+    }
+  }
+  if (auto it = root.find("formula_lang"); it != root.end()) {
+    auto lang = read_string(*it);
+    if (!lang) return std::unexpected(lang.error());
+    if (*lang == "It")
+      settings.formula_lang = FormulaLang::It;
+    else if (*lang == "En")
+      settings.formula_lang = FormulaLang::En;
+    else
+      return std::unexpected("unknown variant `" + *lang + "`, expected `It` or `En`");
+  }
+  if (auto it = root.find("pec"); it != root.end()) {
+    auto pec = read_pec(*it);
+    if (!pec) return std::unexpected(pec.error());
+    settings.pec = std::move(*pec);
+  }
+  if (auto it = root.find("window"); it != root.end()) {
+    auto window = read_window(*it);
+    if (!window) return std::unexpected(window.error());
+    settings.window = *window;
+  }
+  return settings;
+}
+
+// ---- Writing ----
+
+// A JSON string; bytes that are not UTF-8 become U+FFFD so that the file
+// always reads back.
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (!d.valid) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+      continue;
+    }
+    if (d.length > 1) {
+      out.append(text.substr(i, d.length));
+      i += d.length;
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+// The shortest text that reads back as the same float32; a whole number
+// keeps a ".0" so that it reads as a number with a fraction.
+void append_float(std::string& out, float value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  out += text;
+  if (text.find_first_not_of("-0123456789") == std::string_view::npos) out += ".0";
+}
+
+void append_unsigned(std::string& out, std::uint64_t value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+bool is_finite(const WindowState& w) {
+  return std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.width) && std::isfinite(w.height);
+}
+
+// ---- Files ----
+
+// Writes all of `text` to `fd`, going on after short writes and interruptions.
+bool write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+std::string errno_text(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// The environment variable's value as a base folder. An empty or relative
+// value counts as unset: it would put the settings in whatever folder the
+// program was started from.
+std::optional<std::string> env_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
+bool operator==(const AppSettings& a, const AppSettings& b) {
+  const auto same_window = [](const std::optional<WindowState>& x, const std::optional<WindowState>& y) {
+    if (x.has_value() != y.has_value()) return false;
+    if (!x) return true;
+    return x->x == y->x && x->y == y->y && x->width == y->width && x->height == y->height &&
+           x->maximized == y->maximized;
+  };
+  return a.recent == b.recent && a.formula_lang == b.formula_lang && a.pec == b.pec &&
+         same_window(a.window, b.window);
+}
+
+std::optional<std::filesystem::path> settings_path(std::string_view folder) {
+  std::filesystem::path base;
+  if (auto appdata = env_value("APPDATA")) {
+    base = *appdata;
+  } else if (auto xdg = env_value("XDG_CONFIG_HOME")) {
+    base = *xdg;
+  } else if (auto home = env_value("HOME")) {
+    base = std::filesystem::path(*home) / ".config";
+  } else {
+    return std::nullopt;
+  }
+  return base / folder / kSettingsFileName;
+}
+
+std::expected<AppSettings, std::string> parse_settings(std::string_view text) {
+  // The library skips a leading byte-order mark, which is not JSON white space.
+  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string("expected value at line 1 column 1"));
+  try {
+    // The library keeps the last of two equal keys; the file refuses both, in
+    // any object at any depth. Each open object keeps the keys seen so far.
+    std::vector<std::unordered_set<std::string>> open_objects;
+    std::optional<std::string> duplicate;
+    const Json::parser_callback_t watch_keys = [&](int, Json::parse_event_t event, Json& parsed) {
+      switch (event) {
+        case Json::parse_event_t::object_start: open_objects.emplace_back(); break;
+        case Json::parse_event_t::object_end:
+          if (!open_objects.empty()) open_objects.pop_back();
+          break;
+        case Json::parse_event_t::key:
+          if (!open_objects.empty() && parsed.is_string() &&
+              !open_objects.back().insert(parsed.get<std::string>()).second && !duplicate)
+            duplicate = parsed.get<std::string>();
+          break;
+        default: break;
+      }
+      return true;
+    };
+    const Json root = Json::parse(text.begin(), text.end(), watch_keys, /*allow_exceptions=*/false);
+    if (root.is_discarded()) return std::unexpected(std::string("not one JSON value"));
+    if (duplicate) return std::unexpected("duplicate field `" + *duplicate + "`");
+    return read_settings(root);
+  } catch (const nlohmann::json::exception& e) {
+    return std::unexpected(std::string(e.what()));
+  }
+}
+
+std::string format_settings(const AppSettings& settings) {
+  std::string out = "{\n  \"recent\": ";
+  if (settings.recent.empty()) {
+    out += "[]";
+  } else {
+    out += "[\n";
+    for (std::size_t i = 0; i < settings.recent.size(); ++i) {
+      out += "    ";
+      append_json_string(out, settings.recent[i]);
+      out += i + 1 < settings.recent.size() ? ",\n" : "\n";
+    }
+    out += "  ]";
+  }
+  out += ",\n  \"formula_lang\": ";
+  out += settings.formula_lang == FormulaLang::En ? "\"En\"" : "\"It\"";
+  out += ",\n  \"pec\": {\n    \"host\": ";
+  append_json_string(out, settings.pec.host);
+  out += ",\n    \"port\": ";
+  append_unsigned(out, settings.pec.port);
+  out += ",\n    \"user\": ";
+  append_json_string(out, settings.pec.user);
+  out += ",\n    \"days\": ";
+  append_unsigned(out, settings.pec.days);
+  out += "\n  },\n  \"window\": ";
+  // A record with a non-finite value is written as no record: a null in a
+  // coordinate would make the reader refuse the whole file, recent files and
+  // language included.
+  if (settings.window && is_finite(*settings.window)) {
+    const WindowState& w = *settings.window;
+    out += "{\n    \"x\": ";
+    append_float(out, w.x);
+    out += ",\n    \"y\": ";
+    append_float(out, w.y);
+    out += ",\n    \"width\": ";
+    append_float(out, w.width);
+    out += ",\n    \"height\": ";
+    append_float(out, w.height);
+    out += ",\n    \"maximized\": ";
+    out += w.maximized ? "true" : "false";
+    out += "\n  }";
+  } else {
+    out += "null";
+  }
+  out += "\n}";
+  return out;
+}
+
+void add_recent_file(AppSettings& settings, std::string_view path) {
+  if (!utf8::is_well_formed(path)) return;
+  std::erase(settings.recent, path);
+  settings.recent.insert(settings.recent.begin(), std::string(path));
+  if (settings.recent.size() > kMaxRecentFiles) settings.recent.resize(kMaxRecentFiles);
+}
+
+std::optional<std::string> read_settings_text(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;  // a folder of that name, an I/O error
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (!utf8::is_well_formed(text)) return std::nullopt;
+  return text;
+}
+
+std::expected<void, std::string> write_settings_file(const std::filesystem::path& path,
+                                                     const AppSettings& settings) {
+  return write_file_replacing(path, format_settings(settings));
+}
+
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+
+  // A private, freshly created file beside the old one: the rename below
+  // then replaces the old file in one step, and a write that fails half-way
+  // leaves the old file as it was.
+  std::string temp = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return std::unexpected(errno_text("create " + temp));
+  const auto give_up = [&](std::string message) {
+    ::unlink(temp.c_str());
+    return std::unexpected(std::move(message));
+  };
+  if (!write_all(fd, text)) {
+    std::string message = errno_text("write " + temp);
+    ::close(fd);
+    return give_up(std::move(message));
+  }
+  if (::fsync(fd) != 0) {
+    std::string message = errno_text("flush " + temp);
+    ::close(fd);
+    return give_up(std::move(message));
+  }
+  if (::close(fd) != 0) return give_up(errno_text("close " + temp));
+  if (::rename(temp.c_str(), path.c_str()) != 0) return give_up(errno_text("rename " + temp));
+  // Make the rename itself durable; the new file is complete either way.
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+AppSettings load_settings() {
+  for (std::string_view folder : {kSettingsFolder, kOlderSettingsFolder}) {
+    const auto path = settings_path(folder);
+    if (!path) continue;
+    const auto text = read_settings_text(*path);
+    if (!text) continue;
+    // A file that was read decides, whether or not it parses: a damaged
+    // "Tavix" file never brings back the older folder's values.
+    return parse_settings(*text).value_or(AppSettings{});
+  }
+  return AppSettings{};
+}
+
+void save_settings(const AppSettings& settings) {
+  const auto path = settings_path(kSettingsFolder);
+  if (!path) return;
+  (void)write_settings_file(*path, settings);
+}
+
+void remember_recent_file(AppSettings& settings, std::string_view path) {
+  add_recent_file(settings, path);
+  save_settings(settings);
+}
+
+}  // namespace tavix

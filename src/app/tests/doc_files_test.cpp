@@ -1,0 +1,200 @@
+// Saving the document to its file and opening it again, with the real
+// readers and writers on files in a temporary folder.
+#include "src/app/doc_files.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sheet/model/json_workbook.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+namespace {
+
+std::string read_file(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DocFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tavix-doc-files-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    set_ui_language(FormulaLang::It);
+  }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+
+  // The real services, with settings and the save dialog in memory.
+  AppServices services() {
+    AppServices s = AppServices::standard();
+    s.load_settings = [this] { return stored; };
+    s.save_settings = [this](const AppSettings& a) { stored = a; };
+    s.choose_save_path = [this](std::string_view proposed) {
+      proposed_names.emplace_back(proposed);
+      return dialog_answer;
+    };
+    return s;
+  }
+
+  std::filesystem::path dir_;
+  AppSettings stored;
+  std::optional<std::string> dialog_answer;
+  std::vector<std::string> proposed_names;
+};
+
+TEST_F(DocFilesTest, SavedDocumentOpensAgainWithTheSameBytes) {
+  Application app = Application::create(services(), std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "Nota");
+  ASSERT_TRUE(app.document.add_page("Seconda").has_value());
+  app.modified = true;
+  const std::string file = path("nota.tvdoc.json");
+  app.file_path = file;
+
+  ASSERT_TRUE(app.save());
+  EXPECT_FALSE(app.modified);
+  EXPECT_EQ(app.status_text, "Salvato in " + file);
+  EXPECT_EQ(stored.recent, std::vector<std::string>{file});
+  const std::string first = read_file(file);
+  EXPECT_EQ(first, *app.document.to_json());
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()), 1);
+
+  Application other = Application::create(services(), std::nullopt);
+  other.open_path(file);
+  EXPECT_EQ(other.status_text, "Aperto " + file);
+  EXPECT_EQ(other.file_path, file);
+  EXPECT_FALSE(other.modified);
+  ASSERT_EQ(other.document.pages.size(), 2u);
+  EXPECT_EQ(other.document.active_page, 1u);
+  EXPECT_EQ(other.document.pages[0].blocks[0].text()->text, "Nota");
+  other.modified = true;
+  ASSERT_TRUE(other.save());
+  EXPECT_EQ(read_file(file), first);
+}
+
+TEST_F(DocFilesTest, CapitalEndingIsAnOwnDocument) {
+  Application app = Application::create(services(), std::nullopt);
+  const std::string file = path("MAIUSCOLO.JSON");
+  app.file_path = file;
+  ASSERT_TRUE(app.save());
+  Application other = Application::create(services(), std::nullopt);
+  other.open_path(file);
+  EXPECT_EQ(other.status_text, "Aperto " + file);
+  EXPECT_EQ(other.file_path, file);
+}
+
+TEST_F(DocFilesTest, AFailedSaveLeavesTheOldFileWholeAndKeepsTheChanges) {
+  Application app = Application::create(services(), std::nullopt);
+  const std::string file = path("vecchio.tvdoc.json");
+  app.file_path = file;
+  ASSERT_TRUE(app.save());
+  const std::string old_bytes = read_file(file);
+
+  struct Case {
+    std::string path;
+    bool break_document;  // a number no reader would take back
+  };
+  const std::vector<Case> cases = {
+      {file, true},
+      {path("manca/dentro.tvdoc.json"), false},
+      {dir_.string(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Application failing = Application::create(services(), std::nullopt);
+    failing.file_path = c.path;
+    if (c.break_document) failing.document.blocks[0].text()->line = std::nanf("");
+    failing.modified = true;
+    stored.recent.clear();
+    EXPECT_FALSE(failing.save());
+    EXPECT_TRUE(failing.status_text.starts_with("Salvataggio non riuscito: ")) << failing.status_text;
+    EXPECT_GT(failing.status_text.size(), std::string("Salvataggio non riuscito: ").size());
+    EXPECT_TRUE(failing.modified);
+    EXPECT_EQ(failing.file_path, c.path);
+    EXPECT_TRUE(stored.recent.empty());
+    EXPECT_EQ(read_file(file), old_bytes);
+  }
+}
+
+TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string error;  // what follows "Impossibile aprire {p}: "
+  };
+  Workbook wb;
+  const std::string workbook_only = *write_workbook_json(wb);
+  const std::vector<Case> cases = {
+      {"vuoto.json", "", "File non valido: EOF while parsing a value at line 1 column 0"},
+      {"cartella.json", workbook_only, "File non valido: missing field `workbook` at line "},
+      {"testo.tvdoc.json", "{\"workbook\": 1", "File non valido: invalid type: integer `1`, expected struct Workbook"},
+      {"blocchi.json", "{\"blocks\": [{\"Quadro\": 1}], \"workbook\": " + workbook_only + "}",
+       "File non valido: unknown variant `Quadro`"},
+  };
+  Application app = Application::create(services(), std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "mio");
+  app.file_path = path("mio.tvdoc.json");
+  app.modified = true;
+  app.settings.recent = {"x"};
+  for (const Case& c : cases) {
+    const std::string file = path(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    app.open_path(file);
+    EXPECT_TRUE(app.status_text.starts_with("Impossibile aprire " + file + ": " + c.error)) << app.status_text;
+    EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+    EXPECT_EQ(app.file_path, path("mio.tvdoc.json"));
+    EXPECT_TRUE(app.modified);
+    EXPECT_EQ(app.settings.recent, std::vector<std::string>{"x"});
+  }
+  // In English the document layer's refusal is translated too.
+  set_ui_language(FormulaLang::En);
+  app.open_path(path("vuoto.json"));
+  EXPECT_EQ(app.status_text,
+            "Cannot open " + path("vuoto.json") + ": Invalid file: EOF while parsing a value at line 1 column 0");
+}
+
+TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
+  // The engine's own workbook form under an ending that is not ".json"
+  // takes the spreadsheet road.
+  doc::CompositeDocument source = doc::CompositeDocument::from_workbook({}, Workbook());
+  ASSERT_TRUE(source.set_cell("Sheet1", 1, 1, "2").has_value());
+  const std::string sheet_file = path("vendite.scjson");
+  std::ofstream(sheet_file, std::ios::binary) << *write_workbook_json(source.workbook());
+  Application app = Application::create(services(), std::nullopt);
+  app.open_path(sheet_file);
+  ASSERT_EQ(app.status_text, "Aperto " + sheet_file);
+  EXPECT_FALSE(app.file_path.has_value());
+  app.modified = true;
+
+  // Cancelled: nothing written, the changes kept.
+  EXPECT_FALSE(app.save());
+  EXPECT_EQ(proposed_names, std::vector<std::string>{"documento.tvdoc.json"});
+  EXPECT_TRUE(app.modified);
+  EXPECT_FALSE(app.file_path.has_value());
+
+  dialog_answer = path("vendite.tvdoc.json");
+  EXPECT_TRUE(app.save());
+  EXPECT_EQ(app.file_path, *dialog_answer);
+  EXPECT_FALSE(app.modified);
+  auto back = doc::CompositeDocument::from_json(read_file(*dialog_answer));
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(back->input_text_at(back->blocks[1].sheet()->sheets[0].name, 1, 1), "2");
+}
+
+}  // namespace
+}  // namespace tavix

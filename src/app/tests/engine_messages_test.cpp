@@ -1,0 +1,101 @@
+#include "src/app/engine_messages.h"
+
+#include <gtest/gtest.h>
+
+#include "src/doc/document.h"
+
+namespace tavix {
+namespace {
+
+// The parser's messages name tokens in a debug form; the user reads what
+// was typed, in the interface language.
+TEST(EngineMessages, ARefusedFormulaNamesWhatWasTypedInTheInterfaceLanguage) {
+  struct Case {
+    const char* engine;
+    const char* italian;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"There's a problem with this formula: unexpected Op(\"*\")",
+       "C'è un problema con questa formula: «*» non va qui.",
+       "There's a problem with this formula: «*» does not belong there."},
+      {"There's a problem with this formula: unexpected Word(\"B1\")",
+       "C'è un problema con questa formula: «B1» non va qui.",
+       "There's a problem with this formula: «B1» does not belong there."},
+      {"There's a problem with this formula: unexpected end of formula",
+       "C'è un problema con questa formula: la formula finisce troppo presto.",
+       "There's a problem with this formula: the formula ends too soon."},
+      {"There's a problem with this formula: expected `,` or `)`, found Number(2.0)",
+       "C'è un problema con questa formula: serve «,» o «)» prima di «2».",
+       "There's a problem with this formula: «,» or «)» was expected before «2»."},
+      {"There's a problem with this formula: expected `)`, found end of formula",
+       "C'è un problema con questa formula: manca «)» alla fine.",
+       "There's a problem with this formula: «)» is missing at the end."},
+      {"There's a problem with this formula: unexpected LParen",
+       "C'è un problema con questa formula: «(» non va qui.",
+       "There's a problem with this formula: «(» does not belong there."},
+      // A shape the table does not know: no debug form, ever.
+      {"There's a problem with this formula: expected a reference after the sheet name, found Number(5.0)",
+       "C'è un problema con questa formula.", "There's a problem with this formula."},
+      {"There's a problem with this formula: invalid 3-D reference", "C'è un problema con questa formula.",
+       "There's a problem with this formula: invalid 3-D reference"},
+      // Not a formula problem: unchanged.
+      {"The sheet is protected.", "The sheet is protected.", "The sheet is protected."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    EXPECT_EQ(cell_entry_error_text(c.engine, false), c.italian);
+    EXPECT_EQ(cell_entry_error_text(c.engine, true), c.english);
+  }
+}
+
+// Issue 44: "Impossibile aprire …: We can't open '…': … Not a zip archive"
+// named the file twice and mixed the languages.
+TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {
+  struct Case {
+    const char* engine;
+    const char* italian;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"We can't open 'x.xlsx': the file is not a valid zip package: Not a zip archive",
+       "il file non è un pacchetto zip valido (non è un archivio zip)",
+       "the file is not a valid zip package (Not a zip archive)"},
+      {"We can't open 'x.xlsx': the file is not a valid zip package: xl/workbook.xml: CRC error",
+       "il file non è un pacchetto zip valido (xl/workbook.xml: errore di controllo (CRC))",
+       "the file is not a valid zip package (xl/workbook.xml: CRC error)"},
+      {"We can't import 'y.ods': the file contains invalid XML: content.xml: mismatched tag at 120",
+       "il file contiene XML non valido", "the file contains invalid XML (content.xml: mismatched tag at 120)"},
+      {"The password is incorrect. Check that Caps Lock is off and try again.",
+       "la password non è corretta. Controlla che il blocco maiuscole sia spento e riprova.",
+       "The password is incorrect. Check that Caps Lock is off and try again."},
+      {"'a.xlsx' is password-protected. Enter its password to open it.",
+       "il file è protetto da password: inseriscila per aprirlo.",
+       "'a.xlsx' is password-protected. Enter its password to open it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    EXPECT_EQ(open_failure_text(c.engine, false), c.italian);
+    EXPECT_EQ(open_failure_text(c.engine, true), c.english);
+  }
+}
+
+// The engine's own refusal of a damaged package, as the reader gives it.
+TEST(EngineMessages, TheEnginesRefusalOfADamagedPackageReadsInItalian) {
+  const std::string path = ::testing::TempDir() + "tavix_engine_messages.xlsx";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("PK\x03\x04 broken", f);
+    std::fclose(f);
+  }
+  const auto refused = doc::CompositeDocument::open_spreadsheet(path);
+  ASSERT_FALSE(refused.has_value());
+  const std::string italian = open_failure_text(refused.error(), false);
+  EXPECT_EQ(italian.find("tavix_engine_messages"), std::string::npos) << italian;
+  EXPECT_TRUE(italian.starts_with("il file ")) << italian;
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,228 @@
+#include "src/frame/file_tab.h"
+
+#include <filesystem>
+#include <string>
+
+#include <imgui.h>
+
+#include "src/app/app.h"
+#include "src/shell/look.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr ExampleEntry kExamples[] = {
+    {"🧾  Preventivo e fattura con listino", "Codici con CERCA.VERT: scrivi un codice e la riga si compila", 1},
+    {"📦  Gestione magazzino", "Articoli, carichi e scarichi, giacenze e scorte minime", 2},
+    {"🚚  Ordini a fornitori", "Ordine con fornitore da elenco, catalogo, lotti minimi e riepilogo", 3},
+    {"🧾  Fattura elettronica (SDI)", "Fattura con i dati FatturaPA: File ▸ Esporta ▸ XML SDI", 4},
+    {"🗄  Query SQL sui fogli", "Clienti, prodotti e ordini interrogati con sei query: filtri, JOIN, GROUP BY, date", 6},
+    {"📊  Analisi vendite con tabelle pivot", "Vendite di sei mesi riassunte per zona, categoria, mese e agente", 5},
+    {"🏭  Pianificazione della produzione (MRP)",
+     "Distinta base, ordini di produzione, magazzino, fabbisogni e moduli d'ordine per Word", 7},
+    {"👷  Pianificazione del personale (WFM)", "Attività, competenze, calendario, controlli e programma settimanale per Word",
+     8},
+    {"🧹  Pulizie condominiali",
+     "Condomini, attività e frequenze: il programma tra due date con il calendario degli interventi", 9},
+    {"🛁  Ristrutturazione bagno", "Testo formattato, cartelle, testo accanto ai fogli", 0},
+};
+
+constexpr ExportEntry kExports[] = {
+    {"Word", "Tutto il documento come documento di Word (.docx)", "docx"},
+    {"Word, questa pagina", "Solo la pagina attiva come documento di Word (.docx)", "docx-page"},
+    {"Pagina web", "Il documento come pagina web (.html), che si apre anche con Word", "html"},
+    {"Stampa", "Stampa il documento dal browser (Ctrl+P)", ""},
+    {"Excel", "I fogli del documento come cartella di Excel (.xlsx)", "xlsx", true},
+    {"PDF", "I fogli del documento in PDF (solo i fogli)", "pdf", true},
+    {"CSV", "I dati dei fogli come testo CSV (.csv)", "csv", true},
+};
+
+const char* translated(std::string_view italian) { return translate_ui_text(italian).data(); }
+
+// A label at another size: the body font scaled for one item.
+template <typename Draw>
+void at_size(float points, Draw&& draw) {
+  ImFont* font = ImGui::GetFont();
+  const float old = font->Scale;
+  font->Scale = points / font->FontSize;
+  ImGui::PushFont(font);
+  draw();
+  ImGui::PopFont();
+  font->Scale = old;
+}
+
+// A menu entry of two lines: the title, and under it the description in
+// the small grey text. True when chosen.
+bool menu_entry_with_description(std::string_view title, std::string_view description, int id) {
+  ImGui::PushID(id);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float line = ImGui::GetTextLineHeight();
+  const UiFonts& fonts = ui_fonts();
+  const float small = fonts.small != nullptr ? fonts.small->FontSize : line * 0.8f;
+  const bool chosen = ImGui::Selectable("##entry", false, 0, ImVec2(0, line + small + 2));
+  const ImVec2 after = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(start);
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
+  if (fonts.small != nullptr) ImGui::PushFont(fonts.small);
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x666E7A));
+  ImGui::TextUnformatted(description.data(), description.data() + description.size());
+  ImGui::PopStyleColor();
+  if (fonts.small != nullptr) ImGui::PopFont();
+  ImGui::SetCursorScreenPos(after);
+  ImGui::PopID();
+  return chosen;
+}
+
+std::string shown_name(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  return doc::make_well_formed(name.empty() ? path : name);
+}
+
+// A ribbon button of the group; true when clicked.
+bool group_button(std::string_view italian, std::string_view hint) {
+  const bool clicked = ImGui::Button(translated(italian), ImVec2(0, 26));
+  if (!hint.empty() && ImGui::IsItemHovered() && tooltip_due()) ImGui::SetTooltip("%s", translated(hint));
+  return clicked;
+}
+
+}  // namespace
+
+std::span<const ExampleEntry> example_entries() { return kExamples; }
+
+std::span<const ExportEntry> export_entries() { return kExports; }
+
+void choose_export_entry(Application& app, const ExportEntry& entry) {
+  if (entry.kind.empty()) {
+    app.print_document();
+  } else {
+    app.export_document(entry.kind);
+  }
+}
+
+void choose_example(Application& app, uint8_t kind) { app.request_file_action(PendingAction::example(kind)); }
+
+void choose_open_other(Application& app) { app.request_file_action(PendingAction{PendingKind::Open}); }
+
+void clear_recent_files(Application& app) {
+  app.settings.recent.clear();
+  app.write_settings();
+}
+
+void recent_files_list(Application& app) {
+  // A click only records the choice: opening rewrites the list being drawn.
+  std::optional<std::size_t> chosen;
+  for (std::size_t i = 0; i < app.settings.recent.size(); ++i) {
+    const std::string& path = app.settings.recent[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(shown_name(path).c_str())) chosen = i;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", doc::make_well_formed(path).c_str());
+    ImGui::PopID();
+  }
+  ImGui::Separator();
+  const bool clear = ImGui::Selectable(translated("Svuota l'elenco"));
+  if (chosen) {
+    app.request_file_action(PendingAction::open_recent(*chosen));
+    ImGui::CloseCurrentPopup();
+  } else if (clear) {
+    clear_recent_files(app);
+  }
+}
+
+void recent_files_section(Application& app) {
+  const UiFonts& fonts = ui_fonts();
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
+  at_size(18, [] { ImGui::TextUnformatted("\U0001F558"); });
+  ImGui::PopStyleColor();
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
+  if (fonts.bold != nullptr) ImGui::PushFont(fonts.bold);
+  at_size(16, [] { ImGui::TextUnformatted(translated("File recenti")); });
+  if (fonts.bold != nullptr) ImGui::PopFont();
+  ImGui::PopStyleColor();
+  recent_files_list(app);
+}
+
+void open_section(Application& app) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
+  const bool clicked = ImGui::Button(translated("🗁  Apri altro file…"));
+  ImGui::PopStyleColor();
+  if (clicked) {
+    ImGui::CloseCurrentPopup();
+    choose_open_other(app);
+  }
+  recent_files_list(app);
+}
+
+void file_area(Application& app) {
+  ImGui::BeginGroup();
+  recent_files_section(app);
+  ImGui::EndGroup();
+  ImGui::SameLine(0, 24);
+  ImGui::BeginGroup();
+  ImGui::PushID("open");
+  open_section(app);
+  ImGui::PopID();
+  ImGui::EndGroup();
+}
+
+void draw_examples_menu(Application& app) {
+  ImGui::Dummy(ImVec2(380, 0));  // the menu's least width
+  for (const ExampleEntry& e : kExamples) {
+    if (menu_entry_with_description(translate_ui_text(e.title), translate_ui_text(e.description), e.kind)) {
+      ImGui::CloseCurrentPopup();
+      choose_example(app, e.kind);
+    }
+  }
+}
+
+void draw_file_tab(Application& app) {
+  ImGui::BeginGroup();
+  if (group_button("Nuovo", "Nuovo documento (Ctrl+N)")) app.request_file_action(PendingAction{PendingKind::New});
+  ImGui::SameLine();
+  if (group_button("Apri", "Apri un documento, un file di Word o di Excel (Ctrl+O)"))
+    app.request_file_action(PendingAction{PendingKind::Open});
+  ImGui::SameLine();
+  if (group_button("Recenti ⏷", "File recenti")) ImGui::OpenPopup("file_area");
+  if (ImGui::BeginPopup("file_area")) {
+    file_area(app);
+    ImGui::EndPopup();
+  }
+  ImGui::SameLine();
+  if (group_button("Salva", "Salva (Ctrl+S)")) {
+    app.commit_cell_edit();
+    app.save();
+  }
+  ImGui::SameLine();
+  if (group_button("Salva con nome", "Salva con nome")) {
+    app.commit_cell_edit();
+    app.save_as();
+  }
+  ImGui::SameLine();
+  if (group_button("Esempi ⏷", "Documenti di esempio pronti da provare")) ImGui::OpenPopup("examples");
+  if (ImGui::BeginPopup("examples")) {
+    draw_examples_menu(app);
+    ImGui::EndPopup();
+  }
+  ImGui::EndGroup();
+}
+
+void draw_export_group(Application& app) {
+  // A click is run after the group is drawn: the dialog blocks the frame.
+  const ExportEntry* chosen = nullptr;
+  ImGui::BeginGroup();
+  bool first_of_row = true, second_row = false;
+  for (const ExportEntry& e : kExports) {
+    if (e.second_row != second_row) {
+      second_row = e.second_row;
+      first_of_row = true;
+    }
+    if (!first_of_row) ImGui::SameLine();
+    first_of_row = false;
+    if (group_button(e.label, e.tooltip)) chosen = &e;
+  }
+  ImGui::EndGroup();
+  if (chosen != nullptr) choose_export_entry(app, *chosen);
+}
+
+}  // namespace tavix

@@ -1,0 +1,112 @@
+// The per-frame update's decisions that need no drawing: the window's
+// placement and maximising, the close request behind the save prompt, the
+// zoom, the save prompt's answers and the window title.
+//
+// The update (frame_ui.cpp) gathers a FrameInput from the window and the
+// widgets, runs these steps in their fixed order around the drawing, and
+// applies the WindowCommands they leave to the window. Keeping them apart
+// from the toolkit lets every rule be checked without a display.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/app/app.h"
+#include "src/frame/shortcuts.h"
+#include "src/shell/zoom.h"
+
+namespace tavix {
+
+// What the window reports for this frame, in logical points.
+struct ViewportInfo {
+  std::optional<WindowPos> outer_pos;
+  std::optional<WindowSize> inner_size;
+  bool maximized = false;
+  bool close_requested = false;
+};
+
+// The key chords of the frame that the update handles itself. Each is
+// consumed when read, so a widget never sees it as well.
+struct FrameKeys {
+  bool zoom_in = false;     // Ctrl with Plus or Equals, with or without Shift
+  bool zoom_out = false;    // Ctrl with Minus
+  bool zoom_reset = false;  // Ctrl with 0
+  bool f1 = false;          // F1 without modifiers
+  bool enter = false;       // Enter without modifiers
+  bool escape = false;      // Escape without modifiers
+};
+
+struct FrameInput {
+  ViewportInfo viewport;
+  float zoom_factor = 1.0f;  // pinch or Ctrl with the mouse wheel
+  FrameKeys keys;
+  ShortcutInput shortcuts;  // step 5
+};
+
+// What the update asks of the window at the end of the frame.
+struct WindowCommands {
+  bool maximize = false;
+  bool cancel_close = false;
+  bool close = false;
+  std::optional<std::string> title;      // only when it changed
+  std::optional<std::string> clipboard;  // text for the system clipboard
+  std::optional<double> repaint_after;   // seconds until a frame is due without input
+};
+
+// The zoom after a step: (zoom * 100) rounded half away from zero, limited
+// to 50..300, divided by 100.
+float stepped_zoom(float zoom) noexcept;
+
+enum class ZoomStep : unsigned char { In, Out, Reset };
+// One step of the zoom keys and buttons: 0.1 up or down (within 0.5..3.0)
+// or back to 1.0; the drawing code's zoom follows at once.
+void step_zoom(Application& app, ZoomStep step);
+
+// The active page cut into printed pages at its page breaks: half-open
+// ranges of block positions, each but the last ending just after a page
+// break. No blocks give the one range [0, 0); a trailing page break gives an
+// empty last range.
+struct BlockRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const BlockRange&) const = default;
+};
+std::vector<BlockRange> printed_pages(const std::vector<doc::DocBlock>& blocks);
+
+// The sheet of paper of the page setup at `zoom`: width and height, swapped
+// in landscape.
+WindowSize paper_size(const PageGeometry& page, float zoom);
+
+// Steps 1 to 4: frame count and placement, the close request (settings
+// written at once, then the close cancelled behind the save prompt or let
+// through), and the zoom.
+void begin_frame(Application& app, const FrameInput& input, WindowCommands& commands);
+
+// F1 opens the keyboard shortcuts window.
+void handle_help_key(Application& app, const FrameKeys& keys);
+
+// The save prompt's texts for the pending action.
+struct SavePromptTexts {
+  std::string heading;
+  std::string state;     // saved before under a name, or never saved
+  std::string question;  // with the reason of the pending action
+};
+SavePromptTexts save_prompt_texts(const Application& app);
+
+enum class SaveAnswer : unsigned char { Save, DontSave, Cancel };
+// The prompt's answer, taken the frame it is given.
+void answer_save_prompt(Application& app, SaveAnswer answer);
+
+// Step 12's first part: while jobs are pending a repaint is asked for
+// kJobRepaintDelay later; the jobs that finished leave `jobs` and are
+// returned in start order.
+std::vector<FinishedJob> poll_jobs(Application& app, WindowCommands& commands);
+
+// "{}{} — Tavix": a dot for unsaved changes, then the document's name.
+std::string window_title_text(const Application& app);
+// Step 19: the title goes to the window only when it changed.
+void end_frame(Application& app, WindowCommands& commands);
+
+}  // namespace tavix

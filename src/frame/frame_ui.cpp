@@ -1,0 +1,475 @@
+#include "src/frame/frame_ui.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <imgui_internal.h>
+
+#include "src/frame/about.h"
+#include "src/frame/cell_controls.h"
+#include "src/app/find.h"
+#include "src/frame/formula_bar.h"
+#include "src/frame/function_wizard.h"
+#include "src/shell/look.h"
+#include "src/frame/page_setup_window.h"
+#include "src/frame/page_strip.h"
+#include "src/frame/page_view.h"
+#include "src/app/translate.h"
+#include "src/frame/ribbon_content.h"
+
+namespace tavix {
+
+namespace {
+
+
+// Margins in points: left, right, top, bottom.
+struct Margins {
+  float left, right, top, bottom;
+};
+
+struct PanelSpec {
+  const char* id;
+  bool top;
+  unsigned fill;
+  Margins margins;
+  std::optional<unsigned> line;  // the separator towards the central area
+};
+
+constexpr ImGuiWindowFlags kPanelFlags =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+
+// A full-width band at `y` whose height follows its content. Returns the
+// height drawn.
+template <typename Content>
+float panel(const PanelSpec& spec, float y, float width, Content&& content) {
+  ImGui::SetNextWindowPos(ImVec2(0, y));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(spec.fill));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(spec.margins.left, spec.margins.top));
+  float height = 0;
+  if (ImGui::Begin(spec.id, nullptr, kPanelFlags)) {
+    content();
+    // The toolkit pads both sides alike; the difference goes below.
+    if (spec.margins.bottom > spec.margins.top) ImGui::Dummy(ImVec2(0, spec.margins.bottom - spec.margins.top));
+    const ImVec2 pos = ImGui::GetWindowPos();
+    const ImVec2 size = ImGui::GetWindowSize();
+    height = size.y;
+    if (spec.line) {
+      const float line_y = spec.top ? pos.y + size.y - 0.5f : pos.y + 0.5f;
+      ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, line_y), ImVec2(pos.x + size.x, line_y), ui_color(*spec.line),
+                                          1.0f);
+    }
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+  return height;
+}
+
+const PanelSpec kTitleBand{"title_band", true, 0x2B579A, {10, 12, 5, 5}, std::nullopt};
+const PanelSpec kRibbon{"ribbon", true, 0xFFFFFF, {8, 8, 2, 6}, 0xD9DDE3};
+const PanelSpec kFormulaBar{"formula_bar", true, 0xF3F4F6, {10, 10, 6, 6}, 0xD9DDE3};
+const PanelSpec kStatus{"status", false, 0xF3F4F6, {10, 10, 4, 4}, 0xE1E1E1};
+const PanelSpec kPages{"pages", false, 0xF0F2F5, {10, 10, 3, 3}, 0xDCDCDC};
+
+void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
+
+// The maker's name of the logo's hover text and the band's right end; the
+// product owner supplies it.
+constexpr std::string_view kMakerName = "";
+
+void paint_icon(ImDrawList* list, ImVec2 min, ImVec2 max, std::span<const SizedTexture> set) {
+  if (auto id = pick_icon(set, max.x - min.x, ImGui::GetIO().DisplayFramebufferScale.x)) list->AddImage(*id, min, max);
+}
+
+// A glyph button of the title band; `enabled` false draws it dimmed and
+// ignores clicks. Returns whether it was clicked.
+bool band_button(const char* glyph, const char* id, std::string_view hint, bool enabled) {
+  ImGui::PushStyleColor(ImGuiCol_Text, enabled ? ui_color(0xFFFFFF) : ui_color(0xFFFFFF, 110));
+  ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);  // the colour above is the dimming
+  if (!enabled) ImGui::BeginDisabled();
+  const std::string label = std::string(glyph) + "###" + id;
+  const bool clicked = ImGui::Button(label.c_str(), ImVec2(32, 28));
+  if (!enabled) ImGui::EndDisabled();
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor();
+  if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+    const std::string text(translate_ui_text(hint));
+    ImGui::SetTooltip("%s", text.c_str());
+  }
+  return clicked && enabled;
+}
+
+void title_band(Application& app, const FrameUi& ui) {
+  const UiFonts& fonts = ui_fonts();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, ImGui::GetStyle().ItemSpacing.y));
+  const ImVec2 row_min = ImGui::GetCursorScreenPos();
+
+  // The logo: 28 x 28 points that open the About window.
+  if (ImGui::InvisibleButton("logo", ImVec2(28, 28))) app.about_open = true;
+  if (ImGui::IsItemHovered()) {
+    std::string tip = "Tavix";
+    if (!kMakerName.empty()) tip += " \u00B7 " + std::string(kMakerName);
+    ImGui::SetTooltip("%s", tip.c_str());
+  }
+  paint_icon(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ui.logo_icons);
+  ImGui::SameLine(0, 4 + 8);
+
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ui_color(0x1E4075));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0x16315C));
+  if (fonts.icons != nullptr) ImGui::PushFont(fonts.icons);
+  if (band_button("\U0001F4BE", "save", "Salva (Ctrl+S)", true)) {
+    app.commit_cell_edit();
+    app.save();
+  }
+  ImGui::SameLine();
+  if (band_button("\u21B6", "undo", "Annulla (Ctrl+Z)", !app.undo_stack.empty())) app.undo();
+  ImGui::SameLine();
+  if (band_button("\u21B7", "redo", "Ripeti (Ctrl+Y)", !app.redo_stack.empty())) app.redo();
+  if (fonts.icons != nullptr) ImGui::PopFont();
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar();
+
+  // The title is painted, not laid out: centred on the whole band, it never
+  // pushes the buttons or the right-hand content aside.
+  const ImVec2 wpos = ImGui::GetWindowPos();
+  const float band_w = ImGui::GetWindowSize().x;
+  const std::string title = window_title_text(app);
+  ImFont* font = fonts.body != nullptr ? fonts.body : ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(14.5f, FLT_MAX, 0, title.c_str());
+  const float centre_y = row_min.y + 14;
+  ImGui::GetWindowDrawList()->AddText(font, 14.5f, ImVec2(wpos.x + (band_w - size.x) / 2, centre_y - size.y / 2),
+                                      ui_color(0xFFFFFF), title.c_str());
+
+  // The right end: the maker's name.
+  if (!kMakerName.empty()) {
+    const std::string maker(kMakerName);
+    const ImVec2 msize = font->CalcTextSizeA(12.0f, FLT_MAX, 0, maker.c_str());
+    const float right = wpos.x + band_w - 12;
+    ImGui::GetWindowDrawList()->AddText(font, 12.0f, ImVec2(right - msize.x, centre_y - msize.y / 2),
+                                        ui_color(0xFFFFFF, 170), maker.c_str());
+  }
+  ImGui::PopStyleVar();
+}
+
+void status_bar(Application& app) {
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
+  text(app.status_text);
+  ImGui::PopStyleColor();
+
+  // The zoom controls, laid out from the right end.
+  const std::string percent = std::to_string(static_cast<int>(std::lround(app.zoom * 100))) + "%###zoom100";
+  const ImGuiStyle& style = ImGui::GetStyle();
+  auto width = [&](const char* label) { return ImGui::CalcTextSize(label, nullptr, true).x + style.FramePadding.x * 2; };
+  const float total = width("+") + width("\u2212") + width(percent.c_str()) + style.ItemSpacing.x * 2;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, ImGui::GetWindowContentRegionMax().x - total));
+  auto tooltip = [](std::string_view hint) {
+    if (ImGui::IsItemHovered()) {
+      const std::string t(translate_ui_text(hint));
+      ImGui::SetTooltip("%s", t.c_str());
+    }
+  };
+  // Laid out from the right: "+" at the end, "−" before it, the percentage first.
+  if (ImGui::SmallButton(percent.c_str())) step_zoom(app, ZoomStep::Reset);
+  tooltip("Torna al 100%");
+  ImGui::SameLine();
+  if (ImGui::SmallButton("\u2212")) step_zoom(app, ZoomStep::Out);
+  tooltip("Rimpicciolisci");
+  ImGui::SameLine();
+  if (ImGui::SmallButton("+")) step_zoom(app, ZoomStep::In);
+  tooltip("Ingrandisci (Ctrl + rotella)");
+}
+
+void central_area(Application& app, PageViewState& page_view, float top, float bottom, float width) {
+  ImGui::SetNextWindowPos(ImVec2(0, top));
+  ImGui::SetNextWindowSize(ImVec2(width, std::max(0.0f, bottom - top)));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(0xE6E8EC));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  // Not NoDecoration: that would take the scrollbars away with the title.
+  if (ImGui::Begin("central", nullptr,
+                   ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
+                       ImGuiWindowFlags_HorizontalScrollbar)) {
+    paged_view(app, page_view);
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+}
+
+void about_window(Application& app) {
+  if (!app.about_open) return;
+  ImGui::SetNextWindowSize(ImVec2(600, 0), ImGuiCond_Always);
+  const std::string title = std::string(translate_ui_text("Informazioni su Tavix")) + "###about";
+  bool open = true;
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    if (draw_about_body(app)) open = false;
+  }
+  ImGui::End();
+  app.about_open = open;
+}
+
+// The keyboard shortcuts window's reference table: section, then rows of
+// key text (translated only where it holds words) and description.
+struct ShortcutRow {
+  std::string_view keys;
+  bool translate_keys;
+  std::string_view description;
+};
+struct ShortcutSection {
+  std::string_view title;
+  std::span<const ShortcutRow> rows;
+};
+
+constexpr ShortcutRow kDocumentKeys[] = {
+    {"Ctrl+N / Ctrl+O / Ctrl+S", false, "Nuovo, apri, salva"},
+    {"Ctrl+P", false, "Stampa"},
+    {"Ctrl+Z / Ctrl+Y", false, "Annulla, ripeti"},
+    {"Ctrl+F / Ctrl+H", false, "Trova, sostituisci"},
+    {"Ctrl + rotella, Ctrl + / \u2212, Ctrl 0", true, "Zoom della pagina"},
+    {"F1", false, "Questa finestra"},
+};
+constexpr ShortcutRow kTextKeys[] = {
+    {"Ctrl+B / Ctrl+I / Ctrl+U", false, "Grassetto, corsivo, sottolineato"},
+    {"Ctrl+L / Ctrl+E / Ctrl+R / Ctrl+J", false, "Allinea a sinistra, centra, a destra, giustifica"},
+    {"Invio / Maiusc+Invio", true, "Nuovo paragrafo / a capo nello stesso"},
+    {"Tab / Maiusc+Tab", true, "Livello degli elenchi"},
+    {"Tasto destro", true, "Menu del testo"},
+};
+constexpr ShortcutRow kCellKeys[] = {
+    {"Frecce, Maiusc+frecce", true, "Sposta, estende la selezione"},
+    {"F2 o doppio clic", true, "Modifica la cella"},
+    {"Invio / Tab / Esc", true, "Conferma e scende, a destra, annulla"},
+    {"Canc", true, "Svuota le celle"},
+    {"Ctrl+C / Ctrl+X / Ctrl+V", false, "Copia, taglia, incolla"},
+    {"Ctrl+D / Ctrl+R", false, "Riempi in basso, a destra"},
+    {"Ctrl+Maiusc+L", true, "Filtro sulle colonne"},
+    {"Tasto destro", true, "Menu delle celle"},
+};
+constexpr ShortcutRow kFormulaKeys[] = {
+    {"=", false, "Inizia una formula; poi clic sulle celle per citarle"},
+    {"\u0192x", false, "Inserisci funzione, con aiuto agli argomenti"},
+};
+constexpr ShortcutSection kShortcutSections[] = {
+    {"Documento", kDocumentKeys},
+    {"Testo", kTextKeys},
+    {"Celle", kCellKeys},
+    {"Formule", kFormulaKeys},
+};
+
+// The rows of one section into the two-column grid the caller opened: the
+// keys in the monospace face whatever the language, then the description.
+void draw_shortcut_rows(std::span<const ShortcutRow> rows) {
+  const UiFonts& fonts = ui_fonts();
+  for (const ShortcutRow& row : rows) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    if (fonts.mono != nullptr) ImGui::PushFont(fonts.mono);
+    text(row.translate_keys ? translate_ui_text(row.keys) : row.keys);
+    if (fonts.mono != nullptr) ImGui::PopFont();
+    ImGui::TableNextColumn();
+    text(translate_ui_text(row.description));
+  }
+}
+
+void shortcuts_body() {
+  const UiFonts& fonts = ui_fonts();
+  for (const ShortcutSection& section : kShortcutSections) {
+    const std::string title(translate_ui_text(section.title));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x2B579A));
+    if (fonts.bold_title != nullptr) ImGui::PushFont(fonts.bold_title);
+    text(title);
+    if (fonts.bold_title != nullptr) ImGui::PopFont();
+    ImGui::PopStyleColor();
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(8, 2));
+    // Each grid is named by its section, so equal rows of two sections
+    // ("Tasto destro") never clash.
+    if (ImGui::BeginTable(title.c_str(), 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+      draw_shortcut_rows(section.rows);
+      ImGui::EndTable();
+    }
+    ImGui::PopStyleVar();
+    ImGui::Dummy(ImVec2(0, 8));
+  }
+}
+
+void shortcuts_window(Application& app) {
+  if (!app.shortcuts_open) return;
+  ImGui::SetNextWindowSize(ImVec2(520, 460), ImGuiCond_FirstUseEver);
+  const std::string title = std::string(translate_ui_text("⌨  Scorciatoie da tastiera")) + "###shortcuts";
+  bool open = true;
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+    shortcuts_body();
+  ImGui::End();
+  app.shortcuts_open = open;
+}
+
+// The modal shown while a file action waits; returns the answer given this
+// frame, if any.
+std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, FrameUi& ui) {
+  ui.save_prompt.reset();
+  if (!app.pending_action) return std::nullopt;
+  if (!ImGui::IsPopupOpen("save_prompt")) ImGui::OpenPopup("save_prompt");
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  std::optional<SaveAnswer> answer;
+  if (ImGui::BeginPopupModal("save_prompt", nullptr,
+                             ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
+    // The keys are read before anything is drawn.
+    if (keys.enter) answer = SaveAnswer::Save;
+    if (keys.escape) answer = SaveAnswer::Cancel;
+    const SavePromptTexts t = save_prompt_texts(app);
+    const UiFonts& fonts = ui_fonts();
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
+    if (fonts.heading != nullptr) ImGui::PushFont(fonts.heading);
+    text(t.heading);
+    if (fonts.heading != nullptr) ImGui::PopFont();
+    text(t.state);
+    ImGui::PopStyleColor();
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+    text(t.question);
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::Spacing();
+
+    const std::string save = std::string(translate_ui_text("Salva")) + "   " + std::string(translate_ui_text("Invio")) +
+                             "###save";
+    ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0x2B579A));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ui_color(0x3A68AD));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0x1F4580));
+    ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0xFFFFFF));
+    const float save_w = std::max(104.0f, ImGui::CalcTextSize(save.c_str(), nullptr, true).x + 16);
+    SavePromptLayout layout;
+    if (ImGui::Button(save.c_str(), ImVec2(save_w, 32)) && !answer) answer = SaveAnswer::Save;
+    layout.save_min = ImGui::GetItemRectMin();
+    layout.save_max = ImGui::GetItemRectMax();
+    ImGui::PopStyleColor(4);
+    ImGui::SameLine();
+    const std::string cancel = std::string(translate_ui_text("Annulla")) + "   Esc###cancel";
+    if (ImGui::Button(cancel.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::Cancel;
+    layout.cancel_min = ImGui::GetItemRectMin();
+    layout.cancel_max = ImGui::GetItemRectMax();
+    ImGui::SameLine();
+    const std::string dont = std::string(translate_ui_text("Non salvare")) + "###dontsave";
+    if (ImGui::Button(dont.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::DontSave;
+    layout.dont_save_min = ImGui::GetItemRectMin();
+    layout.dont_save_max = ImGui::GetItemRectMax();
+
+    // A click outside the prompt counts as Cancel. The test is the
+    // prompt's rectangle, not the toolkit's hover state: on the frame of a
+    // press the pressed button holds the mouse, and a hover test would then
+    // read a click on "Non salvare" as a click outside.
+    const ImVec2 min = ImGui::GetWindowPos();
+    const ImVec2 max(min.x + ImGui::GetWindowSize().x, min.y + ImGui::GetWindowSize().y);
+    if (!answer && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsMouseHoveringRect(min, max, false))
+      answer = SaveAnswer::Cancel;
+    layout.window_min = min;
+    layout.window_max = max;
+    ui.save_prompt = layout;
+    if (answer) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  }
+  return answer;
+}
+
+}  // namespace
+
+std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float width, float pixels_per_point) {
+  if (set.empty()) return std::nullopt;
+  const double wanted = std::round(static_cast<double>(width) * static_cast<double>(pixels_per_point));
+  // NaN and negative sizes want the smallest texture; huge ones the largest.
+  const uint32_t want = !(wanted > 0) ? 0 : wanted >= 4294967295.0 ? UINT32_MAX : static_cast<uint32_t>(wanted);
+  for (const SizedTexture& t : set)
+    if (t.size >= want) return t.id;
+  return set.back().id;
+}
+
+void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, FrameUi& ui) {
+  // Steps 1 to 4: window bookkeeping, close request, zoom.
+  begin_frame(app, input, commands);
+  // 5. Shortcuts, the keys of the sheet selection, clipboard and typing.
+  ShortcutOutput shortcut_out;
+  handle_shortcuts(app, input.shortcuts, shortcut_out);
+  if (shortcut_out.clipboard) commands.clipboard = std::move(shortcut_out.clipboard);
+
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  const float width = vp->Size.x;
+  // 7. The panels, in their fixed order; bottom panels are placed by the
+  // height they had in the last frame.
+  float top = 0;
+  ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
+  top += ui.panel_heights[0];
+  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
+  top += ui.panel_heights[1];
+  if (app.show_formula_bar) {
+    const bool focus = app.focus_formula_bar;
+    app.focus_formula_bar = false;  // one-shot: handed to the bar
+    ui.panel_heights[2] = panel(kFormulaBar, top, width, [&app, focus] { draw_formula_bar_panel(app, focus); });
+    top += ui.panel_heights[2];
+  }
+  float bottom = vp->Size.y;
+  const float status_y = bottom - ui.panel_heights[3];
+  ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
+  bottom -= ui.panel_heights[3];
+  const float pages_y = bottom - ui.panel_heights[4];
+  ui.panel_heights[4] = panel(kPages, pages_y, width, [&] { draw_page_strip(app, ui.page_strip); });
+  bottom -= ui.panel_heights[4];
+
+  // 8. The central area.
+  central_area(app, ui.page_view, top, bottom, width);
+
+  // 9, 10, 14: help key, About, shortcuts. Jobs, document dialogs, find,
+  // page setup, wizard and filter windows take their places here as they
+  // come.
+  handle_help_key(app, input.keys);
+  about_window(app);
+  // 12. The data-source jobs: what finished is applied in start order (the
+  // data-source window itself comes with the data-source library).
+  apply_job_results(app, poll_jobs(app, commands));
+  // 13. The document dialogs: the in-cell control window and popup.
+  document_dialogs(app);
+  figure_text_window(app);
+  figure_keys(app);
+  shortcuts_window(app);
+  // 15. Find and replace.
+  draw_find_window(app);
+  // 16. The page setup window and the function wizard.
+  page_setup_window(app);
+  function_wizard_window(app);
+
+  // 18. The save prompt, last of all windows.
+  if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
+
+  // A popup or menu opened this frame is measured before it is shown: it
+  // shows in the next frame, which must come without waiting for input.
+  // A child area scrolled out of sight (a block's sheet tabs above the
+  // view, every child of a window at its smallest) is hidden in every
+  // frame and waits for nothing: counted, it kept the idle window drawing.
+  for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    const bool child_area = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 &&
+                            (w->Flags & (ImGuiWindowFlags_Popup | ImGuiWindowFlags_Tooltip)) == 0;
+    if (w->Active && !child_area && (w->HiddenFramesCannotSkipItems > 0 || w->HiddenFramesCanSkipItems > 0)) {
+      commands.repaint_after = 0.0;
+      break;
+    }
+  }
+
+  // 19. The window title.
+  end_frame(app, commands);
+}
+
+}  // namespace tavix

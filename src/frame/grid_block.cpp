@@ -1,0 +1,188 @@
+#include "src/frame/grid_block.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "src/grid/block_ui.h"
+#include "src/grid/navigation.h"
+#include "src/grid/layout.h"
+#include "src/frame/block_header.h"
+#include "src/frame/cell_controls.h"
+#include "src/frame/frame.h"
+#include "src/shell/look.h"
+#include "src/frame/sheet_tabs.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+
+namespace {
+
+// The space between the header, the tabs and the grid.
+constexpr float kBandGap = 2;
+
+// The application's state under the grid's names: editing in place is a
+// changed cell text, an entry begun by typing is `cell_editing`, the grid's
+// keyboard is `sheet_active`.
+class AppGridHost final : public grid::GridHost {
+ public:
+  explicit AppGridHost(Application& app) : app_(app) {
+    fonts_ = [](const paint::FontSpec& spec) { return face_for(spec); };
+  }
+
+  const doc::CompositeDocument& document() const override { return app_.document; }
+  std::optional<grid::GridSelection> selection() const override { return app_.sheet_selection; }
+  void set_selection(const grid::GridSelection& s) override { app_.sheet_selection = s; }
+  grid::GridDrag& drag() override { return app_.grid_drag; }
+  std::string& edit_text() override { return app_.cell_text; }
+  bool editing_in_place() const override { return app_.cell_text_changed; }
+  void set_editing_in_place() override { app_.cell_text_changed = true; }
+  bool entered_by_typing() const override { return app_.cell_editing; }
+  void clear_entered_by_typing() override { app_.cell_editing = false; }
+  bool formula_pointing() const override {
+    app_.reference_drag = std::holds_alternative<grid::DragPickReference>(app_.grid_drag);
+    return app_.formula_pointing();
+  }
+  bool take_editor_focus_request() override { return std::exchange(app_.focus_cell_editor, false); }
+  void request_editor_focus() override { app_.focus_cell_editor = true; }
+  void request_formula_bar_focus() override { app_.focus_formula_bar = true; }
+  void commit_cell_edit() override { app_.commit_cell_edit(); }
+  void cancel_cell_edit() override { app_.reload_cell_text(); }
+  void refresh_formula_bar() override { app_.reload_cell_text(); }
+  void begin_edit_in_place() override { app_.begin_cell_edit(std::nullopt); }
+  void move_active_cell(int64_t row_delta, int64_t col_delta) override {
+    // The editor's keys commit first; a text the cell refused stays in the
+    // editor, and the editor on its cell.
+    if (app_.cell_text_changed) return;
+    app_.move_active_cell(row_delta, col_delta, false);
+  }
+  void activate_grid(std::size_t block) override {
+    app_.current_block = block;
+    app_.sheet_active = true;
+  }
+  void record_undo() override { app_.snapshot_for_edit(); }
+  void set_column_width(std::string_view sheet, uint32_t col, float width) override {
+    app_.document.set_column_width(sheet, col, width);
+  }
+  void set_row_height(std::string_view sheet, uint32_t row, float height) override {
+    if (Sheet* s = app_.document.sheet_mut(sheet)) {
+      LineInfo& line = s->rows[row];
+      line.size = height;
+      line.hidden = false;
+      line.custom = true;
+    }
+  }
+  void mark_modified() override { app_.modified = true; }
+  void activate_cell_control(grid::Vec2 anchor, std::string_view sheet, uint32_t row, uint32_t col,
+                             uint8_t action) override {
+    tavix::activate_cell_control(app_, anchor, sheet, row, col, action, local_now());
+  }
+  CommandResult run_sheet_command(std::string_view sheet, CellRef active, const RangeRef& range,
+                                  std::string_view command, JsonValue args) override {
+    return app_.document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
+  }
+  void drop_undo_step() override { app_.drop_last_snapshot(); }
+  void restore_undo_step() override {
+    if (app_.undo_stack.empty()) return;
+    doc::DocSnapshot snap = std::move(app_.undo_stack.back());
+    app_.undo_stack.pop_back();
+    app_.document.restore(std::move(snap));
+    app_.check_sheet_selection();
+  }
+  void set_status(std::string_view text) override { app_.status_text = std::string(text); }
+  bool format_painter_armed() const override { return app_.format_painter; }
+  void disarm_format_painter() override { app_.format_painter = false; }
+  grid::CfCaches* cf_caches() override { return &app_.grid_cf_caches; }
+  bool italian() const override { return !app_.english(); }
+  std::string_view translate(std::string_view italian) const override { return translate_ui_text(italian); }
+  bool highlight_formulas() const override { return false; }
+  const paint::FontResolver& fonts() const override { return fonts_; }
+
+ private:
+  Application& app_;
+  paint::FontResolver fonts_;
+};
+
+// Scrolls the current window, and the windows it sits in, until the
+// screen rectangle `r` shows whole with `margin` around it. The paper of a
+// page is a child window of its own that scrolls when a block runs past
+// its bottom; the page area around it scrolls too. A scroll takes effect
+// in the next frame. True when a scroll was asked for.
+bool bring_into_view(ImRect r, float margin) {
+  bool scrolled = false;
+  for (ImGuiWindow* w = ImGui::GetCurrentWindow(); w != nullptr;
+       w = (w->Flags & ImGuiWindowFlags_ChildWindow) != 0 ? w->ParentWindow : nullptr) {
+    const ImRect view = w->InnerRect;
+    const float dx = grid::scroll_to_show(view.Min.x, view.Max.x, r.Min.x, r.Max.x, margin);
+    const float dy = grid::scroll_to_show(view.Min.y, view.Max.y, r.Min.y, r.Max.y, margin);
+    // What this window can take of it (its content may grow by the rows
+    // shown this frame: the rest is taken in a later frame).
+    const float ax = std::clamp(dx, -w->Scroll.x, std::max(0.0f, w->ScrollMax.x - w->Scroll.x));
+    const float ay = std::clamp(dy, -w->Scroll.y, std::max(0.0f, w->ScrollMax.y - w->Scroll.y));
+    if (dx != 0) ImGui::SetScrollX(w, w->Scroll.x + dx);
+    if (dy != 0) ImGui::SetScrollY(w, w->Scroll.y + dy);
+    scrolled = scrolled || ax != 0 || ay != 0 || dx != 0 || dy != 0;
+    r.Translate(ImVec2(-ax, -ay));
+  }
+  return scrolled;
+}
+
+}  // namespace
+
+void draw_workbook_block(Application& app, std::size_t index) {
+  grid::set_grid_zoom(document_zoom());
+  if (index >= app.document.blocks.size()) return;
+  const doc::WorkbookBlock* block = app.document.blocks[index].sheet();
+  if (block == nullptr || block->sheets.empty()) return;
+
+  // The header and the tabs take the grid's width, at least what their own
+  // labels need; a view naming no sheet measures as an empty default grid.
+  {
+    const doc::SheetView view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
+    const float last_x = grid::grid_layout(app.document.find_sheet(view.name), view.rows, view.cols).last_x();
+    const float band = std::max(last_x, 260.0f) + 2;
+    draw_block_header(band, app, index, block->title, view);
+  }
+  // The header may have changed the block: it is looked up again.
+  if (index >= app.document.blocks.size() || app.document.blocks[index].sheet() == nullptr) return;
+  {
+    block = app.document.blocks[index].sheet();
+    const doc::SheetView& view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
+    const float last_x = grid::grid_layout(app.document.find_sheet(view.name), view.rows, view.cols).last_x();
+    ImGui::Dummy(ImVec2(0, kBandGap));
+    draw_sheet_tab_strip(app, index, std::max(std::max(last_x, 260.0f) + 2, 240.0f));
+  }
+  ImGui::Dummy(ImVec2(0, kBandGap));
+  // The grid paints before it reads the pointer: what a release changes
+  // (a fill, a move, a painted format, the end of a drag preview) shows only
+  // in the next frame, which the window would otherwise not draw until the
+  // next input arrives.
+  const std::size_t drag_kind = app.grid_drag.index();
+  const uint64_t version = app.document.window().version;
+  const std::optional<ActiveSelection> selection = app.sheet_selection;
+  AppGridHost host(app);
+  const grid::GridOutput out = grid::draw_sheet_block(host, index);
+  bool follows = false;
+  if (out.drawn && app.sheet_selection && out.active_rect) {
+    app.grid_page_rows = out.page_rows;
+    app.active_cell_rect = out.active_rect;
+    // The active cell moved by the keyboard or Go To is always drawn in
+    // view: the page scrolls to it (beneath the column headers kept in
+    // sight), over as many frames as a newly shown row needs.
+    if (app.follow_active_cell > 0) {
+      const grid::Rect& a = *out.active_rect;
+      const float margin = out.layout.header_height + 4;
+      follows = bring_into_view(ImRect(a.left, a.top, a.right, a.bottom), margin);
+      app.follow_active_cell = follows ? static_cast<uint8_t>(app.follow_active_cell - 1) : 0;
+    }
+  }
+  if (follows || app.grid_drag.index() != drag_kind || app.document.window().version != version ||
+      app.sheet_selection != selection)
+    app.redraw.request();
+  // The keys of the next frame ask whether a reference is being picked.
+  app.reference_drag = std::holds_alternative<grid::DragPickReference>(app.grid_drag);
+}
+
+}  // namespace tavix

@@ -1,0 +1,260 @@
+#include "src/frame/tavix_app.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "sheet/core/utf8.h"
+#include "src/frame/frame_ui.h"
+#include "src/shell/icon.h"
+#include "src/shell/look.h"
+#include "src/shell/pictures.h"
+#include "src/frame/shortcuts.h"
+
+namespace tavix {
+
+namespace {
+
+// A key is taken from the frame once the update has read it, so no widget
+// acts on it as well.
+void consume_key(int key) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeysDown[key] = false;
+  io.KeysDownDuration[key] = -1.0f;
+}
+
+bool pressed_now(int key) {
+  const ImGuiIO& io = ImGui::GetIO();
+  return key >= 0 && key < IM_ARRAYSIZE(io.KeysDown) && io.KeysDownDuration[key] == 0.0f;
+}
+
+// The character a key writes on the user's keyboard layout: "+" sits on
+// different keys of an Italian and a US keyboard.
+std::string_view layout_char(int key) {
+  const char* name = glfwGetKeyName(key, 0);
+  return name != nullptr ? std::string_view(name) : std::string_view();
+}
+
+
+// The key a press stands for: letters by the character they write on the
+// user's layout (so Ctrl+Z is where the Z is printed), the others by their
+// position.
+std::optional<Key> shortcut_key(int code) {
+  switch (code) {
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return Key::Enter;
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_F2: return Key::F2;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    default: break;
+  }
+  const std::string_view c = layout_char(code);
+  if (c.size() != 1) return std::nullopt;
+  switch (c[0]) {
+    case 'b': return Key::B;
+    case 'd': return Key::D;
+    case 'e': return Key::E;
+    case 'f': return Key::F;
+    case 'h': return Key::H;
+    case 'i': return Key::I;
+    case 'j': return Key::J;
+    case 'l': return Key::L;
+    case 'n': return Key::N;
+    case 'o': return Key::O;
+    case 'p': return Key::P;
+    case 'r': return Key::R;
+    case 's': return Key::S;
+    case 'u': return Key::U;
+    case 'y': return Key::Y;
+    case 'z': return Key::Z;
+    default: return std::nullopt;
+  }
+}
+
+// The frame's key presses, read in one pass: the keys the update handles
+// itself (zoom, F1, Enter and Escape of the save prompt), the shortcut
+// presses, and the clipboard and typing events.
+void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
+  ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl || io.KeySuper;
+  const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
+  in.widget_has_focus = io.WantTextInput;
+  for (int code = GLFW_KEY_SPACE; code <= GLFW_KEY_LAST && code < IM_ARRAYSIZE(io.KeysDown); ++code) {
+    if (!pressed_now(code)) continue;
+    if (ctrl && !io.KeyAlt) {
+      const bool keypad = code >= GLFW_KEY_KP_0 && code <= GLFW_KEY_KP_EQUAL;
+      const std::string_view c = keypad ? std::string_view() : layout_char(code);
+      // The zoom keys accept Shift ("+" is shifted on many layouts) and reach
+      // no widget.
+      bool zoom = true;
+      if (code == GLFW_KEY_KP_ADD || c == "+" || c == "=")
+        keys.zoom_in = true;
+      else if (code == GLFW_KEY_KP_SUBTRACT || c == "-")
+        keys.zoom_out = true;
+      else if (code == GLFW_KEY_KP_0 || code == GLFW_KEY_0 || c == "0")
+        keys.zoom_reset = true;
+      else
+        zoom = false;
+      if (zoom) {
+        consume_key(code);
+        continue;
+      }
+      if (c == "c" || c == "x") {
+        in.events.push_back({c == "c" ? InputEvent::Kind::Copy : InputEvent::Kind::Cut, {}});
+        continue;
+      }
+      if (c == "v") {
+        const char* text = glfwGetClipboardString(window);
+        if (text != nullptr) in.events.push_back({InputEvent::Kind::Paste, text});
+        continue;
+      }
+    }
+    if (plain && code == GLFW_KEY_F1) {
+      keys.f1 = true;
+      consume_key(code);
+      continue;
+    }
+    if (plain && (code == GLFW_KEY_ENTER || code == GLFW_KEY_KP_ENTER)) keys.enter = true;
+    if (plain && code == GLFW_KEY_ESCAPE) keys.escape = true;
+    if (std::optional<Key> key = shortcut_key(code))
+      in.presses.push_back({*key, ctrl, io.KeyShift, io.KeyAlt, false, code});
+  }
+  if (!ctrl && !io.InputQueueCharacters.empty()) {
+    std::string typed;
+    for (ImWchar c : io.InputQueueCharacters) {
+      if (c < 0x20 || c == 0x7F) continue;
+      utf8::append(typed, static_cast<char32_t>(c));
+    }
+    if (!typed.empty()) in.events.push_back({InputEvent::Kind::Text, std::move(typed)});
+  }
+}
+
+class TavixApp final : public App {
+ public:
+  TavixApp(CreationContext& context, Application app) : window_(context.window), textures_(context.textures),
+                                                        app_(std::move(app)) {}
+
+  ~TavixApp() override {
+    for (ImTextureID id : owned_textures_) textures_->free_texture(id);
+  }
+
+  void load_pictures() {
+    if (textures_ == nullptr) return;
+    ui_.page_view.figures.textures.uploader = textures_;
+    auto upload = [&](PictureSet set, int size) -> ImTextureID {
+      const auto png = builtin_picture(set, size);
+      if (!png) return nullptr;
+      auto image = decode_png_rgba(*png);
+      if (!image) return nullptr;  // a picture that does not decode is left out
+      auto id = textures_->upload_rgba(image->width, image->height, image->pixels);
+      if (!id) return nullptr;
+      owned_textures_.push_back(*id);
+      return *id;
+    };
+    ui_.logo = upload(PictureSet::Logo, 48);
+    ui_.logo_big = upload(PictureSet::Logo, 256);
+    for (const BuiltinPicture& p : builtin_pictures()) {
+      const auto size = static_cast<uint32_t>(p.size);
+      if (p.set == PictureSet::Logo && p.size == 48) {
+        if (ui_.logo != nullptr) ui_.logo_icons.push_back({size, ui_.logo});
+        continue;
+      }
+      if (p.set == PictureSet::Logo && p.size == 256) continue;
+      if (ImTextureID id = upload(p.set, p.size))
+        (p.set == PictureSet::Logo ? ui_.logo_icons : ui_.maker_icons).push_back({size, id});
+    }
+  }
+
+  void update() override {
+    FrameInput input;
+    input.viewport = read_viewport();
+    read_frame_keys(window_, input.keys, input.shortcuts);
+    ImGuiIO& io = ImGui::GetIO();
+    if ((io.KeyCtrl || io.KeySuper) && io.MouseWheel != 0.0f) {
+      input.zoom_factor = std::pow(1.1f, io.MouseWheel);
+      io.MouseWheel = 0.0f;  // the zoom takes the wheel; nothing scrolls as well
+    }
+
+    WindowCommands commands;
+    draw_frame(app_, input, commands, ui_);
+
+    if (commands.maximize) glfwMaximizeWindow(window_);
+    if (commands.cancel_close) glfwSetWindowShouldClose(window_, GLFW_FALSE);
+    if (commands.close) finished_ = true;
+    if (commands.title) glfwSetWindowTitle(window_, commands.title->c_str());
+    if (commands.clipboard) glfwSetClipboardString(window_, commands.clipboard->c_str());
+    // Presses the update took reach no widget after it.
+    for (const KeyPress& p : input.shortcuts.presses)
+      if (p.consumed) consume_key(p.code);
+    redraw_ = commands.maximize || commands.title.has_value() || commands.cancel_close;
+    repaint_after_ = commands.repaint_after;
+  }
+
+  std::array<float, 4> clear_color() const override {
+    return {0xE6 / 255.0f, 0xE8 / 255.0f, 0xEC / 255.0f, 1.0f};
+  }
+  bool handles_close() const override { return true; }
+  bool finished() const override { return finished_; }
+  bool wants_redraw() const override { return redraw_; }
+  std::optional<double> repaint_after() const override { return repaint_after_; }
+
+ private:
+  ViewportInfo read_viewport() const {
+    ViewportInfo vp;
+    vp.close_requested = glfwWindowShouldClose(window_) == GLFW_TRUE;
+    vp.maximized = glfwGetWindowAttrib(window_, GLFW_MAXIMIZED) == GLFW_TRUE;
+    int x = 0, y = 0, w = 0, h = 0, left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowPos(window_, &x, &y);
+    glfwGetWindowSize(window_, &w, &h);
+    glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+    if (w > 0 && h > 0) {
+      vp.outer_pos = WindowPos{static_cast<float>(x - left), static_cast<float>(y - top)};
+      vp.inner_size = WindowSize{static_cast<float>(w), static_cast<float>(h)};
+    }
+    return vp;
+  }
+
+  GLFWwindow* window_;
+  Textures* textures_;
+  Application app_;
+  FrameUi ui_;
+  std::vector<ImTextureID> owned_textures_;
+  bool finished_ = false;
+  bool redraw_ = false;
+  std::optional<double> repaint_after_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<App>, std::string> create_tavix_app(CreationContext& context,
+                                                                  const std::optional<std::string>& start_path,
+                                                                  AppServices services) {
+  // 1. Fonts and look; the toolkit's own Ctrl+wheel scaling stays off, the
+  // update handles the zoom keys itself.
+  apply_light_style();
+  install_ui_fonts();
+  ImGui::GetIO().FontAllowUserScaling = false;
+  // 4 to 10: settings, language, document, status line, the start file.
+  Application application = Application::create(std::move(services), start_path);
+  application.redraw = context.redraw;
+  auto app = std::make_unique<TavixApp>(context, std::move(application));
+  // 2. The pictures.
+  app->load_pictures();
+  return app;
+}
+
+}  // namespace tavix

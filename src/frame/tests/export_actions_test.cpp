@@ -1,0 +1,288 @@
+// Export and Print: the proposed names, the dialog's one filter, the files
+// written and the status line; the document's own state never changes.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "src/app/app.h"
+#include "src/app/export_actions.h"
+#include "src/frame/file_tab.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/app/translate.h"
+
+namespace tavix {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::size_t count_of(std::string_view text, std::string_view needle) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// A private folder for the test's files, removed at the end.
+struct TempFolder {
+  std::filesystem::path path;
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavix-export-test-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+// XDG_RUNTIME_DIR set for the test's duration.
+struct RuntimeDir {
+  std::optional<std::string> old;
+  explicit RuntimeDir(const std::string& value) {
+    if (const char* v = std::getenv("XDG_RUNTIME_DIR")) old = v;
+    ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
+  }
+  ~RuntimeDir() {
+    if (old) {
+      ::setenv("XDG_RUNTIME_DIR", old->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+};
+
+struct ExportWorld {
+  std::optional<std::string> answer;
+  std::vector<std::pair<filedialog::FileFilter, std::string>> dialogs;
+  std::vector<std::string> opened;
+  std::vector<std::string> workbook_exports;
+
+  AppServices services() {
+    AppServices s;
+    s.load_settings = [] { return AppSettings{}; };
+    s.save_settings = [](const AppSettings&) {};
+    s.choose_export_path = [this](const filedialog::FileFilter& filter, std::string_view name) {
+      dialogs.emplace_back(filter, std::string(name));
+      return answer;
+    };
+    s.open_with_default_program = [this](const std::string& target) { opened.push_back(target); };
+    s.export_workbook = [this](const doc::CompositeDocument&, const std::string& path) -> std::expected<void, std::string> {
+      workbook_exports.push_back(path);
+      return {};
+    };
+    return s;
+  }
+};
+
+TEST(ExportNames, ProposedNamesByKind) {
+  struct Case {
+    std::optional<std::string> path;
+    std::string kind;
+    std::string page;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"/home/u/preventivo.tvdoc.json", "pdf", "Pagina 1", "preventivo.pdf"},
+      {"/home/u/preventivo.tvdoc.json", "docx-page", "Pagina 2", "preventivo - Pagina 2.docx"},
+      {"/home/u/preventivo.tvdoc.json", "docx-page", "A/B: C", "preventivo - A-B- C.docx"},
+      {std::nullopt, "docx", "Documento1", "documento.docx"},
+      {std::nullopt, "html", "x", "documento.html"},
+      {"/tmp/a.json.json", "xlsx", "x", "a.xlsx"},
+      {"/tmp/conti", "qualcosa", "x", "conti.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(export_proposed_name(c.path, c.kind, c.page), c.expected);
+  }
+  EXPECT_EQ(export_kind("docx-page").filter_name, "Documento di Word");
+  EXPECT_EQ(export_kind("html").filter_name, "Pagina web (si apre con Word)");
+  EXPECT_EQ(export_kind("").filter_name, "CSV");
+}
+
+TEST(ExportAction, WritesTheWordPackageAndLeavesTheDocumentAlone) {
+  TempFolder folder;
+  ExportWorld world;
+  world.answer = (folder.path / "uscita.docx").string();
+  Application app = Application::create(world.services(), std::nullopt);
+  app.file_path = "/home/u/preventivo.tvdoc.json";
+  app.modified = true;
+  app.export_document("docx-page");
+  ASSERT_EQ(world.dialogs.size(), 1u);
+  EXPECT_EQ(world.dialogs[0].first.extensions, std::vector<std::string>{"docx"});
+  EXPECT_EQ(world.dialogs[0].second, "preventivo - Documento1.docx");
+  EXPECT_EQ(app.status_text, "Esportato in " + *world.answer);
+  EXPECT_TRUE(read_file(*world.answer).starts_with("PK"));
+  EXPECT_EQ(app.file_path, "/home/u/preventivo.tvdoc.json");
+  EXPECT_TRUE(app.modified);
+  EXPECT_TRUE(app.settings.recent.empty());
+
+  app.export_document("html");
+  EXPECT_TRUE(read_file(*world.answer).starts_with("<!DOCTYPE html>"));
+
+  app.export_document("xlsx");
+  EXPECT_EQ(world.workbook_exports, std::vector<std::string>{*world.answer});
+}
+
+TEST(ExportAction, FailuresAndCancelsInTheStatusLine) {
+  TempFolder folder;
+  ExportWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+  app.status_text = "prima";
+  app.export_document("docx");  // cancelled
+  EXPECT_EQ(app.status_text, "prima");
+
+  world.answer = (folder.path / "word.docx").string();
+  app.document.blocks.push_back(doc::DocBlock{doc::WordBlock{}});
+  app.export_document("docx");
+  EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: "));
+  EXPECT_NE(app.status_text.find("Word"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(*world.answer));
+
+  // A folder that does not exist under a file: the system's reason.
+  std::ofstream(folder.path / "file") << "x";
+  world.answer = (folder.path / "file" / "x.html").string();
+  app.export_document("html");
+  EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: "));
+}
+
+TEST(PrintAction, OneScriptPerBodyEndAndOneFileOverwritten) {
+  EXPECT_EQ(with_print_script("a</body>b</body>"),
+            "a<script>window.onload=()=>window.print()</script></body>b<script>window.onload=()=>window.print()</script></body>");
+  TempFolder folder;
+  ::chmod(folder.path.c_str(), 0700);
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+  app.document.blocks[0] = doc::DocBlock::paragraph("prima stampa");
+  app.print_document();
+  app.document.blocks[0] = doc::DocBlock::paragraph("seconda stampa");
+  app.print_document();
+  const std::filesystem::path page = folder.path / "tavix-stampa.html";
+  ASSERT_EQ(world.opened, (std::vector<std::string>{page.string(), page.string()}));
+  EXPECT_EQ(app.status_text, "Documento aperto nel browser per la stampa.");
+  const std::string html = read_file(page);
+  EXPECT_NE(html.find("seconda stampa"), std::string::npos);
+  EXPECT_EQ(html.find("prima stampa"), std::string::npos);
+  EXPECT_EQ(count_of(html, "window.print()"), count_of(html, "</body>"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), 1);
+}
+
+TEST(PrintAction, APlantedLinkIsNeverWrittenThrough) {
+  TempFolder folder;
+  ::chmod(folder.path.c_str(), 0700);
+  const std::filesystem::path victim = folder.path / "victim.txt";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_symlink(victim, folder.path / "tavix-stampa.html");
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+  app.print_document();
+  EXPECT_EQ(read_file(victim), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder.path / "tavix-stampa.html"));
+}
+
+TEST(PrintAction, ARuntimeFolderOpenToOthersIsNotUsed) {
+  TempFolder folder;
+  ::chmod(folder.path.c_str(), 0777);
+  RuntimeDir runtime(folder.path.string());
+  auto chosen = print_folder(false);
+  ASSERT_TRUE(chosen);
+  EXPECT_NE(*chosen, folder.path.string());
+  RuntimeDir relative("relativa");
+  auto other = print_folder(false);
+  ASSERT_TRUE(other);
+  EXPECT_NE(*other, "relativa");
+}
+
+// The File tab's "Esporta e stampa" group, clicked along its two rows in a
+// headless frame: every button asks for its own kind, in order, and the
+// Word and web exports leave their files.
+TEST(ExportGroup, EachButtonRunsItsKindInOrder) {
+  TempFolder folder;
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  AppServices services = world.services();
+  // The answer follows the name proposed, so each file can be checked.
+  services.choose_export_path = [&world, &folder](const filedialog::FileFilter& filter, std::string_view name) {
+    world.dialogs.emplace_back(filter, std::string(name));
+    return std::optional<std::string>((folder.path / ("uscita " + std::string(name))).string());
+  };
+  Application app = Application::create(services, std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "Nota");
+  test::HeadlessUi ui;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(900, 200));
+    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_export_group(app);
+    ImGui::End();
+  };
+  // What the clicks asked for, one entry per button (a button is clicked
+  // several times on the walk): the proposed name, or the print page.
+  std::vector<std::string> asked;
+  auto note = [&](const std::string& what) {
+    if (asked.empty() || asked.back() != what) asked.push_back(what);
+  };
+  ui.frame(draw);
+  const float row = 26 + ImGui::GetStyle().ItemSpacing.y;
+  const float first_y = ImGui::GetStyle().WindowPadding.y + 13;
+  for (float y : {first_y, first_y + row}) {
+    for (float x = 4; x < 900; x += 4) {
+      const std::size_t dialogs = world.dialogs.size(), opened = world.opened.size();
+      test::click(ImVec2(x, y), [&] { ui.frame(draw); });
+      for (std::size_t i = dialogs; i < world.dialogs.size(); ++i) note(world.dialogs[i].second);
+      for (std::size_t i = opened; i < world.opened.size(); ++i)
+        note(std::filesystem::path(world.opened[i]).filename().string());
+    }
+  }
+  const std::string page = app.document.pages[0].name;
+  EXPECT_EQ(asked, (std::vector<std::string>{"documento.docx", "documento - " + page + ".docx", "documento.html",
+                                             std::string(kPrintFileName), "documento.xlsx", "documento.pdf",
+                                             "documento.csv"}));
+  // Each kind's one filter.
+  std::map<std::string, std::string> filter_of;
+  for (const auto& [filter, name] : world.dialogs) filter_of[name] = filter.name;
+  EXPECT_EQ(filter_of["documento.docx"], "Documento di Word");
+  EXPECT_EQ(filter_of["documento.html"], "Pagina web (si apre con Word)");
+  EXPECT_EQ(filter_of["documento.xlsx"], "Cartella di Excel");
+  EXPECT_EQ(filter_of["documento.pdf"], "PDF (solo i fogli)");
+  EXPECT_EQ(filter_of["documento.csv"], "CSV");
+  EXPECT_TRUE(read_file(folder.path / "uscita documento.docx").starts_with("PK"));
+  EXPECT_TRUE(read_file(folder.path / ("uscita documento - " + page + ".docx")).starts_with("PK"));
+  EXPECT_NE(read_file(folder.path / "uscita documento.html").find("Nota"), std::string::npos);
+  // The workbook formats went to the engine's export with the chosen paths.
+  std::set<std::string> workbook(world.workbook_exports.begin(), world.workbook_exports.end());
+  EXPECT_EQ(workbook, (std::set<std::string>{(folder.path / "uscita documento.xlsx").string(),
+                                             (folder.path / "uscita documento.pdf").string(),
+                                             (folder.path / "uscita documento.csv").string()}));
+  EXPECT_FALSE(app.modified);
+}
+
+TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {
+  set_ui_language(FormulaLang::En);
+  for (const ExportEntry& e : export_entries()) {
+    // The format names read the same in both languages.
+    if (e.label != "Word" && e.label != "Excel" && e.label != "PDF" && e.label != "CSV") {
+      EXPECT_NE(translate_ui_text(e.label), e.label);
+    }
+    EXPECT_NE(translate_ui_text(e.tooltip), e.tooltip);
+  }
+  set_ui_language(FormulaLang::It);
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,39 @@
+// The real program with one workbook block on its page, for the window
+// tests: the start file is answered by a reader that builds the document
+// through the document's own operations (a block showing Foglio1, 6 rows by
+// 4 columns, under one paragraph), so the grid can be tried as a user meets
+// it before the program can insert or read workbook blocks itself.
+// Everything else (renderer choice, settings, fonts, loop) is the program's.
+#include <cstdio>
+#include <cstdlib>
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "src/shell/options.h"
+#include "src/app/settings.h"
+#include "src/shell/shell.h"
+#include "src/shell/start.h"
+#include "src/frame/tavix_app.h"
+
+int main() {
+  tavix::AppServices services = tavix::AppServices::standard();
+  services.read_own_document = [](const std::string&) -> std::expected<tavix::OpenedDocument, std::string> {
+    tavix::doc::CompositeDocument document = tavix::doc::CompositeDocument::new_empty();
+    if (auto added = document.add_sheets(1, "Cartella", {"Foglio1"}, 6, 4); !added)
+      return std::unexpected(added.error().italian);
+    document.clear_engine_history();
+    return tavix::OpenedDocument{std::move(document), false};
+  };
+  const tavix::Renderer renderer = tavix::renderer_from_env(std::getenv("TAVIX_OPENGL"));
+  const tavix::RunResult result = tavix::run_window(
+      "Tavix", tavix::build_native_options(renderer, tavix::load_settings().window),
+      [&services](tavix::CreationContext& context) {
+        return tavix::create_tavix_app(context, std::string("cartella.json"), std::move(services));
+      });
+  if (!result) {
+    std::fprintf(stderr, "Tavix: %s\n", result.error().message.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,304 @@
+#include "src/frame/page_view.h"
+
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/frame/frame_ui.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/app/tests/quiet_app.h"
+#include "src/app/translate.h"
+#include "src/oggetti/figures.h"
+#include "src/paint/recording_painter.h"
+
+namespace tavix {
+namespace {
+
+TEST(PageView, ContentWidthFollowsTheOrientation) {
+  PageGeometry page;
+  page.width = 800;
+  page.height = 1100;
+  page.margin_left = 50;
+  page.margin_right = 30;
+  EXPECT_FLOAT_EQ(content_width(page, 1), 720);
+  page.landscape = true;
+  EXPECT_FLOAT_EQ(content_width(page, 2), 2040);
+}
+
+TEST(PageView, TextBesideAWorkbookBlockKeepsAtLeast140Points) {
+  Application app = test::quiet_app();
+  ASSERT_TRUE(app.document.add_sheets(0, "C", {"Stretto", "Largo"}, 3, 1));
+  doc::WorkbookBlock block = *app.document.blocks[0].sheet();
+  block.active = 0;  // one column: a grid narrower than the 260-point floor
+  const WrappedBlockLayout narrow = wrapped_block_layout(app.document, block, 700);
+  EXPECT_FLOAT_EQ(narrow.text_width, 700 - (260 + 2 + 26) - 18);
+  EXPECT_FLOAT_EQ(narrow.header_height, 24);
+  EXPECT_GT(narrow.rows_height, 0);
+  EXPECT_FLOAT_EQ(narrow.block_height, 24 + narrow.rows_height + 34);
+
+  block.active = 5;  // past the end: the last view
+  block.sheets[1].cols = 26;
+  block.sheets[1].query = "SELECT 1";
+  const WrappedBlockLayout wide = wrapped_block_layout(app.document, block, 700);
+  EXPECT_FLOAT_EQ(wide.text_width, 140);
+  EXPECT_FLOAT_EQ(wide.header_height, 136);
+
+  block.sheets[1].name = "Sparito";  // no such sheet: an empty grid
+  EXPECT_FLOAT_EQ(wrapped_block_layout(app.document, block, 700).rows_height, 0);
+}
+
+TEST(PageView, PageBreakStripDashesFromTheLeftWithACentredLabel) {
+  for (std::string_view label : {std::string_view(" Interruzione di pagina "), std::string_view(" Page break ")}) {
+    SCOPED_TRACE(std::string(label));
+    paint::RecordingPainter p;
+    const paint::Rect strip{100, 50, 500, 68};
+    paint_page_break(p, strip, label);
+    const paint::Rgba dash = paint::scaled(paint::opaque(0x6C7480), 128 / 255.0f);
+    const auto dashes = p.find(paint::OpKind::Line, dash);
+    ASSERT_FALSE(dashes.empty());
+    EXPECT_EQ(dashes[0]->rect, (paint::Rect{100, 59, 105, 59}));
+    EXPECT_EQ(dashes[1]->rect.left, 109);
+    EXPECT_EQ(dashes[0]->width, 1);
+    ASSERT_EQ(p.texts().size(), 1u);
+    const paint::PaintOp& text = *p.texts()[0];
+    EXPECT_EQ(text.job.text, label);
+    EXPECT_EQ(text.colour, paint::opaque(0x6B7380));
+    EXPECT_EQ(text.job.sections[0].font.size, 11);
+    EXPECT_FLOAT_EQ((text.rect.left + text.rect.right) / 2, 300);
+    EXPECT_FLOAT_EQ((text.rect.top + text.rect.bottom) / 2, 59);
+    // Drawn over the line: after it.
+    EXPECT_EQ(&p.ops.back(), &text);
+  }
+}
+
+// A paragraph laid out 10 points a character, 5 characters a line, lines
+// 20 high: the caret before character i.
+paint::Rect fixed_caret(std::size_t i) {
+  const float x = static_cast<float>(i % 5) * 10;
+  const float y = static_cast<float>(i / 5) * 20;
+  return {x, y, x + 1, y + 20};
+}
+
+TEST(PageView, KeptSelectionIsOneRectanglePerVisualLine) {
+  paint::RecordingPainter p;
+  paint_kept_selection(p, fixed_caret, 2, 8, {100, 200});
+  // 2, 3 on the first line (4 ends it and is not painted), 5 to 7 on the next.
+  ASSERT_EQ(p.ops.size(), 2u);
+  EXPECT_EQ(p.ops[0].rect, (paint::Rect{120, 200, 140, 220}));
+  EXPECT_EQ(p.ops[1].rect, (paint::Rect{100, 220, 130, 240}));
+  EXPECT_EQ(p.ops[0].colour, (paint::Rgba{5, 23, 45, 50}));
+  paint::RecordingPainter none;
+  paint_kept_selection(none, fixed_caret, 3, 3, {0, 0});
+  EXPECT_TRUE(none.ops.empty());
+}
+
+// The whole frame without a window, with synthetic pointer input.
+class PageFrameTest : public ::testing::Test {
+ protected:
+  void TearDown() override { set_ui_language(FormulaLang::It); }
+
+  void run() {
+    FrameInput input;
+    WindowCommands commands;
+    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  }
+  // Presses and releases a button at `at`, a frame each.
+  void click(ImVec2 at, int button = 0) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    run();
+    io.MouseDown[button] = true;
+    run();
+    io.MouseDown[button] = false;
+    run();
+  }
+  static ImGuiWindow* window_named(std::string_view part) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+      if (std::string_view(w->Name).find(part) != std::string_view::npos && w->Active) return w;
+    return nullptr;
+  }
+  // The middle of row `k` of an open popup's items.
+  static ImVec2 popup_row(std::size_t level, int k) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiWindow* w = g.OpenPopupStack[static_cast<int>(level)].Window;
+    const float step = g.FontSize + g.Style.ItemSpacing.y;
+    return ImVec2(w->Pos.x + 40, w->DC.CursorStartPos.y + k * step + g.FontSize / 2);
+  }
+  int popups() const { return ImGui::GetCurrentContext()->OpenPopupStack.Size; }
+
+  test::HeadlessUi ui_host;
+  Application app = test::quiet_app();
+  FrameUi ui;
+};
+
+TEST_F(PageFrameTest, APageBreakCutsThePaperInTwo) {
+  app.document.blocks = {doc::DocBlock::paragraph("uno"), doc::DocBlock{doc::PageBreak{}},
+                         doc::DocBlock::paragraph("due")};
+  run();
+  run();
+  EXPECT_NE(window_named("paper0"), nullptr);
+  EXPECT_NE(window_named("paper1"), nullptr);
+  EXPECT_EQ(window_named("paper2"), nullptr);
+}
+
+TEST_F(PageFrameTest, ThePageMenuInsertsAPageBreakAndAWorkbook) {
+  app.document.blocks = {doc::DocBlock::paragraph("uno")};
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  // High enough on the paper that the submenus fit beside the menu.
+  const ImVec2 empty(paper->Pos.x + 300, paper->Pos.y + 400);
+
+  click(empty, 1);
+  ASSERT_EQ(popups(), 1);
+  ImGui::GetIO().MousePos = popup_row(0, 1);  // "+  Inserisci qui" opens on hover
+  run();
+  run();
+  ASSERT_EQ(popups(), 2);
+  click(popup_row(1, 2));  // "⤓ Interruzione di pagina"
+  ASSERT_EQ(app.document.blocks.size(), 3u);
+  EXPECT_EQ(app.document.blocks[1].kind(), doc::DocBlock::Kind::PageBreak);
+  EXPECT_EQ(popups(), 0);
+  run();
+  EXPECT_NE(window_named("paper1"), nullptr);
+
+  click(empty, 1);
+  ImGui::GetIO().MousePos = popup_row(0, 1);
+  run();
+  run();
+  click(popup_row(1, 0));  // "▦ Cartella di Excel"
+  // The page break handed the caret to the empty paragraph after it; the
+  // workbook goes right after that paragraph, with a new one after it.
+  ASSERT_TRUE(app.text_focus);
+  ASSERT_EQ(app.document.blocks.size(), 5u);
+  ASSERT_NE(app.document.blocks[3].sheet(), nullptr);
+  EXPECT_EQ(app.document.blocks[3].sheet()->sheets[0].name, "Foglio1");
+  EXPECT_TRUE(app.sheet_active);
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+}
+
+TEST_F(PageFrameTest, TheMarginsMenuSetsThePageFormat) {
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  // High enough on the paper that the submenu fits under the pointer: a
+  // popup that does not fit moves in its next frame.
+  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 400), 1);
+  ImGui::GetIO().MousePos = popup_row(0, 2);  // "▭  Margini"
+  run();
+  run();
+  ASSERT_EQ(popups(), 2);
+  click(popup_row(1, 0));  // "Stretti"
+  EXPECT_TRUE(app.page_setup.margin_left == 48 && app.page_setup.margin_bottom == 48);
+  EXPECT_TRUE(app.undo_stack.empty());  // the page format is no undo step
+}
+
+TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
+  app.page_setup.landscape = true;
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 300), 1);
+  ASSERT_EQ(popups(), 1);
+  click(popup_row(0, 5));  // "⚙  Imposta pagina…", after the four submenus
+  ASSERT_TRUE(app.page_setup_edit.has_value());
+  EXPECT_TRUE(app.page_setup_edit->landscape);
+  EXPECT_EQ(popups(), 0);
+  // Editing the copy leaves the document's page setup as it was.
+  app.page_setup_edit->landscape = false;
+  EXPECT_TRUE(app.page_setup.landscape);
+}
+
+TEST_F(PageFrameTest, ThePageMenuPrintsThroughTheBrowser) {
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  click(ImVec2(paper->Pos.x + 300, paper->Pos.y + 300), 1);
+  ASSERT_EQ(popups(), 1);
+  click(popup_row(0, 6));  // "🖨  Stampa…", the last entry
+  EXPECT_EQ(app.status_text, "Documento aperto nel browser per la stampa.");
+  EXPECT_EQ(popups(), 0);
+}
+
+TEST_F(PageFrameTest, TheHandleMenuDeletesItsBlock) {
+  app.document.blocks = {doc::DocBlock{doc::PageBreak{}}, doc::DocBlock::paragraph("resta")};
+  run();
+  run();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  // The handle sits at the top left of the content, after 6 points of space.
+  click(ImVec2(paper->Pos.x + app.page_setup.margin_left + 4, paper->Pos.y + app.page_setup.margin_top + 6 + 8));
+  ASSERT_EQ(popups(), 1);
+  click(popup_row(0, 2));  // "✖ Elimina"
+  ASSERT_EQ(app.document.blocks.size(), 1u);
+  EXPECT_EQ(app.document.blocks[0].text()->text, "resta");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+TEST_F(PageFrameTest, FiguresAreSelectedAndAFailedPictureIsDecodedOnce) {
+  doc::Figure broken{doc::FigImage{{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 1, 2, 3}, "image/png"}};
+  broken.width = 100;
+  broken.height = 50;
+  doc::Figure shape = oggetti::new_shape_figure("rectangle", "");
+  app.document.blocks = {doc::DocBlock{broken}, doc::DocBlock{shape}, doc::DocBlock::paragraph("")};
+  for (int i = 0; i < 5; ++i) run();
+  EXPECT_EQ(ui.page_view.figures.textures.decodes, 1u);
+  ASSERT_TRUE(ui.page_view.figures.textures.by_block.at(broken.id).failed);
+
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  // Into the picture: it becomes the selected figure and the current block.
+  click(ImVec2(paper->Pos.x + app.page_setup.margin_left + 60, paper->Pos.y + app.page_setup.margin_top + 4 + 20));
+  EXPECT_EQ(app.selected_figure, broken.id);
+  EXPECT_EQ(app.current_block, 0u);
+  EXPECT_FALSE(app.sheet_active);
+  // Delete removes it as one undo step; the shape stays.
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Delete] = 261;  // as the window backend maps it
+  io.KeysDown[io.KeyMap[ImGuiKey_Delete]] = true;
+  run();
+  io.KeysDown[io.KeyMap[ImGuiKey_Delete]] = false;
+  run();
+  ASSERT_EQ(app.document.blocks.size(), 2u);
+  EXPECT_FALSE(app.selected_figure);
+  EXPECT_EQ(std::get<doc::Figure>(app.document.blocks[0].data).id, shape.id);
+}
+
+// A menu left open while its figure moved must not touch the block that
+// took the figure's old position.
+TEST(FigureMenu, ActsOnlyWhileTheBlockIsStillTheFigure) {
+  Application app = test::quiet_app();
+  const doc::Figure a = oggetti::new_icon_figure("star");
+  const doc::Figure b = oggetti::new_icon_figure("heart");
+  app.document.blocks = {doc::DocBlock{b}, doc::DocBlock{a}, doc::DocBlock::paragraph("")};
+  EXPECT_FALSE(align_figure(app, 0, a.id, doc::ParaAlign::Right));
+  EXPECT_FALSE(delete_figure(app, 0, a.id));
+  EXPECT_FALSE(delete_figure(app, 7, a.id));
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_EQ(app.document.blocks.size(), 3u);
+  EXPECT_EQ(std::get<doc::Figure>(app.document.blocks[0].data).align, doc::ParaAlign::Left);
+
+  // The same alignment again is still an undo step.
+  EXPECT_TRUE(align_figure(app, 1, a.id, doc::ParaAlign::Left));
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  EXPECT_TRUE(align_figure(app, 1, a.id, doc::ParaAlign::Center));
+  EXPECT_EQ(std::get<doc::Figure>(app.document.blocks[1].data).align, doc::ParaAlign::Center);
+
+  app.selected_figure = b.id;
+  EXPECT_TRUE(delete_figure(app, 0, b.id));
+  EXPECT_FALSE(app.selected_figure);
+  EXPECT_EQ(app.current_block, 0u);
+  EXPECT_TRUE(delete_figure(app, 0, a.id));
+  EXPECT_EQ(app.document.blocks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavix

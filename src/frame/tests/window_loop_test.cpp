@@ -1,0 +1,421 @@
+// The window loop's decisions that need no display: how long it sleeps,
+// how queued key events reach the toolkit, and where a saved placement puts
+// the window.
+#include "src/shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "src/frame/frame_ui.h"
+#include "src/shell/input_queue.h"
+#include "src/shell/tests/headless_ui.h"
+#include "src/app/tests/quiet_app.h"
+
+namespace tavix {
+namespace {
+
+// The idle program redrew five times a second. Nothing due means
+// waiting for input with no timeout.
+TEST(IdleWait, SleepsUntilInputUnlessSomethingIsDue) {
+  struct Case {
+    const char* name;
+    IdleState state;
+    std::optional<double> wait;
+  };
+  const Case cases[] = {
+      {"nothing animates", {}, std::nullopt},
+      {"key events queued", {.input_queued = true}, 0.0},
+      {"frames after an event", {.settling = true}, 0.0},
+      {"a button held", {.pointer_down = true}, 0.0},
+      {"a button let go in this frame", {.caret_time = 0.0f, .pointer_changed = true}, 0.0},
+      {"caret shown, hides at 0.8 s", {.caret_time = 0.0f}, 0.81},
+      {"caret hidden, shows at 1.2 s", {.caret_time = 0.9f}, 0.31},
+      {"caret of the second cycle", {.caret_time = 1.3f}, 0.71},
+      {"caret held after typing", {.caret_time = -0.3f}, 1.11},
+      {"tooltip due in 0.3 s", {.hover_time = 0.2f}, 0.3},
+      {"tooltip already shown", {.hover_time = 0.6f}, std::nullopt},
+      {"the sooner of two", {.caret_time = 0.0f, .hover_time = 0.2f}, 0.3},
+      {"a job pending", {.repaint_in = 0.2}, 0.2},
+      {"a job pending, the caret sooner", {.caret_time = 1.1f, .repaint_in = 0.2}, 0.11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<double> got = idle_wait(c.state);
+    ASSERT_EQ(got.has_value(), c.wait.has_value());
+    if (got) {
+      EXPECT_NEAR(*got, *c.wait, 1e-6);
+    }
+  }
+}
+
+// After an event the loop draws a few frames, then sleeps; a focus move
+// keeps it drawing, but not for ever.
+TEST(FramePacer, SettlesAfterAnEventAndWaitsForAFocusMoveABoundedTime) {
+  struct Case {
+    const char* name;
+    bool focus_moving;
+    bool wants_redraw;
+    std::vector<bool> draws;  // a zero wait after each frame
+  };
+  const Case cases[] = {
+      {"an event settles in three frames", false, false, {true, true, false, false}},
+      {"the application asks for frames", false, true, {true, true, true, true}},
+      {"a focus request made in every frame", true, false, {true, true, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FramePacer pacer;
+    pacer.woken();
+    std::vector<bool> draws;
+    for (std::size_t i = 0; i < c.draws.size(); ++i) {
+      const std::optional<double> wait = pacer.after_frame({.focus_moving = c.focus_moving}, c.wants_redraw);
+      draws.push_back(wait && *wait == 0);
+    }
+    EXPECT_EQ(draws, c.draws);
+  }
+}
+
+// The window loop without a window: whole frames of the update on a
+// headless context, paced as run_window paces them. A wake-up the
+// application posts ends a wait as the window system's empty event does;
+// while the loop polls it changes nothing.
+class HeadlessLoop {
+ public:
+  HeadlessLoop() {
+    app.redraw = RedrawHandle([this] { wake_posted_ = true; });
+    // The key codes the toolkit's GLFW backend maps (those used here).
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+  }
+
+  // The frames the loop draws before it sleeps; an event has just woken it
+  // (or, with `woken` false, the loop goes on without a new wake-up).
+  int run(bool woken = true) {
+    if (woken) pacer_.woken();
+    int frames = 0;
+    while (frames < 100) {
+      ++frames;
+      const std::optional<double> wait = frame();
+      const bool posted = std::exchange(wake_posted_, false);
+      if (wait && *wait <= 0) continue;
+      if (!posted) break;
+      pacer_.woken();
+    }
+    return frames;
+  }
+  // One frame, as the loop draws it: the pacer's wait after it.
+  std::optional<double> frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (const QueuedInput& e : queue.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+    FrameInput input;
+    WindowCommands commands;
+    ui_host_.frame([&] { draw_frame(app, input, commands, ui); });
+    const bool redraw = commands.maximize || commands.title.has_value() || commands.cancel_close;
+    return pacer_.after_frame(toolkit_idle_state(queue, commands.repaint_after), redraw);
+  }
+  // A pointer press and release that arrive while the loop draws: the
+  // toolkit sees the press for `held` frames, then the release, without a
+  // wait between them (as xdotool sends a click).
+  // With `woken` false the loop took the click's wake-up for the end of a
+  // timed wait and does not settle.
+  void click(ImVec2 at, int held, bool woken = true) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = true;
+    if (woken) pacer_.woken();
+    for (int i = 0; i < held; ++i) {
+      const std::optional<double> wait = frame();
+      ASSERT_TRUE(wait && *wait == 0);
+    }
+    io.MouseDown[0] = false;
+    run(false);
+  }
+  // Typing after a pause: each key's press, character and release.
+  void type(std::string_view text) {
+    for (const char ch : text) {
+      const int key = ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch;
+      queue.push({QueuedInput::Kind::Key, key, GLFW_PRESS, 0});
+      queue.push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(ch)});
+      queue.push({QueuedInput::Kind::Key, key, GLFW_RELEASE, 0});
+      run();
+    }
+  }
+  void press(int key) {
+    queue.push({QueuedInput::Kind::Key, key, GLFW_PRESS, 0});
+    queue.push({QueuedInput::Kind::Key, key, GLFW_RELEASE, 0});
+    run();
+  }
+
+  test::HeadlessUi ui_host_;
+  Application app = test::quiet_app();
+  FrameUi ui;
+  InputQueue queue;
+
+ private:
+  FramePacer pacer_;
+  bool wake_posted_ = false;
+};
+
+// After "+" added a page, typing "Conti" into its name field gave
+// "onti": the field took the keyboard only in the frame of the first key,
+// because the loop had stopped drawing before the focus request took hold.
+TEST(WindowLoop, TheFirstKeyTypedIntoANewPageNameIsKept) {
+  HeadlessLoop loop;
+  loop.run();
+  // The release lands in the frame after the press, or in the last frame
+  // the loop draws before it sleeps (the document is modified by then, so
+  // no new title asks for a frame).
+  struct Round {
+    int held;
+    const char* name;
+  };
+  const Round rounds[] = {{1, "Conti"}, {2, "Costi"}};
+  for (std::size_t i = 0; i < std::size(rounds); ++i) {
+    const Round& r = rounds[i];
+    SCOPED_TRACE(r.name);
+    const PageStripView& strip = loop.ui.page_strip;
+    loop.click(ImVec2((strip.new_min.x + strip.new_max.x) / 2, (strip.new_min.y + strip.new_max.y) / 2), r.held);
+    ASSERT_EQ(loop.app.document.pages.size(), i + 2);
+    ASSERT_TRUE(loop.app.page_rename_text);
+    loop.type(r.name);
+    EXPECT_EQ(loop.app.page_rename_text, r.name);
+    loop.press(GLFW_KEY_ENTER);
+    EXPECT_FALSE(loop.app.page_rename_text);
+    EXPECT_EQ(loop.app.document.pages[i + 1].name, r.name);
+  }
+}
+
+// A click whose wake-up the loop took for the end of a timed wait: the
+// press was drawn, then the loop slept with the release unseen, and the
+// button never fired ("Non salvare" did not close the window).
+TEST(WindowLoop, AClickAfterATimedWaitStillCompletes) {
+  HeadlessLoop loop;
+  loop.run();
+  const PageStripView& strip = loop.ui.page_strip;
+  loop.click(ImVec2((strip.new_min.x + strip.new_max.x) / 2, (strip.new_min.y + strip.new_max.y) / 2), 1,
+             /*woken=*/false);
+  EXPECT_EQ(loop.app.document.pages.size(), 2u);
+}
+
+// A document of one workbook block showing `rows` rows of Foglio1, A1
+// selected, drawn by the loop until it sleeps.
+void open_sheet(HeadlessLoop& loop, uint32_t rows) {
+  ASSERT_TRUE(loop.app.document.add_sheets(1, "Cartella1", {"Foglio1"}, rows, 6));
+  loop.app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  loop.app.sheet_active = true;
+  loop.run();
+}
+
+// Issue 44: with the grid's column headers scrolled above the view, or the
+// window at its smallest, the idle program drew without end (two cores
+// busy). In every scroll position and window size the loop goes to sleep.
+TEST(WindowLoop, AnIdleGridSleepsInEveryScrollPositionAndWindowSize) {
+  for (const uint32_t rows : {6u, 400u}) {
+    SCOPED_TRACE(rows);
+    HeadlessLoop loop;
+    open_sheet(loop, rows);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(640, 600);  // over the page
+    for (int notch = 0; notch < 40; ++notch) {
+      SCOPED_TRACE(notch);
+      io.MouseWheel = -1;
+      const int frames = loop.run();
+      io.MouseWheel = 0;
+      EXPECT_LT(frames, 10) << "the loop kept drawing";
+    }
+    // The smallest window the program allows (720 x 480), and back.
+    for (const ImVec2 size : {ImVec2(900, 600), ImVec2(720, 480), ImVec2(1280, 900)}) {
+      SCOPED_TRACE(size.y);
+      io.DisplaySize = size;
+      EXPECT_LT(loop.run(), 10) << "the loop kept drawing";
+    }
+  }
+}
+
+// Issue 44: the cursor left the drawn grid; typing wrote into a cell out
+// of sight. A moved active cell is brought into the page's view, below the
+// column headers kept in sight.
+TEST(WindowLoop, ThePageFollowsTheActiveCell) {
+  HeadlessLoop loop;
+  open_sheet(loop, 50);
+  struct Step {
+    uint32_t row, col;
+  };
+  for (const Step s : {Step{2999, 3}, Step{10, 0}, Step{99999, 5}, Step{0, 0}}) {
+    SCOPED_TRACE(s.row);
+    loop.app.go_to_cell({s.row, s.col}, false);
+    loop.run();
+    ASSERT_TRUE(loop.app.active_cell_rect);
+    const paint::Rect cell = *loop.app.active_cell_rect;
+    ImGuiWindow* central = ImGui::FindWindowByName("central");
+    ASSERT_NE(central, nullptr);
+    EXPECT_GE(cell.top, central->InnerRect.Min.y + 20) << "below the column headers";
+    EXPECT_LE(cell.bottom, central->InnerRect.Max.y);
+    EXPECT_GE(cell.left, central->InnerRect.Min.x);
+    EXPECT_LE(cell.right, central->InnerRect.Max.x);
+    EXPECT_EQ(loop.app.follow_active_cell, 0);
+  }
+}
+
+// Issue 44: a file opened while the page was scrolled down showed a blank
+// page (the view kept the old scroll). A new document shows from its top.
+TEST(WindowLoop, AReplacedDocumentShowsFromItsTop) {
+  HeadlessLoop loop;
+  open_sheet(loop, 400);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = ImVec2(640, 600);
+  for (int notch = 0; notch < 30; ++notch) {
+    io.MouseWheel = -1;
+    loop.run();
+  }
+  io.MouseWheel = 0;
+  ImGuiWindow* central = ImGui::FindWindowByName("central");
+  ASSERT_NE(central, nullptr);
+  ImGuiWindow* paper = test::child_window("central", "paper0");
+  ASSERT_NE(paper, nullptr);
+  ASSERT_GT(central->Scroll.y + paper->Scroll.y, 0) << "the page was scrolled";
+  loop.app.document = doc::CompositeDocument::new_empty();
+  loop.app.reset_document_state();
+  loop.run();
+  EXPECT_EQ(central->Scroll.y, 0);
+  EXPECT_EQ(paper->Scroll.y, 0);
+}
+
+// The saved outer corner was handed to the window system as the
+// inner one, so the window crept up by its title bar at every start.
+TEST(WindowPlacement, TheFrameIsAddedBackToPlaceTheInnerArea) {
+  struct Case {
+    WindowPos outer;
+    int left, top;
+    WindowPos inner;
+  };
+  for (const Case& c : {Case{{100, 80}, 1, 23, {101, 103}}, Case{{0, 0}, 0, 0, {0, 0}}, Case{{-5, 10}, 4, 4, {-1, 14}}}) {
+    const WindowPos got = inner_position_for(c.outer, c.left, c.top);
+    EXPECT_EQ(got.x, c.inner.x);
+    EXPECT_EQ(got.y, c.inner.y);
+  }
+}
+
+QueuedInput down(int key) { return {QueuedInput::Kind::Key, key, GLFW_PRESS, 0}; }
+QueuedInput up(int key) { return {QueuedInput::Kind::Key, key, GLFW_RELEASE, 0}; }
+QueuedInput repeat(int key) { return {QueuedInput::Kind::Key, key, GLFW_REPEAT, 0}; }
+QueuedInput typed(char32_t c) { return {QueuedInput::Kind::Text, -1, 0, c}; }
+
+std::string describe(const QueuedInput& e) {
+  if (e.kind == QueuedInput::Kind::Text) return std::string("'") + static_cast<char>(e.character) + "'";
+  const char* action = e.action == GLFW_PRESS ? "v" : e.action == GLFW_RELEASE ? "^" : "~";
+  return std::to_string(e.key) + action;
+}
+
+// Each frame's events, written as "key+action ..." with frames split by "|".
+std::string frames_of(std::vector<QueuedInput> events, bool text_field) {
+  InputQueue q;
+  for (const QueuedInput& e : events) q.push(e);
+  std::string out;
+  for (int guard = 0; !q.empty() && guard < 100; ++guard) {
+    if (!out.empty()) out += " | ";
+    std::string frame;
+    for (const QueuedInput& e : q.take_frame(text_field)) frame += (frame.empty() ? "" : " ") + describe(e);
+    out += frame;
+  }
+  return out;
+}
+
+TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
+  constexpr int kCtrl = GLFW_KEY_LEFT_CONTROL;  // 341
+  constexpr int kA = GLFW_KEY_A;                // 65
+  constexpr int kB = GLFW_KEY_B;                // 66
+  struct Case {
+    const char* name;
+    std::vector<QueuedInput> events;
+    bool text_field;
+    std::string frames;
+  };
+  const Case cases[] = {
+      {"a chord pressed and released at once", {down(kCtrl), down(GLFW_KEY_EQUAL), up(GLFW_KEY_EQUAL), up(kCtrl)}, false,
+       "341v 61v | 61^ 341^"},
+      {"Ctrl let go before the key, as xdotool sends Ctrl+A", {down(kCtrl), down(kA), up(kCtrl), up(kA)}, false,
+       "341v 65v | 341^ 65^"},
+      {"a modifier pressed after the key", {down(kA), down(kCtrl), up(kA), up(kCtrl)}, false, "65v | 341v 65^ | 341^"},
+      {"a double tap", {down(kA), up(kA), down(kA), up(kA)}, false, "65v | 65^ | 65v | 65^"},
+      {"repeats wait for nothing", {down(kA), repeat(kA), repeat(kA), up(kA)}, false, "65v 65~ 65~ | 65^"},
+      {"typing outside a text field", {down(kA), typed('a'), up(kA), down(kB), typed('b'), up(kB)}, false,
+       "65v 'a' | 65^ 66v 'b' | 66^"},
+      {"typing into a text field keeps keys and text apart",
+       {down(kA), typed('a'), up(kA), down(GLFW_KEY_BACKSPACE), up(GLFW_KEY_BACKSPACE), down(kB), typed('b')}, true,
+       "65v | 'a' | 65^ 259v | 259^ 66v | 'b'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
+}
+
+// Ctrl+Plus sent within one frame (as macro tools and remote
+// desktops send it) was lost 3 times out of 3. Queued, the toolkit sees the
+// key go down with Ctrl held in one of its frames.
+TEST(InputQueue, AFastChordReachesTheToolkit) {
+  test::HeadlessUi ui;
+  ImGuiIO& io = ImGui::GetIO();
+  const std::vector<QueuedInput> chord = {down(GLFW_KEY_LEFT_CONTROL), down(GLFW_KEY_EQUAL), up(GLFW_KEY_EQUAL),
+                                          up(GLFW_KEY_LEFT_CONTROL)};
+  InputQueue q;
+  for (const QueuedInput& e : chord) q.push(e);
+  int seen = 0;
+  int frames = 0;
+  while (!q.empty() || frames < 2) {
+    for (const QueuedInput& e : q.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+    ui.frame([&] {
+      if (ImGui::IsKeyPressed(GLFW_KEY_EQUAL, false) && io.KeyCtrl) ++seen;
+    });
+    ++frames;
+  }
+  EXPECT_EQ(seen, 1);
+  EXPECT_FALSE(io.KeyCtrl) << "Ctrl is up again at the end";
+  EXPECT_FALSE(io.KeysDown[GLFW_KEY_EQUAL]);
+  EXPECT_LE(frames, 3);
+}
+
+// After Alt+F4 the window manager kept Alt's release, so the save prompt
+// read Escape and Enter as Alt+Escape and Alt+Enter and ignored them. The
+// next key's own flags say which modifiers are up.
+TEST(InputQueue, AModifierReleaseTheWindowNeverSawEndsAtTheNextKey) {
+  struct Case {
+    const char* name;
+    int escape_mods;  // the flags the window system gives the Escape press
+    bool alt_after;
+  };
+  const Case cases[] = {
+      {"Alt's release kept by the window manager", 0, false},
+      {"Alt still held", GLFW_MOD_ALT, true},
+      {"flags not known", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessUi ui;
+    ImGuiIO& io = ImGui::GetIO();
+    InputQueue q;
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_LEFT_ALT, GLFW_PRESS, 0, 0});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_F4, GLFW_PRESS, 0, GLFW_MOD_ALT});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_F4, GLFW_RELEASE, 0, GLFW_MOD_ALT});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_ESCAPE, GLFW_PRESS, 0, c.escape_mods});
+    bool plain_escape = false;
+    for (int frames = 0; frames < 6; ++frames) {
+      for (const QueuedInput& e : q.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+      ui.frame([&] {
+        if (ImGui::IsKeyPressed(GLFW_KEY_ESCAPE, false) && !io.KeyAlt) plain_escape = true;
+      });
+    }
+    EXPECT_EQ(io.KeyAlt, c.alt_after);
+    EXPECT_EQ(plain_escape, !c.alt_after);
+  }
+}
+
+}  // namespace
+}  // namespace tavix

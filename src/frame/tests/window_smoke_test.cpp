@@ -1,0 +1,1135 @@
+// Runs the real program in a private Xvfb, once with OpenGL and once with
+// Vulkan (Mesa's software drivers: there is no GPU under Xvfb), and checks
+// what a user would see: a window named "Tavix" with the program's size,
+// minimum size and icon, a drawn frame (the clear colour, not an unpainted
+// window), and a clean exit with status 0 when the window manager's close
+// request arrives. Neither run may fall back to the other renderer; a third
+// run hides every Vulkan driver and expects the reported fall-back to OpenGL.
+//
+// Under a window manager (openbox), as a user meets the program: the save
+// prompt answers the button clicked after a close request, the idle window
+// uses no processor time (the figure is printed), the window stays where it
+// was over restarts, and a key chord sent all at once is not lost.
+// A workbook block takes typing in both renderers: A1 clicked, a word typed
+// and Enter pressed show the word in A1 and the selection on A2.
+// A cell clicked shows its reference in the name box; a ribbon tab clicked
+// takes the accent line. The About window opens from the logo and closes
+// with its button. File ▸ Esporta e stampa ▸ Word writes the typed
+// paragraph into a Word file where the save dialog said.
+// Screenshots are kept beside the test program as its output.
+#include <gtest/gtest.h>
+
+#include "src/shell/tests/xvfb.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tavix::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Generous: the program is built with sanitizers and Vulkan runs on the CPU.
+constexpr auto kWindowTimeout = 90s;
+constexpr auto kFrameTimeout = 30s;
+constexpr auto kExitTimeout = 30s;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A home folder of its own per run: the program reads its settings file
+// from there (a saved placement in the real one would change the window).
+struct Home {
+  std::string path;
+  Home() {
+    path = ::testing::TempDir() + "tavix_smoke_home_XXXXXX";
+    if (mkdtemp(path.data()) == nullptr) path.clear();
+  }
+  ~Home() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  Home(const Home&) = delete;
+  Home& operator=(const Home&) = delete;
+  std::string settings_file() const { return path + "/.config/Tavix/impostazioni.json"; }
+  void write_settings(const std::string& text) const {
+    std::filesystem::create_directories(path + "/.config/Tavix");
+    std::ofstream(settings_file(), std::ios::binary) << text;
+  }
+};
+
+// The real program on the display, its output in a log file.
+class Program {
+ public:
+  Program(const Xvfb& x, const std::string& label, const Home& home, const std::vector<std::string>& env,
+          const char* exe = TAVIX_EXE) {
+    log_path_ = ::testing::TempDir() + "tavix_smoke_" + label + "_" + std::to_string(getpid()) + ".log";
+    const int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log < 0) return;
+    // Mesa's drivers keep allocations until exit by design, so the program
+    // runs without leak checking here; our own code's leaks are the unit
+    // tests' job.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string asan_options = asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : std::string();
+    asan_options += "detect_leaks=0";
+    std::vector<std::string> extra = {"DISPLAY=" + x.name(), "ASAN_OPTIONS=" + asan_options, "HOME=" + home.path};
+    extra.insert(extra.end(), env.begin(), env.end());
+    std::vector<std::string> drop = {"DISPLAY",          "WAYLAND_DISPLAY", "TAVIX_OPENGL", "TAVIX_SOFTWARE",
+                                     "ASAN_OPTIONS",     "VK_ICD_FILENAMES", "VK_DRIVER_FILES", "APPDATA",
+                                     "XDG_CONFIG_HOME",  "HOME"};
+    // A variable the run sets replaces the test's own (PATH, for one).
+    for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
+    child_ = Child(spawn({exe}, environment(drop, extra), log));
+    close(log);
+  }
+  ~Program() { std::remove(log_path_.c_str()); }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Child& child() { return child_; }
+  std::string output() const { return "\nprogram output:\n" + read_file(log_path_); }
+  std::string log() const { return read_file(log_path_); }
+
+  // The program's window once it is mapped; none when the program exited
+  // or no window came in time (the reason is a test failure).
+  std::optional<Window> wait_window(Display* d) {
+    for (auto deadline = Clock::now() + kWindowTimeout; Clock::now() < deadline;) {
+      if (std::optional<Window> w = find_viewable_window(d, DefaultRootWindow(d), "Tavix")) return w;
+      if (auto status = child_.wait_exit(0s)) {
+        ADD_FAILURE() << "the program exited before showing its window, status " << *status << output();
+        return std::nullopt;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    ADD_FAILURE() << "no window named Tavix appeared" << output();
+    return std::nullopt;
+  }
+
+ private:
+  std::string log_path_;
+  Child child_;
+};
+
+// Screenshots until `ready` holds for one, or the time runs out; the last
+// one either way.
+template <typename Ready>
+std::optional<Screenshot> shot_when(Display* d, Window w, Ready&& ready, Clock::duration timeout = kFrameTimeout) {
+  XWindowAttributes attributes{};
+  std::optional<Screenshot> shot;
+  for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
+    if (XGetWindowAttributes(d, w, &attributes) == 0) return std::nullopt;
+    shot = screenshot(d, w, attributes.width, attributes.height);
+    if (shot && ready(*shot)) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  return shot;
+}
+
+// The empty document is drawn: the blue title band at the top, the grey
+// status line at the bottom and a white sheet of paper on the grey central
+// area.
+bool shows_document(const Screenshot& shot) {
+  const std::vector<int> band = {0x2B, 0x57, 0x9A};
+  const std::vector<int> status = {0xF3, 0xF4, 0xF6};
+  const std::vector<int> central = {0xE6, 0xE8, 0xEC};
+  const std::vector<int> paper = {0xFF, 0xFF, 0xFF};
+  return shot.at(shot.width - 3, 3) == band && shot.at(shot.width - 60, shot.height - 5) == status &&
+         shot.at(5, shot.height / 2) == central && shot.at(shot.width / 2, shot.height / 2) == paper;
+}
+
+// Which renderer the run must end up drawing with.
+enum class Expect { OpenGl, Vulkan, FallbackToOpenGl };
+
+void run_program_and_close(const std::string& label, const std::vector<std::string>& env, Expect expect) {
+  Xvfb x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
+  Display* d = x.display();
+  Home home;
+  ASSERT_FALSE(home.path.empty());
+  Program program(x, label, home, env);
+  ASSERT_GT(program.child().pid(), 0);
+  auto output = [&] { return program.output(); };
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window.has_value());
+
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(d, *window, &attributes), 0);
+  EXPECT_EQ(attributes.width, 1280);
+  EXPECT_EQ(attributes.height, 900);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(d, *window, &hints, &supplied), 0);
+  EXPECT_TRUE(hints.flags & PMinSize);
+  EXPECT_EQ(hints.min_width, 720);
+  EXPECT_EQ(hints.min_height, 480);
+  const std::vector<unsigned long> icon = icon_property(d, *window);
+  ASSERT_EQ(icon.size(), 2u + 32u * 32u) << "window icon missing or of the wrong size";
+  EXPECT_EQ(icon[0], 32u);
+  EXPECT_EQ(icon[1], 32u);
+
+  // The frame arrives within a few frames of the window appearing; until then
+  // the window may still be unpainted.
+  std::optional<Screenshot> shot = shot_when(d, *window, shows_document);
+  auto painted = [&] { return shot && shows_document(*shot); };
+  ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
+  shot->save_png("window_smoke_" + label + ".png");
+  EXPECT_TRUE(painted()) << "the window does not show the empty document (see window_smoke_" << label << ".png)"
+                         << output();
+  // The status line holds the start text: dark glyph pixels on its grey.
+  int dark = 0;
+  for (int y = attributes.height - 24; y < attributes.height; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (const std::vector<int> c = shot->at(x, y); c[0] >= 0 && c[0] < 0x80 && c[1] < 0x80 && c[2] < 0x80) ++dark;
+  EXPECT_GT(dark, 50) << "no status text drawn";
+
+  send_close_request(d, *window);
+  const std::optional<int> status = program.child().wait_exit(kExitTimeout);
+  ASSERT_TRUE(status.has_value()) << "the program did not exit after the close request" << output();
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << output();
+
+  // Closing wrote the window's placement into the settings file.
+  const std::string settings = read_file(home.settings_file());
+  EXPECT_NE(settings.find("\"window\""), std::string::npos) << settings;
+
+  const std::string text = program.log();
+  const std::size_t fallback = text.find("DirectX 12/Vulkan non disponibile (");
+  switch (expect) {
+    case Expect::Vulkan:
+      EXPECT_EQ(fallback, std::string::npos) << "the renderer fell back" << output();
+      EXPECT_NE(text.find("Scheda video: "), std::string::npos) << "Vulkan chose no adapter" << output();
+      break;
+    case Expect::OpenGl:
+      EXPECT_EQ(fallback, std::string::npos) << "the renderer fell back" << output();
+      EXPECT_EQ(text.find("Scheda video: "), std::string::npos) << "the OpenGL run went through Vulkan" << output();
+      break;
+    case Expect::FallbackToOpenGl:
+      ASSERT_NE(fallback, std::string::npos) << "no fall-back reported" << output();
+      EXPECT_TRUE(fallback == 0 || text[fallback - 1] == '\n') << output();
+      EXPECT_NE(text.find("), provo con OpenGL\n", fallback), std::string::npos) << output();
+      EXPECT_EQ(text.find("DirectX 12/Vulkan", fallback + 1), std::string::npos) << "reported twice" << output();
+      break;
+  }
+}
+
+TEST(WindowSmoke, OpenGlDrawsAndClosesCleanly) { run_program_and_close("opengl", {"TAVIX_OPENGL=1"}, Expect::OpenGl); }
+
+TEST(WindowSmoke, VulkanDrawsAndClosesCleanly) { run_program_and_close("vulkan", {}, Expect::Vulkan); }
+
+// A driver list that names no file leaves the Vulkan loader without drivers.
+TEST(WindowSmoke, WithoutVulkanFallsBackToOpenGl) {
+  run_program_and_close("fallback", {"VK_ICD_FILENAMES=/nonexistent/tavix-no-driver.json"},
+                        Expect::FallbackToOpenGl);
+}
+
+// --- Under a window manager
+
+// A window that is not maximised, so the window manager frames and places it.
+constexpr const char* kPlacedSettings =
+    R"({"window": {"x": 100, "y": 80, "width": 1000, "height": 700, "maximized": false}})";
+
+// A display with a window manager, and a home whose settings place the
+// window, not maximised.
+struct Desktop {
+  Xvfb x;
+  WindowManager wm{x};
+  Home home;
+  Desktop() { home.write_settings(kPlacedSettings); }
+  Display* display() const { return x.display(); }
+  bool ready() const { return x.display() != nullptr && wm.running() && !home.path.empty(); }
+};
+
+bool near(const std::vector<int>& c, int rgb, int tolerance) {
+  return std::abs(c[0] - ((rgb >> 16) & 0xFF)) <= tolerance && std::abs(c[1] - ((rgb >> 8) & 0xFF)) <= tolerance &&
+         std::abs(c[2] - (rgb & 0xFF)) <= tolerance;
+}
+
+struct Box {
+  int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+  void add(int x, int y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  bool empty() const { return x1 < 0; }
+  int cx() const { return (x0 + x1) / 2; }
+  int cy() const { return (y0 + y1) / 2; }
+};
+
+// The "+" of the page strip: the rightmost blue glyph in the strip's band
+// (the rows of its fill, F0F2F5, above the status line).
+std::optional<Box> find_new_page_button(const Screenshot& shot) {
+  int top = -1, bottom = -1;
+  for (int y = shot.height - 1; y > shot.height / 2; --y) {
+    if (near(shot.at(3, y), 0xF0F2F5, 0)) {
+      if (bottom < 0) bottom = y;
+      top = y;
+    } else if (bottom >= 0) {
+      break;
+    }
+  }
+  if (bottom < 0) return std::nullopt;
+  int right = -1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (near(shot.at(x, y), 0x2B579A, 60)) right = std::max(right, x);
+  if (right < 0) return std::nullopt;
+  Box plus;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = std::max(0, right - 16); x <= right; ++x)
+      if (near(shot.at(x, y), 0x2B579A, 60)) plus.add(x, y);
+  return plus;
+}
+
+// The save prompt's three buttons: "Salva" is the blue one in the middle of
+// the window; "Annulla" and "Non salvare" follow it on its row.
+struct PromptButtons {
+  Box save, cancel, dont_save;
+};
+
+std::optional<PromptButtons> find_prompt(const Screenshot& shot) {
+  PromptButtons b;
+  for (int y = shot.height / 4; y < shot.height * 3 / 4; ++y)
+    for (int x = shot.width / 4; x < shot.width * 3 / 4; ++x)
+      if (near(shot.at(x, y), 0x2B579A, 1)) b.save.add(x, y);
+  if (b.save.empty() || b.save.x1 - b.save.x0 < 100 || b.save.y1 - b.save.y0 < 28) return std::nullopt;
+  // Above the labels the buttons are plain fill, apart on the prompt's white.
+  const int y = b.save.y0 + 3;
+  std::vector<Box> runs;
+  // The blue button's soft edge is not a button: the runs start after the
+  // first white.
+  int start = b.save.x1 + 1;
+  while (start < shot.width && !near(shot.at(start, y), 0xFFFFFF, 1)) ++start;
+  bool in_run = false;
+  for (int x = start; x < shot.width && runs.size() < 3; ++x) {
+    const bool white = near(shot.at(x, y), 0xFFFFFF, 1);
+    if (!white && !in_run) runs.emplace_back();
+    if (!white) runs.back().add(x, y);
+    in_run = !white;
+  }
+  if (runs.size() < 2) return std::nullopt;
+  b.cancel = runs[0];
+  b.dont_save = runs[1];
+  b.cancel.y0 = b.dont_save.y0 = b.save.y0;
+  b.cancel.y1 = b.dont_save.y1 = b.save.y1;
+  if (b.cancel.x1 - b.cancel.x0 < 40 || b.dont_save.x1 - b.dont_save.x0 < 40) return std::nullopt;
+  return b;
+}
+
+struct Started {
+  Window window = 0;
+  Screenshot shot;
+};
+
+// Starts the program and waits for its first drawn frame.
+std::optional<Started> start_and_wait(Program& program, Display* d) {
+  if (program.child().pid() <= 0) return std::nullopt;
+  const std::optional<Window> window = program.wait_window(d);
+  if (!window) return std::nullopt;
+  std::optional<Screenshot> shot = shot_when(d, *window, shows_document);
+  if (!shot || !shows_document(*shot)) {
+    ADD_FAILURE() << "the window does not show the empty document" << program.output();
+    return std::nullopt;
+  }
+  return Started{*window, std::move(*shot)};
+}
+
+enum class Answer { Outside, Cancel, DontSave };
+
+// A change, a close request from the window manager and a click on
+// "Non salvare" must end the program within a second; "Annulla" or a click
+// outside the prompt keep it. Clicks on the prompt's buttons read as clicks
+// outside it, so a modified document could not be closed at all. The idle
+// window's processor use is measured on the way.
+void save_prompt_under_a_window_manager(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "prompt_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+
+  // Idle: the window waits for input and draws nothing. The figure is
+  // reported; the rule behind it (no timeout while nothing is due) is the
+  // unit test IdleWait.SleepsUntilInputUnlessSomethingIsDue.
+  std::this_thread::sleep_for(1s);
+  const double cpu_before = cpu_seconds(program.child().pid());
+  const auto idle_start = Clock::now();
+  std::this_thread::sleep_for(5s);
+  const double idle_cpu = cpu_seconds(program.child().pid()) - cpu_before;
+  const double idle_share =
+      100.0 * idle_cpu / std::chrono::duration<double>(Clock::now() - idle_start).count();
+  std::printf("[ idle %s ] %.3f s of processor time in 5 s: %.2f%% of a core\n", label.c_str(), idle_cpu, idle_share);
+  ::testing::Test::RecordProperty("idle_cpu_percent_" + label, std::to_string(idle_share));
+  EXPECT_LT(idle_share, 5.0) << "the idle window keeps drawing";
+
+  // A change: a new page from the strip's "+".
+  const std::optional<Box> plus = find_new_page_button(started->shot);
+  ASSERT_TRUE(plus) << "no \"+\" in the page strip (see window_prompt_" << label << "_start.png)";
+  started->shot.save_png("window_prompt_" + label + "_start.png");
+  click(d, w, plus->cx(), plus->cy());
+  for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline;) {
+    if (window_title(d, w).starts_with("\u2022 ")) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(window_title(d, w).starts_with("\u2022 ")) << "the new page did not mark the document as changed: \""
+                                                          << window_title(d, w) << "\"" << program.output();
+
+  for (const Answer answer : {Answer::Outside, Answer::Cancel, Answer::DontSave}) {
+    const char* name = answer == Answer::Outside ? "outside" : answer == Answer::Cancel ? "annulla" : "non_salvare";
+    SCOPED_TRACE(name);
+    send_close_request(d, w);
+    std::optional<Screenshot> shot = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
+    ASSERT_TRUE(shot);
+    shot->save_png("window_prompt_" + label + "_" + name + ".png");
+    const std::optional<PromptButtons> prompt = find_prompt(*shot);
+    ASSERT_TRUE(prompt) << "no save prompt after the close request (see window_prompt_" << label << "_" << name
+                        << ".png)" << program.output();
+    switch (answer) {
+      case Answer::Outside: click(d, w, 30, shot->height / 2); break;
+      case Answer::Cancel: click(d, w, prompt->cancel.cx(), prompt->cancel.cy()); break;
+      case Answer::DontSave: click(d, w, prompt->dont_save.cx(), prompt->dont_save.cy()); break;
+    }
+    const auto clicked = Clock::now();
+    if (answer == Answer::DontSave) {
+      const std::optional<int> status = program.child().wait_exit(kExitTimeout);
+      ASSERT_TRUE(status) << "\"Non salvare\" did not close the window" << program.output();
+      const double seconds = std::chrono::duration<double>(Clock::now() - clicked).count();
+      std::printf("[ close %s ] the program ended %.3f s after the click\n", label.c_str(), seconds);
+      EXPECT_LT(seconds, 1.0) << "the program took too long to end";
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << program.output();
+    } else {
+      std::optional<Screenshot> after =
+          shot_when(d, w, [](const Screenshot& s) { return !find_prompt(s).has_value(); }, 10s);
+      ASSERT_TRUE(after);
+      EXPECT_FALSE(find_prompt(*after)) << "the prompt stays open";
+      EXPECT_FALSE(program.child().wait_exit(500ms)) << "the window closed" << program.output();
+    }
+  }
+}
+
+// Issue 44: scrolled with the wheel until the grid's headers were above
+// the view, the idle program used two cores. After each few notches the
+// window waits again without drawing.
+void idle_after_scrolling(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "scroll_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  const int x = started->shot.width / 2;
+  const int y = started->shot.height * 2 / 3;
+  for (int round = 0; round < 3; ++round) {
+    for (int notch = 0; notch < 4; ++notch) click(d, w, x, y, 5);  // wheel down
+    std::this_thread::sleep_for(1s);
+    const double cpu_before = cpu_seconds(program.child().pid());
+    const auto idle_start = Clock::now();
+    std::this_thread::sleep_for(3s);
+    const double idle_cpu = cpu_seconds(program.child().pid()) - cpu_before;
+    const double share = 100.0 * idle_cpu / std::chrono::duration<double>(Clock::now() - idle_start).count();
+    std::printf("[ idle %s after %d notches ] %.2f%% of a core\n", label.c_str(), 4 * (round + 1), share);
+    EXPECT_LT(share, 5.0) << "the scrolled idle window keeps drawing";
+  }
+  send_close_request(d, w);
+  (void)program.child().wait_exit(kExitTimeout);
+}
+
+TEST(WindowSmoke, OpenGlIdleAfterScrollingThePage) { idle_after_scrolling("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, OpenGlSavePromptUnderAWindowManager) {
+  save_prompt_under_a_window_manager("opengl", {"TAVIX_OPENGL=1"});
+}
+
+TEST(WindowSmoke, VulkanSavePromptUnderAWindowManager) { save_prompt_under_a_window_manager("vulkan", {}); }
+
+// Under a window manager the window moved up by its title bar
+// and left by its border at every start. Three close-and-restart cycles
+// leave it where it was, to the pixel, with its outer corner where the
+// settings say.
+TEST(WindowSmoke, PlacementHoldsOverRestarts) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  std::optional<std::pair<int, int>> first;
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    SCOPED_TRACE("start " + std::to_string(cycle + 1));
+    Program program(desk.x, "placement" + std::to_string(cycle), desk.home, {"TAVIX_OPENGL=1"});
+    std::optional<Started> started = start_and_wait(program, d);
+    ASSERT_TRUE(started);
+    const std::optional<std::pair<int, int>> at = inner_position(d, started->window);
+    const std::optional<std::vector<long>> frame = frame_extents(d, started->window);
+    ASSERT_TRUE(at && frame);
+    EXPECT_EQ(at->first - (*frame)[0], 100) << "outer left edge";
+    EXPECT_EQ(at->second - (*frame)[2], 80) << "outer top edge";
+    if (first)
+      EXPECT_EQ(*at, *first);
+    else
+      first = at;
+    send_close_request(d, started->window);
+    const std::optional<int> status = program.child().wait_exit(kExitTimeout);
+    ASSERT_TRUE(status) << program.output();
+    const std::string settings = read_file(desk.home.settings_file());
+    EXPECT_NE(settings.find("\"x\": 100.0"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"y\": 80.0"), std::string::npos) << settings;
+  }
+}
+
+// The width of the white sheet across the middle row.
+int paper_width(const Screenshot& shot) {
+  int width = 0;
+  const int y = shot.height / 2;
+  for (int x = shot.width / 2; near(shot.at(x, y), 0xFFFFFF, 0); --x) ++width;
+  for (int x = shot.width / 2 + 1; near(shot.at(x, y), 0xFFFFFF, 0); ++x) ++width;
+  return width;
+}
+
+// A chord pressed and released within one frame (as macro tools
+// and remote desktops send it) was lost: Ctrl+plus did not zoom.
+void fast_chord_zooms(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "chord_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const int before = paper_width(started->shot);
+  ASSERT_GT(before, 700);
+  send_keys(d, started->window, {{XK_Control_L, true}, {XK_equal, true}, {XK_equal, false}, {XK_Control_L, false}});
+  const int wanted = static_cast<int>(std::lround(before * 1.1));
+  std::optional<Screenshot> shot = shot_when(
+      d, started->window, [&](const Screenshot& s) { return std::abs(paper_width(s) - wanted) <= 3; }, 10s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_chord_" + label + ".png");
+  EXPECT_NEAR(paper_width(*shot), wanted, 3) << "Ctrl+plus sent at once did not zoom to 110%" << program.output();
+  send_close_request(d, started->window);
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout));
+}
+
+// --- blocks inserted through the page menu
+
+bool dark(const std::vector<int>& c) { return c[0] + c[1] + c[2] < 3 * 110; }
+
+// Horizontal bands of rows holding dark pixels within the box, top down;
+// `changed_from` keeps only pixels that were not dark there.
+std::vector<Box> text_rows(const Screenshot& shot, int x0, int x1, int y0, int y1,
+                           const Screenshot* changed_from = nullptr) {
+  std::vector<Box> rows;
+  bool in_row = false;
+  for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y) {
+    Box line;
+    for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
+      if (dark(shot.at(x, y)) && (changed_from == nullptr || !dark(changed_from->at(x, y)))) line.add(x, y);
+    if (line.empty()) {
+      in_row = false;
+      continue;
+    }
+    if (!in_row) rows.emplace_back();
+    in_row = true;
+    rows.back().add(line.x0, y);
+    rows.back().add(line.x1, y);
+  }
+  return rows;
+}
+
+// The white sheets of paper down the column x, below the grey central
+// area's top: [top, bottom] of each.
+std::vector<std::pair<int, int>> papers_in_column(const Screenshot& shot, int x) {
+  std::vector<std::pair<int, int>> papers;
+  int y = 0;
+  while (y < shot.height && !near(shot.at(x, y), 0xE6E8EC, 2)) ++y;
+  while (y < shot.height) {
+    while (y < shot.height && !near(shot.at(x, y), 0xFFFFFF, 0)) ++y;
+    const int top = y;
+    while (y < shot.height && near(shot.at(x, y), 0xFFFFFF, 0)) ++y;
+    if (y - top > 40) papers.emplace_back(top, y - 1);
+  }
+  return papers;
+}
+
+// Opens the page menu at `at`, hovers "+  Inserisci qui" and clicks row
+// `entry` of its submenu. False (with a failure) when a menu did not show.
+bool page_menu_insert(Display* d, Window w, std::pair<int, int> at, int entry, const std::string& name) {
+  const auto [mx, my] = at;
+  click(d, w, mx, my, 3);
+  std::optional<Screenshot> menu =
+      shot_when(d, w, [&](const Screenshot& s) { return !text_rows(s, mx, mx + 140, my, my + 160).empty(); });
+  if (!menu || text_rows(*menu, mx, mx + 200, my, my + 160).size() < 4) {
+    if (menu) menu->save_png("window_blocks_" + name + "_menu.png");
+    ADD_FAILURE() << "no page menu after a right click (see window_blocks_" << name << "_menu.png)";
+    return false;
+  }
+  const std::vector<Box> items = text_rows(*menu, mx, mx + 200, my, my + 160);
+  int menu_right = 0;  // the submenu arrows end the menu's rows
+  for (const Box& b : items) menu_right = std::max(menu_right, b.x1);
+  move_pointer(d, w, mx + 30, items[1].cy());  // below "Incolla"
+  auto submenu_rows = [&](const Screenshot& s) {
+    return text_rows(s, menu_right + 4, menu_right + 500, my - 40, my + 200, &*menu);
+  };
+  std::optional<Screenshot> sub = shot_when(d, w, [&](const Screenshot& s) { return submenu_rows(s).size() >= 3; });
+  if (!sub || submenu_rows(*sub).size() < 3) {
+    if (sub) sub->save_png("window_blocks_" + name + "_submenu.png");
+    ADD_FAILURE() << "no insert-here submenu (see window_blocks_" << name << "_submenu.png)";
+    return false;
+  }
+  const std::vector<Box> rows = submenu_rows(*sub);
+  int left = INT_MAX;
+  for (const Box& r : rows) left = std::min(left, r.x0);
+  const int x = left + 20, y = rows[static_cast<std::size_t>(entry)].cy();
+  // As a hand does: onto the entry with a last small move, then the click.
+  // A click the menu did not take (it stays open) is given again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    move_pointer(d, w, x - 2, y);
+    std::this_thread::sleep_for(150ms);
+    move_pointer(d, w, x, y);
+    std::this_thread::sleep_for(150ms);
+    click(d, w, x, y);
+    std::this_thread::sleep_for(700ms);
+    std::optional<Screenshot> after = shot_when(d, w, [](const Screenshot&) { return true; });
+    if (after && submenu_rows(*after).size() < 3) break;
+    std::fprintf(stderr, "[ %s ] the menu entry did not take the click; clicking again\n", name.c_str());
+  }
+  return true;
+}
+
+// A close request and "Non salvare" in the save prompt: the program ends.
+void close_without_saving(Program& program, Display* d, Window w) {
+  send_close_request(d, w);
+  std::optional<Screenshot> prompt = shot_when(d, w, [](const Screenshot& s) { return find_prompt(s).has_value(); });
+  ASSERT_TRUE(prompt && find_prompt(*prompt));
+  const PromptButtons buttons = *find_prompt(*prompt);
+  click(d, w, buttons.dont_save.cx(), buttons.dont_save.cy());
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+}
+
+// Through the page menu, as a user: a page break (two sheets of paper) and
+// a workbook block (its grid's header band, #F3F4F6, on the first sheet).
+void insert_blocks_through_the_page_menu(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "blocks_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  // Half size: both sheets of paper fit in the window.
+  for (int i = 0; i < 5; ++i)
+    send_keys(d, w, {{XK_Control_L, true}, {XK_minus, true}, {XK_minus, false}, {XK_Control_L, false}});
+  const int full = paper_width(started->shot);
+  std::optional<Screenshot> half =
+      shot_when(d, w, [&](const Screenshot& s) { return std::abs(paper_width(s) - full / 2) <= 3; }, 10s);
+  ASSERT_TRUE(half);
+  const int cx = half->width / 2;
+  std::vector<std::pair<int, int>> papers = papers_in_column(*half, cx);
+  ASSERT_EQ(papers.size(), 1u) << "one sheet of paper at first" << program.output();
+  const std::pair<int, int> empty_spot{cx, papers[0].first + (papers[0].second - papers[0].first) * 3 / 4};
+
+  // A paragraph typed first, on the page's first line (inside the top
+  // margin of 72 points, at the paper's scale).
+  const float points = static_cast<float>(paper_width(*half)) / 793.7f;
+  const int line_y = papers[0].first + static_cast<int>(std::lround(80 * points));
+  const int paper_left = cx - paper_width(*half) / 2;
+  click(d, w, paper_left + static_cast<int>(std::lround(80 * points)), line_y);
+  std::this_thread::sleep_for(300ms);
+  for (const unsigned long key : {XK_C, XK_i, XK_a, XK_o, XK_space, XK_m, XK_o, XK_n, XK_d, XK_o}) {
+    if (key == XK_C)
+      send_keys(d, w, {{XK_Shift_L, true}, {XK_c, true}, {XK_c, false}, {XK_Shift_L, false}});
+    else
+      send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(60ms);
+  }
+  auto typed = [&](const Screenshot& s) {
+    return text_rows(s, paper_left, cx + paper_width(*half) / 2, papers[0].first, line_y + 30, &*half);
+  };
+  std::optional<Screenshot> with_text = shot_when(d, w, [&](const Screenshot& s) {
+    const std::vector<Box> rows = typed(s);
+    return !rows.empty() && rows[0].x1 - rows[0].x0 > 30;
+  });
+  ASSERT_TRUE(with_text);
+  with_text->save_png("window_blocks_" + label + "_typed.png");
+  ASSERT_FALSE(typed(*with_text).empty()) << "the typed paragraph does not show" << program.output();
+  EXPECT_GT(typed(*with_text)[0].x1 - typed(*with_text)[0].x0, 30);
+
+  ASSERT_TRUE(page_menu_insert(d, w, empty_spot, 2, label + "_break")) << program.output();
+  // The second sheet starts below the window's edge: scrolled into view.
+  auto scroll_down = [&] {
+    for (int i = 0; i < 4; ++i) click(d, w, cx, empty_spot.second, 5);
+  };
+  scroll_down();
+  std::optional<Screenshot> two =
+      shot_when(d, w, [&](const Screenshot& s) { return papers_in_column(s, cx).size() >= 2; });
+  ASSERT_TRUE(two);
+  two->save_png("window_blocks_" + label + "_break.png");
+  ASSERT_EQ(papers_in_column(*two, cx).size(), 2u) << "no second sheet of paper after the page break"
+                                                    << program.output();
+
+  // A workbook on the second sheet, from the menu of its empty part, with
+  // room below for the menu.
+  scroll_down();
+  std::optional<Screenshot> moved = shot_when(d, w, [&](const Screenshot& s) {
+    const std::vector<std::pair<int, int>> p = papers_in_column(s, cx);
+    return p.size() >= 2 && p[1].first < two->height / 2;
+  }, 5s);
+  if (moved && papers_in_column(*moved, cx).size() >= 2) two = moved;
+  const std::pair<int, int> second = papers_in_column(*two, cx)[1];
+  const std::pair<int, int> spot{cx, std::min((second.first + second.second) / 2 + 40, two->height - 170)};
+  ASSERT_TRUE(page_menu_insert(d, w, spot, 0, label + "_workbook")) << program.output();
+  auto header_band = [&](const Screenshot& s) {
+    int top = 0;  // below the grey central area's top edge
+    while (top < s.height && !near(s.at(cx, top), 0xE6E8EC, 2)) ++top;
+    int count = 0;
+    for (int y = top; y < s.height; ++y)
+      for (int x = cx - 180; x < cx + 180; ++x)
+        if (near(s.at(x, y), 0xF3F4F6, 0)) ++count;
+    return count;
+  };
+  std::optional<Screenshot> grid = shot_when(d, w, [&](const Screenshot& s) { return header_band(s) > 200; });
+  ASSERT_TRUE(grid);
+  grid->save_png("window_blocks_" + label + "_workbook.png");
+  EXPECT_GT(header_band(*grid), 200) << "no grid header band on the paper" << program.output();
+  EXPECT_GE(papers_in_column(*grid, cx).size(), 2u);
+
+  // The document changed: close without saving.
+  close_without_saving(program, d, w);
+}
+
+TEST(WindowSmoke, OpenGlInsertsBlocksThroughThePageMenu) {
+  insert_blocks_through_the_page_menu("opengl", {"TAVIX_OPENGL=1"});
+}
+
+TEST(WindowSmoke, VulkanInsertsBlocksThroughThePageMenu) { insert_blocks_through_the_page_menu("vulkan", {}); }
+
+TEST(WindowSmoke, OpenGlFastChordIsNotLost) { fast_chord_zooms("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanFastChordIsNotLost) { fast_chord_zooms("vulkan", {}); }
+
+// The grid of the page's workbook block, found by its column header band:
+// the first row of the paper with at least 240 pixels of #F3F4F6 (a grid of
+// four columns is 290 wide; the block header's small buttons have less).
+// Returns the grid's top-left corner. At zoom 1 a row header is 34 wide, the
+// header band 20 high, columns 64 wide and rows 20 high.
+std::optional<std::pair<int, int>> find_grid(const Screenshot& shot) {
+  // The paper's left edge, on a row below the block (which sits near the
+  // top of the page), then the paper's top edge.
+  const int below = shot.height - 120;
+  int left = shot.width / 2;
+  while (left > 0 && near(shot.at(left - 1, below), 0xFFFFFF, 0)) --left;
+  int top = below;
+  while (top > 0 && near(shot.at(left + 4, top - 1), 0xFFFFFF, 0)) --top;
+  for (int y = top; y < shot.height * 3 / 4; ++y) {
+    int count = 0;
+    int first = -1;
+    for (int x = left; x < shot.width; ++x) {
+      if (!near(shot.at(x, y), 0xF3F4F6, 0)) continue;
+      if (first < 0) first = x;
+      ++count;
+    }
+    // The band's first pixels sit inside the grid's 1-pixel outline.
+    if (count >= 240) return std::pair{first - 1, y - 1};
+  }
+  return std::nullopt;
+}
+
+// The #217346 selection outline along the top edge of a cell's rectangle
+// (give or take a pixel).
+bool outlined(const Screenshot& shot, int left, int top) {
+  for (int y = top - 1; y <= top + 2; ++y) {
+    int green = 0;
+    for (int x = left + 4; x < left + 60; ++x) green += near(shot.at(x, y), 0x217346, 8) ? 1 : 0;
+    if (green > 40) return true;
+  }
+  return false;
+}
+
+// Text pixels inside a cell: darker than the grid lines and the white, in
+// every channel (small antialiased glyphs are more grey than black).
+int dark_pixels(const Screenshot& shot, int left, int top) {
+  int dark = 0;
+  for (int y = top + 3; y < top + 17; ++y)
+    for (int x = left + 3; x < left + 61; ++x)
+      if (const std::vector<int> c = shot.at(x, y); c[0] >= 0 && c[0] < 0xB0 && c[1] < 0xB0 && c[2] < 0xB0) ++dark;
+  return dark;
+}
+
+void typing_into_a1(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "grid_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  // The whole window drawn (the first frames may still lack the chrome
+  // above the page, which moves the page once it comes).
+  // On a busy machine the page may still move after the grid first shows:
+  // click A1 where the grid stands once two shots agree, and again where it
+  // stands then if the click landed before the page settled.
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> grid;
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    std::optional<std::pair<int, int>> seen;
+    for (int look = 0; look < 20; ++look) {
+      shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+      ASSERT_TRUE(shot);
+      grid = find_grid(*shot);
+      if (grid && grid == seen) break;
+      seen = grid;
+      std::this_thread::sleep_for(300ms);
+    }
+    shot->save_png("window_grid_" + label + ".png");
+    ASSERT_TRUE(grid) << "no workbook block on the page (see window_grid_" << label << ".png)" << program.output();
+    const int left = grid->first + 34;
+    const int top = grid->second + 20;
+    click(d, w, left + 32, top + 10);
+    shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top); });
+    selected = shot && outlined(*shot, left, top);
+  }
+  ASSERT_TRUE(selected) << "A1 is not selected" << program.output();
+  const int a1_left = grid->first + 34;
+  const int a1_top = grid->second + 20;
+  // Key by key, as a person types: the first key opens the in-cell editor.
+  for (const unsigned long key : {XK_o, XK_k, XK_Return}) {
+    send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(300ms);
+  }
+  shot = shot_when(d, w, [&](const Screenshot& s) {
+    return outlined(s, a1_left, a1_top + 20) && dark_pixels(s, a1_left, a1_top) > 20;
+  });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_grid_" + label + ".png");
+  EXPECT_TRUE(near(shot->at(grid->first + 5, grid->second + 5), 0xF3F4F6, 0)) << "header band";
+  EXPECT_TRUE(outlined(*shot, a1_left, a1_top + 20)) << "the selection did not move to A2 (see window_grid_" << label
+                                                    << ".png)" << program.output();
+  EXPECT_GT(dark_pixels(*shot, a1_left, a1_top), 20) << "no text in A1 (see window_grid_" << label << ".png)";
+  // The changed document would ask to be saved: the program is stopped.
+}
+
+TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }
+
+// The ribbon's tab strip under the title band: the first row below the blue
+// band, at its left edge (the title is painted over its middle).
+int ribbon_top(const Screenshot& shot) {
+  int y = 0;
+  while (y < shot.height / 3 && near(shot.at(3, y), 0x2B579A, 2)) ++y;
+  return y;
+}
+
+// The light cards of the tabs that are not current, left to right, on a row
+// through their upper part (the current tab is white, "File" blue).
+std::vector<Box> light_tab_cards(const Screenshot& shot, int y) {
+  std::vector<Box> cards;
+  Box run;
+  for (int x = 0; x <= shot.width; ++x) {
+    if (x < shot.width && near(shot.at(x, y), 0xF7F8FA, 1)) {
+      run.add(x, y);
+      continue;
+    }
+    if (!run.empty() && run.x1 - run.x0 >= 20) cards.push_back(run);
+    run = Box{};
+  }
+  return cards;
+}
+
+// The longest run of the colour on a row, within [from, to).
+int longest_run(const Screenshot& shot, int y, int rgb, int from = 0, int to = INT_MAX) {
+  int best = 0, now = 0;
+  for (int x = std::max(from, 0); x < std::min(to, shot.width); ++x) {
+    now = near(shot.at(x, y), rgb, 12) ? now + 1 : 0;
+    best = std::max(best, now);
+  }
+  return best;
+}
+
+// A click on the "Dati" tab makes it current: its card turns white with the
+// green accent line along its top, where the Home tab had the blue one.
+void ribbon_tab_click(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "ribbon_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const int top = ribbon_top(started->shot);
+  // The strip starts 2 points into the ribbon panel; cards 6 below that.
+  const int accent_y = top + 2 + 6 + 1;
+  const int card_y = top + 2 + 6 + 5;
+  started->shot.save_png("window_ribbon_" + label + "_start.png");
+  // Inserisci, Layout, Tabella, Formule, Dati, ...: Dati is the fifth card;
+  // Home, current, stands just before the first.
+  const std::vector<Box> cards = light_tab_cards(started->shot, card_y);
+  ASSERT_GE(cards.size(), 5u) << "the tab strip's cards (see window_ribbon_" << label << "_start.png)";
+  const int home_from = cards[0].x0 - 40, home_to = cards[0].x0 - 10;
+  EXPECT_EQ(longest_run(started->shot, accent_y, 0x2B579A, home_from, home_to), home_to - home_from)
+      << "Home's blue accent line";
+  EXPECT_LT(longest_run(started->shot, accent_y, 0x217346), 20);
+  const Box dati = cards[4];
+  click(d, started->window, dati.cx(), card_y + 8);
+  std::optional<Screenshot> shot = shot_when(
+      d, started->window, [&](const Screenshot& s) { return longest_run(s, accent_y, 0x217346) >= 20; }, 10s);
+  ASSERT_TRUE(shot) << "no green accent line after the click" << program.output();
+  shot->save_png("window_ribbon_" + label + "_dati.png");
+  // The accent lies over the Dati card, inset from its sides.
+  int green_from = -1;
+  for (int x = 0; x < shot->width && green_from < 0; ++x)
+    if (near(shot->at(x, accent_y), 0x217346, 12)) green_from = x;
+  EXPECT_GE(green_from, dati.x0);
+  EXPECT_LE(green_from, dati.x0 + 10);
+  EXPECT_EQ(longest_run(*shot, accent_y, 0x2B579A, home_from, home_to), 0) << "Home kept its accent line";
+  send_close_request(d, started->window);
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout));
+}
+
+TEST(WindowSmoke, OpenGlRibbonTabClick) { ribbon_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanRibbonTabClick) { ribbon_tab_click("vulkan", {}); }
+
+// The formula bar's top: the first row of its grey below the ribbon's white,
+// at the window's left edge.
+int formula_bar_top(const Screenshot& shot) {
+  int y = ribbon_top(shot);
+  while (y < shot.height / 2 && !near(shot.at(3, y), 0xF3F4F6, 1)) ++y;
+  return y;
+}
+
+// Glyph pixels of the name box right of where its "—" (nothing selected)
+// ends: a reference such as "Foglio1!B2" reaches there.
+int name_box_text(const Screenshot& shot) {
+  const int top = formula_bar_top(shot);
+  int count = 0;
+  for (int y = top + 4; y < top + 34; ++y)
+    for (int x = 45; x < 150; ++x)
+      if (dark(shot.at(x, y))) ++count;
+  return count;
+}
+
+// A cell clicked, then a spreadsheet tab: the name box names the cell and
+// the tab's card takes the green accent line.
+void cell_and_tab_click(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "cell_tab_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_cell_tab_" + label + "_start.png");
+  const std::optional<std::pair<int, int>> grid = find_grid(*shot);
+  ASSERT_TRUE(grid) << program.output();
+
+  // B2: one column and one row past A1.
+  const int b2_left = grid->first + 34 + 64, b2_top = grid->second + 20 + 20;
+  click(d, w, b2_left + 32, b2_top + 10);
+  shot = shot_when(d, w, [&](const Screenshot& s) { return name_box_text(s) > 30; });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_cell_tab_" + label + "_cell.png");
+  EXPECT_GT(name_box_text(*shot), 30) << "the name box shows no reference (see window_cell_tab_" << label
+                                      << "_cell.png)";
+
+  // "Tabella": the third light card (Inserisci, Layout, Tabella, ...).
+  const int top = ribbon_top(*shot);
+  const int accent_y = top + 2 + 6 + 1, card_y = top + 2 + 6 + 5;
+  const std::vector<Box> cards = light_tab_cards(*shot, card_y);
+  ASSERT_GE(cards.size(), 3u) << "the tab strip's cards (see window_cell_tab_" << label << "_cell.png)";
+  const Box tabella = cards[2];
+  click(d, w, tabella.cx(), card_y + 8);
+  shot = shot_when(
+      d, w, [&](const Screenshot& s) { return longest_run(s, accent_y, 0x217346, tabella.x0, tabella.x1 + 1) >= 20; },
+      10s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_cell_tab_" + label + "_tab.png");
+  EXPECT_GE(longest_run(*shot, accent_y, 0x217346, tabella.x0, tabella.x1 + 1), 20)
+      << "no green accent line over Tabella (see window_cell_tab_" << label << "_tab.png)" << program.output();
+  EXPECT_GT(name_box_text(*shot), 30) << "the name box lost its reference";
+}
+
+TEST(WindowSmoke, OpenGlCellAndTabClick) { cell_and_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanCellAndTabClick) { cell_and_tab_click("vulkan", {}); }
+
+// The About window's "Chiudi": white text on #2B579A, about 90 x 28 points
+// (its outline and rounded corners leave a little less of the blue),
+// below the formula bar: the lowest stack of rows with a long run of that
+// blue starting at one x (its label cuts the runs short in its middle rows,
+// so rows above and below the label decide).
+std::optional<Box> find_close_button(const Screenshot& shot) {
+  std::optional<Box> found;
+  Box stack;
+  int stack_x = -1, last_y = -10;
+  auto close_stack = [&] {
+    if (!stack.empty() && stack.y1 - stack.y0 >= 16 && stack.y1 - stack.y0 <= 60) found = stack;
+    stack = Box{};
+    stack_x = -1;
+  };
+  for (int y = formula_bar_top(shot) + 40; y < shot.height - 30; ++y) {
+    int run = 0, from = -1;
+    for (int x = 0; x <= shot.width && from < 0; ++x) {
+      if (x < shot.width && near(shot.at(x, y), 0x2B579A, 6)) {
+        ++run;
+        continue;
+      }
+      if (run >= 80) from = x - run;
+      run = 0;
+    }
+    if (from < 0) continue;
+    if (stack_x >= 0 && (std::abs(from - stack_x) > 8 || y - last_y > 20)) close_stack();
+    if (stack_x < 0) stack_x = from;
+    stack.add(from, y);
+    stack.add(from + 80, y);
+    last_y = y;
+  }
+  close_stack();
+  return found;
+}
+
+// The logo opens the About window over the page; its close button ends it.
+void about_window(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  Program program(desk.x, "about_" + label, desk.home, env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  EXPECT_FALSE(find_close_button(started->shot));
+  click(d, w, 24, 19);  // the logo, 28 x 28 at the band's top left
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return find_close_button(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_about_" + label + ".png");
+  const std::optional<Box> close = find_close_button(*shot);
+  ASSERT_TRUE(close) << "no About window after a click on the logo (see window_about_" << label << ".png)"
+                     << program.output();
+  // The window's text: many glyph rows above the button.
+  EXPECT_GE(text_rows(*shot, close->x0 - 200, close->x1 + 400, 60, close->y0).size(), 8u);
+  click(d, w, close->cx(), close->cy());
+  shot = shot_when(d, w, [](const Screenshot& s) { return !find_close_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot);
+  EXPECT_FALSE(find_close_button(*shot)) << "the About window stayed open" << program.output();
+  send_close_request(d, w);
+  EXPECT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+}
+
+// A user types a paragraph, opens the File tab and clicks "Word" in the
+// "Esporta e stampa" group: the save dialog (a stand-in for zenity that
+// answers a folder of the test's, no desktop portal on the bus) proposes
+// documento.docx and the Word file with the paragraph is written there.
+void export_word_from_the_file_tab(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  const std::string bin = desk.home.path + "/bin", out = desk.home.path + "/out", run = desk.home.path + "/run";
+  for (const std::string& dir : {bin, out, run}) std::filesystem::create_directories(dir);
+  std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+  std::ofstream(bin + "/zenity") << "#!/bin/sh\n"
+                                    "for a in \"$@\"; do case \"$a\" in --filename=*.docx) echo \""
+                                 << out << "/${a#--filename=}\"; exit 0;; esac; done\nexit 1\n";
+  std::filesystem::permissions(bin + "/zenity", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  std::vector<std::string> run_env = env;
+  run_env.push_back("PATH=" + bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+  run_env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=" + desk.home.path + "/no-bus");
+  run_env.push_back("XDG_RUNTIME_DIR=" + run);
+  Program program(desk.x, "export_" + label, desk.home, run_env);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  const int top = ribbon_top(started->shot);
+  const int card_y = top + 2 + 6 + 5;
+
+  // A paragraph on the page's first line.
+  const int cx = started->shot.width / 2;
+  std::vector<std::pair<int, int>> papers = papers_in_column(started->shot, cx);
+  ASSERT_FALSE(papers.empty());
+  const float points = static_cast<float>(paper_width(started->shot)) / 793.7f;
+  const int paper_left = cx - paper_width(started->shot) / 2;
+  click(d, w, paper_left + static_cast<int>(std::lround(80 * points)),
+        papers[0].first + static_cast<int>(std::lround(80 * points)));
+  std::this_thread::sleep_for(300ms);
+  for (const unsigned long key : {XK_N, XK_o, XK_t, XK_a}) {
+    send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(60ms);
+  }
+
+  // The File tab is the first card, blue while another tab is current.
+  int file_x = -1;
+  for (int x = 0; x < started->shot.width / 4 && file_x < 0; ++x) {
+    const std::vector<int> c = started->shot.at(x, card_y + 6);
+    if (c[2] > c[0] + 60) file_x = x;
+  }
+  ASSERT_GE(file_x, 0) << "no File tab" << program.output();
+  // The groups' rules: on the File tab the one closing "Documento" comes
+  // first, and the export group's first button, "Word", stands just after
+  // it; Home's first rule, closing "Appunti", stands elsewhere.
+  const int row_y = top + 58;
+  auto first_rule = [&](const Screenshot& s) {
+    for (int x = 40; x < s.width; ++x)
+      if (near(s.at(x, row_y), 0xDADADA, 3) && near(s.at(x, row_y + 20), 0xDADADA, 3)) return x;
+    return -1;
+  };
+  std::optional<Screenshot> typed = shot_when(d, w, [](const Screenshot&) { return true; });
+  ASSERT_TRUE(typed);
+  const int home_rule = first_rule(*typed);
+  click(d, w, file_x + 15, card_y + 6);
+  std::optional<Screenshot> file_tab =
+      shot_when(d, w, [&](const Screenshot& s) { return first_rule(s) > 0 && first_rule(s) != home_rule; });
+  ASSERT_TRUE(file_tab);
+  file_tab->save_png("window_export_" + label + "_file_tab.png");
+  const int rule = first_rule(*file_tab);
+  ASSERT_TRUE(rule > 0 && rule != home_rule) << "no group rule on the File tab (see window_export_" << label << "_file_tab.png)"
+                     << program.output();
+  const std::string written = out + "/documento.docx";
+  for (int attempt = 0; attempt < 3 && !std::filesystem::exists(written); ++attempt) {
+    click(d, w, rule + 25, row_y);
+    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline && !std::filesystem::exists(written);)
+      std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(std::filesystem::exists(written)) << "no Word file after a click on Word" << program.output();
+  std::this_thread::sleep_for(500ms);  // written in one step: whole once it is there
+  EXPECT_TRUE(read_file(written).starts_with("PK")) << "not a Word package";
+
+  // The document changed: close without saving.
+  close_without_saving(program, d, w);
+}
+
+TEST(WindowSmoke, OpenGlExportsWordFromTheFileTab) { export_word_from_the_file_tab("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanExportsWordFromTheFileTab) { export_word_from_the_file_tab("vulkan", {}); }
+
+TEST(WindowSmoke, OpenGlAboutWindow) { about_window("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanAboutWindow) { about_window("vulkan", {}); }
+
+}  // namespace
+}  // namespace tavix::test

@@ -1,0 +1,75 @@
+#include "src/shell/input_queue.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+
+namespace tavix {
+
+namespace {
+
+bool is_modifier(int key) { return key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER; }
+
+}  // namespace
+
+std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
+  std::vector<QueuedInput> frame;
+  std::vector<int> changed;  // keys that went down or up this frame
+  bool typed = false;
+  bool key_went_down = false;  // a key other than a modifier, this frame
+  while (!queue_.empty()) {
+    const QueuedInput& next = queue_.front();
+    if (next.kind == QueuedInput::Kind::Key) {
+      // A repeat changes no state: it never has to wait.
+      const bool change = next.action != GLFW_REPEAT;
+      if (change && (typed || std::find(changed.begin(), changed.end(), next.key) != changed.end())) break;
+      // The toolkit reads the modifiers once per frame: Ctrl let go right
+      // after F went down (as xdotool sends Ctrl+F) must wait, or F is read
+      // without Ctrl.
+      if (change && key_went_down && is_modifier(next.key)) break;
+      if (change) changed.push_back(next.key);
+      if (next.action == GLFW_PRESS && !is_modifier(next.key)) key_went_down = true;
+    } else {
+      if (text_field_active && !changed.empty()) break;
+      typed = true;
+    }
+    frame.push_back(next);
+    queue_.pop_front();
+  }
+  return frame;
+}
+
+void feed_toolkit(ImGuiIO& io, const QueuedInput& input) {
+  if (input.kind == QueuedInput::Kind::Text) {
+    io.AddInputCharacter(static_cast<unsigned>(input.character));
+    return;
+  }
+  if (input.key < 0 || input.key >= IM_ARRAYSIZE(io.KeysDown)) return;
+  if (input.action == GLFW_PRESS) io.KeysDown[input.key] = true;
+  if (input.action == GLFW_RELEASE) io.KeysDown[input.key] = false;
+  // A modifier's release the window never received (the window manager kept
+  // it) is read from the next key's flags, which the window system fills
+  // from the keyboard as it is. Only releases: a modifier held down shows its
+  // own press.
+  if (input.mods >= 0 && input.action != GLFW_RELEASE && !is_modifier(input.key)) {
+    auto let_go = [&io, &input](int flag, int left, int right) {
+      if ((input.mods & flag) != 0) return;
+      io.KeysDown[left] = false;
+      io.KeysDown[right] = false;
+    };
+    let_go(GLFW_MOD_CONTROL, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
+    let_go(GLFW_MOD_SHIFT, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
+    let_go(GLFW_MOD_ALT, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    let_go(GLFW_MOD_SUPER, GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER);
+  }
+  // The modifiers as the keys held now say, not as the event's flags alone:
+  // the flags describe the moment the event was made, frames ago.
+  auto down = [&io](int key) { return key < IM_ARRAYSIZE(io.KeysDown) && io.KeysDown[key]; };
+  io.KeyCtrl = down(GLFW_KEY_LEFT_CONTROL) || down(GLFW_KEY_RIGHT_CONTROL);
+  io.KeyShift = down(GLFW_KEY_LEFT_SHIFT) || down(GLFW_KEY_RIGHT_SHIFT);
+  io.KeyAlt = down(GLFW_KEY_LEFT_ALT) || down(GLFW_KEY_RIGHT_ALT);
+  io.KeySuper = down(GLFW_KEY_LEFT_SUPER) || down(GLFW_KEY_RIGHT_SUPER);
+}
+
+}  // namespace tavix

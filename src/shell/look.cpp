@@ -1,0 +1,314 @@
+#include "src/shell/look.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui.h>
+#include <imgui_internal.h>
+
+namespace tavix {
+
+namespace {
+
+UiFonts g_fonts;
+DocumentFaces g_document_faces{};
+
+ImVec4 rgb(unsigned hex, float alpha = 1.0f) {
+  return ImGui::ColorConvertU32ToFloat4(ui_color(hex, static_cast<unsigned>(alpha * 255.0f + 0.5f)));
+}
+
+// Latin, punctuation, currency, arrows and the symbols the chrome uses
+// ("▸", "⌨", "✓", box drawing, geometric shapes). Non-BMP pictographs come
+// from a symbol font once the document fonts are installed.
+const ImWchar* interface_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x0020, 0x024F,  // Latin
+      0x0370, 0x03FF,  // Greek (units, formulas)
+      0x2000, 0x206F,  // general punctuation
+      0x2070, 0x209F,  // superscripts and subscripts ("A⁺", "x₂")
+      0x20A0, 0x20CF,  // currency
+      0x2100, 0x214F,  // letter-like symbols
+      0x2190, 0x21FF,  // arrows
+      0x2200, 0x22FF,  // mathematical operators
+      0x2300, 0x23FF,  // technical symbols
+      0x2500, 0x25FF,  // box drawing, blocks, geometric shapes
+      0x2600, 0x27BF,  // symbols and dingbats
+      0x27C0, 0x27FF,  // supplemental arrows A ("⟲")
+      0x2900, 0x297F,  // supplemental arrows B ("⤓")
+      0xFFFD, 0xFFFD,  // replacement character
+      0,
+  };
+  return ranges;
+}
+
+// Pictographs the chrome shows ("💾", "🗄", "🧾", ...) and symbols beyond
+// the text font's, taken from a symbol font merged into each text font.
+const ImWchar* symbol_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x2190, 0x21FF,    // arrows
+      0x2300, 0x23FF,    // technical symbols
+      0x2600, 0x27BF,    // symbols and dingbats
+      0x27C0, 0x27FF,    // supplemental arrows A
+      0x2900, 0x297F,    // supplemental arrows B
+      0x2B00, 0x2BFF,    // more arrows and shapes
+      0x1F300, 0x1FAFF,  // pictographs
+      0,
+  };
+  return ranges;
+}
+
+// FreeType opens the face: a file that only looks like a font is refused
+// here, because one face the atlas cannot open fails the whole atlas.
+bool face_opens(const std::vector<uint8_t>& bytes) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return false;
+  FT_Face face = nullptr;
+  const bool ok = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
+  if (face != nullptr) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  return ok;
+}
+
+// A font from bytes in memory; the atlas keeps its own copy. None when the
+// bytes do not open as a face.
+ImFont* add_font_bytes(ImFontAtlas& atlas, const std::vector<uint8_t>& bytes, float size, const ImFontConfig& base,
+                       const ImWchar* ranges) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX) || !face_opens(bytes)) return nullptr;
+  void* copy = IM_ALLOC(bytes.size());
+  std::memcpy(copy, bytes.data(), bytes.size());
+  ImFontConfig config = base;
+  config.FontDataOwnedByAtlas = true;
+  return atlas.AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size, &config, ranges);
+}
+
+// The symbol face of the font folders, when found, fills in the glyphs the
+// font added last lacks (the proportional and the monospace face).
+void merge_symbol_face(const fonts::FontScan& scan, float size) {
+  if (!scan.symbols) return;
+  ImFontConfig merge;
+  merge.MergeMode = true;
+  merge.OversampleH = 1;
+  merge.OversampleV = 1;
+  (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
+}
+
+// A font file with Japanese (and so Chinese) characters: WenQuanYi Micro
+// Hei, which the set-up installs. Only that face: fontconfig answers every
+// name with its best match, which would merge the text font again. None on
+// a machine without it.
+std::optional<std::string> find_cjk_font_file() {
+  std::optional<std::string> file = find_font_file("WenQuanYi Micro Hei");
+  if (file && file->find("wqy") == std::string::npos) file.reset();
+  return file;
+}
+
+// Kana, the common ideographs and CJK punctuation, fullwidth forms.
+const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); }
+
+// Fills in the CJK characters the font added last lacks (sheet names and
+// cell texts of a Japanese or Chinese workbook), so no text a workbook
+// holds is drawn as replacement marks.
+void merge_cjk_face(const std::optional<std::string>& file, float size) {
+  if (!file) return;
+  ImFontConfig merge;
+  merge.MergeMode = true;
+  merge.OversampleH = 1;
+  merge.OversampleV = 1;
+  ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &merge, cjk_glyph_ranges());
+}
+
+// The interface face the document fonts offer: Segoe UI, else Arial.
+const std::vector<uint8_t>* interface_face(const fonts::FontScan& scan) {
+  if (scan.faces[5][0]) return &*scan.faces[5][0];
+  if (scan.faces[1][0]) return &*scan.faces[1][0];
+  return nullptr;
+}
+
+ImFont* add_font(const std::optional<std::string>& file, const std::optional<std::string>& symbols, float size,
+                 const std::vector<uint8_t>* face = nullptr) {
+  ImGuiIO& io = ImGui::GetIO();
+  ImFont* font = nullptr;
+  if (face != nullptr) {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    font = add_font_bytes(*io.Fonts, *face, size, config, interface_glyph_ranges());
+  }
+  if (font == nullptr && file) {
+    ImFontConfig config;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    font = io.Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges());
+  }
+  if (font == nullptr) {
+    ImFontConfig config;
+    config.SizePixels = size;
+    font = io.Fonts->AddFontDefault(&config);
+  }
+  if (symbols) {
+    // Glyphs the text font already has stay the text font's.
+    ImFontConfig merge;
+    merge.MergeMode = true;
+    merge.OversampleH = 1;
+    merge.OversampleV = 1;
+    io.Fonts->AddFontFromFileTTF(symbols->c_str(), size, &merge, symbol_glyph_ranges());
+  }
+  return font;
+}
+
+}  // namespace
+
+void apply_light_style() {
+  ImGui::StyleColorsLight();
+  ImGuiStyle& s = ImGui::GetStyle();
+  s.ItemSpacing = ImVec2(6, 5);
+  s.FramePadding = ImVec2(8, 4);
+  s.WindowRounding = 10;
+  s.ChildRounding = 10;
+  s.PopupRounding = 8;
+  s.FrameRounding = 5;
+  s.GrabRounding = 5;
+  s.TabRounding = 5;
+  s.WindowBorderSize = 1;
+  s.PopupBorderSize = 1;
+  s.FrameBorderSize = 1;
+
+  ImVec4* c = s.Colors;
+  c[ImGuiCol_Text] = rgb(0x24292F);
+  c[ImGuiCol_WindowBg] = rgb(0xFFFFFF);
+  c[ImGuiCol_ChildBg] = rgb(0xF3F4F6, 0.0f);
+  c[ImGuiCol_PopupBg] = rgb(0xFFFFFF);
+  c[ImGuiCol_MenuBarBg] = rgb(0xF3F4F6);
+  c[ImGuiCol_Border] = rgb(0xD9DDE3);
+  c[ImGuiCol_BorderShadow] = rgb(0x000000, 0.0f);
+  c[ImGuiCol_FrameBg] = rgb(0xF4F5F7);
+  c[ImGuiCol_FrameBgHovered] = rgb(0xE3ECF7);
+  c[ImGuiCol_FrameBgActive] = rgb(0xC9DCF2);
+  c[ImGuiCol_Button] = rgb(0xF4F5F7);
+  c[ImGuiCol_ButtonHovered] = rgb(0xE3ECF7);
+  c[ImGuiCol_ButtonActive] = rgb(0xC9DCF2);
+  c[ImGuiCol_Header] = rgb(0xE3ECF7);
+  c[ImGuiCol_HeaderHovered] = rgb(0xE3ECF7);
+  c[ImGuiCol_HeaderActive] = rgb(0xC9DCF2);
+  c[ImGuiCol_TitleBg] = rgb(0xF3F4F6);
+  c[ImGuiCol_TitleBgActive] = rgb(0xF3F4F6);
+  c[ImGuiCol_TitleBgCollapsed] = rgb(0xF3F4F6);
+  c[ImGuiCol_Separator] = rgb(0xD9DDE3);
+  c[ImGuiCol_CheckMark] = rgb(0x2B579A);
+  c[ImGuiCol_SliderGrab] = rgb(0x9DB8DC);
+  c[ImGuiCol_SliderGrabActive] = rgb(0x2B579A);
+  c[ImGuiCol_TextSelectedBg] = rgb(0xCCE0F5);
+  c[ImGuiCol_NavHighlight] = rgb(0x2B579A);
+  c[ImGuiCol_TableRowBgAlt] = rgb(0xF7F8FA);
+  c[ImGuiCol_ModalWindowDimBg] = rgb(0x1F242B, 0.35f);
+}
+
+std::optional<std::string> find_font_file(const std::string& pattern_text) {
+  if (FcInit() != FcTrue) return std::nullopt;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
+  if (pattern == nullptr) return std::nullopt;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::optional<std::string> file;
+  if (match != nullptr) {
+    FcChar8* path = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+      file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size) {
+  DocumentFaces out{};
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) {
+    for (std::size_t k = 0; k < fonts::kFaceCount; ++k) {
+      if (!scan.faces[f][k]) continue;
+      ImFontConfig config;
+      config.OversampleH = 2;
+      config.OversampleV = 1;
+      const std::string name = fonts::face_name(f, k);
+      std::strncpy(config.Name, name.c_str(), sizeof(config.Name) - 1);
+      // A file that passed the signature test may still be damaged: the
+      // atlas then has no font for it and the face counts as missing.
+      out[f][k] = add_font_bytes(atlas, *scan.faces[f][k], size, config, interface_glyph_ranges());
+    }
+  }
+  return out;
+}
+
+fonts::LoadedFaces loaded_of(const DocumentFaces& faces) noexcept {
+  fonts::LoadedFaces loaded{};
+  for (std::size_t f = 0; f < fonts::kFamilyCount; ++f)
+    for (std::size_t k = 0; k < fonts::kFaceCount; ++k) loaded[f][k] = faces[f][k] != nullptr;
+  return loaded;
+}
+
+const DocumentFaces& document_faces() { return g_document_faces; }
+
+ImFont* face_for(const paint::FontSpec& spec) {
+  if (spec.family < fonts::kFamilyCount) {
+    const std::size_t k = (spec.bold ? 1 : 0) + (spec.italic ? 2 : 0);
+    if (ImFont* f = g_document_faces[spec.family][k]) return f;
+  }
+  return spec.bold && g_fonts.bold != nullptr ? g_fonts.bold : g_fonts.body;
+}
+
+UiFonts install_ui_fonts() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.Fonts->Clear();
+  // The document families found in the font folders (none on most Linux
+  // machines, and the program runs without any).
+  const fonts::FontScan scan = fonts::scan_fonts(fonts::font_dirs(fonts::process_environment()));
+  const std::optional<std::string> sans = find_font_file("sans-serif");
+  const std::optional<std::string> mono = find_font_file("monospace");
+  // Only a font that really is the symbol font: fontconfig answers every
+  // pattern with its best match, which would merge the text font again.
+  std::optional<std::string> symbols = find_font_file("Symbola");
+  if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
+  const std::optional<std::string> cjk = find_cjk_font_file();
+  g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
+  merge_symbol_face(scan, 14.0f);
+  merge_cjk_face(cjk, 14.0f);
+  // The pictographs are drawn at the body size (regular and bold) and on the
+  // glyph buttons only: each merged copy costs the atlas room.
+  g_fonts.small = add_font(sans, std::nullopt, 11.5f);
+  g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
+  g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
+  merge_symbol_face(scan, 13.0f);
+  merge_cjk_face(cjk, 13.0f);
+  g_fonts.icons = add_font(sans, symbols, 17.0f);
+  const std::optional<std::string> bold = find_font_file("sans-serif:bold");
+  g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
+  merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
+  g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
+  io.FontDefault = g_fonts.body;
+  // Cells draw their fonts at any size from one bake per face.
+  g_document_faces = add_document_faces(*io.Fonts, scan, 20.0f);
+  fonts::set_loaded_faces(loaded_of(g_document_faces));
+  return g_fonts;
+}
+
+const UiFonts& ui_fonts() { return g_fonts; }
+
+void forget_ui_fonts() {
+  g_fonts = UiFonts{};
+  g_document_faces = DocumentFaces{};
+  fonts::set_loaded_faces(loaded_of(g_document_faces));
+}
+
+bool tooltip_due() {
+  if (!ImGui::IsItemHovered()) return false;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  // Items without an identity (plain text) keep no hover time: at once.
+  return g.HoveredId == 0 || g.HoveredIdTimer >= kTooltipDelay;
+}
+
+}  // namespace tavix

@@ -1,0 +1,271 @@
+#include "src/shell/shell.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <imgui_impl_glfw.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "src/shell/frame_renderer.h"
+#include "src/shell/gl_renderer.h"
+#include "src/shell/input_queue.h"
+#include "src/shell/look.h"
+#include "src/shell/vulkan_renderer.h"
+
+namespace tavix {
+
+namespace {
+
+// GLFW reports failures through a process-wide callback without a user
+// pointer, so its latest description has to live at file level.
+std::string glfw_error_text;
+
+void on_glfw_error(int /*code*/, const char* description) {
+  glfw_error_text = description != nullptr ? description : "";
+}
+
+RunError glfw_failure(RunError::Kind kind, std::string_view what) {
+  std::string message(what);
+  if (!glfw_error_text.empty()) {
+    message += ": ";
+    message += glfw_error_text;
+  }
+  return RunError{kind, std::move(message)};
+}
+
+// Everything one run creates, torn down in reverse order whatever stage the
+// run reached, so that a failed GPU start leaves nothing behind for the
+// OpenGL run that follows.
+struct RunState {
+  bool glfw = false;
+  GLFWwindow* window = nullptr;
+  bool imgui = false;
+  bool imgui_glfw = false;
+  std::unique_ptr<FrameRenderer> renderer;
+  std::unique_ptr<App> app;
+  // Job threads may outlive the run: their wake-ups must stop before the
+  // window system goes.
+  RedrawHandle redraw;
+
+  RunState() = default;
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  ~RunState() {
+    redraw.disconnect();
+    app.reset();  // it may still free textures of the renderer
+    renderer.reset();
+    if (imgui_glfw) ImGui_ImplGlfw_Shutdown();
+    if (imgui) ImGui::DestroyContext();
+    if (window != nullptr) glfwDestroyWindow(window);
+    if (glfw) glfwTerminate();
+  }
+};
+
+// The window's key and text events wait here until the frame that hands
+// them to the toolkit (input_queue.h).
+InputQueue* queue_of(GLFWwindow* window) { return static_cast<InputQueue*>(glfwGetWindowUserPointer(window)); }
+
+void queue_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
+  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Key, key, action, 0, mods});
+}
+
+void queue_char(GLFWwindow* window, unsigned int character) {
+  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(character)});
+}
+
+}  // namespace
+
+IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repaint_in) {
+  IdleState idle;
+  idle.repaint_in = repaint_in;
+  idle.input_queued = !queue.empty();
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) idle.caret_time = g.InputTextState.CursorAnim;
+  if (g.HoveredId != 0) idle.hover_time = g.HoveredIdTimer;
+  // SetKeyboardFocusHere submits a move request that the next frame
+  // resolves into an activation of the widget.
+  idle.focus_moving = g.NavMoveSubmitted || g.NavMoveForwardToNextFrame || g.NavNextActivateId != 0;
+  for (const bool down : g.IO.MouseDown) idle.pointer_down = idle.pointer_down || down;
+  for (int i = 0; i < IM_ARRAYSIZE(g.IO.MouseDown); ++i)
+    idle.pointer_changed = idle.pointer_changed || g.IO.MouseClicked[i] || g.IO.MouseReleased[i];
+  return idle;
+}
+
+std::optional<double> FramePacer::after_frame(IdleState state, bool app_wants_redraw) noexcept {
+  if (settle_ > 0) --settle_;
+  if (settle_ == 0 && app_wants_redraw) settle_ = 1;
+  state.settling = settle_ > 0;
+  if (!state.focus_moving)
+    focus_frames_ = 0;
+  else if (++focus_frames_ > kSettleFrames)
+    state.focus_moving = false;
+  return idle_wait(state);
+}
+
+std::optional<double> idle_wait(const IdleState& state) {
+  if (state.input_queued || state.settling || state.focus_moving || state.pointer_down || state.pointer_changed)
+    return 0.0;
+  std::optional<double> wait;
+  auto due_in = [&wait](double seconds) {
+    seconds = std::max(0.0, seconds);
+    wait = wait ? std::min(*wait, seconds) : seconds;
+  };
+  if (state.caret_time) {
+    // The next switch of the caret, a little after it so that the frame
+    // sees the new state: it hides at 0.8 s of each 1.2 s cycle and shows
+    // again at the cycle's end; below zero it is shown until zero.
+    constexpr double kCycle = 1.2;
+    constexpr double kShown = 0.8;
+    constexpr double kAfter = 0.01;
+    const double t = *state.caret_time;
+    if (t < 0) {
+      due_in(-t + kShown + kAfter);
+    } else {
+      const double in_cycle = std::fmod(t, kCycle);
+      due_in((in_cycle <= kShown ? kShown - in_cycle : kCycle - in_cycle) + kAfter);
+    }
+  }
+  if (state.hover_time && *state.hover_time < kTooltipDelay) due_in(kTooltipDelay - *state.hover_time);
+  if (state.repaint_in) due_in(*state.repaint_in);
+  return wait;
+}
+
+WindowPos inner_position_for(WindowPos outer, int frame_left, int frame_top) {
+  return WindowPos{outer.x + static_cast<float>(frame_left), outer.y + static_cast<float>(frame_top)};
+}
+
+RunResult run_window(std::string_view app_name, NativeOptions options, AppCreator creator) {
+  using Kind = RunError::Kind;
+  const bool vulkan = options.renderer == Renderer::Vulkan;
+  RunState state;
+
+  glfw_error_text.clear();
+  glfwSetErrorCallback(on_glfw_error);
+  if (glfwInit() != GLFW_TRUE) return std::unexpected(glfw_failure(Kind::WindowSystem, "GLFW could not start"));
+  state.glfw = true;
+
+  glfwDefaultWindowHints();
+  if (vulkan) {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+  } else {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  }
+  // Hidden until the renderer works: a failed GPU start must not flash a
+  // window before the OpenGL one.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  const std::string name(app_name);
+  glfwWindowHintString(GLFW_X11_CLASS_NAME, name.c_str());
+  glfwWindowHintString(GLFW_X11_INSTANCE_NAME, name.c_str());
+
+  constexpr int kMaxSide = 32767;  // X11 window sizes and positions are 16-bit
+  const int width = to_screen_units(options.inner_size.width, 1, kMaxSide);
+  const int height = to_screen_units(options.inner_size.height, 1, kMaxSide);
+  state.window = glfwCreateWindow(width, height, options.title.c_str(), nullptr, nullptr);
+  if (state.window == nullptr)
+    return std::unexpected(glfw_failure(vulkan ? Kind::WindowSystem : Kind::OpenGl, "the window could not be created"));
+  glfwSetWindowSizeLimits(state.window, to_screen_units(options.min_inner_size.width, 1, kMaxSide),
+                          to_screen_units(options.min_inner_size.height, 1, kMaxSide), GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
+  if (options.position) {
+    // The saved position is the outer corner, frame included; the window
+    // system places the inner area. Without adding the frame back the window
+    // crept up by its title bar at every start. A hidden window learns its
+    // frame by asking the window manager (none without one: no frame).
+    int left = 0, top = 0, right = 0, bottom = 0;
+    glfwGetWindowFrameSize(state.window, &left, &top, &right, &bottom);
+    const WindowPos inner = inner_position_for(*options.position, left, top);
+    glfwSetWindowPos(state.window, to_screen_units(inner.x, -kMaxSide, kMaxSide),
+                     to_screen_units(inner.y, -kMaxSide, kMaxSide));
+  }
+  if (options.icon) {
+    GLFWimage icon{options.icon->width, options.icon->height, options.icon->pixels.data()};
+    glfwSetWindowIcon(state.window, 1, &icon);
+  }
+
+  ImGui::CreateContext();
+  state.imgui = true;
+  ImGuiIO& io = ImGui::GetIO();
+  // The program keeps nothing in ImGui's own files: placement and settings
+  // have their own file.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+
+  if (vulkan) {
+    auto renderer = create_vulkan_renderer(state.window, options.select_adapter ? options.select_adapter
+                                                                                : AdapterHook(select_adapter));
+    if (!renderer) return std::unexpected(RunError{Kind::Gpu, renderer.error()});
+    state.renderer = std::move(*renderer);
+    ImGui_ImplGlfw_InitForVulkan(state.window, true);
+  } else {
+    auto renderer = create_gl_renderer(state.window);
+    if (!renderer) return std::unexpected(RunError{Kind::OpenGl, renderer.error()});
+    state.renderer = std::move(*renderer);
+    ImGui_ImplGlfw_InitForOpenGL(state.window, true);
+  }
+  state.imgui_glfw = true;
+  // Keys and typed text go through the queue; the toolkit's own callbacks
+  // for them (installed above) would lose a chord pressed and released
+  // between two frames.
+  InputQueue input;
+  glfwSetWindowUserPointer(state.window, &input);
+  glfwSetKeyCallback(state.window, queue_key);
+  glfwSetCharCallback(state.window, queue_char);
+
+  // The empty event wakes glfwWaitEvents; GLFW lets any thread post it.
+  state.redraw = RedrawHandle([] { glfwPostEmptyEvent(); });
+  CreationContext context{state.window, options.renderer, state.renderer.get(), state.redraw};
+  auto app = creator(context);
+  if (!app) return std::unexpected(RunError{Kind::AppCreation, app.error()});
+  if (*app == nullptr) return std::unexpected(RunError{Kind::AppCreation, "no application object"});
+  state.app = std::move(*app);
+  if (auto fonts = state.renderer->rebuild_font_texture(); !fonts)
+    return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, fonts.error()});
+
+  glfwShowWindow(state.window);
+  const bool app_decides_close = state.app->handles_close();
+  FramePacer pacer;
+  std::optional<double> wait = 0.0;
+  while (app_decides_close || glfwWindowShouldClose(state.window) != GLFW_TRUE) {
+    if (wait && *wait <= 0) {
+      glfwPollEvents();
+    } else {
+      const double before = glfwGetTime();
+      if (wait)
+        glfwWaitEventsTimeout(*wait);
+      else
+        glfwWaitEvents();
+      // Woken by an event rather than by the time running out.
+      if (!wait || glfwGetTime() - before < *wait * 0.9) pacer.woken();
+    }
+    const bool close_requested = glfwWindowShouldClose(state.window) == GLFW_TRUE;
+    if (close_requested && !app_decides_close) break;
+    // A close request is answered even while the window is minimised.
+    if (!close_requested && glfwGetWindowAttrib(state.window, GLFW_ICONIFIED) == GLFW_TRUE) {
+      wait.reset();
+      continue;
+    }
+
+    ImGuiIO& io = ImGui::GetIO();
+    for (const QueuedInput& event : input.take_frame(io.WantTextInput)) feed_toolkit(io, event);
+    state.renderer->new_frame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    state.app->update();
+    ImGui::Render();
+    if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
+      return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
+    if (state.app->finished()) break;
+    wait = pacer.after_frame(toolkit_idle_state(input, state.app->repaint_after()), state.app->wants_redraw());
+  }
+  glfwSetWindowUserPointer(state.window, nullptr);
+  return {};
+}
+
+}  // namespace tavix

@@ -1,0 +1,84 @@
+#include "src/shell/look.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "src/shell/tests/headless_ui.h"
+
+namespace tavix {
+namespace {
+
+std::vector<uint8_t> read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
+  test::HeadlessUi ui;
+  const std::vector<uint8_t> real = read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  ASSERT_GT(real.size(), 1024u);
+  // Passes the size and signature test, yet is no font.
+  std::vector<uint8_t> damaged(4096, 0x41);
+  damaged[0] = 0x00;
+  damaged[1] = 0x01;
+  damaged[2] = 0x00;
+  damaged[3] = 0x00;
+  ASSERT_TRUE(fonts::looks_like_font(damaged));
+
+  fonts::FontScan scan;
+  scan.faces[1][0] = real;     // "Arial" regular
+  scan.faces[2][1] = damaged;  // "Times New Roman" bold
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const DocumentFaces faces = add_document_faces(atlas, scan, 20.0f);
+  EXPECT_NE(faces[1][0], nullptr);
+  EXPECT_EQ(faces[2][1], nullptr);
+  EXPECT_EQ(faces[0][0], nullptr);
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+  EXPECT_NE(pixels, nullptr) << "the atlas still builds";
+  EXPECT_TRUE(faces[1][0]->IsLoaded());
+
+  const fonts::LoadedFaces loaded = loaded_of(faces);
+  EXPECT_TRUE(loaded[1][0]);
+  EXPECT_FALSE(loaded[2][1]);
+  // Times New Roman bold, missing, is drawn with Arial's regular face.
+  EXPECT_EQ(fonts::ui_font_family(loaded, 2, true, false), (fonts::FaceChoice{1, 0, false}));
+}
+
+// Issue 44: Japanese sheet names showed as replacement marks: the
+// interface font had no CJK glyphs. The set-up installs a CJK font and the
+// interface fonts take its characters as fallback, Latin staying their own.
+TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  // Fontconfig keeps its configuration and caches for the life of the
+  // process; they are the library's, not a leak of ours.
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  for (ImFont* font : {fonts.body, fonts.bold, fonts.mono}) {
+    ASSERT_NE(font, nullptr);
+    for (const ImWchar c : {ImWchar(0x30B7), ImWchar(0x30FC), ImWchar(0x30C8), ImWchar(0x8868), ImWchar(0x3042)}) {
+      SCOPED_TRACE(static_cast<unsigned>(c));
+      EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << "シート, 表, あ";
+    }
+  }
+  forget_ui_fonts();  // the atlas goes with this test's context
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,94 @@
+#include "src/shell/start.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+TEST(RendererChoice, OnlyExactlyOneMeansOpenGl) {
+  struct Case {
+    const char* value;
+    Renderer expected;
+  };
+  const Case cases[] = {
+      {"1", Renderer::OpenGl},     {nullptr, Renderer::Vulkan}, {"", Renderer::Vulkan},
+      {"0", Renderer::Vulkan},     {"true", Renderer::Vulkan},  {"11", Renderer::Vulkan},
+      {" 1", Renderer::Vulkan},    {"1 ", Renderer::Vulkan},    {"1\n", Renderer::Vulkan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
+    EXPECT_EQ(renderer_from_env(c.value), c.expected);
+  }
+}
+
+// A fake window shell: records which renderers were started and answers with
+// the results given per renderer.
+struct FakeShell {
+  RunResult vulkan_result;
+  RunResult opengl_result;
+  std::vector<Renderer> runs;
+  std::vector<std::string> reports;
+
+  RunResult start(Renderer first) {
+    return run_with_fallback(
+        first,
+        [this](Renderer r) {
+          runs.push_back(r);
+          return r == Renderer::Vulkan ? vulkan_result : opengl_result;
+        },
+        [this](std::string_view line) { reports.emplace_back(line); });
+  }
+};
+
+RunResult failed(RunError::Kind kind, const char* message) { return std::unexpected(RunError{kind, message}); }
+
+TEST(Fallback, OpenGlFirstNeverRetries) {
+  for (RunResult gl : {RunResult{}, failed(RunError::Kind::OpenGl, "no GLX")}) {
+    FakeShell shell{failed(RunError::Kind::Gpu, "unused"), gl};
+    RunResult result = shell.start(Renderer::OpenGl);
+    EXPECT_EQ(shell.runs, std::vector<Renderer>{Renderer::OpenGl});
+    EXPECT_TRUE(shell.reports.empty());
+    EXPECT_EQ(result.has_value(), gl.has_value());
+  }
+}
+
+TEST(Fallback, VulkanSuccessOrCreatorFailureIsFinal) {
+  FakeShell ok{RunResult{}, failed(RunError::Kind::OpenGl, "unused")};
+  EXPECT_TRUE(ok.start(Renderer::Vulkan).has_value());
+  EXPECT_EQ(ok.runs, std::vector<Renderer>{Renderer::Vulkan});
+  EXPECT_TRUE(ok.reports.empty());
+
+  FakeShell creator{failed(RunError::Kind::AppCreation, "creator broke"), RunResult{}};
+  RunResult result = creator.start(Renderer::Vulkan);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, RunError::Kind::AppCreation);
+  EXPECT_EQ(result.error().message, "creator broke");
+  EXPECT_EQ(creator.runs, std::vector<Renderer>{Renderer::Vulkan});
+  EXPECT_TRUE(creator.reports.empty());
+}
+
+TEST(Fallback, OtherVulkanFailuresReportAndRetryWithOpenGl) {
+  for (RunError::Kind kind : {RunError::Kind::Gpu, RunError::Kind::WindowSystem, RunError::Kind::OpenGl}) {
+    for (bool gl_works : {true, false}) {
+      SCOPED_TRACE(static_cast<int>(kind) * 2 + gl_works);
+      FakeShell shell{failed(kind, "nessuna scheda video adatta"),
+                      gl_works ? RunResult{} : failed(RunError::Kind::OpenGl, "no GLX visual")};
+      RunResult result = shell.start(Renderer::Vulkan);
+      EXPECT_EQ(shell.runs, (std::vector<Renderer>{Renderer::Vulkan, Renderer::OpenGl}));
+      EXPECT_EQ(shell.reports, std::vector<std::string>{
+                                   "DirectX 12/Vulkan non disponibile (nessuna scheda video adatta), provo con OpenGL\n"});
+      ASSERT_EQ(result.has_value(), gl_works);
+      // The first error is dropped: a failure is the OpenGL run's own.
+      if (!gl_works) {
+        EXPECT_EQ(result.error().message, "no GLX visual");
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tavix
