@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -13,7 +14,18 @@ namespace tavix {
 bool openable_target(const std::string& target) {
   if (target.find('\0') != std::string::npos) return false;
   if (target.starts_with("/")) return true;
-  return target.starts_with("https://") || target.starts_with("http://") || target.starts_with("mailto:");
+  // Schemes are case-insensitive: a link written "HTTP://..." is as good as
+  // one in lower case, and the engine accepts both.
+  const auto has_scheme = [&target](std::string_view scheme) {
+    if (target.size() < scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+      char c = target[i];
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      if (c != scheme[i]) return false;
+    }
+    return true;
+  };
+  return has_scheme("https://") || has_scheme("http://") || has_scheme("mailto:");
 }
 
 void open_with_default_program(const std::string& target) {

@@ -99,6 +99,8 @@ TEST(DesktopOpen, OnlyAbsolutePathsAndWebOrMailAddresses) {
       {"mailto:a@example.org", true},                 {"--help", false},             {"relative.txt", false},
       {"file:///etc/passwd", false},                  {"javascript:x", false},       {"", false},
       {std::string("/a\0b", 4), false},
+      {"HTTPS://example.org", true},                  {"MailTo:a@example.org", true}, {"FILE:///etc/passwd", false},
+      {"HTTP", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
