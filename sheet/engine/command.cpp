@@ -81,7 +81,7 @@ constexpr Family kFamilies[] = {
     {"format", format_catalog},
     {"sheet", sheet_catalog},
     {"insert", nullptr},
-    {"data", nullptr},
+    {"data", data_catalog},
     {"formulas", formulas_catalog},
     {"review", nullptr},
     {"view", view_catalog},

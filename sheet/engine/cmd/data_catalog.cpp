@@ -1,0 +1,51 @@
+// The data family's catalogue: the Data tab's sorting, filtering and data
+// tools, in their fixed order.
+#include <optional>
+#include <vector>
+
+#include "sheet/engine/cmd/data_filter.h"
+#include "sheet/engine/cmd/data_sort.h"
+#include "sheet/engine/cmd/flash_fill.h"
+#include "sheet/engine/command.h"
+#include "sheet/engine/execute.h"
+
+namespace tavix {
+
+namespace {
+
+// Flash fill from the Data tab is the editing command under another id.
+CommandResult data_flash_fill_command(EngineState& state, const JsonValue& params) {
+  return execute_command(state, "edit.flashFill", JsonValue(params));
+}
+
+}  // namespace
+
+std::vector<CommandRecord> data_catalog() {
+  constexpr std::optional<std::string_view> none;
+  const std::vector<std::string_view> sort_filter{"Data", "Sort & Filter"};
+  const std::vector<std::string_view> tools{"Data", "Data Tools"};
+  const AvailabilityCheck W = requires_workbook;
+  return {
+      command_record(none, "data.sortAscending", "Sort A to Z", sort_filter, "{range?, column?: \"B\"}", W,
+                     sort_ascending_command, true, true),
+      command_record(none, "data.sortDescending", "Sort Z to A", sort_filter, "{range?, column?}", W,
+                     sort_descending_command, true, true),
+      command_record(none, "data.sort", "Sort\u2026", sort_filter,
+                     "{range?, header?: bool, keys: [{column: \"B\", order: asc|desc, by?: "
+                     "values|cellColor|fontColor, customList?: [..]}], orientation?: rows|columns, matchCase?}",
+                     W, sort_command, true, true),
+      command_record("Ctrl+Shift+L", "data.filter", "Filter", sort_filter,
+                     "{range?} toggles AutoFilter on the current region", W, filter_command, true, true),
+      command_record(none, "data.filterBy", "Filter Column", {},
+                     "{column: \"B\" (or 0-based offset), values?: [..], blanks?: bool, custom?: {op: \">\", value: "
+                     "\"10\", op2?, value2?, and?}, top?: {count, bottom?, percent?}, aboveAverage?: bool, clear?: "
+                     "bool}",
+                     W, filter_by_command, true, true),
+      command_record(none, "data.clearFilter", "Clear", sort_filter, "{}", W, clear_filter_command, true, true),
+      command_record(none, "data.reapply", "Reapply", sort_filter, "{}", W, reapply_filter_command, true, true),
+      command_record(none, "data.flashFill", "Flash Fill", tools, "{range?}", W, data_flash_fill_command, true,
+                     true),
+  };
+}
+
+}  // namespace tavix
