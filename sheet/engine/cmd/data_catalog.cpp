@@ -5,6 +5,7 @@
 
 #include "sheet/engine/cmd/data_filter.h"
 #include "sheet/engine/cmd/data_sort.h"
+#include "sheet/engine/cmd/data_tools.h"
 #include "sheet/engine/cmd/flash_fill.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/execute.h"
@@ -43,6 +44,12 @@ std::vector<CommandRecord> data_catalog() {
                      W, filter_by_command, true, true),
       command_record(none, "data.clearFilter", "Clear", sort_filter, "{}", W, clear_filter_command, true, true),
       command_record(none, "data.reapply", "Reapply", sort_filter, "{}", W, reapply_filter_command, true, true),
+      command_record(none, "data.removeDuplicates", "Remove Duplicates", tools,
+                     "{range?, columns?: [\"A\",\"C\"], header?: bool}", W, remove_duplicates_command, true, true),
+      command_record(none, "data.textToColumns", "Text to Columns", tools,
+                     "{range?, delimiters?: [\",\", \"\\t\", \" \", \";\"], other?: \"|\", fixedWidths?: [5, 10], "
+                     "treatConsecutive?: bool, textQualifier?: \"\\\"\", destination?: \"B1\"}",
+                     W, text_to_columns_command, true, true),
       command_record(none, "data.flashFill", "Flash Fill", tools, "{range?}", W, data_flash_fill_command, true,
                      true),
   };

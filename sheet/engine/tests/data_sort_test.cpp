@@ -36,7 +36,8 @@ TEST_F(DataSortTest, CatalogueRecords) {
     ids.emplace_back(r.id);
   }
   EXPECT_EQ(ids, (Strings{"data.sortAscending", "data.sortDescending", "data.sort", "data.filter", "data.filterBy",
-                          "data.clearFilter", "data.reapply", "data.flashFill"}));
+                          "data.clearFilter", "data.reapply", "data.removeDuplicates", "data.textToColumns",
+                          "data.flashFill"}));
 }
 
 TEST_F(DataSortTest, UnavailableWithoutWorkbook) {
