@@ -6,6 +6,7 @@
 #include "sheet/engine/cmd/data_filter.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/data_tools.h"
+#include "sheet/engine/cmd/data_validation.h"
 #include "sheet/engine/cmd/flash_fill.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/execute.h"
@@ -50,6 +51,16 @@ std::vector<CommandRecord> data_catalog() {
                      "{range?, delimiters?: [\",\", \"\\t\", \" \", \";\"], other?: \"|\", fixedWidths?: [5, 10], "
                      "treatConsecutive?: bool, textQualifier?: \"\\\"\", destination?: \"B1\"}",
                      W, text_to_columns_command, true, true),
+      command_record(none, "data.validation", "Data Validation\u2026", tools,
+                     "{range?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: "
+                     "between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, "
+                     "ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, "
+                     "errorTitle?, errorMessage?, clear?: bool}",
+                     W, validation_command, true, true),
+      command_record(none, "data.validate", "Check Value Against Validation", {},
+                     "{cell?, input} \u2192 {ok, message?}", W, validate_command, false, false),
+      command_record(none, "data.circleInvalid", "Circle Invalid Data", {"Data", "Data Tools", "Data Validation"},
+                     "{} \u2192 invalid cells", W, circle_invalid_command, true, false),
       command_record(none, "data.flashFill", "Flash Fill", tools, "{range?}", W, data_flash_fill_command, true,
                      true),
   };

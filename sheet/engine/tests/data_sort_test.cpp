@@ -32,12 +32,13 @@ TEST_F(DataSortTest, CatalogueRecords) {
   for (const CommandRecord& r : data_catalog()) {
     EXPECT_EQ(r.id.substr(0, 5), "data.");
     EXPECT_EQ(r.available, &requires_workbook);
-    EXPECT_TRUE(r.recordable && r.undoable) << r.id;
+    EXPECT_EQ(r.recordable, r.id != "data.validate") << r.id;
+    EXPECT_EQ(r.undoable, r.id != "data.validate" && r.id != "data.circleInvalid") << r.id;
     ids.emplace_back(r.id);
   }
   EXPECT_EQ(ids, (Strings{"data.sortAscending", "data.sortDescending", "data.sort", "data.filter", "data.filterBy",
                           "data.clearFilter", "data.reapply", "data.removeDuplicates", "data.textToColumns",
-                          "data.flashFill"}));
+                          "data.validation", "data.validate", "data.circleInvalid", "data.flashFill"}));
 }
 
 TEST_F(DataSortTest, UnavailableWithoutWorkbook) {
