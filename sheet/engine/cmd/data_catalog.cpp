@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sheet/engine/cmd/data_filter.h"
+#include "sheet/engine/cmd/data_outline.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/data_tools.h"
 #include "sheet/engine/cmd/data_validation.h"
@@ -26,6 +27,7 @@ std::vector<CommandRecord> data_catalog() {
   constexpr std::optional<std::string_view> none;
   const std::vector<std::string_view> sort_filter{"Data", "Sort & Filter"};
   const std::vector<std::string_view> tools{"Data", "Data Tools"};
+  const std::vector<std::string_view> outline{"Data", "Outline"};
   const AvailabilityCheck W = requires_workbook;
   return {
       command_record(none, "data.sortAscending", "Sort A to Z", sort_filter, "{range?, column?: \"B\"}", W,
@@ -61,6 +63,21 @@ std::vector<CommandRecord> data_catalog() {
                      "{cell?, input} \u2192 {ok, message?}", W, validate_command, false, false),
       command_record(none, "data.circleInvalid", "Circle Invalid Data", {"Data", "Data Tools", "Data Validation"},
                      "{} \u2192 invalid cells", W, circle_invalid_command, true, false),
+      command_record("Alt+Shift+Right", "data.group", "Group", outline,
+                     "{rows?: \"2:5\" | cols?: \"B:C\" | by?: rows|cols (the selection's rows or columns; a block of "
+                     "cells groups rows by default)}",
+                     W, group_command, true, true),
+      command_record("Alt+Shift+Left", "data.ungroup", "Ungroup", outline, "{rows? | cols? | by?: rows|cols}", W,
+                     ungroup_command, true, true),
+      command_record(none, "data.hideDetail", "Hide Detail", outline,
+                     "{rows? | cols? | by?, level?: 1-7} (the innermost group, or the one at `level`, holding the lines "
+                     "or summarised by them)",
+                     W, hide_detail_command, true, true),
+      command_record(none, "data.showDetail", "Show Detail", outline, "{rows? | cols? | by?, level?: 1-7}", W,
+                     show_detail_command, true, true),
+      command_record(none, "data.showLevels", "Show Outline Levels", {},
+                     "{rows?: 1-8, cols?: 1-8} (1 shows only the top-level summaries, as the outline's level buttons)",
+                     W, show_levels_command, true, true),
       command_record(none, "data.flashFill", "Flash Fill", tools, "{range?}", W, data_flash_fill_command, true,
                      true),
   };
