@@ -78,6 +78,10 @@ std::vector<CommandRecord> data_catalog() {
       command_record(none, "data.showLevels", "Show Outline Levels", {},
                      "{rows?: 1-8, cols?: 1-8} (1 shows only the top-level summaries, as the outline's level buttons)",
                      W, show_levels_command, true, true),
+      command_record(none, "data.subtotal", "Subtotal", outline,
+                     "{range?, groupBy: \"A\", function?: sum|count|average|max|min|product, columns: [\"C\"], header?: "
+                     "true}",
+                     W, subtotal_command, true, true),
       command_record(none, "data.flashFill", "Flash Fill", tools, "{range?}", W, data_flash_fill_command, true,
                      true),
   };

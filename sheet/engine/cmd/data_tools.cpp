@@ -11,6 +11,7 @@
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 
@@ -52,7 +53,8 @@ std::optional<char32_t> first_char(std::string_view s) {
   return utf8_chars(s.substr(0, std::min<std::size_t>(4, s.size()))).front().code;
 }
 
-// A key column: letters (absolute) or an offset from the range's first column.
+}  // namespace
+
 std::optional<uint32_t> parse_column_param(const JsonValue& v, uint32_t first_col) {
   if (v.is_string()) {
     std::string_view t = v.get_ref<const std::string&>();
@@ -74,8 +76,6 @@ std::optional<uint32_t> parse_column_param(const JsonValue& v, uint32_t first_co
   }
   return std::nullopt;
 }
-
-}  // namespace
 
 std::vector<std::string> split_delimited(std::string_view text, const std::vector<char32_t>& delimiters,
                                          bool treat_consecutive, char32_t qualifier) {
@@ -287,6 +287,111 @@ CommandResult remove_duplicates_command(EngineState& state, const JsonValue& par
   if (!r) return r;
   const uint64_t rows = first > range.end.row ? 0 : uint64_t(range.end.row) - first + 1;
   return JsonValue{{"removed", removed}, {"remaining", rows - removed}};
+}
+
+namespace {
+
+struct SubtotalFunction {
+  int number;
+  std::string_view word;
+};
+
+SubtotalFunction subtotal_function(const JsonValue& params) {
+  const std::string_view f = param_str(params, "function").value_or("sum");
+  if (f == "average") return {1, "Average"};
+  if (f == "count") return {3, "Count"};
+  if (f == "max") return {4, "Max"};
+  if (f == "min") return {5, "Min"};
+  if (f == "product") return {6, "Product"};
+  return {9, "Total"};
+}
+
+std::string subtotal_formula(int number, uint32_t first, uint32_t last, uint32_t col) {
+  return "=SUBTOTAL(" + std::to_string(number) + "," + RangeRef::from_corners(first, col, last, col).to_a1() + ")";
+}
+
+}  // namespace
+
+CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
+  std::expected<RangeRef, std::string> resolved = resolve_data_range(state, params);
+  if (!resolved) return std::unexpected(resolved.error());
+  const RangeRef range = *resolved;
+  uint32_t group_col = range.start.col;
+  if (auto it = params.find("groupBy"); it != params.end()) {
+    if (std::optional<uint32_t> c = parse_column_param(*it, range.start.col); c && *c <= kMaxCol) group_col = *c;
+  }
+  const SubtotalFunction fn = subtotal_function(params);
+  std::vector<uint32_t> columns;
+  if (auto it = params.find("columns"); it != params.end() && it->is_array()) {
+    for (const JsonValue& e : *it) {
+      if (std::optional<uint32_t> c = parse_column_param(e, range.start.col); c && *c <= kMaxCol) columns.push_back(*c);
+    }
+  } else {
+    columns.push_back(range.end.col);
+  }
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const Sheet* sheet = w->workbook->sheet(std::size_t(w->workbook->active_sheet));
+  if (sheet == nullptr) return no_workbook();
+
+  struct Group {
+    uint32_t first, last;
+    std::string key;
+  };
+  std::vector<Group> groups;
+  if (range.end.row > range.start.row) {
+    for (uint32_t row = range.start.row + 1;; ++row) {
+      std::string key = sheet->value_at(row, group_col).display_text();
+      if (groups.empty() || groups.back().key != key) {
+        groups.push_back(Group{row, row, std::move(key)});
+      } else {
+        groups.back().last = row;
+      }
+      if (row == range.end.row) break;
+    }
+  }
+  // Every step is a command of its own; the first failure ends the run.
+  const auto step = [&](std::string_view id, JsonValue p) -> std::expected<void, std::string> {
+    CommandResult r = execute_command(state, id, std::move(p));
+    if (!r) return std::unexpected(r.error());
+    return {};
+  };
+  const auto row_text = [](uint64_t row0) { return std::to_string(row0 + 1) + ":" + std::to_string(row0 + 1); };
+  const auto cell_text = [](uint32_t row, uint32_t col) { return CellRef{row, col}.to_a1(); };
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+    const uint32_t sum_row = g->last + 1;
+    if (auto r = step("home.insertRows", {{"rows", row_text(sum_row)}}); !r) return std::unexpected(r.error());
+    std::string label = g->key + " " + std::string(fn.word);
+    if (auto r = step("cell.set", {{"cell", cell_text(sum_row, group_col)}, {"input", label}}); !r) {
+      return std::unexpected(r.error());
+    }
+    for (uint32_t c : columns) {
+      if (auto r = step("cell.set", {{"cell", cell_text(sum_row, c)},
+                                     {"input", subtotal_formula(fn.number, g->first, g->last, c)}});
+          !r) {
+        return std::unexpected(r.error());
+      }
+    }
+    const std::string bold = RangeRef::from_corners(sum_row, range.start.col, sum_row, range.end.col).to_a1();
+    if (auto r = step("home.bold", {{"range", bold}, {"on", true}}); !r) return std::unexpected(r.error());
+    const std::string rows = std::to_string(g->first + 1) + ":" + std::to_string(g->last + 1);
+    if (auto r = step("data.group", {{"rows", rows}}); !r) return std::unexpected(r.error());
+  }
+  const uint64_t grand = uint64_t(range.end.row) + groups.size() + 1;
+  if (grand > kMaxRow) return command_message("the grand total row would lie beyond the last row of the sheet");
+  const uint32_t g = uint32_t(grand);
+  if (auto r = step("home.insertRows", {{"rows", row_text(g)}}); !r) return std::unexpected(r.error());
+  if (auto r = step("cell.set", {{"cell", cell_text(g, group_col)}, {"input", "Grand " + std::string(fn.word)}}); !r) {
+    return std::unexpected(r.error());
+  }
+  for (uint32_t c : columns) {
+    if (auto r = step("cell.set", {{"cell", cell_text(g, c)},
+                                   {"input", subtotal_formula(fn.number, range.start.row + 1, g - 1, c)}});
+        !r) {
+      return std::unexpected(r.error());
+    }
+  }
+  return JsonValue{{"groups", groups.size()}};
 }
 
 }  // namespace tavix

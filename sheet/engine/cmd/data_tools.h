@@ -22,7 +22,15 @@ std::vector<std::string> split_delimited(std::string_view text, const std::vecto
 // their order (a break below the one before gives an empty piece).
 std::vector<std::string> split_fixed(std::string_view text, const std::vector<uint64_t>& breaks);
 
+// A column parameter: one to three letters after any "$" signs (an
+// absolute column), or a non-negative integer offset from `first_col`;
+// none for anything else.
+std::optional<uint32_t> parse_column_param(const JsonValue& value, uint32_t first_col);
+
 CommandResult text_to_columns_command(EngineState& state, const JsonValue& params);
 CommandResult remove_duplicates_command(EngineState& state, const JsonValue& params);
+// Subtotal rows under each run of equal keys, a grand total and an outline
+// group per run, built from ordinary commands; {"groups": n}.
+CommandResult subtotal_command(EngineState& state, const JsonValue& params);
 
 }  // namespace tavix

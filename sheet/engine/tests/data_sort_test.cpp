@@ -39,7 +39,7 @@ TEST_F(DataSortTest, CatalogueRecords) {
   EXPECT_EQ(ids, (Strings{"data.sortAscending", "data.sortDescending", "data.sort", "data.filter", "data.filterBy",
                           "data.clearFilter", "data.reapply", "data.removeDuplicates", "data.textToColumns",
                           "data.validation", "data.validate", "data.circleInvalid", "data.group", "data.ungroup",
-                          "data.hideDetail", "data.showDetail", "data.showLevels", "data.flashFill"}));
+                          "data.hideDetail", "data.showDetail", "data.showLevels", "data.subtotal", "data.flashFill"}));
 }
 
 TEST_F(DataSortTest, UnavailableWithoutWorkbook) {

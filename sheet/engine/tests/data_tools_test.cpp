@@ -102,3 +102,63 @@ TEST_F(DataToolsTest, RemoveDuplicatesKeysAndRanges) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST_F(DataToolsTest, SubtotalRowsGroupsAndGrandTotal) {
+  const std::vector<std::string> keys{"East", "East", "West", "West", "West", "North"};
+  type("A1", "Region");
+  type("C1", "Amount");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    type("A" + std::to_string(i + 2), keys[i]);
+    type("C" + std::to_string(i + 2), std::to_string((i + 1) * 10));
+  }
+  EXPECT_EQ(run("data.subtotal", {{"range", "A1:C7"}, {"columns", JsonValue::array({"C"})}}),
+            (JsonValue{{"groups", 3}}));
+  struct Case {
+    const char* cell;
+    const char* input;
+  };
+  for (const Case& c : std::vector<Case>{{"A4", "East Total"},
+                                         {"C4", "=SUBTOTAL(9,C2:C3)"},
+                                         {"A8", "West Total"},
+                                         {"C8", "=SUBTOTAL(9,C5:C7)"},
+                                         {"A10", "North Total"},
+                                         {"C10", "=SUBTOTAL(9,C9)"},
+                                         {"A11", "Grand Total"},
+                                         {"C11", "=SUBTOTAL(9,C2:C10)"}}) {
+    SCOPED_TRACE(c.cell);
+    EXPECT_EQ(input(c.cell), c.input);
+  }
+  EXPECT_EQ(shown("C4"), "30");
+  EXPECT_EQ(shown("C11"), "210");
+  const auto level = [&](uint32_t row) {
+    auto it = sheet().rows.find(row);
+    return it == sheet().rows.end() ? 0 : int(it->second.outline);
+  };
+  EXPECT_EQ(level(4), 1);  // row 5, a West data row
+  EXPECT_EQ(level(7), 0);  // its subtotal row
+  EXPECT_EQ(level(10), 0);  // the grand total
+  run("edit.undo");
+  EXPECT_EQ(input("A4"), "West");
+  EXPECT_EQ(input("A7"), "North");
+  EXPECT_EQ(input("A11"), "");
+}
+
+TEST_F(DataToolsTest, SubtotalFunctionAndColumns) {
+  type("A1", "K");
+  type("B1", "V");
+  type("A2", "east");
+  type("A3", "East");
+  type("B2", "1");
+  type("B3", "2");
+  EXPECT_EQ(run("data.subtotal", {{"range", "A1:B3"}, {"function", "count"}, {"groupBy", "$a"}}),
+            (JsonValue{{"groups", 2}}));
+  EXPECT_EQ(input("A3"), "east Count");
+  EXPECT_EQ(input("B3"), "=SUBTOTAL(3,B2)");
+  EXPECT_EQ(input("A6"), "Grand Count");
+}
+
+}  // namespace
+}  // namespace tavix
