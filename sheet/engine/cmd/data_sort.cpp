@@ -250,6 +250,25 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
     }
   }
 
+  // Floating objects: each anchor with the line and offset of its far
+  // corner, measured before anything moves.
+  struct AnchorFar {
+    Anchor* anchor;
+    uint32_t far_line;
+    double far_offset;
+  };
+  std::vector<AnchorFar> anchors;
+  const auto line_offset = [&](uint32_t line) { return rows ? sheet->row_offset(line) : sheet->column_offset(line); };
+  const auto collect = [&](Anchor& a) {
+    const double start = line_offset(rows ? a.cell.row : a.cell.col) + (rows ? a.dy : a.dx);
+    const double far = start + std::max(0.0f, rows ? a.height : a.width);
+    const uint32_t far_line = rows ? sheet->row_at_offset(far) : sheet->column_at_offset(far);
+    anchors.push_back(AnchorFar{&a, far_line, far - line_offset(far_line)});
+  };
+  for (Image& o : sheet->images) collect(o.anchor);
+  for (Chart& o : sheet->charts) collect(o.anchor);
+  for (Shape& o : sheet->shapes) collect(o.anchor);
+
   for (GatheredCell& g : gathered) {
     if (g.cell) {
       sheet->set_cell(g.row, g.col, std::move(*g.cell));
@@ -274,16 +293,19 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
     }
   }
 
-  // Floating objects anchored in a sorted line follow it.
-  const auto move_anchor = [&](Anchor& a) {
-    if (a.mode == AnchorMode::Absolute) return;
+  // Objects anchored in a sorted line follow it; one stretched between two
+  // sorted lines (move and size) is resized to its corners' new places.
+  const auto sorted = [&](uint32_t line) { return line >= first && line - first < n; };
+  for (const AnchorFar& af : anchors) {
+    Anchor& a = *af.anchor;
     uint32_t& line = rows ? a.cell.row : a.cell.col;
-    if (line < first || line - first >= n) return;
+    if (a.mode == AnchorMode::Absolute || !sorted(line)) continue;
     line = first + target_of[line - first];
-  };
-  for (Image& o : sheet->images) move_anchor(o.anchor);
-  for (Chart& o : sheet->charts) move_anchor(o.anchor);
-  for (Shape& o : sheet->shapes) move_anchor(o.anchor);
+    if (a.mode != AnchorMode::MoveAndSize || !sorted(af.far_line)) continue;
+    const double start = line_offset(line) + (rows ? a.dy : a.dx);
+    const double far = line_offset(first + target_of[af.far_line - first]) + af.far_offset;
+    (rows ? a.height : a.width) = float(std::max(0.0, far - start));
+  }
 
   for (uint32_t r = d.start.row;; ++r) {
     for (uint32_t c = d.start.col;; ++c) {

@@ -200,5 +200,30 @@ TEST_F(DataSortTest, HiddenRowStaysHidden) {
   EXPECT_EQ(sheet().rows.at(3).size, std::optional<float>(40));
 }
 
+TEST_F(DataSortTest, FloatingObjectsFollowTheirRows) {
+  column("A", 1, {"1", "3", "2", "4"});
+  const auto image_at = [&](uint32_t row, float dy, float height, AnchorMode mode) {
+    Image im;
+    im.anchor.cell = CellRef{row, 1};
+    im.anchor.dy = dy;
+    im.anchor.height = height;
+    im.anchor.mode = mode;
+    sheet_mut().images.push_back(im);
+  };
+  image_at(0, 5, 30, AnchorMode::MoveAndSize);  // from row 1 into row 2
+  image_at(1, 0, 10, AnchorMode::MoveOnly);
+  image_at(1, 0, 10, AnchorMode::Absolute);
+  image_at(8, 0, 10, AnchorMode::MoveAndSize);  // outside the range
+  run("data.sort", {{"range", "A1:A4"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  const std::vector<Image>& images = sheet().images;
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0].anchor.cell.row, 0u);
+  EXPECT_FLOAT_EQ(images[0].anchor.height, 50);  // its far corner moved from row 2 to row 3
+  EXPECT_EQ(images[1].anchor.cell.row, 2u);
+  EXPECT_FLOAT_EQ(images[1].anchor.height, 10);
+  EXPECT_EQ(images[2].anchor.cell.row, 1u);
+  EXPECT_EQ(images[3].anchor.cell.row, 8u);
+}
+
 }  // namespace
 }  // namespace tavix
