@@ -149,6 +149,24 @@ TEST_F(DataFilterTest, TableButtonsToggle) {
   EXPECT_TRUE(sheet().tables[0].filter_button);
 }
 
+TEST_F(DataFilterTest, FilterSurvivesSaveAndReopen) {
+  for (const char* format : {"json", "xlsx"}) {
+    SCOPED_TRACE(format);
+    state.new_blank_window();
+    block({"north", "south", "west"});
+    run("data.filterBy", {{"column", "A"}, {"values", JsonValue::array({"south"})}});
+    const AutoFilter before = *sheet().autofilter;
+    const JsonValue saved = run("file.saveBytes", {{"format", format}});
+    ASSERT_TRUE(saved.contains("base64"));
+    run("file.open", {{"base64", saved["base64"]}, {"name", std::string("Again.") + format}});
+    ASSERT_TRUE(sheet().autofilter);
+    EXPECT_EQ(*sheet().autofilter, before);
+    EXPECT_EQ(hidden(3), "101");
+    run("data.clearFilter");
+    EXPECT_EQ(hidden(3), "000");
+  }
+}
+
 TEST(MatchCustomCondition, NumbersAgainstTexts) {
   EXPECT_TRUE(match_custom_condition(ValueKind::Number, "12", 12, ">", "10"));
   EXPECT_FALSE(match_custom_condition(ValueKind::Number, "9", 9, ">", "10"));
