@@ -200,6 +200,19 @@ TEST_F(DataSortTest, HiddenRowStaysHidden) {
   EXPECT_EQ(sheet().rows.at(3).size, std::optional<float>(40));
 }
 
+TEST_F(DataSortTest, InsideATableTheTotalsRowStays) {
+  column("A", 1, {"Name", "c", "a", "b", "zz"});
+  Table t;
+  t.name = "Table1";
+  t.range = RangeRef::from_corners(0, 0, 4, 0);
+  t.header_row = true;
+  t.totals_row = true;
+  sheet_mut().tables.push_back(t);
+  select("A3");
+  EXPECT_EQ(run("data.sort", {{"keys", JsonValue::array({key("A", true)})}}), (JsonValue{{"sorted", "A2:A4"}}));
+  EXPECT_EQ(shown_column("A", 1, 5), (Strings{"Name", "c", "b", "a", "zz"}));
+}
+
 TEST_F(DataSortTest, FloatingObjectsFollowTheirRows) {
   column("A", 1, {"1", "3", "2", "4"});
   const auto image_at = [&](uint32_t row, float dy, float height, AnchorMode mode) {
