@@ -213,6 +213,15 @@ TEST_F(DataSortTest, InsideATableTheTotalsRowStays) {
   EXPECT_EQ(shown_column("A", 1, 5), (Strings{"Name", "c", "b", "a", "zz"}));
 }
 
+TEST_F(DataSortTest, ProtectedSheetRefusesAndKeepsTheOrder) {
+  column("A", 1, {"2", "1"});
+  sheet_mut().protection = SheetProtection{};
+  const std::string e =
+      error_of("data.sort", {{"range", "A1:A2"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_NE(e.find("protected sheet"), std::string::npos) << e;
+  EXPECT_EQ(shown_column("A", 1, 2), (Strings{"2", "1"}));
+}
+
 TEST_F(DataSortTest, FloatingObjectsFollowTheirRows) {
   column("A", 1, {"1", "3", "2", "4"});
   const auto image_at = [&](uint32_t row, float dy, float height, AnchorMode mode) {
