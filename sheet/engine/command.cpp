@@ -81,7 +81,7 @@ constexpr Family kFamilies[] = {
     {"format", format_catalog},
     {"sheet", sheet_catalog},
     {"insert", insert_catalog},
-    {"data", nullptr},
+    {"data", data_catalog},
     {"formulas", formulas_catalog},
     {"review", nullptr},
     {"view", view_catalog},

@@ -1,0 +1,481 @@
+#include "sheet/engine/cmd/data_sort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+#include "sheet/core/text.h"
+#include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/params.h"
+#include "sheet/engine/queries.h"
+#include "sheet/formula/language.h"
+#include "sheet/formula/rewrite.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr std::string_view kSortId = "data.sort";
+constexpr std::string_view kMergedSizes = "To do this, all the merged cells need to be the same size.";
+constexpr uint32_t kNoColour = UINT32_MAX;
+
+// Letters A..XFD with optional leading "$"; none for anything else.
+std::optional<uint32_t> column_from_letters(std::string_view text) {
+  while (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return std::nullopt;
+    n = n * 26 + uint64_t(c - 'A' + 1);
+  }
+  if (n == 0 || n - 1 > kMaxCol) return std::nullopt;
+  return uint32_t(n - 1);
+}
+
+// A non-negative integer JSON number; none for anything else.
+std::optional<uint64_t> whole_number(const JsonValue& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>();
+  if (v.is_number_integer()) {
+    const int64_t n = v.get<int64_t>();
+    if (n < 0) return std::nullopt;
+    return uint64_t(n);
+  }
+  if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < 0 || d != std::floor(d) || d >= 18446744073709551616.0) return std::nullopt;
+    return uint64_t(d);
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> offset_line(uint32_t first, uint64_t offset) {
+  const uint64_t line = uint64_t(first) + offset;
+  if (offset > UINT32_MAX || line > UINT32_MAX) return std::nullopt;
+  return uint32_t(line);
+}
+
+uint32_t pack_rgb(const std::optional<Rgb8>& rgb) {
+  if (!rgb) return kNoColour;
+  return uint32_t(rgb->r) * 65536u + uint32_t(rgb->g) * 256u + uint32_t(rgb->b);
+}
+
+struct KeyItem {
+  Value value;
+  uint32_t colour = 0;
+};
+
+struct SortRequest {
+  std::size_t sheet = 0;
+  RangeRef data;
+  SortOrientation orientation = SortOrientation::Rows;
+  std::vector<SortKey> keys;
+  bool match_case = false;
+};
+
+// Position of a value in a custom list (case-insensitive ASCII, exact
+// length); past every entry when absent or not a text.
+std::size_t custom_position(const std::vector<std::string>& list, const Value& v) {
+  if (v.is_text()) {
+    const std::string_view t = v.as_text();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (equals_ascii_caseless(list[i], t)) return i;
+    }
+  }
+  return list.size();
+}
+
+// Case tie-break: at the first differing character, the lowercase one first.
+int case_tie(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    const bool la = a[i] >= 'a' && a[i] <= 'z';
+    const bool lb = b[i] >= 'a' && b[i] <= 'z';
+    if (la == lb) return 0;
+    return la ? -1 : 1;
+  }
+  return 0;
+}
+
+// <0, 0, >0: the one key's verdict on a and b.
+int compare_key(const SortKey& key, const KeyItem& a, const KeyItem& b, bool match_case) {
+  const bool both_hold = !a.value.is_empty() && !b.value.is_empty();
+  int c = 0;
+  if (key.mode != "values") {
+    if (key.mode != "cellColor" && key.mode != "fontColor") return 0;
+    // Cells without a value keep their place after those with one in both
+    // directions, so the order stays a consistent total order.
+    if (a.value.is_empty() != b.value.is_empty()) {
+      if (!key.descending) {
+        c = a.colour < b.colour ? -1 : (a.colour > b.colour ? 1 : 0);
+        return c;
+      }
+      return a.value.is_empty() ? 1 : -1;
+    }
+    c = a.colour < b.colour ? -1 : (a.colour > b.colour ? 1 : 0);
+    return key.descending && both_hold ? -c : c;
+  }
+  if (key.custom_list) {
+    const std::size_t pa = custom_position(*key.custom_list, a.value);
+    const std::size_t pb = custom_position(*key.custom_list, b.value);
+    c = pa < pb ? -1 : (pa > pb ? 1 : 0);
+  } else {
+    const std::weak_ordering o = Value::sort_key_compare(a.value, b.value);
+    c = o < 0 ? -1 : (o > 0 ? 1 : 0);
+    if (c == 0 && match_case && a.value.is_text() && b.value.is_text()) c = case_tie(a.value.as_text(), b.value.as_text());
+  }
+  return key.descending && both_hold ? -c : c;
+}
+
+// Moves a formula as if copied by (drow, dcol); unparsable text moves as it is.
+Shared<Formula> moved_formula(const Formula& f, int64_t drow, int64_t dcol) {
+  if (drow == 0 && dcol == 0) return Shared<Formula>::make(f);
+  std::unique_ptr<FormulaTree> tree = f.parsed();
+  auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
+  if (parsed == nullptr) return Shared<Formula>::make(f);
+  parsed->expr() = shift_references(std::move(parsed->expr()), drow, dcol);
+  Formula out = Formula::from_tree(std::move(tree));
+  if (f.array) {
+    const std::optional<CellRef> s = f.array->start.offset(drow, dcol);
+    const std::optional<CellRef> e = f.array->end.offset(drow, dcol);
+    if (s && e) out.array = RangeRef{*s, *e};
+  }
+  return Shared<Formula>::make(std::move(out));
+}
+
+struct GatheredCell {
+  uint32_t row = 0;
+  uint32_t col = 0;
+  std::optional<Cell> cell;
+};
+
+CommandResult sort_lines(EditSession& session, const SortRequest& req) {
+  Sheet* sheet = session.sheet_mut(req.sheet);
+  if (sheet == nullptr) return JsonValue();
+  const RangeRef& d = req.data;
+  for (const RangeRef& m : sheet->merges) {
+    if (m.rows() * m.cols() > 1 && RangeRef::intersect(m, d)) return command_message(std::string(kMergedSizes));
+  }
+  const bool rows = req.orientation == SortOrientation::Rows;
+  const uint32_t first = rows ? d.start.row : d.start.col;
+  const uint32_t n = uint32_t(rows ? d.rows() : d.cols());
+  const StyleTable& styles = *session.workbook.styles;
+  const Theme& theme = session.workbook.theme;
+
+  // Key items, computed once per line and key.
+  const std::size_t nk = req.keys.size();
+  std::vector<KeyItem> items(std::size_t(n) * nk);
+  for (uint32_t i = 0; i < n; ++i) {
+    for (std::size_t k = 0; k < nk; ++k) {
+      const SortKey& key = req.keys[k];
+      const uint32_t r = rows ? first + i : key.line;
+      const uint32_t c = rows ? key.line : first + i;
+      KeyItem& it = items[std::size_t(i) * nk + k];
+      it.value = sheet->value_at(r, c);
+      if (key.mode == "cellColor" || key.mode == "fontColor") {
+        const Style& st = styles.get(sheet->style_id_at(r, c));
+        if (key.mode == "cellColor") {
+          it.colour = st.fill.pattern == FillPattern::None ? kNoColour : pack_rgb(st.fill.fg.to_rgb(theme));
+        } else {
+          it.colour = pack_rgb(st.font.color.to_rgb(theme));
+        }
+      }
+    }
+  }
+  const auto less = [&](uint32_t a, uint32_t b) {
+    for (std::size_t k = 0; k < nk; ++k) {
+      const int c = compare_key(req.keys[k], items[std::size_t(a) * nk + k], items[std::size_t(b) * nk + k],
+                                req.match_case);
+      if (c != 0) return c < 0;
+    }
+    return false;
+  };
+  std::vector<uint32_t> perm(n);
+  std::iota(perm.begin(), perm.end(), 0u);
+  if (n <= 20) {
+    for (uint32_t i = 1; i < n; ++i) {
+      const uint32_t v = perm[i];
+      uint32_t j = i;
+      while (j > 0 && less(v, perm[j - 1])) {
+        perm[j] = perm[j - 1];
+        --j;
+      }
+      perm[j] = v;
+    }
+  } else {
+    std::stable_sort(perm.begin(), perm.end(), less);
+  }
+  bool identity = true;
+  for (uint32_t i = 0; i < n && identity; ++i) identity = perm[i] == i;
+  if (identity) return JsonValue();
+
+  std::vector<uint32_t> target_of(n);
+  for (uint32_t i = 0; i < n; ++i) target_of[perm[i]] = i;
+
+  // Gather every cell at its target position before writing any.
+  const uint32_t across_first = rows ? d.start.col : d.start.row;
+  const uint32_t across_last = rows ? d.end.col : d.end.row;
+  std::vector<GatheredCell> gathered;
+  std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (perm[i] == i) continue;
+    const uint32_t src = first + perm[i];
+    const uint32_t dst = first + i;
+    for (uint32_t a = across_first;; ++a) {
+      const uint32_t sr = rows ? src : a, sc = rows ? a : src;
+      const uint32_t tr = rows ? dst : a, tc = rows ? a : dst;
+      GatheredCell g{tr, tc, std::nullopt};
+      if (const Cell* c = sheet->cell_at(sr, sc)) {
+        Cell copy = *c;
+        if (c->formula) copy.formula = moved_formula(*c->formula, int64_t(tr) - sr, int64_t(tc) - sc);
+        g.cell = std::move(copy);
+      }
+      gathered.push_back(std::move(g));
+      if (auto p = sheet->cell_pictures.find(CellRef{sr, sc}); p != sheet->cell_pictures.end()) {
+        pictures.emplace_back(CellRef{tr, tc}, p->second);
+      }
+      if (a == across_last) break;
+    }
+  }
+  // Row records of the source rows, read before any is written.
+  std::vector<std::optional<LineInfo>> row_records;
+  if (rows) {
+    row_records.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      if (auto it = sheet->rows.find(first + perm[i]); it != sheet->rows.end()) row_records[i] = it->second;
+    }
+  }
+
+  // Floating objects: each anchor with the line and offset of its far
+  // corner, measured before anything moves.
+  struct AnchorFar {
+    Anchor* anchor;
+    uint32_t far_line;
+    double far_offset;
+  };
+  std::vector<AnchorFar> anchors;
+  const auto line_offset = [&](uint32_t line) { return rows ? sheet->row_offset(line) : sheet->column_offset(line); };
+  const auto collect = [&](Anchor& a) {
+    const double start = line_offset(rows ? a.cell.row : a.cell.col) + (rows ? a.dy : a.dx);
+    const double far = start + std::max(0.0f, rows ? a.height : a.width);
+    const uint32_t far_line = rows ? sheet->row_at_offset(far) : sheet->column_at_offset(far);
+    anchors.push_back(AnchorFar{&a, far_line, far - line_offset(far_line)});
+  };
+  for (Image& o : sheet->images) collect(o.anchor);
+  for (Chart& o : sheet->charts) collect(o.anchor);
+  for (Shape& o : sheet->shapes) collect(o.anchor);
+
+  for (GatheredCell& g : gathered) {
+    if (g.cell) {
+      sheet->set_cell(g.row, g.col, std::move(*g.cell));
+    } else {
+      sheet->take_cell(g.row, g.col);
+    }
+  }
+  for (auto& [at, picture] : pictures) sheet->cell_pictures[at] = std::move(picture);
+
+  if (rows) {
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t row = first + i;
+      auto own = sheet->rows.find(row);
+      if (row_records[i]) {
+        LineInfo info = *row_records[i];
+        info.hidden = own != sheet->rows.end() && own->second.hidden;
+        sheet->rows[row] = info;
+      } else if (own != sheet->rows.end()) {
+        own->second.size.reset();
+        own->second.custom = false;
+      }
+    }
+  }
+
+  // Objects anchored in a sorted line follow it; one stretched between two
+  // sorted lines (move and size) is resized to its corners' new places.
+  const auto sorted = [&](uint32_t line) { return line >= first && line - first < n; };
+  for (const AnchorFar& af : anchors) {
+    Anchor& a = *af.anchor;
+    uint32_t& line = rows ? a.cell.row : a.cell.col;
+    if (a.mode == AnchorMode::Absolute || !sorted(line)) continue;
+    line = first + target_of[line - first];
+    if (a.mode != AnchorMode::MoveAndSize || !sorted(af.far_line)) continue;
+    const double start = line_offset(line) + (rows ? a.dy : a.dx);
+    const double far = line_offset(first + target_of[af.far_line - first]) + af.far_offset;
+    (rows ? a.height : a.width) = float(std::max(0.0, far - start));
+  }
+
+  for (uint32_t r = d.start.row;; ++r) {
+    for (uint32_t c = d.start.col;; ++c) {
+      session.mark_changed(req.sheet, r, c);
+      if (c == d.end.col) break;
+    }
+    if (r == d.end.row) break;
+  }
+  session.full_recalc = true;
+  return JsonValue();
+}
+
+// The key line of one `keys` element; none when it names no line.
+std::expected<std::optional<uint32_t>, std::string> key_line(const JsonValue& k, const RangeRef& range,
+                                                            SortOrientation orientation) {
+  const bool columns = orientation == SortOrientation::Columns;
+  if (columns) {
+    if (auto it = k.find("row"); it != k.end()) {
+      if (std::optional<uint64_t> row = whole_number(*it)) {
+        if (*row == 0 || *row > 4294967296ull) return invalid_params(kSortId, "sort key row must be 1 or greater");
+        return std::optional<uint32_t>(uint32_t(*row - 1));
+      }
+    }
+  }
+  auto it = k.find("column");
+  if (it == k.end()) return std::optional<uint32_t>();
+  if (it->is_string()) return column_from_letters(it->get_ref<const std::string&>());
+  if (std::optional<uint64_t> off = whole_number(*it)) {
+    return offset_line(columns ? range.start.row : range.start.col, *off);
+  }
+  return std::optional<uint32_t>();
+}
+
+}  // namespace
+
+std::expected<RangeRef, std::string> resolve_data_range(const EngineState& state, const JsonValue& params) {
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const Sheet* sheet = w->workbook->sheet(w->workbook->active_sheet);
+  if (sheet == nullptr) return no_workbook();
+  if (params.is_object() && params.contains("range")) {
+    auto ranges = param_range_or_selection(state, params);
+    if (!ranges) return std::unexpected(ranges.error());
+    if (ranges->empty()) return RangeRef::single({});
+    return ranges->front();
+  }
+  const CellRef active = w->active_cell;
+  if (const Table* t = sheet->table_at(active.row, active.col)) {
+    const std::optional<RangeRef> body = t->data_range();
+    if (!body) return t->range;
+    return RangeRef{t->range.start, CellRef{body->end.row, t->range.end.col}};
+  }
+  if (w->selection.empty() || w->selection.back().rows() * w->selection.back().cols() == 1) {
+    return current_region(*sheet, active.row, active.col);
+  }
+  const RangeRef last = w->selection.back();
+  const std::optional<RangeRef> used = sheet->used_range();
+  if (!used) return RangeRef::single(active);
+  if (std::optional<RangeRef> cut = RangeRef::intersect(last, *used)) return *cut;
+  return last;
+}
+
+bool detect_header(const Sheet& sheet, const StyleTable& styles, const RangeRef& range) {
+  if (const Table* t = sheet.table_at(range.start.row, range.start.col)) return t->header_row;
+  if (range.rows() < 2) return false;
+  const uint32_t r0 = range.start.row, r1 = range.start.row + 1;
+  for (uint32_t c = range.start.col;; ++c) {
+    const bool b0 = styles.get(sheet.style_id_at(r0, c)).font.bold;
+    const bool b1 = styles.get(sheet.style_id_at(r1, c)).font.bold;
+    if (b0 != b1) return true;
+    const Value v0 = sheet.value_at(r0, c);
+    if (v0.is_text()) {
+      const Value v1 = sheet.value_at(r1, c);
+      if (v1.is_number() || v1.is_bool() || v1.is_error() || v1.is_array()) return true;
+    }
+    if (c == range.end.col) break;
+  }
+  return false;
+}
+
+CommandResult run_sort(EngineState& state, RangeRef range, bool header, std::vector<SortKey> keys,
+                       SortOrientation orientation, bool match_case) {
+  const bool rows = orientation == SortOrientation::Rows;
+  if (header) {
+    if (rows && range.rows() > 1) ++range.start.row;
+    if (!rows && range.cols() > 1) ++range.start.col;
+  }
+  if (range.rows() * range.cols() > kMaxSortCells) return invalid_params(kSortId, "range too large");
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  SortRequest req{std::size_t(w->workbook->active_sheet), range, orientation, std::move(keys), match_case};
+  CommandResult r = run_edit(state, [&](EditSession& session) { return sort_lines(session, req); });
+  if (!r) return r;
+  return JsonValue{{"sorted", range.to_a1()}};
+}
+
+CommandResult sort_command(EngineState& state, const JsonValue& params) {
+  std::expected<RangeRef, std::string> range = resolve_data_range(state, params);
+  if (!range) return std::unexpected(range.error());
+  const WorkbookWindow* w = state.active_window();
+  const Sheet& sheet = *w->workbook->sheet(w->workbook->active_sheet);
+  const std::optional<bool> header_param = param_bool(params, "header");
+  const bool header = header_param ? *header_param : detect_header(sheet, *w->workbook->styles, *range);
+  const std::optional<std::string_view> orient = param_str(params, "orientation");
+  const SortOrientation orientation =
+      orient && *orient == "columns" ? SortOrientation::Columns : SortOrientation::Rows;
+  const bool match_case = param_bool(params, "matchCase").value_or(false);
+
+  std::vector<SortKey> keys;
+  if (auto it = params.find("keys"); it != params.end() && it->is_array()) {
+    for (const JsonValue& k : *it) {
+      if (!k.is_object()) continue;
+      std::expected<std::optional<uint32_t>, std::string> line = key_line(k, *range, orientation);
+      if (!line) return std::unexpected(line.error());
+      if (!*line) continue;
+      SortKey key;
+      key.line = **line;
+      const std::optional<std::string_view> order = param_str(k, "order");
+      key.descending = order && *order == "desc";
+      if (std::optional<std::string_view> by = param_str(k, "by")) key.mode = std::string(*by);
+      if (auto cl = k.find("customList"); cl != k.end() && cl->is_array()) {
+        std::vector<std::string> list;
+        for (const JsonValue& e : *cl) {
+          if (e.is_string()) list.push_back(e.get<std::string>());
+        }
+        key.custom_list = std::move(list);
+      }
+      keys.push_back(std::move(key));
+    }
+  }
+  if (keys.empty()) {
+    state.ui_requests.push_back(UiRequest::dialog("sort", JsonValue{{"range", range->to_a1()}, {"header", header}}));
+    return JsonValue();
+  }
+  if (keys.size() > kMaxSortKeys) return invalid_params(kSortId, "too many sort levels (64 max)");
+  return run_sort(state, *range, header, std::move(keys), orientation, match_case);
+}
+
+namespace {
+
+CommandResult sort_by_column(EngineState& state, const JsonValue& params, bool descending) {
+  std::expected<RangeRef, std::string> range = resolve_data_range(state, params);
+  if (!range) return std::unexpected(range.error());
+  const WorkbookWindow* w = state.active_window();
+  std::optional<uint32_t> col;
+  if (auto it = params.find("column"); it != params.end()) {
+    if (it->is_string()) {
+      col = column_from_letters(it->get_ref<const std::string&>());
+    } else if (std::optional<uint64_t> off = whole_number(*it)) {
+      col = offset_line(range->start.col, *off);
+    }
+  }
+  uint32_t c = col.value_or(w->active_cell.col);
+  c = std::clamp(c, range->start.col, range->end.col);
+  const Sheet& sheet = *w->workbook->sheet(w->workbook->active_sheet);
+  const bool header = detect_header(sheet, *w->workbook->styles, *range);
+  SortKey key;
+  key.line = c;
+  key.descending = descending;
+  return run_sort(state, *range, header, {std::move(key)}, SortOrientation::Rows, false);
+}
+
+}  // namespace
+
+CommandResult sort_ascending_command(EngineState& state, const JsonValue& params) {
+  return sort_by_column(state, params, false);
+}
+
+CommandResult sort_descending_command(EngineState& state, const JsonValue& params) {
+  return sort_by_column(state, params, true);
+}
+
+}  // namespace tavix

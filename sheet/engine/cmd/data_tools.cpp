@@ -1,0 +1,397 @@
+#include "sheet/engine/cmd/data_tools.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+
+#include "sheet/core/text.h"
+#include "sheet/engine/cmd/data_sort.h"
+#include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/params.h"
+#include "sheet/engine/queries.h"
+
+namespace tavix {
+
+namespace {
+
+// One UTF-8 character: its bytes and its code point. A broken sequence
+// counts as one character per byte.
+struct Utf8Char {
+  std::string_view bytes;
+  char32_t code = 0;
+};
+
+std::vector<Utf8Char> utf8_chars(std::string_view s) {
+  std::vector<Utf8Char> out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+    if (i + len > s.size()) len = 1;
+    for (std::size_t k = 1; k < len; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+        len = 1;
+        break;
+      }
+    }
+    char32_t code = len == 1 ? char32_t(b) : char32_t(b & (0xFF >> (len + 1)));
+    for (std::size_t k = 1; k < len; ++k) code = (code << 6) | char32_t(static_cast<unsigned char>(s[i + k]) & 0x3F);
+    out.push_back(Utf8Char{s.substr(i, len), code});
+    i += len;
+  }
+  return out;
+}
+
+std::optional<char32_t> first_char(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  return utf8_chars(s.substr(0, std::min<std::size_t>(4, s.size()))).front().code;
+}
+
+}  // namespace
+
+std::optional<uint32_t> parse_column_param(const JsonValue& v, uint32_t first_col) {
+  if (v.is_string()) {
+    std::string_view t = v.get_ref<const std::string&>();
+    while (!t.empty() && t.front() == '$') t.remove_prefix(1);
+    if (t.empty() || t.size() > 3) return std::nullopt;
+    uint64_t n = 0;
+    for (char c : t) {
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+      if (c < 'A' || c > 'Z') return std::nullopt;
+      n = n * 26 + uint64_t(c - 'A' + 1);
+    }
+    if (n < 1 || n > kColCount) return std::nullopt;
+    return uint32_t(n - 1);
+  }
+  if (v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0)) {
+    const uint64_t off = v.get<uint64_t>();
+    if (off > UINT32_MAX || uint64_t(first_col) + off > UINT32_MAX) return std::nullopt;
+    return uint32_t(first_col + off);
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> split_delimited(std::string_view text, const std::vector<char32_t>& delimiters,
+                                         bool treat_consecutive, char32_t qualifier) {
+  const std::vector<Utf8Char> chars = utf8_chars(text);
+  std::vector<std::string> pieces;
+  std::string piece;
+  bool quoted = false, after_delimiter = false;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const Utf8Char& c = chars[i];
+    if (quoted) {
+      if (c.code == qualifier) {
+        if (i + 1 < chars.size() && chars[i + 1].code == qualifier) {
+          piece += c.bytes;
+          ++i;
+          continue;
+        }
+        quoted = false;
+        continue;  // the next character is handled outside quotes
+      }
+      piece += c.bytes;
+      after_delimiter = false;
+      continue;
+    }
+    if (c.code == qualifier) {
+      quoted = true;
+      continue;
+    }
+    if (std::find(delimiters.begin(), delimiters.end(), c.code) != delimiters.end()) {
+      if (!(treat_consecutive && after_delimiter)) {
+        pieces.push_back(std::move(piece));
+        piece.clear();
+      }
+      after_delimiter = true;
+      continue;
+    }
+    piece += c.bytes;
+    after_delimiter = false;
+  }
+  pieces.push_back(std::move(piece));
+  return pieces;
+}
+
+std::vector<std::string> split_fixed(std::string_view text, const std::vector<uint64_t>& breaks) {
+  const std::vector<Utf8Char> chars = utf8_chars(text);
+  const uint64_t n = chars.size();
+  std::vector<uint64_t> at{0};
+  for (uint64_t b : breaks) {
+    if (b < n) at.push_back(b);
+  }
+  at.push_back(n);
+  std::vector<std::string> pieces;
+  for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+    std::string piece;
+    for (uint64_t k = at[i]; k < at[i + 1]; ++k) piece += chars[k].bytes;
+    pieces.emplace_back(trim_unicode(piece));
+  }
+  return pieces;
+}
+
+CommandResult text_to_columns_command(EngineState& state, const JsonValue& params) {
+  std::expected<std::size_t, std::string> sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(sheet_index.error());
+  std::expected<std::vector<RangeRef>, std::string> ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(ranges.error());
+  const RangeRef range = ranges->empty() ? RangeRef::single({}) : ranges->front();
+
+  std::optional<std::vector<uint64_t>> breaks;
+  if (auto it = params.find("fixedWidths"); it != params.end() && it->is_array()) {
+    breaks.emplace();
+    for (const JsonValue& e : *it) {
+      if (e.is_number_unsigned() || (e.is_number_integer() && e.get<int64_t>() >= 0)) breaks->push_back(e.get<uint64_t>());
+    }
+  }
+  std::vector<char32_t> delimiters;
+  if (auto it = params.find("delimiters"); it != params.end() && it->is_array()) {
+    for (const JsonValue& e : *it) {
+      if (!e.is_string()) continue;
+      if (std::optional<char32_t> c = first_char(e.get_ref<const std::string&>())) delimiters.push_back(*c);
+    }
+  } else {
+    delimiters.push_back(U'\t');
+  }
+  if (std::optional<std::string_view> other = param_str(params, "other")) {
+    if (std::optional<char32_t> c = first_char(*other)) delimiters.push_back(*c);
+  }
+  const bool consecutive = param_bool(params, "treatConsecutive").value_or(false);
+  char32_t qualifier = U'"';
+  if (std::optional<std::string_view> q = param_str(params, "textQualifier")) {
+    if (std::optional<char32_t> c = first_char(*q)) qualifier = *c;
+  }
+  std::expected<std::optional<CellRef>, std::string> dest = param_cell_named(state, params, "destination", *sheet_index);
+  if (!dest) return std::unexpected(dest.error());
+  const CellRef to = dest->value_or(range.start);
+  const std::size_t si = *sheet_index;
+
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    const Sheet* sheet = session.workbook.sheet(si);
+    if (sheet == nullptr) return JsonValue();
+    // Every piece is cut from the cells as they were before the command.
+    std::vector<std::vector<std::string>> rows;
+    for (uint32_t r = range.start.row;; ++r) {
+      const std::string text = sheet->value_at(r, range.start.col).display_text();
+      rows.push_back(breaks ? split_fixed(text, *breaks) : split_delimited(text, delimiters, consecutive, qualifier));
+      if (r == range.end.row) break;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const uint64_t row = uint64_t(to.row) + i;
+      if (row > kMaxRow) break;  // pieces past the sheet's edge are dropped
+      for (std::size_t k = 0; k < rows[i].size(); ++k) {
+        const uint64_t col = uint64_t(to.col) + k;
+        if (col > kMaxCol) break;
+        auto entry = parse_cell_entry(rows[i][k], si, uint32_t(row), uint32_t(col), session.workbook);
+        Sheet* out = session.sheet_mut(si);
+        if (out == nullptr) return command_message("no such sheet");
+        if (entry && !entry->remove) {
+          out->set_cell(uint32_t(row), uint32_t(col), std::move(entry->cell));
+        } else {
+          out->take_cell(uint32_t(row), uint32_t(col));
+        }
+        session.mark_changed(si, uint32_t(row), uint32_t(col));
+      }
+    }
+    return JsonValue();
+  });
+}
+
+CommandResult remove_duplicates_command(EngineState& state, const JsonValue& params) {
+  std::expected<RangeRef, std::string> resolved = resolve_data_range(state, params);
+  if (!resolved) return std::unexpected(resolved.error());
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const std::size_t si = std::size_t(w->workbook->active_sheet);
+  const Sheet* sheet = w->workbook->sheet(si);
+  if (sheet == nullptr) return no_workbook();
+  RangeRef range = *resolved;
+  const std::optional<RangeRef> used = sheet->used_range();
+  const std::optional<RangeRef> cut = used ? RangeRef::intersect(range, *used) : std::nullopt;
+  range = cut ? *cut : RangeRef::single(range.start);
+  const std::optional<bool> header_param = param_bool(params, "header");
+  const bool header = header_param ? *header_param : detect_header(*sheet, *w->workbook->styles, range);
+  std::vector<uint32_t> key_cols;
+  if (auto it = params.find("columns"); it != params.end() && it->is_array()) {
+    for (const JsonValue& e : *it) {
+      if (std::optional<uint32_t> c = parse_column_param(e, range.start.col)) key_cols.push_back(*c);
+    }
+  } else {
+    for (uint32_t c = range.start.col;; ++c) {
+      key_cols.push_back(c);
+      if (c == range.end.col) break;
+    }
+  }
+  const uint64_t first = uint64_t(range.start.row) + (header ? 1 : 0);
+  uint64_t removed = 0;
+  CommandResult r = run_edit(state, [&](EditSession& session) -> CommandResult {
+    const Sheet* src = session.workbook.sheet(si);
+    if (src == nullptr || first > range.end.row) return JsonValue();
+    std::unordered_set<std::string> seen;
+    std::vector<uint32_t> kept;
+    for (uint32_t row = uint32_t(first);; ++row) {
+      std::string key;
+      for (uint32_t c : key_cols) {
+        const std::string shown = c <= kMaxCol && !src->value_at(row, c).is_empty()
+                                      ? fold_lower(cell_display_text(session.workbook, *src, row, c))
+                                      : std::string();
+        // Length-prefixed, so no two different key lists run together.
+        key += std::to_string(shown.size());
+        key += ':';
+        key += shown;
+      }
+      if (seen.insert(std::move(key)).second) {
+        kept.push_back(row);
+      } else {
+        ++removed;
+      }
+      if (row == range.end.row) break;
+    }
+    struct Moved {
+      uint32_t row, col;
+      std::optional<Cell> cell;
+      std::shared_ptr<const CellPicture> picture;
+    };
+    std::vector<Moved> moved;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const uint32_t to = uint32_t(first + k);
+      for (uint32_t c = range.start.col;; ++c) {
+        Moved m{to, c, std::nullopt, nullptr};
+        if (const Cell* cell = src->cell_at(kept[k], c)) m.cell = *cell;
+        if (auto p = src->cell_pictures.find(CellRef{kept[k], c}); p != src->cell_pictures.end()) m.picture = p->second;
+        if (m.cell || m.picture) moved.push_back(std::move(m));
+        if (c == range.end.col) break;
+      }
+    }
+    Sheet* out = session.sheet_mut(si);
+    if (out == nullptr) return command_message("no such sheet");
+    out->clear_range(RangeRef::from_corners(uint32_t(first), range.start.col, range.end.row, range.end.col));
+    for (Moved& m : moved) {
+      if (m.cell) out->set_cell(m.row, m.col, std::move(*m.cell));
+      if (m.picture) out->cell_pictures[CellRef{m.row, m.col}] = std::move(m.picture);
+    }
+    for (uint32_t row = uint32_t(first);; ++row) {
+      for (uint32_t c = range.start.col;; ++c) {
+        session.mark_changed(si, row, c);
+        if (c == range.end.col) break;
+      }
+      if (row == range.end.row) break;
+    }
+    return JsonValue();
+  });
+  if (!r) return r;
+  const uint64_t rows = first > range.end.row ? 0 : uint64_t(range.end.row) - first + 1;
+  return JsonValue{{"removed", removed}, {"remaining", rows - removed}};
+}
+
+namespace {
+
+struct SubtotalFunction {
+  int number;
+  std::string_view word;
+};
+
+SubtotalFunction subtotal_function(const JsonValue& params) {
+  const std::string_view f = param_str(params, "function").value_or("sum");
+  if (f == "average") return {1, "Average"};
+  if (f == "count") return {3, "Count"};
+  if (f == "max") return {4, "Max"};
+  if (f == "min") return {5, "Min"};
+  if (f == "product") return {6, "Product"};
+  return {9, "Total"};
+}
+
+std::string subtotal_formula(int number, uint32_t first, uint32_t last, uint32_t col) {
+  return "=SUBTOTAL(" + std::to_string(number) + "," + RangeRef::from_corners(first, col, last, col).to_a1() + ")";
+}
+
+}  // namespace
+
+CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
+  std::expected<RangeRef, std::string> resolved = resolve_data_range(state, params);
+  if (!resolved) return std::unexpected(resolved.error());
+  const RangeRef range = *resolved;
+  uint32_t group_col = range.start.col;
+  if (auto it = params.find("groupBy"); it != params.end()) {
+    if (std::optional<uint32_t> c = parse_column_param(*it, range.start.col); c && *c <= kMaxCol) group_col = *c;
+  }
+  const SubtotalFunction fn = subtotal_function(params);
+  std::vector<uint32_t> columns;
+  if (auto it = params.find("columns"); it != params.end() && it->is_array()) {
+    for (const JsonValue& e : *it) {
+      if (std::optional<uint32_t> c = parse_column_param(e, range.start.col); c && *c <= kMaxCol) columns.push_back(*c);
+    }
+  } else {
+    columns.push_back(range.end.col);
+  }
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const Sheet* sheet = w->workbook->sheet(std::size_t(w->workbook->active_sheet));
+  if (sheet == nullptr) return no_workbook();
+
+  struct Group {
+    uint32_t first, last;
+    std::string key;
+  };
+  std::vector<Group> groups;
+  if (range.end.row > range.start.row) {
+    for (uint32_t row = range.start.row + 1;; ++row) {
+      std::string key = sheet->value_at(row, group_col).display_text();
+      if (groups.empty() || groups.back().key != key) {
+        groups.push_back(Group{row, row, std::move(key)});
+      } else {
+        groups.back().last = row;
+      }
+      if (row == range.end.row) break;
+    }
+  }
+  // Every step is a command of its own; the first failure ends the run.
+  const auto step = [&](std::string_view id, JsonValue p) -> std::expected<void, std::string> {
+    CommandResult r = execute_command(state, id, std::move(p));
+    if (!r) return std::unexpected(r.error());
+    return {};
+  };
+  const auto row_text = [](uint64_t row0) { return std::to_string(row0 + 1) + ":" + std::to_string(row0 + 1); };
+  const auto cell_text = [](uint32_t row, uint32_t col) { return CellRef{row, col}.to_a1(); };
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g) {
+    const uint32_t sum_row = g->last + 1;
+    if (auto r = step("home.insertRows", {{"rows", row_text(sum_row)}}); !r) return std::unexpected(r.error());
+    std::string label = g->key + " " + std::string(fn.word);
+    if (auto r = step("cell.set", {{"cell", cell_text(sum_row, group_col)}, {"input", label}}); !r) {
+      return std::unexpected(r.error());
+    }
+    for (uint32_t c : columns) {
+      if (auto r = step("cell.set", {{"cell", cell_text(sum_row, c)},
+                                     {"input", subtotal_formula(fn.number, g->first, g->last, c)}});
+          !r) {
+        return std::unexpected(r.error());
+      }
+    }
+    const std::string bold = RangeRef::from_corners(sum_row, range.start.col, sum_row, range.end.col).to_a1();
+    if (auto r = step("home.bold", {{"range", bold}, {"on", true}}); !r) return std::unexpected(r.error());
+    const std::string rows = std::to_string(g->first + 1) + ":" + std::to_string(g->last + 1);
+    if (auto r = step("data.group", {{"rows", rows}}); !r) return std::unexpected(r.error());
+  }
+  const uint64_t grand = uint64_t(range.end.row) + groups.size() + 1;
+  if (grand > kMaxRow) return command_message("the grand total row would lie beyond the last row of the sheet");
+  const uint32_t g = uint32_t(grand);
+  if (auto r = step("home.insertRows", {{"rows", row_text(g)}}); !r) return std::unexpected(r.error());
+  if (auto r = step("cell.set", {{"cell", cell_text(g, group_col)}, {"input", "Grand " + std::string(fn.word)}}); !r) {
+    return std::unexpected(r.error());
+  }
+  for (uint32_t c : columns) {
+    if (auto r = step("cell.set", {{"cell", cell_text(g, c)},
+                                   {"input", subtotal_formula(fn.number, range.start.row + 1, g - 1, c)}});
+        !r) {
+      return std::unexpected(r.error());
+    }
+  }
+  return JsonValue{{"groups", groups.size()}};
+}
+
+}  // namespace tavix

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sheet/engine/command.h"
+#include "sheet/engine/tests/edit_fixture.h"
+
+namespace tavix {
+namespace {
+
+class DataOutlineTest : public EditFixture {
+protected:
+  uint8_t level(uint32_t row) {
+    auto it = sheet().rows.find(row);
+    return it == sheet().rows.end() ? 0 : it->second.outline;
+  }
+  bool collapsed(uint32_t row) {
+    auto it = sheet().rows.find(row);
+    return it != sheet().rows.end() && it->second.collapsed;
+  }
+  // '1' for hidden rows from `first` (0-based) through `last`.
+  std::string hidden(uint32_t first, uint32_t last) {
+    std::string out;
+    for (uint32_t r = first; r <= last; ++r) out += sheet().row_hidden(r) ? '1' : '0';
+    return out;
+  }
+};
+
+TEST_F(DataOutlineTest, GroupAndUngroupLevels) {
+  run("data.group", {{"rows", "2:5"}});
+  run("data.group", {{"rows", "2:5"}});
+  EXPECT_EQ(level(1), 2);
+  for (int i = 0; i < 6; ++i) run("data.group", {{"rows", "2:5"}});
+  EXPECT_EQ(level(4), 7);
+  run("data.ungroup", {{"rows", "7:7"}});
+  EXPECT_EQ(level(6), 0);
+  run("edit.undo");
+  EXPECT_EQ(level(4), 7);
+
+  sheet_mut().rows[20].outline = 1;
+  sheet_mut().rows[20].hidden = true;
+  run("data.ungroup", {{"rows", "21:21"}});
+  EXPECT_FALSE(sheet().row_hidden(20));
+}
+
+TEST_F(DataOutlineTest, TargetFromSelection) {
+  select("C1:D1048576");
+  run("data.group");
+  EXPECT_EQ(sheet().cols.at(2).outline, 1);
+  EXPECT_EQ(sheet().cols.at(3).outline, 1);
+  select("B3:C4");
+  run("data.group");
+  EXPECT_EQ(level(2), 1);
+  EXPECT_EQ(level(3), 1);
+  select("E7");
+  run("data.group", {{"by", "cols"}});
+  EXPECT_EQ(sheet().cols.at(4).outline, 1);
+}
+
+TEST_F(DataOutlineTest, ShowLevels) {
+  run("data.group", {{"rows", "2:5"}});
+  run("data.group", {{"rows", "7:9"}});
+  run("data.showLevels", {{"rows", 1}});
+  EXPECT_EQ(hidden(0, 9), "0111101110");
+  EXPECT_TRUE(collapsed(5));
+  EXPECT_TRUE(collapsed(9));
+  run("data.showLevels", {{"rows", 12}});
+  EXPECT_EQ(hidden(0, 9), "0000000000");
+  EXPECT_FALSE(collapsed(5));
+  run("data.showLevels", {{"rows", 0}});
+  EXPECT_EQ(hidden(0, 9), "0111101110");
+  for (const JsonValue& bad : {JsonValue(2.0), JsonValue(-1), JsonValue("2")}) {
+    EXPECT_EQ(error_of("data.showLevels", {{"rows", bad}}),
+              invalid_params_error("data.showLevels",
+                                   "give `rows` or `cols`: the outline level to show (1 = top-level summaries only)"));
+  }
+}
+
+TEST_F(DataOutlineTest, HideAndShowDetail) {
+  run("data.group", {{"rows", "2:9"}});
+  run("data.group", {{"rows", "3:4"}});
+  // Inside nested groups only the innermost collapses.
+  run("data.hideDetail", {{"rows", "3:3"}});
+  EXPECT_EQ(hidden(1, 9), "011000000");
+  EXPECT_TRUE(collapsed(4));
+  // On the outer group's summary row: the outer group collapses.
+  run("data.hideDetail", {{"rows", "10:10"}});
+  EXPECT_EQ(hidden(1, 9), "111111110");
+  // Showing the outer group keeps the collapsed inner group's rows hidden.
+  run("data.showDetail", {{"rows", "10:10"}});
+  EXPECT_EQ(hidden(1, 9), "011000000");
+  EXPECT_FALSE(collapsed(9));
+  run("data.showDetail", {{"rows", "3:3"}, {"level", 2}});
+  EXPECT_EQ(hidden(1, 9), "000000000");
+  run("data.hideDetail", {{"rows", "3:3"}, {"level", 1}});
+  EXPECT_EQ(hidden(1, 9), "111111110");
+  // Ungrouping the last rows clears the summary's collapsed flag.
+  run("data.ungroup", {{"rows", "9:9"}});
+  EXPECT_FALSE(collapsed(9));
+}
+
+}  // namespace
+}  // namespace tavix

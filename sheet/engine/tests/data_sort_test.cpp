@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/engine/command.h"
+#include "sheet/engine/tests/edit_fixture.h"
+
+namespace tavix {
+namespace {
+
+class DataSortTest : public EditFixture {
+protected:
+  // Types one column of inputs from `top` downwards.
+  void column(std::string_view col, int top, const std::vector<std::string>& inputs) {
+    for (std::size_t i = 0; i < inputs.size(); ++i) type(std::string(col) + std::to_string(top + int(i)), inputs[i]);
+  }
+  std::vector<std::string> shown_column(std::string_view col, int top, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(shown(std::string(col) + std::to_string(top + i)));
+    return out;
+  }
+  JsonValue key(std::string_view col, bool desc = false) {
+    return JsonValue{{"column", col}, {"order", desc ? "desc" : "asc"}};
+  }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(DataSortTest, CatalogueRecords) {
+  std::vector<std::string> ids;
+  for (const CommandRecord& r : data_catalog()) {
+    EXPECT_EQ(r.id.substr(0, 5), "data.");
+    EXPECT_EQ(r.available, &requires_workbook);
+    EXPECT_EQ(r.recordable, r.id != "data.validate") << r.id;
+    EXPECT_EQ(r.undoable, r.id != "data.validate" && r.id != "data.circleInvalid") << r.id;
+    ids.emplace_back(r.id);
+  }
+  EXPECT_EQ(ids, (Strings{"data.sortAscending", "data.sortDescending", "data.sort", "data.filter", "data.filterBy",
+                          "data.clearFilter", "data.reapply", "data.removeDuplicates", "data.textToColumns",
+                          "data.validation", "data.validate", "data.circleInvalid", "data.group", "data.ungroup",
+                          "data.hideDetail", "data.showDetail", "data.showLevels", "data.subtotal", "data.flashFill"}));
+}
+
+TEST_F(DataSortTest, UnavailableWithoutWorkbook) {
+  state.close_window(0);
+  const std::string e = error_of("data.sort", {{"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(e, unavailable_error("data.sort", "no workbook open"));
+}
+
+TEST_F(DataSortTest, MixedValuesAscendingAndDescending) {
+  struct Case {
+    bool desc;
+    Strings want;
+  };
+  const Strings inputs{"b", "10", "", "TRUE", "#N/A", "a", "2"};
+  for (const Case& c : {Case{false, {"2", "10", "a", "b", "TRUE", "#N/A", ""}},
+                        Case{true, {"#N/A", "TRUE", "b", "a", "10", "2", ""}}}) {
+    SCOPED_TRACE(c.desc);
+    state.new_blank_window();
+    column("A", 1, inputs);
+    run("data.sort", {{"range", "A1:A7"}, {"header", false}, {"keys", JsonValue::array({key("A", c.desc)})}});
+    EXPECT_EQ(shown_column("A", 1, 7), c.want);
+  }
+}
+
+TEST_F(DataSortTest, FormulasMoveWithTheirRowsAndUndoRestores) {
+  column("A", 1, {"3", "1", "2"});
+  type("B1", "=A1*2");
+  type("B2", "=$A$2*2");
+  type("B3", "=A3+C9");
+  type("D1", "=SUM(A1:A3)");
+  const JsonValue r =
+      run("data.sort", {{"range", "A1:B3"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(r, (JsonValue{{"sorted", "A1:B3"}}));
+  EXPECT_EQ(shown_column("A", 1, 3), (Strings{"1", "2", "3"}));
+  EXPECT_EQ(input("B1"), "=$A$2*2");
+  EXPECT_EQ(input("B2"), "=A2+C8");
+  EXPECT_EQ(input("B3"), "=A3*2");
+  EXPECT_EQ(shown_column("B", 1, 3), (Strings{"4", "2", "6"}));
+  EXPECT_EQ(input("D1"), "=SUM(A1:A3)");
+  run("edit.undo");
+  EXPECT_EQ(shown_column("A", 1, 3), (Strings{"3", "1", "2"}));
+  EXPECT_EQ(input("B1"), "=A1*2");
+  EXPECT_EQ(input("B3"), "=A3+C9");
+}
+
+TEST_F(DataSortTest, HeaderDetectionAndExplicitHeader) {
+  column("A", 1, {"Amount", "5", "1", "3"});
+  run("data.sort", {{"range", "A1:A4"}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(shown_column("A", 1, 4), (Strings{"Amount", "1", "3", "5"}));
+  column("C", 1, {"x", "c", "a", "b"});
+  run("data.sort", {{"range", "C1:C4"}, {"keys", JsonValue::array({key("C")})}});
+  EXPECT_EQ(shown_column("C", 1, 4), (Strings{"a", "b", "c", "x"}));
+  column("E", 1, {"n", "c", "a"});
+  run("home.bold", {{"range", "E1"}});
+  run("data.sort", {{"range", "E1:E3"}, {"keys", JsonValue::array({key("E")})}});
+  EXPECT_EQ(shown_column("E", 1, 3), (Strings{"n", "a", "c"}));
+}
+
+TEST_F(DataSortTest, MatchCaseAndCustomList) {
+  column("A", 1, {"Apple", "apple", "beta"});
+  run("data.sort", {{"range", "A1:A3"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(shown_column("A", 1, 3), (Strings{"Apple", "apple", "beta"}));
+  run("data.sort",
+      {{"range", "A1:A3"}, {"header", false}, {"matchCase", true}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(shown_column("A", 1, 3), (Strings{"apple", "Apple", "beta"}));
+
+  column("C", 1, {"x", "Low", "high", "7", "mid"});
+  JsonValue k = key("C");
+  k["customList"] = JsonValue::array({"HIGH", "mid", 3, "low"});
+  run("data.sort", {{"range", "C1:C5"}, {"header", false}, {"keys", JsonValue::array({k})}});
+  EXPECT_EQ(shown_column("C", 1, 5), (Strings{"high", "mid", "Low", "x", "7"}));
+}
+
+TEST_F(DataSortTest, TwoKeysAndColumnSort) {
+  column("A", 1, {"b", "a", "b", "a"});
+  column("B", 1, {"1", "2", "3", "4"});
+  run("data.sort", {{"range", "A1:B4"}, {"header", false}, {"keys", JsonValue::array({key("A"), key("B", true)})}});
+  EXPECT_EQ(shown_column("B", 1, 4), (Strings{"4", "2", "3", "1"}));
+
+  type("D1", "3");
+  type("E1", "1");
+  type("F1", "2");
+  type("D2", "c");
+  type("E2", "a");
+  type("F2", "b");
+  run("data.sort", {{"range", "D1:F2"},
+                    {"header", false},
+                    {"orientation", "columns"},
+                    {"keys", JsonValue::array({JsonValue{{"row", 1}}})}});
+  EXPECT_EQ(shown("D2") + shown("E2") + shown("F2"), "abc");
+}
+
+TEST_F(DataSortTest, Errors) {
+  column("A", 1, {"2", "1"});
+  type("C5", "x");
+  sheet_mut().merges.push_back(RangeRef::from_corners(0, 1, 1, 1));
+  EXPECT_EQ(error_of("data.sort", {{"range", "A1:B2"}, {"header", false}, {"keys", JsonValue::array({key("A")})}}),
+            "To do this, all the merged cells need to be the same size.");
+  EXPECT_EQ(shown("A1"), "2");
+  // A merge outside the range does not matter.
+  run("data.sort", {{"range", "A1:A2"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(shown("A1"), "1");
+
+  JsonValue many = JsonValue::array();
+  for (int i = 0; i < 65; ++i) many.push_back(key("A"));
+  EXPECT_EQ(error_of("data.sort", {{"range", "A1:A2"}, {"keys", many}}),
+            invalid_params_error("data.sort", "too many sort levels (64 max)"));
+  many.erase(many.begin());
+  many.push_back(JsonValue{{"column", "A1"}});  // skipped, does not count
+  run("data.sort", {{"range", "A1:A2"}, {"keys", many}});
+
+  EXPECT_EQ(error_of("data.sort", {{"range", "A1:B2"},
+                                   {"orientation", "columns"},
+                                   {"keys", JsonValue::array({JsonValue{{"row", 0}}})}}),
+            invalid_params_error("data.sort", "sort key row must be 1 or greater"));
+  EXPECT_EQ(error_of("data.sort", {{"range", "A1:T1048576"}, {"keys", JsonValue::array({key("A")})}}),
+            invalid_params_error("data.sort", "range too large"));
+  EXPECT_EQ(error_of("data.sortAscending", {{"range", "A1:XFD5000"}}),
+            invalid_params_error("data.sort", "range too large"));
+}
+
+TEST_F(DataSortTest, NoUsableKeyAsksForTheDialog) {
+  column("A", 1, {"2", "1"});
+  const std::size_t steps = window().undo.size();
+  EXPECT_EQ(run("data.sort", {{"range", "A1:A2"}, {"keys", JsonValue::array({JsonValue{{"column", "1A"}}})}}),
+            JsonValue());
+  ASSERT_FALSE(state.ui_requests.empty());
+  EXPECT_EQ(state.ui_requests.back().name, "sort");
+  EXPECT_EQ(state.ui_requests.back().args, (JsonValue{{"range", "A1:A2"}, {"header", false}}));
+  EXPECT_EQ(shown("A1"), "2");
+  EXPECT_EQ(window().undo.size(), steps);
+}
+
+TEST_F(DataSortTest, QuickSortClampsTheColumnAndUsesTheRegion) {
+  column("B", 2, {"k", "3", "1", "2"});
+  column("C", 2, {"v", "c", "a", "b"});
+  column("D", 2, {"w", "z", "y", "x"});
+  run("data.sortAscending", {{"range", "B2:D5"}, {"column", "ZZ"}});
+  EXPECT_EQ(shown_column("D", 2, 4), (Strings{"w", "x", "y", "z"}));
+  select("C3");
+  run("data.sortDescending");
+  EXPECT_EQ(shown_column("C", 2, 4), (Strings{"v", "c", "b", "a"}));
+  EXPECT_EQ(shown_column("B", 2, 4), (Strings{"k", "3", "2", "1"}));
+}
+
+TEST_F(DataSortTest, HiddenRowStaysHidden) {
+  column("A", 1, {"4", "3", "2", "1"});
+  sheet_mut().rows[3].hidden = true;
+  sheet_mut().rows[0].size = 40;
+  sheet_mut().rows[0].custom = true;
+  run("data.sort", {{"range", "A1:A4"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_EQ(shown_column("A", 1, 4), (Strings{"1", "2", "3", "4"}));
+  EXPECT_TRUE(sheet().row_hidden(3));
+  EXPECT_FALSE(sheet().row_hidden(0));
+  // The tall row moved with its data.
+  EXPECT_EQ(sheet().row_height(3), 0.0f);
+  ASSERT_TRUE(sheet().rows.contains(3));
+  EXPECT_EQ(sheet().rows.at(3).size, std::optional<float>(40));
+}
+
+TEST_F(DataSortTest, InsideATableTheTotalsRowStays) {
+  column("A", 1, {"Name", "c", "a", "b", "zz"});
+  Table t;
+  t.name = "Table1";
+  t.range = RangeRef::from_corners(0, 0, 4, 0);
+  t.header_row = true;
+  t.totals_row = true;
+  sheet_mut().tables.push_back(t);
+  select("A3");
+  EXPECT_EQ(run("data.sort", {{"keys", JsonValue::array({key("A", true)})}}), (JsonValue{{"sorted", "A2:A4"}}));
+  EXPECT_EQ(shown_column("A", 1, 5), (Strings{"Name", "c", "b", "a", "zz"}));
+}
+
+TEST_F(DataSortTest, ProtectedSheetRefusesAndKeepsTheOrder) {
+  column("A", 1, {"2", "1"});
+  sheet_mut().protection = SheetProtection{};
+  const std::string e =
+      error_of("data.sort", {{"range", "A1:A2"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  EXPECT_NE(e.find("protected sheet"), std::string::npos) << e;
+  EXPECT_EQ(shown_column("A", 1, 2), (Strings{"2", "1"}));
+}
+
+TEST_F(DataSortTest, FloatingObjectsFollowTheirRows) {
+  column("A", 1, {"1", "3", "2", "4"});
+  const auto image_at = [&](uint32_t row, float dy, float height, AnchorMode mode) {
+    Image im;
+    im.anchor.cell = CellRef{row, 1};
+    im.anchor.dy = dy;
+    im.anchor.height = height;
+    im.anchor.mode = mode;
+    sheet_mut().images.push_back(im);
+  };
+  image_at(0, 5, 30, AnchorMode::MoveAndSize);  // from row 1 into row 2
+  image_at(1, 0, 10, AnchorMode::MoveOnly);
+  image_at(1, 0, 10, AnchorMode::Absolute);
+  image_at(8, 0, 10, AnchorMode::MoveAndSize);  // outside the range
+  run("data.sort", {{"range", "A1:A4"}, {"header", false}, {"keys", JsonValue::array({key("A")})}});
+  const std::vector<Image>& images = sheet().images;
+  ASSERT_EQ(images.size(), 4u);
+  EXPECT_EQ(images[0].anchor.cell.row, 0u);
+  EXPECT_FLOAT_EQ(images[0].anchor.height, 50);  // its far corner moved from row 2 to row 3
+  EXPECT_EQ(images[1].anchor.cell.row, 2u);
+  EXPECT_FLOAT_EQ(images[1].anchor.height, 10);
+  EXPECT_EQ(images[2].anchor.cell.row, 1u);
+  EXPECT_EQ(images[3].anchor.cell.row, 8u);
+}
+
+}  // namespace
+}  // namespace tavix
