@@ -346,4 +346,91 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
   return std::optional<std::string>(std::move(out));
 }
 
+uint64_t ZipReader::entry_count() const {
+  const zip_int64_t n = zip_get_num_entries(impl_->archive, 0);
+  return n < 0 ? 0 : uint64_t(n);
+}
+
+std::expected<ZipEntryInfo, ZipEntryError> ZipReader::entry_info(uint64_t index) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->archive, index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
+  }
+  ZipEntryInfo info;
+  info.name = st.name;
+  info.declared_size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  return info;
+}
+
+std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, uint64_t limit, uint64_t reserve) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
+  }
+  const uint64_t declared = st.size;
+  const bool plain = (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                     (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                     st.encryption_method == ZIP_EM_NONE &&
+                     (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+  // The one-go inflate of the usual entry, when the most it can produce
+  // fits the reservation.
+  if (plain && index < impl_->local_headers.size()) {
+    if (const auto data = entry_data(impl_->bytes, impl_->local_headers[index], st.comp_size)) {
+      const uint64_t bound = st.comp_method == ZIP_CM_STORE ? data->size() : data->size() * kMaxDeflateRatio + 64;
+      const uint64_t room = std::min(limit + 1, bound);
+      if (room <= reserve + 1) {
+        if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
+        if (!impl_->inflater) return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "out of memory"});
+        std::string out;
+        switch (inflate_entry(impl_->inflater.get(), *data, st.comp_method, room, out)) {
+          case Inflated::Ok: break;
+          case Inflated::Damaged:
+            return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
+          case Inflated::Overflow:
+            if (room > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
+            return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
+        }
+        if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
+        if (libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+          return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "CRC error"});
+        }
+        impl_->expanded += out.size();
+        return out;
+      }
+    }
+  }
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(impl_->archive, index, 0));
+  if (!file) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
+  }
+  std::string out;
+  out.reserve(static_cast<std::size_t>(std::min(declared, reserve)));
+  const uint64_t want = limit + 1;
+  zip_int64_t failed = 0;
+  while (out.size() < want && failed == 0) {
+    if (out.size() == out.capacity()) {
+      // Grows with the data, never past one byte over the limit.
+      out.reserve(std::size_t(std::min<uint64_t>(std::max<uint64_t>(2 * out.capacity(), 1u << 16), want)));
+    }
+    const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(want - out.size(), out.capacity() - out.size()));
+    bool ended = false;
+    out.resize_and_overwrite(out.size() + chunk, [&](char* data, std::size_t n) {
+      const std::size_t old = n - chunk;
+      const zip_int64_t got = zip_fread(file.get(), data + old, chunk);
+      if (got < 0) failed = got;
+      ended = got <= 0;
+      return old + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
+    });
+    if (ended) break;
+  }
+  if (failed < 0) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, zip_message(zip_file_get_error(file.get()))});
+  }
+  if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
+  impl_->expanded += out.size();
+  return out;
+}
+
 }  // namespace tavix
