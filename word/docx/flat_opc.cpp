@@ -321,6 +321,10 @@ std::optional<std::string_view> xml_part_text(std::string_view content_type, std
     t = skip_space(t.substr(close + 2));
   }
   if (t.empty() || t[0] != '<' || t.find("<!DOCTYPE") != std::string_view::npos) return std::nullopt;
+  // Written unescaped into the file, the text must be one whole element:
+  // a kept part that is not (an unclosed tag, a stray end tag) would break
+  // the whole file, and goes as base64 instead.
+  if (!strictly_balanced(t, true)) return std::nullopt;
   return t;
 }
 

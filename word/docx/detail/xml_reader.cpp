@@ -199,6 +199,40 @@ std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::
   return out;
 }
 
+bool strictly_balanced(std::string_view text, bool one_root) {
+  XmlTokenizer tokens(text);
+  std::vector<std::string_view> open;
+  std::size_t roots = 0;
+  for (;;) {
+    const auto ev = tokens.next();
+    if (!ev) return false;
+    switch (ev->kind) {
+      case XmlEventKind::Eof: return open.empty() && (!one_root || roots == 1);
+      case XmlEventKind::Start:
+        if (open.empty() && ++roots > 1 && one_root) return false;
+        open.push_back(ev->name);
+        break;
+      case XmlEventKind::Empty:
+        if (open.empty() && ++roots > 1 && one_root) return false;
+        break;
+      case XmlEventKind::End:
+        if (open.empty() || open.back() != ev->name) return false;
+        open.pop_back();
+        break;
+      case XmlEventKind::Text:
+        if (one_root && open.empty() && ev->text.find_first_not_of(" \t\r\n") != std::string_view::npos) return false;
+        break;
+      case XmlEventKind::CData:
+      case XmlEventKind::Ref:
+        if (one_root && open.empty()) return false;
+        break;
+      case XmlEventKind::Doctype:
+      case XmlEventKind::Declaration: return false;
+      default: break;
+    }
+  }
+}
+
 std::optional<char32_t> character_reference(std::string_view name) {
   if (name.size() < 2 || name[0] != '#') return std::nullopt;
   std::string_view digits = name.substr(1);

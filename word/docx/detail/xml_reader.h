@@ -51,6 +51,12 @@ std::optional<std::string> normalize_attribute_value(std::string_view raw);
 // carry it.
 std::optional<char32_t> character_reference(std::string_view name);
 
+// True when the text is markup a strict reader takes as it stands: every
+// end tag names the element it closes, nothing is left open, no document
+// type declaration; with `one_root`, exactly one root element with only
+// white space, comments and processing instructions around it.
+bool strictly_balanced(std::string_view text, bool one_root);
+
 // In-scope namespace declarations.
 class NamespaceScope {
  public:

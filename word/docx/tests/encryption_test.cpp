@@ -2,9 +2,11 @@
 #include "word/docx/encrypted_package.h"
 
 #include "common/crypto/compound_writer.h"
+#include "word/docx/package.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +108,15 @@ TEST(EncryptedPackage, WritesWhatItReadsBack) {
   const std::string plain = package_bytes(5000);
   const auto file = encrypt_package_with_spin_count(plain, "Segreto", 1000);
   ASSERT_TRUE(file);
+  // For tools/check-docx-encryption: a real package, encrypted, read by
+  // another implementation outside the test suite.
+  if (const char* out = std::getenv("TAVIX_DOCX_ENCRYPTED_OUT")) {
+    const auto package = write_package({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", plain}});
+    ASSERT_TRUE(package);
+    const auto real = encrypt_package(*package, "Segreto");
+    ASSERT_TRUE(real);
+    std::ofstream(out, std::ios::binary) << *real;
+  }
   EXPECT_NE(*file, *encrypt_package_with_spin_count(plain, "Segreto", 1000));
   EXPECT_EQ(decrypt_package(*file, std::nullopt).error().kind, DocxErrorKind::PasswordRequired);
   EXPECT_EQ(decrypt_package(*file, "segreto").error().text(), "the password is incorrect");
