@@ -151,6 +151,33 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data,
   return result == LIBDEFLATE_SUCCESS ? Inflated::Ok : Inflated::Damaged;
 }
 
+// Reads an opened entry into `out`, at most `want` bytes, setting aside
+// `first` bytes before any data arrives (a lying header cannot make us
+// reserve much); `bounded` keeps every later growth within `want` too.
+// False on a read error.
+bool read_capped(zip_file_t* file, uint64_t first, uint64_t want, bool bounded, std::string& out) {
+  out.reserve(static_cast<std::size_t>(first));
+  zip_int64_t failed = 0;
+  while (out.size() < want && failed == 0) {
+    if (out.size() == out.capacity()) {
+      const uint64_t grown = std::max<uint64_t>(2 * out.capacity(), 1u << 16);
+      out.reserve(static_cast<std::size_t>(bounded ? std::min(grown, want) : grown));
+    }
+    const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(want - out.size(), out.capacity() - out.size()));
+    bool ended = false;
+    // Inflates straight into the spare capacity: no zero-filling first.
+    out.resize_and_overwrite(out.size() + chunk, [&](char* data, std::size_t n) {
+      const std::size_t old = n - chunk;
+      const zip_int64_t got = zip_fread(file, data + old, chunk);
+      if (got < 0) failed = got;
+      ended = got <= 0;
+      return old + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
+    });
+    if (ended) break;
+  }
+  return failed >= 0;
+}
+
 }  // namespace
 
 ZipReader::ZipReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -320,24 +347,7 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
   // A lying header cannot make us reserve much: the first buffer is bounded,
   // and reading stops one byte past what is allowed.
   std::string out;
-  out.reserve(static_cast<std::size_t>(std::min(declared, kFirstPartBuffer)));
-  const uint64_t want = allowed + 1;
-  zip_int64_t failed = 0;
-  while (out.size() < want && failed == 0) {
-    if (out.size() == out.capacity()) out.reserve(std::max<std::size_t>(2 * out.capacity(), 1u << 16));
-    const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(want - out.size(), out.capacity() - out.size()));
-    bool ended = false;
-    // Inflates straight into the spare capacity: no zero-filling first.
-    out.resize_and_overwrite(out.size() + chunk, [&](char* data, std::size_t n) {
-      const std::size_t old = n - chunk;
-      const zip_int64_t got = zip_fread(file.get(), data + old, chunk);
-      if (got < 0) failed = got;
-      ended = got <= 0;
-      return old + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
-    });
-    if (ended) break;
-  }
-  if (failed < 0) {
+  if (!read_capped(file.get(), std::min(declared, kFirstPartBuffer), allowed + 1, false, out)) {
     return std::unexpected(
         error(PackageErrorKind::InvalidZip, shown + ": " + zip_message(zip_file_get_error(file.get()))));
   }
@@ -406,26 +416,7 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
     return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
   }
   std::string out;
-  out.reserve(static_cast<std::size_t>(std::min(declared, reserve)));
-  const uint64_t want = limit + 1;
-  zip_int64_t failed = 0;
-  while (out.size() < want && failed == 0) {
-    if (out.size() == out.capacity()) {
-      // Grows with the data, never past one byte over the limit.
-      out.reserve(std::size_t(std::min<uint64_t>(std::max<uint64_t>(2 * out.capacity(), 1u << 16), want)));
-    }
-    const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(want - out.size(), out.capacity() - out.size()));
-    bool ended = false;
-    out.resize_and_overwrite(out.size() + chunk, [&](char* data, std::size_t n) {
-      const std::size_t old = n - chunk;
-      const zip_int64_t got = zip_fread(file.get(), data + old, chunk);
-      if (got < 0) failed = got;
-      ended = got <= 0;
-      return old + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
-    });
-    if (ended) break;
-  }
-  if (failed < 0) {
+  if (!read_capped(file.get(), std::min(declared, reserve), limit + 1, true, out)) {
     return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, zip_message(zip_file_get_error(file.get()))});
   }
   if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});

@@ -273,5 +273,37 @@ TEST(EncryptedPackage, PackageSizeField) {
   EXPECT_NE(std::string(garbled->begin(), garbled->end()), package_bytes(10));
 }
 
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(std::string(TAVIX_ENCRYPTED_FIXTURES) + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(EncryptedPackage, ReadsFilesOfOtherWriters) {
+  const std::string agile = read_fixture("agile.xlsx");
+  ASSERT_FALSE(agile.empty());
+  EXPECT_TRUE(is_encrypted_package(agile));
+  EXPECT_EQ(decrypt_error(agile, "wrong"), "the password is incorrect");
+  // Its maker writes a placeholder integrity code (zeros), which is
+  // refused as damage; without the dataIntegrity element the same key and
+  // package decrypt.
+  EXPECT_EQ(decrypt_error(agile, "Passw0rd"),
+            "encrypted document: the document is damaged (its integrity check failed)");
+  std::string info = stream_of(agile, "EncryptionInfo");
+  const std::size_t a = info.find("<dataIntegrity"), b = info.find("/>", a) + 2;
+  ASSERT_NE(a, std::string::npos);
+  info.erase(a, b - a);
+  const auto plain = decrypt_package(container(info, stream_of(agile, "EncryptedPackage")), "Passw0rd");
+  ASSERT_TRUE(plain) << plain.error().text();
+  const auto package = Package::open(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+  ASSERT_TRUE(package) << package.error().text();
+  EXPECT_NE(package->find_part("xl/workbook.xml"), nullptr);
+  const std::string standard = read_fixture("standard-aes128.xlsx");
+  EXPECT_TRUE(is_encrypted_package(standard));
+  EXPECT_EQ(decrypt_error(standard, "Passw0rd"),
+            "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet");
+}
+
 }  // namespace
 }  // namespace tavix

@@ -103,13 +103,17 @@ TEST(FlatOpc, WritesPartsAndReadsThemBack) {
       "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
       "<Default Extension=\"png\" ContentType=\"image/png\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
       "<Override PartName=\"/word/document.xml\" ContentType=\"application/vnd.main+xml\"/>"
-      "<Override PartName=\"/word/bad.xml\" ContentType=\"application/x+xml\"/></Types>";
+      "<Override PartName=\"/word/bad.xml\" ContentType=\"application/x+xml\"/>"
+      "<Override PartName=\"/word/open.xml\" ContentType=\"application/x+xml\"/>"
+      "<Override PartName=\"/word/breaks.xml\" ContentType=\"application/x+xml\"/></Types>";
   const std::string image(100, '\x89');
   const std::vector<std::pair<std::string, std::string>> parts = {
       {"[Content_Types].xml", content_types},
       {"word/document.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<w:document xmlns:w=\"urn:w\"/>"},
       {"word/media/image1.png", image},
       {"word/bad.xml", "<!DOCTYPE x><x/>"},
+      {"word/open.xml", "<a><b></a>"},
+      {"word/breaks.xml", "<a/></pkg:xmlData></pkg:part>"},
       {"other.bin", "zz"}};
   const std::string text = write_flat_opc_parts(parts);
   EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<?mso-application progid=\"Word.Document\"?>\n<pkg:package"));
@@ -126,6 +130,11 @@ TEST(FlatOpc, WritesPartsAndReadsThemBack) {
   EXPECT_EQ(*p.find_part("word/media/image1.png"), image);
   EXPECT_EQ(*p.find_part("word/document.xml"), "<w:document xmlns:w=\"urn:w\"/>");
   EXPECT_EQ(*p.find_part("word/bad.xml"), "<!DOCTYPE x><x/>");
+  // Markup a strict reader would refuse goes as base64, so that it cannot
+  // break the file around it.
+  EXPECT_EQ(*p.find_part("word/open.xml"), "<a><b></a>");
+  EXPECT_EQ(*p.find_part("word/breaks.xml"), "<a/></pkg:xmlData></pkg:part>");
+  EXPECT_NE(text.find("pkg:name=\"/word/open.xml\" pkg:contentType=\"application/x+xml\" pkg:compression"), std::string::npos);
   EXPECT_EQ(ContentTypes::read(p).lookup("word/document.xml"), "application/vnd.main+xml");
 }
 
