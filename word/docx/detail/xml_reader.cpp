@@ -156,8 +156,13 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   }
   const bool empty = in_[i - 1] == '/' && i - 1 > pos_;
   std::string_view inner = in_.substr(pos_ + 1, (empty ? i - 1 : i) - pos_ - 1);
+  // A name ends where a character no XML name holds begins; what follows
+  // is read as attributes (and skipped when it is none).
   std::size_t name_end = 0;
-  while (name_end < inner.size() && !is_space(inner[name_end]) && inner[name_end] != '/') ++name_end;
+  while (name_end < inner.size() && !is_space(inner[name_end]) && inner[name_end] != '/' && inner[name_end] != '=' &&
+         inner[name_end] != '"' && inner[name_end] != '\'' && inner[name_end] != '<' && inner[name_end] != '&') {
+    ++name_end;
+  }
   if (name_end == 0) return syntax("unknown or missed symbol in markup");
   ev.kind = empty ? XmlEventKind::Empty : XmlEventKind::Start;
   ev.name = inner.substr(0, name_end);
@@ -187,7 +192,9 @@ std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::
         const char q = area[i];
         const std::size_t close = area.find(q, i + 1);
         const std::size_t to = close == std::string_view::npos ? area.size() : close;
-        if (!name.empty() && close != std::string_view::npos) out.emplace_back(name, area.substr(i + 1, to - i - 1));
+        if (!name.empty() && close != std::string_view::npos && name.find_first_of("<&/>") == std::string_view::npos) {
+          out.emplace_back(name, area.substr(i + 1, to - i - 1));
+        }
         i = to == area.size() ? to : to + 1;
         continue;
       }

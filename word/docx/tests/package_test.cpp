@@ -95,6 +95,19 @@ TEST(PackageOpen, NamesFoldersAndDuplicates) {
   EXPECT_EQ(p.find_part("missing"), nullptr);
 }
 
+TEST(PackageOpen, NamesThatAreNotUtf8WriteBack) {
+  // Found by fuzzing: a name in an old code page was written flagged as
+  // UTF-8, and the archive no longer opened.
+  const std::string name = "word/\xe9t\xe9.xml";
+  const Package p = open_ok(test::make_zip({{"x.xml", "x"}}));
+  const auto z = write_package({{name, "data"}, {"word/\xc3\xa9t\xc3\xa9.xml", "utf8"}});
+  ASSERT_TRUE(z);
+  const Package q = open_ok(*z);
+  ASSERT_NE(q.find_part(name), nullptr);
+  EXPECT_EQ(*q.find_part(name), "data");
+  EXPECT_EQ(*q.find_part("word/\xc3\xa9t\xc3\xa9.xml"), "utf8");
+}
+
 TEST(PackageOpen, UnsafeNamesAreSkipped) {
   PackageWarnings warnings;
   const Package p = open_ok(test::make_zip({{"../evil.xml", "e"}, {"word/./x", "x"}, {"ok.xml", "o"}}), &warnings);

@@ -77,6 +77,19 @@ TEST(XmlTree, ToleratesSloppyDocuments) {
   EXPECT_EQ(root.text(), "");
 }
 
+TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {
+  // Found by fuzzing: such names were written back as markup no reader
+  // takes the same way twice.
+  for (const char* xml : {"<w=\"urn:w\"/>", "<w<b/>", "<w a<b=\"1\" c=\"2\"/>"}) {
+    SCOPED_TRACE(xml);
+    const XmlElement e = parse_ok(xml);
+    EXPECT_EQ(e.name, "w");
+    const std::string once = e.to_xml();
+    EXPECT_EQ(parse_ok(once).to_xml(), once);
+  }
+  EXPECT_EQ(parse_ok("<w a<b=\"1\" c=\"2\"/>").attributes.size(), 1u);
+}
+
 TEST(XmlTree, Errors) {
   struct Case {
     std::string xml, error;
