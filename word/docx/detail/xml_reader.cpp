@@ -163,7 +163,10 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
          inner[name_end] != '"' && inner[name_end] != '\'' && inner[name_end] != '<' && inner[name_end] != '&') {
     ++name_end;
   }
-  if (name_end == 0) return syntax("unknown or missed symbol in markup");
+  // No XML name is empty on either side of its colon.
+  if (name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':') {
+    return syntax("unknown or missed symbol in markup");
+  }
   ev.kind = empty ? XmlEventKind::Empty : XmlEventKind::Start;
   ev.name = inner.substr(0, name_end);
   ev.text = inner.substr(name_end);
@@ -192,7 +195,8 @@ std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::
         const char q = area[i];
         const std::size_t close = area.find(q, i + 1);
         const std::size_t to = close == std::string_view::npos ? area.size() : close;
-        if (!name.empty() && close != std::string_view::npos && name.find_first_of("<&/>") == std::string_view::npos) {
+        if (!name.empty() && close != std::string_view::npos && name.find_first_of("<&/>") == std::string_view::npos &&
+            name.front() != ':' && name.back() != ':') {
           out.emplace_back(name, area.substr(i + 1, to - i - 1));
         }
         i = to == area.size() ? to : to + 1;

@@ -87,7 +87,8 @@ TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {
     const std::string once = e.to_xml();
     EXPECT_EQ(parse_ok(once).to_xml(), once);
   }
-  EXPECT_EQ(parse_ok("<w a<b=\"1\" c=\"2\"/>").attributes.size(), 1u);
+  EXPECT_EQ(parse_ok("<w a<b=\"1\" c=\"2\" d:=\"3\"/>").attributes.size(), 1u);
+  EXPECT_EQ(error_of("<x:/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
 }
 
 TEST(XmlTree, Errors) {
