@@ -1,6 +1,6 @@
 // The Word XML tree parser: any bytes parse or fail with an error, never a
-// crash; a parsed tree written back parses again, and from then on writing
-// and parsing give the same text.
+// crash; a parsed tree written back parses again, and writing and parsing
+// settle on one text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,12 +22,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   (void)tree->deep_text();
   (void)tree->find("w:p");
   (void)tree->on_off();
-  const std::string once = tree->to_xml();
-  auto again = parse_xml_tree(once);
-  if (!again) return 0;  // a name the writer cannot spell (an empty local part)
-  const std::string twice = again->to_xml();
-  auto third = parse_xml_tree(twice);
-  fuzz::check(third.has_value(), "a written tree does not parse", twice);
-  fuzz::check(third->to_xml() == twice, "writing is not stable", twice, third->to_xml());
+  // Each round may drop one undeclared prefix of a name with several
+  // colons; the text settles within as many rounds as a name has colons.
+  std::string text = tree->to_xml();
+  bool settled = false;
+  for (int round = 0; round < 300 && !settled; ++round) {
+    auto again = parse_xml_tree(text);
+    fuzz::check(again.has_value(), "a written tree does not parse", text, again ? "" : again.error().text());
+    std::string next = again->to_xml();
+    settled = next == text;
+    text = std::move(next);
+  }
+  fuzz::check(settled, "writing does not settle", text);
   return 0;
 }

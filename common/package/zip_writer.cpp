@@ -109,14 +109,20 @@ bool ascii(std::string_view s) {
 }
 
 // Whether the name is well-formed UTF-8 (overlong forms, surrogates and
-// values past U+10FFFF refused).
+// values past U+10FFFF refused) that readers take as such.
 bool utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     std::size_t len = 1;
     uint32_t cp = b0, min = 0;
-    if (b0 < 0x80) { ++i; continue; }
+    if (b0 < 0x80) {
+      // libzip takes a flagged name with a control character for a code
+      // page name and refuses the archive.
+      if (b0 < 0x20 && b0 != '\t' && b0 != '\r' && b0 != '\n') return false;
+      ++i;
+      continue;
+    }
     if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
     else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
     else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }

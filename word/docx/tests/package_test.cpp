@@ -100,12 +100,14 @@ TEST(PackageOpen, NamesThatAreNotUtf8WriteBack) {
   // UTF-8, and the archive no longer opened.
   const std::string name = "word/\xe9t\xe9.xml";
   const Package p = open_ok(test::make_zip({{"x.xml", "x"}}));
-  const auto z = write_package({{name, "data"}, {"word/\xc3\xa9t\xc3\xa9.xml", "utf8"}});
+  const std::string control = "a\xd2\xb7\x03 ";
+  const auto z = write_package({{name, "data"}, {"word/\xc3\xa9t\xc3\xa9.xml", "utf8"}, {control, "c"}});
   ASSERT_TRUE(z);
   const Package q = open_ok(*z);
   ASSERT_NE(q.find_part(name), nullptr);
   EXPECT_EQ(*q.find_part(name), "data");
   EXPECT_EQ(*q.find_part("word/\xc3\xa9t\xc3\xa9.xml"), "utf8");
+  EXPECT_EQ(*q.find_part(control), "c");
 }
 
 TEST(PackageOpen, UnsafeNamesAreSkipped) {
