@@ -26,13 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // colons; the text settles within as many rounds as a name has colons.
   std::string text = tree->to_xml();
   bool settled = false;
-  for (int round = 0; round < 300 && !settled; ++round) {
+  // A root in a namespace this system does not know is left out whole.
+  for (int round = 0; round < 300 && !settled && !text.empty(); ++round) {
     auto again = parse_xml_tree(text);
     fuzz::check(again.has_value(), "a written tree does not parse", text, again ? "" : again.error().text());
     std::string next = again->to_xml();
     settled = next == text;
     text = std::move(next);
   }
-  fuzz::check(settled, "writing does not settle", text);
+  fuzz::check(settled || text.empty(), "writing does not settle", text);
   return 0;
 }
