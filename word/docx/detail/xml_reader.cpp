@@ -163,8 +163,9 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
          inner[name_end] != '"' && inner[name_end] != '\'' && inner[name_end] != '<' && inner[name_end] != '&') {
     ++name_end;
   }
-  // No XML name is empty on either side of its colon.
-  if (name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':') {
+  // No XML name is empty on either side of a colon.
+  if (name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':' ||
+      inner.substr(0, name_end).find("::") != std::string_view::npos) {
     return syntax("unknown or missed symbol in markup");
   }
   ev.kind = empty ? XmlEventKind::Empty : XmlEventKind::Start;
@@ -196,7 +197,7 @@ std::vector<std::pair<std::string_view, std::string_view>> read_attributes(std::
         const std::size_t close = area.find(q, i + 1);
         const std::size_t to = close == std::string_view::npos ? area.size() : close;
         if (!name.empty() && close != std::string_view::npos && name.find_first_of("<&/>") == std::string_view::npos &&
-            name.front() != ':' && name.back() != ':') {
+            name.front() != ':' && name.back() != ':' && name.find("::") == std::string_view::npos) {
           out.emplace_back(name, area.substr(i + 1, to - i - 1));
         }
         i = to == area.size() ? to : to + 1;

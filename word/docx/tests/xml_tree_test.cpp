@@ -89,6 +89,7 @@ TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {
   }
   EXPECT_EQ(parse_ok("<w a<b=\"1\" c=\"2\" d:=\"3\"/>").attributes.size(), 1u);
   EXPECT_EQ(error_of("<x:/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
+  EXPECT_EQ(error_of("<x::i4/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
 }
 
 TEST(XmlTree, Errors) {
