@@ -163,9 +163,14 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
          inner[name_end] != '"' && inner[name_end] != '\'' && inner[name_end] != '<' && inner[name_end] != '&') {
     ++name_end;
   }
-  // No XML name is empty on either side of a colon.
+  // No XML name is empty on either side of a colon, nor starts (or has its
+  // local part start) with a character only later ones may be.
+  const std::string_view raw_name = inner.substr(0, name_end);
+  const std::size_t colon = raw_name.find(':');
+  const auto bad_start = [](char c) { return std::string_view("!?-.0123456789").find(c) != std::string_view::npos; };
   if (name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':' ||
-      inner.substr(0, name_end).find("::") != std::string_view::npos) {
+      raw_name.find("::") != std::string_view::npos || bad_start(raw_name[0]) ||
+      (colon != std::string_view::npos && bad_start(raw_name[colon + 1]))) {
     return syntax("unknown or missed symbol in markup");
   }
   ev.kind = empty ? XmlEventKind::Empty : XmlEventKind::Start;

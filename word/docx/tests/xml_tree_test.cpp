@@ -90,6 +90,8 @@ TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {
   EXPECT_EQ(parse_ok("<w a<b=\"1\" c=\"2\" d:=\"3\"/>").attributes.size(), 1u);
   EXPECT_EQ(error_of("<x:/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
   EXPECT_EQ(error_of("<x::i4/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
+  EXPECT_EQ(error_of("<x:!DOCTYPE/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
+  EXPECT_EQ(error_of("<1a/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
 }
 
 TEST(XmlTree, Errors) {
