@@ -168,9 +168,13 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   const std::string_view raw_name = inner.substr(0, name_end);
   const std::size_t colon = raw_name.find(':');
   const auto bad_start = [](char c) { return std::string_view("!?-.0123456789").find(c) != std::string_view::npos; };
-  if (name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':' ||
-      raw_name.find("::") != std::string_view::npos || bad_start(raw_name[0]) ||
-      (colon != std::string_view::npos && bad_start(raw_name[colon + 1]))) {
+  bool bad = name_end == 0 || inner[0] == ':' || inner[name_end - 1] == ':' ||
+             raw_name.find("::") != std::string_view::npos || bad_start(raw_name[0]);
+  // Every piece after a colon may become a local part of its own.
+  for (std::size_t c = colon; !bad && c != std::string_view::npos; c = raw_name.find(':', c + 1)) {
+    bad = bad_start(raw_name[c + 1]);
+  }
+  if (bad) {
     return syntax("unknown or missed symbol in markup");
   }
   ev.kind = empty ? XmlEventKind::Empty : XmlEventKind::Start;

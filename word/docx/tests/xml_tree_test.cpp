@@ -92,6 +92,7 @@ TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {
   EXPECT_EQ(error_of("<x::i4/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
   EXPECT_EQ(error_of("<x:!DOCTYPE/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
   EXPECT_EQ(error_of("<1a/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
+  EXPECT_EQ(error_of("<x:a:?b/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
 }
 
 TEST(XmlTree, Errors) {
