@@ -8,7 +8,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 #include "sheet/xlsx/detail/compound_probe.h"
 #include "sheet/xlsx/xls_reader.h"
 

@@ -69,7 +69,7 @@ bool is_name_char(char c) {
          c == ':' || c == '-' || c == '.';
 }
 
-enum class Escape { Text, Attr, Quoted };
+enum class Escape { Text, Attr, Quoted, Markup };
 
 template <Escape Mode>
 void append_escaped(std::string& out, std::string_view text) {
@@ -80,7 +80,8 @@ void append_escaped(std::string& out, std::string_view text) {
     std::size_t run = i;
     while (run < text.size()) {
       const auto c = static_cast<unsigned char>(text[run]);
-      if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || (Mode != Escape::Text && c == '"')) break;
+      if (c >= 0x80 || c < 0x20 || c == '&' || c == '<' || c == '>' || (Mode != Escape::Text && c == '"') ||
+          (Mode == Escape::Markup && c == '\'')) break;
       ++run;
     }
     out.append(text.substr(i, run - i));
@@ -92,9 +93,10 @@ void append_escaped(std::string& out, std::string_view text) {
       case '<': out.append("&lt;"); break;
       case '>': out.append("&gt;"); break;
       case '"': out.append(Mode == Escape::Text ? "\"" : "&quot;"); break;
-      case '\t': out.append(Mode == Escape::Attr ? "&#9;" : "\t"); break;
-      case '\n': out.append(Mode == Escape::Attr ? "&#10;" : "\n"); break;
-      case '\r': out.append(Mode == Escape::Attr ? "&#13;" : "\r"); break;
+      case '\'': out.append(Mode == Escape::Markup ? "&apos;" : "'"); break;
+      case '\t': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#9;" : "\t"); break;
+      case '\n': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#10;" : "\n"); break;
+      case '\r': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#13;" : "\r"); break;
       default:
         if (xml_character_allowed(d.ch)) append_char(out, text, i, d);
         break;
@@ -126,6 +128,14 @@ void append_escaped_xml_quoted(std::string& out, std::string_view text) { append
 std::string escape_xml_quoted(std::string_view text) {
   std::string out;
   append_escaped<Escape::Quoted>(out, text);
+  return out;
+}
+
+void append_escaped_xml_markup(std::string& out, std::string_view text) { append_escaped<Escape::Markup>(out, text); }
+
+std::string escape_xml_markup(std::string_view text) {
+  std::string out;
+  append_escaped<Escape::Markup>(out, text);
   return out;
 }
 

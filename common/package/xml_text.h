@@ -41,6 +41,12 @@ std::string escape_xml_attr(std::string_view text);
 void append_escaped_xml_quoted(std::string& out, std::string_view text);
 std::string escape_xml_quoted(std::string_view text);
 
+// One rule for element content and double-quoted values alike (the Word
+// package writers use it everywhere): all five of & < > " ' as entities,
+// TAB, LF and CR as character references.
+void append_escaped_xml_markup(std::string& out, std::string_view text);
+std::string escape_xml_markup(std::string_view text);
+
 // The character of a predefined entity ("lt", "gt", "amp", "quot",
 // "apos"), none for any other name.
 std::optional<char32_t> predefined_xml_entity(std::string_view name) noexcept;

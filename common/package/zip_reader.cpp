@@ -151,6 +151,33 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data,
   return result == LIBDEFLATE_SUCCESS ? Inflated::Ok : Inflated::Damaged;
 }
 
+// Reads an opened entry into `out`, at most `want` bytes, setting aside
+// `first` bytes before any data arrives (a lying header cannot make us
+// reserve much); `bounded` keeps every later growth within `want` too.
+// False on a read error.
+bool read_capped(zip_file_t* file, uint64_t first, uint64_t want, bool bounded, std::string& out) {
+  out.reserve(static_cast<std::size_t>(first));
+  zip_int64_t failed = 0;
+  while (out.size() < want && failed == 0) {
+    if (out.size() == out.capacity()) {
+      const uint64_t grown = std::max<uint64_t>(2 * out.capacity(), 1u << 16);
+      out.reserve(static_cast<std::size_t>(bounded ? std::min(grown, want) : grown));
+    }
+    const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(want - out.size(), out.capacity() - out.size()));
+    bool ended = false;
+    // Inflates straight into the spare capacity: no zero-filling first.
+    out.resize_and_overwrite(out.size() + chunk, [&](char* data, std::size_t n) {
+      const std::size_t old = n - chunk;
+      const zip_int64_t got = zip_fread(file, data + old, chunk);
+      if (got < 0) failed = got;
+      ended = got <= 0;
+      return old + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
+    });
+    if (ended) break;
+  }
+  return failed >= 0;
+}
+
 }  // namespace
 
 ZipReader::ZipReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -320,30 +347,81 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
   // A lying header cannot make us reserve much: the first buffer is bounded,
   // and reading stops one byte past what is allowed.
   std::string out;
-  out.reserve(static_cast<std::size_t>(std::min(declared, kFirstPartBuffer)));
-  const uint64_t want = allowed + 1;
-  zip_int64_t failed = 0;
-  while (out.size() < want && failed == 0) {
-    if (out.size() == out.capacity()) out.reserve(std::max<std::size_t>(2 * out.capacity(), 1u << 16));
-    const auto chunk = static_cast<std::size_t>(std::min<uint64_t>(want - out.size(), out.capacity() - out.size()));
-    bool ended = false;
-    // Inflates straight into the spare capacity: no zero-filling first.
-    out.resize_and_overwrite(out.size() + chunk, [&](char* data, std::size_t n) {
-      const std::size_t old = n - chunk;
-      const zip_int64_t got = zip_fread(file.get(), data + old, chunk);
-      if (got < 0) failed = got;
-      ended = got <= 0;
-      return old + static_cast<std::size_t>(std::max<zip_int64_t>(got, 0));
-    });
-    if (ended) break;
-  }
-  if (failed < 0) {
+  if (!read_capped(file.get(), std::min(declared, kFirstPartBuffer), allowed + 1, false, out)) {
     return std::unexpected(
         error(PackageErrorKind::InvalidZip, shown + ": " + zip_message(zip_file_get_error(file.get()))));
   }
   if (auto e = too_much(out.size())) return std::unexpected(std::move(*e));
   impl_->expanded += out.size();
   return std::optional<std::string>(std::move(out));
+}
+
+uint64_t ZipReader::entry_count() const {
+  const zip_int64_t n = zip_get_num_entries(impl_->archive, 0);
+  return n < 0 ? 0 : uint64_t(n);
+}
+
+std::expected<ZipEntryInfo, ZipEntryError> ZipReader::entry_info(uint64_t index) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->archive, index, ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
+  }
+  ZipEntryInfo info;
+  info.name = st.name;
+  info.declared_size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  return info;
+}
+
+std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, uint64_t limit, uint64_t reserve) {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(impl_->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
+  }
+  const uint64_t declared = st.size;
+  const bool plain = (st.valid & ZIP_STAT_COMP_SIZE) && (st.valid & ZIP_STAT_COMP_METHOD) &&
+                     (st.valid & ZIP_STAT_CRC) && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+                     st.encryption_method == ZIP_EM_NONE &&
+                     (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+  // The one-go inflate of the usual entry, when the most it can produce
+  // fits the reservation.
+  if (plain && index < impl_->local_headers.size()) {
+    if (const auto data = entry_data(impl_->bytes, impl_->local_headers[index], st.comp_size)) {
+      const uint64_t bound = st.comp_method == ZIP_CM_STORE ? data->size() : data->size() * kMaxDeflateRatio + 64;
+      const uint64_t room = std::min(limit + 1, bound);
+      if (room <= reserve + 1) {
+        if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
+        if (!impl_->inflater) return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "out of memory"});
+        std::string out;
+        switch (inflate_entry(impl_->inflater.get(), *data, st.comp_method, room, out)) {
+          case Inflated::Ok: break;
+          case Inflated::Damaged:
+            return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
+          case Inflated::Overflow:
+            if (room > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
+            return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
+        }
+        if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
+        if (libdeflate_crc32(0, out.data(), out.size()) != st.crc) {
+          return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "CRC error"});
+        }
+        impl_->expanded += out.size();
+        return out;
+      }
+    }
+  }
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(impl_->archive, index, 0));
+  if (!file) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Unopenable, zip_message(zip_get_error(impl_->archive))});
+  }
+  std::string out;
+  if (!read_capped(file.get(), std::min(declared, reserve), limit + 1, true, out)) {
+    return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, zip_message(zip_file_get_error(file.get()))});
+  }
+  if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
+  impl_->expanded += out.size();
+  return out;
 }
 
 }  // namespace tavix

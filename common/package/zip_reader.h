@@ -27,6 +27,23 @@ inline constexpr uint64_t kFirstPartBuffer = 16ull << 20;   // never reserve mor
 
 // One read of one file; used by one thread at a time (reading moves the
 // archive's position and grows the expanded-byte counter).
+// What stopped the read of one entry by position.
+enum class ZipEntryFault : uint8_t {
+  Unopenable,  // encrypted, an unknown method, a damaged header
+  Damaged,     // the data does not inflate, or fails its checksum
+  PastLimit,   // more than the caller's limit came out
+};
+struct ZipEntryError {
+  ZipEntryFault fault = ZipEntryFault::Damaged;
+  std::string detail;  // the reader's own text
+};
+
+// The central directory's record of one entry.
+struct ZipEntryInfo {
+  std::string name;  // exactly as stored
+  uint64_t declared_size = 0;
+};
+
 class ZipReader {
  public:
   // Takes the whole file's bytes; nothing is inflated yet.
@@ -50,6 +67,18 @@ class ZipReader {
   // normal form) holds exactly `bytes`; reads at most one byte more than
   // that, and counts nothing.
   bool holds_exactly(std::string_view name, std::string_view bytes) const;
+
+  // The entries by position, in the archive's order, for readers that
+  // visit every entry (the Word package keeps raw names).
+  uint64_t entry_count() const;
+  // Name and declared size; the reader's text when the entry cannot be
+  // opened at all.
+  std::expected<ZipEntryInfo, ZipEntryError> entry_info(uint64_t index) const;
+  // Entry `index` inflated. At most `reserve` bytes are set aside before
+  // data arrives, whatever the entry declares, and inflating stops one byte
+  // past `limit`: more than `limit` is PastLimit. The counter below grows
+  // by what a successful read returns.
+  std::expected<std::string, ZipEntryError> read_entry(uint64_t index, uint64_t limit, uint64_t reserve);
 
   // Bytes inflated so far by successful reads (a part read twice counts twice).
   uint64_t expanded_bytes() const;

@@ -108,13 +108,48 @@ bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether the name is well-formed UTF-8 (overlong forms, surrogates and
+// values past U+10FFFF refused) that readers take as such.
+bool utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t len = 1;
+    uint32_t cp = b0, min = 0;
+    if (b0 < 0x80) {
+      // libzip takes a flagged name with a control character for a code
+      // page name and refuses the archive.
+      if (b0 < 0x20 && b0 != '\t' && b0 != '\r' && b0 != '\n') return false;
+      ++i;
+      continue;
+    }
+    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
+    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
+    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+    else return false;
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
 // The fields a local header and its directory entry share, from "version
 // needed" to the length of the extra field.
 void put_entry_fields(char*& p, const ZipEntryLayout& layout, std::string_view name, uint16_t dos_time,
-                      uint16_t dos_date, uint32_t crc, uint64_t compressed, uint64_t size, uint16_t extra) {
+                      uint16_t dos_date, uint32_t crc, uint64_t compressed, uint64_t size, uint16_t extra,
+                      bool stored) {
   put16(p, layout.version_needed);
-  put16(p, ascii(name) ? 0 : 0x0800);  // bit 11: the name is UTF-8
-  put16(p, 8);  // deflate
+  // Bit 11 says the name is UTF-8; a name kept from an archive that was
+  // not (bytes of an old code page) must not claim it, or readers refuse
+  // the whole archive.
+  put16(p, !ascii(name) && utf8(name) ? 0x0800 : 0);
+  put16(p, stored ? 0 : 8);  // stored or deflate
   put16(p, dos_time);
   put16(p, dos_date);
   put32(p, crc);
@@ -123,6 +158,9 @@ void put_entry_fields(char*& p, const ZipEntryLayout& layout, std::string_view n
   put16(p, name.size());
   put16(p, extra);
 }
+
+// Whole bytes the caller asked to keep as they are.
+bool stored_entry(const ZipWriteEntry& e) { return e.store && !e.spliced && e.pieces.empty(); }
 
 PackageError zip_failure(std::string detail) { return PackageError{PackageErrorKind::InvalidZip, std::move(detail)}; }
 
@@ -216,6 +254,8 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
   std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kDeflateLevel));
   PieceDeflater pieces(kDeflateLevel);
   PieceDeflater shared_pieces(kSharedRunLevel);
+  // Compressors of the other levels entries ask for.
+  std::unordered_map<int, std::unique_ptr<libdeflate_compressor, CompressorFree>> leveled;
   if (!compressor || !pieces.ok() || !shared_pieces.ok()) return std::unexpected(zip_failure("out of memory"));
 
   // Every shared run once, before the archive is sized.
@@ -259,6 +299,9 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
         sized[i].size += piece.size();
       }
       sized[i].bound += 16;
+    } else if (stored_entry(e)) {
+      sized[i].size = e.bytes.size();
+      sized[i].bound = e.bytes.size();
     } else {
       sized[i].size = e.bytes.size();
       sized[i].bound = libdeflate_deflate_compress_bound(compressor.get(), e.bytes.size());
@@ -334,10 +377,24 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
         }
         w.compressed = n;
         w.crc = crc;
+      } else if (stored_entry(e)) {
+        if (!e.bytes.empty()) std::memcpy(data, e.bytes.data(), e.bytes.size());
+        w.compressed = e.bytes.size();
+        w.crc = libdeflate_crc32(0, e.bytes.data(), e.bytes.size());
       } else {
         // Deflated whatever it holds: data that does not shrink (pictures)
         // goes into stored blocks of the stream, at a few bytes' cost.
-        w.compressed = libdeflate_deflate_compress(compressor.get(), e.bytes.data(), e.bytes.size(), data, room - pos);
+        libdeflate_compressor* at_level = compressor.get();
+        if (e.level > 0 && e.level != kDeflateLevel) {
+          auto& c = leveled[e.level];
+          if (!c) c.reset(libdeflate_alloc_compressor(e.level));
+          if (!c) {
+            failed = zip_failure("cannot deflate \"" + std::string(e.name) + "\"");
+            break;
+          }
+          at_level = c.get();
+        }
+        w.compressed = libdeflate_deflate_compress(at_level, e.bytes.data(), e.bytes.size(), data, room - pos);
         if (w.compressed == 0) failed = zip_failure("cannot deflate \"" + std::string(e.name) + "\"");
         w.crc = libdeflate_crc32(0, e.bytes.data(), e.bytes.size());
       }
@@ -345,7 +402,8 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
 
       char* p = header;
       put32(p, 0x04034b50);
-      put_entry_fields(p, layout, e.name, dos_time, dos_date, w.crc, w.compressed, sized[i].size, layout.local_extra);
+      put_entry_fields(p, layout, e.name, dos_time, dos_date, w.crc, w.compressed, sized[i].size, layout.local_extra,
+                       stored_entry(e));
       put_bytes(p, e.name);
       if (layout.zip64_sizes) {
         put16(p, kZip64Extra);
@@ -363,13 +421,14 @@ std::expected<std::string, PackageError> write_zip_archive(std::span<const ZipWr
       const ZipEntryLayout layout = zip_entry_layout(sized[i].bound, sized[i].size, w.compressed, w.offset);
       char* p = base + pos;
       put32(p, 0x02014b50);
-      put16(p, layout.version_needed);  // made by: MS-DOS attributes
+      // Made by: MS-DOS attributes, or Unix (3) when a mode is given.
+      put16(p, e.unix_mode ? (3u << 8) | layout.version_needed : layout.version_needed);
       put_entry_fields(p, layout, e.name, dos_time, dos_date, w.crc, w.compressed, sized[i].size,
-                       layout.central_extra);
+                       layout.central_extra, stored_entry(e));
       put16(p, 0);  // comment
       put16(p, 0);  // disk
       put16(p, 0);  // internal attributes
-      put32(p, 0);  // external attributes
+      put32(p, uint64_t(e.unix_mode) << 16);  // external attributes
       put32(p, layout.zip64_offset ? k32 : w.offset);
       put_bytes(p, e.name);
       if (layout.central_extra) {

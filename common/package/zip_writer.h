@@ -45,6 +45,13 @@ struct ZipWriteEntry {
   std::string_view bytes;
   const SplicedText* spliced = nullptr;
   std::span<const std::string_view> pieces;
+  // For whole `bytes` only: kept as they are (method "stored"), or deflated
+  // at this level (1-12; 0 is the writer's own).
+  bool store = false;
+  int level = 0;
+  // Unix permission bits for the external attributes ("made by" Unix);
+  // 0 leaves them empty, as MS-DOS writes.
+  uint32_t unix_mode = 0;
 };
 
 // The MS-DOS date and time every entry carries.

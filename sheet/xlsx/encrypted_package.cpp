@@ -1,14 +1,11 @@
 #include "sheet/xlsx/encrypted_package.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <charconv>
 #include <memory>
 
 #include "sheet/model/password_hash.h"
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 
 namespace tavix {
 namespace {
@@ -42,23 +39,6 @@ std::string hex4(uint32_t v) {
   return "0x" + digits;
 }
 
-const EVP_MD* md_of(HashAlgorithm hash) {
-  switch (hash) {
-    case HashAlgorithm::Sha1: return EVP_sha1();
-    case HashAlgorithm::Sha256: return EVP_sha256();
-    case HashAlgorithm::Sha384: return EVP_sha384();
-    case HashAlgorithm::Sha512: return EVP_sha512();
-  }
-  return EVP_sha1();
-}
-
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-struct CipherCtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
 // Bytes that are wiped when they go.
 struct Secret {
   std::vector<uint8_t> bytes;
@@ -67,27 +47,16 @@ struct Secret {
   Secret(const Secret&) = delete;
   Secret& operator=(const Secret&) = delete;
   ~Secret() {
-    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+    if (!bytes.empty()) wipe_bytes(bytes.data(), bytes.size());
   }
 };
 
 std::expected<void, Error> aes_decrypt(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data) {
-  const EVP_CIPHER* cipher = nullptr;
-  switch (key.size()) {
-    case 16: cipher = iv ? EVP_aes_128_cbc() : EVP_aes_128_ecb(); break;
-    case 24: cipher = iv ? EVP_aes_192_cbc() : EVP_aes_192_ecb(); break;
-    case 32: cipher = iv ? EVP_aes_256_cbc() : EVP_aes_256_ecb(); break;
-    default: return damaged("a " + decimal(key.size()) + "-byte AES key");
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+    return damaged("a " + decimal(key.size()) + "-byte AES key");
   }
   if (data.size() % 16 != 0) return damaged("ciphertext isn't whole AES blocks");
-  if (data.empty()) return {};
-  std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
-  int n = 0;
-  if (!ctx || EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, key.data(), iv) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-      EVP_DecryptUpdate(ctx.get(), data.data(), &n, data.data(), int(data.size())) != 1) {
-    return damaged("AES decryption failed");
-  }
+  if (!aes_decrypt_blocks(key, iv, data)) return damaged("AES decryption failed");
   return {};
 }
 
@@ -129,7 +98,7 @@ std::expected<std::vector<uint8_t>, Error> decrypt_standard(const StandardEncryp
     for (std::size_t i = 0; i < h_final.bytes.size(); ++i) buf[i] ^= h_final.bytes[i];
     const std::span<const uint8_t> parts[] = {buf};
     std::vector<uint8_t> x = hash_parts(HashAlgorithm::Sha1, parts);
-    OPENSSL_cleanse(buf.data(), buf.size());
+    wipe_bytes(buf.data(), buf.size());
     return x;
   };
   // The key is the first key_len bytes of X1 followed by X2: with X1 alone
@@ -147,7 +116,7 @@ std::expected<std::vector<uint8_t>, Error> decrypt_standard(const StandardEncryp
   if (auto r = aes_ecb_decrypt(key.bytes, verifier_hash.bytes); !r) return std::unexpected(r.error());
   const std::span<const uint8_t> verifier_parts[] = {verifier.bytes};
   const Secret digest(hash_parts(HashAlgorithm::Sha1, verifier_parts));
-  if (CRYPTO_memcmp(digest.bytes.data(), verifier_hash.bytes.data(), 20) != 0) {
+  if (!constant_time_equal(digest.bytes, std::span<const uint8_t>(verifier_hash.bytes).first(20))) {
     return std::unexpected(Error{Kind::WrongPassword, {}});
   }
   auto header = read_package_header(package_stream);
@@ -176,7 +145,7 @@ std::expected<std::vector<uint8_t>, Error> decrypt_agile(const AgileEncryptionIn
   const std::span<const uint8_t> verifier_parts[] = {verifier_input};
   const Secret digest(hash_parts(enc.hash, verifier_parts));
   if (digest.bytes.size() > hash_value.bytes.size() ||
-      CRYPTO_memcmp(digest.bytes.data(), hash_value.bytes.data(), digest.bytes.size()) != 0) {
+      !constant_time_equal(digest.bytes, std::span<const uint8_t>(hash_value.bytes).first(digest.bytes.size()))) {
     return std::unexpected(Error{Kind::WrongPassword, {}});
   }
   auto key_value = decrypt_agile_value(enc, h.bytes, kKeyValueBlock, info.encrypted_key_value);
@@ -231,47 +200,6 @@ std::expected<ParsedDescription, Error> parse_description(std::span<const uint8_
 }
 
 }  // namespace
-
-std::size_t digest_size(HashAlgorithm hash) noexcept {
-  switch (hash) {
-    case HashAlgorithm::Sha1: return 20;
-    case HashAlgorithm::Sha256: return 32;
-    case HashAlgorithm::Sha384: return 48;
-    case HashAlgorithm::Sha512: return 64;
-  }
-  return 20;
-}
-
-std::vector<uint8_t> hash_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  std::vector<uint8_t> out(digest_size(hash));
-  unsigned int n = 0;
-  EVP_DigestInit_ex(ctx.get(), md_of(hash), nullptr);
-  for (const auto& p : parts) EVP_DigestUpdate(ctx.get(), p.data(), p.size());
-  EVP_DigestFinal_ex(ctx.get(), out.data(), &n);
-  return out;
-}
-
-std::vector<uint8_t> iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
-                                            std::span<const uint8_t> salt, uint32_t rounds) {
-  // One context serves every round.
-  std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
-  const EVP_MD* md = md_of(hash);
-  std::vector<uint8_t> h(digest_size(hash));
-  unsigned int n = 0;
-  EVP_DigestInit_ex(ctx.get(), md, nullptr);
-  EVP_DigestUpdate(ctx.get(), salt.data(), salt.size());
-  EVP_DigestUpdate(ctx.get(), password.data(), password.size());
-  EVP_DigestFinal_ex(ctx.get(), h.data(), &n);
-  for (uint32_t i = 0; i < rounds; ++i) {
-    const uint8_t counter[4] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(i >> 24)};
-    EVP_DigestInit_ex(ctx.get(), md, nullptr);
-    EVP_DigestUpdate(ctx.get(), counter, 4);
-    EVP_DigestUpdate(ctx.get(), h.data(), h.size());
-    EVP_DigestFinal_ex(ctx.get(), h.data(), &n);
-  }
-  return h;
-}
 
 std::expected<EncryptedStreams, Error> read_encrypted_streams(std::span<const uint8_t> file) {
   auto cfb = open_compound_file(file);

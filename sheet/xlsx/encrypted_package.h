@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/crypto/crypto.h"
 #include "sheet/model/password_hash.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/detail/xml_tree.h"
@@ -29,10 +30,6 @@ using EncryptedPackageError = DecryptionError;
 
 
 enum class EncryptionKind : uint8_t { Standard, Agile };
-enum class HashAlgorithm : uint8_t { Sha1, Sha256, Sha384, Sha512 };
-
-std::size_t digest_size(HashAlgorithm hash) noexcept;
-
 struct StandardEncryptionInfo {
   std::array<uint8_t, 16> salt{};
   std::array<uint8_t, 16> encrypted_verifier{};
@@ -81,12 +78,8 @@ std::expected<AgileCipherParams, EncryptedPackageError> parse_agile_cipher_param
 std::expected<HashAlgorithm, EncryptedPackageError> parse_hash_algorithm(std::string_view name);
 std::expected<std::vector<uint8_t>, EncryptedPackageError> decode_agile_base64(std::string_view text);
 
-// The digest of the parts' concatenation, fed part by part.
-std::vector<uint8_t> hash_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
-// H0 = hash(salt, password); then H = hash(n as 4 bytes little-endian, H)
-// for n from 0 to rounds - 1. `password` is the UTF-16LE bytes.
-std::vector<uint8_t> iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
-                                            std::span<const uint8_t> salt, uint32_t rounds);
+// The digests and AES come from common/crypto (hash_parts,
+// iterated_password_hash); the wording of their failures is this reader's.
 
 struct PackageHeader {
   uint64_t stream_size = 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 
 namespace tavix {
 

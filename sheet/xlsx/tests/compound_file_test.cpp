@@ -1,6 +1,6 @@
 // The compound-file reader: header checks, sector and mini-sector chains,
 // stream lookup and the encryption probe.
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 #include "agile_writer.h"
 #include "xls_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cmath>
 
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 
 namespace tavix {
 namespace {

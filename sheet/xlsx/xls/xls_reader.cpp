@@ -8,7 +8,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/formula/print.h"
 #include "sheet/model/sheet_name.h"
-#include "sheet/xlsx/cfb/compound_file.h"
+#include "common/crypto/compound_file.h"
 #include "sheet/xlsx/detail/styles_reader.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "sheet/xlsx/xls/xls_internal.h"

@@ -1,0 +1,40 @@
+// Small queries over the element tree and a few model lists, each serving
+// one reader or writer of the Word package.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "word/doc/document.h"
+#include "word/docx/xml_tree.h"
+
+namespace tavix {
+
+// The "w:val" of each child named `child` that is one of `allowed`, once
+// each, in document order.
+std::vector<std::string> allowed_values_of(const XmlElement* parent, std::string_view child,
+                                           std::span<const std::string_view> allowed);
+// The direct text children that are not white space only, joined untrimmed.
+std::string nonblank_text(const XmlElement& element);
+std::vector<XmlElement> cloned_children_without_fonts(const XmlElement& element);
+std::vector<XmlElement> cloned_children_except(std::span<const XmlElement> elements,
+                                               std::span<const std::string_view> names);
+// (the font's "w:name", each w:embedRegular/Bold/Italic/BoldItalic child).
+std::vector<std::pair<std::string, const XmlElement*>> embedded_font_children(const XmlElement& font);
+bool has_extension(std::span<const std::span<const XmlNode>> child_lists,
+                   const std::function<bool(const XmlElement&)>& test);
+// "word/media/" + name, lower-cased, for the first `count` media names.
+void add_media_part_names(const word::MediaMap& media, std::size_t count, std::set<std::string>& used);
+// Each identifier -> (base + list index + 1, position in its list).
+void index_ids_by_position(std::span<const std::vector<std::string>> lists, uint32_t base,
+                           std::map<std::string, std::pair<uint32_t, uint32_t>>& index);
+
+}  // namespace tavix

@@ -1,0 +1,57 @@
+// Password-encrypted packages: a compound file whose "EncryptionInfo"
+// stream says how the document key is protected (agile encryption only:
+// a password key encryptor, AES-CBC, SHA-1 or SHA-2) and whose
+// "EncryptedPackage" stream holds the ZIP package. Reading checks the
+// password verifier and, when the file has one, the integrity code before
+// any package byte is decrypted; writing always uses AES-256, SHA-512 and
+// fresh random salts and keys. All key material is wiped after use.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/crypto/compound_file.h"
+#include "common/crypto/crypto.h"
+#include "word/docx/docx_error.h"
+#include "word/docx/xml_tree.h"
+
+namespace tavix {
+
+inline constexpr uint64_t kMaxEncryptionInfo = 1'048'576;
+inline constexpr uint32_t kDefaultSpinCount = 100'000;
+
+struct AgileKeyParams {
+  std::vector<uint8_t> salt;
+  uint64_t salt_size = 0;
+  std::size_t block_size = 16;
+  std::size_t key_bytes = 16;
+  HashAlgorithm hash_algorithm = HashAlgorithm::Sha1;
+};
+
+bool is_encrypted_package(std::string_view bytes);
+// The plaintext package, exactly its stated size, in a wiped buffer.
+std::expected<SecretBytes, DocxError> decrypt_package(std::string_view bytes, std::optional<std::string_view> password);
+
+std::expected<std::vector<uint8_t>, DocxError> read_limited_stream(const CompoundFile& file, std::string_view path,
+                                                                   uint64_t limit);
+std::expected<AgileKeyParams, DocxError> parse_agile_key_params(const XmlElement& element);
+const XmlElement* find_password_key_encryptor(const XmlElement& key_encryptors);
+
+std::expected<std::string, DocxError> encrypt_package(std::string_view package, std::string_view password);
+std::expected<std::string, DocxError> encrypt_package_with_spin_count(std::string_view package,
+                                                                      std::string_view password, uint32_t spin_count);
+
+// The fixed DataSpaces streams other readers look for.
+std::string data_spaces_version_stream();
+std::string data_space_map_stream();
+std::string data_space_definition_stream();
+std::string encryption_transform_info_stream();
+// A 4-byte byte count, the UTF-16LE text, zero bytes to a multiple of 4.
+void write_lp_p4_string(std::string& out, std::string_view text);
+
+}  // namespace tavix

@@ -1,0 +1,309 @@
+#include "word/docx/agile_crypto.h"
+#include "word/docx/encrypted_package.h"
+
+#include "common/crypto/compound_writer.h"
+#include "word/docx/package.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tavix {
+namespace {
+
+std::string error_text(const DocxError& e) { return e.text(); }
+
+TEST(AgileCrypto, HashNamesAndDerivation) {
+  EXPECT_EQ(parse_hash_algorithm("sha-512"), HashAlgorithm::Sha512);
+  EXPECT_EQ(parse_hash_algorithm("SHA512"), HashAlgorithm::Sha512);
+  EXPECT_EQ(parse_hash_algorithm("Sha-5-1-2"), HashAlgorithm::Sha512);
+  EXPECT_EQ(parse_hash_algorithm("SHA-1"), HashAlgorithm::Sha1);
+  EXPECT_FALSE(parse_hash_algorithm("SHA-3-512"));
+  EXPECT_FALSE(parse_hash_algorithm("MD5"));
+  const std::vector<uint8_t> salt(16, 3);
+  const SecretBytes h0 = agile_password_hash(HashAlgorithm::Sha1, salt, "pw", 0);
+  const SecretBytes pw = utf16le_bytes("pw");
+  const std::span<const uint8_t> parts[] = {salt, pw};
+  EXPECT_EQ(h0, digest_parts(HashAlgorithm::Sha1, parts));
+  // (The cut at 10,000,000 rounds is not run here: ten million digests
+  // take too long for the test suite.)
+  const SecretBytes k1 = derive_agile_key(HashAlgorithm::Sha1, h0, kKeyValueBlockKey, 32);
+  ASSERT_EQ(k1.size(), 32u);
+  EXPECT_EQ(std::vector<uint8_t>(k1.begin() + 20, k1.end()), std::vector<uint8_t>(12, 0x36));
+  EXPECT_EQ(derive_agile_key(HashAlgorithm::Sha512, h0, kKeyValueBlockKey, 32).size(), 32u);
+  const SecretBytes iv = derive_agile_iv(HashAlgorithm::Sha1, salt, std::nullopt, 16);
+  EXPECT_EQ(std::vector<uint8_t>(iv.begin(), iv.end()), salt);
+  EXPECT_EQ(utf16le_bytes("ab"), (SecretBytes{0x61, 0, 0x62, 0}));
+  EXPECT_EQ(legacy_password_bytes("\xC4\x80" "A\xE4\xB8\xAD", 15), (std::vector<uint8_t>{0x01, 0x41, 0x2D}));
+  EXPECT_EQ(legacy_password_bytes(std::string(20, 'x'), 15).size(), 15u);
+}
+
+TEST(AgileCrypto, AesChecksInOrder) {
+  const std::vector<uint8_t> key(16, 1), iv(16, 2), bad_iv(8, 2), data15(15, 0), data32(32, 5);
+  EXPECT_EQ(error_text(aes_cbc_decrypt(key, bad_iv, data15).error()),
+            "encrypted document: encrypted data isn't a whole number of blocks");
+  EXPECT_EQ(error_text(aes_cbc_encrypt(key, bad_iv, data15).error()), "encrypted document: bad initialization vector");
+  EXPECT_EQ(error_text(aes_cbc_encrypt(std::vector<uint8_t>(20), iv, data32).error()),
+            "encrypted document: unsupported AES key length 160 bits");
+  const auto c = aes_cbc_encrypt(key, iv, data32);
+  ASSERT_TRUE(c);
+  const auto p = aes_cbc_decrypt(key, iv, *c);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(std::vector<uint8_t>(p->begin(), p->end()), data32);
+  EXPECT_TRUE(aes_cbc_decrypt(key, iv, {})->empty());
+  EXPECT_EQ(pad_to_aes_block(std::vector<uint8_t>(17, 1)).size(), 32u);
+  EXPECT_EQ(pad_to_aes_block({}).size(), 0u);
+}
+
+TEST(AgileCrypto, AttributesAndPasswords) {
+  auto e = parse_xml_tree("<k a=\"aGVs\nbG8=\" b=\"aGVsbG8\" n=\" +16 \" m=\"-16\" f=\"16.0\" z=\"\"/>");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(decode_base64_attr(*e, "a")->size(), 5u);
+  const XmlElement& k = *e;
+  EXPECT_EQ(error_text(decode_base64_attr(*e, "b").error()), "encrypted document: b isn't valid base64");
+  EXPECT_EQ(error_text(decode_base64_attr(*e, "x").error()), "encrypted document: x is missing");
+  EXPECT_EQ(parse_uint_attr(*e, "n"), 16u);
+  for (const char* bad : {"m", "f", "z", "x"}) {
+    EXPECT_EQ(error_text(parse_uint_attr(k, bad).error()), "encrypted document: bad " + std::string(bad));
+  }
+  EXPECT_TRUE(validate_password(std::string(255, 'a')));
+  EXPECT_EQ(error_text(validate_password(std::string(256, 'a')).error()),
+            "encrypted document: passwords are at most 255 characters");
+  std::string wide;
+  for (int i = 0; i < 255; ++i) wide += "\xF0\x9F\x98\x80";
+  EXPECT_TRUE(validate_password(wide));
+  EXPECT_EQ(error_text(validate_password("").error()), "encrypted document: the password is empty");
+}
+
+std::string package_bytes(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = char(i * 31 + 7);
+  return s;
+}
+
+// The streams of a compound file, by name under the root.
+std::string stream_of(const std::string& file, std::string_view name) {
+  const auto cf = open_compound_file({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
+  if (!cf) return "";
+  const auto s = read_stream(*cf, name);
+  if (!s || !*s) return "";
+  return std::string((*s)->begin(), (*s)->end());
+}
+
+TEST(EncryptedPackage, WritesWhatItReadsBack) {
+  for (const std::size_t n : {0u, 1u, 4096u, 4097u, 10000u}) {
+    SCOPED_TRACE(n);
+    const std::string plain = package_bytes(n);
+    const auto file = encrypt_package_with_spin_count(plain, "Segreto", 1000);
+    ASSERT_TRUE(file) << file.error().text();
+    EXPECT_TRUE(is_encrypted_package(*file));
+    const std::string stream = stream_of(*file, "EncryptedPackage");
+    EXPECT_EQ(stream.size(), 8 + (n + 15) / 16 * 16);
+    const auto back = decrypt_package(*file, "Segreto");
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(std::string(back->begin(), back->end()), plain);
+  }
+  const std::string plain = package_bytes(5000);
+  const auto file = encrypt_package_with_spin_count(plain, "Segreto", 1000);
+  ASSERT_TRUE(file);
+  // For tools/check-docx-encryption: a real package, encrypted, read by
+  // another implementation outside the test suite.
+  if (const char* out = std::getenv("TAVIX_DOCX_ENCRYPTED_OUT")) {
+    const auto package = write_package({{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", plain}});
+    ASSERT_TRUE(package);
+    const auto real = encrypt_package(*package, "Segreto");
+    ASSERT_TRUE(real);
+    std::ofstream(out, std::ios::binary) << *real;
+  }
+  EXPECT_NE(*file, *encrypt_package_with_spin_count(plain, "Segreto", 1000));
+  EXPECT_EQ(decrypt_package(*file, std::nullopt).error().kind, DocxErrorKind::PasswordRequired);
+  EXPECT_EQ(decrypt_package(*file, "segreto").error().text(), "the password is incorrect");
+  EXPECT_EQ(decrypt_package(*file, "").error().kind, DocxErrorKind::WrongPassword);
+  // One flipped ciphertext byte fails the integrity check.
+  std::string damaged = *file;
+  const std::string stream = stream_of(*file, "EncryptedPackage");
+  const std::size_t at = damaged.find(stream.substr(100, 32));
+  ASSERT_NE(at, std::string::npos);
+  damaged[at + 5] = char(damaged[at + 5] ^ 1);
+  EXPECT_EQ(decrypt_package(damaged, "Segreto").error().text(),
+            "encrypted document: the document is damaged (its integrity check failed)");
+  EXPECT_EQ(error_text(encrypt_package("x", "").error()), "encrypted document: the password is empty");
+  EXPECT_EQ(error_text(encrypt_package("x", std::string(256, 'p')).error()),
+            "encrypted document: passwords are at most 255 characters");
+  const std::string info = stream_of(*file, "EncryptionInfo");
+  EXPECT_NE(info.find("spinCount=\"1000\""), std::string::npos);
+}
+
+TEST(EncryptedPackage, DataSpacesStreams) {
+  EXPECT_EQ(data_spaces_version_stream().size(), 76u);
+  EXPECT_EQ(data_space_map_stream().size(), 112u);
+  EXPECT_EQ(data_space_definition_stream().size(), 64u);
+  EXPECT_EQ(encryption_transform_info_stream().size(), 200u);
+  const std::string v = data_spaces_version_stream();
+  EXPECT_EQ(v.substr(0, 6), std::string("\x3c\x00\x00\x00M\x00", 6));
+}
+
+// A compound file with the given EncryptionInfo and EncryptedPackage.
+std::string container(const std::string& info, std::optional<std::string> package = std::string(8, '\0')) {
+  CompoundFileWriter w;
+  EXPECT_TRUE(w.add_stream("EncryptionInfo", info));
+  if (package) {
+    EXPECT_TRUE(w.add_stream("EncryptedPackage", *package));
+  }
+  return *w.finish();
+}
+
+std::string agile_info(const std::string& key_data_attrs, const std::string& encryptor_attrs,
+                       const std::string& prefix = "") {
+  return std::string("\x04\x00\x04\x00\x40\x00\x00\x00", 8) +
+         "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
+         "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\" xmlns:e=\"http://schemas.microsoft.com/office/2006/encryption\">"
+         "<" + prefix + "keyData " + key_data_attrs + "/><keyEncryptors><keyEncryptor uri=\"x\"><p:encryptedKey " +
+         encryptor_attrs + "/></keyEncryptor></keyEncryptors></encryption>";
+}
+
+const std::string kParams =
+    "saltSize=\"16\" blockSize=\"16\" keyBits=\"256\" hashSize=\"64\" cipherAlgorithm=\"AES\" "
+    "cipherChaining=\"ChainingModeCBC\" hashAlgorithm=\"SHA512\" saltValue=\"AAAAAAAAAAAAAAAAAAAAAA==\"";
+const std::string kValues =
+    " encryptedVerifierHashInput=\"AAAAAAAAAAAAAAAAAAAAAA==\" encryptedVerifierHashValue=\"AAAAAAAAAAAAAAAAAAAAAA==\""
+    " encryptedKeyValue=\"AAAAAAAAAAAAAAAAAAAAAA==\"";
+
+std::string decrypt_error(const std::string& file, std::optional<std::string_view> pw = "pw") {
+  auto r = decrypt_package(file, pw);
+  return r ? "ok" : r.error().text();
+}
+
+TEST(EncryptedPackage, RefusalsAndDamage) {
+  const std::string sig = std::string(kCompoundSignature) + std::string(600, 'g');
+  EXPECT_FALSE(is_encrypted_package(sig));
+  EXPECT_TRUE(decrypt_error(sig).starts_with("encrypted document: not a readable compound file ("));
+  const std::string info_only = container(agile_info(kParams, kParams), std::nullopt);
+  EXPECT_FALSE(is_encrypted_package(info_only));
+  EXPECT_EQ(decrypt_error(info_only), "encrypted document: can't read EncryptedPackage (no such stream)");
+
+  struct Version {
+    uint16_t major, minor;
+    std::string error;
+  };
+  const Version versions[] = {
+      {4, 2, "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"},
+      {3, 2, "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"},
+      {2, 2, "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet"},
+      {4, 3, "encrypted document: this file uses extensible encryption, which Pennavelo can't open"},
+      {3, 3, "encrypted document: this file uses extensible encryption, which Pennavelo can't open"},
+      {2, 3, "encrypted document: unknown encryption version 2.3"},
+      {4, 5, "encrypted document: unknown encryption version 4.5"},
+      {1, 1, "encrypted document: unknown encryption version 1.1"},
+  };
+  for (const Version& v : versions) {
+    SCOPED_TRACE(v.error);
+    std::string info = agile_info(kParams, kParams);
+    info[0] = char(v.major);
+    info[2] = char(v.minor);
+    EXPECT_EQ(decrypt_error(container(info)), v.error);
+  }
+  EXPECT_EQ(decrypt_error(container("\x04\x00")), "encrypted document: EncryptionInfo is truncated");
+
+  struct Case {
+    std::string key_data, encryptor, error;
+  };
+  const std::string spin = "spinCount=\"10\" ";
+  const auto with = [&](std::string from, std::string to) {
+    std::string p = kParams;
+    p.replace(p.find(from), from.size(), to);
+    return p;
+  };
+  const Case cases[] = {
+      {with("SHA512", "SHA-512"), spin + kParams + kValues, "this document is protected with a password"},
+      {with("hashSize=\"64\"", "hashSize=\"20\""), spin + kParams + kValues,
+       "encrypted document: hashSize doesn't match the hash algorithm"},
+      {with("\"AES\"", "\"aes\""), spin + kParams + kValues, "this document is protected with a password"},
+      {with("ChainingModeCBC", "ChainingModeCFB"), spin + kParams + kValues,
+       "encrypted document: the ChainingModeCFB chaining mode isn't supported"},
+      {with("keyBits=\"256\"", "keyBits=\"192\""), spin + kParams + kValues, "this document is protected with a password"},
+      {with("keyBits=\"256\"", "keyBits=\"512\""), spin + kParams + kValues, "encrypted document: unsupported AES key size 512"},
+      {with("blockSize=\"16\"", "blockSize=\"8\""), spin + kParams + kValues,
+       "encrypted document: AES needs a block size of 16, not 8"},
+      {with("saltSize=\"16\"", "saltSize=\"15\""), spin + kParams + kValues, "encrypted document: the salt doesn't match saltSize"},
+      {kParams, "spinCount=\"10000000\" " + kParams + kValues, "this document is protected with a password"},
+      {kParams, "spinCount=\"10000001\" " + kParams + kValues,
+       "encrypted document: spinCount 10000001 is over the allowed maximum"},
+      {kParams, "spinCount=\"-1\" " + kParams + kValues, "encrypted document: bad spinCount"},
+      {kParams, "spinCount=\"\" " + kParams + kValues, "encrypted document: bad spinCount"},
+      {kParams, kParams + kValues,
+       "encrypted document: this file isn't protected with a password (only certificate encryption is listed)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(decrypt_error(container(agile_info(c.key_data, c.encryptor)), std::nullopt), c.error);
+  }
+  // A prefixed keyData is found all the same.
+  EXPECT_EQ(decrypt_error(container(agile_info(kParams, spin + kParams + kValues, "e:")), std::nullopt),
+            "this document is protected with a password");
+  // Certificate-only files are refused even with a password.
+  EXPECT_EQ(decrypt_error(container(agile_info(kParams, kParams + kValues))),
+            "encrypted document: this file isn't protected with a password (only certificate encryption is listed)");
+}
+
+TEST(EncryptedPackage, PackageSizeField) {
+  // A real file whose package stream is replaced: the integrity check goes
+  // with it, so the descriptor is rewritten without dataIntegrity.
+  const auto file = encrypt_package_with_spin_count(package_bytes(10), "pw", 10);
+  ASSERT_TRUE(file);
+  std::string info = stream_of(*file, "EncryptionInfo");
+  const std::size_t a = info.find("<dataIntegrity"), b = info.find("/>", a) + 2;
+  info.erase(a, b - a);
+  const auto with_package = [&](std::string stream) { return container(info, stream); };
+  std::string empty(8, '\0');
+  const auto zero = decrypt_package(with_package(empty), "pw");
+  ASSERT_TRUE(zero) << zero.error().text();
+  EXPECT_TRUE(zero->empty());
+  std::string short_stream(8 + 16, '\0');
+  short_stream[0] = 17;
+  EXPECT_EQ(decrypt_error(with_package(short_stream)), "encrypted document: the encrypted package is truncated");
+  EXPECT_EQ(decrypt_error(with_package("1234")), "encrypted document: the encrypted package is truncated");
+  // Without dataIntegrity a flipped byte decrypts to garbled bytes.
+  std::string stream = stream_of(*file, "EncryptedPackage");
+  stream[9] = char(stream[9] ^ 1);
+  const auto garbled = decrypt_package(with_package(stream), "pw");
+  ASSERT_TRUE(garbled);
+  EXPECT_NE(std::string(garbled->begin(), garbled->end()), package_bytes(10));
+}
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(std::string(TAVIX_ENCRYPTED_FIXTURES) + "/" + name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(EncryptedPackage, ReadsFilesOfOtherWriters) {
+  const std::string agile = read_fixture("agile.xlsx");
+  ASSERT_FALSE(agile.empty());
+  EXPECT_TRUE(is_encrypted_package(agile));
+  EXPECT_EQ(decrypt_error(agile, "wrong"), "the password is incorrect");
+  // Its maker writes a placeholder integrity code (zeros), which is
+  // refused as damage; without the dataIntegrity element the same key and
+  // package decrypt.
+  EXPECT_EQ(decrypt_error(agile, "Passw0rd"),
+            "encrypted document: the document is damaged (its integrity check failed)");
+  std::string info = stream_of(agile, "EncryptionInfo");
+  const std::size_t a = info.find("<dataIntegrity"), b = info.find("/>", a) + 2;
+  ASSERT_NE(a, std::string::npos);
+  info.erase(a, b - a);
+  const auto plain = decrypt_package(container(info, stream_of(agile, "EncryptedPackage")), "Passw0rd");
+  ASSERT_TRUE(plain) << plain.error().text();
+  const auto package = Package::open(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+  ASSERT_TRUE(package) << package.error().text();
+  EXPECT_NE(package->find_part("xl/workbook.xml"), nullptr);
+  const std::string standard = read_fixture("standard-aes128.xlsx");
+  EXPECT_TRUE(is_encrypted_package(standard));
+  EXPECT_EQ(decrypt_error(standard, "Passw0rd"),
+            "encrypted document: this file uses Standard encryption (Office 2007), which Pennavelo can't open yet");
+}
+
+}  // namespace
+}  // namespace tavix

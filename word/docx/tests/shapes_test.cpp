@@ -1,0 +1,71 @@
+#include "word/docx/shapes.h"
+
+#include <gtest/gtest.h>
+
+namespace tavix {
+namespace {
+
+using word::ShapeKind;
+
+XmlElement parse_ok(const std::string& xml) {
+  auto r = parse_xml_tree("<x xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">" + xml + "</x>");
+  EXPECT_TRUE(r) << (r ? "" : r.error().text());
+  return r ? std::move(*r) : XmlElement{};
+}
+
+TEST(Shapes, KindsFromPresetsAndVmlTypes) {
+  EXPECT_EQ(shape_kind_from_preset("RoundRect"), ShapeKind::Rectangle);
+  EXPECT_EQ(shape_kind_from_preset("star6"), ShapeKind::Star);
+  EXPECT_EQ(shape_kind_from_preset("flowChartExtract"), ShapeKind::Triangle);
+  EXPECT_EQ(shape_kind_from_preset("bentConnector3"), ShapeKind::ElbowConnector);
+  EXPECT_EQ(shape_kind_from_vml_type(1), ShapeKind::Rectangle);
+  EXPECT_EQ(shape_kind_from_vml_type(7), ShapeKind::Rectangle);
+  EXPECT_EQ(shape_kind_from_vml_type(202), ShapeKind::TextBox);
+  EXPECT_EQ(shape_kind_from_vml_type(32), ShapeKind::Line);
+  EXPECT_EQ(shape_kind_from_vml_type(187), ShapeKind::Star);
+  for (const int64_t none : {0, 75, 150, 201, 203, 24, 31}) EXPECT_FALSE(shape_kind_from_vml_type(none)) << none;
+}
+
+TEST(Shapes, DashesAndOpacity) {
+  auto dash = line_dash_of(parse_ok("<a:custDash><a:ds d=\"300000\" sp=\"100000\"/></a:custDash>"));
+  ASSERT_TRUE(dash);
+  EXPECT_EQ(dash->kind, word::LineDashKind::Custom);
+  EXPECT_EQ(dash->stops, (std::vector<word::DashStop>{{300000, 100000}}));
+  dash = line_dash_of(parse_ok("<a:custDash><a:ds d=\"300%\" sp=\"100000\"/></a:custDash>"));
+  ASSERT_TRUE(dash);
+  EXPECT_EQ(dash->stops, (std::vector<word::DashStop>{{300000, 100000}}));
+  EXPECT_FALSE(line_dash_of(parse_ok("<a:custDash><a:ds d=\"x\"/></a:custDash><a:prstDash val=\"dash\"/>")));
+  EXPECT_EQ(line_dash_of(parse_ok("<a:prstDash val=\"lgDashDot\"/>"))->kind, word::LineDashKind::LongDashDot);
+  EXPECT_FALSE(line_dash_of(parse_ok("<a:prstDash val=\"solid\"/>")));
+  const auto alpha = [](std::string v) {
+    return solid_fill_opacity(parse_ok("<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"" + v +
+                                       "\"/></a:srgbClr></a:solidFill>"));
+  };
+  EXPECT_EQ(alpha("50000"), 0.5f);
+  EXPECT_EQ(alpha("150000"), 1.0f);
+  EXPECT_EQ(alpha("-5"), 0.0f);
+  EXPECT_EQ(solid_fill_opacity(parse_ok("")), 1.0f);
+}
+
+TEST(Shapes, VmlColoursPercentagesAndInkNames) {
+  const word::Rgb red{255, 0, 0};
+  for (const char* text : {"#ff0000", "red", "#f00", "rgb(255, 0, 0)", "rgb(100%,0%,0%)", "rgba(255,0,0,0.5)", " red "}) {
+    EXPECT_EQ(parse_vml_colour(text), red) << text;
+  }
+  EXPECT_FALSE(parse_vml_colour("rgb(255,x,0)"));
+  EXPECT_EQ(parse_vml_colour("#ffc000 [7]"), (word::Rgb{0xFF, 0xC0, 0x00}));
+  EXPECT_EQ(parse_drawing_percentage(" 50% "), 50000u);
+  EXPECT_EQ(parse_drawing_percentage("50000"), 50000u);
+  EXPECT_FALSE(parse_drawing_percentage("-1%"));
+  EXPECT_FALSE(parse_drawing_percentage("+"));
+  EXPECT_FALSE(parse_drawing_percentage("4294967296"));
+  EXPECT_EQ(ink_tool_from_drawing_name("Ink pen 1 #3"), word::InkTool::Pen);
+  EXPECT_EQ(ink_index_from_drawing_name("Ink pen 1 #3"), 3u);
+  EXPECT_EQ(ink_tool_from_drawing_name("Ink Highlighter 2"), word::InkTool::Highlighter);
+  EXPECT_FALSE(ink_index_from_drawing_name("Ink pen"));
+  EXPECT_FALSE(ink_tool_from_drawing_name("ink pen 1 #3"));
+  EXPECT_EQ(ink_index_from_drawing_name("Ink pen 1 # #- #x #+12"), 12u);
+}
+
+}  // namespace
+}  // namespace tavix
