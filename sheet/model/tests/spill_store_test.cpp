@@ -123,7 +123,9 @@ TEST(SpillStore, AgreesWithAMapOfCells) {
         const Value* got = s.find({r, c});
         auto want = model.find({r, c});
         ASSERT_EQ(got != nullptr, want != model.end()) << "step " << step << " " << CellRef{r, c}.to_a1();
-        if (got) ASSERT_EQ(got->as_number(), want->second) << CellRef{r, c}.to_a1();
+        if (got) {
+          ASSERT_EQ(got->as_number(), want->second) << CellRef{r, c}.to_a1();
+        }
       }
     }
     const RangeRef probe = RangeRef::from_corners(pick(40), pick(12), pick(40), pick(12));
