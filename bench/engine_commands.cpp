@@ -11,6 +11,8 @@
 //  - end_mb: live heap after the commands, with 100 undo steps kept;
 //  - peak_rss_mb: the process's peak resident size.
 // BM_CellSetWithDependents types into cells that 10,000 formulas read.
+// BM_CellSetSpillingMillion enters =MAKEARRAY(1000,1000,LAMBDA(r,c,r)), whose
+// result spills over a million cells (goal: under 0.5 s), then replaces it.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks every size so CTest can run the program once.
 #include <benchmark/benchmark.h>
@@ -159,6 +161,39 @@ void BM_CellSetWithDependents(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CellSetWithDependents)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One `cell.set` of a formula spilling 1000 x 1000 values into an empty
+// window, then one replacing it with a number (the spill goes away): each
+// timed to the end of its recalculation, undo step included.
+void BM_CellSetSpillingMillion(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::string n = smoke() ? "10" : "1000";
+  const double cells = smoke() ? 100 : 1e6;
+  for (auto _ : state) {
+    state.PauseTiming();
+    EngineState engine;
+    engine.new_blank_window();
+    JsonValue params = JsonValue::object();
+    params["cell"] = "A1";
+    params["input"] = "=MAKEARRAY(" + n + "," + n + ",LAMBDA(r,c,r))";
+    state.ResumeTiming();
+    auto start = std::chrono::steady_clock::now();
+    if (!tavix::execute_command(engine, "cell.set", std::move(params))) state.SkipWithError("cell.set failed");
+    auto end = std::chrono::steady_clock::now();
+    const double enter_ms = std::chrono::duration<double, std::milli>(end - start).count();
+    start = std::chrono::steady_clock::now();
+    if (!type_cell(engine, 0, 0, 1)) state.SkipWithError("cell.set failed");
+    end = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    const tavix::Sheet& sheet = *engine.active_window()->workbook->sheet(0);
+    if (!sheet.spills.empty()) state.SkipWithError("the spill stayed");
+    state.counters["enter_ms"] = enter_ms;
+    state.counters["replace_ms"] = std::chrono::duration<double, std::milli>(end - start).count();
+    state.counters["spilled"] = cells - 1;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_CellSetSpillingMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -87,11 +87,11 @@ void check_against_full_recalculation(const WorkbookWindow& w) {
     const Sheet& b = *full.sheets[i];
     fuzz::check(a.spill_ranges == b.spill_ranges, "incremental spill areas differ from a full recalculation", a.name);
     fuzz::check(a.spills.size() == b.spills.size(), "incremental spills differ from a full recalculation", a.name);
-    for (const auto& [at, v] : a.spills) {
-      const auto it = b.spills.find(at);
-      fuzz::check(it != b.spills.end() && fuzz::same_value(v, it->second),
-                  "an incremental spill differs from a full recalculation", fuzz::cell_name(a.name, at.row, at.col));
-    }
+    a.spills.for_each([&](CellRef at, const Value& v) {
+      const Value* other = b.spills.find(at);
+      fuzz::check(other != nullptr && fuzz::same_value(v, *other), "an incremental spill differs from a full recalculation",
+                  fuzz::cell_name(a.name, at.row, at.col));
+    });
   }
 }
 

@@ -567,13 +567,8 @@ bool spill_fits(const RecalcRun& run, const Sheet& sheet, const CellKey& anchor,
     if (run.cells.contains(CellKey{anchor.sheet, other.row, other.col})) continue;
     const auto cut = RangeRef::intersect(range, area);
     if (!cut) continue;
-    for (uint32_t r = cut->start.row;; ++r) {
-      for (auto it = sheet.spills.lower_bound({r, cut->start.col});
-           it != sheet.spills.end() && it->first.row == r && it->first.col <= cut->end.col; ++it) {
-        if (!own || !own->contains(it->first)) return false;
-      }
-      if (r == cut->end.row) break;
-    }
+    if (!sheet.spills.for_each_in(*cut, [&](CellRef c, const Value&) { return own && own->contains(c); }))
+      return false;
   }
   return true;
 }

@@ -25,13 +25,17 @@ std::string decimal(uint64_t n) {
 
 bool is_spill_error(const Value& v) noexcept { return v.is_error() && v.as_error() == CellError::Spill; }
 
-void push_area(std::vector<CellKey>& out, uint64_t sheet, const RangeRef& area) {
-  for (uint32_t r = area.start.row;; ++r) {
-    for (uint32_t c = area.start.col;; ++c) {
-      out.push_back({sheet, r, c});
-      if (c == area.end.col) break;
-    }
-    if (r == area.end.row) break;
+// The seeds a change of every cell of the area gives, without one seed per
+// cell (a spill of a million cells would make a million): the formula
+// cells inside it and the formulas that read any of it.
+void push_area(const CalcState& calc, const Workbook& workbook, std::vector<CellKey>& out, uint64_t sheet,
+               const RangeRef& area) {
+  range_dependents(calc, sheet, area, out);
+  const Sheet* s = workbook.sheet(size_t(sheet));
+  if (!s) return;
+  for (const CellEntry e : s->cells.iter_range(area)) {
+    const CellKey k{sheet, e.row, e.col};
+    if (e.cell.formula && is_formula_cell(calc, k)) out.push_back(k);
   }
 }
 
@@ -222,12 +226,7 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     if (auto it = sheet.spill_ranges.find(at); it != sheet.spill_ranges.end()) {
       const RangeRef area = it->second;
       sheet.spill_ranges.erase(it);
-      for (uint32_t r = area.start.row;; ++r) {
-        for (auto sv = sheet.spills.lower_bound({r, area.start.col});
-             sv != sheet.spills.end() && sv->first.row == r && sv->first.col <= area.end.col;)
-          sv = sheet.spills.erase(sv);
-        if (r == area.end.row) break;
-      }
+      sheet.spills.erase_in(area);
       cleared_spills.push_back({key.sheet, area});
     }
     if (unparsed) {
@@ -295,9 +294,9 @@ void recalculate_changed_cells(CalcState& calc, Workbook& workbook, std::span<co
     const Sheet* sheet = workbook.sheet(size_t(key.sheet));
     if (!sheet) continue;
     auto it = sheet->spill_ranges.find({key.row, key.col});
-    if (it != sheet->spill_ranges.end()) push_area(seeds, key.sheet, it->second);
+    if (it != sheet->spill_ranges.end()) push_area(calc, workbook, seeds, key.sheet, it->second);
   }
-  for (const SheetArea& a : cleared_spills) push_area(seeds, a.sheet, a.area);
+  for (const SheetArea& a : cleared_spills) push_area(calc, workbook, seeds, a.sheet, a.area);
   // Formulas whose areas are clipped to a used range the changes moved.
   add_moved_extent_readers(calc, workbook, changed, cleared_spills, seeds);
 

@@ -330,8 +330,8 @@ Value RecalcRun::stored_value(const CellKey& key) const {
     if (c->formula) return Value();  // no result yet: not a spilled value either
   }
   if (sheet->spills.empty()) return Value();
-  auto it = sheet->spills.find({key.row, key.col});
-  return it != sheet->spills.end() ? it->second : Value();
+  const Value* spilled = sheet->spills.find({key.row, key.col});
+  return spilled ? *spilled : Value();
 }
 
 Value RecalcRun::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
@@ -474,17 +474,7 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
       Value& slot = out[pos(at.row, at.col)];
       if (slot.is_empty()) slot = v;
     };
-    if (s->spills.size() <= rows) {
-      for (const auto& [at, v] : s->spills)
-        if (norm.contains(at)) fill(at, v);
-    } else {
-      for (uint32_t r = r1;; ++r) {
-        for (auto it = s->spills.lower_bound({r, c1}); it != s->spills.end() && it->first.row == r && it->first.col <= c2;
-             ++it)
-          fill(it->first, it->second);
-        if (r == r2) break;
-      }
-    }
+    s->spills.for_each_in(norm, fill);
   }
   // 3. Formula cells with their values of this pass.
   for (const Noted& f : formulas) out[pos(f.row, f.col)] = cell_value(sheet, f.row, f.col);
@@ -570,9 +560,7 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
   if (spills.on_sheet(sheet)) return false;
   if (!s->spills.empty()) {
     const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-    auto it = s->spills.lower_bound(norm.start);
-    for (; it != s->spills.end() && it->first.row <= norm.end.row; ++it)
-      if (norm.contains(it->first)) return false;
+    if (!s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; })) return false;
   }
   for (const CellEntry e : s->cells.iter_range(range)) {
     if (e.cell.formula) {

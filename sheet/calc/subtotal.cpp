@@ -87,15 +87,14 @@ public:
            const Options& opt, std::vector<Value>& out)
       : ev_(ev), sheet_index_(sheet_index), sheet_(sheet), r_(r), opt_(opt), out_(out),
         stored_view_(sheet.cells.iter_range(r)), stored_(stored_view_.begin()),
-        spilled_(sheet.spills.lower_bound(r.start)) {}
+        spilled_at_(spilled_cells(sheet, r)) {}
 
   void run() {
     for (uint32_t row = r_.start.row;;) {
-      settle_spilled();
       // Rows that hold no position to visit are jumped over.
       uint32_t next = kNone;
       if (stored_ != stored_view_.end()) next = (*stored_).row;
-      if (spilled_ != sheet_.spills.end()) next = std::min(next, spilled_->first.row);
+      if (spilled_ < spilled_at_.size()) next = std::min(next, spilled_at_[spilled_].row);
       for (const RangeRef& c : covers_) next = std::min(next, std::max(c.start.row, row));
       if (next == kNone) return;
       row = next;
@@ -118,33 +117,19 @@ private:
   using Span = std::pair<uint32_t, uint32_t>;
   using Spans = std::priority_queue<Span, std::vector<Span>, std::greater<Span>>;
 
-  // Moves the spilled-value cursor to its first entry inside the area.
-  void settle_spilled() {
-    const auto end = sheet_.spills.end();
-    while (spilled_ != end) {
-      const CellRef at = spilled_->first;
-      if (at.row > r_.end.row) {
-        spilled_ = end;
-      } else if (at.col < r_.start.col) {
-        spilled_ = sheet_.spills.lower_bound({at.row, r_.start.col});
-      } else if (at.col > r_.end.col) {
-        spilled_ = at.row == r_.end.row ? end : sheet_.spills.lower_bound({at.row + 1, r_.start.col});
-      } else {
-        return;
-      }
-    }
+  // The positions inside the area holding a spilled value, row by row.
+  static std::vector<CellRef> spilled_cells(const Sheet& sheet, const RangeRef& r) {
+    std::vector<CellRef> out;
+    sheet.spills.for_each_in(r, [&](CellRef at, const Value&) { out.push_back(at); });
+    return out;
   }
 
-  bool spilled_at(uint32_t row) const {
-    return spilled_ != sheet_.spills.end() && spilled_->first.row == row;
-  }
+  bool spilled_at(uint32_t row) const { return spilled_ < spilled_at_.size() && spilled_at_[spilled_].row == row; }
 
   // A left-out row: none of its cells is read, so none of its formulas runs.
   void skip_row(uint32_t row) {
     while (stored_ != stored_view_.end() && (*stored_).row == row) ++stored_;
-    if (spilled_at(row)) {
-      spilled_ = row == r_.end.row ? sheet_.spills.end() : sheet_.spills.lower_bound({row + 1, r_.start.col});
-    }
+    while (spilled_at(row)) ++spilled_;
   }
 
   void walk_row(uint32_t row) {
@@ -157,7 +142,7 @@ private:
       uint32_t at = kNone;
       const bool stored_here = stored_ != stored_view_.end() && (*stored_).row == row;
       if (stored_here) at = (*stored_).col;
-      if (spilled_at(row)) at = std::min(at, spilled_->first.col);
+      if (spilled_at(row)) at = std::min(at, spilled_at_[spilled_].col);
       while (!spans.empty() && spans.top().second < col) spans.pop();
       if (!spans.empty()) at = std::min(at, std::max(spans.top().first, col));
       if (at == kNone) return;
@@ -167,10 +152,7 @@ private:
       } else {
         read(row, at);
       }
-      if (spilled_at(row) && spilled_->first.col == at) {
-        ++spilled_;
-        settle_spilled();
-      }
+      if (spilled_at(row) && spilled_at_[spilled_].col == at) ++spilled_;
       if (at == r_.end.col) return;
       col = at + 1;
     }
@@ -211,7 +193,8 @@ private:
   std::vector<Value>& out_;
   CellRangeView stored_view_;
   CellRangeView::iterator stored_;
-  std::map<CellRef, Value>::const_iterator spilled_;
+  std::vector<CellRef> spilled_at_;
+  size_t spilled_ = 0;
   // Spill areas of the formulas read so far, cut to the area, while the walk
   // has rows of them ahead.
   std::vector<RangeRef> covers_;

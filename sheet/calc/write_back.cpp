@@ -1,6 +1,7 @@
 #include "sheet/calc/write_back.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "sheet/calc/dependents.h"
 
@@ -43,6 +44,26 @@ void for_each_cell(const RangeRef& area, F&& f) {
     }
     if (r == area.end.row) break;
   }
+}
+
+// Whether a spill record shows the same values over `area` as `array`
+// anchored at the area's corner would.
+bool same_spill(const SpillStore::Record& old, const Value& array, const RangeRef& area) {
+  if (old.values.is_array() && &old.values.as_array() == &array.as_array()) return true;
+  static const Value kEmpty;
+  const Array& fresh = array.as_array();
+  for (uint32_t r = area.start.row;; ++r) {
+    for (uint32_t c = area.start.col;; ++c) {
+      if (r != area.start.row || c != area.start.col) {
+        const uint64_t idx = uint64_t(r - area.start.row) * fresh.cols + (c - area.start.col);
+        const Value& element = idx < fresh.data.size() ? fresh.data[size_t(idx)] : kEmpty;
+        if (!value_equal(old.at(r, c), element)) return false;
+      }
+      if (c == area.end.col) break;
+    }
+    if (r == area.end.row) break;
+  }
+  return true;
 }
 
 bool contains(const RangeRef& outer, const RangeRef& inner) noexcept {
@@ -97,7 +118,6 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     RangeRef area;
   };
   std::vector<Freed> freed;
-  std::vector<Value> old_values;
   std::vector<uint64_t> clipped_done;
   const std::vector<PassCell>& entries = cells.all();
   const bool own_keys = pass_list.empty();
@@ -114,19 +134,16 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
     Sheet& sheet = *writable(key.sheet);
 
     RangeRef old{};
-    old_values.clear();
+    // The old spill's record, kept to compare its values with the new ones.
+    std::optional<SpillStore::Record> old_record;
     if (had_old) {
       auto it = sheet.spill_ranges.find(at);
       old = it->second;
-      for_each_cell(old, [&](uint32_t r, uint32_t c) {
-        auto sv = sheet.spills.find({r, c});
-        if (sv != sheet.spills.end()) {
-          if (array_value) old_values.push_back(std::move(sv->second));
-          sheet.spills.erase(sv);
-        } else if (array_value) {
-          old_values.push_back(Value());
-        }
-      });
+      if (array_value) {
+        if (const SpillStore::Record* r = sheet.spills.record_at(at); r && r->area == old && r->origin == at)
+          old_record = *r;
+      }
+      sheet.spills.erase_in(old);
       sheet.spill_ranges.erase(it);
     }
     if (!array_value) {
@@ -148,18 +165,8 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
         }
       }
     }
-    if (!blocked && !sheet.spills.empty()) {
-      for (uint32_t r = area.start.row; !blocked; ++r) {
-        for (auto it = sheet.spills.lower_bound({r, area.start.col});
-             it != sheet.spills.end() && it->first.row == r && it->first.col <= area.end.col; ++it) {
-          if (!(it->first == at)) {
-            blocked = true;
-            break;
-          }
-        }
-        if (r == area.end.row) break;
-      }
-    }
+    if (!blocked && !sheet.spills.empty())
+      blocked = !sheet.spills.for_each_in(area, [&](CellRef c, const Value&) { return c == at; });
     if (!blocked) {
       for (const RangeRef& m : sheet.merges) {
         if (RangeRef::intersect(m, area)) {
@@ -191,22 +198,12 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
       continue;
     }
 
-    // Write the spill, every cell but the anchor, in ascending order (each
-    // insertion lands right after the previous one).
+    // The spill: one record sharing the result array. Its values changed
+    // unless the old record covered the same area with equal elements.
     bool values_changed = !had_old || !(old == area);
     if (values_changed) add_clipped_readers(calc, key.sheet, clipped_done, seeds);
-    size_t k = 0;
-    auto hint = sheet.spills.lower_bound(at);
-    for_each_cell(area, [&](uint32_t r, uint32_t c) {
-      const uint64_t idx = uint64_t(r - key.row) * array.cols + (c - key.col);
-      if (r != key.row || c != key.col) {
-        const Value& element = idx < array.data.size() ? array.data[size_t(idx)] : Value();
-        if (!values_changed && (k >= old_values.size() || !value_equal(old_values[k], element))) values_changed = true;
-        hint = sheet.spills.insert_or_assign(hint, CellRef{r, c}, element);
-        ++hint;
-      }
-      ++k;
-    });
+    if (!values_changed) values_changed = !old_record || !same_spill(*old_record, *array_value, area);
+    sheet.spills.place(area, *array_value);
     sheet.spill_ranges.insert_or_assign(at, area);
     if (values_changed) {
       const RangeRef affected = had_old ? span_union(old, area) : area;

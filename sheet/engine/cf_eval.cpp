@@ -353,11 +353,11 @@ struct CfEvaluation {
         if (!e.cell.value.is_empty()) take(e.cell.value);
       }
       // Spilled values show where no stored cell has a value or a formula.
-      for (const auto& [at, value] : sheet.spills) {
-        if (!inside->contains(at) || !visited(at.row, at.col)) continue;
+      sheet.spills.for_each_in(*inside, [&](CellRef at, const Value& value) {
+        if (!visited(at.row, at.col)) return;
         const Cell* c = sheet.cells.get(at.row, at.col);
         if (c == nullptr || (c->value.is_empty() && !c->formula)) take(value);
-      }
+      });
     }
   }
 

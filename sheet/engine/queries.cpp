@@ -173,19 +173,14 @@ bool row_has_filled(const Sheet& sheet, uint32_t row, uint32_t first_col, uint32
   for (RowCellEntry e : sheet.cells.iter_row(row, first_col, last_col)) {
     if (has_content(e.cell)) return true;
   }
-  auto it = sheet.spills.lower_bound(CellRef{row, first_col});
-  return it != sheet.spills.end() && it->first.row == row && it->first.col <= last_col;
+  return !sheet.spills.for_each_in(RangeRef{{row, first_col}, {row, last_col}}, [](CellRef, const Value&) { return false; });
 }
 
 bool column_has_filled(const Sheet& sheet, uint32_t col, uint32_t first_row, uint32_t last_row) {
   for (CellEntry e : sheet.cells.iter_range(RangeRef{{first_row, col}, {last_row, col}})) {
     if (has_content(e.cell)) return true;
   }
-  for (auto it = sheet.spills.lower_bound(CellRef{first_row, col});
-       it != sheet.spills.end() && it->first.row <= last_row; ++it) {
-    if (it->first.col == col) return true;
-  }
-  return false;
+  return !sheet.spills.for_each_in(RangeRef{{first_row, col}, {last_row, col}}, [](CellRef, const Value&) { return false; });
 }
 
 }  // namespace
@@ -237,10 +232,7 @@ SelectionStats selection_statistics(const Sheet& sheet, std::span<const RangeRef
       std::optional<RangeRef> cut = RangeRef::intersect(range, *used);
       if (!cut) continue;
       for (CellEntry e : sheet.cells.iter_range(*cut)) visit(e.row, e.col, e.cell.value);
-      for (auto it = sheet.spills.lower_bound(cut->start); it != sheet.spills.end() && it->first.row <= cut->end.row;
-           ++it) {
-        if (cut->contains(it->first)) visit(it->first.row, it->first.col, it->second);
-      }
+      sheet.spills.for_each_in(*cut, [&](CellRef at, const Value& v) { visit(at.row, at.col, v); });
     }
   }
   stats.sum = sum;

@@ -68,14 +68,13 @@ Value Sheet::value_at(uint32_t row, uint32_t col) const {
     // A formula without a result yet shows nothing, not a spilled value.
     if (c->formula) return Value();
   }
-  auto it = spills.find({row, col});
-  return it != spills.end() ? it->second : Value();
+  const Value* spilled = spills.find({row, col});
+  return spilled ? *spilled : Value();
 }
 
 std::optional<Cell> Sheet::effective_cell(uint32_t row, uint32_t col) const {
   if (const Cell* c = cells.get(row, col); c && (!c->value.is_empty() || c->formula)) return *c;
-  auto it = spills.find({row, col});
-  if (it != spills.end()) return Cell::from_value(it->second);
+  if (const Value* spilled = spills.find({row, col})) return Cell::from_value(*spilled);
   return std::nullopt;
 }
 

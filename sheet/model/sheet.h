@@ -36,6 +36,7 @@
 #include "sheet/model/enum_names.h"
 #include "sheet/model/objects.h"
 #include "sheet/model/page_setup.h"
+#include "sheet/model/spill_store.h"
 #include "sheet/model/style.h"
 #include "sheet/model/tables.h"
 
@@ -100,8 +101,9 @@ public:
   SheetViewMode view = SheetViewMode::Normal;
 
   // --- kept by the recalculation, never stored
-  // Values that dynamic-array formulas spill into cells other than their own.
-  std::map<CellRef, Value> spills;
+  // Values that dynamic-array formulas spill into cells other than their own
+  // (one record per spill area).
+  SpillStore spills;
   // For each dynamic-array formula cell, the range its result covers.
   std::map<CellRef, RangeRef> spill_ranges;
 

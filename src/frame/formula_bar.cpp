@@ -137,10 +137,21 @@ void fx_field(Application& app, bool focus_request) {
     }
     return 0;
   };
+  // While the field holds the keyboard the toolkit keeps its own copy of
+  // the text and writes it back over app.cell_text every frame. When the
+  // application changed the text under it (another cell was selected, an
+  // undo reloaded the cell), that copy is stale: the field lets go, so it
+  // shows the new text instead of putting the previous cell's back.
+  const ImGuiID field_id = ImGui::GetID("##fx");
+  const ImGuiID seen_key = ImGui::GetID("fx_text_seen");
+  if (ImGui::GetActiveID() == field_id &&
+      storage->GetInt(seen_key) != static_cast<int>(ImHashStr(app.cell_text.c_str())))
+    ImGui::ClearActiveID();
   // Enter and Escape take the keyboard from the field as they are pressed.
   const std::string hint(translate_ui_text("Seleziona una cella: qui vedi e modifichi il contenuto o la formula"));
   ImGui::InputTextWithHint("##fx", hint.c_str(), &app.cell_text, ImGuiInputTextFlags_CallbackAlways, to_end,
                            &caret_to_end);
+  storage->SetInt(seen_key, static_cast<int>(ImHashStr(app.cell_text.c_str())));
   const bool gained = ImGui::IsItemActivated();
   const bool lost = ImGui::IsItemDeactivated();
   const bool edited = ImGui::IsItemEdited();

@@ -142,10 +142,10 @@ protected:
       }
       ASSERT_EQ(a.spill_ranges, b.spill_ranges) << what;
       ASSERT_EQ(a.spills.size(), b.spills.size()) << what;
-      for (auto i = a.spills.begin(), j = b.spills.begin(); i != a.spills.end(); ++i, ++j) {
-        ASSERT_EQ(i->first, j->first) << what;
-        ASSERT_EQ(show(i->second), show(j->second)) << what;
-      }
+      std::vector<std::pair<CellRef, std::string>> ours, theirs;
+      a.spills.for_each([&](CellRef at, const Value& v) { ours.emplace_back(at, show(v)); });
+      b.spills.for_each([&](CellRef at, const Value& v) { theirs.emplace_back(at, show(v)); });
+      ASSERT_EQ(ours, theirs) << what;
     }
   }
 

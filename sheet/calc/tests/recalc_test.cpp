@@ -1095,8 +1095,8 @@ TEST(RecalcRunHost, RangeReadsPreferThisPassSpills) {
   Sheet& s = *wb.sheet_mut(0);
   // An old spill of another anchor, outside the pass, under B1..B3.
   s.spill_ranges[{0, 1}] = RangeRef{{0, 1}, {2, 1}};
-  s.spills[{1, 1}] = Value::number(20);
-  s.spills[{2, 1}] = Value::number(30);
+  s.spills.put({1, 1}, Value::number(20));
+  s.spills.put({2, 1}, Value::number(30));
   s.cells.put(0, 0, Cell::from_formula(Formula::parse_input("={1;2;3}")));
   PassCells cells;
   const auto tree = s.cell_at(0, 0)->formula->cached_tree();

@@ -134,7 +134,7 @@ TEST_F(Subtotal, SparseUsedRangeAsLargeAsTheSheet) {
   h.set("C2", "={100,200;300,#N/A}");  // spills over C2:D3 once computed
   h.set("B4", "#DIV/0!");              // after D3 row by row, before it column by column
   h.set("G5", "=SUBTOTAL(9,A1:A5)");
-  h.sheet_mut().spills[{4999, 4999}] = Value::number(1000);  // left by an earlier recalculation
+  h.sheet_mut().spills.put({4999, 4999}, Value::number(1000));  // left by an earlier recalculation
   run({
       {"=SUBTOTAL(9,A:XFD)", "#N/A"},
       {"=AGGREGATE(9,6,A:XFD)", "1694"},  // 31 + 32 + 600 + 31 + 1000

@@ -60,7 +60,7 @@ std::optional<GluedSelection> glue_selection(const WorkbookRef& workbook, std::s
   Sheet* out = copy->sheet_mut(sheet_index);
   if (out == nullptr) return std::nullopt;
   out->clear_range(glued);
-  std::erase_if(out->spills, [&](const auto& e) { return glued.contains(e.first); });
+  out->spills.erase_in(glued);
   std::erase_if(out->spill_ranges, [&](const auto& e) { return glued.contains(e.first); });
   std::erase_if(out->comments, [&](const auto& e) { return glued.contains(e.first); });
   std::erase_if(out->merges, [&](const RangeRef& m) { return RangeRef::intersect(m, glued).has_value(); });

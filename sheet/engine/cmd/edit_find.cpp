@@ -136,8 +136,7 @@ public:
     // calculated, or a spilled value over a style-only cell.
     const Value* value = &e.cell.value;
     if (value->is_empty() && !e.cell.formula) {
-      const auto spill = sheet.spills.find(CellRef{e.row, e.col});
-      if (spill != sheet.spills.end()) value = &spill->second;
+      if (const Value* spill = sheet.spills.find(CellRef{e.row, e.col})) value = spill;
     }
     buffer_.clear();
     const FormatInfo info =

@@ -473,7 +473,7 @@ TEST_F(CfEval, StatisticsOncePerCacheOverTheUsedRange) {
   // values count as the sheet shows them.
   book = Workbook();
   put("A1", text("a"));
-  sheet().spills[{1, 0}] = text("b");
+  sheet().spills.put({1, 0}, text("b"));
   sheet().spill_ranges[{0, 0}] = range("A1:A2");
   add("A1:A2 A1", cf::Duplicate{bold()});
   EXPECT_TRUE(styled("A1"));

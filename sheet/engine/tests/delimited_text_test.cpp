@@ -89,8 +89,8 @@ TEST_F(DelimitedTextTest, SpilledValuesAndTheirStyles) {
   Cell formula = Cell::from_formula(Formula::parse_input("=SEQUENCE(3)"));
   formula.value = Value::number(1);
   sheet().set_cell(0, 0, formula);
-  sheet().spills[{1, 0}] = Value::number(2);
-  sheet().spills[{2, 0}] = Value::number(3.5);
+  sheet().spills.put({1, 0}, Value::number(2));
+  sheet().spills.put({2, 0}, Value::number(3.5));
   sheet().spill_ranges[{0, 0}] = *parse_range_ref("A1:A3");
   sheet().rows[2].style = code("0.00");
   sheet().set_cell(1, 0, Cell::from_value(Value(), code("0.0")));

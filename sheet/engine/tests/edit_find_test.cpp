@@ -98,7 +98,7 @@ TEST_F(FindTest, ListedTextIsWhatTheGridOrFormulaBarShows) {
   sheet_mut().set_cell(8, 0, Cell::from_value(Value::text_from_str("Grüße"), kDefaultStyleId));
   // A style-only cell under a spilled value shows that value.
   sheet_mut().set_cell(9, 1, Cell::from_value(Value(), text));
-  sheet_mut().spills[CellRef{9, 1}] = Value::number(12.5);
+  sheet_mut().spills.put(CellRef{9, 1}, Value::number(12.5));
   for (const bool show_formulas : {false, true}) {
     sheet_mut().show_formulas = show_formulas;
     for (const char* look_in : {"formulas", "values"}) {

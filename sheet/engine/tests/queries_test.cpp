@@ -64,7 +64,7 @@ TEST_F(QueriesTest, DisplayTextThroughTheNumberFormat) {
   put("A1", Value::number(1234.5), style_with_code("#,##0.00"));
   put("A2", Value::number(1234), style_with_code("\"$\"* #,##0"));  // fill between "$" and the digits
   put("A3", Value::number(0.5));
-  sheet().spills[{3, 0}] = Value::number(7);
+  sheet().spills.put({3, 0}, Value::number(7));
   EXPECT_EQ(cell_display_text(wb, sheet(), 0, 0), "1,234.50");
   EXPECT_EQ(cell_display_text(wb, sheet(), 1, 0), "$ 1,234");
   EXPECT_EQ(cell_display_text(wb, sheet(), 2, 0), "0.5");
@@ -99,8 +99,8 @@ TEST_F(QueriesTest, GridShowsFormulasUnlessProtectionHidesThem) {
 TEST_F(QueriesTest, SpilledCellIsHiddenWithItsFormula) {
   sheet().protection = SheetProtection{};
   sheet().spill_ranges[{0, 0}] = *parse_range_ref("A1:A3");
-  sheet().spills[{1, 0}] = Value::number(2);
-  sheet().spills[{2, 0}] = Value::number(3);
+  sheet().spills.put({1, 0}, Value::number(2));
+  sheet().spills.put({2, 0}, Value::number(3));
   // A2 carries a hidden style of its own; only the spilling cell's counts.
   sheet().set_style_at(1, 0, protected_style(true));
   put_formula("A1", "=SEQUENCE(3)", Value::number(1), protected_style(false));
@@ -146,7 +146,7 @@ TEST_F(QueriesTest, CurrentRegionGrowsThroughDiagonals) {
   // A style alone does not fill a cell; a spilled value does.
   sheet().set_style_at(4, 4, style_with_code("0.00"));
   EXPECT_EQ(region("A1"), "A1:C3");
-  sheet().spills[{3, 3}] = Value::number(2);
+  sheet().spills.put({3, 3}, Value::number(2));
   EXPECT_EQ(region("A1"), "A1:D4");
   // Growth stops at the last row and column.
   put("XFC1048575", Value::number(1));
@@ -171,7 +171,7 @@ TEST_F(QueriesTest, StatisticsCountEachPositionOnce) {
   sheet().rows[1].hidden = true;
   put_formula("A9", "=SEQUENCE(2,1,50,50)", Value::number(50));
   sheet().spill_ranges[{8, 0}] = *parse_range_ref("A9:A10");
-  sheet().spills[{9, 0}] = Value::number(100);
+  sheet().spills.put({9, 0}, Value::number(100));
   const std::vector<RangeRef> column{RangeRef::whole_columns(0, 0)};
   s = selection_statistics(sheet(), column);
   EXPECT_EQ(s.count, 5u);

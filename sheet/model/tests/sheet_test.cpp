@@ -166,9 +166,9 @@ TEST(Sheet, PutValueDropsTheFormulaAndSetStyleKeepsContents) {
 
 TEST(Sheet, ValueAtPrefersTheCellThenSpills) {
   Sheet s("S");
-  s.spills[{0, 1}] = Value::number(5);
-  s.spills[{0, 2}] = Value::number(6);
-  s.spills[{0, 3}] = Value::number(7);
+  s.spills.put({0, 1}, Value::number(5));
+  s.spills.put({0, 2}, Value::number(6));
+  s.spills.put({0, 3}, Value::number(7));
   s.set_cell(0, 2, Cell::from_formula(Formula::from_text("SEQUENCE(3)")));  // no result yet
   s.set_cell(0, 3, Cell::from_value(Value(), 2));                            // a style alone
   s.set_cell(0, 4, Cell::from_value(Value::text_from_str("x")));

@@ -573,13 +573,10 @@ std::vector<Value> range_values(const Sheet& sheet, const RangeRef& range) {
     if (spills) own[i] = true;
   }
   if (spills) {
-    for (auto it = sheet.spills.lower_bound(CellRef{range.start.row, range.start.col});
-         it != sheet.spills.end() && it->first.row <= range.end.row; ++it) {
-      const CellRef at = it->first;
-      if (at.col < range.start.col || at.col > range.end.col) continue;
+    sheet.spills.for_each_in(range, [&](CellRef at, const Value& v) {
       const std::size_t i = std::size_t((at.row - range.start.row) * cols + (at.col - range.start.col));
-      if (!own[i]) values[i] = it->second;
-    }
+      if (!own[i]) values[i] = v;
+    });
   }
   return values;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "xls_fixture.h"
 
@@ -127,6 +128,48 @@ TEST(BiffFormula, Decodes) {
     const Decoded d = decode(c.tokens, c.extra, c.row, c.col);
     EXPECT_EQ(d.error, "");
     EXPECT_EQ(d.text, c.text);
+  }
+}
+
+// The formula text reads a comma as a union only inside parentheses, so a
+// union token outside a parenthesis token prints in parentheses of its own:
+// every text below parses back and prints the same. Before, "SUM(A1,B1)"
+// read back as two arguments and "1,48573" did not read back at all.
+TEST(BiffFormula, UnionsPrintInParentheses) {
+  struct Case {
+    const char* what;
+    std::string tokens;
+    std::string text;
+  };
+  const std::string a1 = ref(0x24, 0, 0xC000), b2 = ref(0x24, 1, 0xC001), c3 = ref(0x24, 2, 0xC002);
+  const std::string u = bytes({0x10}), paren = bytes({0x15});
+  const Case cases[] = {
+      {"the whole formula", a1 + b2 + u, "(A1,B2)"},
+      {"of two numbers", num(1) + num(48573) + u, "(1,48573)"},
+      {"a function's only argument", a1 + b2 + u + func_var(1, 4), "SUM((A1,B2))"},
+      {"a function's second argument", num(1) + a1 + b2 + u + func_var(2, 4), "SUM(1,(A1,B2))"},
+      {"the sum attribute's argument", a1 + b2 + u + bytes({0x19, 0x10, 0, 0}), "SUM((A1,B2))"},
+      {"a fixed-argument function", a1 + b2 + u + func(20), "SQRT((A1,B2))"},
+      {"already in parentheses", a1 + b2 + u + paren + func_var(1, 4), "SUM((A1,B2))"},
+      {"a chain keeps one pair", a1 + b2 + u + c3 + u + func_var(1, 4), "SUM((A1,B2,C3))"},
+      {"a chain in its parenthesis token", a1 + b2 + u + c3 + u + paren, "(A1,B2,C3)"},
+      {"a union on the right of a union", a1 + b2 + c3 + u + u, "(A1,B2,C3)"},
+      {"an intersection's operand", a1 + b2 + u + c3 + bytes({0x0F}), "(A1,B2) C3"},
+      {"a range's operand", a1 + b2 + c3 + u + bytes({0x11}), "A1:(B2,C3)"},
+      {"an arithmetic operand", a1 + b2 + u + num(1) + bytes({0x03}), "(A1,B2)+1"},
+      {"a unary operand", a1 + b2 + u + bytes({0x13}), "-(A1,B2)"},
+      {"inside arithmetic in parentheses", a1 + b2 + u + num(1) + bytes({0x03, 0x15}), "((A1,B2)+1)"},
+      {"a function called by name", bytes({0x23}) + le32(2) + a1 + b2 + u + num(2) + func_var(3, 255),
+       "IFERROR((A1,B2),2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Decoded d = decode(c.tokens);
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.text, c.text);
+    auto back = parse_formula(d.text);
+    ASSERT_TRUE(back.has_value()) << back.error().message;
+    EXPECT_EQ(formula_to_text(*back), d.text);
   }
 }
 

@@ -116,8 +116,9 @@ TEST_F(XlsImport, Formulas) {
                         formula_record(6, 1, std::string("\x17\x00\x00", 3), std::string("\x03\x00\x00\x00\x00\x00\xFF\xFF", 8)) +
                         // A formula the decoder refuses keeps its saved value.
                         formula_record(7, 1, std::string("\x02\x00\x00\x00\x00", 5), cached_number(42)) +
-                        // One whose printed text the parser refuses (a union outside
-                        // parentheses).
+                        // A union token outside a parenthesis token: printed in
+                        // parentheses of its own, so the text reads back and the
+                        // formula is kept (it used to be refused as unparsable).
                         formula_record(8, 1, std::string("\x24\x00\x00\x00\xC0\x24\x00\x00\x01\xC0\x10", 11),
                                        cached_number(1));
   const Sheet& s = sheet_of(records);
@@ -133,8 +134,8 @@ TEST_F(XlsImport, Formulas) {
   EXPECT_EQ(formula_at(s, 7, 1), "<none>");
   EXPECT_EQ(s.cell_at(7, 1)->value.as_number(), 42);
   EXPECT_TRUE(has_notice("Some formulas use what-if data tables; their saved results were kept as values."));
-  EXPECT_EQ(formula_at(s, 8, 1), "<none>");
-  EXPECT_TRUE(has_notice("Some formulas use syntax Tabellium can't parse yet; their saved results were kept as values."));
+  EXPECT_EQ(formula_at(s, 8, 1), "(A1,B1)");
+  EXPECT_FALSE(has_notice("Some formulas use syntax Tabellium can't parse yet; their saved results were kept as values."));
 }
 
 TEST_F(XlsImport, SharedFormulasResolveForEachCell) {

@@ -103,13 +103,13 @@ SheetDataPlan plan_sheet_data(const Sheet& sheet, const std::vector<WrittenTable
     // The last cell visited in row order.
     const uint64_t last_index = visited - 1;
     const CellRef last{uint32_t(range.start.row + last_index / cols), uint32_t(range.start.col + last_index % cols)};
-    for (auto it = sheet.spills.lower_bound(range.start); it != sheet.spills.end() && it->first <= last; ++it) {
-      const CellRef c = it->first;
-      if (!range.contains(c) || c == anchor) continue;
-      if (cell_has_content(sheet.cells.get(c.row, c.col))) continue;
-      plan.extras[c].spilled = &it->second;
+    sheet.spills.for_each_in(range, [&](CellRef c, const Value& v) {
+      if (last < c) return false;
+      if (c == anchor || cell_has_content(sheet.cells.get(c.row, c.col))) return true;
+      plan.extras[c].spilled = &v;
       widen(plan.extent, c);
-    }
+      return true;
+    });
   }
 
   for (const auto& [cell, picture] : sheet.cell_pictures) plan.extras[cell].picture = &picture;

@@ -200,6 +200,8 @@ class Decoder {
     if (stack_.empty()) return std::unexpected(kOperandMissing);
     if (stack_.size() > 1) return std::unexpected(kUnusedOperands);
     if (top_is_missing()) return std::unexpected(kOperandMissing);
+    enclose_union(stack_.back());
+    if (stack_.back().depth > kMaxBiffNodeDepth) return std::unexpected(kTooDeep);
     return std::move(stack_.back().node);
   }
 
@@ -218,11 +220,24 @@ class Decoder {
     uint32_t depth = 0;
     args.reserve(n);
     for (std::size_t i = stack_.size() - n; i < stack_.size(); ++i) {
+      enclose_union(stack_[i]);
       depth = std::max(depth, stack_[i].depth);
       args.push_back(std::move(stack_[i].node));
     }
     stack_.resize(stack_.size() - n);
     return depth + 1;
+  }
+
+  // The formula text reads a comma as a union only inside parentheses: a
+  // union token outside a parenthesis token (a function's argument, an
+  // operator's operand, the whole formula) would print as a list that reads
+  // back as other arguments or not at all, so it gets its parentheses here.
+  // A union's operands need none: "A1,B1,C1" in parentheses reads back as
+  // the same union either way.
+  static void enclose_union(Operand& o) {
+    if (!o.node.is(ExprKind::Binary) || o.node.as_binary().op != BinaryOp::Union) return;
+    o.node = FormulaExpr::paren(std::move(o.node));
+    ++o.depth;
   }
 
   // A missing argument stands only as an argument: as an operand, in
@@ -250,6 +265,7 @@ class Decoder {
     if (stack_.empty() || top_is_missing()) return std::unexpected(kOperandMissing);
     Operand a = std::move(stack_.back());
     stack_.pop_back();
+    enclose_union(a);
     return push(FormulaExpr::unary(op, std::move(a.node)), a.depth + 1);
   }
 
@@ -274,6 +290,10 @@ class Decoder {
     stack_.pop_back();
     Operand left = std::move(stack_.back());
     stack_.pop_back();
+    if (t != 0x10) {
+      enclose_union(left);
+      enclose_union(right);
+    }
     return push(FormulaExpr::binary(kOps[t - 0x03], std::move(left.node), std::move(right.node)),
                 std::max(left.depth, right.depth) + 1);
   }

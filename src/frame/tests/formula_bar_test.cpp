@@ -155,6 +155,33 @@ TEST_F(FormulaBarUi, EscapeRestoresTheStoredTextAndEnterWritesIt) {
   EXPECT_EQ(app.undo_stack.size(), 1u);
 }
 
+// Issue 44: with the field holding the keyboard, selecting another cell
+// (by the grid, the keys or Go To) left the previous cell's text in the bar:
+// the field wrote its own copy back over the new cell's text, and marked it
+// as typed, so confirming would have written it into the new cell.
+TEST_F(FormulaBarUi, AnotherCellSelectedWhileTheFieldHasTheKeyboardShowsItsText) {
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 2, 1, "altro"));
+  focus();
+  ASSERT_EQ(ImGui::GetActiveID(), field);
+  app.cell_text_changed = false;  // as the grid's commit of an untouched text leaves it
+  app.sheet_selection = ActiveSelection{"Foglio1", 2, 1, 2, 1};
+  app.reload_cell_text();
+  frame();
+  frame();
+  EXPECT_EQ(app.cell_text, "altro");
+  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_NE(ImGui::GetActiveID(), field);
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 2, 1), "altro");
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "42");
+  // Typing in the field still goes on frame after frame.
+  focus();
+  type("1");
+  type("2");
+  EXPECT_EQ(app.cell_text, "altro12");
+  EXPECT_EQ(ImGui::GetActiveID(), field);
+}
+
 TEST_F(FormulaBarUi, TypedFormulaIsWrittenInEnglishFromItalian) {
   focus();
   // The focus request selects nothing: the caret sits after "42".

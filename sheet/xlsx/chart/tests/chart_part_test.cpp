@@ -390,10 +390,10 @@ TEST(ChartSeries, RangeValuesTakeSpilledResults) {
   Sheet& s = *wb.sheet_mut(0);
   s.put_value(0, 0, Value::number(1));
   s.cells.put(1, 0, Cell::from_formula(Formula::parse_input("=B1:B2")));  // no result yet
-  s.spills[CellRef{1, 0}] = Value::number(99);                            // hidden by the formula
-  s.spills[CellRef{2, 0}] = Value::number(7);
-  s.spills[CellRef{2, 5}] = Value::number(8);                             // outside the range
-  s.spills[CellRef{9, 0}] = Value::number(9);
+  s.spills.put(CellRef{1, 0}, Value::number(99));                            // hidden by the formula
+  s.spills.put(CellRef{2, 0}, Value::number(7));
+  s.spills.put(CellRef{2, 5}, Value::number(8));                             // outside the range
+  s.spills.put(CellRef{9, 0}, Value::number(9));
   const std::vector<Value> values = range_values(s, RangeRef::from_corners(0, 0, 3, 1));
   ASSERT_EQ(values.size(), 8u);
   EXPECT_EQ(values[0].as_number(), 1);
@@ -423,7 +423,7 @@ TEST(ChartPartWriter, SharedCachesWriteTheSameBytes) {
   data.put_value(4, 2, Value::boolean(true));
   data.put_value(5, 2, Value::error(CellError::Div0));
   data.put_value(6, 1, Value::number(1e-7));
-  data.spills[CellRef{20, 1}] = Value::number(5);
+  data.spills.put(CellRef{20, 1}, Value::number(5));
   wb.sheets.push_back(Shared<Sheet>::make());
   Sheet& other = *wb.sheet_mut(1);
   other.name = "Other";

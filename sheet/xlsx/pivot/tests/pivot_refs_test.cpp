@@ -52,7 +52,7 @@ TEST(PivotRefs, CellHasValue) {
   Sheet sheet("S");
   sheet.put_value(0, 0, Value::number(1));
   sheet.set_style_at(1, 0, 3);  // a style alone
-  sheet.spills[CellRef{2, 0}] = Value::text_from_str("spilled");
+  sheet.spills.put(CellRef{2, 0}, Value::text_from_str("spilled"));
   EXPECT_TRUE(cell_has_value(sheet, 0, 0));
   EXPECT_FALSE(cell_has_value(sheet, 1, 0));
   EXPECT_TRUE(cell_has_value(sheet, 2, 0));

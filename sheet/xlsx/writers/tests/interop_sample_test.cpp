@@ -76,8 +76,8 @@ TEST_F(WorksheetWriterTest, InteropSampleFile) {
   seq.value = Value::number(1);
   sheet(1).cells.put(0, 1, seq);
   sheet(1).spill_ranges[CellRef{0, 1}] = RangeRef::from_corners(0, 1, 2, 1);
-  sheet(1).spills[CellRef{1, 1}] = Value::number(2);
-  sheet(1).spills[CellRef{2, 1}] = Value::number(3);
+  sheet(1).spills.put(CellRef{1, 1}, Value::number(2));
+  sheet(1).spills.put(CellRef{2, 1}, Value::number(3));
 
   auto bytes = write_xlsx(workbook, XlsxFlavour::PlainWorkbook);
   ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;

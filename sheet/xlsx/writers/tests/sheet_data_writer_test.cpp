@@ -91,8 +91,8 @@ TEST_F(WorksheetWriterTest, SpilledResultsAndArrayFormulas) {
   Cell anchor = formula_cell("=SEQUENCE(3)", Value::number(1));
   sheet().cells.put(0, 0, anchor);
   sheet().spill_ranges[CellRef{0, 0}] = RangeRef::from_corners(0, 0, 2, 0);
-  sheet().spills[CellRef{1, 0}] = Value::number(2);
-  sheet().spills[CellRef{2, 0}] = Value::number(3);
+  sheet().spills.put(CellRef{1, 0}, Value::number(2));
+  sheet().spills.put(CellRef{2, 0}, Value::number(3));
   // A legacy array formula keeps its own range and takes no metadata.
   Cell legacy = formula_cell("=A1:A4*2", Value::number(2));
   Formula f = Formula::from_text("A1:A4*2", RangeRef::from_corners(0, 1, 3, 1));
@@ -123,8 +123,8 @@ TEST_F(WorksheetWriterTest, SpillVisitsAtMostTheLimitOfCells) {
   // the limit is recorded, the one at it is not.
   sheet().cells.put(0, 0, formula_cell("=SEQUENCE(1000000,2)", Value::number(1)));
   sheet().spill_ranges[CellRef{0, 0}] = RangeRef::from_corners(0, 0, 999'999, 1);
-  sheet().spills[CellRef{499'999, 1}] = Value::number(7);  // index 999,999
-  sheet().spills[CellRef{500'000, 0}] = Value::number(8);  // index 1,000,000
+  sheet().spills.put(CellRef{499'999, 1}, Value::number(7));  // index 999,999
+  sheet().spills.put(CellRef{500'000, 0}, Value::number(8));  // index 1,000,000
   const std::string data = sheet_data(write());
   EXPECT_NE(data.find("<c r=\"B500000\"><v>7</v></c>"), std::string::npos);
   EXPECT_EQ(data.find("A500001"), std::string::npos);

@@ -113,8 +113,8 @@ TEST_F(WorksheetWriterTest, RoundTripOfTablesThreadsAndSpills) {
   seq.value = Value::number(1);
   s.cells.put(0, 5, seq);
   s.spill_ranges[CellRef{0, 5}] = RangeRef::from_corners(0, 5, 2, 5);
-  s.spills[CellRef{1, 5}] = Value::number(2);
-  s.spills[CellRef{2, 5}] = Value::number(3);
+  s.spills.put(CellRef{1, 5}, Value::number(2));
+  s.spills.put(CellRef{2, 5}, Value::number(3));
 
   auto read = test::write_and_read(workbook);
   ASSERT_TRUE(read.has_value()) << read.error().detail;

@@ -67,7 +67,7 @@ TEST_F(WorksheetWriterTest, DimensionCoversCellsSpillsAndHeaders) {
   EXPECT_NE(write().find("<dimension ref=\"B2:F9\"/>"), std::string::npos);
   // A spilled result beyond the stored cells widens it too.
   sheet().spill_ranges[CellRef{4, 3}] = RangeRef::from_corners(4, 3, 11, 3);
-  sheet().spills[CellRef{11, 3}] = Value::number(7);
+  sheet().spills.put(CellRef{11, 3}, Value::number(7));
   EXPECT_NE(write().find("<dimension ref=\"B2:F12\"/>"), std::string::npos);
 }
 
