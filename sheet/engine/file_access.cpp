@@ -191,7 +191,6 @@ std::optional<std::vector<uint8_t>> base64_decode_lenient(std::string_view text)
   return bytes_from_base64(text);
 }
 
-std::string base64_encode(std::span<const uint8_t> bytes) { return bytes_to_base64(bytes); }
 
 std::optional<std::pair<uint32_t, uint32_t>> image_pixel_size(std::span<const uint8_t> b) {
   if (b.size() >= 4 && b[0] == 0x89 && b[1] == 0x50 && b[2] == 0x4E && b[3] == 0x47) {

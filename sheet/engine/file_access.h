@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/crypto/crypto.h"
+
 namespace tavix {
 
 // The largest file read: 2 GiB (a file of exactly that size is accepted).
@@ -42,7 +44,7 @@ std::optional<std::string> absolute_path_text(const std::string& path);
 // Base64 as pasted: a "data:...," prefix is dropped, white space and "=" are
 // skipped. None when any other character is outside the alphabet.
 std::optional<std::vector<uint8_t>> base64_decode_lenient(std::string_view text);
-std::string base64_encode(std::span<const uint8_t> bytes);
+// Writing base64 is the shared `base64_encode` of common/crypto.
 
 // The last path component ("" when none).
 std::string_view path_file_name(std::string_view path) noexcept;

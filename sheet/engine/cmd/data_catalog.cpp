@@ -66,9 +66,9 @@ std::vector<CommandRecord> data_catalog() {
       command_record("Alt+Shift+Right", "data.group", "Group", outline,
                      "{rows?: \"2:5\" | cols?: \"B:C\" | by?: rows|cols (the selection's rows or columns; a block of "
                      "cells groups rows by default)}",
-                     W, group_command, true, true),
+                     W, outline_group_command, true, true),
       command_record("Alt+Shift+Left", "data.ungroup", "Ungroup", outline, "{rows? | cols? | by?: rows|cols}", W,
-                     ungroup_command, true, true),
+                     outline_ungroup_command, true, true),
       command_record(none, "data.hideDetail", "Hide Detail", outline,
                      "{rows? | cols? | by?, level?: 1-7} (the innermost group, or the one at `level`, holding the lines "
                      "or summarised by them)",

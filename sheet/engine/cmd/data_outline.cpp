@@ -149,8 +149,8 @@ CommandResult toggle_detail(EngineState& state, const JsonValue& params, bool hi
 
 }  // namespace
 
-CommandResult group_command(EngineState& state, const JsonValue& params) { return group_lines(state, params, true); }
-CommandResult ungroup_command(EngineState& state, const JsonValue& params) {
+CommandResult outline_group_command(EngineState& state, const JsonValue& params) { return group_lines(state, params, true); }
+CommandResult outline_ungroup_command(EngineState& state, const JsonValue& params) {
   return group_lines(state, params, false);
 }
 CommandResult hide_detail_command(EngineState& state, const JsonValue& params) {

@@ -8,8 +8,8 @@
 
 namespace tavix {
 
-CommandResult group_command(EngineState& state, const JsonValue& params);
-CommandResult ungroup_command(EngineState& state, const JsonValue& params);
+CommandResult outline_group_command(EngineState& state, const JsonValue& params);
+CommandResult outline_ungroup_command(EngineState& state, const JsonValue& params);
 CommandResult hide_detail_command(EngineState& state, const JsonValue& params);
 CommandResult show_detail_command(EngineState& state, const JsonValue& params);
 CommandResult show_levels_command(EngineState& state, const JsonValue& params);

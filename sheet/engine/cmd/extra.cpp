@@ -76,7 +76,7 @@ std::vector<CommandRecord> extra_catalog() {
                              align_command, true, true));
   r.push_back(command_record(none, "arrange.group", "Group", arrange,
                              "{kind, ids} (moves objects together: aligns their anchors to the first)", W,
-                             group_command, true, true));
+                             arrange_group_command, true, true));
   r.push_back(command_record(none, "arrange.rotate", "Rotate", arrange,
                              "{kind: shape, id, flip?: horizontal|vertical} (swaps width/height for 90\u00B0 turns)",
                              W, rotate_command, true, true));

@@ -174,7 +174,7 @@ CommandResult align_command(EngineState& state, const JsonValue& params) {
   return align_objects(state, kind_of(params), ids, align);
 }
 
-CommandResult group_command(EngineState& state, const JsonValue& params) {
+CommandResult arrange_group_command(EngineState& state, const JsonValue& params) {
   JsonValue copy = params.is_object() ? params : JsonValue::object();
   copy["align"] = "left";
   return align_command(state, copy);

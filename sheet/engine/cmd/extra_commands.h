@@ -89,7 +89,7 @@ CommandResult bring_forward_command(EngineState& state, const JsonValue& params)
 CommandResult send_backward_command(EngineState& state, const JsonValue& params);
 CommandResult selection_pane_command(EngineState& state, const JsonValue& params);
 CommandResult align_command(EngineState& state, const JsonValue& params);
-CommandResult group_command(EngineState& state, const JsonValue& params);
+CommandResult arrange_group_command(EngineState& state, const JsonValue& params);
 CommandResult rotate_command(EngineState& state, const JsonValue& params);
 
 // --- import
