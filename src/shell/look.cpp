@@ -46,11 +46,15 @@ const ImWchar* interface_glyph_ranges() {
 }
 
 // Pictographs the chrome shows ("💾", "🗄", "🧾", ...) and symbols beyond
-// the text font's, taken from a symbol font merged into each text font.
+// the text font's, taken from a symbol font merged into each text font
+// (Arial's metric twin, Liberation Sans, lacks the shapes and operators the
+// ribbon's buttons show).
 const ImWchar* symbol_glyph_ranges() {
   static const ImWchar ranges[] = {
       0x2190, 0x21FF,    // arrows
+      0x2200, 0x22FF,    // mathematical operators ("≡", "⋯")
       0x2300, 0x23FF,    // technical symbols
+      0x25A0, 0x25FF,    // geometric shapes ("▾", "▸")
       0x2600, 0x27BF,    // symbols and dingbats
       0x27C0, 0x27FF,    // supplemental arrows A
       0x2900, 0x297F,    // supplemental arrows B

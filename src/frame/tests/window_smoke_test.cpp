@@ -667,12 +667,14 @@ void insert_blocks_through_the_page_menu(const std::string& label, const std::ve
   };
   std::optional<Screenshot> with_text = shot_when(d, w, [&](const Screenshot& s) {
     const std::vector<Box> rows = typed(s);
-    return !rows.empty() && rows[0].x1 - rows[0].x0 > 30;
+    return !rows.empty() && rows[0].x1 - rows[0].x0 > 20;
   });
   ASSERT_TRUE(with_text);
   with_text->save_png("window_blocks_" + label + "_typed.png");
   ASSERT_FALSE(typed(*with_text).empty()) << "the typed paragraph does not show" << program.output();
-  EXPECT_GT(typed(*with_text)[0].x1 - typed(*with_text)[0].x0, 30);
+  // Ten letters at half scale: about 30 pixels in Liberation Sans, more in
+  // DejaVu Sans, whichever face the machine gives the paragraph.
+  EXPECT_GT(typed(*with_text)[0].x1 - typed(*with_text)[0].x0, 20);
 
   ASSERT_TRUE(page_menu_insert(d, w, empty_spot, 2, label + "_break")) << program.output();
   // The second sheet starts below the window's edge: scrolled into view.
