@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <imgui.h>
+#include <imgui_freetype.h>
 #include <imgui_internal.h>
 
 namespace tavix {
@@ -65,6 +66,20 @@ const ImWchar* symbol_glyph_ranges() {
   return ranges;
 }
 
+// The marks the chrome draws in every size (the spinners' and zoom's minus
+// sign, drop-down and submenu arrows, the menu mark): the small, heading
+// and monospace fonts take these from the symbol font, without the
+// pictographs that only the body-size fonts carry.
+const ImWchar* mark_glyph_ranges() {
+  static const ImWchar ranges[] = {
+      0x2190, 0x21FF,  // arrows
+      0x2200, 0x22FF,  // mathematical operators ("−", "≡", "⋯")
+      0x25A0, 0x25FF,  // geometric shapes ("▾", "▸")
+      0,
+  };
+  return ranges;
+}
+
 // FreeType opens the face: a file that only looks like a font is refused
 // here, because one face the atlas cannot open fails the whole atlas.
 bool face_opens(const std::vector<uint8_t>& bytes) {
@@ -95,6 +110,9 @@ void merge_symbol_face(const fonts::FontScan& scan, float size) {
   if (!scan.symbols) return;
   ImFontConfig merge;
   merge.MergeMode = true;
+  // The symbol font's own hinting flattens thin strokes (its minus sign
+  // came out zero pixels tall); the light hinter keeps them.
+  merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
   (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
@@ -133,7 +151,7 @@ const std::vector<uint8_t>* interface_face(const fonts::FontScan& scan) {
 }
 
 ImFont* add_font(const std::optional<std::string>& file, const std::optional<std::string>& symbols, float size,
-                 const std::vector<uint8_t>* face = nullptr) {
+                 const std::vector<uint8_t>* face = nullptr, const ImWchar* symbol_ranges = symbol_glyph_ranges()) {
   ImGuiIO& io = ImGui::GetIO();
   ImFont* font = nullptr;
   if (face != nullptr) {
@@ -157,9 +175,12 @@ ImFont* add_font(const std::optional<std::string>& file, const std::optional<std
     // Glyphs the text font already has stay the text font's.
     ImFontConfig merge;
     merge.MergeMode = true;
+    // The symbol font's own hinting flattens thin strokes (its minus sign
+    // came out zero pixels tall); the light hinter keeps them.
+    merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
     merge.OversampleH = 1;
     merge.OversampleV = 1;
-    io.Fonts->AddFontFromFileTTF(symbols->c_str(), size, &merge, symbol_glyph_ranges());
+    io.Fonts->AddFontFromFileTTF(symbols->c_str(), size, &merge, symbol_ranges);
   }
   return font;
 }
@@ -283,9 +304,9 @@ UiFonts install_ui_fonts() {
   merge_cjk_face(cjk, 14.0f);
   // The pictographs are drawn at the body size (regular and bold) and on the
   // glyph buttons only: each merged copy costs the atlas room.
-  g_fonts.small = add_font(sans, std::nullopt, 11.5f);
-  g_fonts.heading = add_font(sans, std::nullopt, 20.0f);
-  g_fonts.mono = add_font(mono, std::nullopt, 13.0f);
+  g_fonts.small = add_font(sans, symbols, 11.5f, nullptr, mark_glyph_ranges());
+  g_fonts.heading = add_font(sans, symbols, 20.0f, nullptr, mark_glyph_ranges());
+  g_fonts.mono = add_font(mono, symbols, 13.0f, nullptr, mark_glyph_ranges());
   merge_symbol_face(scan, 13.0f);
   merge_cjk_face(cjk, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "src/shell/tests/headless_ui.h"
@@ -78,6 +79,41 @@ TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
     }
   }
   forget_ui_fonts();  // the atlas goes with this test's context
+}
+
+// The interface draws these marks on its buttons, menus and status bar
+// (the spinners' and zoom's minus sign, the drop-down and submenu arrows,
+// the menu mark, ellipsis, middle dot, multiplication sign): each font the
+// frame pushes must have them, from the text face or the merged symbols.
+TEST(InterfaceFonts, TheMarksTheInterfaceDrawsHaveGlyphs) {
+  test::HeadlessUi ui;
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  const UiFonts fonts = install_ui_fonts();
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  unsigned char* pixels = nullptr;
+  int w = 0, h = 0;
+  ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+  const struct {
+    const char* name;
+    ImFont* font;
+  } faces[] = {{"body", fonts.body}, {"small", fonts.small}, {"bold", fonts.bold}, {"icons", fonts.icons}};
+  for (const auto& face : faces) {
+    ASSERT_NE(face.font, nullptr) << face.name;
+    for (const ImWchar c : {ImWchar(0x2212), ImWchar(0x25BE), ImWchar(0x25B8), ImWchar(0x2261), ImWchar(0x2026),
+                            ImWchar(0x00B7), ImWchar(0x00D7)}) {
+      SCOPED_TRACE(std::string(face.name) + " U+" + std::to_string(static_cast<unsigned>(c)));
+      const ImFontGlyph* glyph = face.font->FindGlyphNoFallback(c);
+      ASSERT_NE(glyph, nullptr);
+      // Present but rasterised to nothing is as missing to the user.
+      EXPECT_TRUE(glyph->Visible);
+      EXPECT_LT(glyph->Y0, glyph->Y1);
+    }
+  }
+  forget_ui_fonts();
 }
 
 }  // namespace
