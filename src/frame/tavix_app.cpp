@@ -7,6 +7,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "sheet/core/utf8.h"
 #include "src/frame/frame_ui.h"
@@ -85,64 +86,6 @@ std::optional<Key> shortcut_key(int code) {
   }
 }
 
-// The frame's key presses, read in one pass: the keys the update handles
-// itself (zoom, F1, Enter and Escape of the save prompt), the shortcut
-// presses, and the clipboard and typing events.
-void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
-  ImGuiIO& io = ImGui::GetIO();
-  const bool ctrl = io.KeyCtrl || io.KeySuper;
-  const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
-  in.widget_has_focus = io.WantTextInput;
-  for (int code = GLFW_KEY_SPACE; code <= GLFW_KEY_LAST && code < IM_ARRAYSIZE(io.KeysDown); ++code) {
-    if (!pressed_now(code)) continue;
-    if (ctrl && !io.KeyAlt) {
-      const bool keypad = code >= GLFW_KEY_KP_0 && code <= GLFW_KEY_KP_EQUAL;
-      const std::string_view c = keypad ? std::string_view() : layout_char(code);
-      // The zoom keys accept Shift ("+" is shifted on many layouts) and reach
-      // no widget.
-      bool zoom = true;
-      if (code == GLFW_KEY_KP_ADD || c == "+" || c == "=")
-        keys.zoom_in = true;
-      else if (code == GLFW_KEY_KP_SUBTRACT || c == "-")
-        keys.zoom_out = true;
-      else if (code == GLFW_KEY_KP_0 || code == GLFW_KEY_0 || c == "0")
-        keys.zoom_reset = true;
-      else
-        zoom = false;
-      if (zoom) {
-        consume_key(code);
-        continue;
-      }
-      if (c == "c" || c == "x") {
-        in.events.push_back({c == "c" ? InputEvent::Kind::Copy : InputEvent::Kind::Cut, {}});
-        continue;
-      }
-      if (c == "v") {
-        const char* text = glfwGetClipboardString(window);
-        if (text != nullptr) in.events.push_back({InputEvent::Kind::Paste, text});
-        continue;
-      }
-    }
-    if (plain && code == GLFW_KEY_F1) {
-      keys.f1 = true;
-      consume_key(code);
-      continue;
-    }
-    if (plain && (code == GLFW_KEY_ENTER || code == GLFW_KEY_KP_ENTER)) keys.enter = true;
-    if (plain && code == GLFW_KEY_ESCAPE) keys.escape = true;
-    if (std::optional<Key> key = shortcut_key(code))
-      in.presses.push_back({*key, ctrl, io.KeyShift, io.KeyAlt, false, code});
-  }
-  if (!ctrl && !io.InputQueueCharacters.empty()) {
-    std::string typed;
-    for (ImWchar c : io.InputQueueCharacters) {
-      if (c < 0x20 || c == 0x7F) continue;
-      utf8::append(typed, static_cast<char32_t>(c));
-    }
-    if (!typed.empty()) in.events.push_back({InputEvent::Kind::Text, std::move(typed)});
-  }
-}
-
 class TavixApp final : public App {
  public:
   TavixApp(CreationContext& context, Application app) : window_(context.window), textures_(context.textures),
@@ -197,9 +140,7 @@ class TavixApp final : public App {
     if (commands.close) finished_ = true;
     if (commands.title) glfwSetWindowTitle(window_, commands.title->c_str());
     if (commands.clipboard) glfwSetClipboardString(window_, commands.clipboard->c_str());
-    // Presses the update took reach no widget after it.
-    for (const KeyPress& p : input.shortcuts.presses)
-      if (p.consumed) consume_key(p.code);
+    consume_taken_presses(input.shortcuts);
     redraw_ = commands.maximize || commands.title.has_value() || commands.cancel_close;
     repaint_after_ = commands.repaint_after;
   }
@@ -239,6 +180,71 @@ class TavixApp final : public App {
 };
 
 }  // namespace
+
+// The frame's key presses, read in one pass: the keys the update handles
+// itself (zoom, F1, Enter and Escape of the save prompt), the shortcut
+// presses, and the clipboard and typing events.
+void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
+  ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl || io.KeySuper;
+  const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
+  // The toolkit's flag says a text field held the keyboard in the last
+  // frame; a field that let go of it since (Enter in a cell) holds nothing.
+  in.widget_has_focus = io.WantTextInput && ImGui::GetActiveID() != 0;
+  for (int code = GLFW_KEY_SPACE; code <= GLFW_KEY_LAST && code < IM_ARRAYSIZE(io.KeysDown); ++code) {
+    if (!pressed_now(code)) continue;
+    if (ctrl && !io.KeyAlt) {
+      const bool keypad = code >= GLFW_KEY_KP_0 && code <= GLFW_KEY_KP_EQUAL;
+      const std::string_view c = keypad ? std::string_view() : layout_char(code);
+      // The zoom keys accept Shift ("+" is shifted on many layouts) and reach
+      // no widget.
+      bool zoom = true;
+      if (code == GLFW_KEY_KP_ADD || c == "+" || c == "=")
+        keys.zoom_in = true;
+      else if (code == GLFW_KEY_KP_SUBTRACT || c == "-")
+        keys.zoom_out = true;
+      else if (code == GLFW_KEY_KP_0 || code == GLFW_KEY_0 || c == "0")
+        keys.zoom_reset = true;
+      else
+        zoom = false;
+      if (zoom) {
+        consume_key(code);
+        continue;
+      }
+      if (c == "c" || c == "x") {
+        in.events.push_back({c == "c" ? InputEvent::Kind::Copy : InputEvent::Kind::Cut, {}});
+        continue;
+      }
+      if (c == "v") {
+        const char* text = glfwGetClipboardString(window);
+        if (text != nullptr) in.events.push_back({InputEvent::Kind::Paste, text});
+        continue;
+      }
+    }
+    if (plain && code == GLFW_KEY_F1) {
+      keys.f1 = true;
+      consume_key(code);
+      continue;
+    }
+    if (plain && (code == GLFW_KEY_ENTER || code == GLFW_KEY_KP_ENTER)) keys.enter = true;
+    if (plain && code == GLFW_KEY_ESCAPE) keys.escape = true;
+    if (std::optional<Key> key = shortcut_key(code))
+      in.presses.push_back({*key, ctrl, io.KeyShift, io.KeyAlt, false, code});
+  }
+  if (!ctrl && !io.InputQueueCharacters.empty()) {
+    std::string typed;
+    for (ImWchar c : io.InputQueueCharacters) {
+      if (c < 0x20 || c == 0x7F) continue;
+      utf8::append(typed, static_cast<char32_t>(c));
+    }
+    if (!typed.empty()) in.events.push_back({InputEvent::Kind::Text, std::move(typed)});
+  }
+}
+
+void consume_taken_presses(const ShortcutInput& in) {
+  for (const KeyPress& p : in.presses)
+    if (p.consumed) consume_key(p.code);
+}
 
 std::expected<std::unique_ptr<App>, std::string> create_tavix_app(CreationContext& context,
                                                                   const std::optional<std::string>& start_path,

@@ -414,6 +414,10 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
                                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)),
                                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Tab)), io.KeyShift);
+    // The field lets go of the keyboard in this frame: the toolkit would
+    // otherwise count it as holding it for the next one, and an arrow
+    // pressed right after Enter would reach no cell.
+    if (key != EditorKey::None) ImGui::ClearActiveID();
     switch (key) {
       case EditorKey::None:
         break;

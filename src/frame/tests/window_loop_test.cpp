@@ -17,6 +17,7 @@
 #include <imgui_internal.h>
 
 #include "src/frame/frame_ui.h"
+#include "src/frame/tavix_app.h"
 #include "src/shell/input_queue.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
@@ -118,7 +119,11 @@ class HeadlessLoop {
     for (const QueuedInput& e : queue.take_frame(io.WantTextInput)) feed_toolkit(io, e);
     FrameInput input;
     WindowCommands commands;
-    ui_host_.frame([&] { draw_frame(app, input, commands, ui); });
+    ui_host_.frame([&] {
+      if (read_keys) read_frame_keys(nullptr, input.keys, input.shortcuts);
+      draw_frame(app, input, commands, ui);
+      if (read_keys) consume_taken_presses(input.shortcuts);
+    });
     const bool redraw = commands.maximize || commands.title.has_value() || commands.cancel_close;
     return pacer_.after_frame(toolkit_idle_state(queue, commands.repaint_after), redraw);
   }
@@ -159,6 +164,8 @@ class HeadlessLoop {
   Application app = test::quiet_app();
   FrameUi ui;
   InputQueue queue;
+  // The keys reach the shortcuts as the program's update reads them.
+  bool read_keys = false;
 
  private:
   FramePacer pacer_;
@@ -263,6 +270,50 @@ TEST(WindowLoop, ThePageFollowsTheActiveCell) {
     EXPECT_GE(cell.left, central->InnerRect.Min.x);
     EXPECT_LE(cell.right, central->InnerRect.Max.x);
     EXPECT_EQ(loop.app.follow_active_cell, 0);
+  }
+}
+
+// Typing "7", Enter and an arrow in one quick burst lost the arrow: in the
+// frame after Enter the toolkit still reported the closed cell editor as
+// holding the keyboard, so the grid let the arrow pass. Each key of the
+// burst now moves the active cell as it would typed slowly.
+TEST(WindowLoop, AnArrowRightAfterEnterMovesTheActiveCell) {
+  struct Case {
+    const char* name;
+    int commit;  // the key that ends the entry
+    int arrow;
+    uint32_t row, col;  // the active cell at the end, from B3
+  };
+  const Case cases[] = {
+      {"Enter then Up", GLFW_KEY_ENTER, GLFW_KEY_UP, 2, 1},
+      {"Enter then Right", GLFW_KEY_ENTER, GLFW_KEY_RIGHT, 3, 2},
+      {"Enter then Left", GLFW_KEY_ENTER, GLFW_KEY_LEFT, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessLoop loop;
+    loop.read_keys = true;
+    open_sheet(loop, 20);
+    loop.app.go_to_cell({2, 1}, false);
+    loop.run();
+    // A click on the cell gives the grid the keyboard, as the user does.
+    ASSERT_TRUE(loop.app.active_cell_rect);
+    const paint::Rect at = *loop.app.active_cell_rect;
+    loop.click(ImVec2((at.left + at.right) / 2, (at.top + at.bottom) / 2), 1);
+    ASSERT_TRUE(loop.app.sheet_active);
+    for (const QueuedInput& e : {QueuedInput{QueuedInput::Kind::Key, GLFW_KEY_7, GLFW_PRESS, 0},
+                                 QueuedInput{QueuedInput::Kind::Text, -1, 0, U'7'},
+                                 QueuedInput{QueuedInput::Kind::Key, GLFW_KEY_7, GLFW_RELEASE, 0},
+                                 QueuedInput{QueuedInput::Kind::Key, c.commit, GLFW_PRESS, 0},
+                                 QueuedInput{QueuedInput::Kind::Key, c.commit, GLFW_RELEASE, 0},
+                                 QueuedInput{QueuedInput::Kind::Key, c.arrow, GLFW_PRESS, 0},
+                                 QueuedInput{QueuedInput::Kind::Key, c.arrow, GLFW_RELEASE, 0}})
+      loop.queue.push(e);
+    loop.run();
+    ASSERT_TRUE(loop.app.sheet_selection);
+    EXPECT_EQ(loop.app.sheet_selection->row, c.row);
+    EXPECT_EQ(loop.app.sheet_selection->col, c.col);
+    EXPECT_EQ(loop.app.document.input_text_at("Foglio1", 2, 1), "7") << "the entry itself is kept";
   }
 }
 
