@@ -531,6 +531,54 @@ TEST_F(ChartTest, UndoRestoresTheWorkbook) {
   EXPECT_EQ(window().workbook.get(), start.get());
 }
 
+TEST_F(ChartTest, AProtectedSheetRefusesEveryChartAndSparklineChange) {
+  months();
+  run("insert.chart", {{"range", "A1:C13"}});
+  Shape shape;
+  shape.id = 9;
+  sheet_mut().shapes.push_back(shape);
+  run("home.insertSheet", {{"name", "Open"}});
+  run("sheet.activate", {{"sheet", 0}});
+  sheet_mut().protection = SheetProtection{};
+  const WorkbookRef before = window().workbook;
+  struct Case {
+    std::string_view id;
+    JsonValue params;
+  };
+  const Case cases[] = {
+      {"insert.chart", {{"range", "A1:C13"}}},
+      {"insert.recommendedCharts", {{"range", "A1:C13"}}},
+      {"chart.set", {{"title", "T"}}},
+      {"chart.switchRowColumn", JsonValue::object()},
+      {"chart.delete", JsonValue::object()},
+      {"chart.addElement", {{"element", "legend"}, {"on", false}}},
+      {"chart.quickLayout", {{"layout", 2}}},
+      {"chart.changeColors", {{"palette", "monochrome"}}},
+      {"chart.selectData", {{"range", "A1:B13"}}},
+      {"chart.changeType", {{"type", "line"}}},
+      {"chart.formatSelection", {{"series", 0}, {"color", "#FF0000"}}},
+      {"chart.shapeFill", {{"kind", "shape"}, {"id", 9}, {"color", "#FF0000"}}},
+      {"chart.shapeOutline", {{"id", 9}, {"color", "#FF0000"}}},
+      {"chart.move", {{"sheet", "Open"}}},
+      {"insert.sparkline", {{"range", "B2:B13"}, {"location", "D2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    EXPECT_EQ(error_of(c.id, c.params), "The cell or chart you're trying to change is on a protected sheet.");
+    EXPECT_EQ(window().workbook.get(), before.get());
+  }
+  // A chart moved onto a protected sheet is refused as well.
+  sheet_mut().protection.reset();
+  sheet_mut(1).protection = SheetProtection{};
+  EXPECT_EQ(error_of("chart.move", {{"sheet", "Open"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(sheet().charts.size(), 1u);
+  // Unprotected, the same commands run.
+  sheet_mut(1).protection.reset();
+  run("chart.set", {{"title", "T"}});
+  run("insert.sparkline", {{"range", "B2:B13"}, {"location", "D2"}});
+}
+
 TEST(ChartRoutines, IndexLists) {
   EXPECT_EQ(json_index_list(JsonValue::array({3, "4", -1, 2.5, 0, nullptr, JsonValue::array({1})})),
             (std::vector<uint64_t>{3, 0}));
