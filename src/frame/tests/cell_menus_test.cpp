@@ -24,7 +24,7 @@ using test::quiet_app;
 
 constexpr CellMenu kMenus[] = {CellMenu::Currency,   CellMenu::Borders,           CellMenu::TextOrientation,
                                CellMenu::Merge,      CellMenu::CellStyles,        CellMenu::ConditionalFormat,
-                               CellMenu::Fill,       CellMenu::Clear};
+                               CellMenu::Fill,       CellMenu::Clear,             CellMenu::TableStyles};
 
 // The line of `menu` labelled `label`.
 const CellMenuEntry& line(CellMenu menu, std::string_view label) {
@@ -38,9 +38,6 @@ const CellMenuEntry& line(CellMenu menu, std::string_view label) {
 JsonValue args_of(const CellMenuEntry& e) { return JsonValue::parse(e.args, nullptr, false); }
 
 TEST(CellMenus, EveryCommandLineSendsAnObjectToAKnownCommand) {
-  // Waiting for the engine's table: the conditional-format menu, whose
-  // button the ribbon does not show until then.
-  const std::set<std::string_view> waiting = {"home.conditionalFormat", "home.clearRules"};
   for (CellMenu menu : kMenus) {
     for (const CellMenuEntry& e : cell_menu_entries(menu)) {
       if (e.kind != CellMenuEntry::Kind::Command) continue;
@@ -48,7 +45,8 @@ TEST(CellMenus, EveryCommandLineSendsAnObjectToAKnownCommand) {
       const JsonValue args = args_of(e);
       ASSERT_FALSE(args.is_discarded());
       EXPECT_TRUE(args.is_object());
-      EXPECT_TRUE(find_command(e.command) != nullptr || waiting.contains(e.command)) << e.command;
+      const CommandRecord* record = find_command(e.command);
+      EXPECT_TRUE(record != nullptr && record->handler != nullptr) << e.command;
     }
   }
 }
@@ -86,6 +84,13 @@ TEST(CellMenus, ArgumentsAsTheEngineReadsThem) {
       {CellMenu::Fill, "Serie di giorni lavorativi", "edit.fillSeries",
        {{"type", "date"}, {"dateUnit", "weekday"}, {"step", 1}}},
       {CellMenu::Clear, "Formati", "edit.clearFormats", JsonValue::object()},
+      {CellMenu::TableStyles, "Blu", "home.formatAsTable", {{"style", "TableStyleMedium2"}, {"header", true}}},
+      {CellMenu::TableStyles, "Arancione", "home.formatAsTable", {{"style", "TableStyleMedium3"}, {"header", true}}},
+      {CellMenu::TableStyles, "Grigio", "home.formatAsTable", {{"style", "TableStyleMedium1"}, {"header", true}}},
+      {CellMenu::TableStyles, "Verde", "home.formatAsTable", {{"style", "TableStyleMedium7"}, {"header", true}}},
+      {CellMenu::TableStyles, "Azzurro chiaro", "home.formatAsTable",
+       {{"style", "TableStyleLight9"}, {"header", true}}},
+      {CellMenu::TableStyles, "Scuro", "home.formatAsTable", {{"style", "TableStyleDark1"}, {"header", true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label));
@@ -113,6 +118,7 @@ TEST(CellMenus, MenuOrderSeparatorsAndHeadings) {
   EXPECT_EQ(shape(CellMenu::ConditionalFormat), "cccccc-c");
   EXPECT_EQ(shape(CellMenu::Fill), "cccc-ccc");
   EXPECT_EQ(shape(CellMenu::Clear), "ccc");
+  EXPECT_EQ(shape(CellMenu::TableStyles), "hcccccc");
   EXPECT_EQ(line(CellMenu::Fill, "Serie lineare (+1)").tooltip, "Seleziona l'intervallo: parte dal primo valore");
 }
 
