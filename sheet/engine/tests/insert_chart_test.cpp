@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/engine/chart_suggestions.h"
 #include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -577,6 +578,27 @@ TEST_F(ChartTest, AProtectedSheetRefusesEveryChartAndSparklineChange) {
   sheet_mut(1).protection.reset();
   run("chart.set", {{"title", "T"}});
   run("insert.sparkline", {{"range", "B2:B13"}, {"location", "D2"}});
+}
+
+TEST_F(ChartTest, SuggestionsCarryTheChartsTheyWouldInsert) {
+  months(4);
+  auto list = suggest_charts(state, "Sheet1", RangeRef::single(CellRef{2, 1}));  // one cell: its block
+  ASSERT_TRUE(list);
+  ASSERT_FALSE(list->empty());
+  JsonValue listed = run("insert.chartRecommendations", {{"range", "A1:C5"}});
+  ASSERT_EQ(listed.size(), list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const ChartSuggestion& s = (*list)[i];
+    SCOPED_TRACE(s.label);
+    EXPECT_EQ(listed[i]["type"], s.type);
+    EXPECT_EQ(s.chart.kind, chart_kind_from_type(s.type, s.subtype));
+    EXPECT_EQ(s.chart.source, "Sheet1!A1:C5");
+    EXPECT_EQ(s.chart.series.size(), 2u);
+  }
+  EXPECT_TRUE(sheet().charts.empty());  // nothing inserted
+  EXPECT_EQ(suggest_charts(state, "Sheet1", RangeRef::single(CellRef{30, 30})).error(),
+            "Select data for the chart first.");
+  EXPECT_EQ(suggest_charts(state, "Nope", RangeRef::single(CellRef{0, 0})).error(), "no such sheet");
 }
 
 TEST(ChartRoutines, IndexLists) {

@@ -4,8 +4,7 @@
 // 4 columns, under one paragraph), so the grid can be tried as a user meets
 // it before the program can insert or read workbook blocks itself.
 // With TAVIX_GRID_CHART set, the sheet holds four months of sales and a
-// column chart of them below the data, inserted by the engine's command,
-// and the block shows the whole chart.
+// 300 x 110 column chart of them at D1, inserted by the engine's command.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -31,13 +30,15 @@ int main() {
         for (uint32_t c = 0; c < 2; ++c) (void)document.set_cell("Foglio1", r, c, rows[r][c]);
       tavix::JsonValue chart = tavix::JsonValue::object();
       chart["type"] = "column";
-      chart["at"] = "A7";
+      chart["at"] = "D1";
       chart["title"] = "Vendite";
+      chart["width"] = 300;
+      chart["height"] = 110;
       document.run_on_range("Foglio1", "A1:B5", "insert.chart", std::move(chart));
       for (tavix::doc::DocBlock& block : document.blocks)
         if (tavix::doc::WorkbookBlock* wb = block.sheet())
           for (tavix::doc::SheetView& view : wb->sheets) {
-            view.rows = 22;
+            view.rows = 6;
             view.cols = 8;
           }
     }

@@ -838,13 +838,14 @@ TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OP
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }
 
-// The chart the grid program inserts below its data (A7, 480 x 288 at zoom
-// 1): its bars in the theme's first accent (#4472C4) inside the chart's
-// rectangle, and its white frame where the grid's lines would run.
-int chart_bar_pixels(const Screenshot& shot, int left, int top) {
+// The chart the grid program inserts beside its data (D1, 300 x 110 at
+// zoom 1): its bars, saturated blue, inside the chart's rectangle.
+bool bar_blue(const std::vector<int>& c) { return c[2] > c[0] + 50 && c[2] > c[1] + 20; }
+
+int chart_bar_pixels(const Screenshot& shot, int left, int top, int width, int height) {
   int bars = 0;
-  for (int y = top; y < std::min(top + 288, shot.height); ++y)
-    for (int x = left; x < std::min(left + 480, shot.width); ++x) bars += near(shot.at(x, y), 0x4472C4, 24) ? 1 : 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) bars += bar_blue(shot.at(x, y)) ? 1 : 0;
   return bars;
 }
 
@@ -857,29 +858,29 @@ void chart_in_a_grid_block(const std::string& label, std::vector<std::string> en
   ASSERT_GT(program.child().pid(), 0);
   const std::optional<Window> window = program.wait_window(d);
   ASSERT_TRUE(window);
+  // The chart's top-left corner: D1 of the grid.
   auto chart_at = [](const Screenshot& s) -> std::optional<std::pair<int, int>> {
     const std::optional<std::pair<int, int>> grid = find_grid(s);
     if (!grid) return std::nullopt;
-    return std::pair{grid->first + 1 + 34, grid->second + 1 + 20 + 6 * 20};
+    return std::pair{grid->first + 1 + 34 + 3 * 64, grid->second + 1 + 20};
   };
   std::optional<Screenshot> shot = shot_when(d, *window, [&](const Screenshot& s) {
     const auto at = chart_at(s);
-    return at && chart_bar_pixels(s, at->first, at->second) > 3000;
+    return at && chart_bar_pixels(s, at->first, at->second, 300, 110) > 600;
   });
   ASSERT_TRUE(shot) << "the window could not be read back";
   shot->save_png("window_chart_" + label + ".png");
   const auto at = chart_at(*shot);
   ASSERT_TRUE(at) << "no workbook block on the page (see window_chart_" << label << ".png)" << program.output();
-  // Four bars of 10 to 20 over a 480 x 288 chart: thousands of pixels.
-  EXPECT_GT(chart_bar_pixels(*shot, at->first, at->second), 3000)
+  // Four bars of 10 to 20 in a 300 x 110 chart: hundreds of pixels.
+  EXPECT_GT(chart_bar_pixels(*shot, at->first, at->second, 300, 110), 600)
       << "no chart bars over the grid (see window_chart_" << label << ".png)" << program.output();
-  // Inside the chart, right of its plot, the white frame covers the grid:
-  // a row of pure white where column lines would cross.
+  // The chart's white frame covers the grid's lines along its top.
   int white = 0;
-  for (int x = at->first + 8; x < at->first + 472; ++x) white += near(shot->at(x, at->second + 6), 0xFFFFFF, 0) ? 1 : 0;
-  EXPECT_GT(white, 400) << "the chart's frame does not cover the grid (see window_chart_" << label << ".png)";
-  // Nothing there below the chart's bottom edge.
-  EXPECT_LT(chart_bar_pixels(*shot, at->first, at->second + 300), 50);
+  for (int x = at->first + 8; x < at->first + 292; ++x) white += near(shot->at(x, at->second + 4), 0xFFFFFF, 0) ? 1 : 0;
+  EXPECT_GT(white, 250) << "the chart's frame does not cover the grid (see window_chart_" << label << ".png)";
+  // Left of the chart, over the data, no bars.
+  EXPECT_LT(chart_bar_pixels(*shot, at->first - 3 * 64 + 4, at->second, 3 * 64 - 12, 110), 20);
 }
 
 TEST(WindowSmoke, OpenGlChartInAGridBlock) { chart_in_a_grid_block("opengl", {"TAVIX_OPENGL=1"}); }
