@@ -211,6 +211,30 @@ TEST_F(CellMenuRun, EachLineIsOneUndoStepOnTheSelection) {
   EXPECT_EQ(app.document.input_text_at("Dati", 2, 0), "5");
 }
 
+TEST_F(CellMenuRun, TableStylesAndConditionalFormatsReachTheSheet) {
+  ASSERT_TRUE(app.document.set_cell("Dati", 0, 1, "Quanti"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 0, 0, "Nome"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 1, 0, "penne"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 1, 1, "3"));
+  select(0, 0, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::TableStyles, "Azzurro chiaro"));
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->tables.size(), 1u);
+  EXPECT_EQ(sheet->tables[0].style, "TableStyleLight9");
+  EXPECT_TRUE(sheet->tables[0].header_row);
+  EXPECT_EQ(sheet->tables[0].range.to_a1(), "A1:B2");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  select(1, 1, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Barre dei dati"));
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Primi 10%"));
+  sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->cond_formats.size(), 2u);
+  EXPECT_EQ(sheet->cond_formats[0].ranges, std::vector<RangeRef>{RangeRef::single(CellRef{1, 1})});
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Cancella regole dalle celle"));
+  EXPECT_TRUE(app.document.find_sheet("Dati")->cond_formats.empty());
+  EXPECT_EQ(app.undo_stack.size(), 4u);
+}
+
 TEST_F(CellMenuRun, ACommandTheEngineRefusesLeavesNoStep) {
   select(0, 0, 0, 0);
   const CellMenuEntry refused{CellMenuEntry::Kind::Command, "x", "home.noSuchCommand", "{}"};

@@ -286,6 +286,22 @@ TEST_F(InsertFrames, RecommendedChartsPreviewTilesAndInsertThePickedOne) {
   EXPECT_EQ(open_popup(), nullptr);
 }
 
+TEST_F(InsertFrames, DateAndSymbolMenusInsertTheClickedTextAtTheCellsEnd) {
+  select(1, 0, 1, 0);  // "gen"
+  const int64_t now = utc(2026, 3, 5, 8, 7);  // 09:07 in Italy
+  auto dates = [&] { draw_date_time_menu(app, now); };
+  frame(dates);
+  // Four buttons, one under the other: the second is the date in words.
+  for (float y = 30; y < 70 && app.undo_stack.empty(); y += 4) click(ImVec2(30, y), dates);
+  EXPECT_EQ(app.document.input_text_at("Dati", 1, 0), "gen5 marzo 2026");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  auto symbols = [&] { draw_symbol_menu(app); };
+  frame(symbols);
+  // The first symbol of the second row.
+  for (float y = 36; y < 70 && app.undo_stack.size() == 1; y += 4) click(ImVec2(20, y), symbols);
+  EXPECT_EQ(app.document.input_text_at("Dati", 1, 0), "gen5 marzo 2026×");
+}
+
 TEST_F(InsertFrames, TextImportRunsOnTheChosenFile) {
   const std::string path = ::testing::TempDir() + "insert_tab_import.csv";
   {
