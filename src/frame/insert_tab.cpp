@@ -385,12 +385,29 @@ void draw_chart_variant_menu(std::string_view title, std::span<const ChartVarian
 }
 
 void draw_chart_suggestions(Application& app) {
-  std::vector<ChartSuggestion> list;
+  // The suggestions read every cell of the block: made once per selection
+  // and version of its sheet, not in every frame the popup is open.
+  struct Cached {
+    std::string sheet;
+    RangeRef range;
+    const Sheet* version = nullptr;
+    std::vector<ChartSuggestion> list;
+  };
+  static Cached cached;  // main thread only
   std::string sheet_name;
   if (app.sheet_selection) {
     sheet_name = app.sheet_selection->sheet;
-    if (auto found = suggest_charts(app.document.engine, sheet_name, app.sheet_selection->range())) list = std::move(*found);
+    const RangeRef range = app.sheet_selection->range();
+    const std::optional<std::size_t> index = app.document.workbook().sheet_index(sheet_name);
+    const Sheet* version = index ? app.document.workbook().sheets[*index].get() : nullptr;
+    if (cached.sheet != sheet_name || cached.range != range || cached.version != version || version == nullptr) {
+      cached = Cached{sheet_name, range, version, {}};
+      if (auto found = suggest_charts(app.document.engine, sheet_name, range)) cached.list = std::move(*found);
+    }
+  } else {
+    cached = Cached{};
   }
+  const std::vector<ChartSuggestion>& list = cached.list;
   if (list.empty()) {
     grey_label("Seleziona i dati (o una cella della tabella con i dati) in un foglio.");
     return;
