@@ -120,6 +120,16 @@ constexpr E kClear[] = {
     {E::Kind::Command, "Formati", "edit.clearFormats", "{}"},
 };
 
+constexpr E kTableStyles[] = {
+    E::heading("Formatta come tabella"),
+    {E::Kind::Command, "Blu", "home.formatAsTable", R"({"style": "TableStyleMedium2", "header": true})"},
+    {E::Kind::Command, "Arancione", "home.formatAsTable", R"({"style": "TableStyleMedium3", "header": true})"},
+    {E::Kind::Command, "Grigio", "home.formatAsTable", R"({"style": "TableStyleMedium1", "header": true})"},
+    {E::Kind::Command, "Verde", "home.formatAsTable", R"({"style": "TableStyleMedium7", "header": true})"},
+    {E::Kind::Command, "Azzurro chiaro", "home.formatAsTable", R"({"style": "TableStyleLight9", "header": true})"},
+    {E::Kind::Command, "Scuro", "home.formatAsTable", R"({"style": "TableStyleDark1", "header": true})"},
+};
+
 constexpr std::string_view kShades[] = {"20%", "40%", "60%", "100%"};
 constexpr std::string_view kShadePrefixes[] = {"20% - ", "40% - ", "60% - ", ""};
 
@@ -147,6 +157,7 @@ std::span<const CellMenuEntry> cell_menu_entries(CellMenu menu) {
     case CellMenu::ConditionalFormat: return kConditional;
     case CellMenu::Fill: return kFill;
     case CellMenu::Clear: return kClear;
+    case CellMenu::TableStyles: return kTableStyles;
   }
   return {};
 }

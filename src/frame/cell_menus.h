@@ -43,6 +43,7 @@ enum class CellMenu : uint8_t {
   ConditionalFormat,  // "▥ Formattazione condizionale"
   Fill,               // "⬇ Riempi"
   Clear,              // "⌫ Cancella"
+  TableStyles,        // "▤ Tabella": formats the selection as a table
 };
 
 std::span<const CellMenuEntry> cell_menu_entries(CellMenu menu);

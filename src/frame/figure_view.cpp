@@ -1,5 +1,8 @@
 #include "src/frame/figure_view.h"
 
+#include "src/frame/insert_tab.h"
+#include "src/ribbon/thumbnails.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -290,15 +293,18 @@ void draw_shape_picker(Application& app) {
     const paint::Rect r = rect_of(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     paint::ImGuiPainter p(ImGui::GetWindowDrawList(), interface_fonts());
     if (ImGui::IsItemHovered()) p.fill_rect(r, paint::opaque(0xE3ECF7), 4);
-    // The preview: the shape painted outline-only in (43, 87, 154).
-    const paint::Rect in = r.shrunk(7);
-    doc::FigShape preview{std::string(kind.kind), 0xFFFFFF, 0x2B579A, ""};
-    if (kind.kind == "textBox") preview.text = "T";
-    oggetti::paint_figure(p, in, preview, 0, 0.5f);
+    ribbon::paint_shape_icon(p, r, kind.kind, paint::opaque(0x2B579A));
     tooltip(kind.label);
     if (clicked) {
-      insert_shape_in_text(app, kind.kind);
       ImGui::CloseCurrentPopup();
+      if (app.sheet_active) {
+        JsonValue args = JsonValue::object();
+        args["kind"] = kind.kind;
+        if (kind.kind == "textBox") args["text"] = translate_ui_text("Testo (doppio clic per modificare)");
+        insert_object_at_selection(app, "insert.shape", std::move(args));
+      } else {
+        insert_shape_in_text(app, kind.kind);
+      }
     }
     ImGui::PopID();
   }
@@ -318,8 +324,15 @@ void draw_icon_picker(Application& app) {
     const bool clicked = ImGui::Button(glyph.c_str(), ImVec2(30, 30));
     tooltip(icons[i].label);
     if (clicked) {
-      insert_icon_in_text(app, icons[i].name);
       ImGui::CloseCurrentPopup();
+      if (app.sheet_active) {
+        JsonValue args = JsonValue::object();
+        args["name"] = icons[i].name;
+        args["size"] = 48;
+        insert_object_at_selection(app, "insert.icons", std::move(args));
+      } else {
+        insert_icon_in_text(app, icons[i].name);
+      }
     }
     ImGui::PopID();
   }

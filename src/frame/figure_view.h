@@ -86,9 +86,9 @@ bool delete_figure(Application& app, std::size_t index, uint64_t id);
 // another block.
 void draw_figure_menu(Application& app, std::size_t index, uint64_t id, doc::ParaAlign align, bool shape);
 
-// The shape and icon pickers: in text mode a pick becomes a figure block.
-// (The sheet-mode picks come with the objects on sheets.) A pick closes the
-// popup.
+// The shape and icon pickers: in text mode a pick becomes a figure block,
+// while a sheet has the focus an object at the selected cell. A pick closes
+// the popup.
 void draw_shape_picker(Application& app);
 void draw_icon_picker(Application& app);
 

@@ -10,6 +10,7 @@
 
 #include "src/frame/figure_view.h"
 #include "src/frame/function_wizard.h"
+#include "src/frame/insert_tab.h"
 #include "src/frame/file_tab.h"
 #include "src/frame/frame.h"
 #include "src/shell/look.h"
@@ -213,10 +214,16 @@ void cell_numbers_group(Application& app) {
   });
 }
 
+void conditional_format_button(Application& app) {
+  cell_menu_button(app, "▥ Formattazione condizionale", "Barre, scale di colori e regole sulle celle selezionate",
+                   CellMenu::ConditionalFormat);
+}
+
 void cell_borders_and_styles_group(Application& app) {
   group("Bordi e stili", [&] {
     cell_menu_button(app, "▣ Bordi", "Bordi delle celle selezionate", CellMenu::Borders);
     cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+    conditional_format_button(app);
   });
 }
 
@@ -237,6 +244,8 @@ void cell_size_button(Application& app) {
 void home_styles_group(Application& app) {
   group("Stili", [&] {
     cell_menu_button(app, "▦ Stili cella", "Stili delle celle", CellMenu::CellStyles);
+    ImGui::SameLine();
+    conditional_format_button(app);
     cell_size_button(app);
   });
 }
@@ -283,7 +292,12 @@ void file_export_group(Application& app) {
 }
 
 void insert_tables_group(Application& app) {
-  group("Tabelle", [&] { new_workbook_button(app); });
+  group("Tabelle", [&] {
+    new_workbook_button(app);
+    ImGui::SameLine();
+    cell_menu_button(app, "▤ Tabella", "Formatta le celle selezionate come tabella, con i filtri nelle intestazioni",
+                     CellMenu::TableStyles);
+  });
 }
 
 // A large button that opens the popup `popup` below itself.
@@ -295,17 +309,22 @@ void drop_down_button(std::string_view label, std::string_view tooltip, const ri
   ImGui::OpenPopup(popup);
 }
 
-// Pictures, shapes and icons go into the text as figure blocks. On a sheet
-// they would become objects at the selected cell, which the engine does
-// not offer yet: while a sheet has the focus the buttons stand disabled.
+// Pictures, shapes and icons go into the text as figure blocks, or onto the
+// sheet at the selected cell while a sheet has the focus.
 void insert_illustrations_group(Application& app) {
   group("Illustrazioni", [&] {
-    ImGui::BeginDisabled(app.sheet_active);
     if (large("Immagini", false,
               "Inserisce un'immagine (PNG, JPEG, GIF, BMP) nel punto del cursore: nel testo o nella cella selezionata "
               "del foglio",
-              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_picture_icon(pt, box, c); }))
-      insert_picture_in_text(app);
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_picture_icon(pt, box, c); })) {
+      if (!app.sheet_active) {
+        insert_picture_in_text(app);
+      } else if (!app.sheet_selection) {
+        insert_object_at_selection(app, "insert.picture", JsonValue::object());
+      } else if (const std::optional<std::string> path = choose_picture_path()) {
+        insert_picture_on_sheet(app, *path);
+      }
+    }
     ImGui::SameLine();
     drop_down_button("Forme", "Rettangoli, ovali, frecce, linee e caselle di testo, nel testo o sopra le celle",
                      [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_shapes_icon(pt, box); },
@@ -314,7 +333,6 @@ void insert_illustrations_group(Application& app) {
     drop_down_button("Icone", "Simboli e pittogrammi da mettere nel testo o nel foglio",
                      [](paint::Painter& pt, const paint::Rect& box, paint::Rgba) { ribbon::paint_tiles_icon(pt, box); },
                      "icon_picker");
-    ImGui::EndDisabled();
     if (ImGui::BeginPopup("shape_picker")) {
       draw_shape_picker(app);
       ImGui::EndPopup();
@@ -445,9 +463,7 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
   // Groups wait here for their commands: File "Fattura elettronica";
-  // Home and Tabella: "▥ Formattazione condizionale", until the engine's
-  // table lists home.conditionalFormat and home.clearRules;
-  // Inserisci "Pagine", "Word", "Grafici", "Simboli", "Testo"; Layout
+  // Inserisci "Pagine", "Word"; Layout
   // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
   // "Funzione", "Calcolo e controllo"; Dati; Visualizza "Documento Word",
   // "Dimensione interfaccia", "Mostra nei fogli"; "?".
@@ -458,7 +474,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
       if (!spreadsheet_context(app)) return {};
       return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"};
     case Tab::Formulas: return {"Libreria di funzioni"};
-    case Tab::Insert: return {"Tabelle", "Illustrazioni"};
+    case Tab::Insert: return {"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"};
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
     case Tab::View: return {"Zoom della pagina", "Finestra"};
     case Tab::Options: return {"Lingua"};
@@ -502,6 +518,9 @@ void ribbon_tab_content(Application& app) {
     case Tab::Insert:
       insert_tables_group(app);
       insert_illustrations_group(app);
+      group("Grafici", [&] { insert_charts_group(app); });
+      group("Simboli", [&] { insert_symbols_group(app); });
+      group("Testo", [&] { insert_text_group(app); });
       break;
     case Tab::Layout:
       layout_page_group(app);

@@ -25,6 +25,8 @@
 
 namespace tavix {
 
+struct EditSession;
+
 inline constexpr std::string_view kSelectDataFirst = "Select data for the chart first.";
 // The most cells a chart's source block may have.
 inline constexpr uint64_t kMaxChartCells = 1'000'000;
@@ -69,6 +71,12 @@ std::optional<std::pair<std::string, bool>> derive_chart_source(const std::vecto
 // The items of a JSON array that are non-negative integers, in order;
 // texts, negative and fractional numbers and everything else are skipped.
 std::vector<uint64_t> json_index_list(const JsonValue& array);
+
+// The sheet a chart or sparkline command changes, for writing: "no such
+// sheet" out of range, and a protected sheet refuses every change of its
+// drawings with the protected-sheet message (the commit's cell check does
+// not see them).
+std::expected<Sheet*, std::string> drawing_sheet_mut(EditSession& session, std::size_t index);
 
 // --- handlers of the insert family
 CommandResult insert_chart_command(EngineState& state, const JsonValue& params);

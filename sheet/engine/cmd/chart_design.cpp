@@ -61,8 +61,9 @@ std::expected<ChartAt, std::string> find_chart_on_active_sheet(const EngineState
 template <class Change>
 CommandResult change_chart(EngineState& state, const ChartAt& at, Change&& change) {
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(at.sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable_sheet = drawing_sheet_mut(session, at.sheet);
+    if (!writable_sheet) return std::unexpected(std::move(writable_sheet.error()));
+    Sheet* sheet = *writable_sheet;
     if (at.position >= sheet->charts.size()) return invalid_params("chart", "no such chart");
     Chart& chart = sheet->charts[at.position];
     if (auto refused = change(chart); !refused) return std::unexpected(std::move(refused.error()));
@@ -386,14 +387,16 @@ CommandResult move_chart_command(EngineState& state, const JsonValue& params) {
   auto cell = param_cell_named(state, params, "at", target);
   if (!cell) return std::unexpected(std::move(cell.error()));
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* from = session.sheet_mut(at->sheet);
-    if (from == nullptr) return command_message("no such sheet");
+    auto writable_from = drawing_sheet_mut(session, at->sheet);
+    if (!writable_from) return std::unexpected(std::move(writable_from.error()));
+    Sheet* from = *writable_from;
     if (at->position >= from->charts.size()) return invalid_params("chart", "no such chart");
     Chart chart = std::move(from->charts[at->position]);
     from->charts.erase(from->charts.begin() + std::ptrdiff_t(at->position));
     if (*cell) chart.anchor.cell = **cell;
-    Sheet* to = session.sheet_mut(target);
-    if (to == nullptr) return command_message("no such sheet");
+    auto writable_to = drawing_sheet_mut(session, target);
+    if (!writable_to) return std::unexpected(std::move(writable_to.error()));
+    Sheet* to = *writable_to;
     to->charts.push_back(std::move(chart));
     return JsonValue();
   });
@@ -428,8 +431,9 @@ CommandResult change_shape(EngineState& state, const JsonValue& params, ShapePar
   if (window == nullptr) return no_workbook();
   const std::size_t s = window->workbook->active_sheet;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(s);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable_sheet = drawing_sheet_mut(session, s);
+    if (!writable_sheet) return std::unexpected(std::move(writable_sheet.error()));
+    Sheet* sheet = *writable_sheet;
     Shape* shape = nullptr;
     if (id) {
       for (Shape& candidate : sheet->shapes) {

@@ -21,6 +21,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/chart_commands.h"
+#include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/chart_title.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -350,13 +351,21 @@ std::optional<std::pair<std::string, bool>> derive_chart_source(const std::vecto
   return std::pair{quote_sheet_name(*sheet_name) + "!" + block->to_a1(), by_rows};
 }
 
+std::expected<Sheet*, std::string> drawing_sheet_mut(EditSession& session, std::size_t index) {
+  const Sheet* shared = session.workbook.sheet(index);
+  if (shared == nullptr) return command_message("no such sheet");
+  if (shared->protection) return command_message(std::string(kProtectedSheetMessage));
+  return session.sheet_mut(index);
+}
+
 CommandResult insert_chart_command(EngineState& state, const JsonValue& params) {
   auto built = build_new_chart(state, params);
   if (!built) return std::unexpected(std::move(built.error()));
   auto& [sheet_index, chart] = *built;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(sheet_index);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable = drawing_sheet_mut(session, sheet_index);
+    if (!writable) return std::unexpected(std::move(writable.error()));
+    Sheet* sheet = *writable;
     const uint32_t id = chart.id;
     sheet->charts.push_back(std::move(chart));
     return JsonValue{{"chart", id}};
@@ -385,8 +394,9 @@ CommandResult set_chart_command(EngineState& state, const JsonValue& params) {
   auto at = param_cell_named(state, params, "at", sheet_index);
   if (!at) return std::unexpected(std::move(at.error()));
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(sheet_index);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable = drawing_sheet_mut(session, sheet_index);
+    if (!writable) return std::unexpected(std::move(writable.error()));
+    Sheet* sheet = *writable;
     if (position >= sheet->charts.size()) return JsonValue();
     Chart& chart = sheet->charts[position];
     if (auto type = param_str(params, "type")) {
@@ -434,8 +444,10 @@ CommandResult switch_row_column_command(EngineState& state, const JsonValue& par
   if (!found) return std::unexpected(std::move(found.error()));
   const auto [sheet_index, position] = *found;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
+    if (auto writable = drawing_sheet_mut(session, sheet_index); !writable) {
+      return std::unexpected(std::move(writable.error()));
+    }
     const Sheet* own = session.workbook.sheet(sheet_index);
-    if (own == nullptr) return command_message("no such sheet");
     if (position >= own->charts.size()) return JsonValue();
     const Chart& chart = own->charts[position];
     std::optional<std::pair<std::string, bool>> source;
@@ -460,8 +472,9 @@ CommandResult switch_row_column_command(EngineState& state, const JsonValue& par
     }
     const bool by_rows = !source->second;
     std::vector<Series> series = build_series(*data, *range, by_rows);
-    Sheet* sheet = session.sheet_mut(sheet_index);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable = drawing_sheet_mut(session, sheet_index);
+    if (!writable) return std::unexpected(std::move(writable.error()));
+    Sheet* sheet = *writable;
     Chart& target = sheet->charts[position];
     if (!target.source) target.source = source->first;
     target.by_rows = by_rows;
@@ -476,8 +489,9 @@ CommandResult delete_chart_command(EngineState& state, const JsonValue& params) 
   if (!found) return std::unexpected(std::move(found.error()));
   const auto [sheet_index, position] = *found;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(sheet_index);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable = drawing_sheet_mut(session, sheet_index);
+    if (!writable) return std::unexpected(std::move(writable.error()));
+    Sheet* sheet = *writable;
     if (position < sheet->charts.size()) sheet->charts.erase(sheet->charts.begin() + std::ptrdiff_t(position));
     return JsonValue();
   });

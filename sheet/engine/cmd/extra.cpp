@@ -34,7 +34,6 @@ std::vector<CommandRecord> extra_catalog() {
   const std::vector<std::string_view> get_data{"Data", "Get & Transform Data"};
   const std::vector<std::string_view> scripting{"Automate", "Scripting Tools"};
   const std::vector<std::string_view> themes{"Page Layout", "Themes"};
-  const CommandHandler pending = nullptr;
 
   std::vector<CommandRecord> r;
   r.push_back(command_record(
@@ -114,7 +113,7 @@ std::vector<CommandRecord> extra_catalog() {
   r.push_back(command_record(none, "table.resize", "Resize Table", {"Table Design", "Properties"},
                              "{table?, range: \"A1:F20\"}", W, table_resize_command, true, true));
   r.push_back(command_record(none, "table.removeDuplicates", "Remove Duplicates", {"Table Design", "Tools"},
-                             "{table?, columns?}", W, pending, true, true));
+                             "{table?, columns?}", W, table_remove_duplicates_command, true, true));
   r.push_back(command_record(none, "data.fromTextCsv", "From Text/CSV", get_data,
                              "{path | text, delimiter?: \",\", sheet?: new sheet name} \u2192 imports into a new "
                              "sheet as a table",
@@ -123,7 +122,7 @@ std::vector<CommandRecord> extra_catalog() {
                              "{path | text} (CSV/TSV/JSON array of objects) \u2192 new sheet table", W,
                              import_text_as_table, true, true));
   r.push_back(command_record(none, "data.fromTableRange", "From Table/Range", get_data,
-                             "{range?} \u2192 copies the table/range to a new sheet as a table", W, pending, true,
+                             "{range?} \u2192 copies the table/range to a new sheet as a table", W, from_table_range_command, true,
                              true));
   r.push_back(command_record(none, "data.queriesConnections", "Queries & Connections",
                              {"Data", "Queries & Connections"}, "{} \u2192 imported tables", W,

@@ -94,6 +94,11 @@ CommandResult rotate_command(EngineState& state, const JsonValue& params);
 
 // --- import
 CommandResult import_text_as_table(EngineState& state, const JsonValue& params);
+// `data.fromTableRange`: the block (a single cell: its current region) as
+// tab-separated text imported into a new sheet named after the active one
+// with " (2)"; `table.removeDuplicates` runs `data.removeDuplicates`.
+CommandResult from_table_range_command(EngineState& state, const JsonValue& params);
+CommandResult table_remove_duplicates_command(EngineState& state, const JsonValue& params);
 
 // --- cells and theme
 CommandResult insert_checkbox_command(EngineState& state, const JsonValue& params);

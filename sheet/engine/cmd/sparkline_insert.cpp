@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/cmd/sparkline_commands.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
@@ -31,8 +32,9 @@ CommandResult insert_sparkline_command(EngineState& state, const JsonValue& para
   sparkline.markers = param_bool(params, "markers").value_or(false);
   sparkline.color = Color::from_theme(4, 0);
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(sheet_index);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto writable = drawing_sheet_mut(session, sheet_index);
+    if (!writable) return std::unexpected(std::move(writable.error()));
+    Sheet* sheet = *writable;
     std::erase_if(sheet->sparklines, [&](const Sparkline& s) { return s.cell == sparkline.cell; });
     sheet->sparklines.push_back(std::move(sparkline));
     return JsonValue();

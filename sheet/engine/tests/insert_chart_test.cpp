@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/engine/chart_suggestions.h"
 #include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -529,6 +530,75 @@ TEST_F(ChartTest, UndoRestoresTheWorkbook) {
   run("chart.delete");
   for (int i = 0; i < 5; ++i) run("edit.undo");
   EXPECT_EQ(window().workbook.get(), start.get());
+}
+
+TEST_F(ChartTest, AProtectedSheetRefusesEveryChartAndSparklineChange) {
+  months();
+  run("insert.chart", {{"range", "A1:C13"}});
+  Shape shape;
+  shape.id = 9;
+  sheet_mut().shapes.push_back(shape);
+  run("home.insertSheet", {{"name", "Open"}});
+  run("sheet.activate", {{"sheet", 0}});
+  sheet_mut().protection = SheetProtection{};
+  const WorkbookRef before = window().workbook;
+  struct Case {
+    std::string_view id;
+    JsonValue params;
+  };
+  const Case cases[] = {
+      {"insert.chart", {{"range", "A1:C13"}}},
+      {"insert.recommendedCharts", {{"range", "A1:C13"}}},
+      {"chart.set", {{"title", "T"}}},
+      {"chart.switchRowColumn", JsonValue::object()},
+      {"chart.delete", JsonValue::object()},
+      {"chart.addElement", {{"element", "legend"}, {"on", false}}},
+      {"chart.quickLayout", {{"layout", 2}}},
+      {"chart.changeColors", {{"palette", "monochrome"}}},
+      {"chart.selectData", {{"range", "A1:B13"}}},
+      {"chart.changeType", {{"type", "line"}}},
+      {"chart.formatSelection", {{"series", 0}, {"color", "#FF0000"}}},
+      {"chart.shapeFill", {{"kind", "shape"}, {"id", 9}, {"color", "#FF0000"}}},
+      {"chart.shapeOutline", {{"id", 9}, {"color", "#FF0000"}}},
+      {"chart.move", {{"sheet", "Open"}}},
+      {"insert.sparkline", {{"range", "B2:B13"}, {"location", "D2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id));
+    EXPECT_EQ(error_of(c.id, c.params), "The cell or chart you're trying to change is on a protected sheet.");
+    EXPECT_EQ(window().workbook.get(), before.get());
+  }
+  // A chart moved onto a protected sheet is refused as well.
+  sheet_mut().protection.reset();
+  sheet_mut(1).protection = SheetProtection{};
+  EXPECT_EQ(error_of("chart.move", {{"sheet", "Open"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(sheet().charts.size(), 1u);
+  // Unprotected, the same commands run.
+  sheet_mut(1).protection.reset();
+  run("chart.set", {{"title", "T"}});
+  run("insert.sparkline", {{"range", "B2:B13"}, {"location", "D2"}});
+}
+
+TEST_F(ChartTest, SuggestionsCarryTheChartsTheyWouldInsert) {
+  months(4);
+  auto list = suggest_charts(state, "Sheet1", RangeRef::single(CellRef{2, 1}));  // one cell: its block
+  ASSERT_TRUE(list);
+  ASSERT_FALSE(list->empty());
+  JsonValue listed = run("insert.chartRecommendations", {{"range", "A1:C5"}});
+  ASSERT_EQ(listed.size(), list->size());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const ChartSuggestion& s = (*list)[i];
+    SCOPED_TRACE(s.label);
+    EXPECT_EQ(listed[i]["type"], s.type);
+    EXPECT_EQ(s.chart.kind, chart_kind_from_type(s.type, s.subtype));
+    EXPECT_EQ(s.chart.source, "Sheet1!A1:C5");
+    EXPECT_EQ(s.chart.series.size(), 2u);
+  }
+  EXPECT_TRUE(sheet().charts.empty());  // nothing inserted
+  EXPECT_EQ(suggest_charts(state, "Sheet1", RangeRef::single(CellRef{30, 30})).error(),
+            "Select data for the chart first.");
+  EXPECT_EQ(suggest_charts(state, "Nope", RangeRef::single(CellRef{0, 0})).error(), "no such sheet");
 }
 
 TEST(ChartRoutines, IndexLists) {

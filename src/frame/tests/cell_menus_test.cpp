@@ -24,7 +24,7 @@ using test::quiet_app;
 
 constexpr CellMenu kMenus[] = {CellMenu::Currency,   CellMenu::Borders,           CellMenu::TextOrientation,
                                CellMenu::Merge,      CellMenu::CellStyles,        CellMenu::ConditionalFormat,
-                               CellMenu::Fill,       CellMenu::Clear};
+                               CellMenu::Fill,       CellMenu::Clear,             CellMenu::TableStyles};
 
 // The line of `menu` labelled `label`.
 const CellMenuEntry& line(CellMenu menu, std::string_view label) {
@@ -38,9 +38,6 @@ const CellMenuEntry& line(CellMenu menu, std::string_view label) {
 JsonValue args_of(const CellMenuEntry& e) { return JsonValue::parse(e.args, nullptr, false); }
 
 TEST(CellMenus, EveryCommandLineSendsAnObjectToAKnownCommand) {
-  // Waiting for the engine's table: the conditional-format menu, whose
-  // button the ribbon does not show until then.
-  const std::set<std::string_view> waiting = {"home.conditionalFormat", "home.clearRules"};
   for (CellMenu menu : kMenus) {
     for (const CellMenuEntry& e : cell_menu_entries(menu)) {
       if (e.kind != CellMenuEntry::Kind::Command) continue;
@@ -48,7 +45,8 @@ TEST(CellMenus, EveryCommandLineSendsAnObjectToAKnownCommand) {
       const JsonValue args = args_of(e);
       ASSERT_FALSE(args.is_discarded());
       EXPECT_TRUE(args.is_object());
-      EXPECT_TRUE(find_command(e.command) != nullptr || waiting.contains(e.command)) << e.command;
+      const CommandRecord* record = find_command(e.command);
+      EXPECT_TRUE(record != nullptr && record->handler != nullptr) << e.command;
     }
   }
 }
@@ -86,6 +84,13 @@ TEST(CellMenus, ArgumentsAsTheEngineReadsThem) {
       {CellMenu::Fill, "Serie di giorni lavorativi", "edit.fillSeries",
        {{"type", "date"}, {"dateUnit", "weekday"}, {"step", 1}}},
       {CellMenu::Clear, "Formati", "edit.clearFormats", JsonValue::object()},
+      {CellMenu::TableStyles, "Blu", "home.formatAsTable", {{"style", "TableStyleMedium2"}, {"header", true}}},
+      {CellMenu::TableStyles, "Arancione", "home.formatAsTable", {{"style", "TableStyleMedium3"}, {"header", true}}},
+      {CellMenu::TableStyles, "Grigio", "home.formatAsTable", {{"style", "TableStyleMedium1"}, {"header", true}}},
+      {CellMenu::TableStyles, "Verde", "home.formatAsTable", {{"style", "TableStyleMedium7"}, {"header", true}}},
+      {CellMenu::TableStyles, "Azzurro chiaro", "home.formatAsTable",
+       {{"style", "TableStyleLight9"}, {"header", true}}},
+      {CellMenu::TableStyles, "Scuro", "home.formatAsTable", {{"style", "TableStyleDark1"}, {"header", true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.label));
@@ -113,6 +118,7 @@ TEST(CellMenus, MenuOrderSeparatorsAndHeadings) {
   EXPECT_EQ(shape(CellMenu::ConditionalFormat), "cccccc-c");
   EXPECT_EQ(shape(CellMenu::Fill), "cccc-ccc");
   EXPECT_EQ(shape(CellMenu::Clear), "ccc");
+  EXPECT_EQ(shape(CellMenu::TableStyles), "hcccccc");
   EXPECT_EQ(line(CellMenu::Fill, "Serie lineare (+1)").tooltip, "Seleziona l'intervallo: parte dal primo valore");
 }
 
@@ -203,6 +209,30 @@ TEST_F(CellMenuRun, EachLineIsOneUndoStepOnTheSelection) {
   // Undo brings the filled cells back.
   app.undo();
   EXPECT_EQ(app.document.input_text_at("Dati", 2, 0), "5");
+}
+
+TEST_F(CellMenuRun, TableStylesAndConditionalFormatsReachTheSheet) {
+  ASSERT_TRUE(app.document.set_cell("Dati", 0, 1, "Quanti"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 0, 0, "Nome"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 1, 0, "penne"));
+  ASSERT_TRUE(app.document.set_cell("Dati", 1, 1, "3"));
+  select(0, 0, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::TableStyles, "Azzurro chiaro"));
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->tables.size(), 1u);
+  EXPECT_EQ(sheet->tables[0].style, "TableStyleLight9");
+  EXPECT_TRUE(sheet->tables[0].header_row);
+  EXPECT_EQ(sheet->tables[0].range.to_a1(), "A1:B2");
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  select(1, 1, 1, 1);
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Barre dei dati"));
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Primi 10%"));
+  sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->cond_formats.size(), 2u);
+  EXPECT_EQ(sheet->cond_formats[0].ranges, std::vector<RangeRef>{RangeRef::single(CellRef{1, 1})});
+  run_cell_menu_entry(app, line(CellMenu::ConditionalFormat, "Cancella regole dalle celle"));
+  EXPECT_TRUE(app.document.find_sheet("Dati")->cond_formats.empty());
+  EXPECT_EQ(app.undo_stack.size(), 4u);
 }
 
 TEST_F(CellMenuRun, ACommandTheEngineRefusesLeavesNoStep) {

@@ -3,6 +3,8 @@
 // through the document's own operations (a block showing Foglio1, 6 rows by
 // 4 columns, under one paragraph), so the grid can be tried as a user meets
 // it before the program can insert or read workbook blocks itself.
+// With TAVIX_GRID_CHART set, the sheet holds four months of sales and a
+// 300 x 110 column chart of them at D1, inserted by the engine's command.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,24 @@ int main() {
     tavix::doc::CompositeDocument document = tavix::doc::CompositeDocument::new_empty();
     if (auto added = document.add_sheets(1, "Cartella", {"Foglio1"}, 6, 4); !added)
       return std::unexpected(added.error().italian);
+    if (std::getenv("TAVIX_GRID_CHART") != nullptr) {
+      const char* rows[][2] = {{"Mese", "Vendite"}, {"gen", "10"}, {"feb", "14"}, {"mar", "9"}, {"apr", "20"}};
+      for (uint32_t r = 0; r < 5; ++r)
+        for (uint32_t c = 0; c < 2; ++c) (void)document.set_cell("Foglio1", r, c, rows[r][c]);
+      tavix::JsonValue chart = tavix::JsonValue::object();
+      chart["type"] = "column";
+      chart["at"] = "D1";
+      chart["title"] = "Vendite";
+      chart["width"] = 300;
+      chart["height"] = 110;
+      document.run_on_range("Foglio1", "A1:B5", "insert.chart", std::move(chart));
+      for (tavix::doc::DocBlock& block : document.blocks)
+        if (tavix::doc::WorkbookBlock* wb = block.sheet())
+          for (tavix::doc::SheetView& view : wb->sheets) {
+            view.rows = 6;
+            view.cols = 8;
+          }
+    }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};
   };

@@ -31,7 +31,7 @@ TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   using V = std::vector<std::string_view>;
   EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento", "Esporta e stampa"}));
   EXPECT_EQ(shown_ribbon_groups(app, 1), (V{"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 2), (V{"Tabelle", "Illustrazioni"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 2), (V{"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"}));
   EXPECT_EQ(shown_ribbon_groups(app, 3), (V{"Pagina", "Imposta pagina", "Disposizione del foglio"}));
   EXPECT_EQ(shown_ribbon_groups(app, 5), (V{"Libreria di funzioni"}));
   // Tabella waits for a selected cell.
@@ -259,14 +259,21 @@ TEST_F(RibbonFrame, PageSetupButtonOpensTheWindowOnACopy) {
   EXPECT_TRUE(app.page_setup.landscape);
 }
 
-TEST_F(RibbonFrame, IllustrationPickersOpenOnlyInTheText) {
+TEST_F(RibbonFrame, IllustrationPickersPutObjectsIntoTheTextOrOntoTheSheet) {
   app.ribbon_tab = 2;  // Inserisci
   EXPECT_TRUE(picker_opens_on_walk()) << "in the text the pickers open";
   click_at(ImVec2(640, 890));  // away from the picker: it closes
   app.ribbon_tab = 2;
   select_a_cell(app);
   const std::size_t blocks = app.document.blocks.size();
-  EXPECT_FALSE(picker_opens_on_walk()) << "a picker opened over a sheet";
+  ASSERT_TRUE(picker_opens_on_walk()) << "over a sheet the pickers open too";
+  // A pick there is an object at the selected cell, not a block of text.
+  ImGuiWindow* popup = ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+  run();
+  for (float y = popup->Pos.y + 4; y < popup->Pos.y + popup->Size.y && app.undo_stack.empty(); y += 4)
+    click_at(ImVec2(popup->Pos.x + 22, y));
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  EXPECT_EQ(app.document.find_sheet("Dati")->shapes.size(), 1u);
   EXPECT_EQ(app.document.blocks.size(), blocks);
 }
 

@@ -16,6 +16,8 @@
 // takes the accent line. The About window opens from the logo and closes
 // with its button. File ▸ Esporta e stampa ▸ Word writes the typed
 // paragraph into a Word file where the save dialog said.
+// A column chart in a workbook block is drawn over the grid in both
+// renderers.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -835,6 +837,55 @@ void typing_into_a1(const std::string& label, const std::vector<std::string>& en
 TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }
+
+// The chart the grid program inserts beside its data (D1, 300 x 110 at
+// zoom 1): its bars, saturated blue, inside the chart's rectangle.
+bool bar_blue(const std::vector<int>& c) { return c[2] > c[0] + 50 && c[2] > c[1] + 20; }
+
+int chart_bar_pixels(const Screenshot& shot, int left, int top, int width, int height) {
+  int bars = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) bars += bar_blue(shot.at(x, y)) ? 1 : 0;
+  return bars;
+}
+
+void chart_in_a_grid_block(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_CHART=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "chart_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  // The chart's top-left corner: D1 of the grid.
+  auto chart_at = [](const Screenshot& s) -> std::optional<std::pair<int, int>> {
+    const std::optional<std::pair<int, int>> grid = find_grid(s);
+    if (!grid) return std::nullopt;
+    return std::pair{grid->first + 1 + 34 + 3 * 64, grid->second + 1 + 20};
+  };
+  std::optional<Screenshot> shot = shot_when(d, *window, [&](const Screenshot& s) {
+    const auto at = chart_at(s);
+    return at && chart_bar_pixels(s, at->first, at->second, 300, 110) > 600;
+  });
+  ASSERT_TRUE(shot) << "the window could not be read back";
+  shot->save_png("window_chart_" + label + ".png");
+  const auto at = chart_at(*shot);
+  ASSERT_TRUE(at) << "no workbook block on the page (see window_chart_" << label << ".png)" << program.output();
+  // Four bars of 10 to 20 in a 300 x 110 chart: hundreds of pixels.
+  EXPECT_GT(chart_bar_pixels(*shot, at->first, at->second, 300, 110), 600)
+      << "no chart bars over the grid (see window_chart_" << label << ".png)" << program.output();
+  // The chart's white frame covers the grid's lines along its top.
+  int white = 0;
+  for (int x = at->first + 8; x < at->first + 292; ++x) white += near(shot->at(x, at->second + 4), 0xFFFFFF, 0) ? 1 : 0;
+  EXPECT_GT(white, 250) << "the chart's frame does not cover the grid (see window_chart_" << label << ".png)";
+  // Left of the chart, over the data, no bars.
+  EXPECT_LT(chart_bar_pixels(*shot, at->first - 3 * 64 + 4, at->second, 3 * 64 - 12, 110), 20);
+}
+
+TEST(WindowSmoke, OpenGlChartInAGridBlock) { chart_in_a_grid_block("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanChartInAGridBlock) { chart_in_a_grid_block("vulkan", {}); }
 
 // The ribbon's tab strip under the title band: the first row below the blue
 // band, at its left edge (the title is painted over its middle).

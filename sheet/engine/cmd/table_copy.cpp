@@ -1,0 +1,52 @@
+// `data.fromTableRange` and `table.removeDuplicates`: two table tools that
+// make no edit of their own. The first copies a block of the active sheet
+// to a new sheet through the text import, so a copied table behaves
+// exactly as an imported one; the second is the data tool under the
+// table's name.
+#include <string>
+#include <utility>
+
+#include "sheet/core/utf8.h"
+#include "sheet/engine/cmd/extra_commands.h"
+#include "sheet/engine/cmd/query_tsv.h"
+#include "sheet/engine/execute.h"
+#include "sheet/engine/params.h"
+#include "sheet/engine/queries.h"
+
+namespace tavix {
+
+namespace {
+
+// The first `limit` characters of `text` (whole UTF-8 sequences).
+std::string first_characters(std::string_view text, std::size_t limit) {
+  std::size_t cut = 0;
+  for (std::size_t chars = 0; cut < text.size() && chars < limit; ++chars) cut += utf8::decode(text, cut).length;
+  return std::string(text.substr(0, cut));
+}
+
+}  // namespace
+
+CommandResult from_table_range_command(EngineState& state, const JsonValue& params) {
+  auto ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  RangeRef range = ranges->empty() ? RangeRef::single(CellRef{0, 0}) : ranges->front();
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Workbook& workbook = *window->workbook;
+  const std::size_t sheet_index = workbook.active_sheet;
+  const Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return no_workbook();
+  if (range.rows() == 1 && range.cols() == 1) range = current_region(*sheet, range.start.row, range.start.col);
+
+  JsonValue import = JsonValue::object();
+  import["text"] = range_to_tsv(workbook, sheet_index, range);
+  import["delimiter"] = "\t";
+  import["sheet"] = first_characters(sheet->name + " (2)", 31);
+  return import_text_as_table(state, import);
+}
+
+CommandResult table_remove_duplicates_command(EngineState& state, const JsonValue& params) {
+  return execute_command(state, "data.removeDuplicates", JsonValue(params));
+}
+
+}  // namespace tavix

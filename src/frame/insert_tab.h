@@ -1,0 +1,126 @@
+// The Inserisci tab on sheets: tables, charts (recommended and by family),
+// sparklines, pictures, shapes, icons, text boxes, links, symbols, the
+// date and time, checkboxes and the text/CSV import. Every button runs one
+// command of the spreadsheet engine on the selected cells as one undo step
+// of the application; what the engine refuses is shown on the status line
+// in the interface language, and the document is left as it was.
+//
+// The operations need no window; the drawing needs a current ImGui frame
+// inside the ribbon. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/app/app.h"
+
+namespace tavix {
+
+// An engine error of the insert commands in the interface language; a text
+// the table does not know passes unchanged.
+std::string insert_error_text(std::string_view engine_error, bool english);
+
+// Runs `command` at the selected cells as one undo step. Without a selected
+// cell: "Seleziona prima una cella del foglio in cui inserire l'oggetto."
+// and nothing runs. On success the blocks showing the sheet grow to show
+// the object the command placed. True when the command ran.
+bool insert_object_at_selection(Application& app, std::string_view command, JsonValue args,
+                                JsonValue* result = nullptr);
+
+// The "at" of a new chart: two rows below the data, in its first column; a
+// single cell stands for the block around it, and an empty cell alone
+// gives none (the engine then places the chart beside the active cell).
+std::optional<CellRef> chart_place(const Application& app);
+
+// A chart of `type` and `subtype` over the selected data, 480 x 288, below
+// it; a new chart keeping the engine's default title is titled "Titolo del
+// grafico" (translated).
+void insert_chart(Application& app, std::string_view type, std::string_view subtype);
+
+// A sparkline of `type` ("line", "column", "winLoss") for the selected
+// cells, in the cell right of the selection's first row.
+void insert_sparkline(Application& app, std::string_view type);
+
+// A picture file at the selected cell, at most 480 wide (its pixel size read
+// from the file's header; left to the engine when unreadable).
+void insert_picture_on_sheet(Application& app, const std::string& path);
+
+// A text or CSV file imported into a new sheet as a table.
+void import_text_file(Application& app, const std::string& path);
+
+// A link in the selected cell.
+void insert_link(Application& app, std::string_view target);
+
+// Text at the cursor: into the entry of the cell being edited, else the
+// selected cell's text (through the engine), else the focused paragraph at
+// its caret; otherwise "Fai clic nel testo dove vuoi inserire.".
+void insert_text_at_cursor(Application& app, std::string_view text);
+
+// The symbols of the symbol menu, three rows of eight.
+using SymbolRow = std::array<std::string_view, 8>;
+std::span<const SymbolRow> symbol_rows();
+
+// Italian local date and time (CET, CEST from the last Sunday of March to
+// the last Sunday of October, changing at 01:00 UTC) of `seconds` since
+// 1970 UTC.
+struct LocalTime {
+  int64_t year = 1970;
+  int month = 1, day = 1, hour = 0, minute = 0;
+  bool operator==(const LocalTime&) const = default;
+};
+LocalTime local_time_italy(int64_t seconds);
+
+// The four texts of the date and time menu: 05/03/2026, 5 marzo 2026,
+// 05/03/2026 09:07, 09:07.
+std::array<std::string, 4> date_time_texts(const LocalTime& t);
+
+// One entry of a chart family's menu: the words `insert.chart` reads and
+// the Italian label.
+struct ChartVariantEntry {
+  std::string_view chart_type;
+  std::string_view subtype;
+  std::string_view label;
+};
+
+// A family tile of the Grafici group: its tooltip and menu title, the
+// thumbnail's chart type, and its entries.
+struct ChartFamily {
+  std::string_view title;
+  std::string_view icon_type;
+  std::span<const ChartVariantEntry> variants;
+};
+std::span<const ChartFamily> chart_families();
+
+// Grows the views of `sheet` in the active page's blocks so they show the
+// whole of every chart, picture and shape of the sheet.
+void fit_block_to_objects(Application& app, std::string_view sheet);
+
+// --- drawing, inside an open drop-down; a click acts and closes it
+
+// The title in bold, then one button per entry (at least 220 x 24).
+void draw_chart_variant_menu(std::string_view title, std::span<const ChartVariantEntry> entries, Application& app);
+// The recommended charts as previewed tiles, three to a row.
+void draw_chart_suggestions(Application& app);
+void draw_symbol_menu(Application& app);
+// The date texts of `now` (seconds since 1970 UTC; the clock when none).
+void draw_date_time_menu(Application& app, std::optional<int64_t> now = std::nullopt);
+// A field editing `address` and "Inserisci"; Enter in the field inserts too.
+void draw_link_menu(Application& app, std::string& address);
+
+// The groups of the tab, after "Tabelle" and "Illustrazioni": "Grafici",
+// "Simboli", "Testo".
+void insert_charts_group(Application& app);
+void insert_symbols_group(Application& app);
+// `choose` replaces the file dialog (tests); none: the desktop's dialog.
+void insert_text_group(Application& app, const std::function<std::optional<std::string>()>& choose = {});
+
+// The picture dialog of "Immagini" on a sheet; none when cancelled.
+std::optional<std::string> choose_picture_path();
+
+}  // namespace tavix
