@@ -103,8 +103,12 @@ ChartPartRead read_chart_model(const XmlElement& chart_space, std::span<const wo
 // Pieces of the reading the placeholder and the tests use.
 enum class ShowValues : std::uint8_t { Unset, Shown, Hidden };
 ShowValues read_show_values(const XmlElement* labels);
-std::vector<ChartModelSeries> read_chart_series(const XmlElement& chart_type, ChartModelKind kind,
-                                                std::span<const word::Rgb> theme_colors);
+struct ReadSeries {
+  std::vector<ChartModelSeries> series;
+  std::vector<ShowValues> labels;  // each series' own label setting
+};
+ReadSeries read_chart_series(const XmlElement& chart_type, ChartModelKind kind,
+                             std::span<const word::Rgb> theme_colors);
 // Entries of a c:numCache/c:strCache/literal: texts, none where absent.
 std::vector<std::optional<std::string>> read_cache_points(const XmlElement& cache, std::size_t limit);
 ChartModelAxis read_chart_axis(const XmlElement* axis);
