@@ -205,7 +205,8 @@ void push_filled_path(ChartItems& items, std::vector<PathSeg> segs, Rgb color) {
 void append_arc(std::vector<PathSeg>& segs, float cx, float cy, float r, float from, float to) {
   const double sweep = double(to) - double(from);
   const double quarter = std::numbers::pi / 2;
-  double parts = std::ceil(std::abs(sweep) / quarter);
+  // The tolerance keeps a quarter turn given in single precision one part.
+  double parts = std::ceil(std::abs(sweep) / quarter - 1e-6);
   if (!(parts >= 1)) parts = 1;
   const int n = int(std::min(parts, 16.0));
   for (int i = 0; i < n; ++i) {
