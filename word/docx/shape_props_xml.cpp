@@ -208,7 +208,11 @@ std::string_view shadow_alignment(word::Point d) {
 }  // namespace
 
 void write_effect_list(std::string& out, const word::ShapeEffects& effects) {
-  const word::ShapeEffects fx = word::shadow_params(effects);
+  word::ShapeEffects fx = word::shadow_params(effects);
+  // A glow or soft edge whose radius rounds to 0 EMU would read back as
+  // none: it is left out, so that writing what was read changes nothing.
+  if (fx.glow && position_to_emu(fx.glow->size) == 0) fx.glow.reset();
+  if (fx.soft_edge && position_to_emu(*fx.soft_edge) == 0) fx.soft_edge.reset();
   if (!fx.glow && !fx.shadow && !fx.soft_edge) return;
   write_start_tag(out, "a:effectLst");
   if (fx.glow) {

@@ -234,7 +234,8 @@ void write_w14_color(std::string& out, Rgb color, float transparency) {
 
 void write_text_effects(std::string& out, const word::TextEffects& effects) {
   const word::TextEffects fx = effects.resolve();
-  if (fx.glow) {
+  // A glow whose radius rounds to 0 EMU would read back as none.
+  if (fx.glow && emu_write(fx.glow->size) != "0") {
     write_start_tag(out, "w14:glow", {{"w14:rad", emu_write(fx.glow->size)}});
     write_w14_color(out, fx.glow->color, fx.glow->transparency);
     write_end_tag(out, "w14:glow");

@@ -132,6 +132,11 @@ TEST(ShapeProps, EffectsReadAndWritten) {
   glow_only.glow = word::Glow{{1, 2, 3}, 0, 0};
   write_effect_list(out, glow_only);
   EXPECT_EQ(out, "");
+  // Nor does a glow or soft edge too small for one EMU (it would read back as none).
+  glow_only.glow->size = 0.00003f;
+  glow_only.soft_edge = 0.00001f;
+  write_effect_list(out, glow_only);
+  EXPECT_EQ(out, "");
 
   struct Align {
     float angle;

@@ -36,6 +36,10 @@ TEST(TextEffectsXml, GlowWithBuiltinTheme) {
 
   EXPECT_FALSE(read_all("<w14:glow w14:rad=\"0\"/>").glow);
   EXPECT_FALSE(read_all("<w14:glow/>").glow);
+  // A glow below one EMU is read but not written: it would read back as none.
+  const word::TextEffects tiny = read_all("<w14:glow w14:rad=\"0.3\"/>");
+  ASSERT_TRUE(tiny.glow);
+  EXPECT_EQ(written(tiny), "");
   // A later glow of size 0 clears an earlier one.
   EXPECT_FALSE(read_all("<w14:glow w14:rad=\"63500\"/><w14:glow/>").glow);
   const word::TextEffects big = read_all("<w14:glow w14:rad=\"200pt\"/>");
