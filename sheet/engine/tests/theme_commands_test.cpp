@@ -129,10 +129,13 @@ std::vector<std::string_view> ids_of(const std::vector<CommandRecord>& records) 
   return ids;
 }
 
-// The page layout, theme and ink records sit in their families in their
-// final order, whatever else has landed.
+// The View tab's, page layout, theme and ink records sit in their families
+// in their final order.
 TEST(CommandFamilies, PageLayoutThemeAndDrawRecordsInOrder) {
   const std::vector<std::string_view> view{
+      "view.freezePanes",       "view.freezeTopRow",        "view.freezeFirstColumn",    "view.unfreezePanes",
+      "view.gridlines",         "view.headings",            "view.showZeros",            "view.rightToLeft",
+      "view.zoom",              "view.zoom100",             "view.formulaBar",           "view.zoomToSelection",
       "pageLayout.orientation", "pageLayout.size",          "pageLayout.margins",        "pageLayout.printArea",
       "pageLayout.printTitles", "pageLayout.scaleToFit",    "pageLayout.printGridlines", "pageLayout.printHeadings",
       "pageLayout.breaks",      "pageLayout.headerFooter", "pageLayout.theme"};
