@@ -158,7 +158,8 @@ TEST(CommandFamilies, PageLayoutThemeAndDrawRecordsInOrder) {
   for (std::string_view id : view) {
     const CommandRecord* r = find_command(id);
     ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->recordable && r->undoable) << id;
+    // The formula bar is an application option: neither logged nor undone.
+    EXPECT_EQ(r->recordable && r->undoable, id != "view.formulaBar") << id;
     EXPECT_FALSE(r->shortcut) << id;
   }
 }
