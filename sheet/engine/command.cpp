@@ -98,7 +98,7 @@ constexpr Family kFamilies[] = {
     {"pivot", nullptr},
     {"slicer", nullptr},
     {"whatif", nullptr},
-    {"forecast and analysis", nullptr},  // forecast_analysis_records
+    {"forecast and analysis", forecast_analysis_records},  // forecast_analysis_records
     {"print", print_catalog},
 };
 
