@@ -8,6 +8,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/queries.h"
 
 namespace tavix {
 
@@ -61,6 +62,14 @@ bool has_locked_row_style(const std::map<uint32_t, LineInfo>& rows, uint32_t fir
 }
 
 // --- texts
+
+void shown_cell_texts(const Workbook& workbook, const Sheet& sheet, uint32_t row, std::span<const uint32_t> columns,
+                      std::vector<std::string>& out, bool trim) {
+  for (const uint32_t col : columns) {
+    std::string text = grid_cell_text(workbook, sheet, row, col);
+    out.push_back(trim ? std::string(trim_unicode(text)) : std::move(text));
+  }
+}
 
 std::vector<PlacedFormula> autosum_formulas(uint32_t target_row, uint32_t first_row, uint32_t last_row,
                                             std::string_view function, const std::vector<uint32_t>& columns) {

@@ -10,6 +10,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,12 @@ bool has_locked_row_style(const std::map<uint32_t, LineInfo>& rows, uint32_t fir
                           const StyleTable& styles);
 
 // --- texts
+
+// The text each cell of the row shows (the formula, with "=", while the
+// sheet shows formulas and protection does not hide it), appended to
+// `out`; with `trim`, Unicode white space trimmed from both ends.
+void shown_cell_texts(const Workbook& workbook, const Sheet& sheet, uint32_t row, std::span<const uint32_t> columns,
+                      std::vector<std::string>& out, bool trim);
 
 // (row, column, formula text) for each column: "=FN(<block>)" at the
 // target row, the block being the column from `first_row` to `last_row`.

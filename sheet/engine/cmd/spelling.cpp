@@ -165,7 +165,7 @@ CommandResult change_spelling(EngineState& state, const JsonValue& params) {
 CommandResult thesaurus(EngineState&, const JsonValue& params) {
   const std::string_view word = param_str(params, "word").value_or("");
   JsonValue out = JsonValue::array();
-  if (word.size() <= 2) return out;  // before the word list is even loaded
+  if (lower(word).size() <= 2) return out;  // before the word list is even loaded
   for (std::string& w : thesaurus_words(loaded_words(), word)) out.push_back(std::move(w));
   return out;
 }

@@ -59,6 +59,23 @@ TEST(FamilyHelpers, CellScans) {
 }
 
 TEST(FamilyHelpers, Texts) {
+  install_default_formula_language();
+  {
+    Workbook wb;
+    Sheet& sheet = wb.sheets[0].make_mut();
+    Cell f = Cell::from_formula(Formula::parse_input("=1+1"));
+    f.value = Value::number(2);
+    sheet.set_cell(0, 0, f);
+    sheet.set_cell(0, 1, Cell::from_value(Value::text(" padded ")));
+    std::vector<std::string> shown;
+    const uint32_t columns[] = {0, 1, 2};
+    shown_cell_texts(wb, sheet, 0, columns, shown, true);
+    EXPECT_EQ(shown, (std::vector<std::string>{"2", "padded", ""}));
+    sheet.show_formulas = true;
+    shown_cell_texts(wb, sheet, 0, columns, shown, false);
+    EXPECT_EQ(shown[3], "=1+1");
+    EXPECT_EQ(shown[4], " padded ");
+  }
   EXPECT_EQ(autosum_formulas(9, 0, 8, "SUM", {1}), (std::vector<PlacedFormula>{{9, 1, "=SUM(B1:B9)"}}));
   const auto pieces = chunk_quoted_texts(std::string(600, 'x'), 250);
   ASSERT_EQ(pieces.size(), 3u);
