@@ -238,6 +238,10 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   const uint32_t across_first = rows ? d.start.col : d.start.row;
   const uint32_t across_last = rows ? d.end.col : d.end.row;
   std::vector<GatheredCell> gathered;
+  // One slot per cell of a moved line, so a million rows never regrow it.
+  std::size_t moved_lines = 0;
+  for (uint32_t i = 0; i < n; ++i) moved_lines += perm[i] != i;
+  gathered.reserve(moved_lines * (std::size_t(across_last) - across_first + 1));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   for (uint32_t i = 0; i < n; ++i) {
     if (perm[i] == i) continue;
