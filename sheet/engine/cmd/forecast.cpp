@@ -24,7 +24,7 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/print.h"
-#include "sheet/functions/detail/forecast_timeline.h"
+#include "sheet/functions/forecast_timeline.h"
 #include "sheet/model/sheet_name.h"
 
 namespace tavix {
