@@ -54,8 +54,13 @@ std::optional<std::string> always_available(const EngineState&) { return std::nu
 std::optional<std::string> comments_available(const EngineState& state) {
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return std::string(kNoWorkbookOpen);
+  // Comment threads of visible sheets only: notes and hidden sheets are
+  // never visited by the browsing commands.
   for (const Shared<Sheet>& sheet : window->workbook->sheets) {
-    if (!sheet->comments.empty()) return std::nullopt;
+    if (sheet->visibility != SheetVisibility::Visible) continue;
+    for (const auto& [cell, comment] : sheet->comments) {
+      if (comment.threaded) return std::nullopt;
+    }
   }
   return std::string("there are no comments in this workbook");
 }
@@ -83,17 +88,17 @@ constexpr Family kFamilies[] = {
     {"insert", insert_catalog},
     {"data", data_catalog},
     {"formulas", formulas_catalog},
-    {"review", nullptr},
+    {"review", review_catalog},
     {"view", view_catalog},
     {"inspect", inspect_catalog},
     {"extra", extra_catalog},
     {"draw", draw_catalog},
-    {"spelling", nullptr},
+    {"spelling", spelling_catalog},
     {"solver", nullptr},  // solver_records: data.solver, data.solverReport
     {"pivot", nullptr},
     {"slicer", nullptr},
     {"whatif", nullptr},
-    {"forecast and analysis", nullptr},  // forecast_analysis_records
+    {"forecast and analysis", forecast_analysis_records},  // forecast_analysis_records
     {"print", print_catalog},
 };
 

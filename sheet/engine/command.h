@@ -114,8 +114,8 @@ std::optional<std::string> requires_workbook(const EngineState& state);
 // Never refuses.
 std::optional<std::string> always_available(const EngineState& state);
 // "no workbook open"; else "there are no comments in this workbook" while
-// no sheet of the active workbook holds a comment (the comment browsing
-// commands).
+// no visible sheet of the active workbook holds a comment thread (notes
+// do not count; the comment browsing commands).
 std::optional<std::string> comments_available(const EngineState& state);
 
 // --- family catalogues, in table order

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <utility>
 
 #include "sheet/core/text.h"
@@ -186,10 +187,27 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
       }
     }
   }
+  // Two texts under a plain values key compare by their caseless keys,
+  // made once per text: the same order as comparing the texts themselves,
+  // without lower-casing both at every comparison.
+  std::vector<bool> plain_key(nk);
+  for (std::size_t k = 0; k < nk; ++k) plain_key[k] = req.keys[k].mode == "values" && !req.keys[k].custom_list;
+  std::vector<std::string> text_keys(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (plain_key[i % nk] && items[i].value.is_text()) text_keys[i] = caseless_key(items[i].value.as_text());
+  }
   const auto less = [&](uint32_t a, uint32_t b) {
     for (std::size_t k = 0; k < nk; ++k) {
-      const int c = compare_key(req.keys[k], items[std::size_t(a) * nk + k], items[std::size_t(b) * nk + k],
-                                req.match_case);
+      const std::size_t ia = std::size_t(a) * nk + k, ib = std::size_t(b) * nk + k;
+      int c;
+      if (plain_key[k] && items[ia].value.is_text() && items[ib].value.is_text()) {
+        const int o = text_keys[ia].compare(text_keys[ib]);
+        c = o < 0 ? -1 : (o > 0 ? 1 : 0);
+        if (c == 0 && req.match_case) c = case_tie(items[ia].value.as_text(), items[ib].value.as_text());
+        if (req.keys[k].descending) c = -c;
+      } else {
+        c = compare_key(req.keys[k], items[ia], items[ib], req.match_case);
+      }
       if (c != 0) return c < 0;
     }
     return false;
@@ -220,6 +238,10 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   const uint32_t across_first = rows ? d.start.col : d.start.row;
   const uint32_t across_last = rows ? d.end.col : d.end.row;
   std::vector<GatheredCell> gathered;
+  // One slot per cell of a moved line, so a million rows never regrow it.
+  std::size_t moved_lines = 0;
+  for (uint32_t i = 0; i < n; ++i) moved_lines += perm[i] != i;
+  gathered.reserve(moved_lines * (std::size_t(across_last) - across_first + 1));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   for (uint32_t i = 0; i < n; ++i) {
     if (perm[i] == i) continue;

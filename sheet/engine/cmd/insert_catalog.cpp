@@ -16,6 +16,7 @@
 #include "sheet/engine/cmd/insert_objects.h"
 #include "sheet/engine/cmd/sparkline_commands.h"
 #include "sheet/engine/cmd/table_commands.h"
+#include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/command.h"
 
 namespace tavix {
@@ -129,6 +130,7 @@ std::vector<CommandRecord> insert_catalog() {
   // (the rule manager), the record built beside its newer handler wins.
   std::vector<CommandRecord> available = insert_object_records();
   for (CommandRecord& r : own_records()) available.push_back(std::move(r));
+  for (CommandRecord& r : review_comment_records()) available.push_back(std::move(r));
   std::vector<CommandRecord> ordered;
   ordered.reserve(std::size(kOrder));
   for (const std::string_view id : kOrder) {

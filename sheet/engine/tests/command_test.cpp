@@ -46,6 +46,15 @@ TEST(CommandAvailability, CommentsCheck) {
   EXPECT_EQ(comments_available(state), std::optional<std::string>("there are no comments in this workbook"));
   wb.sheets[1].make_mut().comments[CellRef{3, 2}] = Comment{.author = "A", .text = "note"};
   state.install_window(new_workbook_window(wb, std::nullopt, "Book2"));
+  EXPECT_EQ(comments_available(state), std::optional<std::string>("there are no comments in this workbook"))
+      << "a note is no comment thread";
+  wb.sheets[1].make_mut().comments[CellRef{3, 2}].threaded = true;
+  wb.sheets[1].make_mut().visibility = SheetVisibility::Hidden;
+  state.install_window(new_workbook_window(wb, std::nullopt, "Book3"));
+  EXPECT_EQ(comments_available(state), std::optional<std::string>("there are no comments in this workbook"))
+      << "threads on hidden sheets are never visited";
+  wb.sheets[1].make_mut().visibility = SheetVisibility::Visible;
+  state.install_window(new_workbook_window(wb, std::nullopt, "Book4"));
   EXPECT_EQ(comments_available(state), std::nullopt);
 }
 

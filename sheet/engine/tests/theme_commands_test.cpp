@@ -129,10 +129,13 @@ std::vector<std::string_view> ids_of(const std::vector<CommandRecord>& records) 
   return ids;
 }
 
-// The page layout, theme and ink records sit in their families in their
-// final order, whatever else has landed.
+// The View tab's, page layout, theme and ink records sit in their families
+// in their final order.
 TEST(CommandFamilies, PageLayoutThemeAndDrawRecordsInOrder) {
   const std::vector<std::string_view> view{
+      "view.freezePanes",       "view.freezeTopRow",        "view.freezeFirstColumn",    "view.unfreezePanes",
+      "view.gridlines",         "view.headings",            "view.showZeros",            "view.rightToLeft",
+      "view.zoom",              "view.zoom100",             "view.formulaBar",           "view.zoomToSelection",
       "pageLayout.orientation", "pageLayout.size",          "pageLayout.margins",        "pageLayout.printArea",
       "pageLayout.printTitles", "pageLayout.scaleToFit",    "pageLayout.printGridlines", "pageLayout.printHeadings",
       "pageLayout.breaks",      "pageLayout.headerFooter", "pageLayout.theme"};
@@ -155,7 +158,8 @@ TEST(CommandFamilies, PageLayoutThemeAndDrawRecordsInOrder) {
   for (std::string_view id : view) {
     const CommandRecord* r = find_command(id);
     ASSERT_NE(r, nullptr);
-    EXPECT_TRUE(r->recordable && r->undoable) << id;
+    // The formula bar is an application option: neither logged nor undone.
+    EXPECT_EQ(r->recordable && r->undoable, id != "view.formulaBar") << id;
     EXPECT_FALSE(r->shortcut) << id;
   }
 }

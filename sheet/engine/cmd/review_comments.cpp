@@ -1,0 +1,107 @@
+// Replying to, resolving, deleting and showing the notes and comment
+// threads of cells. Creating them is `review.newNote` and
+// `review.newComment` (format_notes.cpp); the insert family's catalogue
+// orders all six together.
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "sheet/engine/cmd/view_review.h"
+#include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/params.h"
+
+namespace tavix {
+
+namespace {
+
+struct CommentTarget {
+  std::size_t sheet = 0;
+  CellRef cell;
+};
+
+// The target sheet and cell: `cell` (checked against the sheet), else the
+// active cell.
+std::expected<CommentTarget, std::string> comment_target(const EngineState& state, const JsonValue& params) {
+  auto sheet = param_sheet_range(state, params);
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  auto cell = param_cell_named(state, params, "cell", *sheet);
+  if (!cell) return std::unexpected(std::move(cell.error()));
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return std::unexpected(std::string(kNoWorkbookOpen));
+  return CommentTarget{*sheet, cell->value_or(window->active_cell)};
+}
+
+// Runs `change` on the target cell's record, or on none.
+template <class Change>
+CommandResult change_comment(EngineState& state, const JsonValue& params, Change change) {
+  auto target = comment_target(state, params);
+  if (!target) return std::unexpected(std::move(target.error()));
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Sheet* sheet = session.sheet_mut(target->sheet);
+    if (sheet == nullptr) return command_message("no such sheet");
+    auto it = sheet->comments.find(target->cell);
+    return change(it == sheet->comments.end() ? nullptr : &it->second);
+  });
+}
+
+CommandResult reply_comment(EngineState& state, const JsonValue& params) {
+  std::string text(param_str(params, "text").value_or(""));
+  std::string author(param_str(params, "author").value_or(state.options.user_name));
+  return change_comment(state, params, [&](Comment* comment) -> CommandResult {
+    if (comment == nullptr) return command_message("There's no comment in this cell.");
+    comment->replies.emplace_back(std::move(author), std::move(text));
+    return JsonValue();
+  });
+}
+
+CommandResult resolve_comment(EngineState& state, const JsonValue& params) {
+  const bool resolved = param_bool(params, "resolved").value_or(true);
+  return change_comment(state, params, [&](Comment* comment) -> CommandResult {
+    if (comment != nullptr) comment->resolved = resolved;
+    return JsonValue();
+  });
+}
+
+CommandResult show_note(EngineState& state, const JsonValue& params) {
+  return change_comment(state, params, [&](Comment* comment) -> CommandResult {
+    if (comment != nullptr) comment->visible = !comment->visible;
+    return JsonValue();
+  });
+}
+
+CommandResult delete_comment(EngineState& state, const JsonValue& params) {
+  auto sheet_index = param_sheet_range(state, params);
+  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
+  auto ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Sheet* sheet = session.sheet_mut(*sheet_index);
+    if (sheet == nullptr) return command_message("no such sheet");
+    std::erase_if(sheet->comments, [&](const auto& entry) {
+      return std::any_of(ranges->begin(), ranges->end(), [&](const RangeRef& r) {
+        const uint32_t r1 = std::min(r.start.row, r.end.row), r2 = std::max(r.start.row, r.end.row);
+        const uint32_t c1 = std::min(r.start.col, r.end.col), c2 = std::max(r.start.col, r.end.col);
+        return entry.first.row >= r1 && entry.first.row <= r2 && entry.first.col >= c1 && entry.first.col <= c2;
+      });
+    });
+    return JsonValue();
+  });
+}
+
+}  // namespace
+
+std::vector<CommandRecord> review_comment_records() {
+  const auto W = requires_workbook;
+  std::vector<CommandRecord> r;
+  r.push_back(command_record(std::nullopt, "review.replyComment", "Reply", {}, "{cell?, text, author?}", W,
+                             reply_comment, true, true));
+  r.push_back(command_record(std::nullopt, "review.resolveComment", "Resolve Thread", {},
+                             "{cell?, resolved?: true}", W, resolve_comment, true, true));
+  r.push_back(command_record(std::nullopt, "review.deleteComment", "Delete Comment", {"Review", "Comments"},
+                             "{cell?}", W, delete_comment, true, true));
+  r.push_back(command_record(std::nullopt, "review.showNote", "Show/Hide Note", {"Review", "Notes"}, "{cell?}", W,
+                             show_note, true, true));
+  return r;
+}
+
+}  // namespace tavix
