@@ -280,4 +280,14 @@ void write_run_props(std::string& out, const CharProps& p, TextEffectWriter effe
   write_end_tag(out, "w:rPr");
 }
 
+void write_run_props_with_change(std::string& out, const CharProps& p, const XmlAttrs* change,
+                                 TextEffectWriter effects) {
+  if (!change || !p.fmt_change) {
+    write_run_props(out, p, effects);
+    return;
+  }
+  dd::write_with_change(out, "w:rPr", "w:rPrChange", p, change,
+                        [&](std::string& o, const CharProps& props) { write_char_props_children(o, props, effects); });
+}
+
 }  // namespace tavix

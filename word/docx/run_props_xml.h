@@ -13,6 +13,7 @@
 #include "word/doc/char_props.h"
 #include "word/docx/read_context.h"
 #include "word/docx/xml_tree.h"
+#include "word/docx/xml_write.h"
 
 namespace tavix {
 
@@ -27,6 +28,13 @@ void write_char_props_children(std::string& out, const word::CharProps& props,
 // The whole "w:rPr", or nothing when only link, revision marks or the
 // tracked change are set.
 void write_run_props(std::string& out, const word::CharProps& props, TextEffectWriter effects = nullptr);
+
+// A run with a tracked formatting change: "w:rPr" with the children and,
+// as its last child, a "w:rPrChange" (`change`: w:id, w:author, w:date)
+// holding the old properties; written even when the current record holds
+// nothing. Without a change record or attributes, `write_run_props`.
+void write_run_props_with_change(std::string& out, const word::CharProps& props, const XmlAttrs* change,
+                                 TextEffectWriter effects = nullptr);
 
 std::string_view underline_token(word::Underline underline);
 // A theme font name ("minorHAnsi", "majorBidi", ...) through the theme's

@@ -4,7 +4,9 @@
 // is the DOCX reader's.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "word/doc/section_props.h"
@@ -27,6 +29,10 @@ struct SectPrRead {
 SectPrRead read_sect_pr(const XmlElement& element);
 // The children from "w:footnotePr" on (the caller writes the references).
 void write_sect_pr_children(std::string& out, const word::SectionProps& props);
+
+// (width, space after) in points of the first `limit` "w:col" children;
+// a missing, unparsable or negative value is 0.
+std::vector<std::pair<float, float>> read_col_widths(const XmlElement& cols, std::size_t limit);
 
 // `read_format`: also read "w:numFmt".
 word::NoteProps read_note_pr(const XmlElement& element, bool read_format);

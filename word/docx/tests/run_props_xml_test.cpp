@@ -194,3 +194,25 @@ TEST(RunPropsXml, TextEffectsGoThroughTheGivenReader) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(RunPropsXml, TrackedChangeWrittenLastEvenForAnEmptyRecord) {
+  CharProps p;
+  CharProps old;
+  old.italic = true;
+  p.fmt_change = word::Boxed<word::PropChange<CharProps>>::make(word::PropChange<CharProps>{4, old});
+  const XmlAttrs change{{"w:id", "4"}, {"w:author", "Bea"}};
+  std::string out;
+  write_run_props_with_change(out, p, &change);
+  EXPECT_EQ(out, "<w:rPr><w:rPrChange w:id=\"4\" w:author=\"Bea\"><w:rPr><w:i/></w:rPr></w:rPrChange></w:rPr>");
+  const XmlElement back = test::parse_fragment(out);
+  EXPECT_EQ(read_char_props({}, *back.child("w:rPrChange")->child("w:rPr")), old);
+  out.clear();
+  write_run_props_with_change(out, p, nullptr);
+  EXPECT_EQ(out, "");
+}
+
+}  // namespace
+}  // namespace tavix
