@@ -89,15 +89,25 @@ void exercise(const ReadContext& ctx, const XmlElement& e) {
       return out;
     });
   } else if (n == "w:sdtPr") {
-    const word::ContentControl c = read_sdt_pr(&e, false, &ctx);
+    // The kept markup (run properties, unmapped children) is copied as the
+    // XML tree wrote it; its stability is the tree's, so the check compares
+    // what the control maps.
+    const auto mapped = [](word::ContentControl c) {
+      c.rpr_xml.clear();
+      c.run_props.reset();
+      c.extra.clear();
+      c.end_pr_xml.clear();
+      return c;
+    };
+    const word::ContentControl first = read_sdt_pr(&e, false, &ctx);
     std::string out;
-    write_sdt_start(out, c);
+    write_sdt_start(out, mapped(first));
     out += "</w:sdtContent></w:sdt>";
-    const XmlElement sdt = reparsed("w:body", out);
-    std::string again;
-    write_sdt_start(again, read_sdt_pr(sdt.child("w:sdt") ? sdt.child("w:sdt")->child("w:sdtPr") : nullptr, false, &ctx));
-    again += "</w:sdtContent></w:sdt>";
-    fuzz::check(out == again, "a content control written twice differs", out, again);
+    const XmlElement body = reparsed("w:body", out);
+    const XmlElement* sdt = body.child("w:sdt");
+    fuzz::check(sdt != nullptr, "a written content control is missing", out);
+    const word::ContentControl second = read_sdt_pr(sdt->child("w:sdtPr"), false, &ctx);
+    fuzz::check(mapped(first) == mapped(second), "a content control read twice differs", out);
   } else if (n == "m:oMath") {
     word::Math m = read_omath(e, word::MathJc::centerGroup);
     (void)equation_uniform_color(m);

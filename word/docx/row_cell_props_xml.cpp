@@ -69,8 +69,7 @@ CellPropsRead read_tc_pr(const ReadContext& context, const XmlElement& element) 
     if (n == "w:tcW") {
       const auto type = e.attr("w:type");
       if (!type || *type == "dxa") {
-        const auto v = dd::twips_attr(e, "w:w");
-        p.width = v && *v > 0 ? v : std::nullopt;
+        p.width = dd::positive_width(dd::twips_attr(e, "w:w"), 20.0f);
       } else if (*type == "pct") {
         p.width_pct = dd::read_percent(e.attr("w:w").value_or("0"), 100);
       }

@@ -179,8 +179,7 @@ TableProps read_tbl_pr(const ReadContext& context, const XmlElement& element) {
       if (type == "pct") {
         p.width_pct = dd::read_percent(w, 1000);
       } else {
-        const auto v = parse_xml_float(w, 20);
-        p.width = v && *v > 0 ? v : std::nullopt;
+        p.width = dd::positive_width(parse_xml_float(w, 20), 20.0f);
       }
     } else if (n == "w:jc") {
       const auto v = e.attr("w:val");

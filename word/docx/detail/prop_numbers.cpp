@@ -57,8 +57,7 @@ std::optional<float> read_percent(std::string_view w, float max) {
     v = parse_xml_float(t, 50);
   }
   if (!v) return std::nullopt;
-  const float c = std::clamp(*v, 0.0f, max);
-  return c > 0 ? std::optional(c) : std::nullopt;
+  return positive_width(std::clamp(*v, 0.0f, max), 50.0f);
 }
 
 void write_fill_shading(std::string& out, bool is_auto, const std::string& hex) {

@@ -31,8 +31,14 @@ std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view
 // The w:val attribute or "".
 std::string_view val_or_empty(const XmlElement& element);
 bool one_of(std::string_view s, std::initializer_list<std::string_view> options);
+// A width kept only when it is still above 0 once written in the file's
+// whole units (value x factor, rounded): a smaller one would be written as
+// 0 and read back as no width.
+inline std::optional<float> positive_width(std::optional<float> v, float factor) {
+  return v && round_f32(*v * factor) > 0 ? v : std::nullopt;
+}
 // "50%" is a percentage, a bare number fiftieths of one; clamped to
-// 0..max and kept only above 0.
+// 0..max and kept only when it is written as more than 0 fiftieths.
 std::optional<float> read_percent(std::string_view w, float max);
 // <w:shd w:val="clear" w:color="auto" w:fill="..."/> of a fill that may be automatic.
 void write_fill_shading(std::string& out, bool is_auto, const std::string& hex);
