@@ -326,3 +326,19 @@ TEST(CellPropsXml, DirectionsAlignmentAndRoundTrip) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A width below half a twentieth of a point (or half a fiftieth of a
+// percent) would be written as 0 and read back as no width at all.
+TEST(TablePropsXml, WidthsTooSmallToWriteReadAsNone) {
+  EXPECT_FALSE(read_tbl_pr({}, test::parse_fragment("<w:tblPr><w:tblW w:w=\"0.4\"/></w:tblPr>")).width);
+  EXPECT_EQ(read_tbl_pr({}, test::parse_fragment("<w:tblPr><w:tblW w:w=\"1\"/></w:tblPr>")).width, 0.05f);
+  EXPECT_FALSE(read_tbl_pr({}, test::parse_fragment("<w:tblPr><w:tblW w:type=\"pct\" w:w=\"0.009%\"/></w:tblPr>")).width_pct);
+  EXPECT_FALSE(read_tc_pr({}, test::parse_fragment("<w:tcPr><w:tcW w:w=\"0.2\"/></w:tcPr>")).props.width);
+  EXPECT_FALSE(read_tc_pr({}, test::parse_fragment("<w:tcPr><w:tcW w:type=\"pct\" w:w=\"0.4\"/></w:tcPr>")).props.width_pct);
+}
+
+}  // namespace
+}  // namespace tavix
