@@ -113,16 +113,17 @@ ControlPlan plan_story_controls(const word::BlockList& blocks) {
                          only_control_starts_precede(*p, s.offset) && only_control_ends_follow(*p, e.offset);
   }
 
-  for (PlannedPair& a : pairs) {
-    if (!a.around_blocks) continue;
-    for (const PlannedPair& b : pairs) {
-      if (&a == &b || !b.around_blocks) continue;
-      if (b.end < a.start && b.last_block == a.first_block) {
-        a.first_block = std::min(a.first_block + 1, a.last_block);
-        break;
-      }
-    }
-  }
+  // A control that closes in the block where another one opens after it
+  // already holds that block: the later one starts with the next block.
+  // Only whether such a control exists matters, so the earliest end per
+  // block answers it for every pair at once.
+  std::vector<std::size_t> earliest_end(blocks.size(), std::numeric_limits<std::size_t>::max());
+  for (const PlannedPair& b : pairs)
+    if (b.around_blocks && b.last_block < blocks.size())
+      earliest_end[b.last_block] = std::min(earliest_end[b.last_block], b.end);
+  for (PlannedPair& a : pairs)
+    if (a.around_blocks && a.first_block < blocks.size() && earliest_end[a.first_block] < a.start)
+      a.first_block = std::min(a.first_block + 1, a.last_block);
 
   for (const PlannedPair& pair : pairs) {
     const ControlMarker& s = markers[pair.start];
