@@ -52,7 +52,11 @@ double hue_channel(double p, double q, double t) {
   return p;
 }
 
-}  // namespace
+// Standard HSL, every component 0..1, each channel rounded half away from
+// zero: the tint and shade of theme colours work on the lightness.
+struct Hsl {
+  double h = 0, s = 0, l = 0;
+};
 
 Hsl rgb_to_hsl(Rgb c) {
   const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
@@ -80,6 +84,8 @@ Rgb hsl_to_rgb(double h, double s, double l) {
   return {channel(hue_channel(p, q, h + 1.0 / 3)), channel(hue_channel(p, q, h)),
           channel(hue_channel(p, q, h - 1.0 / 3))};
 }
+
+}  // namespace
 
 std::optional<double> parse_theme_fraction(const XmlElement& element, std::string_view attr) {
   const auto raw = element.attr(attr);

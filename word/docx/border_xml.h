@@ -43,11 +43,4 @@ void write_shading(std::string& out, const word::Rgb& fill);
 
 std::string_view highlight_token(word::Highlight highlight);
 
-// Standard HSL with every component 0..1; rounded half away from zero.
-word::Rgb hsl_to_rgb(double hue, double saturation, double lightness);
-struct Hsl {
-  double h = 0, s = 0, l = 0;
-};
-Hsl rgb_to_hsl(word::Rgb colour);
-
 }  // namespace tavix
