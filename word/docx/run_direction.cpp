@@ -50,7 +50,11 @@ std::vector<UBiDiLevel> byte_levels(std::string_view text, bool base_rtl) {
   for (std::size_t i = 0; i < text.size();) {
     const dd::Utf8Char c = dd::decode_utf8(text, i);
     for (std::size_t k = 0; k < c.len; ++k) unit_of_byte[i + k] = units.size();
-    if (c.ch > 0xFFFF) {
+    if (c.ch == 0x09 || c.ch == 0x0B || c.ch == 0x1F) {
+      // Segment separators are neutrals like U+FFFC for the rules wanted
+      // here, but the line rule L1 would put them at the paragraph level.
+      units.push_back(u'\uFFFC');
+    } else if (c.ch > 0xFFFF) {
       units.push_back(char16_t(0xD800 + ((c.ch - 0x10000) >> 10)));
       units.push_back(char16_t(0xDC00 + ((c.ch - 0x10000) & 0x3FF)));
     } else {

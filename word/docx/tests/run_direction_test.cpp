@@ -135,3 +135,18 @@ TEST(RunDirection, TrackedChangesGetTheSameMarks) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Levels are those before the line rules: a tab between right-to-left
+// letters stays right-to-left in a left-to-right paragraph.
+TEST(RunDirection, TabsKeepTheirResolvedLevel) {
+  const word::StyleSheet styles;
+  const std::string text = kHebrew + "\t" + kHebrew;
+  const Runs runs{run_of(text.size())};
+  expect_segments(split_runs_by_direction(text, runs, false, false, styles), {{0, text.size(), true, true, "he-IL"}});
+}
+
+}  // namespace
+}  // namespace tavix
