@@ -16,7 +16,9 @@ namespace dd = docx_detail;
 
 namespace {
 
-std::string cleaned(std::optional<std::string_view> v) { return v ? printable_text_limited(*v) : std::string(); }
+std::string cleaned(std::optional<std::string_view> v) {
+  return v ? printable_text_limited(dd::carried_text(*v)) : std::string();
+}
 
 std::string child_val_cleaned(const XmlElement& e, std::string_view name) {
   const XmlElement* c = e.child(name);

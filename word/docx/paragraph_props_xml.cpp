@@ -199,7 +199,7 @@ ParaPropsRead read_para_props(const ReadContext& context, const XmlElement& ppr)
     const std::string_view n = e.name;
     if (dd::read_flag_child<ParaProps>(kFlags, e, p)) continue;
     if (n == "w:pStyle") {
-      const auto v = e.attr("w:val");
+      const auto v = dd::carried_attr(e, "w:val");
       if (v && !v->empty()) p.style = map_style_id(context, *v);
       else p.style.reset();
     } else if (n == "w:jc") {

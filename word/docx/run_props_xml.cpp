@@ -27,13 +27,17 @@ std::optional<float> val_number(const XmlElement& e, float divisor) {
 }
 
 std::optional<std::string> text_within(std::optional<std::string_view> v, std::size_t max_bytes) {
-  if (!v || v->empty() || v->size() > max_bytes) return std::nullopt;
-  return std::string(*v);
+  if (!v) return std::nullopt;
+  std::string t = dd::carried_text(*v);
+  if (t.empty() || t.size() > max_bytes) return std::nullopt;
+  return t;
 }
 
 std::optional<std::string> nonempty(std::optional<std::string_view> v) {
-  if (!v || v->empty()) return std::nullopt;
-  return std::string(*v);
+  if (!v) return std::nullopt;
+  std::string t = dd::carried_text(*v);
+  if (t.empty()) return std::nullopt;
+  return t;
 }
 
 void read_fonts(const ReadContext& context, const XmlElement& e, CharProps& p) {
@@ -41,8 +45,8 @@ void read_fonts(const ReadContext& context, const XmlElement& e, CharProps& p) {
   const auto theme = [&](std::string_view attr) -> std::optional<std::string> {
     const auto name = e.attr(attr);
     if (!name) return std::nullopt;
-    auto f = theme_font(context, *name);
-    return f && !f->empty() ? f : std::nullopt;
+    const auto f = theme_font(context, *name);
+    return f ? nonempty(*f) : std::nullopt;
   };
   font = theme("w:asciiTheme");
   if (!font) font = nonempty(e.attr("w:ascii"));
@@ -138,7 +142,7 @@ CharProps read_char_props(const ReadContext& context, const XmlElement& rpr) {
     const std::string_view n = e.name;
     if (dd::read_flag_child<CharProps>(kFlags, e, p)) continue;
     if (n == "w:rStyle") {
-      const auto v = e.attr("w:val");
+      const auto v = dd::carried_attr(e, "w:val");
       if (v && !v->empty()) p.style = map_style_id(context, *v);
       else p.style.reset();
     } else if (n == "w:rFonts") {

@@ -71,15 +71,17 @@ word::TableFloat read_float(const XmlElement& e) {
   return f;
 }
 
-std::optional<std::string> caption_text(std::optional<std::string_view> v) {
-  if (!v) return std::nullopt;
+std::optional<std::string> caption_text(std::optional<std::string_view> raw) {
+  if (!raw) return std::nullopt;
+  std::string text = dd::carried_text(*raw);
   // 10000 characters, cut at a character boundary.
   std::size_t i = 0, count = 0;
-  while (i < v->size() && count < 10000) {
-    i += dd::decode_utf8(*v, i).len;
+  while (i < text.size() && count < 10000) {
+    i += dd::decode_utf8(text, i).len;
     ++count;
   }
-  return std::string(v->substr(0, i));
+  text.resize(i);
+  return text;
 }
 
 std::string_view anchor_token(word::RelativeFrom r) {
@@ -169,7 +171,7 @@ TableProps read_tbl_pr(const ReadContext& context, const XmlElement& element) {
     const XmlElement& e = *ep;
     const std::string_view n = e.name;
     if (n == "w:tblStyle") {
-      const auto v = e.attr("w:val");
+      const auto v = dd::carried_attr(e, "w:val");
       if (v && !v->empty()) p.style = map_style_id(context, *v);
       else p.style.reset();
     } else if (n == "w:tblW") {

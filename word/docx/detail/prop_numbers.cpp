@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/package/xml_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/xml_values.h"
 
@@ -39,6 +40,24 @@ std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view
   const auto v = element.attr(name);
   if (!v) return std::nullopt;
   return parse_xml_int(*v);
+}
+
+std::string carried_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = decode_utf8(text, i);
+    if (!c.valid) out += kReplacementChar;
+    else if (xml_character_allowed(c.ch)) out.append(text.substr(i, c.len));
+    i += c.len;
+  }
+  return out;
+}
+
+std::optional<std::string> carried_attr(const XmlElement& element, std::string_view name) {
+  const auto v = element.attr(name);
+  if (!v) return std::nullopt;
+  return carried_text(*v);
 }
 
 std::string_view val_or_empty(const XmlElement& element) { return element.attr("w:val").value_or(""); }

@@ -28,6 +28,13 @@ void write_on_off(std::string& out, std::string_view name, const std::optional<b
 // A twips attribute as points (a unit suffix taken as given).
 std::optional<float> twips_attr(const XmlElement& element, std::string_view name);
 std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view name);
+// The text as the writers will put it into XML: characters XML cannot
+// carry dropped, bytes that start no UTF-8 character as U+FFFD. Texts
+// read into the model pass through it, so that what is read is what a
+// write and a second read give.
+std::string carried_text(std::string_view text);
+// The attribute as carried text, or none.
+std::optional<std::string> carried_attr(const XmlElement& element, std::string_view name);
 // The w:val attribute or "".
 std::string_view val_or_empty(const XmlElement& element);
 bool one_of(std::string_view s, std::initializer_list<std::string_view> options);

@@ -216,3 +216,28 @@ TEST(RunPropsXml, TrackedChangeWrittenLastEvenForAnEmptyRecord) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A text holding characters XML cannot carry reads as the writer would
+// put it, so a run read, written and read again keeps its properties.
+TEST(RunPropsXml, TextsReadAsTheyWillBeWritten) {
+  XmlElement rpr = test::parse_fragment("<w:rPr><w:rStyle w:val=\"x\"/><w:rFonts w:ascii=\"x\" w:cs=\"Arial\"/></w:rPr>");
+  rpr.children[0].element()->attributes[0].second = std::string("A\0B\xEF\xBF\xBF", 6);
+  rpr.children[1].element()->attributes[0].second = std::string("\x01\x02", 2);
+  rpr.children[1].element()->attributes[1].second = "\xFF";
+  const CharProps p = read_char_props({}, rpr);
+  EXPECT_EQ(p.style, "AB");
+  EXPECT_FALSE(p.font);
+  EXPECT_EQ(p.font_cs, "\xEF\xBF\xBD");
+  EXPECT_EQ(read_char_props({}, test::reparse("w:rPr", [&] {
+              std::string out;
+              write_char_props_children(out, p);
+              return out;
+            }())),
+            p);
+}
+
+}  // namespace
+}  // namespace tavix
