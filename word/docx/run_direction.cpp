@@ -111,8 +111,7 @@ RunSegment direction_segment_props(std::uint64_t start, std::uint64_t end, bool 
   }
   std::optional<std::string> lang;
   if (!context.cs_lang_given) {
-    if (own.lang && rtl_primary_subtag(*own.lang) && !own.lang->empty() &&
-        own.lang->find_first_of("-_") != 0) {
+    if (own.lang && rtl_primary_subtag(*own.lang)) {
       lang = *own.lang;
     } else if (start <= end && end <= context.text.size()) {
       if (auto tag = rtl_language_tag(context.text.substr(start, end - start))) lang = std::string(*tag);
