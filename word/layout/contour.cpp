@@ -1,0 +1,122 @@
+// Floating objects as line building sees them: the intervals a wrap outline
+// covers within one row's band, exclusions mirrored for right-to-left
+// paragraphs, and the nearest bottom below which a row may try again. Also
+// the section's document grid in the numbers line building reads.
+
+#include "word/layout/layout.h"
+#include "word/doc/styles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavix::word::layout {
+
+namespace {
+float fmax_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+float fmin_nan(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::min(a, b); }
+}  // namespace
+
+std::vector<std::pair<float, float>> contour_band_intervals(const ExclusionContour& contour, float band_top,
+                                                            float band_bottom) {
+  std::vector<std::pair<float, float>> out;
+  const float top = band_top - contour.bottom_distance;
+  const float bottom = band_bottom + contour.top_distance;
+  if (!std::isfinite(top) || !std::isfinite(bottom) || top > bottom) return out;
+  const auto& pts = contour.points;
+  const std::size_t n = pts.size();
+  if (n == 0) return out;
+  auto edge = [&](std::size_t i) {
+    const auto& a = pts[(i + n - 1) % n];
+    const auto& b = pts[i];
+    return std::pair{a, b};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    auto [p1, p2] = edge(i);
+    auto [x1, y1] = p1;
+    auto [x2, y2] = p2;
+    if (!(fmax_nan(y1, y2) >= top && fmin_nan(y1, y2) <= bottom)) continue;
+    if (std::fabs(y2 - y1) < 0.000001f) {
+      out.push_back({std::min(x1, x2), std::max(x1, x2)});
+      continue;
+    }
+    auto at = [&](float y) { return x1 + (y - y1) * (x2 - x1) / (y2 - y1); };
+    const float xa = at(std::max(top, std::min(y1, y2)));
+    const float xb = at(std::min(bottom, std::max(y1, y2)));
+    out.push_back({std::min(xa, xb), std::max(xa, xb)});
+  }
+  for (float line : {top, bottom}) {
+    std::vector<float> xs;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto [p1, p2] = edge(i);
+      auto [x1, y1] = p1;
+      auto [x2, y2] = p2;
+      if ((y1 <= line) != (y2 <= line)) xs.push_back(x1 + (line - y1) * (x2 - x1) / (y2 - y1));
+    }
+    std::sort(xs.begin(), xs.end(), [](float a, float b) { return a < b; });
+    for (std::size_t k = 0; k + 1 < xs.size(); k += 2) out.push_back({xs[k], xs[k + 1]});
+  }
+  if (out.empty()) return out;
+  for (auto& [l, r] : out) {
+    l -= contour.side_distance;
+    r += contour.side_distance;
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<float, float>> merged;
+  for (const auto& iv : out) {
+    if (!merged.empty() && !(iv.first > merged.back().second + 0.01f)) {
+      if (!std::isnan(iv.second)) merged.back().second = fmax_nan(merged.back().second, iv.second);
+    } else {
+      merged.push_back(iv);
+    }
+  }
+  if (!contour.through && merged.size() > 1) merged = {{merged.front().first, merged.back().second}};
+  return merged;
+}
+
+std::vector<Exclusion> mirror_exclusions(const std::vector<Exclusion>& exclusions, float width) {
+  std::vector<Exclusion> out = exclusions;
+  for (auto& e : out) {
+    const float l = e.left, r = e.right;
+    e.left = width - r;
+    e.right = width - l;
+    if (e.side == WrapSide::Left)
+      e.side = WrapSide::Right;
+    else if (e.side == WrapSide::Right)
+      e.side = WrapSide::Left;
+    if (e.contour) {
+      auto c = std::make_shared<ExclusionContour>(*e.contour);
+      const float box = r - l;
+      for (auto& p : c->points) p.first = box - p.first;
+      e.contour = std::move(c);
+    }
+  }
+  return out;
+}
+
+float nearest_exclusion_bottom(const std::vector<Exclusion>& exclusions, float y, float band_height, float row_left,
+                               float row_right, float start) {
+  float best = start;
+  for (const auto& e : exclusions)
+    if (y < e.bottom && e.top < y + band_height && e.right > row_left && row_right > e.left)
+      best = fmin_nan(best, e.bottom);
+  return best;
+}
+
+DocGridMetrics document_grid_metrics(const StyleSheet& styles, const SectionProps& section) {
+  DocGridMetrics m;
+  if (!section.doc_grid || section.doc_grid->type == DocGridType::Default) return m;
+  const auto& g = *section.doc_grid;
+  m.line_grid = 1;
+  m.line_pitch = std::isfinite(g.line_pitch) ? std::clamp(g.line_pitch, 1.0f, 1584.0f) : 18.0f;
+  const float normal = styles.resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
+  m.default_size = std::isfinite(normal) ? std::clamp(normal, 1.0f, 1584.0f) : 10.5f;
+  if (g.type == DocGridType::LinesAndChars || g.type == DocGridType::SnapToChars) {
+    m.char_grid = 1;
+    const float space = float(std::clamp<std::int32_t>(g.char_space, -6'488'064, 6'488'064)) / 4096.0f;
+    m.char_pitch = std::clamp(m.default_size + space, 1.0f, 1584.0f);
+  }
+  m.snap_to_chars = g.type == DocGridType::SnapToChars ? 1 : 0;
+  return m;
+}
+
+}  // namespace tavix::word::layout
