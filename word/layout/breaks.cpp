@@ -148,8 +148,9 @@ std::vector<std::uint64_t> break_opportunities(std::string_view text, bool kinso
               if (ascii_alnum || (at > 0xA9 && alphabetic(at)) || (at > 0xB1 && numeric(at))) continue;
             }
           }
-          if (mandatory && off >= text.size()) continue;
-          if (off <= text.size()) out.push_back(off);
+          // The end of the text is no opportunity: nothing follows it.
+          (void)mandatory;
+          if (off < text.size()) out.push_back(off);
         }
       }
       // The iterator keeps a pointer into the UText; point it at nothing

@@ -465,7 +465,10 @@ struct Builder {
       float adv = tab.adv;
       if (pending->align == TabAlign::Center) {
         adv = std::max(0.0f, T - text / 2);
-      } else if (pending->align == TabAlign::Decimal && !final) {
+      } else if (pending->align == TabAlign::Decimal && (!final || pending->dot_at)) {
+        // Once a dot stands after the tab, the dot stays on the tab
+        // position to the end of the line: settling the tab like a right
+        // tab would move the dot off the stop and misalign the column.
         adv = std::max(0.0f, T - (pending->dot_at ? *pending->dot_at : text));
       } else {
         adv = std::max(0.0f, T - text);
@@ -626,7 +629,7 @@ struct Builder {
         }
       }
     }
-    (void)break_before;
+    if (i >= n && !break_before && line.end == LineEnd::Wrapped) line.end = LineEnd::ParagraphEnd;
     settle(true);
     line.c1 = std::max<std::uint64_t>(i, line.c0);
     // Close the line.
