@@ -136,13 +136,21 @@ struct LabelInput {
   std::uint8_t format = 0;  // 9: bullet
 };
 
+struct LabelRun {
+  std::string text;  // as displayed
+  std::uint64_t g0 = 0, g1 = 0;  // the label's glyphs [g0, g1)
+  std::uint32_t style = 0;
+};
+
 // The laid-out label of a list paragraph.
 struct Label {
-  std::vector<Cluster> runs;  // glyphs index the paragraph's `glyphs`
-  std::uint32_t style = 0;
+  std::string text;
   float ascent = 0;
-  float width = 0;
+  std::uint32_t style = 0;
+  std::vector<Glyph> glyphs;  // dx from the label's start
+  std::vector<LabelRun> runs;
   float x = 0;  // written by line building
+  float width = 0;
 };
 
 // ---- floating objects ----

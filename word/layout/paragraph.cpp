@@ -5,6 +5,8 @@
 #include "word/layout/detail/text.h"
 #include "word/layout/layout.h"
 #include "word/doc/styles.h"
+#include "word/doc/symbol_fonts.h"
+#include "word/fonts/fontdb.h"
 #include "word/fonts/text_runs.h"
 
 #include <unicode/uchar.h>
@@ -129,6 +131,74 @@ std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const Para
       if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
   }
   return out;
+}
+
+const char32_t STANDARD_BULLETS[3] = {0x2022, 0x25CB, 0x25AA};
+
+Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& mark, const StyleSheet& sheet,
+                   const std::optional<std::string>& style_name, const ResolvedPara& rp, std::uint32_t mark_style) {
+  const auto rc = std::make_shared<const ResolvedChar>(
+      sheet.resolved_char_props(style_name, nullptr, CharProps::merged(mark, in.props)));
+  Label label;
+  std::string text = in.text;
+  if (in.format == 9) {
+    for (std::size_t i = 0; i < text.size();) {
+      auto d = detail::decode(text, i);
+      i += d.len;
+      const bool private_use = (d.c >= 0xE000 && d.c <= 0xF8FF) || d.c >= 0xF0000;
+      if (!private_use || symbol_font_char(rc->font, d.c)) continue;
+      const auto r = fonts::resolve_font(rc->font, rc->bold, rc->italic);
+      if (!r.face || !r.face->has_glyph(std::uint32_t(d.c))) {
+        text.clear();
+        detail::append_utf8(text, STANDARD_BULLETS[(rp.numbering ? rp.numbering->level : 0) % 3]);
+        break;
+      }
+    }
+  }
+  const std::size_t before = state.clusters.size();
+  detail::shape_run_fonts(state, text, 0, rc, LevelSource::None);
+  std::vector<Cluster> clusters(state.clusters.begin() + std::ptrdiff_t(before), state.clusters.end());
+  state.clusters.resize(before);
+  std::vector<std::uint64_t> order(clusters.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (rp.bidi) {
+    const auto levels = bidi_levels(text, true);
+    std::vector<std::uint8_t> lv;
+    for (const auto& c : clusters) lv.push_back(c.start < levels.size() ? levels[c.start] : 1);
+    order = reorder_line_levels(lv);
+  }
+  float x = 0;
+  for (auto idx : order) {
+    const Cluster& c = clusters[idx];
+    if (c.style < state.styles.size()) {
+      const StyleRun& s = state.styles[c.style];
+      float a = std::max(s.shift, 0.0f);
+      if (s.face) a += float(fonts::face_line_metrics(*s.face).first * s.size / std::max(s.face->units_per_em, 1.0));
+      label.ascent = std::max(label.ascent, a);
+    }
+    const std::uint64_t g0 = label.glyphs.size();
+    for (auto g = c.g0; g < c.g1 && g < state.glyphs.size(); ++g)
+      label.glyphs.push_back({state.glyphs[g].gid, x + state.glyphs[g].dx, state.glyphs[g].dy});
+    std::string shown;
+    if (c.end <= text.size() && detail::is_char_boundary(text, c.start) && detail::is_char_boundary(text, c.end)) {
+      for (std::size_t i = c.start; i < c.end;) {
+        auto d = detail::decode(text, i);
+        push_display_char(*rc, d.c, shown);
+        i += d.len;
+      }
+    }
+    if (!label.runs.empty() && label.runs.back().style == c.style) {
+      label.runs.back().text += shown;
+      label.runs.back().g1 = label.glyphs.size();
+    } else {
+      label.runs.push_back({shown, g0, label.glyphs.size(), c.style});
+    }
+    x += c.adv;
+  }
+  label.width = x;
+  label.style = clusters.empty() ? mark_style : clusters[order.back()].style;
+  label.text = text;
+  return label;
 }
 
 }  // namespace
@@ -358,6 +428,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
     flush(piece.size());
   }
 
+  detail::east_asian_spacing(state, text, rp, context.grid, out.auto_space);
+
   // Break opportunities over the visible text, carried back to the text.
   const VisibleMap vis = visible_map(text, out.left_out);
   {
@@ -379,25 +451,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         std::all_of(state.clusters.begin(), state.clusters.end(), [](const Cluster& c) {
           return c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::Marker;
         });
-    if (!only_page_breaks) {
-      auto lrc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, context.label->props));
-      ShapingState ls;
-      ls.settings = &settings;
-      ls.styles = std::move(state.styles);
-      ls.glyphs = std::move(state.glyphs);
-      ls.style_index = std::move(state.style_index);
-      ls.levels = bidi_levels(context.label->text, rp.bidi);
-      detail::shape_run_fonts(ls, context.label->text, 0, lrc, LevelSource::State);
-      Label label;
-      label.runs = std::move(ls.clusters);
-      label.style = detail::intern_run_font(ls, lrc, nullptr, false);
-      for (const auto& c : label.runs) label.width += c.adv;
-      label.ascent = label.style < ls.styles.size() ? ls.styles[label.style].ascent : 0;
-      state.styles = std::move(ls.styles);
-      state.glyphs = std::move(ls.glyphs);
-      state.style_index = std::move(ls.style_index);
-      out.label = std::move(label);
-    }
+    if (!only_page_breaks) out.label = layout_label(state, *context.label, *paragraph.mark, sheet, style_name, rp,
+                                                    mark_style);
   }
 
   // Hyphenation points.

@@ -71,6 +71,7 @@ bool is_white(char32_t c) {
 }
 
 bool is_combining(char32_t c) {
+  if (c < 0x300) return c == 0xAD || c < 0x20 || (c >= 0x7F && c <= 0x9F);  // the format and control characters
   const auto cls = u_charDirection(UChar32(c));
   return cls == U_DIR_NON_SPACING_MARK || cls == U_BOUNDARY_NEUTRAL;
 }

@@ -54,6 +54,11 @@ struct Feature {
 std::vector<GlyphRecord> shape_text_directed(const FontFace& face, std::string_view text,
                                              const std::vector<Feature>& features, bool rtl);
 
+// Grid snapping or automatic spacing of East Asian text; appends to
+// `auto_space` the space added after clusters.
+void east_asian_spacing(ShapingState& state, std::string_view text, const ResolvedPara& rp, const DocGridMetrics& grid,
+                        std::vector<std::pair<std::uint64_t, float>>& auto_space);
+
 HyphenGlyph hyphen_glyph(const std::vector<StyleRun>& styles, std::uint32_t style,
                          std::vector<HyphenGlyph>& cache);
 

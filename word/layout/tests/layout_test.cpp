@@ -527,5 +527,77 @@ TEST(Bounds, HostileTextLaysOutWithinLimits) {
   }
 }
 
+TEST(EastAsianSpacing, AutomaticSpaceAndGrid) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool de, dn;
+    std::size_t spaced_cluster;  // SIZE_MAX: none
+  } cases[] = {
+      {"ideograph then latin", "\xE4\xB8\x80" "a", true, true, 0},
+      {"latin then ideograph", "a\xE4\xB8\x80", true, true, 0},
+      {"digits only: latin", "\xE4\xB8\x80" "a", false, true, SIZE_MAX},
+      {"digits only: digit", "\xE4\xB8\x80" "7", false, true, 0},
+      {"a space between", "\xE4\xB8\x80 a", true, true, SIZE_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto p = para(c.text, 12);
+    p.props.mut().auto_space_de = c.de;
+    p.props.mut().auto_space_dn = c.dn;
+    auto L = layout_paragraph(p, width(300));
+    if (c.spaced_cluster == SIZE_MAX) {
+      EXPECT_TRUE(L.auto_space.empty());
+    } else {
+      ASSERT_EQ(L.auto_space.size(), 1u);
+      EXPECT_EQ(L.auto_space[0].first, c.spaced_cluster);
+      EXPECT_FLOAT_EQ(L.auto_space[0].second, 3.0f);
+    }
+  }
+  // Snapped to a character grid of 10.5: a 12-point ideograph takes one
+  // cell, a 16-point one two; no automatic space is added.
+  auto ctx = width(300);
+  ctx.grid.char_grid = 1;
+  ctx.grid.char_pitch = 10.5f;
+  ctx.grid.default_size = 10.5f;
+  auto p = para("\xE4\xB8\x80" "a", 12);
+  ASSERT_TRUE(p.format_range(0, 3, [](CharProps& c) { c.size = 16; }));
+  auto L = layout_paragraph(p, ctx);
+  EXPECT_FLOAT_EQ(L.clusters[0].adv, 21.0f);
+  EXPECT_TRUE(L.auto_space.empty());
+  auto q = layout_paragraph(para("\xE4\xB8\x80", 12), ctx);
+  EXPECT_FLOAT_EQ(q.clusters[0].adv, 10.5f);
+}
+
+TEST(ListLabel, ShapedPlacedAndFallbackBullet) {
+  auto ctx = width(300);
+  LabelInput in;
+  in.text = "1.";
+  in.indent_left = 36;
+  in.hanging = 18;
+  ctx.label = in;
+  auto p = para("testo");
+  p.props.mut().numbering = NumRef{1, 0};
+  auto L = layout_paragraph(p, ctx);
+  ASSERT_TRUE(L.label);
+  EXPECT_EQ(L.label->runs.size(), 1u);
+  EXPECT_EQ(L.label->runs[0].text, "1.");
+  EXPECT_FLOAT_EQ(L.label->x, 18.0f);  // the hanging first line
+  EXPECT_FLOAT_EQ(L.lines[0].xs[0], 36.0f);  // the tab after the label reaches the indent
+  EXPECT_GT(L.label->width, 0);
+
+  in.text = "\xEF\x82\xB7";  // U+F0B7 in a font that neither maps nor has it
+  in.format = 9;
+  ctx.label = in;
+  p.props.mut().numbering = NumRef{1, 1};
+  auto B = layout_paragraph(p, ctx);
+  ASSERT_TRUE(B.label);
+  EXPECT_EQ(B.label->text, "\xE2\x97\x8B");  // U+25CB for level 1
+
+  // A paragraph holding only a page break gets no label.
+  auto pb = para("\x0C");
+  EXPECT_FALSE(layout_paragraph(pb, ctx).label);
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
