@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tavix::word::layout {
 
@@ -100,6 +101,131 @@ float nearest_exclusion_bottom(const std::vector<Exclusion>& exclusions, float y
     if (y < e.bottom && e.top < y + band_height && e.right > row_left && row_right > e.left)
       best = fmin_nan(best, e.bottom);
   return best;
+}
+
+namespace {
+
+// SipHash-1-3 with both keys zero: fingerprints that equal records share.
+class SipHash13 {
+ public:
+  void bytes(const void* data, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      tail_ |= std::uint64_t(b[i]) << (8 * (len_ % 8));
+      if (++len_ % 8 == 0) {
+        block(tail_);
+        tail_ = 0;
+      }
+    }
+  }
+  void f32(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    const std::uint8_t le[4] = {std::uint8_t(u), std::uint8_t(u >> 8), std::uint8_t(u >> 16), std::uint8_t(u >> 24)};
+    bytes(le, 4);
+  }
+  std::uint64_t finish() {
+    block(tail_ | (std::uint64_t(len_ & 0xFF) << 56));
+    v2_ ^= 0xFF;
+    for (int i = 0; i < 3; ++i) round();
+    return v0_ ^ v1_ ^ v2_ ^ v3_;
+  }
+
+ private:
+  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+  void round() {
+    v0_ += v1_;
+    v1_ = rotl(v1_, 13) ^ v0_;
+    v0_ = rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = rotl(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = rotl(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = rotl(v1_, 17) ^ v2_;
+    v2_ = rotl(v2_, 32);
+  }
+  void block(std::uint64_t m) {
+    v3_ ^= m;
+    round();
+    v0_ ^= m;
+  }
+  std::uint64_t v0_ = 0x736f6d6570736575ull, v1_ = 0x646f72616e646f6dull, v2_ = 0x6c7967656e657261ull,
+                v3_ = 0x7465646279746573ull;
+  std::uint64_t tail_ = 0;
+  std::uint64_t len_ = 0;
+};
+
+float clamp_distance(float d) { return std::isfinite(d) ? std::clamp(d, 0.0f, 1584.0f) : 0.0f; }
+
+}  // namespace
+
+std::vector<std::pair<float, float>> contour_points_to_page(const std::vector<std::pair<float, float>>& points,
+                                                            std::size_t limit, float x, float y, float w, float h,
+                                                            float cx, float cy, const Rotation& rotation) {
+  std::vector<std::pair<float, float>> out;
+  for (const auto& [px, py] : points) {
+    if (out.size() >= limit) break;
+    const auto p = rotation.apply_to_point(cx, cy, x + px * w, y + py * h);
+    out.push_back({p.x, p.y});
+  }
+  return out;
+}
+
+std::vector<std::pair<float, float>> finite_polygon_points(const std::vector<std::pair<float, float>>& points,
+                                                           std::size_t limit) {
+  std::vector<std::pair<float, float>> out;
+  for (const auto& p : points) {
+    if (out.size() >= limit) break;
+    if (std::isfinite(p.first) && std::isfinite(p.second)) out.push_back(p);
+  }
+  return out;
+}
+
+std::optional<ExclusionBox> exclusion_contour_from_wrap(float x, float y, float w, float h, const Float& placement,
+                                                        const std::vector<std::pair<float, float>>& outline) {
+  const float cx = x + 0.5f * w, cy = y + 0.5f * h;
+  const auto page = contour_points_to_page(outline, 1024, x, y, w, h, cx, cy, placement.rotation());
+  const float side = clamp_distance(placement.dist), top = clamp_distance(placement.dist_top),
+              bottom = clamp_distance(placement.dist_bottom);
+  auto pts = finite_polygon_points(page, 1024);
+  if (pts.size() <= 2) return std::nullopt;
+  float x0 = pts[0].first, y0 = pts[0].second, x1 = x0, y1 = y0;
+  for (const auto& [px, py] : pts) {
+    x0 = std::min(x0, px);
+    x1 = std::max(x1, px);
+    y0 = std::min(y0, py);
+    y1 = std::max(y1, py);
+  }
+  ExclusionBox box;
+  box.x = x0 - side;
+  box.y = y0 - top;
+  for (auto& [px, py] : pts) {
+    px -= box.x;
+    py -= box.y;
+  }
+  auto nonneg = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+  box.width = nonneg(x1 - x0 + 2 * side);
+  box.height = nonneg(y1 - y0 + top + bottom);
+  auto c = std::make_shared<ExclusionContour>();
+  c->points = std::move(pts);
+  c->side_distance = side;
+  c->top_distance = top;
+  c->bottom_distance = bottom;
+  c->through = placement.wrap == WrapKind::Through;
+  SipHash13 hash;
+  for (const auto& [px, py] : c->points) {
+    hash.f32(px);
+    hash.f32(py);
+  }
+  hash.f32(side);
+  hash.f32(top);
+  hash.f32(bottom);
+  const std::uint8_t through = c->through ? 1 : 0;
+  hash.bytes(&through, 1);
+  c->fingerprint = hash.finish();
+  box.contour = std::move(c);
+  return box;
 }
 
 DocGridMetrics document_grid_metrics(const StyleSheet& styles, const SectionProps& section) {

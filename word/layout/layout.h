@@ -181,6 +181,24 @@ std::vector<Exclusion> mirror_exclusions(const std::vector<Exclusion>& exclusion
 float nearest_exclusion_bottom(const std::vector<Exclusion>& exclusions, float y, float band_height, float row_left,
                                float row_right, float start);
 
+// The points of a contour (fractions of the object's box) on the page:
+// each box point turned about the centre; at most `limit` of them.
+std::vector<std::pair<float, float>> contour_points_to_page(const std::vector<std::pair<float, float>>& points,
+                                                            std::size_t limit, float x, float y, float w, float h,
+                                                            float cx, float cy, const Rotation& rotation);
+// The points whose coordinates are both finite, at most `limit` of them.
+std::vector<std::pair<float, float>> finite_polygon_points(const std::vector<std::pair<float, float>>& points,
+                                                           std::size_t limit);
+struct ExclusionBox {
+  float x = 0, y = 0, width = 0, height = 0;
+  std::shared_ptr<const ExclusionContour> contour;
+};
+// The exclusion of a floating object wrapped tight or through, from its
+// placed box, its placement and its outline; none when the outline has too
+// few usable points (the object then wraps by its box).
+std::optional<ExclusionBox> exclusion_contour_from_wrap(float x, float y, float w, float h, const Float& placement,
+                                                        const std::vector<std::pair<float, float>>& outline);
+
 // ---- the section's document grid ----
 
 struct DocGridMetrics {

@@ -153,6 +153,37 @@ TEST(ContourIntervals, Table) {
   }
 }
 
+TEST(ExclusionContour, FromWrapOutline) {
+  Float f;
+  f.wrap = WrapKind::Tight;
+  f.dist = 9;
+  f.dist_top = 3;
+  f.dist_bottom = 4;
+  const std::vector<std::pair<float, float>> square{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  auto box = exclusion_contour_from_wrap(100, 200, 50, 40, f, square);
+  ASSERT_TRUE(box);
+  EXPECT_FLOAT_EQ(box->x, 91);
+  EXPECT_FLOAT_EQ(box->y, 197);
+  EXPECT_FLOAT_EQ(box->width, 68);
+  EXPECT_FLOAT_EQ(box->height, 47);
+  EXPECT_EQ(box->contour->points, (std::vector<std::pair<float, float>>{{9, 3}, {59, 3}, {59, 43}, {9, 43}}));
+  EXPECT_FALSE(box->contour->through);
+  f.wrap = WrapKind::Through;
+  auto through = exclusion_contour_from_wrap(100, 200, 50, 40, f, square);
+  EXPECT_TRUE(through->contour->through);
+  EXPECT_NE(through->contour->fingerprint, box->contour->fingerprint);
+  EXPECT_EQ(exclusion_contour_from_wrap(100, 200, 50, 40, Float{f}, square)->contour->fingerprint,
+            through->contour->fingerprint);
+  f.dist_top = 2000;
+  f.dist_bottom = NAN;
+  f.dist = -5;
+  auto clamped = exclusion_contour_from_wrap(100, 200, 50, 40, f, square);
+  EXPECT_FLOAT_EQ(clamped->contour->top_distance, 1584);
+  EXPECT_FLOAT_EQ(clamped->contour->bottom_distance, 0);
+  EXPECT_FLOAT_EQ(clamped->contour->side_distance, 0);
+  EXPECT_FALSE(exclusion_contour_from_wrap(0, 0, 10, 10, f, {{0, 0}, {1, NAN}, {1, 1}}));
+}
+
 TEST(GridMetrics, Table) {
   auto sheet = builtin_style_sheet();
   SectionProps none;
