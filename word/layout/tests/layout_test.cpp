@@ -386,6 +386,103 @@ TEST(Lines, ExclusionsMoveAndSplitRows) {
   EXPECT_FLOAT_EQ(largest.lines[0].left, 140.0f);
 }
 
+TEST(Lines, HeightRules) {
+  // Mark metrics of 11-point DejaVu Serif: ascent + descent about 12.8.
+  auto base = layout_paragraph(para("uno"), width(300));
+  const float asc = base.styles[base.clusters[0].style].ascent;
+  const float desc = base.styles[base.clusters[0].style].descent;
+  struct Case {
+    LineRule rule;
+    float value;
+    float height;
+  } cases[] = {
+      {LineRule::Exactly, 20, 20},
+      {LineRule::Exactly, 5, 5},
+      {LineRule::AtLeast, 30, 30},
+      {LineRule::AtLeast, 2, asc + desc},
+      {LineRule::Multiple, 1, asc + desc},
+      {LineRule::Multiple, 2, 2 * (asc + desc)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.rule)) + " " + std::to_string(c.value));
+    auto L = with_props("uno", 300, [&](ParaProps& pp) { pp.line_spacing = LineSpacing{c.rule, c.value}; });
+    EXPECT_NEAR(L.lines[0].height, c.height, 0.001f);
+    if (c.rule != LineRule::Multiple) {
+      EXPECT_NEAR(L.lines[0].baseline, c.height - desc, 0.001f);
+    }
+  }
+  // A line grid snaps the height up to whole pitches.
+  auto ctx = width(300);
+  ctx.grid.line_grid = 1;
+  ctx.grid.line_pitch = 18;
+  auto p = para("uno");
+  p.props.mut().line_spacing = LineSpacing{LineRule::Multiple, 1};
+  EXPECT_FLOAT_EQ(layout_paragraph(p, ctx).lines[0].height, 18.0f);
+  ctx.grid.line_pitch = 10;
+  EXPECT_FLOAT_EQ(layout_paragraph(p, ctx).lines[0].height, 20.0f);
+  // The context's override applies only between 1 and 2.
+  for (float o : {2.5f, NAN}) {
+    ctx = width(300);
+    ctx.line_spacing_override = o;
+    EXPECT_FLOAT_EQ(layout_paragraph(p, ctx).rp.line_spacing.value, 1.0f);
+  }
+  ctx.line_spacing_override = 2.0f;
+  EXPECT_FLOAT_EQ(layout_paragraph(p, ctx).rp.line_spacing.value, 2.0f);
+}
+
+TEST(Lines, ConsecutiveHyphenLimit) {
+  Document doc;
+  doc.settings.auto_hyphenation = true;
+  doc.settings.consecutive_hyphen_limit = 2;
+  doc.settings.hyphenation_zone = 0;
+  auto ctx = width(60);
+  ctx.document = &doc;
+  ctx.hyphenate = [](std::string_view word, std::string_view) {
+    std::vector<std::uint32_t> at;
+    for (std::uint32_t k = 2; k + 2 <= word.size(); k += 2) at.push_back(k);
+    return at;
+  };
+  auto L = layout_paragraph(para("abcdefghijkl abcdefghijkl abcdefghijkl abcdefghijkl"), ctx);
+  int run = 0, longest = 0;
+  for (const auto& l : L.lines) {
+    run = l.hyphen ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  EXPECT_EQ(longest, 2);
+}
+
+TEST(Lines, CompressionAndDropCap) {
+  // Compatibility mode 15 with justify: a line may take a cluster that
+  // overflows by less than a fifth of its spaces.
+  auto loose = with_props("aa aa aa aa aa aa", 300, [](ParaProps&) {});
+  const auto& l = loose.lines[0];
+  const float space = loose.clusters[2].adv;
+  const float full = l.xs.back();
+  const float w = full - space * 0.1f * 5;  // overflows by half of the allowance
+  auto tight = with_props("aa aa aa aa aa aa", w, [](ParaProps& pp) { pp.align = Align::Justify; });
+  EXPECT_EQ(tight.lines.size(), 1u);
+  auto plain = with_props("aa aa aa aa aa aa", w, [](ParaProps& pp) { pp.align = Align::Left; });
+  EXPECT_EQ(plain.lines.size(), 2u);
+
+  struct Case {
+    float size;
+    std::uint8_t lines;
+    float cap;
+  } cases[] = {{12, 3, (8.4f + 2 * 14.4f) / 0.7f}, {12, 1, 12}, {300, 3, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    auto p = para("Drop cap text", c.size);
+    p.props.mut().drop_cap = c.lines;
+    auto L = layout_paragraph(p, width(4000));
+    ASSERT_TRUE(L.drop_cap);
+    EXPECT_NEAR(L.styles[L.clusters[0].style].size, c.cap, 0.01f);
+    EXPECT_FLOAT_EQ(L.clusters[0].adv, 0);
+  }
+  auto one = para("D");
+  one.props.mut().drop_cap = 3;
+  EXPECT_FALSE(layout_paragraph(one, width(300)).drop_cap);
+}
+
 TEST(Clusters, HiddenRunsAndSpecialCharacters) {
   auto p = para("a\tb");
   auto L = layout_paragraph(p, width(300));
