@@ -276,6 +276,19 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
 // height and its label's x). `mark_style` indexes `layout.styles`.
 void build_lines(ParaLayout& layout, const ParaLayoutContext& context, std::uint32_t mark_style);
 
+// ---- proofing inputs ----
+
+// One per run, in run order. The language is the run's language tag until
+// the proofing library names its languages; none when the run has none.
+struct LanguageSpan {
+  std::uint64_t start = 0, end = 0;
+  std::optional<std::string> language;
+  bool skip = false;  // hidden, marked not to be proofed, or part of a link
+  friend bool operator==(const LanguageSpan&, const LanguageSpan&) = default;
+};
+std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Paragraph& paragraph);
+bool paragraph_is_numbered(const Document& doc, const Paragraph& paragraph);
+
 // ---- bidirectional text ----
 
 // One level per byte, or empty when nothing needs reordering.

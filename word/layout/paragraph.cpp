@@ -203,6 +203,24 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
 
 }  // namespace
 
+std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Paragraph& paragraph) {
+  std::vector<LanguageSpan> out;
+  std::uint64_t at = 0;
+  const auto style = para_style(paragraph);
+  for (const auto& run : paragraph.runs) {
+    const ResolvedChar rc = doc.styles->resolved_char_props(style, nullptr, *run.props);
+    out.push_back({at, at + run.len, rc.lang, rc.hidden || rc.no_proof || rc.link.has_value()});
+    at += run.len;
+  }
+  return out;
+}
+
+bool paragraph_is_numbered(const Document& doc, const Paragraph& paragraph) {
+  if (paragraph.props->numbering) return paragraph.props->numbering->num != 0;
+  const auto rp = doc.styles->resolved_para_props(*paragraph.props, nullptr);
+  return rp.numbering && rp.numbering->num != 0;
+}
+
 ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext& context) {
   const Document* doc = context.document;
   const StyleSheet& sheet = doc ? *doc->styles : builtin_sheet();

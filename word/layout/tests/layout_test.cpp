@@ -598,6 +598,25 @@ TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   EXPECT_GT(L.lines[0].hyphen->adv, 0);
 }
 
+TEST(ProofingInputs, SpansAndNumbering) {
+  Document doc;
+  Paragraph p = para("cinquetre");
+  ASSERT_TRUE(p.format_range(0, 5, [](CharProps& c) { c.lang = "it-IT"; }));
+  ASSERT_TRUE(p.format_range(5, 9, [](CharProps& c) { c.link = "https://example.org"; }));
+  auto spans = paragraph_language_spans(doc, p);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[0], (LanguageSpan{0, 5, "it-IT", false}));
+  EXPECT_EQ(spans[1].start, 5u);
+  EXPECT_EQ(spans[1].end, 9u);
+  EXPECT_TRUE(spans[1].skip);
+  EXPECT_TRUE(paragraph_language_spans(doc, Paragraph()).empty());
+  EXPECT_FALSE(paragraph_is_numbered(doc, p));
+  p.props.mut().numbering = NumRef{0, 0};
+  EXPECT_FALSE(paragraph_is_numbered(doc, p));
+  p.props.mut().numbering = NumRef{3, 0};
+  EXPECT_TRUE(paragraph_is_numbered(doc, p));
+}
+
 TEST(Caret, OffsetsAndPositions) {
   auto p = para(ITALIAN);
   auto L = layout_paragraph(p, width(200));
