@@ -228,6 +228,93 @@ std::optional<ExclusionBox> exclusion_contour_from_wrap(float x, float y, float 
   return box;
 }
 
+std::optional<std::vector<std::pair<float, float>>> alpha_contour(std::uint32_t columns, std::uint32_t rows,
+                                                                  std::uint32_t left, std::uint32_t top,
+                                                                  std::uint32_t right, std::uint32_t bottom,
+                                                                  std::uint32_t cell, std::uint32_t stride,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  std::span<const std::uint8_t> rgba) {
+  columns = std::clamp<std::uint32_t>(columns, 1, 1024);
+  rows = std::clamp<std::uint32_t>(rows, 1, 1024);
+  stride = std::max<std::uint32_t>(stride, 1);
+  cell = std::max<std::uint32_t>(cell, 1);
+  if (rgba.size() / 4 < std::uint64_t(width) * height) return std::nullopt;
+  auto opaque = [&](std::uint32_t c, std::uint32_t r) {
+    const std::uint64_t x0 = std::uint64_t(left) + std::uint64_t(c) * cell, y0 = std::uint64_t(top) + std::uint64_t(r) * cell;
+    const std::uint64_t x1 = std::min<std::uint64_t>({x0 + cell, right, width});
+    const std::uint64_t y1 = std::min<std::uint64_t>({y0 + cell, bottom, height});
+    for (std::uint64_t y = y0; y < y1; y += stride)
+      for (std::uint64_t x = x0; x < x1; x += stride)
+        if (rgba[std::size_t((y * width + x) * 4 + 3)] >= 128) return true;
+    return false;
+  };
+  std::vector<std::pair<double, double>> pts;
+  bool all_full = true;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    std::optional<std::uint32_t> first, last;
+    for (std::uint32_t c = 0; c < columns; ++c)
+      if (opaque(c, r)) {
+        first = c;
+        break;
+      }
+    if (first)
+      for (std::uint32_t c = columns; c-- > *first;)
+        if (opaque(c, r)) {
+          last = c;
+          break;
+        }
+    if (!first || *first != 0 || *last != columns - 1) all_full = false;
+    if (!first) continue;
+    pts.push_back({double(*first), double(r)});
+    pts.push_back({double(*first), double(r + 1)});
+    pts.push_back({double(*last + 1), double(r)});
+    pts.push_back({double(*last + 1), double(r + 1)});
+  }
+  if (pts.empty() || all_full) return std::nullopt;
+  // Convex hull (monotone chain), clockwise on the page with y downwards.
+  std::sort(pts.begin(), pts.end());
+  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  auto cross = [](const auto& o, const auto& a, const auto& b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+  };
+  std::vector<std::pair<double, double>> hull;
+  if (pts.size() >= 3) {
+    std::vector<std::pair<double, double>> h(2 * pts.size());
+    std::size_t k = 0;
+    for (const auto& p : pts) {
+      while (k >= 2 && cross(h[k - 2], h[k - 1], p) <= 0) --k;
+      h[k++] = p;
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+      while (k >= t && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+      h[k++] = pts[i];
+    }
+    h.resize(k - 1);
+    // Counter-clockwise in y-up terms is clockwise on a y-down page.
+    hull = std::move(h);
+  }
+  // At most 64 vertices: drop the one whose triangle with its neighbours
+  // is smallest (the first such on ties).
+  while (hull.size() > 64) {
+    std::size_t best = 0;
+    double best_area = INFINITY;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+      const auto& a = hull[(i + hull.size() - 1) % hull.size()];
+      const auto& b = hull[(i + 1) % hull.size()];
+      const double area = std::fabs(cross(a, hull[i], b)) / 2;
+      if (area < best_area) {
+        best_area = area;
+        best = i;
+      }
+    }
+    hull.erase(hull.begin() + std::ptrdiff_t(best));
+  }
+  if (hull.size() < 3) return std::nullopt;
+  std::vector<std::pair<float, float>> out;
+  for (const auto& [x, y] : hull) out.push_back({float(x / columns), float(y / rows)});
+  return out;
+}
+
 DocGridMetrics document_grid_metrics(const StyleSheet& styles, const SectionProps& section) {
   DocGridMetrics m;
   if (!section.doc_grid || section.doc_grid->type == DocGridType::Default) return m;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -180,6 +181,17 @@ std::vector<std::pair<float, float>> contour_band_intervals(const ExclusionConto
 std::vector<Exclusion> mirror_exclusions(const std::vector<Exclusion>& exclusions, float width);
 float nearest_exclusion_bottom(const std::vector<Exclusion>& exclusions, float y, float band_height, float row_left,
                                float row_right, float start);
+
+// The convex outline of the opaque cells of an RGBA picture, in fractions
+// of the grid (columns x rows cells of `cell` pixels from the crop box's
+// top left, sampled every `stride` pixels); none when nothing or everything
+// is opaque, or fewer than 3 vertices remain.
+std::optional<std::vector<std::pair<float, float>>> alpha_contour(std::uint32_t columns, std::uint32_t rows,
+                                                                  std::uint32_t left, std::uint32_t top,
+                                                                  std::uint32_t right, std::uint32_t bottom,
+                                                                  std::uint32_t cell, std::uint32_t stride,
+                                                                  std::uint32_t width, std::uint32_t height,
+                                                                  std::span<const std::uint8_t> rgba);
 
 // The points of a contour (fractions of the object's box) on the page:
 // each box point turned about the centre; at most `limit` of them.

@@ -184,6 +184,37 @@ TEST(ExclusionContour, FromWrapOutline) {
   EXPECT_FALSE(exclusion_contour_from_wrap(0, 0, 10, 10, f, {{0, 0}, {1, NAN}, {1, 1}}));
 }
 
+TEST(AlphaContour, OpaqueCellsGiveAConvexOutline) {
+  // 4 x 4 pixels, one cell per pixel: a plus-shaped opaque area.
+  const char* rows[] = {".##.", "####", "####", ".##."};
+  std::vector<std::uint8_t> rgba;
+  for (auto r : rows)
+    for (int c = 0; c < 4; ++c) rgba.insert(rgba.end(), {0, 0, 0, std::uint8_t(r[c] == '#' ? 255 : 0)});
+  auto hull = alpha_contour(4, 4, 0, 0, 4, 4, 1, 1, 4, 4, rgba);
+  ASSERT_TRUE(hull);
+  EXPECT_GE(hull->size(), 3u);
+  for (auto [x, y] : *hull) {
+    EXPECT_GE(x, 0.0f);
+    EXPECT_LE(x, 1.0f);
+    EXPECT_GE(y, 0.0f);
+    EXPECT_LE(y, 1.0f);
+  }
+  // Clockwise on the page (y downwards): a positive signed area in y-down terms.
+  double area = 0;
+  for (std::size_t i = 0; i < hull->size(); ++i) {
+    auto [x1, y1] = (*hull)[i];
+    auto [x2, y2] = (*hull)[(i + 1) % hull->size()];
+    area += double(x1) * y2 - double(x2) * y1;
+  }
+  EXPECT_GT(area, 0);
+  // Nothing opaque, or every row full from the first to the last column: none.
+  std::vector<std::uint8_t> clear(64, 0), full(64, 255);
+  EXPECT_FALSE(alpha_contour(4, 4, 0, 0, 4, 4, 1, 1, 4, 4, clear));
+  EXPECT_FALSE(alpha_contour(4, 4, 0, 0, 4, 4, 1, 1, 4, 4, full));
+  // Too few pixels for the size given: none, never a read past the end.
+  EXPECT_FALSE(alpha_contour(4, 4, 0, 0, 4, 4, 1, 1, 8, 8, rgba));
+}
+
 TEST(GridMetrics, Table) {
   auto sheet = builtin_style_sheet();
   SectionProps none;
