@@ -281,7 +281,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
     if (run_start + len > text.size() || !detail::is_char_boundary(text, run_start) ||
         !detail::is_char_boundary(text, run_start + len))
       continue;
-    const std::string_view piece(text.data() + run_start, len);
+    const std::string_view run_text(text.data() + run_start, len);
     bool hidden = !context.show_hidden && rc->hidden;
     if (!hidden && rc->del) {
       const bool moved = doc && *rc->del < doc->revisions.size() && doc->revisions[*rc->del].move_name.has_value();
@@ -293,8 +293,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         out.left_out.back().second = run_start + len;
       else
         out.left_out.push_back({run_start, run_start + len});
-      for (std::size_t i = 0; i < piece.size();) {
-        auto d = detail::decode(piece, i);
+      for (std::size_t i = 0; i < run_text.size();) {
+        auto d = detail::decode(run_text, i);
         Cluster m;
         m.kind = ClusterKind::Marker;
         m.start = run_start + i;
@@ -316,7 +316,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
     std::size_t i = 0;
     if (drop_cap_pending && run_start == 0) {
       drop_cap_pending = false;
-      auto first = detail::decode(piece, 0);
+      auto first = detail::decode(run_text, 0);
       const char32_t c = first.c;
       if (!text.empty() && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D && c != 0x20 && c != 0xFFFC &&
           text.size() > first.len) {
@@ -325,7 +325,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         big->size = std::max(z, std::min(1000.0f, (0.7f * z + (n - 1) * std::max(1.2f * z, 1.0f)) / 0.7f));
         if (rp.drop_cap_font) big->font = *rp.drop_cap_font;
         const std::size_t before = state.clusters.size();
-        detail::shape_run_fonts(state, piece.substr(0, first.len), run_start, big, LevelSource::State);
+        detail::shape_run_fonts(state, run_text.substr(0, first.len), run_start, big, LevelSource::State);
         float w = 0;
         for (std::size_t k = before; k < state.clusters.size(); ++k) {
           w += state.clusters[k].adv;
@@ -337,10 +337,10 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         i = first.len;
       }
     }
-    std::size_t piece_start = i;
+    std::size_t split_start = i;
     auto flush = [&](std::size_t end) {
-      if (end > piece_start)
-        detail::shape_run_fonts(state, piece.substr(piece_start, end - piece_start), run_start + piece_start, rc,
+      if (end > split_start)
+        detail::shape_run_fonts(state, run_text.substr(split_start, end - split_start), run_start + split_start, rc,
                                 LevelSource::State);
     };
     auto special = [&](std::size_t at, std::size_t n, ClusterKind kind) {
@@ -353,8 +353,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
       state.clusters.push_back(c);
       return state.clusters.size() - 1;
     };
-    while (i < piece.size()) {
-      const auto ch = std::uint8_t(piece[i]);
+    while (i < run_text.size()) {
+      const auto ch = std::uint8_t(run_text[i]);
       std::size_t n = 1;
       bool is_special = true;
       ClusterKind kind = ClusterKind::Marker;
@@ -366,7 +366,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         kind = context.in_table ? ClusterKind::Marker : ClusterKind::PageBreak;
       } else if (ch == 0x0E) {
         kind = ClusterKind::ColumnBreak;
-      } else if (piece.compare(i, 3, OBJECT_MARKER) == 0) {
+      } else if (run_text.compare(i, 3, OBJECT_MARKER) == 0) {
         n = 3;
         kind = ClusterKind::Object;
       } else {
@@ -441,9 +441,9 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         }
       }
       i += n;
-      piece_start = i;
+      split_start = i;
     }
-    flush(piece.size());
+    flush(run_text.size());
   }
 
   detail::east_asian_spacing(state, text, rp, context.grid, out.auto_space);
