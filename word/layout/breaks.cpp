@@ -165,7 +165,9 @@ std::vector<std::uint64_t> break_opportunities(std::string_view text, bool kinso
   out.erase(std::unique(out.begin(), out.end()), out.end());
 
   bool myanmar = false, east_asian = false;
-  for (std::size_t i = 0; i < text.size();) {
+  // Myanmar and East Asian characters all lie from U+1000 on.
+  const bool wide = std::any_of(text.begin(), text.end(), [](char b) { return std::uint8_t(b) >= 0xE1; });
+  for (std::size_t i = 0; wide && i < text.size();) {
     auto d = detail::decode(text, i);
     if ((d.c >= 0x1000 && d.c <= 0x109F) || (d.c >= 0xA9E0 && d.c <= 0xA9FF) || (d.c >= 0xAA60 && d.c <= 0xAA7F))
       myanmar = true;

@@ -469,7 +469,14 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
     const float s = face ? float(run.size / std::max(face->units_per_em, 1.0)) : 0.0f;
     const float h = sp->scale / 100.0f;
 
-    std::vector<std::size_t> starts = cluster_boundaries(input);
+    std::vector<std::size_t> starts;
+    if (std::all_of(input.begin(), input.end(), [](char b) { return std::uint8_t(b) < 0xCC && b != '\r'; })) {
+      // Below U+0300 and without a carriage return, every character is a
+      // grapheme cluster of its own: no combining marks, joiners or Hangul.
+      for (std::size_t i = 0; i < input.size(); i += decode(input, i).len) starts.push_back(i);
+    } else {
+      starts = cluster_boundaries(input);
+    }
     if (copy) {
       std::vector<std::size_t> kept;
       std::size_t m = 0;

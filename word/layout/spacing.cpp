@@ -71,6 +71,8 @@ void east_asian_spacing(ShapingState& state, std::string_view text, const Resolv
     return;
   }
   if (!rp.auto_space_de && !rp.auto_space_dn) return;
+  // Space goes only beside East Asian letters, all from U+2E80 on.
+  if (std::none_of(text.begin(), text.end(), [](char b) { return std::uint8_t(b) >= 0xE2; })) return;
   std::optional<char32_t> prev;
   std::size_t prev_index = 0;
   auto shown_text = [&](std::size_t index) -> std::string_view {
