@@ -82,7 +82,7 @@ void BM_LayoutDocument(benchmark::State& state) {
   state.counters["lines"] = double(lines);
   state.counters["pages"] = double(lines) / 46.0;
 }
-BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond);
 
 void BM_RelayoutEditedParagraph(benchmark::State& state) {
   auto paragraphs = italian_paragraphs(paragraph_count());
