@@ -514,6 +514,26 @@ TEST(Lines, CompressionAndDropCap) {
   EXPECT_FALSE(layout_paragraph(one, width(300)).drop_cap);
 }
 
+TEST(Lines, RowMovesAreBounded) {
+  // A stack of 1-point-high objects that leave no usable segment: the row
+  // moves down past one object at a time, 50 times, then is set at full
+  // width where it stands.
+  auto ctx = width(300);
+  for (int k = 0; k < 200; ++k) {
+    Exclusion e;
+    e.top = float(k);
+    e.bottom = float(k + 1);
+    e.left = 10;
+    e.right = 300;
+    ctx.exclusions.push_back(e);
+  }
+  auto L = layout_paragraph(para("uno due"), ctx);
+  ASSERT_FALSE(L.lines.empty());
+  EXPECT_FLOAT_EQ(L.lines[0].top, 50.0f);
+  EXPECT_FLOAT_EQ(L.lines[0].left, 0.0f);
+  EXPECT_FLOAT_EQ(L.lines[0].right, 300.0f);
+}
+
 TEST(Clusters, HiddenRunsAndSpecialCharacters) {
   auto p = para("a\tb");
   auto L = layout_paragraph(p, width(300));
