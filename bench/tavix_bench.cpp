@@ -38,6 +38,11 @@
 //       {"ms", "build_ms", "snapshots_ms", "doc_kb" (resident memory grown
 //        while building), "snapshots_kb" (grown over the snapshots),
 //        "peak_rss_kb", "paragraphs", "top_blocks", "words"}
+//   tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]
+//       lay out every paragraph of FILE (plain UTF-8 text, one paragraph a
+//       line) at WIDTH_PT points of text width; --font and --size set the
+//       text's font in place of the document's default.
+//       {"paragraphs": [{"lines": ["text of line 1", ...], "heights": [...]}]}
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -73,6 +78,10 @@
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
+#include "word/layout/layout.h"
+
+#include <nlohmann/json.hpp>
+
 #include "bench/generated_workbooks.h"
 #include "bench/word_documents.h"
 
@@ -89,7 +98,8 @@ constexpr std::string_view kUsage =
     "       tavix-bench save IN OUT\n"
     "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
     "       tavix-bench generate constants|independent|running|windows|chain N OUT\n"
-    "       tavix-bench doc-build N\n";
+    "       tavix-bench doc-build N\n"
+    "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n";
 
 constexpr int kFailed = 1;
 
@@ -646,6 +656,71 @@ int doc_build_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+int doc_lines_command(const std::vector<std::string>& args) {
+  if (args.size() < 2) return -1;
+  double width = 0;
+  const std::string& w = args[1];
+  if (std::from_chars(w.data(), w.data() + w.size(), width).ec != std::errc() || !(width > 0) || width > 100000) {
+    std::fprintf(stderr, "tavix-bench: doc-lines wants a text width in points above 0, not `%s`\n", w.c_str());
+    return kFailed;
+  }
+  std::optional<std::string> font;
+  std::optional<float> size;
+  for (std::size_t i = 2; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return -1;
+    if (args[i] == "--font") {
+      font = args[i + 1];
+    } else if (args[i] == "--size") {
+      double v = 0;
+      const std::string& t = args[i + 1];
+      if (std::from_chars(t.data(), t.data() + t.size(), v).ec != std::errc() || !(v >= 1 && v <= 1638)) {
+        std::fprintf(stderr, "tavix-bench: doc-lines wants a font size from 1 to 1638, not `%s`\n", t.c_str());
+        return kFailed;
+      }
+      size = float(v);
+    } else {
+      return -1;
+    }
+  }
+  auto file = MappedFile::open(args[0]);
+  if (!file) {
+    std::fprintf(stderr, "tavix-bench: %s\n", file.error().c_str());
+    return kFailed;
+  }
+  word::Document doc = word::Document::from_plain_text(file->bytes());
+  word::layout::ParaLayoutContext context;
+  context.document = &doc;
+  context.width = float(width);
+  nlohmann::ordered_json paragraphs = nlohmann::ordered_json::array();
+  for (const auto& block : doc.body) {
+    const word::Paragraph* p = block->para();
+    if (!p) continue;
+    word::Paragraph para = *p;
+    if (font || size) {
+      for (auto& r : para.runs) {
+        if (font) r.props.mut().font = *font;
+        if (size) r.props.mut().size = *size;
+      }
+      if (font) para.mark.mut().font = *font;
+      if (size) para.mark.mut().size = *size;
+    }
+    const auto layout = word::layout::layout_paragraph(para, context);
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array(), heights = nlohmann::ordered_json::array();
+    for (const auto& line : layout.lines) {
+      if (line.start > para.text.size() || line.stop > para.text.size() || line.stop < line.start) continue;
+      lines.push_back(para.text.substr(line.start, line.stop - line.start));
+      heights.push_back(double(line.height));
+    }
+    paragraphs.push_back({{"lines", std::move(lines)}, {"heights", std::move(heights)}});
+  }
+  nlohmann::ordered_json out;
+  out["paragraphs"] = std::move(paragraphs);
+  const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
 int run(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   const std::string& command = argv[0];
@@ -657,6 +732,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "edit") return edit_command(args);
   if (command == "generate") return generate_command(args);
   if (command == "doc-build") return doc_build_command(args);
+  if (command == "doc-lines") return doc_lines_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

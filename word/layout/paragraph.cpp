@@ -1,0 +1,515 @@
+// `layout_paragraph`: from a document paragraph to its clusters, break
+// opportunities and hyphenation points, then to lines.
+
+#include "word/layout/detail/shaping.h"
+#include "word/layout/detail/text.h"
+#include "word/layout/layout.h"
+#include "word/doc/styles.h"
+#include "word/doc/symbol_fonts.h"
+#include "word/fonts/fontdb.h"
+#include "word/fonts/text_runs.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavix::word::layout {
+
+namespace {
+
+using detail::LevelSource;
+using detail::SharedChar;
+using detail::ShapingState;
+
+const StyleSheet& builtin_sheet() {
+  static const StyleSheet sheet = builtin_style_sheet();
+  return sheet;
+}
+
+const Settings& default_settings() {
+  static const Settings settings;
+  return settings;
+}
+
+float clamp_or(float v, float lo, float hi, float fallback) {
+  return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+std::optional<std::string> para_style(const Paragraph& p) { return p.props->style; }
+
+// Byte offsets of the visible text carried back to the paragraph text.
+struct VisibleMap {
+  std::string text;                                         // the visible text
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ends;  // (visible end, text end) per character
+  bool identity = true;
+  std::optional<std::uint64_t> to_text(std::uint64_t visible) const {
+    if (identity) return visible;
+    auto it = std::lower_bound(ends.begin(), ends.end(), std::pair<std::uint64_t, std::uint64_t>{visible, 0},
+                               [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (it == ends.end() || it->first != visible) return std::nullopt;
+    return it->second;
+  }
+};
+
+VisibleMap visible_map(std::string_view text, const std::vector<std::pair<std::uint64_t, std::uint64_t>>& left_out) {
+  VisibleMap m;
+  if (left_out.empty()) {
+    m.text = std::string(text);
+    return m;
+  }
+  m.identity = false;
+  std::size_t r = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    auto d = detail::decode(text, i);
+    while (r < left_out.size() && left_out[r].second <= i) ++r;
+    const bool hidden = r < left_out.size() && left_out[r].first <= i && i < left_out[r].second;
+    if (!hidden) {
+      m.text.append(text.substr(i, d.len));
+      m.ends.push_back({m.text.size(), i + d.len});
+    }
+    i += d.len;
+  }
+  return m;
+}
+
+bool has_lowercase(std::string_view word) {
+  for (std::size_t i = 0; i < word.size();) {
+    auto d = detail::decode(word, i);
+    const char32_t c = d.c;
+    i += d.len;
+    if (c >= 'a' && c <= 'z') return true;
+    if (c < 0x80) continue;
+    const bool alpha = u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
+    if (c >= 0xAA && c <= 0xBF && alpha) return true;
+    if (c >= 0xC0 && alpha && !u_isUUppercase(UChar32(c))) return true;
+  }
+  return false;
+}
+
+// Hyphenation points in the visible text: soft hyphens, then words offered
+// to the context's hyphenator.
+std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const ParaLayoutContext& ctx,
+                                               const Settings& settings, const ResolvedPara& rp,
+                                               const std::vector<std::pair<std::uint64_t, std::string>>& languages) {
+  auto out = soft_hyphen_break_offsets(vis.text, 0);
+  if (!settings.auto_hyphenation || rp.suppress_hyphens || !ctx.hyphenate) return out;
+  const std::string_view t = vis.text;
+  auto word_char = [](char32_t c) {
+    return (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || c == 0x27 || c == 0x2019 ||
+           (c > 0xA9 && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
+  };
+  std::size_t i = 0;
+  while (i < t.size()) {
+    auto d = detail::decode(t, i);
+    if (!word_char(d.c)) {
+      i += d.len;
+      continue;
+    }
+    const std::size_t start = i;
+    std::vector<std::size_t> char_ends;
+    bool rtl = false;
+    while (i < t.size()) {
+      auto e = detail::decode(t, i);
+      if (!word_char(e.c)) break;
+      rtl = rtl || fonts::is_strong_rtl(std::uint32_t(e.c));
+      i += e.len;
+      char_ends.push_back(i);
+    }
+    const std::string_view word = t.substr(start, i - start);
+    if (char_ends.size() < 5 || rtl || (!settings.hyphenate_caps && !has_lowercase(word))) continue;
+    std::string language;
+    if (auto text_start = vis.identity ? std::optional<std::uint64_t>(start)
+                                       : (start == 0 ? std::optional<std::uint64_t>(0) : vis.to_text(start))) {
+      for (const auto& [end, lang] : languages)
+        if (*text_start < end) {
+          language = lang;
+          break;
+        }
+    }
+    for (auto p : ctx.hyphenate(word, language))
+      if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
+  }
+  return out;
+}
+
+const char32_t STANDARD_BULLETS[3] = {0x2022, 0x25CB, 0x25AA};
+
+Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& mark, const StyleSheet& sheet,
+                   const std::optional<std::string>& style_name, const ResolvedPara& rp, std::uint32_t mark_style) {
+  const auto rc = std::make_shared<const ResolvedChar>(
+      sheet.resolved_char_props(style_name, nullptr, CharProps::merged(mark, in.props)));
+  Label label;
+  std::string text = in.text;
+  if (in.format == 9) {
+    for (std::size_t i = 0; i < text.size();) {
+      auto d = detail::decode(text, i);
+      i += d.len;
+      const bool private_use = (d.c >= 0xE000 && d.c <= 0xF8FF) || d.c >= 0xF0000;
+      if (!private_use || symbol_font_char(rc->font, d.c)) continue;
+      const auto r = fonts::resolve_font(rc->font, rc->bold, rc->italic);
+      if (!r.face || !r.face->has_glyph(std::uint32_t(d.c))) {
+        text.clear();
+        detail::append_utf8(text, STANDARD_BULLETS[(rp.numbering ? rp.numbering->level : 0) % 3]);
+        break;
+      }
+    }
+  }
+  const std::size_t before = state.clusters.size();
+  detail::shape_run_fonts(state, text, 0, rc, LevelSource::None);
+  std::vector<Cluster> clusters(state.clusters.begin() + std::ptrdiff_t(before), state.clusters.end());
+  state.clusters.resize(before);
+  std::vector<std::uint64_t> order(clusters.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (rp.bidi) {
+    const auto levels = bidi_levels(text, true);
+    std::vector<std::uint8_t> lv;
+    for (const auto& c : clusters) lv.push_back(c.start < levels.size() ? levels[c.start] : 1);
+    order = reorder_line_levels(lv);
+  }
+  float x = 0;
+  for (auto idx : order) {
+    const Cluster& c = clusters[idx];
+    if (c.style < state.styles.size()) {
+      const StyleRun& s = state.styles[c.style];
+      float a = std::max(s.shift, 0.0f);
+      if (s.face) a += float(fonts::face_line_metrics(*s.face).first * s.size / std::max(s.face->units_per_em, 1.0));
+      label.ascent = std::max(label.ascent, a);
+    }
+    const std::uint64_t g0 = label.glyphs.size();
+    for (auto g = c.g0; g < c.g1 && g < state.glyphs.size(); ++g)
+      label.glyphs.push_back({state.glyphs[g].gid, x + state.glyphs[g].dx, state.glyphs[g].dy});
+    std::string shown;
+    if (c.end <= text.size() && detail::is_char_boundary(text, c.start) && detail::is_char_boundary(text, c.end)) {
+      for (std::size_t i = c.start; i < c.end;) {
+        auto d = detail::decode(text, i);
+        push_display_char(*rc, d.c, shown);
+        i += d.len;
+      }
+    }
+    if (!label.runs.empty() && label.runs.back().style == c.style) {
+      label.runs.back().text += shown;
+      label.runs.back().g1 = label.glyphs.size();
+    } else {
+      label.runs.push_back({shown, g0, label.glyphs.size(), c.style});
+    }
+    x += c.adv;
+  }
+  label.width = x;
+  label.style = clusters.empty() ? mark_style : clusters[order.back()].style;
+  label.text = text;
+  return label;
+}
+
+}  // namespace
+
+std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Paragraph& paragraph) {
+  std::vector<LanguageSpan> out;
+  std::uint64_t at = 0;
+  const auto style = para_style(paragraph);
+  for (const auto& run : paragraph.runs) {
+    const ResolvedChar rc = doc.styles->resolved_char_props(style, nullptr, *run.props);
+    out.push_back({at, at + run.len, rc.lang, rc.hidden || rc.no_proof || rc.link.has_value()});
+    at += run.len;
+  }
+  return out;
+}
+
+bool paragraph_is_numbered(const Document& doc, const Paragraph& paragraph) {
+  if (paragraph.props->numbering) return paragraph.props->numbering->num != 0;
+  const auto rp = doc.styles->resolved_para_props(*paragraph.props, nullptr);
+  return rp.numbering && rp.numbering->num != 0;
+}
+
+ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext& context) {
+  const Document* doc = context.document;
+  const StyleSheet& sheet = doc ? *doc->styles : builtin_sheet();
+  const Settings& settings = doc ? doc->settings : default_settings();
+  const std::string& text = paragraph.text;
+  const auto style_name = para_style(paragraph);
+
+  ParaLayout out;
+  out.text_len = text.size();
+  ResolvedPara rp = sheet.resolved_para_props(*paragraph.props, nullptr);
+  if (auto o = context.line_spacing_override; o && std::isfinite(*o) && *o >= 1.0f && *o <= 2.0f)
+    rp.line_spacing = LineSpacing{LineRule::Multiple, *o};
+
+  const auto mark_rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *paragraph.mark));
+  if (rp.indent_chars[0] != 0 || rp.indent_chars[1] != 0 || rp.indent_chars[2] != 0) {
+    const float s = clamp_or(mark_rc->size, 1, 1638, 12);
+    float* targets[3] = {&rp.indent_left, &rp.indent_right, &rp.indent_first};
+    for (int k = 0; k < 3; ++k)
+      if (rp.indent_chars[std::size_t(k)] != 0)
+        *targets[k] = clamp_or(rp.indent_chars[std::size_t(k)] * s, -1584, 1584, 0);
+  }
+  const auto& own = *paragraph.props;
+  const bool left_direct = own.indent_left.has_value() || (own.indent_left_chars && *own.indent_left_chars != 0);
+  const bool first_direct = own.indent_first.has_value() || (own.indent_first_chars && *own.indent_first_chars != 0);
+  if (context.label) {
+    if (!left_direct) rp.indent_left = context.label->indent_left;
+    if (!first_direct) rp.indent_first = -context.label->hanging;
+  } else if (own.numbering && own.numbering->num == 0) {
+    if (!left_direct) rp.indent_left = 0;
+    if (!first_direct) rp.indent_first = 0;
+  }
+
+  ShapingState state;
+  state.settings = &settings;
+  state.numeral_mode = context.numeral_mode;
+  state.levels = bidi_levels(text, rp.bidi);
+  const std::uint32_t mark_style = detail::intern_run_font(state, mark_rc, nullptr, false);
+
+  // Clusters, run by run.
+  std::vector<std::pair<std::uint64_t, std::string>> languages;  // (run end, language)
+  std::size_t object_counter = 0;
+  std::uint64_t s = 0;
+  std::vector<std::pair<const CharProps*, SharedChar>> resolved;
+  bool drop_cap_pending = rp.drop_cap != 0;
+  for (const auto& run : paragraph.runs) {
+    const std::uint64_t len = run.len;
+    const std::uint64_t run_start = s;
+    s += len;
+    const CharProps* key = &*run.props;
+    SharedChar rc;
+    for (const auto& [k, v] : resolved)
+      if (k == key) rc = v;
+    if (!rc) {
+      rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *run.props));
+      resolved.push_back({key, rc});
+    }
+    languages.push_back({s, rc->lang.value_or("")});
+    if (run_start + len > text.size() || !detail::is_char_boundary(text, run_start) ||
+        !detail::is_char_boundary(text, run_start + len))
+      continue;
+    const std::string_view run_text(text.data() + run_start, len);
+    bool hidden = !context.show_hidden && rc->hidden;
+    if (!hidden && rc->del) {
+      const bool moved = doc && *rc->del < doc->revisions.size() && doc->revisions[*rc->del].move_name.has_value();
+      hidden = moved ? context.hide_moved : context.hide_deleted;
+    }
+    const std::uint32_t run_style = detail::intern_run_font(state, rc, nullptr, false);
+    if (hidden) {
+      if (!out.left_out.empty() && out.left_out.back().second == run_start)
+        out.left_out.back().second = run_start + len;
+      else
+        out.left_out.push_back({run_start, run_start + len});
+      for (std::size_t i = 0; i < run_text.size();) {
+        auto d = detail::decode(run_text, i);
+        Cluster m;
+        m.kind = ClusterKind::Marker;
+        m.start = run_start + i;
+        m.end = run_start + i + d.len;
+        m.style = run_style;
+        m.g0 = m.g1 = std::uint32_t(state.glyphs.size());
+        if (d.c == 0xFFFC) {
+          if (object_counter < paragraph.objects.size()) {
+            if (auto* note = paragraph.objects[object_counter].as<InlineObject::NoteRef>(); note && !rc->del)
+              out.notes.push_back({state.clusters.size(), note->id});
+          }
+          ++object_counter;
+        }
+        state.clusters.push_back(m);
+        i += d.len;
+      }
+      continue;
+    }
+    std::size_t i = 0;
+    if (drop_cap_pending && run_start == 0) {
+      drop_cap_pending = false;
+      auto first = detail::decode(run_text, 0);
+      const char32_t c = first.c;
+      if (!text.empty() && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D && c != 0x20 && c != 0xFFFC &&
+          text.size() > first.len) {
+        auto big = std::make_shared<ResolvedChar>(*rc);
+        const float z = rc->size, n = float(rp.drop_cap);
+        big->size = std::max(z, std::min(1000.0f, (0.7f * z + (n - 1) * std::max(1.2f * z, 1.0f)) / 0.7f));
+        if (rp.drop_cap_font) big->font = *rp.drop_cap_font;
+        const std::size_t before = state.clusters.size();
+        detail::shape_run_fonts(state, run_text.substr(0, first.len), run_start, big, LevelSource::State);
+        float w = 0;
+        for (std::size_t k = before; k < state.clusters.size(); ++k) {
+          w += state.clusters[k].adv;
+          state.clusters[k].adv = 0;
+        }
+        out.drop_cap_w = w;
+        out.drop_cap = ParaLayout::DropCap{state.clusters.size() - before, rp.drop_cap,
+                                           rp.drop_cap_margin ? 0.0f : rp.drop_cap_distance + w};
+        i = first.len;
+      }
+    }
+    std::size_t split_start = i;
+    auto flush = [&](std::size_t end) {
+      if (end > split_start)
+        detail::shape_run_fonts(state, run_text.substr(split_start, end - split_start), run_start + split_start, rc,
+                                LevelSource::State);
+    };
+    auto special = [&](std::size_t at, std::size_t n, ClusterKind kind) {
+      Cluster c;
+      c.kind = kind;
+      c.start = run_start + at;
+      c.end = run_start + at + n;
+      c.style = run_style;
+      c.g0 = c.g1 = std::uint32_t(state.glyphs.size());
+      state.clusters.push_back(c);
+      return state.clusters.size() - 1;
+    };
+    while (i < run_text.size()) {
+      const auto ch = std::uint8_t(run_text[i]);
+      std::size_t n = 1;
+      bool is_special = true;
+      ClusterKind kind = ClusterKind::Marker;
+      if (ch == 0x09) {
+        kind = ClusterKind::Tab;
+      } else if (ch == 0x0A || ch == 0x0D) {
+        kind = ClusterKind::LineBreak;
+      } else if (ch == 0x0C) {
+        kind = context.in_table ? ClusterKind::Marker : ClusterKind::PageBreak;
+      } else if (ch == 0x0E) {
+        kind = ClusterKind::ColumnBreak;
+      } else if (run_text.compare(i, 3, OBJECT_MARKER) == 0) {
+        n = 3;
+        kind = ClusterKind::Object;
+      } else {
+        is_special = false;
+      }
+      if (!is_special) {
+        ++i;
+        continue;
+      }
+      flush(i);
+      if (kind != ClusterKind::Object) {
+        special(i, n, kind);
+      } else {
+        const std::size_t index = object_counter++;
+        const InlineObject* obj = index < paragraph.objects.size() ? &paragraph.objects[index] : nullptr;
+        const Float* anchor = obj ? obj->float_anchor() : nullptr;
+        if (!obj) {
+          special(i, n, ClusterKind::Marker);
+        } else if (anchor) {
+          auto k = special(i, n, ClusterKind::Object);
+          state.clusters[k].object = index;
+          if (anchor->wrap == WrapKind::Inline && !anchor->hidden) {
+            float w = 0, h = 0;
+            std::visit(
+                [&](const auto& v) {
+                  if constexpr (requires { v.w; v.h; v.float_; }) {
+                    w = v.w;
+                    h = v.h;
+                  }
+                },
+                obj->v);
+            for (const auto& [oi, oh] : context.object_heights)
+              if (oi == index) {
+                h = oh;
+                break;
+              }
+            const float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 18.0f);
+            const float wc = clamp_or(w, 1, 4000, 1);
+            const float scale = context.fit_objects && a < wc ? a / wc : 1.0f;
+            const float W = wc * scale, H = clamp_or(h, 1, 4000, 1) * scale;
+            const auto e = anchor->clamped_effect_extent();
+            const auto [rx, ry] = anchor->rotated_extent(W, H);
+            state.clusters[k].adv = W + e[0] + e[2] + 2 * rx;
+            state.clusters[k].obj_h = H + e[1] + e[3] + 2 * ry;
+          }
+        } else if (auto* pt = obj->as<InlineObject::PositionalTab>()) {
+          auto k = special(i, n, ClusterKind::Tab);
+          out.ptabs.push_back({k, std::uint8_t(pt->relative_to), std::uint8_t(pt->align), std::uint8_t(pt->leader)});
+        } else if (auto* note = obj->as<InlineObject::NoteRef>()) {
+          auto sup = std::make_shared<ResolvedChar>(*rc);
+          sup->vert_align = VertAlign::Superscript;
+          std::string mark = note->custom;
+          if (mark.empty()) mark = std::to_string(note->id);
+          detail::shape_atomic_text(state, mark, run_start + i, run_start + i + n, sup);
+          out.notes.push_back({state.clusters.empty() ? 0 : state.clusters.size() - 1, note->id});
+        } else if (auto* op = obj->as<InlineObject::Opaque>()) {
+          if (op->format == "docx" && (op->xml == "<w:r><w:continuationSeparator/></w:r>" ||
+                                       op->xml == "<w:r><w:separator/></w:r>")) {
+            auto k = special(i, n, ClusterKind::Object);
+            state.clusters[k].object = index;
+            float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 1.0f);
+            if (op->xml == "<w:r><w:separator/></w:r>") a = std::min(a, 144.0f);
+            state.clusters[k].adv = a;
+          } else {
+            detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
+          }
+        } else if (auto* field = obj->as<InlineObject::Field>()) {
+          const std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
+          detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
+        } else {
+          special(i, n, ClusterKind::Marker);
+        }
+      }
+      i += n;
+      split_start = i;
+    }
+    flush(run_text.size());
+  }
+
+  detail::east_asian_spacing(state, text, rp, context.grid, out.auto_space);
+
+  // Break opportunities over the visible text, carried back to the text.
+  const VisibleMap vis = visible_map(text, out.left_out);
+  {
+    auto breaks = break_opportunities(vis.text, rp.kinsoku, rp.word_wrap);
+    std::vector<std::uint64_t> at;
+    at.reserve(breaks.size());
+    for (auto b : breaks)
+      if (auto t = vis.to_text(b)) at.push_back(*t);
+    std::sort(at.begin(), at.end());
+    for (auto& c : state.clusters)
+      c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object ||
+                      std::binary_search(at.begin(), at.end(), c.end);
+  }
+
+  // List label.
+  if (context.label) {
+    const bool only_page_breaks =
+        std::any_of(state.clusters.begin(), state.clusters.end(), [](const Cluster& c) { return c.kind == ClusterKind::PageBreak; }) &&
+        std::all_of(state.clusters.begin(), state.clusters.end(), [](const Cluster& c) {
+          return c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::Marker;
+        });
+    if (!only_page_breaks) out.label = layout_label(state, *context.label, *paragraph.mark, sheet, style_name, rp,
+                                                    mark_style);
+  }
+
+  // Hyphenation points.
+  {
+    auto offsets = hyphenation_offsets(vis, context, settings, rp, languages);
+    std::vector<std::uint64_t> at;
+    for (auto o : offsets)
+      if (auto t = vis.to_text(o)) at.push_back(*t);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    out.hyph_after = break_candidate_clusters(state.clusters, 0, at);
+    for (auto k : out.hyph_after) state.clusters[k].break_after = true;
+  }
+
+  out.rp = std::move(rp);
+  out.styles = std::move(state.styles);
+  out.glyphs = std::move(state.glyphs);
+  out.clusters = std::move(state.clusters);
+  out.shown = std::move(state.shown);
+  out.bidi_levels = std::move(state.levels);
+  build_lines(out, context, mark_style);
+
+  // A paragraph whose mark is hidden deleted text and whose text is all
+  // gone takes no room.
+  if (mark_rc->del) {
+    const bool moved = doc && *mark_rc->del < doc->revisions.size() && doc->revisions[*mark_rc->del].move_name;
+    const bool hide = moved ? context.hide_moved : context.hide_deleted;
+    const bool gone = text.empty() ||
+                      (out.left_out.size() == 1 && out.left_out[0].first == 0 && out.left_out[0].second == text.size());
+    if (hide && gone) {
+      for (auto& l : out.lines) l.top = l.height = l.baseline = 0;
+      out.height = 0;
+      out.rp.space_before = out.rp.space_after = 0;
+      out.rp.shading.reset();
+      out.rp.borders.reset();
+      out.label.reset();
+    }
+  }
+  return out;
+}
+
+}  // namespace tavix::word::layout

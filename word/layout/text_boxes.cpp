@@ -1,0 +1,36 @@
+#include "word/layout/text_boxes.h"
+
+namespace tavix::word::layout {
+
+void TextBoxChainIndex::ensure_built(const Document& doc) {
+  if (built) return;
+  // Set first: the walk below happens at most once even when it finds nothing.
+  built = true;
+  bool any_link = false;
+  for (const auto& [id, part] : doc.parts) {
+    if (part.body.next) {
+      any_link = true;
+      break;
+    }
+  }
+  if (!any_link) return;
+  chains = doc.text_box_chains();
+  positions.clear();
+  for (std::size_t k = 0; k < chains.size(); ++k)
+    for (std::size_t j = 0; j < chains[k].size(); ++j) positions[chains[k][j]] = {k, j};
+}
+
+std::vector<PathCommand> offset_path_commands(std::vector<PathCommand> path, float dx, float dy) {
+  for (auto& c : path) {
+    const int n = c.kind == PathCommand::MoveTo || c.kind == PathCommand::LineTo ? 1
+                  : c.kind == PathCommand::CubicTo                            ? 3
+                                                                               : 0;
+    for (int i = 0; i < n; ++i) {
+      c.points[std::size_t(i)].first += dx;
+      c.points[std::size_t(i)].second += dy;
+    }
+  }
+  return path;
+}
+
+}  // namespace tavix::word::layout

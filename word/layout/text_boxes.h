@@ -1,0 +1,37 @@
+// Aids of text-box and glyph painting that pagination and the painters
+// call: the index of linked text-box chains, and glyph outline paths moved
+// to their place on the page.
+#pragma once
+
+#include "word/doc/document.h"
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tavix::word::layout {
+
+// The document's chains of linked text boxes, built once on first use and
+// never refreshed: it describes the document as it was at that first call
+// for as long as the pagination that owns it lives.
+struct TextBoxChainIndex {
+  std::vector<std::vector<std::uint32_t>> chains;  // part ids in link order
+  // part id -> (chain index, position); an id in two chains names the later.
+  std::unordered_map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>> positions;
+  bool built = false;
+
+  void ensure_built(const Document& doc);
+};
+
+struct PathCommand {
+  enum Kind : std::uint32_t { MoveTo = 0, LineTo = 1, CubicTo = 2, Close = 3 };
+  Kind kind = MoveTo;
+  std::array<std::pair<float, float>, 3> points{};
+  friend bool operator==(const PathCommand&, const PathCommand&) = default;
+};
+
+std::vector<PathCommand> offset_path_commands(std::vector<PathCommand> path, float dx, float dy);
+
+}  // namespace tavix::word::layout
