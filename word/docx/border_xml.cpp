@@ -5,6 +5,7 @@
 
 #include "word/docx/detail/prop_numbers.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/drawing_colors.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix {
@@ -35,54 +36,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-std::uint8_t channel(double v) {
-  // Half away from zero; v is never negative here.
-  const double r = std::round(std::clamp(v, 0.0, 1.0) * 255.0);
-  return static_cast<std::uint8_t>(std::min(r, 255.0));
-}
-
-double hue_channel(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
-// Standard HSL, every component 0..1, each channel rounded half away from
-// zero: the tint and shade of theme colours work on the lightness.
-struct Hsl {
-  double h = 0, s = 0, l = 0;
-};
-
-Hsl rgb_to_hsl(Rgb c) {
-  const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  Hsl out;
-  out.l = (mx + mn) / 2;
-  if (mx == mn) return out;
-  const double d = mx - mn;
-  out.s = out.l <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
-  double h;
-  if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
-  else if (mx == g) h = (b - r) / d + 2;
-  else h = (r - g) / d + 4;
-  out.h = h / 6;
-  return out;
-}
-
-Rgb hsl_to_rgb(double h, double s, double l) {
-  if (s == 0) {
-    const std::uint8_t v = channel(l);
-    return {v, v, v};
-  }
-  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-  const double p = 2 * l - q;
-  return {channel(hue_channel(p, q, h + 1.0 / 3)), channel(hue_channel(p, q, h)),
-          channel(hue_channel(p, q, h - 1.0 / 3))};
 }
 
 }  // namespace

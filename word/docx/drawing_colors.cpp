@@ -14,25 +14,6 @@ namespace {
 
 using word::Rgb;
 
-struct Hsl {
-  double h = 0, s = 0, l = 0;
-};
-
-Hsl to_hsl(Rgb c) {
-  const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  Hsl out;
-  out.l = (mx + mn) / 2;
-  const double d = mx - mn;
-  if (d <= 0) return out;
-  out.s = out.l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-  double h = 0;
-  if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
-  else if (mx == g) h = (b - r) / d + 2;
-  else h = (r - g) / d + 4;
-  out.h = h / 6;
-  return out;
-}
 
 uint8_t channel(double v) {
   const double x = std::round(std::clamp(v, 0.0, 1.0) * 255.0);
@@ -91,6 +72,22 @@ std::optional<std::size_t> scheme_color_index(std::string_view name) {
   return std::nullopt;
 }
 
+Hsl rgb_to_hsl(Rgb c) {
+  const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
+  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  Hsl out;
+  out.l = (mx + mn) / 2;
+  const double d = mx - mn;
+  if (d <= 0) return out;
+  out.s = out.l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+  double h = 0;
+  if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
+  else if (mx == g) h = (b - r) / d + 2;
+  else h = (r - g) / d + 4;
+  out.h = h / 6;
+  return out;
+}
+
 Rgb hsl_to_rgb(double hue, double saturation, double lightness) {
   if (!std::isfinite(hue)) hue = 0;
   if (!std::isfinite(saturation)) saturation = 0;
@@ -105,13 +102,13 @@ Rgb hsl_to_rgb(double hue, double saturation, double lightness) {
 }
 
 Rgb hsl_lum_mod(Rgb color, double factor) {
-  Hsl h = to_hsl(color);
+  Hsl h = rgb_to_hsl(color);
   h.l = std::clamp(h.l * factor, 0.0, 1.0);
   return hsl_to_rgb(h.h, h.s, h.l);
 }
 
 Rgb hsl_lum_off(Rgb color, double offset) {
-  Hsl h = to_hsl(color);
+  Hsl h = rgb_to_hsl(color);
   h.l = std::clamp(h.l + offset, 0.0, 1.0);
   return hsl_to_rgb(h.h, h.s, h.l);
 }

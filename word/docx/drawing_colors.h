@@ -18,6 +18,12 @@ namespace tavix {
 std::optional<std::size_t> scheme_color_index(std::string_view name);
 
 // Hue, saturation and lightness in 0..1.
+// Standard HSL, every component 0..1: the tints, shades and luminance
+// changes of theme and drawing colours work on the lightness.
+struct Hsl {
+  double h = 0, s = 0, l = 0;
+};
+Hsl rgb_to_hsl(word::Rgb color);
 word::Rgb hsl_to_rgb(double hue, double saturation, double lightness);
 // Lightness times `factor` (resp. plus `offset`), kept in 0..1.
 word::Rgb hsl_lum_mod(word::Rgb color, double factor);
