@@ -36,7 +36,7 @@ void round_trip(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 9) {
+  switch (data[0] % 10) {
     case 0: round_trip<Settings>(text); break;
     case 1: round_trip<CoreProps>(text); break;
     case 2: round_trip<TextBody>(text); break;
@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 5: round_trip<LineSpacing>(text); break;
     case 6: round_trip<Border>(text); break;
     case 7: round_trip<EastAsianLayout>(text); break;
+    case 8: round_trip<Color>(text); break;
     default: round_trip<Watermark>(text); break;
   }
   return 0;

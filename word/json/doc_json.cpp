@@ -107,6 +107,79 @@ void write_rgb_json(JsonWriter& w, const Rgb& c) {
   w.end_array();
 }
 
+bool read_color_json(JsonReader& r, Color& out) {
+  const JsonToken tok = r.peek();
+  if (tok == JsonToken::String) {
+    std::string_view s;
+    if (!r.read_string(s)) return false;
+    if (ascii_names_equal(s, "auto") || ascii_names_equal(s, "automatic")) {
+      out = Color::automatic();
+      return true;
+    }
+    if (const auto c = rgb_from_text(s)) {
+      out = Color::of(*c);
+      return true;
+    }
+    std::string found = "string ";
+    append_json_string(found, s);
+    return r.fail_value("invalid value: " + found + ", expected " + std::string(kColorExpected));
+  }
+  if (tok != JsonToken::Object) return r.fail_invalid_type(kColorExpected);
+  static constexpr std::string_view kNames[] = {"Auto", "Rgb"};
+  std::size_t index = 0;
+  bool object = false;
+  if (!read_variant_name(r, kNames, index, object)) return false;
+  if (index == 0) {
+    if (!read_unit_variant_data(r)) return false;
+    out = Color::automatic();
+    return true;
+  }
+  Rgb c;
+  if (!read_rgb_json(r, c) || !r.end_variant()) return false;
+  out = Color::of(c);
+  return true;
+}
+
+void write_color_json(JsonWriter& w, const Color& c) {
+  if (c.is_auto) return w.string("Auto");
+  w.begin_object();
+  w.key("Rgb");
+  write_rgb_json(w, c.rgb);
+  w.end_object();
+}
+
+bool read_media_json(JsonReader& r, MediaMap& out) {
+  MediaMap media;
+  if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
+  if (!r.begin_object()) return false;
+  std::string_view key;
+  while (r.next_key(key)) {
+    std::string name(key);
+    std::vector<std::uint8_t> bytes;
+    if (!JsonCodec<std::vector<std::uint8_t>>::read(r, bytes)) return false;
+    media.insert_or_assign(std::move(name), std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+  }
+  if (r.failed()) return false;
+  out = std::move(media);
+  return true;
+}
+
+void write_media_json(JsonWriter& w, const MediaMap& media) {
+  w.begin_object();
+  for (const auto& [name, bytes] : media) {
+    w.key(name);
+    w.begin_array();
+    if (bytes) {
+      for (const std::uint8_t b : *bytes) {
+        w.element();
+        w.unsigned_int(b);
+      }
+    }
+    w.end_array();
+  }
+  w.end_object();
+}
+
 bool read_line_spacing_json(JsonReader& r, LineSpacing& out) {
   static constexpr std::string_view kExpected = "adjacently tagged enum LineSpacing";
   LineSpacing s;

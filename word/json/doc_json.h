@@ -31,6 +31,19 @@ void write_rgb_json(JsonWriter& w, const Rgb& c);
 // The colour of a text (its hexadecimal digits after trimming), if it is one.
 std::optional<Rgb> rgb_from_text(std::string_view text);
 
+// A `ColorValue` (`Color`): written "Auto" or {"Rgb": [r, g, b]}; read
+// from those forms or from a text: "auto" or "automatic" in any letter case,
+// else a colour text as for `Rgb`.
+inline constexpr std::string_view kColorExpected = "`auto`, `RRGGBB` or `#RRGGBB`";
+bool read_color_json(JsonReader& r, Color& out);
+void write_color_json(JsonWriter& w, const Color& c);
+
+// A map of named byte contents ("media", "passthrough"): an object whose
+// values are arrays of integers 0..255, one per byte; a repeated name keeps
+// the later value; written in ascending byte order of the names.
+bool read_media_json(JsonReader& r, MediaMap& out);
+void write_media_json(JsonWriter& w, const MediaMap& media);
+
 // --- record descriptions
 
 template <> struct DocRecord<Zoom> {
@@ -252,6 +265,18 @@ template <>
 struct JsonCodec<word::LineSpacing> {
   static bool read(JsonReader& r, word::LineSpacing& v) { return word::read_line_spacing_json(r, v); }
   static void write(JsonWriter& w, const word::LineSpacing& v) { word::write_line_spacing_json(w, v); }
+};
+
+template <>
+struct JsonCodec<word::Color> {
+  static bool read(JsonReader& r, word::Color& v) { return word::read_color_json(r, v); }
+  static void write(JsonWriter& w, const word::Color& v) { word::write_color_json(w, v); }
+};
+
+template <>
+struct JsonCodec<word::MediaMap> {
+  static bool read(JsonReader& r, word::MediaMap& v) { return word::read_media_json(r, v); }
+  static void write(JsonWriter& w, const word::MediaMap& v) { word::write_media_json(w, v); }
 };
 
 template <>

@@ -379,5 +379,52 @@ TEST(DocJsonRecords, BordersAndEastAsianLayout) {
   EXPECT_FALSE(ligatures->contextual);
 }
 
+TEST(DocJsonRecords, TextColoursAreAutomaticOrRgb) {
+  struct Case {
+    const char* text;
+    const char* written;  // empty: fails with `error`
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"("Auto")", R"("Auto")", ""},
+      {R"("AUTOMATIC")", R"("Auto")", ""},
+      {R"({"Auto": null})", R"("Auto")", ""},
+      {R"({"Rgb": [255, 0, 16]})", "{\n  \"Rgb\": [\n    255,\n    0,\n    16\n  ]\n}", ""},
+      {R"(" #ff0010")", "{\n  \"Rgb\": [\n    255,\n    0,\n    16\n  ]\n}", ""},
+      {R"(" auto")", "", "invalid value: string \" auto\", expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 7"},
+      {R"("autom")", "", "invalid value: string \"autom\", expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 7"},
+      {R"({"Cmyk": [1]})", "", "unknown variant `Cmyk`, expected `Auto` or `Rgb` at line 1 column 7"},
+      {R"(7)", "", "invalid type: integer `7`, expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto color = read_doc_json<Color>(c.text);
+    if (!*c.written) {
+      ASSERT_FALSE(color.has_value());
+      EXPECT_EQ(color.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(color.has_value()) << color.error().text();
+    EXPECT_EQ(*write_doc_json(*color), c.written);
+  }
+}
+
+TEST(DocJsonRecords, MediaIsOneNumberPerByteInNameOrder) {
+  const auto media = read_doc_json<MediaMap>(R"({"b": [1, 2, 3], "a": [], "b": [4]})");
+  ASSERT_TRUE(media.has_value()) << media.error().text();
+  ASSERT_EQ(media->size(), 2u);
+  EXPECT_EQ(*media->at("b"), (std::vector<std::uint8_t>{4}));  // the later entry wins
+  MediaMap three;
+  three["image1.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+  three["a"] = std::make_shared<const std::vector<std::uint8_t>>();
+  EXPECT_EQ(*write_doc_json(three), "{\n  \"a\": [],\n  \"image1.png\": [\n    1,\n    2,\n    3\n  ]\n}");
+  const auto big = read_doc_json<MediaMap>(R"({"x": [0, 255, 256]})");
+  ASSERT_FALSE(big.has_value());
+  EXPECT_EQ(big.error().text(), "invalid value: integer `256`, expected u8 at line 1 column 18");
+  const auto wrong = read_doc_json<MediaMap>(R"({"x": "AAEC"})");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().text(), "invalid type: string \"AAEC\", expected a sequence at line 1 column 12");
+}
+
 }  // namespace
 }  // namespace tavix::word
