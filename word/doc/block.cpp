@@ -27,10 +27,14 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-// Fixed slots of sizeof(Block) bytes carved from 64 KiB slabs. A freed slot
+// Fixed slots of sizeof(Block) bytes carved from 2 MiB slabs. A freed slot
 // goes on a free list and is reused by the next block; slabs are kept for
 // the life of the process, so memory freed by closing a document serves the
-// blocks of the next one.
+// blocks of the next one. The slabs are large enough for the allocator to
+// map them apart from its heap: small slabs kept for good amid the heap stop
+// it from reusing the room of large short-lived buffers (the block lists an
+// undo snapshot copies), and each such copy then maps and faults in fresh
+// pages, which made taking a snapshot four times slower.
 class BlockPool {
 public:
   static BlockPool& instance() {
@@ -67,7 +71,7 @@ private:
   struct Slot {
     Slot* next;
   };
-  static constexpr std::size_t kSlab = 64 * 1024;
+  static constexpr std::size_t kSlab = 2 * 1024 * 1024;
 
   std::mutex mutex_;
   Slot* free_ = nullptr;
