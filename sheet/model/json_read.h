@@ -67,6 +67,8 @@ public:
   static constexpr int kDepthBudget = 128;
 
   explicit JsonReader(std::string_view input) noexcept : in_(input) {}
+  // A reader whose containers may nest `depth_budget - 1` deep.
+  JsonReader(std::string_view input, int depth_budget) noexcept : in_(input), remaining_(depth_budget) {}
 
   bool failed() const noexcept { return failed_; }
   const JsonReadError& error() const noexcept { return error_; }

@@ -10,7 +10,8 @@
 
 #include <cstdint>
 #include <utility>
-#include <variant>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 #include "sheet/core/shared.h"
@@ -22,26 +23,42 @@
 namespace tavix::word {
 
 struct Block : tavix::Counted {
-  // A table is boxed so that a paragraph block, by far the most common,
-  // does not pay for the table's size.
-  std::variant<Paragraph, Boxed<Table>> value;
-
-  Block() = default;
-  explicit Block(Paragraph p) : value(std::move(p)) {}
-  explicit Block(Table t) : value(Boxed<Table>::make(std::move(t))) {}
-
-  bool is_para() const { return value.index() == 0; }
-  bool is_table() const { return value.index() == 1; }
-  Paragraph* para() { return std::get_if<Paragraph>(&value); }
-  const Paragraph* para() const { return std::get_if<Paragraph>(&value); }
-  Table* table() {
-    auto* t = std::get_if<Boxed<Table>>(&value);
-    return t ? t->get() : nullptr;
+  // A paragraph or a boxed table, told apart by a one-byte tag that sits in
+  // the padding after the count: a paragraph block, by far the most common,
+  // pays neither for the table's size nor for a variant's index word.
+  Block() : kind_(Kind::Para) { ::new (&para_) Paragraph(); }
+  explicit Block(Paragraph p) : kind_(Kind::Para) { ::new (&para_) Paragraph(std::move(p)); }
+  explicit Block(Table t);
+  Block(const Block& o) : tavix::Counted(o), kind_(o.kind_) { construct_from(o); }
+  Block(Block&& o) noexcept : kind_(o.kind_) { construct_from(std::move(o)); }
+  ~Block() { destroy(); }
+  Block& operator=(const Block& o) {
+    if (this != &o) {
+      Block copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
   }
-  const Table* table() const {
-    auto* t = std::get_if<Boxed<Table>>(&value);
-    return t ? t->get() : nullptr;
+  Block& operator=(Block&& o) noexcept {
+    if (this != &o) {
+      destroy();
+      kind_ = o.kind_;
+      construct_from(std::move(o));
+    }
+    return *this;
   }
+
+  bool is_para() const { return kind_ == Kind::Para; }
+  bool is_table() const { return kind_ == Kind::Table; }
+  Paragraph* para() { return is_para() ? &para_ : nullptr; }
+  const Paragraph* para() const { return is_para() ? &para_ : nullptr; }
+  Table* table() { return is_table() ? table_.get() : nullptr; }
+  const Table* table() const { return is_table() ? table_.get() : nullptr; }
+
+  // Blocks come from a pool of equal slots: a document holds very many of
+  // them, and the pool saves the allocator's per-chunk header and rounding.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // Moves a block value into a new handle, held once.
   static SharedBlock into_shared(Block block);
@@ -67,6 +84,27 @@ struct Block : tavix::Counted {
   // before handing out their paragraphs. Making `block` itself private is
   // the caller's task.
   template <class Fn> static void for_each_paragraph_mut(Block& block, Fn&& fn);
+
+private:
+  enum class Kind : std::uint8_t { Para, Table };
+  void construct_from(const Block& o) {
+    if (o.is_para()) ::new (&para_) Paragraph(o.para_);
+    else ::new (&table_) Boxed<Table>(o.table_);
+  }
+  void construct_from(Block&& o) noexcept {
+    if (o.is_para()) ::new (&para_) Paragraph(std::move(o.para_));
+    else ::new (&table_) Boxed<Table>(std::move(o.table_));
+  }
+  void destroy() noexcept {
+    if (is_para()) para_.~Paragraph();
+    else table_.~Boxed<Table>();
+  }
+
+  Kind kind_;
+  union {
+    Paragraph para_;
+    Boxed<Table> table_;
+  };
 };
 
 template <class Fn> void Block::for_each_paragraph(const Block& block, Fn&& fn) {

@@ -1,6 +1,7 @@
 # Sources and tests of this module of word_doc (see CMakeLists.txt): the
 # document, its stories, positions, walks and editing primitives.
 list(APPEND word_doc_sources
+  block.cpp
   controls.cpp
   document.cpp
   edit.cpp
@@ -8,6 +9,7 @@ list(APPEND word_doc_sources
   stories.cpp
   walk.cpp)
 list(APPEND word_doc_tests
+  tests/compact_vec_test.cpp
   tests/document_test.cpp
   tests/edit_test.cpp
   tests/stories_test.cpp)

@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "word/doc/enum_names.h"
 #include "word/doc/block.h"
 #include "word/doc/content_control.h"
 #include "word/doc/math.h"
@@ -60,11 +61,14 @@ namespace tavix::word {
 // Stories and parts
 
 enum class PartKind : std::uint8_t { header, footer, footnote, endnote, comment, textBox };
+TAVIX_WORD_ENUM_NAMES(PartKind, "header", "footer", "footnote", "endnote", "comment", "textBox");
 std::string_view part_kind_name(PartKind kind);
 std::optional<PartKind> part_kind_from_name(std::string_view name);
 
 enum class TextVert : std::uint8_t { horz, vert, vert270, stacked };
+TAVIX_WORD_ENUM_NAMES(TextVert, "horz", "vert", "vert270", "stacked");
 enum class TextAnchor : std::uint8_t { top, center, bottom };
+TAVIX_WORD_ENUM_NAMES(TextAnchor, "top", "center", "bottom");
 std::string_view text_vert_name(TextVert v);
 std::optional<TextVert> text_vert_from_name(std::string_view name);
 std::string_view text_anchor_name(TextAnchor a);
@@ -153,6 +157,7 @@ struct Watermark {
 };
 
 enum class ZoomFit : std::uint8_t { onePage, pageWidth, textWidth };
+TAVIX_WORD_ENUM_NAMES(ZoomFit, "onePage", "pageWidth", "textWidth");
 struct Zoom {
   std::uint32_t percent = 100;
   std::optional<ZoomFit> fit;

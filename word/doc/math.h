@@ -23,6 +23,7 @@
 #pragma once
 
 #include "word/doc/char_props.h"
+#include "word/doc/enum_names.h"
 
 #include <array>
 #include <cstddef>
@@ -47,7 +48,9 @@ enum class LimLoc : std::uint8_t { undOvr, subSup };
 enum class MathJc : std::uint8_t { centerGroup, center, left, right };
 enum class ColJc : std::uint8_t { center, left, right };
 enum class BrkBin : std::uint8_t { before, after, repeat };
+TAVIX_WORD_ENUM_NAMES(BrkBin, "before", "after", "repeat");
 enum class BrkBinSub : std::uint8_t { minusMinus, minusPlus, plusMinus };
+TAVIX_WORD_ENUM_NAMES(BrkBinSub, "minusMinus", "minusPlus", "plusMinus");
 
 // The serialized names, and back (none for an unknown name).
 std::string_view math_sty_name(MathSty v);

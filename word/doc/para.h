@@ -33,6 +33,7 @@
 #pragma once
 
 #include "word/doc/char_props.h"
+#include "word/doc/compact_vec.h"
 #include "word/doc/cow.h"
 #include "word/doc/edit_error.h"
 #include "word/doc/inline_object.h"
@@ -40,6 +41,7 @@
 #include "word/doc/section_props.h"
 
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -62,14 +64,120 @@ struct Run {
   friend bool operator==(const Run&, const Run&) = default;
 };
 
+// The runs of a paragraph: a std::vector-like list (word/doc/compact_vec.h)
+// of 16 bytes that holds a single run in place, as most paragraphs have one.
+//
+// Representation, two words:
+//   one run    the Run itself; its second word is the handle of its
+//              properties, a pointer to an allocation, so its lowest bit is 0;
+//   otherwise  the address of the heap elements (null when there are none)
+//              and (size << 32) | (capacity << 1) | 1.
+// A Run moves by copying its bytes (a length and an intrusive handle), which
+// the moves and swaps below rely on.
+class RunList : public detail::VecOps<RunList, Run> {
+  using Base = detail::VecOps<RunList, Run>;
+  friend Base;
+
+public:
+  RunList() noexcept { set_words(nullptr, 1); }
+  RunList(const RunList& o) : RunList() { copy_from(o); }
+  RunList(RunList&& o) noexcept {
+    std::memcpy(w_, o.w_, sizeof w_);
+    o.set_words(nullptr, 1);
+  }
+  RunList(std::initializer_list<Run> list) : RunList() { append_range(list.begin(), list.end()); }
+  RunList(const std::vector<Run>& v) : RunList() { append_range(v.begin(), v.end()); }  // NOLINT
+  RunList(std::vector<Run>&& v) : RunList() {  // NOLINT
+    grow_(v.size());
+    for (Run& r : v) emplace_back(std::move(r));
+  }
+  ~RunList() { release(); }
+  RunList& operator=(const RunList& o) {
+    if (this != &o) { RunList t(o); swap(t); }
+    return *this;
+  }
+  RunList& operator=(RunList&& o) noexcept {
+    if (this != &o) { RunList t(std::move(o)); swap(t); }
+    return *this;
+  }
+  RunList& operator=(std::initializer_list<Run> list) { assign(list); return *this; }
+  RunList& operator=(const std::vector<Run>& v) { RunList t(v); swap(t); return *this; }
+  RunList& operator=(std::vector<Run>&& v) { RunList t(std::move(v)); swap(t); return *this; }
+
+  Run* data() noexcept { return is_inline() || !heap() ? slot() : heap(); }
+  const Run* data() const noexcept { return is_inline() || !heap() ? slot() : heap(); }
+  std::size_t size() const noexcept { return is_inline() ? 1 : static_cast<std::size_t>(meta() >> 32); }
+  std::size_t capacity() const noexcept {
+    return is_inline() || !heap() ? 1 : static_cast<std::size_t>((meta() >> 1) & 0x7fffffffu);
+  }
+  void swap(RunList& o) noexcept {
+    unsigned char t[sizeof w_];
+    std::memcpy(t, w_, sizeof w_);
+    std::memcpy(w_, o.w_, sizeof w_);
+    std::memcpy(o.w_, t, sizeof w_);
+  }
+
+private:
+  static_assert(sizeof(Run) == 16 && sizeof(Cow<CharProps>) == sizeof(void*));
+
+  std::uint64_t meta() const noexcept {
+    std::uint64_t m;
+    std::memcpy(&m, w_ + 8, 8);
+    return m;
+  }
+  Run* heap() const noexcept {
+    Run* p;
+    std::memcpy(&p, w_, sizeof p);
+    return p;
+  }
+  bool is_inline() const noexcept { return (meta() & 1) == 0; }
+  Run* slot() noexcept { return std::launder(reinterpret_cast<Run*>(w_)); }
+  const Run* slot() const noexcept { return std::launder(reinterpret_cast<const Run*>(w_)); }
+  void set_words(Run* p, std::uint64_t m) noexcept {
+    std::memcpy(w_, &p, sizeof p);
+    std::memcpy(w_ + 8, &m, 8);
+  }
+  static std::uint64_t heap_meta(std::size_t size, std::size_t cap) noexcept {
+    return (static_cast<std::uint64_t>(size) << 32) | (static_cast<std::uint64_t>(cap) << 1) | 1;
+  }
+
+  void grow_(std::size_t n) {
+    if (n <= capacity()) return;
+    if (n > 0x3fffffffu) throw std::length_error("list too long");
+    Run* to = static_cast<Run*>(::operator new(n * sizeof(Run)));
+    const std::size_t count = size();
+    Run* from = data();
+    for (std::size_t i = 0; i < count; ++i) {
+      ::new (static_cast<void*>(to + i)) Run(std::move(from[i]));
+      std::destroy_at(from + i);
+    }
+    if (!is_inline() && heap()) ::operator delete(heap());
+    set_words(to, heap_meta(count, n));
+  }
+  void set_size_(std::size_t n) noexcept {
+    if (is_inline()) {
+      if (n == 0) set_words(nullptr, 1);
+      return;
+    }
+    if (Run* p = heap()) set_words(p, heap_meta(n, capacity()));
+  }
+  void release() noexcept {
+    std::destroy(data(), data() + size());
+    if (!is_inline() && heap()) ::operator delete(heap());
+    set_words(nullptr, 1);
+  }
+
+  alignas(Run) unsigned char w_[sizeof(Run)];
+};
+
 using ByteRange = std::pair<std::uint64_t, std::uint64_t>;
 
 struct Paragraph {
   std::string text;
-  std::vector<Run> runs;
+  RunList runs;
   Cow<ParaProps> props;
   Cow<CharProps> mark;
-  std::vector<InlineObject> objects;
+  ThinVec<InlineObject> objects;
   CowOptional<SectionProps> section;  // empty: the paragraph ends no section
   std::uint64_t rev = next_paragraph_rev();
 

@@ -17,6 +17,7 @@
 #include "word/doc/block_ref.h"
 #include "word/doc/boxed.h"
 #include "word/doc/char_props.h"
+#include "word/doc/compact_vec.h"
 #include "word/doc/cow.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/para_props.h"
@@ -45,7 +46,7 @@ enum class CellVAlign : std::uint8_t { Top, Center, Bottom };
 TAVIX_WORD_ENUM_NAMES(CellVAlign, "top", "center", "bottom");
 
 struct ControlWrap {
-  std::vector<Boxed<ContentControl>> open;
+  ThinVec<Boxed<ContentControl>> open;
   std::uint32_t close = 0;
   friend bool operator==(const ControlWrap&, const ControlWrap&) = default;
 };
@@ -146,7 +147,7 @@ struct Cell {
 
 struct Row {
   RowProps props;
-  std::vector<Cell> cells;
+  ThinVec<Cell> cells;
   ControlWrap controls;
 };
 

@@ -1,0 +1,52 @@
+// The document JSON form's reader on arbitrary text: a read either fails
+// with one message or gives a record that writes, reads back equal and
+// writes again to the same bytes. The first byte picks the record.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "word/json/doc_json.h"
+
+using namespace tavix;
+using namespace tavix::word;
+
+namespace {
+
+template <class T>
+void round_trip(std::string_view text) {
+  const auto first = read_doc_json<T>(text);
+  if (!first) {
+    fuzz::check(!first.error().message.empty(), "a failed read has a message");
+    return;
+  }
+  const auto written = write_doc_json(*first);
+  if (!written) return;  // a number read as finite never fails; other records hold none
+  const auto again = read_doc_json<T>(*written);
+  fuzz::check(again.has_value(), "written text reads back", *written, again ? "" : again.error().text());
+  fuzz::check(*again == *first, "read back equal", *written);
+  const auto rewritten = write_doc_json(*again);
+  fuzz::check(rewritten.has_value() && *rewritten == *written, "writes the same bytes", *written,
+              rewritten ? *rewritten : "");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  switch (data[0] % 10) {
+    case 0: round_trip<Settings>(text); break;
+    case 1: round_trip<CoreProps>(text); break;
+    case 2: round_trip<TextBody>(text); break;
+    case 3: round_trip<Source>(text); break;
+    case 4: round_trip<CustomProp>(text); break;
+    case 5: round_trip<LineSpacing>(text); break;
+    case 6: round_trip<Border>(text); break;
+    case 7: round_trip<EastAsianLayout>(text); break;
+    case 8: round_trip<Color>(text); break;
+    default: round_trip<Watermark>(text); break;
+  }
+  return 0;
+}

@@ -1,0 +1,240 @@
+#include "word/json/doc_json.h"
+
+#include <cstdint>
+
+
+namespace tavix::word {
+
+namespace {
+
+// The Unicode White_Space characters.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// Length of the UTF-8 sequence starting with `lead` (1 for a stray byte).
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0xC0) return 1;
+  if (lead < 0xE0) return 2;
+  if (lead < 0xF0) return 3;
+  return 4;
+}
+
+char32_t decode_at(std::string_view s, std::size_t at, std::size_t n) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[at + i]); };
+  if (n == 1) return b(0);
+  if (n == 2) return char32_t((b(0) & 0x1F) << 6 | (b(1) & 0x3F));
+  if (n == 3) return char32_t((b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F));
+  return char32_t((b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F));
+}
+
+std::string_view trim_white_space(std::string_view s) {
+  // Leading: decode forwards.
+  while (!s.empty()) {
+    const std::size_t n = sequence_length(static_cast<unsigned char>(s[0]));
+    if (n > s.size() || !is_white_space(decode_at(s, 0, n))) break;
+    s.remove_prefix(n);
+  }
+  // Trailing: step back to the start of the last sequence.
+  while (!s.empty()) {
+    std::size_t start = s.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
+    const std::size_t n = s.size() - start;
+    if (sequence_length(static_cast<unsigned char>(s[start])) != n || !is_white_space(decode_at(s, start, n))) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<Rgb> rgb_from_text(std::string_view text) {
+  std::string_view s = trim_white_space(text);
+  while (!s.empty() && s.front() == '#') s.remove_prefix(1);
+  if (s.size() != 6) return std::nullopt;
+  std::uint8_t c[3];
+  for (int i = 0; i < 3; ++i) {
+    const int hi = hex_value(s[2 * i]);
+    const int lo = hex_value(s[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    c[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return Rgb{c[0], c[1], c[2]};
+}
+
+bool read_rgb_json(JsonReader& r, Rgb& out) {
+  const JsonToken tok = r.peek();
+  if (tok == JsonToken::String) {
+    std::string_view s;
+    if (!r.read_string(s)) return false;
+    if (const auto c = rgb_from_text(s)) {
+      out = *c;
+      return true;
+    }
+    std::string found = "string ";
+    append_json_string(found, s);
+    return r.fail_value("invalid value: " + found + ", expected " + std::string(kRgbExpected));
+  }
+  if (tok != JsonToken::Array) return r.fail_invalid_type(kRgbExpected);
+  if (!r.begin_array()) return false;
+  std::uint8_t c[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!r.next_element()) {
+      if (r.failed()) return false;
+      return r.fail_value("invalid length " + std::to_string(i) + ", expected " + std::string(kRgbExpected));
+    }
+    if (!JsonCodec<std::uint8_t>::read(r, c[i])) return false;
+  }
+  if (!r.end_array_exact()) return false;
+  out = Rgb{c[0], c[1], c[2]};
+  return true;
+}
+
+void write_rgb_json(JsonWriter& w, const Rgb& c) {
+  w.begin_array();
+  for (const std::uint8_t v : {c.r, c.g, c.b}) {
+    w.element();
+    w.unsigned_int(v);
+  }
+  w.end_array();
+}
+
+bool read_color_json(JsonReader& r, Color& out) {
+  const JsonToken tok = r.peek();
+  if (tok == JsonToken::String) {
+    std::string_view s;
+    if (!r.read_string(s)) return false;
+    if (ascii_names_equal(s, "auto") || ascii_names_equal(s, "automatic")) {
+      out = Color::automatic();
+      return true;
+    }
+    if (const auto c = rgb_from_text(s)) {
+      out = Color::of(*c);
+      return true;
+    }
+    std::string found = "string ";
+    append_json_string(found, s);
+    return r.fail_value("invalid value: " + found + ", expected " + std::string(kColorExpected));
+  }
+  if (tok != JsonToken::Object) return r.fail_invalid_type(kColorExpected);
+  static constexpr std::string_view kNames[] = {"Auto", "Rgb"};
+  std::size_t index = 0;
+  bool object = false;
+  if (!read_variant_name(r, kNames, index, object)) return false;
+  if (index == 0) {
+    if (!read_unit_variant_data(r)) return false;
+    out = Color::automatic();
+    return true;
+  }
+  Rgb c;
+  if (!read_rgb_json(r, c) || !r.end_variant()) return false;
+  out = Color::of(c);
+  return true;
+}
+
+void write_color_json(JsonWriter& w, const Color& c) {
+  if (c.is_auto) return w.string("Auto");
+  w.begin_object();
+  w.key("Rgb");
+  write_rgb_json(w, c.rgb);
+  w.end_object();
+}
+
+bool read_media_json(JsonReader& r, MediaMap& out) {
+  MediaMap media;
+  if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
+  if (!r.begin_object()) return false;
+  std::string_view key;
+  while (r.next_key(key)) {
+    std::string name(key);
+    std::vector<std::uint8_t> bytes;
+    if (!JsonCodec<std::vector<std::uint8_t>>::read(r, bytes)) return false;
+    media.insert_or_assign(std::move(name), std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)));
+  }
+  if (r.failed()) return false;
+  out = std::move(media);
+  return true;
+}
+
+void write_media_json(JsonWriter& w, const MediaMap& media) {
+  w.begin_object();
+  for (const auto& [name, bytes] : media) {
+    w.key(name);
+    w.begin_array();
+    if (bytes) {
+      for (const std::uint8_t b : *bytes) {
+        w.element();
+        w.unsigned_int(b);
+      }
+    }
+    w.end_array();
+  }
+  w.end_object();
+}
+
+bool read_line_spacing_json(JsonReader& r, LineSpacing& out) {
+  static constexpr std::string_view kExpected = "adjacently tagged enum LineSpacing";
+  LineSpacing s;
+  const JsonToken tok = r.peek();
+  if (tok == JsonToken::Array) {
+    if (!r.begin_array()) return false;
+    if (!r.next_element()) return !r.failed() && r.fail_value("invalid length 0, expected " + std::string(kExpected));
+    if (!JsonCodec<LineRule>::read(r, s.rule)) return false;
+    if (!r.next_element()) return !r.failed() && r.fail_value("invalid length 1, expected " + std::string(kExpected));
+    if (!JsonCodec<float>::read(r, s.value)) return false;
+    if (!r.end_array_exact()) return false;
+    out = s;
+    return true;
+  }
+  if (tok != JsonToken::Object) return r.fail_invalid_type(kExpected);
+  if (!r.begin_object()) return false;
+  bool have_rule = false;
+  bool have_value = false;
+  std::string_view key;
+  while (r.next_key(key)) {
+    bool* seen = key == "rule" ? &have_rule : key == "value" ? &have_value : nullptr;
+    if (!seen) {
+      if (!r.skip_value()) return false;
+      continue;
+    }
+    if (*seen) return r.fail_at(r.key_end(), "duplicate field `" + std::string(key) + "`");
+    *seen = true;
+    const bool ok = seen == &have_rule ? JsonCodec<LineRule>::read(r, s.rule) : JsonCodec<float>::read(r, s.value);
+    if (!ok) return false;
+  }
+  if (r.failed()) return false;
+  if (!have_rule) return r.fail_value("missing field `rule`");
+  if (!have_value) return r.fail_value("missing field `value`");
+  out = s;
+  return true;
+}
+
+void write_line_spacing_json(JsonWriter& w, const LineSpacing& s) {
+  w.begin_object();
+  w.key("rule");
+  w.string(enum_name(s.rule));
+  w.key("value");
+  w.set_context("LineSpacing", "value");
+  JsonCodec<float>::write(w, s.value);
+  w.end_object();
+}
+
+std::expected<Settings, std::string> settings_from_json(std::string_view text) {
+  auto s = read_doc_json<Settings>(text);
+  if (!s) return std::unexpected(s.error().text());
+  return std::move(*s);
+}
+
+std::expected<std::string, std::string> settings_to_json(const Settings& settings) {
+  return write_doc_json(settings);
+}
+
+}  // namespace tavix::word

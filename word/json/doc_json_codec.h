@@ -1,0 +1,285 @@
+// Records of the document JSON form: one description per record drives the
+// reader of its object form, the reader of its array form and the writer.
+//
+// The pull reader, the streaming writer and the value forms of scalars,
+// lists, fixed groups, pairs and integer-keyed maps are the workbook form's
+// (sheet/model/json_codec.h): both forms follow the same rules of syntax,
+// numbers and messages. What differs is described here:
+//  - a record says whether it has a default (`has_default`): then every key
+//    may be missing and the array form may stop early; without one, a
+//    missing key fails unless the member is optional or marked `Need::Own`
+//    (it keeps the default of its own), and a short array fails with
+//    "invalid length N, expected struct X with M elements", N the count
+//    given;
+//  - each member has one of seven writing rules (`Keep`);
+//  - containers may nest 128 deep, the root counting as the first.
+//
+// A record describes itself once:
+//
+//   template <> struct DocRecord<Zoom> {
+//     static constexpr std::string_view name = "Zoom";
+//     static constexpr bool has_default = false;
+//     template <class V, class R> static void fields(V& v, R& r) {
+//       v("percent", r.percent, Keep::Always, Need::Required);
+//       v("fit", r.fit);
+//     }
+//   };
+//
+// listing its members in declaration order (the key order of the text and
+// the element order of the array form). A record whose default in the form
+// differs from its C++ default constructor gives `static T make()`.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "sheet/model/json_codec.h"
+#include "word/doc/enum_names.h"
+
+namespace tavix::word {
+
+// When the writer writes a member.
+enum class Keep : std::uint8_t {
+  Always,        // an unset optional is written `null`
+  OmitUnset,     // an optional left out when unset
+  OmitFalse,     // a flag left out when false
+  OmitEmpty,     // a list or map left out when empty
+  OmitAllUnset,  // a nested record left out when all its members are unset
+  OmitEmptyText, // a text left out when empty
+  OmitDefault,   // a nested record left out when it equals its default
+};
+
+// What a missing key means in a record without a default.
+enum class Need : std::uint8_t {
+  Auto,      // optional members are unset; other members are required
+  Required,  // "missing field `key`"
+  Own,       // the member keeps its own default
+};
+
+template <class T>
+struct DocRecord;
+
+template <class T>
+concept DocRecordType = requires { DocRecord<T>::name; };
+
+// The nesting a document text may have: 128 levels, the root the first.
+inline constexpr int kDocJsonDepth = 129;
+
+namespace doc_json_detail {
+
+template <class M>
+constexpr bool is_optional_member = false;
+template <class M>
+constexpr bool is_optional_member<std::optional<M>> = true;
+
+template <class M>
+bool left_out(const M& m, Keep k) {
+  switch (k) {
+    case Keep::Always: return false;
+    case Keep::OmitUnset:
+      if constexpr (requires { m.has_value(); }) return !m.has_value();
+      return false;
+    case Keep::OmitFalse:
+      if constexpr (std::is_same_v<M, bool>) return !m;
+      return false;
+    case Keep::OmitEmpty:
+    case Keep::OmitEmptyText:
+      if constexpr (requires { m.empty(); }) return m.empty();
+      return false;
+    case Keep::OmitAllUnset:
+    case Keep::OmitDefault:
+      if constexpr (std::is_default_constructible_v<M> && std::equality_comparable<M>) return m == M{};
+      return false;
+  }
+  return false;
+}
+
+struct Count {
+  std::size_t count = 0;
+  template <class M>
+  void operator()(std::string_view, M&, Keep = Keep::Always, Need = Need::Auto) {
+    ++count;
+  }
+};
+
+struct Match {
+  JsonReader& r;
+  std::string_view key;
+  std::uint64_t& seen;
+  int index = 0;
+  bool matched = false;
+
+  template <class M>
+  void operator()(std::string_view name, M& m, Keep = Keep::Always, Need = Need::Auto) {
+    const int i = index++;
+    if (matched || name != key) return;
+    matched = true;
+    if (seen & (std::uint64_t(1) << i)) {
+      r.fail_at(r.key_end(), "duplicate field `" + std::string(name) + "`");
+      return;
+    }
+    seen |= std::uint64_t(1) << i;
+    JsonCodec<M>::read(r, m);
+  }
+};
+
+struct Settle {
+  JsonReader& r;
+  std::uint64_t seen;
+  bool has_default;
+  int index = 0;
+  bool missing = false;
+
+  template <class M>
+  void operator()(std::string_view name, M&, Keep = Keep::Always, Need need = Need::Auto) {
+    const int i = index++;
+    if (missing || has_default || (seen & (std::uint64_t(1) << i))) return;
+    const bool required = need == Need::Required || (need == Need::Auto && !is_optional_member<M>);
+    if (!required) return;
+    missing = true;
+    r.fail_value("missing field `" + std::string(name) + "`");
+  }
+};
+
+struct Elements {
+  JsonReader& r;
+  bool has_default;
+  int given = 0;
+  bool ended = false;
+  bool short_ = false;  // a member without a default of its own got no element
+
+  template <class M>
+  void operator()(std::string_view, M& m, Keep = Keep::Always, Need need = Need::Auto) {
+    if (r.failed() || short_) return;
+    if (!ended) {
+      if (r.next_element()) {
+        ++given;
+        JsonCodec<M>::read(r, m);
+        return;
+      }
+      if (r.failed()) return;
+      ended = true;
+    }
+    if (!has_default && need != Need::Own) short_ = true;
+  }
+};
+
+struct Write {
+  JsonWriter& w;
+  std::string_view record;
+
+  template <class M>
+  void operator()(std::string_view name, const M& m, Keep k = Keep::Always, Need = Need::Auto) {
+    if (left_out(m, k)) return;
+    w.key(name);
+    w.set_context(record, name);
+    JsonCodec<M>::write(w, m);
+  }
+};
+
+}  // namespace doc_json_detail
+
+template <class T>
+std::size_t doc_member_count() {
+  static const std::size_t count = [] {
+    doc_json_detail::Count v;
+    T t{};
+    DocRecord<T>::fields(v, t);
+    return v.count;
+  }();
+  return count;
+}
+
+}  // namespace tavix::word
+
+namespace tavix {
+
+// Records of the document form.
+template <word::DocRecordType T>
+struct JsonCodec<T> {
+  // Missing keys take the record's own default, whatever the holder's
+  // default for the member was.
+  static bool read(JsonReader& r, T& out) {
+    using R = word::DocRecord<T>;
+    if constexpr (requires { R::make(); }) {
+      out = R::make();
+    } else {
+      out = T{};
+    }
+    const JsonToken tok = r.peek();
+    if (tok == JsonToken::Object) {
+      if (!r.begin_object()) return false;
+      std::uint64_t seen = 0;
+      std::string_view key;
+      while (r.next_key(key)) {
+        word::doc_json_detail::Match v{r, key, seen};
+        R::fields(v, out);
+        if (!v.matched) r.skip_value();
+        if (r.failed()) return false;
+      }
+      if (r.failed()) return false;
+      word::doc_json_detail::Settle s{r, seen, R::has_default};
+      R::fields(s, out);
+      return !s.missing;
+    }
+    if (tok == JsonToken::Array) {
+      if (!r.begin_array()) return false;
+      word::doc_json_detail::Elements v{r, R::has_default};
+      R::fields(v, out);
+      if (r.failed()) return false;
+      if (v.short_) {
+        return r.fail_value(json_detail::invalid_record_length(std::size_t(v.given), R::name, word::doc_member_count<T>()));
+      }
+      return v.ended || r.end_array_exact();
+    }
+    return r.fail_invalid_type("struct " + std::string(R::name));
+  }
+  static void write(JsonWriter& w, const T& v) {
+    w.begin_object();
+    word::doc_json_detail::Write wv{w, word::DocRecord<T>::name};
+    word::DocRecord<T>::fields(wv, v);
+    w.end_object();
+  }
+};
+
+// Enumerations of the word model with plain names (a string, or an object
+// whose one key is the name and whose value is `null`).
+template <class E>
+struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { word::EnumNames<E>::names; }>> {
+  static bool read(JsonReader& r, E& v) {
+    std::size_t index = 0;
+    bool object = false;
+    if (!read_variant_name(r, word::EnumNames<E>::names, index, object)) return false;
+    if (object && !read_unit_variant_data(r)) return false;
+    v = static_cast<E>(index);
+    return true;
+  }
+  static void write(JsonWriter& w, E v) { w.string(word::enum_name(v)); }
+};
+
+}  // namespace tavix
+
+namespace tavix::word {
+
+// Reads one value of type T from a whole document text; only white space
+// may follow it.
+template <class T>
+std::expected<T, JsonReadError> read_doc_json(std::string_view input) {
+  JsonReader r(input, kDocJsonDepth);
+  T out{};
+  if (JsonCodec<T>::read(r, out) && r.peek() != JsonToken::End) r.fail_syntax("trailing characters");
+  if (r.failed()) return std::unexpected(r.error());
+  return out;
+}
+
+// The indented text of one value, or the message of the first failure (a
+// number that is not finite where the reader requires one).
+template <class T>
+std::expected<std::string, std::string> write_doc_json(const T& value) {
+  return write_json_document(value);
+}
+
+}  // namespace tavix::word
