@@ -1,6 +1,7 @@
 // Reading an XLSX workbook of 100,000 rows × 20 columns (an id, 7 number
 // columns, 6 short texts over shared strings, 6 dates with the built-in date
-// format, no formulas), from the file's bytes to the finished workbook. The
+// format; a sibling adds a formula column), from the file's bytes to the
+// finished workbook. The
 // package is written here with libzip, deflated as spreadsheet programs
 // write it.
 //
@@ -38,7 +39,9 @@ constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadshee
 constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};
 
-std::string make_xlsx(std::size_t rows) {
+// With `formulas`, a 21st column U holds =B<r>*2+SUM(C<r>:H<r>) on every row,
+// its cached value written as spreadsheet programs write it.
+std::string make_xlsx(std::size_t rows, bool formulas = false) {
   // 5,000 distinct short texts, used in turn.
   constexpr std::size_t kStrings = 5000;
   std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + std::string(kMain) +
@@ -47,13 +50,14 @@ std::string make_xlsx(std::size_t rows) {
   sst += "</sst>";
 
   std::string sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet xmlns=\"" +
-                      std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) + "\"><dimension ref=\"A1:T" +
+                      std::string(kMain) + "\" xmlns:r=\"" + std::string(kRel) + "\"><dimension ref=\"A1:" +
+                      (formulas ? "U" : "T") +
                       std::to_string(rows) + "\"/><sheetViews><sheetView workbookViewId=\"0\"/></sheetViews>"
                       "<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>";
   sheet.reserve(rows * 700);
   for (std::size_t r = 0; r < rows; ++r) {
     const std::string row = std::to_string(r + 1);
-    sheet += "<row r=\"" + row + "\" spans=\"1:20\">";
+    sheet += "<row r=\"" + row + "\" spans=\"1:" + (formulas ? "21" : "20") + "\">";
     for (uint32_t c = 0; c < 20; ++c) {
       const std::string ref = tavix::column_letters(c) + row;
       if (c == 0) {
@@ -66,6 +70,9 @@ std::string make_xlsx(std::size_t rows) {
       } else {
         sheet += "<c r=\"" + ref + "\" s=\"1\"><v>" + std::to_string(40000 + (r * 7 + c) % 9000) + "</v></c>";
       }
+    }
+    if (formulas) {
+      sheet += "<c r=\"U" + row + "\"><f>B" + row + "*2+SUM(C" + row + ":H" + row + ")</f><v>0</v></c>";
     }
     sheet += "</row>";
   }
@@ -127,6 +134,30 @@ void BM_OpenXlsxAsDocument(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenXlsxAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same open of a workbook with a formula on every row (100,000
+// formulas): the calculation's share of the open, made once.
+void BM_OpenXlsxWithFormulasAsDocument(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "tavix_bench_open_formulas.xlsx";
+  {
+    const std::string file = make_xlsx(row_count(), true);
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+  }
+  for (auto _ : state) {
+    auto doc = tavix::doc::CompositeDocument::open_spreadsheet(path.string());
+    if (!doc) {
+      state.SkipWithError("the file did not open");
+    } else if (doc->workbook().sheet(0)->value_at(0, 20).display_text() == "0") {
+      // The file's cached values are 0: a calculated workbook replaces them.
+      state.SkipWithError("the formulas were not calculated");
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenXlsxWithFormulasAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.

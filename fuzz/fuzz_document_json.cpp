@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
@@ -21,6 +22,18 @@
 using namespace tavix;
 
 namespace {
+
+// The blocks with their identifiers cleared: an identifier tells blocks of
+// one running document apart and is no part of the file (a read block gets
+// a fresh one).
+std::vector<doc::DocBlock> without_ids(std::vector<doc::DocBlock> blocks) {
+  for (doc::DocBlock& b : blocks) {
+    if (auto* text = std::get_if<doc::TextBlock>(&b.data)) text->id = 0;
+    if (auto* figure = std::get_if<doc::Figure>(&b.data)) figure->id = 0;
+    if (auto* word = std::get_if<doc::WordBlock>(&b.data)) word->id = 0;
+  }
+  return blocks;
+}
 
 void check_file(std::string_view bytes) {
   auto read = doc::CompositeDocument::from_json(bytes);
@@ -38,7 +51,8 @@ void check_file(std::string_view bytes) {
   const std::vector<doc::Page> pages_again = again->pages_with_current();
   fuzz::check(pages.size() == pages_again.size(), "the re-read document has other pages", *first);
   for (size_t i = 0; i < pages.size(); ++i) {
-    fuzz::check(pages[i].name == pages_again[i].name && pages[i].blocks == pages_again[i].blocks,
+    fuzz::check(pages[i].name == pages_again[i].name &&
+                    without_ids(pages[i].blocks) == without_ids(pages_again[i].blocks),
                 "a re-read page differs", *first, pages[i].name);
   }
   fuzz::check(read->active_page == again->active_page, "the re-read active page differs", *first);

@@ -18,6 +18,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/core/value.h"
+#include "sheet/model/defined_name.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "sheet/xlsx/xlsx_reader.h"
@@ -123,7 +124,7 @@ inline std::vector<DefinedName> written_names(const Workbook& wb) {
   std::vector<DefinedName> out;
   std::set<std::pair<std::string, std::optional<uint64_t>>> seen;
   for (const DefinedName& n : *wb.names) {
-    if (!is_usable_defined_name(n.name)) continue;
+    if (!is_valid_defined_name(n.name)) continue;
     if (n.scope && *n.scope >= wb.sheets.size()) continue;
     if (!seen.emplace(ascii_lower_copy(n.name), n.scope).second) continue;
     out.push_back(n);

@@ -39,8 +39,10 @@ uint64_t smallest_text_size(uint64_t rows, uint64_t cols, uint64_t d) {
 }
 
 void append_field(std::string& out, std::string_view text, std::string_view delimiter) {
-  const bool quoted =
-      text.find(delimiter) != std::string_view::npos || text.find_first_of("\"\n\r") != std::string_view::npos;
+  // A text that starts with U+FEFF is quoted too: at the start of the file
+  // a reader takes it for the byte order mark and drops it.
+  const bool quoted = text.find(delimiter) != std::string_view::npos ||
+                      text.find_first_of("\"\n\r") != std::string_view::npos || text.starts_with("\xEF\xBB\xBF");
   if (!quoted) {
     out += text;
     return;

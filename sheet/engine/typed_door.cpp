@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/file_open.h"
+#include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
@@ -17,6 +19,21 @@ CommandResult set_cell_input(EngineState& state, std::size_t sheet, CellRef cell
   return execute_command_with(state, "cell.set", logged, [&](EngineState& s) {
     return cell_set_at(s, sheet, cell, input, false);
   });
+}
+
+CommandResult activate_sheet(EngineState& state, std::size_t sheet) {
+  JsonValue logged = JsonValue::object();
+  logged["sheet"] = sheet;
+  return execute_command_with(state, "sheet.activate", logged,
+                              [&](EngineState& s) { return activate_sheet_at(s, sheet); });
+}
+
+CommandResult set_selection(EngineState& state, const RangeRef& range, CellRef active) {
+  JsonValue logged = JsonValue::object();
+  logged["range"] = range.to_a1();
+  logged["active"] = active.to_a1();
+  return execute_command_with(state, "selection.set", logged,
+                              [&](EngineState& s) { return select_ranges_at(s, {range}, active); });
 }
 
 std::expected<ReadWorkbook, std::string> read_workbook_file(const std::string& path) {

@@ -24,6 +24,16 @@ namespace tavix {
 // keeps it as the command {"sheet", "cell", "input"}.
 CommandResult set_cell_input(EngineState& state, std::size_t sheet, CellRef cell, std::string_view input);
 
+// `sheet.activate`: sheet `sheet` (by position) of the active window made
+// the active one, its own selection restored. A change of view: logged as
+// the command {"sheet"}, no undo step.
+CommandResult activate_sheet(EngineState& state, std::size_t sheet);
+
+// `selection.set` on the active sheet: `range` selected (widened to the
+// merged areas it touches) with `active` as the active cell. Logged as the
+// command {"range", "active"}; no undo step.
+CommandResult set_selection(EngineState& state, const RangeRef& range, CellRef active);
+
 // A workbook read from a file as `file.open` reads it (the same readers and
 // messages, the file's absolute path kept as its source), with its reader's
 // warnings; no window is made and nothing is calculated.

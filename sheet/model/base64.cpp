@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/crypto/crypto.h"
+
 namespace tavix {
 
 namespace {
@@ -23,28 +25,8 @@ constexpr std::array<int8_t, 256> kTable = make_table();
 
 }  // namespace
 
-std::string bytes_to_base64(std::span<const uint8_t> bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const uint32_t v = (uint32_t{bytes[i]} << 16) | (uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(kAlphabet[(v >> 6) & 63]);
-    out.push_back(kAlphabet[v & 63]);
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    uint32_t v = uint32_t{bytes[i]} << 16;
-    if (rest == 2) v |= uint32_t{bytes[i + 1]} << 8;
-    out.push_back(kAlphabet[(v >> 18) & 63]);
-    out.push_back(kAlphabet[(v >> 12) & 63]);
-    out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
-    out.push_back('=');
-  }
-  return out;
-}
+// One writer for the whole program: the text is the same standard form.
+std::string bytes_to_base64(std::span<const uint8_t> bytes) { return base64_encode(bytes); }
 
 std::optional<std::vector<uint8_t>> bytes_from_base64(std::string_view text) {
   std::vector<uint8_t> out;

@@ -457,6 +457,7 @@ StylesPartContents read_styles_part(const SheetXmlElement& root, const CheckboxF
     out.named_styles.emplace_back(std::string(*name), style_formats[*xf_id]);
   }
   if (!out.normal_font) out.normal_font = std::move(named_normal);
+  if (!out.normal_font && !fonts.empty()) out.normal_font = fonts.front();
   for (const SheetXmlElement* d : children_named(root.child("dxfs"), "dxf"))
     out.dxfs.push_back(read_dxf(*d, out.palette, out.custom_formats));
   return out;

@@ -23,16 +23,11 @@ std::string_view trim_end(std::string_view s) noexcept {
   return s;
 }
 
-// Activation and selection go through the engine's entry point, checked
-// and logged like commands the user gave: changes of view with no undo step.
+// Activation and selection go through the engine's typed door, checked and
+// logged like the commands the user gave: changes of view with no undo step.
 CommandResult activate_and_select(EngineState& engine, std::size_t sheet, CellRef active, const RangeRef& range) {
-  JsonValue activate = JsonValue::object();
-  activate["sheet"] = sheet;
-  if (auto r = execute_command_text(engine, "sheet.activate", std::move(activate)); !r) return r;
-  JsonValue select = JsonValue::object();
-  select["range"] = range.to_a1();
-  select["active"] = active.to_a1();
-  return execute_command_text(engine, "selection.set", std::move(select));
+  if (auto r = activate_sheet(engine, sheet); !r) return r;
+  return set_selection(engine, range, active);
 }
 
 }  // namespace

@@ -128,15 +128,29 @@ CommandResult selection_set_command(EngineState& state, const JsonValue& params)
   }
   auto ranges = param_range_or_selection(state, params);
   if (!ranges) return std::unexpected(std::move(ranges.error()));
-  WorkbookWindow& w = *state.active_window();
-  const std::size_t sheet_index = w.workbook->active_sheet;
-  auto active = param_cell_named(state, params, "active", sheet_index);
+  auto active = param_cell_named(state, params, "active", state.active_window()->workbook->active_sheet);
   if (!active) return std::unexpected(std::move(active.error()));
+  return select_ranges_at(state, std::move(*ranges), *active);
+}
 
-  const CellRef start = ranges->empty() ? CellRef{} : ranges->back().start;
-  const CellRef active_cell = active->value_or(start);
-  const CellRef anchor = ranges->empty() ? active_cell : start;
-  std::vector<RangeRef> widened = std::move(*ranges);
+CommandResult select_ranges_at(EngineState& state, std::vector<RangeRef> ranges, std::optional<CellRef> active) {
+  WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  // The JSON form reaches here through the A1 reader, which keeps to the
+  // sheet; a typed caller's positions are checked the same way.
+  const auto outside = [](CellRef c) { return c.row > kMaxRow || c.col > kMaxCol; };
+  for (const RangeRef& r : ranges) {
+    if (outside(r.start) || outside(r.end) || r.start.row > r.end.row || r.start.col > r.end.col) {
+      return invalid_params("range", "not a range: `" + r.to_a1() + "`");
+    }
+  }
+  if (active && outside(*active)) return invalid_params("cell", "invalid cell reference for `active`");
+  WorkbookWindow& w = *window;
+  const std::size_t sheet_index = w.workbook->active_sheet;
+  const CellRef start = ranges.empty() ? CellRef{} : ranges.back().start;
+  const CellRef active_cell = active.value_or(start);
+  const CellRef anchor = ranges.empty() ? active_cell : start;
+  std::vector<RangeRef> widened = std::move(ranges);
   if (const Sheet* sheet = w.workbook->sheet(sheet_index)) widened = expand_to_merges(std::move(widened), *sheet);
   w.set_selection(std::move(widened), active_cell, anchor);
   return selection_result(w, true);

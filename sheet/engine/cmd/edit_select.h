@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ std::vector<RangeRef> expand_to_merges(std::vector<RangeRef> ranges, const Sheet
 CellRef jump_to_data_edge(const Sheet& sheet, CellRef start, int dr, int dc);
 
 CommandResult selection_set_command(EngineState& state, const JsonValue& params);
+// `selection.set`'s work on positions already read: `ranges` on the active
+// sheet (widened to the merged areas they touch; none selects the active
+// cell alone), `active` the active cell (the last range's first cell when
+// absent). Positions outside the sheet are refused.
+CommandResult select_ranges_at(EngineState& state, std::vector<RangeRef> ranges, std::optional<CellRef> active);
 CommandResult selection_move_command(EngineState& state, const JsonValue& params);
 CommandResult selection_next_command(EngineState& state, const JsonValue& params);
 CommandResult select_all_command(EngineState& state, const JsonValue& params);

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/detail/object_json.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/detail/style_json.h"
@@ -145,14 +147,6 @@ JsonValue describe_table(const Table& table) {
   return out;
 }
 
-JsonValue describe_name(const DefinedName& name) {
-  JsonValue out = JsonValue::object();
-  out["name"] = name.name;
-  out["refersTo"] = "=" + name.formula;
-  out["scope"] = name.scope ? JsonValue(*name.scope) : JsonValue(nullptr);
-  return out;
-}
-
 std::string_view kind_text(ValueKind kind) {
   switch (kind) {
     case ValueKind::Number: return "number";
@@ -266,13 +260,8 @@ CommandResult inspect_document(EngineState& state, const JsonValue& /*params*/) 
   const Workbook& book = *window->workbook;
   JsonValue sheets = JsonValue::array();
   for (const Shared<Sheet>& sheet : book.sheets) sheets.push_back(describe_sheet(*sheet, book.theme));
-  JsonValue names = JsonValue::array();
-  for (const DefinedName& name : *book.names) names.push_back(describe_name(name));
-  std::string selection;
-  for (const RangeRef& r : window->selection) {
-    if (!selection.empty()) selection += ',';
-    selection += r.to_a1();
-  }
+  JsonValue names = defined_name_descriptions(*book.names);
+  std::string selection = ranges_to_text(window->selection);
   JsonValue out = JsonValue::object();
   out["activeCell"] = window->active_cell.to_a1();
   out["activeSheet"] = book.active_sheet;

@@ -56,6 +56,8 @@ CommandResult hide_sheet_command(EngineState& state, const JsonValue& params);
 CommandResult unhide_sheet_command(EngineState& state, const JsonValue& params);
 CommandResult tab_color_command(EngineState& state, const JsonValue& params);
 CommandResult activate_sheet_command(EngineState& state, const JsonValue& params);
+// `sheet.activate`'s work on a position already read.
+CommandResult activate_sheet_at(EngineState& state, std::size_t index);
 CommandResult next_sheet_command(EngineState& state, const JsonValue& params);
 CommandResult previous_sheet_command(EngineState& state, const JsonValue& params);
 

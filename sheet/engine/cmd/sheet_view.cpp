@@ -102,11 +102,16 @@ CommandResult tab_color_command(EngineState& state, const JsonValue& params) {
 CommandResult activate_sheet_command(EngineState& state, const JsonValue& params) {
   auto target = param_sheet_range(state, params);
   if (!target) return std::unexpected(std::move(target.error()));
+  return activate_sheet_at(state, *target);
+}
+
+CommandResult activate_sheet_at(EngineState& state, std::size_t index) {
   WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  window->activate_sheet(*target);
+  if (index >= window->workbook->sheets.size()) return invalid_params("sheet", "no such sheet");
+  window->activate_sheet(index);
   JsonValue out = JsonValue::object();
-  out["sheet"] = *target;
+  out["sheet"] = index;
   const Sheet* active = window->workbook->sheet(window->workbook->active_sheet);
   out["name"] = active == nullptr ? JsonValue() : JsonValue(active->name);
   return out;

@@ -10,6 +10,7 @@
 #include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
+#include "sheet/xlsx/csv_import.h"
 
 namespace tavix {
 namespace {
@@ -151,12 +152,22 @@ TEST_F(DelimitedTextTest, QuotesFieldsThatWouldSplit) {
       {"a\xC2\xA7" "b", 0xA7, "\"a\xC2\xA7" "b\""},
       // The byte A7 alone is not the delimiter § written in UTF-8.
       {"\xE2\x80\xA7", 0xA7, "\xE2\x80\xA7"},
+      // A leading U+FEFF would read back as the byte order mark.
+      {"\xEF\xBB\xBF" "x", 0, "\"\xEF\xBB\xBF" "x\""},
+      {"x\xEF\xBB\xBF", 0, "x\xEF\xBB\xBF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
     put("A1", Value::text_from_str(c.cell));
     EXPECT_EQ(text(c.delimiter), c.out + "\r\n");
   }
+  // Read back, the first cell keeps its leading U+FEFF.
+  put("A1", Value::text_from_str("\xEF\xBB\xBF" "x"));
+  CsvOptions options;
+  options.parse_values = 0;
+  auto read = import_csv(text(), options);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->workbook.sheets.at(0)->value_at(0, 0).display_text(), "\xEF\xBB\xBF" "x");
 }
 
 TEST_F(DelimitedTextTest, DelimiterBytes) {

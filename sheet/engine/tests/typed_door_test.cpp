@@ -104,6 +104,87 @@ TEST_F(TypedDoorTest, ProtectionAndBadPositionsAreRefusedAndChangeNothing) {
   EXPECT_TRUE(state.command_log.empty());
 }
 
+// Activation and selection through both doors, on a workbook whose second
+// sheet has a merged area: the same result, the same window state, the same
+// log entries (a script replays them) and no undo step.
+TEST_F(TypedDoorTest, ActivationAndSelectionThroughEitherDoorEndTheSame) {
+  struct Case {
+    const char* name;
+    std::size_t sheet;
+    RangeRef range;
+    CellRef active;
+  };
+  const Case cases[] = {
+      {"one cell on the first sheet", 0, RangeRef::single({3, 2}), {3, 2}},
+      {"a range, active inside", 1, RangeRef::from_corners(0, 0, 4, 3), {2, 1}},
+      {"a cell of the merged area widens to it", 1, RangeRef::single({6, 5}), {6, 5}},
+      {"the last cell of the sheet", 1, RangeRef::single({kMaxRow, kMaxCol}), {kMaxRow, kMaxCol}},
+  };
+  const auto fresh = [](EngineState& e) {
+    e.options.new_workbook_sheets = 2;
+    e.new_blank_window();
+    e.active_window()->workbook_mut().sheet_mut(1)->merges.push_back(RangeRef::from_corners(5, 4, 7, 6));
+    e.active_window()->saved_workbook = e.active_window()->workbook;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineState json;
+    fresh(json);
+    EngineState typed;
+    fresh(typed);
+
+    JsonValue activate = JsonValue::object();
+    activate["sheet"] = c.sheet;
+    JsonValue select = JsonValue::object();
+    select["range"] = c.range.to_a1();
+    select["active"] = c.active.to_a1();
+    const CommandResult json_activated = execute_command(json, "sheet.activate", activate);
+    const CommandResult json_selected = execute_command(json, "selection.set", select);
+    const CommandResult typed_activated = activate_sheet(typed, c.sheet);
+    const CommandResult typed_selected = set_selection(typed, c.range, c.active);
+    ASSERT_TRUE(json_activated && json_selected);
+    ASSERT_TRUE(typed_activated && typed_selected);
+    EXPECT_EQ(*json_activated, *typed_activated);
+    EXPECT_EQ(*json_selected, *typed_selected);
+
+    const WorkbookWindow& a = *json.active_window();
+    const WorkbookWindow& b = *typed.active_window();
+    EXPECT_EQ(b.workbook->active_sheet, c.sheet);
+    EXPECT_EQ(a.workbook->active_sheet, b.workbook->active_sheet);
+    EXPECT_EQ(a.selection, b.selection);
+    EXPECT_EQ(a.active_cell, b.active_cell);
+    EXPECT_EQ(a.anchor, b.anchor);
+    EXPECT_TRUE(b.undo.empty());
+    EXPECT_FALSE(b.is_dirty()) << "a change of view leaves the window clean";
+    ASSERT_EQ(a.undo.size(), b.undo.size());
+    ASSERT_EQ(json.command_log.size(), typed.command_log.size());
+    for (std::size_t i = 0; i < json.command_log.size(); ++i) {
+      EXPECT_EQ(json.command_log[i].id, typed.command_log[i].id);
+      EXPECT_EQ(json.command_log[i].params, typed.command_log[i].params);
+    }
+  }
+}
+
+TEST_F(TypedDoorTest, ActivationAndSelectionRefuseWhatIsNotThereAndChangeNothing) {
+  ASSERT_TRUE(set_selection(state, RangeRef::single({1, 1}), {1, 1}));
+  const std::size_t logged = state.command_log.size();
+  const CommandResult no_sheet = activate_sheet(state, 2);
+  ASSERT_FALSE(no_sheet);
+  EXPECT_EQ(no_sheet.error(), execute_command(state, "sheet.activate", {{"sheet", 2}}).error());
+  EXPECT_FALSE(set_selection(state, RangeRef::single({kMaxRow + 1, 0}), {0, 0})) << "a row outside the sheet";
+  EXPECT_FALSE(set_selection(state, RangeRef::single({0, 0}), {0, kMaxCol + 1})) << "an active cell outside";
+  EXPECT_FALSE(set_selection(state, RangeRef{{4, 4}, {2, 2}}, {2, 2})) << "corners the wrong way round";
+  EXPECT_EQ(window().workbook->active_sheet, 0u);
+  ASSERT_EQ(window().selection.size(), 1u);
+  EXPECT_EQ(window().selection[0], RangeRef::single({1, 1}));
+  EXPECT_EQ(window().active_cell, (CellRef{1, 1}));
+  EXPECT_EQ(state.command_log.size(), logged);
+
+  EngineState empty;
+  EXPECT_FALSE(activate_sheet(empty, 0)) << "no workbook";
+  EXPECT_FALSE(set_selection(empty, RangeRef::single({0, 0}), {0, 0}));
+}
+
 TEST_F(TypedDoorTest, AReadWorkbookIsInstalledCalculated) {
   // A formula as a reader stores it: parsed, its value not yet calculated.
   Workbook read;

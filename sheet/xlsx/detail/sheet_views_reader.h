@@ -22,9 +22,9 @@ std::optional<double> digit_width_pixels(const Font& font) noexcept;
 // What a file's column widths are multiplied by so that, written again
 // with `default_font` as the Normal style's font, a program reading the copy
 // sees the widths it saw in the file: the file's unit (the digit width of
-// its Normal style's font, or of the default Calibri 11 when it has no
-// Normal style, as LibreOffice reads such a file) over the unit of the
-// copy. 1 where either unit is unknown.
+// its Normal style's font, else of its first font, as LibreOffice reads a
+// file without a Normal style; of the default Calibri 11 when it has no
+// font at all) over the unit of the copy. 1 where either unit is unknown.
 double column_width_scale(const std::optional<Font>& file_normal_font, const Font& default_font) noexcept;
 
 void read_sheet_properties(const XlsxReadContext& context, Sheet& sheet, const SheetXmlElement& element,

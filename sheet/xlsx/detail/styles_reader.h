@@ -57,8 +57,10 @@ struct StylesPartContents {
   std::vector<Style> cell_formats;                      // by `s` index
   std::vector<std::pair<std::string, Style>> named_styles;  // other than "Normal"
   std::vector<Style> dxfs;                              // by dxfId
-  // The font of the Normal cell style (built-in id 0, else the one named
-  // "Normal"); none when the part has no such style.
+  // The font whose digits count the file's column widths: that of the
+  // Normal cell style (built-in id 0, else the one named "Normal"), else the
+  // part's first font, as LibreOffice reads a file without a Normal style
+  // (Gnumeric writes none); none when the part has neither.
   std::optional<Font> normal_font;
 };
 

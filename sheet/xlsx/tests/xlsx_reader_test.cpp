@@ -557,36 +557,42 @@ TEST_F(XlsxRead_, InvalidDefinedNamesAreDroppedWithANotice) {
   EXPECT_TRUE(has_notice(r.notices, kInvalidNamesNotice));
 }
 
-// Issue 44: a column width counts digits of the file's Normal font; a file
-// without a Normal style (as Gnumeric writes them) is read by LibreOffice
-// with the default unit of 7 pixels, while the copy, which has a Normal
-// style with the workbook's default font (Sans 10, 8.48-pixel digits),
-// would be read 21% wider. The copy's widths count digits of its own font,
-// so that a reader sees the source's widths in pixels.
+// Issue 44: a column width counts digits of the file's Normal font, and in
+// a file without a Normal style (as Gnumeric writes them) digits of its
+// first font: LibreOffice 7.4 reads a Gnumeric file (Sans 10, no Normal
+// style) and our copy of it (Sans 10 as Normal) with the same unit
+// (tools/check-xlsx-column-widths), and gives a file whose Normal style's
+// font is not its first font the Normal one's. The copy's widths count
+// digits of its own font, so that a reader sees the source's widths in
+// pixels.
 TEST_F(XlsxRead_, ColumnWidthsKeepTheirPixelsInTheCopysFontUnit) {
   struct Case {
     const char* what;
     std::string font;         // font 0, the font of cell format 0
     std::string cell_styles;  // the cellStyles element, or nothing
     double file_unit;         // pixels per digit a reader of the file uses
+    std::string style_font = "0";  // the font of the Normal style's format
   };
   const std::string sans = R"(<font><sz val="10"/><name val="Sans"/></font>)";
+  const std::string courier = R"(<font><sz val="20"/><name val="Courier New"/></font>)";
   const std::string normal = R"(<cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles>)";
   const Case cases[] = {
-      {"Gnumeric: Sans 10, no Normal style", sans, "", 7.0},
+      {"Gnumeric: Sans 10, no Normal style", sans, "", 10 * 4.0 / 3 * 0.636},
       {"LibreOffice: DejaVu Sans 10 as Normal", R"(<font><sz val="10"/><name val="DejaVu Sans"/></font>)", normal,
        10 * 4.0 / 3 * 0.636},
       {"Excel: Calibri 11 as Normal", R"(<font><sz val="11"/><name val="Calibri"/></font>)", normal, 7.0},
       {"no Normal style, default font", R"(<font><sz val="11"/><name val="Calibri"/></font>)", "", 7.0},
       {"an unknown family is left alone", R"(<font><sz val="10"/><name val="Nowhere Grotesk"/></font>)", "", 7.0},
+      {"a Normal style on a second font counts its digits", sans + courier, normal, 20 * 4.0 / 3 * 0.6, "1"},
+      {"without a Normal style the first font counts", sans + courier, "", 10 * 4.0 / 3 * 0.636, "1"},
   };
   const double widths[] = {20.43, 7.71, 15.28};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     XlsxFixture f;
-    f.styles = std::string("<styleSheet xmlns=\"") + test::kMainNs + "\"><fonts count=\"1\">" + c.font +
+    f.styles = std::string("<styleSheet xmlns=\"") + test::kMainNs + "\"><fonts>" + c.font +
                "</fonts><fills count=\"1\"><fill/></fills><borders count=\"1\"><border/></borders>"
-               "<cellStyleXfs count=\"1\"><xf fontId=\"0\"/></cellStyleXfs>"
+               "<cellStyleXfs count=\"1\"><xf fontId=\"" + c.style_font + "\"/></cellStyleXfs>"
                "<cellXfs count=\"1\"><xf fontId=\"0\" xfId=\"0\"/></cellXfs>" +
                c.cell_styles + "</styleSheet>";
     std::string cols = "<cols>";
