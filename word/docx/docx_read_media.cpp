@@ -1,0 +1,211 @@
+// Pictures and drawings: the one road of a picture into the media map,
+// DrawingML pictures and text-box shapes, and VML pictures and text boxes.
+#include <algorithm>
+#include <cmath>
+
+#include "word/docx/docx_read_context.h"
+#include "word/docx/xml_values.h"
+
+namespace tavix::docx_read {
+
+namespace {
+
+float emu_points(std::optional<std::string_view> v) {
+  if (!v) return 0;
+  auto f = parse_xml_float(*v, 12700.0f);
+  if (!f || !std::isfinite(*f)) return 0;
+  return std::clamp(*f, -14400.0f, 14400.0f);
+}
+
+std::string lower_extension(std::string_view part) {
+  auto slash = part.rfind('/');
+  auto name = slash == std::string_view::npos ? part : part.substr(slash + 1);
+  auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size()) return "bin";
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (ext.size() > 8) return "bin";
+  return ext;
+}
+
+word::Float read_anchor_float(const XmlElement& anchor) {
+  word::Float f;
+  f.wrap = word::WrapKind::Square;
+  if (anchor.child("wp:wrapNone")) {
+    f.wrap = flag_attr(anchor, "behindDoc") ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText;
+  } else if (anchor.child("wp:wrapTight")) {
+    f.wrap = word::WrapKind::Tight;
+  } else if (anchor.child("wp:wrapThrough")) {
+    f.wrap = word::WrapKind::Through;
+  } else if (anchor.child("wp:wrapTopAndBottom")) {
+    f.wrap = word::WrapKind::TopAndBottom;
+  }
+  auto rel_from = [](std::string_view v, word::RelativeFrom fallback) {
+    return word::enum_from_name<word::RelativeFrom>(v).value_or(fallback);
+  };
+  if (const XmlElement* h = anchor.child("wp:positionH")) {
+    f.h_rel = rel_from(h->attr("relativeFrom").value_or(""), word::RelativeFrom::Column);
+    if (const XmlElement* off = h->child("wp:posOffset")) f.x = emu_points(off->text());
+    if (const XmlElement* al = h->child("wp:align")) {
+      auto t = al->text();
+      f.h_align = t == "left" ? word::FloatAlign::Start
+                  : t == "right" ? word::FloatAlign::End
+                  : t == "center" ? word::FloatAlign::Center
+                  : t == "inside" ? word::FloatAlign::Inside
+                                  : word::FloatAlign::Outside;
+    }
+  }
+  if (const XmlElement* v = anchor.child("wp:positionV")) {
+    f.v_rel = rel_from(v->attr("relativeFrom").value_or(""), word::RelativeFrom::Paragraph);
+    if (const XmlElement* off = v->child("wp:posOffset")) f.y = emu_points(off->text());
+    if (const XmlElement* al = v->child("wp:align")) {
+      auto t = al->text();
+      f.v_align = t == "top" ? word::FloatAlign::Start
+                  : t == "bottom" ? word::FloatAlign::End
+                  : t == "center" ? word::FloatAlign::Center
+                  : t == "inside" ? word::FloatAlign::Inside
+                                  : word::FloatAlign::Outside;
+    }
+  }
+  f.dist = std::clamp(std::max(emu_points(anchor.attr("distL")), emu_points(anchor.attr("distR"))), 0.0f, 1584.0f);
+  f.dist_top = std::clamp(emu_points(anchor.attr("distT")), 0.0f, 1584.0f);
+  f.dist_bottom = std::clamp(emu_points(anchor.attr("distB")), 0.0f, 1584.0f);
+  return f;
+}
+
+std::optional<std::pair<float, float>> vml_size(std::string_view style) {
+  std::optional<float> w, h;
+  std::size_t i = 0;
+  while (i < style.size()) {
+    std::size_t j = style.find(';', i);
+    if (j == std::string_view::npos) j = style.size();
+    std::string_view decl = style.substr(i, j - i);
+    auto colon = decl.find(':');
+    if (colon != std::string_view::npos) {
+      auto name = trim(decl.substr(0, colon));
+      auto value = trim(decl.substr(colon + 1));
+      if (name == "width") w = parse_xml_float(value, 1.0f);
+      if (name == "height") h = parse_xml_float(value, 1.0f);
+    }
+    i = j + 1;
+  }
+  if (!w || !h) return std::nullopt;
+  return std::make_pair(std::clamp(*w, 0.0f, 14400.0f), std::clamp(*h, 0.0f, 14400.0f));
+}
+
+}  // namespace
+
+std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view rel_id, const Rels& rels) {
+  const Relationship* rel = rel_by_id(rels, rel_id);
+  if (!rel || rel->external) return std::nullopt;
+  if (auto it = ctx.media_by_part.find(rel->target); it != ctx.media_by_part.end()) return it->second;
+  PartBytes bytes = ctx.package.find_part(rel->target);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  std::vector<uint8_t> data(bytes->begin(), bytes->end());
+  std::string name = ctx.document.add_media(std::move(data), lower_extension(rel->target));
+  ctx.media_by_part.emplace(rel->target, name);
+  return name;
+}
+
+std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState& st, const XmlElement& drawing,
+                                               const Rels& rels, uint32_t depth) {
+  (void)depth;
+  const XmlElement* holder = drawing.child("wp:inline");
+  bool anchored = false;
+  if (!holder) {
+    holder = drawing.child("wp:anchor");
+    anchored = holder != nullptr;
+  }
+  if (!holder) return std::nullopt;
+  const XmlElement* extent = holder->child("wp:extent");
+  float w = extent ? std::clamp(emu_points(extent->attr("cx")), 0.0f, 14400.0f) : 0;
+  float h = extent ? std::clamp(emu_points(extent->attr("cy")), 0.0f, 14400.0f) : 0;
+  word::Float fl = anchored ? read_anchor_float(*holder) : word::Float{};
+  if (const XmlElement* pr = holder->child("wp:docPr")) {
+    auto descr = pr->attr("descr").value_or("");
+    auto title = pr->attr("title").value_or("");
+    fl.alt.text = first_chars(descr.empty() ? title : descr, word::ALT_TEXT_MAX_CHARS);
+    fl.alt.title = first_chars(title, word::ALT_TEXT_MAX_CHARS);
+    if (auto id = parse_xml_int(pr->attr("id").value_or("")); id && *id > 0) ctx.drawing_ids = true;
+  }
+  const XmlElement* graphic = holder->child("a:graphic");
+  const XmlElement* data = graphic ? graphic->child("a:graphicData") : nullptr;
+  if (!data) return std::nullopt;
+  if (const XmlElement* pic = data->child("pic:pic")) {
+    const XmlElement* fill = pic->child("pic:blipFill");
+    const XmlElement* blip = fill ? fill->child("a:blip") : nullptr;
+    auto id = blip ? blip->attr("r:embed") : std::nullopt;
+    if (!id) return std::nullopt;
+    auto media = import_media(ctx, *id, rels);
+    if (!media) return std::nullopt;
+    word::InlineObject::Image image;
+    image.media = *media;
+    image.w = w;
+    image.h = h;
+    image.alt = fl.alt.text;
+    image.float_ = std::move(fl);
+    if (const XmlElement* src = fill->child("a:srcRect")) {
+      auto pct = [&](std::string_view name) {
+        auto v = parse_xml_int(src->attr(name).value_or("0")).value_or(0);
+        return std::clamp(static_cast<float>(v) / 100000.0f, 0.0f, 1.0f);
+      };
+      image.crop = {pct("l"), pct("t"), pct("r"), pct("b")};
+    }
+    return word::InlineObject(std::move(image));
+  }
+  if (const XmlElement* wsp = data->child("wps:wsp")) {
+    word::InlineObject::Shape shape;
+    shape.kind = word::ShapeKind::Rectangle;
+    shape.w = w;
+    shape.h = h;
+    shape.float_ = std::move(fl);
+    if (const XmlElement* txbx = wsp->child("wps:txbx")) {
+      if (const XmlElement* content = txbx->child("w:txbxContent"); content && st.text_box_level < 4) {
+        shape.kind = word::ShapeKind::TextBox;
+        if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) shape.story = id;
+      }
+    }
+    return word::InlineObject(std::move(shape));
+  }
+  return std::nullopt;
+}
+
+std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& st, const XmlElement& pict,
+                                              const Rels& rels, uint32_t depth) {
+  (void)depth;
+  std::vector<word::InlineObject> out;
+  for (const auto& n : pict.children) {
+    const XmlElement* shape = n.element();
+    if (!shape || shape->name.size() < 3 || !shape->name.starts_with("v:")) continue;
+    if (out.size() >= word::GROUP_CHILDREN_MAX) break;
+    auto size = vml_size(shape->attr("style").value_or("")).value_or(std::make_pair(0.0f, 0.0f));
+    if (const XmlElement* data = shape->child("v:imagedata")) {
+      auto id = data->attr("r:id");
+      if (!id) id = data->attr("r:pict");
+      if (!id) continue;
+      auto media = import_media(ctx, *id, rels);
+      if (!media) continue;
+      word::InlineObject::Image image;
+      image.media = *media;
+      image.w = size.first;
+      image.h = size.second;
+      out.emplace_back(std::move(image));
+      continue;
+    }
+    const XmlElement* box = shape->child("v:textbox");
+    const XmlElement* content = box ? box->child("w:txbxContent") : nullptr;
+    if (content && st.text_box_level < 4) {
+      word::InlineObject::Shape s;
+      s.kind = word::ShapeKind::TextBox;
+      s.w = size.first;
+      s.h = size.second;
+      if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) s.story = id;
+      out.emplace_back(std::move(s));
+    }
+  }
+  return out;
+}
+
+}  // namespace tavix::docx_read

@@ -1,0 +1,520 @@
+// The document-wide parts: font table, theme and colour mapping, styles,
+// numbering, settings, notes, comments and the core properties.
+#include <algorithm>
+
+#include "word/docx/docx_read_context.h"
+#include "word/docx/xml_values.h"
+
+namespace tavix::docx_read {
+
+namespace {
+
+const char* const kRelFontTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
+const char* const kRelTheme = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+const char* const kRelCore = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+
+inline constexpr std::size_t kMaxStyles = 10'000;
+inline constexpr std::size_t kMaxNumberingDefs = 10'000;
+inline constexpr std::size_t kMaxSerifFonts = 2'000;
+inline constexpr std::size_t kMaxLatentStyles = 1'048'576;
+
+template <class Fn>
+void for_children(const XmlElement& e, std::string_view name, Fn fn) {
+  for (const auto& n : e.children) {
+    const XmlElement* c = n.element();
+    if (c && c->name == name) fn(*c);
+  }
+}
+
+std::optional<uint32_t> uint_val(std::optional<std::string_view> v, uint32_t max = UINT32_MAX) {
+  if (!v) return std::nullopt;
+  auto n = parse_xml_int(*v);
+  if (!n) return std::nullopt;
+  return static_cast<uint32_t>(std::clamp<int64_t>(*n, 0, max));
+}
+
+void read_font_table(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelFontTable);
+  if (!rel) return;
+  auto tree = ctx.package.read_xml_part(rel->target);
+  if (!tree || !*tree) return;
+  std::vector<std::string> serif;
+  for (const auto& n : (*tree)->children) {
+    const XmlElement* font = n.element();
+    if (!font || font->name != "w:font") continue;
+    if (serif.size() >= kMaxSerifFonts) break;
+    const XmlElement* family = font->child("w:family");
+    if (!family || family->attr("w:val").value_or("") != "roman") continue;
+    auto name = font->attr("w:name").value_or("");
+    if (name.empty() || name.size() > 256) continue;
+    serif.emplace_back(name);
+  }
+  ctx.document.settings.roman_fonts = std::move(serif);
+}
+
+void read_theme(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelTheme);
+  if (!rel) return;
+  auto tree = ctx.package.read_xml_part(rel->target);
+  if (!tree || !*tree) return;
+  const XmlElement& root = **tree;
+  auto& settings = ctx.document.settings;
+  if (auto name = root.attr("name"); name && !name->empty()) settings.theme_name = std::string(*name);
+  const XmlElement* elements = root.child("a:themeElements");
+  if (!elements) return;
+  if (const XmlElement* scheme = elements->child("a:clrScheme")) {
+    static constexpr std::string_view slots[] = {"a:dk1",     "a:lt1",     "a:dk2",     "a:lt2",
+                                                 "a:accent1", "a:accent2", "a:accent3", "a:accent4",
+                                                 "a:accent5", "a:accent6", "a:hlink",   "a:folHlink"};
+    std::vector<word::Rgb> colors = settings.theme_colors;
+    colors.resize(12, word::Rgb{});
+    for (std::size_t i = 0; i < 12; ++i) {
+      const XmlElement* slot = scheme->child(slots[i]);
+      if (!slot) continue;
+      std::optional<word::Rgb> rgb;
+      if (const XmlElement* s = slot->child("a:srgbClr")) rgb = word::Rgb::parse_hex(s->attr("val").value_or(""));
+      if (!rgb) {
+        if (const XmlElement* s = slot->child("a:sysClr")) rgb = word::Rgb::parse_hex(s->attr("lastClr").value_or(""));
+      }
+      if (rgb) colors[i] = *rgb;
+    }
+    settings.theme_colors = colors;
+  }
+  if (const XmlElement* fonts = elements->child("a:fontScheme")) {
+    auto face = [&](std::string_view which, std::string_view script) -> std::string {
+      const XmlElement* f = fonts->child(which);
+      const XmlElement* s = f ? f->child(script) : nullptr;
+      return s ? std::string(s->attr("typeface").value_or("")) : std::string();
+    };
+    if (auto v = face("a:majorFont", "a:latin"); !v.empty()) settings.major_font = v;
+    if (auto v = face("a:minorFont", "a:latin"); !v.empty()) settings.minor_font = v;
+    ctx.theme_major_cs = face("a:majorFont", "a:cs");
+    ctx.theme_minor_cs = face("a:minorFont", "a:cs");
+  }
+  ctx.theme_major_latin = settings.major_font;
+  ctx.theme_minor_latin = settings.minor_font;
+  ctx.theme_colors = settings.theme_colors;
+}
+
+void read_color_map(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings);
+  if (!rel) return;
+  auto tree = ctx.package.read_xml_part(rel->target);
+  if (!tree || !*tree) return;
+  const XmlElement* map = (*tree)->child("w:clrSchemeMapping");
+  if (!map) return;
+  static constexpr std::string_view attrs[] = {"w:t1",      "w:bg1",     "w:t2",      "w:bg2",
+                                               "w:accent1", "w:accent2", "w:accent3", "w:accent4",
+                                               "w:accent5", "w:accent6", "w:hyperlink", "w:followedHyperlink"};
+  static constexpr std::string_view names[] = {"dark1",   "light1",  "dark2",   "light2",
+                                               "accent1", "accent2", "accent3", "accent4",
+                                               "accent5", "accent6", "hyperlink", "followedHyperlink"};
+  std::array<uint8_t, 12> table{};
+  for (uint8_t i = 0; i < 12; ++i) table[i] = i;
+  for (std::size_t i = 0; i < 12; ++i) {
+    auto v = map->attr(attrs[i]);
+    if (!v) continue;
+    for (uint8_t j = 0; j < 12; ++j) {
+      if (*v == names[j]) table[i] = j;
+    }
+  }
+  ctx.color_map = table;
+}
+
+std::string model_style_name(std::string_view stored) {
+  static constexpr std::pair<std::string_view, std::string_view> table[] = {
+      {"caption", "Caption"},
+      {"header", "Header"},
+      {"footer", "Footer"},
+      {"footnote text", "Footnote Text"},
+      {"footnote reference", "Footnote Reference"},
+      {"endnote text", "Endnote Text"},
+      {"endnote reference", "Endnote Reference"},
+      {"annotation text", "Annotation Text"},
+      {"annotation reference", "Annotation Reference"},
+      {"annotation subject", "Annotation Subject"},
+      {"table of figures", "Table of Figures"},
+      {"normal indent", "Normal Indent"},
+      {"line number", "Line Number"},
+      {"page number", "Page Number"},
+      {"index heading", "Index Heading"},
+      {"envelope address", "Envelope Address"},
+      {"envelope return", "Envelope Return"},
+      {"toa heading", "TOA Heading"},
+      {"table of authorities", "Table of Authorities"},
+  };
+  for (const auto& [from, to] : table) {
+    if (stored == from) return std::string(to);
+  }
+  auto digit_form = [&](std::string_view prefix, std::string_view display) -> std::optional<std::string> {
+    if (stored.size() == prefix.size() + 1 && stored.starts_with(prefix) && stored.back() >= '0' && stored.back() <= '9') {
+      return std::string(display) + stored.back();
+    }
+    return std::nullopt;
+  };
+  if (auto v = digit_form("heading ", "Heading ")) return *v;
+  if (auto v = digit_form("toc ", "TOC ")) return *v;
+  if (auto v = digit_form("index ", "Index ")) return *v;
+  return std::string(stored);
+}
+
+bool true_attr(const XmlElement& e, std::string_view name) {
+  auto v = e.attr(name);
+  return v && (*v == "1" || *v == "true");
+}
+
+}  // namespace
+
+void read_font_table_theme_colors(DocxReadContext& ctx) {
+  read_font_table(ctx);
+  read_theme(ctx);
+  read_color_map(ctx);
+}
+
+std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElement& root) {
+  bool has_normal = false;
+  for_children(root, "w:style", [&](const XmlElement& s) {
+    if (s.attr("w:styleId").value_or("") == "Normal") has_normal = true;
+  });
+  if (!has_normal) {
+    for (const auto& n : root.children) {
+      const XmlElement* s = n.element();
+      if (!s || s->name != "w:style") continue;
+      if (s->attr("w:type").value_or("") != "paragraph" || !true_attr(*s, "w:default")) continue;
+      if (auto id = s->attr("w:styleId")) ctx.style_ids[std::string(*id)] = "Normal";
+      break;
+    }
+  }
+  word::StyleSheet sheet = word::StyleSheet::empty();
+  if (const XmlElement* defaults = root.child("w:docDefaults")) {
+    sheet.default_para_present = defaults->child("w:pPrDefault") != nullptr;
+    if (const XmlElement* r = defaults->child("w:rPrDefault")) {
+      if (const XmlElement* rpr = r->child("w:rPr")) sheet.default_chr = read_char_props(ctx, *rpr);
+    }
+    if (const XmlElement* p = defaults->child("w:pPrDefault")) {
+      if (const XmlElement* ppr = p->child("w:pPr")) sheet.default_para = read_para_props(ctx, *ppr).first;
+    }
+  } else {
+    sheet.default_para_present = false;
+  }
+  if (!sheet.default_chr.size) sheet.default_chr.size = 10.0f;
+  if (const XmlElement* latent = root.child("w:latentStyles")) {
+    std::string xml = latent->to_xml();
+    if (xml.size() <= kMaxLatentStyles) sheet.latent_styles = std::move(xml);
+  }
+  std::size_t seen = 0;
+  for (const auto& n : root.children) {
+    const XmlElement* s = n.element();
+    if (!s || s->name != "w:style") continue;
+    if (++seen > kMaxStyles) break;
+    auto raw_id = s->attr("w:styleId");
+    if (!raw_id || raw_id->empty()) continue;
+    word::Style style;
+    style.id = map_style_id(ctx, *raw_id);
+    auto type = s->attr("w:type").value_or("paragraph");
+    style.kind = type == "table"       ? word::StyleKind::Table
+                 : type == "character" ? word::StyleKind::Character
+                 : type == "numbering" ? word::StyleKind::Numbering
+                                       : word::StyleKind::Paragraph;
+    if (auto v = s->child_val("w:name")) {
+      style.name = model_style_name(*v);
+    } else {
+      style.name = style.id;
+    }
+    if (auto v = s->child_val("w:basedOn"); v && !v->empty()) {
+      std::string b = map_style_id(ctx, *v);
+      if (b != style.id) style.based_on = std::move(b);
+    }
+    if (auto v = s->child_val("w:next"); v && !v->empty()) style.next = map_style_id(ctx, *v);
+    if (auto v = s->child_val("w:link"); v && !v->empty()) style.linked = map_style_id(ctx, *v);
+    if (auto v = s->child_val("w:uiPriority")) {
+      if (auto p = parse_xml_int(*v)) style.priority = static_cast<uint32_t>(std::clamp<int64_t>(*p, 0, UINT32_MAX));
+    }
+    if (const XmlElement* q = s->child("w:qFormat")) style.quick = q->on_off();
+    if (const XmlElement* h = s->child("w:semiHidden"); h && h->on_off()) {
+      style.hidden = true;
+    } else if (const XmlElement* h2 = s->child("w:hidden")) {
+      style.hidden = h2->on_off();
+    }
+    style.builtin = !true_attr(*s, "w:customStyle");
+    if (const XmlElement* l = s->child("w:locked")) style.locked = l->on_off();
+    static constexpr std::string_view canonical[] = {"Normal", "DefaultParagraphFont", "TableNormal", "NoList"};
+    style.default_ = true_attr(*s, "w:default") && style.id != canonical[static_cast<int>(style.kind)];
+    if (const XmlElement* ppr = s->child("w:pPr")) style.para = read_para_props(ctx, *ppr).first;
+    if (const XmlElement* rpr = s->child("w:rPr")) style.chr = read_char_props(ctx, *rpr);
+    sheet.insert_or_replace(std::move(style));
+  }
+  for (auto& style : sheet.styles) {
+    if (!style.para.numbering || style.para.numbering->num != UINT32_MAX) continue;
+    auto chain = sheet.based_on_chain(style.id);
+    std::optional<uint32_t> id;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const auto& n = (*it)->para.numbering;
+      if (n && n->num != UINT32_MAX) {
+        id = n->num;
+        break;
+      }
+    }
+    if (id) {
+      style.para.numbering->num = *id;
+    } else {
+      style.para.numbering.reset();
+    }
+  }
+  if (std::none_of(sheet.styles.begin(), sheet.styles.end(), [](const word::Style& s) { return s.quick; })) {
+    sheet.complete_quick_styles();
+  }
+  ctx.document.styles = std::move(sheet);
+  return {};
+}
+
+namespace {
+
+word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
+  word::Level l;
+  l.text.clear();
+  if (auto v = uint_val(lvl.child_val("w:start"), 32767)) l.start = *v;
+  if (auto v = lvl.child_val("w:numFmt")) l.format = word::num_format_from_name(*v);
+  if (auto v = lvl.child_val("w:lvlText")) l.text = first_chars(*v, 256);
+  if (auto v = lvl.child_val("w:lvlJc")) {
+    if (*v == "center") l.align = word::Align::Center;
+    if (*v == "right" || *v == "end") l.align = word::Align::Right;
+  }
+  if (auto v = lvl.child_val("w:suff")) {
+    if (*v == "space") l.suffix = word::LevelSuffix::Space;
+    if (*v == "nothing") l.suffix = word::LevelSuffix::Nothing;
+  }
+  if (auto v = lvl.child_val("w:lvlRestart")) {
+    if (auto n = parse_xml_int(*v)) {
+      if (*n == 0) {
+        l.restart = false;
+      } else if (*n > 0 && *n <= 9) {
+        l.restart_after = static_cast<uint8_t>(*n);
+      }
+    }
+  }
+  if (const XmlElement* lg = lvl.child("w:isLgl")) l.legal = lg->on_off();
+  if (auto v = lvl.child_val("w:pStyle"); v && !v->empty()) l.style = map_style_id(ctx, *v);
+  if (const XmlElement* ppr = lvl.child("w:pPr")) {
+    auto props = read_para_props(ctx, *ppr).first;
+    if (props.indent_left) l.indent = *props.indent_left;
+    if (props.indent_first) l.hanging = -*props.indent_first;
+    if (props.tabs && !props.tabs->empty()) l.tab = props.tabs->front().pos;
+  }
+  if (const XmlElement* rpr = lvl.child("w:rPr")) l.chr = read_char_props(ctx, *rpr);
+  return l;
+}
+
+}  // namespace
+
+std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlElement& root) {
+  word::Numbering numbering;
+  for (const auto& n : root.children) {
+    const XmlElement* e = n.element();
+    if (!e) continue;
+    if (e->name == "w:abstractNum" && numbering.abstracts.size() < kMaxNumberingDefs) {
+      auto id = uint_val(e->attr("w:abstractNumId"));
+      if (!id) continue;
+      word::AbstractNum a;
+      a.id = *id;
+      if (auto v = e->child_val("w:name")) a.name = first_chars(*v, 256);
+      if (auto v = e->child_val("w:nsid")) a.nsid = std::string(*v);
+      if (auto v = e->child_val("w:tmpl")) a.tmpl = std::string(*v);
+      if (auto v = e->child_val("w:multiLevelType")) a.multi_level_type = std::string(*v);
+      a.levels.assign(9, word::Level{});
+      for (auto& l : a.levels) l.text.clear();
+      for_children(*e, "w:lvl", [&](const XmlElement& lvl) {
+        auto ilvl = uint_val(lvl.attr("w:ilvl"));
+        if (ilvl && *ilvl < 9) a.levels[*ilvl] = read_level(ctx, lvl);
+      });
+      std::erase_if(numbering.abstracts, [&](const word::AbstractNum& x) { return x.id == a.id; });
+      numbering.abstracts.push_back(std::move(a));
+    } else if (e->name == "w:num" && numbering.nums.size() < kMaxNumberingDefs) {
+      auto id = uint_val(e->attr("w:numId"));
+      auto abs = uint_val(e->child_val("w:abstractNumId"));
+      if (!id || !abs) continue;
+      word::Num num;
+      num.id = *id;
+      num.abstract_id = *abs;
+      for_children(*e, "w:lvlOverride", [&](const XmlElement& o) {
+        auto ilvl = uint_val(o.attr("w:ilvl"));
+        if (!ilvl || *ilvl >= 9) return;
+        if (auto start = uint_val(o.child_val("w:startOverride"), 32767)) {
+          num.start_overrides.emplace_back(static_cast<uint8_t>(*ilvl), *start);
+        }
+        if (const XmlElement* lvl = o.child("w:lvl")) {
+          num.level_overrides.emplace_back(static_cast<uint8_t>(*ilvl), read_level(ctx, *lvl));
+        }
+      });
+      std::erase_if(numbering.nums, [&](const word::Num& x) { return x.id == num.id; });
+      numbering.nums.push_back(std::move(num));
+    }
+  }
+  ctx.document.numbering = std::move(numbering);
+  return {};
+}
+
+std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElement& root) {
+  auto& s = ctx.document.settings;
+  auto on = [&](std::string_view name) -> std::optional<bool> {
+    const XmlElement* e = root.child(name);
+    if (!e) return std::nullopt;
+    return e->on_off();
+  };
+  if (auto v = root.child_val("w:defaultTabStop")) {
+    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.default_tab = *t;
+  }
+  if (auto v = on("w:trackRevisions")) s.track_changes = *v;
+  if (auto v = on("w:evenAndOddHeaders")) s.even_odd_headers = *v;
+  if (auto v = on("w:mirrorMargins")) s.mirror_margins = *v;
+  if (auto v = on("w:autoHyphenation")) s.auto_hyphenation = *v;
+  if (auto v = on("w:doNotHyphenateCaps")) s.hyphenate_caps = !*v;
+  if (auto v = root.child_val("w:hyphenationZone")) {
+    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.hyphenation_zone = *t;
+  }
+  if (auto v = uint_val(root.child_val("w:consecutiveHyphenLimit"), 32767)) s.consecutive_hyphen_limit = *v;
+  if (auto v = on("w:removePersonalInformation")) s.remove_personal_info = *v;
+  if (auto v = on("w:removeDateAndTime")) s.remove_date_time = *v;
+  if (auto v = on("w:linkStyles")) s.link_styles = *v;
+  if (const XmlElement* zoom = root.child("w:zoom")) {
+    word::Zoom z;
+    if (auto p = uint_val(zoom->attr("w:percent"), 500)) z.percent = std::max<uint32_t>(*p, 10);
+    if (auto v = zoom->attr("w:val")) {
+      if (*v == "fullPage") z.fit = word::ZoomFit::onePage;
+      if (*v == "bestFit") z.fit = word::ZoomFit::pageWidth;
+      if (*v == "textFit") z.fit = word::ZoomFit::textWidth;
+    }
+    s.zoom = z;
+  }
+  if (const XmlElement* prot = root.child("w:documentProtection")) {
+    if (flag_attr(*prot, "w:enforcement")) {
+      if (auto edit = prot->attr("w:edit")) {
+        if (*edit == "readOnly" || *edit == "comments" || *edit == "trackedChanges" || *edit == "forms") {
+          s.protection = std::string(*edit);
+        }
+      }
+      s.protect_formatting = flag_attr(*prot, "w:formatting");
+    }
+  }
+  if (const XmlElement* fp = root.child("w:footnotePr")) {
+    s.footnote_pr = read_note_props(*fp, true);
+    if (s.footnote_pr.num_fmt) s.footnote_format = *s.footnote_pr.num_fmt;
+  }
+  if (const XmlElement* ep = root.child("w:endnotePr")) {
+    s.endnote_pr = read_note_props(*ep, true);
+    if (s.endnote_pr.num_fmt) s.endnote_format = *s.endnote_pr.num_fmt;
+  }
+  if (const XmlElement* compat = root.child("w:compat")) {
+    for_children(*compat, "w:compatSetting", [&](const XmlElement& c) {
+      if (c.attr("w:name").value_or("") != "compatibilityMode") return;
+      if (auto v = uint_val(c.attr("w:val"), 100); v && *v >= 11) s.compat_mode = *v;
+    });
+  }
+  return {};
+}
+
+std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view part, word::NoteKind kind) {
+  auto tree = ctx.package.read_xml_part(part);
+  if (!tree) return {};
+  if (!*tree) return std::unexpected((*tree).error());
+  Rels rels = ctx.package.relationships(part);
+  bool foot = kind == word::NoteKind::Footnote;
+  std::string_view element = foot ? "w:footnote" : "w:endnote";
+  auto& separators = foot ? ctx.document.footnote_separators : ctx.document.endnote_separators;
+  auto& map = foot ? ctx.footnotes : ctx.endnotes;
+  for (const auto& n : (*tree)->children) {
+    const XmlElement* note = n.element();
+    if (!note || note->name != element) continue;
+    auto type = note->attr("w:type").value_or("normal");
+    if (type == "normal") {
+      auto id = parse_xml_int(note->attr("w:id").value_or(""));
+      if (!id) continue;
+      if (ctx.document.parts.size() > kMaxStoryParts - 1) break;
+      uint32_t part_id = ctx.document.add_part_id(foot ? word::PartKind::footnote : word::PartKind::endnote, {});
+      if (part_id == 0) break;
+      ctx.note_kind = kind;
+      ctx.note_part = part_id;
+      StoryState st;
+      word::BlockList blocks;
+      read_blocks(ctx, st, *note, rels, blocks, 0);
+      flush_pending_marks(st, blocks);
+      ctx.note_kind.reset();
+      ctx.note_part = 0;
+      if (!blocks.empty()) ctx.document.parts[part_id].blocks = std::move(blocks);
+      map[*id] = part_id;
+    } else if (type == "separator" || type == "continuationSeparator" || type == "continuationNotice") {
+      if (!separators) separators = word::NoteSeparators{};
+      word::BlockList& slot = type == "separator"               ? separators->separator
+                              : type == "continuationSeparator" ? separators->continuation_separator
+                                                                : separators->continuation_notice;
+      if (!slot.empty()) continue;
+      ctx.separator = true;
+      StoryState st;
+      word::BlockList blocks;
+      read_blocks(ctx, st, *note, rels, blocks, 0);
+      flush_pending_marks(st, blocks);
+      ctx.separator = false;
+      if (blocks.empty()) blocks.push_back(word::Block::shared(word::Paragraph::make()));
+      slot = std::move(blocks);
+    }
+  }
+  return {};
+}
+
+std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_view part) {
+  auto tree = ctx.package.read_xml_part(part);
+  if (!tree) return {};
+  if (!*tree) return std::unexpected((*tree).error());
+  Rels rels = ctx.package.relationships(part);
+  uint32_t next = 0;
+  for (const auto& n : (*tree)->children) {
+    const XmlElement* c = n.element();
+    if (!c || c->name != "w:comment") continue;
+    if (ctx.document.parts.size() >= kMaxStoryParts) break;
+    std::string key(trim(c->attr("w:id").value_or("")));
+    if (ctx.comment_ids.contains(key)) continue;
+    StoryState st;
+    word::BlockList blocks;
+    read_blocks(ctx, st, *c, rels, blocks, 0);
+    flush_pending_marks(st, blocks);
+    uint32_t part_id = ctx.document.add_part_id(word::PartKind::comment, std::move(blocks));
+    if (part_id == 0) break;
+    word::Comment comment;
+    comment.author = first_chars(c->attr("w:author").value_or(""), 256);
+    comment.initials = first_chars(c->attr("w:initials").value_or(""), 64);
+    comment.date = first_chars(c->attr("w:date").value_or(""), 64);
+    comment.part = part_id;
+    uint32_t id = next++;
+    ctx.document.comments.emplace(id, std::move(comment));
+    ctx.comment_ids.emplace(std::move(key), id);
+  }
+  return {};
+}
+
+void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
+  std::string part = "docProps/core.xml";
+  if (const Relationship* rel = first_rel_of_type(package_rels, kRelCore)) part = rel->target;
+  auto tree = ctx.package.read_xml_part(part);
+  if (!tree || !*tree) return;
+  const XmlElement& root = **tree;
+  auto text = [&](std::string_view name) -> std::string {
+    const XmlElement* e = root.child(name);
+    return e ? first_chars(e->text(), 10'000) : std::string();
+  };
+  auto& core = ctx.document.core;
+  core.title = text("dc:title");
+  core.subject = text("dc:subject");
+  core.creator = text("dc:creator");
+  core.keywords = text("cp:keywords");
+  core.description = text("dc:description");
+  core.category = text("cp:category");
+  core.last_modified_by = text("cp:lastModifiedBy");
+  core.created = text("dcterms:created");
+  core.modified = text("dcterms:modified");
+  if (auto r = parse_xml_int(text("cp:revision")); r && *r >= 0) {
+    core.revision = static_cast<uint32_t>(std::min<int64_t>(*r, UINT32_MAX));
+  }
+}
+
+}  // namespace tavix::docx_read
