@@ -1,0 +1,39 @@
+// Office Math Markup read into the model's equation records: the node tree
+// of an "m:oMath" (its own markup kept beside it for writing back), the
+// justification of an "m:oMathPara", the document's "m:mathPr", and the
+// colour every run of an equation shares. Structure nested beyond 64 levels
+// is read as empty lists; the outer structure is kept.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "word/doc/math.h"
+#include "word/docx/xml_tree.h"
+
+namespace tavix {
+
+inline constexpr std::uint32_t kMathMaxDepth = 64;
+
+word::Math read_omath(const XmlElement& omath, word::MathJc jc);
+word::MathJc read_math_para_jc(const XmlElement& omath_para);
+// Appends what `element` stands for (zero or more nodes) to `out`.
+void read_math_node(const XmlElement& element, std::uint32_t depth, word::MList& out);
+word::MathProps read_math_props(const XmlElement& math_pr);
+
+// The children of the first child named `name`, two levels deeper.
+word::MList read_math_arg(const XmlElement& parent, std::string_view name, std::uint32_t depth);
+word::MList read_math_children(const XmlElement& element, std::uint32_t depth);
+std::vector<word::MList> read_math_elements(const XmlElement& element, std::string_view child, std::uint32_t depth);
+std::vector<std::vector<word::MList>> read_matrix_rows(const XmlElement& matrix, std::uint32_t depth);
+
+// `m:val`, trimmed: absent is on; "0", "off", "false", "False", "FALSE" off.
+bool math_on_off(const XmlElement& element);
+
+// When every run of the equation has one and the same colour: that colour,
+// and every run's colour cleared. Otherwise none, the equation unchanged.
+std::optional<word::Rgb> equation_uniform_color(word::Math& math);
+
+}  // namespace tavix
