@@ -38,6 +38,13 @@
 //       {"ms", "build_ms", "snapshots_ms", "doc_kb" (resident memory grown
 //        while building), "snapshots_kb" (grown over the snapshots),
 //        "peak_rss_kb", "paragraphs", "top_blocks", "words"}
+//   tavix-bench doc-open FILE
+//       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC) into the
+//       word-processing model.  {"ms", "peak_rss_kb", "paragraphs", "warnings"}
+//   tavix-bench doc-text FILE
+//       read a Word file and write its text as one JSON object: paragraphs
+//       with style, heading level and list label, tables, notes, comments,
+//       headers, footers, picture sizes and sections.
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -73,6 +80,9 @@
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_text_summary.h"
+
 #include "bench/generated_workbooks.h"
 #include "bench/word_documents.h"
 
@@ -89,7 +99,9 @@ constexpr std::string_view kUsage =
     "       tavix-bench save IN OUT\n"
     "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
     "       tavix-bench generate constants|independent|running|windows|chain N OUT\n"
-    "       tavix-bench doc-build N\n";
+    "       tavix-bench doc-build N\n"
+    "       tavix-bench doc-open FILE\n"
+    "       tavix-bench doc-text FILE\n";
 
 constexpr int kFailed = 1;
 
@@ -646,6 +658,49 @@ int doc_build_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A Word file by its content: a ZIP or an encrypted package, else Word XML.
+std::expected<word::Document, std::string> read_word_file(const std::string& path, DocxReadLog& log) {
+  auto file = MappedFile::open(path);
+  if (!file) return std::unexpected(file.error());
+  const std::string_view bytes = file->bytes();
+  const bool xml = !bytes.starts_with("PK") && !bytes.starts_with("\xD0\xCF\x11\xE0");
+  auto doc = xml ? open_word_xml(bytes, &log) : open_docx(bytes, &log);
+  if (!doc) return std::unexpected(path + ": " + doc.error().text());
+  return std::move(*doc);
+}
+
+int doc_open_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  const Clock::time_point start = Clock::now();
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.integer("paragraphs", doc->body_paragraph_count());
+  result.integer("warnings", log.warnings.size());
+  result.print();
+  return 0;
+}
+
+int doc_text_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
+  for (const auto& w : log.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  const std::string json = document_text_json(summarize_document_text(*doc)) + "\n";
+  std::fputs(json.c_str(), stdout);
+  return 0;
+}
+
 int run(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   const std::string& command = argv[0];
@@ -657,6 +712,8 @@ int run(const std::vector<std::string>& argv) {
   if (command == "edit") return edit_command(args);
   if (command == "generate") return generate_command(args);
   if (command == "doc-build") return doc_build_command(args);
+  if (command == "doc-open") return doc_open_command(args);
+  if (command == "doc-text") return doc_text_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

@@ -74,12 +74,6 @@ void add_object(word::Paragraph& p, word::InlineObject obj, const word::CharProp
   add_text(p, word::OBJECT_MARKER, props);
 }
 
-std::string map_style_id(const DocxReadContext& ctx, std::string_view id) {
-  auto it = ctx.style_ids.find(std::string(id));
-  if (it != ctx.style_ids.end()) return it->second;
-  return std::string(id);
-}
-
 std::shared_ptr<const XmlElement> cached_part_tree(DocxReadContext& ctx, const std::string& name) {
   auto it = ctx.part_cache.find(name);
   if (it != ctx.part_cache.end()) return it->second;

@@ -18,6 +18,7 @@
 #include "word/doc/document.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
+#include "word/docx/read_context.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix::docx_read {
@@ -89,11 +90,9 @@ struct DocxReadContext {
   std::string main_part;
   Rels main_rels;
 
-  std::optional<std::array<uint8_t, 12>> color_map;
-  std::string theme_major_latin, theme_minor_latin, theme_major_cs, theme_minor_cs;
-  std::vector<word::Rgb> theme_colors;
-
-  std::unordered_map<std::string, std::string> style_ids;  // file id -> model id
+  // Theme colours and fonts, the colour mapping and the style-id map, as
+  // the element readers take them.
+  ReadContext elements;
   std::unordered_map<std::string, std::string> media_by_part;
   std::unordered_map<std::string, uint32_t> comment_ids;
   std::unordered_set<uint32_t> ended_comments;
@@ -137,9 +136,9 @@ std::string first_chars(std::string_view s, std::size_t n);
 // Appends text with properties; the last run grows when its properties are equal.
 void add_text(word::Paragraph& p, std::string_view text, const word::CharProps& props);
 void add_object(word::Paragraph& p, word::InlineObject obj, const word::CharProps& props);
-std::string map_style_id(const DocxReadContext& ctx, std::string_view id);
 
 // ---- property readers used by the story readers (docx_read_props.cpp)
+std::string map_style_id(const DocxReadContext& ctx, std::string_view id);
 std::pair<word::ParaProps, word::CharProps> read_para_props(DocxReadContext& ctx, const XmlElement& ppr);
 word::CharProps read_char_props(DocxReadContext& ctx, const XmlElement& rpr);
 word::TableProps read_table_props(DocxReadContext& ctx, const XmlElement& tblpr);

@@ -89,12 +89,12 @@ void read_theme(DocxReadContext& ctx) {
     };
     if (auto v = face("a:majorFont", "a:latin"); !v.empty()) settings.major_font = v;
     if (auto v = face("a:minorFont", "a:latin"); !v.empty()) settings.minor_font = v;
-    ctx.theme_major_cs = face("a:majorFont", "a:cs");
-    ctx.theme_minor_cs = face("a:minorFont", "a:cs");
+    ctx.elements.theme_fonts.major_cs = face("a:majorFont", "a:cs");
+    ctx.elements.theme_fonts.minor_cs = face("a:minorFont", "a:cs");
   }
-  ctx.theme_major_latin = settings.major_font;
-  ctx.theme_minor_latin = settings.minor_font;
-  ctx.theme_colors = settings.theme_colors;
+  ctx.elements.theme_fonts.major_latin = settings.major_font;
+  ctx.elements.theme_fonts.minor_latin = settings.minor_font;
+  ctx.elements.theme_colors = settings.theme_colors;
 }
 
 void read_color_map(DocxReadContext& ctx) {
@@ -119,7 +119,7 @@ void read_color_map(DocxReadContext& ctx) {
       if (*v == names[j]) table[i] = j;
     }
   }
-  ctx.color_map = table;
+  ctx.elements.color_map = table;
 }
 
 std::string model_style_name(std::string_view stored) {
@@ -182,7 +182,7 @@ std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElemen
       const XmlElement* s = n.element();
       if (!s || s->name != "w:style") continue;
       if (s->attr("w:type").value_or("") != "paragraph" || !true_attr(*s, "w:default")) continue;
-      if (auto id = s->attr("w:styleId")) ctx.style_ids[std::string(*id)] = "Normal";
+      if (auto id = s->attr("w:styleId")) ctx.elements.style_ids[std::string(*id)] = "Normal";
       break;
     }
   }

@@ -180,9 +180,9 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   ctx.main_part = main_part;
   ctx.main_rels = package.relationships(main_part);
   ctx.document.body.clear();
-  ctx.theme_major_latin = ctx.document.settings.major_font;
-  ctx.theme_minor_latin = ctx.document.settings.minor_font;
-  ctx.theme_colors = ctx.document.settings.theme_colors;
+  ctx.elements.theme_fonts.major_latin = ctx.document.settings.major_font;
+  ctx.elements.theme_fonts.minor_latin = ctx.document.settings.minor_font;
+  ctx.elements.theme_colors = ctx.document.settings.theme_colors;
 
   read_font_table_theme_colors(ctx);
   read_optional_part(ctx, kRelStyles, "styles", [&](const XmlElement& e) { return read_styles(ctx, e); });
