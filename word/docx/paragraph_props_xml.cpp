@@ -16,12 +16,7 @@ namespace dd = docx_detail;
 
 namespace {
 
-using Flag = std::optional<bool> ParaProps::*;
-struct FlagName {
-  std::string_view name;
-  Flag field;
-};
-constexpr FlagName kFlags[] = {
+constexpr dd::FlagField<ParaProps> kFlags[] = {
     {"w:keepNext", &ParaProps::keep_next},
     {"w:keepLines", &ParaProps::keep_lines},
     {"w:pageBreakBefore", &ParaProps::page_break_before},
@@ -202,15 +197,7 @@ ParaPropsRead read_para_props(const ReadContext& context, const XmlElement& ppr)
     if (!ep) continue;
     const XmlElement& e = *ep;
     const std::string_view n = e.name;
-    bool flag = false;
-    for (const FlagName& f : kFlags) {
-      if (n == f.name) {
-        p.*(f.field) = e.on_off();
-        flag = true;
-        break;
-      }
-    }
-    if (flag) continue;
+    if (dd::read_flag_child<ParaProps>(kFlags, e, p)) continue;
     if (n == "w:pStyle") {
       const auto v = e.attr("w:val");
       if (v && !v->empty()) p.style = map_style_id(context, *v);

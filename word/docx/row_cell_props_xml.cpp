@@ -26,20 +26,6 @@ std::optional<float> side_width(const XmlElement& e) {
   return v && *v >= 0 ? v : std::nullopt;
 }
 
-std::optional<float> cell_percent(std::string_view w) {
-  std::string_view t = dd::trim_unicode(w);
-  std::optional<float> v;
-  if (t.ends_with('%')) {
-    t.remove_suffix(1);
-    v = parse_xml_float(t, 1);
-  } else {
-    v = parse_xml_float(t, 50);
-  }
-  if (!v) return std::nullopt;
-  const float c = std::clamp(*v, 0.0f, 100.0f);
-  return c > 0 ? std::optional(c) : std::nullopt;
-}
-
 std::string_view direction_token(word::TextDirection d) {
   if (d == word::TextDirection::Down) return "tbRl";
   if (d == word::TextDirection::Up) return "btLr";
@@ -86,7 +72,7 @@ CellPropsRead read_tc_pr(const ReadContext& context, const XmlElement& element) 
         const auto v = dd::twips_attr(e, "w:w");
         p.width = v && *v > 0 ? v : std::nullopt;
       } else if (*type == "pct") {
-        p.width_pct = cell_percent(e.attr("w:w").value_or("0"));
+        p.width_pct = dd::read_percent(e.attr("w:w").value_or("0"), 100);
       }
     } else if (n == "w:gridSpan") {
       const auto v = dd::int_attr(e, "w:val");
@@ -144,16 +130,8 @@ void write_row_props(std::string& out, const word::RowProps& p, const XmlAttrs* 
   const bool any = p.grid_before != 0 || p.grid_after != 0 || p.w_before || (p.fmt_change && change) || p.height ||
                    p.header || p.w_after || p.cant_split;
   if (!any) return;
-  write_start_tag(out, "w:trPr");
-  write_tr_pr_children(out, p);
-  if (change && p.fmt_change) {
-    write_start_tag_with(out, "w:trPrChange", *change);
-    write_start_tag(out, "w:trPr");
-    write_tr_pr_children(out, p.fmt_change->old);
-    write_end_tag(out, "w:trPr");
-    write_end_tag(out, "w:trPrChange");
-  }
-  write_end_tag(out, "w:trPr");
+  dd::write_with_change(out, "w:trPr", "w:trPrChange", p, change,
+                        [](std::string& o, const word::RowProps& props) { write_tr_pr_children(o, props); });
 }
 
 void write_tc_pr_children(std::string& out, const word::CellProps& p) {
@@ -165,11 +143,7 @@ void write_tc_pr_children(std::string& out, const word::CellProps& p) {
   if (p.vmerge == word::VMerge::Restart) write_val_element(out, "w:vMerge", "restart");
   else if (p.vmerge == word::VMerge::Continue) write_empty_element(out, "w:vMerge");
   if (p.borders) write_borders(out, "w:tcBorders", *p.borders, "w:insideH");
-  if (p.shading)
-    write_empty_element(out, "w:shd",
-                        {{"w:val", "clear"},
-                         {"w:color", "auto"},
-                         {"w:fill", p.shading->is_auto ? std::string("auto") : p.shading->rgb.to_hex()}});
+  if (p.shading) dd::write_fill_shading(out, p.shading->is_auto, p.shading->rgb.to_hex());
   if (p.no_wrap) write_empty_element(out, "w:noWrap");
   if (p.margins) write_margins(out, "w:tcMar", {(*p.margins)[0], (*p.margins)[1], (*p.margins)[2], (*p.margins)[3]});
   else if (p.partial_margins) write_margins(out, "w:tcMar", p.partial_margins->sides);

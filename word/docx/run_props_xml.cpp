@@ -109,13 +109,8 @@ void read_effect(const ReadContext& context, const XmlElement& e, CharProps& p) 
   if (p.text_effects->is_empty()) p.text_effects.reset();
 }
 
-using Flag = std::optional<bool> CharProps::*;
-struct FlagName {
-  std::string_view name;
-  Flag field;
-};
 // Read by these names; written in this order.
-constexpr FlagName kFlags[] = {
+constexpr dd::FlagField<CharProps> kFlags[] = {
     {"w:b", &CharProps::bold},         {"w:bCs", &CharProps::bold_cs},     {"w:i", &CharProps::italic},
     {"w:iCs", &CharProps::italic_cs},  {"w:caps", &CharProps::caps},       {"w:smallCaps", &CharProps::small_caps},
     {"w:strike", &CharProps::strike},  {"w:dstrike", &CharProps::double_strike},
@@ -141,15 +136,7 @@ CharProps read_char_props(const ReadContext& context, const XmlElement& rpr) {
     if (!ep) continue;
     const XmlElement& e = *ep;
     const std::string_view n = e.name;
-    bool flag = false;
-    for (const FlagName& f : kFlags) {
-      if (n == f.name) {
-        p.*(f.field) = e.on_off();
-        flag = true;
-        break;
-      }
-    }
-    if (flag) continue;
+    if (dd::read_flag_child<CharProps>(kFlags, e, p)) continue;
     if (n == "w:rStyle") {
       const auto v = e.attr("w:val");
       if (v && !v->empty()) p.style = map_style_id(context, *v);
@@ -231,7 +218,7 @@ void write_char_props_children(std::string& out, const CharProps& p, TextEffectW
   }
   // Written in schema order, which differs from the reading table for the
   // two direction flags.
-  for (const FlagName& f : kFlags) {
+  for (const auto& f : kFlags) {
     if (f.name == "w:rtl" || f.name == "w:cs") continue;
     dd::write_on_off(out, f.name, p.*(f.field));
   }

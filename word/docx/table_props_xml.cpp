@@ -71,21 +71,6 @@ word::TableFloat read_float(const XmlElement& e) {
   return f;
 }
 
-// "50%" is a percentage; a bare number is in fiftieths of one.
-std::optional<float> read_percent(std::string_view w, float max) {
-  std::string_view t = dd::trim_unicode(w);
-  std::optional<float> v;
-  if (t.ends_with('%')) {
-    t.remove_suffix(1);
-    v = parse_xml_float(t, 1);
-  } else {
-    v = parse_xml_float(t, 50);
-  }
-  if (!v) return std::nullopt;
-  const float c = std::clamp(*v, 0.0f, max);
-  return c > 0 ? std::optional(c) : std::nullopt;
-}
-
 std::optional<std::string> caption_text(std::optional<std::string_view> v) {
   if (!v) return std::nullopt;
   // 10000 characters, cut at a character boundary.
@@ -145,11 +130,6 @@ void write_jc(std::string& out, word::Align a) {
   write_val_element(out, "w:jc", a == word::Align::Center ? "center" : a == word::Align::Right ? "right" : "left");
 }
 
-void write_table_shading(std::string& out, const word::Color& c) {
-  write_empty_element(out, "w:shd",
-                      {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", c.is_auto ? std::string("auto") : c.rgb.to_hex()}});
-}
-
 MarginSides all_sides(const std::array<float, 4>& m) { return {m[0], m[1], m[2], m[3]}; }
 
 // The children an exception record shares with the table's own.
@@ -157,7 +137,7 @@ void write_layout_children(std::string& out, const TableProps& p) {
   if (p.align) write_jc(out, *p.align);
   if (p.indent) write_empty_element(out, "w:tblInd", {{"w:w", dd::twips_text(*p.indent)}, {"w:type", "dxa"}});
   if (p.borders) write_borders(out, "w:tblBorders", *p.borders, "w:insideH");
-  if (p.shading) write_table_shading(out, *p.shading);
+  if (p.shading) dd::write_fill_shading(out, p.shading->is_auto, p.shading->rgb.to_hex());
   if (p.fixed) write_empty_element(out, "w:tblLayout", {{"w:type", "fixed"}});
   if (p.cell_margins) write_margins(out, "w:tblCellMar", all_sides(*p.cell_margins));
 }
@@ -197,7 +177,7 @@ TableProps read_tbl_pr(const ReadContext& context, const XmlElement& element) {
       const std::string_view w = e.attr("w:w").value_or("0");
       if (type == "auto" || type == "nil") continue;
       if (type == "pct") {
-        p.width_pct = read_percent(w, 1000);
+        p.width_pct = dd::read_percent(w, 1000);
       } else {
         const auto v = parse_xml_float(w, 20);
         p.width = v && *v > 0 ? v : std::nullopt;
@@ -266,16 +246,8 @@ void write_tbl_pr_children(std::string& out, const TableProps& p) {
 }
 
 void write_tbl_pr(std::string& out, const TableProps& p, const XmlAttrs* change) {
-  write_start_tag(out, "w:tblPr");
-  write_tbl_pr_children(out, p);
-  if (change && p.fmt_change) {
-    write_start_tag_with(out, "w:tblPrChange", *change);
-    write_start_tag(out, "w:tblPr");
-    write_tbl_pr_children(out, p.fmt_change->old);
-    write_end_tag(out, "w:tblPr");
-    write_end_tag(out, "w:tblPrChange");
-  }
-  write_end_tag(out, "w:tblPr");
+  dd::write_with_change(out, "w:tblPr", "w:tblPrChange", p, change,
+                        [](std::string& o, const TableProps& props) { write_tbl_pr_children(o, props); });
 }
 
 void write_tbl_pr_ex(std::string& out, const TableProps& p) {

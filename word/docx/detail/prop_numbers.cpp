@@ -47,4 +47,22 @@ bool one_of(std::string_view s, std::initializer_list<std::string_view> options)
   return std::find(options.begin(), options.end(), s) != options.end();
 }
 
+std::optional<float> read_percent(std::string_view w, float max) {
+  std::string_view t = trim_unicode(w);
+  std::optional<float> v;
+  if (t.ends_with('%')) {
+    t.remove_suffix(1);
+    v = parse_xml_float(t, 1);
+  } else {
+    v = parse_xml_float(t, 50);
+  }
+  if (!v) return std::nullopt;
+  const float c = std::clamp(*v, 0.0f, max);
+  return c > 0 ? std::optional(c) : std::nullopt;
+}
+
+void write_fill_shading(std::string& out, bool is_auto, const std::string& hex) {
+  write_empty_element(out, "w:shd", {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", is_auto ? std::string("auto") : hex}});
+}
+
 }  // namespace tavix::docx_detail

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,45 @@ std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view
 // The w:val attribute or "".
 std::string_view val_or_empty(const XmlElement& element);
 bool one_of(std::string_view s, std::initializer_list<std::string_view> options);
+// "50%" is a percentage, a bare number fiftieths of one; clamped to
+// 0..max and kept only above 0.
+std::optional<float> read_percent(std::string_view w, float max);
+// <w:shd w:val="clear" w:color="auto" w:fill="..."/> of a fill that may be automatic.
+void write_fill_shading(std::string& out, bool is_auto, const std::string& hex);
+
+// An on/off child element and the record field it sets.
+template <class P>
+struct FlagField {
+  std::string_view name;
+  std::optional<bool> P::*field;
+};
+// Sets the field of the flag named like `e`; false when none is.
+template <class P>
+bool read_flag_child(std::span<const FlagField<P>> flags, const XmlElement& e, P& props) {
+  for (const FlagField<P>& f : flags) {
+    if (e.name != f.name) continue;
+    props.*(f.field) = e.on_off();
+    return true;
+  }
+  return false;
+}
+
+// The property element with its children and, when the writer has change
+// attributes and the record an old state, the change element holding the
+// old children as its last child.
+template <class P, class Children>
+void write_with_change(std::string& out, std::string_view name, std::string_view change_name, const P& props,
+                       const XmlAttrs* change, Children children) {
+  write_start_tag(out, name);
+  children(out, props);
+  if (change && props.fmt_change) {
+    write_start_tag(out, change_name, *change);
+    write_start_tag(out, name);
+    children(out, props.fmt_change->old);
+    write_end_tag(out, name);
+    write_end_tag(out, change_name);
+  }
+  write_end_tag(out, name);
+}
 
 }  // namespace tavix::docx_detail

@@ -1,0 +1,24 @@
+#include "word/docx/paragraph_assembly.h"
+
+#include <utility>
+
+namespace tavix {
+
+void push_run(ParagraphBuilder& builder, std::uint64_t len, const word::CharProps& props) {
+  if (!builder.runs.empty() && *builder.runs.back().props == props) {
+    builder.runs.back().len += len;
+    return;
+  }
+  word::Run run;
+  run.len = len;
+  run.props = props;
+  builder.runs.push_back(std::move(run));
+}
+
+void push_inline_object(ParagraphBuilder& builder, word::InlineObject object, const word::CharProps& props) {
+  builder.text += "\xEF\xBF\xBC";
+  builder.objects.push_back(std::move(object));
+  push_run(builder, 3, props);
+}
+
+}  // namespace tavix
