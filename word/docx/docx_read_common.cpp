@@ -35,12 +35,6 @@ std::string sanitize_text(std::string_view text) {
 
 std::string joined_text(const XmlElement& e) { return e.text(); }
 
-bool flag_attr(const XmlElement& e, std::string_view name) {
-  auto v = e.attr(name);
-  if (!v) return false;
-  return !(*v == "0" || *v == "off" || *v == "false");
-}
-
 std::string_view trim(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);

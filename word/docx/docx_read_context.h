@@ -129,7 +129,6 @@ const Relationship* rel_by_id(const Rels& rels, std::string_view id);
 std::string sanitize_text(std::string_view text);
 // The text nodes of an element, concatenated (not below its children).
 std::string joined_text(const XmlElement& e);
-bool flag_attr(const XmlElement& e, std::string_view name);
 std::string_view trim(std::string_view s);
 // The first `n` characters (code points) of a UTF-8 text.
 std::string first_chars(std::string_view s, std::size_t n);
@@ -157,6 +156,8 @@ std::optional<word::TabStop> read_tab_stop(const XmlElement& tab);
 void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& container, const Rels& rels,
                  word::BlockList& out, uint32_t depth);
 void flush_pending_marks(StoryState& st, word::BlockList& blocks);
+void read_block_control(DocxReadContext& ctx, StoryState& st, const XmlElement& sdt, const Rels& rels,
+                        word::BlockList& out, uint32_t depth);
 word::Paragraph read_paragraph(DocxReadContext& ctx, StoryState& st, const XmlElement& p, const Rels& rels,
                                uint32_t depth);
 word::SectionProps read_section_props(DocxReadContext& ctx, const XmlElement& sect, const Rels& rels);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "word/docx/docx_read_context.h"
+#include "word/docx/docx_shared.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix::docx_read {
@@ -34,7 +35,7 @@ word::Float read_anchor_float(const XmlElement& anchor) {
   word::Float f;
   f.wrap = word::WrapKind::Square;
   if (anchor.child("wp:wrapNone")) {
-    f.wrap = flag_attr(anchor, "behindDoc") ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText;
+    f.wrap = attr_flag(anchor, "behindDoc") ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText;
   } else if (anchor.child("wp:wrapTight")) {
     f.wrap = word::WrapKind::Tight;
   } else if (anchor.child("wp:wrapThrough")) {

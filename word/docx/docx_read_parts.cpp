@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "word/docx/docx_read_context.h"
+#include "word/docx/docx_shared.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix::docx_read {
@@ -388,13 +389,13 @@ std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElem
     s.zoom = z;
   }
   if (const XmlElement* prot = root.child("w:documentProtection")) {
-    if (flag_attr(*prot, "w:enforcement")) {
+    if (attr_flag(*prot, "w:enforcement")) {
       if (auto edit = prot->attr("w:edit")) {
         if (*edit == "readOnly" || *edit == "comments" || *edit == "trackedChanges" || *edit == "forms") {
           s.protection = std::string(*edit);
         }
       }
-      s.protect_formatting = flag_attr(*prot, "w:formatting");
+      s.protect_formatting = attr_flag(*prot, "w:formatting");
     }
   }
   if (const XmlElement* fp = root.child("w:footnotePr")) {

@@ -5,7 +5,12 @@
 // may begin in one paragraph and end in a later one.
 #include <algorithm>
 
+#include "word/doc/content_control.h"
+#include "word/doc/math_linear.h"
+#include "word/docx/content_control_xml.h"
 #include "word/docx/docx_read_context.h"
+#include "word/docx/docx_shared.h"
+#include "word/docx/omml.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix::docx_read {
@@ -16,32 +21,8 @@ using word::CharProps;
 using word::InlineObject;
 using word::Paragraph;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string_view first_word(std::string_view s) {
-  s = trim(s);
-  std::size_t i = 0;
-  while (i < s.size() && !is_space(s[i])) ++i;
-  return s.substr(0, i);
-}
-
-bool keep_field_live(std::string_view instr) {
-  if (ascii_iequal(first_word(instr), "toc")) return true;
-  std::string_view t = instr;
-  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
-  return t.size() >= 5 && ascii_iequal(t.substr(0, 5), "addin");
-}
+bool keep_field_live(std::string_view instr) { return is_toc_or_addin_instruction(instr); }
 
 CharProps context_char_props(const RunContext& rc) {
   CharProps c;
@@ -316,29 +297,7 @@ void read_paragraph_children(DocxReadContext& ctx, StoryState& st, Paragraph& p,
   }
 }
 
-const XmlElement* select_alternate_branch(const XmlElement& alt) {
-  for (const auto& n : alt.children) {
-    const XmlElement* c = n.element();
-    if (!c || c->name != "mc:Choice") continue;
-    auto req = c->attr("Requires").value_or("");
-    bool understood = true;
-    std::size_t i = 0;
-    while (i < req.size()) {
-      while (i < req.size() && req[i] == ' ') ++i;
-      std::size_t j = i;
-      while (j < req.size() && req[j] != ' ') ++j;
-      std::string_view prefix = req.substr(i, j - i);
-      if (!prefix.empty()) {
-        static constexpr std::string_view known[] = {"w", "wp", "a", "pic", "m", "v", "o", "w10", "r", "mc",
-                                                     "wps", "wpg", "wpc", "w14", "w15", "wp14", "a14"};
-        if (std::find(std::begin(known), std::end(known), prefix) == std::end(known)) understood = false;
-      }
-      i = j;
-    }
-    if (understood) return c;
-  }
-  return alt.child("mc:Fallback");
-}
+const XmlElement* select_alternate_branch(const XmlElement& alt) { return choose_alternate_content(alt); }
 
 void emit_note(StoryState& st, Paragraph& p, NoteSlot& slot, const CharProps& props) {
   if (!slot.held) return;
@@ -427,7 +386,7 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
         form = ff->to_xml();
         if (form.size() > kMaxFormXml) form.clear();
       }
-      field_begin(fs, props, {}, flag_attr(e, "w:fldLock"), flag_attr(e, "w:dirty"), std::move(form));
+      field_begin(fs, props, {}, attr_flag(e, "w:fldLock"), attr_flag(e, "w:dirty"), std::move(form));
     } else if (type == "separate") {
       field_separate(fs, p);
     } else if (type == "end") {
@@ -445,7 +404,7 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
     slot.held = true;
     slot.id = it->second;
     slot.kind = foot ? word::NoteKind::Footnote : word::NoteKind::Endnote;
-    if (flag_attr(e, "w:customMarkFollows")) slot.custom = std::string();
+    if (attr_flag(e, "w:customMarkFollows")) slot.custom = std::string();
   } else if (n == "w:footnoteRef" || n == "w:endnoteRef") {
     auto kind = n == "w:footnoteRef" ? word::NoteKind::Footnote : word::NoteKind::Endnote;
     if (ctx.note_kind != kind) return;
@@ -539,44 +498,56 @@ void read_paragraph_content(DocxReadContext& ctx, StoryState& st, Paragraph& p, 
   } else if (n == "w:sdt") {
     const XmlElement* content = e.child("w:sdtContent");
     if (!content) return;
-    if (depth + 1 <= kMaxContentDepth) read_paragraph_children(ctx, st, p, *content, rels, rc, depth + 1);
+    word::ContentControl control = read_sdt_pr(e.child("w:sdtPr"), false, &ctx.elements);
+    control.end_pr_xml = keep_xml_limited(e.child("w:sdtEndPr"));
+    const XmlElement* first_rpr = content->find("w:rPr");
+    CharProps start = first_rpr ? read_run_props(ctx, *first_rpr, rc) : context_char_props(rc);
+    const std::size_t text_before = p.text.size();
+    const std::size_t slot = p.objects.size();
+    add_object(p, InlineObject::ControlStart{word::Boxed<word::ContentControl>::make(std::move(control))}, start);
+    read_paragraph_children(ctx, st, p, *content, rels, rc, depth + 1);
+    if (slot < p.objects.size()) {
+      if (auto* cs = p.objects[slot].as<InlineObject::ControlStart>(); cs && cs->control && cs->control->showing_placeholder) {
+        std::string shown;
+        std::string_view rest = std::string_view(p.text).substr(text_before + word::OBJECT_MARKER.size());
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+          if (rest.substr(i).starts_with(word::OBJECT_MARKER)) {
+            i += word::OBJECT_MARKER.size() - 1;
+          } else {
+            shown.push_back(rest[i]);
+          }
+        }
+        cs->control->placeholder_text = std::string(trim(first_chars(shown, 1024)));
+      }
+    }
+    CharProps end = p.runs.empty() ? start : static_cast<const CharProps&>(p.runs.back().props);
+    add_object(p, InlineObject::ControlEnd{}, end);
   } else if (n == "w:fldSimple") {
     const XmlElement* r = e.child("w:r");
     const XmlElement* rpr = r ? r->child("w:rPr") : nullptr;
     CharProps props = rpr ? read_run_props(ctx, *rpr, rc) : context_char_props(rc);
-    field_begin(st.fields, props, std::string(e.attr("w:instr").value_or("")), flag_attr(e, "w:fldLock"),
-                flag_attr(e, "w:dirty"), {});
+    field_begin(st.fields, props, std::string(e.attr("w:instr").value_or("")), attr_flag(e, "w:fldLock"),
+                attr_flag(e, "w:dirty"), {});
     field_separate(st.fields, p);
     read_paragraph_children(ctx, st, p, e, rels, rc, depth + 1);
     field_end(st.fields, p);
   } else if (n == "m:oMath" || n == "m:oMathPara") {
-    // The equation's own text stands for it until the equation reader
-    // gives the structure.
-    auto one = [&](const XmlElement& math, bool display) {
-      std::string linear;
-      std::vector<const XmlElement*> stack{&math};
-      std::size_t guard = 0;
-      while (!stack.empty() && ++guard < 1'000'000) {
-        const XmlElement* cur = stack.back();
-        stack.pop_back();
-        if (cur->name == "m:t") {
-          linear += sanitize_text(cur->text());
-          continue;
-        }
-        for (auto it = cur->children.rbegin(); it != cur->children.rend(); ++it) {
-          if (const XmlElement* ce = it->element()) stack.push_back(ce);
-        }
-      }
+    auto one = [&](const XmlElement& math, word::MathJc jc, bool display) {
+      CharProps props = context_char_props(rc);
       InlineObject::Equation eq;
-      eq.linear = std::move(linear);
+      word::Math m = read_omath(math, jc);
+      if (auto color = equation_uniform_color(m)) props.color = word::Color::of(*color);
+      eq.linear = word::math_to_linear(m.nodes);
+      eq.math = std::move(m.nodes);
       eq.display = display;
-      push_object(st.fields, p, InlineObject(std::move(eq)), context_char_props(rc));
+      push_object(st.fields, p, InlineObject(std::move(eq)), props);
     };
     if (n == "m:oMath") {
-      one(e, false);
+      one(e, word::MathJc::centerGroup, false);
     } else {
+      const word::MathJc jc = read_math_para_jc(e);
       for (const auto& c : e.children) {
-        if (const XmlElement* ce = c.element(); ce && ce->name == "m:oMath") one(*ce, true);
+        if (const XmlElement* ce = c.element(); ce && ce->name == "m:oMath") one(*ce, jc, true);
       }
     }
   } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:commentRangeStart" ||
@@ -695,20 +666,59 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
   return t;
 }
 
-Paragraph* last_paragraph_mut(word::BlockList& blocks) {
-  word::BlockList* list = &blocks;
-  for (int level = 0; level <= 25; ++level) {
-    if (list->empty()) return nullptr;
-    word::Block& b = word::Block::make_private(list->back());
-    if (Paragraph* p = b.para()) return p;
-    word::Table* t = b.table();
-    if (!t || t->rows.empty() || t->rows.back().cells.empty()) return nullptr;
-    list = &t->rows.back().cells.back().blocks;
-  }
-  return nullptr;
-}
-
 }  // namespace
+
+void read_block_control(DocxReadContext& ctx, StoryState& st, const XmlElement& sdt, const Rels& rels,
+                        word::BlockList& out, uint32_t depth) {
+  const XmlElement* content = sdt.child("w:sdtContent");
+  if (!content) return;
+  const XmlElement* pr = sdt.child("w:sdtPr");
+  word::ContentControl control = read_sdt_pr(pr, true, &ctx.elements);
+  control.end_pr_xml = keep_xml_limited(sdt.child("w:sdtEndPr"));
+  word::BlockList blocks;
+  read_blocks(ctx, st, *content, rels, blocks, depth + 1);
+  const auto* gallery = std::get_if<word::ControlKind::Gallery>(&control.kind.v);
+  if (gallery && !gallery->list && gallery->gallery == "Table of Contents") {
+    for (auto& b : blocks) out.push_back(std::move(b));
+    return;
+  }
+  if (blocks.empty()) return;
+  if (control.showing_placeholder) {
+    if (const Paragraph* first = blocks.front()->para()) {
+      control.placeholder_text = std::string(trim(first_chars(first->visible_text(), 1024)));
+    }
+  }
+  auto first_props = [](const Paragraph& para) -> CharProps {
+    for (const auto& r : para.runs) {
+      if (r.len != 0) return r.props;
+    }
+    return para.mark;
+  };
+  {
+    word::Block& first = word::Block::make_private(blocks.front());
+    if (word::Table* t = first.table()) {
+      t->controls.open.insert(t->controls.open.begin(), word::Boxed<word::ContentControl>::make(std::move(control)));
+    } else if (Paragraph* para = first.para()) {
+      CharProps props = first_props(*para);
+      para->objects.insert(para->objects.begin(), InlineObject::ControlStart{word::Boxed<word::ContentControl>::make(std::move(control))});
+      para->text.insert(0, word::OBJECT_MARKER);
+      para->runs.insert(para->runs.begin(), word::Run{word::OBJECT_MARKER.size(), word::Cow<CharProps>(props)});
+      para->normalize_runs();
+    }
+  }
+  {
+    word::Block& last = word::Block::make_private(blocks.back());
+    if (word::Table* t = last.table()) {
+      if (t->controls.close != UINT32_MAX) ++t->controls.close;
+    } else if (Paragraph* para = last.para()) {
+      CharProps props = para->runs.empty() ? static_cast<const CharProps&>(para->mark)
+                                           : static_cast<const CharProps&>(para->runs.back().props);
+      add_object(*para, InlineObject::ControlEnd{}, props);
+      para->normalize_runs();
+    }
+  }
+  for (auto& b : blocks) out.push_back(std::move(b));
+}
 
 uint32_t register_revision(DocxReadContext& ctx, uint8_t kind, const XmlElement& e,
                            std::optional<std::string> move_name) {
@@ -729,7 +739,7 @@ uint32_t register_revision(DocxReadContext& ctx, uint8_t kind, const XmlElement&
 
 void flush_pending_marks(StoryState& st, word::BlockList& blocks) {
   if (st.pending.empty()) return;
-  if (Paragraph* p = last_paragraph_mut(blocks)) {
+  if (Paragraph* p = last_paragraph_mut(blocks, 0)) {
     for (auto& obj : st.pending) {
       CharProps props = p->runs.empty() ? CharProps{} : static_cast<const CharProps&>(p->runs.back().props);
       add_object(*p, std::move(obj), props);
@@ -888,7 +898,7 @@ void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& contain
         out.push_back(word::Block::shared(std::move(p)));
       }
     } else if (n == "w:sdt") {
-      if (const XmlElement* content = e->child("w:sdtContent")) read_blocks(ctx, st, *content, rels, out, depth + 1);
+      read_block_control(ctx, st, *e, rels, out, depth);
     } else if (n == "w:ins" || n == "w:moveTo" || n == "w:smartTag" || n == "w:customXml") {
       read_blocks(ctx, st, *e, rels, out, depth + 1);
     } else if (n == "mc:AlternateContent") {

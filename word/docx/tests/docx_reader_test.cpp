@@ -394,6 +394,30 @@ TEST(DocxRead, StyleCountIsBounded) {
   EXPECT_EQ(doc.styles->get("S10000"), nullptr);
 }
 
+TEST(DocxRead, ContentControlsAndEquations) {
+  Docx d;
+  d.body = "<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent>"
+           "<w:p><w:r><w:t>first</w:t></w:r></w:p><w:p><w:r><w:t>last</w:t></w:r></w:p></w:sdtContent></w:sdt>"
+           "<w:p><w:r><w:t>a </w:t></w:r><w:sdt><w:sdtPr><w:showingPlcHdr/></w:sdtPr><w:sdtContent>"
+           "<w:r><w:t xml:space=\"preserve\"> Click here </w:t></w:r></w:sdtContent></w:sdt>"
+           "<w:sdt><w:sdtPr/></w:sdt></w:p>"
+           "<w:p><m:oMath xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\">"
+           "<m:r><w:rPr><w:color w:val=\"FF0000\"/></w:rPr><m:t>x</m:t></m:r></m:oMath></w:p>";
+  auto doc = d.read();
+  const auto& first = para(doc, 0);
+  ASSERT_TRUE(first.objects.at(0).is<InlineObject::ControlStart>());
+  EXPECT_EQ(first.objects[0].as<InlineObject::ControlStart>()->control->tag, "outer");
+  EXPECT_TRUE(para(doc, 1).objects.back().is<InlineObject::ControlEnd>());
+  const auto& inline_control = para(doc, 2);
+  ASSERT_EQ(inline_control.objects.size(), 2u);  // the control without content leaves no trace
+  EXPECT_EQ(inline_control.objects[0].as<InlineObject::ControlStart>()->control->placeholder_text, "Click here");
+  const auto* eq = para(doc, 3).objects.at(0).as<InlineObject::Equation>();
+  ASSERT_TRUE(eq);
+  EXPECT_EQ(eq->linear, "x");
+  EXPECT_EQ(para(doc, 3).runs[0].props->color, word::Color::of(word::Rgb{0xFF, 0, 0}));
+  EXPECT_FALSE(word::check_document(doc).has_value());
+}
+
 // ---- files made by other programs
 
 struct Fixture {
@@ -442,7 +466,7 @@ TEST(DocxFixtures, TextMatchesLibreOfficeReading) {
       {"Tracked inserted text and removed wordsgone.", "Tracked inserted text and gone."},
       {"A picture:", ""},
       {"Equation:", ""},
-      {"Inline math  and display math:", "Inline math eiπ+1=0 and display math:"},
+      {"Inline math  and display math:", "Inline math e^iπ+1=0 and display math:"},
   };
   for (const char* name : {"writer-features", "pandoc-features"}) {
     SCOPED_TRACE(name);
@@ -459,7 +483,10 @@ TEST(DocxFixtures, TextMatchesLibreOfficeReading) {
         theirs.push_back(it->second);
       }
     }
-    std::erase_if(ours, [](const std::string& s) { return s == "A picture:" || s == "Equation:" || s.starts_with("k=1"); });
+    // LibreOffice writes no text for equations; ours stand in their linear form.
+    std::erase_if(ours, [](const std::string& s) {
+      return s == "A picture:" || s == "Equation:" || s == "\xE2\x88\x91_(k=1)^n\xE2\x96\x92k=(n(n+1))/2";
+    });
     EXPECT_EQ(ours, theirs);
     EXPECT_FALSE(word::check_document(*doc).has_value());
   }
