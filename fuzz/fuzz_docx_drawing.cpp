@@ -1,0 +1,88 @@
+// The drawing element readers of Word files (anchors, alternative text,
+// shape properties, VML shapes, w14 text effects, chart parts): any XML,
+// read inside a wrapper that declares the Word namespaces, reads without a
+// crash; effects written and read again are stable, and a chart drawing
+// stays within bounds.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_check.h"
+#include "word/docx/chart_part.h"
+#include "word/docx/drawing_anchor_xml.h"
+#include "word/docx/shape_props_xml.h"
+#include "word/docx/text_effects_xml.h"
+#include "word/docx/vml_shapes.h"
+
+using namespace tavix;
+
+namespace {
+
+std::string wrapper_start() {
+  std::string s = "<wrap";
+  for (const auto& [name, uri] : document_namespace_attrs())
+    if (name.starts_with("xmlns:")) s += " " + name + "=\"" + uri + "\"";
+  return s + ">";
+}
+
+void read_drawing(const XmlElement& e, std::string_view input) {
+  (void)read_anchor_float(e);
+  (void)read_alt_text(&e);
+  (void)read_xfrm(&e);
+  (void)read_xfrm_rotation(e);
+  (void)read_drawing_color(e.children);
+  (void)avlst_guide_value(e, "adj");
+  if (auto warp = read_text_warp(e)) {
+    std::string out;
+    write_text_warp(out, *warp);
+  }
+  const word::ShapeEffects fx = read_effect_list(e);
+  std::string once;
+  write_effect_list(once, fx);
+  if (!once.empty()) {
+    auto again = parse_xml_tree(wrapper_start() + once + "</wrap>");
+    fuzz::check(again.has_value(), "written effect list does not parse", input, once);
+    std::string twice;
+    write_effect_list(twice, read_effect_list(*again->children.front().element()));
+    fuzz::check(once == twice, "effect list not stable", once, twice);
+  }
+  const std::string_view style = e.attr("style").value_or("");
+  (void)float_from_vml_style(e, style, false);
+  (void)vml_shape_type_number(e, nullptr, e.attr("type").value_or(""));
+  (void)find_vml_textbox(e, 0);
+  (void)read_vml_watermark(e);
+
+  word::TextEffects effects;
+  for (const XmlNode& n : e.children)
+    if (const XmlElement* c = n.element()) (void)read_text_effect(*c, {}, effects);
+  std::string first;
+  write_text_effects(first, effects);
+  if (!first.empty()) {
+    auto again = parse_xml_tree(wrapper_start() + first + "</wrap>");
+    fuzz::check(again.has_value(), "written text effects do not parse", input, first);
+    word::TextEffects back;
+    for (const XmlNode& n : again->children)
+      if (const XmlElement* c = n.element()) (void)read_text_effect(*c, {}, back);
+    std::string second;
+    write_text_effects(second, back);
+    fuzz::check(first == second, "text effects not stable", first, second);
+  }
+
+  for (const auto& item : draw_chart_part(e, {}, 400, 300)) {
+    if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v))
+      fuzz::check(std::isfinite(t->rect[0]) && std::isfinite(t->rect[1]), "chart text off any position", input);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  auto tree = parse_xml_tree(wrapper_start() + std::string(input) + "</wrap>");
+  if (!tree) return 0;
+  for (const XmlNode& n : tree->children)
+    if (const XmlElement* e = n.element()) read_drawing(*e, input);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Numbers of drawn charts as texts: a small interpreter of spreadsheet
+// number-format codes ("c:formatCode"), with dates and times in the 1900
+// and 1904 serial systems, without locale: "." for the decimal point, ","
+// for groups, English month and day names. Every input gives a text.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/docx/chart_part.h"
+
+namespace tavix {
+
+// The sections of a code between unquoted, unescaped ';' (at least one).
+std::vector<std::string_view> split_format_sections(std::string_view code);
+// `step`: the spacing of neighbouring values the text must tell apart.
+std::string format_number_code(std::string_view code, double value, double step);
+std::string format_chart_value(std::string_view code, double value, bool date1904, double step);
+// The "#" and "0" after the first "." of a number picture, 0..12.
+int count_format_decimals(std::string_view picture);
+std::optional<std::string> data_label_text(const ChartModelSeries& series, std::size_t index);
+// A category cache entry as its label (formatted when the source has a
+// format code and the text is a number), at most 200 characters.
+std::string category_label(const std::optional<std::string>& text, const std::optional<std::string>& format_code,
+                           bool date1904);
+
+}  // namespace tavix

@@ -1,0 +1,36 @@
+// Colours of drawings and charts: theme colour names, the HSL lightness
+// modifiers, and the solid colour a DrawingML fill or line stands for,
+// resolved against the document's theme colour list. Pure functions.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "word/doc/char_props.h"
+#include "word/docx/xml_tree.h"
+
+namespace tavix {
+
+// "dk1"/"tx1" 0, "lt1"/"bg1" 1, "dk2"/"tx2" 2, "lt2"/"bg2" 3, "accent1".."accent6"
+// 4..9, "hlink" 10, "folHlink" 11.
+std::optional<std::size_t> scheme_color_index(std::string_view name);
+
+// Hue, saturation and lightness in 0..1.
+word::Rgb hsl_to_rgb(double hue, double saturation, double lightness);
+// Lightness times `factor` (resp. plus `offset`), kept in 0..1.
+word::Rgb hsl_lum_mod(word::Rgb color, double factor);
+word::Rgb hsl_lum_off(word::Rgb color, double offset);
+
+// The colour of the first a:solidFill, a:gradFill (its first stop) or
+// a:pattFill (its foreground) child of a shape-properties or line element;
+// none for no fill, a picture fill or a colour that does not resolve.
+std::optional<word::Rgb> element_fill_colour(const XmlElement& element, std::span<const word::Rgb> theme_colors);
+
+// The colour element itself (a:srgbClr, a:schemeClr, a:sysClr, a:prstClr,
+// a:hslClr, a:scrgbClr) with its a:tint, a:shade, a:lumMod, a:lumOff
+// modifiers applied in document order.
+std::optional<word::Rgb> drawing_colour_value(const XmlElement& colour, std::span<const word::Rgb> theme_colors);
+
+}  // namespace tavix
