@@ -37,21 +37,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-std::uint8_t channel(double v) {
-  // Half away from zero; v is never negative here.
-  const double r = std::round(std::clamp(v, 0.0, 1.0) * 255.0);
-  return static_cast<std::uint8_t>(std::min(r, 255.0));
-}
-
-double hue_channel(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
 }  // namespace
 
 Hsl rgb_to_hsl(Rgb c) {
@@ -70,16 +55,7 @@ Hsl rgb_to_hsl(Rgb c) {
   return out;
 }
 
-Rgb hsl_to_rgb(double h, double s, double l) {
-  if (s == 0) {
-    const std::uint8_t v = channel(l);
-    return {v, v, v};
-  }
-  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-  const double p = 2 * l - q;
-  return {channel(hue_channel(p, q, h + 1.0 / 3)), channel(hue_channel(p, q, h)),
-          channel(hue_channel(p, q, h - 1.0 / 3))};
-}
+// hsl_to_rgb: the drawing colours' one (word/docx/drawing_colors.cpp).
 
 std::optional<double> parse_theme_fraction(const XmlElement& element, std::string_view attr) {
   const auto raw = element.attr(attr);

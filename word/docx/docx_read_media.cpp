@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "word/docx/docx_read_context.h"
+#include "word/docx/drawing_anchor_xml.h"
+#include "word/docx/vml_shapes.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/xml_values.h"
 
@@ -31,69 +33,14 @@ std::string lower_extension(std::string_view part) {
   return ext;
 }
 
-word::Float read_anchor_float(const XmlElement& anchor) {
-  word::Float f;
-  f.wrap = word::WrapKind::Square;
-  if (anchor.child("wp:wrapNone")) {
-    f.wrap = attr_flag(anchor, "behindDoc") ? word::WrapKind::BehindText : word::WrapKind::InFrontOfText;
-  } else if (anchor.child("wp:wrapTight")) {
-    f.wrap = word::WrapKind::Tight;
-  } else if (anchor.child("wp:wrapThrough")) {
-    f.wrap = word::WrapKind::Through;
-  } else if (anchor.child("wp:wrapTopAndBottom")) {
-    f.wrap = word::WrapKind::TopAndBottom;
-  }
-  auto rel_from = [](std::string_view v, word::RelativeFrom fallback) {
-    return word::enum_from_name<word::RelativeFrom>(v).value_or(fallback);
-  };
-  if (const XmlElement* h = anchor.child("wp:positionH")) {
-    f.h_rel = rel_from(h->attr("relativeFrom").value_or(""), word::RelativeFrom::Column);
-    if (const XmlElement* off = h->child("wp:posOffset")) f.x = emu_points(off->text());
-    if (const XmlElement* al = h->child("wp:align")) {
-      auto t = al->text();
-      f.h_align = t == "left" ? word::FloatAlign::Start
-                  : t == "right" ? word::FloatAlign::End
-                  : t == "center" ? word::FloatAlign::Center
-                  : t == "inside" ? word::FloatAlign::Inside
-                                  : word::FloatAlign::Outside;
-    }
-  }
-  if (const XmlElement* v = anchor.child("wp:positionV")) {
-    f.v_rel = rel_from(v->attr("relativeFrom").value_or(""), word::RelativeFrom::Paragraph);
-    if (const XmlElement* off = v->child("wp:posOffset")) f.y = emu_points(off->text());
-    if (const XmlElement* al = v->child("wp:align")) {
-      auto t = al->text();
-      f.v_align = t == "top" ? word::FloatAlign::Start
-                  : t == "bottom" ? word::FloatAlign::End
-                  : t == "center" ? word::FloatAlign::Center
-                  : t == "inside" ? word::FloatAlign::Inside
-                                  : word::FloatAlign::Outside;
-    }
-  }
-  f.dist = std::clamp(std::max(emu_points(anchor.attr("distL")), emu_points(anchor.attr("distR"))), 0.0f, 1584.0f);
-  f.dist_top = std::clamp(emu_points(anchor.attr("distT")), 0.0f, 1584.0f);
-  f.dist_bottom = std::clamp(emu_points(anchor.attr("distB")), 0.0f, 1584.0f);
-  return f;
-}
-
 std::optional<std::pair<float, float>> vml_size(std::string_view style) {
-  std::optional<float> w, h;
-  std::size_t i = 0;
-  while (i < style.size()) {
-    std::size_t j = style.find(';', i);
-    if (j == std::string_view::npos) j = style.size();
-    std::string_view decl = style.substr(i, j - i);
-    auto colon = decl.find(':');
-    if (colon != std::string_view::npos) {
-      auto name = trim(decl.substr(0, colon));
-      auto value = trim(decl.substr(colon + 1));
-      if (name == "width") w = parse_xml_float(value, 1.0f);
-      if (name == "height") h = parse_xml_float(value, 1.0f);
-    }
-    i = j + 1;
-  }
+  auto w = css_property(style, "width");
+  auto h = css_property(style, "height");
   if (!w || !h) return std::nullopt;
-  return std::make_pair(std::clamp(*w, 0.0f, 14400.0f), std::clamp(*h, 0.0f, 14400.0f));
+  auto wp = parse_xml_float(*w, 1.0f);
+  auto hp = parse_xml_float(*h, 1.0f);
+  if (!wp || !hp) return std::nullopt;
+  return std::make_pair(std::clamp(*wp, 0.0f, 14400.0f), std::clamp(*hp, 0.0f, 14400.0f));
 }
 
 }  // namespace
@@ -124,12 +71,10 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
   float w = extent ? std::clamp(emu_points(extent->attr("cx")), 0.0f, 14400.0f) : 0;
   float h = extent ? std::clamp(emu_points(extent->attr("cy")), 0.0f, 14400.0f) : 0;
   word::Float fl = anchored ? read_anchor_float(*holder) : word::Float{};
-  if (const XmlElement* pr = holder->child("wp:docPr")) {
-    auto descr = pr->attr("descr").value_or("");
-    auto title = pr->attr("title").value_or("");
-    fl.alt.text = first_chars(descr.empty() ? title : descr, word::ALT_TEXT_MAX_CHARS);
-    fl.alt.title = first_chars(title, word::ALT_TEXT_MAX_CHARS);
-    if (auto id = parse_xml_int(pr->attr("id").value_or("")); id && *id > 0) ctx.drawing_ids = true;
+  const XmlElement* doc_pr = holder->child("wp:docPr");
+  fl.alt = read_alt_text(doc_pr);
+  if (doc_pr) {
+    if (auto id = parse_xml_int(doc_pr->attr("id").value_or("")); id && *id > 0) ctx.drawing_ids = true;
   }
   const XmlElement* graphic = holder->child("a:graphic");
   const XmlElement* data = graphic ? graphic->child("a:graphicData") : nullptr;
@@ -181,7 +126,8 @@ std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& 
     const XmlElement* shape = n.element();
     if (!shape || shape->name.size() < 3 || !shape->name.starts_with("v:")) continue;
     if (out.size() >= word::GROUP_CHILDREN_MAX) break;
-    auto size = vml_size(shape->attr("style").value_or("")).value_or(std::make_pair(0.0f, 0.0f));
+    const std::string_view style = shape->attr("style").value_or("");
+    auto size = vml_size(style).value_or(std::make_pair(0.0f, 0.0f));
     if (const XmlElement* data = shape->child("v:imagedata")) {
       auto id = data->attr("r:id");
       if (!id) id = data->attr("r:pict");
@@ -192,6 +138,7 @@ std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& 
       image.media = *media;
       image.w = size.first;
       image.h = size.second;
+      image.float_ = float_from_vml_style(*shape, style, false);
       out.emplace_back(std::move(image));
       continue;
     }

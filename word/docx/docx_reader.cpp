@@ -172,7 +172,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   auto tree = package.read_xml_part(main_part);
   if (!tree) return std::unexpected(DocxError::missing_part(main_part));
   if (!*tree) return std::unexpected((*tree).error());
-  const XmlElement& root = **tree;
+  XmlElement& root = **tree;
   if (root.name != "w:document") return std::unexpected(DocxError::not_word_document("root element is " + root.name));
 
   DocxReadContext ctx(package, log);
@@ -196,10 +196,28 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   read_named_part(ctx, kRelComments, "comments", [&](std::string_view part) { return read_comments(ctx, part); });
   read_page_background(ctx, root);
 
-  if (const XmlElement* body = root.child("w:body")) {
+  XmlElement* body = nullptr;
+  for (auto& node : root.children) {
+    if (XmlElement* e = node.element(); e && e->name == "w:body") {
+      body = e;
+      break;
+    }
+  }
+  if (body) {
     StoryState st;
     word::BlockList blocks;
-    read_blocks(ctx, st, *body, ctx.main_rels, blocks, 0);
+    // Each block's elements are released once read, so the parsed part and
+    // the model it becomes are never held whole at the same time.
+    XmlElement one;
+    one.name = body->name;
+    for (auto& node : body->children) {
+      const XmlElement* e = node.element();
+      if (!e || e->name == "w:sectPr") continue;
+      one.children.push_back(std::move(node));
+      node = XmlNode(std::string());
+      read_blocks(ctx, st, one, ctx.main_rels, blocks, 0);
+      one.children.clear();
+    }
     flush_pending_marks(st, blocks);
     ctx.document.body = std::move(blocks);
     if (const XmlElement* sect = body->child("w:sectPr")) {
