@@ -463,33 +463,146 @@ std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view
   return {};
 }
 
+namespace {
+
+const char* const kRelCommentsExtended = "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
+const char* const kRelCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
+const char* const kRelCommentsExtensible = "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
+
+std::optional<uint32_t> parse_u32(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(v);
+}
+
+std::optional<std::string_view> attr_by_local(const XmlElement& e, std::string_view local) {
+  for (const auto& [name, value] : e.attributes) {
+    auto colon = name.rfind(':');
+    std::string_view l = colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+    if (l == local) return std::string_view(value);
+  }
+  return std::nullopt;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace
+
 std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_view part) {
   auto tree = ctx.package.read_xml_part(part);
   if (!tree) return {};
   if (!*tree) return std::unexpected((*tree).error());
   Rels rels = ctx.package.relationships(part);
-  uint32_t next = 0;
+  std::map<uint32_t, word::Comment> comments;
+  std::unordered_map<std::string, uint32_t> by_para;
+  std::unordered_map<std::string, uint32_t> by_durable;
+  uint32_t counter = 0;
   for (const auto& n : (*tree)->children) {
     const XmlElement* c = n.element();
     if (!c || c->name != "w:comment") continue;
     if (ctx.document.parts.size() >= kMaxStoryParts) break;
-    std::string key(trim(c->attr("w:id").value_or("")));
+    std::string key(c->attr("w:id").value_or(""));
     if (ctx.comment_ids.contains(key)) continue;
+    std::optional<uint32_t> id = parse_u32(key);
+    if (!id || comments.contains(*id)) {
+      while (comments.contains(counter) && counter < UINT32_MAX) ++counter;
+      if (comments.contains(counter)) break;
+      id = counter;
+    }
     StoryState st;
     word::BlockList blocks;
     read_blocks(ctx, st, *c, rels, blocks, 0);
     flush_pending_marks(st, blocks);
     uint32_t part_id = ctx.document.add_part_id(word::PartKind::comment, std::move(blocks));
     if (part_id == 0) break;
+    const XmlElement* last_p = nullptr;
+    for (const auto& m : c->children) {
+      if (const XmlElement* e = m.element(); e && e->name == "w:p") last_p = e;
+    }
+    if (last_p) {
+      if (auto para_id = last_p->attr("w14:paraId")) by_para[std::string(*para_id)] = *id;
+    }
     word::Comment comment;
-    comment.author = first_chars(c->attr("w:author").value_or(""), 256);
-    comment.initials = first_chars(c->attr("w:initials").value_or(""), 64);
-    comment.date = first_chars(c->attr("w:date").value_or(""), 64);
+    comment.author = std::string(c->attr("w:author").value_or(""));
+    comment.initials = std::string(c->attr("w:initials").value_or(""));
+    comment.date = std::string(c->attr("w:date").value_or(""));
     comment.part = part_id;
-    uint32_t id = next++;
-    ctx.document.comments.emplace(id, std::move(comment));
-    ctx.comment_ids.emplace(std::move(key), id);
+    comments.emplace(*id, std::move(comment));
+    ctx.comment_ids.emplace(std::move(key), *id);
   }
+  auto extension = [&](const char* type) -> std::optional<XmlElement> {
+    const Relationship* rel = first_rel_of_type(ctx.main_rels, type);
+    if (!rel) return std::nullopt;
+    auto t = ctx.package.read_xml_part(rel->target);
+    if (!t || !*t) return std::nullopt;
+    return std::move(**t);
+  };
+  if (auto ext = extension(kRelCommentsExtended)) {
+    for (const auto& n : ext->children) {
+      const XmlElement* e = n.element();
+      if (!e || e->local_name() != "commentEx") continue;
+      auto it = by_para.find(std::string(e->attr("w15:paraId").value_or("")));
+      if (it == by_para.end()) continue;
+      word::Comment& c = comments[it->second];
+      c.parent.reset();
+      if (auto parent = e->attr("w15:paraIdParent")) {
+        auto p = by_para.find(std::string(*parent));
+        if (p != by_para.end() && p->second != it->second) c.parent = p->second;
+      }
+      auto done = e->attr("w15:done").value_or("");
+      c.resolved = done == "true" || done == "1";
+    }
+  }
+  if (auto ids = extension(kRelCommentsIds)) {
+    for (const auto& n : ids->children) {
+      const XmlElement* e = n.element();
+      if (!e || e->local_name() != "commentId") continue;
+      auto it = by_para.find(std::string(attr_by_local(*e, "paraId").value_or("")));
+      if (it == by_para.end()) continue;
+      std::string_view d = attr_by_local(*e, "durableId").value_or("");
+      if (!d.empty() && d.front() == '+') d.remove_prefix(1);
+      if (d.empty() || d.size() > 8) continue;
+      uint64_t v = 0;
+      bool ok = true;
+      for (char ch : d) {
+        int digit = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+        if (digit < 0) ok = false;
+        v = v * 16 + static_cast<uint64_t>(std::max(digit, 0));
+      }
+      if (!ok || v < 1 || v > 0x7FFFFFFE) continue;
+      std::string upper = upper_ascii(d);
+      comments[it->second].durable_id = upper;
+      by_durable[upper] = it->second;
+    }
+  }
+  if (auto ext = extension(kRelCommentsExtensible)) {
+    for (const auto& n : ext->children) {
+      const XmlElement* e = n.element();
+      if (!e || e->local_name() != "commentExtensible") continue;
+      auto it = by_durable.find(upper_ascii(attr_by_local(*e, "durableId").value_or("")));
+      if (it == by_durable.end()) continue;
+      auto date = attr_by_local(*e, "dateUtc");
+      if (!date || date->size() > 40) continue;
+      bool ok = std::all_of(date->begin(), date->end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == ':' ||
+               ch == '-' || ch == '.' || ch == '+';
+      });
+      if (ok) comments[it->second].date_utc = std::string(*date);
+    }
+  }
+  ctx.document.comments = std::move(comments);
   return {};
 }
 

@@ -330,6 +330,42 @@ TEST(DocxRead, NotesCommentsAndMarks) {
   EXPECT_EQ(doc.comments.begin()->second.author, "Ada");
 }
 
+TEST(DocxRead, CommentExtensions) {
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "comments", "comments.xml"},
+                {"rId2", "commentsExtended", "commentsExtended.xml"},
+                {"rId3", "commentsIds", "commentsIds.xml"},
+                {"rId4", "commentsExtensible", "commentsExtensible.xml"}};
+  const std::string w14 = "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\"";
+  const std::string w15 = "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"";
+  const std::string cid = "xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\"";
+  const std::string cex = "xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\"";
+  d.parts = {
+      {"word/comments.xml",
+       part_xml("w:comments",
+                "<w:comment w:id=\"7\" w:author=\"Ada\"><w:p " + w14 + " w14:paraId=\"AA\"/></w:comment>"
+                "<w:comment w:id=\"7\" w:author=\"Dup\"><w:p/></w:comment>"
+                "<w:comment w:id=\"x\" w:author=\"Bo\"><w:p " + w14 + " w14:paraId=\"BB\"/></w:comment>")},
+      {"word/commentsExtended.xml",
+       "<w15:commentsEx " + w15 + "><w15:commentEx w15:paraId=\"BB\" w15:paraIdParent=\"AA\" w15:done=\"1\"/>"
+       "</w15:commentsEx>"},
+      {"word/commentsIds.xml", "<w16cid:commentsIds " + cid + "><w16cid:commentId w16cid:paraId=\"AA\" "
+                               "w16cid:durableId=\"1a2b\"/></w16cid:commentsIds>"},
+      {"word/commentsExtensible.xml", "<w16cex:commentsExtensible " + cex + "><w16cex:commentExtensible "
+                                      "w16cex:durableId=\"1A2B\" w16cex:dateUtc=\"2024-01-02T03:04:05Z\"/>"
+                                      "</w16cex:commentsExtensible>"}};
+  auto doc = d.read();
+  ASSERT_EQ(doc.comments.size(), 2u);
+  const auto& ada = doc.comments.at(7);
+  EXPECT_EQ(ada.author, "Ada");
+  EXPECT_EQ(ada.durable_id, "1A2B");
+  EXPECT_EQ(ada.date_utc, "2024-01-02T03:04:05Z");
+  const auto& bo = doc.comments.at(0);  // "x" is no number: the first free id
+  EXPECT_EQ(bo.author, "Bo");
+  EXPECT_EQ(bo.parent, 7u);
+  EXPECT_TRUE(bo.resolved);
+}
+
 TEST(DocxRead, RevisionsShareRecordsAndMoveNamesNeedBothSides) {
   Docx d;
   d.body = "<w:p><w:ins w:author=\"A\" w:date=\"d\"><w:r><w:t>a</w:t></w:r></w:ins>"
