@@ -2,6 +2,7 @@
 // numbering, settings, notes, comments and the core properties.
 #include <algorithm>
 
+#include "word/docx/custom_properties.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/xml_values.h"
@@ -358,6 +359,26 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
 
 std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElement& root) {
   auto& s = ctx.document.settings;
+  // The part as read goes to the writer when it holds settings the model
+  // does not represent, so that a save can merge the model's into it.
+  static constexpr std::string_view modelled[] = {
+      "w:defaultTabStop", "w:trackRevisions", "w:evenAndOddHeaders", "w:mirrorMargins", "w:autoHyphenation",
+      "w:doNotHyphenateCaps", "w:hyphenationZone", "w:consecutiveHyphenLimit", "w:removePersonalInformation",
+      "w:removeDateAndTime", "w:linkStyles", "w:zoom", "w:documentProtection", "w:footnotePr", "w:endnotePr",
+      "w:compat", "w:clrSchemeMapping"};
+  bool other = false;
+  for (const auto& n : root.children) {
+    const XmlElement* e = n.element();
+    if (e && std::find(std::begin(modelled), std::end(modelled), e->name) == std::end(modelled)) other = true;
+  }
+  if (other) {
+    if (const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings)) {
+      if (PartBytes bytes = ctx.package.find_part(rel->target)) {
+        ctx.document.passthrough["pennavelo:settings.orig"] =
+            std::make_shared<const std::vector<uint8_t>>(bytes->begin(), bytes->end());
+      }
+    }
+  }
   auto on = [&](std::string_view name) -> std::optional<bool> {
     const XmlElement* e = root.child(name);
     if (!e) return std::nullopt;
@@ -606,29 +627,118 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
   return {};
 }
 
+namespace {
+
+const char* const kRelExtended = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+const char* const kRelCustom = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+const char* const kRelVba = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+
+// The first relationship of a type, external or not.
+const Relationship* first_any_of_type(const Rels& rels, std::string_view type) {
+  for (const auto& r : rels) {
+    if (rel_type_matches(r.rel_type, type)) return &r;
+  }
+  return nullptr;
+}
+
+word::MediaBytes shared_bytes(std::string_view text) {
+  return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+}
+
+bool has_line_breaks(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
+
+}  // namespace
+
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
   std::string part = "docProps/core.xml";
-  if (const Relationship* rel = first_rel_of_type(package_rels, kRelCore)) part = rel->target;
-  auto tree = ctx.package.read_xml_part(part);
-  if (!tree || !*tree) return;
-  const XmlElement& root = **tree;
-  auto text = [&](std::string_view name) -> std::string {
-    const XmlElement* e = root.child(name);
-    return e ? first_chars(e->text(), 10'000) : std::string();
-  };
-  auto& core = ctx.document.core;
-  core.title = text("dc:title");
-  core.subject = text("dc:subject");
-  core.creator = text("dc:creator");
-  core.keywords = text("cp:keywords");
-  core.description = text("dc:description");
-  core.category = text("cp:category");
-  core.last_modified_by = text("cp:lastModifiedBy");
-  core.created = text("dcterms:created");
-  core.modified = text("dcterms:modified");
-  if (auto r = parse_xml_int(text("cp:revision")); r && *r >= 0) {
-    core.revision = static_cast<uint32_t>(std::min<int64_t>(*r, UINT32_MAX));
+  if (const Relationship* rel = first_any_of_type(package_rels, kRelCore)) part = rel->target;
+  if (auto tree = ctx.package.read_xml_part(part); tree && *tree) {
+    auto& core = ctx.document.core;
+    for (const auto& n : (*tree)->children) {
+      const XmlElement* e = n.element();
+      if (!e) continue;
+      std::string text(trim(e->text()));
+      const std::string& name = e->name;
+      if (name == "dc:title") core.title = text;
+      if (name == "dc:subject") core.subject = text;
+      if (name == "dc:creator") core.creator = text;
+      if (name == "cp:keywords") core.keywords = text;
+      if (name == "dc:description") core.description = text;
+      if (name == "cp:category") core.category = text;
+      if (name == "cp:lastModifiedBy") core.last_modified_by = text;
+      if (name == "dcterms:created") core.created = text;
+      if (name == "dcterms:modified") core.modified = text;
+      if (name == "cp:revision") {
+        auto r = parse_xml_int(text);
+        core.revision = r ? static_cast<uint32_t>(std::clamp<int64_t>(*r, 0, UINT32_MAX)) : 0;
+      }
+    }
   }
+  if (const Relationship* rel = first_any_of_type(package_rels, kRelExtended)) {
+    if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
+      static constexpr std::string_view kept[] = {"Manager",       "Company",       "Template",      "ScaleCrop",
+                                                  "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
+      std::string lines;
+      for (const auto& n : (*tree)->children) {
+        const XmlElement* e = n.element();
+        if (!e || std::find(std::begin(kept), std::end(kept), e->local_name()) == std::end(kept)) continue;
+        std::string text = e->text();
+        if (text.size() > 2048 || text.find_first_of("\t\n") != std::string::npos) continue;
+        lines += std::string(e->local_name()) + "\t" + text + "\n";
+      }
+      if (!lines.empty()) ctx.document.passthrough["pennavelo:app.kept"] = shared_bytes(lines);
+    }
+  }
+  if (const Relationship* rel = first_any_of_type(package_rels, kRelCustom)) {
+    if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
+      ctx.document.custom_props = read_custom_properties(**tree);
+    }
+  }
+}
+
+void read_vba_project(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelVba);
+  if (!rel) return;
+  PartBytes project = ctx.package.find_part(rel->target);
+  if (!project || project->empty()) return;
+  auto& kept = ctx.document.passthrough;
+  kept["word/vbaProject.bin"] = shared_bytes(*project);
+  std::optional<ContentTypes> types;
+  std::string lines;
+  std::size_t carried = 0;
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  for (const auto& r : ctx.package.relationships(rel->target)) {
+    if (r.external) continue;
+    std::string name = r.target;
+    if (lower(name.substr(0, 5)) == "word/") name.replace(0, 5, "word/");
+    if (!types) types = ContentTypes::read(ctx.package);
+    std::string type(types->lookup(name).value_or("application/octet-stream"));
+    const std::string lname = lower(name);
+    if (!name.starts_with("word/") || name == "word/" || lname.ends_with(".rels") || lname == lower(rel->target) ||
+        lname == "word/vbaproject.bin" || has_line_breaks(r.rel_type) || has_line_breaks(name) || has_line_breaks(type)) {
+      ctx.warn("docx: not carrying VBA-related part " + name);
+      continue;
+    }
+    PartBytes bytes = ctx.package.find_part(name);
+    if (!bytes) {
+      ctx.warn("docx: VBA-related part " + name + " is missing; keeping the project without it");
+      continue;
+    }
+    if (carried == 64) {
+      ctx.warn("docx: more than 64 VBA-related parts; the rest are dropped");
+      break;
+    }
+    ++carried;
+    lines += r.rel_type + "\t" + name + "\t" + type + "\n";
+    kept.try_emplace(name, shared_bytes(*bytes));
+  }
+  if (!lines.empty()) kept["pennavelo:vbaProject.related"] = shared_bytes(lines);
 }
 
 }  // namespace tavix::docx_read

@@ -124,6 +124,103 @@ void read_page_background(DocxReadContext& ctx, const XmlElement& root) {
   ctx.document.settings.page_picture = std::move(picture);
 }
 
+bool first_word_is_toc(std::string_view instr) {
+  std::size_t i = 0;
+  while (i < instr.size() && (instr[i] == ' ' || instr[i] == '\t' || instr[i] == '\n' || instr[i] == '\r')) ++i;
+  std::size_t j = i;
+  while (j < instr.size() && instr[j] != ' ' && instr[j] != '\t' && instr[j] != '\n' && instr[j] != '\r') ++j;
+  std::string word(instr.substr(i, j - i));
+  for (char& c : word) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return word == "TOC";
+}
+
+// Hyperlinked entries of a table of contents keep their link but not the
+// "Hyperlink" character style, which would paint every entry blue.
+void clean_toc_hyperlinks(word::Document& doc) {
+  for (const auto& range : doc.field_ranges(word::StoryRef::body())) {
+    if (!first_word_is_toc(range.instr)) continue;
+    (void)doc.format_range(range.start, range.end, [](word::CharProps& c) {
+      if (c.link && c.style && *c.style == "Hyperlink") c.style.reset();
+    });
+  }
+}
+
+bool is_toc_paragraph(const word::Block& b) {
+  const word::Paragraph* p = b.para();
+  if (!p || p->section.has_value()) return false;
+  const auto& style = p->props->style;
+  return style && style->starts_with("TOC") && *style != "TOCHeading";
+}
+
+// A table of contents whose field begins in the paragraph after its
+// "TOCHeading" heading is anchored at the end of the heading as one field.
+void anchor_toc_fields(word::Document& doc) {
+  auto& body = doc.body;
+  if (body.size() < 2) return;
+  for (std::size_t i = 1; i < body.size(); ++i) {
+    const word::Paragraph* heading = body[i - 1]->para();
+    if (!heading || heading->props->style.value_or("") != "TOCHeading") continue;
+    bool has_toc = false;
+    for (const auto& o : heading->objects) {
+      if (const auto* f = o.as<word::InlineObject::Field>(); f && first_word_is_toc(f->instr)) has_toc = true;
+    }
+    if (has_toc) continue;
+    const word::Paragraph* first = body[i]->para();
+    if (!first || first->objects.empty() || !std::string_view(first->text).starts_with(word::OBJECT_MARKER)) continue;
+    std::optional<word::InlineObject::Field> field;
+    if (const auto* start = first->objects[0].as<word::InlineObject::FieldStart>(); start && first_word_is_toc(start->instr)) {
+      std::optional<std::size_t> end_block;
+      int depth = 0;
+      for (std::size_t j = i; j < body.size() && is_toc_paragraph(*body[j]) && !end_block; ++j) {
+        const word::Paragraph& p = *body[j]->para();
+        auto offsets = p.object_offsets();
+        bool stop = false;
+        for (std::size_t k = 0; k < p.objects.size() && k < offsets.size(); ++k) {
+          if (p.objects[k].is<word::InlineObject::FieldStart>()) ++depth;
+          if (p.objects[k].is<word::InlineObject::FieldEnd>()) {
+            if (--depth < 0) {
+              stop = true;
+              break;
+            }
+            if (depth == 0) {
+              bool last = offsets[k] + word::OBJECT_MARKER.size() == p.text.size();
+              bool next_toc = j + 1 < body.size() && is_toc_paragraph(*body[j + 1]);
+              if (last && !next_toc) end_block = j;
+              stop = true;
+              break;
+            }
+          }
+        }
+        if (stop) break;
+      }
+      if (!end_block) continue;
+      field = word::InlineObject::Field{start->instr, "", start->locked, start->dirty, false, ""};
+      word::Paragraph& last = *word::Block::make_private(body[*end_block]).para();
+      (void)last.delete_range(last.text.size() - word::OBJECT_MARKER.size(), last.text.size());
+      word::Paragraph& head = *word::Block::make_private(body[i]).para();
+      (void)head.delete_range(0, word::OBJECT_MARKER.size());
+    } else if (const auto* f = first->objects[0].as<word::InlineObject::Field>();
+               f && f->result.empty() && first_word_is_toc(f->instr)) {
+      field = *f;
+      word::Paragraph& head = *word::Block::make_private(body[i]).para();
+      (void)head.delete_range(0, word::OBJECT_MARKER.size());
+    }
+    if (!field) continue;
+    const word::Paragraph& block_i = *body[i]->para();
+    word::CharProps props = block_i.mark;
+    for (const auto& r : block_i.runs) {
+      if (r.len != 0) {
+        props = r.props;
+        break;
+      }
+    }
+    word::Paragraph& target = *word::Block::make_private(body[i - 1]).para();
+    (void)target.insert_object(target.text.size(), word::InlineObject(std::move(*field)), props);
+  }
+}
+
 void keep_move_names(DocxReadContext& ctx) {
   std::map<std::string, uint8_t> sides;
   for (const auto& r : ctx.document.revisions) {
@@ -220,11 +317,14 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
     }
     flush_pending_marks(st, blocks);
     ctx.document.body = std::move(blocks);
+    clean_toc_hyperlinks(ctx.document);
+    anchor_toc_fields(ctx.document);
     if (const XmlElement* sect = body->child("w:sectPr")) {
       ctx.document.last_section = read_section_props(ctx, *sect, ctx.main_rels);
     }
   }
   read_core_props(ctx, package_rels);
+  read_vba_project(ctx);
 
   keep_move_names(ctx);
   link_text_boxes(ctx);

@@ -256,6 +256,29 @@ TEST(DocxRead, FieldNestingBeyondTheStackStaysBalanced) {
   EXPECT_FALSE(word::check_document(doc).has_value());
 }
 
+TEST(DocxRead, TableOfContentsAnchorsAtItsHeading) {
+  auto toc = [](std::string tail) {
+    return "<w:p><w:pPr><w:pStyle w:val=\"TOCHeading\"/></w:pPr><w:r><w:t>Contents</w:t></w:r></w:p>"
+           "<w:p><w:pPr><w:pStyle w:val=\"TOC1\"/></w:pPr><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+           "<w:r><w:instrText>TOC \\o</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+           "<w:r><w:t>One</w:t></w:r></w:p>"
+           "<w:p><w:pPr><w:pStyle w:val=\"TOC2\"/></w:pPr><w:r><w:t>Two</w:t></w:r>"
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + tail + "</w:p><w:p><w:r><w:t>Body</w:t></w:r></w:p>";
+  };
+  auto anchored = Docx{toc("")}.read();
+  const auto& heading = para(anchored, 0);
+  ASSERT_EQ(heading.objects.size(), 1u);
+  EXPECT_EQ(heading.objects[0].as<InlineObject::Field>()->instr, "TOC \\o");
+  EXPECT_TRUE(para(anchored, 1).objects.empty());
+  EXPECT_TRUE(para(anchored, 2).objects.empty());
+  EXPECT_EQ(para(anchored, 2).text, "Two");
+  // A field that ends inside its last paragraph stays as read.
+  auto kept = Docx{toc("<w:r><w:t>more</w:t></w:r>")}.read();
+  EXPECT_TRUE(para(kept, 0).objects.empty());
+  EXPECT_TRUE(para(kept, 1).objects.at(0).is<InlineObject::FieldStart>());
+  EXPECT_FALSE(word::check_document(anchored).has_value());
+}
+
 TEST(DocxRead, TablesMergeAndBounds) {
   std::string cells;
   for (int i = 0; i < 70; ++i) cells += "<w:tc><w:p><w:r><w:t>c</w:t></w:r></w:p></w:tc>";
