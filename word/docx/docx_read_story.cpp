@@ -4,6 +4,7 @@
 // text-box stories. Every story carries its own field stack, so a field
 // may begin in one paragraph and end in a later one.
 #include <algorithm>
+#include <cmath>
 
 #include "word/doc/content_control.h"
 #include "word/doc/math_linear.h"
@@ -299,6 +300,89 @@ void read_paragraph_children(DocxReadContext& ctx, StoryState& st, Paragraph& p,
 
 const XmlElement* select_alternate_branch(const XmlElement& alt) { return choose_alternate_content(alt); }
 
+struct RubyPart {
+  std::string text;
+  std::optional<CharProps> props;
+};
+
+RubyPart read_ruby_part(DocxReadContext& ctx, const XmlElement& ruby, std::string_view name) {
+  RubyPart out;
+  const XmlElement* part = ruby.child(name);
+  if (!part) return out;
+  bool first = true;
+  for (const auto& n : part->children) {
+    const XmlElement* r = n.element();
+    if (!r || r->name != "w:r") continue;
+    if (first) {
+      const XmlElement* rpr = r->child("w:rPr");
+      out.props = rpr ? read_char_props(ctx, *rpr) : CharProps{};
+      first = false;
+    }
+    for (const auto& m : r->children) {
+      const XmlElement* t = m.element();
+      if (!t || (t->name != "w:t" && t->name != "w:delText") || out.text.size() >= 4096) continue;
+      std::string piece = sanitize_text(t->text());
+      std::replace(piece.begin(), piece.end(), '\t', ' ');
+      out.text += piece;
+    }
+  }
+  out.text = first_chars(out.text, 4096);
+  return out;
+}
+
+std::optional<float> half_points(const XmlElement* pr, std::string_view name) {
+  const XmlElement* e = pr ? pr->child(name) : nullptr;
+  auto v = e ? e->attr("w:val") : std::nullopt;
+  if (!v) return std::nullopt;
+  auto f = parse_xml_float(*v, 2.0f);
+  if (!f || !std::isfinite(*f)) return std::nullopt;
+  return f;
+}
+
+void read_ruby(DocxReadContext& ctx, FieldStack& fs, Paragraph& p, const XmlElement& ruby, const CharProps& run) {
+  RubyPart base = read_ruby_part(ctx, ruby, "w:rubyBase");
+  RubyPart guide = read_ruby_part(ctx, ruby, "w:rt");
+  CharProps base_props = base.props.value_or(CharProps{});
+  base_props.link = run.link;
+  base_props.ins = run.ins;
+  base_props.del = run.del;
+  if (base.text.empty()) return;
+  if (guide.text.empty()) {
+    push_text(fs, p, base.text, base_props);
+    return;
+  }
+  const XmlElement* pr = ruby.child("w:rubyPr");
+  CharProps guide_props = guide.props.value_or(CharProps{});
+  float base_size = 0;
+  if (auto v = half_points(pr, "w:hpsBaseText"); v && *v > 0) {
+    base_size = *v;
+  } else if (base_props.size) {
+    base_size = *base_props.size;
+  }
+  if (base_size != 0) base_size = std::min(base_size, 1584.0f);
+  float size = guide_props.size ? *guide_props.size : base_size > 0 ? base_size / 2 : 5.0f;
+  if (auto v = half_points(pr, "w:hps"); v && *v > 0) size = *v;
+  size = std::clamp(size, 1.0f, 1584.0f);
+  float raise = 0.8f * std::max(base_size, size) + 0.2f * size;
+  if (auto v = half_points(pr, "w:hpsRaise"); v && *v >= 0) raise = *v;
+  raise = std::min(raise, 1584.0f);
+  guide_props.size.reset();
+  guide_props.size_cs.reset();
+  InlineObject::Ruby r;
+  r.base = std::move(base.text);
+  r.ruby = std::move(guide.text);
+  r.size = size;
+  r.raise = raise;
+  r.base_size = base_size;
+  r.align = word::ruby_align_from_name(pr && pr->child_val("w:rubyAlign") ? *pr->child_val("w:rubyAlign") : "")
+                .value_or(word::RubyAlign::Center);
+  if (pr) {
+    if (auto lid = pr->child_val("w:lid")) r.lang = first_chars(*lid, 32);
+  }
+  r.props = word::Boxed<CharProps>::make(CharProps::remove_same_as(std::move(guide_props), base_props));
+  push_object(fs, p, InlineObject(std::move(r)), base_props);
+}
+
 void emit_note(StoryState& st, Paragraph& p, NoteSlot& slot, const CharProps& props) {
   if (!slot.held) return;
   InlineObject::NoteRef ref{slot.kind, slot.id, slot.custom.value_or("")};
@@ -424,14 +508,7 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
   } else if (n == "w:pict" || n == "w:object") {
     for (auto& obj : read_vml_pict(ctx, st, e, rels, depth)) push_object(fs, p, std::move(obj), props);
   } else if (n == "w:ruby") {
-    InlineObject::Ruby ruby;
-    if (const XmlElement* base = e.child("w:rubyBase")) {
-      if (const XmlElement* t = base->find("w:t")) ruby.base = sanitize_text(t->text());
-    }
-    if (const XmlElement* rt = e.child("w:rt")) {
-      if (const XmlElement* t = rt->find("w:t")) ruby.ruby = sanitize_text(t->text());
-    }
-    push_object(fs, p, InlineObject(std::move(ruby)), props);
+    read_ruby(ctx, fs, p, e, props);
   } else if (n == "mc:AlternateContent") {
     if (const XmlElement* branch = select_alternate_branch(e)) {
       for (const auto& c : branch->children) {

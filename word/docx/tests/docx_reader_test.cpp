@@ -256,6 +256,25 @@ TEST(DocxRead, FieldNestingBeyondTheStackStaysBalanced) {
   EXPECT_FALSE(word::check_document(doc).has_value());
 }
 
+TEST(DocxRead, Ruby) {
+  Docx d;
+  d.body = "<w:p><w:r><w:ruby><w:rubyPr><w:hps w:val=\"10\"/><w:hpsBaseText w:val=\"20\"/></w:rubyPr>"
+           "<w:rt><w:r><w:t>kan</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>漢</w:t></w:r></w:rubyBase></w:ruby></w:r>"
+           "<w:r><w:ruby><w:rubyBase><w:r><w:t>only</w:t></w:r></w:rubyBase></w:ruby></w:r>"
+           "<w:r><w:ruby><w:rt><w:r><w:t>lost</w:t></w:r></w:rt></w:ruby></w:r></w:p>";
+  auto doc = d.read();
+  const auto& p = para(doc, 0);
+  ASSERT_EQ(p.objects.size(), 1u);
+  const auto* ruby = p.objects[0].as<InlineObject::Ruby>();
+  ASSERT_TRUE(ruby);
+  EXPECT_EQ(ruby->base, "漢");
+  EXPECT_EQ(ruby->ruby, "kan");
+  EXPECT_FLOAT_EQ(ruby->base_size, 10);
+  EXPECT_FLOAT_EQ(ruby->size, 5);
+  EXPECT_FLOAT_EQ(ruby->raise, 9);
+  EXPECT_EQ(p.visible_text(), "漢only");
+}
+
 TEST(DocxRead, TableOfContentsAnchorsAtItsHeading) {
   auto toc = [](std::string tail) {
     return "<w:p><w:pPr><w:pStyle w:val=\"TOCHeading\"/></w:pPr><w:r><w:t>Contents</w:t></w:r></w:p>"
