@@ -174,6 +174,7 @@ std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view
 std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_view part);
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels);
 void read_vba_project(DocxReadContext& ctx);
+void read_glossary(DocxReadContext& ctx);
 
 // ---- pictures (docx_read_media.cpp)
 std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view rel_id, const Rels& rels);

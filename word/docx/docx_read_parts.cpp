@@ -696,6 +696,106 @@ void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
   }
 }
 
+void read_glossary(DocxReadContext& ctx) {
+  const Relationship* rel = nullptr;
+  for (const auto& r : ctx.main_rels) {
+    if (!r.external && rel_type_matches(r.rel_type, "glossaryDocument")) {
+      rel = &r;
+      break;
+    }
+  }
+  if (!rel) return;
+  std::vector<word::BuildingBlock> list;
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  const std::string part = rel->target;
+  if (lower(part) != lower(ctx.main_part)) {
+    auto type = ContentTypes::read(ctx.package).lookup(part);
+    auto tree = ctx.package.read_xml_part(part);
+    if (tree && !*tree) {
+      ctx.warn("docx: ignoring unreadable glossary " + part + ": " + (*tree).error().text());
+    } else if (tree && (*tree)->name == "w:glossaryDocument" &&
+               (!type || *type == "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml")) {
+      Rels rels = ctx.package.relationships(part);
+      // The glossary's ids never meet the main document's.
+      auto comment_ids = std::move(ctx.comment_ids);
+      auto ended = std::move(ctx.ended_comments);
+      auto bookmarks = std::move(ctx.bookmarks);
+      auto permissions = std::move(ctx.permissions);
+      auto footnotes = std::move(ctx.footnotes);
+      auto endnotes = std::move(ctx.endnotes);
+      auto move_from = std::move(ctx.move_from);
+      auto move_to = std::move(ctx.move_to);
+      ctx.comment_ids.clear();
+      ctx.ended_comments.clear();
+      ctx.bookmarks.clear();
+      ctx.permissions.clear();
+      ctx.footnotes.clear();
+      ctx.endnotes.clear();
+      ctx.move_from = {};
+      ctx.move_to = {};
+      if (const XmlElement* parts = (*tree)->child("w:docParts")) {
+        for (const auto& n : parts->children) {
+          const XmlElement* dp = n.element();
+          if (!dp || dp->name != "w:docPart") continue;
+          if (list.size() >= 10'000) {
+            ctx.warn("docx: glossary has more than 10000 entries; the rest are dropped");
+            break;
+          }
+          const XmlElement* pr = dp->child("w:docPartPr");
+          auto val = [&](std::initializer_list<std::string_view> path) -> std::string {
+            const XmlElement* e = pr;
+            for (auto step : path) e = e ? e->child(step) : nullptr;
+            return e ? first_chars(e->attr("w:val").value_or(""), 1024) : std::string();
+          };
+          word::BuildingBlock bb;
+          bb.name = val({"w:name"});
+          const XmlElement* body = dp->child("w:docPartBody");
+          if (!body || bb.name.empty()) continue;
+          StoryState st;
+          read_blocks(ctx, st, *body, rels, bb.blocks, 0);
+          flush_pending_marks(st, bb.blocks);
+          if (bb.blocks.empty()) continue;
+          bb.gallery = val({"w:category", "w:gallery"});
+          bb.category = val({"w:category", "w:name"});
+          bb.description = val({"w:description"});
+          bb.guid = val({"w:guid"});
+          bb.style = val({"w:style"});
+          auto collect = [&](std::string_view holder, std::string_view item, std::initializer_list<std::string_view> allowed,
+                             std::vector<std::string>& out) {
+            const XmlElement* h = pr ? pr->child(holder) : nullptr;
+            if (!h) return;
+            for (const auto& m : h->children) {
+              const XmlElement* e = m.element();
+              if (!e || e->name != item) continue;
+              std::string v(e->attr("w:val").value_or(""));
+              if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) continue;
+              if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+            }
+          };
+          collect("w:types", "w:type", {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"}, bb.types);
+          collect("w:behaviors", "w:behavior", {"content", "p", "pg"}, bb.behaviors);
+          list.push_back(std::move(bb));
+        }
+      }
+      ctx.comment_ids = std::move(comment_ids);
+      ctx.ended_comments = std::move(ended);
+      ctx.bookmarks = std::move(bookmarks);
+      ctx.permissions = std::move(permissions);
+      ctx.footnotes = std::move(footnotes);
+      ctx.endnotes = std::move(endnotes);
+      ctx.move_from = std::move(move_from);
+      ctx.move_to = std::move(move_to);
+    }
+  }
+  ctx.document.glossary = std::move(list);
+}
+
 void read_vba_project(DocxReadContext& ctx) {
   const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelVba);
   if (!rel) return;

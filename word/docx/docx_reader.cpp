@@ -325,6 +325,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   }
   read_core_props(ctx, package_rels);
   read_vba_project(ctx);
+  read_glossary(ctx);
 
   keep_move_names(ctx);
   link_text_boxes(ctx);

@@ -256,6 +256,23 @@ TEST(DocxRead, FieldNestingBeyondTheStackStaysBalanced) {
   EXPECT_FALSE(word::check_document(doc).has_value());
 }
 
+TEST(DocxRead, Glossary) {
+  Docx d{"<w:p><w:bookmarkStart w:id=\"1\" w:name=\"main\"/><w:r><w:t>x</w:t></w:r><w:bookmarkEnd w:id=\"1\"/></w:p>"};
+  d.doc_rels = {{"rId1", "glossaryDocument", "glossary/document.xml"}};
+  d.parts = {{"word/glossary/document.xml",
+              part_xml("w:glossaryDocument",
+                       "<w:docParts><w:docPart><w:docPartPr><w:name w:val=\"Sign\"/><w:types><w:type w:val=\"normal\"/>"
+                       "<w:type w:val=\"normal\"/><w:type w:val=\"bogus\"/></w:types></w:docPartPr>"
+                       "<w:docPartBody><w:p/></w:docPartBody></w:docPart>"
+                       "<w:docPart><w:docPartBody><w:p/></w:docPartBody></w:docPart></w:docParts>")}};
+  auto doc = d.read();
+  ASSERT_EQ(doc.glossary.size(), 1u);
+  EXPECT_EQ(doc.glossary[0].name, "Sign");
+  EXPECT_EQ(doc.glossary[0].types, std::vector<std::string>{"normal"});
+  EXPECT_EQ(doc.glossary[0].blocks.size(), 1u);
+  EXPECT_EQ(para(doc, 0).objects.back().as<InlineObject::BookmarkEnd>()->name, "main");
+}
+
 TEST(DocxRead, Ruby) {
   Docx d;
   d.body = "<w:p><w:r><w:ruby><w:rubyPr><w:hps w:val=\"10\"/><w:hpsBaseText w:val=\"20\"/></w:rubyPr>"
