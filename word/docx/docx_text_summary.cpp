@@ -2,9 +2,21 @@
 
 #include <charconv>
 
+#include "word/doc/symbol_fonts.h"
+
 namespace tavix {
 
 namespace {
+
+// U+E000..U+F8FF: three-byte sequences led by EE, or by EF below A4.
+bool has_private_use(std::string_view s) {
+  for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const auto next = static_cast<unsigned char>(s[i + 1]);
+    if (lead == 0xEE || (lead == 0xEF && next >= 0x80 && next < 0xA4)) return true;
+  }
+  return false;
+}
 
 std::string paragraph_text(const word::Paragraph& p) { return p.visible_text_excluding(p.deleted_ranges()); }
 
@@ -33,6 +45,11 @@ struct Walker {
     if (effective.numbering && effective.numbering->num != 0) {
       if (auto label = doc.numbering->label_text(counters, effective.numbering->num, effective.numbering->level)) {
         s.list = label->first;
+        const word::Level& level = label->second;
+        if (level.chr.font) s.list = word::symbol_font_text(*level.chr.font, s.list);
+        // A bullet drawn from a private-use character of a font without a
+        // Unicode table reads as the plain bullet.
+        if (level.format == word::NumFormat::Bullet && has_private_use(s.list)) s.list = "\xE2\x80\xA2";
       }
     }
     return s;

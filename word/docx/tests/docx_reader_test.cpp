@@ -597,6 +597,7 @@ TEST(DocxFixtures, NotesAndStructureMatchPandocReading) {
   EXPECT_NE(pandoc.find("[1] " + std::string(trim_view(s.footnotes[0]))), std::string::npos);
   EXPECT_NE(pandoc.find("[2] " + std::string(trim_view(s.endnotes[0]))), std::string::npos);
   EXPECT_EQ(s.comments, std::vector<std::string>{"A remark."});
+  EXPECT_EQ(s.paragraphs.at(3).list, "\xE2\x80\xA2");  // a bullet of a private-use character
   ASSERT_EQ(s.tables.size(), 1u);
   EXPECT_EQ(s.tables[0][0], (std::vector<std::string>{"Wide cell", "Tall cell"}));
   ASSERT_EQ(s.sections.size(), 3u);
