@@ -337,6 +337,17 @@ TEST(DocxRead, TablesMergeAndBounds) {
   EXPECT_EQ(wide->grid, (std::vector<float>{0.0f, 14400.0f}));
 }
 
+TEST(DocxRead, RowAndSpanBounds) {
+  std::string rows;
+  for (int i = 0; i < 32'768; ++i) rows += "<w:tr><w:tc><w:p/></w:tc></w:tr>";
+  Docx d;
+  d.body = "<w:tbl>" + rows + "</w:tbl><w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"40\"/></w:tcPr><w:p/></w:tc>"
+           "<w:tc><w:tcPr><w:gridSpan w:val=\"30\"/><w:hMerge/></w:tcPr><w:p/></w:tc></w:tr></w:tbl><w:p/>";
+  auto doc = d.read();
+  EXPECT_EQ(doc.body.at(0)->table()->rows.size(), word::TABLE_MAX_ROWS);
+  EXPECT_EQ(doc.body.at(1)->table()->rows[0].cells.at(0).props->span, 63u);
+}
+
 TEST(DocxRead, DeepTablesFlattenToText) {
   std::string open, close;
   for (int i = 0; i < 30; ++i) {
@@ -423,6 +434,18 @@ TEST(DocxRead, CommentExtensions) {
   EXPECT_EQ(bo.author, "Bo");
   EXPECT_EQ(bo.parent, 7u);
   EXPECT_TRUE(bo.resolved);
+}
+
+TEST(DocxRead, StoryPartBound) {
+  std::string notes;
+  for (int i = 1; i <= 50'001; ++i) notes += "<w:footnote w:id=\"" + std::to_string(i) + "\"><w:p/></w:footnote>";
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "footnotes", "footnotes.xml"}, {"rId2", "comments", "comments.xml"}};
+  d.parts = {{"word/footnotes.xml", part_xml("w:footnotes", notes)},
+             {"word/comments.xml", part_xml("w:comments", "<w:comment w:id=\"1\"><w:p/></w:comment>")}};
+  auto doc = d.read();
+  EXPECT_EQ(doc.parts.size(), 50'000u);
+  EXPECT_TRUE(doc.comments.empty());
 }
 
 TEST(DocxRead, RevisionsShareRecordsAndMoveNamesNeedBothSides) {
