@@ -107,10 +107,37 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
     shape.w = w;
     shape.h = h;
     shape.float_ = std::move(fl);
-    if (const XmlElement* txbx = wsp->child("wps:txbx")) {
-      if (const XmlElement* content = txbx->child("w:txbxContent"); content && st.text_box_level < 4) {
-        shape.kind = word::ShapeKind::TextBox;
-        if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) shape.story = id;
+    auto chain_number = [](std::optional<std::string_view> v) -> std::optional<uint32_t> {
+      if (!v) return std::nullopt;
+      std::string_view t = trim(*v);
+      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+      if (t.empty()) return std::nullopt;
+      uint64_t n = 0;
+      for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+        if (n > UINT32_MAX) return std::nullopt;
+      }
+      return static_cast<uint32_t>(n);
+    };
+    const XmlElement* txbx = wsp->child("wps:txbx");
+    const XmlElement* content = txbx ? txbx->child("w:txbxContent") : nullptr;
+    if (content && st.text_box_level < 4) {
+      shape.kind = word::ShapeKind::TextBox;
+      if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) {
+        shape.story = id;
+        if (auto chain = chain_number(txbx->attr("id"))) ctx.text_box_chains.emplace_back(*chain, 0, id);
+      }
+    } else if (const XmlElement* linked = wsp->child("wps:linkedTxbx"); !content && linked) {
+      // A later box of a linked chain: an empty story the chain fills.
+      shape.kind = word::ShapeKind::TextBox;
+      auto chain = chain_number(linked->attr("id"));
+      auto seq = chain_number(linked->attr("seq"));
+      if (chain && seq && *seq != 0 && ctx.document.parts.size() < kMaxStoryParts) {
+        if (uint32_t id = ctx.document.add_part_id(word::PartKind::textBox, {})) {
+          shape.story = id;
+          ctx.text_box_chains.emplace_back(*chain, *seq, id);
+        }
       }
     }
     return word::InlineObject(std::move(shape));

@@ -273,6 +273,29 @@ TEST(DocxRead, Glossary) {
   EXPECT_EQ(para(doc, 0).objects.back().as<InlineObject::BookmarkEnd>()->name, "main");
 }
 
+TEST(DocxRead, LinkedTextBoxesChain) {
+  auto shape = [](std::string inner) {
+    return "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+           "<wp:extent cx=\"12700\" cy=\"12700\"/><a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+           "<a:graphicData><wps:wsp xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" +
+           inner + "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  };
+  Docx d;
+  d.body = "<w:p>" + shape("<wps:txbx id=\"7\"><w:txbxContent><w:p><w:r><w:t>flow</w:t></w:r></w:p></w:txbxContent></wps:txbx>") +
+           shape("<wps:linkedTxbx id=\"7\" seq=\"1\"/>") + shape("<wps:linkedTxbx id=\"7\" seq=\"0\"/>") + "</w:p>";
+  auto doc = d.read();
+  const auto& p = para(doc, 0);
+  ASSERT_EQ(p.objects.size(), 3u);
+  const auto* first = p.objects[0].as<InlineObject::Shape>();
+  const auto* second = p.objects[1].as<InlineObject::Shape>();
+  const auto* third = p.objects[2].as<InlineObject::Shape>();
+  ASSERT_TRUE(first && second && third);
+  ASSERT_TRUE(first->story && second->story);
+  EXPECT_EQ(doc.parts.at(*first->story).body.next, second->story);
+  EXPECT_EQ(third->kind, word::ShapeKind::TextBox);
+  EXPECT_FALSE(third->story.has_value());
+}
+
 TEST(DocxRead, Ruby) {
   Docx d;
   d.body = "<w:p><w:r><w:ruby><w:rubyPr><w:hps w:val=\"10\"/><w:hpsBaseText w:val=\"20\"/></w:rubyPr>"
