@@ -68,6 +68,7 @@ struct StoryState {
   std::vector<word::InlineObject> pending;
   uint64_t text_box_level = 0;
   uint32_t header_footer = 0;
+  uint32_t table_nesting = 0;  // tables around the block list being read
 };
 
 struct RunContext {

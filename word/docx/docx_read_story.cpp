@@ -727,9 +727,12 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
       }
       word::Cell cell;
       cell.props = std::move(props);
+      ++st.table_nesting;
       read_blocks(ctx, st, *tc, rels, cell.blocks, depth + 4);
+      --st.table_nesting;
       flush_pending_marks(st, cell.blocks);
-      if (cell.blocks.empty()) cell.blocks.push_back(word::Block::shared(Paragraph::make()));
+      // The model's cells end with a paragraph, as Word's do.
+      if (cell.blocks.empty() || cell.blocks.back()->is_table()) cell.blocks.push_back(word::Block::shared(Paragraph::make()));
       row.cells.push_back(std::move(cell));
     }
     if (row.cells.empty()) continue;
@@ -967,7 +970,9 @@ void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& contain
       }
       out.push_back(word::Block::shared(std::move(p)));
     } else if (n == "w:tbl") {
-      if (depth <= kMaxTableDepth) {
+      // Beyond the model's nesting of tables, or the reader's depth, a
+      // table keeps only its text.
+      if (depth <= kMaxTableDepth && st.table_nesting <= word::TABLE_MAX_NESTING) {
         if (auto t = read_table(ctx, st, *e, rels, depth)) out.push_back(word::Block::shared(std::move(*t)));
       } else {
         Paragraph p;

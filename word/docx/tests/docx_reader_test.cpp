@@ -360,6 +360,14 @@ TEST(DocxRead, TablesMergeAndBounds) {
   EXPECT_EQ(wide->grid, (std::vector<float>{0.0f, 14400.0f}));
 }
 
+TEST(DocxRead, CellsEndWithAParagraph) {
+  auto doc = Docx{"<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc><w:p/></w:tc></w:tr></w:tbl></w:tc></w:tr></w:tbl>"}.read();
+  const auto& cell = doc.body.at(0)->table()->rows[0].cells[0];
+  ASSERT_EQ(cell.blocks.size(), 2u);
+  EXPECT_TRUE(cell.blocks[1]->is_para());
+  EXPECT_FALSE(word::check_document(doc).has_value());
+}
+
 TEST(DocxRead, RowAndSpanBounds) {
   std::string rows;
   for (int i = 0; i < 32'768; ++i) rows += "<w:tr><w:tc><w:p/></w:tc></w:tr>";
@@ -384,8 +392,9 @@ TEST(DocxRead, DeepTablesFlattenToText) {
     ++depth;
     b = t->rows[0].cells[0].blocks[0].get();
   }
-  EXPECT_EQ(depth, 24);  // 24 levels of 4 stay tables; the 25th is at depth 96
+  EXPECT_EQ(depth, 17);  // the model's deepest nesting; deeper tables keep their text
   EXPECT_EQ(b->para()->text, "deep\tx y");
+  EXPECT_FALSE(word::check_document(doc).has_value());
 }
 
 TEST(DocxRead, NotesCommentsAndMarks) {
