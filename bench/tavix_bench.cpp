@@ -43,6 +43,13 @@
 //       line) at WIDTH_PT points of text width; --font and --size set the
 //       text's font in place of the document's default.
 //       {"paragraphs": [{"lines": ["text of line 1", ...], "heights": [...]}]}
+//   tavix-bench doc-open FILE
+//       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC) into the
+//       word-processing model.  {"ms", "peak_rss_kb", "paragraphs", "warnings"}
+//   tavix-bench doc-text FILE
+//       read a Word file and write its text as one JSON object: paragraphs
+//       with style, heading level and list label, tables, notes, comments,
+//       headers, footers, picture sizes and sections.
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -78,6 +85,8 @@
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_text_summary.h"
 #include "word/layout/layout.h"
 
 #include <nlohmann/json.hpp>
@@ -99,7 +108,9 @@ constexpr std::string_view kUsage =
     "       tavix-bench edit FILE NAME=CELL ...   (EDIT_REPS edits per case, 9 by default)\n"
     "       tavix-bench generate constants|independent|running|windows|chain N OUT\n"
     "       tavix-bench doc-build N\n"
-    "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n";
+    "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n"
+    "       tavix-bench doc-open FILE\n"
+    "       tavix-bench doc-text FILE\n";
 
 constexpr int kFailed = 1;
 
@@ -718,6 +729,42 @@ int doc_lines_command(const std::vector<std::string>& args) {
   const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+// A Word file by its content: a ZIP or an encrypted package, else Word XML.
+std::expected<word::Document, std::string> read_word_file(const std::string& path, DocxReadLog& log) {
+  auto file = MappedFile::open(path);
+  if (!file) return std::unexpected(file.error());
+  const std::string_view bytes = file->bytes();
+  const bool xml = !bytes.starts_with("PK") && !bytes.starts_with("\xD0\xCF\x11\xE0");
+  auto doc = xml ? open_word_xml(bytes, &log) : open_docx(bytes, &log);
+  if (!doc) return std::unexpected(path + ": " + doc.error().text());
+  return std::move(*doc);
+}
+
+int doc_open_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  const Clock::time_point start = Clock::now();
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.integer("paragraphs", doc->body_paragraph_count());
+  result.integer("warnings", log.warnings.size());
+  result.print();
+  return 0;
+}
+
+int doc_text_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+  for (const auto& w : log.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+  const std::string json = document_text_json(summarize_document_text(*doc)) + "\n";
+  std::fputs(json.c_str(), stdout);
   return 0;
 }
 
@@ -733,6 +780,8 @@ int run(const std::vector<std::string>& argv) {
   if (command == "generate") return generate_command(args);
   if (command == "doc-build") return doc_build_command(args);
   if (command == "doc-lines") return doc_lines_command(args);
+  if (command == "doc-open") return doc_open_command(args);
+  if (command == "doc-text") return doc_text_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

@@ -55,7 +55,7 @@ const std::span<const uint8_t> kKeyValueBlockKey{kKeyValue};
 const std::span<const uint8_t> kHmacKeyBlockKey{kHmacKey};
 const std::span<const uint8_t> kHmacValueBlockKey{kHmacValue};
 
-std::optional<HashAlgorithm> parse_hash_algorithm(std::string_view name) {
+std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name) {
   std::string folded;
   for (const char c : name) {
     if (c != '-') folded.push_back(docx_detail::ascii_upper(c));

@@ -30,7 +30,7 @@ extern const std::span<const uint8_t> kHmacKeyBlockKey;
 extern const std::span<const uint8_t> kHmacValueBlockKey;
 
 // "SHA-512", "sha512", "Sha-5-1-2": letters folded, hyphens dropped.
-std::optional<HashAlgorithm> parse_hash_algorithm(std::string_view name);
+std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name);
 SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
 // H0 = hash(salt, UTF-16LE password); H(i+1) = hash(i, H(i)); the spin
 // count is cut to 10,000,000.

@@ -80,7 +80,7 @@ std::expected<AgileKeyParams, DocxError> parse_agile_key_params(const XmlElement
     return std::unexpected(encrypted("the " + chaining + " chaining mode isn't supported"));
   }
   const std::string hash_name = text("hashAlgorithm");
-  const auto hash = parse_hash_algorithm(hash_name);
+  const auto hash = parse_agile_hash_algorithm(hash_name);
   if (!hash) return std::unexpected(encrypted("the " + hash_name + " hash algorithm isn't supported"));
   AgileKeyParams p;
   p.hash_algorithm = *hash;

@@ -125,7 +125,7 @@ std::optional<std::expected<XmlElement, DocxError>> Package::read_xml_part(std::
   return parse_xml_tree(*bytes);
 }
 
-std::string relationships_part_name(std::string_view source) {
+std::string opc_relationships_part_name(std::string_view source) {
   const std::string_view s = strip_slashes(source);
   const std::size_t slash = s.rfind('/');
   if (slash == std::string_view::npos) return "_rels/" + std::string(s) + ".rels";
@@ -154,7 +154,7 @@ std::string resolve_relationship_target(std::string_view source, std::string_vie
 }
 
 std::vector<Relationship> Package::relationships(std::string_view source, PackageWarnings* warnings) const {
-  const std::string rels_name = relationships_part_name(source);
+  const std::string rels_name = opc_relationships_part_name(source);
   const PartBytes bytes = find_part(rels_name);
   if (!bytes) return {};
   auto root = parse_xml_tree(*bytes);

@@ -78,7 +78,7 @@ const Relationship* find_relationship(const std::vector<Relationship>& list, std
 bool rel_type_matches(std::string_view actual, std::string_view expected);
 // The relationships part of a source part: "_rels/.rels",
 // "word/_rels/document.xml.rels".
-std::string relationships_part_name(std::string_view source);
+std::string opc_relationships_part_name(std::string_view source);
 // An internal target resolved against the source part's folder.
 std::string resolve_relationship_target(std::string_view source, std::string_view target);
 

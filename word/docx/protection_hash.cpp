@@ -106,7 +106,7 @@ ProtectionCheck check_protection_hash(HashAlgorithm hash, std::string_view store
 ProtectionCheck verify_protection_password(const ProtectionAttrs& attrs, std::string_view password) {
   if (const auto value = find_attr_value(attrs, "w:hashValue")) {
     const auto name = find_attr_value(attrs, "w:algorithmName");
-    const auto hash = name ? parse_hash_algorithm(*name) : std::nullopt;
+    const auto hash = name ? parse_agile_hash_algorithm(*name) : std::nullopt;
     if (!hash) return ProtectionCheck::Unsupported;
     return check_protection_hash(*hash, *value, find_attr_value(attrs, "w:saltValue"),
                                  find_attr_value(attrs, "w:spinCount"), password);

@@ -16,12 +16,12 @@ namespace {
 std::string error_text(const DocxError& e) { return e.text(); }
 
 TEST(AgileCrypto, HashNamesAndDerivation) {
-  EXPECT_EQ(parse_hash_algorithm("sha-512"), HashAlgorithm::Sha512);
-  EXPECT_EQ(parse_hash_algorithm("SHA512"), HashAlgorithm::Sha512);
-  EXPECT_EQ(parse_hash_algorithm("Sha-5-1-2"), HashAlgorithm::Sha512);
-  EXPECT_EQ(parse_hash_algorithm("SHA-1"), HashAlgorithm::Sha1);
-  EXPECT_FALSE(parse_hash_algorithm("SHA-3-512"));
-  EXPECT_FALSE(parse_hash_algorithm("MD5"));
+  EXPECT_EQ(parse_agile_hash_algorithm("sha-512"), HashAlgorithm::Sha512);
+  EXPECT_EQ(parse_agile_hash_algorithm("SHA512"), HashAlgorithm::Sha512);
+  EXPECT_EQ(parse_agile_hash_algorithm("Sha-5-1-2"), HashAlgorithm::Sha512);
+  EXPECT_EQ(parse_agile_hash_algorithm("SHA-1"), HashAlgorithm::Sha1);
+  EXPECT_FALSE(parse_agile_hash_algorithm("SHA-3-512"));
+  EXPECT_FALSE(parse_agile_hash_algorithm("MD5"));
   const std::vector<uint8_t> salt(16, 3);
   const SecretBytes h0 = agile_password_hash(HashAlgorithm::Sha1, salt, "pw", 0);
   const SecretBytes pw = utf16le_bytes("pw");

@@ -1,0 +1,844 @@
+// The document-wide parts: font table, theme and colour mapping, styles,
+// numbering, settings, notes, comments and the core properties.
+#include <algorithm>
+
+#include "word/docx/custom_properties.h"
+#include "word/docx/docx_read_context.h"
+#include "word/docx/docx_shared.h"
+#include "word/docx/xml_values.h"
+
+namespace tavix::docx_read {
+
+namespace {
+
+const char* const kRelFontTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
+const char* const kRelTheme = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+const char* const kRelSettings = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings";
+const char* const kRelCore = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+
+inline constexpr std::size_t kMaxStyles = 10'000;
+inline constexpr std::size_t kMaxNumberingDefs = 10'000;
+inline constexpr std::size_t kMaxSerifFonts = 2'000;
+inline constexpr std::size_t kMaxLatentStyles = 1'048'576;
+
+template <class Fn>
+void for_children(const XmlElement& e, std::string_view name, Fn fn) {
+  for (const auto& n : e.children) {
+    const XmlElement* c = n.element();
+    if (c && c->name == name) fn(*c);
+  }
+}
+
+std::optional<uint32_t> uint_val(std::optional<std::string_view> v, uint32_t max = UINT32_MAX) {
+  if (!v) return std::nullopt;
+  auto n = parse_xml_int(*v);
+  if (!n) return std::nullopt;
+  return static_cast<uint32_t>(std::clamp<int64_t>(*n, 0, max));
+}
+
+void read_font_table(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelFontTable);
+  if (!rel) return;
+  auto tree = ctx.package.read_xml_part(rel->target);
+  if (!tree || !*tree) return;
+  std::vector<std::string> serif;
+  for (const auto& n : (*tree)->children) {
+    const XmlElement* font = n.element();
+    if (!font || font->name != "w:font") continue;
+    if (serif.size() >= kMaxSerifFonts) break;
+    const XmlElement* family = font->child("w:family");
+    if (!family || family->attr("w:val").value_or("") != "roman") continue;
+    auto name = font->attr("w:name").value_or("");
+    if (name.empty() || name.size() > 256) continue;
+    serif.emplace_back(name);
+  }
+  ctx.document.settings.roman_fonts = std::move(serif);
+}
+
+void read_theme(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelTheme);
+  if (!rel) return;
+  auto tree = ctx.package.read_xml_part(rel->target);
+  if (!tree || !*tree) return;
+  const XmlElement& root = **tree;
+  auto& settings = ctx.document.settings;
+  if (auto name = root.attr("name"); name && !name->empty()) settings.theme_name = std::string(*name);
+  const XmlElement* elements = root.child("a:themeElements");
+  if (!elements) return;
+  if (const XmlElement* scheme = elements->child("a:clrScheme")) {
+    static constexpr std::string_view slots[] = {"a:dk1",     "a:lt1",     "a:dk2",     "a:lt2",
+                                                 "a:accent1", "a:accent2", "a:accent3", "a:accent4",
+                                                 "a:accent5", "a:accent6", "a:hlink",   "a:folHlink"};
+    std::vector<word::Rgb> colors = settings.theme_colors;
+    colors.resize(12, word::Rgb{});
+    for (std::size_t i = 0; i < 12; ++i) {
+      const XmlElement* slot = scheme->child(slots[i]);
+      if (!slot) continue;
+      std::optional<word::Rgb> rgb;
+      if (const XmlElement* s = slot->child("a:srgbClr")) rgb = word::Rgb::parse_hex(s->attr("val").value_or(""));
+      if (!rgb) {
+        if (const XmlElement* s = slot->child("a:sysClr")) rgb = word::Rgb::parse_hex(s->attr("lastClr").value_or(""));
+      }
+      if (rgb) colors[i] = *rgb;
+    }
+    settings.theme_colors = colors;
+  }
+  if (const XmlElement* fonts = elements->child("a:fontScheme")) {
+    auto face = [&](std::string_view which, std::string_view script) -> std::string {
+      const XmlElement* f = fonts->child(which);
+      const XmlElement* s = f ? f->child(script) : nullptr;
+      return s ? std::string(s->attr("typeface").value_or("")) : std::string();
+    };
+    if (auto v = face("a:majorFont", "a:latin"); !v.empty()) settings.major_font = v;
+    if (auto v = face("a:minorFont", "a:latin"); !v.empty()) settings.minor_font = v;
+    ctx.elements.theme_fonts.major_cs = face("a:majorFont", "a:cs");
+    ctx.elements.theme_fonts.minor_cs = face("a:minorFont", "a:cs");
+  }
+  ctx.elements.theme_fonts.major_latin = settings.major_font;
+  ctx.elements.theme_fonts.minor_latin = settings.minor_font;
+  ctx.elements.theme_colors = settings.theme_colors;
+}
+
+void read_color_map(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings);
+  if (!rel) return;
+  auto tree = ctx.package.read_xml_part(rel->target);
+  if (!tree || !*tree) return;
+  const XmlElement* map = (*tree)->child("w:clrSchemeMapping");
+  if (!map) return;
+  static constexpr std::string_view attrs[] = {"w:t1",      "w:bg1",     "w:t2",      "w:bg2",
+                                               "w:accent1", "w:accent2", "w:accent3", "w:accent4",
+                                               "w:accent5", "w:accent6", "w:hyperlink", "w:followedHyperlink"};
+  static constexpr std::string_view names[] = {"dark1",   "light1",  "dark2",   "light2",
+                                               "accent1", "accent2", "accent3", "accent4",
+                                               "accent5", "accent6", "hyperlink", "followedHyperlink"};
+  std::array<uint8_t, 12> table{};
+  for (uint8_t i = 0; i < 12; ++i) table[i] = i;
+  for (std::size_t i = 0; i < 12; ++i) {
+    auto v = map->attr(attrs[i]);
+    if (!v) continue;
+    for (uint8_t j = 0; j < 12; ++j) {
+      if (*v == names[j]) table[i] = j;
+    }
+  }
+  ctx.elements.color_map = table;
+}
+
+std::string model_style_name(std::string_view stored) {
+  static constexpr std::pair<std::string_view, std::string_view> table[] = {
+      {"caption", "Caption"},
+      {"header", "Header"},
+      {"footer", "Footer"},
+      {"footnote text", "Footnote Text"},
+      {"footnote reference", "Footnote Reference"},
+      {"endnote text", "Endnote Text"},
+      {"endnote reference", "Endnote Reference"},
+      {"annotation text", "Annotation Text"},
+      {"annotation reference", "Annotation Reference"},
+      {"annotation subject", "Annotation Subject"},
+      {"table of figures", "Table of Figures"},
+      {"normal indent", "Normal Indent"},
+      {"line number", "Line Number"},
+      {"page number", "Page Number"},
+      {"index heading", "Index Heading"},
+      {"envelope address", "Envelope Address"},
+      {"envelope return", "Envelope Return"},
+      {"toa heading", "TOA Heading"},
+      {"table of authorities", "Table of Authorities"},
+  };
+  for (const auto& [from, to] : table) {
+    if (stored == from) return std::string(to);
+  }
+  auto digit_form = [&](std::string_view prefix, std::string_view display) -> std::optional<std::string> {
+    if (stored.size() == prefix.size() + 1 && stored.starts_with(prefix) && stored.back() >= '0' && stored.back() <= '9') {
+      return std::string(display) + stored.back();
+    }
+    return std::nullopt;
+  };
+  if (auto v = digit_form("heading ", "Heading ")) return *v;
+  if (auto v = digit_form("toc ", "TOC ")) return *v;
+  if (auto v = digit_form("index ", "Index ")) return *v;
+  return std::string(stored);
+}
+
+bool true_attr(const XmlElement& e, std::string_view name) {
+  auto v = e.attr(name);
+  return v && (*v == "1" || *v == "true");
+}
+
+}  // namespace
+
+void read_font_table_theme_colors(DocxReadContext& ctx) {
+  read_font_table(ctx);
+  read_theme(ctx);
+  read_color_map(ctx);
+}
+
+std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElement& root) {
+  bool has_normal = false;
+  for_children(root, "w:style", [&](const XmlElement& s) {
+    if (s.attr("w:styleId").value_or("") == "Normal") has_normal = true;
+  });
+  if (!has_normal) {
+    for (const auto& n : root.children) {
+      const XmlElement* s = n.element();
+      if (!s || s->name != "w:style") continue;
+      if (s->attr("w:type").value_or("") != "paragraph" || !true_attr(*s, "w:default")) continue;
+      if (auto id = s->attr("w:styleId")) ctx.elements.style_ids[std::string(*id)] = "Normal";
+      break;
+    }
+  }
+  word::StyleSheet sheet = word::StyleSheet::empty();
+  if (const XmlElement* defaults = root.child("w:docDefaults")) {
+    sheet.default_para_present = defaults->child("w:pPrDefault") != nullptr;
+    if (const XmlElement* r = defaults->child("w:rPrDefault")) {
+      if (const XmlElement* rpr = r->child("w:rPr")) sheet.default_chr = read_char_props(ctx, *rpr);
+    }
+    if (const XmlElement* p = defaults->child("w:pPrDefault")) {
+      if (const XmlElement* ppr = p->child("w:pPr")) sheet.default_para = read_para_props(ctx, *ppr).first;
+    }
+  } else {
+    sheet.default_para_present = false;
+  }
+  if (!sheet.default_chr.size) sheet.default_chr.size = 10.0f;
+  if (const XmlElement* latent = root.child("w:latentStyles")) {
+    std::string xml = latent->to_xml();
+    if (xml.size() <= kMaxLatentStyles) sheet.latent_styles = std::move(xml);
+  }
+  std::size_t seen = 0;
+  for (const auto& n : root.children) {
+    const XmlElement* s = n.element();
+    if (!s || s->name != "w:style") continue;
+    if (++seen > kMaxStyles) break;
+    auto raw_id = s->attr("w:styleId");
+    if (!raw_id || raw_id->empty()) continue;
+    word::Style style;
+    style.id = map_style_id(ctx, *raw_id);
+    auto type = s->attr("w:type").value_or("paragraph");
+    style.kind = type == "table"       ? word::StyleKind::Table
+                 : type == "character" ? word::StyleKind::Character
+                 : type == "numbering" ? word::StyleKind::Numbering
+                                       : word::StyleKind::Paragraph;
+    if (auto v = s->child_val("w:name")) {
+      style.name = model_style_name(*v);
+    } else {
+      style.name = style.id;
+    }
+    if (auto v = s->child_val("w:basedOn"); v && !v->empty()) {
+      std::string b = map_style_id(ctx, *v);
+      if (b != style.id) style.based_on = std::move(b);
+    }
+    if (auto v = s->child_val("w:next"); v && !v->empty()) style.next = map_style_id(ctx, *v);
+    if (auto v = s->child_val("w:link"); v && !v->empty()) style.linked = map_style_id(ctx, *v);
+    if (auto v = s->child_val("w:uiPriority")) {
+      if (auto p = parse_xml_int(*v)) style.priority = static_cast<uint32_t>(std::clamp<int64_t>(*p, 0, UINT32_MAX));
+    }
+    if (const XmlElement* q = s->child("w:qFormat")) style.quick = q->on_off();
+    if (const XmlElement* h = s->child("w:semiHidden"); h && h->on_off()) {
+      style.hidden = true;
+    } else if (const XmlElement* h2 = s->child("w:hidden")) {
+      style.hidden = h2->on_off();
+    }
+    style.builtin = !true_attr(*s, "w:customStyle");
+    if (const XmlElement* l = s->child("w:locked")) style.locked = l->on_off();
+    static constexpr std::string_view canonical[] = {"Normal", "DefaultParagraphFont", "TableNormal", "NoList"};
+    style.default_ = true_attr(*s, "w:default") && style.id != canonical[static_cast<int>(style.kind)];
+    if (const XmlElement* ppr = s->child("w:pPr")) style.para = read_para_props(ctx, *ppr).first;
+    if (const XmlElement* rpr = s->child("w:rPr")) style.chr = read_char_props(ctx, *rpr);
+    sheet.insert_or_replace(std::move(style));
+  }
+  for (auto& style : sheet.styles) {
+    if (!style.para.numbering || style.para.numbering->num != UINT32_MAX) continue;
+    auto chain = sheet.based_on_chain(style.id);
+    std::optional<uint32_t> id;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const auto& n = (*it)->para.numbering;
+      if (n && n->num != UINT32_MAX) {
+        id = n->num;
+        break;
+      }
+    }
+    if (id) {
+      style.para.numbering->num = *id;
+    } else {
+      style.para.numbering.reset();
+    }
+  }
+  if (std::none_of(sheet.styles.begin(), sheet.styles.end(), [](const word::Style& s) { return s.quick; })) {
+    sheet.complete_quick_styles();
+  }
+  ctx.document.styles = std::move(sheet);
+  return {};
+}
+
+namespace {
+
+word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
+  word::Level l;
+  l.text.clear();
+  if (auto v = uint_val(lvl.child_val("w:start"), 32767)) l.start = *v;
+  if (auto v = lvl.child_val("w:numFmt")) l.format = word::num_format_from_name(*v);
+  if (auto v = lvl.child_val("w:lvlText")) l.text = first_chars(*v, 256);
+  if (auto v = lvl.child_val("w:lvlJc")) {
+    if (*v == "center") l.align = word::Align::Center;
+    if (*v == "right" || *v == "end") l.align = word::Align::Right;
+  }
+  if (auto v = lvl.child_val("w:suff")) {
+    if (*v == "space") l.suffix = word::LevelSuffix::Space;
+    if (*v == "nothing") l.suffix = word::LevelSuffix::Nothing;
+  }
+  if (auto v = lvl.child_val("w:lvlRestart")) {
+    if (auto n = parse_xml_int(*v)) {
+      if (*n == 0) {
+        l.restart = false;
+      } else if (*n > 0 && *n <= 9) {
+        l.restart_after = static_cast<uint8_t>(*n);
+      }
+    }
+  }
+  if (const XmlElement* lg = lvl.child("w:isLgl")) l.legal = lg->on_off();
+  if (auto v = lvl.child_val("w:pStyle"); v && !v->empty()) l.style = map_style_id(ctx, *v);
+  if (const XmlElement* ppr = lvl.child("w:pPr")) {
+    auto props = read_para_props(ctx, *ppr).first;
+    if (props.indent_left) l.indent = *props.indent_left;
+    if (props.indent_first) l.hanging = -*props.indent_first;
+    if (props.tabs && !props.tabs->empty()) l.tab = props.tabs->front().pos;
+  }
+  if (const XmlElement* rpr = lvl.child("w:rPr")) l.chr = read_char_props(ctx, *rpr);
+  return l;
+}
+
+}  // namespace
+
+std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlElement& root) {
+  word::Numbering numbering;
+  for (const auto& n : root.children) {
+    const XmlElement* e = n.element();
+    if (!e) continue;
+    if (e->name == "w:abstractNum" && numbering.abstracts.size() < kMaxNumberingDefs) {
+      auto id = uint_val(e->attr("w:abstractNumId"));
+      if (!id) continue;
+      word::AbstractNum a;
+      a.id = *id;
+      if (auto v = e->child_val("w:name")) a.name = first_chars(*v, 256);
+      if (auto v = e->child_val("w:nsid")) a.nsid = std::string(*v);
+      if (auto v = e->child_val("w:tmpl")) a.tmpl = std::string(*v);
+      if (auto v = e->child_val("w:multiLevelType")) a.multi_level_type = std::string(*v);
+      a.levels.assign(9, word::Level{});
+      for (auto& l : a.levels) l.text.clear();
+      for_children(*e, "w:lvl", [&](const XmlElement& lvl) {
+        auto ilvl = uint_val(lvl.attr("w:ilvl"));
+        if (ilvl && *ilvl < 9) a.levels[*ilvl] = read_level(ctx, lvl);
+      });
+      std::erase_if(numbering.abstracts, [&](const word::AbstractNum& x) { return x.id == a.id; });
+      numbering.abstracts.push_back(std::move(a));
+    } else if (e->name == "w:num" && numbering.nums.size() < kMaxNumberingDefs) {
+      auto id = uint_val(e->attr("w:numId"));
+      auto abs = uint_val(e->child_val("w:abstractNumId"));
+      if (!id || !abs) continue;
+      word::Num num;
+      num.id = *id;
+      num.abstract_id = *abs;
+      for_children(*e, "w:lvlOverride", [&](const XmlElement& o) {
+        auto ilvl = uint_val(o.attr("w:ilvl"));
+        if (!ilvl || *ilvl >= 9) return;
+        if (auto start = uint_val(o.child_val("w:startOverride"), 32767)) {
+          num.start_overrides.emplace_back(static_cast<uint8_t>(*ilvl), *start);
+        }
+        if (const XmlElement* lvl = o.child("w:lvl")) {
+          num.level_overrides.emplace_back(static_cast<uint8_t>(*ilvl), read_level(ctx, *lvl));
+        }
+      });
+      std::erase_if(numbering.nums, [&](const word::Num& x) { return x.id == num.id; });
+      numbering.nums.push_back(std::move(num));
+    }
+  }
+  ctx.document.numbering = std::move(numbering);
+  return {};
+}
+
+std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElement& root) {
+  auto& s = ctx.document.settings;
+  // The part as read goes to the writer when it holds settings the model
+  // does not represent, so that a save can merge the model's into it.
+  static constexpr std::string_view modelled[] = {
+      "w:defaultTabStop", "w:trackRevisions", "w:evenAndOddHeaders", "w:mirrorMargins", "w:autoHyphenation",
+      "w:doNotHyphenateCaps", "w:hyphenationZone", "w:consecutiveHyphenLimit", "w:removePersonalInformation",
+      "w:removeDateAndTime", "w:linkStyles", "w:zoom", "w:documentProtection", "w:footnotePr", "w:endnotePr",
+      "w:compat", "w:clrSchemeMapping"};
+  bool other = false;
+  for (const auto& n : root.children) {
+    const XmlElement* e = n.element();
+    if (e && std::find(std::begin(modelled), std::end(modelled), e->name) == std::end(modelled)) other = true;
+  }
+  if (other) {
+    if (const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings)) {
+      if (PartBytes bytes = ctx.package.find_part(rel->target)) {
+        ctx.document.passthrough["pennavelo:settings.orig"] =
+            std::make_shared<const std::vector<uint8_t>>(bytes->begin(), bytes->end());
+      }
+    }
+  }
+  auto on = [&](std::string_view name) -> std::optional<bool> {
+    const XmlElement* e = root.child(name);
+    if (!e) return std::nullopt;
+    return e->on_off();
+  };
+  if (auto v = root.child_val("w:defaultTabStop")) {
+    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.default_tab = *t;
+  }
+  if (auto v = on("w:trackRevisions")) s.track_changes = *v;
+  if (auto v = on("w:evenAndOddHeaders")) s.even_odd_headers = *v;
+  if (auto v = on("w:mirrorMargins")) s.mirror_margins = *v;
+  if (auto v = on("w:autoHyphenation")) s.auto_hyphenation = *v;
+  if (auto v = on("w:doNotHyphenateCaps")) s.hyphenate_caps = !*v;
+  if (auto v = root.child_val("w:hyphenationZone")) {
+    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.hyphenation_zone = *t;
+  }
+  if (auto v = uint_val(root.child_val("w:consecutiveHyphenLimit"), 32767)) s.consecutive_hyphen_limit = *v;
+  if (auto v = on("w:removePersonalInformation")) s.remove_personal_info = *v;
+  if (auto v = on("w:removeDateAndTime")) s.remove_date_time = *v;
+  if (auto v = on("w:linkStyles")) s.link_styles = *v;
+  if (const XmlElement* zoom = root.child("w:zoom")) {
+    word::Zoom z;
+    if (auto p = uint_val(zoom->attr("w:percent"), 500)) z.percent = std::max<uint32_t>(*p, 10);
+    if (auto v = zoom->attr("w:val")) {
+      if (*v == "fullPage") z.fit = word::ZoomFit::onePage;
+      if (*v == "bestFit") z.fit = word::ZoomFit::pageWidth;
+      if (*v == "textFit") z.fit = word::ZoomFit::textWidth;
+    }
+    s.zoom = z;
+  }
+  if (const XmlElement* prot = root.child("w:documentProtection")) {
+    if (attr_flag(*prot, "w:enforcement")) {
+      if (auto edit = prot->attr("w:edit")) {
+        if (*edit == "readOnly" || *edit == "comments" || *edit == "trackedChanges" || *edit == "forms") {
+          s.protection = std::string(*edit);
+        }
+      }
+      s.protect_formatting = attr_flag(*prot, "w:formatting");
+    }
+  }
+  if (const XmlElement* fp = root.child("w:footnotePr")) {
+    s.footnote_pr = read_note_props(*fp, true);
+    if (s.footnote_pr.num_fmt) s.footnote_format = *s.footnote_pr.num_fmt;
+  }
+  if (const XmlElement* ep = root.child("w:endnotePr")) {
+    s.endnote_pr = read_note_props(*ep, true);
+    if (s.endnote_pr.num_fmt) s.endnote_format = *s.endnote_pr.num_fmt;
+  }
+  if (const XmlElement* compat = root.child("w:compat")) {
+    for_children(*compat, "w:compatSetting", [&](const XmlElement& c) {
+      if (c.attr("w:name").value_or("") != "compatibilityMode") return;
+      if (auto v = uint_val(c.attr("w:val"), 100); v && *v >= 11) s.compat_mode = *v;
+    });
+  }
+  return {};
+}
+
+std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view part, word::NoteKind kind) {
+  auto tree = ctx.package.read_xml_part(part);
+  if (!tree) return {};
+  if (!*tree) return std::unexpected((*tree).error());
+  Rels rels = ctx.package.relationships(part);
+  bool foot = kind == word::NoteKind::Footnote;
+  std::string_view element = foot ? "w:footnote" : "w:endnote";
+  auto& separators = foot ? ctx.document.footnote_separators : ctx.document.endnote_separators;
+  auto& map = foot ? ctx.footnotes : ctx.endnotes;
+  for (const auto& n : (*tree)->children) {
+    const XmlElement* note = n.element();
+    if (!note || note->name != element) continue;
+    auto type = note->attr("w:type").value_or("normal");
+    if (type == "normal") {
+      auto id = parse_xml_int(note->attr("w:id").value_or(""));
+      if (!id) continue;
+      if (ctx.document.parts.size() > kMaxStoryParts - 1) break;
+      uint32_t part_id = ctx.document.add_part_id(foot ? word::PartKind::footnote : word::PartKind::endnote, {});
+      if (part_id == 0) break;
+      ctx.note_kind = kind;
+      ctx.note_part = part_id;
+      StoryState st;
+      word::BlockList blocks;
+      read_blocks(ctx, st, *note, rels, blocks, 0);
+      flush_pending_marks(st, blocks);
+      ctx.note_kind.reset();
+      ctx.note_part = 0;
+      if (!blocks.empty()) ctx.document.parts[part_id].blocks = std::move(blocks);
+      map[*id] = part_id;
+    } else if (type == "separator" || type == "continuationSeparator" || type == "continuationNotice") {
+      if (!separators) separators = word::NoteSeparators{};
+      word::BlockList& slot = type == "separator"               ? separators->separator
+                              : type == "continuationSeparator" ? separators->continuation_separator
+                                                                : separators->continuation_notice;
+      if (!slot.empty()) continue;
+      ctx.separator = true;
+      StoryState st;
+      word::BlockList blocks;
+      read_blocks(ctx, st, *note, rels, blocks, 0);
+      flush_pending_marks(st, blocks);
+      ctx.separator = false;
+      if (blocks.empty()) blocks.push_back(word::Block::shared(word::Paragraph::make()));
+      slot = std::move(blocks);
+    }
+  }
+  return {};
+}
+
+namespace {
+
+const char* const kRelCommentsExtended = "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
+const char* const kRelCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
+const char* const kRelCommentsExtensible = "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
+
+std::optional<uint32_t> parse_u32(std::string_view t) {
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return std::nullopt;
+  uint64_t v = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<uint64_t>(c - '0');
+    if (v > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<uint32_t>(v);
+}
+
+std::optional<std::string_view> attr_by_local(const XmlElement& e, std::string_view local) {
+  for (const auto& [name, value] : e.attributes) {
+    auto colon = name.rfind(':');
+    std::string_view l = colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+    if (l == local) return std::string_view(value);
+  }
+  return std::nullopt;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace
+
+std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_view part) {
+  auto tree = ctx.package.read_xml_part(part);
+  if (!tree) return {};
+  if (!*tree) return std::unexpected((*tree).error());
+  Rels rels = ctx.package.relationships(part);
+  std::map<uint32_t, word::Comment> comments;
+  std::unordered_map<std::string, uint32_t> by_para;
+  std::unordered_map<std::string, uint32_t> by_durable;
+  uint32_t counter = 0;
+  for (const auto& n : (*tree)->children) {
+    const XmlElement* c = n.element();
+    if (!c || c->name != "w:comment") continue;
+    if (ctx.document.parts.size() >= kMaxStoryParts) break;
+    std::string key(c->attr("w:id").value_or(""));
+    if (ctx.comment_ids.contains(key)) continue;
+    std::optional<uint32_t> id = parse_u32(key);
+    if (!id || comments.contains(*id)) {
+      while (comments.contains(counter) && counter < UINT32_MAX) ++counter;
+      if (comments.contains(counter)) break;
+      id = counter;
+    }
+    StoryState st;
+    word::BlockList blocks;
+    read_blocks(ctx, st, *c, rels, blocks, 0);
+    flush_pending_marks(st, blocks);
+    uint32_t part_id = ctx.document.add_part_id(word::PartKind::comment, std::move(blocks));
+    if (part_id == 0) break;
+    const XmlElement* last_p = nullptr;
+    for (const auto& m : c->children) {
+      if (const XmlElement* e = m.element(); e && e->name == "w:p") last_p = e;
+    }
+    if (last_p) {
+      if (auto para_id = last_p->attr("w14:paraId")) by_para[std::string(*para_id)] = *id;
+    }
+    word::Comment comment;
+    comment.author = std::string(c->attr("w:author").value_or(""));
+    comment.initials = std::string(c->attr("w:initials").value_or(""));
+    comment.date = std::string(c->attr("w:date").value_or(""));
+    comment.part = part_id;
+    comments.emplace(*id, std::move(comment));
+    ctx.comment_ids.emplace(std::move(key), *id);
+  }
+  auto extension = [&](const char* type) -> std::optional<XmlElement> {
+    const Relationship* rel = first_rel_of_type(ctx.main_rels, type);
+    if (!rel) return std::nullopt;
+    auto t = ctx.package.read_xml_part(rel->target);
+    if (!t || !*t) return std::nullopt;
+    return std::move(**t);
+  };
+  if (auto ext = extension(kRelCommentsExtended)) {
+    for (const auto& n : ext->children) {
+      const XmlElement* e = n.element();
+      if (!e || e->local_name() != "commentEx") continue;
+      auto it = by_para.find(std::string(e->attr("w15:paraId").value_or("")));
+      if (it == by_para.end()) continue;
+      word::Comment& c = comments[it->second];
+      c.parent.reset();
+      if (auto parent = e->attr("w15:paraIdParent")) {
+        auto p = by_para.find(std::string(*parent));
+        if (p != by_para.end() && p->second != it->second) c.parent = p->second;
+      }
+      auto done = e->attr("w15:done").value_or("");
+      c.resolved = done == "true" || done == "1";
+    }
+  }
+  if (auto ids = extension(kRelCommentsIds)) {
+    for (const auto& n : ids->children) {
+      const XmlElement* e = n.element();
+      if (!e || e->local_name() != "commentId") continue;
+      auto it = by_para.find(std::string(attr_by_local(*e, "paraId").value_or("")));
+      if (it == by_para.end()) continue;
+      std::string_view d = attr_by_local(*e, "durableId").value_or("");
+      if (!d.empty() && d.front() == '+') d.remove_prefix(1);
+      if (d.empty() || d.size() > 8) continue;
+      uint64_t v = 0;
+      bool ok = true;
+      for (char ch : d) {
+        int digit = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
+        if (digit < 0) ok = false;
+        v = v * 16 + static_cast<uint64_t>(std::max(digit, 0));
+      }
+      if (!ok || v < 1 || v > 0x7FFFFFFE) continue;
+      std::string upper = upper_ascii(d);
+      comments[it->second].durable_id = upper;
+      by_durable[upper] = it->second;
+    }
+  }
+  if (auto ext = extension(kRelCommentsExtensible)) {
+    for (const auto& n : ext->children) {
+      const XmlElement* e = n.element();
+      if (!e || e->local_name() != "commentExtensible") continue;
+      auto it = by_durable.find(upper_ascii(attr_by_local(*e, "durableId").value_or("")));
+      if (it == by_durable.end()) continue;
+      auto date = attr_by_local(*e, "dateUtc");
+      if (!date || date->size() > 40) continue;
+      bool ok = std::all_of(date->begin(), date->end(), [](char ch) {
+        return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == ':' ||
+               ch == '-' || ch == '.' || ch == '+';
+      });
+      if (ok) comments[it->second].date_utc = std::string(*date);
+    }
+  }
+  ctx.document.comments = std::move(comments);
+  return {};
+}
+
+namespace {
+
+const char* const kRelExtended = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties";
+const char* const kRelCustom = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties";
+const char* const kRelVba = "http://schemas.microsoft.com/office/2006/relationships/vbaProject";
+
+// The first relationship of a type, external or not.
+const Relationship* first_any_of_type(const Rels& rels, std::string_view type) {
+  for (const auto& r : rels) {
+    if (rel_type_matches(r.rel_type, type)) return &r;
+  }
+  return nullptr;
+}
+
+word::MediaBytes shared_bytes(std::string_view text) {
+  return std::make_shared<const std::vector<uint8_t>>(text.begin(), text.end());
+}
+
+bool has_line_breaks(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
+
+}  // namespace
+
+void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
+  std::string part = "docProps/core.xml";
+  if (const Relationship* rel = first_any_of_type(package_rels, kRelCore)) part = rel->target;
+  if (auto tree = ctx.package.read_xml_part(part); tree && *tree) {
+    auto& core = ctx.document.core;
+    for (const auto& n : (*tree)->children) {
+      const XmlElement* e = n.element();
+      if (!e) continue;
+      std::string text(trim(e->text()));
+      const std::string& name = e->name;
+      if (name == "dc:title") core.title = text;
+      if (name == "dc:subject") core.subject = text;
+      if (name == "dc:creator") core.creator = text;
+      if (name == "cp:keywords") core.keywords = text;
+      if (name == "dc:description") core.description = text;
+      if (name == "cp:category") core.category = text;
+      if (name == "cp:lastModifiedBy") core.last_modified_by = text;
+      if (name == "dcterms:created") core.created = text;
+      if (name == "dcterms:modified") core.modified = text;
+      if (name == "cp:revision") {
+        auto r = parse_xml_int(text);
+        core.revision = r ? static_cast<uint32_t>(std::clamp<int64_t>(*r, 0, UINT32_MAX)) : 0;
+      }
+    }
+  }
+  if (const Relationship* rel = first_any_of_type(package_rels, kRelExtended)) {
+    if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
+      static constexpr std::string_view kept[] = {"Manager",       "Company",       "Template",      "ScaleCrop",
+                                                  "SharedDoc",     "HyperlinkBase", "LinksUpToDate", "HyperlinksChanged"};
+      std::string lines;
+      for (const auto& n : (*tree)->children) {
+        const XmlElement* e = n.element();
+        if (!e || std::find(std::begin(kept), std::end(kept), e->local_name()) == std::end(kept)) continue;
+        std::string text = e->text();
+        if (text.size() > 2048 || text.find_first_of("\t\n") != std::string::npos) continue;
+        lines += std::string(e->local_name()) + "\t" + text + "\n";
+      }
+      if (!lines.empty()) ctx.document.passthrough["pennavelo:app.kept"] = shared_bytes(lines);
+    }
+  }
+  if (const Relationship* rel = first_any_of_type(package_rels, kRelCustom)) {
+    if (auto tree = ctx.package.read_xml_part(rel->target); tree && *tree) {
+      ctx.document.custom_props = read_custom_properties(**tree);
+    }
+  }
+}
+
+void read_glossary(DocxReadContext& ctx) {
+  const Relationship* rel = nullptr;
+  for (const auto& r : ctx.main_rels) {
+    if (!r.external && rel_type_matches(r.rel_type, "glossaryDocument")) {
+      rel = &r;
+      break;
+    }
+  }
+  if (!rel) return;
+  std::vector<word::BuildingBlock> list;
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  const std::string part = rel->target;
+  if (lower(part) != lower(ctx.main_part)) {
+    auto type = ContentTypes::read(ctx.package).lookup(part);
+    auto tree = ctx.package.read_xml_part(part);
+    if (tree && !*tree) {
+      ctx.warn("docx: ignoring unreadable glossary " + part + ": " + (*tree).error().text());
+    } else if (tree && (*tree)->name == "w:glossaryDocument" &&
+               (!type || *type == "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml")) {
+      Rels rels = ctx.package.relationships(part);
+      // The glossary's ids never meet the main document's.
+      auto comment_ids = std::move(ctx.comment_ids);
+      auto ended = std::move(ctx.ended_comments);
+      auto bookmarks = std::move(ctx.bookmarks);
+      auto permissions = std::move(ctx.permissions);
+      auto footnotes = std::move(ctx.footnotes);
+      auto endnotes = std::move(ctx.endnotes);
+      auto move_from = std::move(ctx.move_from);
+      auto move_to = std::move(ctx.move_to);
+      ctx.comment_ids.clear();
+      ctx.ended_comments.clear();
+      ctx.bookmarks.clear();
+      ctx.permissions.clear();
+      ctx.footnotes.clear();
+      ctx.endnotes.clear();
+      ctx.move_from = {};
+      ctx.move_to = {};
+      if (const XmlElement* parts = (*tree)->child("w:docParts")) {
+        for (const auto& n : parts->children) {
+          const XmlElement* dp = n.element();
+          if (!dp || dp->name != "w:docPart") continue;
+          if (list.size() >= 10'000) {
+            ctx.warn("docx: glossary has more than 10000 entries; the rest are dropped");
+            break;
+          }
+          const XmlElement* pr = dp->child("w:docPartPr");
+          auto val = [&](std::initializer_list<std::string_view> path) -> std::string {
+            const XmlElement* e = pr;
+            for (auto step : path) e = e ? e->child(step) : nullptr;
+            return e ? first_chars(e->attr("w:val").value_or(""), 1024) : std::string();
+          };
+          word::BuildingBlock bb;
+          bb.name = val({"w:name"});
+          const XmlElement* body = dp->child("w:docPartBody");
+          if (!body || bb.name.empty()) continue;
+          StoryState st;
+          read_blocks(ctx, st, *body, rels, bb.blocks, 0);
+          flush_pending_marks(st, bb.blocks);
+          if (bb.blocks.empty()) continue;
+          bb.gallery = val({"w:category", "w:gallery"});
+          bb.category = val({"w:category", "w:name"});
+          bb.description = val({"w:description"});
+          bb.guid = val({"w:guid"});
+          bb.style = val({"w:style"});
+          auto collect = [&](std::string_view holder, std::string_view item, std::initializer_list<std::string_view> allowed,
+                             std::vector<std::string>& out) {
+            const XmlElement* h = pr ? pr->child(holder) : nullptr;
+            if (!h) return;
+            for (const auto& m : h->children) {
+              const XmlElement* e = m.element();
+              if (!e || e->name != item) continue;
+              std::string v(e->attr("w:val").value_or(""));
+              if (std::find(allowed.begin(), allowed.end(), v) == allowed.end()) continue;
+              if (std::find(out.begin(), out.end(), v) == out.end()) out.push_back(v);
+            }
+          };
+          collect("w:types", "w:type", {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"}, bb.types);
+          collect("w:behaviors", "w:behavior", {"content", "p", "pg"}, bb.behaviors);
+          list.push_back(std::move(bb));
+        }
+      }
+      ctx.comment_ids = std::move(comment_ids);
+      ctx.ended_comments = std::move(ended);
+      ctx.bookmarks = std::move(bookmarks);
+      ctx.permissions = std::move(permissions);
+      ctx.footnotes = std::move(footnotes);
+      ctx.endnotes = std::move(endnotes);
+      ctx.move_from = std::move(move_from);
+      ctx.move_to = std::move(move_to);
+    }
+  }
+  ctx.document.glossary = std::move(list);
+}
+
+void read_vba_project(DocxReadContext& ctx) {
+  const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelVba);
+  if (!rel) return;
+  PartBytes project = ctx.package.find_part(rel->target);
+  if (!project || project->empty()) return;
+  auto& kept = ctx.document.passthrough;
+  kept["word/vbaProject.bin"] = shared_bytes(*project);
+  std::optional<ContentTypes> types;
+  std::string lines;
+  std::size_t carried = 0;
+  auto lower = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+  };
+  for (const auto& r : ctx.package.relationships(rel->target)) {
+    if (r.external) continue;
+    std::string name = r.target;
+    if (lower(name.substr(0, 5)) == "word/") name.replace(0, 5, "word/");
+    if (!types) types = ContentTypes::read(ctx.package);
+    std::string type(types->lookup(name).value_or("application/octet-stream"));
+    const std::string lname = lower(name);
+    if (!name.starts_with("word/") || name == "word/" || lname.ends_with(".rels") || lname == lower(rel->target) ||
+        lname == "word/vbaproject.bin" || has_line_breaks(r.rel_type) || has_line_breaks(name) || has_line_breaks(type)) {
+      ctx.warn("docx: not carrying VBA-related part " + name);
+      continue;
+    }
+    PartBytes bytes = ctx.package.find_part(name);
+    if (!bytes) {
+      ctx.warn("docx: VBA-related part " + name + " is missing; keeping the project without it");
+      continue;
+    }
+    if (carried == 64) {
+      ctx.warn("docx: more than 64 VBA-related parts; the rest are dropped");
+      break;
+    }
+    ++carried;
+    lines += r.rel_type + "\t" + name + "\t" + type + "\n";
+    kept.try_emplace(name, shared_bytes(*bytes));
+  }
+  if (!lines.empty()) kept["pennavelo:vbaProject.related"] = shared_bytes(lines);
+}
+
+}  // namespace tavix::docx_read
