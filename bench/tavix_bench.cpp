@@ -729,6 +729,9 @@ int doc_lines_command(const std::vector<std::string>& args) {
   const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+  return 0;
+}
+
 // A Word file by its content: a ZIP or an encrypted package, else Word XML.
 std::expected<word::Document, std::string> read_word_file(const std::string& path, DocxReadLog& log) {
   auto file = MappedFile::open(path);
@@ -747,6 +750,8 @@ int doc_open_command(const std::vector<std::string>& args) {
   auto doc = read_word_file(args[0], log);
   if (!doc) {
     std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
   ResultLine result;
   result.millis("ms", ms_since(start));
   result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
@@ -762,6 +767,8 @@ int doc_text_command(const std::vector<std::string>& args) {
   auto doc = read_word_file(args[0], log);
   if (!doc) {
     std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
   for (const auto& w : log.warnings) std::fprintf(stderr, "%s\n", w.c_str());
   const std::string json = document_text_json(summarize_document_text(*doc)) + "\n";
   std::fputs(json.c_str(), stdout);

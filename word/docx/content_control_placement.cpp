@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "word/doc/detail/controls.h"
+#include "word/doc/control_markers.h"
 #include "word/docx/content_control_xml.h"
 
 namespace tavix {
