@@ -172,6 +172,10 @@ struct Builder {
     for (const auto& [name, value] : raw) {
       if (is_declaration(name)) continue;
       std::string stored = stored_name(name, true, scope, extra);
+      // An undeclared prefix is dropped from the name; what is left must not
+      // read as a namespace declaration ("q:xmlns:xmlns" would be written
+      // as a declaration of the reserved prefix, which no parser accepts).
+      if (is_declaration(stored)) continue;
       std::string v = attribute_value(value);
       if (choice && stored == "Requires") v = rewrite_requires(v, scope);
       e.attributes.emplace_back(std::move(stored), std::move(v));

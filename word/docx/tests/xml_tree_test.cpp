@@ -51,6 +51,22 @@ TEST(XmlTree, UnknownNamespacesAndUndeclaredPrefixes) {
   EXPECT_EQ(root.to_xml(), "<w:r w:a=\"2\"><y/><w:t>seen</w:t></w:r>");
 }
 
+// Found by fuzzing: an attribute whose undeclared prefix is dropped left a
+// name that reads as a namespace declaration ("xmlns:xmlns"), and the tree
+// written back did not parse. Such attributes are left out.
+TEST(XmlTree, AnUndeclaredPrefixNeverLeavesADeclaration) {
+  for (const std::string text : {"<htm al?:xmlns:xmlns=\":w\"/>", "<a q:xmlns=\"urn:x\" b=\"1\"/>",
+                                 "<a q:xmlns:p=\"urn:x\" b=\"1\"/>"}) {
+    SCOPED_TRACE(text);
+    const XmlElement root = parse_ok(text);
+    for (const auto& [name, value] : root.attributes) EXPECT_FALSE(name == "xmlns" || name.starts_with("xmlns:")) << name;
+    const std::string written = root.to_xml();
+    auto again = parse_xml_tree(written);
+    ASSERT_TRUE(again.has_value()) << written;
+    EXPECT_EQ(again->to_xml(), written);
+  }
+}
+
 TEST(XmlTree, ToleratesSloppyDocuments) {
   XmlElement root = parse_ok("<a><b></a>");
   EXPECT_EQ(root.name, "a");
