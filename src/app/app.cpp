@@ -45,6 +45,31 @@ ReaderKind reader_for(const std::string& lower) {
   return ReaderKind::Spreadsheet;
 }
 
+// Whether the file starts as the program's own document does ("pages" is
+// the first key its writer puts down; a workbook's first is "sheets"). The
+// save dialog adds no ending, so a document saved as "fattura" has none,
+// and read as a spreadsheet it would come back as its own JSON text in a
+// sheet. Only the first bytes are read; a file that cannot be read is left
+// to the reader, which says why.
+bool begins_as_own_document(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char head[64];
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n <= 0) return false;
+  std::string_view text(head, static_cast<std::size_t>(n));
+  auto skip_blanks = [&text] {
+    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n'))
+      text.remove_prefix(1);
+  };
+  skip_blanks();
+  if (!text.starts_with('{')) return false;
+  text.remove_prefix(1);
+  skip_blanks();
+  return text.starts_with("\"pages\"");
+}
+
 // Readers of formats this build cannot read yet: the file must still exist
 // and be readable, so a vanished recent file is reported as such. Opening it
 // is enough; its bytes are not read.
@@ -55,6 +80,8 @@ DocumentReader unreadable_kind(std::string_view reason) {
   };
 }
 
+constexpr std::string_view kNoDialogText =
+    "Non riesco a mostrare la finestra per scegliere il file: installa zenity o il portale del desktop.";
 constexpr std::string_view kStartText = "Nuovo documento. Gli esempi sono in File ▸ Esempi.";
 
 }  // namespace
@@ -101,6 +128,7 @@ AppServices AppServices::standard() {
   };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   s.choose_export_path = choose_export_path_with_dialog;
+  s.dialog_failed = [] { return filedialog::last_dialog_failed(); };
   s.save_document = save_document_file;
   return s;
 }
@@ -275,7 +303,11 @@ void Application::run_file_action(PendingAction action) {
     }
     case PendingKind::Open: {
       if (!services_.choose_open_path) return;
-      if (std::optional<std::string> path = services_.choose_open_path()) open_path(*path);
+      if (std::optional<std::string> path = services_.choose_open_path()) {
+        open_path(*path);
+      } else {
+        tell_if_dialog_failed();
+      }
       return;
     }
     case PendingKind::OpenRecent:
@@ -318,7 +350,8 @@ void Application::reset_document_state() {
 
 void Application::open_path(const std::string& path) {
   const std::string lower = lower_case_copy(path);
-  const ReaderKind kind = reader_for(lower);
+  ReaderKind kind = reader_for(lower);
+  if (kind == ReaderKind::Spreadsheet && begins_as_own_document(path)) kind = ReaderKind::Own;
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;
@@ -357,10 +390,19 @@ bool Application::save_as() {
   commit_cell_edit();
   if (!services_.choose_save_path) return false;
   std::optional<std::string> chosen = services_.choose_save_path(doc::kDefaultDocumentFileName);
-  if (!chosen || chosen->empty()) return false;  // cancelled: the document stays as it was
+  if (!chosen || chosen->empty()) {
+    // Cancelled, or no dialog could be shown: the document stays as it was.
+    if (!chosen) tell_if_dialog_failed();
+    return false;
+  }
   // The chosen name is used as it is: no ending is added.
   file_path = std::move(*chosen);
   return save();
+}
+
+void Application::tell_if_dialog_failed() {
+  if (services_.dialog_failed && services_.dialog_failed())
+    status_text = std::string(translate_ui_text(kNoDialogText));
 }
 
 void Application::write_settings() {

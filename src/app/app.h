@@ -172,6 +172,9 @@ struct AppServices {
   // it proposes; none when the user cancels it.
   std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
       choose_export_path;
+  // Whether the last file dialog could not be shown at all (neither the
+  // desktop portal nor zenity answered), as opposed to being cancelled.
+  std::function<bool()> dialog_failed;
   // Has the spreadsheet engine write the document's workbook to the path,
   // in the format of the path's ending; the error text otherwise. When
   // empty, the document's own export does it.
@@ -332,6 +335,9 @@ class Application {
     return this->english() ? english : italian;
   }
   void set_status(const doc::DocError& error) { status_text = error.text(english()); }
+  // After a file dialog gave no path: when it could not be shown at all,
+  // says so in the status line (the user would otherwise see nothing).
+  void tell_if_dialog_failed();
 
   // --- undo snapshots
   void push_undo(doc::DocSnapshot snapshot);

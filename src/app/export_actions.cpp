@@ -115,6 +115,7 @@ void Application::export_document(std::string_view kind) {
   if (!services_.choose_export_path) return;
   std::optional<std::string> chosen =
       services_.choose_export_path(filter, export_proposed_name(file_path, kind, page_name));
+  if (!chosen) tell_if_dialog_failed();
   if (!chosen || chosen->empty()) return;
   const exports::PageSetup setup = export_page_setup(page_setup);
   std::expected<void, std::string> done;

@@ -23,6 +23,8 @@ int hex_digit(char c) {
   return -1;
 }
 
+thread_local bool dialog_failed = false;
+
 // Runs `program` with `args`, its standard output collected; its standard
 // error goes to ours. The exit status, or none when it did not run or did
 // not exit normally.
@@ -141,10 +143,10 @@ std::vector<std::string> zenity_arguments(const DialogRequest& request) {
 std::vector<std::string> zenity_dialog(const DialogRequest& request, const DialogEnvironment& environment) {
   std::string out;
   const std::optional<int> status = run_collecting(environment.zenity, zenity_arguments(request), out);
-  if (!status) return {};
   // 1 is the user's Cancel; anything else but 0 is a failure, which zenity
   // has reported on standard error already.
-  if (*status != 0) return {};
+  dialog_failed = !status || (*status != 0 && *status != 1);
+  if (!status || *status != 0) return {};
   if (out.ends_with('\n')) out.pop_back();
   std::vector<std::string> paths;
   if (request.kind == DialogKind::OpenMany) {
@@ -161,9 +163,12 @@ std::vector<std::string> zenity_dialog(const DialogRequest& request, const Dialo
 }
 
 std::vector<std::string> run_dialog(const DialogRequest& request, const DialogEnvironment& environment) {
+  dialog_failed = false;
   if (std::optional<std::vector<std::string>> answered = portal_dialog(request, environment)) return std::move(*answered);
   return zenity_dialog(request, environment);
 }
+
+bool last_dialog_failed() { return dialog_failed; }
 
 std::optional<std::string> open_file(std::string_view title, std::vector<FileFilter> filters,
                                      const DialogEnvironment& environment) {

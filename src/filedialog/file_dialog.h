@@ -51,6 +51,11 @@ struct DialogEnvironment {
 // when the dialog was cancelled or could not be shown.
 std::vector<std::string> run_dialog(const DialogRequest& request, const DialogEnvironment& environment = {});
 
+// Whether this thread's last dialog could not be shown at all: no portal
+// answered and zenity is missing or did not run. A cancelled dialog is not
+// a failure. The window tells the user, who would otherwise see nothing.
+bool last_dialog_failed();
+
 // One path, or none when cancelled.
 std::optional<std::string> open_file(std::string_view title, std::vector<FileFilter> filters,
                                      const DialogEnvironment& environment = {});

@@ -142,7 +142,11 @@ void insert_picture_in_text(Application& app, const PathChooser& choose) {
     path = filedialog::open_file(translate_ui_text("Inserisci immagine"),
                                  {{std::string(translate_ui_text("Immagini")), {"png", "jpg", "jpeg", "gif", "bmp"}}});
   }
-  if (path) insert_picture_from_path(app, *path);
+  if (path) {
+    insert_picture_from_path(app, *path);
+  } else {
+    app.tell_if_dialog_failed();
+  }
 }
 
 void delete_selected_figure(Application& app) {

@@ -584,7 +584,11 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
           choose ? choose()
                  : filedialog::open_file(tr("Importa testo o CSV"),
                                          {{tr("Testo e CSV"), {"csv", "tsv", "txt", "json"}}});
-      if (path) import_text_file(app, *path);
+      if (path) {
+        import_text_file(app, *path);
+      } else {
+        app.tell_if_dialog_failed();
+      }
     }
   }
 }

@@ -323,6 +323,8 @@ void insert_illustrations_group(Application& app) {
         insert_object_at_selection(app, "insert.picture", JsonValue::object());
       } else if (const std::optional<std::string> path = choose_picture_path()) {
         insert_picture_on_sheet(app, *path);
+      } else {
+        app.tell_if_dialog_failed();
       }
     }
     ImGui::SameLine();

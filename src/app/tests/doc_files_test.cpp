@@ -98,6 +98,42 @@ TEST_F(DocFilesTest, CapitalEndingIsAnOwnDocument) {
   EXPECT_EQ(other.file_path, file);
 }
 
+TEST_F(DocFilesTest, ADocumentSavedWithoutAnEndingOpensAsADocument) {
+  // The save dialog adds no ending: "fattura" must come back as the
+  // document, not as its JSON text in a sheet, and save to the same file.
+  Application app = Application::create(services(), std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "Fattura di prova");
+  dialog_answer = path("fattura");
+  ASSERT_TRUE(app.save_as());
+
+  Application other = Application::create(services(), std::nullopt);
+  other.open_path(*dialog_answer);
+  EXPECT_EQ(other.status_text, "Aperto " + *dialog_answer);
+  EXPECT_EQ(other.file_path, dialog_answer);
+  ASSERT_EQ(other.document.pages.size(), 1u);
+  EXPECT_EQ(other.document.blocks[0].text()->text, "Fattura di prova");
+
+  // Blanks before the document are no matter; a workbook in its JSON form
+  // and plain text without an ending still go to the spreadsheet engine.
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool own;
+  };
+  const Case cases[] = {
+      {"a_capo", " \n" + read_file(*dialog_answer), true},
+      {"testo", "pages,blocks\n1,2\n", false},
+      {"graffa", "{\"sheets\": []}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path(c.name), std::ios::binary) << c.bytes;
+    Application third = Application::create(services(), std::nullopt);
+    third.open_path(path(c.name));
+    EXPECT_EQ(third.file_path.has_value(), c.own) << third.status_text;
+  }
+}
+
 TEST_F(DocFilesTest, AFailedSaveLeavesTheOldFileWholeAndKeepsTheChanges) {
   Application app = Application::create(services(), std::nullopt);
   const std::string file = path("vecchio.tvdoc.json");

@@ -12,6 +12,7 @@ namespace {
 
 struct SaveWorld {
   std::optional<std::string> answer;
+  bool dialog_failed = false;
   std::vector<std::string> proposed;
   std::vector<std::optional<std::string>> saved_paths;  // file_path at each save
 
@@ -23,6 +24,7 @@ struct SaveWorld {
       proposed.emplace_back(name);
       return answer;
     };
+    s.dialog_failed = [this] { return dialog_failed; };
     s.save_document = [this](Application& app) {
       saved_paths.push_back(app.file_path);
       app.modified = false;
@@ -53,6 +55,24 @@ TEST(SaveAs, CancelledDialogChangesNothing) {
   EXPECT_FALSE(app.save_as());
   EXPECT_EQ(app.file_path, "/home/u/old.tvdoc.json");
   EXPECT_TRUE(app.modified);
+  EXPECT_TRUE(world.saved_paths.empty());
+}
+
+TEST(SaveAs, ADialogThatCouldNotBeShownIsToldNotSwallowed) {
+  // No portal and no zenity: Ctrl+S must not look like it did nothing.
+  SaveWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+  app.modified = true;
+  app.status_text.clear();
+  EXPECT_FALSE(app.save_as());
+  EXPECT_TRUE(app.status_text.empty()) << "a cancel needs no word";
+
+  world.dialog_failed = true;
+  EXPECT_FALSE(app.save());
+  EXPECT_EQ(app.status_text,
+            "Non riesco a mostrare la finestra per scegliere il file: installa zenity o il portale del desktop.");
+  EXPECT_TRUE(app.modified);
+  EXPECT_FALSE(app.file_path);
   EXPECT_TRUE(world.saved_paths.empty());
 }
 

@@ -119,14 +119,24 @@ TEST_F(ZenityStandIn, TheChosenPathComesBackAsItIs) {
 }
 
 TEST_F(ZenityStandIn, CancelledFailedAndEmptyAnswersGiveNone) {
+  // Only a dialog that could not be shown counts as failed: the window
+  // says so, where a cancel needs no word.
   answer("", 1);
   EXPECT_EQ(open_file("Apri", kFilters, environment), std::nullopt);
+  EXPECT_FALSE(last_dialog_failed());
   answer("/tmp/x.json\n", 255);
   EXPECT_EQ(open_file("Apri", kFilters, environment), std::nullopt);
+  EXPECT_TRUE(last_dialog_failed());
   answer("", 0);
   EXPECT_EQ(save_file("Salva", kFilters, "x.json", environment), std::nullopt);
+  EXPECT_FALSE(last_dialog_failed());
   environment.zenity = (folder / "missing-zenity").string();
   EXPECT_EQ(open_file("Apri", kFilters, environment), std::nullopt);
+  EXPECT_TRUE(last_dialog_failed());
+  answer("/tmp/x.json\n", 0);
+  environment.zenity = program.string();
+  EXPECT_EQ(open_file("Apri", kFilters, environment), "/tmp/x.json");
+  EXPECT_FALSE(last_dialog_failed());
 }
 
 TEST_F(ZenityStandIn, SeveralFilesComeOnePerLine) {
