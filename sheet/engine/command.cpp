@@ -95,7 +95,7 @@ constexpr Family kFamilies[] = {
     {"draw", draw_catalog},
     {"spelling", spelling_catalog},
     {"solver", nullptr},  // solver_records: data.solver, data.solverReport
-    {"pivot", nullptr},
+    {"pivot", pivot_catalog},
     {"slicer", nullptr},
     {"whatif", nullptr},
     {"forecast and analysis", forecast_analysis_records},  // forecast_analysis_records

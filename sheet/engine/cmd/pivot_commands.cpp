@@ -1,0 +1,627 @@
+// The pivot family's catalogue and the commands that change an existing
+// pivot table: field areas, value settings, calculated fields, filter, sort,
+// group, collapse, layout and totals, refresh, change of source, delete.
+#include "sheet/engine/cmd/pivot_commands.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/pivot_course.h"
+#include "sheet/engine/params.h"
+
+namespace tavix {
+
+namespace {
+
+constexpr std::string_view kValuesField = "\xCE\xA3 Values";
+using Change = std::expected<void, std::string>;
+
+CommandResult add_field_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.addField";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  auto area = parse_pivot_area(id, params, "area");
+  if (!area) return std::unexpected(area.error());
+  std::optional<PivotFunction> func;
+  if (const auto word = param_str(params, "func")) {
+    func = parse_pivot_function(*word);
+    if (!func) return invalid_params(id, "unknown function `" + std::string(*word) + "`");
+  }
+  const auto caption = param_str(params, "name");
+  const auto position = param_u32(params, "position");
+  const std::string f(*field);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
+    auto placed = place_pivot_field(id, p, src, f, *area, func, caption, position);
+    if (!placed) return std::unexpected(placed.error());
+    out["field"] = *placed;
+    out["area"] = *area;
+    return {};
+  });
+}
+
+CommandResult remove_field_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.removeField";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  std::optional<std::string> area;
+  if (param_str(params, "area")) {
+    auto a = parse_pivot_area(id, params, "area");
+    if (!a) return std::unexpected(a.error());
+    area = *a;
+  }
+  const std::string f(*field);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue&) -> Change {
+    const std::size_t before = p.rows.size() + p.columns.size() + p.values.size() + p.filters.size();
+    if (!area) {
+      take_axis_field(p, f);
+    } else if (*area == "rows" || *area == "columns") {
+      auto& list = *area == "rows" ? p.rows : p.columns;
+      std::erase_if(list, [&](const PivotField& x) { return pivot_name_equal(x.source_col, f); });
+    }
+    if (!area || *area == "values") {
+      std::erase_if(p.values, [&](const PivotValue& v) {
+        return pivot_name_equal(v.name, f) || pivot_name_equal(v.source_col, f);
+      });
+    }
+    if (!area || *area == "filters") {
+      std::erase_if(p.filters, [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });
+    }
+    if (p.rows.size() + p.columns.size() + p.values.size() + p.filters.size() == before) {
+      return invalid_params(id, "`" + f + "` isn't in the PivotTable");
+    }
+    return {};
+  });
+}
+
+CommandResult move_field_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.moveField";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  auto from = parse_pivot_area(id, params, "from");
+  if (!from) return std::unexpected(from.error());
+  auto to = parse_pivot_area(id, params, "to");
+  if (!to) return std::unexpected(to.error());
+  const auto position = param_u32(params, "position");
+  const std::string f(*field);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
+    if (f == kValuesField) {
+      p.values_on_rows = *to == "rows";
+      p.values_position = p.values_on_rows ? position : std::nullopt;
+      out["field"] = std::string(kValuesField);
+      out["to"] = *to;
+      return {};
+    }
+    if (*from == *to) {
+      auto reorder = [&](auto& list) -> Change {
+        auto it = std::find_if(list.begin(), list.end(), [&](const auto& x) { return pivot_name_equal(x.source_col, f); });
+        if (it == list.end()) return invalid_params(id, "`" + f + "` isn't in the " + *from + " area");
+        auto entry = *it;
+        list.erase(it);
+        const std::size_t at = position ? std::min<std::size_t>(*position, list.size()) : list.size();
+        list.insert(list.begin() + std::ptrdiff_t(at), std::move(entry));
+        return {};
+      };
+      if (*from == "rows") return reorder(p.rows);
+      if (*from == "columns") return reorder(p.columns);
+      if (*from == "filters") return reorder(p.filters);
+      auto it = std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) {
+        return pivot_name_equal(v.name, f) || pivot_name_equal(v.source_col, f);
+      });
+      if (it == p.values.end()) return invalid_params(id, "`" + f + "` isn't in the values area");
+      PivotValue entry = *it;
+      p.values.erase(it);
+      const std::size_t at = position ? std::min<std::size_t>(*position, p.values.size()) : p.values.size();
+      p.values.insert(p.values.begin() + std::ptrdiff_t(at), std::move(entry));
+      return {};
+    }
+    std::optional<PivotValue> moved;
+    if (*from == "values") {
+      auto it = std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) {
+        return pivot_name_equal(v.name, f) || pivot_name_equal(v.source_col, f);
+      });
+      if (it == p.values.end()) return invalid_params(id, "`" + f + "` isn't in the values area");
+      moved = *it;
+      p.values.erase(it);
+    } else if (*to == "values") {
+      if (*from == "filters") {
+        std::erase_if(p.filters, [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });
+      } else {
+        take_axis_field(p, f);
+      }
+    }
+    const std::string name = moved ? moved->source_col : f;
+    auto placed = place_pivot_field(id, p, src, name, *to, moved && *to == "values" ? std::optional(moved->func) : std::nullopt,
+                                    std::nullopt, position);
+    if (!placed) return std::unexpected(placed.error());
+    out["field"] = *placed;
+    out["to"] = *to;
+    return {};
+  });
+}
+
+CommandResult value_settings_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.valueSettings";
+  const auto field = param_str(params, "field");
+  const auto index = param_u32(params, "index");
+  std::optional<PivotFunction> func;
+  if (const auto word = param_str(params, "func")) {
+    func = parse_pivot_function(*word);
+    if (!func) return invalid_params(id, "unknown function `" + std::string(*word) + "`");
+  }
+  std::optional<PivotShowAs> show;
+  if (const auto word = param_str(params, "showAs")) {
+    const std::string w = pivot_lower(*word);
+    if (w == "normal" || w == "none") show = PivotShowAs::Normal;
+    else if (w == "percentofgrandtotal") show = PivotShowAs::PercentOfGrandTotal;
+    else if (w == "percentofcolumntotal") show = PivotShowAs::PercentOfColumnTotal;
+    else if (w == "percentofrowtotal") show = PivotShowAs::PercentOfRowTotal;
+    else if (w == "runningtotal") show = PivotShowAs::RunningTotal;
+    else if (w == "rank") show = PivotShowAs::Rank;
+    else return invalid_params(id, "unknown showAs `" + std::string(*word) + "`");
+  }
+  const auto caption = param_str(params, "name");
+  const JsonValue* format = param_value(params, "numberFormat");
+  if (format != nullptr && !format->is_null() && !(format->is_string() && format->get<std::string>().size() <= 255)) {
+    return invalid_params(id, "`numberFormat` must be null or a text of at most 255 bytes");
+  }
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
+    std::optional<std::size_t> k;
+    if (field) {
+      for (std::size_t i = 0; i < p.values.size() && !k; ++i) {
+        if (pivot_name_equal(p.values[i].name, *field)) k = i;
+      }
+      for (std::size_t i = 0; i < p.values.size() && !k; ++i) {
+        if (pivot_name_equal(p.values[i].source_col, *field)) k = i;
+      }
+    } else if (index && *index < p.values.size()) {
+      k = *index;
+    } else if (!index && p.values.size() == 1) {
+      k = 0;
+    }
+    if (!k) return invalid_params(id, "no such value field");
+    PivotValue& v = p.values[*k];
+    if (caption && !pivot_trim(*caption).empty() && !pivot_name_equal(*caption, v.name)) {
+      if (src.find_field(*caption)) return command_message("PivotTable field name already exists.");
+      for (std::size_t i = 0; i < p.values.size(); ++i) {
+        if (i != *k && pivot_name_equal(p.values[i].name, *caption)) {
+          return command_message("PivotTable field name already exists.");
+        }
+      }
+    }
+    if (func) {
+      const bool default_caption = v.name == default_value_caption(v.func, v.source_col);
+      v.func = *func;
+      if (default_caption && !caption) v.name = default_value_caption(v.func, v.source_col);
+    }
+    if (show) v.show_as = *show;
+    if (caption && !pivot_trim(*caption).empty()) v.name = std::string(*caption);
+    if (format != nullptr) {
+      if (format->is_null() || format->get<std::string>().empty()) {
+        v.number_format.reset();
+      } else {
+        v.number_format = format->get<std::string>();
+      }
+    }
+    out["name"] = v.name;
+    return {};
+  });
+}
+
+CommandResult calculated_field_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.calculatedField";
+  const auto raw = param_str(params, "name");
+  if (!raw) {
+    if (!state.has_active_window()) return no_workbook();
+    return JsonValue();
+  }
+  const std::string name(pivot_trim(*raw));
+  if (name.empty() || name.size() > 255) return invalid_params(id, "`name` must be 1 to 255 characters");
+  const bool remove = param_bool(params, "delete").value_or(false);
+  const auto formula = param_str(params, "formula");
+  if (!remove && !formula) return invalid_params(id, "missing `formula`");
+  const bool to_values = param_bool(params, "values").value_or(true);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
+    auto it = std::find_if(p.calculated_fields.begin(), p.calculated_fields.end(),
+                           [&](const PivotCalcField& c) { return pivot_name_equal(pivot_trim(c.name), name); });
+    if (remove) {
+      if (it == p.calculated_fields.end()) return invalid_params(id, "no calculated field `" + name + "`");
+      const std::string stored = it->name;
+      p.calculated_fields.erase(it);
+      std::erase_if(p.values, [&](const PivotValue& v) { return pivot_name_equal(pivot_trim(v.source_col), stored); });
+      out["name"] = stored;
+      out["deleted"] = true;
+      return {};
+    }
+    if (src.find_field(name)) return command_message("PivotTable field name already exists.");
+    const bool fresh = it == p.calculated_fields.end();
+    if (fresh && p.calculated_fields.size() >= kPivotMaxCalcFields) {
+      return command_message("A PivotTable can have at most 256 calculated fields.");
+    }
+    std::vector<PivotCalcField> trial = p.calculated_fields;
+    const std::size_t at = fresh ? trial.size() : std::size_t(it - p.calculated_fields.begin());
+    if (fresh) {
+      trial.push_back({name, std::string(*formula)});
+    } else {
+      trial[at].formula = std::string(*formula);
+    }
+    const CalcFieldSet set = compile_calc_fields(trial, src.fields);
+    if (!set.compiled[at]) return command_message(set.compiled[at].error());
+    if (calc_field_is_circular(set, at)) return command_message("The formula refers to its own field.");
+    p.calculated_fields = std::move(trial);
+    const std::string stored = p.calculated_fields[at].name;
+    if (fresh && to_values) {
+      auto placed = place_pivot_field(id, p, src, stored, "values", PivotFunction::Sum, std::nullopt, std::nullopt);
+      if (!placed) return std::unexpected(placed.error());
+    }
+    out["name"] = stored;
+    out["formula"] = p.calculated_fields[at].formula;
+    JsonValue all = JsonValue::array();
+    for (const PivotCalcField& c : p.calculated_fields) {
+      JsonValue e = JsonValue::object();
+      e["name"] = c.name;
+      e["formula"] = c.formula;
+      all.push_back(std::move(e));
+    }
+    out["calculatedFields"] = all;
+    return {};
+  });
+}
+
+CommandResult filter_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.filter";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  const JsonValue* selected = param_value(params, "selected");
+  std::optional<std::vector<std::string>> labels;
+  if (selected != nullptr && !selected->is_null()) labels = json_labels(*selected);
+  const std::string f(*field);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
+    const auto col = src.find_field(f);
+    if (!col) return invalid_params(id, "no field `" + f + "` in the source data");
+    const std::string name = src.fields[*col];
+    auto it = std::find_if(p.filters.begin(), p.filters.end(),
+                           [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, name); });
+    if (it == p.filters.end()) {
+      p.filters.push_back({name, labels});
+    } else {
+      it->selected = labels;
+    }
+    out["field"] = name;
+    return {};
+  });
+}
+
+CommandResult sort_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.sort";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  const std::string order = pivot_lower(param_str(params, "order").value_or("asc"));
+  PivotSort sort = PivotSort::Asc;
+  if (order == "desc" || order == "descending") sort = PivotSort::Desc;
+  else if (order == "none" || order == "source") sort = PivotSort::None;
+  else if (order != "asc" && order != "ascending") return invalid_params(id, "unknown order `" + order + "` (asc|desc|none)");
+  const std::string f(*field);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue&) -> Change {
+    PivotField* a = find_axis_field(p, f);
+    if (a == nullptr) return invalid_params(id, "`" + f + "` isn't in the rows or columns area");
+    a->sort = sort;
+    return {};
+  });
+}
+
+CommandResult group_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.group";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  const std::string by(param_str(params, "by").value_or("months"));
+  const auto group = parse_date_grouping(by);
+  if (!group) return invalid_params(id, "unknown grouping `" + by + "` (years|quarters|months|days|none)");
+  const std::string f(*field);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue&) -> Change {
+    PivotField* a = find_axis_field(p, f);
+    if (a == nullptr) return invalid_params(id, "`" + f + "` isn't in the rows or columns area");
+    const auto col = src.find_field(a->source_col);
+    if (*group != PivotDateGroup::None && (!col || !src.numeric[*col])) {
+      return command_message("Cannot group that selection.");
+    }
+    for (auto* list : {&p.rows, &p.columns}) {
+      for (PivotField& x : *list) {
+        if (pivot_name_equal(x.source_col, f)) x.date_group = *group;
+      }
+    }
+    return {};
+  });
+}
+
+CommandResult collapse_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.collapse";
+  auto field = require_str(params, "field", id);
+  if (!field) return std::unexpected(field.error());
+  const JsonValue* items = param_value(params, "items");
+  const bool collapse = param_bool(params, "collapse").value_or(true);
+  const std::string f(*field);
+  const bool d1904 = state.has_active_window() && state.active_window()->workbook->date_system == DateSystem::D1904;
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
+    PivotField* a = find_axis_field(p, f);
+    if (a == nullptr) return invalid_params(id, "`" + f + "` isn't in the rows or columns area");
+    std::vector<std::string> labels;
+    if (items != nullptr && items->is_array()) {
+      labels = json_labels(*items);
+    } else if (const auto col = src.find_field(a->source_col)) {
+      std::unordered_set<std::string> keys;
+      std::string key;
+      for (const Value& v : src.columns[*col]) {
+        pivot_item_key(d1904, v, a->date_group, key);
+        if (keys.insert(key).second) labels.push_back(pivot_item_label(d1904, v, a->date_group, src.format_of(*col)));
+      }
+    }
+    if (!collapse && (items == nullptr || !items->is_array())) {
+      a->collapsed_items.clear();
+    } else {
+      for (const std::string& l : labels) {
+        auto same = [&](const std::string& c) { return pivot_name_equal(c, l); };
+        const bool listed = std::any_of(a->collapsed_items.begin(), a->collapsed_items.end(), same);
+        if (collapse && !listed) a->collapsed_items.push_back(l);
+        if (!collapse) std::erase_if(a->collapsed_items, same);
+      }
+    }
+    out["collapsed"] = a->collapsed_items;
+    return {};
+  });
+}
+
+CommandResult layout_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.layout";
+  std::optional<PivotLayout> layout;
+  if (const auto w = param_str(params, "layout")) {
+    const std::string l = pivot_lower(*w);
+    if (l == "compact") layout = PivotLayout::Compact;
+    else if (l == "outline") layout = PivotLayout::Outline;
+    else if (l == "tabular") layout = PivotLayout::Tabular;
+    else return invalid_params(id, "unknown layout `" + l + "` (compact|outline|tabular)");
+  }
+  std::optional<std::pair<bool, bool>> subtotals;  // shown, at the top
+  if (const JsonValue* s = param_value(params, "subtotals")) {
+    if (s->is_boolean()) {
+      subtotals = std::pair{s->get<bool>(), true};
+    } else if (s->is_string()) {
+      const std::string w = pivot_lower(s->get<std::string>());
+      if (w == "top") subtotals = std::pair{true, true};
+      else if (w == "bottom") subtotals = std::pair{true, false};
+      else if (w == "none" || w == "off") subtotals = std::pair{false, true};
+      else return invalid_params(id, "unknown subtotals `" + w + "` (top|bottom|none)");
+    }
+  }
+  const auto style = param_str(params, "style");
+  const auto rows = param_bool(params, "grandTotalsRows");
+  const auto cols = param_bool(params, "grandTotalsCols");
+  const auto headers = param_bool(params, "showHeaders");
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue& out) -> Change {
+    if (layout) p.layout = *layout;
+    if (subtotals) {
+      p.subtotals = subtotals->first;
+      if (subtotals->first) p.subtotals_top = subtotals->second;
+    }
+    if (style) p.style = std::string(*style);
+    if (rows) p.grand_totals_rows = *rows;
+    if (cols) p.grand_totals_cols = *cols;
+    if (headers) p.show_headers = *headers;
+    out["layout"] = p.layout == PivotLayout::Compact ? "compact" : p.layout == PivotLayout::Outline ? "outline" : "tabular";
+    return {};
+  });
+}
+
+CommandResult grand_totals_command(EngineState& state, const JsonValue& params) {
+  JsonValue copy = params.is_object() ? params : JsonValue::object();
+  if (const auto mode = param_str(params, "mode")) {
+    const std::string m = pivot_lower(*mode);
+    bool r = true, c = true;
+    if (m == "off") {
+      r = c = false;
+    } else if (m == "rows") {
+      c = false;
+    } else if (m == "columns" || m == "cols") {
+      r = false;
+    } else if (m != "on") {
+      return invalid_params("pivot.grandTotals", "unknown mode `" + m + "` (off|on|rows|columns)");
+    }
+    copy["grandTotalsRows"] = r;
+    copy["grandTotalsCols"] = c;
+  } else {
+    if (const auto r = param_bool(params, "rows")) copy["grandTotalsRows"] = *r;
+    if (const auto c = param_bool(params, "cols")) copy["grandTotalsCols"] = *c;
+  }
+  return layout_command(state, copy);
+}
+
+CommandResult subtotals_command(EngineState& state, const JsonValue& params) {
+  JsonValue copy = params.is_object() ? params : JsonValue::object();
+  copy["subtotals"] = std::string(param_str(params, "mode").value_or("top"));
+  return layout_command(state, copy);
+}
+
+CommandResult refresh_command(EngineState& state, const JsonValue& params) {
+  return change_pivot(state, params, [&](PivotTable&, const PivotSourceData& src, JsonValue& out) -> Change {
+    out["records"] = src.records;
+    return {};
+  });
+}
+
+CommandResult refresh_all_command(EngineState& state, const JsonValue& params) {
+  const bool replace = param_bool(params, "replace").value_or(false);
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    std::size_t refreshed = 0;
+    JsonValue errors = JsonValue::array();
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      for (std::size_t i = 0; i < wb.sheet(s)->pivots.size(); ++i) {
+        const std::string name = wb.sheet(s)->pivots[i].name;
+        if (auto r = refresh_pivot_report(wb, s, i, replace)) {
+          ++refreshed;
+        } else {
+          JsonValue e = JsonValue::object();
+          e["pivot"] = name;
+          e["error"] = r.error();
+          errors.push_back(std::move(e));
+        }
+      }
+    }
+    session.full_recalc = true;
+    JsonValue out = JsonValue::object();
+    out["refreshed"] = refreshed;
+    out["errors"] = errors;
+    return out;
+  });
+}
+
+CommandResult change_source_command(EngineState& state, const JsonValue& params) {
+  constexpr std::string_view id = "pivot.changeSource";
+  auto text = require_str(params, "source", id);
+  if (!text) return std::unexpected(text.error());
+  std::string source(pivot_trim(*text));
+  while (!source.empty() && source.front() == '=') source.erase(0, 1);
+  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue& out) -> Change {
+    const Workbook& wb = *state.active_window()->workbook;
+    std::size_t sheet = 0;
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      for (const PivotTable& x : wb.sheet(s)->pivots) {
+        if (x.id == p.id && x.name == p.name) sheet = s;
+      }
+    }
+    if (source.find('!') == std::string::npos) {
+      if (const auto r = parse_range_ref(source)) source = qualified_range_text(wb.sheet(sheet)->name, *r);
+    }
+    auto src = load_pivot_source(wb, source, sheet);
+    if (!src) return command_message(src.error());
+    p.source = source;
+    auto missing = [&](const std::string& name) { return !src->find_field(name); };
+    const CalcFieldSet calc = compile_calc_fields(p.calculated_fields, src->fields);
+    std::erase_if(p.rows, [&](const PivotField& f) { return missing(f.source_col); });
+    std::erase_if(p.columns, [&](const PivotField& f) { return missing(f.source_col); });
+    std::erase_if(p.filters, [&](const PivotFilter& f) { return missing(f.source_col); });
+    std::erase_if(p.values, [&](const PivotValue& v) { return missing(v.source_col) && !find_calc_field(calc, v.source_col); });
+    out["source"] = source;
+    return {};
+  });
+}
+
+CommandResult delete_pivot_command(EngineState& state, const JsonValue& params) {
+  auto at = resolve_pivot_table(state, params);
+  if (!at) return std::unexpected(at.error());
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
+      return command_message("There's no such PivotTable.");
+    }
+    clear_pivot_report(wb, at->sheet, at->index);
+    Sheet* sheet = session.sheet_mut(at->sheet);
+    if (sheet == nullptr) return command_message("no such sheet");
+    const std::string name = sheet->pivots[at->index].name;
+    const std::string bound = quote_pivot_binding(sheet->name, name);
+    sheet->pivots.erase(sheet->pivots.begin() + std::ptrdiff_t(at->index));
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      const auto& charts = wb.sheet(s)->charts;
+      if (std::none_of(charts.begin(), charts.end(), [&](const Chart& c) { return c.pivot == bound; })) continue;
+      for (Chart& c : session.sheet_mut(s)->charts) {
+        if (c.pivot == bound) c.pivot.reset();
+      }
+    }
+    session.full_recalc = true;
+    JsonValue out = JsonValue::object();
+    out["deleted"] = name;
+    return out;
+  });
+}
+
+}  // namespace
+
+std::vector<CommandRecord> pivot_catalog() {
+  using V = std::vector<std::string_view>;
+  auto changing = [](std::optional<std::string_view> shortcut, std::string_view id, std::string_view label, V menu,
+                     std::string_view params, CommandHandler h) {
+    return command_record(shortcut, id, label, std::move(menu), params, requires_workbook, h, true, true);
+  };
+  auto query = [](std::string_view id, std::string_view label, V menu, std::string_view params, CommandHandler h) {
+    return command_record(std::nullopt, id, label, std::move(menu), params, requires_workbook, h, false, false);
+  };
+  const std::optional<std::string_view> none;
+  std::vector<CommandRecord> out;
+  out.push_back(changing(none, "insert.pivotTable", "PivotTable", {"Insert", "Tables"},
+      "{source?: \"Sheet1!$A$1:$E$200\" | table name (default: the table or current region of the selection), "
+      "destination?: \"new\" (default: new sheet before the current one, report at A3) | \"Sheet1!H3\", name?, rows?: "
+      "[field | {field, group?: years|quarters|months|days}], columns?: [..], values?: [field | {field, func?, name?}], "
+      "filters?: [field], replace?: bool} \xE2\x86\x92 {id, name, sheet, anchor, fields}",
+      insert_pivot_table));
+  out.push_back(changing(none, "insert.recommendedPivotTables", "Recommended PivotTables", {"Insert", "Tables"},
+      "{source?, apply?: index, destination?} \xE2\x86\x92 suggestions [{index, title, rows, columns, values}]; with "
+      "apply, creates that one",
+      recommended_pivots_command));
+  out.push_back(changing(none, "table.summarizePivot", "Summarize with PivotTable", {"Table Design", "Tools"},
+      "{table?, destination?} creates a PivotTable from the table", summarize_table_as_pivot));
+  out.push_back(changing(none, "pivot.calculatedField", "Calculated Field", {"PivotTable Analyze", "Calculations"},
+      "{pivot?, name, formula?: \"=Sales*0.1\" (fields bare or 'quoted'; evaluated on each cell's sums), delete?: bool, "
+      "values?: bool (add a new field to Values, default true)} adds, changes or deletes a calculated field; without "
+      "`name` opens the dialog \xE2\x86\x92 {name, formula, calculatedFields}",
+      calculated_field_command));
+  out.push_back(changing(none, "insert.pivotChart", "PivotChart", {"Insert", "Charts"},
+      "{pivot?: name | id | a cell of the report (\"Sheet2!B5\"; default: the PivotTable at the active cell), type?: "
+      "column|bar|line|pie|area|\xE2\x80\xA6 (default column), subtype?, title?, at?: \"H2\", width?, height?} adds a "
+      "chart bound to the PivotTable's report: categories are the innermost row items, series the column items "
+      "\xC3\x97 value fields; it follows refreshes and layout changes \xE2\x86\x92 {chart, pivot, series}",
+      insert_pivot_chart_command));
+  out.push_back(query("pivot.fields", "PivotTable Fields", {},
+      "{pivot?} \xE2\x86\x92 source fields (name, numeric, date, samples, areas) and the current layout",
+      pivot_fields_command));
+  out.push_back(query("pivot.fieldList", "Field List", {"PivotTable Analyze", "Show"}, "{pivot?} (same as pivot.fields)",
+      pivot_fields_command));
+  out.push_back(query("pivot.list", "PivotTables", {}, "{} \xE2\x86\x92 every PivotTable in the workbook",
+      pivot_list_command));
+  out.push_back(changing(none, "pivot.addField", "Add Field", {},
+      "{pivot?, field, area: rows|columns|values|filters, func?: "
+      "sum|count|average|max|min|product|countNumbers|stdDev|stdDevP|var|varP, name?, position?: index, replace?}",
+      add_field_command));
+  out.push_back(changing(none, "pivot.removeField", "Remove Field", {},
+      "{pivot?, field (or value caption), area?: rows|columns|values|filters, replace?}", remove_field_command));
+  out.push_back(changing(none, "pivot.moveField", "Move Field", {},
+      "{pivot?, field (\"\xCE\xA3 Values\" moves the value fields between rows and columns; in columns it stays after "
+      "the last field), from: rows|columns|values|filters, to: rows|columns|values|filters, position?: index, replace?}",
+      move_field_command));
+  out.push_back(changing(none, "pivot.valueSettings", "Value Field Settings", {"PivotTable Analyze", "Active Field"},
+      "{pivot?, field: caption or source field | index: n, func?, name?, showAs?: "
+      "normal|percentOfGrandTotal|percentOfColumnTotal|percentOfRowTotal|runningTotal|rank, numberFormat?: \"#,##0\" "
+      "| null, replace?}",
+      value_settings_command));
+  out.push_back(changing(none, "pivot.filter", "Filter Items", {},
+      "{pivot?, field, selected: [\"East\", ..] | null (all), replace?}", filter_command));
+  out.push_back(changing(none, "pivot.sort", "Sort Field", {}, "{pivot?, field, order: asc|desc|none, replace?}",
+      sort_command));
+  out.push_back(changing(none, "pivot.group", "Group Field", {"PivotTable Analyze", "Group"},
+      "{pivot?, field, by: years|quarters|months|days|none, replace?}", group_command));
+  out.push_back(changing(none, "pivot.collapse", "Expand/Collapse Field", {"PivotTable Analyze", "Active Field"},
+      "{pivot?, field, items?: [labels] (default: all), collapse?: true, replace?}", collapse_command));
+  out.push_back(changing(none, "pivot.layout", "PivotTable Layout", {"PivotTable Design", "Layout"},
+      "{pivot?, layout?: compact|outline|tabular, grandTotalsRows?: bool, grandTotalsCols?: bool, subtotals?: "
+      "bool|top|bottom|none, style?: \"PivotStyleLight16\", showHeaders?: bool, replace?}",
+      layout_command));
+  out.push_back(changing(none, "pivot.grandTotals", "Grand Totals", {"PivotTable Design", "Layout"},
+      "{pivot?, mode?: off|on|rows|columns, rows?: bool, cols?: bool}", grand_totals_command));
+  out.push_back(changing(none, "pivot.subtotals", "Subtotals", {"PivotTable Design", "Layout"},
+      "{pivot?, mode: none|top|bottom}", subtotals_command));
+  out.push_back(changing(none, "pivot.reportLayout", "Report Layout", {"PivotTable Design", "Layout"},
+      "{pivot?, layout: compact|outline|tabular}", layout_command));
+  out.push_back(changing(none, "pivot.style", "PivotTable Styles", {"PivotTable Design", "PivotTable Styles"},
+      "{pivot?, style: \"PivotStyleMedium9\"}", layout_command));
+  out.push_back(changing("Alt+F5", "pivot.refresh", "Refresh", {"PivotTable Analyze", "Data"}, "{pivot?, replace?}",
+      refresh_command));
+  out.push_back(changing("Cmd+Alt+F5", "data.refreshAll", "Refresh All", {"Data", "Queries & Connections"},
+      "{replace?} refreshes every PivotTable \xE2\x86\x92 {refreshed, errors}", refresh_all_command));
+  out.push_back(changing(none, "pivot.changeSource", "Change Data Source", {"PivotTable Analyze", "Data"},
+      "{pivot?, source: \"Sheet1!$A$1:$E$300\" | table name, replace?} (fields missing from the new source are removed)",
+      change_source_command));
+  out.push_back(changing(none, "pivot.delete", "Delete PivotTable", {"PivotTable Analyze", "Actions"},
+      "{pivot?} clears the report and removes the PivotTable", delete_pivot_command));
+  return out;
+}
+
+}  // namespace tavix

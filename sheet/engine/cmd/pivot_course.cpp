@@ -1,0 +1,273 @@
+// The shared course of the pivot commands: finding the pivot table, area
+// and function words, placing fields by the placement rules, and running a
+// change inside an edit session followed by the report refresh.
+#include <algorithm>
+
+#include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/pivot_course.h"
+#include "sheet/engine/params.h"
+#include "sheet/formula/print.h"
+
+namespace tavix {
+
+std::string pivot_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::expected<PivotAt, std::string> resolve_pivot_table(const EngineState& state, const JsonValue& params) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const Workbook& wb = *window->workbook;
+  const std::size_t active = std::min<std::size_t>(wb.active_sheet, wb.sheets.size() - 1);
+  const JsonValue* given = param_value(params, "pivot");
+  if (given != nullptr && !given->is_null()) {
+    std::vector<std::size_t> order{active};
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      if (s != active) order.push_back(s);
+    }
+    std::optional<uint64_t> id;
+    if (given->is_number_unsigned() || (given->is_number_integer() && given->get<int64_t>() >= 0)) {
+      id = given->get<uint64_t>();
+    }
+    for (std::size_t s : order) {
+      const auto& pivots = wb.sheet(s)->pivots;
+      for (std::size_t i = 0; i < pivots.size(); ++i) {
+        if (given->is_string() ? pivot_name_equal(pivots[i].name, given->get<std::string>())
+                               : (id && pivots[i].id == *id)) {
+          return PivotAt{s, i};
+        }
+      }
+    }
+    const std::string shown = given->is_string() ? given->get<std::string>() : json_compact_text(*given);
+    return invalid_params("pivot", "no PivotTable `" + shown + "`");
+  }
+  const auto& pivots = wb.sheet(active)->pivots;
+  if (pivots.empty()) {
+    return std::unexpected(unavailable_error("pivot", "select a cell in a PivotTable (or pass `pivot`)"));
+  }
+  for (std::size_t i = 0; i < pivots.size(); ++i) {
+    if (pivots[i].last_range && pivots[i].last_range->contains(window->active_cell)) return PivotAt{active, i};
+  }
+  return PivotAt{active, pivots.size() - 1};
+}
+
+std::expected<std::string, std::string> parse_pivot_area(std::string_view command, const JsonValue& params,
+                                                         std::string_view key) {
+  const auto word = param_str(params, key);
+  if (!word) return invalid_params(command, "missing `area` (rows|columns|values|filters)");
+  const std::string w = pivot_lower(*word);
+  if (w == "row" || w == "rows") return std::string("rows");
+  if (w == "cols" || w == "column" || w == "columns") return std::string("columns");
+  if (w == "data" || w == "value" || w == "values") return std::string("values");
+  if (w == "filter" || w == "filters") return std::string("filters");
+  return invalid_params(command, "unknown area `" + w + "` (rows|columns|values|filters)");
+}
+
+std::string default_value_caption(PivotFunction f, std::string_view field) {
+  return std::string(pivot_function_label(f)) + " of " + std::string(field);
+}
+
+std::string_view pivot_function_label(PivotFunction f) noexcept {
+  constexpr std::string_view labels[] = {"Sum", "Count", "Average", "Max", "Min", "Product", "Count Numbers",
+                                         "StdDev", "StdDevp", "Var", "Varp"};
+  return labels[std::size_t(f)];
+}
+
+std::optional<PivotFunction> parse_pivot_function(std::optional<std::string_view> word) noexcept {
+  if (!word) return std::nullopt;
+  const std::string w = pivot_lower(*word);
+  if (w == "sum") return PivotFunction::Sum;
+  if (w == "count" || w == "counta") return PivotFunction::Count;
+  if (w == "average" || w == "avg" || w == "mean") return PivotFunction::Average;
+  if (w == "max") return PivotFunction::Max;
+  if (w == "min") return PivotFunction::Min;
+  if (w == "product") return PivotFunction::Product;
+  if (w == "countnumbers" || w == "countnums" || w == "count numbers") return PivotFunction::CountNumbers;
+  if (w == "stddev") return PivotFunction::StdDev;
+  if (w == "stddevp") return PivotFunction::StdDevP;
+  if (w == "var") return PivotFunction::Var;
+  if (w == "varp") return PivotFunction::VarP;
+  return std::nullopt;
+}
+
+CommandResult change_pivot(EngineState& state, const JsonValue& params, const PivotChange& change) {
+  auto at = resolve_pivot_table(state, params);
+  if (!at) return std::unexpected(at.error());
+  const bool replace = param_bool(params, "replace").value_or(false);
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
+      return command_message("There's no such PivotTable.");
+    }
+    PivotTable copy = wb.sheet(at->sheet)->pivots[at->index];
+    auto source = load_pivot_source(wb, copy.source, at->sheet);
+    if (!source) return command_message(source.error());
+    JsonValue out = JsonValue::object();
+    if (auto changed = change(copy, *source, out); !changed) return std::unexpected(changed.error());
+    Sheet* sheet = session.sheet_mut(at->sheet);
+    if (sheet == nullptr) return command_message("no such sheet");
+    sheet->pivots[at->index] = std::move(copy);
+    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace);
+    if (!range) return command_message(range.error());
+    session.full_recalc = true;
+    out["range"] = range->to_a1();
+    return out;
+  });
+}
+
+std::optional<PivotField> take_axis_field(PivotTable& p, std::string_view name) {
+  std::optional<PivotField> first;
+  auto take = [&](std::vector<PivotField>& list, bool holds_values) {
+    for (std::size_t i = 0; i < list.size();) {
+      if (!pivot_name_equal(list[i].source_col, name)) {
+        ++i;
+        continue;
+      }
+      if (!first) first = list[i];
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      if (holds_values && p.values_position) {
+        uint32_t v = *p.values_position;
+        if (i < v) --v;
+        if (v >= list.size()) {
+          p.values_position.reset();
+        } else {
+          p.values_position = v;
+        }
+      }
+    }
+  };
+  take(p.rows, p.values_on_rows);
+  take(p.columns, !p.values_on_rows);
+  return first;
+}
+
+std::expected<std::string, std::string> place_pivot_field(std::string_view command, PivotTable& p,
+                                                          const PivotSourceData& src, std::string_view field,
+                                                          std::string_view area, std::optional<PivotFunction> func,
+                                                          std::optional<std::string_view> caption,
+                                                          std::optional<uint32_t> position) {
+  std::string name;
+  bool calculated = false;
+  if (auto c = src.find_field(field)) {
+    name = src.fields[*c];
+  } else {
+    for (const PivotCalcField& f : p.calculated_fields) {
+      if (pivot_name_equal(pivot_trim(f.name), pivot_trim(field))) {
+        name = f.name;
+        calculated = true;
+        break;
+      }
+    }
+    if (!calculated) return invalid_params(command, "no field `" + std::string(field) + "` in the source data");
+    if (area != "values") return command_message("A calculated field can only be placed in the Values area.");
+  }
+  auto at = [&](std::size_t size) { return position ? std::min<std::size_t>(*position, size) : size; };
+  auto named = [&](const auto& x) { return pivot_name_equal(x.source_col, name); };
+  if (area == "rows" || area == "columns") {
+    const bool present = std::any_of(p.rows.begin(), p.rows.end(), named) ||
+                         std::any_of(p.columns.begin(), p.columns.end(), named);
+    if (p.rows.size() + p.columns.size() >= kPivotMaxAxisFields && !present) {
+      return command_message(pivot_axis_limit_message());
+    }
+    std::optional<PivotField> kept = take_axis_field(p, name);
+    std::erase_if(p.filters, [&](const PivotFilter& f) { return named(f) && !f.selected; });
+    PivotField entry = kept ? *kept : PivotField{name, PivotSort::Asc, PivotDateGroup::None, {}};
+    auto& list = area == "rows" ? p.rows : p.columns;
+    const std::size_t i = at(list.size());
+    list.insert(list.begin() + std::ptrdiff_t(i), std::move(entry));
+    const bool holds_values = (area == "rows") == p.values_on_rows;
+    if (holds_values && p.values_position && *p.values_position >= i) ++*p.values_position;
+  } else if (area == "values") {
+    if (p.values.size() >= kPivotMaxValueFields) return command_message(pivot_value_limit_message());
+    const std::optional<std::size_t> col = src.find_field(name);
+    const PivotFunction f =
+        func.value_or(calculated || (col && src.numeric[*col]) ? PivotFunction::Sum : PivotFunction::Count);
+    std::string text;
+    if (!caption || pivot_trim(*caption).empty()) {
+      text = default_value_caption(f, name);
+    } else {
+      if (src.find_field(*caption)) return command_message("PivotTable field name already exists.");
+      text = std::string(*caption);
+    }
+    auto used = [&](const std::string& c) {
+      return std::any_of(p.values.begin(), p.values.end(), [&](auto& v) { return pivot_name_equal(v.name, c); });
+    };
+    if (used(text)) {
+      for (int n = 2; n <= 9999; ++n) {
+        if (!used(text + std::to_string(n))) {
+          text += std::to_string(n);
+          break;
+        }
+      }
+    }
+    p.values.insert(p.values.begin() + std::ptrdiff_t(at(p.values.size())),
+                    PivotValue{name, f, text, PivotShowAs::Normal, std::nullopt});
+  } else {
+    take_axis_field(p, name);
+    std::optional<PivotFilter> kept;
+    for (std::size_t i = 0; i < p.filters.size(); ++i) {
+      if (named(p.filters[i])) {
+        kept = p.filters[i];
+        p.filters.erase(p.filters.begin() + std::ptrdiff_t(i));
+        break;
+      }
+    }
+    p.filters.insert(p.filters.begin() + std::ptrdiff_t(at(p.filters.size())),
+                     kept ? *kept : PivotFilter{name, std::nullopt});
+  }
+  return name;
+}
+
+std::optional<PivotDateGroup> parse_date_grouping(std::string_view word) {
+  const std::string w = pivot_lower(word);
+  if (w == "years" || w == "year") return PivotDateGroup::Years;
+  if (w == "quarters" || w == "quarter") return PivotDateGroup::Quarters;
+  if (w == "months" || w == "month") return PivotDateGroup::Months;
+  if (w == "days" || w == "day") return PivotDateGroup::Days;
+  if (w == "none") return PivotDateGroup::None;
+  return std::nullopt;
+}
+
+std::string qualified_range_text(std::string_view sheet, const RangeRef& r) {
+  auto abs = [](CellRef c) {
+    const std::string a1 = c.to_a1();
+    std::size_t i = 0;
+    while (i < a1.size() && a1[i] >= 'A' && a1[i] <= 'Z') ++i;
+    return "$" + a1.substr(0, i) + "$" + a1.substr(i);
+  };
+  return quote_sheet_name(sheet) + "!" + abs(r.start) + ":" + abs(r.end);
+}
+
+PivotField* find_axis_field(PivotTable& p, std::string_view name) {
+  for (auto* list : {&p.rows, &p.columns}) {
+    for (PivotField& f : *list) {
+      if (pivot_name_equal(f.source_col, name)) return &f;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> json_labels(const JsonValue& v) {
+  std::vector<std::string> out;
+  auto one = [&](const JsonValue& x) {
+    if (x.is_null()) {
+      out.push_back("(blank)");
+    } else if (x.is_string()) {
+      out.push_back(x.get<std::string>());
+    } else {
+      out.push_back(json_compact_text(x));
+    }
+  };
+  if (v.is_array()) {
+    for (const JsonValue& x : v) one(x);
+  } else {
+    one(v);
+  }
+  return out;
+}
+
+}  // namespace tavix

@@ -1,0 +1,965 @@
+// The report computation: binding the fields to source columns, one pass
+// over the records that interns items, filters and aggregates every cell of
+// every row and column prefix, then the layout of rows, columns and the grid.
+//
+// Paths are interned as prefix trees: each row (column) prefix is a node
+// with its parent prefix and last item, so a record's prefixes are found by
+// one small-key lookup per level and a cell of the aggregation is the pair
+// of two prefix numbers. The item tree the layout walks is the same prefix
+// tree with every node's children sorted.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "sheet/engine/pivot_report.h"
+
+namespace tavix {
+
+namespace {
+
+// --- a small open-addressing map from 64-bit keys to 32-bit indexes
+
+class KeyIndex {
+public:
+  KeyIndex() { slots_.assign(1024, Slot{}); }
+  std::size_t size() const noexcept { return count_; }
+
+  // The index stored for the key, or `fresh` stored now; `added` tells.
+  uint32_t find_or_add(uint64_t key, uint32_t fresh, bool& added) {
+    if ((count_ + 1) * 10 > slots_.size() * 7) grow();
+    std::size_t i = hash(key) & (slots_.size() - 1);
+    while (true) {
+      Slot& s = slots_[i];
+      if (!s.used) {
+        s = Slot{key, fresh, true};
+        ++count_;
+        added = true;
+        return fresh;
+      }
+      if (s.key == key) {
+        added = false;
+        return s.value;
+      }
+      i = (i + 1) & (slots_.size() - 1);
+    }
+  }
+  std::optional<uint32_t> find(uint64_t key) const noexcept {
+    std::size_t i = hash(key) & (slots_.size() - 1);
+    while (true) {
+      const Slot& s = slots_[i];
+      if (!s.used) return std::nullopt;
+      if (s.key == key) return s.value;
+      i = (i + 1) & (slots_.size() - 1);
+    }
+  }
+
+private:
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t value = 0;
+    bool used = false;
+  };
+  static std::size_t hash(uint64_t k) noexcept {
+    k ^= k >> 33;
+    k *= 0xff51afd7ed558ccdull;
+    k ^= k >> 33;
+    k *= 0xc4ceb9fe1a85ec53ull;
+    k ^= k >> 33;
+    return std::size_t(k);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    count_ = 0;
+    bool added = false;
+    for (const Slot& s : old) {
+      if (s.used) find_or_add(s.key, s.value, added);
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+struct ItemStore {
+  std::vector<PivotItem> items;
+  std::vector<bool> collapsed;
+  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> index;
+};
+
+// Row or column prefixes: node 0 is the empty prefix.
+struct Prefixes {
+  std::vector<uint32_t> parent{0};
+  std::vector<uint32_t> item{0};
+  std::vector<uint32_t> depth{0};
+  KeyIndex index;
+  std::vector<std::vector<uint32_t>> children;  // sorted, after the pass
+
+  uint32_t child(uint32_t of, uint32_t it) {
+    bool added = false;
+    const uint32_t id = index.find_or_add((uint64_t(of) << 32) | it, uint32_t(parent.size()), added);
+    if (added) {
+      parent.push_back(of);
+      item.push_back(it);
+      depth.push_back(depth[of] + 1);
+    }
+    return id;
+  }
+  std::optional<uint32_t> find_child(uint32_t of, uint32_t it) const {
+    return index.find((uint64_t(of) << 32) | it);
+  }
+  std::vector<uint32_t> items_of(uint32_t id) const {
+    std::vector<uint32_t> out(depth[id]);
+    for (uint32_t d = depth[id]; d > 0; --d) {
+      out[d - 1] = item[id];
+      id = parent[id];
+    }
+    return out;
+  }
+};
+
+struct Accumulator {
+  uint64_t count = 0;
+  uint64_t number_count = 0;
+  double sum = 0;
+  double product = 0;
+  double min = 0;
+  double max = 0;
+  double mean = 0;
+  double m2 = 0;
+  std::optional<CellError> first_error;
+
+  void add(const Value& raw) {
+    const Value& v = raw;
+    switch (v.kind()) {
+      case ValueKind::Empty: return;
+      case ValueKind::Number: {
+        const double x = v.as_number();
+        ++count;
+        sum += x;
+        if (number_count == 0) {
+          product = min = max = x;
+        } else {
+          product *= x;
+          if (x < min) min = x;
+          if (x > max) max = x;
+        }
+        ++number_count;
+        const double delta = x - mean;
+        mean += delta / double(number_count);
+        m2 += delta * (x - mean);
+        return;
+      }
+      case ValueKind::Error:
+        ++count;
+        if (!first_error) first_error = v.as_error();
+        return;
+      default: ++count; return;
+    }
+  }
+};
+
+Value finite(double d) {
+  if (!std::isfinite(d)) return Value::error(CellError::Num);
+  return Value::number(d == 0 ? 0.0 : d);
+}
+
+Value finalise(const Accumulator& a, PivotFunction f) {
+  const double n = double(a.number_count);
+  auto err = [&]() -> std::optional<Value> {
+    if (a.first_error) return Value::error(*a.first_error);
+    return std::nullopt;
+  };
+  switch (f) {
+    case PivotFunction::Sum:
+      if (auto e = err()) return *e;
+      return finite(a.sum);
+    case PivotFunction::Count: return finite(double(a.count));
+    case PivotFunction::Average:
+      if (auto e = err()) return *e;
+      if (a.number_count == 0) return Value::error(CellError::Div0);
+      return finite(a.sum / n);
+    case PivotFunction::Max:
+      if (auto e = err()) return *e;
+      return finite(a.number_count ? a.max : 0);
+    case PivotFunction::Min:
+      if (auto e = err()) return *e;
+      return finite(a.number_count ? a.min : 0);
+    case PivotFunction::Product:
+      if (auto e = err()) return *e;
+      return finite(a.number_count ? a.product : 0);
+    case PivotFunction::CountNumbers: return finite(n);
+    case PivotFunction::StdDev:
+      if (auto e = err()) return *e;
+      if (a.number_count < 2) return Value::error(CellError::Div0);
+      return finite(std::sqrt(std::max(a.m2 / (n - 1), 0.0)));
+    case PivotFunction::StdDevP:
+      if (auto e = err()) return *e;
+      if (a.number_count == 0) return Value::error(CellError::Div0);
+      return finite(std::sqrt(std::max(a.m2 / n, 0.0)));
+    case PivotFunction::Var:
+      if (auto e = err()) return *e;
+      if (a.number_count < 2) return Value::error(CellError::Div0);
+      return finite(std::max(a.m2 / (n - 1), 0.0));
+    case PivotFunction::VarP:
+      if (auto e = err()) return *e;
+      if (a.number_count == 0) return Value::error(CellError::Div0);
+      return finite(std::max(a.m2 / n, 0.0));
+  }
+  return Value();
+}
+
+Value divide_for_show_as(const Value& v, const Value& t) {
+  if (v.is_error()) return v;
+  if (t.is_number()) {
+    if (!v.is_number()) return v;
+    if (t.as_number() == 0) return Value::error(CellError::Div0);
+    return finite(v.as_number() / t.as_number());
+  }
+  if (t.is_error()) return t;
+  return v;
+}
+
+bool listed(std::span<const std::string> list, std::string_view label) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return pivot_name_equal(s, label); });
+}
+
+struct AxisBinding {
+  const PivotField* field;
+  std::size_t column;
+};
+struct ValueBinding {
+  const PivotValue* value;
+  std::optional<std::size_t> column;
+  std::optional<std::size_t> calc;
+};
+struct FilterBinding {
+  const PivotFilter* filter;
+  std::size_t column;
+  PivotDateGroup group;
+  bool report;
+};
+
+struct LabelCell {
+  Value value;
+  uint32_t col = 0;
+  uint8_t indent = 0;
+  std::optional<std::string> format;
+};
+
+struct RowEntry {
+  std::optional<uint32_t> value;  // the value field the row belongs to
+  uint32_t path = 0;
+  std::vector<LabelCell> labels;
+  bool leaf = false;
+  bool shows = false;
+  uint8_t kind = 0;  // 0 item, 1 heading, 2 subtotal, 3 grand total
+};
+
+struct ColumnEntry {
+  uint32_t path = 0;
+  uint8_t kind = 0;  // 0 item, 1 subtotal, 2 grand total
+};
+
+struct OutputColumn {
+  std::size_t entry;
+  std::optional<uint32_t> value;
+};
+
+class Computation {
+public:
+  Computation(const Workbook& wb, const PivotTable& p, const PivotSourceData& s)
+      : wb_(wb), pivot_(p), src_(s), date_1904_(wb.date_system == DateSystem::D1904) {}
+
+  std::expected<PivotReport, std::string> run();
+
+private:
+  // --- binding and aggregation
+  std::expected<void, std::string> bind();
+  std::expected<void, std::string> aggregate();
+  uint32_t intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal);
+  std::optional<uint32_t> cell_of(uint32_t row, uint32_t col) const {
+    return cells_.find((uint64_t(row) << 32) | col);
+  }
+  std::optional<Value> cell_value(uint32_t row, uint32_t col, uint32_t k) const;
+  Value shown_value(uint32_t row, uint32_t col, uint32_t k) const;
+  std::optional<std::string> value_format(uint32_t k) const;
+
+  // --- layout
+  void sort_tree(Prefixes& px, std::vector<ItemStore>& stores, const std::vector<AxisBinding>& fields);
+  const PivotItem& row_item(uint32_t prefix) const { return row_stores_[row_px_.depth[prefix] - 1].items[row_px_.item[prefix]]; }
+  const PivotItem& col_item(uint32_t prefix) const { return col_stores_[col_px_.depth[prefix] - 1].items[col_px_.item[prefix]]; }
+  bool row_collapsed(uint32_t prefix) const {
+    return row_stores_[row_px_.depth[prefix] - 1].collapsed[row_px_.item[prefix]];
+  }
+  bool col_collapsed(uint32_t prefix) const {
+    return col_stores_[col_px_.depth[prefix] - 1].collapsed[col_px_.item[prefix]];
+  }
+  LabelCell item_label(uint32_t prefix, uint32_t col, uint8_t indent) const;
+  LabelCell text_label(std::string text, uint32_t col, uint8_t indent) const {
+    return LabelCell{Value::text(std::move(text)), col, indent, std::nullopt};
+  }
+  bool values_level(uint32_t level) const { return values_on_rows_ && level == values_pos_; }
+  uint32_t label_col(uint32_t level) const { return pivot_.layout == PivotLayout::Compact ? 0 : level; }
+  uint8_t label_indent(uint32_t level) const {
+    return pivot_.layout == PivotLayout::Compact ? uint8_t(std::min<uint32_t>(level, 250)) : 0;
+  }
+  void walk_compact(uint32_t parent, uint32_t level, std::optional<uint32_t> vidx);
+  void walk_tabular(uint32_t parent, uint32_t level, std::optional<uint32_t> vidx);
+  void emit(RowEntry e);
+  void walk_columns(uint32_t parent);
+  std::expected<void, std::string> layout(PivotReport& report);
+  std::expected<uint32_t, std::string> push_row(PivotReport& report, PivotRowKind kind);
+  static void set_cell(PivotReport& report, uint32_t row, uint32_t col, PivotReportCell cell) {
+    if (row < report.cells.size() && col < report.width) report.cells[row][col] = std::move(cell);
+  }
+
+  const Workbook& wb_;
+  const PivotTable& pivot_;
+  const PivotSourceData& src_;
+  bool date_1904_;
+
+  std::vector<AxisBinding> rows_, cols_;
+  std::vector<ValueBinding> values_;
+  std::vector<FilterBinding> filters_;
+  CalcFieldSet calc_;
+  std::vector<std::size_t> calc_inputs_;      // source columns
+  std::vector<std::string> calc_input_names;  // their field names
+  bool values_on_rows_ = false;
+  uint32_t values_pos_ = 0;
+  uint32_t row_levels_ = 0;
+
+  std::vector<ItemStore> row_stores_, col_stores_;
+  Prefixes row_px_, col_px_;
+  KeyIndex cells_;
+  std::vector<Accumulator> acc_;
+  std::size_t per_cell_ = 0;
+
+  std::vector<RowEntry> entries_;
+  std::vector<LabelCell> pending_;
+  std::vector<ColumnEntry> col_entries_;
+};
+
+std::expected<void, std::string> Computation::bind() {
+  for (const PivotField& f : pivot_.rows) {
+    if (auto c = src_.find_field(f.source_col)) rows_.push_back({&f, *c});
+  }
+  for (const PivotField& f : pivot_.columns) {
+    if (auto c = src_.find_field(f.source_col)) cols_.push_back({&f, *c});
+  }
+  calc_ = compile_calc_fields(pivot_.calculated_fields, src_.fields);
+  for (const PivotValue& v : pivot_.values) {
+    if (auto c = src_.find_field(v.source_col)) {
+      values_.push_back({&v, *c, std::nullopt});
+    } else if (auto k = find_calc_field(calc_, v.source_col)) {
+      values_.push_back({&v, std::nullopt, *k});
+    }
+  }
+  for (const PivotFilter& f : pivot_.filters) {
+    const auto c = src_.find_field(f.source_col);
+    if (!c) continue;
+    PivotDateGroup group = PivotDateGroup::None;
+    bool on_axis = false;
+    for (const PivotField& r : pivot_.rows) {
+      if (pivot_name_equal(r.source_col, f.source_col)) {
+        if (!on_axis) group = r.date_group;
+        on_axis = true;
+        break;
+      }
+    }
+    if (!on_axis) {
+      for (const PivotField& r : pivot_.columns) {
+        if (pivot_name_equal(r.source_col, f.source_col)) {
+          group = r.date_group;
+          on_axis = true;
+          break;
+        }
+      }
+    }
+    filters_.push_back({&f, *c, group, !on_axis});
+  }
+  if (rows_.size() + cols_.size() > kPivotMaxAxisFields) return std::unexpected(pivot_axis_limit_message());
+  if (values_.size() > kPivotMaxValueFields) return std::unexpected(pivot_value_limit_message());
+
+  for (const ValueBinding& v : values_) {
+    if (!v.calc) continue;
+    for (const std::string& name : calc_field_source_fields(calc_, *v.calc)) {
+      const auto c = src_.find_field(name);
+      if (!c || std::find(calc_inputs_.begin(), calc_inputs_.end(), *c) != calc_inputs_.end()) continue;
+      calc_inputs_.push_back(*c);
+      calc_input_names.push_back(src_.fields[*c]);
+    }
+  }
+  per_cell_ = values_.size() + calc_inputs_.size();
+
+  values_on_rows_ = pivot_.values_on_rows && values_.size() >= 2;
+  if (values_on_rows_) {
+    std::size_t p = pivot_.rows.size();
+    if (pivot_.values_position && *pivot_.values_position <= pivot_.rows.size()) p = *pivot_.values_position;
+    uint32_t pos = 0;
+    for (std::size_t i = 0; i < p; ++i) {
+      if (src_.find_field(pivot_.rows[i].source_col)) ++pos;
+    }
+    values_pos_ = pos;
+  }
+  row_levels_ = uint32_t(rows_.size()) + (values_on_rows_ ? 1 : 0);
+  return {};
+}
+
+uint32_t Computation::intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal) {
+  thread_local std::string key;
+  pivot_item_key(date_1904_, v, b.field->date_group, key);
+  if (auto it = store.index.find(std::string_view(key)); it != store.index.end()) return it->second;
+  const uint32_t id = uint32_t(store.items.size());
+  store.items.push_back(make_pivot_item(date_1904_, v, b.field->date_group, src_.format_of(b.column), ordinal));
+  store.collapsed.push_back(listed(b.field->collapsed_items, store.items.back().label));
+  store.index.emplace(key, id);
+  return id;
+}
+
+std::expected<void, std::string> Computation::aggregate() {
+  row_stores_.resize(rows_.size());
+  col_stores_.resize(cols_.size());
+  // Filters with a selection: each item key's verdict, decided once.
+  struct FilterCache {
+    const FilterBinding* binding;
+    std::unordered_map<std::string, bool, StringHash, std::equal_to<>> verdicts;
+  };
+  std::vector<FilterCache> active;
+  for (const FilterBinding& f : filters_) {
+    if (f.filter->selected) active.push_back({&f, {}});
+  }
+  std::vector<uint32_t> rpath(rows_.size() + 1), cpath(cols_.size() + 1);
+  std::vector<bool> visible_cols;
+  std::size_t visible_count = 0;
+  std::string key;
+  const std::size_t value_width = std::max<std::size_t>(values_.size(), 1);
+  for (std::size_t r = 0; r < src_.records; ++r) {
+    bool pass = true;
+    for (FilterCache& f : active) {
+      const Value& v = src_.columns[f.binding->column][r];
+      pivot_item_key(date_1904_, v, f.binding->group, key);
+      auto it = f.verdicts.find(std::string_view(key));
+      if (it == f.verdicts.end()) {
+        const std::string label =
+            pivot_item_label(date_1904_, v, f.binding->group, src_.format_of(f.binding->column));
+        it = f.verdicts.emplace(key, listed(*f.binding->filter->selected, label)).first;
+      }
+      if (!it->second) {
+        pass = false;
+        break;
+      }
+    }
+    if (!pass) continue;
+    rpath[0] = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+      const uint32_t item = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
+      rpath[i + 1] = row_px_.child(rpath[i], item);
+    }
+    cpath[0] = 0;
+    std::optional<uint32_t> visible;
+    for (std::size_t i = 0; i < cols_.size(); ++i) {
+      const uint32_t item = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
+      cpath[i + 1] = col_px_.child(cpath[i], item);
+      if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
+    }
+    for (uint32_t rp : rpath) {
+      for (uint32_t cp : cpath) {
+        bool added = false;
+        const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
+        if (per_cell_ == 0) continue;
+        if (added) acc_.resize(acc_.size() + per_cell_);
+        Accumulator* a = acc_.data() + std::size_t(cell) * per_cell_;
+        for (std::size_t k = 0; k < values_.size(); ++k) {
+          if (values_[k].column) a[k].add(src_.columns[*values_[k].column][r]);
+        }
+        for (std::size_t j = 0; j < calc_inputs_.size(); ++j) a[values_.size() + j].add(src_.columns[calc_inputs_[j]][r]);
+      }
+    }
+    if (!cols_.empty()) {
+      const uint32_t v = visible.value_or(cpath.back());
+      if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
+      if (!visible_cols[v]) {
+        visible_cols[v] = true;
+        ++visible_count;
+      }
+      if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
+        return std::unexpected(std::string(kPivotWontFit));
+      }
+    }
+    if (cells_.size() > kPivotMaxKeys) return std::unexpected(std::string(kPivotTooLarge));
+  }
+  return {};
+}
+
+std::optional<Value> Computation::cell_value(uint32_t row, uint32_t col, uint32_t k) const {
+  if (k >= values_.size()) return std::nullopt;
+  const auto cell = cell_of(row, col);
+  if (!cell) return std::nullopt;
+  const Accumulator* a = acc_.data() + std::size_t(*cell) * per_cell_;
+  const ValueBinding& b = values_[k];
+  if (!b.calc) return finalise(a[k], b.value->func);
+  return evaluate_calc_field(wb_, calc_, *b.calc, [&](std::string_view name) -> Value {
+    for (std::size_t j = 0; j < calc_inputs_.size(); ++j) {
+      if (!pivot_name_equal(calc_input_names[j], name)) continue;
+      const Accumulator& s = a[values_.size() + j];
+      if (s.first_error) return Value::error(*s.first_error);
+      return finite(s.sum);
+    }
+    return Value::number(0);
+  });
+}
+
+Value Computation::shown_value(uint32_t row, uint32_t col, uint32_t k) const {
+  const auto v = cell_value(row, col, k);
+  if (!v) return Value();
+  const auto at = [&](uint32_t r, uint32_t c) { return cell_value(r, c, k).value_or(Value()); };
+  switch (values_[k].value->show_as) {
+    case PivotShowAs::Normal: return *v;
+    case PivotShowAs::PercentOfGrandTotal: return divide_for_show_as(*v, at(0, 0));
+    case PivotShowAs::PercentOfColumnTotal: return divide_for_show_as(*v, at(0, col));
+    case PivotShowAs::PercentOfRowTotal: return divide_for_show_as(*v, at(row, 0));
+    case PivotShowAs::RunningTotal: {
+      if (row == 0 || !v->is_number()) return *v;
+      const std::vector<uint32_t> items = row_px_.items_of(row);
+      double sum = 0;
+      for (uint32_t first : row_px_.children[0]) {
+        std::optional<uint32_t> p = row_px_.find_child(0, row_px_.item[first]);
+        for (std::size_t d = 1; p && d < items.size(); ++d) p = row_px_.find_child(*p, items[d]);
+        if (p) {
+          const Value x = at(*p, col);
+          if (x.is_number()) sum += x.as_number();
+        }
+        if (row_px_.item[first] == items[0]) break;
+      }
+      return finite(sum);
+    }
+    case PivotShowAs::Rank: {
+      if (row == 0) return Value();
+      if (!v->is_number()) return *v;
+      uint32_t rank = 1;
+      for (uint32_t sib : row_px_.children[row_px_.parent[row]]) {
+        const Value x = at(sib, col);
+        if (x.is_number() && x.as_number() > v->as_number()) ++rank;
+      }
+      return Value::number(rank);
+    }
+  }
+  return *v;
+}
+
+std::optional<std::string> Computation::value_format(uint32_t k) const {
+  const ValueBinding& b = values_[k];
+  const PivotValue& v = *b.value;
+  if (v.number_format) return v.number_format;
+  switch (v.show_as) {
+    case PivotShowAs::PercentOfGrandTotal:
+    case PivotShowAs::PercentOfColumnTotal:
+    case PivotShowAs::PercentOfRowTotal: return "0.00%";
+    case PivotShowAs::Rank: return std::nullopt;
+    default: break;
+  }
+  if (v.func == PivotFunction::Count || v.func == PivotFunction::CountNumbers) return std::nullopt;
+  if (b.calc) return std::nullopt;
+  const std::string& f = src_.format_of(*b.column);
+  if (f == "General") return std::nullopt;
+  return f;
+}
+
+void Computation::sort_tree(Prefixes& px, std::vector<ItemStore>& stores, const std::vector<AxisBinding>& fields) {
+  px.children.assign(px.parent.size(), {});
+  for (uint32_t id = 1; id < px.parent.size(); ++id) px.children[px.parent[id]].push_back(id);
+  for (uint32_t id = 0; id < px.children.size(); ++id) {
+    auto& kids = px.children[id];
+    if (kids.size() < 2) continue;
+    const uint32_t level = px.depth[id];
+    const PivotSort sort = fields[level].field->sort;
+    const ItemStore& store = stores[level];
+    std::stable_sort(kids.begin(), kids.end(), [&](uint32_t a, uint32_t b) {
+      return compare_pivot_items(store.items[px.item[a]], store.items[px.item[b]], sort) < 0;
+    });
+  }
+}
+
+LabelCell Computation::item_label(uint32_t prefix, uint32_t col, uint8_t indent) const {
+  const PivotItem& item = row_item(prefix);
+  LabelCell c{item.value, col, indent, std::nullopt};
+  if (item.is_number) {
+    const std::string& f = src_.format_of(rows_[row_px_.depth[prefix] - 1].column);
+    if (f != "General") c.format = f;
+  }
+  return c;
+}
+
+void Computation::emit(RowEntry e) {
+  if (!pending_.empty()) {
+    e.labels.insert(e.labels.begin(), pending_.begin(), pending_.end());
+    pending_.clear();
+  }
+  entries_.push_back(std::move(e));
+}
+
+// Compact and outline layouts.
+void Computation::walk_compact(uint32_t parent, uint32_t level, std::optional<uint32_t> vidx) {
+  if (level >= row_levels_) return;
+  if (values_level(level)) {
+    for (uint32_t k = 0; k < values_.size(); ++k) {
+      RowEntry e{k, parent, {text_label(values_[k].value->name, label_col(level), label_indent(level))}};
+      if (level + 1 < row_levels_) {
+        e.kind = 1;
+        emit(std::move(e));
+        walk_compact(parent, level + 1, k);
+      } else {
+        e.leaf = e.shows = true;
+        emit(std::move(e));
+      }
+    }
+    return;
+  }
+  const bool values_below = values_on_rows_ && values_pos_ > level;
+  for (uint32_t node : row_px_.children[parent]) {
+    const bool leaf = row_px_.children[node].empty() || level + 1 >= row_levels_ || row_collapsed(node);
+    const LabelCell label = item_label(node, label_col(level), label_indent(level));
+    if (leaf && values_below) {
+      emit(RowEntry{vidx, node, {label}, false, false, 1});
+      const uint32_t vl = values_pos_;
+      for (uint32_t k = 0; k < values_.size(); ++k) {
+        emit(RowEntry{k, node, {text_label(values_[k].value->name, label_col(vl), label_indent(level + 1))}, true,
+                      true, 0});
+      }
+    } else if (leaf) {
+      emit(RowEntry{vidx, node, {label}, true, true, uint8_t(level + 1 < row_levels_ ? 1 : 0)});
+    } else if (values_below) {
+      emit(RowEntry{vidx, node, {label}, false, false, 1});
+      walk_compact(node, level + 1, vidx);
+      if (pivot_.subtotals) {
+        for (uint32_t k = 0; k < values_.size(); ++k) {
+          LabelCell l = label;
+          l.value = Value::text(row_item(node).label + " " + values_[k].value->name);
+          l.format.reset();
+          emit(RowEntry{k, node, {l}, false, true, 2});
+        }
+      }
+    } else {
+      emit(RowEntry{vidx, node, {label}, false, pivot_.subtotals && pivot_.subtotals_top, 1});
+      walk_compact(node, level + 1, vidx);
+      if (pivot_.subtotals && !pivot_.subtotals_top) {
+        LabelCell l = label;
+        l.value = Value::text(row_item(node).label + " Total");
+        l.format.reset();
+        emit(RowEntry{vidx, node, {l}, false, true, 2});
+      }
+    }
+  }
+}
+
+void Computation::walk_tabular(uint32_t parent, uint32_t level, std::optional<uint32_t> vidx) {
+  if (level >= row_levels_) return;
+  if (values_level(level)) {
+    for (uint32_t k = 0; k < values_.size(); ++k) {
+      const LabelCell l = text_label(values_[k].value->name, level, 0);
+      if (level + 1 < row_levels_) {
+        pending_.push_back(l);
+        walk_tabular(parent, level + 1, k);
+        pending_.clear();
+      } else {
+        emit(RowEntry{k, parent, {l}, true, true, 0});
+      }
+    }
+    return;
+  }
+  const bool values_below = values_on_rows_ && values_pos_ > level;
+  for (uint32_t node : row_px_.children[parent]) {
+    const bool last_field = row_px_.depth[node] == rows_.size();
+    const bool leaf = row_px_.children[node].empty() || last_field || row_collapsed(node);
+    const LabelCell label = item_label(node, level, 0);
+    if (leaf && values_below) {
+      pending_.push_back(label);
+      for (uint32_t k = 0; k < values_.size(); ++k) {
+        emit(RowEntry{k, node, {text_label(values_[k].value->name, values_pos_, 0)}, true, true, 0});
+      }
+    } else if (leaf) {
+      emit(RowEntry{vidx, node, {label}, true, true, 0});
+    } else {
+      pending_.push_back(label);
+      walk_tabular(node, level + 1, vidx);
+      pending_.clear();
+      if (pivot_.subtotals) {
+        if (values_below) {
+          for (uint32_t k = 0; k < values_.size(); ++k) {
+            emit(RowEntry{k, node, {text_label(row_item(node).label + " " + values_[k].value->name, level, 0)},
+                          false, true, 2});
+          }
+        } else {
+          emit(RowEntry{vidx, node, {text_label(row_item(node).label + " Total", level, 0)}, false, true, 2});
+        }
+      }
+    }
+  }
+}
+
+void Computation::walk_columns(uint32_t parent) {
+  for (uint32_t node : col_px_.children[parent]) {
+    const bool last = col_px_.depth[node] == cols_.size();
+    if ((!last && col_collapsed(node)) || col_px_.children[node].empty()) {
+      col_entries_.push_back({node, 0});
+    } else {
+      walk_columns(node);
+      if (pivot_.subtotals) col_entries_.push_back({node, 1});
+    }
+  }
+}
+
+std::expected<uint32_t, std::string> Computation::push_row(PivotReport& report, PivotRowKind kind) {
+  if (report.cells.size() >= kRowCount ||
+      (report.cells.size() + 1) * std::max<std::size_t>(report.width, 1) > kPivotMaxGridCells) {
+    return std::unexpected(std::string(kPivotTooLarge));
+  }
+  report.cells.emplace_back(report.width);
+  report.row_kinds.push_back(kind);
+  return uint32_t(report.cells.size() - 1);
+}
+
+std::expected<void, std::string> Computation::layout(PivotReport& report) {
+  sort_tree(row_px_, row_stores_, rows_);
+  sort_tree(col_px_, col_stores_, cols_);
+
+  // Rows.
+  if (row_levels_ > 0) {
+    if (pivot_.layout == PivotLayout::Tabular) {
+      walk_tabular(0, 0, std::nullopt);
+    } else {
+      walk_compact(0, 0, std::nullopt);
+    }
+    if (pivot_.grand_totals_cols && !rows_.empty()) {
+      if (values_on_rows_) {
+        for (uint32_t k = 0; k < values_.size(); ++k) {
+          emit(RowEntry{k, 0, {text_label("Total " + values_[k].value->name, 0, 0)}, false, true, 3});
+        }
+      } else {
+        emit(RowEntry{std::nullopt, 0, {text_label("Grand Total", 0, 0)}, false, true, 3});
+      }
+    }
+  } else {
+    entries_.push_back(RowEntry{std::nullopt, 0, {}, true, true, 0});
+  }
+
+  // Columns.
+  if (!cols_.empty()) {
+    walk_columns(0);
+    if (pivot_.grand_totals_rows) col_entries_.push_back({0, 2});
+  } else {
+    col_entries_.push_back({0, 0});
+  }
+  std::vector<OutputColumn> outputs;
+  for (std::size_t i = 0; i < col_entries_.size(); ++i) {
+    if (values_on_rows_) {
+      outputs.push_back({i, std::nullopt});
+    } else if (!values_.empty()) {
+      for (uint32_t k = 0; k < values_.size(); ++k) outputs.push_back({i, k});
+    } else if (!cols_.empty()) {
+      outputs.push_back({i, std::nullopt});
+    }
+    if (outputs.size() > kPivotMaxDataColumns) return std::unexpected(std::string(kPivotWontFit));
+  }
+
+  std::vector<const FilterBinding*> report_filters;
+  for (const FilterBinding& f : filters_) {
+    if (f.report) report_filters.push_back(&f);
+  }
+  const uint32_t label_cols = row_levels_ > 0 ? (pivot_.layout == PivotLayout::Compact ? 1 : row_levels_)
+                                              : (cols_.empty() ? 0 : 1);
+  report.width = uint32_t(std::max<std::size_t>(label_cols + outputs.size(), report_filters.empty() ? 1 : 2));
+
+  auto cell = [](Value v, PivotCellRole role, std::optional<std::string> fmt = std::nullopt, uint8_t indent = 0) {
+    return PivotReportCell{std::move(fmt), std::move(v), role, indent};
+  };
+
+  // Report filters.
+  for (const FilterBinding* f : report_filters) {
+    auto row = push_row(report, PivotRowKind::Filter);
+    if (!row) return std::unexpected(row.error());
+    set_cell(report, *row, 0, cell(Value::text_from_str(src_.fields[f->column]), PivotCellRole::Filter));
+    const auto& sel = f->filter->selected;
+    std::string shown = !sel ? "(All)" : sel->size() == 1 ? (*sel)[0] : "(Multiple Items)";
+    set_cell(report, *row, 1, cell(Value::text(std::move(shown)), PivotCellRole::Filter));
+  }
+  if (!report_filters.empty()) {
+    auto row = push_row(report, PivotRowKind::BlankAfterFilters);
+    if (!row) return std::unexpected(row.error());
+  }
+  report.filter_rows = uint32_t(report.cells.size());
+
+  if (rows_.empty() && cols_.empty() && values_.empty()) {
+    auto row = push_row(report, PivotRowKind::Placeholder);
+    if (!row) return std::unexpected(row.error());
+    set_cell(report, *row, 0, cell(Value::text(pivot_.name + " \u2014 choose fields"), PivotCellRole::Placeholder));
+    return {};
+  }
+  if (row_levels_ > 0) report.label_column = pivot_.layout == PivotLayout::Compact ? 0 : row_levels_ - 1;
+
+  // Column headers.
+  const uint32_t h = label_cols;
+  uint32_t last_header = 0;
+  if (!cols_.empty()) {
+    auto first = push_row(report, PivotRowKind::ColumnHeader);
+    if (!first) return std::unexpected(first.error());
+    if (h > 0 && values_.size() == 1) {
+      set_cell(report, *first, 0, cell(Value::text_from_str(values_[0].value->name), PivotCellRole::Caption));
+    }
+    if (pivot_.show_headers) {
+      set_cell(report, *first, h,
+               cell(Value::text_from_str(pivot_.layout == PivotLayout::Compact ? std::string_view("Column Labels")
+                                                                                : src_.fields[cols_[0].column]),
+                    PivotCellRole::Caption));
+    }
+    const uint32_t level_row0 = *first + 1;
+    for (std::size_t l = 0; l < cols_.size(); ++l) {
+      if (auto r = push_row(report, PivotRowKind::ColumnHeader); !r) return std::unexpected(r.error());
+    }
+    const bool name_row = !values_on_rows_ && values_.size() >= 2;
+    if (name_row) {
+      if (auto r = push_row(report, PivotRowKind::ColumnHeader); !r) return std::unexpected(r.error());
+    }
+    last_header = uint32_t(report.cells.size() - 1);
+    std::vector<uint32_t> previous;
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+      const ColumnEntry& ce = col_entries_[outputs[j].entry];
+      const uint32_t gc = h + uint32_t(j);
+      const std::optional<uint32_t> k = outputs[j].value;
+      const std::vector<uint32_t> items = col_px_.items_of(ce.path);
+      if (ce.kind == 0) {
+        uint32_t prefix = 0;
+        for (std::size_t l = 0; l < items.size(); ++l) {
+          prefix = *col_px_.find_child(prefix, items[l]);
+          const bool same = previous.size() > l && std::equal(items.begin(), items.begin() + l + 1, previous.begin());
+          if (same) continue;
+          const PivotItem& it = col_item(prefix);
+          std::optional<std::string> fmt;
+          if (it.is_number && src_.format_of(cols_[l].column) != "General") fmt = src_.format_of(cols_[l].column);
+          set_cell(report, level_row0 + uint32_t(l), gc, cell(it.value, PivotCellRole::ColumnItem, fmt));
+        }
+        if (name_row && k) {
+          set_cell(report, last_header, gc, cell(Value::text_from_str(values_[*k].value->name), PivotCellRole::ColumnItem));
+        }
+      } else if (ce.kind == 1) {
+        const std::string& label = col_item(ce.path).label;
+        std::string text = (!k || values_.size() == 1) ? label + " Total" : label + " " + values_[*k].value->name;
+        set_cell(report, level_row0 + uint32_t(items.size()) - 1, gc, cell(Value::text(std::move(text)), PivotCellRole::ColumnItem));
+      } else {
+        std::string text = (!k || values_.size() == 1) ? "Grand Total" : "Total " + values_[*k].value->name;
+        set_cell(report, level_row0, gc, cell(Value::text(std::move(text)), PivotCellRole::ColumnItem));
+      }
+      previous = ce.kind == 0 ? items : std::vector<uint32_t>{};
+    }
+  } else {
+    auto r = push_row(report, PivotRowKind::ColumnHeader);
+    if (!r) return std::unexpected(r.error());
+    last_header = *r;
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+      const uint32_t gc = h + uint32_t(j);
+      if (outputs[j].value) {
+        set_cell(report, *r, gc, cell(Value::text_from_str(values_[*outputs[j].value].value->name), PivotCellRole::Caption));
+      } else if (values_on_rows_) {
+        set_cell(report, *r, gc, cell(Value::text_from_str("Total"), PivotCellRole::Caption));
+      }
+    }
+  }
+  if (row_levels_ > 0 && pivot_.show_headers) {
+    if (pivot_.layout == PivotLayout::Compact) {
+      set_cell(report, last_header, 0, cell(Value::text_from_str("Row Labels"), PivotCellRole::Caption));
+    } else {
+      uint32_t level = 0;
+      for (std::size_t i = 0; i <= rows_.size(); ++i) {
+        if (values_on_rows_ && i == values_pos_) {
+          set_cell(report, last_header, level++, cell(Value::text_from_str("Values"), PivotCellRole::Caption));
+        }
+        if (i < rows_.size()) {
+          set_cell(report, last_header, level++, cell(Value::text_from_str(src_.fields[rows_[i].column]), PivotCellRole::Caption));
+        }
+      }
+    }
+  }
+
+  // Body.
+  std::vector<std::optional<std::string>> formats(values_.size());
+  for (uint32_t k = 0; k < values_.size(); ++k) formats[k] = value_format(k);
+  for (const RowEntry& e : entries_) {
+    const PivotRowKind kind = e.kind == 2   ? PivotRowKind::Subtotal
+                              : e.kind == 3 ? PivotRowKind::GrandTotal
+                              : e.kind == 1 ? PivotRowKind::Heading
+                                            : PivotRowKind::Item;
+    const PivotCellRole label_role = e.kind == 2   ? PivotCellRole::Subtotal
+                                     : e.kind == 3 ? PivotCellRole::GrandTotal
+                                                   : PivotCellRole::RowItem;
+    const PivotCellRole value_role = e.kind == 2   ? PivotCellRole::Subtotal
+                                     : e.kind == 3 ? PivotCellRole::GrandTotal
+                                                   : PivotCellRole::Value;
+    auto row = push_row(report, kind);
+    if (!row) return std::unexpected(row.error());
+    for (const LabelCell& l : e.labels) set_cell(report, *row, l.col, cell(l.value, label_role, l.format, l.indent));
+    if (e.leaf && !values_.empty()) report.leaf_rows.push_back(*row);
+    if (!e.shows) continue;
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+      const std::optional<uint32_t> k = outputs[j].value ? outputs[j].value : e.value;
+      if (!k) continue;
+      const uint32_t cpath = col_entries_[outputs[j].entry].path;
+      if (!cell_of(e.path, cpath)) continue;
+      set_cell(report, *row, h + uint32_t(j), cell(shown_value(e.path, cpath, *k), value_role, formats[*k]));
+    }
+  }
+
+  // Chart series.
+  if (!values_.empty()) {
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+      const ColumnEntry& ce = col_entries_[outputs[j].entry];
+      if (ce.kind != 0) continue;
+      std::string name;
+      uint32_t prefix = 0;
+      for (uint32_t item : col_px_.items_of(ce.path)) {
+        prefix = *col_px_.find_child(prefix, item);
+        if (!name.empty()) name += " - ";
+        name += col_item(prefix).label;
+      }
+      const std::optional<uint32_t> k = outputs[j].value;
+      std::string tail;
+      if (k && (values_.size() >= 2 || ce.path == 0)) tail = values_[*k].value->name;
+      else if (!k && ce.path == 0) tail = "Total";
+      if (!tail.empty()) name += name.empty() ? tail : " - " + tail;
+      report.column_series.push_back({h + uint32_t(j), std::move(name)});
+    }
+  }
+  return {};
+}
+
+std::expected<PivotReport, std::string> Computation::run() {
+  if (auto b = bind(); !b) return std::unexpected(b.error());
+  if (auto a = aggregate(); !a) return std::unexpected(a.error());
+  PivotReport report;
+  if (auto l = layout(report); !l) return std::unexpected(l.error());
+  return report;
+}
+
+}  // namespace
+
+std::expected<PivotReport, std::string> compute_pivot_report_from(const Workbook& workbook, const PivotTable& pivot,
+                                                                  const PivotSourceData& source) {
+  Computation c(workbook, pivot, source);
+  return c.run();
+}
+
+std::expected<PivotReport, std::string> compute_pivot_report(const Workbook& workbook, const PivotTable& pivot,
+                                                             std::size_t sheet) {
+  auto source = load_pivot_source(workbook, pivot.source, sheet);
+  if (!source) return std::unexpected(source.error());
+  return compute_pivot_report_from(workbook, pivot, *source);
+}
+
+}  // namespace tavix

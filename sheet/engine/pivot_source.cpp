@@ -1,0 +1,216 @@
+// Reading a pivot table's source: resolving the source text to a sheet and a
+// range, then the header row into unique field names and the rows below
+// into records, column by column.
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "sheet/core/text.h"
+#include "sheet/engine/pivot_report.h"
+#include "sheet/engine/queries.h"
+#include "sheet/numfmt/format.h"
+
+namespace tavix {
+
+namespace {
+
+std::string fold_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string unquote_sheet(std::string_view name) {
+  while (!name.empty() && name.front() == '\'') name.remove_prefix(1);
+  while (!name.empty() && name.back() == '\'') name.remove_suffix(1);
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    out += name[i];
+    if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string pivot_axis_limit_message() { return "A PivotTable can have at most 32 row and column fields."; }
+std::string pivot_value_limit_message() { return "A PivotTable can have at most 256 value fields."; }
+
+bool pivot_name_equal(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string_view pivot_trim(std::string_view s) noexcept { return trim_unicode(s); }
+
+std::optional<std::size_t> PivotSourceData::find_field(std::string_view name) const noexcept {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (pivot_name_equal(fields[i], name)) return i;
+  }
+  return std::nullopt;
+}
+
+const std::string& PivotSourceData::format_of(std::size_t column) const noexcept {
+  static const std::string general = "General";
+  return column < formats.size() ? formats[column] : general;
+}
+
+std::expected<std::pair<std::size_t, RangeRef>, std::string> resolve_pivot_source_ref(const Workbook& workbook,
+                                                                                     std::string_view text,
+                                                                                     std::size_t sheet,
+                                                                                     unsigned depth) {
+  auto bad = [] { return std::unexpected(std::string(kPivotBadReference)); };
+  text = trim_unicode(text);
+  while (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  text = trim_unicode(text);
+  if (depth > 4 || text.empty()) return bad();
+
+  if (const auto where = workbook.find_table(text)) {
+    const Table& t = workbook.sheet(where->sheet)->tables[where->table];
+    if (!t.header_row) return std::unexpected(std::string(kPivotNoHeaderRow));
+    RangeRef r = t.range;
+    uint32_t bottom = r.end.row >= uint32_t(t.totals_row) ? r.end.row - uint32_t(t.totals_row) : 0;
+    r.end.row = std::max(bottom, r.start.row);
+    return std::pair{where->sheet, r};
+  }
+
+  std::optional<std::string> sheet_name;
+  std::string_view range_text = text;
+  if (const auto bang = text.rfind('!'); bang != std::string_view::npos) {
+    sheet_name = unquote_sheet(text.substr(0, bang));
+    range_text = text.substr(bang + 1);
+  }
+  if (const auto range = parse_range_ref(range_text)) {
+    std::size_t index = sheet;
+    if (sheet_name) {
+      const auto found = workbook.sheet_index(*sheet_name);
+      if (!found) return bad();
+      index = *found;
+    }
+    if (index >= workbook.sheets.size()) return bad();
+    RangeRef r = *range;
+    if (r.is_whole_columns() || r.is_whole_rows()) {
+      const auto used = workbook.sheet(index)->used_range();
+      if (!used) return bad();
+      const auto cut = RangeRef::intersect(r, *used);
+      if (!cut) return bad();
+      r = *cut;
+    }
+    return std::pair{index, r};
+  }
+  if (!sheet_name) {
+    if (const DefinedName* name = workbook.defined_name(text, sheet)) {
+      return resolve_pivot_source_ref(workbook, name->formula, sheet, depth + 1);
+    }
+  }
+  return bad();
+}
+
+std::expected<PivotSourceData, std::string> load_pivot_source(const Workbook& workbook, std::string_view text,
+                                                              std::size_t sheet_index) {
+  auto where = resolve_pivot_source_ref(workbook, text, sheet_index, 0);
+  if (!where) return std::unexpected(where.error());
+  const auto [index, range] = *where;
+  if (index >= workbook.sheets.size()) return std::unexpected(std::string(kPivotBadReference));
+  if (range.rows() * range.cols() > kPivotMaxSourceCells) return std::unexpected(std::string(kPivotSourceTooLarge));
+  const Sheet& sheet = *workbook.sheet(index);
+
+  PivotSourceData data;
+  data.sheet = index;
+  data.range = range;
+  const std::size_t width = std::size_t(range.cols());
+
+  // Field names, made unique.
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, uint64_t> next_suffix;
+  for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
+    std::string header;
+    const Cell* cell = sheet.cell_at(range.start.row, c);
+    if (cell != nullptr && cell->formula && !is_formula_hidden(workbook, sheet, range.start.row, c)) {
+      header = cell->input_text();
+    } else {
+      header = cell_display_text(workbook, sheet, range.start.row, c);
+    }
+    const std::string base(trim_unicode(header));
+    if (base.empty()) return std::unexpected(std::string(kPivotBadFieldName));
+    std::string candidate = base;
+    uint64_t& suffix = next_suffix.try_emplace(base, 2).first->second;
+    while (taken.contains(fold_ascii(candidate))) candidate = base + std::to_string(suffix++);
+    taken.insert(fold_ascii(candidate));
+    data.fields.push_back(std::move(candidate));
+  }
+
+  // Formats of the first data row.
+  const StyleTable& styles = workbook.styles.get();
+  for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
+    if (range.end.row > range.start.row) {
+      data.formats.emplace_back(styles.get(sheet.style_id_at(range.start.row + 1, c)).num_fmt.view());
+    } else {
+      data.formats.emplace_back("General");
+    }
+  }
+
+  // Records. Stored cells are visited in row order; spilled values need the
+  // per-position lookup.
+  data.columns.assign(width, {});
+  std::vector<bool> has_values(width, false), all_numbers(width, true);
+  if (range.end.row > range.start.row) {
+    const RangeRef body = RangeRef::from_corners(range.start.row + 1, range.start.col, range.end.row, range.end.col);
+    std::vector<Value> row_values(width);
+    auto flush_row = [&](bool any) {
+      if (!any) return;
+      for (std::size_t c = 0; c < width; ++c) {
+        Value& v = row_values[c];
+        if (!v.is_empty()) {
+          has_values[c] = true;
+          if (!v.is_number()) all_numbers[c] = false;
+        }
+        data.columns[c].push_back(std::move(v));
+        v = Value();
+      }
+      ++data.records;
+    };
+    if (sheet.spill_ranges.empty()) {
+      std::optional<uint32_t> current;
+      bool any = false;
+      for (const CellEntry e : sheet.cells.iter_range(body)) {
+        if (current != e.row) {
+          if (current) flush_row(any);
+          current = e.row;
+          any = false;
+        }
+        if (e.cell.value.is_empty()) continue;
+        row_values[e.col - range.start.col] = e.cell.value;
+        any = true;
+      }
+      if (current) flush_row(any);
+    } else {
+      for (uint32_t r = body.start.row; r <= body.end.row; ++r) {
+        bool any = false;
+        for (uint32_t c = body.start.col; c <= body.end.col; ++c) {
+          Value v = sheet.value_at(r, c);
+          if (v.is_empty()) continue;
+          row_values[c - range.start.col] = std::move(v);
+          any = true;
+        }
+        flush_row(any);
+      }
+    }
+  }
+  for (std::size_t c = 0; c < width; ++c) {
+    const bool numeric = has_values[c] && all_numbers[c];
+    data.numeric.push_back(numeric);
+    data.dates.push_back(numeric && has_date_section(*parsed_number_format(data.formats[c])));
+  }
+  return data;
+}
+
+}  // namespace tavix
