@@ -190,9 +190,9 @@ CommandResult value_settings_command(EngineState& state, const JsonValue& params
       }
     }
     if (func) {
-      const bool default_caption = v.name == default_value_caption(v.func, v.source_col);
+      const bool default_caption = v.name == pivot_value_caption(v.func, v.source_col);
       v.func = *func;
-      if (default_caption && !caption) v.name = default_value_caption(v.func, v.source_col);
+      if (default_caption && !caption) v.name = pivot_value_caption(v.func, v.source_col);
     }
     if (show) v.show_as = *show;
     if (caption && !pivot_trim(*caption).empty()) v.name = std::string(*caption);
@@ -481,19 +481,21 @@ CommandResult change_source_command(EngineState& state, const JsonValue& params)
   if (!text) return std::unexpected(text.error());
   std::string source(pivot_trim(*text));
   while (!source.empty() && source.front() == '=') source.erase(0, 1);
-  return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue& out) -> Change {
-    const Workbook& wb = *state.active_window()->workbook;
-    std::size_t sheet = 0;
-    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-      for (const PivotTable& x : wb.sheet(s)->pivots) {
-        if (x.id == p.id && x.name == p.name) sheet = s;
-      }
+  auto at = resolve_pivot_table(state, params);
+  if (!at) return std::unexpected(at.error());
+  const bool replace = param_bool(params, "replace").value_or(false);
+  // The old source is not read: it may be what no longer exists.
+  return run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
+      return command_message("There's no such PivotTable.");
     }
     if (source.find('!') == std::string::npos) {
-      if (const auto r = parse_range_ref(source)) source = qualified_range_text(wb.sheet(sheet)->name, *r);
+      if (const auto r = parse_range_ref(source)) source = qualified_range_text(wb.sheet(at->sheet)->name, *r);
     }
-    auto src = load_pivot_source(wb, source, sheet);
+    auto src = load_pivot_source(wb, source, at->sheet);
     if (!src) return command_message(src.error());
+    PivotTable p = wb.sheet(at->sheet)->pivots[at->index];
     p.source = source;
     auto missing = [&](const std::string& name) { return !src->find_field(name); };
     const CalcFieldSet calc = compile_calc_fields(p.calculated_fields, src->fields);
@@ -501,8 +503,16 @@ CommandResult change_source_command(EngineState& state, const JsonValue& params)
     std::erase_if(p.columns, [&](const PivotField& f) { return missing(f.source_col); });
     std::erase_if(p.filters, [&](const PivotFilter& f) { return missing(f.source_col); });
     std::erase_if(p.values, [&](const PivotValue& v) { return missing(v.source_col) && !find_calc_field(calc, v.source_col); });
+    Sheet* sheet = session.sheet_mut(at->sheet);
+    if (sheet == nullptr) return command_message("no such sheet");
+    sheet->pivots[at->index] = std::move(p);
+    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace);
+    if (!range) return command_message(range.error());
+    session.full_recalc = true;
+    JsonValue out = JsonValue::object();
     out["source"] = source;
-    return {};
+    out["range"] = range->to_a1();
+    return out;
   });
 }
 

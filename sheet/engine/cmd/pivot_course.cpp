@@ -67,7 +67,7 @@ std::expected<std::string, std::string> parse_pivot_area(std::string_view comman
   return invalid_params(command, "unknown area `" + w + "` (rows|columns|values|filters)");
 }
 
-std::string default_value_caption(PivotFunction f, std::string_view field) {
+std::string pivot_value_caption(PivotFunction f, std::string_view field) {
   return std::string(pivot_function_label(f)) + " of " + std::string(field);
 }
 
@@ -188,7 +188,7 @@ std::expected<std::string, std::string> place_pivot_field(std::string_view comma
         func.value_or(calculated || (col && src.numeric[*col]) ? PivotFunction::Sum : PivotFunction::Count);
     std::string text;
     if (!caption || pivot_trim(*caption).empty()) {
-      text = default_value_caption(f, name);
+      text = pivot_value_caption(f, name);
     } else {
       if (src.find_field(*caption)) return command_message("PivotTable field name already exists.");
       text = std::string(*caption);

@@ -164,7 +164,7 @@ CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& pa
   const RangeRef block = pivot.last_range.value_or(RangeRef::single(pivot.anchor));
   args["range"] = qualified_range_text(sheet.name, block);
   if (!args.contains("at")) {
-    args["at"] = qualified_range_text(sheet.name, RangeRef::single({pivot.anchor.row, block.end.col + 2}));
+    args["at"] = CellRef{block.start.row, std::min<uint32_t>(block.end.col + 2, kMaxCol)}.to_a1();
   }
   auto built = build_new_chart(state, args);
   if (!built) return std::unexpected(built.error());

@@ -31,7 +31,7 @@ std::expected<PivotAt, std::string> resolve_pivot_table(const EngineState& state
 std::expected<std::string, std::string> parse_pivot_area(std::string_view command, const JsonValue& params,
                                                          std::string_view key);
 // "Sum of Sales".
-std::string default_value_caption(PivotFunction f, std::string_view field);
+std::string pivot_value_caption(PivotFunction f, std::string_view field);
 
 // A change of a copy of the record, given the source just read; it may add
 // keys to the result object.

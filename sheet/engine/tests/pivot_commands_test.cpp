@@ -129,6 +129,12 @@ TEST_F(PivotCommandTest, ADeletedSourceReportsAndKeepsTheOldCells) {
   EXPECT_EQ(all["refreshed"], 0);
   EXPECT_EQ(all["errors"][0]["error"], "The reference isn't valid.");
   EXPECT_EQ(at(now, "B4"), "3");
+  // A new source mends it.
+  fill("E1", JsonValue::array({JsonValue::array({"K", "V"}), JsonValue::array({"c", 5})}));
+  run("pivot.changeSource", {{"source", "E1:F2"}});
+  EXPECT_EQ(at(now, "A2"), "c");
+  EXPECT_EQ(at(now, "B3"), "5");
+  EXPECT_EQ(at(now, "B4"), "");
 }
 
 TEST_F(PivotCommandTest, RecommendationsChartsAndDelete) {

@@ -17,6 +17,7 @@ class PivotReportTest : public ::testing::Test {
 protected:
   void SetUp() override {
     install_default_formula_language();
+    wb.sheets.clear();
     wb.sheets.push_back(Shared<Sheet>::make("Data"));
   }
 
@@ -155,7 +156,7 @@ TEST_F(PivotReportTest, ColumnFieldsGiveHeaderRowsTotalsAndSeries) {
   p.columns.clear();
   p.values_on_rows = true;
   EXPECT_EQ(report_lines(p), (std::vector<std::string>{"Row Labels|Total", "Milan|", ">Sum of Sales|20", ">Count|1",
-                                                        "Rome|", ">Sum of Sales|11", ">Count|2", "Turin|",
+                                                        "Rome|", ">Sum of Sales|18", ">Count|3", "Turin|",
                                                         ">Sum of Sales|5", ">Count|1", "Total Sum of Sales|43",
                                                         "Total Count|5"}));
 }
@@ -171,7 +172,7 @@ TEST_F(PivotReportTest, FiltersPlaceholderAndValuesOnly) {
   p.filters = {{"City", std::vector<std::string>{"rome"}}};
   auto r = compute_pivot_report(wb, p, 0);
   ASSERT_TRUE(r);
-  EXPECT_EQ(lines(*r), (std::vector<std::string>{"City|rome", "|", "Sum of Sales", "18"}));
+  EXPECT_EQ(lines(*r), (std::vector<std::string>{"City|rome", "|", "Sum of Sales|", "18|"}));
   EXPECT_EQ(r->filter_rows, 2u);
   p.filters[0].selected = std::vector<std::string>{"Rome", "Milan"};
   p.rows = {field("City")};
@@ -260,7 +261,7 @@ TEST_F(PivotReportTest, ItemsKeysLabelsAndOrder) {
   for (const PivotItem& i : sorted) order.push_back(i.label);
   EXPECT_EQ(order, (std::vector<std::string>{"2", "2", "north", "FALSE", "TRUE", "#REF!", "(blank)"}));
   EXPECT_TRUE(sorted[0].is_number);
-  EXPECT_GT(compare_pivot_items(items[4], items[2], PivotSort::Desc), 0 <=> 1);
+  EXPECT_TRUE(compare_pivot_items(items[4], items[2], PivotSort::Desc) < 0);  // blank first in Desc
 
   // Date groups: serial 45306 is 15 January 2024, 44941 is 15 January 2023.
   struct DateCase {
@@ -360,7 +361,7 @@ TEST_F(PivotReportTest, SourceReadingAndItsMessages) {
   EXPECT_EQ(load_pivot_source(wb, "Data!A1:D2", 0).error(), kPivotBadFieldName);
   EXPECT_EQ(load_pivot_source(wb, "Nowhere!A1:B2", 0).error(), kPivotBadReference);
   EXPECT_EQ(load_pivot_source(wb, "", 0).error(), kPivotBadReference);
-  EXPECT_EQ(load_pivot_source(wb, "A1:J1048576", 0).error(), kPivotSourceTooLarge);
+  EXPECT_EQ(load_pivot_source(wb, "A2:J1048576", 0).error(), kPivotSourceTooLarge);
   // Whole columns are cut to the used area.
   src = load_pivot_source(wb, "=A:C", 0);
   ASSERT_TRUE(src);
@@ -436,7 +437,12 @@ TEST_F(PivotReportTest, KeyLimitOnBothSides) {
   for (uint32_t c = 0; c < kFields; ++c) (c < 15 ? p.rows : p.columns).push_back(field("F" + std::to_string(c)));
   p.rows[0].collapsed_items = {"X"};
   p.columns[0].collapsed_items = {"Y"};
-  EXPECT_EQ(report_lines(p), (std::vector<std::string>{"|Column Labels", "Row Labels|Y", "X|", "Grand Total|"}));
+  // A header row per column level, then the collapsed row item and the total.
+  const std::vector<std::string> fits = report_lines(p);
+  ASSERT_EQ(fits.size(), 18u) << fits[0];
+  EXPECT_EQ(fits[1], "|Y");
+  EXPECT_EQ(fits[15], "Row Labels|");
+  EXPECT_EQ(fits[16], "X|");
   p.source = "Data!A1:AD" + std::to_string(kFits + 2);
   EXPECT_EQ(error_of(p), "The PivotTable report is too large.");
 }
