@@ -57,34 +57,9 @@ void append_shortest(double d, std::string& out) {
   out.append(buf, r.ptr);
 }
 
-// The date group of a number, when the grouping applies to it.
-struct DateGroup {
-  double number;
-  std::string label;
-};
-
-std::optional<DateGroup> date_group_of(bool date_1904, double serial, PivotDateGroup group) {
-  if (group == PivotDateGroup::None) return std::nullopt;
-  if (!(serial >= 0) || serial >= (date_1904 ? 2957004.0 : 2958466.0)) return std::nullopt;
-  const auto dt = serial_to_datetime(date_1904, serial);
-  if (!dt) return std::nullopt;
-  const int month = std::clamp(dt->month, 1, 12);
-  switch (group) {
-    case PivotDateGroup::Years: return DateGroup{double(dt->year), std::to_string(dt->year)};
-    case PivotDateGroup::Quarters: {
-      const int q = (month - 1) / 3 + 1;
-      return DateGroup{double(q), "Qtr" + std::to_string(q)};
-    }
-    case PivotDateGroup::Months: return DateGroup{double(month), std::string(kMonths[month - 1])};
-    case PivotDateGroup::Days:
-      return DateGroup{double(month * 100 + dt->day), std::to_string(dt->day) + "-" + std::string(kMonths[month - 1])};
-    case PivotDateGroup::None: break;
-  }
-  return std::nullopt;
-}
-
-// A cheap test first: only whole-day parts matter, and the group number is
-// all the key needs.
+// The group number of a date serial under a grouping: the year, the
+// quarter, the month, or month x 100 + day; none when the grouping is off
+// or the number is no valid serial.
 std::optional<double> date_group_number(bool date_1904, double serial, PivotDateGroup group) {
   if (group == PivotDateGroup::None) return std::nullopt;
   if (!(serial >= 0) || serial >= (date_1904 ? 2957004.0 : 2958466.0)) return std::nullopt;
@@ -99,6 +74,19 @@ std::optional<double> date_group_number(bool date_1904, double serial, PivotDate
     case PivotDateGroup::None: break;
   }
   return std::nullopt;
+}
+
+// The label of a group number.
+std::string date_group_label(double number, PivotDateGroup group) {
+  const int g = int(number);
+  switch (group) {
+    case PivotDateGroup::Years: return std::to_string(g);
+    case PivotDateGroup::Quarters: return "Qtr" + std::to_string(g);
+    case PivotDateGroup::Months: return std::string(kMonths[std::clamp(g, 1, 12) - 1]);
+    case PivotDateGroup::Days: return std::to_string(g % 100) + "-" + std::string(kMonths[std::clamp(g / 100, 1, 12) - 1]);
+    case PivotDateGroup::None: break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -139,10 +127,10 @@ PivotItem make_pivot_item(bool date_1904, const Value& raw, PivotDateGroup group
       item.kind_rank = 4;
       break;
     case ValueKind::Number:
-      if (auto g = date_group_of(date_1904, v.as_number(), group)) {
-        item.label = std::move(g->label);
+      if (const auto g = date_group_number(date_1904, v.as_number(), group)) {
+        item.label = date_group_label(*g, group);
         item.value = Value::text_from_str(item.label);
-        item.sort_number = g->number;
+        item.sort_number = *g;
       } else {
         item.label = format_value(v, *parsed_number_format(number_format), date_1904).text;
         item.value = v;

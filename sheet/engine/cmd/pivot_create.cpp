@@ -155,6 +155,33 @@ JsonValue field_areas(const PivotTable& p, std::string_view name) {
 
 }  // namespace
 
+std::expected<std::string, std::string> resolve_new_pivot_source(const WorkbookWindow& window, const JsonValue& params) {
+  const Workbook& wb = *window.workbook;
+  const Sheet& sheet = *wb.sheet(std::min<std::size_t>(wb.active_sheet, wb.sheets.size() - 1));
+  std::optional<std::string_view> given = param_str(params, "source");
+  if (!given) given = param_str(params, "range");
+  if (given && !pivot_trim(*given).empty()) {
+    std::string_view rest = pivot_trim(*given);
+    while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+    const auto r = rest.find('!') == std::string_view::npos ? parse_range_ref(rest) : std::nullopt;
+    return r ? qualified_range_text(sheet.name, *r) : std::string(rest);
+  }
+  if (const Table* t = sheet.table_at(window.active_cell.row, window.active_cell.col)) return t->name;
+  RangeRef r = current_region(sheet, window.active_cell.row, window.active_cell.col);
+  if (!window.selection.empty()) {
+    const RangeRef& last = window.selection.back();
+    if (last.start != last.end) {
+      const auto used = sheet.used_range();
+      const auto cut = used ? RangeRef::intersect(last, *used) : std::nullopt;
+      r = cut ? *cut : last;
+    }
+  }
+  if (r.start == r.end && sheet.value_at(r.start.row, r.start.col).is_empty()) {
+    return command_message("The reference isn't valid. Select a cell in a range with labeled columns, or pass `source`.");
+  }
+  return qualified_range_text(sheet.name, r);
+}
+
 CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
   constexpr std::string_view id = "insert.pivotTable";
   WorkbookWindow* window = state.active_window();
@@ -166,34 +193,10 @@ CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
   const bool new_sheet = destination.empty() || pivot_lower(destination) == "new";
   if (wb.protected_structure && new_sheet) return command_message("The workbook is protected and cannot be changed.");
   const std::size_t active = std::min<std::size_t>(wb.active_sheet, wb.sheets.size() - 1);
-  const Sheet& sheet = *wb.sheet(active);
 
-  std::string source;
-  std::optional<std::string_view> given = param_str(params, "source");
-  if (!given) given = param_str(params, "range");
-  if (given && !pivot_trim(*given).empty()) {
-    std::string_view rest = pivot_trim(*given);
-    while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
-    const auto r = rest.find('!') == std::string_view::npos ? parse_range_ref(rest) : std::nullopt;
-    source = r ? qualified_range_text(sheet.name, *r) : std::string(rest);
-  } else if (const Table* t = sheet.table_at(window->active_cell.row, window->active_cell.col)) {
-    source = t->name;
-  } else {
-    RangeRef r = current_region(sheet, window->active_cell.row, window->active_cell.col);
-    if (!window->selection.empty()) {
-      const RangeRef& last = window->selection.back();
-      if (last.start != last.end) {
-        const auto used = sheet.used_range();
-        const auto cut = used ? RangeRef::intersect(last, *used) : std::nullopt;
-        r = cut ? *cut : last;
-      }
-    }
-    if (r.start == r.end && sheet.value_at(r.start.row, r.start.col).is_empty()) {
-      return command_message(
-          "The reference isn't valid. Select a cell in a range with labeled columns, or pass `source`.");
-    }
-    source = qualified_range_text(sheet.name, r);
-  }
+  auto resolved = resolve_new_pivot_source(*window, params);
+  if (!resolved) return std::unexpected(resolved.error());
+  const std::string source = std::move(*resolved);
   auto src = load_pivot_source(wb, source, active);
   if (!src) return command_message(src.error());
 

@@ -82,25 +82,9 @@ CommandResult recommended_pivots_command(EngineState& state, const JsonValue& pa
   if (window == nullptr) return no_workbook();
   const Workbook& wb = *window->workbook;
   const std::size_t active = std::min<std::size_t>(wb.active_sheet, wb.sheets.size() - 1);
-  const Sheet& sheet = *wb.sheet(active);
-  std::string source;
-  std::optional<std::string_view> given = param_str(params, "source");
-  if (!given) given = param_str(params, "range");
-  if (given && !pivot_trim(*given).empty()) {
-    std::string_view rest = pivot_trim(*given);
-    while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
-    const auto r = rest.find('!') == std::string_view::npos ? parse_range_ref(rest) : std::nullopt;
-    source = r ? qualified_range_text(sheet.name, *r) : std::string(rest);
-  } else if (const Table* t = sheet.table_at(window->active_cell.row, window->active_cell.col)) {
-    source = t->name;
-  } else {
-    const RangeRef r = current_region(sheet, window->active_cell.row, window->active_cell.col);
-    if (r.start == r.end && sheet.value_at(r.start.row, r.start.col).is_empty()) {
-      return command_message(
-          "The reference isn't valid. Select a cell in a range with labeled columns, or pass `source`.");
-    }
-    source = qualified_range_text(sheet.name, r);
-  }
+  auto resolved = resolve_new_pivot_source(*window, params);
+  if (!resolved) return std::unexpected(resolved.error());
+  const std::string source = std::move(*resolved);
   auto src = load_pivot_source(wb, source, active);
   if (!src) return command_message(src.error());
   JsonValue list = recommend_pivots(*src);

@@ -56,6 +56,11 @@ PivotField* find_axis_field(PivotTable& p, std::string_view name);
 // Labels from JSON: null "(blank)", a text itself, anything else its JSON.
 std::vector<std::string> json_labels(const JsonValue& v);
 
+// The source text of a new pivot table: `source` (or `range`), a bare range
+// qualified with the active sheet; else the table at the active cell; else
+// the selection cut to the used area, or the current region.
+std::expected<std::string, std::string> resolve_new_pivot_source(const WorkbookWindow& window, const JsonValue& params);
+
 // Handlers living in other files of the family.
 CommandResult recommended_pivots_command(EngineState& state, const JsonValue& params);
 CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& params);
