@@ -114,6 +114,39 @@ TEST_F(PivotCommandTest, RefreshOverwritesTypedCellsAndOneUndoBringsThemBack) {
   EXPECT_EQ(shown("E6"), "Grand Total");
 }
 
+TEST_F(PivotCommandTest, PlacementRefusesWhatTheReportMustNotCover) {
+  sales();
+  struct Case {
+    std::string destination;
+    std::string error;  // empty: placed
+  };
+  const std::vector<Case> cases = {
+      {"B3", "The PivotTable report can't overlap its source data. Choose a different location."},
+      {"XFC1", ""},  // two columns wide, the right edge on the last column
+      {"XFD1", "The PivotTable report will not fit on the sheet. Choose a different location."},
+      {"A1048574", "The PivotTable report will not fit on the sheet. Choose a different location."},
+      {"Nosheet!A1", "invalid parameters for `insert.pivotTable`: no sheet named `Nosheet`"},
+      {"Sheet1!xyz", "invalid parameters for `insert.pivotTable`: not a cell: `Sheet1!xyz`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    CommandResult r = execute_command(state, "insert.pivotTable",
+                                      {{"source", "Sheet1!A1:C6"}, {"destination", c.destination}, {"rows", "Region"},
+                                       {"values", "Sales"}});
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.has_value()) << r.error();
+    } else {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error(), c.error);
+    }
+  }
+  // A second report may not overlap the first one's cells.
+  EXPECT_EQ(error_of("insert.pivotTable", {{"source", "Sheet1!A1:C6"}, {"destination", "XFC3"}, {"rows", "City"}}),
+            "A PivotTable report cannot overlap another PivotTable report.");
+  EXPECT_EQ(error_of("insert.pivotTable", {{"source", "A1:C6"}, {"name", "pivottable1"}}),
+            "A PivotTable with that name already exists.");
+}
+
 TEST_F(PivotCommandTest, ADeletedSourceReportsAndKeepsTheOldCells) {
   run("home.insertSheet", {{"name", "Data"}});
   fill("A1", JsonValue::array({JsonValue::array({"K", "V"}), JsonValue::array({"a", 1}), JsonValue::array({"b", 2})}));
