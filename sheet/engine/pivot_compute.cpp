@@ -125,24 +125,31 @@ struct Prefixes {
   }
 };
 
-struct Accumulator {
-  uint64_t count = 0;
-  uint64_t number_count = 0;
+// One value field's running figures in one cell, one cache line: the
+// aggregation touches several cells per record at random, so the size of
+// an accumulator is what a large pivot waits on.
+struct alignas(64) Accumulator {
+  uint64_t number_count = 0;  // numbers seen
+  uint32_t other_count = 0;   // texts, booleans, errors and arrays seen
+  uint8_t error = 0;          // the first error's kind + 1; 0 for none
   double sum = 0;
   double product = 0;
   double min = 0;
   double max = 0;
-  double mean = 0;
+  double mean = 0;  // Welford
   double m2 = 0;
-  std::optional<CellError> first_error;
 
-  void add(const Value& raw) {
-    const Value& v = raw;
+  uint64_t count() const noexcept { return number_count + other_count; }
+  std::optional<CellError> first_error() const noexcept {
+    if (error == 0) return std::nullopt;
+    return CellError(error - 1);
+  }
+
+  void add(const Value& v) {
     switch (v.kind()) {
       case ValueKind::Empty: return;
       case ValueKind::Number: {
         const double x = v.as_number();
-        ++count;
         sum += x;
         if (number_count == 0) {
           product = min = max = x;
@@ -158,13 +165,14 @@ struct Accumulator {
         return;
       }
       case ValueKind::Error:
-        ++count;
-        if (!first_error) first_error = v.as_error();
+        ++other_count;
+        if (error == 0) error = uint8_t(uint8_t(v.as_error()) + 1);
         return;
-      default: ++count; return;
+      default: ++other_count; return;
     }
   }
 };
+static_assert(sizeof(Accumulator) == 64);
 
 Value finite(double d) {
   if (!std::isfinite(d)) return Value::error(CellError::Num);
@@ -174,14 +182,14 @@ Value finite(double d) {
 Value finalise(const Accumulator& a, PivotFunction f) {
   const double n = double(a.number_count);
   auto err = [&]() -> std::optional<Value> {
-    if (a.first_error) return Value::error(*a.first_error);
+    if (const auto e = a.first_error()) return Value::error(*e);
     return std::nullopt;
   };
   switch (f) {
     case PivotFunction::Sum:
       if (auto e = err()) return *e;
       return finite(a.sum);
-    case PivotFunction::Count: return finite(double(a.count));
+    case PivotFunction::Count: return finite(double(a.count()));
     case PivotFunction::Average:
       if (auto e = err()) return *e;
       if (a.number_count == 0) return Value::error(CellError::Div0);
@@ -510,7 +518,7 @@ std::optional<Value> Computation::cell_value(uint32_t row, uint32_t col, uint32_
     for (std::size_t j = 0; j < calc_inputs_.size(); ++j) {
       if (!pivot_name_equal(calc_input_names[j], name)) continue;
       const Accumulator& s = a[values_.size() + j];
-      if (s.first_error) return Value::error(*s.first_error);
+      if (const auto e = s.first_error()) return Value::error(*e);
       return finite(s.sum);
     }
     return Value::number(0);
