@@ -53,8 +53,10 @@ TEST_F(SolverTest, ModelReadingRefusals) {
       {{{"objective", "B10"}, {"variables", "C1"}}, "Variable cells must hold constants, not formulas."},
       {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", "B2<=3"}},
        "invalid parameters for `data.solver`: `constraints` must be an array"},
-      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <> 3"}}},
+      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {{{"lhs", "B2"}, {"op", "<="}}}}},
        "invalid parameters for `data.solver`: missing the constraint's right side"},
+      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <> 3"}}},
+       "invalid parameters for `data.solver`: not a constraint: `B2 <> 3`"},
       {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"int"}}},
        "invalid parameters for `data.solver`: not a constraint: `int`"},
       {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {{{"lhs", "B2"}, {"op", "!="}, {"rhs", 1}}}}},
@@ -188,11 +190,12 @@ std::string lp_text(const LinearCase& m) {
   std::ostringstream out;
   out.precision(17);
   out << (m.maximise ? "Maximize\n obj:" : "Minimize\n obj:");
-  for (std::size_t j = 0; j < m.c.size(); ++j) out << " + " << m.c[j] << " x" << j;
+  auto term = [&](double k, std::size_t j) { out << (k < 0 ? " - " : " + ") << std::fabs(k) << " x" << j; };
+  for (std::size_t j = 0; j < m.c.size(); ++j) term(m.c[j], j);
   out << "\nSubject To\n";
   for (std::size_t i = 0; i < m.a.size(); ++i) {
     out << " r" << i << ":";
-    for (std::size_t j = 0; j < m.c.size(); ++j) out << " + " << m.a[i][j] << " x" << j;
+    for (std::size_t j = 0; j < m.c.size(); ++j) term(m.a[i][j], j);
     out << " " << m.ops[i] << " " << m.b[i] << "\n";
   }
   if (!m.integer.empty()) {
@@ -368,9 +371,8 @@ TEST_F(SolverTest, SavedModelRoundTripAndDialog) {
                                     {"constraints", {"B2 <= 10.50", "B2:B3 <= C2", "B3 int"}},
                                     {"method", "simplex"}});
   EXPECT_EQ(r["status"], "optimal");
-  const std::vector<DefinedName>& names = *window().workbook->names;
   auto formula = [&](const char* name) {
-    for (const DefinedName& n : names) {
+    for (const DefinedName& n : *window().workbook->names) {
       if (n.name == name) return n.formula;
     }
     return std::string("(none)");
@@ -391,7 +393,7 @@ TEST_F(SolverTest, SavedModelRoundTripAndDialog) {
   EXPECT_EQ(state.ui_requests.back().name, "solver");
   EXPECT_EQ(window().workbook.get(), before.get());
   // A second run with one constraint leaves one constraint triple.
-  run("data.solver", {{"objective", "B10"}, {"variables", "B2:B3"}, {"constraints", {"B2 <= 3"}}, {"keep", false}});
+  run("data.solver", {{"objective", "B10"}, {"variables", "B2:B3"}, {"constraints", {"B2:B3 <= 3"}}, {"keep", false}});
   EXPECT_EQ(formula("solver_lhs2"), "(none)");
   EXPECT_EQ(run("data.solver", {{"saved", true}, {"keep", false}})["status"], "converged");
 }
@@ -421,8 +423,9 @@ TEST_F(SolverTest, AnswerAndLimitsReports) {
   EXPECT_EQ(answer.value_at(4, 0).display_text(), "Engine: Simplex LP");
   EXPECT_EQ(answer.value_at(6, 0).display_text(), "Objective Cell (Max)");
   EXPECT_EQ(answer.value_at(12, 5).display_text(), "Contin");
-  EXPECT_EQ(answer.value_at(15, 4).display_text(), "$B$2<=10");
-  EXPECT_EQ(answer.value_at(15, 5).display_text(), "Binding");
+  EXPECT_EQ(answer.value_at(14, 0).display_text(), "Constraints");
+  EXPECT_EQ(answer.value_at(16, 4).display_text(), "$B$2<=10");
+  EXPECT_EQ(answer.value_at(16, 5).display_text(), "Binding");
   EXPECT_EQ(error_of("data.solverReport", {{"reports", {"answers"}}}),
             "invalid parameters for `data.solverReport`: unknown report \"answers\" (answer or limits)");
   EXPECT_EQ(error_of("data.solverReport", {{"reports", "answer"}}),
