@@ -94,6 +94,9 @@ std::expected<ModelConstraint, std::string> parse_solver_constraint(const Workbo
                                                                    const JsonValue& value);
 EvolutionaryOptions read_evolutionary_options(const JsonValue& params);
 std::expected<SolverModel, std::string> read_solver_model(const EngineState& state, const JsonValue& params);
+// The shortest text that reads back as the same number, never in exponent
+// form ("0.0000001").
+std::string plain_number_text(double x);
 // The text left of the cell and the text above it, joined by a blank.
 std::string cell_label(const Sheet& sheet, uint32_t row, uint32_t col);
 

@@ -68,14 +68,6 @@ std::string shortest_text(double x) {
   return std::string(buf, r.ptr);
 }
 
-// Shortest round-trip text, never in exponent form.
-std::string plain_number_text(double x) {
-  if (x == 0) return "0";
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
-
 std::string quote_name_if_needed(std::string_view name) {
   bool bare = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
   for (char c : name) {
@@ -110,6 +102,13 @@ std::string saved_reference_formula(std::string_view sheet_name, std::string_vie
 }
 
 }  // namespace
+
+std::string plain_number_text(double x) {
+  if (x == 0) return "0";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
 
 std::expected<SolverCellList, std::string> parse_cell_list(const Workbook& workbook, std::string_view text,
                                                           std::size_t default_sheet, std::size_t limit) {

@@ -86,13 +86,6 @@ std::vector<double> evaluate_report_cells(WhatIfContext& context, const SolverMo
   return out;
 }
 
-std::string plain_number_text(double x) {
-  if (x == 0) return "0";
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  return std::string(buf, r.ptr);
-}
-
 std::vector<ReportCell> prepare_answer_report(const WorkbookWindow& window, const ReportInputs& in, const Sheet& sheet) {
   const SolverModel& model = in.model;
   WhatIfContext context = WhatIfContext::from_window(window);

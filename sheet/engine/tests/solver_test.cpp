@@ -261,7 +261,9 @@ TEST_F(SolverTest, LinearModelsAgreeWithGlpk) {
     if (std::string(m.status) != "optimal") {
       EXPECT_TRUE(r["objective"].is_null());
       EXPECT_EQ(r["changed"], false);
-      if (have_glpsol) EXPECT_FALSE(oracle.has_value());
+      if (have_glpsol) {
+        EXPECT_FALSE(oracle.has_value());
+      }
       continue;
     }
     ASSERT_TRUE(r["objective"].is_number()) << r.dump();

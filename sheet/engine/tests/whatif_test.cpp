@@ -125,8 +125,11 @@ TEST_F(WhatIfTest, GoalSeekThatCannotConverge) {
     type("B5", c.formula);
     JsonValue r = run("data.goalSeek", {{"set", "B5"}, {"to", c.target}, {"changing", "B2"}});
     EXPECT_EQ(r["converged"], false);
-    if (!std::isnan(c.written)) EXPECT_EQ(number("B2"), c.written);
-    if (std::isnan(c.written)) EXPECT_LT(std::fabs(number("B2")), 1);  // smallest residual: near 0
+    if (!std::isnan(c.written)) {
+      EXPECT_EQ(number("B2"), c.written);
+    } else {
+      EXPECT_LT(std::fabs(number("B2")), 1);  // the smallest residual: near 0
+    }
   }
 }
 
