@@ -94,10 +94,10 @@ constexpr Family kFamilies[] = {
     {"extra", extra_catalog},
     {"draw", draw_catalog},
     {"spelling", spelling_catalog},
-    {"solver", nullptr},  // solver_records: data.solver, data.solverReport
+    {"solver", solver_records},  // data.solver, data.solverReport
     {"pivot", pivot_catalog},
     {"slicer", nullptr},
-    {"whatif", nullptr},
+    {"whatif", whatif_catalog},
     {"forecast and analysis", forecast_analysis_records},  // forecast_analysis_records
     {"print", print_catalog},
 };

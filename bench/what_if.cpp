@@ -1,0 +1,181 @@
+// What-if analysis and the Solver, each run as a user runs it: one command
+// through `execute_command` (parameters, private what-if copy, trials,
+// edit session and commit).
+//
+//  - BM_GoalSeekChain: goal seek of the last cell of a 100,000-formula
+//    chain, 100 trials (Maximum Iterations 100, an unreachable tolerance);
+//    goal 0.5 s;
+//  - BM_DataTableTwoVariable: a 100 x 100 two-variable table over a model
+//    of 1,000 formulas; goal 2 s;
+//  - BM_SimplexDense: an LP of 200 variables and 200 constraints (each
+//    constraint a SUMPRODUCT row); goal 0.5 s;
+//  - BM_GrgSmooth: a 50-variable separable quadratic with one linear
+//    constraint; goal 2 s;
+//  - BM_KnapsackBranchAndBound: 30 binary variables, one weight row; goal 1 s.
+// Every iteration starts from the same untouched workbook (the window is
+// rebuilt outside the timing). Times are wall-clock milliseconds.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks every size so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
+#include "sheet/formula/language.h"
+
+namespace {
+
+using tavix::Cell;
+using tavix::EngineState;
+using tavix::JsonValue;
+using tavix::Value;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && s[0] == '1';
+}
+
+uint32_t size_or_smoke(uint32_t n, uint32_t small) { return smoke() ? small : n; }
+
+void put_formula(tavix::Sheet& sheet, uint32_t row, uint32_t col, const std::string& text) {
+  sheet.cells.put(row, col, Cell::from_formula(tavix::Formula::parse_input(text)));
+}
+void put_number(tavix::Sheet& sheet, uint32_t row, uint32_t col, double x) {
+  sheet.cells.put(row, col, Cell::from_value(Value::number(x)));
+}
+
+void open(EngineState& engine, const tavix::Workbook& wb) {
+  engine.windows.clear();
+  engine.install_window(tavix::new_workbook_window(wb, std::nullopt, "Bench"));
+}
+
+template <class Run>
+void measure(benchmark::State& state, const tavix::Workbook& wb, Run run) {
+  tavix::install_default_formula_language();
+  EngineState engine;
+  for (auto _ : state) {
+    state.PauseTiming();
+    open(engine, wb);
+    state.ResumeTiming();
+    auto r = run(engine);
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+void BM_GoalSeekChain(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(100'000, 1'000);
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  put_number(sheet, 0, 0, 1);
+  put_formula(sheet, 0, 1, "=A1*1.0000001");
+  for (uint32_t r = 1; r < n; ++r) put_formula(sheet, r, 1, "=B" + std::to_string(r) + "+1");
+  wb.calc.max_iterations = 100;
+  wb.calc.max_change = 1e-300;
+  const JsonValue params{{"set", "B" + std::to_string(n)}, {"to", -12345.678}, {"changing", "A1"}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.goalSeek", params); });
+}
+
+void BM_DataTableTwoVariable(benchmark::State& state) {
+  const uint32_t side = size_or_smoke(100, 5);
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  // Inputs A1 and A2; a model of 1,000 formulas in column C; the result C1000.
+  put_number(sheet, 0, 0, 1);
+  put_number(sheet, 1, 0, 2);
+  put_formula(sheet, 0, 2, "=A1+A2");
+  for (uint32_t r = 1; r < 1000; ++r) put_formula(sheet, r, 2, "=C" + std::to_string(r) + "*0.5+A1-A2");
+  // The table at E1: corner =C1000, inputs across row 1 and down column E.
+  put_formula(sheet, 0, 4, "=C1000");
+  for (uint32_t k = 1; k <= side; ++k) {
+    put_number(sheet, 0, 4 + k, k);
+    put_number(sheet, k, 4, k * 2.0);
+  }
+  const std::string range = "E1:" + tavix::column_letters(4 + side) + std::to_string(side + 1);
+  const JsonValue params{{"range", range}, {"rowInput", "A1"}, {"columnInput", "A2"}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.dataTable", params); });
+}
+
+// Variables in row 1 (columns A..), coefficients below; constraint i in
+// column A of row 300 + i as SUMPRODUCT of its coefficient row.
+void BM_SimplexDense(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(200, 10);
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  std::mt19937_64 random(7);
+  const std::string last = tavix::column_letters(n - 1);
+  for (uint32_t j = 0; j < n; ++j) {
+    put_number(sheet, 0, j, 0);
+    put_number(sheet, 1, j, double(1 + random() % 20));  // objective coefficients
+  }
+  JsonValue constraints = JsonValue::array();
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t row = 2 + i;
+    for (uint32_t j = 0; j < n; ++j) put_number(sheet, row, j, double(1 + random() % 9));
+    const std::string r = std::to_string(row + 1);
+    put_formula(sheet, 300 + i, 0, "=SUMPRODUCT(A1:" + last + "1,A" + r + ":" + last + r + ")");
+    constraints.push_back("A" + std::to_string(301 + i) + " <= " + std::to_string(100 + random() % 900));
+  }
+  put_formula(sheet, 299, 1, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
+  const JsonValue params{{"objective", "B300"}, {"variables", "A1:" + last + "1"}, {"constraints", constraints},
+                         {"method", "simplex"}, {"saveModel", false}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
+}
+
+void BM_GrgSmooth(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(50, 5);
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  const std::string last = tavix::column_letters(n - 1);
+  std::string objective = "=0";
+  for (uint32_t j = 0; j < n; ++j) {
+    put_number(sheet, 0, j, 0);
+    const std::string c = tavix::column_letters(j) + "1";
+    objective += "+(" + c + "-" + std::to_string(j % 7 + 1) + ")^2";
+  }
+  put_formula(sheet, 2, 0, objective);
+  put_formula(sheet, 3, 0, "=SUM(A1:" + last + "1)");
+  const JsonValue params{{"objective", "A3"}, {"goal", "min"}, {"variables", "A1:" + last + "1"},
+                         {"constraints", {"A4 <= " + std::to_string(2 * n)}}, {"saveModel", false},
+                         {"maxEvaluations", 200000}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
+}
+
+void BM_KnapsackBranchAndBound(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(30, 8);
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  std::mt19937_64 random(11);
+  const std::string last = tavix::column_letters(n - 1);
+  double total = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    put_number(sheet, 0, j, 0);
+    put_number(sheet, 1, j, double(10 + random() % 90));  // values
+    const double w = double(5 + random() % 45);
+    put_number(sheet, 2, j, w);  // weights
+    total += w;
+  }
+  put_formula(sheet, 4, 0, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
+  put_formula(sheet, 5, 0, "=SUMPRODUCT(A1:" + last + "1,A3:" + last + "3)");
+  const JsonValue params{{"objective", "A5"}, {"variables", "A1:" + last + "1"},
+                         {"constraints", {"A6 <= " + std::to_string(int(total / 2)), "A1:" + last + "1 bin"}},
+                         {"method", "simplex"}, {"saveModel", false}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
+}
+
+BENCHMARK(BM_GoalSeekChain)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_DataTableTwoVariable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_SimplexDense)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_GrgSmooth)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_KnapsackBranchAndBound)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
