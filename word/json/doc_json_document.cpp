@@ -439,6 +439,19 @@ void JsonCodec<NoteSeparators>::write(JsonWriter& w, const NoteSeparators& v) {
       w, SeparatorTexts{unless_empty(v.separator), unless_empty(v.continuation_separator), unless_empty(v.continuation_notice)});
 }
 
+bool JsonCodec<DocSeparators>::read(JsonReader& r, DocSeparators& v) {
+  if (r.peek() == JsonToken::Null) return r.fail_invalid_type("struct NoteSeparators");
+  NoteSeparators s;
+  if (!JsonCodec<NoteSeparators>::read(r, s)) return false;
+  v = std::move(s);
+  return true;
+}
+
+void JsonCodec<DocSeparators>::write(JsonWriter& w, const DocSeparators& v) {
+  if (!v) return w.null();
+  JsonCodec<NoteSeparators>::write(w, *v);
+}
+
 // The regions of a table style: an object keyed by region names.
 bool JsonCodec<DocTableRegions>::read(JsonReader& r, DocTableRegions& v) {
   v.clear();

@@ -100,6 +100,9 @@ TAVIX_DOC_JSON_CODEC(word::WrapPoint);
 TAVIX_DOC_JSON_CODEC(word::Point);
 TAVIX_DOC_JSON_CODEC(word::PartialMargins);
 TAVIX_DOC_JSON_CODEC(word::NoteSeparators);
+// (the root's separators: left out when the document has none, never `null`)
+using DocSeparators = std::optional<word::NoteSeparators>;
+TAVIX_DOC_JSON_CODEC(DocSeparators);
 using DocTableRegions = std::map<word::TableRegion, word::PartFormat>;
 TAVIX_DOC_JSON_CODEC(DocTableRegions);
 #undef TAVIX_DOC_JSON_CODEC

@@ -222,12 +222,12 @@ TEST(DocJsonDocument, TaggedValueFaults) {
   const Case cases[] = {
       {R"({"body": [{"text": "", "runs": []}]})", "missing field `kind` at line 1 column 34"},
       {R"({"body": [{"kind": "Para"}]})", "unknown variant `Para`, expected `para` or `table` at line 1 column 25"},
-      {R"({"body": [{"kind": "para", "text": "", "kind": "para"}]})", "duplicate field `kind` at line 1 column 44"},
-      {R"({"body": [{"kind": "para", "text": ""}]})", "missing field `runs` at line 1 column 37"},
+      {R"({"body": [{"kind": "para", "text": "", "kind": "para"}]})", "duplicate field `kind` at line 1 column 45"},
+      {R"({"body": [{"kind": "para", "text": ""}]})", "missing field `runs` at line 1 column 38"},
       {R"({"body": [{"kind": "para", "text": "", "runs": [], "objects": [{"type": "picture"}]}]})",
        "unknown variant `picture`, expected one of `image`, `graphic`, `shape`, `group`, `field`, `fieldStart`, "
        "`fieldEnd`, `controlStart`, `controlEnd`, `noteRef`, `bookmarkStart`, `bookmarkEnd`, `commentStart`, "
-       "`commentEnd`, `permStart`, `permEnd`, `equation`, `ruby`, `positionalTab`, `opaque` at line 1 column 78"},
+       "`commentEnd`, `permStart`, `permEnd`, `equation`, `ruby`, `positionalTab`, `opaque` at line 1 column 81"},
       {R"({"body": [{"kind": "para", "text": "", "runs": [{"len": -1}]}]})",
        "invalid value: integer `-1`, expected u64 at line 1 column 58"},
       {R"({"body": [7]})", "invalid type: integer `7`, expected internally tagged enum Block at line 1 column 11"},
@@ -257,9 +257,9 @@ TEST(DocJsonDocument, InlineObjectsRoundTripWithTheirOwnKeys) {
   Document doc;
   doc.body = {Block::shared(std::move(p))};
   const std::string text = to_json(doc);
-  EXPECT_NE(text.find("{\n              \"type\": \"fieldEnd\"\n            }"), std::string::npos) << text;
-  EXPECT_NE(text.find("\"type\": \"field\",\n              \"instr\": \"PAGE\",\n              \"result\": \"1\",\n"
-                      "              \"locked\": false\n"),
+  EXPECT_NE(text.find("{\n          \"type\": \"fieldEnd\"\n        }"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"type\": \"field\",\n          \"instr\": \"PAGE\",\n          \"result\": \"1\",\n"
+                      "          \"locked\": false\n"),
             std::string::npos);
   EXPECT_NE(text.find("\"fill\": null"), std::string::npos);
   EXPECT_NE(text.find("\"stroke_width\": 0.75"), std::string::npos);
@@ -292,7 +292,7 @@ TEST(DocJsonDocument, PathSegmentsAndCharacters) {
   const std::string text = to_json(doc);
   EXPECT_NE(text.find("\"chr\": \"\u2211\""), std::string::npos);
   EXPECT_NE(text.find("\"close\""), std::string::npos);
-  EXPECT_NE(text.find("{\n                      \"move\": [\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("{\n                    \"move\": [\n                      1.0,\n"), std::string::npos) << text;
   expect_same_document(doc, from_json(text));
 
 }
