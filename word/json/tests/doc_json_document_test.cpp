@@ -348,3 +348,63 @@ TEST(DocJsonDocument, NestingPastTheLimitFailsAndSkippedValuesNestFreely) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+// The written text on one line: each line break and the indentation after
+// it become nothing, so ": " and the keys stay as written.
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      out.push_back(text[i]);
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+  }
+  return out;
+}
+
+template <class T>
+std::string rewritten(std::string_view text) {
+  auto v = read_doc_json<T>(text);
+  if (!v) return "error: " + v.error().text();
+  auto w = write_doc_json(*v);
+  return w ? one_line(*w) : "write error: " + w.error();
+}
+
+TEST(DocJsonDocumentRecords, DefaultsAndWriterOmissions) {
+  struct Case {
+    std::string got;
+    const char* want;
+  };
+  const Case cases[] = {
+      {rewritten<Revision>("{}"), R"({"kind": "insert","author": "","date": ""})"},
+      {rewritten<Revision>(R"({"kind": "format", "move_name": "move1", "moveName": "x"})"),
+       R"({"kind": "format","author": "","date": "","move_name": "move1"})"},
+      {rewritten<Comment>(R"({"parent": null, "durableId": null})"),
+       R"({"author": "","initials": "","date": "","parent": null,"resolved": false,"part": 0})"},
+      {rewritten<BuildingBlock>(R"({"name": "n"})"), R"({"name": "n","gallery": "","category": "","blocks": []})"},
+      {rewritten<word::Run>(R"({"len": 3, "props": {}})"), R"({"len": 3})"},
+      {rewritten<TabStop>("[12]"), R"({"pos": 12.0,"align": "left","leader": "none"})"},
+      {rewritten<CharProps>(R"({"color": "AUTO", "bold": false, "size": 11})"),
+       R"({"size": 11.0,"bold": false,"color": "Auto"})"},
+      {rewritten<CharProps>(R"({"fmtChange": [3, {}]})"), R"({"fmtChange": {"rev": 3,"old": {}}})"},
+      {rewritten<CharProps>(R"({"border": {}})"),
+       R"({"border": {"style": "none","width": 0.0,"color": null,"space": 0.0}})"},
+      {rewritten<Part>(R"(["footer", []])"), R"({"kind": "footer","blocks": []})"},
+      {rewritten<TextFill>(R"({"color": [1, 2, 3], "type": "solid"})"),
+       R"({"type": "solid","color": [1,2,3],"transparency": 0.0})"},
+      {rewritten<TabStop>("[]"), "error: invalid length 0, expected struct TabStop with 3 elements at line 1 column 2"},
+      {rewritten<PropChange<CharProps>>(R"({"rev": 3})"), "error: missing field `old` at line 1 column 10"},
+      {rewritten<Part>(R"({"blocks": []})"), "error: missing field `kind` at line 1 column 14"},
+      {rewritten<CharProps>(R"({"bold": null, "bold": true})"), "error: duplicate field `bold` at line 1 column 21"},
+      {rewritten<TextFill>(R"({"type": "pattern"})"),
+       "error: unknown variant `pattern`, expected one of `none`, `solid`, `gradient` at line 1 column 18"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+}  // namespace
+}  // namespace tavix::word
