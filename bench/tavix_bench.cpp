@@ -46,6 +46,12 @@
 //   tavix-bench doc-open FILE
 //       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC) into the
 //       word-processing model.  {"ms", "peak_rss_kb", "paragraphs", "warnings"}
+//   tavix-bench doc-convert IN OUT
+//       open IN with the reader its name and bytes choose (a .json name: the
+//       document JSON form) and write it to OUT by OUT's extension (.json:
+//       the document JSON form).
+//       {"ms", "read_ms", "write_ms", "bytes" (written), "read_peak_rss_kb"
+//        (the peak once IN is read), "peak_rss_kb"}
 //   tavix-bench doc-text FILE
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
@@ -87,6 +93,8 @@
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_text_summary.h"
+#include "word/formats/document_reading.h"
+#include "word/json/doc_json_records.h"
 #include "word/layout/layout.h"
 
 #include <nlohmann/json.hpp>
@@ -110,6 +118,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-build N\n"
     "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n"
     "       tavix-bench doc-open FILE\n"
+    "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-text FILE\n";
 
 constexpr int kFailed = 1;
@@ -775,6 +784,74 @@ int doc_text_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The extension of a file name in lower case ASCII, without its dot.
+std::string lower_extension(std::string_view name) {
+  std::string ext = file_extension(name).value_or("");
+  for (char& c : ext) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return ext;
+}
+
+int doc_convert_command(const std::vector<std::string>& args) {
+  if (args.size() != 2) return -1;
+  const std::string& in = args[0];
+  const std::string& out = args[1];
+  if (lower_extension(out) != "json") {
+    std::fprintf(stderr, "tavix-bench: doc-convert writes .json files, not `%s`\n", out.c_str());
+    return kFailed;
+  }
+  const Clock::time_point start = Clock::now();
+  std::expected<word::Document, std::string> doc = std::unexpected(std::string());
+  if (lower_extension(in) == "json") {
+    auto file = MappedFile::open(in);
+    if (!file) {
+      std::fprintf(stderr, "tavix-bench: %s\n", file.error().c_str());
+      return kFailed;
+    }
+    doc = word::document_from_json(file->bytes());
+    if (!doc) doc = std::unexpected(in + ": " + doc.error());
+  } else {
+    auto read = open_document_file(in, std::nullopt);
+    if (read) {
+      doc = std::move(read->document);
+    } else {
+      doc = std::unexpected(read.error());
+    }
+  }
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
+  const double read_ms = ms_since(start);
+  const long read_peak_kb = peak_rss_kb();
+  const Clock::time_point write_start = Clock::now();
+  auto text = word::document_to_json(*doc);
+  if (!text) {
+    std::fprintf(stderr, "tavix-bench: %s: %s\n", out.c_str(), text.error().c_str());
+    return kFailed;
+  }
+  std::FILE* f = std::fopen(out.c_str(), "wb");
+  const bool written = f && std::fwrite(text->data(), 1, text->size(), f) == text->size();
+  if (f && std::fclose(f) != 0) {
+    std::fprintf(stderr, "tavix-bench: cannot write %s\n", out.c_str());
+    return kFailed;
+  }
+  if (!written) {
+    std::fprintf(stderr, "tavix-bench: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.millis("read_ms", read_ms);
+  result.millis("write_ms", ms_since(write_start));
+  result.integer("bytes", text->size());
+  result.integer("read_peak_rss_kb", uint64_t(read_peak_kb));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
+}
+
 int run(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   const std::string& command = argv[0];
@@ -789,6 +866,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-lines") return doc_lines_command(args);
   if (command == "doc-open") return doc_open_command(args);
   if (command == "doc-text") return doc_text_command(args);
+  if (command == "doc-convert") return doc_convert_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

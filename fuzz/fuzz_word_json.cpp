@@ -1,13 +1,15 @@
 // The document JSON form's reader on arbitrary text: a read either fails
 // with one message or gives a record that writes, reads back equal and
-// writes again to the same bytes. The first byte picks the record.
+// writes again to the same bytes. The first byte picks the record; a whole
+// document (which has no equality of its own) must read back from its text
+// and write the same bytes again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "word/json/doc_json.h"
+#include "word/json/doc_json_records.h"
 
 using namespace tavix;
 using namespace tavix::word;
@@ -31,12 +33,27 @@ void round_trip(std::string_view text) {
               rewritten ? *rewritten : "");
 }
 
+void document_round_trip(std::string_view text) {
+  const auto first = document_from_json(text);
+  if (!first) {
+    fuzz::check(!first.error().empty(), "a failed read has a message");
+    return;
+  }
+  const auto written = document_to_json(*first);
+  if (!written) return;
+  const auto again = document_from_json(*written);
+  fuzz::check(again.has_value(), "written document reads back", *written, again ? "" : again.error());
+  const auto rewritten = document_to_json(*again);
+  fuzz::check(rewritten.has_value() && *rewritten == *written, "document writes the same bytes", *written,
+              rewritten ? *rewritten : "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 10) {
+  switch (data[0] % 11) {
     case 0: round_trip<Settings>(text); break;
     case 1: round_trip<CoreProps>(text); break;
     case 2: round_trip<TextBody>(text); break;
@@ -46,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 6: round_trip<Border>(text); break;
     case 7: round_trip<EastAsianLayout>(text); break;
     case 8: round_trip<Color>(text); break;
-    default: round_trip<Watermark>(text); break;
+    case 9: round_trip<Watermark>(text); break;
+    default: document_round_trip(text); break;
   }
   return 0;
 }

@@ -34,9 +34,14 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <span>
 #include <type_traits>
+#include <vector>
 
 #include "sheet/model/json_codec.h"
+#include "word/doc/boxed.h"
+#include "word/doc/compact_vec.h"
+#include "word/doc/cow.h"
 #include "word/doc/enum_names.h"
 
 namespace tavix::word {
@@ -91,7 +96,10 @@ bool left_out(const M& m, Keep k) {
       return false;
     case Keep::OmitAllUnset:
     case Keep::OmitDefault:
-      if constexpr (std::is_default_constructible_v<M> && std::equality_comparable<M>) return m == M{};
+      // Lists and maps are left out by emptiness, never compared whole.
+      if constexpr (!requires { m.begin(); } && std::is_default_constructible_v<M> && std::equality_comparable<M>) {
+        return m == M{};
+      }
       return false;
   }
   return false;
@@ -180,6 +188,64 @@ struct Write {
   }
 };
 
+// The members of one record, read from the keys of an object that is
+// already open (the tag of a tagged record excluded) and settled after its
+// closing brace; `held` lists keys met before the tag, with the offsets of
+// their values, read first.
+struct HeldKey {
+  std::string key;
+  std::size_t value = 0;
+};
+
+template <class T>
+bool read_record_keys(JsonReader& r, T& out, std::string_view tag, const std::vector<HeldKey>& held) {
+  using R = DocRecord<T>;
+  std::uint64_t seen = 0;
+  if (!held.empty()) {
+    const std::size_t resume = r.offset();
+    for (const HeldKey& h : held) {
+      r.seek(h.value);
+      Match v{r, h.key, seen};
+      R::fields(v, out);
+      if (!v.matched) r.skip_value();
+      if (r.failed()) return false;
+    }
+    r.seek(resume);
+  }
+  std::string_view key;
+  while (r.next_key(key)) {
+    if (!tag.empty() && key == tag) return r.fail_at(r.key_end(), "duplicate field `" + std::string(tag) + "`");
+    Match v{r, key, seen};
+    R::fields(v, out);
+    if (!v.matched) r.skip_value();
+    if (r.failed()) return false;
+  }
+  if (r.failed()) return false;
+  Settle s{r, seen, R::has_default};
+  R::fields(s, out);
+  return !s.missing;
+}
+
+// The members of one record from the elements of an array that is already
+// open (past a tag element, for a tagged record).
+template <class T>
+bool read_record_elements(JsonReader& r, T& out, std::size_t before);
+
+template <class T>
+void write_record_keys(JsonWriter& w, const T& v) {
+  Write wv{w, DocRecord<T>::name};
+  DocRecord<T>::fields(wv, v);
+}
+
+template <class T>
+T make_record() {
+  if constexpr (requires { DocRecord<T>::make(); }) {
+    return DocRecord<T>::make();
+  } else {
+    return T{};
+  }
+}
+
 }  // namespace doc_json_detail
 
 template <class T>
@@ -193,6 +259,87 @@ std::size_t doc_member_count() {
   return count;
 }
 
+namespace doc_json_detail {
+
+template <class T>
+bool read_record_elements(JsonReader& r, T& out, std::size_t before) {
+  using R = DocRecord<T>;
+  Elements v{r, R::has_default};
+  R::fields(v, out);
+  if (r.failed()) return false;
+  if (v.short_) {
+    return r.fail_value(json_detail::invalid_record_length(std::size_t(v.given) + before, R::name,
+                                                           doc_member_count<T>()));
+  }
+  return v.ended || r.end_array_exact();
+}
+
+}  // namespace doc_json_detail
+
+// The tag's value: a member name (a string), matched exactly.
+bool read_tag_name(JsonReader& r, std::span<const std::string_view> names, std::size_t& index);
+
+// An internally tagged value: an object whose key `tag` names the member,
+// beside the member's own keys, or an array whose first element is the name.
+// The tag may stand anywhere in the object: the keys before it are passed
+// over once and read after it. `read(index, in_array, held)` reads the
+// member's keys (or elements) from the open object (or array).
+template <class F>
+bool read_internally_tagged(JsonReader& r, std::string_view tag, std::span<const std::string_view> names,
+                            std::string_view what, F&& read) {
+  const JsonToken tok = r.peek();
+  std::size_t index = 0;
+  if (tok == JsonToken::Array) {
+    if (!r.begin_array()) return false;
+    if (!r.next_element()) {
+      if (r.failed()) return false;
+      return r.fail_value("invalid length 0, expected " + std::string(what));
+    }
+    if (!read_tag_name(r, names, index)) return false;
+    return read(index, true, std::vector<doc_json_detail::HeldKey>{});
+  }
+  if (tok != JsonToken::Object) return r.fail_invalid_type(what);
+  if (!r.begin_object()) return false;
+  std::vector<doc_json_detail::HeldKey> held;
+  std::string_view key;
+  while (r.next_key(key)) {
+    if (key == tag) {
+      if (!read_tag_name(r, names, index)) return false;
+      return read(index, false, held);
+    }
+    doc_json_detail::HeldKey h{std::string(key), 0};
+    r.peek();
+    h.value = r.offset();
+    held.push_back(std::move(h));
+    if (!r.skip_value()) return false;
+  }
+  if (r.failed()) return false;
+  return r.fail_value("missing field `" + std::string(tag) + "`");
+}
+
+// A record read as the member of a tagged value (see above).
+template <class T>
+bool read_tagged_member(JsonReader& r, T& out, std::string_view tag, bool in_array,
+                        const std::vector<doc_json_detail::HeldKey>& held) {
+  out = doc_json_detail::make_record<T>();
+  if (in_array) return doc_json_detail::read_record_elements(r, out, 1);
+  return doc_json_detail::read_record_keys(r, out, tag, held);
+}
+
+// Writes {tag: name, ...the member's keys}.
+template <class T>
+void write_tagged_member(JsonWriter& w, std::string_view tag, std::string_view name, const T& v) {
+  w.begin_object();
+  w.key(tag);
+  w.string(name);
+  doc_json_detail::write_record_keys(w, v);
+  w.end_object();
+}
+
+// Names of enumerations that the model names only through functions.
+template <class E>
+struct DocEnumNames;
+
 }  // namespace tavix::word
 
 namespace tavix {
@@ -204,36 +351,15 @@ struct JsonCodec<T> {
   // default for the member was.
   static bool read(JsonReader& r, T& out) {
     using R = word::DocRecord<T>;
-    if constexpr (requires { R::make(); }) {
-      out = R::make();
-    } else {
-      out = T{};
-    }
+    out = word::doc_json_detail::make_record<T>();
     const JsonToken tok = r.peek();
     if (tok == JsonToken::Object) {
       if (!r.begin_object()) return false;
-      std::uint64_t seen = 0;
-      std::string_view key;
-      while (r.next_key(key)) {
-        word::doc_json_detail::Match v{r, key, seen};
-        R::fields(v, out);
-        if (!v.matched) r.skip_value();
-        if (r.failed()) return false;
-      }
-      if (r.failed()) return false;
-      word::doc_json_detail::Settle s{r, seen, R::has_default};
-      R::fields(s, out);
-      return !s.missing;
+      return word::doc_json_detail::read_record_keys(r, out, {}, {});
     }
     if (tok == JsonToken::Array) {
       if (!r.begin_array()) return false;
-      word::doc_json_detail::Elements v{r, R::has_default};
-      R::fields(v, out);
-      if (r.failed()) return false;
-      if (v.short_) {
-        return r.fail_value(json_detail::invalid_record_length(std::size_t(v.given), R::name, word::doc_member_count<T>()));
-      }
-      return v.ended || r.end_array_exact();
+      return word::doc_json_detail::read_record_elements(r, out, 0);
     }
     return r.fail_invalid_type("struct " + std::string(R::name));
   }
@@ -258,6 +384,117 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { word::EnumN
     return true;
   }
   static void write(JsonWriter& w, E v) { w.string(word::enum_name(v)); }
+};
+
+// Enumerations named through DocEnumNames (plain names, as above).
+template <class E>
+struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { word::DocEnumNames<E>::names; }>> {
+  static bool read(JsonReader& r, E& v) {
+    std::size_t index = 0;
+    bool object = false;
+    if (!read_variant_name(r, word::DocEnumNames<E>::names, index, object)) return false;
+    if (object && !read_unit_variant_data(r)) return false;
+    v = static_cast<E>(index);
+    return true;
+  }
+  static void write(JsonWriter& w, E v) { w.string(word::DocEnumNames<E>::names[static_cast<std::size_t>(v)]); }
+};
+
+// One character: a string holding exactly one Unicode scalar value.
+template <>
+struct JsonCodec<char32_t> {
+  static bool read(JsonReader& r, char32_t& v);
+  static void write(JsonWriter& w, char32_t v);
+};
+
+// Holders of the model: a copy-on-write record reads and writes as the
+// record; the optional holders (copy-on-write, owned, shared) as optional
+// values; the compact lists as lists.
+template <class T>
+struct JsonCodec<word::Cow<T>> {
+  static bool read(JsonReader& r, word::Cow<T>& v) {
+    T t = json_default<T>();
+    if (!JsonCodec<T>::read(r, t)) return false;
+    v = std::move(t);
+    return true;
+  }
+  static void write(JsonWriter& w, const word::Cow<T>& v) { JsonCodec<T>::write(w, v.get()); }
+};
+
+template <class T>
+struct JsonCodec<word::CowOptional<T>> {
+  static bool read(JsonReader& r, word::CowOptional<T>& v) {
+    if (r.peek() == JsonToken::Null) {
+      v.reset();
+      return r.read_null();
+    }
+    T t = json_default<T>();
+    if (!JsonCodec<T>::read(r, t)) return false;
+    v = std::move(t);
+    return true;
+  }
+  static void write(JsonWriter& w, const word::CowOptional<T>& v) {
+    if (!v) return w.null();
+    JsonCodec<T>::write(w, *v);
+  }
+};
+
+template <class T>
+struct JsonCodec<word::Boxed<T>> {
+  static bool read(JsonReader& r, word::Boxed<T>& v) {
+    if (r.peek() == JsonToken::Null) {
+      v.reset();
+      return r.read_null();
+    }
+    T t = json_default<T>();
+    if (!JsonCodec<T>::read(r, t)) return false;
+    v = word::Boxed<T>::make(std::move(t));
+    return true;
+  }
+  static void write(JsonWriter& w, const word::Boxed<T>& v) {
+    if (!v) return w.null();
+    JsonCodec<T>::write(w, *v);
+  }
+};
+
+template <class T>
+struct JsonCodec<word::SharedBox<T>> {
+  static bool read(JsonReader& r, word::SharedBox<T>& v) {
+    if (r.peek() == JsonToken::Null) {
+      v.reset();
+      return r.read_null();
+    }
+    T t = json_default<T>();
+    if (!JsonCodec<T>::read(r, t)) return false;
+    v = word::SharedBox<T>::make(std::move(t));
+    return true;
+  }
+  static void write(JsonWriter& w, const word::SharedBox<T>& v) {
+    if (!v) return w.null();
+    JsonCodec<T>::write(w, *v);
+  }
+};
+
+template <class T>
+struct JsonCodec<word::ThinVec<T>> {
+  static bool read(JsonReader& r, word::ThinVec<T>& v) {
+    v.clear();
+    if (r.peek() != JsonToken::Array) return r.fail_invalid_type("a sequence");
+    if (!r.begin_array()) return false;
+    while (r.next_element()) {
+      v.push_back(json_default<T>());
+      if (!JsonCodec<T>::read(r, v.back())) return false;
+    }
+    return !r.failed();
+  }
+  static void write(JsonWriter& w, const word::ThinVec<T>& v) {
+    w.begin_array();
+    for (const T& e : v) {
+      w.element();
+      JsonCodec<T>::write(w, e);
+    }
+    w.end_array();
+  }
 };
 
 }  // namespace tavix
