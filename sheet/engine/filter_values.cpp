@@ -142,18 +142,20 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       const std::weak_ordering o = Value::sort_key_compare(x, y);
       if (o != 0) return o < 0;
     }
-    return entries[a].text < entries[b].text;
+    return a < b;  // the first met first
   });
-  std::unordered_set<std::string_view> texts_seen;
+  // The filter compares texts ignoring ASCII case: texts equal that way are
+  // one entry, spelled as first met.
+  std::unordered_set<std::string> texts_seen;
   texts_seen.reserve(entries.size() + formula_texts.size());
   out.values.reserve(entries.size());
   for (std::size_t i : order) {
-    if (!texts_seen.insert(entries[i].text).second) continue;
+    if (!texts_seen.insert(lower_ascii(entries[i].text)).second) continue;
     out.values.push_back({entries[i].text, true, entries[i].date});
   }
   std::sort(formula_texts.begin(), formula_texts.end());
   for (std::string& t : formula_texts) {
-    if (!texts_seen.insert(t).second) continue;
+    if (!texts_seen.insert(lower_ascii(t)).second) continue;
     out.values.push_back({std::move(t), true, std::nullopt});
   }
 

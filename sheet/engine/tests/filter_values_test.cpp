@@ -72,7 +72,7 @@ TEST_F(FilterValuesTest, TicksFollowTheColumnsValuesCriterion) {
 }
 
 TEST_F(FilterValuesTest, ShownTextsAndDates) {
-  column({"1.5", "15/03/2024", "02/01/2023"});
+  column({"1.5", "2024-03-15", "2023-01-02"});
   select("A2");
   run("home.numberFormat", {{"code", "0.00"}});
   const ColumnFilterList l = list();
