@@ -7,7 +7,6 @@
 #include <string>
 
 #include "sheet/core/input.h"
-#include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/queries.h"
 #include "src/app/app.h"
 #include "src/app/translate.h"
@@ -152,10 +151,19 @@ void Application::open_custom_sort() {
   sort_dialog.levels.push_back(SortLevel{static_cast<int32_t>(sel.col), false});
   const RangeRef r = sel.range();
   if (r.rows() > 1 || r.cols() > 1) sort_dialog.range = r;
-  // The header choice starts from what the engine would guess.
+  // A first row of texts reads as headers; a number, date or truth value
+  // in it says the data starts there.
   if (const std::optional<std::pair<std::string, RangeRef>> target = sort_target()) {
-    if (const Sheet* sheet = document.find_sheet(target->first))
-      sort_dialog.header = target->second.rows() > 1 && detect_header(*sheet, *document.workbook().styles, target->second);
+    if (const Sheet* sheet = document.find_sheet(target->first)) {
+      const RangeRef& r = target->second;
+      bool texts = r.rows() > 1;
+      for (uint32_t c = r.start.col; texts; ++c) {
+        const Value v = sheet->value_at(r.start.row, c);
+        texts = v.is_empty() || v.is_text();
+        if (c == r.end.col) break;
+      }
+      sort_dialog.header = texts;
+    }
   }
 }
 
