@@ -211,6 +211,39 @@ TEST_F(DataActionsTest, PopupListsHidesCountsAndUndoes) {
   EXPECT_FALSE(sheet().autofilter);
 }
 
+TEST_F(DataActionsTest, TheFilterSurvivesTheDocumentFileAndXlsx) {
+  app.toggle_filter();
+  app.open_column_filter("Foglio1", 2, 0, 0);
+  ColumnFilterPopup popup = *app.column_filter_popup;
+  popup.values[1].included = false;  // Nord
+  app.answer_column_filter(popup, {FilterAnswer::Ok});
+  ASSERT_EQ(hidden(), "101001");
+  const auto check = [](const doc::CompositeDocument& d, const char* how) {
+    SCOPED_TRACE(how);
+    const Sheet* s = d.find_sheet("Foglio1");
+    ASSERT_TRUE(s != nullptr);
+    ASSERT_TRUE(s->autofilter);
+    EXPECT_EQ(s->autofilter->range.to_a1(), "A1:C7");
+    ASSERT_TRUE(s->autofilter->criteria.contains(2));
+    const auto* values = std::get_if<filter::Values>(&s->autofilter->criteria.at(2));
+    ASSERT_TRUE(values != nullptr);
+    EXPECT_EQ(values->values, (std::vector<std::string>{"Centro", "Sud"}));
+    std::string rows;
+    for (uint32_t r = 1; r <= 6; ++r) rows += s->row_hidden(r) ? '1' : '0';
+    EXPECT_EQ(rows, "101001");
+  };
+  const std::expected<std::string, std::string> text = app.document.to_json();
+  ASSERT_TRUE(text) << text.error();
+  const std::expected<doc::CompositeDocument, std::string> reread = doc::CompositeDocument::from_json(*text);
+  ASSERT_TRUE(reread) << reread.error();
+  check(*reread, "document file");
+  const std::string path = ::testing::TempDir() + "filtro.xlsx";
+  ASSERT_TRUE(app.document.export_workbook(path));
+  const std::expected<doc::CompositeDocument, std::string> opened = doc::CompositeDocument::open_spreadsheet(path);
+  ASSERT_TRUE(opened) << opened.error();
+  check(*opened, "xlsx");
+}
+
 TEST_F(DataActionsTest, FilterByTheCellsValue) {
   app.sheet_selection = ActiveSelection{"Foglio1", 3, 2, 3, 2};  // C4: Nord
   app.filter_by_cell_value();
