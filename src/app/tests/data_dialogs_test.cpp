@@ -151,6 +151,13 @@ class DataActionsTest : public ::testing::Test {
   void SetUp() override {
     install_default_formula_language();
     set_ui_language(FormulaLang::It);
+    Workbook wb;
+    wb.sheets.clear();
+    wb.sheets.push_back(Shared<Sheet>::make(Sheet("Foglio1")));
+    doc::WorkbookBlock block;
+    block.title = "t";
+    block.sheets.push_back(doc::SheetView{"Foglio1", 8, 4, {}, std::nullopt});
+    app.document = doc::CompositeDocument::from_workbook({doc::DocBlock{std::move(block)}}, std::move(wb));
     const char* rows[][3] = {{"Nome", "Importo", "Regione"}, {"Anna", "30", "Nord"},  {"Bruno", "10", "Sud"},
                              {"Carla", "50", "Nord"},       {"Dario", "20", "Centro"}, {"Elena", "40", "Sud"},
                              {"Fabio", "60", "Nord"}};
