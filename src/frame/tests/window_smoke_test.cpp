@@ -874,21 +874,32 @@ void filter_button_sort_and_undo(const std::string& label, std::vector<std::stri
     std::this_thread::sleep_for(300ms);
   }
   ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
-  const Screenshot before = *shot;
-  before.save_png("window_filter_" + label + "_start.png");
-  const int left = grid->first + 1 + 34;  // A1's top-left corner
-  const int top = grid->second + 1 + 20;
-  const std::vector<int> order = column_ink(before, left, top);
-  // B1's button: 16 points square, 2 in from the cell's right edge.
-  const int bx = left + 2 * 64 - 10, by = top + 10;
-  click(d, w, bx, by);
-  shot = shot_when(d, w, [&](const Screenshot& s) {
-    return changed_pixels(before, s, bx - 8, by + 10, 240, 120) > 3000;
-  });
+  shot->save_png("window_filter_" + label + "_start.png");
+  // The page may still move once the chrome above it settles: each attempt
+  // looks for the grid again, clicks B1's button (16 points square, 2 in
+  // from the cell's right edge) and waits for the popup below it.
+  std::optional<Screenshot> before;
+  int left = 0, top = 0, bx = 0, by = 0;
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    before = shot_when(d, w, [](const Screenshot& s) { return find_grid(s).has_value(); });
+    ASSERT_TRUE(before);
+    grid = find_grid(*before);
+    ASSERT_TRUE(grid);
+    left = grid->first + 1 + 34;  // A1's top-left corner
+    top = grid->second + 1 + 20;
+    bx = left + 2 * 64 - 10;
+    by = top + 10;
+    click(d, w, bx, by);
+    shot = shot_when(
+        d, w, [&](const Screenshot& s) { return changed_pixels(*before, s, bx - 8, by + 10, 240, 120) > 3000; }, 5s);
+    shown = shot && changed_pixels(*before, *shot, bx - 8, by + 10, 240, 120) > 3000;
+  }
   ASSERT_TRUE(shot);
   shot->save_png("window_filter_" + label + "_popup.png");
-  ASSERT_GT(changed_pixels(before, *shot, bx - 8, by + 10, 240, 120), 3000)
-      << "no popup under the filter button (see window_filter_" << label << "_popup.png)" << program.output();
+  ASSERT_TRUE(shown) << "no popup under the filter button (see window_filter_" << label << "_popup.png)"
+                     << program.output();
+  const std::vector<int> order = column_ink(*before, left, top);
   // The first entry, "A→Z": a line below the popup's top edge.
   click(d, w, bx + 40, by + 8 + 17);
   shot = shot_when(d, w, [&](const Screenshot& s) { return column_ink(s, left, top) != order; }, 10s);
