@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "sheet/engine/queries.h"
@@ -382,7 +383,15 @@ void data_windows(Application& app) {
   // The filter popup: taken out for its turn, put back while unanswered.
   if (std::optional<ColumnFilterPopup> popup = std::move(app.column_filter_popup)) {
     app.column_filter_popup.reset();
-    ImGui::SetNextWindowPos(ImVec2(popup->x, popup->y));
+    // Kept inside the window, by the size it had in the last frame: a
+    // button near the bottom edge opens it above the edge.
+    ImVec2 at(popup->x, popup->y);
+    if (const ImGuiWindow* last = ImGui::FindWindowByName("filter_popup"); last != nullptr && !popup->first_frame) {
+      const ImVec2 view = ImGui::GetMainViewport()->Size;
+      at.x = std::max(0.0f, std::min(at.x, view.x - last->Size.x));
+      at.y = std::max(0.0f, std::min(at.y, view.y - last->Size.y));
+    }
+    ImGui::SetNextWindowPos(at);
     ImGui::Begin("filter_popup", nullptr,
                  ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse);
