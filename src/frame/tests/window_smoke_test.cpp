@@ -900,8 +900,28 @@ void filter_button_sort_and_undo(const std::string& label, std::vector<std::stri
   ASSERT_TRUE(shown) << "no popup under the filter button (see window_filter_" << label << "_popup.png)"
                      << program.output();
   const std::vector<int> order = column_ink(*before, left, top);
-  // The first entry, "A→Z": a line below the popup's top edge.
-  click(d, w, bx + 40, by + 8 + 17);
+  // The first entry, "A→Z": a line below the popup's top edge, which is
+  // the first row that changed in a column through the popup (a popup that
+  // would run past the window's bottom edge stands higher).
+  // The popup is placed by its own size from its second frame on: a fresh
+  // shot, once it has settled.
+  std::this_thread::sleep_for(500ms);
+  shot = shot_when(
+      d, w, [&](const Screenshot& s) { return changed_pixels(*before, s, bx - 8, by + 10, 240, 120) > 3000; }, 5s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_filter_" + label + "_popup.png");
+  // Its first line of text: the first row, from below the chrome down,
+  // with dark pixels that were not there before.
+  const auto dark = [](const std::vector<int>& c) { return c[0] >= 0 && c[0] < 0x80 && c[1] < 0x80 && c[2] < 0x80; };
+  int first_line = -1;
+  for (int y = 230; y < shot->height && first_line < 0; ++y)
+    for (int x = bx + 10; x < bx + 200 && x < shot->width; ++x)
+      if (dark(shot->at(x, y)) && !dark(before->at(x, y))) {
+        first_line = y;
+        break;
+      }
+  ASSERT_GE(first_line, 0) << "no text in the popup (see window_filter_" << label << "_popup.png)";
+  click(d, w, bx + 40, first_line + 5);
   shot = shot_when(d, w, [&](const Screenshot& s) { return column_ink(s, left, top) != order; }, 10s);
   ASSERT_TRUE(shot);
   shot->save_png("window_filter_" + label + "_sorted.png");
