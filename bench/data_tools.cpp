@@ -10,7 +10,9 @@
 //    on the first column (goal: 300 ms);
 //  - BM_RemoveDuplicates: 1,000,000 rows × 3 columns (goal: 1 s);
 //  - BM_Subtotals: sums at every change of group over 100,000 rows (goal:
-//    300 ms).
+//    300 ms);
+//  - BM_FilterValueList: the filter popup's value list of a column of
+//    1,000,000 cells holding 100,000 distinct values (goal: 300 ms).
 // Every iteration starts from the same untouched workbook (the window is
 // rebuilt outside the timing). Times are wall-clock milliseconds.
 //
@@ -24,6 +26,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/filter_values.h"
 #include "sheet/formula/language.h"
 
 namespace {
@@ -153,6 +156,16 @@ void BM_Subtotals(benchmark::State& state) {
   measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.subtotal", params); });
 }
 
+void BM_FilterValueList(benchmark::State& state) {
+  const uint32_t rows = rows_or_smoke(1'000'000);
+  const tavix::Workbook wb = make_workbook(rows, 2, smoke() ? 200 : 100'000, false);
+  const tavix::RangeRef range = tavix::RangeRef::from_corners(0, 0, rows, 1);
+  for (auto _ : state) {
+    tavix::ColumnFilterList list = tavix::column_filter_values(wb, *wb.sheet(0), range, 0);
+    benchmark::DoNotOptimize(list);
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_SortTwoKeys)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -160,5 +173,6 @@ BENCHMARK(BM_SortTwoKeysWithFormulas)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_AutoFilterText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RemoveDuplicates)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Subtotals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FilterValueList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

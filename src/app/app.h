@@ -28,6 +28,7 @@
 #include "src/grid/control_popup.h"
 #include "src/grid/state.h"
 #include "src/app/background_jobs.h"
+#include "src/app/data_dialogs.h"
 #include "src/app/find.h"
 #include "src/shell/redraw.h"
 #include "src/app/settings.h"
@@ -276,6 +277,16 @@ class Application {
   std::optional<grid::ControlPopup> cell_control_popup;
   // The window that sets up an in-cell control, while it is open.
   std::optional<CellControlDialog> control_dialog;
+  // The popup of a column's filter button, while it is open.
+  std::optional<ColumnFilterPopup> column_filter_popup;
+  // The sort window.
+  SortDialog sort_dialog;
+  // The cell context menu opens over the grid in this frame.
+  bool cell_menu_request = false;
+  // The text typed for a new comment or note, and the protection password
+  // being typed (emptied once used).
+  std::string review_text;
+  std::string protect_password;
 
   // --- application services
   AppSettings settings;
@@ -389,6 +400,28 @@ class Application {
   // reloads the cell text. True when the command ran; its result goes to
   // `result` when one is given.
   bool run_on_sheet(std::string_view command, JsonValue args, JsonValue* result = nullptr);
+  // --- filtering and sorting (data_actions.cpp)
+  // Opens the filter popup of sheet column `column` at the screen point
+  // (x, y), listing the column's values; nothing when the column lies
+  // outside the sheet's AutoFilter.
+  void open_column_filter(std::string_view sheet, uint32_t column, float x, float y);
+  // Carries out the popup's answer as one undo step; the status line says
+  // how many rows the filter hides.
+  void answer_column_filter(const ColumnFilterPopup& popup, const FilterChoice& choice);
+  // Filters the active cell's column to the active cell's value, turning
+  // the filter on first when the cell lies outside it.
+  void filter_by_cell_value();
+  // Turns the filter of the table around the active cell on or off.
+  void toggle_filter();
+  // Opens the sort window with one ascending level on the active cell's
+  // column; a selection of several cells is its range.
+  void open_custom_sort();
+  // The sheet and range the sort window sorts: its own range, else the
+  // current region around the active cell; none without a selection.
+  std::optional<std::pair<std::string, RangeRef>> sort_target() const;
+  // Runs the window's sort on the selection's sheet; "Ordinato." on success.
+  bool run_sort_dialog();
+
   // A new sheet with the next free name, shown after the active view of the
   // workbook block at `block`, becomes the selection at A1.
   void add_sheet_to_block(std::size_t block);

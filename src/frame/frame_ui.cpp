@@ -11,6 +11,7 @@
 
 #include "src/frame/about.h"
 #include "src/frame/cell_controls.h"
+#include "src/frame/data_windows.h"
 #include "src/app/find.h"
 #include "src/frame/formula_bar.h"
 #include "src/frame/function_wizard.h"
@@ -450,6 +451,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 16. The page setup window and the function wizard.
   page_setup_window(app);
   function_wizard_window(app);
+  // 17. The column filter popup and the sort window.
+  data_windows(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);

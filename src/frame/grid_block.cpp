@@ -11,6 +11,7 @@
 #include "src/grid/layout.h"
 #include "src/frame/block_header.h"
 #include "src/frame/cell_controls.h"
+#include "src/frame/data_windows.h"
 #include "src/frame/frame.h"
 #include "src/shell/look.h"
 #include "src/frame/sheet_tabs.h"
@@ -95,6 +96,10 @@ class AppGridHost final : public grid::GridHost {
   bool format_painter_armed() const override { return app_.format_painter; }
   void disarm_format_painter() override { app_.format_painter = false; }
   grid::CfCaches* cf_caches() override { return &app_.grid_cf_caches; }
+  void open_column_filter(grid::Vec2 anchor, std::string_view sheet, uint32_t col) override {
+    app_.open_column_filter(sheet, col, anchor.x, anchor.y);
+  }
+  void open_cell_menu() override { app_.cell_menu_request = true; }
   bool italian() const override { return !app_.english(); }
   std::string_view translate(std::string_view italian) const override { return translate_ui_text(italian); }
   bool highlight_formulas() const override { return false; }
@@ -181,6 +186,12 @@ void draw_workbook_block(Application& app, std::size_t index) {
   if (follows || app.grid_drag.index() != drag_kind || app.document.window().version != version ||
       app.sheet_selection != selection)
     app.redraw.request();
+  // The context menu of the cells, opened by a secondary click on them.
+  if (std::exchange(app.cell_menu_request, false)) ImGui::OpenPopup("cell_context_menu");
+  if (ImGui::BeginPopup("cell_context_menu")) {
+    cell_context_menu(app);
+    ImGui::EndPopup();
+  }
   // The keys of the next frame ask whether a reference is being picked.
   app.reference_drag = std::holds_alternative<grid::DragPickReference>(app.grid_drag);
 }

@@ -17,6 +17,7 @@
 #include "src/textpage/text_actions.h"
 #include "src/app/translate.h"
 #include "src/frame/cell_menus.h"
+#include "src/frame/data_windows.h"
 #include "src/ribbon/font_group.h"
 #include "src/ribbon/icons.h"
 #include "src/frame/new_workbook.h"
@@ -478,7 +479,12 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Formulas: return {"Libreria di funzioni"};
     case Tab::Insert: return {"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"};
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
-    case Tab::View: return {"Zoom della pagina", "Finestra"};
+    case Tab::Data:
+      if (!spreadsheet_context(app)) return {};
+      return {"Ordina e filtra", "Strumenti dati"};
+    case Tab::View:
+      if (spreadsheet_context(app)) return {"Zoom della pagina", "Finestra", "Mostra nei fogli", "Revisione"};
+      return {"Zoom della pagina", "Finestra"};
     case Tab::Options: return {"Lingua"};
     default: return {};
   }
@@ -545,11 +551,16 @@ void ribbon_tab_content(Application& app) {
       group("Libreria di funzioni", [&] { function_library_group(app); });
       break;
     case Tab::Data:
-      if (!spreadsheet_context(app)) hint_label(kPickACell);
+      if (!spreadsheet_context(app)) {
+        hint_label(kPickACell);
+        break;
+      }
+      data_tab_groups(app);
       break;
     case Tab::View:
       view_zoom_group(app);
       view_window_group(app);
+      if (spreadsheet_context(app)) view_sheet_groups(app);
       break;
     case Tab::Options: options_language_group(app); break;
     case Tab::Help: break;

@@ -49,7 +49,9 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
   if (take(in, Key::F)) open_find(app, false);
   if (take(in, Key::H)) open_find(app, true);
   if (take(in, Key::P)) app.print_document();
-  // The filter toggle joins this table with the action it calls.
+  // The column filter acts on the selected cells; with the text as the
+  // target the chord is left to the text.
+  if (app.sheet_active && app.sheet_selection && take(in, Key::L, true)) app.toggle_filter();
 }
 
 // The character, alignment and fill keys. They wait while a cell's text is

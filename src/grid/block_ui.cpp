@@ -179,6 +179,18 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     }
   }
 
+  // 8. The filter buttons of the AutoFilter's header row.
+  for (std::size_t i = 0; i < g.filter_spots.size(); ++i) {
+    const FilterSpot& s = g.filter_spots[i];
+    const Region r = region("flt", static_cast<int>(i), s.rect);
+    if (r.hovered) tooltip(host.translate("Filtra e ordina questa colonna"));
+    if (r.clicked) {
+      host.commit_cell_edit();
+      host.activate_grid(block_index);
+      host.open_column_filter({s.rect.left, s.rect.bottom}, sheet, s.col);
+    }
+  }
+
   // 2. The cell area.
   const Region cells = region("cells", 0, g.cell_area);
   const std::optional<GridSelection> sel = host.selection();
@@ -191,6 +203,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
       host.set_selection(spanning(sheet, cell->row, cell->col, cell->row, cell->col));
     host.activate_grid(block_index);
     host.refresh_formula_bar();
+    host.open_cell_menu();
   }
 
   // 10. Primary press: on the selection's border it starts a move.

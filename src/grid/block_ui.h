@@ -68,6 +68,12 @@ class GridHost {
   virtual void activate_cell_control(Vec2 anchor, std::string_view sheet, uint32_t row, uint32_t col,
                                      uint8_t action) = 0;
 
+  // A click on the filter button of sheet column `col`; `anchor` is the
+  // button's bottom-left corner on the screen.
+  virtual void open_column_filter(Vec2 /*anchor*/, std::string_view /*sheet*/, uint32_t /*col*/) {}
+  // A secondary click on the cells: the cell context menu opens.
+  virtual void open_cell_menu() {}
+
   // The gestures that end in engine commands (fill, move, format painter).
   // The command runs on the document's workbook with `range` selected and
   // `active` as the active cell; its errors are display texts.

@@ -11,6 +11,7 @@
 #include "sheet/core/input.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -191,6 +192,13 @@ std::optional<FilterCriterion> read_criterion(const JsonValue& params) {
   }
   if (auto it = params.find("aboveAverage"); it != params.end() && it->is_boolean()) {
     return filter::AboveAverage{it->get<bool>()};
+  }
+  // The colour filters of the column popup: "#RRGGBB" or {"theme", "tint"}.
+  if (auto it = params.find("fillColor"); it != params.end()) {
+    if (std::optional<Color> c = parse_color_param(&*it)) return filter::FillColor{*c};
+  }
+  if (auto it = params.find("fontColor"); it != params.end()) {
+    if (std::optional<Color> c = parse_color_param(&*it)) return filter::FontColor{*c};
   }
   return std::nullopt;
 }

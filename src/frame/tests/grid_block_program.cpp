@@ -5,6 +5,8 @@
 // it before the program can insert or read workbook blocks itself.
 // With TAVIX_GRID_CHART set, the sheet holds four months of sales and a
 // 300 x 110 column chart of them at D1, inserted by the engine's command.
+// With TAVIX_GRID_FILTER set, A1:B6 holds names and regions under the
+// column filter's buttons.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +43,14 @@ int main() {
             view.rows = 6;
             view.cols = 8;
           }
+    }
+    if (std::getenv("TAVIX_GRID_FILTER") != nullptr) {
+      // Names and regions under a header row, with the column filter on.
+      const char* rows[][2] = {{"Nome", "Regione"}, {"Anna", "Sud"},  {"Bruno", "Nord"},
+                               {"Carla", "Centro"}, {"Dario", "Sud"}, {"Elena", "Nord"}};
+      for (uint32_t r = 0; r < 6; ++r)
+        for (uint32_t c = 0; c < 2; ++c) (void)document.set_cell("Foglio1", r, c, rows[r][c]);
+      document.run_on_range("Foglio1", "A1:B6", "data.filter", tavix::JsonValue{{"range", "A1:B6"}});
     }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};

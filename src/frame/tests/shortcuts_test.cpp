@@ -86,6 +86,8 @@ TEST_F(ShortcutsTest, FormatAlignmentAndFillKeysActOnTheirTarget) {
       {"Ctrl+Shift+L is not Ctrl+L", Target::Paragraph, ctrl(Key::L, true), false,
        [&](auto& a) { return para(a).align == doc::ParaAlign::Center; }},
       {"Ctrl+B on cells", Target::Cells, ctrl(Key::B), true, [&](auto& a) { return cell_style(a, 0, 0).font.bold; }},
+      {"Ctrl+Shift+L on cells turns the column filter on", Target::Cells, ctrl(Key::L, true), true,
+       [&](auto& a) { return a.document.find_sheet("Foglio1")->autofilter.has_value(); }},
       {"Ctrl+L on cells", Target::Cells, ctrl(Key::L), true,
        [&](auto& a) { return cell_style(a, 0, 0).align.h == HAlign::Left; }},
       {"Ctrl+D fills down", Target::Cells, ctrl(Key::D), true,

@@ -834,6 +834,109 @@ void typing_into_a1(const std::string& label, const std::vector<std::string>& en
   // The changed document would ask to be saved: the program is stopped.
 }
 
+// The text pixels of column A's five data rows, one count per row: a
+// picture of the rows' order.
+std::vector<int> column_ink(const Screenshot& shot, int left, int top) {
+  std::vector<int> ink;
+  for (int r = 1; r <= 5; ++r) ink.push_back(dark_pixels(shot, left, top + 20 * r));
+  return ink;
+}
+
+// Pixels that differ between two shots inside a rectangle.
+int changed_pixels(const Screenshot& a, const Screenshot& b, int left, int top, int width, int height) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min({top + height, a.height, b.height}); ++y)
+    for (int x = std::max(left, 0); x < std::min({left + width, a.width, b.width}); ++x) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+// A user's first filter: a click on the B1 filter button opens the popup
+// over the grid; its first entry sorts the table by region, which moves the
+// names of column A; Ctrl+Z puts them back.
+void filter_button_sort_and_undo(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_FILTER=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "filter_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> grid, seen;
+  for (int look = 0; look < 20; ++look) {
+    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+    ASSERT_TRUE(shot);
+    grid = find_grid(*shot);
+    if (grid && grid == seen) break;
+    seen = grid;
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
+  shot->save_png("window_filter_" + label + "_start.png");
+  // The page may still move once the chrome above it settles: each attempt
+  // looks for the grid again, clicks B1's button (16 points square, 2 in
+  // from the cell's right edge) and waits for the popup below it.
+  std::optional<Screenshot> before;
+  int left = 0, top = 0, bx = 0, by = 0;
+  bool shown = false;
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    before = shot_when(d, w, [](const Screenshot& s) { return find_grid(s).has_value(); });
+    ASSERT_TRUE(before);
+    grid = find_grid(*before);
+    ASSERT_TRUE(grid);
+    left = grid->first + 1 + 34;  // A1's top-left corner
+    top = grid->second + 1 + 20;
+    bx = left + 2 * 64 - 10;
+    by = top + 10;
+    click(d, w, bx, by);
+    shot = shot_when(
+        d, w, [&](const Screenshot& s) { return changed_pixels(*before, s, bx - 8, by + 10, 240, 120) > 3000; }, 5s);
+    shown = shot && changed_pixels(*before, *shot, bx - 8, by + 10, 240, 120) > 3000;
+  }
+  ASSERT_TRUE(shot);
+  shot->save_png("window_filter_" + label + "_popup.png");
+  ASSERT_TRUE(shown) << "no popup under the filter button (see window_filter_" << label << "_popup.png)"
+                     << program.output();
+  const std::vector<int> order = column_ink(*before, left, top);
+  // The first entry, "A→Z": a line below the popup's top edge, which is
+  // the first row that changed in a column through the popup (a popup that
+  // would run past the window's bottom edge stands higher).
+  // The popup is placed by its own size from its second frame on: a fresh
+  // shot, once it has settled.
+  std::this_thread::sleep_for(500ms);
+  shot = shot_when(
+      d, w, [&](const Screenshot& s) { return changed_pixels(*before, s, bx - 8, by + 10, 240, 120) > 3000; }, 5s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_filter_" + label + "_popup.png");
+  // Its first line of text: the first row, from below the chrome down,
+  // with dark pixels that were not there before.
+  const auto dark = [](const std::vector<int>& c) { return c[0] >= 0 && c[0] < 0x80 && c[1] < 0x80 && c[2] < 0x80; };
+  int first_line = -1;
+  for (int y = 230; y < shot->height && first_line < 0; ++y)
+    for (int x = bx + 10; x < bx + 200 && x < shot->width; ++x)
+      if (dark(shot->at(x, y)) && !dark(before->at(x, y))) {
+        first_line = y;
+        break;
+      }
+  ASSERT_GE(first_line, 0) << "no text in the popup (see window_filter_" << label << "_popup.png)";
+  click(d, w, bx + 40, first_line + 5);
+  shot = shot_when(d, w, [&](const Screenshot& s) { return column_ink(s, left, top) != order; }, 10s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_filter_" + label + "_sorted.png");
+  EXPECT_NE(column_ink(*shot, left, top), order)
+      << "the names did not move (see window_filter_" << label << "_sorted.png)" << program.output();
+  send_keys(d, w, {{XK_Control_L, true}, {XK_z, true}, {XK_z, false}, {XK_Control_L, false}});
+  shot = shot_when(d, w, [&](const Screenshot& s) { return column_ink(s, left, top) == order; }, 10s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_filter_" + label + "_undone.png");
+  EXPECT_EQ(column_ink(*shot, left, top), order)
+      << "undo did not restore the order (see window_filter_" << label << "_undone.png)" << program.output();
+}
+
+TEST(WindowSmoke, OpenGlFilterButtonSortAndUndo) { filter_button_sort_and_undo("opengl", {"TAVIX_OPENGL=1"}); }
+
 TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }

@@ -1,0 +1,316 @@
+#include "sheet/engine/filter_values.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <cstdint>
+#include <unordered_set>
+#include <utility>
+
+#include "sheet/core/input.h"
+#include "sheet/core/text.h"
+#include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/queries.h"
+#include "sheet/numfmt/format.h"
+#include "sheet/numfmt/render.h"
+
+namespace tavix {
+
+namespace {
+
+// A value and the style it is shown with: equal keys show equal texts.
+struct ValueStyleKey {
+  ValueKind kind = ValueKind::Empty;
+  StyleId style = 0;
+  uint64_t bits = 0;      // a number's bits, a boolean or an error code
+  std::string_view text;  // a text's bytes (owned by the cell)
+  friend bool operator==(const ValueStyleKey&, const ValueStyleKey&) = default;
+};
+
+std::size_t hash_of(const ValueStyleKey& k) noexcept {
+  uint64_t h = k.bits * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.style) << 32 | uint64_t(k.kind));
+  if (!k.text.empty()) h ^= std::hash<std::string_view>()(k.text) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h ^= h >> 29;
+  return std::size_t(h);
+}
+
+// Whether `pos` starts a UTF-8 character of `text` (or is its end).
+bool char_boundary(std::string_view text, std::size_t pos) noexcept {
+  if (pos >= text.size()) return pos == text.size();
+  return (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
+}
+
+// A second, independent hash of a text (FNV-1a).
+uint64_t second_hash(std::string_view t) noexcept {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : t) h = (h ^ c) * 0x100000001B3ull;
+  return h;
+}
+
+// The distinct keys met so far: open addressing, each slot holding the
+// whole key but a text's bytes, which two independent 64-bit hashes and the
+// length stand for. A probe then never reads another cell's text: a column
+// of a million cells costs a million probes of one slot each, not a million
+// cache misses on texts met long before. (Two texts agreeing in both hashes
+// and the length would share one line of the list; by chance that is far
+// less likely than a failing memory chip.)
+class KeyIndex {
+ public:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Probe {
+    std::size_t hash = 0;
+    uint64_t hash2 = 0;
+    uint64_t bits = 0;
+    uint64_t length = 0;
+    StyleId style = 0;
+    ValueKind kind = ValueKind::Empty;
+    bool operator==(const Probe& o) const noexcept {
+      return hash == o.hash && hash2 == o.hash2 && bits == o.bits && length == o.length && style == o.style &&
+             kind == o.kind;
+    }
+  };
+  static Probe probe_of(const ValueStyleKey& k) {
+    return {hash_of(k), k.text.empty() ? 0 : second_hash(k.text), k.bits, k.text.size(), k.style, k.kind};
+  }
+  uint32_t find(const Probe& p) const {
+    if (slots_.empty()) return kEmpty;
+    for (std::size_t i = p.hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.entry == kEmpty) return kEmpty;
+      if (s.probe == p) return s.entry;
+    }
+  }
+  void insert(const Probe& p, uint32_t entry) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    place(Slot{p, entry});
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    Probe probe;
+    uint32_t entry = kEmpty;
+  };
+  void place(const Slot& slot) {
+    std::size_t i = slot.probe.hash & mask_;
+    while (slots_[i].entry != kEmpty) i = (i + 1) & mask_;
+    slots_[i] = slot;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& s : old)
+      if (s.entry != kEmpty) place(s);
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
+
+ValueStyleKey key_of(const Value& v, StyleId style) {
+  ValueStyleKey k;
+  k.kind = v.kind();
+  k.style = style;
+  switch (v.kind()) {
+    case ValueKind::Number: {
+      double d = v.as_number();
+      if (d == 0) d = 0;  // -0 shows as 0
+      k.bits = std::bit_cast<uint64_t>(d);
+      break;
+    }
+    case ValueKind::Bool: k.bits = v.as_bool() ? 1 : 0; break;
+    case ValueKind::Error: k.bits = uint64_t(v.as_error()); break;
+    case ValueKind::Text: k.text = v.as_text(); break;
+    default: break;
+  }
+  return k;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+void add_colour(std::vector<FilterColour>& list, std::unordered_set<uint64_t>& seen, const Color& c,
+                const Theme& theme) {
+  if (c.is_auto()) return;
+  const uint64_t id = uint64_t(c.kind) << 56 | uint64_t(c.theme_index) << 48 | uint64_t(uint16_t(c.tint)) << 32 | c.rgb;
+  if (!seen.insert(id).second) return;
+  const std::optional<Rgb8> rgb = c.to_rgb(theme);
+  if (!rgb) return;
+  list.push_back({c, uint32_t(rgb->r) << 16 | uint32_t(rgb->g) << 8 | rgb->b});
+}
+
+}  // namespace
+
+ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& sheet, const RangeRef& range,
+                                      uint32_t col) {
+  ColumnFilterList out;
+  if (range.end.row <= range.start.row) return out;
+  const bool date1904 = workbook.date_system == DateSystem::D1904;
+
+  // One entry per distinct (value, style); then one per distinct text.
+  struct Entry {
+    Value value;
+    std::string text;
+    std::optional<FilterDate> date;
+  };
+  std::vector<Entry> entries;
+  KeyIndex index;
+  std::unordered_map<StyleId, Shared<ParsedFormat>> formats;
+  std::unordered_set<StyleId> styles_seen;
+  std::optional<StyleId> last_style;
+  std::unordered_set<uint64_t> fills_seen, fonts_seen;
+  // Formula texts shown in place of values: every such cell is its own text.
+  std::vector<std::string> formula_texts;
+
+  for (uint32_t r = range.start.row + 1;; ++r) {
+    // One look into the cell store per row: the cell gives its style and
+    // its value without copying it.
+    const Cell* cell = sheet.cell_at(r, col);
+    const StyleId style = cell != nullptr ? cell->style : sheet.style_id_at(r, col);
+    if (style != last_style && styles_seen.insert(style).second) {
+      const Style& st = workbook.styles->get(style);
+      if (st.fill.pattern != FillPattern::None) add_colour(out.fill_colours, fills_seen, st.fill.fg, workbook.theme);
+      add_colour(out.font_colours, fonts_seen, st.font.color, workbook.theme);
+    }
+    last_style = style;
+    const Value* shown = nullptr;
+    if (cell != nullptr && !cell->value.is_empty()) {
+      shown = &cell->value;
+    } else if (cell == nullptr || !cell->formula) {
+      shown = sheet.spills.find({r, col});
+    }
+    static const Value kEmptyValue;
+    const Value& v = shown != nullptr ? *shown : kEmptyValue;
+    if (v.is_empty()) {
+      out.has_blanks = true;
+    } else if (sheet.show_formulas && cell != nullptr && cell->formula) {
+      formula_texts.push_back(grid_cell_text(workbook, sheet, r, col));
+    } else {
+      const ValueStyleKey key = key_of(v, style);
+      const KeyIndex::Probe probe = KeyIndex::probe_of(key);
+      if (index.find(probe) == KeyIndex::kEmpty) {
+        Entry e{v, {}, std::nullopt};
+        // The text the cell shows, as cell_display_text makes it, with the
+        // style's parsed format looked up once per style.
+        auto f = formats.find(style);
+        if (f == formats.end())
+          f = formats.emplace(style, parsed_number_format(workbook.styles->get(style).num_fmt.view())).first;
+        FormattedValue formatted = format_value(v, *f->second, date1904);
+        if (formatted.fill && char_boundary(formatted.text, formatted.fill->position))
+          formatted.text.insert(formatted.fill->position, 1, ' ');
+        e.text = std::move(formatted.text);
+        if (v.is_number()) {
+          if (has_date_section(*f->second)) {
+            if (std::optional<SerialDateTime> dt = serial_to_datetime(date1904, v.as_number()))
+              e.date = FilterDate{dt->year, dt->month, dt->day};
+          }
+        }
+        // The key's text view points into the value the entry now holds.
+        entries.push_back(std::move(e));
+        index.insert(probe, uint32_t(entries.size() - 1));
+      }
+    }
+    if (r == range.end.row) break;
+  }
+
+  // Sort by value (numbers, texts, booleans, errors), then by text; equal
+  // texts merge into the first.
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<std::string> keys(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].value.is_text()) keys[i] = fold_lower(entries[i].value.as_text());
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Value& x = entries[a].value;
+    const Value& y = entries[b].value;
+    if (x.is_text() && y.is_text()) {
+      if (keys[a] != keys[b]) return keys[a] < keys[b];
+    } else {
+      const std::weak_ordering o = Value::sort_key_compare(x, y);
+      if (o != 0) return o < 0;
+    }
+    return a < b;  // the first met first
+  });
+  // The filter compares texts ignoring ASCII case: texts equal that way are
+  // one entry, spelled as first met.
+  // Texts equal but for ASCII case have one lower-cased key, so they stand
+  // together in the order: each is checked against its group only. Other
+  // values (numbers shown alike by different styles) go through a set.
+  std::unordered_set<std::string> texts_seen;
+  std::vector<std::string> group;  // the group's texts, ASCII lower-cased
+  const std::string* group_key = nullptr;
+  out.values.reserve(entries.size());
+  for (std::size_t i : order) {
+    const std::string lowered = lower_ascii(entries[i].text);
+    if (entries[i].value.is_text()) {
+      if (group_key == nullptr || *group_key != keys[i]) group.clear();
+      group_key = &keys[i];
+      if (std::find(group.begin(), group.end(), lowered) != group.end()) continue;
+      group.push_back(lowered);
+    } else if (!texts_seen.insert(lowered).second) {
+      continue;
+    }
+    out.values.push_back({entries[i].text, true, entries[i].date});
+  }
+  std::sort(formula_texts.begin(), formula_texts.end());
+  for (std::string& t : formula_texts) {
+    if (!texts_seen.insert(lower_ascii(t)).second) continue;
+    out.values.push_back({std::move(t), true, std::nullopt});
+  }
+
+  // The ticks of the column's current values criterion.
+  if (sheet.autofilter && sheet.autofilter->range == range && col >= range.start.col) {
+    const auto it = sheet.autofilter->criteria.find(col - range.start.col);
+    if (it != sheet.autofilter->criteria.end()) {
+      if (const auto* c = std::get_if<filter::Values>(&it->second)) {
+        // The filter compares ignoring ASCII case: so does the lookup.
+        std::unordered_set<std::string> wanted;
+        for (const std::string& w : c->values) wanted.insert(lower_ascii(w));
+        const auto named = [&](std::string_view text) { return wanted.contains(lower_ascii(text)); };
+        std::unordered_map<std::string_view, std::size_t> position;
+        for (std::size_t i = 0; i < out.values.size(); ++i) {
+          out.values[i].included = named(out.values[i].text);
+          position.emplace(out.values[i].text, i);
+        }
+        // A value named by its plain text (a number stored as 1.5 shown
+        // as 1,50 €) is ticked too.
+        for (const Entry& e : entries) {
+          const std::string plain = e.value.display_text();
+          if (plain == e.text || !named(plain)) continue;
+          if (auto p = position.find(e.text); p != position.end()) out.values[p->second].included = true;
+        }
+        out.blanks_included = c->blanks;
+      }
+    }
+  }
+  return out;
+}
+
+std::optional<JsonValue> filter_colour_json(const Color& color) {
+  switch (color.kind) {
+    case ColorKind::Auto: return std::nullopt;
+    case ColorKind::Rgb: {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string s = "#";
+      for (int shift = 20; shift >= 0; shift -= 4) s.push_back(kHex[(color.rgb >> shift) & 0xF]);
+      return JsonValue(s);
+    }
+    case ColorKind::Theme: {
+      // The reader truncates tint × 1000: a value a little past the whole
+      // thousandth reads back as exactly that thousandth.
+      const double t = color.tint == 0 ? 0.0 : (double(color.tint) + (color.tint > 0 ? 0.25 : -0.25)) / 1000.0;
+      return JsonValue{{"theme", color.theme_index}, {"tint", t}};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavix
