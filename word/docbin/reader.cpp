@@ -149,6 +149,7 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   }
   // From here on nothing fails.
   word::Document doc;
+  if (auto core = read_summary_information(*file)) doc.core = std::move(*core);
   doc.body.clear();
   doc.styles = word::Cow<word::StyleSheet>(build_style_sheet(raw, fonts));
   doc.numbering = word::Cow<word::Numbering>(read_numbering(table, fib, fonts));

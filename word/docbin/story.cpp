@@ -254,6 +254,9 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
   };
 
   auto keep = [&](std::uint32_t cp, char32_t c) {
+    // The object marker stands only for objects: one stored as text has
+    // nothing behind it.
+    if (c == 0xFFFC) return;
     CharProps props = char_props(cp);
     if (field) {
       if (!field->result) {

@@ -172,6 +172,15 @@ std::array<std::uint8_t, 16> md5(Bytes data);
 std::uint32_t xor_password_verifier(Bytes candidate);
 std::array<std::uint8_t, 16> xor_array(Bytes candidate);
 
+// ---- summary information ----
+
+}  // namespace tavix::docbin
+namespace tavix {
+struct CompoundFile;
+}
+namespace tavix::docbin {
+std::optional<word::CoreProps> read_summary_information(const CompoundFile& file);
+
 // ---- lists ----
 
 struct ListRead {

@@ -175,6 +175,10 @@ TEST(DocFixtures, NotesListsAndSections) {
   EXPECT_EQ(tables, 1u);
   EXPECT_GE(breaks, 1u);  // the landscape section ends on a paragraph
   EXPECT_FALSE(doc->numbering->abstracts.empty());
+  // The summary information LibreOffice wrote: a creation time in the
+  // ISO form.
+  EXPECT_TRUE(doc->core.created.empty() || (doc->core.created.size() == 20 && doc->core.created.back() == 'Z'))
+      << doc->core.created;
 }
 
 TEST(DocFixtures, ProtectedCopiesNeedTheirPassword) {

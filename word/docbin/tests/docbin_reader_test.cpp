@@ -36,6 +36,7 @@ struct DocBuilder {
   std::vector<std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>>> pairs;  // pair index to (fc, lcb) in extra
   unsigned ident = 0xA5EC;
   std::string papx_page;  // one PAPX page for the whole text, when not empty
+  std::u16string wide;     // when set, the text is one UTF-16 piece instead
 
   std::string word_stream() const {
     std::string w(1536, '\0');
@@ -43,9 +44,13 @@ struct DocBuilder {
     put16(w, 2, 0x00C1);
     put16(w, 32, 0x000E);
     put16(w, 62, 0x0016);
-    put32(w, 76, static_cast<std::uint32_t>(text.size()));
+    put32(w, 76, static_cast<std::uint32_t>(wide.empty() ? text.size() : wide.size()));
     put16(w, 152, 0x005D);
-    std::memcpy(&w[1024], text.data(), text.size());
+    if (wide.empty()) {
+      std::memcpy(&w[1024], text.data(), text.size());
+    } else {
+      for (std::size_t i = 0; i < wide.size(); ++i) put16(w, 1024 + 2 * i, wide[i]);
+    }
     if (!papx_page.empty()) {
       w.resize(2048, '\0');
       std::memcpy(&w[1536], papx_page.data(), 512);
@@ -58,9 +63,9 @@ struct DocBuilder {
     clx += '\x02';
     add32(clx, 16);
     add32(clx, 0);
-    add32(clx, static_cast<std::uint32_t>(text.size()));
+    add32(clx, static_cast<std::uint32_t>(wide.empty() ? text.size() : wide.size()));
     add16(clx, 0);
-    add32(clx, 0x40000000u | (1024u * 2));
+    add32(clx, wide.empty() ? 0x40000000u | (1024u * 2) : 1024u);
     add16(clx, 0);
     t = clx;
     const std::size_t base = t.size();
@@ -111,6 +116,18 @@ TEST(DocbinReader, ReadsTextOfOnePiece) {
   auto doc = open(d.file());
   ASSERT_TRUE(doc) << doc.error().fmt();
   EXPECT_EQ(texts(*doc), (std::vector<std::string>{"First", "Second \xE2\x80\x9Cquoted\xE2\x80\x9D"}));
+}
+
+TEST(DocbinReader, StoredMarkersAndControlsLeaveNoTrace) {
+  // A UTF-16 piece: an object marker stored as text (there is no object
+  // behind it), a dropped control character, a surrogate pair and a
+  // non-breaking hyphen.
+  DocBuilder d;
+  d.wide = u"a\uFFFCb\u0005c\U0001F600\u001E\r";
+  auto doc = open(d.file());
+  ASSERT_TRUE(doc) << doc.error().fmt();
+  EXPECT_EQ(texts(*doc), (std::vector<std::string>{"abc\xF0\x9F\x98\x80\xE2\x80\x91"}));
+  EXPECT_FALSE(word::check_document(*doc).has_value());
 }
 
 TEST(DocbinReader, FibChecksGiveTheirMessages) {
