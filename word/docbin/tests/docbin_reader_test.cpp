@@ -303,6 +303,101 @@ TEST(DocbinReader, HeaderRangesKeepTheirIndexes) {
   EXPECT_EQ(ranges, (std::vector<R>{{0, 5}, {5, 5}, {3, 3}}));
 }
 
+TEST(DocbinReader, NoteRangesAndBookmarks) {
+  // Footnote text CPs 0, 5, 3, 9: the second range starts before the end
+  // of the first and is skipped with its reference.
+  std::string t;
+  for (std::uint32_t cp : {10u, 20u, 30u, 99u}) add32(t, cp);
+  add16(t, 0);
+  add16(t, 0);
+  add16(t, 0);
+  const std::uint32_t text_at = static_cast<std::uint32_t>(t.size());
+  for (std::uint32_t cp : {0u, 5u, 3u, 9u}) add32(t, cp);
+  Fib fib;
+  fib.fc_lcb.assign(2 * 50, 0);
+  fib.fc_lcb[4] = 0;
+  fib.fc_lcb[5] = text_at;
+  fib.fc_lcb[6] = text_at;
+  fib.fc_lcb[7] = 16;
+  auto notes = read_note_ranges(bytes_of(t), fib, 2, 3);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].ref_cp, 10u);
+  EXPECT_EQ(notes[0].end, 5u);
+  // Bookmarks: "a" ends where "b" starts (the start sorts first), "c"
+  // ends before it starts and gives no marks.
+  std::string b;
+  std::string names;
+  add16(names, 0xFFFF);
+  add16(names, 3);
+  add16(names, 0);
+  for (char n : std::string("abc")) {
+    add16(names, 1);
+    add16(names, static_cast<unsigned char>(n));
+  }
+  b += names;
+  const std::uint32_t starts_at = static_cast<std::uint32_t>(b.size());
+  for (std::uint32_t cp : {0u, 4u, 9u, 20u}) add32(b, cp);
+  for (int i = 0; i < 3; ++i) add32(b, 0);
+  const std::uint32_t ends_at = static_cast<std::uint32_t>(b.size());
+  for (std::uint32_t cp : {4u, 6u, 2u, 20u}) add32(b, cp);
+  fib.fc_lcb[42] = 0;
+  fib.fc_lcb[43] = starts_at;
+  fib.fc_lcb[44] = starts_at;
+  fib.fc_lcb[45] = ends_at - starts_at;
+  fib.fc_lcb[46] = ends_at;
+  fib.fc_lcb[47] = 16;
+  auto marks = read_bookmarks(bytes_of(b), fib);
+  ASSERT_EQ(marks.size(), 4u);
+  EXPECT_EQ(marks[0].name, "a");
+  EXPECT_EQ(marks[1].cp, 4u);
+  EXPECT_FALSE(marks[1].is_end);  // b starts at 4 ...
+  EXPECT_TRUE(marks[2].is_end);   // ... before a ends there
+  EXPECT_EQ(marks[3].name, "b");
+}
+
+TEST(DocbinReader, SectionPageSetup) {
+  struct Case {
+    std::vector<std::pair<unsigned, int>> sprms;
+    std::function<bool(const word::SectionProps&)> check;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{{0xB01F, 15840}, {0xB020, 12240}}, [](const word::SectionProps& p) { return p.page_w == 792 && p.landscape; }, "wide page"},
+      {{{0x301D, 1}, {0xB01F, 15840}, {0xB020, 12240}}, [](const word::SectionProps& p) { return !p.landscape; }, "orientation kept"},
+      {{{0x9023, -1440}}, [](const word::SectionProps& p) { return p.margin_top == 0; }, "negative margin"},
+      {{{0xB01F, 32000}}, [](const word::SectionProps& p) { return p.page_w == 1584; }, "page capped"},
+      {{{0xB01F, 40000}}, [](const word::SectionProps& p) { return p.page_w == 7.2f; }, "negative page"},
+      {{{0x500B, 43}}, [](const word::SectionProps& p) { return p.columns.count == 44; }, "columns capped"},
+      {{{0x3009, 7}}, [](const word::SectionProps& p) { return p.start == word::SectionStart::NextPage; }, "unknown start"},
+  };
+  for (const auto& c : cases) {
+    std::string word(512, '\0');
+    std::string sepx;
+    for (auto [op, v] : c.sprms) {
+      add16(sepx, op);
+      if ((op >> 13) == 1 || (op >> 13) == 0) sepx += static_cast<char>(v);
+      else add16(sepx, static_cast<std::uint16_t>(v));
+    }
+    put16(word, 100, static_cast<unsigned>(sepx.size()));
+    word.replace(102, sepx.size(), sepx);
+    std::string t;
+    add32(t, 0);
+    add32(t, 50);
+    add16(t, 0);
+    add32(t, 100);
+    add16(t, 0);
+    add32(t, 0);
+    Fib fib;
+    fib.fc_lcb.assign(2 * 10, 0);
+    fib.fc_lcb[12] = 0;
+    fib.fc_lcb[13] = static_cast<std::uint32_t>(t.size());
+    auto sections = read_sections(bytes_of(t), bytes_of(word), fib);
+    ASSERT_EQ(sections.size(), 1u) << c.what;
+    EXPECT_EQ(sections[0].end_cp, 50u);
+    EXPECT_TRUE(c.check(sections[0].props)) << c.what;
+  }
+}
+
 TEST(DocbinReader, CharacterModifiers) {
   struct Case {
     std::string grpprl;
