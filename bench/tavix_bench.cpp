@@ -44,7 +44,8 @@
 //       text's font in place of the document's default.
 //       {"paragraphs": [{"lines": ["text of line 1", ...], "heights": [...]}]}
 //   tavix-bench doc-open FILE
-//       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC) into the
+//       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC, Word 97-2003
+//       .doc, WordprocessingML 2003 .xml) into the
 //       word-processing model.  {"ms", "peak_rss_kb", "paragraphs", "warnings"}
 //   tavix-bench doc-convert IN OUT
 //       open IN with the reader its name and bytes choose (a .json name: the
@@ -91,10 +92,14 @@
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
+#include "word/docbin/docbin.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_text_summary.h"
 #include "word/formats/document_reading.h"
 #include "word/json/doc_json_records.h"
+#include "word/docx/encrypted_package.h"
+#include "word/docx/flat_opc.h"
+#include "word/docx/wml2003_reader.h"
 #include "word/layout/layout.h"
 
 #include <nlohmann/json.hpp>
@@ -747,6 +752,20 @@ std::expected<word::Document, std::string> read_word_file(const std::string& pat
   if (!file) return std::unexpected(file.error());
   const std::string_view bytes = file->bytes();
   const bool xml = !bytes.starts_with("PK") && !bytes.starts_with("\xD0\xCF\x11\xE0");
+  if (!xml && !bytes.starts_with("PK") && !is_encrypted_package(bytes)) {
+    // A Word 97-2003 document.
+    auto doc = open_doc_without_password(
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    if (!doc) return std::unexpected(path + ": " + doc.error().fmt());
+    return std::move(*doc);
+  }
+  if (xml && sniff_word_xml(bytes.substr(0, 1 << 20)) == WordXmlKind::WordprocessingMl2003) {
+    auto package = wordml2003_to_package(bytes, &log.warnings);
+    if (!package) return std::unexpected(path + ": " + package.error().text());
+    auto doc = read_docx_package(*package, &log);
+    if (!doc) return std::unexpected(path + ": " + doc.error().text());
+    return std::move(*doc);
+  }
   auto doc = xml ? open_word_xml(bytes, &log) : open_docx(bytes, &log);
   if (!doc) return std::unexpected(path + ": " + doc.error().text());
   return std::move(*doc);

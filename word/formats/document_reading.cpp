@@ -8,6 +8,8 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
+#include "word/docx/wml2003_reader.h"
+#include "word/docbin/docbin.h"
 
 namespace tavix {
 
@@ -44,6 +46,37 @@ std::expected<ReadDocument, std::string> plain_text(std::string_view bytes) {
   return out;
 }
 
+// A Word 97-2003 binary document; the password messages stand alone, as
+// the callers look for them.
+std::expected<ReadDocument, std::string> word_97(std::string_view name, std::string_view bytes,
+                                                 std::optional<std::string_view> password) {
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  const bool encrypted = is_encrypted_doc(data);
+  auto doc = open_doc(data, password);
+  if (!doc) {
+    const auto kind = doc.error().kind;
+    if (kind == DocbinErrorKind::PasswordRequired || kind == DocbinErrorKind::WrongPassword) {
+      return std::unexpected(doc.error().fmt());
+    }
+    return std::unexpected(with_name(name, doc.error().fmt()));
+  }
+  ReadDocument out{std::move(*doc), encrypted};
+  finish(out.document);
+  return out;
+}
+
+// A WordprocessingML 2003 file, through the package it stands for.
+std::expected<ReadDocument, std::string> word_2003(std::string_view name, std::string_view bytes) {
+  if (bytes.size() > kMaxWordXmlBytes) return std::unexpected(with_name(name, "limit exceeded: XML file of " + std::to_string(bytes.size()) + " bytes"));
+  auto package = wordml2003_to_package(bytes);
+  if (!package) return std::unexpected(with_name(name, package.error().text()));
+  auto doc = read_docx_package(*package);
+  if (!doc) return std::unexpected(with_name(name, doc.error().text()));
+  ReadDocument out{std::move(*doc), false};
+  finish(out.document);
+  return out;
+}
+
 std::expected<ReadDocument, std::string> sniff_and_read(std::string_view name, const std::string& ext,
                                                         std::string_view bytes,
                                                         std::optional<std::string_view> password) {
@@ -55,8 +88,7 @@ std::expected<ReadDocument, std::string> sniff_and_read(std::string_view name, c
       finish(out.document);
       return out;
     }
-    // No reader of Word 97-2003 files stands behind this road yet.
-    return std::unexpected(std::string(name) + ": not a document Pennavelo can open (Word 97-2003 document)");
+    return word_97(name, bytes, password);
   }
   if (is_zip(bytes)) {
     auto doc = open_docx(bytes);
@@ -70,6 +102,7 @@ std::expected<ReadDocument, std::string> sniff_and_read(std::string_view name, c
     return std::unexpected(std::string(name) + ": unsupported format `." + (ext.empty() ? std::string("rtf") : ext) +
                            "` (not a document or text file)");
   }
+  if (sniff_word_xml(bytes.substr(0, 1 << 20)) == WordXmlKind::WordprocessingMl2003) return word_2003(name, bytes);
   if (looks_like_word_xml(bytes)) {
     auto doc = open_word_xml(bytes);
     if (!doc) return std::unexpected(with_name(name, doc.error().text()));

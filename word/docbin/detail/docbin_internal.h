@@ -1,0 +1,253 @@
+// The pieces of the binary reader, shared by its source files: the file
+// information block and the fixed tables, the piece table, the property
+// modifiers, the style sheet and fonts, the cipher, the stories and tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "word/doc/document.h"
+#include "word/doc/numbering.h"
+#include "word/doc/section_props.h"
+#include "word/doc/table.h"
+#include "word/docbin/docbin.h"
+
+namespace tavix::docbin {
+
+using Bytes = std::span<const std::uint8_t>;
+
+inline std::uint16_t u16(Bytes b, std::size_t at) {
+  return at + 2 <= b.size() ? static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)) : 0;
+}
+inline std::uint32_t u32(Bytes b, std::size_t at) {
+  return at + 4 <= b.size() ? static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+                                  (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+                                  (static_cast<std::uint32_t>(b[at + 3]) << 24)
+                            : 0;
+}
+inline std::int16_t s16(Bytes b, std::size_t at) { return static_cast<std::int16_t>(u16(b, at)); }
+inline std::int32_t s32(Bytes b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
+// fc + lcb lies within a buffer of `size` bytes (no overflow).
+inline bool fits(std::uint64_t fc, std::uint64_t lcb, std::size_t size) { return fc + lcb <= size; }
+std::string hex4(unsigned value);
+
+// ---- file information block and fixed tables ----
+
+inline constexpr std::uint64_t kMaxStream = 0x40000000;
+
+struct Fib {
+  std::vector<std::uint32_t> fc_lcb;
+  std::uint32_t ccp_text = 0, ccp_ftn = 0, ccp_hdd = 0, ccp_atn = 0, ccp_edn = 0, ccp_txbx = 0, ccp_hdr_txbx = 0;
+  bool table_1 = false;
+  // Pair i, when the list holds both of its values.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> pair(std::size_t i) const {
+    if (2 * i + 1 >= fc_lcb.size()) return std::nullopt;
+    return std::pair{fc_lcb[2 * i], fc_lcb[2 * i + 1]};
+  }
+};
+
+std::expected<Fib, DocbinError> parse_fib(Bytes word);
+std::optional<std::vector<std::uint32_t>> read_plc_cps(Bytes table, std::uint32_t fc, std::uint32_t lcb,
+                                                       std::uint32_t size);
+
+struct BinTable {
+  std::vector<std::uint32_t> fcs;
+  std::vector<std::uint32_t> pns;
+};
+std::expected<BinTable, DocbinError> read_bin_table(Bytes table, std::uint32_t fc, std::uint32_t lcb);
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> read_header_ranges(Bytes table, const Fib& fib);
+
+struct NoteRange {
+  std::uint32_t ref_cp = 0, start = 0, end = 0;
+};
+std::vector<NoteRange> read_note_ranges(Bytes table, const Fib& fib, std::size_t ref_pair, std::size_t text_pair);
+
+struct BookmarkMark {
+  std::uint32_t cp = 0;
+  bool is_end = false;
+  std::string name;
+};
+std::vector<BookmarkMark> read_bookmarks(Bytes table, const Fib& fib);
+
+// ---- piece table ----
+
+struct Piece {
+  std::uint32_t fc = 0;
+  bool compressed = false;
+  std::uint16_t prm = 0;
+};
+
+struct PieceTable {
+  std::vector<std::uint32_t> cps;
+  std::vector<Piece> pieces;
+  std::vector<std::string> prcs;
+};
+
+struct PieceChar {
+  bool gap = false;
+  char32_t ch = 0;
+  std::uint32_t cps = 1;
+  std::optional<std::uint32_t> next;  // for a gap
+};
+
+std::expected<PieceTable, DocbinError> read_piece_table(Bytes table, std::uint32_t fc, std::uint32_t lcb);
+PieceChar piece_char_at(const PieceTable& pt, Bytes word, std::uint32_t cp);
+std::uint32_t piece_fc_of(const PieceTable& pt, std::uint32_t cp);
+
+// ---- property modifiers ----
+
+struct Sprm {
+  std::uint16_t opcode = 0;
+  Bytes operand;
+  unsigned sgc() const { return (opcode >> 10) & 7; }
+};
+
+// Calls `f` with each modifier of the list, in order, until one does not fit.
+template <class F>
+void walk_sprms(Bytes b, F&& f);
+std::optional<std::size_t> sprm_operand_size(std::uint16_t opcode, Bytes rest);
+
+void apply_char_sprm(word::CharProps& target, const Sprm& sprm, const word::CharProps& base,
+                     const std::vector<std::string>& fonts);
+void apply_para_sprm(word::ParaProps& target, const Sprm& sprm);
+std::optional<std::uint16_t> prm0_opcode(unsigned isprm);
+word::Rgb ico_color(unsigned ico);  // 1..16
+
+template <class F>
+void walk_sprms(Bytes b, F&& f) {
+  std::size_t p = 0;
+  while (p + 2 <= b.size()) {
+    const std::uint16_t op = u16(b, p);
+    Bytes rest = b.subspan(p + 2);
+    auto size = sprm_operand_size(op, rest);
+    if (!size || *size > rest.size()) return;
+    f(Sprm{op, rest.first(*size)});
+    p += 2 + *size;
+  }
+}
+
+// ---- style sheet and fonts ----
+
+struct RawStyle {
+  std::string name;
+  std::uint8_t stk = 0;
+  std::uint16_t base = 0;
+  std::string papx;
+  std::string chpx;
+};
+
+std::expected<std::vector<RawStyle>, DocbinError> read_stsh(Bytes table, std::uint32_t fc, std::uint32_t lcb);
+std::vector<std::string> read_font_table(Bytes table, std::uint32_t fc, std::uint32_t lcb);
+std::string utf16_to_string(std::span<const std::uint16_t> units);
+word::StyleSheet build_style_sheet(const std::vector<RawStyle>& styles, const std::vector<std::string>& fonts);
+std::string canonical_style_id(std::string_view name);
+unsigned heading_level(std::string_view name);
+
+inline Bytes as_bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// ---- cipher ----
+
+struct DocCipher {
+  bool xor_ = false;
+  std::array<std::uint8_t, 16> key{};  // XOR
+  std::vector<std::uint8_t> base;       // RC4
+  std::uint32_t key_bytes = 16;
+  std::uint32_t clear_prefix = 0;
+  bool cryptoapi = false;
+};
+
+std::expected<DocCipher, DocbinError> open_cipher(std::uint16_t flags, std::int32_t lkey, Bytes table,
+                                                  std::u16string_view password);
+void decrypt_stream(const DocCipher& cipher, std::vector<std::uint8_t>& stream, std::size_t start);
+std::array<std::uint8_t, 16> md5(Bytes data);
+std::uint32_t xor_password_verifier(Bytes candidate);
+std::array<std::uint8_t, 16> xor_array(Bytes candidate);
+
+// ---- summary information ----
+
+}  // namespace tavix::docbin
+namespace tavix {
+struct CompoundFile;
+}
+namespace tavix::docbin {
+std::optional<word::CoreProps> read_summary_information(const CompoundFile& file);
+
+// ---- lists ----
+
+struct ListRead {
+  word::Numbering numbering;
+};
+word::Numbering read_numbering(Bytes table, const Fib& fib, const std::vector<std::string>& fonts);
+
+// ---- sections ----
+
+struct SectionRead {
+  std::uint32_t end_cp = 0;
+  word::SectionProps props;
+};
+std::vector<SectionRead> read_sections(Bytes table, Bytes word, const Fib& fib);
+
+// ---- stories and tables ----
+
+struct TableRowInfo {
+  bool in_table = false, row_end = false, cell_mark = false;
+  std::uint32_t depth = 0;
+  std::vector<float> boundaries;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> merges;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> vmerges;
+  std::vector<std::pair<std::uint8_t, std::optional<word::Rgb>>> shadings;
+  std::vector<std::pair<std::uint8_t, float>> widths;
+  std::vector<std::pair<std::uint8_t, float>> width_pcts;
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> valigns;
+  std::optional<float> height;
+  std::uint8_t height_rule = 1;
+  bool header = false, cant_split = false;
+  std::optional<std::uint8_t> align;
+  std::optional<float> indent;
+  std::optional<word::Borders> borders;
+};
+TableRowInfo read_table_row_info(Bytes grpprl);
+
+struct StoryParagraph {
+  word::Paragraph paragraph;
+  TableRowInfo row;
+  std::uint32_t end_cp = 0;
+};
+
+struct NoteMark {
+  std::uint32_t ref_cp = 0;
+  bool endnote = false;
+  std::uint32_t part = 0;
+};
+
+struct StoryContext {
+  Bytes word;
+  Bytes data;
+  const PieceTable* pieces = nullptr;
+  const BinTable* chpx = nullptr;
+  const BinTable* papx = nullptr;
+  const std::vector<std::string>* fonts = nullptr;
+  const std::vector<RawStyle>* styles = nullptr;
+  std::vector<NoteMark> notes;
+  std::vector<BookmarkMark> bookmarks;
+  std::vector<std::uint32_t> section_ends;
+  std::uint64_t* budget = nullptr;
+};
+
+std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t start, std::uint32_t end);
+word::BlockList build_tables(std::vector<StoryParagraph> paragraphs);
+
+// FKP lookups.
+Bytes chpx_at(const BinTable& bt, Bytes word, std::uint32_t fc);
+std::pair<std::uint16_t, Bytes> papx_at(const BinTable& bt, Bytes word, std::uint32_t fc);
+
+}  // namespace tavix::docbin
