@@ -5,6 +5,9 @@
 // it before the program can insert or read workbook blocks itself.
 // With TAVIX_GRID_CHART set, the sheet holds four months of sales and a
 // 300 x 110 column chart of them at D1, inserted by the engine's command.
+// With TAVIX_GRID_OBJECTS set, the sheet holds a red rectangle (120 x 60 at
+// D1) and an orange 40 x 30 picture (at B4), inserted by the engine's
+// commands.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,27 @@ int main() {
       chart["width"] = 300;
       chart["height"] = 110;
       document.run_on_range("Foglio1", "A1:B5", "insert.chart", std::move(chart));
+      for (tavix::doc::DocBlock& block : document.blocks)
+        if (tavix::doc::WorkbookBlock* wb = block.sheet())
+          for (tavix::doc::SheetView& view : wb->sheets) {
+            view.rows = 6;
+            view.cols = 8;
+          }
+    }
+    if (std::getenv("TAVIX_GRID_OBJECTS") != nullptr) {
+      tavix::JsonValue shape = tavix::JsonValue::object();
+      shape["kind"] = "rectangle";
+      shape["at"] = "D1";
+      shape["width"] = 120;
+      shape["height"] = 60;
+      shape["fill"] = "#C00000";
+      document.run_on_range("Foglio1", "D1", "insert.shape", std::move(shape));
+      tavix::JsonValue picture = tavix::JsonValue::object();
+      picture["base64"] =
+          "iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAAKklEQVR42u3NMQ0AAAgDsElGMlImA44m/ZudnIhYLBaLxWKxWCwWi//"
+          "GBTfZJ1sT5Iz1AAAAAElFTkSuQmCC";
+      picture["at"] = "B4";
+      document.run_on_range("Foglio1", "B4", "insert.picture", std::move(picture));
       for (tavix::doc::DocBlock& block : document.blocks)
         if (tavix::doc::WorkbookBlock* wb = block.sheet())
           for (tavix::doc::SheetView& view : wb->sheets) {

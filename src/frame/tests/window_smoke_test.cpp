@@ -17,7 +17,7 @@
 // with its button. File ▸ Esporta e stampa ▸ Word writes the typed
 // paragraph into a Word file where the save dialog said.
 // A column chart in a workbook block is drawn over the grid in both
-// renderers.
+// renderers; so are a shape and a picture, and a click selects the shape.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -886,6 +886,73 @@ void chart_in_a_grid_block(const std::string& label, std::vector<std::string> en
 TEST(WindowSmoke, OpenGlChartInAGridBlock) { chart_in_a_grid_block("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanChartInAGridBlock) { chart_in_a_grid_block("vulkan", {}); }
+
+// The pixels of `rgb` (give or take `tolerance`) inside a rectangle.
+int pixels_near(const Screenshot& shot, int left, int top, int width, int height, int rgb, int tolerance) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x)
+      n += near(shot.at(x, y), rgb, tolerance) ? 1 : 0;
+  return n;
+}
+
+// The grid program's objects: a red 120 x 60 rectangle at D1 and an orange
+// 40 x 30 picture at B4, both drawn over the grid; a click on the rectangle
+// puts the green selection frame around it.
+void objects_in_a_grid_block(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_OBJECTS=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "objects_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const std::string png = "window_objects_" + label + ".png";
+  auto shape_at = [](const Screenshot& s) -> std::optional<std::pair<int, int>> {
+    const std::optional<std::pair<int, int>> grid = find_grid(s);
+    if (!grid) return std::nullopt;
+    return std::pair{grid->first + 1 + 34 + 3 * 64, grid->second + 1 + 20};
+  };
+  auto drawn = [&](const Screenshot& s) {
+    const auto at = shape_at(s);
+    return at && pixels_near(s, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6) > 4000;
+  };
+  // The page may still move while the window settles: two shots that agree.
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> at, seen;
+  for (int look = 0; look < 20; ++look) {
+    shot = shot_when(d, *window, drawn);
+    ASSERT_TRUE(shot) << "the window could not be read back";
+    at = shape_at(*shot);
+    if (at && at == seen) break;
+    seen = at;
+    std::this_thread::sleep_for(300ms);
+  }
+  shot->save_png(png);
+  ASSERT_TRUE(at) << "no workbook block on the page (see " << png << ")" << program.output();
+  EXPECT_GT(pixels_near(*shot, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000)
+      << "the rectangle is not drawn (see " << png << ")" << program.output();
+  // The picture at B4, from its texture (not the grey placeholder).
+  const int px = at->first - 2 * 64, py = at->second + 3 * 20;
+  EXPECT_GT(pixels_near(*shot, px + 2, py + 2, 36, 26, 0xE07000, 8), 700)
+      << "the picture is not drawn (see " << png << ")" << program.output();
+  EXPECT_LT(pixels_near(*shot, at->first - 8, at->second - 8, 140, 4, 0x217346, 10), 20) << "selected before a click";
+  click(d, *window, at->first + 60, at->second + 30);
+  std::optional<Screenshot> selected = shot_when(d, *window, [&](const Screenshot& s) {
+    return pixels_near(s, at->first - 3, at->second - 3, 126, 3, 0x217346, 10) > 100;
+  });
+  ASSERT_TRUE(selected);
+  selected->save_png(png);
+  EXPECT_GT(pixels_near(*selected, at->first - 3, at->second - 3, 126, 3, 0x217346, 10), 100)
+      << "no selection frame around the clicked shape (see " << png << ")" << program.output();
+  // Still drawn under its frame.
+  EXPECT_GT(pixels_near(*selected, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000);
+}
+
+TEST(WindowSmoke, OpenGlObjectsInAGridBlock) { objects_in_a_grid_block("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanObjectsInAGridBlock) { objects_in_a_grid_block("vulkan", {}); }
 
 // The ribbon's tab strip under the title band: the first row below the blue
 // band, at its left edge (the title is painted over its middle).
