@@ -896,6 +896,18 @@ int pixels_near(const Screenshot& shot, int left, int top, int width, int height
   return n;
 }
 
+// Pixels of the selection green, whatever the blending with what lies
+// under the frame's edge.
+int greenish(const Screenshot& shot, int left, int top, int width, int height) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) {
+      const std::vector<int> c = shot.at(x, y);
+      n += c[1] > c[0] + 40 && c[1] > c[2] + 10 ? 1 : 0;
+    }
+  return n;
+}
+
 // The grid program's objects: a red 120 x 60 rectangle at D1 and an orange
 // 40 x 30 picture at B4, both drawn over the grid; a click on the rectangle
 // puts the green selection frame around it.
@@ -937,14 +949,14 @@ void objects_in_a_grid_block(const std::string& label, std::vector<std::string> 
   const int px = at->first - 2 * 64, py = at->second + 3 * 20;
   EXPECT_GT(pixels_near(*shot, px + 2, py + 2, 36, 26, 0xE07000, 8), 700)
       << "the picture is not drawn (see " << png << ")" << program.output();
-  EXPECT_LT(pixels_near(*shot, at->first - 8, at->second - 8, 140, 4, 0x217346, 10), 20) << "selected before a click";
+  EXPECT_LT(greenish(*shot, at->first, at->second - 4, 120, 6), 20) << "selected before a click";
   click(d, *window, at->first + 60, at->second + 30);
   std::optional<Screenshot> selected = shot_when(d, *window, [&](const Screenshot& s) {
-    return pixels_near(s, at->first - 3, at->second - 3, 126, 3, 0x217346, 10) > 100;
+    return greenish(s, at->first, at->second - 4, 120, 6) > 100;
   });
   ASSERT_TRUE(selected);
   selected->save_png(png);
-  EXPECT_GT(pixels_near(*selected, at->first - 3, at->second - 3, 126, 3, 0x217346, 10), 100)
+  EXPECT_GT(greenish(*selected, at->first, at->second - 4, 120, 6), 100)
       << "no selection frame around the clicked shape (see " << png << ")" << program.output();
   // Still drawn under its frame.
   EXPECT_GT(pixels_near(*selected, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000);
