@@ -921,10 +921,18 @@ void objects_in_a_grid_block(const std::string& label, std::vector<std::string> 
   const std::optional<Window> window = program.wait_window(d);
   ASSERT_TRUE(window);
   const std::string png = "window_objects_" + label + ".png";
+  // The rectangle's top-left corner: one pixel outside its red fill (its
+  // line is drawn inside it).
   auto shape_at = [](const Screenshot& s) -> std::optional<std::pair<int, int>> {
-    const std::optional<std::pair<int, int>> grid = find_grid(s);
-    if (!grid) return std::nullopt;
-    return std::pair{grid->first + 1 + 34 + 3 * 64, grid->second + 1 + 20};
+    int left = INT_MAX, top = INT_MAX;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (near(s.at(x, y), 0xC00000, 6)) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+        }
+    if (left == INT_MAX) return std::nullopt;
+    return std::pair{left - 1, top - 1};
   };
   auto drawn = [&](const Screenshot& s) {
     const auto at = shape_at(s);
@@ -945,19 +953,24 @@ void objects_in_a_grid_block(const std::string& label, std::vector<std::string> 
   ASSERT_TRUE(at) << "no workbook block on the page (see " << png << ")" << program.output();
   EXPECT_GT(pixels_near(*shot, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000)
       << "the rectangle is not drawn (see " << png << ")" << program.output();
-  // The picture at B4, from its texture (not the grey placeholder).
-  const int px = at->first - 2 * 64, py = at->second + 3 * 20;
-  EXPECT_GT(pixels_near(*shot, px + 2, py + 2, 36, 26, 0xE07000, 8), 700)
+  // The picture at B4, from its texture (not the grey placeholder): left of
+  // the rectangle and below it.
+  EXPECT_GT(pixels_near(*shot, at->first - 2 * 64 - 8, at->second + 40, 64, 80, 0xE07000, 8), 700)
       << "the picture is not drawn (see " << png << ")" << program.output();
-  EXPECT_LT(greenish(*shot, at->first, at->second - 4, 120, 6), 20) << "selected before a click";
+  EXPECT_LT(greenish(*shot, at->first - 8, at->second - 12, 136, 16), 20) << "selected before a click";
   click(d, *window, at->first + 60, at->second + 30);
   std::optional<Screenshot> selected = shot_when(d, *window, [&](const Screenshot& s) {
-    return greenish(s, at->first, at->second - 4, 120, 6) > 100;
+    // The page may have moved since: the rectangle is found again.
+    const auto now = shape_at(s);
+    return now && greenish(s, now->first - 8, now->second - 12, 136, 16) > 100;
   });
   ASSERT_TRUE(selected);
   selected->save_png(png);
-  EXPECT_GT(greenish(*selected, at->first, at->second - 4, 120, 6), 100)
-      << "no selection frame around the clicked shape (see " << png << ")" << program.output();
+  at = shape_at(*selected);
+  ASSERT_TRUE(at);
+  EXPECT_GT(greenish(*selected, at->first - 8, at->second - 12, 136, 16), 100)
+      << "no selection frame around the clicked shape at " << at->first << "," << at->second << " (see " << png
+      << ")" << program.output();
   // Still drawn under its frame.
   EXPECT_GT(pixels_near(*selected, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000);
 }
