@@ -34,7 +34,19 @@ std::vector<Value> read_range(const Sheet& sheet, RangeRef r, std::size_t limit)
   }
   if (r.rows() * r.cols() > kMaxCellsRead) return {Value::error(CellError::Num)};
   std::vector<Value> out;
-  out.reserve(std::min<uint64_t>(limit, r.rows() * r.cols()));
+  const uint64_t count = std::min<uint64_t>(limit, r.rows() * r.cols());
+  if (sheet.spills.empty()) {
+    // Only the stored cells are visited; the rest of the range stays empty.
+    out.resize(count);
+    const uint64_t cols = r.cols();
+    for (const CellEntry e : sheet.cells.iter_range(r)) {
+      const uint64_t at = uint64_t(e.row - r.start.row) * cols + (e.col - r.start.col);
+      if (at >= count) break;
+      if (!e.cell.value.is_empty()) out[at] = e.cell.value;
+    }
+    return out;
+  }
+  out.reserve(count);
   for (uint32_t row = r.start.row; row <= r.end.row && out.size() < limit; ++row)
     for (uint32_t col = r.start.col; col <= r.end.col && out.size() < limit; ++col)
       out.push_back(sheet.value_at(row, col));

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -219,6 +220,13 @@ class Application {
   std::optional<uint64_t> selected_figure;
   std::optional<std::pair<uint64_t, std::string>> figure_text_edit;
   std::optional<ActiveSelection> sheet_selection;
+  // The object selected over a sheet (at most one; selecting a figure block
+  // clears it), and a text box's text being edited (sheet, shape id, text).
+  std::optional<grid::ObjectSelection> selected_object;
+  std::optional<std::tuple<std::string, uint32_t, std::string>> shape_text_edit;
+  // A sheet picture's texture (0: none yet, the placeholder is drawn); set
+  // by the window, which owns the textures.
+  std::function<uintptr_t(const Image&)> sheet_picture_texture;
   bool sheet_active = false;
   bool cell_editing = false;
   bool focus_formula_bar = false;

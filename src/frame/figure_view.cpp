@@ -96,6 +96,21 @@ FigureTextures::~FigureTextures() {
   if (uploader == nullptr) return;
   for (auto& [id, entry] : by_block)
     if (entry.id != nullptr) uploader->free_texture(entry.id);
+  for (auto& [key, entry] : sheet_pictures)
+    if (entry.id != nullptr) uploader->free_texture(entry.id);
+}
+
+ImTextureID sheet_picture_texture(FigureTextures& cache, const Image& picture) {
+  const std::pair<uint32_t, const void*> key{picture.id, picture.data.view().data()};
+  if (auto found = cache.sheet_pictures.find(key); found != cache.sheet_pictures.end()) return found->second.id;
+  ++cache.decodes;
+  auto decoded = oggetti::decode_picture(picture.data.view(), oggetti::texture_side_limit(cache.toolkit_max_side));
+  if (!decoded || cache.uploader == nullptr) return nullptr;
+  auto uploaded = cache.uploader->upload_rgba(static_cast<int>(decoded->width), static_cast<int>(decoded->height),
+                                              decoded->rgba);
+  if (!uploaded) return nullptr;
+  cache.sheet_pictures.emplace(key, FigureTextures::SheetPicture{picture.data, *uploaded});
+  return *uploaded;
 }
 
 float text_width(const PageGeometry& page) {
@@ -106,6 +121,7 @@ void insert_figure(Application& app, doc::Figure figure) {
   const uint64_t id = figure.id;
   insert_block(app, doc::DocBlock{std::move(figure)});
   app.selected_figure = id;
+  app.selected_object.reset();
   app.sheet_active = false;
 }
 
@@ -240,6 +256,7 @@ void figure_block_ui(Application& app, FigureViewState& state, std::size_t index
   if (hovered && (ImGui::IsMouseClicked(ImGuiMouseButton_Left) || ImGui::IsMouseClicked(ImGuiMouseButton_Right))) {
     app.commit_cell_edit();
     app.selected_figure = figure.id;
+    app.selected_object.reset();
     app.current_block = index;
     app.sheet_active = false;
   }

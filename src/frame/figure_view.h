@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ struct FigureTextures {
     bool failed = false;
   };
   std::unordered_map<uint64_t, Entry> by_block;
+  // Sheet pictures by id and the identity of their shared bytes, which the
+  // entry keeps alive so no later picture can take the same identity. Only
+  // pictures that decoded and uploaded are kept: a damaged one is tried
+  // again each frame.
+  struct SheetPicture {
+    PictureBytes bytes;
+    ImTextureID id = nullptr;
+  };
+  std::map<std::pair<uint32_t, const void*>, SheetPicture> sheet_pictures;
   // Decodes attempted, for tests of the remembered failure.
   std::size_t decodes = 0;
 
@@ -49,6 +59,10 @@ struct FigureViewState {
   FigureTextures textures;
   std::optional<uint64_t> resizing;  // the block whose handle is dragged
 };
+
+// A sheet picture's texture, made on first sight (null when the picture
+// does not decode or nothing uploads textures).
+ImTextureID sheet_picture_texture(FigureTextures& cache, const Image& picture);
 
 // The text width of the page: the paper's width in its orientation less the
 // side margins.

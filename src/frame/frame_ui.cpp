@@ -1,5 +1,7 @@
 #include "src/frame/frame_ui.h"
 
+#include "src/frame/grid_block.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -444,6 +446,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 13. The document dialogs: the in-cell control window and popup.
   document_dialogs(app);
   figure_text_window(app);
+  sheet_shape_text_window(app);
   figure_keys(app);
   shortcuts_window(app);
   // 15. Find and replace.

@@ -13,6 +13,9 @@
 #include "src/frame/cell_controls.h"
 #include "src/frame/data_windows.h"
 #include "src/frame/frame.h"
+#include "src/frame/figure_view.h"
+#include "src/frame/insert_tab.h"
+#include "src/grid/objects.h"
 #include "src/shell/look.h"
 #include "src/frame/sheet_tabs.h"
 #include "src/app/translate.h"
@@ -100,6 +103,20 @@ class AppGridHost final : public grid::GridHost {
     app_.open_column_filter(sheet, col, anchor.x, anchor.y);
   }
   void open_cell_menu() override { app_.cell_menu_request = true; }
+  std::optional<grid::ObjectSelection> selected_object() const override { return app_.selected_object; }
+  void set_selected_object(std::optional<grid::ObjectSelection> selection) override {
+    if (selection) app_.selected_figure.reset();
+    app_.selected_object = std::move(selection);
+  }
+  uintptr_t picture_texture(const Image& picture) override {
+    return app_.sheet_picture_texture ? app_.sheet_picture_texture(picture) : 0;
+  }
+  void edit_shape_text(std::string_view sheet, uint32_t id, std::string text) override {
+    app_.shape_text_edit.emplace(std::string(sheet), id, std::move(text));
+  }
+  void objects_moved(std::string_view sheet) override { fit_block_to_objects(app_, sheet); }
+  void open_object_menu(const grid::ObjectSelection& object) override { menu_for = object; }
+  std::optional<grid::ObjectSelection> menu_for;  // opened this frame
   bool italian() const override { return !app_.english(); }
   std::string_view translate(std::string_view italian) const override { return translate_ui_text(italian); }
   bool highlight_formulas() const override { return false; }
@@ -134,7 +151,79 @@ bool bring_into_view(ImRect r, float margin) {
   return scrolled;
 }
 
+// Runs an object command on `sheet` (selection A1) as one undo step.
+bool run_object_command(Application& app, std::string_view sheet, std::string_view command, JsonValue args) {
+  app.snapshot_for_edit();
+  const CommandResult result =
+      app.document.run_sheet_command(sheet, 0, 0, RangeRef::single(CellRef{0, 0}), command, std::move(args));
+  if (!result) {
+    app.drop_last_snapshot();
+    app.status_text = result.error();
+    return false;
+  }
+  app.modified = true;
+  return true;
+}
+
+constexpr const char* kObjectMenu = "##sheet_object_menu";
+
+// The object's context menu: edit the text (text boxes and other shapes)
+// and delete.
+void object_menu(Application& app) {
+  if (!ImGui::BeginPopup(kObjectMenu)) return;
+  const std::optional<grid::ObjectSelection> object = app.selected_object;
+  if (!object) {
+    ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return;
+  }
+  const std::string edit = std::string("\u270E  ") + std::string(translate_ui_text("Modifica testo"));
+  const std::string drop = std::string("\U0001F5D1  ") + std::string(translate_ui_text("Elimina"));
+  if (ImGui::MenuItem(edit.c_str(), nullptr, false, object->kind == grid::kShapeObject)) {
+    const Sheet* sheet = app.document.find_sheet(object->sheet);
+    app.shape_text_edit.emplace(object->sheet, object->id, sheet ? grid::shape_text(*sheet, object->id) : "");
+  }
+  if (ImGui::MenuItem(drop.c_str())) delete_sheet_object(app, *object);
+  ImGui::EndPopup();
+}
+
 }  // namespace
+
+bool delete_sheet_object(Application& app, const grid::ObjectSelection& object) {
+  JsonValue args = JsonValue::object();
+  args["kind"] = object.kind;
+  args["id"] = object.id;
+  if (!run_object_command(app, object.sheet, "object.delete", std::move(args))) return false;
+  app.selected_object.reset();
+  app.status_text = std::string(translate_ui_text("Oggetto eliminato."));
+  return true;
+}
+
+bool set_sheet_shape_text(Application& app, std::string_view sheet, uint32_t id, std::string text) {
+  JsonValue args = JsonValue::object();
+  args["id"] = id;
+  args["text"] = std::move(text);
+  return run_object_command(app, sheet, "shape.setText", std::move(args));
+}
+
+void sheet_shape_text_window(Application& app) {
+  if (!app.shape_text_edit) return;
+  auto edit = std::move(*app.shape_text_edit);
+  app.shape_text_edit.reset();
+  const std::string title = std::string(translate_ui_text("Testo della casella")) + "###sheet_shape_text";
+  bool open = true;
+  std::optional<uint8_t> answer;
+  ImGui::SetNextWindowSize(ImVec2(0, 0), ImGuiCond_Always);
+  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+    shape_text_window_body(std::get<2>(edit), answer);
+  ImGui::End();
+  if (answer == 1) {
+    set_sheet_shape_text(app, std::get<0>(edit), std::get<1>(edit), std::move(std::get<2>(edit)));
+    return;
+  }
+  if (answer || !open) return;
+  app.shape_text_edit = std::move(edit);
+}
 
 void draw_workbook_block(Application& app, std::size_t index) {
   grid::set_grid_zoom(document_zoom());
@@ -169,6 +258,8 @@ void draw_workbook_block(Application& app, std::size_t index) {
   const std::optional<ActiveSelection> selection = app.sheet_selection;
   AppGridHost host(app);
   const grid::GridOutput out = grid::draw_sheet_block(host, index);
+  if (host.menu_for) ImGui::OpenPopup(kObjectMenu);
+  object_menu(app);
   bool follows = false;
   if (out.drawn && app.sheet_selection && out.active_rect) {
     app.grid_page_rows = out.page_rows;

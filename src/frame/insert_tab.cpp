@@ -189,6 +189,17 @@ bool insert_object_at_selection(Application& app, std::string_view command, Json
     app.status_text = insert_error_text(app.status_text, app.english());
     return false;
   }
+  // The object the command placed becomes the selected one.
+  if (out.is_object()) {
+    for (const char* kind : {"chart", "image", "shape"}) {
+      if (!out.contains(kind) || !out[kind].is_number_integer()) continue;
+      const int64_t id = out[kind].get<int64_t>();
+      if (id < 0 || id > INT64_C(0xFFFFFFFF)) continue;
+      app.selected_object = grid::ObjectSelection{sheet, kind, static_cast<uint32_t>(id)};
+      app.selected_figure.reset();
+      break;
+    }
+  }
   fit_block_to_objects(app, sheet);
   if (result != nullptr) *result = std::move(out);
   return true;

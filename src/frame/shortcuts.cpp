@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "src/frame/grid_block.h"
 #include "src/grid/navigation.h"
 #include "src/textpage/text_actions.h"
 #include "src/app/translate.h"
@@ -167,7 +168,18 @@ void grid_keys(Application& app, ShortcutInput& in) {
 void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) {
   global_shortcuts(app, in);
   format_shortcuts(app, in);
-  // The keys of a selected sheet object come here with the objects.
+  // The keys of a selected sheet object: Delete or Backspace removes it,
+  // Escape deselects it; the cells do not get them.
+  if (app.selected_object && !in.widget_has_focus && !app.cell_text_changed) {
+    if (pressed(in, Key::Delete) || pressed(in, Key::Backspace)) {
+      delete_sheet_object(app, *app.selected_object);
+      return;
+    }
+    if (pressed(in, Key::Escape)) {
+      app.selected_object.reset();
+      return;
+    }
+  }
   const bool on_cells =
       app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus;
   if (!on_cells) return;

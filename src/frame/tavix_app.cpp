@@ -98,6 +98,9 @@ class TavixApp final : public App {
   void load_pictures() {
     if (textures_ == nullptr) return;
     ui_.page_view.figures.textures.uploader = textures_;
+    app_.sheet_picture_texture = [this](const Image& picture) {
+      return reinterpret_cast<uintptr_t>(sheet_picture_texture(ui_.page_view.figures.textures, picture));
+    };
     auto upload = [&](PictureSet set, int size) -> ImTextureID {
       const auto png = builtin_picture(set, size);
       if (!png) return nullptr;

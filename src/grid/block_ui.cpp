@@ -12,6 +12,7 @@
 #include "src/grid/formula_text.h"
 #include "src/grid/gestures.h"
 #include "src/grid/input.h"
+#include "src/grid/objects.h"
 
 namespace tavix::grid {
 
@@ -65,7 +66,97 @@ bool is_drag_of(const GridDrag& drag, std::string_view sheet) {
   return false;
 }
 
+// Steps of the objects over the sheet, declared before the cells so they
+// take the pointer: the selected object's resize handle, then every
+// object's area. True when the pointer is over one of them.
+bool object_input(GridHost& host, std::size_t block_index, const std::string& sheet_name, const GridOutput& g,
+                  Vec2 o, std::optional<Vec2> ptr) {
+  const Sheet* sheet = host.document().find_sheet(sheet_name);
+  if (sheet == nullptr) return false;
+  if (sheet->shapes.empty() && sheet->images.empty() && sheet->charts.empty()) return false;
+  const float zoom = grid_zoom();
+  const std::vector<ObjectSpot> spots = object_rects(g.layout, *sheet, o, zoom);
+  const std::optional<ObjectSelection> selected = host.selected_object();
+  bool over = false;
+  auto start_drag = [&](const ObjectSpot& spot, bool resize) {
+    if (!ptr) return;
+    host.drag() = DragObject{sheet_name, std::string(spot.kind), spot.rect, *ptr, spot.id, resize};
+  };
+  if (selected && selected->sheet == sheet_name) {
+    for (const ObjectSpot& spot : spots) {
+      if (spot.kind != selected->kind || spot.id != selected->id) continue;
+      const std::string id = "resize" + std::string(spot.kind) + std::to_string(spot.id);
+      const Region handle = region(id.c_str(), 0, object_resize_handle(spot.rect).intersect(g.grid));
+      if (handle.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNWSE);
+      over = over || handle.hovered;
+      if (handle.activated) start_drag(spot, true);
+      break;
+    }
+  }
+  for (const ObjectSpot& spot : spots) {
+    const Rect area = object_hit_area(spot.rect, g.grid);
+    if (area.empty()) continue;
+    const std::string id = "oggetti" + sheet_name + std::string(spot.kind) + std::to_string(spot.id);
+    const Region r = region(id.c_str(), 0, area);
+    const bool is_selected = selected && selected->sheet == sheet_name && selected->kind == spot.kind &&
+                             selected->id == spot.id;
+    if (r.hovered) {
+      over = true;
+      ImGui::SetMouseCursor(is_selected ? ImGuiMouseCursor_ResizeAll : ImGuiMouseCursor_Hand);
+    }
+    const bool secondary = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right);
+    if (r.clicked || r.activated || secondary) {
+      host.commit_cell_edit();
+      host.set_selected_object(ObjectSelection{sheet_name, std::string(spot.kind), spot.id});
+      host.activate_grid(block_index);
+    }
+    if (r.activated && ImGui::IsMouseDown(ImGuiMouseButton_Left)) start_drag(spot, false);
+    if (r.hovered && spot.text_box && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
+      host.drag() = DragNone{};
+      host.edit_shape_text(sheet_name, spot.id, shape_text(*sheet, spot.id));
+    }
+    if (secondary) host.open_object_menu(ObjectSelection{sheet_name, std::string(spot.kind), spot.id});
+  }
+  return over;
+}
+
+// The object drag of this sheet: its preview, and on release the move.
+void object_drag_input(GridHost& host, const std::string& sheet_name, const GridOutput& g, Vec2 o,
+                       std::optional<Vec2> ptr) {
+  const auto* drag = std::get_if<DragObject>(&host.drag());
+  if (drag == nullptr || drag->sheet != sheet_name) return;
+  const Rect moved = dragged_object_rect(*drag, ptr);
+  {
+    paint::ImGuiPainter painter(ImGui::GetWindowDrawList(), host.fonts());
+    paint_object_drag(painter, moved);
+  }
+  ImGui::SetMouseCursor(drag->resize ? ImGuiMouseCursor_ResizeNWSE : ImGuiMouseCursor_ResizeAll);
+  if (!ImGui::IsMouseReleased(ImGuiMouseButton_Left) && ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
+  const DragObject ended = *drag;
+  host.drag() = DragNone{};
+  if (moved == ended.start) return;
+  if (const Sheet* sheet = host.document().find_sheet(sheet_name))
+    apply_object_move(host, ended, g.layout, *sheet, o, grid_zoom(), moved);
+}
+
 }  // namespace
+
+bool apply_object_move(GridHost& host, const DragObject& drag, const GridLayout& layout, const Sheet& sheet,
+                       Vec2 origin, float zoom, const Rect& moved) {
+  JsonValue args = object_move_args(layout, sheet, origin, zoom, drag.kind, drag.id, moved);
+  const CellRef cell = object_move_cell(layout, origin, moved);
+  host.record_undo();
+  const CommandResult result =
+      host.run_sheet_command(drag.sheet, cell, RangeRef::single(cell), "object.move", std::move(args));
+  if (!result) {
+    host.drop_undo_step();
+    host.set_status(result.error());
+    return false;
+  }
+  host.mark_modified();
+  host.objects_moved(drag.sheet);
+  return true;
+}
 
 void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& g,
                        Vec2 o) {
@@ -135,6 +226,14 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     if (rowhead.clicked && cell) select(spanning(sheet, cell->row, 0, cell->row, cols - 1));
     if (corner.hovered) tooltip(host.translate("Seleziona tutto il foglio"));
     if (corner.clicked && ptr) select(spanning(sheet, 0, 0, rows - 1, cols - 1));
+  }
+
+  // The objects over the cells take the pointer first.
+  const bool over_object = object_input(host, block_index, sheet, g, o, ptr);
+  if (!over_object && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ptr && g.grid.contains(*ptr) &&
+      !std::holds_alternative<DragObject>(host.drag())) {
+    if (const std::optional<ObjectSelection> selected = host.selected_object(); selected && selected->sheet == sheet)
+      host.set_selected_object(std::nullopt);
   }
 
   // 3, 4. The fill handle, declared before the cell area so it takes the pointer.
@@ -294,6 +393,8 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
       }
     }
   }
+
+  object_drag_input(host, sheet, g, o, ptr);
 
   ImGui::PopID();
   ImGui::PopID();
@@ -470,6 +571,9 @@ GridOutput draw_sheet_block(GridHost& host, std::size_t block_index) {
   in.drag = &host.drag();
   in.zoom = grid_zoom();
   in.headers_in_sight = true;
+  const std::optional<ObjectSelection> selected_object = host.selected_object();
+  in.object_selection = selected_object ? &*selected_object : nullptr;
+  in.picture_textures = [&host](const Image& picture) { return host.picture_texture(picture); };
 
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(view.name);

@@ -94,6 +94,22 @@ class GridHost {
   // frames; none: every frame computes them afresh.
   virtual CfCaches* cf_caches() { return nullptr; }
 
+  // The objects over the sheets: the one selected (none by default), the
+  // textures of pictures (0: the placeholder), the text box whose text is
+  // to be edited, the object's context menu, and the objects of a sheet
+  // moved or resized (the blocks showing it may need to grow).
+  virtual std::optional<ObjectSelection> selected_object() const { return std::nullopt; }
+  virtual void set_selected_object(std::optional<ObjectSelection> selection) { (void)selection; }
+  virtual uintptr_t picture_texture(const Image& picture) {
+    (void)picture;
+    return 0;
+  }
+  virtual void edit_shape_text(std::string_view sheet, uint32_t id, std::string text) {
+    (void)sheet, (void)id, (void)text;
+  }
+  virtual void open_object_menu(const ObjectSelection& object) { (void)object; }
+  virtual void objects_moved(std::string_view sheet) { (void)sheet; }
+
   virtual bool italian() const = 0;
   // An interface text in the interface language (the texts are Italian).
   virtual std::string_view translate(std::string_view italian) const { return italian; }
@@ -105,6 +121,12 @@ class GridHost {
 // nothing when it is out of range or not a workbook block. Returns the
 // geometry the frame drew with (nothing drawn: `drawn` false).
 GridOutput draw_sheet_block(GridHost& host, std::size_t block_index);
+
+// Sends the move or resize an object drag ended with (`object.move` at the
+// cell under the new rectangle's corner) as one undo step; a refusal drops
+// the step and shows the engine's text. True when the object moved.
+bool apply_object_move(GridHost& host, const DragObject& drag, const GridLayout& layout, const Sheet& sheet,
+                       Vec2 origin, float zoom, const Rect& moved);
 
 // The pointer input of one block, from the geometry its drawing returned.
 void handle_grid_input(GridHost& host, std::size_t block_index, const doc::SheetView& view, const GridOutput& grid,

@@ -5,6 +5,7 @@
 
 #include "sheet/chart/data.h"
 #include "src/fonts/families.h"
+#include "src/grid/objects.h"
 
 namespace tavix::grid {
 
@@ -170,28 +171,30 @@ void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart,
   paint_chart_layout(painter, layout, {centre.x - s * sw / 2, centre.y - s * sh / 2}, s);
 }
 
+void paint_chart_object(Painter& painter, const Rect& box, const Workbook& workbook, std::size_t sheet,
+                        const Chart& c, float zoom) {
+  const float z = zoom > 0 ? zoom : 1.0f;
+  const float w = box.width() / z, h = box.height() / z;
+  if (!(w > 0) || !(h > 0)) return;
+  painter.fill_rect({box.left, box.top + 1.5f, box.right, box.bottom + 1.5f}, {0, 0, 0, 18}, 2);
+  painter.fill_rect(box, paint::opaque(0xFFFFFF));
+  paint::stroke_inside(painter, box, paint::opaque(0xD7D7D7), 1);
+  const chart::ChartData data = chart::build_chart_data(workbook, sheet, c);
+  const ChartTextMeasurer measurer(painter, z);
+  const chart::ChartLayout items = chart::layout_chart(c, data, measurer, w, h);
+  paint::ClipScope clip(painter, box);
+  paint_chart_layout(painter, items, box.min(), z);
+}
+
 void paint_sheet_charts(Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
                         std::size_t sheet_index, float zoom) {
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->charts.empty()) return;
   const Rect visible = painter.clip();
   for (const Chart& c : sheet->charts) {
-    const CellRef cell = c.anchor.cell;
-    if (cell.col >= layout.cols() || cell.row >= layout.rows()) continue;
-    const float w = std::max(c.anchor.width, 0.0f), h = std::max(c.anchor.height, 0.0f);
-    if (!(w > 0) || !(h > 0)) continue;
-    const float left = origin.x + layout.xs[cell.col] + c.anchor.dx * zoom;
-    const float top = origin.y + layout.ys[cell.row] + c.anchor.dy * zoom;
-    const Rect box{left, top, left + w * zoom, top + h * zoom};
+    const Rect box = object_rect(layout, *sheet, c.anchor, origin, zoom);
     if (box.intersect(visible).empty()) continue;
-    painter.fill_rect({box.left, box.top + 1.5f, box.right, box.bottom + 1.5f}, {0, 0, 0, 18}, 2);
-    painter.fill_rect(box, paint::opaque(0xFFFFFF));
-    paint::stroke_inside(painter, box, paint::opaque(0xD7D7D7), 1);
-    const chart::ChartData data = chart::build_chart_data(workbook, sheet_index, c);
-    const ChartTextMeasurer measurer(painter, zoom);
-    const chart::ChartLayout items = chart::layout_chart(c, data, measurer, w, h);
-    paint::ClipScope clip(painter, box);
-    paint_chart_layout(painter, items, box.min(), zoom);
+    paint_chart_object(painter, box, workbook, sheet_index, c, zoom);
   }
 }
 

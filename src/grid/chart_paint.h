@@ -39,6 +39,12 @@ void paint_chart_layout(paint::Painter& painter, const chart::ChartLayout& layou
 void paint_chart_preview(paint::Painter& painter, const paint::Rect& rect, const Chart& chart,
                          const Workbook& workbook, std::size_t sheet);
 
+// One chart over `box` (screen units; the chart measures box / zoom): its
+// shadow, white frame and layout, clipped to the box. A box without area
+// draws nothing.
+void paint_chart_object(paint::Painter& painter, const paint::Rect& box, const Workbook& workbook,
+                        std::size_t sheet, const Chart& chart, float zoom);
+
 // The sheet's charts over its grid at `origin` (the grid's top-left corner),
 // each with its shadow, white frame and layout, drawn where it overlaps the
 // painter's clip. Anchors are in unzoomed pixels.

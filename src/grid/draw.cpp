@@ -564,9 +564,9 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
   out.drawn = true;
   GridPainter(painter, origin, in, *sheet, *index, out).run();
   {
-    // The charts float over the finished grid, inside its rectangle.
+    // The objects float over the finished grid, inside its rectangle.
     paint::ClipScope clip(painter, out.grid);
-    paint_sheet_charts(painter, origin, out.layout, wb, *index, in.zoom);
+    paint_sheet_objects(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection, in.picture_textures);
   }
   return out;
 }

@@ -17,6 +17,7 @@
 #include "src/doc/document.h"
 #include "src/grid/appearance.h"
 #include "src/grid/layout.h"
+#include "src/grid/objects.h"
 #include "src/grid/state.h"
 #include "src/paint/painter.h"
 
@@ -51,6 +52,9 @@ struct GridInput {
   // at the clip's top and left edges (the window's grid); otherwise they
   // stay at the grid's edges.
   bool headers_in_sight = false;
+  // The selected object (of any sheet) and the pictures' textures.
+  const ObjectSelection* object_selection = nullptr;
+  PictureTextures picture_textures;
 };
 
 struct GridOutput {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "sheet/core/ref.h"
+#include "src/paint/painter.h"
 
 namespace tavix::grid {
 
@@ -74,7 +75,28 @@ struct DragRowHeight {
   friend bool operator==(const DragRowHeight&, const DragRowHeight&) = default;
 };
 
-using GridDrag =
-    std::variant<DragNone, DragSelect, DragPickReference, DragFill, DragMove, DragColumnWidth, DragRowHeight>;
+// An object floating over a sheet, named by its kind ("shape", "image",
+// "chart") and its id within that kind. At most one object of the whole
+// document is selected.
+struct ObjectSelection {
+  std::string sheet;
+  std::string kind;
+  uint32_t id = 0;
+  friend bool operator==(const ObjectSelection&, const ObjectSelection&) = default;
+};
+// An object being moved (or resized from its bottom-right corner): its
+// screen rectangle and the pointer position when the drag started.
+struct DragObject {
+  std::string sheet;
+  std::string kind;
+  paint::Rect start;
+  paint::Vec2 press;
+  uint32_t id = 0;
+  bool resize = false;
+  friend bool operator==(const DragObject&, const DragObject&) = default;
+};
+
+using GridDrag = std::variant<DragNone, DragSelect, DragPickReference, DragFill, DragMove, DragColumnWidth,
+                              DragRowHeight, DragObject>;
 
 }  // namespace tavix::grid

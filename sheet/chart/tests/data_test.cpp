@@ -35,6 +35,26 @@ TEST_F(DataFixture, ValuesOfMixedCells) {
   EXPECT_EQ(n[5], 5.0);
 }
 
+TEST_F(DataFixture, RangesWithGapsAndSpills) {
+  // A block of two columns read row by row, with empty cells
+  // among the values, cut at the value limit; the same with spilled values.
+  put(0, 1, Value::number(1));
+  put(2, 0, Value::number(3));
+  put(2, 1, Value::number(4));
+  const auto read = [&](std::string_view text) {
+    std::vector<std::string> out;
+    for (const Value& v : read_series_values(wb, 0, text))
+      out.push_back(v.is_number() ? std::to_string(int(v.as_number())) : v.is_empty() ? "-" : "?");
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(read("A1:B4"), (Texts{"-", "1", "-", "-", "3", "4", "-", "-"}));
+  EXPECT_EQ(read("B1:B3"), (Texts{"1", "-", "4"}));
+  EXPECT_EQ(read("C5:C7"), (Texts{"-", "-", "-"}));
+  sheet().spills.put({1, 0}, Value::number(9));
+  EXPECT_EQ(read("A1:B4"), (Texts{"-", "1", "9", "-", "3", "4", "-", "-"}));
+}
+
 TEST_F(DataFixture, UnionsFormulasAndBadSheets) {
   for (uint32_t r = 0; r < 3; ++r) put(r, 0, Value::number(r + 1));
   for (uint32_t r = 0; r < 2; ++r) put(r, 2, Value::number(10 + r));

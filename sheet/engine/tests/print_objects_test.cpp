@@ -296,5 +296,64 @@ TEST_F(ObjectPage, ChartsAndSparklinesDrawInTheBand) {
   EXPECT_GE(count(content, " re"), 5u);
 }
 
+TEST_F(ObjectPage, ChartShapesOutsideThePageAreLeftOut) {
+  // At (100, 200) and scale 2 a shape at chart x spans page x = 100 + 2x.
+  struct Case {
+    float x;           // the rectangle's left edge in chart units, 10 wide
+    bool written;
+  };
+  const Case cases[] = {
+      {10, true},    // page 120..140, inside
+      {140, true},   // page 380..400, reaches the visible edge at 390
+      {150, false},  // page 400..420, wholly right of it
+      {-40, false},  // page 20..40, wholly left of it
+  };
+  const PageRect visible{50, 150, 340, 400};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    PdfDocument d;
+    PdfPage& p = add_page(d, 612, 792);
+    chart::Rect box;
+    box.x = c.x;
+    box.y = 10;
+    box.width = 10;
+    box.height = 10;
+    box.fill = chart::Rgba{10, 20, 30, 255};
+    chart::Text label;
+    label.text = "Asse";
+    label.x = 500;  // texts are always written
+    paint_chart_items(p, {box, label}, 100, 200, 2, &visible);
+    EXPECT_EQ(count(p.content, " re"), c.written ? 1u : 0u) << p.content;
+    EXPECT_NE(p.content.find("(Asse) Tj"), std::string::npos);
+  }
+}
+
+TEST_F(ObjectPage, ChartOverTwoBandsIsLaidOutOnce) {
+  for (uint32_t r = 0; r < 4; ++r) sheet().put_value(r, 0, Value::number(r + 1));
+  Chart c;
+  c.kind = ChartType::ColumnClustered;
+  c.title = "Vendite";
+  c.anchor = at(8, 1, 200, 120);  // from row 8 into the rows of the next band
+  Series s;
+  s.values = "A1:A4";
+  c.series.push_back(s);
+  sheet().charts.push_back(c);
+  draw();
+  ASSERT_EQ(memory.chart_layouts.size(), 1u);
+  ASSERT_TRUE(memory.chart_layouts[0].has_value());
+  // The next band shows the same chart from the same layout, placed higher
+  // by the band's offset: the title is written on both pages.
+  const std::string first = page->content;
+  memory.chart_layouts[0]->push_back(chart::Text{.text = "Kept", .x = 10, .y = 200});
+  PdfPage& next = add_page(doc, 612, 792);
+  PageTile below = band;
+  below.first_row = 10;
+  below.last_row = 19;
+  draw_page_objects(next, below, 1.0f, workbook, sheet(), memory);
+  EXPECT_NE(first.find("(Vendite) Tj"), std::string::npos);
+  EXPECT_NE(next.content.find("(Vendite) Tj"), std::string::npos) << next.content;
+  EXPECT_NE(next.content.find("(Kept) Tj"), std::string::npos) << "the layout was made again";
+}
+
 }  // namespace
 }  // namespace tavix

@@ -7,6 +7,9 @@
 // 300 x 110 column chart of them at D1, inserted by the engine's command.
 // With TAVIX_GRID_FILTER set, A1:B6 holds names and regions under the
 // column filter's buttons.
+// With TAVIX_GRID_OBJECTS set, the sheet holds a red rectangle (120 x 60 at
+// D1) and an orange 40 x 30 picture (at B4), inserted by the engine's
+// commands.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +54,27 @@ int main() {
       for (uint32_t r = 0; r < 6; ++r)
         for (uint32_t c = 0; c < 2; ++c) (void)document.set_cell("Foglio1", r, c, rows[r][c]);
       document.run_on_range("Foglio1", "A1:B6", "data.filter", tavix::JsonValue{{"range", "A1:B6"}});
+    }
+    if (std::getenv("TAVIX_GRID_OBJECTS") != nullptr) {
+      tavix::JsonValue shape = tavix::JsonValue::object();
+      shape["kind"] = "rectangle";
+      shape["at"] = "D1";
+      shape["width"] = 120;
+      shape["height"] = 60;
+      shape["fill"] = "#C00000";
+      document.run_on_range("Foglio1", "D1", "insert.shape", std::move(shape));
+      tavix::JsonValue picture = tavix::JsonValue::object();
+      picture["base64"] =
+          "iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAAKklEQVR42u3NMQ0AAAgDsElGMlImA44m/ZudnIhYLBaLxWKxWCwWi//"
+          "GBTfZJ1sT5Iz1AAAAAElFTkSuQmCC";
+      picture["at"] = "B4";
+      document.run_on_range("Foglio1", "B4", "insert.picture", std::move(picture));
+      for (tavix::doc::DocBlock& block : document.blocks)
+        if (tavix::doc::WorkbookBlock* wb = block.sheet())
+          for (tavix::doc::SheetView& view : wb->sheets) {
+            view.rows = 6;
+            view.cols = 8;
+          }
     }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};

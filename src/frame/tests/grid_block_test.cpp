@@ -123,5 +123,80 @@ TEST_F(GridBlockTest, ArmedFormatPainterPaintsTheNextSelection) {
   EXPECT_TRUE(wb.styles->get(app.document.find_sheet("Foglio1")->style_id_at(0, 1)).font.bold);
 }
 
+// A rectangle at B2 (x 98..198, y 86..136): a click selects it, a drag moves
+// it by one column as one undo step, its corner resizes it, and a press on
+// an empty cell deselects it.
+TEST_F(GridBlockTest, ObjectsSelectMoveResizeAndDeselect) {
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  JsonValue args = JsonValue::object();
+  args["kind"] = "rectangle";
+  args["at"] = "B2";
+  args["width"] = 100;
+  args["height"] = 50;
+  app.document.run_on_range("Foglio1", "B2", "insert.shape", std::move(args));
+  const auto shape = [&]() -> const Shape& { return app.document.find_sheet("Foglio1")->shapes.at(0); };
+  const uint32_t id = shape().id;
+  frame(150, 110, false);
+  frame(150, 110, true);
+  frame(150, 110, false);
+  ASSERT_TRUE(app.selected_object);
+  EXPECT_EQ(*app.selected_object, (grid::ObjectSelection{"Foglio1", "shape", id}));
+  EXPECT_EQ(app.sheet_selection->row, 0u) << "the cell under the object is not selected";
+  EXPECT_TRUE(app.undo_stack.empty()) << "a click moves nothing";
+
+  // Drag by (64, 0): B2 becomes C2.
+  frame(150, 110, true);
+  frame(180, 110, true);
+  frame(214, 110, true);
+  ASSERT_TRUE(std::holds_alternative<grid::DragObject>(app.grid_drag));
+  frame(214, 110, false);
+  EXPECT_TRUE(std::holds_alternative<grid::DragNone>(app.grid_drag));
+  EXPECT_EQ(shape().anchor.cell.to_a1(), "C2");
+  EXPECT_FLOAT_EQ(shape().anchor.width, 100);
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+
+  // The resize handle on the bottom-right corner (262, 136): never below 12.
+  frame(262, 136, false);
+  frame(262, 136, true);
+  frame(100, 50, true);
+  frame(100, 50, false);
+  EXPECT_EQ(shape().anchor.cell.to_a1(), "C2");
+  EXPECT_FLOAT_EQ(shape().anchor.width, 12);
+  EXPECT_FLOAT_EQ(shape().anchor.height, 12);
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+
+  // A press on an empty cell (A5) deselects it and selects the cell.
+  frame(60, 66 + 20 * 4 + 10, false);
+  frame(60, 66 + 20 * 4 + 10, true);
+  frame(60, 66 + 20 * 4 + 10, false);
+  EXPECT_FALSE(app.selected_object);
+  EXPECT_EQ(app.sheet_selection->row, 4u);
+  app.undo();
+  EXPECT_FLOAT_EQ(shape().anchor.width, 100);
+}
+
+TEST_F(GridBlockTest, DeletingAnObjectIsOneUndoStep) {
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
+  JsonValue args = JsonValue::object();
+  args["kind"] = "textBox";
+  app.document.run_on_range("Foglio1", "B2", "insert.shape", std::move(args));
+  const uint32_t id = app.document.find_sheet("Foglio1")->shapes.at(0).id;
+  app.selected_object = grid::ObjectSelection{"Foglio1", "shape", id};
+  EXPECT_TRUE(set_sheet_shape_text(app, "Foglio1", id, "Nota"));
+  EXPECT_EQ(app.document.find_sheet("Foglio1")->shapes.at(0).text, "Nota");
+  EXPECT_TRUE(delete_sheet_object(app, *app.selected_object));
+  EXPECT_TRUE(app.document.find_sheet("Foglio1")->shapes.empty());
+  EXPECT_FALSE(app.selected_object);
+  EXPECT_EQ(app.status_text, "Oggetto eliminato.");
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+  // A sheet that is not there: the refusal, no undo step.
+  EXPECT_FALSE(delete_sheet_object(app, grid::ObjectSelection{"Nessuno", "shape", id}));
+  EXPECT_EQ(app.undo_stack.size(), 2u);
+  EXPECT_NE(app.status_text, "Oggetto eliminato.");
+  app.undo();
+  ASSERT_EQ(app.document.find_sheet("Foglio1")->shapes.size(), 1u);
+  EXPECT_EQ(app.document.find_sheet("Foglio1")->shapes[0].text, "Nota");
+}
+
 }  // namespace
 }  // namespace tavix

@@ -9,6 +9,7 @@
 #include "src/frame/figure_view.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "sheet/image/tests/test_png.h"
 
 namespace tavix {
 namespace {
@@ -316,6 +317,47 @@ TEST_F(InsertBlocksTest, PicturesFromFilesOrARefusal) {
   EXPECT_EQ(std::get<doc::FigImage>(fig->kind).mime, "image/gif");
   EXPECT_FLOAT_EQ(fig->width, 0.75f);
   EXPECT_EQ(app.selected_figure, fig->id);
+}
+
+// Uploads nothing but counts: each texture a new id.
+class CountingTextures final : public Textures {
+ public:
+  std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t>) override {
+    return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(++made));
+  }
+  void free_texture(ImTextureID) override { ++freed; }
+  int made = 0;
+  int freed = 0;
+};
+
+TEST(SheetPictureTextures, OnePerPictureAndBytesFailuresRetried) {
+  CountingTextures uploader;
+  {
+    FigureTextures cache;
+    cache.uploader = &uploader;
+    Image a;
+    a.id = 3;
+    a.data = PictureBytes(test_png::solid(4, 3, {255, 0, 0, 255}));
+    ImTextureID first = sheet_picture_texture(cache, a);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(sheet_picture_texture(cache, a), first);  // made once
+    const Image copy = a;                                // the same shared bytes
+    EXPECT_EQ(sheet_picture_texture(cache, copy), first);
+    // The same id with replaced bytes: a texture of its own.
+    Image replaced = a;
+    replaced.data = PictureBytes(test_png::solid(4, 3, {0, 0, 255, 255}));
+    EXPECT_NE(sheet_picture_texture(cache, replaced), first);
+    EXPECT_EQ(uploader.made, 2);
+    // Bytes that are no picture: none, and tried again each time.
+    Image broken;
+    broken.id = 4;
+    broken.data = PictureBytes({1, 2, 3});
+    const std::size_t decodes = cache.decodes;
+    EXPECT_EQ(sheet_picture_texture(cache, broken), nullptr);
+    EXPECT_EQ(sheet_picture_texture(cache, broken), nullptr);
+    EXPECT_EQ(cache.decodes, decodes + 2);
+  }
+  EXPECT_EQ(uploader.freed, 2);
 }
 
 }  // namespace

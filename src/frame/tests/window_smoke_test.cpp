@@ -17,7 +17,7 @@
 // with its button. File ▸ Esporta e stampa ▸ Word writes the typed
 // paragraph into a Word file where the save dialog said.
 // A column chart in a workbook block is drawn over the grid in both
-// renderers.
+// renderers; so are a shape and a picture, and a click selects the shape.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -989,6 +989,98 @@ void chart_in_a_grid_block(const std::string& label, std::vector<std::string> en
 TEST(WindowSmoke, OpenGlChartInAGridBlock) { chart_in_a_grid_block("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanChartInAGridBlock) { chart_in_a_grid_block("vulkan", {}); }
+
+// The pixels of `rgb` (give or take `tolerance`) inside a rectangle.
+int pixels_near(const Screenshot& shot, int left, int top, int width, int height, int rgb, int tolerance) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x)
+      n += near(shot.at(x, y), rgb, tolerance) ? 1 : 0;
+  return n;
+}
+
+// Pixels of the selection green, whatever the blending with what lies
+// under the frame's edge.
+int greenish(const Screenshot& shot, int left, int top, int width, int height) {
+  int n = 0;
+  for (int y = std::max(top, 0); y < std::min(top + height, shot.height); ++y)
+    for (int x = std::max(left, 0); x < std::min(left + width, shot.width); ++x) {
+      const std::vector<int> c = shot.at(x, y);
+      n += c[1] > c[0] + 40 && c[1] > c[2] + 10 ? 1 : 0;
+    }
+  return n;
+}
+
+// The grid program's objects: a red 120 x 60 rectangle at D1 and an orange
+// 40 x 30 picture at B4, both drawn over the grid; a click on the rectangle
+// puts the green selection frame around it.
+void objects_in_a_grid_block(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_OBJECTS=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "objects_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const std::string png = "window_objects_" + label + ".png";
+  // The rectangle's top-left corner: one pixel outside its red fill (its
+  // line is drawn inside it).
+  auto shape_at = [](const Screenshot& s) -> std::optional<std::pair<int, int>> {
+    int left = INT_MAX, top = INT_MAX;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (near(s.at(x, y), 0xC00000, 6)) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+        }
+    if (left == INT_MAX) return std::nullopt;
+    return std::pair{left - 1, top - 1};
+  };
+  auto drawn = [&](const Screenshot& s) {
+    const auto at = shape_at(s);
+    return at && pixels_near(s, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6) > 4000;
+  };
+  // The page may still move while the window settles: two shots that agree.
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> at, seen;
+  for (int look = 0; look < 20; ++look) {
+    shot = shot_when(d, *window, drawn);
+    ASSERT_TRUE(shot) << "the window could not be read back";
+    at = shape_at(*shot);
+    if (at && at == seen) break;
+    seen = at;
+    std::this_thread::sleep_for(300ms);
+  }
+  shot->save_png(png);
+  ASSERT_TRUE(at) << "no workbook block on the page (see " << png << ")" << program.output();
+  EXPECT_GT(pixels_near(*shot, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000)
+      << "the rectangle is not drawn (see " << png << ")" << program.output();
+  // The picture at B4, from its texture (not the grey placeholder): left of
+  // the rectangle and below it.
+  EXPECT_GT(pixels_near(*shot, at->first - 2 * 64 - 8, at->second + 40, 64, 80, 0xE07000, 8), 700)
+      << "the picture is not drawn (see " << png << ")" << program.output();
+  EXPECT_LT(greenish(*shot, at->first - 8, at->second - 12, 136, 16), 20) << "selected before a click";
+  click(d, *window, at->first + 60, at->second + 30);
+  std::optional<Screenshot> selected = shot_when(d, *window, [&](const Screenshot& s) {
+    // The page may have moved since: the rectangle is found again.
+    const auto now = shape_at(s);
+    return now && greenish(s, now->first - 8, now->second - 12, 136, 16) > 100;
+  });
+  ASSERT_TRUE(selected);
+  selected->save_png(png);
+  at = shape_at(*selected);
+  ASSERT_TRUE(at);
+  EXPECT_GT(greenish(*selected, at->first - 8, at->second - 12, 136, 16), 100)
+      << "no selection frame around the clicked shape at " << at->first << "," << at->second << " (see " << png
+      << ")" << program.output();
+  // Still drawn under its frame.
+  EXPECT_GT(pixels_near(*selected, at->first + 4, at->second + 4, 112, 52, 0xC00000, 6), 4000);
+}
+
+TEST(WindowSmoke, OpenGlObjectsInAGridBlock) { objects_in_a_grid_block("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanObjectsInAGridBlock) { objects_in_a_grid_block("vulkan", {}); }
 
 // The ribbon's tab strip under the title band: the first row below the blue
 // band, at its left edge (the title is painted over its middle).

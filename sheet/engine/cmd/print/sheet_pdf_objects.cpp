@@ -241,10 +241,63 @@ std::vector<std::pair<float, float>> arc_points(float cx, float cy, float r, flo
   return out;
 }
 
-void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox, float oy, float scale) {
+namespace {
+
+// A box in chart units, for leaving out what a page does not show.
+struct ChartBox {
+  float left, top, right, bottom;
+  bool meets(float l, float t, float r, float b) const { return r >= left && l <= right && b >= top && t <= bottom; }
+};
+
+float stroke_reach(const std::optional<chart::ChartStroke>& s) { return s ? s->width : 0.0f; }
+
+template <class Points>
+bool points_meet(const ChartBox& box, const Points& points, float reach) {
+  if (points.empty()) return false;
+  float l = points.front().x, r = l, t = points.front().y, b = t;
+  for (const chart::Point& q : points) {
+    l = std::min(l, q.x);
+    r = std::max(r, q.x);
+    t = std::min(t, q.y);
+    b = std::max(b, q.y);
+  }
+  return box.meets(l - reach, t - reach, r + reach, b + reach);
+}
+
+// Whether the primitive can show inside the box; texts are always kept.
+bool may_show(const ChartBox& box, const chart::ChartPrimitive& item) {
+  if (const auto* r = std::get_if<chart::Rect>(&item)) {
+    const float w = stroke_reach(r->outline);
+    return box.meets(std::min(r->x, r->x + r->width) - w, std::min(r->y, r->y + r->height) - w,
+                     std::max(r->x, r->x + r->width) + w, std::max(r->y, r->y + r->height) + w);
+  }
+  if (const auto* l = std::get_if<chart::Polyline>(&item)) return points_meet(box, l->points, l->width);
+  if (const auto* g = std::get_if<chart::Polygon>(&item)) return points_meet(box, g->points, stroke_reach(g->outline));
+  if (const auto* sec = std::get_if<chart::Sector>(&item)) {
+    const float r = std::abs(sec->outer) + stroke_reach(sec->outline);
+    return box.meets(sec->cx - r, sec->cy - r, sec->cx + r, sec->cy + r);
+  }
+  if (const auto* c = std::get_if<chart::Circle>(&item)) {
+    const float r = std::abs(c->radius) + stroke_reach(c->outline);
+    return box.meets(c->cx - r, c->cy - r, c->cx + r, c->cy + r);
+  }
+  return true;
+}
+
+}  // namespace
+
+void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox, float oy, float scale,
+                       const PageRect* visible) {
   using Pt = std::pair<float, float>;
   const auto at = [&](float x, float y) { return Pt{ox + scale * x, oy + scale * y}; };
+  std::optional<ChartBox> shown;
+  if (visible != nullptr && scale > 0 && std::isfinite(scale)) {
+    // A point of slack on each side for joins and antialiasing.
+    shown = ChartBox{(visible->x - ox - 1) / scale, (visible->y - oy - 1) / scale,
+                     (visible->x + visible->w - ox + 1) / scale, (visible->y + visible->h - oy + 1) / scale};
+  }
   for (const chart::ChartPrimitive& item : items) {
+    if (shown && !may_show(*shown, item)) continue;
     if (const auto* r = std::get_if<chart::Rect>(&item)) {
       const Pt p = at(r->x, r->y);
       if (r->fill) fill_rect(page, flatten(*r->fill), p.first, p.second, r->width * scale, r->height * scale);
@@ -343,14 +396,19 @@ void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, co
   }
   if (sheet_index) {
     const PdfMeasurer measurer;
-    for (const Chart& c : sheet.charts) {
+    const PageRect visible{x0, y0, x1 - x0, y1 - y0};
+    memory.chart_layouts.resize(sheet.charts.size());
+    for (std::size_t i = 0; i < sheet.charts.size(); ++i) {
+      const Chart& c = sheet.charts[i];
       const ObjectRect r = sheet_rect(sheet, c.anchor);
       if (!overlaps(r, band)) continue;
-      const chart::ChartData data = chart::build_chart_data(workbook, *sheet_index, c);
-      const auto items = chart::layout_chart(c, data, measurer, static_cast<float>(r.width),
-                                             static_cast<float>(r.height));
+      std::optional<chart::ChartLayout>& items = memory.chart_layouts[i];
+      if (!items) {
+        const chart::ChartData data = chart::build_chart_data(workbook, *sheet_index, c);
+        items = chart::layout_chart(c, data, measurer, static_cast<float>(r.width), static_cast<float>(r.height));
+      }
       const PageRect at = page_rect(r, band);
-      paint_chart_items(page, items, at.x, at.y, k);
+      paint_chart_items(page, *items, at.x, at.y, k, &visible);
     }
   }
   restore_state(page);

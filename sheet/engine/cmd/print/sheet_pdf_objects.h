@@ -6,6 +6,7 @@
 // as real text in the standard fonts.
 #pragma once
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,14 +16,19 @@
 namespace tavix {
 
 // Remembers, for one plan, the pictures that could not be decoded, so a
-// picture spread over many pages is tried once.
+// picture spread over many pages is tried once, and each chart's layout, so
+// a chart spread over many pages is resolved and laid out once.
 struct ObjectPassMemory {
   std::vector<bool> undecodable;  // by index into the sheet's images
+  std::vector<std::optional<chart::ChartLayout>> chart_layouts;  // by index into the sheet's charts
 };
 
 // Paints a chart layout whose point (px, py) lands on (ox + scale * px,
-// oy + scale * py); colours are laid over white paper.
-void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox, float oy, float scale);
+// oy + scale * py); colours are laid over white paper. With `visible` (in
+// page points), shapes that lie wholly outside it are left out: the page's
+// clip would hide them anyway.
+void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox, float oy, float scale,
+                       const PageRect* visible = nullptr);
 
 // Draws the sheet's sparklines, pictures, shapes and charts that overlap the band tile (the
 // tile of the page's last row range and last column range). `scale` is the
