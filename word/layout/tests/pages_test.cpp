@@ -228,12 +228,11 @@ TEST(Pagination, ParagraphsFlowOverPages) {
 TEST(Pagination, KeepRules) {
   // Paragraph 0 fills most of the page; paragraph 1 is short; paragraph 2
   // is long. The keep settings of paragraph 1 decide where it goes.
-  const auto build = [](bool keep_next, bool keep_lines, int first_words) {
-    std::vector<Paragraph> ps{para(words(first_words)), para(words(20)), para(words(60))};
+  const auto build = [](bool keep_next, bool keep_lines, int first_words, int second_words = 20) {
+    std::vector<Paragraph> ps{para(words(first_words)), para(words(second_words)), para(words(60))};
     ps[1].props.mut().keep_next = keep_next;
     ps[1].props.mut().keep_lines = keep_lines;
     ps[1].props.mut().widow_control = false;
-    ps[2].props.mut().widow_control = false;
     return small_pages(std::move(ps));
   };
   const auto probe = lay_out(build(false, false, 10));
@@ -248,19 +247,24 @@ TEST(Pagination, KeepRules) {
     for (const auto& b : lines) bottom = std::max(bottom, block_vertical_extent(b).second);
     if (l.pages.size() == 1 && 180 - bottom < 2.5f * lh && 180 - bottom > 1.5f * lh) break;
   }
+  // Room for about two lines is left; paragraph 1 has five lines, or one;
+  // paragraph 2 keeps its first two lines together (widow control).
   struct Case {
     const char* name;
     bool keep_next, keep_lines;
+    int second_words;
     std::uint64_t page_of_1;
     bool split_1;
   } cases[] = {
-      {"no keep: the paragraph splits", false, false, 0, true},
-      {"keep lines: it moves whole", false, true, 1, false},
-      {"keep with next: it goes with the start of the next", true, false, 1, false},
+      {"no keep: the paragraph splits", false, false, 20, 0, true},
+      {"keep lines: it moves whole", false, true, 20, 1, false},
+      {"keep with next: a short one goes with the start of the next", true, false, 2, 1, false},
+      {"no keep: a short one stays", false, false, 2, 0, false},
+      {"keep with next on a paragraph that does not fit itself: it splits", true, false, 20, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto l = lay_out(build(c.keep_next, c.keep_lines, fill));
+    const auto l = lay_out(build(c.keep_next, c.keep_lines, fill, c.second_words));
     const auto frags = placed(l, 1);
     ASSERT_FALSE(frags.empty());
     EXPECT_EQ(frags.front().page, c.page_of_1);
@@ -600,16 +604,20 @@ TEST(Pagination, HostileDocumentsStayWithinBounds) {
 }
 
 TEST(Pagination, LongKeepChain) {
-  // Every paragraph keeps with the next: the chain is measured nine deep,
-  // so the pages still fill and the layout ends.
+  // Every paragraph keeps with the next: the chain is measured nine
+  // paragraphs deep, so a page of letter size still holds many of them and
+  // the layout ends.
   std::vector<Paragraph> ps;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     ps.push_back(para("catena"));
     ps.back().props.mut().keep_next = true;
   }
-  const auto l = lay_out(small_pages(std::move(ps)));
+  Document doc = small_pages(std::move(ps));
+  doc.last_section = SectionProps{};
+  const auto l = lay_out(doc);
   EXPECT_GT(l.pages.size(), 50u);
-  EXPECT_LT(l.pages.size(), 400u);
+  EXPECT_LT(l.pages.size(), 500u);
+  for (std::uint32_t b = 0; b < 5000; b += 499) EXPECT_FALSE(placed(l, b).empty());
 }
 
 TEST(LayoutCache, UnchangedParagraphsAreReused) {
@@ -660,22 +668,22 @@ TEST(LayoutCache, PrunesOnlyBeyondFourTimesTheWorkingSet) {
 
 TEST(Queries, CaretHitAndSelection) {
   std::vector<Paragraph> ps;
-  for (int i = 0; i < 20; ++i) ps.push_back(para(words(40)));
+  for (int i = 0; i < 20; ++i) ps.push_back(para(words(25)));
   Document doc = small_pages(std::move(ps));
   const auto l = lay_out(doc);
   // A paragraph split over two pages: the caret on its last line is on the
   // later page whatever page is preferred.
   std::optional<std::uint32_t> split;
   for (std::uint32_t b = 0; b < 20 && !split; ++b)
-    if (placed(l, b).size() == 2 && placed(l, b)[0].page != placed(l, b)[1].page) split = b;
+    if (placed(l, b).size() >= 2 && placed(l, b).front().page != placed(l, b).back().page) split = b;
   ASSERT_TRUE(split);
   const Paragraph& p = *doc.body[*split]->para();
   const Pos end{StoryRef::body(), {*split}, p.text.size()};
   const auto frags = placed(l, *split);
-  for (std::uint64_t pref : {std::uint64_t(0), frags[1].page, std::uint64_t(999)}) {
+  for (std::uint64_t pref : {std::uint64_t(0), frags.back().page, std::uint64_t(999)}) {
     auto box = l.caret_box(end, pref);
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->page, frags[1].page);
+    EXPECT_EQ(box->page, frags.back().page);
     EXPECT_GE(box->height, 4);
   }
   EXPECT_EQ(l.page_of_position(Pos{StoryRef::body(), {*split}, 0}), frags[0].page);
@@ -694,7 +702,7 @@ TEST(Queries, CaretHitAndSelection) {
   const auto rects = l.selection_rects(doc, Pos{StoryRef::body(), {*split}, 0}, end);
   ASSERT_FALSE(rects.empty());
   EXPECT_EQ(rects.front().page, frags[0].page);
-  EXPECT_EQ(rects.back().page, frags[1].page);
+  EXPECT_EQ(rects.back().page, frags.back().page);
   for (const auto& r : rects) EXPECT_GT(r.rect.width, 0);
   EXPECT_EQ(l.selection_rects(doc, end, Pos{StoryRef::body(), {*split}, 0}).size(), rects.size());
 }
