@@ -682,6 +682,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   std::uint64_t start = 0;
   std::vector<LaidOutNote> pending;
   int moves = 0;
+  bool plain = false;  // laid out without the page's floats
   while (start < L->lines.size()) {
     const auto& lines = L->lines;
     const std::uint64_t n = lines.size();
@@ -691,6 +692,14 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
     std::uint64_t end = start;
     int kind = 0;  // 0 overflow, 1 page break, 2 column break
     const bool top = at_top();
+    if (start == 0 && top && !plain && lines[0].top > 0.5f &&
+        ps_.y + lines[0].top + lines[0].height > ps_.col_bottom + 0.01f) {
+      // Floats of the page push even the first line off an empty column
+      // (a float taller than the page): the text gives up wrapping here.
+      plain = true;
+      L = layout_paragraph_cached(ctx_, p, label, {}, col_w(), false);
+      continue;
+    }
     for (std::uint64_t i = start; i < n; ++i) {
       const Line& line = lines[i];
       std::vector<LaidOutNote> line_notes;
@@ -1007,6 +1016,14 @@ void Paginator::section_loop() {
       syn.start = props.start;
       syn.page_num_start = props.page_num_start;
       props = std::move(syn);
+    }
+    // Lengths that are not numbers count as 0, as everywhere in layout.
+    for (float* v : {&props.page_w, &props.page_h, &props.margin_top, &props.margin_bottom, &props.margin_left,
+                     &props.margin_right, &props.header, &props.footer, &props.gutter, &props.columns.space})
+      *v = fin(*v);
+    for (auto& [w, space] : props.columns.widths) {
+      w = fin(w);
+      space = fin(space);
     }
     sections_.props.push_back(std::move(props));
     sections_.last_block.push_back(breaks[si].last_block);

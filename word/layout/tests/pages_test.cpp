@@ -600,6 +600,12 @@ TEST(Pagination, HostileDocumentsStayWithinBounds) {
     ASSERT_FALSE(l.pages.empty());
     EXPECT_LT(l.pages.size(), 2000u);
     for (std::uint32_t b = 0; b < 20; ++b) EXPECT_FALSE(placed(l, b).empty()) << b;
+    // No line starts below its page.
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items)
+        if (const auto* item = b.as<LinesItem>()) {
+          EXPECT_LE(item->y, std::max(page.height, page.body.y + 36) + 1);
+        }
   }
 }
 
