@@ -1121,6 +1121,12 @@ void Paginator::section_loop() {
     if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
     first = last + 1;
   }
+  if (pages_.empty()) {
+    // A body without sections still shows one page.
+    static const SectionProps fallback;
+    if (!ps_.sect) ps_.sect = &fallback;
+    start_new_page(0);
+  }
   place_endnotes(0, true);
   apply_vertical_alignment();
   place_page_footnotes();
@@ -1132,6 +1138,7 @@ void Paginator::section_loop() {
 }
 
 void Paginator::headers_and_footers() {
+  if (sections_.props.empty()) return;
   std::vector<bool> seen(sections_.props.size(), false);
   for (auto& page : pages_) {
     const std::size_t si = std::min<std::size_t>(page.section_index, sections_.props.size() - 1);

@@ -543,6 +543,50 @@ TEST(Pagination, TablesRepeatHeaderRowsAcrossPages) {
   EXPECT_EQ(shown.size(), 30u);
 }
 
+TEST(TableColumnWidths, Table) {
+  const auto table = [](std::vector<float> grid, std::uint32_t cells) {
+    Table t = Table::new_grid(1, cells, 100);
+    t.grid = std::move(grid);
+    return t;
+  };
+  struct Case {
+    const char* name;
+    Table t;
+    float available;
+    std::vector<float> want;
+  } cases[] = {
+      {"a grid that fits stays", table({100, 50}, 2), 300, {100, 50}},
+      {"a grid wider than the page is scaled to it", table({300, 300}, 2), 300, {150, 150}},
+      {"no grid: equal shares", table({}, 3), 300, {100, 100, 100}},
+      {"a missing column takes the rest", table({100}, 2), 300, {100, 200}},
+      {"a width that is not a number: the page width", table({NAN, NAN}, 2), NAN, {0.5f, 0.5f}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto w = table_column_widths(c.t, c.available);
+    ASSERT_EQ(w.size(), c.want.size());
+    for (std::size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], c.want[i], 0.01);
+  }
+  Table pct = table({}, 2);
+  pct.props.width_pct = 50;
+  EXPECT_NEAR(table_column_widths(pct, 400)[0], 100, 0.01);
+}
+
+TEST(Pagination, TableOfTenThousandColumns) {
+  Document doc = small_pages({para("")});
+  Table t = Table::new_grid(2, 10000, 160);
+  doc.body.push_back(Block::shared(std::move(t)));
+  doc.body.push_back(Block::shared(para("dopo")));
+  const auto l = lay_out(doc);
+  EXPECT_FALSE(placed(l, 2).empty());
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (const auto* c = b.as<CellItem>()) {
+        EXPECT_GE(c->rect.width, 0);
+        EXPECT_TRUE(std::isfinite(c->rect.x));
+      }
+}
+
 TEST(Pagination, NestedTablesStopAtTheirDepth) {
   const auto nest = [](int depth) {
     Table t = Table::new_grid(1, 1, 100);
