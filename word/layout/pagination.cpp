@@ -37,6 +37,7 @@ struct Pass {
   bool restart_pending = false;
   std::uint32_t restart_value = 1;
   const SectionProps* sect = nullptr;
+  const SectionProps* page_sect = nullptr;  // the section of the open page
   std::uint64_t section_index = 0;
   std::size_t first_body_item = 0;
   std::vector<LaidOutNote> notes, carry;
@@ -122,7 +123,7 @@ private:
   // pages
   void apply_vertical_alignment();
   static std::vector<LayoutBlock> page_border_items(const SectionProps& s);
-  void start_new_page(std::uint64_t first_block);
+  void start_new_page(std::uint64_t first_block, bool finish_previous = true);
   void next_column_or_page(std::uint64_t block);
   void reset_trial_limit() {
     ps_.col_bottom = ps_.body_bottom - note_area_height();
@@ -244,7 +245,7 @@ float Paginator::body_content_bottom() const {
 void Paginator::place_page_footnotes() {
   if (ps_.notes.empty() || pages_.empty()) return;
   const float total = note_area_height();
-  const SectionProps& s = *ps_.sect;
+  const SectionProps& s = ps_.page_sect ? *ps_.page_sect : *ps_.sect;
   const float x = s.margin_left + s.gutter;
   const float content = body_content_bottom();
   const float eff = std::max(ps_.col_bottom, content);
@@ -359,8 +360,8 @@ std::vector<LayoutBlock> Paginator::page_border_items(const SectionProps& s) {
   return out;
 }
 
-void Paginator::start_new_page(std::uint64_t first_block) {
-  if (!pages_.empty()) {
+void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) {
+  if (!pages_.empty() && finish_previous) {
     apply_vertical_alignment();
     place_page_footnotes();
   }
@@ -396,6 +397,7 @@ void Paginator::start_new_page(std::uint64_t first_block) {
       }
   }
   page.section_index = ps_.section_index;
+  ps_.page_sect = &s;
   page.body = make_rect(s.margin_left + s.gutter, body_top, text_width(s), std::max(fin(B - body_top), 36.0f));
   page.first_block = first_block;
   page.width = std::max(fin(s.page_w), 0.0f);
@@ -1082,7 +1084,8 @@ void Paginator::section_loop() {
         if (!ps_.restart_pending && ps_.page_number > 0) --ps_.page_number;
         ps_.after_page_break = false;
         ps_.section_first_page = true;
-        start_new_page(first);
+        // The page before was finished when the removed one was opened.
+        start_new_page(first, false);
       } else if (props.start == SectionStart::Continuous && previous &&
                  previous->text_direction == props.text_direction) {
         ps_.columns = props.column_boxes();

@@ -305,6 +305,27 @@ TEST(Pagination, PageBreaksAndPageBreakBefore) {
   EXPECT_EQ(placed(l, 2).back().page, 2u);
 }
 
+TEST(Pagination, PageBreakEndingABottomAlignedSection) {
+  // Found by the fuzz target: the empty page that a section's last page
+  // break opens gives way to the next section, and the page before it is
+  // not aligned a second time.
+  std::vector<Paragraph> ps{para("testo"), para("\f")};
+  SectionProps s;
+  s.page_w = 224;
+  s.page_h = 235;
+  s.valign = PageVAlign::Bottom;
+  ps[1].section = s;
+  ps.push_back(para("dopo"));
+  const auto l = lay_out(small_pages(std::move(ps)));
+  ASSERT_EQ(l.pages.size(), 2u);
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (b.as<LinesItem>()) {
+        EXPECT_LE(block_vertical_extent(b).second, page.height);
+      }
+  EXPECT_EQ(l.pages[1].width, 200);
+}
+
 TEST(Pagination, SectionsTakeTheirPageSizes) {
   std::vector<Paragraph> ps{para("ritratto"), para("paesaggio")};
   SectionProps portrait;
@@ -695,6 +716,30 @@ TEST(LayoutCache, UnchangedParagraphsAreReused) {
   const auto before = cache.misses;
   (void)layout_document(doc, cache, {});
   EXPECT_GE(cache.misses, before + 50);
+}
+
+TEST(LayoutCache, ListsTablesAndNotesAreReused) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 30; ++i) ps.push_back(para(words(10)));
+  Document doc = small_pages(std::move(ps));
+  const std::uint32_t bullets = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Bullet, 0});
+  const std::uint32_t numbers = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  for (std::uint32_t b = 0; b < 10; ++b)
+    Block::make_private(doc.body[b]).para()->props.mut().numbering = NumRef{b % 2 ? bullets : numbers, 0};
+  Block::make_private(doc.body[12]).para()->props.mut().style = "Heading1";
+  const std::uint32_t id = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(para("nota", 9))});
+  InlineObject ref;
+  ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+  (void)Block::make_private(doc.body[15]).para()->insert_object(2, std::move(ref), serif());
+  Table t = Table::new_grid(20, 2, 160);
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+  doc.body.insert(doc.body.begin() + 20, Block::shared(std::move(t)));
+  LayoutCache cache;
+  (void)layout_document(doc, cache, {});
+  const auto misses = cache.misses;
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, misses);
 }
 
 TEST(LayoutCache, PrunesOnlyBeyondFourTimesTheWorkingSet) {
