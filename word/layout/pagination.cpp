@@ -380,7 +380,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   const float body_top = first ? ps_.first_body_top : ps_.body_top;
   const float footer_limit = first ? ps_.first_footer_limit : ps_.footer_limit;
   const float H = ps_.unbounded ? kUnboundedHeight : s.page_h;
-  const float B = std::min(s.page_h - s.margin_bottom, std::max(footer_limit, body_top + 36));
+  const float B = std::min(s.page_h - std::abs(s.margin_bottom), std::max(footer_limit, body_top + 36));
   LayoutPage page;
   if (!ps_.unbounded) {
     page.items = page_border_items(s);
@@ -884,6 +884,10 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
 // ---- sections ----
 
 float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer) {
+  // A negative margin is a fixed one: its size, and the header or footer
+  // does not move the body.
+  if (!footer && s.margin_top < 0) return -s.margin_top;
+  if (footer && s.margin_bottom < 0) return kNoFooter;
   const float none = footer ? kNoFooter : s.margin_top;
   if (!id) return none;
   auto it = doc_.parts.find(*id);
@@ -1061,7 +1065,7 @@ void Paginator::section_loop() {
       ps_.first_footer_limit =
           props.title_page ? header_extent(props, sections_.footers[si].first, true) : ps_.footer_limit;
     } else {
-      ps_.body_top = ps_.first_body_top = props.margin_top;
+      ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
       ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
     }
     if (props.page_num_start) {

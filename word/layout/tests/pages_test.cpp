@@ -639,6 +639,11 @@ TEST(Pagination, HostileDocumentsStayWithinBounds) {
     std::function<void(Document&)> change;
   } cases[] = {
       {"negative margins", [](Document& d) { d.last_section.margin_top = d.last_section.margin_left = -50; }},
+      {"a negative bottom margin with the text at the bottom",
+       [](Document& d) {
+         d.last_section.margin_bottom = -30;
+         d.last_section.valign = PageVAlign::Bottom;
+       }},
       {"a section of zero width", [](Document& d) { d.last_section.page_w = 0; }},
       {"a page of zero height", [](Document& d) { d.last_section.page_h = 0; }},
       {"margins larger than the page", [](Document& d) { d.last_section.margin_top = d.last_section.margin_bottom = 500; }},
@@ -668,8 +673,9 @@ TEST(Pagination, HostileDocumentsStayWithinBounds) {
     // No line starts below its page.
     for (const auto& page : l.pages)
       for (const auto& b : page.items)
-        if (const auto* item = b.as<LinesItem>()) {
-          EXPECT_LE(item->y, std::max(page.height, page.body.y + 36) + 1);
+        if (b.as<LinesItem>()) {
+          EXPECT_LE(block_vertical_extent(b).first, std::max(page.height, page.body.y + 36) + 1);
+          EXPECT_LE(block_vertical_extent(b).second, std::max(page.height, page.body.y + 36) + 1);
         }
   }
 }
