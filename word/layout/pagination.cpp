@@ -1250,7 +1250,11 @@ DocumentLayout Paginator::run() {
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
   const auto t0 = std::chrono::steady_clock::now();
   const std::uint64_t fp = layout_fingerprint(doc, options);
-  if (fp != cache.fingerprint || !(cache.styles == doc.styles) || !(cache.numbering == doc.numbering)) {
+  // The same shared record is the same style sheet; another one is
+  // compared whole.
+  const bool same_styles = &*cache.styles == &*doc.styles || cache.styles == doc.styles;
+  const bool same_numbering = &*cache.numbering == &*doc.numbering || cache.numbering == doc.numbering;
+  if (fp != cache.fingerprint || !same_styles || !same_numbering) {
     cache.layouts.clear();
     cache.widths.clear();
     cache.fingerprint = fp;
