@@ -321,7 +321,9 @@ void Paginator::place_page_footnotes() {
 void Paginator::apply_vertical_alignment() {
   if (ps_.unbounded || pages_.empty() || ps_.valign == PageVAlign::Top) return;
   auto& items = pages_.back().items;
-  const float free = ps_.body_bottom - note_area_height() - ps_.y;
+  // Measured below the lowest content: an earlier column may reach lower
+  // than the cursor of the last one.
+  const float free = ps_.body_bottom - note_area_height() - std::max(ps_.y, ps_.lowest);
   if (ps_.valign == PageVAlign::Justify) {
     if (ps_.columns.size() > 1 || !(free > 0) || !std::isfinite(free)) return;
     const std::uint64_t f = front_.empty() ? 0 : front_.back();

@@ -326,6 +326,34 @@ TEST(Pagination, PageBreakEndingABottomAlignedSection) {
   EXPECT_EQ(l.pages[1].width, 200);
 }
 
+TEST(Pagination, CentredPageOfTwoColumnsStaysOnThePage) {
+  // Found by the fuzz target: the first column reaches lower than the
+  // cursor in the second, and centring measured from the cursor pushed the
+  // first column off the page.
+  Paragraph p = para(words(200));
+  InlineObject img;
+  InlineObject::Image im;
+  im.w = 430;
+  im.h = 640;
+  im.float_.wrap = WrapKind::TopAndBottom;
+  im.float_.y = 4;
+  img.v = im;
+  (void)p.insert_object(0, std::move(img), serif());
+  Document doc = small_pages({std::move(p)});
+  SectionProps& s = doc.last_section;
+  s.page_w = 664;
+  s.page_h = 785;
+  s.margin_bottom = 47;
+  s.columns.count = 2;
+  s.valign = PageVAlign::Center;
+  const auto l = lay_out(doc);
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (b.as<LinesItem>()) {
+        EXPECT_LE(block_vertical_extent(b).second, page.height);
+      }
+}
+
 TEST(Pagination, SectionsTakeTheirPageSizes) {
   std::vector<Paragraph> ps{para("ritratto"), para("paesaggio")};
   SectionProps portrait;
