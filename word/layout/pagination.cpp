@@ -1093,7 +1093,10 @@ void Paginator::section_loop() {
         // The page before was finished when the removed one was opened.
         start_new_page(first, false);
       } else if (props.start == SectionStart::Continuous && previous &&
-                 previous->text_direction == props.text_direction) {
+                 previous->text_direction == props.text_direction &&
+                 std::max({ps_.lowest, ps_.y, ps_.max_prev_cols}) < ps_.body_bottom - note_area_height() - 0.01f) {
+        // A continuous section goes on below the content of the page; a
+        // page already full gives it a new page.
         ps_.columns = props.column_boxes();
         ps_.col = 0;
         ps_.col_top = ps_.y = std::max({ps_.lowest, ps_.y, ps_.max_prev_cols});

@@ -354,6 +354,33 @@ TEST(Pagination, CentredPageOfTwoColumnsStaysOnThePage) {
       }
 }
 
+TEST(Pagination, ContinuousSectionAfterAFullPage) {
+  // Found by the fuzz target: a continuous section that follows a page
+  // filled to its bottom starts a new page instead of below the page.
+  InlineObject img;
+  InlineObject::Image im;
+  im.w = 100;
+  im.h = 190;
+  img.v = im;
+  Paragraph first = para("");
+  (void)first.insert_object(0, std::move(img), serif());
+  SectionProps s;
+  s.page_w = 192;
+  s.page_h = 195;
+  s.margin_top = 5;
+  s.margin_bottom = 8;
+  first.section = s;
+  Document doc = small_pages({std::move(first), para("dopo")});
+  doc.last_section.start = SectionStart::Continuous;
+  const auto l = lay_out(doc);
+  ASSERT_EQ(placed(l, 1).size(), 1u);
+  const auto& page = l.pages[placed(l, 1)[0].page];
+  for (const auto& b : page.items)
+    if (const auto* item = b.as<LinesItem>(); item && item->path == IndexPath{1}) {
+      EXPECT_LE(block_vertical_extent(b).second, page.height);
+    }
+}
+
 TEST(Pagination, SectionsTakeTheirPageSizes) {
   std::vector<Paragraph> ps{para("ritratto"), para("paesaggio")};
   SectionProps portrait;
