@@ -53,6 +53,11 @@
 //       the document JSON form).
 //       {"ms", "read_ms", "write_ms", "bytes" (written), "read_peak_rss_kb"
 //        (the peak once IN is read), "peak_rss_kb"}
+//   tavix-bench doc-pages FILE
+//       read a Word file and lay it out in pages.
+//       {"ms" (layout alone), "pages", "sizes": [[w_pt, h_pt], ...],
+//        "lines": [["line text", ...] per page]}: every line of every page
+//        in reading order, header and footer first, footnotes last.
 //   tavix-bench doc-text FILE
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
@@ -101,6 +106,7 @@
 #include "word/docx/flat_opc.h"
 #include "word/docx/wml2003_reader.h"
 #include "word/layout/layout.h"
+#include "word/layout/pages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -124,6 +130,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n"
     "       tavix-bench doc-open FILE\n"
     "       tavix-bench doc-convert IN OUT\n"
+    "       tavix-bench doc-pages FILE\n"
     "       tavix-bench doc-text FILE\n";
 
 constexpr int kFailed = 1;
@@ -771,6 +778,53 @@ std::expected<word::Document, std::string> read_word_file(const std::string& pat
   return std::move(*doc);
 }
 
+// The text a line of a laid-out page shows.
+std::string page_line_text(const word::Document& doc, const word::layout::LinesItem& item, std::uint64_t line) {
+  const word::Paragraph* p = doc.paragraph_at_path(item.story, item.path);
+  if (!p || !item.para || line >= item.para->lines.size()) return {};
+  const auto& l = item.para->lines[line];
+  if (l.start > p->text.size() || l.stop > p->text.size() || l.stop < l.start) return {};
+  std::string out;
+  for (unsigned char c : p->text.substr(l.start, l.stop - l.start))
+    if (c >= 0x20 || c == '\t') out += char(c);
+  // Inline objects and markers stand as U+FFFC in the text.
+  for (std::size_t k; (k = out.find("\xEF\xBF\xBC")) != std::string::npos;) out.erase(k, 3);
+  return out;
+}
+
+int doc_pages_command(const std::vector<std::string>& args) {
+  if (args.size() != 1) return -1;
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
+  word::layout::LayoutCache cache;
+  const Clock::time_point start = Clock::now();
+  const auto layout = word::layout::layout_document(*doc, cache, {});
+  const double ms = ms_since(start);
+  nlohmann::ordered_json sizes = nlohmann::ordered_json::array(), pages = nlohmann::ordered_json::array();
+  for (const auto& page : layout.pages) {
+    sizes.push_back({double(page.width), double(page.height)});
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const auto* list : {&page.header_items, &page.footer_items, &page.items})
+      for (const auto& block : *list)
+        if (const auto* item = block.as<word::layout::LinesItem>())
+          for (std::uint64_t l = item->l0; l < item->l1; ++l) lines.push_back(page_line_text(*doc, *item, l));
+    pages.push_back(std::move(lines));
+  }
+  nlohmann::ordered_json out;
+  out["ms"] = ms;
+  out["pages"] = layout.pages.size();
+  out["sizes"] = std::move(sizes);
+  out["lines"] = std::move(pages);
+  const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  return 0;
+}
+
 int doc_open_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
@@ -884,6 +938,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-build") return doc_build_command(args);
   if (command == "doc-lines") return doc_lines_command(args);
   if (command == "doc-open") return doc_open_command(args);
+  if (command == "doc-pages") return doc_pages_command(args);
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());

@@ -1,0 +1,114 @@
+// Page layout: a document of about 300 pages (headings, a bulleted list, a
+// table of 500 rows across pages, footnotes, two sections) laid out from
+// scratch, and laid out again through the same cache after one character
+// was typed in paragraph 5,000.
+//
+// TAVIX_BENCH_SMOKE=1 shrinks the document so CTest can run the program once.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "word/layout/pages.h"
+
+namespace {
+
+using namespace tavix::word;
+
+bool smoke() {
+  const char* s = std::getenv("TAVIX_BENCH_SMOKE");
+  return s && *s && *s != '0';
+}
+
+Document long_document() {
+  const std::size_t paragraphs = smoke() ? 200 : 6000;
+  const std::size_t rows = smoke() ? 20 : 500;
+  static const char* words[] = {"il", "la", "di", "che", "città", "perché", "tempo", "giorno", "sempre",
+                                "lettera", "finestra", "montagna", "bellezza", "università", "lentamente",
+                                "ricordava", "silenzio", "settembre", "difficile", "costruzione"};
+  CharProps props;
+  props.font = "DejaVu Serif";
+  props.size = 11;
+  Document doc;
+  doc.body = StoryBlocks{};
+  std::uint64_t seed = 7;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return std::size_t(seed >> 33);
+  };
+  const std::uint32_t bullets = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Bullet, 0});
+  for (std::size_t i = 0; i < paragraphs; ++i) {
+    std::string text;
+    const std::size_t count = 12 + next() % 30;
+    for (std::size_t w = 0; w < count; ++w) {
+      if (w) text += ' ';
+      text += words[next() % (sizeof words / sizeof words[0])];
+    }
+    Paragraph p = Paragraph::from_text(text, props);
+    if (i % 200 == 0) p = Paragraph::with_style(std::move(p), "Heading1");
+    else if (i % 50 < 5) p.props.mut().numbering = NumRef{bullets, 0};
+    if (i % 100 == 7) {
+      const std::uint32_t id = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(Paragraph::from_text("Una nota a piè di pagina.", props))});
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+      (void)p.insert_object(p.text.size(), std::move(ref), props);
+    }
+    if (i == paragraphs / 2) {
+      SectionProps s;
+      s.page_w = 842;
+      s.page_h = 595;
+      s.landscape = true;
+      p.section = s;
+    }
+    doc.body.push_back(Block::shared(std::move(p)));
+    if (i == paragraphs / 3) {
+      Table t = Table::new_grid(std::uint32_t(rows), 4, 451);
+      t.rows[0].props.header = true;
+      for (auto& row : t.rows)
+        for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(Paragraph::from_text("cella di tabella", props))};
+      doc.body.push_back(Block::shared(std::move(t)));
+    }
+  }
+  return doc;
+}
+
+const Document& shared_document() {
+  static const Document doc = long_document();
+  return doc;
+}
+
+void BM_LayoutFromScratch(benchmark::State& state) {
+  const Document& doc = shared_document();
+  std::size_t pages = 0;
+  for (auto _ : state) {
+    layout::LayoutCache cache;
+    auto l = layout::layout_document(doc, cache, {});
+    pages = l.pages.size();
+    benchmark::DoNotOptimize(l);
+  }
+  state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_LayoutFromScratch)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 2.0);
+
+void BM_RelayoutAfterTyping(benchmark::State& state) {
+  Document doc = shared_document();
+  layout::LayoutCache cache;
+  (void)layout::layout_document(doc, cache, {});
+  const std::uint32_t target = std::uint32_t(std::min<std::size_t>(5000, doc.body.size() - 1));
+  CharProps props;
+  props.font = "DejaVu Serif";
+  props.size = 11;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)doc.insert_text(Pos::body_start_of_block(target, 0), "a", props);
+    state.ResumeTiming();
+    auto l = layout::layout_document(doc, cache, {});
+    benchmark::DoNotOptimize(l);
+  }
+}
+BENCHMARK(BM_RelayoutAfterTyping)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,174 @@
+// Page layout of documents built from random model operations: each byte
+// pair picks an operation (a paragraph of some text, a page or column
+// break, keep and widow settings, a section with odd page sizes, margins
+// and columns, a table, a footnote, a floating picture, a header) and its
+// argument. Every laid-out document must keep the page invariants: each
+// top-level body paragraph shows all its lines once, in order, on one page
+// or on consecutive pages; paragraphs follow each other in page order; no
+// line starts outside its page.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/fuzz_check.h"
+#include "word/layout/pages.h"
+
+using namespace tavix::word;
+using namespace tavix::word::layout;
+using tavix::fuzz::check;
+
+namespace {
+
+CharProps font(float size) {
+  CharProps p;
+  p.font = "DejaVu Serif";
+  p.size = size;
+  return p;
+}
+
+std::string words(std::uint8_t n) {
+  static const char* w[] = {"alfa", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+  std::string s;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += w[(i * 7 + n) % 8];
+  }
+  return s;
+}
+
+Document build(const std::uint8_t* data, std::size_t size) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  const auto para = [&](std::string text, float sz) { return Paragraph::from_text(text, font(sz)); };
+  std::size_t ops = 0;
+  for (std::size_t i = 0; i + 1 < size && ops < 400; i += 2, ++ops) {
+    const std::uint8_t op = data[i] % 12, arg = data[i + 1];
+    const auto last_para = [&]() -> Paragraph* {
+      if (doc.body.empty() || !doc.body.back()->para()) doc.body.push_back(Block::shared(para("", 11)));
+      return Block::make_private(doc.body.back()).para();
+    };
+    switch (op) {
+      case 0:
+      case 1: doc.body.push_back(Block::shared(para(words(arg), 6 + float(arg % 40)))); break;
+      case 2: (void)last_para()->insert_text(last_para()->text.size(), arg % 2 ? "\f" : "\x0e", font(11)); break;
+      case 3: {
+        auto& pp = last_para()->props.mut();
+        pp.keep_next = arg & 1;
+        pp.keep_lines = (arg >> 1) & 1;
+        pp.widow_control = (arg >> 2) & 1;
+        pp.page_break_before = (arg >> 3) & 1;
+        pp.space_before = float(arg % 50);
+        pp.space_after = float((arg >> 4) * 7);
+        break;
+      }
+      case 4: {
+        SectionProps s;
+        const float k = float(arg);
+        s.page_w = arg % 5 == 0 ? 0 : 100 + 4 * k;
+        s.page_h = arg % 7 == 0 ? 10 : 80 + 5 * k;
+        s.margin_top = arg % 3 == 0 ? -20 : k / 4;
+        s.margin_bottom = arg % 11 == 0 ? -30 : k / 3;
+        s.margin_left = arg % 13 == 0 ? -10 : k / 5;
+        s.columns.count = 1 + arg % 4;
+        s.columns.separator = arg & 1;
+        s.start = SectionStart(arg % 5);
+        s.valign = PageVAlign(arg % 4);
+        s.title_page = arg & 2;
+        last_para()->section = s;
+        break;
+      }
+      case 5: {
+        Table t = Table::new_grid(1 + arg % 9, 1 + (arg >> 4) % 5, 300);
+        if (arg & 1) t.rows[0].props.header = true;
+        for (auto& row : t.rows) {
+          row.props.cant_split = arg & 4;
+          for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para(words(arg % 30 + 1), 11))};
+        }
+        doc.body.push_back(Block::shared(std::move(t)));
+        break;
+      }
+      case 6: {
+        BlockList note;
+        for (int k = 0; k <= arg % 4; ++k) note.push_back(Block::shared(para(words(arg), 9)));
+        const std::uint32_t id = doc.add_part_id(PartKind::footnote, std::move(note));
+        InlineObject ref;
+        ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+        Paragraph* p = last_para();
+        (void)p->insert_object(p->text.size(), std::move(ref), font(11));
+        break;
+      }
+      case 7: {
+        InlineObject img;
+        InlineObject::Image im;
+        im.w = 10 + 20 * float(arg % 50);
+        im.h = 10 + 30 * float(arg % 40);
+        img.v = im;
+        if (Float* f = img.float_anchor(); f && arg % 2) {
+          f->wrap = WrapKind(1 + arg % 6);
+          f->x = float(arg);
+          f->y = float(arg % 17);
+        }
+        Paragraph* p = last_para();
+        (void)p->insert_object(p->text.size() / 2, std::move(img), font(11));
+        break;
+      }
+      case 8: {
+        BlockList h;
+        for (int k = 0; k <= arg % 30; ++k) h.push_back(Block::shared(para(words(arg % 9 + 1), 11)));
+        const std::uint32_t id = doc.add_part_id(arg % 2 ? PartKind::header : PartKind::footer, std::move(h));
+        SectionProps& s = doc.last_section;
+        (arg % 2 ? s.headers : s.footers).default_ = id;
+        break;
+      }
+      case 9: doc.settings.even_odd_headers = arg & 1; break;
+      case 10: (void)last_para()->insert_text(0, words(arg) + " " + words(arg / 3), font(11)); break;
+      default: doc.body.push_back(Block::shared(para("", 11))); break;
+    }
+  }
+  if (doc.body.empty()) doc.body.push_back(Block::shared(para("", 11)));
+  doc.ensure_trailing_paragraph();
+  return doc;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Document doc = build(data, size);
+  LayoutCache cache;
+  const DocumentLayout layout = layout_document(doc, cache, {});
+  check(!layout.pages.empty(), "a document lays out on at least one page");
+  // No line starts outside its page.
+  for (const auto& page : layout.pages) {
+    const float lo = std::min(0.0f, page.body.y) - 1, hi = std::max(page.height, page.body.y + 36) + 1;
+    for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
+      for (const auto& b : *list)
+        if (const auto* l = b.as<LinesItem>()) {
+          check(l->para && l->l0 < l->l1 && l->l1 <= l->para->lines.size(), "a fragment shows lines of its layout");
+          check(std::isfinite(l->x) && std::isfinite(l->y), "a fragment sits at a finite place");
+          if (list == &page.items && l->story.is_body())
+            check(l->y >= lo && l->y <= hi, "a line starts on its page", std::to_string(l->y), std::to_string(page.height));
+        }
+  }
+  // Every top-level body paragraph: all its lines, in order, on one page or
+  // consecutive pages; paragraphs in page order.
+  std::uint64_t last_page = 0;
+  for (std::uint32_t b = 0; b < doc.body.size(); ++b) {
+    if (!doc.body[b]->para()) continue;
+    auto it = layout.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{b}});
+    check(it != layout.body_index.end(), "every body paragraph is laid out", std::to_string(b));
+    std::uint64_t next_line = 0, page = it->second.front().first, lines = 0;
+    check(page >= last_page, "paragraphs follow in page order", std::to_string(b));
+    for (const auto& [pi, ii] : it->second) {
+      const auto* l = layout.pages[pi].items[ii].as<LinesItem>();
+      lines = l->para->lines.size();
+      check(l->l0 == next_line, "fragments continue where the last one stopped", std::to_string(b));
+      check(pi == page || pi == page + 1, "a paragraph spans consecutive pages", std::to_string(b));
+      next_line = l->l1;
+      page = pi;
+    }
+    check(next_line == lines, "a paragraph shows all its lines", std::to_string(b));
+    last_page = page;
+  }
+  return 0;
+}

@@ -1,0 +1,203 @@
+// Moving, turning, clipping and measuring laid-out blocks, and the blocks of
+// one paragraph fragment.
+#include "word/layout/pages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavix::word::layout {
+namespace {
+
+float fin(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+std::pair<float, float> map_point(std::uint8_t mode, float ax, float ay, float x, float y) {
+  if (mode == 1) return {ax - y, ay + x};
+  return {ax + y, ay - x};
+}
+
+void turn_rect(Rect& r, std::uint8_t mode, float ax, float ay) {
+  if (mode == 1) r = make_rect(ax - r.y - r.height, ay + r.x, r.height, r.width);
+  else r = make_rect(ax + r.y, ay - r.x - r.width, r.height, r.width);
+}
+
+// The box a turned fragment covers, or none.
+std::optional<Rect> turned_box(const LinesItem& l) {
+  if (l.turn != 1 && l.turn != 2) return std::nullopt;
+  if (!l.para) return std::nullopt;
+  const auto& lines = l.para->lines;
+  if (l.l0 >= lines.size() || l.l1 < 1 || l.l1 - 1 >= lines.size() || l.l1 <= l.l0) return std::nullopt;
+  float H = lines[l.l1 - 1].top + lines[l.l1 - 1].height - lines[l.l0].top;
+  float W = 0;
+  for (std::uint64_t i = l.l0; i < l.l1; ++i) W = std::max(W, line_end_x(lines[i]));
+  H = std::max(fin(H), 0.0f);
+  W = std::max(fin(W), 0.0f);
+  if (l.turn == 1) return Rect{fin(l.x - H), fin(l.y), H, W};
+  return Rect{fin(l.x), fin(l.y - W), H, W};
+}
+
+}  // namespace
+
+Rect make_rect(float x, float y, float width, float height) {
+  return {fin(x), fin(y), std::max(fin(width), 0.0f), std::max(fin(height), 0.0f)};
+}
+
+void translate_block(LayoutBlock& block, float dx, float dy) {
+  std::visit(
+      [&](auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, LinesItem>) {
+          b.x += dx;
+          b.y += dy;
+        } else if constexpr (std::is_same_v<T, RuleItem>) {
+          b.x0 += dx;
+          b.x1 += dx;
+          b.y0 += dy;
+          b.y1 += dy;
+        } else {
+          b.rect.x += dx;
+          b.rect.y += dy;
+          if constexpr (std::is_same_v<T, ObjectItem>) {
+            b.origin.first += dx;
+            b.origin.second += dy;
+          }
+          if constexpr (std::is_same_v<T, ClipItem>)
+            for (auto& i : b.items) translate_block(i, dx, dy);
+        }
+      },
+      block.v);
+}
+
+void turn_block(LayoutBlock& block, std::uint8_t mode, float ax, float ay) {
+  if (mode != 1 && mode != 2) {
+    translate_block(block, ax, ay);
+    return;
+  }
+  std::visit(
+      [&](auto& b) {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, LinesItem>) {
+          std::tie(b.x, b.y) = map_point(mode, ax, ay, b.x, b.y);
+          if (b.turn == 0) b.turn = mode;
+        } else if constexpr (std::is_same_v<T, RuleItem>) {
+          std::tie(b.x0, b.y0) = map_point(mode, ax, ay, b.x0, b.y0);
+          std::tie(b.x1, b.y1) = map_point(mode, ax, ay, b.x1, b.y1);
+        } else {
+          turn_rect(b.rect, mode, ax, ay);
+          if constexpr (std::is_same_v<T, ObjectItem>) b.origin = map_point(mode, ax, ay, b.origin.first, b.origin.second);
+          if constexpr (std::is_same_v<T, ClipItem>)
+            for (auto& i : b.items) turn_block(i, mode, ax, ay);
+        }
+      },
+      block.v);
+}
+
+std::vector<LayoutBlock> clip_blocks_at(std::vector<LayoutBlock> blocks, float limit) {
+  const float cut = limit + 0.5f;
+  std::vector<LayoutBlock> out;
+  out.reserve(blocks.size());
+  bool fragment_kept = false;
+  for (auto& block : blocks) {
+    if (auto* l = block.as<LinesItem>()) {
+      if (auto box = turned_box(*l)) {
+        const float top = l->turn == 2 ? fin(l->y - box->width) : fin(l->y);
+        if (cut > top) out.push_back(std::move(block));
+        continue;
+      }
+      if (!l->para || l->l0 >= l->para->lines.size()) continue;
+      const auto& lines = l->para->lines;
+      const std::uint64_t end = std::min<std::uint64_t>(l->l1, lines.size());
+      const float t0 = lines[l->l0].top;
+      auto bottom = [&](std::uint64_t i) { return l->y + (lines[i].top - t0) + lines[i].height; };
+      if (fragment_kept && bottom(l->l0) > cut) continue;
+      std::uint64_t keep = l->l0 + 1;
+      while (keep < end && bottom(keep) <= cut) ++keep;
+      if (keep > end) keep = end;
+      if (keep > l->l0) {
+        l->l1 = keep;
+        fragment_kept = true;
+        out.push_back(std::move(block));
+      }
+    } else if (auto* f = block.as<FillItem>()) {
+      if (cut > f->rect.y) {
+        f->rect = make_rect(f->rect.x, f->rect.y, f->rect.width, std::min(f->rect.height, cut - f->rect.y));
+        out.push_back(std::move(block));
+      }
+    } else if (auto* r = block.as<RuleItem>()) {
+      if (cut > std::min(r->y0, r->y1)) {
+        r->y0 = std::min(r->y0, cut);
+        r->y1 = std::min(r->y1, cut);
+        out.push_back(std::move(block));
+      }
+    } else {
+      const auto [top, bottom] = block_vertical_extent(block);
+      (void)bottom;
+      if (cut > top) out.push_back(std::move(block));
+    }
+  }
+  return out;
+}
+
+std::pair<float, float> block_vertical_extent(const LayoutBlock& block) {
+  return std::visit(
+      [&](const auto& b) -> std::pair<float, float> {
+        using T = std::decay_t<decltype(b)>;
+        if constexpr (std::is_same_v<T, LinesItem>) {
+          if (auto box = turned_box(b)) return {box->y, box->y + box->height};
+          if (!b.para || b.l0 >= b.para->lines.size() || b.l1 == 0 || b.l1 > b.para->lines.size() || b.l1 <= b.l0)
+            return {b.y, b.y};
+          const auto& lines = b.para->lines;
+          return {b.y, b.y + lines[b.l1 - 1].top + lines[b.l1 - 1].height - lines[b.l0].top};
+        } else if constexpr (std::is_same_v<T, RuleItem>) {
+          return {std::min(b.y0, b.y1), std::max(b.y0, b.y1)};
+        } else {
+          return {b.rect.y, b.rect.y + b.rect.height};
+        }
+      },
+      block.v);
+}
+
+void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPath& path, const SharedParaLayout& para,
+                    float x, float y, float width, std::uint64_t first, std::uint64_t end) {
+  if (!para) return;
+  const auto& lines = para->lines;
+  if (end == 0 || end - 1 >= lines.size() || first >= lines.size() || first >= end) return;
+  const float h = lines[end - 1].top + lines[end - 1].height - lines[first].top;
+  const auto& rp = para->rp;
+  float left_inset = std::min(rp.indent_left, rp.indent_left + rp.indent_first);
+  float right_inset = rp.indent_right;
+  if (rp.bidi) std::swap(left_inset, right_inset);
+  float left = x + left_inset, right = x + width - right_inset;
+  const auto shown = [](const std::optional<Border>& b) { return b && b->style != BorderStyle::None; };
+  if (rp.shading) {
+    float extra = 0;
+    if (rp.borders) extra = shown(rp.borders->left) ? rp.borders->left->space : 4;
+    out.push_back(FillItem{make_rect(left - extra, y, (right - left) + 2 * extra, h), *rp.shading});
+  }
+  out.push_back(LinesItem{story, path, para, first, end, x, y, 0});
+  if (!rp.borders) return;
+  const Borders& b = *rp.borders;
+  if (shown(b.left)) left -= b.left->space;
+  if (shown(b.right)) right += b.right->space;
+  const float top_y = y - (shown(b.top) ? b.top->space : 0);
+  const float bottom_y = y + h + (shown(b.bottom) ? b.bottom->space : 0);
+  const auto drawn = [&](const std::optional<Border>& s) { return shown(s) && s->color && s->width > 0; };
+  if (drawn(b.top) && first == 0) out.push_back(RuleItem{left, top_y, right, top_y, *b.top});
+  if (drawn(b.bottom) && end >= lines.size()) out.push_back(RuleItem{left, bottom_y, right, bottom_y, *b.bottom});
+  if (drawn(b.left)) out.push_back(RuleItem{left, top_y, left, bottom_y, *b.left});
+  if (drawn(b.right)) out.push_back(RuleItem{right, top_y, right, bottom_y, *b.right});
+}
+
+std::uint64_t widow_orphan_end(std::uint64_t start, std::uint64_t end, std::uint64_t n, bool widow_control,
+                               bool at_top) {
+  if (!widow_control || n < 2 || end >= n || end < start) return end;
+  const std::uint64_t placed = end - start, left = n - end;
+  if (start == 0 && placed == 1) return at_top ? end : 0;
+  if (left == 1) {
+    if (placed > 2) return end - 1;
+    if (start == 0 && placed == 2) return at_top ? end : 0;
+    if (start > 0 && placed == 2) return end - 1;
+  }
+  return end;
+}
+
+}  // namespace tavix::word::layout

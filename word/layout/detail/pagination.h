@@ -1,0 +1,105 @@
+// The state of one pagination run, shared by the driver, block placement,
+// body placement and table layout.
+#pragma once
+
+#include "word/layout/pages.h"
+
+#include <array>
+#include <map>
+
+namespace tavix::word::layout::detail {
+
+struct LaidOutNote {
+  std::vector<LayoutBlock> items;  // relative to the note's top left
+  std::uint32_t id = 0;
+  float height = 0;
+  bool continued = false;
+};
+
+struct Separator {
+  std::vector<LayoutBlock> items;
+  float height = 0;
+};
+
+struct PrevParagraph {
+  std::string style_id;
+  float space_after = 0;
+  bool contextual = false;
+  bool after_auto = false;
+  bool numbered = false;
+};
+
+// A floating object's obstacle on the page, in page coordinates.
+struct PageExclusion {
+  Rect rect;
+  bool top_bottom = false;
+  WrapSide side = WrapSide::BothSides;
+};
+
+struct Context {
+  const Document& doc;
+  LayoutCache& cache;
+  const LayoutOptions& options;
+  ListCounters counters;
+  PageNumbers page_numbers;
+  std::uint64_t note_numbers_fingerprint = 0;
+  DocGridMetrics grid;
+  std::uint64_t nesting = 0;
+  std::uint8_t drop_deleted = 0, drop_moved = 0;
+  std::uint64_t work = 0;
+  bool collecting = true;
+  bool total_page_flag = false;
+  std::vector<std::uint64_t> collapsible;
+  // Numbering of a paragraph style, memoized by style id.
+  std::map<std::string, std::optional<NumRef>, std::less<>> style_numbering;
+  // Footnotes laid out at a width, by (part id, width bits).
+  std::map<std::pair<std::uint32_t, std::uint32_t>, LaidOutNote> notes;
+};
+
+// A paragraph through the cache, with its list label when it shows one.
+SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                         const std::vector<Exclusion>& exclusions, float width, bool in_table);
+// The label a numbered paragraph shows; advances the list counters.
+std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
+
+struct PlacedBlocks {
+  std::vector<LayoutBlock> blocks;
+  float height = 0;
+};
+
+// Blocks laid out top to bottom in one area without page breaks.
+PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
+                          bool cell_mode, std::uint64_t depth);
+
+struct RowLayout {
+  std::vector<LayoutBlock> blocks;  // relative to the row's top left
+  // per cell: its rect in the row and its content, for splitting
+  struct CellPart {
+    Rect rect;
+    std::vector<LayoutBlock> content;  // relative to the row's top left
+    float margin_top = 0, margin_bottom = 0;
+    CellItem frame;
+  };
+  std::vector<CellPart> cells;
+  std::vector<LayoutBlock> borders;
+  float height = 0;
+  bool header = false;
+  bool cant_split = false;
+};
+
+struct TableLayout {
+  std::vector<RowLayout> rows;
+  float x = 0;
+  float width = 0;
+};
+
+TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
+                         std::uint64_t depth);
+// The blocks of a row, cut to the content that lies within [top, top+height)
+// of every cell's content; lines are kept whole.
+RowLayout row_piece(const RowLayout& row, float from, float height);
+// The largest content bottom at or below `room` at which every cell of the
+// row may be cut between lines; none when no cell line ends there.
+std::optional<float> row_split_point(const RowLayout& row, float room);
+
+}  // namespace tavix::word::layout::detail

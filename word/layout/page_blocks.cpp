@@ -1,0 +1,582 @@
+// The paragraph cache, block placement in one area (headers, footers,
+// notes, cells) and table layout.
+#include "word/layout/detail/pagination.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace tavix::word::layout {
+namespace {
+
+// SipHash-1-3 with both keys 0.
+struct SipHash13 {
+  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
+                v3 = 0x7465646279746573ULL;
+  std::uint64_t tail = 0;
+  std::uint64_t len = 0;
+  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+  void round() {
+    v0 += v1;
+    v1 = rotl(v1, 13);
+    v1 ^= v0;
+    v0 = rotl(v0, 32);
+    v2 += v3;
+    v3 = rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = rotl(v1, 17);
+    v1 ^= v2;
+    v2 = rotl(v2, 32);
+  }
+  void word(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+  void bytes(const void* data, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < n; ++i) {
+      tail |= std::uint64_t(p[i]) << (8 * (len % 8));
+      ++len;
+      if (len % 8 == 0) {
+        word(tail);
+        tail = 0;
+      }
+    }
+  }
+  std::uint64_t finish() {
+    word(tail | (std::uint64_t(len & 0xff) << 56));
+    v2 ^= 0xff;
+    round();
+    round();
+    round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
+};
+
+template <class T> void mix(std::size_t& h, const T& v) {
+  h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+}
+
+}  // namespace
+
+std::uint64_t text_fingerprint(std::string_view text) {
+  SipHash13 h;
+  h.bytes(text.data(), text.size());
+  const unsigned char ff = 0xff;
+  h.bytes(&ff, 1);
+  return h.finish();
+}
+
+std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) const noexcept {
+  std::size_t h = std::hash<std::uint64_t>{}(k.para_rev);
+  mix(h, k.width_bits);
+  if (k.label_text) mix(h, *k.label_text);
+  if (k.page_numbers) mix(h, std::uint64_t(k.page_numbers->page) << 32 | k.page_numbers->total_pages);
+  mix(h, k.note_numbers_fingerprint);
+  mix(h, k.exclusions_fingerprint);
+  mix(h, std::uint32_t(k.nested) | std::uint32_t(k.in_table) << 1 | std::uint32_t(k.drop_deleted) << 2 |
+             std::uint32_t(k.drop_moved) << 3);
+  if (k.focus) mix(h, k.focus->first ^ (k.focus->second << 20));
+  return h;
+}
+
+std::size_t StoryPathHash::operator()(const StoryPathKey& k) const noexcept {
+  std::size_t h = std::hash<std::uint32_t>{}(k.story.kind) ^ (k.story.kind ? std::hash<std::uint32_t>{}(k.story.part) : 0);
+  for (auto i : k.path) mix(h, i);
+  return h;
+}
+
+void LayoutCache::clear() {
+  layouts.clear();
+  widths.clear();
+}
+
+std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& o) {
+  // The style sheet and numbering enter through a stable text of their
+  // contents: names, properties and levels as the model prints them.
+  SipHash13 h;
+  const auto put = [&](const auto& v) { h.bytes(&v, sizeof v); };
+  // The style sheet and numbering themselves are compared whole by the
+  // driver against the copies the cache keeps; their shape enters here.
+  const StyleSheet& sheet = *doc.styles;
+  for (const auto& style : sheet.styles) {
+    h.bytes(style.id.data(), style.id.size());
+    const unsigned char sep = 0xff;
+    h.bytes(&sep, 1);
+  }
+  put(doc.numbering->abstracts.size());
+  put(doc.numbering->nums.size());
+  put(doc.settings.default_tab);
+  const std::uint8_t flags[] = {o.show_hidden, o.hide_markup, o.hide_deletions, o.hide_moves, o.revision_balloons,
+                                o.check_spelling, o.show_field_codes, o.mark_grammar, o.ignore_uppercase,
+                                o.ignore_numbers, o.ignore_internet};
+  h.bytes(flags, sizeof flags);
+  const std::uint64_t numeral = o.numeral_mode;
+  put(numeral);
+  put(doc.settings.auto_hyphenation);
+  put(doc.settings.hyphenation_zone);
+  put(doc.settings.hyphenate_caps);
+  put(doc.settings.consecutive_hyphen_limit);
+  put(doc.settings.compat_mode);
+  const std::uint64_t outline = o.view_mode == 4;
+  put(outline);
+  if (outline) {
+    const std::uint8_t f = o.outline ? o.outline->show_formatting : 0;
+    put(f);
+  }
+  return h.finish();
+}
+
+std::optional<std::uint8_t> parse_numeral_mode(std::string_view text) {
+  std::string t(text);
+  for (auto& c : t)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  if (t == "arabic") return 0;
+  if (t == "hindi") return 1;
+  if (t == "context") return 2;
+  if (t == "system") return 3;
+  return std::nullopt;
+}
+
+std::uint8_t resolve_numeral_mode(std::uint8_t mode, std::optional<std::string_view> locale) {
+  if (mode != 3) return mode;
+  if (!locale) return 0;
+  std::string lang;
+  for (char c : *locale) {
+    if (c == '-' || c == '.' || c == '@' || c == '_') break;
+    lang += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+  }
+  for (const char* l : {"ar", "fa", "ur", "ps", "sd", "ku", "ckb"})
+    if (lang == l) return 1;
+  return 0;
+}
+
+namespace detail {
+namespace {
+
+std::string field_name(std::string_view instr) {
+  std::size_t i = 0;
+  while (i < instr.size() && (instr[i] == ' ' || instr[i] == '\t')) ++i;
+  if (i < instr.size() && instr[i] == '=') ++i;
+  while (i < instr.size() && (instr[i] == ' ' || instr[i] == '\t')) ++i;
+  std::string out;
+  while (i < instr.size() && instr[i] != ' ' && instr[i] != '\t' && instr[i] != '\\') {
+    char c = instr[i++];
+    out += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+  }
+  return out;
+}
+
+std::uint64_t exclusions_fingerprint(const std::vector<Exclusion>& ex) {
+  if (ex.empty()) return 0;
+  SipHash13 h;
+  for (const auto& e : ex) {
+    const float v[] = {e.top, e.bottom, e.left, e.right};
+    h.bytes(v, sizeof v);
+    const std::uint8_t f[] = {e.top_bottom, std::uint8_t(e.side)};
+    h.bytes(f, sizeof f);
+    const std::uint64_t c = e.contour ? e.contour->fingerprint : 0;
+    h.bytes(&c, sizeof c);
+  }
+  return h.finish() | 1;
+}
+
+std::string label_key(const LabelInput& l) {
+  std::string s = l.text;
+  const auto num = [&](float v) {
+    char buf[32];
+    std::memcpy(buf, &v, sizeof v);
+    s.append(buf, sizeof v);
+  };
+  s += '|';
+  num(l.indent_left);
+  num(l.hanging);
+  num(l.tab.value_or(-1e30f));
+  s += char('0' + int(l.suffix));
+  s += char('0' + int(l.align));
+  s += char(l.format);
+  s += '|';
+  s += l.props.font ? *l.props.font : std::string();
+  num(l.props.size ? *l.props.size : -1.0f);
+  s += l.props.bold.value_or(false) ? 'b' : '-';
+  s += l.props.italic.value_or(false) ? 'i' : '-';
+  return s;
+}
+
+}  // namespace
+
+SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                         const std::vector<Exclusion>& exclusions, float width, bool in_table) {
+  ++ctx.work;
+  ParagraphLayoutKey key;
+  key.para_rev = p.rev;
+  key.width_bits = std::bit_cast<std::uint32_t>(width);
+  if (label) key.label_text = label_key(*label);
+  bool notes = false;
+  for (const auto& o : p.objects) {
+    if (const auto* f = o.as<InlineObject::Field>()) {
+      if (!key.page_numbers) {
+        const std::string n = field_name(f->instr);
+        if (n == "PAGE" || n == "SECTION" || n == "PAGEREF" || n == "NUMPAGES" || n == "SECTIONPAGES")
+          key.page_numbers = ctx.page_numbers;
+      }
+      if (ctx.collecting && !ctx.total_page_flag) {
+        const std::string n = field_name(f->instr);
+        if (n == "NUMPAGES" || n == "SECTIONPAGES") ctx.total_page_flag = true;
+      }
+    } else if (o.as<InlineObject::NoteRef>()) {
+      notes = true;
+    }
+  }
+  if (notes) key.note_numbers_fingerprint = ctx.note_numbers_fingerprint;
+  key.exclusions_fingerprint = exclusions_fingerprint(exclusions);
+  if (ctx.options.view_mode == 3 && ctx.options.reading_line_spacing)
+    key.reading_line_spacing = std::bit_cast<std::uint32_t>(*ctx.options.reading_line_spacing);
+  key.doc_grid = ctx.grid;
+  key.nested = ctx.nesting != 0;
+  key.in_table = in_table;
+  key.drop_deleted = ctx.drop_deleted;
+  key.drop_moved = ctx.drop_moved;
+  if (ctx.options.focus && ctx.options.focus->rev == p.rev)
+    key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
+  auto& cache = ctx.cache;
+  if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
+    ++cache.hits;
+    cache.requested.insert(key);
+    return it->second;
+  }
+  ++cache.misses;
+  ParaLayoutContext pc;
+  pc.document = &ctx.doc;
+  pc.label = label;
+  if (ctx.options.view_mode == 3) pc.line_spacing_override = ctx.options.reading_line_spacing;
+  pc.grid = ctx.grid;
+  pc.exclusions = exclusions;
+  pc.in_table = in_table;
+  pc.width = width;
+  pc.hide_deleted = ctx.drop_deleted;
+  pc.hide_moved = ctx.drop_moved;
+  pc.show_hidden = ctx.options.show_hidden;
+  pc.show_field_codes = ctx.options.show_field_codes;
+  pc.numeral_mode = ctx.options.numeral_mode;
+  auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
+  cache.requested.insert(key);
+  cache.layouts.emplace(std::move(key), layout);
+  return layout;
+}
+
+std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p) {
+  std::optional<NumRef> ref = p.props->numbering;
+  if (!ref) {
+    const std::string style = p.props->style ? *p.props->style : std::string("Normal");
+    auto it = ctx.style_numbering.find(style);
+    if (it == ctx.style_numbering.end()) {
+      ParaProps only_style;
+      only_style.style = p.props->style;
+      it = ctx.style_numbering.emplace(style, ctx.doc.styles->resolved_para_props(only_style, nullptr).numbering).first;
+    }
+    ref = it->second;
+  }
+  if (!ref || ref->num == 0) return std::nullopt;
+  auto text = ctx.doc.numbering->label_text(ctx.counters, ref->num, ref->level);
+  if (!text) return std::nullopt;
+  LabelInput in;
+  in.text = std::move(text->first);
+  const Level& lv = text->second;
+  in.props = lv.chr;
+  in.indent_left = lv.indent;
+  in.hanging = lv.hanging;
+  in.tab = lv.tab;
+  in.suffix = lv.suffix == word::LevelSuffix::Tab     ? LevelSuffix::Tab
+              : lv.suffix == word::LevelSuffix::Space ? LevelSuffix::Space
+                                                      : LevelSuffix::Nothing;
+  in.align = lv.align == Align::Center ? LabelAlign::Center : lv.align == Align::Right ? LabelAlign::Right : LabelAlign::Left;
+  in.format = std::uint8_t(lv.format);
+  return in;
+}
+
+PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
+                          bool cell_mode, std::uint64_t depth) {
+  PlacedBlocks out;
+  float y = 0;
+  std::optional<PrevParagraph> prev;
+  const bool no_contextual =
+      cell_mode && ctx.doc.settings.compat_mode >= 11 && ctx.doc.settings.compat_mode <= 14 &&
+      ctx.doc.settings.allow_space_of_same_style_in_table;
+  const std::size_t n = blocks.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    IndexPath path = prefix;
+    path.push_back(std::uint32_t(i));
+    const Block& block = *blocks[i];
+    if (const Paragraph* p = block.para()) {
+      auto label = paragraph_label(ctx, *p);
+      const bool numbered = label.has_value();
+      auto layout = layout_paragraph_cached(ctx, *p, label, {}, width, cell_mode);
+      const auto& rp = layout->rp;
+      float before = rp.space_before;
+      float prev_after = prev ? prev->space_after : 0;
+      if (prev && prev->style_id == rp.style && !no_contextual) {
+        if (prev->contextual) {
+          y -= prev_after;
+          before = std::max(before - prev_after, 0.0f);
+          prev_after = 0;
+        }
+        if (rp.contextual_spacing) before = 0;
+      }
+      if (!prev && i == 0) {
+        if (rp.before_auto) before = 0;
+      } else if (prev && prev->numbered && numbered) {
+        if (prev->after_auto) {
+          y -= prev_after;
+          prev_after = 0;
+        }
+        if (rp.before_auto) before = 0;
+        else if (before > 0 && prev_after > 0 && !ctx.doc.settings.sum_paragraph_spacing)
+          before = std::max(before - prev_after, 0.0f);
+      } else if (before > 0 && prev_after > 0 && !ctx.doc.settings.sum_paragraph_spacing) {
+        before = std::max(before - prev_after, 0.0f);
+      }
+      if (i > 0) before = std::max(before, 0.0f);
+      if (std::isfinite(before)) y += before;
+      const float top = layout->lines.empty() ? 0 : std::max(layout->lines.front().top, 0.0f);
+      place_fragment(out.blocks, story, path, layout, 0, y + top, width, 0, layout->lines.size());
+      const float after = (rp.after_auto && i + 1 == n) ? 0 : rp.space_after;
+      y += layout->height + (std::isfinite(after) ? after : 0);
+      prev = PrevParagraph{rp.style, after, rp.contextual_spacing && !no_contextual, rp.after_auto, numbered};
+    } else if (const Table* t = block.table()) {
+      if (depth + 1 > MAX_TABLE_DEPTH) continue;
+      TableLayout tl = layout_table(ctx, story, *t, path, width, depth + 1);
+      float row_top = y;
+      for (auto& row : tl.rows) {
+        for (auto b : row.blocks) {
+          translate_block(b, tl.x, row_top);
+          out.blocks.push_back(std::move(b));
+        }
+        row_top += row.height;
+      }
+      y = row_top;
+      if (prev) {
+        prev->style_id.clear();
+        prev->space_after = 0;
+      }
+    }
+  }
+  out.height = std::max(std::isfinite(y) ? y : 0.0f, 0.0f);
+  return out;
+}
+
+}  // namespace detail
+
+std::vector<float> table_column_widths(const Table& table, float available) {
+  const float avail = std::isfinite(available) ? std::max(available, 1.0f) : 1.0f;
+  std::uint32_t columns = 0;
+  for (const auto& row : table.rows) {
+    std::uint32_t c = row.props.grid_before + row.props.grid_after;
+    for (const auto& cell : row.cells) c += cell.span();
+    columns = std::max(columns, c);
+  }
+  columns = std::max<std::uint32_t>({columns, std::uint32_t(std::min<std::size_t>(table.grid.size(), MAX_GRID_COLUMNS)), 1});
+  columns = std::min(columns, MAX_GRID_COLUMNS);
+  std::vector<float> w(columns, 0.0f);
+  float total = 0;
+  std::uint32_t unknown = 0;
+  for (std::uint32_t i = 0; i < columns; ++i) {
+    const float g = i < table.grid.size() ? table.grid[i] : NAN;
+    if (std::isfinite(g) && g > 0) {
+      w[i] = std::min(g, 100000.0f);
+      total += w[i];
+    } else {
+      ++unknown;
+    }
+  }
+  float target = avail;
+  if (table.props.width && std::isfinite(*table.props.width) && *table.props.width > 0)
+    target = std::min(*table.props.width, 100000.0f);
+  else if (table.props.width_pct && std::isfinite(*table.props.width_pct) && *table.props.width_pct > 0)
+    target = avail * std::min(*table.props.width_pct, 1000.0f) / 100.0f;
+  if (unknown > 0) {
+    const float share = std::max((target - total) / float(unknown), std::max(target / float(columns), 0.0f));
+    for (auto& v : w)
+      if (v == 0) v = share;
+    total = 0;
+    for (float v : w) total += v;
+  }
+  // A grid wider than the page is scaled down to it, as the editors show it.
+  if (total > avail + 0.01f && total > 0) {
+    const float k = avail / total;
+    for (auto& v : w) v *= k;
+  }
+  return w;
+}
+
+namespace detail {
+
+TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
+                         std::uint64_t depth) {
+  TableLayout out;
+  const std::vector<float> cols = table_column_widths(table, width);
+  std::vector<float> starts(cols.size() + 1, 0.0f);
+  for (std::size_t i = 0; i < cols.size(); ++i) starts[i + 1] = starts[i] + cols[i];
+  out.width = starts.back();
+  const float indent = table.props.indent && std::isfinite(*table.props.indent)
+                           ? std::clamp(*table.props.indent, -31680.0f, 31680.0f)
+                           : 0;
+  out.x = indent;
+  if (table.props.align == Align::Center) out.x = (width - out.width) / 2;
+  else if (table.props.align == Align::Right) out.x = width - out.width;
+  if (!std::isfinite(out.x)) out.x = 0;
+  const std::array<float, 4> defaults =
+      table.props.cell_margins ? *table.props.cell_margins : std::array<float, 4>{0, 5.4f, 0, 5.4f};
+  const std::optional<Borders>& tb = table.props.borders;
+  bool leading_header = true;
+  ++ctx.nesting;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const Row& row = table.rows[r];
+    RowLayout rl;
+    rl.header = leading_header && row.props.header;
+    if (!row.props.header) leading_header = false;
+    rl.cant_split = row.props.cant_split;
+    std::uint32_t col = std::min<std::uint32_t>(row.props.grid_before, std::uint32_t(cols.size()));
+    float content_h = 0;
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+      const Cell& cell = row.cells[c];
+      const std::uint32_t span = cell.span();
+      const std::uint32_t c0 = std::min<std::uint32_t>(col, std::uint32_t(cols.size()));
+      const std::uint32_t c1 = std::min<std::uint32_t>(col + span, std::uint32_t(cols.size()));
+      col += span;
+      RowLayout::CellPart part;
+      const auto m = cell.props->effective_margins(defaults);
+      const auto fm = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
+      const float mt = fm(m[0]), ml = fm(m[1]), mb = fm(m[2]), mr = fm(m[3]);
+      const float cx = starts[c0], cw = std::max(starts[c1] - starts[c0], 1.0f);
+      part.rect = make_rect(cx, 0, cw, 0);
+      part.margin_top = mt;
+      part.margin_bottom = mb;
+      IndexPath cell_prefix = path;
+      cell_prefix.push_back(std::uint32_t(r));
+      cell_prefix.push_back(std::uint32_t(c));
+      part.frame.story = story;
+      part.frame.path = cell_prefix;
+      if (cell.props->vmerge != VMerge::Continue) {
+        PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
+        for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
+        part.content = std::move(pb.blocks);
+        content_h = std::max(content_h, pb.height + mt + mb);
+      }
+      rl.cells.push_back(std::move(part));
+    }
+    float h = content_h;
+    if (row.props.height && std::isfinite(*row.props.height)) {
+      const float given = std::clamp(*row.props.height, 0.0f, 100000.0f);
+      if (row.props.height_rule == HeightRule::Exact) h = given;
+      else if (row.props.height_rule == HeightRule::AtLeast) h = std::max(h, given);
+    }
+    rl.height = std::max(h, 0.0f);
+    for (auto& part : rl.cells) part.rect.height = rl.height;
+    // Table borders: the outer frame and the inner lines, each drawn once.
+    if (tb) {
+      const auto drawn = [](const std::optional<Border>& b) { return b && b->visible() && b->color; };
+      const std::optional<Border>& top = r == 0 ? tb->top : tb->between;
+      if (drawn(top)) rl.borders.push_back(RuleItem{0, 0, out.width, 0, *top});
+      if (r + 1 == table.rows.size() && drawn(tb->bottom))
+        rl.borders.push_back(RuleItem{0, rl.height, out.width, rl.height, *tb->bottom});
+      if (drawn(tb->left)) rl.borders.push_back(RuleItem{0, 0, 0, rl.height, *tb->left});
+      if (drawn(tb->right)) rl.borders.push_back(RuleItem{out.width, 0, out.width, rl.height, *tb->right});
+      if (drawn(tb->inside_v))
+        for (std::size_t k = 1; k < rl.cells.size(); ++k) {
+          const float x = rl.cells[k].rect.x;
+          rl.borders.push_back(RuleItem{x, 0, x, rl.height, *tb->inside_v});
+        }
+    }
+    RowLayout whole = row_piece(rl, 0, rl.height);
+    rl.blocks = std::move(whole.blocks);
+    out.rows.push_back(std::move(rl));
+  }
+  --ctx.nesting;
+  return out;
+}
+
+RowLayout row_piece(const RowLayout& row, float from, float height) {
+  RowLayout out;
+  out.header = row.header;
+  out.cant_split = row.cant_split;
+  out.height = height;
+  for (const auto& part : row.cells) {
+    RowLayout::CellPart p = part;
+    p.rect.height = height;
+    p.frame.rect = p.rect;
+    out.blocks.push_back(p.frame);
+    std::vector<LayoutBlock> shown;
+    for (const auto& b : part.content) {
+      const auto [top, bottom] = block_vertical_extent(b);
+      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
+        // Lines that start within the piece.
+        const auto& lines = l->para->lines;
+        LinesItem cut = *l;
+        const float t0 = lines[l->l0].top;
+        std::uint64_t a = l->l0;
+        while (a < l->l1 && l->y + lines[a].top - t0 + 0.01f < from) ++a;
+        std::uint64_t e = a;
+        while (e < l->l1 && l->y + lines[e].top - t0 + 0.01f < from + height - part.margin_bottom - 0.0f &&
+               (e == a || l->y + lines[e].top - t0 + lines[e].height <= from + height + 0.5f))
+          ++e;
+        if (e > a) {
+          cut.l0 = a;
+          cut.l1 = e;
+          cut.y = l->y + lines[a].top - t0 - from;
+          if (from > 0) cut.y += part.margin_top;
+          shown.push_back(cut);
+        }
+        continue;
+      }
+      if (top + 0.01f >= from && top < from + height) {
+        LayoutBlock c = b;
+        translate_block(c, 0, -from + (from > 0 ? part.margin_top : 0));
+        shown.push_back(std::move(c));
+      }
+    }
+    for (auto& s : shown) out.blocks.push_back(std::move(s));
+    out.cells.push_back(std::move(p));
+  }
+  for (const auto& b : row.borders) {
+    LayoutBlock c = b;
+    if (auto* r = c.as<RuleItem>()) {
+      if (r->y0 == r->y1) {
+        if (from > 0 && r->y0 == 0) continue;
+        if (r->y0 > 0) r->y0 = r->y1 = height;
+      } else {
+        r->y0 = 0;
+        r->y1 = height;
+      }
+    }
+    out.blocks.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::optional<float> row_split_point(const RowLayout& row, float room) {
+  // The cut lies at a line bottom of the tallest cell content that fits; the
+  // other cells cut at their own line bottoms through `row_piece`.
+  std::optional<float> best;
+  for (const auto& part : row.cells)
+    for (const auto& b : part.content)
+      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
+        const auto& lines = l->para->lines;
+        const float t0 = lines[l->l0].top;
+        for (std::uint64_t i = l->l0; i + 1 < l->l1 || (i < l->l1 && i + 1 == l->l1); ++i) {
+          const float bottom = l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom;
+          if (bottom <= room + 0.01f && bottom > 0.5f && bottom + 0.01f < row.height && (!best || bottom > *best))
+            best = bottom;
+        }
+      }
+  return best;
+}
+
+}  // namespace detail
+}  // namespace tavix::word::layout

@@ -1,0 +1,331 @@
+// Page layout: a whole `Document` becomes a `DocumentLayout`, the list of
+// laid-out pages with every text fragment, rule, fill, picture and cell
+// frame placed on them in page coordinates.
+//
+// The road of one call of `layout_document`:
+//   layout fingerprint -> (drop stale cache entries) -> sections -> per
+//   section: header and footer extents, section start, body blocks
+//   (paragraphs through `place_body_paragraph`: spacing, page break before,
+//   keeps, line fit with footnotes, widows and orphans, page and column
+//   breaks; tables row by row with repeated header rows) -> column
+//   balancing of sections ended by a continuous break -> endnotes ->
+//   finish the last page and carried notes -> headers and footers of every
+//   page -> cache pruning -> fragment index.
+//
+// Conventions: lengths are f32 points, page coordinates start at the
+// page's top left corner with y growing downwards. Nothing here reports an
+// error: values that are not finite are stored as 0, sizes are never
+// negative, and every loop is bounded (64 push-downs and re-layouts, 1000
+// tries per table row, 10000 pages of carried notes, 11 balancing trials
+// per section and 16 pages of balanced text, a header at most the page).
+//
+// The caller owns the `LayoutCache` and lends it for the call; the
+// document and the options are only read. The result is a plain value that
+// shares the laid-out paragraphs by reference counting.
+#pragma once
+
+#include "word/doc/document.h"
+#include "word/layout/layout.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tavix::word::layout {
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+// A rect with its non-finite parts stored as 0 and its sizes at least 0.
+Rect make_rect(float x, float y, float width, float height);
+
+struct LayoutBlock;
+
+// A fragment of a laid-out paragraph: its lines [l0, l1). `x` is the page x
+// of the paragraph layout's origin, `y` the page y of the top of line l0.
+struct LinesItem {
+  StoryRef story;
+  IndexPath path;
+  SharedParaLayout para;
+  std::uint64_t l0 = 0, l1 = 0;
+  float x = 0, y = 0;
+  std::uint8_t turn = 0;  // 0 none, 1 clockwise, 2 counter-clockwise
+};
+struct FillItem {
+  Rect rect;
+  Rgb color;
+};
+struct RuleItem {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  Border border;
+};
+struct ImageItem {
+  std::string media;
+  IndexPath path;
+  StoryRef story;
+  Rotation spin;
+  Rect rect;
+  std::array<float, 4> crop{};
+  std::uint64_t off = 0;
+};
+struct ShapeItem {
+  IndexPath path;
+  StoryRef story;
+  Rotation spin;
+  Rect rect;
+  std::uint64_t off = 0;
+  std::optional<Rgb> fill;
+  std::optional<Rgb> stroke;
+  float stroke_width = 0;
+};
+struct GraphicItem {
+  IndexPath path;
+  StoryRef story;
+  Rotation spin;
+  Rect rect;
+  std::uint64_t off = 0;
+};
+struct ClipItem {
+  Rect rect;
+  Rotation spin;
+  std::vector<LayoutBlock> items;  // page coordinates of their own
+};
+// The frame of one table cell.
+struct CellItem {
+  Rect rect;
+  StoryRef story;
+  IndexPath path;  // the table's path, then row and cell
+  std::optional<Rgb> shading;
+};
+// Where an object was placed, for the object queries.
+struct ObjectItem {
+  IndexPath path;
+  StoryRef story;
+  std::optional<std::uint32_t> text_box;
+  Rotation spin;
+  Rect rect;
+  std::uint64_t off = 0;
+  std::pair<float, float> origin{};
+  WrapKind wrap = WrapKind::Inline;
+};
+
+struct LayoutBlock {
+  std::variant<LinesItem, FillItem, RuleItem, ImageItem, ShapeItem, GraphicItem, ClipItem, CellItem, ObjectItem> v;
+  LayoutBlock() : v(FillItem{}) {}
+  template <class T> LayoutBlock(T item) : v(std::move(item)) {}
+  template <class T> T* as() { return std::get_if<T>(&v); }
+  template <class T> const T* as() const { return std::get_if<T>(&v); }
+};
+
+struct LayoutPage {
+  std::vector<LayoutBlock> items;
+  std::vector<LayoutBlock> header_items;
+  std::vector<LayoutBlock> footer_items;
+  std::optional<std::uint32_t> header_part;
+  std::optional<std::uint32_t> footer_part;
+  std::uint64_t section_index = 0;
+  Rect body;
+  std::uint64_t first_block = 0;
+  float width = 0;
+  float height = 0;
+  std::uint32_t number = 1;
+  float markup_width = 0;
+  std::uint8_t header_footer_kind = 0;  // 0 default, 1 first page, 2 even page
+};
+
+struct StoryPathKey {
+  StoryRef story;
+  IndexPath path;
+  friend bool operator==(const StoryPathKey&, const StoryPathKey&) = default;
+};
+struct StoryPathHash {
+  std::size_t operator()(const StoryPathKey& k) const noexcept;
+};
+
+struct FragmentRef {
+  std::uint64_t page = 0;
+  const LinesItem* item = nullptr;
+};
+
+struct CaretBox {
+  std::uint64_t page = 0;
+  float x = 0, y = 0, height = 0, width = 0;
+  friend bool operator==(const CaretBox&, const CaretBox&) = default;
+};
+
+// Where a page point falls: the position of the text nearest to it.
+struct PageHit {
+  Pos pos;
+  bool inside = false;  // the point lies on a line of the fragment
+  friend bool operator==(const PageHit&, const PageHit&) = default;
+};
+
+// One selection rectangle on a page.
+struct SelectionRect {
+  std::uint64_t page = 0;
+  Rect rect;
+  friend bool operator==(const SelectionRect&, const SelectionRect&) = default;
+};
+
+struct DocumentLayout {
+  std::vector<LayoutPage> pages;
+  std::unordered_map<StoryPathKey, std::vector<std::pair<std::uint64_t, std::uint64_t>>, StoryPathHash> body_index;
+  double elapsed_ms = 0;
+  std::uint64_t work_count = 0;
+  std::uint64_t balance_trials = 0;  // trial layouts of column balancing
+
+  // Every `Lines` item that shows the paragraph at (story, path).
+  std::vector<FragmentRef> paragraph_fragments(std::uint32_t story_kind, std::uint32_t part_id, const Pos& pos,
+                                               std::uint64_t preferred_page) const;
+  std::optional<CaretBox> caret_box(const Pos& pos, std::uint64_t preferred_page) const;
+  std::optional<CaretBox> locate_position(const Pos& pos) const { return caret_box(pos, 0); }
+  std::optional<std::uint64_t> page_of_position(const Pos& pos) const;
+  // The text position under or nearest to (x, y) on a page; none on a page
+  // without text or a page index out of range.
+  std::optional<PageHit> hit_test(std::uint64_t page, float x, float y) const;
+  // The rectangles that cover the text between two positions of one story,
+  // in page order; at most 100,000 of them.
+  std::vector<SelectionRect> selection_rects(const Document& doc, const Pos& a, const Pos& b) const;
+};
+
+// ---- options and cache ----
+
+struct OutlineView {
+  std::vector<std::uint64_t> collapsed;
+  std::uint8_t show_level = 9;
+  bool first_line_only = false;
+  bool show_formatting = true;
+};
+
+struct LayoutFocus {
+  std::uint64_t rev = 0, start = 0, end = 0;
+  friend bool operator==(const LayoutFocus&, const LayoutFocus&) = default;
+};
+
+struct LayoutOptions {
+  std::optional<LayoutFocus> focus;
+  std::optional<float> reading_line_spacing;
+  std::optional<OutlineView> outline;
+  bool mark_grammar = false;
+  bool ignore_uppercase = false;
+  bool ignore_numbers = false;
+  bool ignore_internet = false;
+  float view_width = 800;
+  float view_height = 0;
+  bool hide_deletions = false;
+  bool hide_moves = false;
+  bool show_hidden = false;
+  bool hide_markup = false;
+  std::uint8_t revision_balloons = 0;
+  bool check_spelling = false;
+  bool export_balloons = false;
+  bool show_field_codes = false;
+  std::uint8_t numeral_mode = 0;
+  std::uint8_t view_mode = 0;  // 0 print, 1 web, 2 draft, 3 reading, 4 outline
+};
+
+// What page fields show.
+struct PageNumbers {
+  std::uint32_t page = 1;
+  std::uint32_t total_pages = 1;
+  std::uint32_t section_pages = 1;
+  std::uint32_t section_number = 1;
+  std::uint8_t number_format = 0;
+  friend bool operator==(const PageNumbers&, const PageNumbers&) = default;
+};
+
+// The key of one laid-out paragraph in the cache.
+struct ParagraphLayoutKey {
+  std::uint64_t para_rev = 0;
+  std::uint32_t width_bits = 0;
+  std::optional<std::string> label_text;
+  std::optional<PageNumbers> page_numbers;
+  std::uint64_t note_numbers_fingerprint = 0;
+  std::uint64_t exclusions_fingerprint = 0;
+  std::optional<std::uint32_t> reading_line_spacing;
+  DocGridMetrics doc_grid;
+  bool nested = false;
+  bool in_table = false;
+  std::uint8_t drop_deleted = 0, drop_moved = 0;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> focus;
+  friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
+};
+struct ParagraphLayoutKeyHash {
+  std::size_t operator()(const ParagraphLayoutKey& k) const noexcept;
+};
+
+// SipHash-1-3 with both keys 0 over the text's bytes and the byte 0xFF.
+std::uint64_t text_fingerprint(std::string_view text);
+
+class LayoutCache {
+public:
+  std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> layouts;
+  std::unordered_map<ParagraphLayoutKey, std::pair<float, float>, ParagraphLayoutKeyHash> widths;
+  std::unordered_set<ParagraphLayoutKey, ParagraphLayoutKeyHash> requested;
+  std::uint64_t fingerprint = 0;
+  std::uint64_t hits = 0;
+  std::uint64_t misses = 0;
+  // The style sheet and numbering the cached layouts were made with.
+  Cow<StyleSheet> styles;
+  Cow<Numbering> numbering;
+
+  // Empties the laid-out paragraphs and widths; keeps the counters.
+  void clear();
+};
+
+// The fingerprint of everything document-wide that changes how a paragraph
+// lays out: the style sheet, the numbering, the default tab stop, the
+// footnote number format, hyphenation settings and the options that reach
+// paragraph layout.
+std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& options);
+
+DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options);
+
+std::optional<std::uint8_t> parse_numeral_mode(std::string_view text);
+std::uint8_t resolve_numeral_mode(std::uint8_t mode, std::optional<std::string_view> locale);
+
+// ---- block geometry ----
+
+void translate_block(LayoutBlock& block, float dx, float dy);
+void turn_block(LayoutBlock& block, std::uint8_t mode, float ax, float ay);
+std::vector<LayoutBlock> clip_blocks_at(std::vector<LayoutBlock> blocks, float limit);
+std::pair<float, float> block_vertical_extent(const LayoutBlock& block);
+
+// The blocks of lines [first, end) of a laid-out paragraph at (x, y) in an
+// area `width` wide: shading, the text fragment, then its borders.
+void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPath& path, const SharedParaLayout& para,
+                    float x, float y, float width, std::uint64_t first, std::uint64_t end);
+
+// The first line not placed after the widow and orphan rule, for a paragraph
+// of `n` lines whose lines [start, end) fit; `at_top`: the cursor stands at
+// the top of its column.
+std::uint64_t widow_orphan_end(std::uint64_t start, std::uint64_t end, std::uint64_t n, bool widow_control,
+                               bool at_top);
+
+// ---- tables ----
+
+// The widths of a table's grid columns at an available width: the grid as
+// written when it fits, else scaled down; automatic columns from content.
+std::vector<float> table_column_widths(const Table& table, float available);
+
+// ---- limits ----
+inline constexpr int MAX_PUSH_DOWNS = 64;
+inline constexpr int MAX_RELAYOUTS = 64;
+inline constexpr int MAX_ROW_TRIES = 1000;
+inline constexpr std::uint64_t MAX_HEADER_REPEATS = 200'000;
+inline constexpr int MAX_CARRY_PAGES = 10'000;
+inline constexpr int MAX_BALANCE_TRIALS = 11;
+inline constexpr std::uint64_t MAX_BALANCE_PAGES = 16;
+inline constexpr std::uint64_t MAX_TABLE_DEPTH = 8;
+inline constexpr std::uint64_t MAX_KEEP_CHAIN_DEPTH = 7;
+inline constexpr std::size_t MAX_SELECTION_RECTS = 100'000;
+inline constexpr std::uint32_t MAX_GRID_COLUMNS = 63 * 64;
+
+}  // namespace tavix::word::layout

@@ -1,0 +1,1285 @@
+// The pagination driver: sections, pages, columns, body paragraphs with
+// their keeps, widows and footnotes, tables across pages, column
+// balancing, endnotes, headers and footers.
+#include "word/layout/detail/pagination.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace tavix::word::layout {
+namespace {
+
+using namespace detail;
+
+constexpr float kUnboundedHeight = 8.5070587e37f;
+constexpr float kUnboundedBottom = 4.2535293e37f;
+constexpr float kNoFooter = std::numeric_limits<float>::max();
+
+float fin(float v, float d = 0) { return std::isfinite(v) ? v : d; }
+
+float text_width(const SectionProps& s) { return std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f); }
+
+bool is_footnote(const Document& doc, std::uint32_t id) {
+  auto it = doc.parts.find(id);
+  return it != doc.parts.end() && it->second.kind == PartKind::footnote;
+}
+
+// The state of the page flow; copied whole for a balancing checkpoint, so
+// the pages themselves live apart from it.
+struct Pass {
+  std::vector<std::pair<float, float>> columns;
+  std::size_t col = 0;
+  float y = 0, col_top = 0, col_bottom = 0, body_bottom = 0, max_prev_cols = 0, lowest = 0;
+  std::uint32_t page_number = 0;
+  bool restart_pending = false;
+  std::uint32_t restart_value = 1;
+  const SectionProps* sect = nullptr;
+  const SectionProps* page_sect = nullptr;  // the section of the open page
+  std::uint64_t section_index = 0;
+  std::size_t first_body_item = 0;
+  std::vector<LaidOutNote> notes, carry;
+  std::array<std::optional<Separator>, 3> seps;
+  bool unbounded = false;
+  bool beneath_setting = false, beneath_page = false;
+  std::optional<PrevParagraph> prev;
+  bool after_page_break = false;
+  bool next_section_new_page = false;
+  float body_top = 0, first_body_top = 0;
+  float footer_limit = kNoFooter, first_footer_limit = kNoFooter;
+  bool section_first_page = false;  // the next page opened is its section's first
+  std::vector<PageExclusion> exclusions;
+  bool trial = false;
+  std::uint64_t trial_page = 0;
+  float trial_h = 0;
+  std::vector<std::size_t> block_starts;
+  PageVAlign valign = PageVAlign::Top;
+};
+
+struct Checkpoint {
+  Pass pass;
+  std::size_t pages = 0;
+  std::size_t items = 0;
+  std::uint64_t front = 0;
+  ListCounters counters;
+};
+
+struct Sections {
+  std::vector<SectionProps> props;          // as laid out
+  std::vector<std::uint32_t> last_block;    // inclusive
+  std::vector<HeaderSet> headers, footers;  // after inheritance
+};
+
+struct Floats {
+  std::vector<LayoutBlock> behind, front;
+};
+
+class Paginator {
+public:
+  Paginator(Context& ctx, const Document& doc) : ctx_(ctx), doc_(doc) {}
+  DocumentLayout run();
+
+private:
+  Context& ctx_;
+  const Document& doc_;
+  Pass ps_;
+  std::vector<LayoutPage> pages_;
+  std::vector<std::uint64_t> front_;
+  Sections sections_;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes_;  // part id, section index
+  std::size_t endnotes_done_ = 0;
+  std::uint64_t balance_trials_ = 0;
+
+  bool at_top() const { return ps_.y <= ps_.col_top + 0.01f; }
+  float col_x() const {
+    const SectionProps& s = *ps_.sect;
+    const float cx = ps_.col < ps_.columns.size() ? ps_.columns[ps_.col].first : 0;
+    return s.margin_left + s.gutter + cx;
+  }
+  float col_w() const {
+    return ps_.col < ps_.columns.size() ? std::max(ps_.columns[ps_.col].second, 1.0f) : text_width(*ps_.sect);
+  }
+
+  // notes
+  float sep_height(bool continued) const {
+    const auto& s = ps_.seps[continued ? 1 : 0];
+    return s ? s->height : 12.0f;
+  }
+  float note_area_height() const {
+    if (ps_.notes.empty()) return 0;
+    float h = sep_height(ps_.notes.front().continued);
+    for (const auto& n : ps_.notes) h += n.height;
+    return h;
+  }
+  const LaidOutNote* footnote(std::uint32_t id);
+  static std::vector<float> note_break_candidates(const LaidOutNote& note);
+  static std::pair<LaidOutNote, LaidOutNote> split_note(const LaidOutNote& note, float c);
+  bool note_on_page(std::uint32_t id, const std::vector<LaidOutNote>& pending) const;
+  float body_content_bottom() const;
+  void place_page_footnotes();
+
+  // pages
+  void apply_vertical_alignment();
+  static std::vector<LayoutBlock> page_border_items(const SectionProps& s);
+  void start_new_page(std::uint64_t first_block, bool finish_previous = true);
+  void next_column_or_page(std::uint64_t block);
+  void reset_trial_limit() {
+    ps_.col_bottom = ps_.body_bottom - note_area_height();
+    if (ps_.trial && pages_.size() - 1 == ps_.trial_page)
+      ps_.col_bottom = std::min(ps_.col_bottom, ps_.col_top + ps_.trial_h);
+  }
+
+  // floating objects
+  std::vector<Exclusion> exclusions_at(float para_y) const;
+  Rect float_rect(const Float& f, float w, float h, float para_y) const;
+  Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
+
+  // paragraphs
+  float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
+  void place_body_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+                            std::uint64_t block);
+  void flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+                      std::uint64_t block);
+  void commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
+              std::uint64_t start, std::uint64_t end, float frag_top, std::vector<LaidOutNote>& pending,
+              Floats& floats);
+
+  // tables
+  void place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block);
+
+  // sections
+  void section_loop();
+  void place_endnotes(std::uint64_t upto_section, bool all);
+  void headers_and_footers();
+  float header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer);
+  void balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t end);
+  void restore(const Checkpoint& cp);
+  void place_range(std::uint64_t first, std::uint64_t end);
+};
+
+// ---- notes ----
+
+const LaidOutNote* Paginator::footnote(std::uint32_t id) {
+  if (!is_footnote(doc_, id)) return nullptr;
+  const float w = text_width(*ps_.sect);
+  const auto key = std::pair{id, std::bit_cast<std::uint32_t>(w)};
+  auto it = ctx_.notes.find(key);
+  if (it == ctx_.notes.end()) {
+    PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(id), doc_.parts.at(id).blocks, {}, w, false, 0);
+    it = ctx_.notes.emplace(key, LaidOutNote{std::move(pb.blocks), id, pb.height, false}).first;
+  }
+  return &it->second;
+}
+
+std::vector<float> Paginator::note_break_candidates(const LaidOutNote& note) {
+  std::vector<float> out;
+  for (const auto& b : note.items)
+    if (const auto* l = b.as<LinesItem>(); l && l->para && l->turn == 0)
+      for (std::uint64_t i = l->l0; i < l->l1 && i < l->para->lines.size(); ++i) {
+        const auto& line = l->para->lines[i];
+        const float bottom = l->y + line.top - l->para->lines[l->l0].top + line.height;
+        if (bottom > 0.01f && bottom + 0.01f < note.height) out.push_back(bottom);
+      }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::pair<LaidOutNote, LaidOutNote> Paginator::split_note(const LaidOutNote& note, float c) {
+  LaidOutNote head{{}, note.id, c, note.continued}, tail{{}, note.id, std::max(note.height - c, 0.0f), true};
+  for (const auto& b : note.items) {
+    if (const auto* l = b.as<LinesItem>(); l && l->para && l->turn == 0 && l->l0 < l->para->lines.size()) {
+      const auto& lines = l->para->lines;
+      std::uint64_t k = l->l0;
+      const float t0 = lines[l->l0].top;
+      while (k < l->l1 && l->y + lines[k].top - t0 + lines[k].height <= c + 0.01f) ++k;
+      if (k > l->l0) {
+        LinesItem h = *l;
+        h.l1 = k;
+        head.items.push_back(h);
+      }
+      if (k < l->l1) {
+        LinesItem t = *l;
+        t.l0 = k;
+        t.y = l->y + lines[k].top - t0 - c;
+        tail.items.push_back(t);
+      }
+      continue;
+    }
+    if (block_vertical_extent(b).first + 0.01f < c) {
+      head.items.push_back(b);
+    } else {
+      LayoutBlock t = b;
+      translate_block(t, 0, -c);
+      tail.items.push_back(std::move(t));
+    }
+  }
+  return {std::move(head), std::move(tail)};
+}
+
+bool Paginator::note_on_page(std::uint32_t id, const std::vector<LaidOutNote>& pending) const {
+  for (const auto& n : ps_.notes)
+    if (n.id == id) return true;
+  for (const auto& n : ps_.carry)
+    if (n.id == id) return true;
+  for (const auto& n : pending)
+    if (n.id == id) return true;
+  return false;
+}
+
+float Paginator::body_content_bottom() const {
+  float bottom = ps_.col_top;
+  if (pages_.empty()) return bottom;
+  const auto& items = pages_.back().items;
+  for (std::size_t i = std::min(ps_.first_body_item, items.size()); i < items.size(); ++i) {
+    const auto& b = items[i];
+    const auto* l = b.as<LinesItem>();
+    const auto* c = b.as<CellItem>();
+    if ((l && l->story.is_body()) || (c && c->story.is_body())) bottom = std::max(bottom, block_vertical_extent(b).second);
+  }
+  return bottom;
+}
+
+void Paginator::place_page_footnotes() {
+  if (ps_.notes.empty() || pages_.empty()) return;
+  const float total = note_area_height();
+  const SectionProps& s = ps_.page_sect ? *ps_.page_sect : *ps_.sect;
+  const float x = s.margin_left + s.gutter;
+  const float content = body_content_bottom();
+  const float eff = std::max(ps_.col_bottom, content);
+  const float room = ps_.body_bottom - eff + 0.01f;
+  float top = total <= room ? ps_.body_bottom - total : eff;
+  if (total <= room && ps_.beneath_page) top = std::min(ps_.body_bottom - total, content);
+  std::vector<LaidOutNote> notes = std::move(ps_.notes);
+  ps_.notes.clear();
+  const bool continued = notes.front().continued;
+  float y = top + sep_height(continued);
+  std::vector<std::pair<LaidOutNote, float>> placed;
+  bool cut = false;
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    LaidOutNote& n = notes[i];
+    if (total <= room || ps_.body_bottom - y + 0.01f >= n.height) {
+      const float h = n.height;
+      placed.emplace_back(std::move(n), y);
+      y += h;
+      continue;
+    }
+    const auto cands = note_break_candidates(n);
+    const float notice = ps_.seps[2] ? ps_.seps[2]->height : 0;
+    const float space = ps_.body_bottom - y;
+    std::optional<float> c;
+    for (float v : cands)
+      if (v <= space - notice + 0.01f) c = v;
+    if (!c && placed.empty() && !cands.empty()) c = cands.front();
+    if (c) {
+      auto [head, tail] = split_note(n, *c);
+      const float h = head.height;
+      placed.emplace_back(std::move(head), y);
+      y += h;
+      ps_.carry.push_back(std::move(tail));
+      cut = true;
+    } else if (placed.empty()) {
+      const float h = n.height;
+      placed.emplace_back(std::move(n), y);
+      y += h;
+    } else {
+      ps_.carry.push_back(std::move(n));
+    }
+    for (std::size_t k = i + 1; k < notes.size(); ++k) ps_.carry.push_back(std::move(notes[k]));
+    break;
+  }
+  auto& items = pages_.back().items;
+  const auto& slot = ps_.seps[continued ? 1 : 0];
+  if (slot) {
+    for (auto b : slot->items) {
+      translate_block(b, x, top);
+      items.push_back(std::move(b));
+    }
+  } else {
+    const float len = continued ? text_width(s) : 144.0f;
+    Border line;
+    line.width = 0.5f;
+    line.color = Rgb{0, 0, 0};
+    items.push_back(RuleItem{x, top + 6, x + len, top + 6, line});
+  }
+  for (auto& [n, ny] : placed)
+    for (auto& b : n.items) {
+      translate_block(b, x, ny);
+      items.push_back(std::move(b));
+    }
+  if (cut && ps_.seps[2])
+    for (auto b : ps_.seps[2]->items) {
+      translate_block(b, x, y);
+      items.push_back(std::move(b));
+    }
+}
+
+// ---- pages ----
+
+void Paginator::apply_vertical_alignment() {
+  if (ps_.unbounded || pages_.empty() || ps_.valign == PageVAlign::Top) return;
+  auto& items = pages_.back().items;
+  // Measured below the lowest content: an earlier column may reach lower
+  // than the cursor of the last one.
+  const float free = ps_.body_bottom - note_area_height() - std::max(ps_.y, ps_.lowest);
+  if (ps_.valign == PageVAlign::Justify) {
+    if (ps_.columns.size() > 1 || !(free > 0) || !std::isfinite(free)) return;
+    const std::uint64_t f = front_.empty() ? 0 : front_.back();
+    std::vector<std::size_t> s;
+    for (auto v : ps_.block_starts)
+      if (v > ps_.first_body_item && v + f < items.size()) s.push_back(v);
+    std::sort(s.begin(), s.end());
+    s.erase(std::unique(s.begin(), s.end()), s.end());
+    if (s.empty()) return;
+    for (std::size_t i = ps_.first_body_item + f; i < items.size(); ++i) {
+      const std::size_t k = std::size_t(std::upper_bound(s.begin(), s.end(), i - f) - s.begin());
+      if (k) translate_block(items[i], 0, float(k) * free / float(s.size()));
+    }
+    return;
+  }
+  const float factor = ps_.valign == PageVAlign::Bottom ? 1.0f : 0.5f;
+  const float d = factor * std::max(free, 0.0f);
+  if (!(d > 0) || !std::isfinite(d)) return;
+  for (std::size_t i = ps_.first_body_item; i < items.size(); ++i) translate_block(items[i], 0, d);
+}
+
+std::vector<LayoutBlock> Paginator::page_border_items(const SectionProps& s) {
+  std::vector<LayoutBlock> out;
+  if (!s.page_borders) return out;
+  const Borders& b = *s.page_borders;
+  const auto styled = [](const std::optional<Border>& x) { return x && x->style != BorderStyle::None; };
+  const float top = styled(b.top) ? b.top->space : 24;
+  const float left = styled(b.left) ? b.left->space : 24;
+  const float bottom = s.page_h - (styled(b.bottom) ? b.bottom->space : 24);
+  const float right = s.page_w - (styled(b.right) ? b.right->space : 24);
+  const auto drawn = [&](const std::optional<Border>& x) { return styled(x) && x->color && x->width > 0; };
+  if (drawn(b.top)) out.push_back(RuleItem{left, top, right, top, *b.top});
+  if (drawn(b.bottom)) out.push_back(RuleItem{left, bottom, right, bottom, *b.bottom});
+  if (drawn(b.left)) out.push_back(RuleItem{left, top, left, bottom, *b.left});
+  if (drawn(b.right)) out.push_back(RuleItem{right, top, right, bottom, *b.right});
+  return out;
+}
+
+void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) {
+  if (!pages_.empty() && finish_previous) {
+    apply_vertical_alignment();
+    place_page_footnotes();
+  }
+  ++ctx_.work;
+  const SectionProps& s = *ps_.sect;
+  ps_.beneath_page = ps_.beneath_setting;
+  ps_.exclusions.clear();
+  if (ps_.restart_pending) {
+    ps_.page_number = ps_.restart_value;
+    ps_.restart_pending = false;
+  } else if (ps_.page_number < std::numeric_limits<std::uint32_t>::max()) {
+    ++ps_.page_number;
+  }
+  const bool first = ps_.section_first_page;
+  ps_.section_first_page = false;
+  const float body_top = first ? ps_.first_body_top : ps_.body_top;
+  const float footer_limit = first ? ps_.first_footer_limit : ps_.footer_limit;
+  const float H = ps_.unbounded ? kUnboundedHeight : s.page_h;
+  const float B = std::min(s.page_h - std::abs(s.margin_bottom), std::max(footer_limit, body_top + 36));
+  LayoutPage page;
+  if (!ps_.unbounded) {
+    page.items = page_border_items(s);
+    const auto cols = s.column_boxes();
+    if (s.columns.separator && cols.size() > 1)
+      for (std::size_t i = 0; i + 1 < cols.size(); ++i) {
+        const auto& a = cols[i].first < cols[i + 1].first ? cols[i] : cols[i + 1];
+        const float lo = a.first, hi = std::max(cols[i].first, cols[i + 1].first);
+        const float x = s.margin_left + s.gutter + (lo + a.second + hi) / 2;
+        Border line;
+        line.width = 0.5f;
+        line.color = Rgb{0, 0, 0};
+        page.items.push_back(RuleItem{x, body_top, x, B, line});
+      }
+  }
+  page.section_index = ps_.section_index;
+  ps_.page_sect = &s;
+  page.body = make_rect(s.margin_left + s.gutter, body_top, text_width(s), std::max(fin(B - body_top), 36.0f));
+  page.first_block = first_block;
+  page.width = std::max(fin(s.page_w), 0.0f);
+  page.height = std::max(fin(H), 0.0f);
+  page.number = ps_.page_number;
+  ps_.first_body_item = page.items.size();
+  pages_.push_back(std::move(page));
+  front_.push_back(0);
+  ps_.block_starts.clear();
+  ps_.valign = s.valign;
+  ps_.columns = s.column_boxes();
+  ps_.col = 0;
+  ps_.col_top = ps_.y = body_top;
+  ps_.body_bottom = ps_.col_bottom = ps_.unbounded ? kUnboundedBottom : B;
+  if (!ps_.unbounded && !ps_.carry.empty()) {
+    ps_.notes = std::move(ps_.carry);
+    ps_.carry.clear();
+  }
+  ps_.max_prev_cols = ps_.lowest = body_top;
+  reset_trial_limit();
+}
+
+void Paginator::next_column_or_page(std::uint64_t block) {
+  if (ps_.col + 1 < ps_.columns.size()) {
+    ps_.max_prev_cols = std::max(ps_.max_prev_cols, ps_.y);
+    ++ps_.col;
+    ps_.y = ps_.col_top;
+  } else {
+    start_new_page(block);
+  }
+}
+
+// ---- floating objects ----
+
+std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
+  std::vector<Exclusion> out;
+  const float left = col_x(), w = col_w();
+  for (const auto& e : ps_.exclusions) {
+    if (e.rect.y + e.rect.height <= para_y + 0.01f) continue;
+    if (e.rect.x >= left + w || e.rect.x + e.rect.width <= left) continue;
+    Exclusion x;
+    x.top = e.rect.y - para_y;
+    x.bottom = e.rect.y + e.rect.height - para_y;
+    x.left = e.rect.x - left;
+    x.right = e.rect.x + e.rect.width - left;
+    x.top_bottom = e.top_bottom;
+    x.side = e.side;
+    out.push_back(x);
+  }
+  return out;
+}
+
+std::pair<float, float> object_size(const InlineObject& o) {
+  if (const auto* i = o.as<InlineObject::Image>()) return {i->w, i->h};
+  if (const auto* g = o.as<InlineObject::Graphic>()) return {g->w, g->h};
+  if (const auto* s = o.as<InlineObject::Shape>()) return {s->w, s->h};
+  if (const auto* g = o.as<InlineObject::Group>()) return {g->w, g->h};
+  return {0, 0};
+}
+
+bool drawable(const InlineObject& o) {
+  return o.as<InlineObject::Image>() || o.as<InlineObject::Graphic>() || o.as<InlineObject::Shape>() ||
+         o.as<InlineObject::Group>();
+}
+
+Rect Paginator::float_rect(const Float& f, float w, float h, float para_y) const {
+  const SectionProps& s = *ps_.sect;
+  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
+  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
+  float base = col_x(), room = col_w();
+  switch (f.h_rel) {
+    case RelativeFrom::Page: base = 0; room = s.page_w; break;
+    case RelativeFrom::Margin: base = s.margin_left + s.gutter; room = text_width(s); break;
+    case RelativeFrom::LeftMargin: base = 0; room = s.margin_left; break;
+    case RelativeFrom::RightMargin: base = s.page_w - s.margin_right; room = s.margin_right; break;
+    default: break;
+  }
+  const auto place = [](std::optional<FloatAlign> a, float b, float r, float size, float off) {
+    if (!a) return b + std::clamp(fin(off), -31680.0f, 31680.0f);
+    switch (*a) {
+      case FloatAlign::Center: return b + (r - size) / 2;
+      case FloatAlign::End:
+      case FloatAlign::Outside: return b + r - size;
+      default: return b;
+    }
+  };
+  const float x = place(f.h_align, base, room, w, f.x);
+  float vbase = para_y, vroom = 0;
+  switch (f.v_rel) {
+    case RelativeFrom::Page: vbase = 0; vroom = s.page_h; break;
+    case RelativeFrom::Margin:
+      vbase = s.margin_top;
+      vroom = std::max(s.page_h - s.margin_top - s.margin_bottom, 18.0f);
+      break;
+    case RelativeFrom::TopMargin: vbase = 0; vroom = s.margin_top; break;
+    case RelativeFrom::BottomMargin: vbase = s.page_h - s.margin_bottom; vroom = s.margin_bottom; break;
+    default: break;
+  }
+  const float y = place(f.v_align, vbase, vroom, h, f.y);
+  return make_rect(x, y, w, h);
+}
+
+std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef story, const IndexPath& path,
+                                       std::uint64_t off) {
+  std::vector<LayoutBlock> out;
+  Rotation spin;
+  if (const Float* f = o.float_anchor()) spin = f->rotation();
+  if (const auto* i = o.as<InlineObject::Image>()) {
+    out.push_back(ImageItem{i->media, path, story, spin, r, i->crop, off});
+  } else if (o.as<InlineObject::Graphic>()) {
+    out.push_back(GraphicItem{path, story, spin, r, off});
+  } else if (const auto* s = o.as<InlineObject::Shape>()) {
+    out.push_back(ShapeItem{path, story, spin, r, off, std::nullopt, std::nullopt, s->stroke_width});
+  } else if (o.as<InlineObject::Group>()) {
+    out.push_back(ClipItem{r, spin, {}});
+  }
+  return out;
+}
+
+// The floating objects of a paragraph, placed before its text: their
+// exclusions join the page's, their blocks wait for the first fragment.
+Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
+  Floats out;
+  if (p.objects.empty()) return out;
+  const auto offs = p.object_offsets();
+  for (std::size_t k = 0; k < p.objects.size(); ++k) {
+    const InlineObject& o = p.objects[k];
+    const Float* f = o.float_anchor();
+    if (!f || f->wrap == WrapKind::Inline || f->hidden || !drawable(o)) continue;
+    const std::uint64_t off = k < offs.size() ? offs[k] : 0;
+    if (!ctx_.options.show_hidden && p.char_props_at(off).hidden.value_or(false)) continue;
+    const auto [w, h] = object_size(o);
+    const Rect r = float_rect(*f, w, h, para_y);
+    auto blocks = object_blocks(o, r, story, path, off);
+    auto& into = f->wrap == WrapKind::BehindText ? out.behind : out.front;
+    for (auto& b : blocks) into.push_back(std::move(b));
+    out.front.push_back(ObjectItem{path, story, std::nullopt, f->rotation(), r, off, {col_x(), para_y}, f->wrap});
+    if (f->wrap != WrapKind::BehindText && f->wrap != WrapKind::InFrontOfText) {
+      const float side = std::clamp(fin(f->dist), 0.0f, 1584.0f);
+      const float top = std::clamp(fin(f->dist_top), 0.0f, 1584.0f);
+      const float bottom = std::clamp(fin(f->dist_bottom), 0.0f, 1584.0f);
+      PageExclusion e;
+      e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
+      e.top_bottom = f->wrap == WrapKind::TopAndBottom;
+      e.side = WrapSide(std::uint8_t(f->wrap_text));
+      ps_.exclusions.push_back(e);
+    }
+  }
+  return out;
+}
+
+// The inline objects of lines [l0, l1) of a fragment at (x, y).
+void inline_object_blocks(std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L, StoryRef story,
+                          const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
+  if (p.objects.empty()) return;
+  const auto offs = p.object_offsets();
+  const float t0 = L.lines[l0].top;
+  for (std::uint64_t i = l0; i < l1; ++i) {
+    const Line& line = L.lines[i];
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
+      const Cluster& cl = L.clusters[c];
+      if (cl.kind != ClusterKind::Object || cl.object >= p.objects.size()) continue;
+      const InlineObject& o = p.objects[cl.object];
+      const Float* f = o.float_anchor();
+      if ((f && f->wrap != WrapKind::Inline) || !drawable(o)) continue;
+      const std::size_t k = c - line.c0;
+      const float ox = x + (k < line.xs.size() ? line.xs[k] : line.left);
+      const float base = y + line.top - t0 + line.baseline;
+      const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
+      const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
+      for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
+      out.push_back(ObjectItem{path, story, std::nullopt, Rotation{}, r, off, {x, y}, WrapKind::Inline});
+    }
+  }
+}
+
+// ---- paragraphs ----
+
+float Paginator::keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width) {
+  if (index + 1 >= blocks.size()) return 0;
+  const Paragraph* p = blocks[index + 1]->para();
+  if (!p) return 24;
+  ListCounters saved = ctx_.counters;
+  auto label = paragraph_label(ctx_, *p);
+  ctx_.counters = std::move(saved);
+  auto L = layout_paragraph_cached(ctx_, *p, label, {}, width, false);
+  const auto& rp = L->rp;
+  const float sb = fin(rp.space_before), sa = fin(rp.space_after), h = L->height;
+  if (depth <= MAX_KEEP_CHAIN_DEPTH && rp.keep_next)
+    return sb + h + sa + keep_chain_height(blocks, index + 1, depth + 1, width);
+  if (rp.keep_lines) return sb + h;
+  if (rp.widow_control && L->lines.size() >= 2) return sb + (L->lines[1].top + L->lines[1].height - L->lines[0].top);
+  return sb + (L->lines.empty() ? 0 : L->lines[0].height);
+}
+
+void Paginator::place_body_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path,
+                                     const Paragraph& p, std::uint64_t block) {
+  const bool collapsible =
+      story.is_body() && std::binary_search(ctx_.collapsible.begin(), ctx_.collapsible.end(), block);
+  const std::size_t page_before = pages_.size();
+  const float y_before = ps_.y;
+  const bool top_before = at_top();
+  flow_paragraph(story, blocks, path, p, block);
+  if (collapsible && !top_before && pages_.size() == page_before) ps_.y = y_before;
+}
+
+void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
+                               std::uint64_t block) {
+  const Settings& settings = doc_.settings;
+  auto label = paragraph_label(ctx_, p);
+  const bool numbered = label.has_value();
+  ctx_.page_numbers.page = ps_.page_number;
+  SharedParaLayout L = layout_paragraph_cached(ctx_, p, label, {}, col_w(), false);
+  const ResolvedPara& rp = L->rp;
+  const std::string style = rp.style;
+  if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
+
+  // Page break before and the space before.
+  bool made_break = false;
+  if (rp.page_break_before && !at_top() && !ps_.unbounded) {
+    start_new_page(block);
+    made_break = true;
+  }
+  const bool apb = ps_.after_page_break;
+  ps_.after_page_break = false;
+  std::optional<PrevParagraph> prev = std::move(ps_.prev);
+  ps_.prev.reset();
+  float s = fin(rp.space_before);
+  if (at_top()) {
+    if (apb) s = 0;
+    else if (made_break && settings.compat_mode > 14) s = 0;
+    else if (prev && !settings.sum_paragraph_spacing) s = std::max(s - std::max(prev->space_after, 0.0f), 0.0f);
+  } else if (prev) {
+    float pa = prev->space_after;
+    bool skip_collapse = false;
+    if (prev->style_id == rp.style) {
+      if (prev->contextual) {
+        ps_.y -= pa;
+        s = std::max(s - pa, 0.0f);
+        pa = 0;
+      }
+      if (rp.contextual_spacing) s = 0;
+    }
+    if (prev->numbered && numbered) {
+      if (prev->after_auto) {
+        ps_.y -= pa;
+        pa = 0;
+      }
+      if (rp.before_auto) {
+        s = 0;
+        skip_collapse = true;
+      }
+    }
+    if (!skip_collapse && s > 0 && pa > 0 && !settings.sum_paragraph_spacing) s = std::max(s - pa, 0.0f);
+  }
+  if (rp.before_auto && block == 0 && story.is_body()) s = 0;
+  ps_.y += s;
+
+  // Keeps: the paragraph (and the chain kept with it) moves as a whole when
+  // a fresh column would hold it.
+  if (!ps_.unbounded) {
+    std::optional<float> need;
+    const float h = L->height;
+    if (rp.keep_lines) need = h + (rp.keep_next ? keep_chain_height(blocks, block, 0, col_w()) : 0);
+    else if (rp.keep_next && ps_.y + h <= ps_.col_bottom + 0.01f) need = h + keep_chain_height(blocks, block, 0, col_w());
+    if (need && ps_.y + *need > ps_.col_bottom && !at_top()) {
+      const float room = ps_.body_bottom - ps_.col_top - note_area_height();
+      if (room >= *need) {
+        next_column_or_page(block);
+        ps_.y += std::min(fin(rp.space_before), 0.0f);
+      }
+    }
+  }
+
+  // The layout at the cursor: the column may differ, and the floats of the
+  // page and of this paragraph may wrap it.
+  Floats floats;
+  const auto prepare = [&] {
+    floats = place_floats(p, story, path, ps_.y);
+    L = layout_paragraph_cached(ctx_, p, label, exclusions_at(ps_.y), col_w(), false);
+  };
+  prepare();
+
+  std::uint64_t start = 0;
+  std::vector<LaidOutNote> pending;
+  int moves = 0;
+  bool plain = false;  // laid out without the page's floats
+  while (start < L->lines.size()) {
+    const auto& lines = L->lines;
+    const std::uint64_t n = lines.size();
+    const float top0 = lines[start].top;
+    const float first_offset = start == 0 ? std::max(0.0f, lines[0].top) : 0.0f;
+    const float frag_top = ps_.y + first_offset;
+    std::uint64_t end = start;
+    int kind = 0;  // 0 overflow, 1 page break, 2 column break
+    const bool top = at_top();
+    if (start == 0 && top && !plain && lines[0].top > 0.5f &&
+        ps_.y + lines[0].top + lines[0].height > ps_.col_bottom + 0.01f) {
+      // Floats of the page push even the first line off an empty column
+      // (a float taller than the page): the text gives up wrapping here.
+      plain = true;
+      L = layout_paragraph_cached(ctx_, p, label, {}, col_w(), false);
+      continue;
+    }
+    for (std::uint64_t i = start; i < n; ++i) {
+      const Line& line = lines[i];
+      std::vector<LaidOutNote> line_notes;
+      if (!ps_.unbounded)
+        for (const auto& [c, id] : L->notes)
+          if (c >= line.c0 && c < line.c1 && !note_on_page(id, pending)) {
+            bool dup = false;
+            for (const auto& x : line_notes) dup |= x.id == id;
+            if (dup) continue;
+            if (const LaidOutNote* note = footnote(id)) line_notes.push_back(*note);
+          }
+      float limit = ps_.col_bottom;
+      for (const auto& x : pending) limit -= x.height;
+      if (ps_.notes.empty() && (!pending.empty() || !line_notes.empty())) limit -= sep_height(false);
+      for (const auto& x : line_notes) limit -= x.height;
+      limit += 0.01f;
+      const float b = frag_top + line.top + line.height - top0;
+      float r = 0;
+      if (i + 1 == n && (!ps_.notes.empty() || !pending.empty() || !line_notes.empty()))
+        r = std::max(fin(rp.space_after), 0.0f);
+      const bool over = !ps_.unbounded && b + r > limit;
+      bool cont = false;
+      if (over && !line_notes.empty()) {
+        // The line stays when the first piece of its last note fits.
+        const LaidOutNote& last = line_notes.back();
+        const auto cands = note_break_candidates(last);
+        const float first_piece = cands.empty() ? last.height : std::min(cands.front(), last.height);
+        float sum = sep_height(!ps_.notes.empty() && ps_.notes.front().continued) + std::max(b, body_content_bottom());
+        for (const auto& x : ps_.notes) sum += x.height;
+        for (const auto& x : pending) sum += x.height;
+        for (std::size_t k = 0; k + 1 < line_notes.size(); ++k) sum += line_notes[k].height;
+        sum += first_piece + (ps_.seps[2] ? ps_.seps[2]->height : 0);
+        cont = sum <= ps_.body_bottom + 0.01f;
+      }
+      if (i > start) {
+        if (over && !cont) {
+          end = i;
+          break;
+        }
+      } else if (over && !cont && !top) {
+        end = start;
+        break;
+      }
+      for (auto& x : line_notes) pending.push_back(std::move(x));
+      end = i + 1;
+      if ((line.end == LineEnd::PageBreak || line.end == LineEnd::ColumnBreak) && !ps_.unbounded) {
+        kind = line.end == LineEnd::PageBreak ? 1 : 2;
+        // A page break before an empty last line: the line stays here and
+        // the break follows the paragraph.
+        if (kind == 1 && i + 2 == n && lines[n - 1].stop <= lines[n - 1].start) {
+          end = n;
+          ps_.after_page_break = true;
+        }
+        break;
+      }
+      if (cont) break;
+    }
+    if (kind == 0) end = widow_orphan_end(start, end, n, rp.widow_control, top);
+    if (end == start) {
+      if (top || ++moves > 2 * MAX_RELAYOUTS) {
+        end = start + 1;
+      } else {
+        next_column_or_page(block);
+        pending.clear();
+        if (start == 0) prepare();
+        continue;
+      }
+    }
+    commit(story, path, p, L, start, end, frag_top, pending, floats);
+    if (kind == 0 && end < n) next_column_or_page(block);
+    else if (kind == 1) start_new_page(block);
+    else if (kind == 2) next_column_or_page(block);
+    start = end;
+  }
+  const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
+  ps_.y += after;
+  ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, numbered};
+}
+
+void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
+                       std::uint64_t start, std::uint64_t end, float frag_top, std::vector<LaidOutNote>& pending,
+                       Floats& floats) {
+  const auto& lines = L->lines;
+  if (!pending.empty()) {
+    const std::uint64_t end_cluster = lines[end - 1].c1;
+    for (auto& note : pending) {
+      bool in = false;
+      for (const auto& [c, id] : L->notes) in |= id == note.id && c < end_cluster;
+      if (in) ps_.notes.push_back(std::move(note));
+    }
+    pending.clear();
+    reset_trial_limit();
+  }
+  const float x = col_x();
+  const float y = frag_top;
+  const float bottom = y + lines[end - 1].top + lines[end - 1].height - lines[start].top;
+  if (!ps_.unbounded && !ps_.notes.empty() && bottom > ps_.col_bottom + 0.01f)
+    ps_.col_bottom = std::min(ps_.body_bottom, std::max(bottom, body_content_bottom()));
+  std::vector<LayoutBlock> blocks;
+  place_fragment(blocks, story, path, L, x, y, col_w(), start, end);
+  inline_object_blocks(blocks, p, *L, story, path, x, y, start, end);
+  auto& page = pages_.back();
+  if (start == 0) {
+    for (auto& b : floats.front) blocks.push_back(std::move(b));
+    if (!floats.behind.empty()) {
+      page.items.insert(page.items.begin() + std::ptrdiff_t(std::min(ps_.first_body_item, page.items.size())),
+                        floats.behind.begin(), floats.behind.end());
+      front_.back() += floats.behind.size();
+    }
+    floats = Floats{};
+  }
+  for (auto& b : blocks) page.items.push_back(std::move(b));
+  ps_.y = bottom;
+  ps_.lowest = std::max(ps_.lowest, ps_.y);
+}
+
+// ---- tables ----
+
+void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block) {
+  ps_.prev.reset();
+  if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
+  TableLayout tl = layout_table(ctx_, story, t, path, col_w(), 1);
+  std::size_t header_rows = 0;
+  float header_h = 0;
+  while (header_rows < tl.rows.size() && tl.rows[header_rows].header) header_h += tl.rows[header_rows++].height;
+  std::uint64_t repeats = 0;
+  const auto put = [&](const RowLayout& piece) {
+    auto& page = pages_.back();
+    const float x = col_x() + tl.x;
+    for (auto b : piece.blocks) {
+      translate_block(b, x, ps_.y);
+      page.items.push_back(std::move(b));
+    }
+    ps_.y += piece.height;
+    ps_.lowest = std::max(ps_.lowest, ps_.y);
+  };
+  // A new column or page; the header rows come again when they leave room.
+  const auto move = [&](std::size_t row) -> bool {
+    next_column_or_page(block);
+    if (row >= header_rows && header_rows > 0 && header_h < (ps_.col_bottom - ps_.col_top) / 2 &&
+        repeats < MAX_HEADER_REPEATS) {
+      ++repeats;
+      for (std::size_t h = 0; h < header_rows; ++h) put(tl.rows[h]);
+      return true;
+    }
+    return false;
+  };
+  bool only_headers = false;  // the column holds nothing but repeated headers
+  for (std::size_t r = 0; r < tl.rows.size(); ++r) {
+    const RowLayout& row = tl.rows[r];
+    float from = 0;
+    for (int tries = 0; tries < MAX_ROW_TRIES; ++tries) {
+      const float remaining = row.height - from;
+      const float room = ps_.col_bottom - ps_.y;
+      if (ps_.unbounded || remaining <= room + 0.01f) {
+        put(from == 0 ? row : row_piece(row, from, remaining));
+        only_headers = false;
+        break;
+      }
+      const bool top = at_top() || only_headers;
+      if (!row.cant_split || top) {
+        auto sp = row_split_point(row, from + room);
+        if (sp && *sp > from + 0.5f) {
+          put(row_piece(row, from, *sp - from));
+          from = *sp;
+          only_headers = move(r);
+          continue;
+        }
+      }
+      if (top || tries + 1 == MAX_ROW_TRIES) {
+        put(from == 0 ? row : row_piece(row, from, remaining));
+        only_headers = false;
+        break;
+      }
+      only_headers = move(r);
+    }
+  }
+}
+
+// ---- sections ----
+
+float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer) {
+  // A negative margin is a fixed one: its size, and the header or footer
+  // does not move the body.
+  if (!footer && s.margin_top < 0) return -s.margin_top;
+  if (footer && s.margin_bottom < 0) return kNoFooter;
+  const float none = footer ? kNoFooter : s.margin_top;
+  if (!id) return none;
+  auto it = doc_.parts.find(*id);
+  if (it == doc_.parts.end()) return none;
+  const bool collecting = ctx_.collecting;
+  ctx_.collecting = false;
+  ListCounters saved = ctx_.counters;
+  PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0);
+  ctx_.counters = std::move(saved);
+  ctx_.collecting = collecting;
+  if (!footer) {
+    const float v = s.header + pb.height;
+    return std::isnan(v) ? s.margin_top : std::max(s.margin_top, v);
+  }
+  return s.page_h - s.footer - pb.height;
+}
+
+void Paginator::restore(const Checkpoint& cp) {
+  pages_.resize(cp.pages);
+  front_.resize(cp.pages);
+  if (!pages_.empty()) {
+    auto& items = pages_.back().items;
+    const std::uint64_t extra = front_.back() > cp.front ? front_.back() - cp.front : 0;
+    items.erase(items.begin(), items.begin() + std::ptrdiff_t(std::min<std::uint64_t>(extra, items.size())));
+    if (items.size() > cp.items) items.resize(cp.items);
+    front_.back() = cp.front;
+  }
+  ps_ = cp.pass;
+  ctx_.counters = cp.counters;
+}
+
+void Paginator::place_range(std::uint64_t first, std::uint64_t end) {
+  const BlockList& body = doc_.body;
+  for (std::uint64_t b = first; b < end && b < body.size(); ++b) {
+    if (ps_.trial && pages_.size() > ps_.trial_page + 1) break;
+    const Block& block = *body[b];
+    const IndexPath path{std::uint32_t(b)};
+    if (const Paragraph* p = block.para()) place_body_paragraph(StoryRef::body(), body, path, *p, b);
+    else if (const Table* t = block.table()) place_table(StoryRef::body(), path, *t, b);
+  }
+}
+
+// Columns as short as the section allows while it stays on its page: a
+// bisection over trial layouts from the checkpoint.
+void Paginator::balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t end) {
+  const float full = ps_.body_bottom - note_area_height() - ps_.col_top;
+  const float content = ps_.lowest - ps_.col_top;
+  if (!(content > 1) || !(full > 1) || cp.pages == 0) return;
+  const std::uint64_t trial_page = cp.pages - 1;
+  const float top = cp.pass.col_top;
+  const std::uint64_t work = ctx_.work;
+  int tries = 0;
+  const auto trial = [&](float h) {
+    ++tries;
+    restore(cp);
+    ps_.trial = true;
+    ps_.trial_page = trial_page;
+    ps_.trial_h = h;
+    reset_trial_limit();
+    place_range(first, end);
+    ps_.trial = false;
+    ps_.col_bottom = ps_.body_bottom - note_area_height();
+    return ps_.lowest <= top + h + 0.5f && pages_.size() == trial_page + 1;
+  };
+  const float n = float(std::max<std::size_t>(cp.pass.columns.size(), 1));
+  float lo = std::max(content / n - 1, 0.0f), hi = full;
+  float last = -1;
+  bool last_fit = false;
+  if (content < full - 0.5f) {
+    last = content;
+    last_fit = trial(content);
+    (last_fit ? hi : lo) = content;
+  }
+  while (hi - lo > 1 && tries < MAX_BALANCE_TRIALS) {
+    const float mid = (lo + hi) / 2;
+    last = mid;
+    last_fit = trial(mid);
+    (last_fit ? hi : lo) = mid;
+  }
+  if (!(last == hi && last_fit) && !trial(hi)) trial(full);
+  ctx_.work = work;
+  balance_trials_ += std::uint64_t(tries);
+}
+
+void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
+  for (; endnotes_done_ < endnotes_.size(); ++endnotes_done_) {
+    const auto [id, section] = endnotes_[endnotes_done_];
+    if (!all && section > upto_section) break;
+    auto it = doc_.parts.find(id);
+    if (it == doc_.parts.end() || it->second.kind != PartKind::endnote) continue;
+    const BlockList& blocks = it->second.blocks;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const IndexPath path{std::uint32_t(b)};
+      if (const Paragraph* p = blocks[b]->para()) flow_paragraph(StoryRef::of_part(id), blocks, path, *p, b);
+      else if (const Table* t = blocks[b]->table()) place_table(StoryRef::of_part(id), path, *t, b);
+    }
+  }
+}
+
+void Paginator::section_loop() {
+  const auto breaks = doc_.section_breaks();
+  const std::uint32_t view = ctx_.options.view_mode;
+  const bool flow_view = view == 1 || view == 2 || view == 4;
+  ps_.unbounded = flow_view;
+  HeaderSet headers, footers;
+  for (std::size_t si = 0; si < breaks.size(); ++si) {
+    SectionProps props = breaks[si].props;
+    HeaderSet h = props.headers, f = props.footers;
+    const auto inherit = [](HeaderSet& mine, const HeaderSet& earlier) {
+      if (!mine.default_) mine.default_ = earlier.default_;
+      if (!mine.first) mine.first = earlier.first;
+      if (!mine.even) mine.even = earlier.even;
+    };
+    inherit(h, headers);
+    inherit(f, footers);
+    headers = h;
+    footers = f;
+    if (view >= 1 && view <= 4) {
+      SectionProps syn = breaks.front().props;
+      syn.page_w = std::isfinite(ctx_.options.view_width) ? std::clamp(ctx_.options.view_width, 144.0f, 20000.0f) : 300;
+      syn.margin_top = syn.margin_left = syn.margin_right = 18;
+      syn.gutter = 0;
+      syn.valign = PageVAlign::Top;
+      syn.columns = Columns{};
+      if (view == 3) {
+        syn.page_h =
+            std::isfinite(ctx_.options.view_height) ? std::clamp(ctx_.options.view_height, 144.0f, 20000.0f) : 500;
+        syn.margin_bottom = 18;
+        syn.page_borders.reset();
+        syn.line_numbers.reset();
+      }
+      syn.start = props.start;
+      syn.page_num_start = props.page_num_start;
+      props = std::move(syn);
+    }
+    // Lengths that are not numbers count as 0, as everywhere in layout.
+    for (float* v : {&props.page_w, &props.page_h, &props.margin_top, &props.margin_bottom, &props.margin_left,
+                     &props.margin_right, &props.header, &props.footer, &props.gutter, &props.columns.space})
+      *v = fin(*v);
+    for (auto& [w, space] : props.columns.widths) {
+      w = fin(w);
+      space = fin(space);
+    }
+    sections_.props.push_back(std::move(props));
+    sections_.last_block.push_back(breaks[si].last_block);
+    sections_.headers.push_back(h);
+    sections_.footers.push_back(f);
+  }
+  std::uint64_t first = 0;
+  for (std::size_t si = 0; si < sections_.props.size(); ++si) {
+    const SectionProps& props = sections_.props[si];
+    const std::uint64_t last = sections_.last_block[si];
+    const SectionProps* previous = ps_.sect;
+    ps_.sect = &props;
+    ps_.section_index = si;
+    ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
+    ctx_.grid = document_grid_metrics(*doc_.styles, props);
+    ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
+    ps_.next_section_new_page =
+        si + 1 < sections_.props.size() && sections_.props[si + 1].start != SectionStart::Continuous;
+    for (auto& s : ps_.seps) s.reset();
+    if (!flow_view && doc_.footnote_separators) {
+      const NoteSeparators& ns = *doc_.footnote_separators;
+      const BlockList* lists[3] = {&ns.separator, &ns.continuation_separator, &ns.continuation_notice};
+      for (std::size_t k = 0; k < 3; ++k)
+        if (!lists[k]->empty()) {
+          PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(0xffffffffu), *lists[k], {}, text_width(props), false, 0);
+          ps_.seps[k] = Separator{std::move(pb.blocks), pb.height};
+        }
+    }
+    if (view == 0) {
+      ps_.body_top = header_extent(props, sections_.headers[si].default_, false);
+      ps_.footer_limit = header_extent(props, sections_.footers[si].default_, true);
+      ps_.first_body_top = props.title_page ? header_extent(props, sections_.headers[si].first, false) : ps_.body_top;
+      ps_.first_footer_limit =
+          props.title_page ? header_extent(props, sections_.footers[si].first, true) : ps_.footer_limit;
+    } else {
+      ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
+      ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
+    }
+    if (props.page_num_start) {
+      ps_.restart_pending = true;
+      ps_.restart_value = *props.page_num_start;
+    }
+    if (pages_.empty()) {
+      ps_.section_first_page = true;
+      start_new_page(first);
+    } else if (flow_view) {
+      ps_.columns = {{0.0f, text_width(props)}};
+      ps_.col = 0;
+    } else {
+      // A page opened by a page break that ended the previous section and
+      // still empty gives way to the new section's first page.
+      if (ps_.after_page_break && at_top() && pages_.size() > 1 &&
+          pages_.back().items.size() == ps_.first_body_item && ps_.notes.empty()) {
+        pages_.pop_back();
+        front_.pop_back();
+        if (!ps_.restart_pending && ps_.page_number > 0) --ps_.page_number;
+        ps_.after_page_break = false;
+        ps_.section_first_page = true;
+        // The page before was finished when the removed one was opened.
+        start_new_page(first, false);
+      } else if (props.start == SectionStart::Continuous && previous &&
+                 previous->text_direction == props.text_direction &&
+                 std::max({ps_.lowest, ps_.y, ps_.max_prev_cols}) < ps_.body_bottom - note_area_height() - 0.01f) {
+        // A continuous section goes on below the content of the page; a
+        // page already full gives it a new page.
+        ps_.columns = props.column_boxes();
+        ps_.col = 0;
+        ps_.col_top = ps_.y = std::max({ps_.lowest, ps_.y, ps_.max_prev_cols});
+        ps_.lowest = ps_.max_prev_cols = ps_.y;
+        ps_.valign = props.valign;
+      } else if (props.start == SectionStart::EvenPage || props.start == SectionStart::OddPage) {
+        const std::uint32_t next = ps_.restart_pending ? ps_.restart_value : pages_.back().number + 1;
+        const bool wrong = (props.start == SectionStart::OddPage) == (next % 2 == 0);
+        if (wrong) {
+          if (ps_.restart_pending) {
+            ++ps_.restart_value;
+          } else {
+            ps_.sect = previous;
+            start_new_page(first);
+            ps_.sect = &props;
+          }
+        }
+        ps_.section_first_page = true;
+        start_new_page(first);
+      } else {
+        ps_.section_first_page = true;
+        start_new_page(first);
+      }
+    }
+    const bool balanced = !flow_view && props.columns.count >= 2 && props.valign == PageVAlign::Top &&
+                          si + 1 < sections_.props.size() &&
+                          sections_.props[si + 1].start == SectionStart::Continuous;
+    std::optional<Checkpoint> cp;
+    if (balanced)
+      cp = Checkpoint{ps_, pages_.size(), pages_.empty() ? 0 : pages_.back().items.size(),
+                      front_.empty() ? 0 : front_.back(), ctx_.counters};
+    place_range(first, last + 1);
+    if (cp && pages_.size() - cp->pages + 1 <= MAX_BALANCE_PAGES) balance(*cp, first, last + 1);
+    if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
+    first = last + 1;
+  }
+  if (pages_.empty()) {
+    // A body without sections still shows one page.
+    static const SectionProps fallback;
+    if (!ps_.sect) ps_.sect = &fallback;
+    start_new_page(0);
+  }
+  place_endnotes(0, true);
+  apply_vertical_alignment();
+  place_page_footnotes();
+  for (int k = 0; k < MAX_CARRY_PAGES && !ps_.carry.empty(); ++k) {
+    start_new_page(doc_.body.size());
+    place_page_footnotes();
+  }
+  ps_.carry.clear();
+}
+
+void Paginator::headers_and_footers() {
+  if (sections_.props.empty()) return;
+  std::vector<bool> seen(sections_.props.size(), false);
+  for (auto& page : pages_) {
+    const std::size_t si = std::min<std::size_t>(page.section_index, sections_.props.size() - 1);
+    const SectionProps& s = sections_.props[si];
+    const bool first = !seen[si];
+    seen[si] = true;
+    std::uint8_t kind = 0;
+    if (first && s.title_page) kind = 1;
+    else if (doc_.settings.even_odd_headers && page.number % 2 == 0) kind = 2;
+    page.header_footer_kind = kind;
+    const auto pick = [&](const HeaderSet& set) -> std::optional<std::uint32_t> {
+      if (kind == 1) return set.first;
+      if (kind == 2 && set.even) return set.even;
+      return set.default_;
+    };
+    ctx_.page_numbers.page = page.number;
+    ctx_.page_numbers.total_pages = std::uint32_t(std::min<std::size_t>(pages_.size(), 0xffffffffu));
+    const float x = s.margin_left + s.gutter;
+    for (int footer = 0; footer < 2; ++footer) {
+      const auto id = pick(footer ? sections_.footers[si] : sections_.headers[si]);
+      if (!id) continue;
+      auto it = doc_.parts.find(*id);
+      if (it == doc_.parts.end()) continue;
+      ListCounters saved = ctx_.counters;
+      PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0);
+      ctx_.counters = std::move(saved);
+      const float y = footer ? s.page_h - s.footer - pb.height : s.header;
+      for (auto& b : pb.blocks) translate_block(b, x, fin(y));
+      (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
+      (footer ? page.footer_part : page.header_part) = *id;
+    }
+    if (doc_.settings.mirror_margins && page.number % 2 == 0) {
+      const float d = s.margin_right - s.margin_left - s.gutter;
+      if (std::isfinite(d) && std::abs(d) >= 0.001f) {
+        const std::size_t borders = page_border_items(s).size();
+        page.body.x += d;
+        for (std::size_t i = borders; i < page.items.size(); ++i) translate_block(page.items[i], d, 0);
+        for (auto& b : page.header_items) translate_block(b, d, 0);
+        for (auto& b : page.footer_items) translate_block(b, d, 0);
+      }
+    }
+  }
+}
+
+DocumentLayout Paginator::run() {
+  const auto breaks = doc_.section_breaks();
+  // Endnote references in reading order, with their sections.
+  std::size_t si = 0;
+  for (std::size_t b = 0; b < doc_.body.size(); ++b) {
+    while (si + 1 < breaks.size() && b > breaks[si].last_block) ++si;
+    Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
+      for (const auto& o : p.objects)
+        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind == NoteKind::Endnote)
+          endnotes_.emplace_back(n->id, si);
+    });
+  }
+  // Empty paragraphs that end a section before a continuous one, and
+  // paragraphs whose mark and text are hidden, take no room.
+  for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+    const std::uint32_t b = breaks[i].last_block;
+    if (b < doc_.body.size() && breaks[i + 1].props.start == SectionStart::Continuous)
+      if (const Paragraph* p = doc_.body[b]->para(); p && p->text.empty()) ctx_.collapsible.push_back(b);
+  }
+  if (!ctx_.options.show_hidden)
+    for (std::size_t b = 0; b < doc_.body.size(); ++b)
+      if (const Paragraph* p = doc_.body[b]->para(); p && p->mark->hidden.value_or(false) && p->visible_text().empty())
+        ctx_.collapsible.push_back(b);
+  std::sort(ctx_.collapsible.begin(), ctx_.collapsible.end());
+  ctx_.collapsible.erase(std::unique(ctx_.collapsible.begin(), ctx_.collapsible.end()), ctx_.collapsible.end());
+
+  const std::uint64_t work0 = ctx_.work;
+  section_loop();
+  const std::uint8_t view = ctx_.options.view_mode;
+  if (view == 1 || view == 2 || view == 4) {
+    auto& page = pages_.front();
+    float bottom = 0;
+    bool any = false;
+    for (const auto& b : page.items)
+      if (b.as<LinesItem>()) {
+        bottom = std::max(bottom, block_vertical_extent(b).second);
+        any = true;
+      }
+    page.height = any ? bottom + 36 : 36;
+  }
+  if (view == 0) headers_and_footers();
+  ctx_.collecting = false;
+  DocumentLayout out;
+  out.pages = std::move(pages_);
+  for (std::size_t pi = 0; pi < out.pages.size(); ++pi) {
+    const auto& items = out.pages[pi].items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body())
+        out.body_index[StoryPathKey{l->story, l->path}].emplace_back(pi, i);
+  }
+  out.work_count = ctx_.work - work0;
+  out.balance_trials = balance_trials_;
+  return out;
+}
+
+}  // namespace
+
+DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const std::uint64_t fp = layout_fingerprint(doc, options);
+  // The same shared record is the same style sheet; another one is
+  // compared whole.
+  const bool same_styles = &*cache.styles == &*doc.styles || cache.styles == doc.styles;
+  const bool same_numbering = &*cache.numbering == &*doc.numbering || cache.numbering == doc.numbering;
+  if (fp != cache.fingerprint || !same_styles || !same_numbering) {
+    cache.layouts.clear();
+    cache.widths.clear();
+    cache.fingerprint = fp;
+    cache.styles = doc.styles;
+    cache.numbering = doc.numbering;
+  }
+  cache.requested.clear();
+  Context ctx{doc, cache, options};
+  ctx.drop_deleted = options.hide_deletions || options.hide_markup || options.revision_balloons;
+  ctx.drop_moved = options.hide_moves || options.hide_markup || options.revision_balloons;
+  DocumentLayout out = Paginator(ctx, doc).run();
+  // Entries no longer asked for go once the maps outgrow four times the
+  // working set.
+  const std::size_t limit = 4 * std::max<std::size_t>(1024, cache.requested.size());
+  if (cache.layouts.size() + cache.widths.size() > limit) {
+    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(e.first); });
+    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(e.first); });
+  }
+  out.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  return out;
+}
+
+}  // namespace tavix::word::layout

@@ -1,0 +1,909 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "word/layout/pages.h"
+
+namespace tavix::word::layout {
+namespace {
+
+// Tests pin their expectations to the packaged DejaVu faces (tools/setup).
+CharProps serif(float size = 11) {
+  CharProps p;
+  p.font = "DejaVu Serif";
+  p.size = size;
+  return p;
+}
+
+Paragraph para(std::string_view text, float size = 11) {
+  Paragraph p = Paragraph::from_text(text, serif(size));
+  p.mark = serif(size);
+  p.props.mut().space_before = 0;
+  p.props.mut().space_after = 0;
+  return p;
+}
+
+std::string words(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? " parola" : "Parola";
+  return s;
+}
+
+// A document of the given paragraphs on small pages (200 x 200 points,
+// margins of 20): 160 points of text height.
+Document small_pages(std::vector<Paragraph> paragraphs) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
+  SectionProps& s = doc.last_section;
+  s.page_w = s.page_h = 200;
+  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 20;
+  return doc;
+}
+
+struct Placed {
+  std::uint64_t page;
+  std::uint64_t l0, l1;
+};
+
+// The fragments of a top-level body paragraph.
+std::vector<Placed> placed(const DocumentLayout& l, std::uint32_t block) {
+  std::vector<Placed> out;
+  auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{block}});
+  if (it == l.body_index.end()) return out;
+  for (const auto& [pi, ii] : it->second) {
+    const auto* item = l.pages[pi].items[ii].as<LinesItem>();
+    out.push_back({pi, item->l0, item->l1});
+  }
+  return out;
+}
+
+DocumentLayout lay_out(const Document& doc) {
+  LayoutCache cache;
+  return layout_document(doc, cache, {});
+}
+
+float line_h(const DocumentLayout& l) {
+  for (const auto& p : l.pages)
+    for (const auto& b : p.items)
+      if (const auto* item = b.as<LinesItem>()) return item->para->lines.front().height;
+  return 0;
+}
+
+TEST(BlockGeometry, TurnAndTranslate) {
+  LayoutBlock fill = FillItem{Rect{0, 0, 100, 20}, {}};
+  LayoutBlock a = fill, b = fill;
+  turn_block(a, 1, 300, 50);
+  turn_block(b, 2, 300, 50);
+  EXPECT_EQ(a.as<FillItem>()->rect, (Rect{280, 50, 20, 100}));
+  EXPECT_EQ(b.as<FillItem>()->rect, (Rect{300, -50, 20, 100}));
+  ClipItem clip{Rect{0, 0, 10, 10}, {}, {fill}};
+  LayoutBlock c = clip;
+  translate_block(c, 10, 0);
+  translate_block(c, 10, 0);
+  EXPECT_EQ(c.as<ClipItem>()->items[0].as<FillItem>()->rect.x, 20);
+  LayoutBlock lines = LinesItem{};
+  turn_block(lines, 1, 0, 0);
+  turn_block(lines, 2, 0, 0);
+  EXPECT_EQ(lines.as<LinesItem>()->turn, 1);
+}
+
+TEST(BlockGeometry, ClipAtLimit) {
+  // A paragraph of three lines whose bottoms are 40, 80 and 120.
+  auto L = std::make_shared<ParaLayout>();
+  for (int i = 0; i < 3; ++i) {
+    Line line;
+    line.top = 40.0f * float(i);
+    line.height = 40;
+    L->lines.push_back(line);
+  }
+  SharedParaLayout shared = L;
+  auto single = std::make_shared<ParaLayout>();
+  Line tall;
+  tall.height = 140;
+  single->lines.push_back(tall);
+  SharedParaLayout one = single;
+  struct Case {
+    const char* name;
+    std::vector<LayoutBlock> blocks;
+    float limit;
+    std::size_t kept;
+    std::uint64_t first_end;
+  } cases[] = {
+      {"three lines keep two", {LinesItem{{}, {0}, shared, 0, 3, 0, 0, 0}}, 100, 1, 2},
+      {"a first tall line stays whole", {LinesItem{{}, {0}, one, 0, 1, 0, 0, 0}}, 100, 1, 1},
+      {"a second tall fragment goes",
+       {LinesItem{{}, {0}, one, 0, 1, 0, 0, 0}, LinesItem{{}, {1}, one, 0, 1, 0, 0, 0}},
+       100,
+       1,
+       1},
+      {"a picture just above the cut stays", {ImageItem{"", {}, {}, {}, Rect{0, 100.4f, 5, 5}, {}, 0}}, 100, 1, 0},
+      {"a picture below the cut goes", {ImageItem{"", {}, {}, {}, Rect{0, 100.4f, 5, 5}, {}, 0}}, 99, 0, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto out = clip_blocks_at(c.blocks, c.limit);
+    ASSERT_EQ(out.size(), c.kept);
+    if (c.first_end)
+      if (const auto* l = out[0].as<LinesItem>()) {
+        EXPECT_EQ(l->l1, c.first_end);
+      }
+  }
+  auto rules = clip_blocks_at({RuleItem{0, 90, 0, 130, {}}, RuleItem{0, 120, 0, 130, {}}}, 100);
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_FLOAT_EQ(rules[0].as<RuleItem>()->y1, 100.5f);
+}
+
+TEST(WidowOrphan, Table) {
+  struct Case {
+    std::uint64_t start, end, n;
+    bool widow, at_top;
+    std::uint64_t want;
+  } cases[] = {
+      {0, 1, 3, true, false, 0},   // the first line alone would stay: all move
+      {0, 1, 3, true, true, 1},    // at the top of the column it stays
+      {0, 2, 3, true, false, 0},   // two of three lines, the last alone moves: all move
+      {0, 2, 3, true, true, 2},
+      {0, 3, 4, true, false, 2},   // four lines: two stay, two move
+      {2, 4, 5, true, false, 3},   // a middle piece of two leaves one line more
+      {0, 1, 3, false, false, 1},  // without control nothing changes
+      {0, 2, 4, true, false, 2},   // two stay, two move: nothing alone
+      {0, 3, 3, true, false, 3},   // all fit
+      {0, 1, 1, true, false, 1},   // one line is never a widow
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << "-" << c.end << " of " << c.n);
+    EXPECT_EQ(widow_orphan_end(c.start, c.end, c.n, c.widow, c.at_top), c.want);
+  }
+}
+
+TEST(PlaceFragment, BordersAndShading) {
+  auto L = std::make_shared<ParaLayout>();
+  Line line;
+  line.height = 10;
+  L->lines = {line, line};
+  L->lines[1].top = 10;
+  L->rp.indent_left = 36;
+  L->rp.indent_first = -18;
+  Border b;
+  b.width = 1;
+  b.color = Rgb{0, 0, 0};
+  b.space = 4;
+  Borders set;
+  set.left = b;
+  set.top = b;
+  Border right = b;
+  right.space = 10;
+  set.right = right;
+  L->rp.borders = set;
+  L->rp.shading = Rgb{200, 200, 200};
+  std::vector<LayoutBlock> out;
+  place_fragment(out, StoryRef::body(), {0}, L, 100, 0, 300, 1, 2);
+  ASSERT_GE(out.size(), 3u);
+  const auto* fill = out[0].as<FillItem>();
+  ASSERT_TRUE(fill);
+  EXPECT_FLOAT_EQ(fill->rect.x, 100 + 18 - 4);   // the smaller indent, less the left space
+  EXPECT_FLOAT_EQ(fill->rect.width, 300 - 18 + 8);
+  // A second piece of the paragraph: no top border, side borders on it.
+  int tops = 0, sides = 0;
+  for (const auto& blk : out)
+    if (const auto* r = blk.as<RuleItem>()) (r->y0 == r->y1 ? tops : sides)++;
+  EXPECT_EQ(tops, 0);
+  EXPECT_EQ(sides, 2);
+  EXPECT_FLOAT_EQ(out[2].as<RuleItem>()->x0, 100 + 18 - 4);
+  out.clear();
+  place_fragment(out, StoryRef::body(), {0}, L, 0, 0, 300, 0, 0);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(Pagination, ParagraphsFlowOverPages) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 40; ++i) ps.push_back(para(words(12)));
+  const Document doc = small_pages(std::move(ps));
+  const auto l = lay_out(doc);
+  ASSERT_GT(l.pages.size(), 3u);
+  for (const auto& page : l.pages) {
+    EXPECT_EQ(page.width, 200);
+    EXPECT_EQ(page.height, 200);
+    for (const auto& b : page.items)
+      if (b.as<LinesItem>()) {
+        const auto [top, bottom] = block_vertical_extent(b);
+        EXPECT_GE(top, 20 - 0.01f);
+        EXPECT_LE(bottom, 180 + 0.01f);
+      }
+  }
+  std::uint64_t page = 0;
+  for (std::uint32_t b = 0; b < 40; ++b) {
+    const auto frags = placed(l, b);
+    ASSERT_FALSE(frags.empty());
+    EXPECT_GE(frags.front().page, page);
+    page = frags.back().page;
+  }
+  EXPECT_EQ(l.pages.back().number, l.pages.size());
+}
+
+TEST(Pagination, KeepRules) {
+  // Paragraph 0 fills most of the page; paragraph 1 is short; paragraph 2
+  // is long. The keep settings of paragraph 1 decide where it goes.
+  const auto build = [](bool keep_next, bool keep_lines, int first_words, int second_words = 20) {
+    std::vector<Paragraph> ps{para(words(first_words)), para(words(second_words)), para(words(60))};
+    ps[1].props.mut().keep_next = keep_next;
+    ps[1].props.mut().keep_lines = keep_lines;
+    ps[1].props.mut().widow_control = false;
+    return small_pages(std::move(ps));
+  };
+  const auto probe = lay_out(build(false, false, 10));
+  const float lh = line_h(probe);
+  ASSERT_GT(lh, 5);
+  // Enough words to leave about two lines free at the bottom of page 1.
+  int fill = 10;
+  for (; fill < 400; fill += 3) {
+    const auto l = lay_out(small_pages({para(words(fill))}));
+    const auto& lines = l.pages[0].items;
+    float bottom = 0;
+    for (const auto& b : lines) bottom = std::max(bottom, block_vertical_extent(b).second);
+    if (l.pages.size() == 1 && 180 - bottom < 2.5f * lh && 180 - bottom > 1.5f * lh) break;
+  }
+  // Room for about two lines is left; paragraph 1 has five lines, or one;
+  // paragraph 2 keeps its first two lines together (widow control).
+  struct Case {
+    const char* name;
+    bool keep_next, keep_lines;
+    int second_words;
+    std::uint64_t page_of_1;
+    bool split_1;
+  } cases[] = {
+      {"no keep: the paragraph splits", false, false, 20, 0, true},
+      {"keep lines: it moves whole", false, true, 20, 1, false},
+      {"keep with next: a short one goes with the start of the next", true, false, 2, 1, false},
+      {"no keep: a short one stays", false, false, 2, 0, false},
+      {"keep with next on a paragraph that does not fit itself: it splits", true, false, 20, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto l = lay_out(build(c.keep_next, c.keep_lines, fill, c.second_words));
+    const auto frags = placed(l, 1);
+    ASSERT_FALSE(frags.empty());
+    EXPECT_EQ(frags.front().page, c.page_of_1);
+    EXPECT_EQ(frags.size() > 1, c.split_1);
+  }
+}
+
+TEST(Pagination, WidowControlMovesTwoLines) {
+  // Find a first paragraph that leaves room for exactly one line.
+  const auto probe = lay_out(small_pages({para(words(3))}));
+  const float lh = line_h(probe);
+  int fill = 10;
+  for (; fill < 400; fill += 2) {
+    const auto l = lay_out(small_pages({para(words(fill))}));
+    float bottom = 0;
+    for (const auto& b : l.pages[0].items) bottom = std::max(bottom, block_vertical_extent(b).second);
+    if (l.pages.size() == 1 && 180 - bottom < 1.9f * lh && 180 - bottom > 1.05f * lh) break;
+  }
+  for (bool widow : {true, false}) {
+    SCOPED_TRACE(widow);
+    std::vector<Paragraph> ps{para(words(fill)), para(words(20))};
+    ps[1].props.mut().widow_control = widow;
+    const auto l = lay_out(small_pages(std::move(ps)));
+    const auto frags = placed(l, 1);
+    ASSERT_FALSE(frags.empty());
+    EXPECT_EQ(frags.front().page, widow ? 1u : 0u);
+  }
+}
+
+TEST(Pagination, PageBreaksAndPageBreakBefore) {
+  std::vector<Paragraph> ps{para("uno"), para("due"), para("tre")};
+  ps[1].props.mut().page_break_before = true;
+  (void)ps[2].insert_text(0, "\f", serif());
+  const auto l = lay_out(small_pages(std::move(ps)));
+  ASSERT_EQ(l.pages.size(), 3u);
+  EXPECT_EQ(placed(l, 0).front().page, 0u);
+  EXPECT_EQ(placed(l, 1).front().page, 1u);
+  EXPECT_EQ(placed(l, 2).back().page, 2u);
+}
+
+TEST(Pagination, PageBreakEndingABottomAlignedSection) {
+  // Found by the fuzz target: the empty page that a section's last page
+  // break opens gives way to the next section, and the page before it is
+  // not aligned a second time.
+  std::vector<Paragraph> ps{para("testo"), para("\f")};
+  SectionProps s;
+  s.page_w = 224;
+  s.page_h = 235;
+  s.valign = PageVAlign::Bottom;
+  ps[1].section = s;
+  ps.push_back(para("dopo"));
+  const auto l = lay_out(small_pages(std::move(ps)));
+  ASSERT_EQ(l.pages.size(), 2u);
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (b.as<LinesItem>()) {
+        EXPECT_LE(block_vertical_extent(b).second, page.height);
+      }
+  EXPECT_EQ(l.pages[1].width, 200);
+}
+
+TEST(Pagination, CentredPageOfTwoColumnsStaysOnThePage) {
+  // Found by the fuzz target: the first column reaches lower than the
+  // cursor in the second, and centring measured from the cursor pushed the
+  // first column off the page.
+  Paragraph p = para(words(200));
+  InlineObject img;
+  InlineObject::Image im;
+  im.w = 430;
+  im.h = 640;
+  im.float_.wrap = WrapKind::TopAndBottom;
+  im.float_.y = 4;
+  img.v = im;
+  (void)p.insert_object(0, std::move(img), serif());
+  Document doc = small_pages({std::move(p)});
+  SectionProps& s = doc.last_section;
+  s.page_w = 664;
+  s.page_h = 785;
+  s.margin_bottom = 47;
+  s.columns.count = 2;
+  s.valign = PageVAlign::Center;
+  const auto l = lay_out(doc);
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (b.as<LinesItem>()) {
+        EXPECT_LE(block_vertical_extent(b).second, page.height);
+      }
+}
+
+TEST(Pagination, ContinuousSectionAfterAFullPage) {
+  // Found by the fuzz target: a continuous section that follows a page
+  // filled to its bottom starts a new page instead of below the page.
+  InlineObject img;
+  InlineObject::Image im;
+  im.w = 100;
+  im.h = 190;
+  img.v = im;
+  Paragraph first = para("");
+  (void)first.insert_object(0, std::move(img), serif());
+  SectionProps s;
+  s.page_w = 192;
+  s.page_h = 195;
+  s.margin_top = 5;
+  s.margin_bottom = 8;
+  first.section = s;
+  Document doc = small_pages({std::move(first), para("dopo")});
+  doc.last_section.start = SectionStart::Continuous;
+  const auto l = lay_out(doc);
+  ASSERT_EQ(placed(l, 1).size(), 1u);
+  const auto& page = l.pages[placed(l, 1)[0].page];
+  for (const auto& b : page.items)
+    if (const auto* item = b.as<LinesItem>(); item && item->path == IndexPath{1}) {
+      EXPECT_LE(block_vertical_extent(b).second, page.height);
+    }
+}
+
+TEST(Pagination, SectionsTakeTheirPageSizes) {
+  std::vector<Paragraph> ps{para("ritratto"), para("paesaggio")};
+  SectionProps portrait;
+  portrait.page_w = 300;
+  portrait.page_h = 400;
+  ps[0].section = portrait;
+  Document doc = small_pages(std::move(ps));
+  doc.last_section.page_w = 400;
+  doc.last_section.page_h = 300;
+  doc.last_section.landscape = true;
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 2u);
+  EXPECT_EQ(l.pages[0].width, 300);
+  EXPECT_EQ(l.pages[1].width, 400);
+  EXPECT_EQ(l.pages[1].height, 300);
+  EXPECT_EQ(l.pages[1].section_index, 1u);
+}
+
+TEST(Pagination, OddPageSectionInsertsABlankPage) {
+  std::vector<Paragraph> ps{para("uno"), para("due"), para("tre")};
+  ps[1].props.mut().page_break_before = true;
+  SectionProps first;
+  first.page_w = first.page_h = 200;
+  ps[1].section = first;
+  Document doc = small_pages(std::move(ps));
+  doc.last_section.start = SectionStart::OddPage;
+  const auto l = lay_out(doc);
+  // Pages 1 and 2 hold the first section; page 3 is odd, so no blank page.
+  ASSERT_EQ(l.pages.size(), 3u);
+  doc.last_section.start = SectionStart::EvenPage;
+  const auto e = lay_out(doc);
+  ASSERT_EQ(e.pages.size(), 4u);
+  EXPECT_EQ(placed(e, 2).front().page, 3u);
+}
+
+TEST(Pagination, HeadersAndFooters) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 30; ++i) ps.push_back(para(words(12)));
+  Document doc = small_pages(std::move(ps));
+  const auto story = [&](const char* text, int lines, PartKind kind) {
+    BlockList b;
+    for (int i = 0; i < lines; ++i) b.push_back(Block::shared(para(text)));
+    return doc.add_part_id(kind, std::move(b));
+  };
+  const std::uint32_t def = story("testata", 1, PartKind::header), first = story("prima", 1, PartKind::header);
+  const std::uint32_t even = story("pari", 1, PartKind::header), foot = story("piede", 1, PartKind::footer);
+  doc.last_section.headers = {def, first, even};
+  doc.last_section.footers.default_ = foot;
+  doc.last_section.title_page = true;
+  doc.last_section.header = 5;
+  doc.last_section.footer = 5;
+  doc.settings.even_odd_headers = true;
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 3u);
+  EXPECT_EQ(l.pages[0].header_part, first);
+  EXPECT_EQ(l.pages[0].header_footer_kind, 1);
+  EXPECT_EQ(l.pages[1].header_part, even);
+  EXPECT_EQ(l.pages[1].header_footer_kind, 2);
+  EXPECT_EQ(l.pages[2].header_part, def);
+  EXPECT_FALSE(l.pages[0].footer_part);  // the first page defines no footer of its own
+  EXPECT_EQ(l.pages[1].footer_part, foot);
+  for (const auto& b : l.pages[1].footer_items) EXPECT_LE(block_vertical_extent(b).second, 195.01f);
+
+  // A header taller than the page: the body starts below it and the text
+  // still comes out, one line a page at most, within bounds.
+  Document tall = small_pages({para(words(30))});
+  BlockList big;
+  for (int i = 0; i < 40; ++i) big.push_back(Block::shared(para("alta")));
+  tall.last_section.headers.default_ = tall.add_part_id(PartKind::header, std::move(big));
+  const auto t = lay_out(tall);
+  EXPECT_GE(t.pages.size(), 1u);
+  EXPECT_GT(t.pages[0].body.y, 200);
+  EXPECT_FALSE(placed(t, 0).empty());
+}
+
+TEST(Pagination, Footnotes) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 6; ++i) ps.push_back(para(words(10)));
+  Document doc = small_pages(std::move(ps));
+  const auto add_note = [&](std::uint32_t block, int lines) {
+    BlockList b;
+    for (int i = 0; i < lines; ++i) b.push_back(Block::shared(para("nota", 9)));
+    const std::uint32_t id = doc.add_part_id(PartKind::footnote, std::move(b));
+    InlineObject ref;
+    ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+    Paragraph& p = *Block::make_private(doc.body[block]).para();
+    (void)p.insert_object(3, std::move(ref), serif());
+    return id;
+  };
+  const std::uint32_t id = add_note(0, 1);
+  const auto l = lay_out(doc);
+  // The note sits at the bottom of the page of its reference, below a
+  // 144-point rule.
+  bool rule = false, note = false;
+  for (const auto& b : l.pages[0].items) {
+    if (const auto* r = b.as<RuleItem>(); r && std::abs(r->x1 - r->x0 - 144) < 0.01f) rule = true;
+    if (const auto* item = b.as<LinesItem>(); item && item->story == StoryRef::of_part(id)) {
+      note = true;
+      EXPECT_LE(block_vertical_extent(b).second, 180.01f);
+    }
+  }
+  EXPECT_TRUE(rule);
+  EXPECT_TRUE(note);
+  // Without notes there is no rule.
+  for (std::size_t p = 1; p < l.pages.size(); ++p)
+    for (const auto& b : l.pages[p].items) EXPECT_FALSE(b.as<RuleItem>());
+
+  // A note longer than a page continues on the next one, after a rule as
+  // wide as the text.
+  Document longer = small_pages({para(words(5)), para(words(5))});
+  doc = std::move(longer);
+  const std::uint32_t big = add_note(0, 40);
+  const auto m = lay_out(doc);
+  int pages_with_note = 0;
+  bool wide = false;
+  for (const auto& page : m.pages) {
+    bool here = false;
+    for (const auto& b : page.items) {
+      if (const auto* item = b.as<LinesItem>(); item && item->story == StoryRef::of_part(big)) here = true;
+      if (const auto* r = b.as<RuleItem>(); r && std::abs(r->x1 - r->x0 - 160) < 0.01f) wide = true;
+    }
+    pages_with_note += here;
+  }
+  EXPECT_GE(pages_with_note, 2);
+  EXPECT_TRUE(wide);
+}
+
+TEST(Pagination, Columns) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 12; ++i) ps.push_back(para(words(10)));
+  Document doc = small_pages(std::move(ps));
+  doc.last_section.columns.count = 2;
+  doc.last_section.columns.space = 10;
+  doc.last_section.columns.separator = true;
+  const auto l = lay_out(doc);
+  bool right = false, separator = false;
+  for (const auto& b : l.pages[0].items) {
+    if (const auto* item = b.as<LinesItem>(); item && item->x > 100) right = true;
+    if (const auto* r = b.as<RuleItem>(); r && r->x0 == r->x1 && std::abs(r->x0 - 100) < 0.01f) separator = true;
+  }
+  EXPECT_TRUE(right);
+  EXPECT_TRUE(separator);
+}
+
+TEST(Pagination, ColumnBalancing) {
+  // A two-column section ended by a continuous one: its columns come out
+  // of (almost) equal height; the same section at the end is not balanced.
+  const auto build = [](bool continuous_after) {
+    std::vector<Paragraph> ps;
+    for (int i = 0; i < 4; ++i) ps.push_back(para(words(8)));
+    SectionProps two;
+    two.page_w = two.page_h = 400;
+    two.margin_top = two.margin_bottom = two.margin_left = two.margin_right = 20;
+    two.columns.count = 2;
+    two.columns.space = 10;
+    if (continuous_after) {
+      ps.back().section = two;
+      ps.push_back(para("dopo"));
+    }
+    Document doc = small_pages(std::move(ps));
+    doc.last_section = two;
+    if (continuous_after) {
+      doc.last_section.columns = Columns{};
+      doc.last_section.start = SectionStart::Continuous;
+    }
+    return doc;
+  };
+  const auto column_bottoms = [](const DocumentLayout& l) {
+    float left = 0, right = 0;
+    for (const auto& b : l.pages[0].items)
+      if (const auto* item = b.as<LinesItem>(); item && item->path.front() < 4)
+        (item->x > 200 ? right : left) = std::max(item->x > 200 ? right : left, block_vertical_extent(b).second);
+    return std::pair{left, right};
+  };
+  LayoutCache cache;
+  const auto balanced = layout_document(build(true), cache, {});
+  const auto [l1, r1] = column_bottoms(balanced);
+  EXPECT_GT(r1, 0);
+  EXPECT_LT(std::abs(l1 - r1), 40);
+  EXPECT_GE(balanced.balance_trials, 1u);
+  EXPECT_LE(balanced.balance_trials, std::uint64_t(MAX_BALANCE_TRIALS) + 2);
+  // The paragraph after the section starts below both columns.
+  const auto after = placed(balanced, 4);
+  ASSERT_FALSE(after.empty());
+  const auto& item = *balanced.pages[after[0].page].items[balanced.body_index.at({StoryRef::body(), {4}})[0].second].as<LinesItem>();
+  EXPECT_GE(item.y + 0.01f, std::max(l1, r1));
+  const auto plain = layout_document(build(false), cache, {});
+  EXPECT_EQ(plain.balance_trials, 0u);
+  EXPECT_EQ(column_bottoms(plain).second, 0);
+}
+
+TEST(Pagination, TablesRepeatHeaderRowsAcrossPages) {
+  Document doc = small_pages({para("prima")});
+  Table t = Table::new_grid(30, 2, 160);
+  t.rows[0].props.header = true;
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(para("testa"))};
+  doc.body.push_back(Block::shared(std::move(t)));
+  doc.body.push_back(Block::shared(para("dopo")));
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 2u);
+  for (std::size_t p = 0; p < l.pages.size(); ++p) {
+    bool head = false;
+    for (const auto& b : l.pages[p].items)
+      if (const auto* item = b.as<LinesItem>(); item && item->path.size() == 4 && item->path[1] == 0) head = true;
+    const bool has_table = [&] {
+      for (const auto& b : l.pages[p].items)
+        if (b.as<CellItem>()) return true;
+      return false;
+    }();
+    if (has_table) {
+      EXPECT_TRUE(head) << "page " << p;
+    }
+    for (const auto& b : l.pages[p].items)
+      if (b.as<CellItem>()) {
+        EXPECT_LE(block_vertical_extent(b).second, 180.01f);
+      }
+  }
+  // A row taller than a page is split between lines.
+  Document tall = small_pages({para("prima")});
+  Table one = Table::new_grid(1, 1, 160);
+  BlockList cell;
+  for (int i = 0; i < 30; ++i) cell.push_back(Block::shared(para("riga")));
+  one.rows[0].cells[0].blocks = std::move(cell);
+  tall.body.push_back(Block::shared(std::move(one)));
+  const auto s = lay_out(tall);
+  ASSERT_GE(s.pages.size(), 2u);
+  std::set<std::uint32_t> shown;
+  for (const auto& page : s.pages)
+    for (const auto& b : page.items)
+      if (const auto* item = b.as<LinesItem>(); item && item->path.size() == 4) {
+        EXPECT_TRUE(shown.insert(item->path[3]).second) << "cell paragraph shown twice";
+        EXPECT_LE(block_vertical_extent(b).second, 180.01f);
+      }
+  EXPECT_EQ(shown.size(), 30u);
+}
+
+TEST(TableColumnWidths, Table) {
+  const auto table = [](std::vector<float> grid, std::uint32_t cells) {
+    Table t = Table::new_grid(1, cells, 100);
+    t.grid = std::move(grid);
+    return t;
+  };
+  struct Case {
+    const char* name;
+    Table t;
+    float available;
+    std::vector<float> want;
+  } cases[] = {
+      {"a grid that fits stays", table({100, 50}, 2), 300, {100, 50}},
+      {"a grid wider than the page is scaled to it", table({300, 300}, 2), 300, {150, 150}},
+      {"no grid: equal shares", table({}, 3), 300, {100, 100, 100}},
+      {"a missing column takes the rest", table({100}, 2), 300, {100, 200}},
+      {"a width that is not a number: the page width", table({NAN, NAN}, 2), NAN, {0.5f, 0.5f}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto w = table_column_widths(c.t, c.available);
+    ASSERT_EQ(w.size(), c.want.size());
+    for (std::size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], c.want[i], 0.01);
+  }
+  Table pct = table({}, 2);
+  pct.props.width_pct = 50;
+  EXPECT_NEAR(table_column_widths(pct, 400)[0], 100, 0.01);
+}
+
+TEST(Pagination, TableOfTenThousandColumns) {
+  Document doc = small_pages({para("")});
+  Table t = Table::new_grid(2, 10000, 160);
+  doc.body.push_back(Block::shared(std::move(t)));
+  doc.body.push_back(Block::shared(para("dopo")));
+  const auto l = lay_out(doc);
+  EXPECT_FALSE(placed(l, 2).empty());
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (const auto* c = b.as<CellItem>()) {
+        EXPECT_GE(c->rect.width, 0);
+        EXPECT_TRUE(std::isfinite(c->rect.x));
+      }
+}
+
+TEST(Pagination, NestedTablesStopAtTheirDepth) {
+  const auto nest = [](int depth) {
+    Table t = Table::new_grid(1, 1, 100);
+    t.rows[0].cells[0].blocks = BlockList{Block::shared(para("fondo"))};
+    for (int d = 1; d < depth; ++d) {
+      Table outer = Table::new_grid(1, 1, 100);
+      outer.rows[0].cells[0].blocks = BlockList{Block::shared(std::move(t)), Block::shared(para(""))};
+      t = std::move(outer);
+    }
+    Document doc = small_pages({para("")});
+    doc.body.push_back(Block::shared(std::move(t)));
+    doc.body.push_back(Block::shared(para("")));
+    return doc;
+  };
+  for (int depth : {int(MAX_TABLE_DEPTH), int(MAX_TABLE_DEPTH) + 1}) {
+    SCOPED_TRACE(depth);
+    const auto l = lay_out(nest(depth));
+    bool bottom = false;
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items)
+        if (const auto* item = b.as<LinesItem>(); item && item->path.size() == std::size_t(3 * depth + 1)) bottom = true;
+    EXPECT_EQ(bottom, depth <= int(MAX_TABLE_DEPTH));
+  }
+}
+
+TEST(Pagination, HostileDocumentsStayWithinBounds) {
+  struct Case {
+    const char* name;
+    std::function<void(Document&)> change;
+  } cases[] = {
+      {"negative margins", [](Document& d) { d.last_section.margin_top = d.last_section.margin_left = -50; }},
+      {"a negative bottom margin with the text at the bottom",
+       [](Document& d) {
+         d.last_section.margin_bottom = -30;
+         d.last_section.valign = PageVAlign::Bottom;
+       }},
+      {"a section of zero width", [](Document& d) { d.last_section.page_w = 0; }},
+      {"a page of zero height", [](Document& d) { d.last_section.page_h = 0; }},
+      {"margins larger than the page", [](Document& d) { d.last_section.margin_top = d.last_section.margin_bottom = 500; }},
+      {"not-a-number page size", [](Document& d) { d.last_section.page_h = NAN; d.last_section.page_w = INFINITY; }},
+      {"forty-five columns", [](Document& d) { d.last_section.columns.count = 10000; }},
+      {"a float larger than the page",
+       [](Document& d) {
+         InlineObject img;
+         InlineObject::Image im;
+         im.w = 5000;
+         im.h = 5000;
+         im.float_.wrap = WrapKind::Square;
+         img.v = im;
+         (void)Block::make_private(d.body[0]).para()->insert_object(0, std::move(img), serif());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps;
+    for (int i = 0; i < 20; ++i) ps.push_back(para(words(15)));
+    Document doc = small_pages(std::move(ps));
+    c.change(doc);
+    const auto l = lay_out(doc);
+    ASSERT_FALSE(l.pages.empty());
+    EXPECT_LT(l.pages.size(), 2000u);
+    for (std::uint32_t b = 0; b < 20; ++b) EXPECT_FALSE(placed(l, b).empty()) << b;
+    // No line starts below its page.
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items)
+        if (b.as<LinesItem>()) {
+          EXPECT_LE(block_vertical_extent(b).first, std::max(page.height, page.body.y + 36) + 1);
+          EXPECT_LE(block_vertical_extent(b).second, std::max(page.height, page.body.y + 36) + 1);
+        }
+  }
+}
+
+TEST(Pagination, LongKeepChain) {
+  // Every paragraph keeps with the next: the chain is measured nine
+  // paragraphs deep, so a page of letter size still holds many of them and
+  // the layout ends.
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 5000; ++i) {
+    ps.push_back(para("catena"));
+    ps.back().props.mut().keep_next = true;
+  }
+  Document doc = small_pages(std::move(ps));
+  doc.last_section = SectionProps{};
+  const auto l = lay_out(doc);
+  EXPECT_GT(l.pages.size(), 50u);
+  EXPECT_LT(l.pages.size(), 500u);
+  for (std::uint32_t b = 0; b < 5000; b += 499) EXPECT_FALSE(placed(l, b).empty());
+}
+
+TEST(LayoutCache, UnchangedParagraphsAreReused) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 50; ++i) ps.push_back(para(words(10)));
+  Document doc = small_pages(std::move(ps));
+  LayoutCache cache;
+  (void)layout_document(doc, cache, {});
+  const std::uint64_t misses = cache.misses;
+  EXPECT_GT(misses, 0u);
+  const auto hits = cache.hits;
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, misses);
+  EXPECT_GT(cache.hits, hits);
+  // One typed character lays out one paragraph again.
+  (void)doc.insert_text(Pos::body_start_of_block(20, 0), "x", serif());
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, misses + 1);
+  // A changed style drops every cached layout.
+  doc.styles.mut().styles.front().chr.size = 30;
+  (void)layout_document(doc, cache, {});
+  EXPECT_GE(cache.misses, misses + 1 + 50);
+  // Cleared: all again.
+  cache.clear();
+  const auto before = cache.misses;
+  (void)layout_document(doc, cache, {});
+  EXPECT_GE(cache.misses, before + 50);
+}
+
+TEST(LayoutCache, ListsTablesAndNotesAreReused) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 30; ++i) ps.push_back(para(words(10)));
+  Document doc = small_pages(std::move(ps));
+  const std::uint32_t bullets = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Bullet, 0});
+  const std::uint32_t numbers = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  for (std::uint32_t b = 0; b < 10; ++b)
+    Block::make_private(doc.body[b]).para()->props.mut().numbering = NumRef{b % 2 ? bullets : numbers, 0};
+  Block::make_private(doc.body[12]).para()->props.mut().style = "Heading1";
+  const std::uint32_t id = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(para("nota", 9))});
+  InlineObject ref;
+  ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+  (void)Block::make_private(doc.body[15]).para()->insert_object(2, std::move(ref), serif());
+  Table t = Table::new_grid(20, 2, 160);
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+  doc.body.insert(doc.body.begin() + 20, Block::shared(std::move(t)));
+  LayoutCache cache;
+  (void)layout_document(doc, cache, {});
+  const auto misses = cache.misses;
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, misses);
+}
+
+TEST(LayoutCache, PrunesOnlyBeyondFourTimesTheWorkingSet) {
+  Document doc = small_pages({para("uno")});
+  LayoutCache cache;
+  (void)layout_document(doc, cache, {});
+  // Fill the maps with keys the next run will not ask for.
+  for (std::uint64_t i = 0; i + 1 < 4 * 1024; ++i) {
+    ParagraphLayoutKey k;
+    k.para_rev = ~i;
+    cache.layouts.emplace(k, nullptr);
+  }
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.layouts.size(), 4u * 1024);  // at the bound: kept
+  ParagraphLayoutKey k;
+  k.para_rev = 12345;
+  cache.layouts.emplace(k, nullptr);
+  (void)layout_document(doc, cache, {});
+  EXPECT_LE(cache.layouts.size(), 4u);  // past it: only the working set stays
+}
+
+TEST(Queries, CaretHitAndSelection) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 20; ++i) ps.push_back(para(words(25)));
+  Document doc = small_pages(std::move(ps));
+  const auto l = lay_out(doc);
+  // A paragraph split over two pages: the caret on its last line is on the
+  // later page whatever page is preferred.
+  std::optional<std::uint32_t> split;
+  for (std::uint32_t b = 0; b < 20 && !split; ++b)
+    if (placed(l, b).size() >= 2 && placed(l, b).front().page != placed(l, b).back().page) split = b;
+  ASSERT_TRUE(split);
+  const Paragraph& p = *doc.body[*split]->para();
+  const Pos end{StoryRef::body(), {*split}, p.text.size()};
+  const auto frags = placed(l, *split);
+  for (std::uint64_t pref : {std::uint64_t(0), frags.back().page, std::uint64_t(999)}) {
+    auto box = l.caret_box(end, pref);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->page, frags.back().page);
+    EXPECT_GE(box->height, 4);
+  }
+  EXPECT_EQ(l.page_of_position(Pos{StoryRef::body(), {*split}, 0}), frags[0].page);
+  EXPECT_FALSE(l.caret_box(Pos{StoryRef::body(), {999}, 0}, 0));
+  EXPECT_FALSE(l.caret_box(Pos{StoryRef::of_part(77), {0}, 0}, 0));
+  // The hit test at the caret finds the same position.
+  const Pos mid{StoryRef::body(), {*split}, 14};
+  auto box = l.caret_box(mid, 0);
+  ASSERT_TRUE(box);
+  auto hit = l.hit_test(box->page, box->x + 0.5f, box->y + box->height / 2);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->pos.path, mid.path);
+  EXPECT_NEAR(double(hit->pos.off), 14.0, 1.0);
+  EXPECT_FALSE(l.hit_test(l.pages.size(), 0, 0));
+  // A selection across the split paragraph gives rectangles on both pages.
+  const auto rects = l.selection_rects(doc, Pos{StoryRef::body(), {*split}, 0}, end);
+  ASSERT_FALSE(rects.empty());
+  EXPECT_EQ(rects.front().page, frags[0].page);
+  EXPECT_EQ(rects.back().page, frags.back().page);
+  for (const auto& r : rects) EXPECT_GT(r.rect.width, 0);
+  EXPECT_EQ(l.selection_rects(doc, end, Pos{StoryRef::body(), {*split}, 0}).size(), rects.size());
+}
+
+TEST(Queries, HeaderParagraphOnPreferredPage) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 30; ++i) ps.push_back(para(words(12)));
+  Document doc = small_pages(std::move(ps));
+  doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("testata"))});
+  const std::uint32_t id = *doc.last_section.headers.default_;
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 3u);
+  const Pos at{StoryRef::of_part(id), {0}, 0};
+  EXPECT_EQ(l.caret_box(at, 2)->page, 2u);
+  EXPECT_EQ(l.caret_box(at, 0)->page, 0u);
+  EXPECT_EQ(l.caret_box(at, l.pages.size())->page, 0u);
+}
+
+TEST(Options, NumeralModes) {
+  EXPECT_EQ(parse_numeral_mode("Arabic"), 0);
+  EXPECT_EQ(parse_numeral_mode("SYSTEM"), 3);
+  EXPECT_FALSE(parse_numeral_mode("roman"));
+  EXPECT_EQ(resolve_numeral_mode(3, "fa_IR.UTF-8"), 1);
+  EXPECT_EQ(resolve_numeral_mode(3, "en-US"), 0);
+  EXPECT_EQ(resolve_numeral_mode(3, "ckb"), 1);
+  EXPECT_EQ(resolve_numeral_mode(3, std::nullopt), 0);
+  EXPECT_EQ(resolve_numeral_mode(2, "ar"), 2);
+}
+
+TEST(Options, DraftViewIsOnePage) {
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 40; ++i) ps.push_back(para(words(12)));
+  const Document doc = small_pages(std::move(ps));
+  LayoutCache cache;
+  LayoutOptions o;
+  o.view_mode = 2;
+  o.view_width = 10;
+  const auto l = layout_document(doc, cache, o);
+  ASSERT_EQ(l.pages.size(), 1u);
+  EXPECT_EQ(l.pages[0].width, 144);
+  float bottom = 0;
+  for (const auto& b : l.pages[0].items)
+    if (b.as<LinesItem>()) bottom = std::max(bottom, block_vertical_extent(b).second);
+  EXPECT_FLOAT_EQ(l.pages[0].height, bottom + 36);
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
