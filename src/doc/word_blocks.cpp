@@ -13,16 +13,19 @@ std::string_view bytes_of(const std::vector<uint8_t>& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::expected<std::string, DocxError> body_text(const std::vector<uint8_t>& bytes) {
+// `shown`: as a reader of the page sees it, without the text of tracked
+// deletions.
+std::expected<std::string, DocxError> body_text(const std::vector<uint8_t>& bytes, bool shown = false) {
   std::expected<word::Document, DocxError> document = open_docx(bytes_of(bytes));
   if (!document) return std::unexpected(std::move(document.error()));
-  return document->story_text(word::StoryRef::body());
+  return shown ? document->story_text_without_deletions(word::StoryRef::body())
+               : document->story_text(word::StoryRef::body());
 }
 
 }  // namespace
 
 std::expected<std::vector<std::string>, DocxError> word_block_paragraphs(const WordBlock& block) {
-  std::expected<std::string, DocxError> text = body_text(block.docx);
+  std::expected<std::string, DocxError> text = body_text(block.docx, true);
   if (!text) return std::unexpected(std::move(text.error()));
   std::vector<std::string> lines;
   std::string_view rest = *text;

@@ -12,8 +12,9 @@
 
 namespace tavix::doc {
 
-// The body's text of the block's document, one entry per line of it (a
-// paragraph, or a line of a table cell), in order; the reader's error when
+// The body's text of the block's document as its page shows it (without
+// tracked deletions), one entry per line of it (a paragraph, or a line of
+// a table cell), in order; the reader's error when
 // the bytes do not open as a DOCX, DOCM, DOTX or DOTM package.
 std::expected<std::vector<std::string>, DocxError> word_block_paragraphs(const WordBlock& block);
 

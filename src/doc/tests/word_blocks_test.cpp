@@ -65,6 +65,18 @@ TEST(WordBlockText, AnEncryptedPackageSaysItNeedsItsPassword) {
   EXPECT_FALSE(word_block_text(block).empty());
 }
 
+// The page shows a tracked deletion struck out of the text; the plain text
+// keeps the body story's whole text.
+TEST(WordBlockText, TheShownParagraphsLeaveOutTrackedDeletions) {
+  const WordBlock block{testing::docx_with_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">Testo </w:t></w:r><w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>tolto"
+      "</w:delText></w:r></w:del><w:ins w:id=\"2\" w:author=\"A\"><w:r><w:t>nuovo</w:t></w:r></w:ins></w:p>")};
+  const auto paragraphs = word_block_paragraphs(block);
+  ASSERT_TRUE(paragraphs.has_value()) << paragraphs.error().text();
+  EXPECT_EQ(*paragraphs, std::vector<std::string>{"Testo nuovo"});
+  EXPECT_EQ(word_block_text(block), "Testo toltonuovo");
+}
+
 TEST(WordFileDocument, HoldsTheFileBytesUnchangedInAWordBlockAndAParagraph) {
   const std::vector<uint8_t> bytes = docx_of({"Titolo", "Corpo"});
   auto document = word_file_document(bytes);

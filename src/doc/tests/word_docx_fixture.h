@@ -10,10 +10,9 @@
 
 namespace tavix::doc::testing {
 
-inline std::vector<uint8_t> docx_of(const std::vector<std::string>& paragraphs) {
+// A package whose body is the given XML.
+inline std::vector<uint8_t> docx_with_body(const std::string& body) {
   const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
-  std::string body;
-  for (const std::string& text : paragraphs) body += "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
   const std::vector<std::pair<std::string, std::string>> parts = {
       {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels",
@@ -24,6 +23,12 @@ inline std::vector<uint8_t> docx_of(const std::vector<std::string>& paragraphs) 
   const std::expected<std::string, DocxError> bytes = write_package(parts);
   if (!bytes) return {};
   return {bytes->begin(), bytes->end()};
+}
+
+inline std::vector<uint8_t> docx_of(const std::vector<std::string>& paragraphs) {
+  std::string body;
+  for (const std::string& text : paragraphs) body += "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>";
+  return docx_with_body(body);
 }
 
 inline std::vector<uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
