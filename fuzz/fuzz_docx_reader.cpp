@@ -6,6 +6,11 @@
 // XML parts of a package separated by "\n--part--\n" (document, styles,
 // numbering, footnotes, endnotes, comments, header, settings), packed here,
 // so that mutations reach the readers instead of the compressed bytes.
+//
+// Every document that opens goes through the element writers: each
+// paragraph's, run's, table's, row's, cell's and section's properties are
+// written, read back and written again, and the second writing must equal
+// the first (what the writer puts down, the reader takes up whole).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +21,13 @@
 #include "fuzz/fuzz_check.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_text_summary.h"
+#include "word/docx/paragraph_props_xml.h"
+#include "word/docx/read_context.h"
+#include "word/docx/row_cell_props_xml.h"
+#include "word/docx/run_props_xml.h"
+#include "word/docx/section_props_xml.h"
+#include "word/docx/table_props_xml.h"
+#include "word/docx/xml_tree.h"
 
 using namespace tavix;
 
@@ -50,6 +62,82 @@ std::string packed_parts(std::string_view input) {
   return bytes ? *bytes : std::string();
 }
 
+// The written children inside `name`, in a root declaring the namespaces
+// a document's root declares, parsed again: its one element.
+std::optional<XmlElement> reparse(std::string_view name, const std::string& children) {
+  std::string xml = "<w:document";
+  for (const auto& [attr, uri] : document_namespace_attrs()) {
+    if (!attr.starts_with("xmlns:")) continue;
+    xml.append(" ").append(attr).append("=\"").append(uri).append("\"");
+  }
+  xml.append("><").append(name).append(">").append(children).append("</").append(name).append("></w:document>");
+  auto root = parse_xml_tree(xml);
+  fuzz::check(root.has_value(), "written properties do not parse", xml);
+  if (!root) return std::nullopt;
+  for (const XmlNode& node : root->children)
+    if (const XmlElement* e = node.element()) return *e;
+  fuzz::check(false, "written properties lost their element", xml);
+  return std::nullopt;
+}
+
+// write(read(write(x))) == write(x) for one record.
+template <typename T, typename Write, typename Read>
+void stable(std::string_view name, const T& value, Write write, Read read) {
+  std::string first;
+  write(first, value);
+  const std::optional<XmlElement> element = reparse(name, first);
+  if (!element) return;
+  std::string second;
+  write(second, read(*element));
+  fuzz::check(first == second, "a written element reads back differently", first + "\n--\n" + second);
+}
+
+struct RoundTrip {
+  ReadContext context;  // the written ids and colours are the model's own
+
+  void paragraph(const word::Paragraph& p) {
+    stable("w:pPr", p.props.get(),
+           [](std::string& out, const word::ParaProps& v) { write_para_props_children(out, v, true); },
+           [this](const XmlElement& e) { return read_para_props(context, e).para; });
+    auto run = [this](const word::CharProps& props) {
+      stable("w:rPr", props, [](std::string& out, const word::CharProps& v) { write_char_props_children(out, v); },
+             [this](const XmlElement& e) { return read_char_props(context, e); });
+    };
+    run(p.mark.get());
+    for (const word::Run& r : p.runs) run(r.props.get());
+    if (p.section) section(*p.section);
+  }
+  void section(const word::SectionProps& props) {
+    stable("w:sectPr", props, [](std::string& out, const word::SectionProps& v) { write_sect_pr_children(out, v); },
+           [](const XmlElement& e) { return read_sect_pr(e).props; });
+  }
+  void table(const word::Table& t, int depth) {
+    stable("w:tblPr", t.props, [](std::string& out, const word::TableProps& v) { write_tbl_pr_children(out, v); },
+           [this](const XmlElement& e) { return read_tbl_pr(context, e); });
+    for (const word::Row& row : t.rows) {
+      stable("w:trPr", row.props, [](std::string& out, const word::RowProps& v) { write_tr_pr_children(out, v); },
+             [](const XmlElement& e) { return read_tr_pr(e); });
+      for (const word::Cell& cell : row.cells) {
+        stable("w:tcPr", cell.props.get(),
+               [](std::string& out, const word::CellProps& v) { write_tc_pr_children(out, v); },
+               [this](const XmlElement& e) { return read_tc_pr(context, e).props; });
+        blocks(cell.blocks, depth + 1);
+      }
+    }
+  }
+  void blocks(const word::BlockList& list, int depth) {
+    for (const word::SharedBlock& b : list) {
+      if (const word::Paragraph* p = b->para()) paragraph(*p);
+      else if (const word::Table* t = b->table(); t && depth < 8) table(*t, depth);
+    }
+  }
+  void document(const word::Document& doc) {
+    for (const word::StoryRef story : doc.story_list())
+      if (const word::BlockList* list = doc.story(story)) blocks(*list, 0);
+    section(doc.last_section);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -72,5 +160,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto broken = word::check_document(*doc);
   fuzz::check(!broken.has_value(), "a read document breaks an invariant", broken.value_or(""));
   (void)document_text_json(summarize_document_text(*doc));
+  RoundTrip{}.document(*doc);
   return 0;
 }

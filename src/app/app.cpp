@@ -70,16 +70,6 @@ bool begins_as_own_document(const std::string& path) {
   return text.starts_with("\"pages\"");
 }
 
-// Readers of formats this build cannot read yet: the file must still exist
-// and be readable, so a vanished recent file is reported as such. Opening it
-// is enough; its bytes are not read.
-DocumentReader unreadable_kind(std::string_view reason) {
-  return [reason](const std::string& path) -> std::expected<OpenedDocument, std::string> {
-    if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
-    return std::unexpected(std::string(translate_ui_text(reason)));
-  };
-}
-
 constexpr std::string_view kNoDialogText =
     "Non riesco a mostrare la finestra per scegliere il file: installa zenity o il portale del desktop.";
 constexpr std::string_view kStartText = "Nuovo documento. Gli esempi sono in File ▸ Esempi.";
@@ -119,7 +109,7 @@ AppServices AppServices::standard() {
     return !ec;
   };
   s.read_own_document = read_own_document_file;
-  s.read_word_document = unreadable_kind("questa versione non legge ancora i file di Word.");
+  s.read_word_document = read_word_document_file;
   s.read_spreadsheet = read_spreadsheet_file;
   // Kinds 1 to 9 are the other examples; every other kind is the welcome document.
   s.build_example = [](uint8_t kind) -> std::optional<doc::CompositeDocument> {
@@ -336,6 +326,7 @@ void Application::reset_document_state() {
   typing_undo.reset();
   text_focus.reset();
   active_word_block.reset();
+  word_block_texts.clear();
   find_match.reset();
   text_selection.reset();
   page_rename_text.reset();

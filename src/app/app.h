@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "src/app/settings.h"
 #include "src/app/source_jobs.h"
 #include "src/wizard/wizard.h"
+#include "word/docx/docx_error.h"
 
 namespace tavix {
 
@@ -301,6 +303,10 @@ class Application {
   FormulaLang formula_lang = FormulaLang::It;
   std::string status_text;
   std::optional<uint64_t> active_word_block;
+  // The text each Word block shows until the layout gives it pages, read
+  // from its bytes once, by block id: the body's lines, or the reader's
+  // error. A block's bytes change only with a new id.
+  std::unordered_map<uint64_t, std::expected<std::vector<std::string>, DocxError>> word_block_texts;
   bool word_view_visible = false;  // the read-only pages of an opened Word file
   // The running data-source jobs, in start order, and the handle their
   // threads wake the window with (connected by the window shell).

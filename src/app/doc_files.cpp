@@ -5,6 +5,7 @@
 
 #include "sheet/engine/file_access.h"
 #include "src/doc/document.h"
+#include "src/doc/word_blocks.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
 
@@ -43,6 +44,25 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
   // The engine's own texts are shown as they come; the document layer's
   // one refusal has its translation.
   if (!doc) return std::unexpected(std::string(translate_ui_text(doc.error())));
+  return OpenedDocument{std::move(*doc), false};
+}
+
+std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path) {
+  if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+  // A Word block holds its document as a package; the binary format would
+  // need converting into one.
+  std::string ending = path.substr(path.size() >= 4 ? path.size() - 4 : 0);
+  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (ending == ".doc")
+    return std::unexpected(std::string(translate_ui_text("questa versione non legge ancora i file di Word 97-2003 (.doc).")));
+  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  std::expected<doc::CompositeDocument, DocxError> doc = doc::word_file_document(std::move(*bytes));
+  if (!doc) {
+    if (doc.error().kind == DocxErrorKind::PasswordRequired)
+      return std::unexpected(std::string(translate_ui_text("il documento è protetto da una password, che questa versione non chiede ancora.")));
+    return std::unexpected(format_ui_text("Il file non è un documento di Word valido (.docx): {e}", {doc.error().text()}));
+  }
   return OpenedDocument{std::move(*doc), false};
 }
 

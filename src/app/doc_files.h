@@ -19,6 +19,12 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
 // the error is the engine's text.
 std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path);
 
+// A Word file (.docx, .docm; by its ending) as a new document holding the
+// file as a Word block. A file that cannot be read gives the reason; one
+// that is no Word package gives "Il file non è un documento di Word valido
+// (.docx): {e}" with the reader's text; a .doc file is refused.
+std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path);
+
 // Ctrl+S with a file path: brings the active cell in, writes the document's
 // text to a temporary file beside `file_path` and renames it over the old
 // one, so a failed save leaves the old file whole. Success clears

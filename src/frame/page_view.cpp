@@ -17,6 +17,7 @@
 #include "src/frame/page_setup_window.h"
 #include "src/textpage/paragraph_editor.h"
 #include "src/textpage/text_actions.h"
+#include "src/textpage/word_block_view.h"
 #include "src/app/translate.h"
 #include "src/paint/imgui_painter.h"
 
@@ -180,7 +181,7 @@ std::size_t draw_page_blocks(Application& app, PageViewState& state, std::size_t
         space(4);
         if (!block_handle_menu(app, i)) {
           ImGui::SameLine();
-          ImGui::TextDisabled("%s", translate_ui_text("Documento Word"));
+          word_block_view(app, i, std::min(ImGui::GetContentRegionAvail().x, content_w));
         }
         space(8);
         break;

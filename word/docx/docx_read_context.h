@@ -82,6 +82,14 @@ struct MoveRanges {
   std::optional<std::string> last_closed;
 };
 
+struct KeptPart {
+  std::string content_type;
+  std::vector<Relationship> relationships;
+};
+
+inline constexpr std::size_t kMaxKeptParts = 4096;
+inline constexpr std::size_t kMaxKeptRelationships = 1024;
+
 struct DocxReadContext {
   DocxReadContext(const Package& p, DocxReadLog* l) : package(p), log(l) {}
 
@@ -113,6 +121,12 @@ struct DocxReadContext {
   std::unordered_map<std::string, std::shared_ptr<const XmlElement>> part_cache;
   uint64_t graphic_budget = kGraphicItemBudget;
   bool drawing_ids = false;
+  // Parts kept whole for the writer, by name: content type and the
+  // relationships kept with them (docx_read_kept.cpp).
+  std::map<std::string, KeptPart, std::less<>> kept_parts;
+  std::optional<ContentTypes> content_types;
+  // The shape ids connectors name as their start or end.
+  std::unordered_set<uint32_t> connected_ids;
   std::vector<std::tuple<uint32_t, uint32_t, uint32_t>> text_box_chains;
 
   void warn(std::string text) {
@@ -176,6 +190,21 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels);
 void read_vba_project(DocxReadContext& ctx);
 void read_glossary(DocxReadContext& ctx);
+
+// ---- parts kept whole (docx_read_kept.cpp)
+// One part into `passthrough` and `kept_parts`; false when it is refused
+// (a relationships part, the content types, the main part), missing, or
+// over the limit, each with a warning.
+bool keep_part(DocxReadContext& ctx, std::string_view name);
+// The part and every part it reaches through internal relationships;
+// false only when the part itself cannot be kept.
+bool keep_part_tree(DocxReadContext& ctx, std::string_view name);
+// The custom XML and unmodelled roots of the package and the main part,
+// then the kept-part map, into `passthrough`.
+void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels);
+// "P\tname\ttype\n" per kept part, then "R\tname\tid\ttype\ttarget\tE|I\n"
+// per kept relationship, parts in name order.
+std::string encode_kept_parts(const std::map<std::string, KeptPart, std::less<>>& parts);
 
 // ---- pictures (docx_read_media.cpp)
 std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view rel_id, const Rels& rels);

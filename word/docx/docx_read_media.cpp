@@ -2,9 +2,12 @@
 // DrawingML pictures and text-box shapes, and VML pictures and text boxes.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
+#include "word/doc/drawing.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/drawing_anchor_xml.h"
+#include "word/docx/shape_props_xml.h"
 #include "word/docx/vml_shapes.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/xml_values.h"
@@ -57,6 +60,214 @@ std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view r
   return name;
 }
 
+namespace {
+
+uint32_t drawing_id(int64_t id) { return static_cast<uint32_t>(std::clamp<int64_t>(id, 0, UINT32_MAX)); }
+
+// A positive id of the non-visual properties becomes the shape's drawing
+// id, and the document has ids to clean up once read.
+void take_drawing_id(DocxReadContext& ctx, const XmlElement* non_visual, word::InlineObject& object) {
+  if (!non_visual) return;
+  const std::optional<int64_t> id = parse_xml_int(non_visual->attr("id").value_or(""));
+  if (!id || *id <= 0) return;
+  ctx.drawing_ids = true;
+  if (auto* shape = object.as<word::InlineObject::Shape>()) {
+    if (!shape->extra) shape->extra = word::Boxed<word::ShapeExtra>::make();
+    shape->extra->id = drawing_id(*id);
+  }
+}
+
+std::optional<word::InlineObject> read_picture(DocxReadContext& ctx, const XmlElement& pic_element, const Rels& rels,
+                                               word::Float fl, float w, float h) {
+  const XmlElement* pic = &pic_element;
+  const XmlElement* fill = pic->child("pic:blipFill");
+  const XmlElement* blip = fill ? fill->child("a:blip") : nullptr;
+  auto id = blip ? blip->attr("r:embed") : std::nullopt;
+  if (!id) return std::nullopt;
+  auto media = import_media(ctx, *id, rels);
+  if (!media) return std::nullopt;
+  word::InlineObject::Image image;
+  image.media = *media;
+  image.w = w;
+  image.h = h;
+  image.alt = fl.alt.text;
+  image.float_ = std::move(fl);
+  if (const XmlElement* src = fill->child("a:srcRect")) {
+    auto pct = [&](std::string_view name) {
+      auto v = parse_xml_int(src->attr(name).value_or("0")).value_or(0);
+      return std::clamp(static_cast<float>(v) / 100000.0f, 0.0f, 1.0f);
+    };
+    image.crop = {pct("l"), pct("t"), pct("r"), pct("b")};
+  }
+  return word::InlineObject(std::move(image));
+}
+
+std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st, const XmlElement& wsp_element,
+                                           const Rels& rels, word::Float fl, float w, float h) {
+  const XmlElement* wsp = &wsp_element;
+  word::InlineObject::Shape shape;
+  shape.kind = word::ShapeKind::Rectangle;
+  shape.w = w;
+  shape.h = h;
+  shape.float_ = std::move(fl);
+  auto chain_number = [](std::optional<std::string_view> v) -> std::optional<uint32_t> {
+    if (!v) return std::nullopt;
+    std::string_view t = trim(*v);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    if (t.empty()) return std::nullopt;
+    uint64_t n = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return std::nullopt;
+      n = n * 10 + static_cast<uint64_t>(c - '0');
+      if (n > UINT32_MAX) return std::nullopt;
+    }
+    return static_cast<uint32_t>(n);
+  };
+  if (const XmlElement* connector = wsp->child("wps:cNvCnPr")) {
+    auto end = [&](std::string_view name) -> std::optional<word::ConnEnd> {
+      const XmlElement* e = connector->child(name);
+      if (!e) return std::nullopt;
+      const std::optional<int64_t> id = parse_xml_int(e->attr("id").value_or(""));
+      if (!id || *id <= 0) return std::nullopt;
+      word::ConnEnd out;
+      out.id = drawing_id(*id);
+      out.site = static_cast<uint32_t>(std::clamp<int64_t>(parse_xml_int(e->attr("idx").value_or("0")).value_or(0), 0, 64));
+      ctx.connected_ids.insert(out.id);
+      return out;
+    };
+    std::optional<word::ConnEnd> start = end("a:stCxn"), finish = end("a:endCxn");
+    if (start || finish) {
+      if (!shape.extra) shape.extra = word::Boxed<word::ShapeExtra>::make();
+      shape.extra->start = start;
+      shape.extra->end = finish;
+    }
+  }
+  const XmlElement* txbx = wsp->child("wps:txbx");
+  const XmlElement* content = txbx ? txbx->child("w:txbxContent") : nullptr;
+  if (content && st.text_box_level < 4) {
+    shape.kind = word::ShapeKind::TextBox;
+    if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) {
+      shape.story = id;
+      if (auto chain = chain_number(txbx->attr("id"))) ctx.text_box_chains.emplace_back(*chain, 0, id);
+    }
+  } else if (const XmlElement* linked = wsp->child("wps:linkedTxbx"); !content && linked) {
+    // A later box of a linked chain: an empty story the chain fills.
+    shape.kind = word::ShapeKind::TextBox;
+    auto chain = chain_number(linked->attr("id"));
+    auto seq = chain_number(linked->attr("seq"));
+    if (chain && seq && *seq != 0 && ctx.document.parts.size() < kMaxStoryParts) {
+      if (uint32_t id = ctx.document.add_part_id(word::PartKind::textBox, {})) {
+        shape.story = id;
+        ctx.text_box_chains.emplace_back(*chain, *seq, id);
+      }
+    }
+  }
+  return word::InlineObject(std::move(shape));
+}
+
+// Where the children of a (nested) group land in the outer group's child
+// coordinates: a point p of a child's space goes to offset + scale * p.
+struct GroupPlacement {
+  float ox = 0, oy = 0;
+  float sx = 1, sy = 1;
+};
+
+// Nested groups are followed this many levels below the outer one.
+constexpr uint32_t kMaxGroupNesting = 8;
+constexpr float kMaxDrawingPoints = 14400;
+
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0; }
+
+const XmlElement* first_element_child(const XmlElement& e) {
+  for (const XmlNode& n : e.children)
+    if (const XmlElement* c = n.element()) return c;
+  return nullptr;
+}
+
+// The child space of a group or canvas: its chExt when both values are
+// above 0, else its extent (at least 1 each way).
+std::pair<float, float> child_extent(const XfrmBox& x, float w, float h) {
+  if (x.ch_ext && x.ch_ext->first > 0 && x.ch_ext->second > 0) return *x.ch_ext;
+  return {std::max(w, 1.0f), std::max(h, 1.0f)};
+}
+
+void read_group_children(DocxReadContext& ctx, StoryState& st, const XmlElement& container, const Rels& rels,
+                         const GroupPlacement& placement, uint32_t nesting, std::vector<word::GroupChild>& out) {
+  for (const XmlNode& node : container.children) {
+    if (out.size() >= word::GROUP_CHILDREN_MAX) return;
+    const XmlElement* c = node.element();
+    if (!c) continue;
+    if (c->name == "mc:AlternateContent") {
+      const XmlElement* branch = choose_alternate_content(*c);
+      c = branch ? first_element_child(*branch) : nullptr;
+      if (!c) continue;
+    }
+    const std::string_view name = c->name;
+    const bool shape = name == "wps:wsp", picture = name == "pic:pic";
+    const bool nested = name == "wpg:wgp" || name == "wpg:grpSp";
+    if (!shape && !picture && !nested) continue;
+    const XfrmBox x = read_xfrm(c->child(shape ? "wps:spPr" : picture ? "pic:spPr" : "wpg:grpSpPr"));
+    if (nested) {
+      if (nesting + 1 > kMaxGroupNesting) continue;
+      const auto [ex, ey] = child_extent(x, x.cx, x.cy);
+      const float kx = x.cx / ex, ky = x.cy / ey;
+      const auto [cox, coy] = x.ch_off.value_or(std::pair{0.0f, 0.0f});
+      GroupPlacement inner;
+      inner.ox = placement.ox + placement.sx * (x.x - cox * kx);
+      inner.oy = placement.oy + placement.sy * (x.y - coy * ky);
+      inner.sx = placement.sx * kx;
+      inner.sy = placement.sy * ky;
+      read_group_children(ctx, st, *c, rels, inner, nesting + 1, out);
+      continue;
+    }
+    const XmlElement* non_visual = shape ? c->child("wps:cNvPr") : c->find("pic:cNvPr");
+    word::Float fl;
+    fl.alt = read_alt_text(non_visual);
+    fl.alt.text.clear();
+    if (non_visual) {
+      const std::optional<std::string_view> hidden = non_visual->attr("hidden");
+      fl.hidden = hidden && *hidden != "false" && *hidden != "off" && *hidden != "0";
+    }
+    const float w = std::clamp(finite_or_zero(x.cx * placement.sx), 0.0f, kMaxDrawingPoints);
+    const float h = std::clamp(finite_or_zero(x.cy * placement.sy), 0.0f, kMaxDrawingPoints);
+    const std::string alt = read_alt_text(non_visual).text;
+    std::optional<word::InlineObject> object =
+        shape ? read_wps(ctx, st, *c, rels, std::move(fl), w, h) : read_picture(ctx, *c, rels, std::move(fl), w, h);
+    if (!object) continue;
+    if (shape) take_drawing_id(ctx, non_visual, *object);
+    object->set_alt_text(alt);
+    word::GroupChild child;
+    child.x = std::clamp(finite_or_zero(placement.ox + placement.sx * x.x), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.y = std::clamp(finite_or_zero(placement.oy + placement.sy * x.y), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.obj = std::move(*object);
+    out.push_back(std::move(child));
+  }
+}
+
+std::optional<word::InlineObject> read_group_shape(DocxReadContext& ctx, StoryState& st, const XmlElement& wgp,
+                                                   const Rels& rels, word::Float fl, float w, float h) {
+  const XmlElement* props = wgp.child("wpg:grpSpPr");
+  const XfrmBox x = read_xfrm(props);
+  if (props) {
+    if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*props)) fl.set_rotation(*rotation);
+  }
+  word::InlineObject::Group group;
+  std::tie(group.ch_w, group.ch_h) = child_extent(x, w, h);
+  GroupPlacement placement;
+  if (x.ch_off) {
+    placement.ox = -x.ch_off->first;
+    placement.oy = -x.ch_off->second;
+  }
+  read_group_children(ctx, st, wgp, rels, placement, 0, group.children);
+  if (group.children.empty()) return std::nullopt;
+  group.w = w;
+  group.h = h;
+  group.float_ = std::move(fl);
+  return word::InlineObject(std::move(group));
+}
+
+}  // namespace
+
 std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState& st, const XmlElement& drawing,
                                                const Rels& rels, uint32_t depth) {
   (void)depth;
@@ -79,68 +290,25 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
   const XmlElement* graphic = holder->child("a:graphic");
   const XmlElement* data = graphic ? graphic->child("a:graphicData") : nullptr;
   if (!data) return std::nullopt;
-  if (const XmlElement* pic = data->child("pic:pic")) {
-    const XmlElement* fill = pic->child("pic:blipFill");
-    const XmlElement* blip = fill ? fill->child("a:blip") : nullptr;
-    auto id = blip ? blip->attr("r:embed") : std::nullopt;
-    if (!id) return std::nullopt;
-    auto media = import_media(ctx, *id, rels);
-    if (!media) return std::nullopt;
-    word::InlineObject::Image image;
-    image.media = *media;
-    image.w = w;
-    image.h = h;
-    image.alt = fl.alt.text;
-    image.float_ = std::move(fl);
-    if (const XmlElement* src = fill->child("a:srcRect")) {
-      auto pct = [&](std::string_view name) {
-        auto v = parse_xml_int(src->attr(name).value_or("0")).value_or(0);
-        return std::clamp(static_cast<float>(v) / 100000.0f, 0.0f, 1.0f);
-      };
-      image.crop = {pct("l"), pct("t"), pct("r"), pct("b")};
-    }
-    return word::InlineObject(std::move(image));
-  }
+  if (const XmlElement* pic = data->child("pic:pic")) return read_picture(ctx, *pic, rels, std::move(fl), w, h);
   if (const XmlElement* wsp = data->child("wps:wsp")) {
-    word::InlineObject::Shape shape;
-    shape.kind = word::ShapeKind::Rectangle;
-    shape.w = w;
-    shape.h = h;
-    shape.float_ = std::move(fl);
-    auto chain_number = [](std::optional<std::string_view> v) -> std::optional<uint32_t> {
-      if (!v) return std::nullopt;
-      std::string_view t = trim(*v);
-      if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-      if (t.empty()) return std::nullopt;
-      uint64_t n = 0;
-      for (char c : t) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<uint64_t>(c - '0');
-        if (n > UINT32_MAX) return std::nullopt;
-      }
-      return static_cast<uint32_t>(n);
-    };
-    const XmlElement* txbx = wsp->child("wps:txbx");
-    const XmlElement* content = txbx ? txbx->child("w:txbxContent") : nullptr;
-    if (content && st.text_box_level < 4) {
-      shape.kind = word::ShapeKind::TextBox;
-      if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) {
-        shape.story = id;
-        if (auto chain = chain_number(txbx->attr("id"))) ctx.text_box_chains.emplace_back(*chain, 0, id);
-      }
-    } else if (const XmlElement* linked = wsp->child("wps:linkedTxbx"); !content && linked) {
-      // A later box of a linked chain: an empty story the chain fills.
-      shape.kind = word::ShapeKind::TextBox;
-      auto chain = chain_number(linked->attr("id"));
-      auto seq = chain_number(linked->attr("seq"));
-      if (chain && seq && *seq != 0 && ctx.document.parts.size() < kMaxStoryParts) {
-        if (uint32_t id = ctx.document.add_part_id(word::PartKind::textBox, {})) {
-          shape.story = id;
-          ctx.text_box_chains.emplace_back(*chain, *seq, id);
-        }
-      }
-    }
-    return word::InlineObject(std::move(shape));
+    std::optional<word::InlineObject> shape = read_wps(ctx, st, *wsp, rels, std::move(fl), w, h);
+    if (shape) take_drawing_id(ctx, doc_pr, *shape);
+    return shape;
+  }
+  if (const XmlElement* wgp = data->child("wpg:wgp"))
+    return read_group_shape(ctx, st, *wgp, rels, std::move(fl), w, h);
+  if (const XmlElement* wpc = data->child("wpc:wpc")) {
+    word::InlineObject::Group canvas;
+    canvas.w = w;
+    canvas.h = h;
+    canvas.ch_w = std::max(w, 1.0f);
+    canvas.ch_h = std::max(h, 1.0f);
+    canvas.float_ = std::move(fl);
+    canvas.canvas = word::CanvasStyle{};
+    read_group_children(ctx, st, *wpc, rels, GroupPlacement{}, 0, canvas.children);
+    if (canvas.children.empty()) return std::nullopt;
+    return word::InlineObject(std::move(canvas));
   }
   return std::nullopt;
 }

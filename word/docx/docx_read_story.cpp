@@ -10,6 +10,7 @@
 #include "word/doc/math_linear.h"
 #include "word/docx/content_control_xml.h"
 #include "word/docx/docx_read_context.h"
+#include "word/docx/enclosed_chars.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/omml.h"
 #include "word/docx/xml_values.h"
@@ -161,7 +162,17 @@ void field_end(FieldStack& fs, Paragraph& p) {
       field.result += t;
     }
   }
-  field.instr = std::string(trim(f.instr));
+  // Enclosed characters stored as an EQ overstrike field are read as the
+  // model writes them: its own instruction, and their text as the result
+  // when the field has none.
+  EqFieldRecord eq{f.instr, {}, f.props.size};
+  for (const auto& [offset, size] : f.marks) eq.marks.push_back({static_cast<std::size_t>(offset), size});
+  if (std::optional<word::EnclosedChars> enclosed = read_enclosed_characters(eq)) {
+    field.instr = word::eq_enclose_field_code(*enclosed);
+    if (field.result.empty()) field.result = enclosed->text;
+  } else {
+    field.instr = std::string(trim(f.instr));
+  }
   field.form = std::move(f.form);
   field.locked = f.locked;
   field.dirty = f.dirty;

@@ -5,7 +5,9 @@
 #include "word/docx/docx_reader.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "word/doc/drawing.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
@@ -145,6 +147,36 @@ void clean_toc_hyperlinks(word::Document& doc) {
       if (c.link && c.style && *c.style == "Hyperlink") c.style.reset();
     });
   }
+}
+
+// A drawing id matters only where a connector names it: every other
+// shape's id (also of a shape directly in a group) is cleared.
+void clear_unconnected_drawing_ids(word::Document& doc, const std::unordered_set<uint32_t>& connected) {
+  auto has_id = [](const word::InlineObject& o) {
+    const auto* s = o.as<word::InlineObject::Shape>();
+    return s && s->extra && s->extra->id != 0;
+  };
+  auto clear = [&](word::InlineObject& o) {
+    auto* s = o.as<word::InlineObject::Shape>();
+    if (!s || !s->extra || s->extra->id == 0 || connected.contains(s->extra->id)) return;
+    s->extra->id = 0;
+    if (s->extra->is_empty()) s->extra.reset();
+  };
+  doc.for_each_object_mut(
+      [&](const word::InlineObject& o) -> std::optional<std::uint64_t> {
+        if (has_id(o)) return 0;
+        if (const auto* g = o.as<word::InlineObject::Group>()) {
+          for (const word::GroupChild& c : g->children)
+            if (has_id(c.obj)) return 0;
+        }
+        return std::nullopt;
+      },
+      [&](word::InlineObject& o, std::uint64_t) {
+        clear(o);
+        if (auto* g = o.as<word::InlineObject::Group>()) {
+          for (word::GroupChild& c : g->children) clear(c.obj);
+        }
+      });
 }
 
 bool is_toc_paragraph(const word::Block& b) {
@@ -326,9 +358,11 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
   read_core_props(ctx, package_rels);
   read_vba_project(ctx);
   read_glossary(ctx);
+  keep_unmodelled_parts(ctx, package_rels);
 
   keep_move_names(ctx);
   link_text_boxes(ctx);
+  if (ctx.drawing_ids) clear_unconnected_drawing_ids(ctx.document, ctx.connected_ids);
   ctx.document.ensure_trailing_paragraph();
   return std::move(ctx.document);
 }

@@ -196,7 +196,10 @@ void write_sect_pr_children(std::string& out, const SectionProps& p) {
   write_val_element(out, "w:type", word::enum_name(p.start));
   {
     XmlAttrs a{{"w:w", dd::twips_text(p.page_w, 36, 14400)}, {"w:h", dd::twips_text(p.page_h, 36, 14400)}};
+    // Without the attribute a reader takes a page wider than tall as
+    // landscape: a portrait one of that shape says so.
     if (p.landscape) a.emplace_back("w:orient", "landscape");
+    else if (p.page_w > p.page_h) a.emplace_back("w:orient", "portrait");
     write_empty_element(out, "w:pgSz", a);
   }
   write_empty_element(out, "w:pgMar",

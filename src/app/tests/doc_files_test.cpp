@@ -15,6 +15,9 @@
 
 #include "sheet/model/json_workbook.h"
 #include "src/app/translate.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
+#include "word/docx/docx_reader.h"
 
 namespace tavix {
 namespace {
@@ -230,6 +233,71 @@ TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
   auto back = doc::CompositeDocument::from_json(read_file(*dialog_answer));
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(back->input_text_at(back->blocks[1].sheet()->sheets[0].name, 1, 1), "2");
+}
+
+TEST_F(DocFilesTest, AWordFileOpensAsAWordBlockHoldingItsBytes) {
+  const std::vector<uint8_t> bytes = doc::testing::docx_of({"Titolo", "Corpo"});
+  const std::string file = path("lettera.DOCX");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  Application app = Application::create(services(), std::nullopt);
+  app.file_path = path("mio.tvdoc.json");
+  app.modified = true;
+  app.open_path(file);
+  ASSERT_EQ(app.status_text, "Aperto " + file);
+  ASSERT_EQ(app.document.blocks.size(), 2u);
+  ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+  EXPECT_EQ(block.docx, bytes);
+  EXPECT_EQ(doc::word_block_text(block), "Titolo\nCorpo");
+  // Saving asks for a name: the Word file is not the document's file.
+  EXPECT_FALSE(app.file_path.has_value());
+  EXPECT_FALSE(app.modified);
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_EQ(stored.recent, std::vector<std::string>{file});
+}
+
+TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
+  std::ifstream encrypted(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
+  const std::string encrypted_bytes{std::istreambuf_iterator<char>(encrypted), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(encrypted_bytes.empty());
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string italian;  // what follows "Impossibile aprire {p}: "
+    std::string english;
+  };
+  const std::string damaged = "PK\x03\x04 troncato";
+  const std::string not_word = open_docx(damaged).error().text();
+  const std::vector<Case> cases = {
+      {"rotto.docx", damaged, "Il file non è un documento di Word valido (.docx): " + not_word,
+       "The file is not a valid Word document (.docx): " + not_word},
+      {"testo.docm", "Titolo", "Il file non è un documento di Word valido (.docx): " + open_docx("Titolo").error().text(),
+       "The file is not a valid Word document (.docx): " + open_docx("Titolo").error().text()},
+      {"segreto.docx", encrypted_bytes, "il documento è protetto da una password, che questa versione non chiede ancora.",
+       "the document is protected with a password, which this version does not ask for yet."},
+      {"vecchio.DOC", "x", "questa versione non legge ancora i file di Word 97-2003 (.doc).",
+       "this version cannot read Word 97-2003 files (.doc) yet."},
+  };
+  for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
+    stored.formula_lang = lang;
+    Application app = Application::create(services(), std::nullopt);
+    app.document.blocks[0].text()->replace_range(0, 0, "mio");
+    app.file_path = path("mio.tvdoc.json");
+    app.modified = true;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string file = path(c.name);
+      std::ofstream(file, std::ios::binary) << c.bytes;
+      app.open_path(file);
+      EXPECT_EQ(app.status_text, lang == FormulaLang::It ? "Impossibile aprire " + file + ": " + c.italian
+                                                         : "Cannot open " + file + ": " + c.english);
+      ASSERT_EQ(app.document.blocks.size(), 1u);
+      EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+      EXPECT_EQ(app.file_path, path("mio.tvdoc.json"));
+      EXPECT_TRUE(app.modified);
+    }
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "src/app/engine_messages.h"
 #include "src/frame/frame.h"
 #include "src/app/translate.h"
+#include "word/docx/docx_reader.h"
 
 namespace tavix {
 namespace {
@@ -678,8 +679,8 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
   const Case cases[] = {
       {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: " + open_failure_text(engine_refusal.error(), false),
        "Cannot open " + dir + "/prova.xlsx: " + open_failure_text(engine_refusal.error(), true)},
-      {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: questa versione non legge ancora i file di Word.",
-       "Cannot open " + dir + "/prova.docx: this version cannot read Word files yet."},
+      {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: Il file non è un documento di Word valido (.docx): " + open_docx("x").error().text(),
+       "Cannot open " + dir + "/prova.docx: The file is not a valid Word document (.docx): " + open_docx("x").error().text()},
       {dir + "/prova.tvdoc.json",
        "Impossibile aprire " + dir + "/prova.tvdoc.json: File non valido: expected value at line 1 column 1",
        "Cannot open " + dir + "/prova.tvdoc.json: Invalid file: expected value at line 1 column 1"},

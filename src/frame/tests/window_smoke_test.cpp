@@ -86,7 +86,7 @@ struct Home {
 class Program {
  public:
   Program(const Xvfb& x, const std::string& label, const Home& home, const std::vector<std::string>& env,
-          const char* exe = TAVIX_EXE) {
+          const char* exe = TAVIX_EXE, const std::vector<std::string>& args = {}) {
     log_path_ = ::testing::TempDir() + "tavix_smoke_" + label + "_" + std::to_string(getpid()) + ".log";
     const int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log < 0) return;
@@ -103,7 +103,9 @@ class Program {
                                      "XDG_CONFIG_HOME",  "HOME"};
     // A variable the run sets replaces the test's own (PATH, for one).
     for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
-    child_ = Child(spawn({exe}, environment(drop, extra), log));
+    std::vector<std::string> argv = {exe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    child_ = Child(spawn(argv, environment(drop, extra), log));
     close(log);
   }
   ~Program() { std::remove(log_path_.c_str()); }
@@ -1378,6 +1380,49 @@ TEST(WindowSmoke, VulkanExportsWordFromTheFileTab) { export_word_from_the_file_t
 TEST(WindowSmoke, OpenGlAboutWindow) { about_window("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanAboutWindow) { about_window("vulkan", {}); }
+
+// A Word file named on the command line opens into a Word block: the
+// page shows the block's frame and its paragraphs as text.
+void word_file_on_the_command_line(const std::string& label, const std::vector<std::string>& env) {
+  Xvfb x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
+  Display* d = x.display();
+  Home home;
+  ASSERT_FALSE(home.path.empty());
+  Program program(x, "word_" + label, home, env, TAVIX_EXE, {TAVIX_WORD_FIXTURE});
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window.has_value());
+  // The frame of the Word block: a line of its grey, drawn once laid out.
+  auto framed = [](const Screenshot& shot) {
+    int frame = 0;
+    for (int y = 0; y < shot.height; ++y)
+      for (int x = 0; x < shot.width; ++x)
+        if (shot.at(x, y) == std::vector<int>{0xC8, 0xCD, 0xD4}) ++frame;
+    return frame > 300;
+  };
+  std::optional<Screenshot> shot = shot_when(d, *window, framed);
+  ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
+  shot->save_png("window_word_" + label + ".png");
+  EXPECT_TRUE(framed(*shot)) << "no Word block on the page (see window_word_" << label << ".png)" << program.output();
+  // Its paragraphs: dark glyph pixels inside the frame.
+  int left = shot->width, top = shot->height, right = 0, bottom = 0;
+  for (int y = 0; y < shot->height; ++y)
+    for (int x = 0; x < shot->width; ++x)
+      if (shot->at(x, y) == std::vector<int>{0xC8, 0xCD, 0xD4}) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  int dark = 0;
+  for (int y = top + 1; y < bottom; ++y)
+    for (int x = left + 1; x < right; ++x)
+      if (const std::vector<int> c = shot->at(x, y); c[0] >= 0 && c[0] < 0x60 && c[1] < 0x60 && c[2] < 0x60) ++dark;
+  EXPECT_GT(dark, 300) << "no text in the Word block (see window_word_" << label << ".png)";
+  send_close_request(d, *window);
+  const std::optional<int> status = program.child().wait_exit(kExitTimeout);
+  ASSERT_TRUE(status.has_value()) << "the program did not exit after the close request" << program.output();
+}
+
+TEST(WindowSmoke, OpenGlOpensAWordFileIntoAWordBlock) { word_file_on_the_command_line("opengl", {"TAVIX_OPENGL=1"}); }
 
 }  // namespace
 }  // namespace tavix::test

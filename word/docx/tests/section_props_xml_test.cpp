@@ -39,6 +39,12 @@ TEST(SectionPropsXml, PageSizeOrientationAndMargins) {
   const SectionProps land = read("<w:pgSz w:w=\"12240\" w:h=\"15840\" w:orient=\"landscape\"/>");
   EXPECT_TRUE(land.landscape);
   EXPECT_NE(write(land).find("w:orient=\"landscape\""), std::string::npos);
+  // A portrait page wider than tall stays portrait when read back (found
+  // by the fuzz target): without the attribute its shape would say landscape.
+  const SectionProps wide_portrait = read("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"portrait\"/>");
+  EXPECT_FALSE(round_trip(wide_portrait).landscape);
+  EXPECT_EQ(write(round_trip(wide_portrait)), write(wide_portrait));
+  EXPECT_EQ(write(SectionProps{}).find("w:orient"), std::string::npos);
 
   EXPECT_EQ(read("<w:pgMar w:top=\"-1440\"/>").margin_top, 72.0f);
   EXPECT_EQ(read("<w:pgMar w:top=\"30000\"/>").margin_top, 792.0f);

@@ -1,0 +1,110 @@
+#include "src/doc/word_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/doc/tests/word_docx_fixture.h"
+
+namespace tavix::doc {
+namespace {
+
+using testing::bytes_of;
+using testing::docx_of;
+
+TEST(WordBlockText, BodyParagraphsJoinedByLineFeeds) {
+  struct Case {
+    std::vector<std::string> paragraphs;
+    std::string text;
+  } cases[] = {
+      {{"Titolo", "Corpo"}, "Titolo\nCorpo"},
+      {{"Solo"}, "Solo"},
+      {{"Uno", "", "Tre"}, "Uno\n\nTre"},
+      {{"à è ì"}, "à è ì"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const WordBlock block{docx_of(c.paragraphs)};
+    EXPECT_EQ(word_block_text(block), c.text);
+    const auto paragraphs = word_block_paragraphs(block);
+    ASSERT_TRUE(paragraphs.has_value()) << paragraphs.error().text();
+    EXPECT_EQ(*paragraphs, c.paragraphs);
+  }
+}
+
+TEST(WordBlockText, BytesThatDoNotOpenGiveNoText) {
+  const std::vector<std::vector<uint8_t>> unreadable = {
+      {}, bytes_of("non un pacchetto"), bytes_of("PK\x03\x04 troncato"),
+      // A zip package without a main document part.
+      [] {
+        auto bytes = write_package({{"[Content_Types].xml", "<Types/>"}});
+        return std::vector<uint8_t>(bytes->begin(), bytes->end());
+      }()};
+  for (std::size_t i = 0; i < unreadable.size(); ++i) {
+    SCOPED_TRACE(i);
+    const WordBlock block{unreadable[i]};
+    EXPECT_EQ(word_block_text(block), "");
+    EXPECT_FALSE(word_block_paragraphs(block).has_value());
+  }
+}
+
+TEST(WordBlockText, AnEncryptedPackageSaysItNeedsItsPassword) {
+  // A compound file with the streams of an encrypted package, whatever
+  // their content: the reader asks for the password before reading them.
+  std::FILE* f = std::fopen(TAVIX_ENCRYPTED_FIXTURE, "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+  std::fclose(f);
+  const WordBlock block{bytes};
+  const auto paragraphs = word_block_paragraphs(block);
+  ASSERT_FALSE(paragraphs.has_value());
+  EXPECT_EQ(paragraphs.error().kind, DocxErrorKind::PasswordRequired);
+  EXPECT_EQ(word_block_text(block), paragraphs.error().text());
+  EXPECT_FALSE(word_block_text(block).empty());
+}
+
+// The page shows a tracked deletion struck out of the text; the plain text
+// keeps the body story's whole text.
+TEST(WordBlockText, TheShownParagraphsLeaveOutTrackedDeletions) {
+  const WordBlock block{testing::docx_with_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">Testo </w:t></w:r><w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>tolto"
+      "</w:delText></w:r></w:del><w:ins w:id=\"2\" w:author=\"A\"><w:r><w:t>nuovo</w:t></w:r></w:ins></w:p>")};
+  const auto paragraphs = word_block_paragraphs(block);
+  ASSERT_TRUE(paragraphs.has_value()) << paragraphs.error().text();
+  EXPECT_EQ(*paragraphs, std::vector<std::string>{"Testo nuovo"});
+  EXPECT_EQ(word_block_text(block), "Testo toltonuovo");
+}
+
+TEST(WordFileDocument, HoldsTheFileBytesUnchangedInAWordBlockAndAParagraph) {
+  const std::vector<uint8_t> bytes = docx_of({"Titolo", "Corpo"});
+  auto document = word_file_document(bytes);
+  ASSERT_TRUE(document.has_value()) << document.error().text();
+  ASSERT_EQ(document->pages.size(), 1u);
+  ASSERT_EQ(document->blocks.size(), 2u);
+  ASSERT_EQ(document->blocks[0].kind(), DocBlock::Kind::Word);
+  const WordBlock& block = std::get<WordBlock>(document->blocks[0].data);
+  EXPECT_EQ(block.docx, bytes);
+  EXPECT_TRUE(block.page);
+  ASSERT_NE(document->blocks[1].text(), nullptr);
+  EXPECT_EQ(document->blocks[1].text()->text, "");
+  EXPECT_TRUE(document->workbook().sheets.empty());
+  // The document file keeps the block: it reads back equal.
+  auto json = document->to_json();
+  ASSERT_TRUE(json.has_value());
+  auto again = CompositeDocument::from_json(*json);
+  ASSERT_TRUE(again.has_value()) << again.error();
+  ASSERT_EQ(again->blocks.size(), 2u);
+  EXPECT_EQ(std::get<WordBlock>(again->blocks[0].data).docx, bytes);
+  EXPECT_EQ(word_block_text(std::get<WordBlock>(again->blocks[0].data)), "Titolo\nCorpo");
+}
+
+TEST(WordFileDocument, RefusesBytesThatAreNoWordPackage) {
+  auto document = word_file_document(bytes_of("Titolo, Corpo"));
+  ASSERT_FALSE(document.has_value());
+  EXPECT_EQ(document.error().kind, DocxErrorKind::InvalidZip);
+}
+
+}  // namespace
+}  // namespace tavix::doc
