@@ -48,6 +48,11 @@ private:
 
 constexpr std::string_view kCells[] = {"A1", "A2", "B1", "B2", "C3", "D4", "A10", "Z100", "AA1", "A1048576"};
 constexpr std::string_view kRanges[] = {"A1:B3", "A1:A5", "B2:D4", "A:A", "1:2", "C1:C3", "A1:C1", "Sheet2!A1:B3"};
+// Fills stay within a few thousand cells: a formula filled down a whole
+// column is a million formulas, and the full recalculation of a copy that
+// closes every run would outlast any time-out without finding anything the
+// smaller areas do not.
+constexpr std::string_view kFillRanges[] = {"A1:B3", "A1:A5", "B2:D4", "A1:A2000", "1:1", "C1:C3", "A1:C1", "Sheet2!A1:B3"};
 constexpr std::string_view kInputs[] = {
     "1",          "2.5",           "text",           "=A1+1",         "=SUM(A1:A5)",     "=A2*2",
     "=B1&\"x\"",  "=SEQUENCE(3)",  "=A1:A3",         "=x",            "=COUNTIF(A:A,\">1\")", "=1e400",
@@ -121,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 9: id = "formulas.createFromSelection", params = {{"range", in.pick(kRanges)}, {"top", bool(in.byte() & 1)}, {"left", bool(in.byte() & 1)}}; break;
       case 10: id = "formulas.deleteName", params = {{"name", in.pick(kNames)}}; break;
       case 11: id = "formulas.nameManager", params = JsonValue::object(); break;
-      case 12: id = "range.fill", params = {{"range", in.pick(kRanges)}, {"input", in.pick(kInputs)}}; break;
+      case 12: id = "range.fill", params = {{"range", in.pick(kFillRanges)}, {"input", in.pick(kInputs)}}; break;
       case 13: id = "formulas.calculateNow", params = JsonValue::object(); break;
       case 14: id = "edit.undo", params = JsonValue::object(); break;
       default: id = "edit.redo", params = JsonValue::object(); break;

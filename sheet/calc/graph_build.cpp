@@ -767,6 +767,16 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
   calc.formula_refs.fit();
   calc.cell_dependents.fit();
   calc.volatile_cells.fit();
+  // The graph stands over the values the workbook holds (an undo step, a
+  // loaded file, a full recalculation that evaluates next): the used range
+  // of every sheet its clipped readers clip to is followed from here on, as
+  // a recalculation would have left it. Without it the next edit that grows
+  // the used range would take those readers for new ones and run none.
+  for (const auto& slot : calc.clipped_readers) {
+    const uint64_t s = slot.key.sheet;
+    if (calc.cell_extents.find(s)) continue;
+    if (const Sheet* sheet = workbook.sheet(size_t(s))) *calc.cell_extents.try_emplace(s).first = sheet->cells.extent();
+  }
 }
 
 }  // namespace

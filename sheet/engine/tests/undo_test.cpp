@@ -169,5 +169,19 @@ TEST_F(UndoTest, DirectRunOnAnEmptyListChangesOnlyTheCounter) {
   EXPECT_EQ(window().version, version + 1);
 }
 
+// A whole column read as far as the used range reaches: after an undo and a
+// redo the next edit that grows the used range still runs the formula again.
+TEST_F(UndoTest, AWholeColumnReaderFollowsTheUsedRangeAfterUndoAndRedo) {
+  type("A2", "=ROW(A:A)");
+  run("edit.undo");
+  run("edit.redo");
+  type("Z100", "1");
+  const Sheet& sheet = *window().workbook->sheet(0);
+  const auto spill = sheet.spill_ranges.find(CellRef{1, 0});
+  ASSERT_NE(spill, sheet.spill_ranges.end());
+  EXPECT_EQ(spill->second.end.row, 100u);
+  EXPECT_EQ(sheet.value_at(100, 0).as_number(), 100.0);
+}
+
 }  // namespace
 }  // namespace tavix
