@@ -15,6 +15,18 @@ if(TAVIX_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# A sanitized test program links in well over a gigabyte of memory, and a
+# build links dozens of them at its end: as many links at once as there are
+# cores runs a two-gigabyte-per-core machine out of memory. Links share a
+# pool sized by the memory (one per 3 GiB); compiles keep every core.
+cmake_host_system_information(RESULT _tavix_mem_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR _tavix_links "${_tavix_mem_mib} / 3072")
+if(_tavix_links LESS 1)
+  set(_tavix_links 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS tavix_link=${_tavix_links})
+set(CMAKE_JOB_POOL_LINK tavix_link)
+
 # Warnings for our own code only (the ImGui target sets its own). g++ 12
 # reports std::string operations inlined from the standard library as
 # "maybe uninitialized" and as overlapping copies ("restrict") in optimised
