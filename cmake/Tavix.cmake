@@ -24,6 +24,11 @@ math(EXPR _tavix_links "${_tavix_mem_mib} / 3072")
 if(_tavix_links LESS 1)
   set(_tavix_links 1)
 endif()
+# Several builds sharing one machine each take fewer.
+set(TAVIX_LINK_JOBS "" CACHE STRING "Links at once (empty: one per 3 GiB of memory)")
+if(TAVIX_LINK_JOBS)
+  set(_tavix_links ${TAVIX_LINK_JOBS})
+endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS tavix_link=${_tavix_links})
 set(CMAKE_JOB_POOL_LINK tavix_link)
 
@@ -38,6 +43,9 @@ if(TAVIX_SANITIZE)
   set(_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   # -O1 keeps sanitized tests quick; it comes after the build type's -O0.
   add_compile_options(${_san} -O1)
+  # Line tables are all a sanitizer report needs; full debug information
+  # made a sanitized tree several times larger and its links slower.
+  add_compile_options(-g1)
   add_link_options(${_san})
 endif()
 
