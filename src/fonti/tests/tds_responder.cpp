@@ -231,8 +231,7 @@ Bytes error(uint32_t number, uint8_t state, uint8_t severity, std::string_view m
 }
 
 Bytes login_ack() {
-  Bytes body{0x01};
-  put32(body, 0x74000004);
+  Bytes body{0x01, 0x74, 0x00, 0x00, 0x04};  // the TDS version, most significant byte first
   b_varchar(body, "Responder");
   body.insert(body.end(), {16, 0, 0, 1});
   Bytes b{0xAD};
@@ -383,7 +382,7 @@ void TdsResponder::session(int fd) {
     }
     if (options_.raw_answer) {
       s.write(options_.raw_answer(sql));
-      continue;
+      return;  // and the connection closes
     }
     Bytes answer = options_.answer
                        ? options_.answer(sql)

@@ -56,7 +56,8 @@ class TdsResponder {
     std::string password = "segreto";  // a login with another password is refused
     // The token stream for a batch; the default answers SELECT 1.
     std::function<Bytes(const std::string& sql)> answer;
-    // Bytes sent as they are (inside TLS) instead of the packets of `answer`.
+    // Bytes sent as they are (inside TLS) instead of the packets of `answer`;
+    // then the responder closes the connection.
     std::function<Bytes(const std::string& sql)> raw_answer;
     // Instead of LOGINACK: the login answer's tokens.
     std::function<Bytes()> login_answer;
