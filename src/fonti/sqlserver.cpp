@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include "src/fonti/text_fill.h"
 
 #include "sheet/core/text.h"
@@ -40,46 +39,6 @@ std::string machine_name() {
   char buffer[256] = {};
   if (gethostname(buffer, sizeof buffer - 1) != 0) return {};
   return buffer;
-}
-
-// Days from 0001-01-01 to a civil date and back (proleptic Gregorian).
-struct Civil {
-  int64_t year;
-  int month, day;
-};
-Civil civil_from_days(int64_t days_from_0001) {
-  // Shift to days from 1970-01-01 and use the era algorithm.
-  int64_t z = days_from_0001 - 719162 + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = yoe + era * 400;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {y + (m <= 2), m, d};
-}
-
-constexpr int64_t kDays1900 = 693595;     // 1900-01-01 from 0001-01-01
-constexpr int64_t kMaxDays = 3652058;     // 9999-12-31 from 0001-01-01
-
-uint64_t pow10(uint8_t n) {
-  uint64_t v = 1;
-  while (n-- > 0) v *= 10;
-  return v;
-}
-
-// A date and a time of day in whole seconds as a cell value: `Date` at
-// exactly midnight (no fraction either), else `DateTime`.
-ExtValue date_time_value(int64_t days, uint64_t units, uint8_t scale) {
-  uint64_t per_second = pow10(scale);
-  if (days < 0 || days > kMaxDays || units >= 86400 * per_second) return std::monostate{};
-  Civil c = civil_from_days(days);
-  if (units == 0) return ExtDate{static_cast<int32_t>(c.year), c.month, c.day};
-  uint64_t seconds = units / per_second;
-  return ExtDateTime{static_cast<int32_t>(c.year), c.month, c.day, static_cast<int32_t>(seconds / 3600),
-                     static_cast<int32_t>(seconds / 60 % 60), static_cast<int32_t>(seconds % 60)};
 }
 
 std::string connect_failure(TdsConnection& connection, std::string error, std::chrono::milliseconds limit) {
@@ -246,80 +205,6 @@ std::expected<ExtTable, std::string> sqlserver_run_query(const doc::Source& sour
     }
   }
   return table;
-}
-
-ExtValue sqlserver_value(const TdsValue& value) {
-  return std::visit(
-      [](const auto& v) -> ExtValue {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, TdsNull>) {
-          return std::monostate{};
-        } else if constexpr (std::is_same_v<T, TdsInt>) {
-          return v.value;
-        } else if constexpr (std::is_same_v<T, TdsFloat>) {
-          return v.value;
-        } else if constexpr (std::is_same_v<T, TdsMoney>) {
-          return static_cast<double>(v.ten_thousandths) / 10000.0;
-        } else if constexpr (std::is_same_v<T, TdsDecimal>) {
-          constexpr TdsU128 kMax = static_cast<TdsU128>(INT64_MAX);
-          if (v.scale == 0 && (v.magnitude <= kMax || (v.negative && v.magnitude == kMax + 1)))
-            return v.negative ? static_cast<int64_t>(-static_cast<TdsI128>(v.magnitude))
-                              : static_cast<int64_t>(v.magnitude);
-          TdsU128 divisor = 1;
-          for (uint8_t i = 0; i < v.scale; ++i) divisor *= 10;
-          double whole = static_cast<double>(v.magnitude / divisor);
-          double fraction = static_cast<double>(v.magnitude % divisor) / static_cast<double>(divisor);
-          double x = whole + fraction;
-          return v.negative ? -x : x;
-        } else if constexpr (std::is_same_v<T, TdsBit>) {
-          return v.value;
-        } else if constexpr (std::is_same_v<T, TdsText> || std::is_same_v<T, TdsXml>) {
-          return v.utf8;
-        } else if constexpr (std::is_same_v<T, TdsGuid>) {
-          const auto& b = v.bytes;
-          static constexpr int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
-          std::string out;
-          for (int i = 0; i < 16; ++i) {
-            if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-            out += fill("{:02x}", b[order[i]]);
-          }
-          return out;
-        } else if constexpr (std::is_same_v<T, TdsBinary>) {
-          return ExtBytes{v.length};
-        } else if constexpr (std::is_same_v<T, TdsDate>) {
-          if (v.days < 0 || v.days > kMaxDays) return std::monostate{};
-          Civil c = civil_from_days(v.days);
-          return ExtDate{static_cast<int32_t>(c.year), c.month, c.day};
-        } else if constexpr (std::is_same_v<T, TdsTime>) {
-          uint64_t per_second = pow10(v.scale);
-          if (v.units >= 86400 * per_second) return std::monostate{};
-          uint64_t s = v.units / per_second;
-          return fill("{:02}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60);
-        } else if constexpr (std::is_same_v<T, TdsDateTime2>) {
-          return date_time_value(v.days, v.units, v.scale);
-        } else if constexpr (std::is_same_v<T, TdsDateTimeOffset>) {
-          // The clock time at the value's own offset.
-          uint64_t per_day = 86400 * pow10(v.scale);
-          if (v.units >= per_day || v.offset_minutes < -14 * 60 || v.offset_minutes > 14 * 60)
-            return std::monostate{};
-          TdsI128 total = static_cast<TdsI128>(v.days) * per_day + v.units +
-                           static_cast<TdsI128>(v.offset_minutes) * 60 * pow10(v.scale);
-          if (total < 0) return std::monostate{};
-          return date_time_value(static_cast<int64_t>(total / per_day), static_cast<uint64_t>(total % per_day),
-                                 v.scale);
-        } else if constexpr (std::is_same_v<T, TdsLegacyDateTime>) {
-          // 1/300 s: a fraction of a second makes it a date-time, shown in whole seconds.
-          int64_t days = v.days + kDays1900;
-          if (days < 0 || days > kMaxDays || v.three_hundredths < 0 || v.three_hundredths >= 86400LL * 300)
-            return std::monostate{};
-          Civil c = civil_from_days(days);
-          if (v.three_hundredths == 0) return ExtDate{static_cast<int32_t>(c.year), c.month, c.day};
-          int64_t s = v.three_hundredths / 300;
-          return ExtDateTime{static_cast<int32_t>(c.year), c.month, c.day, static_cast<int32_t>(s / 3600),
-                             static_cast<int32_t>(s / 60 % 60), static_cast<int32_t>(s % 60)};
-        }
-      },
-      value);
 }
 
 }  // namespace tavix::fonti

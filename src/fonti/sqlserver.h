@@ -19,6 +19,7 @@
 
 #include "src/doc/source.h"
 #include "src/fonti/connector_types.h"
+#include "src/fonti/sqlserver_value.h"
 #include "src/fonti/tds_client.h"
 #include "src/fonti/tds_protocol.h"
 
@@ -65,8 +66,5 @@ std::expected<std::vector<std::string>, std::string> sqlserver_list_tables(const
 // `limit` + 1 rows; `truncated` stays false (the job cuts).
 std::expected<ExtTable, std::string> sqlserver_run_query(const doc::Source& source, std::string_view password,
                                                          std::string_view sql, uint64_t limit);
-
-// One server value as a cell value.
-ExtValue sqlserver_value(const TdsValue& value);
 
 }  // namespace tavix::fonti

@@ -96,9 +96,6 @@ bool is_ntext_type(uint8_t t) {
   return t == NVarChar || t == NChar || t == NText;
 }
 
-// Proleptic Gregorian days from 0001-01-01 of 1900-01-01.
-constexpr int64_t kDays1900 = 693595;
-
 }  // namespace
 
 std::string tds_protocol_error(std::string_view what) { return fill("Protocol error: {}", what); }
