@@ -314,10 +314,16 @@ class OciConnection : public OracleConnection {
 
 class RuntimeClient : public OracleClient {
  public:
+  // Loads the library once; after a failure (no library yet) the next
+  // operation looks again, so installing the client needs no restart.
   std::expected<void, OracleError> initialise(std::string_view driver_name) override {
-    std::call_once(once_, [this] { load(); });
-    if (!error_.empty()) return std::unexpected(OracleError{error_});
-    driver_ = driver_name;
+    std::lock_guard lock(mutex_);
+    if (!env_) {
+      error_.clear();
+      driver_ = driver_name;
+      load();
+    }
+    if (!env_) return std::unexpected(OracleError{error_});
     return {};
   }
 
@@ -367,13 +373,19 @@ class RuntimeClient : public OracleClient {
     bind(api_.OCIStmtFetch2, "OCIStmtFetch2");
     bind(api_.OCIErrorGet, "OCIErrorGet");
     bind(api_.OCILobGetLength2, "OCILobGetLength2");
-    if (!error_.empty()) return;
+    if (!error_.empty()) {
+      dlclose(library);
+      return;
+    }
     if (api_.OCIEnvNlsCreate(&env_, OCI_THREADED, nullptr, nullptr, nullptr, nullptr, 0, nullptr, AL32UTF8, AL32UTF8) !=
         OCI_SUCCESS)
+    {
       error_ = "DPI-1005: unable to acquire Oracle environment handle";
+      env_ = nullptr;
+    }
   }
 
-  std::once_flag once_;
+  std::mutex mutex_;
   Api api_{};
   void* env_ = nullptr;  // one per process, shared by the connections (threaded mode)
   std::string error_;

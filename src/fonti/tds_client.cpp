@@ -64,11 +64,8 @@ std::expected<std::shared_ptr<Lookup>, std::string> resolve(std::string_view hos
     timed_out = true;
     return std::unexpected(std::string("timed out"));
   }
-  if (lookup->status != 0) {
-    if (lookup->status == EAI_NONAME || lookup->status == EAI_NODATA)
-      return std::unexpected(std::string("could not resolve to any address"));
-    return std::unexpected(std::string(gai_strerror(lookup->status)));
-  }
+  if (lookup->status == EAI_NODATA) return std::unexpected(std::string("could not resolve to any address"));
+  if (lookup->status != 0) return std::unexpected(std::string(gai_strerror(lookup->status)));
   if (!lookup->result) return std::unexpected(std::string("could not resolve to any address"));
   return lookup;
 }

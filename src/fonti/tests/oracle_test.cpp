@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <map>
 
@@ -216,6 +218,55 @@ TEST(OracleTest, ValuesByOracleType) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(oracle_value(c.cell, c.column), c.out);
   }
+}
+
+}  // namespace
+}  // namespace tavix::fonti
+
+namespace tavix::fonti {
+namespace {
+
+// The connector through the loaded library's calls, with a stand-in library.
+TEST(OracleRuntimeTest, ConnectsAndFetchesThroughTheLoadedLibrary) {
+  setenv("ORACLE_HOME", TAVIX_FAKE_ORACLE_HOME, 1);
+  auto table = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM T", 20);
+  ASSERT_TRUE(table) << table.error();
+  void* library = dlopen(TAVIX_FAKE_ORACLE_HOME "/lib/libclntsh.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  auto recorded = reinterpret_cast<const char* (*)(const char*)>(dlsym(library, "fake_oci_record"));
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(std::string(recorded("charset")), "873");
+  EXPECT_EQ(std::string(recorded("driver")), "Tavix : 0.9.0");
+  EXPECT_EQ(std::string(recorded("user")), "app");
+  EXPECT_NE(std::string(recorded("connect")).find("(SERVICE_NAME=ORCLPDB1)"), std::string::npos);
+  EXPECT_NE(std::string(recorded("session")).find("NLS_NUMERIC_CHARACTERS = '.,'"), std::string::npos);
+
+  EXPECT_EQ(table->columns, (std::vector<std::string>{"NUM", "ID", "D", "C", "B", "R", "F", "N"}));
+  ASSERT_EQ(table->rows.size(), 2u);
+  EXPECT_EQ(table->rows[0], (std::vector<ExtValue>{12.5, int64_t{42}, ExtDateTime{2024, 1, 31, 10, 30, 0},
+                                                   std::string("ab"), ExtBytes{1000}, ExtBytes{3}, 0.25,
+                                                   std::monostate{}}));
+  EXPECT_EQ(table->rows[1], (std::vector<ExtValue>{3.0, int64_t{7}, ExtDate{2024, 2, 1}, std::string("x"),
+                                                   std::monostate{}, std::monostate{}, std::monostate{}, int64_t{3}}));
+
+  auto names = oracle_list_tables(oracle_source(), "segreto");
+  ASSERT_TRUE(names) << names.error();
+  EXPECT_EQ(*names, std::vector<std::string>{"CLIENTI"});
+
+  auto refused = oracle_fetch(oracle_source(), "sbagliata", "SELECT * FROM T", 20);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "ORA-01017: invalid username/password; logon denied");
+  auto missing = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM NESSUNA", 20);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "ORA-00942: table or view does not exist");
+
+  auto s = oracle_source();
+  s.windows_auth = true;
+  ASSERT_TRUE(oracle_fetch(s, "segreto", "SELECT * FROM T", 20));
+  EXPECT_EQ(std::string(recorded("credentials")), "2");
+  EXPECT_EQ(std::string(recorded("password_given")), "no");
+  EXPECT_EQ(std::string(recorded("user")), "");
+  dlclose(library);
 }
 
 }  // namespace
