@@ -305,6 +305,7 @@ std::expected<uint16_t, std::string> TdsConnection::browse(std::string_view host
 }
 
 std::expected<void, std::string> TdsConnection::start_tls(std::string_view host, bool trust) {
+  ERR_clear_error();  // an earlier failure on this thread must not word this one
   tls_ = std::make_unique<Tls>();
   auto tls_error = [](std::string text) { return std::unexpected(fill("Error forming TLS connection: {}", text)); };
   tls_->ctx = SSL_CTX_new(TLS_client_method());
