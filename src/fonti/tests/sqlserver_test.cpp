@@ -339,6 +339,15 @@ TEST_F(SqlServerTest, SilentServerEndsAtTheDeadline) {
   EXPECT_EQ(connection.error(), "The server does not answer (after 0 seconds).");
 }
 
+TEST_F(SqlServerTest, StalledHandshakeEndsAtTheDeadline) {
+  TdsResponder::Options o;
+  o.hang_in_handshake = true;
+  TdsResponder server(o);
+  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000));
+  ASSERT_FALSE(connection);
+  EXPECT_EQ(connection.error(), "Il server non risponde (dopo 1 secondi).");
+}
+
 TEST_F(SqlServerTest, RefusedConnectionGivesTheSystemTextAndTheHint) {
   auto table = sqlserver_run_query(source_for(closed_port()), "segreto", "SELECT 1", 20);
   ASSERT_FALSE(table);

@@ -343,6 +343,12 @@ void TdsResponder::session(int fd) {
                  16,   0,    0,    0,    0,    0,    options_.encryption};
   s.raw_write(tds_packets(kTdsTabularResult, reply));
   if (options_.encryption != kEncryptOn && options_.encryption != kEncryptRequired) return;
+  if (options_.hang_in_handshake) {
+    uint8_t b;
+    while (!stop_ && ::recv(fd, &b, 1, 0) > 0) {
+    }
+    return;
+  }
   if (!s.handshake(options_.cert_file, options_.key_file)) return;
   if (!s.read_message(type, payload) || type != kTdsLogin7 || payload.size() < 94) return;
   ResponderLogin login;

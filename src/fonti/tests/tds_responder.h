@@ -62,6 +62,7 @@ class TdsResponder {
     // Instead of LOGINACK: the login answer's tokens.
     std::function<Bytes()> login_answer;
     bool hang_after_batch = false;   // read the batch, answer nothing
+    bool hang_in_handshake = false;  // answer the pre-login, then say nothing
   };
 
   explicit TdsResponder(Options options);
