@@ -222,6 +222,15 @@ public:
     (void)column;
     return nullptr;
   }
+  // 11. Told when a read was cut to the used range: the result of the
+  //    formula being evaluated holds only while the cells of `beyond` (the
+  //    part the cut left out, or the part that would widen the used range
+  //    and so the read) stay empty. A host may refuse a spill of that
+  //    formula onto them; by default nothing happens.
+  virtual void clipped_read(uint64_t sheet, const RangeRef& beyond) {
+    (void)sheet;
+    (void)beyond;
+  }
 
   // The worksheet functions calls are looked up in: the process-wide
   // registry, unless a test host brings its own.
@@ -232,5 +241,11 @@ public:
 // zone: days since 1899-12-30 with the time as the fraction. 46302.5 when
 // the clock reads earlier than 1970.
 double current_serial_now() noexcept;
+
+// Tells the host what a read of `given`, cut to `kept` by the used range,
+// depends on when its result is sized by the cut: the rows below `kept`
+// (all columns) when rows were cut, the columns right of it (all rows) when
+// columns were. A spill there would widen the used range, and so the read.
+void note_clipped_size(EvalHost& host, uint64_t sheet, const RangeRef& given, const RangeRef& kept);
 
 }  // namespace tavix

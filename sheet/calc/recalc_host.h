@@ -369,6 +369,14 @@ public:
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
+  // The cells the running evaluations' reads cut to the used range depend
+  // on staying empty (EvalHost::clipped_read), in the order told; each
+  // evaluation takes back its own when it ends (cell_eval.cpp).
+  struct ClippedRead {
+    uint64_t sheet;
+    RangeRef beyond;
+  };
+  std::vector<ClippedRead> clipped_reads;
 
   // Formulas of values, value operators and single-cell references only,
   // taken apart once for all the cells sharing a tree (cell_eval.cpp): the
@@ -396,6 +404,9 @@ public:
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
+  void clipped_read(uint64_t sheet, const RangeRef& beyond) override {
+    if (chain.size() > parked) clipped_reads.push_back({sheet, beyond});
+  }
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
   Value stored_value(const CellKey& key) const;

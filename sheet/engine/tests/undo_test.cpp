@@ -3,9 +3,11 @@
 // workbook.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "sheet/calc/recalc.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/detail/undo.h"
@@ -172,15 +174,61 @@ TEST_F(UndoTest, DirectRunOnAnEmptyListChangesOnlyTheCounter) {
 // A whole column read as far as the used range reaches: after an undo and a
 // redo the next edit that grows the used range still runs the formula again.
 TEST_F(UndoTest, AWholeColumnReaderFollowsTheUsedRangeAfterUndoAndRedo) {
-  type("A2", "=ROW(A:A)");
+  type("A1", "=ROW(A:A)");
   run("edit.undo");
   run("edit.redo");
   type("Z100", "1");
   const Sheet& sheet = *window().workbook->sheet(0);
-  const auto spill = sheet.spill_ranges.find(CellRef{1, 0});
+  const auto spill = sheet.spill_ranges.find(CellRef{0, 0});
   ASSERT_NE(spill, sheet.spill_ranges.end());
-  EXPECT_EQ(spill->second.end.row, 100u);
-  EXPECT_EQ(sheet.value_at(100, 0).as_number(), 100.0);
+  EXPECT_EQ(spill->second.end.row, 99u);
+  EXPECT_EQ(sheet.value_at(99, 0).as_number(), 100.0);
+}
+
+
+// Formulas whose spill would change what they read have no stable value:
+// the incremental calculation must not grow them edit after edit, and a
+// full calculation of the same workbook must agree.
+TEST_F(UndoTest, ASpillNeverFeedsTheReadsThatSizeIt) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> inputs;
+    std::vector<std::pair<std::string, std::string>> expect;  // cell, display text
+  };
+  const std::vector<Case> cases = {
+      // Over its own cells: a circular reference as a whole.
+      {{{"A1", "1"}, {"A3", "=TRIMRANGE(A:A)"}, {"C2", "=C1:C3"}}, {{"A3", "#CIRC!"}, {"A4", ""}, {"C2", "#CIRC!"}, {"C3", ""}}},
+      // Sized by the used range its own spill would widen.
+      {{{"A1", "1"}, {"A2", "2"}, {"F3", "=A:A"}, {"B3", "=ROW(A:A)"}}, {{"F3", "#SPILL!"}, {"B3", "#SPILL!"}}},
+      // Sized by a used range it stays inside, or by content its spill
+      // does not touch: these spill.
+      {{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B3", "=TRIMRANGE(A:A)"}, {"C1", "=ROW(A:A)"}},
+       {{"B3", "1"}, {"B5", "3"}, {"C1", "1"}, {"C5", "5"}, {"C6", ""}}},
+      // The mix a random run met: a filled block over its own column.
+      {{{"A1:B3", "=TRIMRANGE(A:A)"}, {"A1", "1"}},
+       {{"A2", "#CIRC!"}, {"A3", "#CIRC!"}, {"B1", "#SPILL!"}, {"B3", "1"}, {"B5", "#CIRC!"}, {"B6", ""}}},
+  };
+  for (const Case& c : cases) {
+    state.new_blank_window();
+    for (const auto& [cell, input] : c.inputs) {
+      if (cell.find(':') != std::string::npos) {
+        run("range.fill", {{"range", cell}, {"input", input}});
+      } else {
+        type(cell, input);
+      }
+    }
+    type("Z9", "x");  // one more edit: nothing may grow
+    const Workbook& incremental = *window().workbook;
+    Workbook full = incremental;
+    CalcState fresh;
+    recalculate_workbook(fresh, full);
+    const std::string label = c.inputs.back().first + " " + c.inputs.back().second;
+    EXPECT_EQ(incremental.sheet(0)->spill_ranges, full.sheet(0)->spill_ranges) << label;
+    for (const auto& [cell, text] : c.expect) {
+      const CellRef at = *parse_cell_ref(cell);
+      EXPECT_EQ(incremental.sheet(0)->value_at(at.row, at.col).display_text(), text) << label << " at " << cell;
+      EXPECT_EQ(full.sheet(0)->value_at(at.row, at.col).display_text(), text) << label << " at " << cell << " (full)";
+    }
+  }
 }
 
 }  // namespace

@@ -423,7 +423,9 @@ void save_prompt_under_a_window_manager(const std::string& label, const std::vec
       ASSERT_TRUE(status) << "\"Non salvare\" did not close the window" << program.output();
       const double seconds = std::chrono::duration<double>(Clock::now() - clicked).count();
       std::printf("[ close %s ] the program ended %.3f s after the click\n", label.c_str(), seconds);
-      EXPECT_LT(seconds, 1.0) << "the program took too long to end";
+      // A bound for a hang on the way out, not a speed goal: a sanitized
+      // program on a loaded machine takes a second or two.
+      EXPECT_LT(seconds, 8.0) << "the program took too long to end";
       EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << program.output();
     } else {
       std::optional<Screenshot> after =
