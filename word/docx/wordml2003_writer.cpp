@@ -639,7 +639,8 @@ XmlElement styles_element(Wordml2003Context& ctx) {
 
 std::expected<std::string, DocxError> write_wordml2003_package(const Package& package, const word::CoreProps& props) {
   std::string main = "word/document.xml";
-  if (const Relationship* r = first_of_type(package.relationships(""), kOfficeDocumentRel); r && package.find_part(r->target))
+  const Rels root_rels = package.relationships("");
+  if (const Relationship* r = first_of_type(root_rels, kOfficeDocumentRel); r && package.find_part(r->target))
     main = r->target;
 
   Wordml2003Context ctx;
