@@ -310,7 +310,8 @@ std::string write_smartart_data_model(const SmartArtSpec& spec, std::string_view
     transition(4 * i + 4, "sibTrans", 4 * i + 2);
   }
   write_end_tag(out, "dgm:ptLst");
-  write_start_tag(out, "dgm:cxnLst");
+  if (spec.items.empty()) write_empty_element(out, "dgm:cxnLst");
+  else write_start_tag(out, "dgm:cxnLst");
   const auto parents = word::smart_art_parents(spec.items);
   std::vector<std::size_t> child_counts(spec.items.size() + 1, 0);  // the last slot: the document point
   for (std::size_t i = 0; i < spec.items.size(); ++i) {
@@ -324,7 +325,7 @@ std::string write_smartart_data_model(const SmartArtSpec& spec, std::string_view
                          {"parTransId", model_id(4 * i + 3)},
                          {"sibTransId", model_id(4 * i + 4)}});
   }
-  write_end_tag(out, "dgm:cxnLst");
+  if (!spec.items.empty()) write_end_tag(out, "dgm:cxnLst");
   write_empty_element(out, "dgm:bg");
   write_empty_element(out, "dgm:whole");
   write_start_tag(out, "dgm:extLst");
