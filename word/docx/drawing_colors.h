@@ -39,7 +39,7 @@ std::optional<word::Rgb> element_fill_colour(const XmlElement& element, std::spa
 // modifiers applied in document order.
 std::optional<word::Rgb> drawing_colour_value(const XmlElement& colour, std::span<const word::Rgb> theme_colors);
 
-// The colour reading of diagram drawings, rule for rule: a colour element
+// The colour reading of every DrawingML reader here: a colour element
 // (or the element's first colour child) with its a:tint, a:shade, a:lumMod
 // and a:lumOff children applied in order, each factor within -10..10 and
 // not capped at 1; other children (a:alpha) ignored.

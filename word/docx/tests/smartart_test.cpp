@@ -262,13 +262,6 @@ std::vector<XmlElement> shapes_of(const std::string& drawing) {
   return out;
 }
 
-std::array<int64_t, 4> off_ext(const XmlElement& shape) {
-  const XmlElement* xfrm = shape.find("a:xfrm");
-  auto num = [](const XmlElement* e, std::string_view a) { return std::stoll(std::string(*e->attr(a))); };
-  return {num(xfrm->child("a:off"), "x"), num(xfrm->child("a:off"), "y"), num(xfrm->child("a:ext"), "cx"),
-          num(xfrm->child("a:ext"), "cy")};
-}
-
 TEST(SmartArtDrawing, EmptyDiagrams) {
   const std::string group = "<dsp:spTree><dsp:nvGrpSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr>"
                             "<dsp:grpSpPr/></dsp:spTree>";
