@@ -699,4 +699,10 @@ std::expected<std::string, DocxError> write_wordml2003_parts(std::span<const std
   return write_wordml2003_package(Package(std::move(map)), props);
 }
 
+std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc, const DocxPartsWriter& write_parts) {
+  auto parts = write_parts(doc);
+  if (!parts) return std::unexpected(parts.error());
+  return write_wordml2003_parts(*parts, doc.core);
+}
+
 }  // namespace tavix

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,13 @@ inline constexpr std::size_t kWordMl2003MaxDepth = 256;
 inline constexpr std::size_t kWordMl2003MaxIncluded = 50'000;
 inline constexpr std::size_t kWordMl2003MaxPictures = 4096;
 
+// The DOCX writer's part list of a document (written as a plain .docx).
+using DocxPartList = std::vector<std::pair<std::string, std::string>>;
+using DocxPartsWriter = std::function<std::expected<DocxPartList, DocxError>(const word::Document&)>;
+
+// The document's file: its DOCX parts, then the conversion; the DOCX
+// writer's error is returned unchanged.
+std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc, const DocxPartsWriter& write_parts);
 // The file for a DOCX part list (as the DOCX writer returns it).
 std::expected<std::string, DocxError> write_wordml2003_parts(
     std::span<const std::pair<std::string, std::string>> parts, const word::CoreProps& props);

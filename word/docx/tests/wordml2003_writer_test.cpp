@@ -101,6 +101,24 @@ TEST(WordMl2003Writer, MalformedMainPartFailsAndMissingOneIsEmpty) {
   EXPECT_NE(empty->find("<w:body><wx:sect/></w:body>"), std::string::npos);
 }
 
+TEST(WordMl2003Writer, FromADocumentThroughTheDocxWriter) {
+  word::Document doc;
+  doc.core.title = "Titolo";
+  const auto failing = [](const word::Document&) -> std::expected<DocxPartList, DocxError> {
+    return std::unexpected(DocxError::invalid_zip("zip writer failed"));
+  };
+  const auto failed = write_wordml2003(doc, failing);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().detail, "zip writer failed");
+  const auto writing = [](const word::Document&) -> std::expected<DocxPartList, DocxError> {
+    return body_parts("<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+  };
+  const auto xml = write_wordml2003(doc, writing);
+  ASSERT_TRUE(xml.has_value());
+  EXPECT_NE(xml->find("<o:Title>Titolo</o:Title>"), std::string::npos);
+  EXPECT_EQ(body_of(*xml), "<w:p><w:r><w:t>x</w:t></w:r></w:p>");
+}
+
 TEST(WordMl2003Writer, ElementConversionTable) {
   struct Case {
     std::string_view body, expected;
