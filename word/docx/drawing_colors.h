@@ -31,12 +31,14 @@ word::Rgb hsl_lum_off(word::Rgb color, double offset);
 
 // The colour of the first a:solidFill, a:gradFill (its first stop) or
 // a:pattFill (its foreground) child of a shape-properties or line element;
-// none for no fill, a picture fill or a colour that does not resolve.
+// none for no fill, a picture fill or a colour that does not resolve
+// (`read_first_fill_color`).
 std::optional<word::Rgb> element_fill_colour(const XmlElement& element, std::span<const word::Rgb> theme_colors);
 
 // The colour element itself (a:srgbClr, a:schemeClr, a:sysClr, a:prstClr,
 // a:hslClr, a:scrgbClr) with its a:tint, a:shade, a:lumMod, a:lumOff
-// modifiers applied in document order.
+// modifiers applied in document order (`read_drawing_color`); none for any
+// other element.
 std::optional<word::Rgb> drawing_colour_value(const XmlElement& colour, std::span<const word::Rgb> theme_colors);
 
 // The colour reading of every DrawingML reader here: a colour element
