@@ -19,7 +19,7 @@ TEST(WelcomeExample, KindZeroAndKindsFromTenBuildIt) {
     EXPECT_FALSE(app.file_path.has_value());
   }
   Application other = test::quiet_app();
-  other.request_file_action(PendingAction::example(3));
+  other.request_file_action(PendingAction::example(6));  // not in this version yet
   EXPECT_EQ(other.document.pages.size(), 1u);
 }
 

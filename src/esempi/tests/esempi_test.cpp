@@ -1,0 +1,262 @@
+// The examples menu: every example opens, recalculates and shows no error
+// cell; a few key values of each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sheet/engine/queries.h"
+#include "src/esempi/esempi.h"
+
+namespace tavix::examples {
+namespace {
+
+using doc::CompositeDocument;
+
+// The value of a cell after a full recalculation.
+class Opened {
+ public:
+  explicit Opened(CompositeDocument d) : d_(std::move(d)) {}
+  CompositeDocument& doc() { return d_; }
+  Value value(std::string_view sheet, std::string_view a1) const {
+    const Sheet* s = d_.find_sheet(sheet);
+    const auto cell = parse_cell_ref(a1);
+    if (s == nullptr || !cell) return Value();
+    return s->value_at(cell->row, cell->col);
+  }
+  double number(std::string_view sheet, std::string_view a1) const {
+    const Value v = value(sheet, a1);
+    return v.is_number() ? v.as_number() : std::nan("");
+  }
+  std::string text(std::string_view sheet, std::string_view a1) const {
+    const Sheet* s = d_.find_sheet(sheet);
+    const auto cell = parse_cell_ref(a1);
+    if (s == nullptr || !cell) return "<no sheet>";
+    return cell_display_text(d_.workbook(), *s, cell->row, cell->col);
+  }
+  void recalculate() { d_.recalc_all(); }
+
+ private:
+  CompositeDocument d_;
+};
+
+// Builds the example, recalculates it fully and checks that it holds no
+// error cell and nothing to undo.
+Opened open_example(uint8_t kind) {
+  std::optional<CompositeDocument> built = build_example(kind);
+  EXPECT_TRUE(built.has_value());
+  if (!built) return Opened(CompositeDocument::new_empty());
+  EXPECT_EQ(built->active_page, 0u);
+  EXPECT_TRUE(built->window().undo.empty());
+  Opened o(std::move(*built));
+  const ExampleContents before = example_contents(o.doc());
+  o.recalculate();
+  const ExampleContents after = example_contents(o.doc());
+  EXPECT_EQ(before.error_cells, after.error_cells);
+  EXPECT_EQ(after.error_cells, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_GT(after.cells, 0u);
+  return o;
+}
+
+TEST(ExamplesMenu, ListsTheExamplesInMenuOrderAndFindsThemByName) {
+  std::vector<int> kinds;
+  for (const ExampleEntry& e : example_entries()) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 4, 6, 5, 7, 8, 9, 0}));
+  EXPECT_EQ(example_by_name("📊  Analisi vendite con tabelle pivot"), uint8_t{5});
+  EXPECT_EQ(example_by_name("fattura elettronica (SDI)"), uint8_t{4});
+  EXPECT_EQ(example_by_name("Analisi"), std::nullopt);
+  // The SQL-over-sheets example waits for the SQL query blocks.
+  EXPECT_FALSE(build_example(6).has_value());
+  EXPECT_EQ(build_example(200)->pages.size(), 2u);
+}
+
+TEST(InvoiceExample, LinesSummaryAndFields) {
+  Opened o = open_example(4);
+  EXPECT_EQ(o.doc().pages.size(), 1u);
+  EXPECT_EQ(o.doc().pages[0].name, "Fattura");
+  const double lines[] = {1450, 888, 1120, 620, 380};
+  for (int r = 2; r <= 6; ++r) EXPECT_DOUBLE_EQ(o.number("Righe", "G" + std::to_string(r)), lines[r - 2]);
+  for (int r = 7; r <= 12; ++r) EXPECT_EQ(o.text("Righe", "G" + std::to_string(r)), "");
+  struct Case {
+    const char* row;
+    double taxable, tax, total;
+  } cases[] = {{"2", 3838, 844.36, 4682.36}, {"3", 620, 62, 682}, {"4", 0, 0, 0}, {"5", 0, 0, 0}, {"7", 4458, 906.36, 5364.36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_NEAR(o.number("RiepilogoIVA", std::string("B") + c.row), c.taxable, 1e-9);
+    EXPECT_NEAR(o.number("RiepilogoIVA", std::string("C") + c.row), c.tax, 1e-9);
+    EXPECT_NEAR(o.number("RiepilogoIVA", std::string("D") + c.row), c.total, 1e-9);
+  }
+  EXPECT_EQ(o.text("DatiFattura", "B20"), "17/10/2026");
+  EXPECT_EQ(o.text("DatiFattura", "B24"), "30/11/2026");
+  EXPECT_NEAR(o.number("DatiFattura", "B25"), 5364.36, 1e-9);
+  EXPECT_EQ(o.text("DatiFattura", "B21"), "00001");
+  EXPECT_EQ(o.text("DatiFattura", "A1"), "Cedente – Denominazione");
+  const auto b4 = o.doc().cell_control_at("DatiFattura", 3, 1);
+  ASSERT_TRUE(b4.has_value());
+  const auto* list = std::get_if<doc::ControlList>(&b4->kind);
+  ASSERT_NE(list, nullptr);
+  const auto entries = o.doc().list_entries("DatiFattura", list->items, list->ids);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].label, "RF19");
+  // A new line at rate 4 reaches the summary and the totals.
+  (void)o.doc().set_cell("Righe", 6, 0, "Tubo multistrato");
+  (void)o.doc().set_cell("Righe", 6, 1, "2");
+  (void)o.doc().set_cell("Righe", 6, 3, "100");
+  (void)o.doc().set_cell("Righe", 6, 4, "4");
+  EXPECT_DOUBLE_EQ(o.number("Righe", "G7"), 200);
+  EXPECT_NEAR(o.number("RiepilogoIVA", "D4"), 208, 1e-9);
+  EXPECT_NEAR(o.number("RiepilogoIVA", "D7"), 5572.36, 1e-9);
+}
+
+TEST(SalesAnalysisExample, SalesAndPivots) {
+  Opened o = open_example(5);
+  ASSERT_EQ(o.doc().pages.size(), 2u);
+  EXPECT_EQ(o.doc().pages[0].name, "Analisi");
+  EXPECT_EQ(o.doc().pages[1].name, "Vendite");
+  EXPECT_EQ(o.text("Vendite", "A2"), "15/01/2026");
+  EXPECT_EQ(o.text("Vendite", "F2"), "Inverter fotovoltaico 6 kW");
+  EXPECT_DOUBLE_EQ(o.number("Vendite", "I2"), 3440);
+  EXPECT_DOUBLE_EQ(o.number("Vendite", "I3"), 5880);
+  EXPECT_EQ(o.text("Vendite", "A85"), "10/06/2026");
+  EXPECT_EQ(o.text("Vendite", "F85"), "Pannello solare termico 2,5 m²");
+  double total = 0, pieces = 0;
+  for (int r = 2; r <= 85; ++r) {
+    total += o.number("Vendite", "I" + std::to_string(r));
+    pieces += o.number("Vendite", "G" + std::to_string(r));
+  }
+  EXPECT_DOUBLE_EQ(total, 260757);
+  EXPECT_DOUBLE_EQ(pieces, 308);
+  // The pivot reports, found by their labels.
+  auto find = [&](std::string_view sheet, std::string_view label) -> std::optional<CellRef> {
+    const Sheet* s = o.doc().find_sheet(sheet);
+    if (s == nullptr) return std::nullopt;
+    for (uint32_t r = 0; r < 40; ++r)
+      for (uint32_t c = 0; c < 12; ++c)
+        if (cell_display_text(o.doc().workbook(), *s, r, c) == label) return CellRef{r, c};
+    return std::nullopt;
+  };
+  auto at = [&](std::string_view sheet, uint32_t r, uint32_t c) {
+    const Value v = o.doc().find_sheet(sheet)->value_at(r, c);
+    return v.is_number() ? v.as_number() : std::nan("");
+  };
+  const auto sud = find("PivotZone", "Sud");
+  const auto bagno = find("PivotZone", "Bagno");
+  ASSERT_TRUE(sud && bagno);
+  EXPECT_DOUBLE_EQ(at("PivotZone", sud->row, bagno->col), 31104);
+  const auto grand = find("PivotZone", "Totale complessivo");
+  ASSERT_TRUE(grand);
+  const auto march = find("PivotMesi", "03 Marzo");
+  ASSERT_TRUE(march);
+  EXPECT_DOUBLE_EQ(at("PivotMesi", march->row, march->col + 1), 50);
+  EXPECT_DOUBLE_EQ(at("PivotMesi", march->row, march->col + 2), 28603);
+  EXPECT_TRUE(find("PivotAgenti", "Conteggio di Data").has_value());
+  // An edit reaches the amount at once.
+  (void)o.doc().set_cell("Vendite", 1, 6, "4");
+  EXPECT_DOUBLE_EQ(o.number("Vendite", "I2"), 6880);
+}
+
+TEST(WarehouseExample, StockSummaryAndInventory) {
+  Opened o = open_example(2);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Giacenze", "Movimenti", "Inventario", "Articoli"}));
+  EXPECT_EQ(o.doc().workbook().sheets.size(), 10u);
+  struct Case {
+    int row;
+    double head_office, depot, total;
+    const char* state;
+    double value;
+  } cases[] = {
+      {2, 350, 130, 480, "OK", 648},          {3, 50, 30, 80, "⚠ Da riordinare", 152},
+      {4, 135, 60, 195, "OK", 468},           {5, 5, 40, 45, "⚠ Da riordinare", 139.5},
+      {6, 0, 15, 15, "⚠ Da riordinare", 117}, {7, 30, 10, 40, "OK", 436},
+      {8, 12, 6, 18, "⚠ Da riordinare", 201.6}, {9, 2, 4, 6, "⚠ Da riordinare", 177},
+      {10, 6, 2, 8, "OK", 488},               {11, 5, 20, 25, "⚠ Da riordinare", 97.5},
+      {12, 1, 2, 3, "⚠ Da riordinare", 294},  {13, 1, 4, 5, "⚠ Da riordinare", 260},
+      {14, 0, 2, 2, "⚠ Da riordinare", 376},  {15, 0, 1, 1, "⚠ Da riordinare", 142},
+  };
+  for (const Case& c : cases) {
+    const std::string n = std::to_string(c.row);
+    SCOPED_TRACE(n);
+    EXPECT_DOUBLE_EQ(o.number("Giacenze", "C" + n), c.head_office);
+    EXPECT_DOUBLE_EQ(o.number("Giacenze", "D" + n), c.depot);
+    EXPECT_DOUBLE_EQ(o.number("Giacenze", "E" + n), c.total);
+    EXPECT_EQ(o.text("Giacenze", "G" + n), c.state);
+    EXPECT_NEAR(o.number("Giacenze", "H" + n), c.value, 1e-9);
+  }
+  EXPECT_EQ(o.text("Giacenze", "D1"), "Deposito cantieri");
+  const double summary[] = {3996.6, 1962.9, 2033.7, 10, 21, 585};
+  for (int r = 1; r <= 6; ++r) EXPECT_NEAR(o.number("Riepilogo", "B" + std::to_string(r)), summary[r - 1], 1e-9) << r;
+  // The inventory.
+  EXPECT_EQ(o.text("InvRighe", "J2"), "⚠ Mancano 8");
+  EXPECT_EQ(o.text("InvRighe", "J11"), "⚠ In più 2");
+  EXPECT_EQ(o.text("InvRighe", "J18"), "⚠ Mancano 5");
+  EXPECT_EQ(o.text("InvRighe", "J28"), "Da contare");
+  EXPECT_EQ(o.text("InvRighe", "J6"), "✓");
+  EXPECT_DOUBLE_EQ(o.number("InvRighe", "H28"), 376);
+  EXPECT_DOUBLE_EQ(o.number("InvRighe", "I28"), 376);
+  const double params[] = {27, 1, 3, 3996.6, 3981.6, -15};
+  for (int r = 2; r <= 7; ++r) EXPECT_NEAR(o.number("InvParam", "B" + std::to_string(r)), params[r - 2], 1e-9) << r;
+  EXPECT_NEAR(o.number("InvRiep", "D2"), -3, 1e-9);
+  EXPECT_NEAR(o.number("InvRiep", "C3"), 2021.7, 1e-9);
+  // The pivot of the movements leaves the adjustments out.
+  const Sheet* pivot = o.doc().find_sheet("PivotMovimenti");
+  ASSERT_NE(pivot, nullptr);
+  EXPECT_EQ(pivot->pivots.size(), 1u);
+  // A new unload and an adjustment follow at once; the inventory keeps its date.
+  (void)o.doc().set_cell("Movimenti", 22, 0, "=DATE(2026,10,16)");
+  (void)o.doc().set_cell("Movimenti", 22, 1, "SEDE");
+  (void)o.doc().set_cell("Movimenti", 22, 2, "TUB-016");
+  (void)o.doc().set_cell("Movimenti", 22, 4, "Rettifica");
+  (void)o.doc().set_cell("Movimenti", 22, 5, "-8");
+  EXPECT_DOUBLE_EQ(o.number("Giacenze", "C2"), 342);
+  EXPECT_EQ(o.text("InvRighe", "J2"), "✓");
+  (void)o.doc().set_cell("InvParam", 0, 1, "=DATE(2026,10,1)");
+  EXPECT_DOUBLE_EQ(o.number("InvRighe", "E2"), 500);
+  EXPECT_EQ(o.text("InvRighe", "J2"), "⚠ Mancano 158");
+}
+
+TEST(PurchaseOrdersExample, OrderSummaryAndRegistries) {
+  Opened o = open_example(3);
+  ASSERT_EQ(o.doc().pages.size(), 4u);
+  EXPECT_EQ(o.doc().pages[0].name, "Ordine");
+  EXPECT_EQ(o.text("Testata", "B5"), "Bonifico 60 gg d.f.");
+  EXPECT_EQ(o.text("Testata", "B6"), "16/10/2026");
+  EXPECT_EQ(o.text("Testata", "B7"), "21/10/2026");
+  const double lines[] = {270, 570, 360, 310, 156};
+  for (int r = 2; r <= 6; ++r) {
+    EXPECT_NEAR(o.number("Ordine", "F" + std::to_string(r)), lines[r - 2], 1e-9);
+    EXPECT_EQ(o.text("Ordine", "G" + std::to_string(r)), "");
+  }
+  EXPECT_NEAR(o.number("Ordine", "F13"), 1666, 1e-9);
+  EXPECT_NEAR(o.number("Ordine", "F14"), 366.52, 1e-9);
+  EXPECT_NEAR(o.number("Ordine", "F15"), 2032.52, 1e-9);
+  struct Row {
+    double orders, ordered, open;
+  } rows[] = {{2, 2598.5, 1666}, {2, 804.4, 318}, {2, 2060, 870}, {1, 1064, 1064}, {1, 480, 480}, {8, 7006.9, 4398}};
+  for (int r = 2; r <= 7; ++r) {
+    const std::string n = std::to_string(r);
+    SCOPED_TRACE(n);
+    EXPECT_NEAR(o.number("PerFornitore", "B" + n), rows[r - 2].orders, 1e-9);
+    EXPECT_NEAR(o.number("PerFornitore", "C" + n), rows[r - 2].ordered, 1e-9);
+    EXPECT_NEAR(o.number("PerFornitore", "D" + n), rows[r - 2].open, 1e-9);
+  }
+  EXPECT_EQ(o.text("Ordini", "D10"), "");
+  EXPECT_EQ(o.text("Fornitori", "C2").substr(0, 1), "0");
+  // Another supplier: its data, its delivery and a note on every line.
+  (void)o.doc().set_cell("Testata", 0, 1, "F003");
+  EXPECT_EQ(o.text("Testata", "B5"), "Ri.Ba. 60 gg");
+  EXPECT_EQ(o.text("Testata", "B7"), "27/10/2026");
+  EXPECT_EQ(o.text("Ordine", "G2"), "⚠ Altro fornitore");
+  EXPECT_NEAR(o.number("PerFornitore", "D4"), 2536, 1e-9);
+  (void)o.doc().set_cell("Testata", 0, 1, "F001");
+  (void)o.doc().set_cell("Ordine", 5, 3, "5");
+  EXPECT_EQ(o.text("Ordine", "G6"), "Sotto lotto minimo (10)");
+  EXPECT_NEAR(o.number("Ordine", "F6"), 39, 1e-9);
+  (void)o.doc().set_cell("Ordine", 6, 0, "XYZ-999");
+  EXPECT_EQ(o.text("Ordine", "B7"), "Codice non trovato");
+  EXPECT_EQ(o.text("Ordine", "F7"), "");
+}
+
+}  // namespace
+}  // namespace tavix::examples
