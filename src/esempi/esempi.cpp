@@ -38,13 +38,13 @@ std::span<const ExampleEntry> example_entries() { return kExamples; }
 
 std::optional<doc::CompositeDocument> build_example(uint8_t kind) {
   switch (kind) {
+    case 1: return build_quote_invoice_example();
     case 2: return build_warehouse_example();
     case 3: return build_purchase_orders_example();
     case 4: return build_invoice_example();
     case 5: return build_sales_analysis_example();
     // The SQL-over-sheets example needs the SQL query blocks.
     case 6: return std::nullopt;
-    case 1:
     case 7:
     case 8:
     case 9: return std::nullopt;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "src/doc/document.h"
 
@@ -28,5 +29,16 @@ doc::CompositeDocument build_sales_analysis_example();
 // `date_cell` when one is given.
 std::string stock_formula(int last_movement, int last_item, int last_warehouse, std::string_view code,
                           std::string_view warehouse, std::optional<std::string_view> date_cell);
+
+// One line of the quote or the invoice: a code of the price list and a quantity.
+struct Line {
+  std::string_view code;
+  double quantity = 0;
+};
+// The line table of the quote-and-invoice example on the sheet: the
+// headers, fourteen line rows (the first lines' codes and quantities, and in
+// every row the look-ups of "Listino!$A$2:$F$60" and the amount), the
+// totals with the VAT rate in F18, and the formats.
+void write_line_table(doc::CompositeDocument& d, std::string_view sheet, const std::vector<Line>& lines);
 
 }  // namespace tavix::examples

@@ -258,5 +258,39 @@ TEST(PurchaseOrdersExample, OrderSummaryAndRegistries) {
   EXPECT_EQ(o.text("Ordine", "F7"), "");
 }
 
+TEST(QuoteInvoiceExample, LinesFromThePriceList) {
+  Opened o = open_example(1);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Preventivo", "Fattura", "Listino"}));
+  EXPECT_EQ(o.text("Preventivo", "B5"), "Gres porcellanato 60x60 grigio");
+  EXPECT_NEAR(o.number("Preventivo", "G5"), 190.13, 1e-9);
+  EXPECT_EQ(o.text("Preventivo", "A13"), "");
+  EXPECT_EQ(o.text("Preventivo", "B13"), "");
+  EXPECT_EQ(o.text("Fattura", "A13"), "RUB-141");
+  EXPECT_NEAR(o.number("Preventivo", "G17"), 5011.68, 1e-9);
+  EXPECT_NEAR(o.number("Preventivo", "G19"), 5512.85, 1e-9);
+  EXPECT_NEAR(o.number("Fattura", "G19"), 5944.05, 1e-9);
+  EXPECT_NEAR(o.number("Pagamento", "B1"), 5944.05, 1e-9);
+  EXPECT_NEAR(o.number("Pagamento", "B2"), 1653.86, 1e-9);
+  EXPECT_EQ(o.text("Pagamento", "B5"), "30/11/2026");
+  EXPECT_EQ(o.text("Fattura", "F3"), "0%");
+  // The payment box stands at the right of the customer's data.
+  o.doc().switch_page(1);
+  ASSERT_NE(o.doc().blocks[3].sheet(), nullptr);
+  EXPECT_EQ(o.doc().blocks[3].sheet()->wrap, doc::BlockWrap::TextLeft);
+  // A code the price list lacks, a discount on 2 x 165, and the VAT rate.
+  (void)o.doc().set_cell("Preventivo", 12, 0, "XXX-1");
+  EXPECT_EQ(o.text("Preventivo", "B13"), "Codice non trovato");
+  EXPECT_EQ(o.text("Preventivo", "G13"), "");
+  (void)o.doc().set_cell("Preventivo", 13, 0, "SAN-110");
+  (void)o.doc().set_cell("Preventivo", 13, 3, "2");
+  (void)o.doc().set_cell("Listino", 9, 5, "0.1");
+  EXPECT_NEAR(o.number("Preventivo", "G14"), 297, 1e-9);
+  (void)o.doc().set_cell("Fattura", 17, 5, "0.22");
+  // The invoice has SAN-110 too, now at 10% off: 5400.38 taxable.
+  EXPECT_NEAR(o.number("Fattura", "G18"), 1188.08, 1e-9);
+}
+
 }  // namespace
 }  // namespace tavix::examples
