@@ -2,6 +2,7 @@
 
 #include "src/doc/welcome.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
+#include "src/esempi_produzione/esempi_produzione.h"
 
 namespace tavix::examples {
 
@@ -45,8 +46,8 @@ std::optional<doc::CompositeDocument> build_example(uint8_t kind) {
     case 5: return build_sales_analysis_example();
     // The SQL-over-sheets example needs the SQL query blocks.
     case 6: return std::nullopt;
+    case 8: return build_staff_plan_example();
     case 7:
-    case 8:
     case 9: return std::nullopt;
     default: return doc::build_welcome_document();
   }

@@ -292,5 +292,47 @@ TEST(QuoteInvoiceExample, LinesFromThePriceList) {
   EXPECT_NEAR(o.number("Fattura", "G18"), 1188.08, 1e-9);
 }
 
+TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {
+  Opened o = open_example(8);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Pianificazione", "Attività", "Dipendenti", "Programma"}));
+  EXPECT_EQ(o.doc().workbook().sheets.size(), 11u);
+  // The plan: the apprentice misses a level, Saturday is not a working day.
+  EXPECT_EQ(o.text("Piano", "C2"), "26/10/2026");
+  EXPECT_EQ(o.text("Piano", "D2"), "08:00");
+  EXPECT_EQ(o.text("Piano", "F2"), "✓");
+  EXPECT_EQ(o.text("Piano", "F6"), "⚠ Manca: Idraulica (liv. 2)");
+  EXPECT_EQ(o.text("Piano", "G15"), "⚠ Sabato non lavorativo");
+  EXPECT_EQ(o.text("Piano", "K9"), "D01-2");
+  for (const char* c : {"C", "F", "G", "H", "K", "L"}) EXPECT_EQ(o.text("Piano", std::string(c) + "16"), "") << c;
+  // The programme of D03.
+  EXPECT_EQ(o.text("ProgTestata", "B2"), "Tecnico elettrico");
+  EXPECT_EQ(o.text("ProgTestata", "B3"), "26/10/2026 – 01/11/2026");
+  EXPECT_DOUBLE_EQ(o.number("ProgTestata", "B4"), 3);
+  EXPECT_DOUBLE_EQ(o.number("ProgTestata", "B5"), 20);
+  EXPECT_EQ(o.text("ProgRighe", "B3"), "Mercoledì");
+  EXPECT_EQ(o.text("ProgRighe", "D4"), "Collaudo impianto antincendio");
+  EXPECT_EQ(o.text("ProgRighe", "A5"), "");
+  EXPECT_DOUBLE_EQ(o.number("ProgRighe", "F12"), 20);
+  // Coverage and load.
+  EXPECT_EQ(o.text("Copertura", "G2"), "✓ Coperta");
+  EXPECT_EQ(o.text("Copertura", "A12"), "");
+  EXPECT_DOUBLE_EQ(o.number("Carico", "I4"), 20);
+  EXPECT_EQ(o.text("Carico", "K4"), "50%");
+  // Two rows of one employee on one day: 9 hours flag both.
+  (void)o.doc().set_cell("Piano", 15, 0, "A02");
+  (void)o.doc().set_cell("Piano", 15, 1, "D01");
+  EXPECT_DOUBLE_EQ(o.number("Piano", "H2"), 10);
+  EXPECT_EQ(o.text("Piano", "I16"), "⚠ Oltre 8 ore");
+  EXPECT_EQ(o.text("Copertura", "G3"), "✓ Coperta");
+  (void)o.doc().set_cell("Piano", 2, 0, "");
+  EXPECT_EQ(o.text("Copertura", "G2"), "⚠ Manca 1 persona");
+  (void)o.doc().set_cell("ProgTestata", 0, 1, "D05");
+  EXPECT_EQ(o.text("ProgRighe", "G2"), "⚠ Manca: Idraulica (liv. 2)");
+  EXPECT_EQ(o.text("ProgRighe", "G3"), "⚠ Manca: Impianti elettrici (liv. 2)");
+  EXPECT_DOUBLE_EQ(o.number("ProgRighe", "F12"), 11);
+}
+
 }  // namespace
 }  // namespace tavix::examples
