@@ -47,8 +47,8 @@ std::optional<doc::CompositeDocument> build_example(uint8_t kind) {
     // The SQL-over-sheets example needs the SQL query blocks.
     case 6: return std::nullopt;
     case 8: return build_staff_plan_example();
-    case 7:
-    case 9: return std::nullopt;
+    case 9: return build_cleaning_schedule_example();
+    case 7: return std::nullopt;
     default: return doc::build_welcome_document();
   }
 }

@@ -334,5 +334,73 @@ TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {
   EXPECT_DOUBLE_EQ(o.number("ProgRighe", "F12"), 11);
 }
 
+TEST(CleaningScheduleExample, DueDatesCalendarAndSummary) {
+  Opened o = open_example(9);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Programma", "Piano delle pulizie", "Anagrafiche", "Calcolo"}));
+  // The grid: 27 plan rows by 92 days of formulas.
+  const Sheet* grid = o.doc().find_sheet("Scadenze");
+  ASSERT_NE(grid, nullptr);
+  std::size_t day_formulas = 0;
+  for (uint32_t r = 3; r < 30; ++r)
+    for (uint32_t c = 12; c <= 103; ++c) day_formulas += grid->cell_at(r, c) && grid->cell_at(r, c)->formula;
+  EXPECT_EQ(day_formulas, 2484u);
+  EXPECT_EQ(o.text("Scadenze", "M1"), "01/11");
+  EXPECT_EQ(o.text("Scadenze", "AP1"), "30/11");
+  EXPECT_EQ(o.text("Scadenze", "AQ1"), "");
+  EXPECT_DOUBLE_EQ(o.number("Scadenze", "N2"), 6);
+  EXPECT_DOUBLE_EQ(o.number("Scadenze", "N3"), 0);
+  EXPECT_DOUBLE_EQ(o.number("Scadenze", "O3"), 6);
+  const double times[] = {5, 5, 1, 4, 21, 2, 4, 4, 1, 2, 1, 5, 4, 1, 2};
+  double minutes = 0, amount = 0;
+  for (int r = 4; r <= 18; ++r) {
+    EXPECT_DOUBLE_EQ(o.number("Scadenze", "J" + std::to_string(r)), times[r - 4]) << r;
+    minutes += o.number("Scadenze", "K" + std::to_string(r));
+    amount += o.number("Scadenze", "L" + std::to_string(r));
+  }
+  EXPECT_DOUBLE_EQ(minutes, 3145);
+  EXPECT_DOUBLE_EQ(amount, 1584);
+  // The programme page.
+  EXPECT_EQ(o.text("ProgParam", "B1"), "01/11/2026");
+  EXPECT_EQ(o.text("ProgParam", "B3"), "");
+  EXPECT_DOUBLE_EQ(o.number("ProgParam", "B4"), 62);
+  EXPECT_EQ(o.text("ProgParam", "B6"), "✓");
+  EXPECT_DOUBLE_EQ(o.number("ProgRiep", "C10"), 62);
+  EXPECT_DOUBLE_EQ(o.number("ProgRiep", "E10"), 1584);
+  EXPECT_EQ(o.text("ProgRiep", "A7"), "");
+  EXPECT_DOUBLE_EQ(o.number("Piano", "F2"), 5);
+  EXPECT_EQ(o.text("Piano", "G2"), "7.5");
+  EXPECT_EQ(o.text("Piano", "F17"), "");
+  // The calendar: numbered without gaps, in date order, plan order within a day.
+  EXPECT_EQ(o.text("ProgCal", "B2"), "02/11/2026");
+  EXPECT_EQ(o.text("ProgCal", "C2"), "Lunedì");
+  EXPECT_EQ(o.text("ProgCal", "H2"), "Chiavi in portineria");
+  EXPECT_EQ(o.text("ProgCal", "F3"), "Lavaggio ascensore");
+  EXPECT_EQ(o.text("ProgCal", "H3"), "");
+  EXPECT_DOUBLE_EQ(o.number("ProgCal", "A63"), 62);
+  EXPECT_EQ(o.text("ProgCal", "A64"), "");
+  EXPECT_EQ(o.text("ProgCal", "I64"), "");
+  // A holiday on a day with interventions flags them to be moved.
+  (void)o.doc().set_cell("Festivi", 7, 0, "=DATE(2026,11,2)");
+  (void)o.doc().set_cell("Festivi", 7, 1, "Prova");
+  EXPECT_EQ(o.text("ProgCal", "H2"), "⚠ Prova: da spostare");
+  EXPECT_DOUBLE_EQ(o.number("ProgCal", "A2"), 1);
+  // One condominium only.
+  (void)o.doc().set_cell("ProgParam", 2, 1, "C05");
+  EXPECT_DOUBLE_EQ(o.number("ProgParam", "B4"), 12);
+  EXPECT_DOUBLE_EQ(o.number("ProgRiep", "C2"), 0);
+  EXPECT_EQ(o.text("ProgCal", "D2"), "Supercondominio Le Torri");
+  // End before start.
+  (void)o.doc().set_cell("ProgParam", 1, 1, "=DATE(2026,10,1)");
+  EXPECT_EQ(o.text("ProgParam", "B6"), "⚠ La fine è prima dell'inizio");
+  EXPECT_DOUBLE_EQ(o.number("ProgParam", "B4"), 0);
+  EXPECT_EQ(o.text("ProgCal", "A2"), "");
+  // 93 days.
+  (void)o.doc().set_cell("ProgParam", 2, 1, "");
+  (void)o.doc().set_cell("ProgParam", 1, 1, "=DATE(2027,2,1)");
+  EXPECT_EQ(o.text("ProgParam", "B6"), "⚠ Solo i primi 92 giorni");
+}
+
 }  // namespace
 }  // namespace tavix::examples
