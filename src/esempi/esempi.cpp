@@ -48,7 +48,7 @@ std::optional<doc::CompositeDocument> build_example(uint8_t kind) {
     case 6: return std::nullopt;
     case 8: return build_staff_plan_example();
     case 9: return build_cleaning_schedule_example();
-    case 7: return std::nullopt;
+    case 7: return build_production_planning_example();
     default: return doc::build_welcome_document();
   }
 }

@@ -402,5 +402,88 @@ TEST(CleaningScheduleExample, DueDatesCalendarAndSummary) {
   EXPECT_EQ(o.text("ProgParam", "B6"), "⚠ Solo i primi 92 giorni");
 }
 
+TEST(ProductionPlanningExample, TwoLevelPlanAndOrderForms) {
+  Opened o = open_example(7);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"MRP", "Ordini di produzione", "Ordini a fornitori", "Magazzino",
+                                             "Anagrafiche", "Modulo ordine fornitore", "Modulo ordine di produzione"}));
+  std::vector<std::string> sheets;
+  for (std::size_t i = 0; i < o.doc().workbook().sheets.size(); ++i) sheets.push_back(o.doc().workbook().sheet(i)->name);
+  EXPECT_EQ(sheets, (std::vector<std::string>{"Parametri", "MRP", "PerFornitore", "OP", "OF", "RigheOF", "Inventario",
+                                              "Movimenti", "Articoli", "Distinta", "Fornitori", "Liste", "ModOF",
+                                              "ModOFRighe", "ModOP", "ModOPRighe"}));
+  // The plan, rows 2 to 19: D E F G H I J, L M, N, Q.
+  struct Row {
+    double d, e, f, g, h, i, j;
+    const char *l, *m, *n, *q;
+  } rows[] = {
+      {35, 0, 2, 0, 2, 0, 0, "09/11/2026", "09/11/2026", "—", ""},
+      {12, 0, 13, 0, 2, 0, 0, "11/11/2026", "11/11/2026", "—", ""},
+      {0, 70, 12, 0, 4, 62, 70, "09/11/2026", "05/11/2026", "Produrre 70 pz", ""},
+      {10, 24, 6, 0, 4, 12, 20, "11/11/2026", "09/11/2026", "Produrre 20 pz", ""},
+      {0, 35, 30, 0, 5, 10, 10, "09/11/2026", "19/10/2026", "Ordinare 10 pz", "⚠ In ritardo"},
+      {0, 12, 4, 0, 5, 13, 20, "11/11/2026", "14/10/2026", "Ordinare 20 pz", "⚠ In ritardo"},
+      {0, 70, 15, 40, 10, 25, 40, "05/11/2026", "22/10/2026", "Ordinare 40 pz", "⚠ In ritardo"},
+      {0, 30, 30, 0, 10, 10, 20, "09/11/2026", "26/10/2026", "Ordinare 20 pz", ""},
+      {0, 3480, 2200, 1000, 200, 480, 500, "05/11/2026", "27/10/2026", "Ordinare 500 pz", ""},
+      {0, 100, 25, 40, 10, 45, 60, "05/11/2026", "22/10/2026", "Ordinare 60 pz", "⚠ In ritardo"},
+      {0, 70, 18, 40, 10, 22, 40, "05/11/2026", "27/10/2026", "Ordinare 40 pz", ""},
+      {0, 30, 30, 0, 10, 10, 20, "09/11/2026", "29/10/2026", "Ordinare 20 pz", ""},
+      {0, 100, 60, 100, 20, 0, 0, "05/11/2026", "29/10/2026", "✓ Coperto", ""},
+      {0, 47, 20, 0, 5, 32, 40, "09/11/2026", "26/10/2026", "Ordinare 40 pz", ""},
+      {0, 47, 15, 0, 5, 37, 40, "09/11/2026", "20/10/2026", "Ordinare 40 pz", "⚠ In ritardo"},
+      {0, 35, 12, 0, 5, 28, 30, "09/11/2026", "20/10/2026", "Ordinare 30 pz", "⚠ In ritardo"},
+      {0, 12, 4, 0, 3, 11, 15, "11/11/2026", "13/10/2026", "Ordinare 15 pz", "⚠ In ritardo"},
+      {0, 47, 20, 0, 5, 32, 40, "09/11/2026", "26/10/2026", "Ordinare 40 pz", ""},
+  };
+  for (int r = 2; r <= 19; ++r) {
+    const Row& x = rows[r - 2];
+    const std::string n = std::to_string(r);
+    SCOPED_TRACE(o.text("MRP", "A" + n));
+    const double got[] = {o.number("MRP", "D" + n), o.number("MRP", "E" + n), o.number("MRP", "F" + n),
+                          o.number("MRP", "G" + n), o.number("MRP", "H" + n), o.number("MRP", "I" + n),
+                          o.number("MRP", "J" + n)};
+    const double want[] = {x.d, x.e, x.f, x.g, x.h, x.i, x.j};
+    for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(got[k], want[k]) << "DEFGHIJ"[k];
+    EXPECT_EQ(o.text("MRP", "L" + n), x.l);
+    EXPECT_EQ(o.text("MRP", "M" + n), x.m);
+    EXPECT_EQ(o.text("MRP", "N" + n), x.n);
+    EXPECT_EQ(o.text("MRP", "Q" + n), x.q);
+  }
+  EXPECT_EQ(o.text("MRP", "A20"), "");
+  EXPECT_EQ(o.text("MRP", "S20"), "");
+  EXPECT_DOUBLE_EQ(o.number("Parametri", "B2"), 15);
+  const double per_supplier[][2] = {{3, 4250}, {4, 1370}, {3, 1006}, {3, 2550}, {13, 9176}};
+  for (int r = 2; r <= 6; ++r) {
+    EXPECT_DOUBLE_EQ(o.number("PerFornitore", "C" + std::to_string(r)), per_supplier[r - 2][0]) << r;
+    EXPECT_NEAR(o.number("PerFornitore", "D" + std::to_string(r)), per_supplier[r - 2][1], 1e-9) << r;
+  }
+  // The other pages.
+  EXPECT_EQ(o.text("OP", "F3"), "12/11/2026");
+  EXPECT_DOUBLE_EQ(o.number("OP", "H2"), 0);
+  EXPECT_DOUBLE_EQ(o.number("Inventario", "F6"), 30);
+  EXPECT_DOUBLE_EQ(o.number("Inventario", "G6"), 2550);
+  EXPECT_EQ(o.text("Distinta", "G3"), "BICI-CITY-2");
+  EXPECT_DOUBLE_EQ(o.number("Distinta", "H20"), 320);
+  EXPECT_EQ(o.text("RigheOF", "I2"), "26/10/2026");
+  EXPECT_DOUBLE_EQ(o.number("OF", "F3"), 1000);
+  // The order forms.
+  EXPECT_EQ(o.text("ModOF", "B2"), "14/10/2026");
+  EXPECT_EQ(o.text("ModOF", "B4"), "Ruote e Componenti S.p.A.");
+  EXPECT_EQ(o.text("ModOFRighe", "A3"), "RAG-01");
+  EXPECT_EQ(o.text("ModOFRighe", "G3"), "23/10/2026");
+  EXPECT_EQ(o.text("ModOFRighe", "A5"), "");
+  EXPECT_NEAR(o.number("ModOFRighe", "F14"), 1220, 1e-9);
+  EXPECT_EQ(o.text("ModOP", "B6"), "12/11/2026");
+  EXPECT_EQ(o.text("ModOPRighe", "B3"), "RUO-28");
+  EXPECT_DOUBLE_EQ(o.number("ModOPRighe", "E3"), 40);
+  EXPECT_EQ(o.text("ModOPRighe", "B8"), "");
+  EXPECT_EQ(o.text("ModOPRighe", "H3"), "⚠ Mancano 28");
+  // A completed order leaves the plan.
+  (void)o.doc().set_cell("OP", 4, 6, "Completato");
+  EXPECT_DOUBLE_EQ(o.number("MRP", "D2"), 20);
+}
+
 }  // namespace
 }  // namespace tavix::examples
