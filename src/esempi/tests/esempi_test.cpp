@@ -150,6 +150,11 @@ TEST(SalesAnalysisExample, SalesAndPivots) {
   EXPECT_DOUBLE_EQ(at("PivotMesi", march->row, march->col + 1), 50);
   EXPECT_DOUBLE_EQ(at("PivotMesi", march->row, march->col + 2), 28603);
   EXPECT_TRUE(find("PivotAgenti", "Conteggio di Data").has_value());
+  // The generator is seeded: a second build draws the same sales.
+  Opened again(*build_example(5));
+  for (int r = 2; r <= 85; ++r)
+    for (const char* c : {"A", "D", "F", "G"})
+      ASSERT_EQ(again.text("Vendite", c + std::to_string(r)), o.text("Vendite", c + std::to_string(r))) << c << r;
   // An edit reaches the amount at once.
   (void)o.doc().set_cell("Vendite", 1, 6, "4");
   EXPECT_DOUBLE_EQ(o.number("Vendite", "I2"), 6880);

@@ -41,6 +41,23 @@ TEST(HeaderRow, TextsWidthsAndLook) {
   }
 }
 
+TEST(HeaderRow, TwentySevenHeadersReachColumnAA) {
+  CompositeDocument d = with_sheet("Largo");
+  std::vector<std::string> names;
+  for (int i = 0; i < 27; ++i) names.push_back("H" + std::to_string(i));
+  std::vector<Header> headers;
+  for (const std::string& n : names) headers.push_back({n, 50});
+  write_header_row(d, "Largo", headers);
+  const Sheet& s = *d.find_sheet("Largo");
+  EXPECT_EQ(shown(d, "Largo", "AA1"), "H26");
+  auto bold_at = [&](uint32_t c) {
+    const Cell* cell = s.cell_at(0, c);
+    return d.workbook().styles->get(cell ? cell->style : 0).font.bold;
+  };
+  EXPECT_TRUE(bold_at(26));
+  EXPECT_FALSE(bold_at(27));
+}
+
 TEST(DataRows, AnEmptyRowKeepsItsSheetRowAndLongRowsGoOn) {
   CompositeDocument d = with_sheet("Dati");
   write_header_row(d, "Dati", {{"A", 60}, {"B", 60}});
