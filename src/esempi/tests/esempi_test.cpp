@@ -216,6 +216,17 @@ TEST(WarehouseExample, StockSummaryAndInventory) {
   (void)o.doc().set_cell("Movimenti", 22, 5, "-8");
   EXPECT_DOUBLE_EQ(o.number("Giacenze", "C2"), 342);
   EXPECT_EQ(o.text("InvRighe", "J2"), "✓");
+  // A stock below zero in one warehouse wins over the reorder test.
+  (void)o.doc().set_cell("Movimenti", 23, 1, "CANT");
+  (void)o.doc().set_cell("Movimenti", 23, 2, "VAL-034");
+  (void)o.doc().set_cell("Movimenti", 23, 4, "Scarico");
+  (void)o.doc().set_cell("Movimenti", 23, 5, "11");
+  EXPECT_EQ(o.text("Giacenze", "G7"), "⚠ Negativa");
+  // A code the registry lacks.
+  (void)o.doc().set_cell("Movimenti", 24, 2, "XXX-000");
+  (void)o.doc().set_cell("Movimenti", 24, 5, "3");
+  EXPECT_EQ(o.text("Movimenti", "D25"), "Codice non trovato");
+  EXPECT_DOUBLE_EQ(o.number("Movimenti", "I25"), 0);
   (void)o.doc().set_cell("InvParam", 0, 1, "=DATE(2026,10,1)");
   EXPECT_DOUBLE_EQ(o.number("InvRighe", "E2"), 500);
   EXPECT_EQ(o.text("InvRighe", "J2"), "⚠ Mancano 158");
@@ -255,6 +266,11 @@ TEST(PurchaseOrdersExample, OrderSummaryAndRegistries) {
   EXPECT_EQ(o.text("Ordine", "G2"), "⚠ Altro fornitore");
   EXPECT_NEAR(o.number("PerFornitore", "D4"), 2536, 1e-9);
   (void)o.doc().set_cell("Testata", 0, 1, "F001");
+  // The first order delivered: nothing of it is left to receive.
+  (void)o.doc().set_cell("Ordini", 1, 5, "Consegnato");
+  EXPECT_NEAR(o.number("PerFornitore", "D2"), 0, 1e-9);
+  EXPECT_NEAR(o.number("PerFornitore", "D7"), 2732, 1e-9);
+  EXPECT_NEAR(o.number("PerFornitore", "C7"), 7006.9, 1e-9);
   (void)o.doc().set_cell("Ordine", 5, 3, "5");
   EXPECT_EQ(o.text("Ordine", "G6"), "Sotto lotto minimo (10)");
   EXPECT_NEAR(o.number("Ordine", "F6"), 39, 1e-9);
