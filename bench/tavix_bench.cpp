@@ -62,6 +62,12 @@
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
 //       headers, footers, picture sizes and sections.
+//   tavix-bench example [NAME]
+//       build the example NAME of File ▸ Esempi as the menu opens it (NAME as
+//       the menu shows it, with or without its symbol) and recalculate it
+//       fully.  {"ms" (build and recalculation), "sheets", "cells" (stored
+//       values and formulas), "error_cells": [["Sheet!A1", "#N/A"], ...]}.
+//       Without NAME, the examples' names one a line, in menu order.
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -110,6 +116,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/esempi/esempi.h"
+
 #include "bench/generated_workbooks.h"
 #include "bench/word_documents.h"
 
@@ -131,7 +139,8 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-open FILE\n"
     "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-pages FILE\n"
-    "       tavix-bench doc-text FILE\n";
+    "       tavix-bench doc-text FILE\n"
+    "       tavix-bench example [NAME]\n";
 
 constexpr int kFailed = 1;
 
@@ -925,6 +934,36 @@ int doc_convert_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+int example_command(const std::vector<std::string>& args) {
+  if (args.empty()) {
+    for (const examples::ExampleEntry& e : examples::example_entries()) std::printf("%.*s\n", int(e.title.size()), e.title.data());
+    return 0;
+  }
+  if (args.size() != 1) return -1;
+  const std::optional<uint8_t> kind = examples::example_by_name(args[0]);
+  if (!kind) {
+    std::fprintf(stderr, "tavix-bench: no example is called `%s` (tavix-bench example lists them)\n", args[0].c_str());
+    return kFailed;
+  }
+  const Clock::time_point start = Clock::now();
+  std::optional<doc::CompositeDocument> built = examples::build_example(*kind);
+  if (!built) {
+    std::fprintf(stderr, "tavix-bench: the example `%s` is not available in this version yet\n", args[0].c_str());
+    return kFailed;
+  }
+  built->recalc_all();
+  const double ms = ms_since(start);
+  const examples::ExampleContents contents = examples::example_contents(*built);
+  nlohmann::ordered_json out;
+  out["ms"] = ms;
+  out["sheets"] = contents.sheets;
+  out["cells"] = contents.cells;
+  out["error_cells"] = nlohmann::ordered_json::array();
+  for (const auto& [where, error] : contents.error_cells) out["error_cells"].push_back({where, error});
+  std::puts(out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+  return 0;
+}
+
 int run(const std::vector<std::string>& argv) {
   if (argv.empty()) return -1;
   const std::string& command = argv[0];
@@ -941,6 +980,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-pages") return doc_pages_command(args);
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
+  if (command == "example") return example_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

@@ -12,7 +12,7 @@
 #include <unicode/unistr.h>
 
 #include "src/doc/text_block.h"
-#include "src/doc/welcome.h"
+#include "src/esempi/esempi.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/app/desktop_open.h"
@@ -111,11 +111,7 @@ AppServices AppServices::standard() {
   s.read_own_document = read_own_document_file;
   s.read_word_document = read_word_document_file;
   s.read_spreadsheet = read_spreadsheet_file;
-  // Kinds 1 to 9 are the other examples; every other kind is the welcome document.
-  s.build_example = [](uint8_t kind) -> std::optional<doc::CompositeDocument> {
-    if (kind == 0 || kind >= 10) return doc::build_welcome_document();
-    return std::nullopt;
-  };
+  s.build_example = [](uint8_t kind) { return examples::build_example(kind); };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   s.choose_export_path = choose_export_path_with_dialog;
   s.dialog_failed = [] { return filedialog::last_dialog_failed(); };

@@ -13,21 +13,6 @@ namespace tavix {
 
 namespace {
 
-constexpr ExampleEntry kExamples[] = {
-    {"🧾  Preventivo e fattura con listino", "Codici con CERCA.VERT: scrivi un codice e la riga si compila", 1},
-    {"📦  Gestione magazzino", "Articoli, carichi e scarichi, giacenze e scorte minime", 2},
-    {"🚚  Ordini a fornitori", "Ordine con fornitore da elenco, catalogo, lotti minimi e riepilogo", 3},
-    {"🧾  Fattura elettronica (SDI)", "Fattura con i dati FatturaPA: File ▸ Esporta ▸ XML SDI", 4},
-    {"🗄  Query SQL sui fogli", "Clienti, prodotti e ordini interrogati con sei query: filtri, JOIN, GROUP BY, date", 6},
-    {"📊  Analisi vendite con tabelle pivot", "Vendite di sei mesi riassunte per zona, categoria, mese e agente", 5},
-    {"🏭  Pianificazione della produzione (MRP)",
-     "Distinta base, ordini di produzione, magazzino, fabbisogni e moduli d'ordine per Word", 7},
-    {"👷  Pianificazione del personale (WFM)", "Attività, competenze, calendario, controlli e programma settimanale per Word",
-     8},
-    {"🧹  Pulizie condominiali",
-     "Condomini, attività e frequenze: il programma tra due date con il calendario degli interventi", 9},
-    {"🛁  Ristrutturazione bagno", "Testo formattato, cartelle, testo accanto ai fogli", 0},
-};
 
 constexpr ExportEntry kExports[] = {
     {"Word", "Tutto il documento come documento di Word (.docx)", "docx"},
@@ -89,7 +74,7 @@ bool group_button(std::string_view italian, std::string_view hint) {
 
 }  // namespace
 
-std::span<const ExampleEntry> example_entries() { return kExamples; }
+std::span<const ExampleEntry> example_entries() { return examples::example_entries(); }
 
 std::span<const ExportEntry> export_entries() { return kExports; }
 
@@ -168,7 +153,7 @@ void file_area(Application& app) {
 
 void draw_examples_menu(Application& app) {
   ImGui::Dummy(ImVec2(380, 0));  // the menu's least width
-  for (const ExampleEntry& e : kExamples) {
+  for (const ExampleEntry& e : example_entries()) {
     if (menu_entry_with_description(translate_ui_text(e.title), translate_ui_text(e.description), e.kind)) {
       ImGui::CloseCurrentPopup();
       choose_example(app, e.kind);

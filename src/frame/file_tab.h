@@ -11,6 +11,8 @@
 #include <span>
 #include <string_view>
 
+#include "src/esempi/esempi.h"
+
 namespace tavix {
 
 class Application;
@@ -28,11 +30,7 @@ std::span<const ExportEntry> export_entries();
 void choose_export_entry(Application& app, const ExportEntry& entry);
 
 // One entry of the examples menu (File ▸ Esempi), in menu order.
-struct ExampleEntry {
-  std::string_view title;        // Italian, translated when shown
-  std::string_view description;  // Italian, translated when shown
-  uint8_t kind = 0;              // the example's code for the file action
-};
+using ExampleEntry = examples::ExampleEntry;
 std::span<const ExampleEntry> example_entries();
 
 // A choice of the examples menu: with unsaved changes the example waits

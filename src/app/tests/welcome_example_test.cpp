@@ -19,8 +19,25 @@ TEST(WelcomeExample, KindZeroAndKindsFromTenBuildIt) {
     EXPECT_FALSE(app.file_path.has_value());
   }
   Application other = test::quiet_app();
-  other.request_file_action(PendingAction::example(3));
+  other.request_file_action(PendingAction::example(6));  // not in this version yet
   EXPECT_EQ(other.document.pages.size(), 1u);
+}
+
+TEST(ExamplesMenu, EveryBuiltExampleReplacesTheDocumentWithNothingToUndo) {
+  const std::pair<uint8_t, const char*> cases[] = {{1, "Preventivo"}, {2, "Giacenze"}, {3, "Ordine"},
+                                                   {4, "Fattura"},    {5, "Analisi"},  {7, "MRP"},
+                                                   {8, "Pianificazione"}, {9, "Programma"}};
+  for (const auto& [kind, first_page] : cases) {
+    SCOPED_TRACE(int(kind));
+    Application app = test::quiet_app();
+    app.request_file_action(PendingAction::example(kind));
+    ASSERT_FALSE(app.document.pages.empty());
+    EXPECT_EQ(app.document.pages[0].name, first_page);
+    EXPECT_EQ(app.document.active_page, 0u);
+    EXPECT_FALSE(app.modified);
+    EXPECT_TRUE(app.undo_stack.empty());
+    EXPECT_NE(app.status_text, "Questo esempio non è ancora disponibile in questa versione.");
+  }
 }
 
 }  // namespace

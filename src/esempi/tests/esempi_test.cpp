@@ -1,0 +1,510 @@
+// The examples menu: every example opens, recalculates and shows no error
+// cell; a few key values of each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sheet/engine/queries.h"
+#include "src/esempi/esempi.h"
+
+namespace tavix::examples {
+namespace {
+
+using doc::CompositeDocument;
+
+// The value of a cell after a full recalculation.
+class Opened {
+ public:
+  explicit Opened(CompositeDocument d) : d_(std::move(d)) {}
+  CompositeDocument& doc() { return d_; }
+  Value value(std::string_view sheet, std::string_view a1) const {
+    const Sheet* s = d_.find_sheet(sheet);
+    const auto cell = parse_cell_ref(a1);
+    if (s == nullptr || !cell) return Value();
+    return s->value_at(cell->row, cell->col);
+  }
+  double number(std::string_view sheet, std::string_view a1) const {
+    const Value v = value(sheet, a1);
+    return v.is_number() ? v.as_number() : std::nan("");
+  }
+  std::string text(std::string_view sheet, std::string_view a1) const {
+    const Sheet* s = d_.find_sheet(sheet);
+    const auto cell = parse_cell_ref(a1);
+    if (s == nullptr || !cell) return "<no sheet>";
+    return cell_display_text(d_.workbook(), *s, cell->row, cell->col);
+  }
+  void recalculate() { d_.recalc_all(); }
+
+ private:
+  CompositeDocument d_;
+};
+
+// Builds the example, recalculates it fully and checks that it holds no
+// error cell and nothing to undo.
+Opened open_example(uint8_t kind) {
+  std::optional<CompositeDocument> built = build_example(kind);
+  EXPECT_TRUE(built.has_value());
+  if (!built) return Opened(CompositeDocument::new_empty());
+  EXPECT_EQ(built->active_page, 0u);
+  EXPECT_TRUE(built->window().undo.empty());
+  Opened o(std::move(*built));
+  const ExampleContents before = example_contents(o.doc());
+  o.recalculate();
+  const ExampleContents after = example_contents(o.doc());
+  EXPECT_EQ(before.error_cells, after.error_cells);
+  EXPECT_EQ(after.error_cells, (std::vector<std::pair<std::string, std::string>>{}));
+  EXPECT_GT(after.cells, 0u);
+  return o;
+}
+
+TEST(ExamplesMenu, ListsTheExamplesInMenuOrderAndFindsThemByName) {
+  std::vector<int> kinds;
+  for (const ExampleEntry& e : example_entries()) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<int>{1, 2, 3, 4, 6, 5, 7, 8, 9, 0}));
+  EXPECT_EQ(example_by_name("📊  Analisi vendite con tabelle pivot"), uint8_t{5});
+  EXPECT_EQ(example_by_name("fattura elettronica (SDI)"), uint8_t{4});
+  EXPECT_EQ(example_by_name("Analisi"), std::nullopt);
+  // The SQL-over-sheets example waits for the SQL query blocks.
+  EXPECT_FALSE(build_example(6).has_value());
+  EXPECT_EQ(build_example(200)->pages.size(), 2u);
+}
+
+TEST(InvoiceExample, LinesSummaryAndFields) {
+  Opened o = open_example(4);
+  EXPECT_EQ(o.doc().pages.size(), 1u);
+  EXPECT_EQ(o.doc().pages[0].name, "Fattura");
+  const double lines[] = {1450, 888, 1120, 620, 380};
+  for (int r = 2; r <= 6; ++r) EXPECT_DOUBLE_EQ(o.number("Righe", "G" + std::to_string(r)), lines[r - 2]);
+  for (int r = 7; r <= 12; ++r) EXPECT_EQ(o.text("Righe", "G" + std::to_string(r)), "");
+  struct Case {
+    const char* row;
+    double taxable, tax, total;
+  } cases[] = {{"2", 3838, 844.36, 4682.36}, {"3", 620, 62, 682}, {"4", 0, 0, 0}, {"5", 0, 0, 0}, {"7", 4458, 906.36, 5364.36}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_NEAR(o.number("RiepilogoIVA", std::string("B") + c.row), c.taxable, 1e-9);
+    EXPECT_NEAR(o.number("RiepilogoIVA", std::string("C") + c.row), c.tax, 1e-9);
+    EXPECT_NEAR(o.number("RiepilogoIVA", std::string("D") + c.row), c.total, 1e-9);
+  }
+  EXPECT_EQ(o.text("DatiFattura", "B20"), "17/10/2026");
+  EXPECT_EQ(o.text("DatiFattura", "B24"), "30/11/2026");
+  EXPECT_NEAR(o.number("DatiFattura", "B25"), 5364.36, 1e-9);
+  EXPECT_EQ(o.text("DatiFattura", "B21"), "00001");
+  EXPECT_EQ(o.text("DatiFattura", "A1"), "Cedente – Denominazione");
+  const auto b4 = o.doc().cell_control_at("DatiFattura", 3, 1);
+  ASSERT_TRUE(b4.has_value());
+  const auto* list = std::get_if<doc::ControlList>(&b4->kind);
+  ASSERT_NE(list, nullptr);
+  const auto entries = o.doc().list_entries("DatiFattura", list->items, list->ids);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[1].label, "RF19");
+  // A new line at rate 4 reaches the summary and the totals.
+  (void)o.doc().set_cell("Righe", 6, 0, "Tubo multistrato");
+  (void)o.doc().set_cell("Righe", 6, 1, "2");
+  (void)o.doc().set_cell("Righe", 6, 3, "100");
+  (void)o.doc().set_cell("Righe", 6, 4, "4");
+  EXPECT_DOUBLE_EQ(o.number("Righe", "G7"), 200);
+  EXPECT_NEAR(o.number("RiepilogoIVA", "D4"), 208, 1e-9);
+  EXPECT_NEAR(o.number("RiepilogoIVA", "D7"), 5572.36, 1e-9);
+}
+
+TEST(SalesAnalysisExample, SalesAndPivots) {
+  Opened o = open_example(5);
+  ASSERT_EQ(o.doc().pages.size(), 2u);
+  EXPECT_EQ(o.doc().pages[0].name, "Analisi");
+  EXPECT_EQ(o.doc().pages[1].name, "Vendite");
+  EXPECT_EQ(o.text("Vendite", "A2"), "15/01/2026");
+  EXPECT_EQ(o.text("Vendite", "F2"), "Inverter fotovoltaico 6 kW");
+  EXPECT_DOUBLE_EQ(o.number("Vendite", "I2"), 3440);
+  EXPECT_DOUBLE_EQ(o.number("Vendite", "I3"), 5880);
+  EXPECT_EQ(o.text("Vendite", "A85"), "10/06/2026");
+  EXPECT_EQ(o.text("Vendite", "F85"), "Pannello solare termico 2,5 m²");
+  double total = 0, pieces = 0;
+  for (int r = 2; r <= 85; ++r) {
+    total += o.number("Vendite", "I" + std::to_string(r));
+    pieces += o.number("Vendite", "G" + std::to_string(r));
+  }
+  EXPECT_DOUBLE_EQ(total, 260757);
+  EXPECT_DOUBLE_EQ(pieces, 308);
+  // The pivot reports, found by their labels.
+  auto find = [&](std::string_view sheet, std::string_view label) -> std::optional<CellRef> {
+    const Sheet* s = o.doc().find_sheet(sheet);
+    if (s == nullptr) return std::nullopt;
+    for (uint32_t r = 0; r < 40; ++r)
+      for (uint32_t c = 0; c < 12; ++c)
+        if (cell_display_text(o.doc().workbook(), *s, r, c) == label) return CellRef{r, c};
+    return std::nullopt;
+  };
+  auto at = [&](std::string_view sheet, uint32_t r, uint32_t c) {
+    const Value v = o.doc().find_sheet(sheet)->value_at(r, c);
+    return v.is_number() ? v.as_number() : std::nan("");
+  };
+  const auto sud = find("PivotZone", "Sud");
+  const auto bagno = find("PivotZone", "Bagno");
+  ASSERT_TRUE(sud && bagno);
+  EXPECT_DOUBLE_EQ(at("PivotZone", sud->row, bagno->col), 31104);
+  const auto grand = find("PivotZone", "Totale complessivo");
+  ASSERT_TRUE(grand);
+  const auto march = find("PivotMesi", "03 Marzo");
+  ASSERT_TRUE(march);
+  EXPECT_DOUBLE_EQ(at("PivotMesi", march->row, march->col + 1), 50);
+  EXPECT_DOUBLE_EQ(at("PivotMesi", march->row, march->col + 2), 28603);
+  EXPECT_TRUE(find("PivotAgenti", "Conteggio di Data").has_value());
+  // The generator is seeded: a second build draws the same sales.
+  Opened again(*build_example(5));
+  for (int r = 2; r <= 85; ++r)
+    for (const char* c : {"A", "D", "F", "G"})
+      ASSERT_EQ(again.text("Vendite", c + std::to_string(r)), o.text("Vendite", c + std::to_string(r))) << c << r;
+  // An edit reaches the amount at once.
+  (void)o.doc().set_cell("Vendite", 1, 6, "4");
+  EXPECT_DOUBLE_EQ(o.number("Vendite", "I2"), 6880);
+}
+
+TEST(WarehouseExample, StockSummaryAndInventory) {
+  Opened o = open_example(2);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Giacenze", "Movimenti", "Inventario", "Articoli"}));
+  EXPECT_EQ(o.doc().workbook().sheets.size(), 10u);
+  struct Case {
+    int row;
+    double head_office, depot, total;
+    const char* state;
+    double value;
+  } cases[] = {
+      {2, 350, 130, 480, "OK", 648},          {3, 50, 30, 80, "⚠ Da riordinare", 152},
+      {4, 135, 60, 195, "OK", 468},           {5, 5, 40, 45, "⚠ Da riordinare", 139.5},
+      {6, 0, 15, 15, "⚠ Da riordinare", 117}, {7, 30, 10, 40, "OK", 436},
+      {8, 12, 6, 18, "⚠ Da riordinare", 201.6}, {9, 2, 4, 6, "⚠ Da riordinare", 177},
+      {10, 6, 2, 8, "OK", 488},               {11, 5, 20, 25, "⚠ Da riordinare", 97.5},
+      {12, 1, 2, 3, "⚠ Da riordinare", 294},  {13, 1, 4, 5, "⚠ Da riordinare", 260},
+      {14, 0, 2, 2, "⚠ Da riordinare", 376},  {15, 0, 1, 1, "⚠ Da riordinare", 142},
+  };
+  for (const Case& c : cases) {
+    const std::string n = std::to_string(c.row);
+    SCOPED_TRACE(n);
+    EXPECT_DOUBLE_EQ(o.number("Giacenze", "C" + n), c.head_office);
+    EXPECT_DOUBLE_EQ(o.number("Giacenze", "D" + n), c.depot);
+    EXPECT_DOUBLE_EQ(o.number("Giacenze", "E" + n), c.total);
+    EXPECT_EQ(o.text("Giacenze", "G" + n), c.state);
+    EXPECT_NEAR(o.number("Giacenze", "H" + n), c.value, 1e-9);
+  }
+  EXPECT_EQ(o.text("Giacenze", "D1"), "Deposito cantieri");
+  const double summary[] = {3996.6, 1962.9, 2033.7, 10, 21, 585};
+  for (int r = 1; r <= 6; ++r) EXPECT_NEAR(o.number("Riepilogo", "B" + std::to_string(r)), summary[r - 1], 1e-9) << r;
+  // The inventory.
+  EXPECT_EQ(o.text("InvRighe", "J2"), "⚠ Mancano 8");
+  EXPECT_EQ(o.text("InvRighe", "J11"), "⚠ In più 2");
+  EXPECT_EQ(o.text("InvRighe", "J18"), "⚠ Mancano 5");
+  EXPECT_EQ(o.text("InvRighe", "J28"), "Da contare");
+  EXPECT_EQ(o.text("InvRighe", "J6"), "✓");
+  EXPECT_DOUBLE_EQ(o.number("InvRighe", "H28"), 376);
+  EXPECT_DOUBLE_EQ(o.number("InvRighe", "I28"), 376);
+  const double params[] = {27, 1, 3, 3996.6, 3981.6, -15};
+  for (int r = 2; r <= 7; ++r) EXPECT_NEAR(o.number("InvParam", "B" + std::to_string(r)), params[r - 2], 1e-9) << r;
+  EXPECT_NEAR(o.number("InvRiep", "D2"), -3, 1e-9);
+  EXPECT_NEAR(o.number("InvRiep", "C3"), 2021.7, 1e-9);
+  // The pivot of the movements leaves the adjustments out.
+  const Sheet* pivot = o.doc().find_sheet("PivotMovimenti");
+  ASSERT_NE(pivot, nullptr);
+  EXPECT_EQ(pivot->pivots.size(), 1u);
+  // A new unload and an adjustment follow at once; the inventory keeps its date.
+  (void)o.doc().set_cell("Movimenti", 22, 0, "=DATE(2026,10,16)");
+  (void)o.doc().set_cell("Movimenti", 22, 1, "SEDE");
+  (void)o.doc().set_cell("Movimenti", 22, 2, "TUB-016");
+  (void)o.doc().set_cell("Movimenti", 22, 4, "Rettifica");
+  (void)o.doc().set_cell("Movimenti", 22, 5, "-8");
+  EXPECT_DOUBLE_EQ(o.number("Giacenze", "C2"), 342);
+  EXPECT_EQ(o.text("InvRighe", "J2"), "✓");
+  // A stock below zero in one warehouse wins over the reorder test.
+  (void)o.doc().set_cell("Movimenti", 23, 1, "CANT");
+  (void)o.doc().set_cell("Movimenti", 23, 2, "VAL-034");
+  (void)o.doc().set_cell("Movimenti", 23, 4, "Scarico");
+  (void)o.doc().set_cell("Movimenti", 23, 5, "11");
+  EXPECT_EQ(o.text("Giacenze", "G7"), "⚠ Negativa");
+  // A code the registry lacks.
+  (void)o.doc().set_cell("Movimenti", 24, 2, "XXX-000");
+  (void)o.doc().set_cell("Movimenti", 24, 5, "3");
+  EXPECT_EQ(o.text("Movimenti", "D25"), "Codice non trovato");
+  EXPECT_DOUBLE_EQ(o.number("Movimenti", "I25"), 0);
+  (void)o.doc().set_cell("InvParam", 0, 1, "=DATE(2026,10,1)");
+  EXPECT_DOUBLE_EQ(o.number("InvRighe", "E2"), 500);
+  EXPECT_EQ(o.text("InvRighe", "J2"), "⚠ Mancano 158");
+}
+
+TEST(PurchaseOrdersExample, OrderSummaryAndRegistries) {
+  Opened o = open_example(3);
+  ASSERT_EQ(o.doc().pages.size(), 4u);
+  EXPECT_EQ(o.doc().pages[0].name, "Ordine");
+  EXPECT_EQ(o.text("Testata", "B5"), "Bonifico 60 gg d.f.");
+  EXPECT_EQ(o.text("Testata", "B6"), "16/10/2026");
+  EXPECT_EQ(o.text("Testata", "B7"), "21/10/2026");
+  const double lines[] = {270, 570, 360, 310, 156};
+  for (int r = 2; r <= 6; ++r) {
+    EXPECT_NEAR(o.number("Ordine", "F" + std::to_string(r)), lines[r - 2], 1e-9);
+    EXPECT_EQ(o.text("Ordine", "G" + std::to_string(r)), "");
+  }
+  EXPECT_NEAR(o.number("Ordine", "F13"), 1666, 1e-9);
+  EXPECT_NEAR(o.number("Ordine", "F14"), 366.52, 1e-9);
+  EXPECT_NEAR(o.number("Ordine", "F15"), 2032.52, 1e-9);
+  struct Row {
+    double orders, ordered, open;
+  } rows[] = {{2, 2598.5, 1666}, {2, 804.4, 318}, {2, 2060, 870}, {1, 1064, 1064}, {1, 480, 480}, {8, 7006.9, 4398}};
+  for (int r = 2; r <= 7; ++r) {
+    const std::string n = std::to_string(r);
+    SCOPED_TRACE(n);
+    EXPECT_NEAR(o.number("PerFornitore", "B" + n), rows[r - 2].orders, 1e-9);
+    EXPECT_NEAR(o.number("PerFornitore", "C" + n), rows[r - 2].ordered, 1e-9);
+    EXPECT_NEAR(o.number("PerFornitore", "D" + n), rows[r - 2].open, 1e-9);
+  }
+  EXPECT_EQ(o.text("Ordini", "D10"), "");
+  EXPECT_EQ(o.text("Fornitori", "C2").substr(0, 1), "0");
+  // Another supplier: its data, its delivery and a note on every line.
+  (void)o.doc().set_cell("Testata", 0, 1, "F003");
+  EXPECT_EQ(o.text("Testata", "B5"), "Ri.Ba. 60 gg");
+  EXPECT_EQ(o.text("Testata", "B7"), "27/10/2026");
+  EXPECT_EQ(o.text("Ordine", "G2"), "⚠ Altro fornitore");
+  EXPECT_NEAR(o.number("PerFornitore", "D4"), 2536, 1e-9);
+  (void)o.doc().set_cell("Testata", 0, 1, "F001");
+  // The first order delivered: nothing of it is left to receive.
+  (void)o.doc().set_cell("Ordini", 1, 5, "Consegnato");
+  EXPECT_NEAR(o.number("PerFornitore", "D2"), 0, 1e-9);
+  EXPECT_NEAR(o.number("PerFornitore", "D7"), 2732, 1e-9);
+  EXPECT_NEAR(o.number("PerFornitore", "C7"), 7006.9, 1e-9);
+  (void)o.doc().set_cell("Ordine", 5, 3, "5");
+  EXPECT_EQ(o.text("Ordine", "G6"), "Sotto lotto minimo (10)");
+  EXPECT_NEAR(o.number("Ordine", "F6"), 39, 1e-9);
+  (void)o.doc().set_cell("Ordine", 6, 0, "XYZ-999");
+  EXPECT_EQ(o.text("Ordine", "B7"), "Codice non trovato");
+  EXPECT_EQ(o.text("Ordine", "F7"), "");
+}
+
+TEST(QuoteInvoiceExample, LinesFromThePriceList) {
+  Opened o = open_example(1);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Preventivo", "Fattura", "Listino"}));
+  EXPECT_EQ(o.text("Preventivo", "B5"), "Gres porcellanato 60x60 grigio");
+  EXPECT_NEAR(o.number("Preventivo", "G5"), 190.13, 1e-9);
+  EXPECT_EQ(o.text("Preventivo", "A13"), "");
+  EXPECT_EQ(o.text("Preventivo", "B13"), "");
+  EXPECT_EQ(o.text("Fattura", "A13"), "RUB-141");
+  EXPECT_NEAR(o.number("Preventivo", "G17"), 5011.68, 1e-9);
+  EXPECT_NEAR(o.number("Preventivo", "G19"), 5512.85, 1e-9);
+  EXPECT_NEAR(o.number("Fattura", "G19"), 5944.05, 1e-9);
+  EXPECT_NEAR(o.number("Pagamento", "B1"), 5944.05, 1e-9);
+  EXPECT_NEAR(o.number("Pagamento", "B2"), 1653.86, 1e-9);
+  EXPECT_EQ(o.text("Pagamento", "B5"), "30/11/2026");
+  EXPECT_EQ(o.text("Fattura", "F3"), "0%");
+  // The payment box stands at the right of the customer's data.
+  o.doc().switch_page(1);
+  ASSERT_NE(o.doc().blocks[3].sheet(), nullptr);
+  EXPECT_EQ(o.doc().blocks[3].sheet()->wrap, doc::BlockWrap::TextLeft);
+  // A code the price list lacks, a discount on 2 x 165, and the VAT rate.
+  (void)o.doc().set_cell("Preventivo", 12, 0, "XXX-1");
+  EXPECT_EQ(o.text("Preventivo", "B13"), "Codice non trovato");
+  EXPECT_EQ(o.text("Preventivo", "G13"), "");
+  (void)o.doc().set_cell("Preventivo", 13, 0, "SAN-110");
+  (void)o.doc().set_cell("Preventivo", 13, 3, "2");
+  (void)o.doc().set_cell("Listino", 9, 5, "0.1");
+  EXPECT_NEAR(o.number("Preventivo", "G14"), 297, 1e-9);
+  (void)o.doc().set_cell("Fattura", 17, 5, "0.22");
+  // The invoice has SAN-110 too, now at 10% off: 5400.38 taxable.
+  EXPECT_NEAR(o.number("Fattura", "G18"), 1188.08, 1e-9);
+}
+
+TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {
+  Opened o = open_example(8);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Pianificazione", "Attività", "Dipendenti", "Programma"}));
+  EXPECT_EQ(o.doc().workbook().sheets.size(), 11u);
+  // The plan: the apprentice misses a level, Saturday is not a working day.
+  EXPECT_EQ(o.text("Piano", "C2"), "26/10/2026");
+  EXPECT_EQ(o.text("Piano", "D2"), "08:00");
+  EXPECT_EQ(o.text("Piano", "F2"), "✓");
+  EXPECT_EQ(o.text("Piano", "F6"), "⚠ Manca: Idraulica (liv. 2)");
+  EXPECT_EQ(o.text("Piano", "G15"), "⚠ Sabato non lavorativo");
+  EXPECT_EQ(o.text("Piano", "K9"), "D01-2");
+  for (const char* c : {"C", "F", "G", "H", "K", "L"}) EXPECT_EQ(o.text("Piano", std::string(c) + "16"), "") << c;
+  // The programme of D03.
+  EXPECT_EQ(o.text("ProgTestata", "B2"), "Tecnico elettrico");
+  EXPECT_EQ(o.text("ProgTestata", "B3"), "26/10/2026 – 01/11/2026");
+  EXPECT_DOUBLE_EQ(o.number("ProgTestata", "B4"), 3);
+  EXPECT_DOUBLE_EQ(o.number("ProgTestata", "B5"), 20);
+  EXPECT_EQ(o.text("ProgRighe", "B3"), "Mercoledì");
+  EXPECT_EQ(o.text("ProgRighe", "D4"), "Collaudo impianto antincendio");
+  EXPECT_EQ(o.text("ProgRighe", "A5"), "");
+  EXPECT_DOUBLE_EQ(o.number("ProgRighe", "F12"), 20);
+  // Coverage and load.
+  EXPECT_EQ(o.text("Copertura", "G2"), "✓ Coperta");
+  EXPECT_EQ(o.text("Copertura", "A12"), "");
+  EXPECT_DOUBLE_EQ(o.number("Carico", "I4"), 20);
+  EXPECT_EQ(o.text("Carico", "K4"), "50%");
+  // Two rows of one employee on one day: 9 hours flag both.
+  (void)o.doc().set_cell("Piano", 15, 0, "A02");
+  (void)o.doc().set_cell("Piano", 15, 1, "D01");
+  EXPECT_DOUBLE_EQ(o.number("Piano", "H2"), 10);
+  EXPECT_EQ(o.text("Piano", "I16"), "⚠ Oltre 8 ore");
+  EXPECT_EQ(o.text("Copertura", "G3"), "✓ Coperta");
+  (void)o.doc().set_cell("Piano", 2, 0, "");
+  EXPECT_EQ(o.text("Copertura", "G2"), "⚠ Manca 1 persona");
+  (void)o.doc().set_cell("ProgTestata", 0, 1, "D05");
+  EXPECT_EQ(o.text("ProgRighe", "G2"), "⚠ Manca: Idraulica (liv. 2)");
+  EXPECT_EQ(o.text("ProgRighe", "G3"), "⚠ Manca: Impianti elettrici (liv. 2)");
+  EXPECT_DOUBLE_EQ(o.number("ProgRighe", "F12"), 11);
+}
+
+TEST(CleaningScheduleExample, DueDatesCalendarAndSummary) {
+  Opened o = open_example(9);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"Programma", "Piano delle pulizie", "Anagrafiche", "Calcolo"}));
+  // The grid: 27 plan rows by 92 days of formulas.
+  const Sheet* grid = o.doc().find_sheet("Scadenze");
+  ASSERT_NE(grid, nullptr);
+  std::size_t day_formulas = 0;
+  for (uint32_t r = 3; r < 30; ++r)
+    for (uint32_t c = 12; c <= 103; ++c) day_formulas += grid->cell_at(r, c) && grid->cell_at(r, c)->formula;
+  EXPECT_EQ(day_formulas, 2484u);
+  EXPECT_EQ(o.text("Scadenze", "M1"), "01/11");
+  EXPECT_EQ(o.text("Scadenze", "AP1"), "30/11");
+  EXPECT_EQ(o.text("Scadenze", "AQ1"), "");
+  EXPECT_DOUBLE_EQ(o.number("Scadenze", "N2"), 6);
+  EXPECT_DOUBLE_EQ(o.number("Scadenze", "N3"), 0);
+  EXPECT_DOUBLE_EQ(o.number("Scadenze", "O3"), 6);
+  const double times[] = {5, 5, 1, 4, 21, 2, 4, 4, 1, 2, 1, 5, 4, 1, 2};
+  double minutes = 0, amount = 0;
+  for (int r = 4; r <= 18; ++r) {
+    EXPECT_DOUBLE_EQ(o.number("Scadenze", "J" + std::to_string(r)), times[r - 4]) << r;
+    minutes += o.number("Scadenze", "K" + std::to_string(r));
+    amount += o.number("Scadenze", "L" + std::to_string(r));
+  }
+  EXPECT_DOUBLE_EQ(minutes, 3145);
+  EXPECT_DOUBLE_EQ(amount, 1584);
+  // The programme page.
+  EXPECT_EQ(o.text("ProgParam", "B1"), "01/11/2026");
+  EXPECT_EQ(o.text("ProgParam", "B3"), "");
+  EXPECT_DOUBLE_EQ(o.number("ProgParam", "B4"), 62);
+  EXPECT_EQ(o.text("ProgParam", "B6"), "✓");
+  EXPECT_DOUBLE_EQ(o.number("ProgRiep", "C10"), 62);
+  EXPECT_DOUBLE_EQ(o.number("ProgRiep", "E10"), 1584);
+  EXPECT_EQ(o.text("ProgRiep", "A7"), "");
+  EXPECT_DOUBLE_EQ(o.number("Piano", "F2"), 5);
+  EXPECT_EQ(o.text("Piano", "G2"), "7.5");
+  EXPECT_EQ(o.text("Piano", "F17"), "");
+  // The calendar: numbered without gaps, in date order, plan order within a day.
+  EXPECT_EQ(o.text("ProgCal", "B2"), "02/11/2026");
+  EXPECT_EQ(o.text("ProgCal", "C2"), "Lunedì");
+  EXPECT_EQ(o.text("ProgCal", "H2"), "Chiavi in portineria");
+  EXPECT_EQ(o.text("ProgCal", "F3"), "Lavaggio ascensore");
+  EXPECT_EQ(o.text("ProgCal", "H3"), "");
+  EXPECT_DOUBLE_EQ(o.number("ProgCal", "A63"), 62);
+  EXPECT_EQ(o.text("ProgCal", "A64"), "");
+  EXPECT_EQ(o.text("ProgCal", "I64"), "");
+  // A holiday on a day with interventions flags them to be moved.
+  (void)o.doc().set_cell("Festivi", 7, 0, "=DATE(2026,11,2)");
+  (void)o.doc().set_cell("Festivi", 7, 1, "Prova");
+  EXPECT_EQ(o.text("ProgCal", "H2"), "⚠ Prova: da spostare");
+  EXPECT_DOUBLE_EQ(o.number("ProgCal", "A2"), 1);
+  // One condominium only.
+  (void)o.doc().set_cell("ProgParam", 2, 1, "C05");
+  EXPECT_DOUBLE_EQ(o.number("ProgParam", "B4"), 12);
+  EXPECT_DOUBLE_EQ(o.number("ProgRiep", "C2"), 0);
+  EXPECT_EQ(o.text("ProgCal", "D2"), "Supercondominio Le Torri");
+  // End before start.
+  (void)o.doc().set_cell("ProgParam", 1, 1, "=DATE(2026,10,1)");
+  EXPECT_EQ(o.text("ProgParam", "B6"), "⚠ La fine è prima dell'inizio");
+  EXPECT_DOUBLE_EQ(o.number("ProgParam", "B4"), 0);
+  EXPECT_EQ(o.text("ProgCal", "A2"), "");
+  // 93 days.
+  (void)o.doc().set_cell("ProgParam", 2, 1, "");
+  (void)o.doc().set_cell("ProgParam", 1, 1, "=DATE(2027,2,1)");
+  EXPECT_EQ(o.text("ProgParam", "B6"), "⚠ Solo i primi 92 giorni");
+}
+
+TEST(ProductionPlanningExample, TwoLevelPlanAndOrderForms) {
+  Opened o = open_example(7);
+  std::vector<std::string> pages;
+  for (const auto& p : o.doc().pages) pages.push_back(p.name);
+  EXPECT_EQ(pages, (std::vector<std::string>{"MRP", "Ordini di produzione", "Ordini a fornitori", "Magazzino",
+                                             "Anagrafiche", "Modulo ordine fornitore", "Modulo ordine di produzione"}));
+  std::vector<std::string> sheets;
+  for (std::size_t i = 0; i < o.doc().workbook().sheets.size(); ++i) sheets.push_back(o.doc().workbook().sheet(i)->name);
+  EXPECT_EQ(sheets, (std::vector<std::string>{"Parametri", "MRP", "PerFornitore", "OP", "OF", "RigheOF", "Inventario",
+                                              "Movimenti", "Articoli", "Distinta", "Fornitori", "Liste", "ModOF",
+                                              "ModOFRighe", "ModOP", "ModOPRighe"}));
+  // The plan, rows 2 to 19: D E F G H I J, L M, N, Q.
+  struct Row {
+    double d, e, f, g, h, i, j;
+    const char *l, *m, *n, *q;
+  } rows[] = {
+      {35, 0, 2, 0, 2, 0, 0, "09/11/2026", "09/11/2026", "—", ""},
+      {12, 0, 13, 0, 2, 0, 0, "11/11/2026", "11/11/2026", "—", ""},
+      {0, 70, 12, 0, 4, 62, 70, "09/11/2026", "05/11/2026", "Produrre 70 pz", ""},
+      {10, 24, 6, 0, 4, 12, 20, "11/11/2026", "09/11/2026", "Produrre 20 pz", ""},
+      {0, 35, 30, 0, 5, 10, 10, "09/11/2026", "19/10/2026", "Ordinare 10 pz", "⚠ In ritardo"},
+      {0, 12, 4, 0, 5, 13, 20, "11/11/2026", "14/10/2026", "Ordinare 20 pz", "⚠ In ritardo"},
+      {0, 70, 15, 40, 10, 25, 40, "05/11/2026", "22/10/2026", "Ordinare 40 pz", "⚠ In ritardo"},
+      {0, 30, 30, 0, 10, 10, 20, "09/11/2026", "26/10/2026", "Ordinare 20 pz", ""},
+      {0, 3480, 2200, 1000, 200, 480, 500, "05/11/2026", "27/10/2026", "Ordinare 500 pz", ""},
+      {0, 100, 25, 40, 10, 45, 60, "05/11/2026", "22/10/2026", "Ordinare 60 pz", "⚠ In ritardo"},
+      {0, 70, 18, 40, 10, 22, 40, "05/11/2026", "27/10/2026", "Ordinare 40 pz", ""},
+      {0, 30, 30, 0, 10, 10, 20, "09/11/2026", "29/10/2026", "Ordinare 20 pz", ""},
+      {0, 100, 60, 100, 20, 0, 0, "05/11/2026", "29/10/2026", "✓ Coperto", ""},
+      {0, 47, 20, 0, 5, 32, 40, "09/11/2026", "26/10/2026", "Ordinare 40 pz", ""},
+      {0, 47, 15, 0, 5, 37, 40, "09/11/2026", "20/10/2026", "Ordinare 40 pz", "⚠ In ritardo"},
+      {0, 35, 12, 0, 5, 28, 30, "09/11/2026", "20/10/2026", "Ordinare 30 pz", "⚠ In ritardo"},
+      {0, 12, 4, 0, 3, 11, 15, "11/11/2026", "13/10/2026", "Ordinare 15 pz", "⚠ In ritardo"},
+      {0, 47, 20, 0, 5, 32, 40, "09/11/2026", "26/10/2026", "Ordinare 40 pz", ""},
+  };
+  for (int r = 2; r <= 19; ++r) {
+    const Row& x = rows[r - 2];
+    const std::string n = std::to_string(r);
+    SCOPED_TRACE(o.text("MRP", "A" + n));
+    const double got[] = {o.number("MRP", "D" + n), o.number("MRP", "E" + n), o.number("MRP", "F" + n),
+                          o.number("MRP", "G" + n), o.number("MRP", "H" + n), o.number("MRP", "I" + n),
+                          o.number("MRP", "J" + n)};
+    const double want[] = {x.d, x.e, x.f, x.g, x.h, x.i, x.j};
+    for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(got[k], want[k]) << "DEFGHIJ"[k];
+    EXPECT_EQ(o.text("MRP", "L" + n), x.l);
+    EXPECT_EQ(o.text("MRP", "M" + n), x.m);
+    EXPECT_EQ(o.text("MRP", "N" + n), x.n);
+    EXPECT_EQ(o.text("MRP", "Q" + n), x.q);
+  }
+  EXPECT_EQ(o.text("MRP", "A20"), "");
+  EXPECT_EQ(o.text("MRP", "S20"), "");
+  EXPECT_DOUBLE_EQ(o.number("Parametri", "B2"), 15);
+  const double per_supplier[][2] = {{3, 4250}, {4, 1370}, {3, 1006}, {3, 2550}, {13, 9176}};
+  for (int r = 2; r <= 6; ++r) {
+    EXPECT_DOUBLE_EQ(o.number("PerFornitore", "C" + std::to_string(r)), per_supplier[r - 2][0]) << r;
+    EXPECT_NEAR(o.number("PerFornitore", "D" + std::to_string(r)), per_supplier[r - 2][1], 1e-9) << r;
+  }
+  // The other pages.
+  EXPECT_EQ(o.text("OP", "F3"), "12/11/2026");
+  EXPECT_DOUBLE_EQ(o.number("OP", "H2"), 0);
+  EXPECT_DOUBLE_EQ(o.number("Inventario", "F6"), 30);
+  EXPECT_DOUBLE_EQ(o.number("Inventario", "G6"), 2550);
+  EXPECT_EQ(o.text("Distinta", "G3"), "BICI-CITY-2");
+  EXPECT_DOUBLE_EQ(o.number("Distinta", "H20"), 320);
+  EXPECT_EQ(o.text("RigheOF", "I2"), "26/10/2026");
+  EXPECT_DOUBLE_EQ(o.number("OF", "F3"), 1000);
+  // The order forms.
+  EXPECT_EQ(o.text("ModOF", "B2"), "14/10/2026");
+  EXPECT_EQ(o.text("ModOF", "B4"), "Ruote e Componenti S.p.A.");
+  EXPECT_EQ(o.text("ModOFRighe", "A3"), "RAG-01");
+  EXPECT_EQ(o.text("ModOFRighe", "G3"), "23/10/2026");
+  EXPECT_EQ(o.text("ModOFRighe", "A5"), "");
+  EXPECT_NEAR(o.number("ModOFRighe", "F14"), 1220, 1e-9);
+  EXPECT_EQ(o.text("ModOP", "B6"), "12/11/2026");
+  EXPECT_EQ(o.text("ModOPRighe", "B3"), "RUO-28");
+  EXPECT_DOUBLE_EQ(o.number("ModOPRighe", "E3"), 40);
+  EXPECT_EQ(o.text("ModOPRighe", "B8"), "");
+  EXPECT_EQ(o.text("ModOPRighe", "H3"), "⚠ Mancano 28");
+  // A completed order leaves the plan.
+  (void)o.doc().set_cell("OP", 4, 6, "Completato");
+  EXPECT_DOUBLE_EQ(o.number("MRP", "D2"), 20);
+}
+
+}  // namespace
+}  // namespace tavix::examples

@@ -1,0 +1,110 @@
+// The table writers, the number texts and the pivot helpers the example
+// builders share.
+#include <gtest/gtest.h>
+
+#include "sheet/engine/queries.h"
+#include "src/esempi_gestionali/toolkit.h"
+
+namespace tavix::examples {
+namespace {
+
+CompositeDocument with_sheet(std::string_view name) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  add_block(d, "Prova", {std::string(name)}, 10, 5);
+  return d;
+}
+
+std::string shown(const CompositeDocument& d, std::string_view sheet, std::string_view a1) {
+  const auto cell = parse_cell_ref(a1);
+  return cell_display_text(d.workbook(), *d.find_sheet(sheet), cell->row, cell->col);
+}
+
+TEST(NumberText, ShortestDecimalWithoutExponent) {
+  const std::pair<double, const char*> cases[] = {
+      {4200.0, "4200"}, {0.1, "0.1"}, {12.5, "12.5"}, {1890, "1890"}, {0.25, "0.25"}, {1e21, "1000000000000000000000"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(number_text(value), text);
+}
+
+TEST(HeaderRow, TextsWidthsAndLook) {
+  CompositeDocument d = with_sheet("Clienti");
+  write_header_row(d, "Clienti",
+                   {{"Codice", 60}, {"Ragione sociale", 200}, {"Città", 90}, {"Provincia", 70}, {"Settore", 110}});
+  const Sheet& s = *d.find_sheet("Clienti");
+  EXPECT_EQ(shown(d, "Clienti", "B1"), "Ragione sociale");
+  EXPECT_EQ(shown(d, "Clienti", "E1"), "Settore");
+  const float widths[] = {60, 200, 90, 70, 110};
+  for (uint32_t c = 0; c < 5; ++c) EXPECT_FLOAT_EQ(s.column_width(c), widths[c]) << c;
+  for (uint32_t c = 0; c < 6; ++c) {
+    const Cell* cell = s.cell_at(0, c);
+    const Style& style = d.workbook().styles->get(cell ? cell->style : 0);
+    EXPECT_EQ(style.font.bold, c < 5) << c;
+  }
+}
+
+TEST(HeaderRow, TwentySevenHeadersReachColumnAA) {
+  CompositeDocument d = with_sheet("Largo");
+  std::vector<std::string> names;
+  for (int i = 0; i < 27; ++i) names.push_back("H" + std::to_string(i));
+  std::vector<Header> headers;
+  for (const std::string& n : names) headers.push_back({n, 50});
+  write_header_row(d, "Largo", headers);
+  const Sheet& s = *d.find_sheet("Largo");
+  EXPECT_EQ(shown(d, "Largo", "AA1"), "H26");
+  auto bold_at = [&](uint32_t c) {
+    const Cell* cell = s.cell_at(0, c);
+    return d.workbook().styles->get(cell ? cell->style : 0).font.bold;
+  };
+  EXPECT_TRUE(bold_at(26));
+  EXPECT_FALSE(bold_at(27));
+}
+
+TEST(DataRows, AnEmptyRowKeepsItsSheetRowAndLongRowsGoOn) {
+  CompositeDocument d = with_sheet("Dati");
+  write_header_row(d, "Dati", {{"A", 60}, {"B", 60}});
+  write_data_rows(d, "Dati", {{"uno", "1"}, {}, {"tre", "0.5", "oltre"}, {"'0123"}});
+  EXPECT_EQ(shown(d, "Dati", "A2"), "uno");
+  EXPECT_TRUE(d.find_sheet("Dati")->value_at(1, 1).is_number());
+  EXPECT_EQ(shown(d, "Dati", "A3"), "");
+  EXPECT_EQ(shown(d, "Dati", "A4"), "tre");
+  EXPECT_EQ(shown(d, "Dati", "C4"), "oltre");
+  EXPECT_EQ(shown(d, "Dati", "A5"), "0123");
+  EXPECT_TRUE(d.find_sheet("Dati")->value_at(4, 0).is_text());
+}
+
+TEST(ExamplePivot, NoRegionOrNoValueFieldMakesNoPivot) {
+  CompositeDocument d = with_sheet("Dati");
+  add_block(d, "Pivot", {"P"}, 4, 3);
+  write_header_row(d, "Dati", {{"Zona", 60}, {"Importo", 60}});
+  // Only a header row: no data region.
+  add_example_pivot(d, "P", "Dati!$A$1:$B$3", "Zona", std::nullopt, {{"Importo", "sum"}});
+  EXPECT_TRUE(d.find_sheet("Dati")->pivots.empty() && d.find_sheet("P")->pivots.empty());
+  write_data_rows(d, "Dati", {{"Nord", "10"}, {"Sud", "5"}, {"Nord", "2"}});
+  // An empty anchor cell.
+  add_example_pivot(d, "P", "Dati!$D$5:$E$9", "Zona", std::nullopt, {{"Importo", "sum"}});
+  // A value field naming no column.
+  add_example_pivot(d, "P", "Dati!$A$1:$B$4", "Zona", std::nullopt, {{"Prezzo", "sum"}});
+  EXPECT_TRUE(d.find_sheet("P")->pivots.empty());
+  add_example_pivot(d, "P", "Dati!$A$1:$B$4", "Zona", std::nullopt, {{"Importo", "sum"}});
+  ASSERT_EQ(d.find_sheet("P")->pivots.size(), 1u);
+  EXPECT_EQ(shown(d, "P", "B1"), "Somma di Importo");
+  EXPECT_EQ(shown(d, "P", "A1"), "Etichette di riga");
+  EXPECT_EQ(shown(d, "P", "A4"), "Totale complessivo");
+  EXPECT_EQ(shown(d, "P", "B4"), "17");
+  // Made again under the same name: still one pivot.
+  add_example_pivot(d, "P", "Dati!$A$1:$B$4", "Zona", std::nullopt, {{"Importo", "sum"}});
+  EXPECT_EQ(d.find_sheet("P")->pivots.size(), 1u);
+  EXPECT_EQ(d.blocks.back().sheet()->sheets[0].rows, 5u);
+}
+
+TEST(AutoFill, TypedTextIsCopiedFormulasMove) {
+  CompositeDocument d = with_sheet("Dati");
+  set(d, "Dati", "A1", "Voce1");
+  set(d, "Dati", "B1", "=ROW()*2");
+  ASSERT_TRUE(auto_fill(d, "Dati", *parse_range_ref("A1:B1"), *parse_range_ref("A1:B3")));
+  EXPECT_EQ(shown(d, "Dati", "A3"), "Voce1");
+  EXPECT_EQ(shown(d, "Dati", "B3"), "6");
+  EXPECT_EQ(auto_fill(d, "Nessuno", *parse_range_ref("A1"), *parse_range_ref("A1:A2")).error(), "Foglio inesistente.");
+}
+
+}  // namespace
+}  // namespace tavix::examples
