@@ -376,7 +376,6 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.touched_cycle = false;
   run.chain.push_back(key);
   const size_t circular_mark = run.circular.size();
-  const size_t clip_mark = run.clipped_reads.size();
 
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc)
                                : evaluate_formula(run, *run.cells.root(*pc), key.sheet, key.row, key.col, run.cells.anchor(*pc));
@@ -388,12 +387,6 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
 
   --run.depth;
   run.chain.pop_back();
-  // What this evaluation's spill must leave empty, on its own sheet; a
-  // nested evaluation took its own back when it ended.
-  std::vector<RangeRef> keep_empty;
-  for (size_t i = clip_mark; i < run.clipped_reads.size(); ++i)
-    if (run.clipped_reads[i].sheet == key.sheet) keep_empty.push_back(run.clipped_reads[i].beyond);
-  run.clipped_reads.resize(clip_mark);
   if (run.unwinding) {
     // Abandoned: it will run again, and meet its re-entries again.
     pc->state = PassState::Waiting;
@@ -434,16 +427,8 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     const Array& a = v.as_array();
     if (a.rows >= 2 || a.cols >= 2) {
       // Checked before it is recorded: a refused array never becomes a
-      // spill of the pass, not even for a moment. A spill onto the cells a
-      // read cut to the used range left out would change that read (=A:A
-      // in F3 sized by the used range its own spill widens): it has no
-      // stable size and is refused as a spill that does not fit.
-      const RangeRef area = RangeRef::from_corners(key.row, key.col,
-                                                   uint32_t(std::min<uint64_t>(key.row + a.rows - 1, kMaxRow)),
-                                                   uint32_t(std::min<uint64_t>(key.col + a.cols - 1, kMaxCol)));
-      const bool feeds_its_reads =
-          std::any_of(keep_empty.begin(), keep_empty.end(), [&](const RangeRef& r) { return RangeRef::intersect(r, area).has_value(); });
-      if (feeds_its_reads || (sheet && !spill_fits(run, *sheet, key, a))) {
+      // spill of the pass, not even for a moment.
+      if (sheet && !spill_fits(run, *sheet, key, a)) {
         run.spills.erase(key);
         v = Value::error(CellError::Spill);
       } else {

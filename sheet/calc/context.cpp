@@ -59,9 +59,4 @@ double current_serial_now() noexcept {
   return (*ms + offset_ms) / kMillisPerDay + kEpochSerial;
 }
 
-void note_clipped_size(EvalHost& host, uint64_t sheet, const RangeRef& given, const RangeRef& kept) {
-  if (kept.end.row < given.end.row) host.clipped_read(sheet, RangeRef::from_corners(kept.end.row + 1, 0, kMaxRow, kMaxCol));
-  if (kept.end.col < given.end.col) host.clipped_read(sheet, RangeRef::from_corners(0, kept.end.col + 1, kMaxRow, kMaxCol));
-}
-
 }  // namespace tavix

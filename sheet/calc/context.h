@@ -202,8 +202,13 @@ public:
   // 6. The values of a rectangle, rows x cols of them, row by row.
   virtual std::vector<Value> range_values(uint64_t sheet, const RangeRef& range) = 0;
   // 7. The used area of a sheet; none for an empty sheet or a position
-  //    beyond the sheet list.
+  //    beyond the sheet list. A read of whole rows or columns is cut to it
+  //    and so sized by it: a host may leave out what such reads spilled
+  //    themselves, so that no spill widens the area that sized it.
   virtual std::optional<RangeRef> used_range(uint64_t sheet) = 0;
+  //    The area holding every value of a sheet, spilled ones included: a
+  //    walk that only gathers values (SUBTOTAL, AGGREGATE) reads this far.
+  virtual std::optional<RangeRef> content_range(uint64_t sheet) { return used_range(sheet); }
   // 8. Offers the stored (non-empty) values of a rectangle to `visit`, in
   //    any order, until it returns false. Returns false, having visited
   //    nothing, when the host cannot stream this range; the caller then
@@ -222,15 +227,6 @@ public:
     (void)column;
     return nullptr;
   }
-  // 11. Told when a read was cut to the used range: the result of the
-  //    formula being evaluated holds only while the cells of `beyond` (the
-  //    part the cut left out, or the part that would widen the used range
-  //    and so the read) stay empty. A host may refuse a spill of that
-  //    formula onto them; by default nothing happens.
-  virtual void clipped_read(uint64_t sheet, const RangeRef& beyond) {
-    (void)sheet;
-    (void)beyond;
-  }
 
   // The worksheet functions calls are looked up in: the process-wide
   // registry, unless a test host brings its own.
@@ -241,11 +237,5 @@ public:
 // zone: days since 1899-12-30 with the time as the fraction. 46302.5 when
 // the clock reads earlier than 1970.
 double current_serial_now() noexcept;
-
-// Tells the host what a read of `given`, cut to `kept` by the used range,
-// depends on when its result is sized by the cut: the rows below `kept`
-// (all columns) when rows were cut, the columns right of it (all rows) when
-// columns were. A spill there would widen the used range, and so the read.
-void note_clipped_size(EvalHost& host, uint64_t sheet, const RangeRef& given, const RangeRef& kept);
 
 }  // namespace tavix

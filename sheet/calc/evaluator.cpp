@@ -220,7 +220,6 @@ Value Evaluator::range_to_value(const SheetRange& area) {
     if (auto used = host.used_range(area.sheet)) {
       r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);
       r.end.col = std::min(std::max(used->end.col, r.start.col), r.end.col);
-      note_clipped_size(host, area.sheet, area.range, r);
     } else {
       r.end = r.start;  // still read as a 1 x 1 array below
     }

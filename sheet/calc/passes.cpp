@@ -179,6 +179,7 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     uint64_t random = calc.random_state;
     RecalcRun run(workbook, std::move(cells), random, now);
     run.iterative = workbook.calc.iterative;
+    run.clipped_readers = &calc.clipped_readers;
     // In ascending order, the order of the list. A formula's nodes are
     // separate heap blocks, scattered once a million of them were parsed:
     // the cells a little ahead get their roots and the nodes under them

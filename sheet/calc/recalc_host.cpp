@@ -507,13 +507,37 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
   return out;
 }
 
-std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) {
+std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) { return extent_for_reads(sheet, true); }
+
+std::optional<RangeRef> RecalcRun::content_range(uint64_t sheet) { return extent_for_reads(sheet, false); }
+
+bool RecalcRun::sized_by_clipping(uint64_t sheet, const CellRef& anchor) const {
+  return clipped_readers && clipped_readers->contains(CellKey{sheet, anchor.row, anchor.col});
+}
+
+std::optional<RangeRef> RecalcRun::extent_for_reads(uint64_t sheet, bool sizing) {
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return std::nullopt;
-  const auto* cached = used_ranges_.find(sheet);
+  // The spills of formulas that read clipped areas are left out of the
+  // area that sizes such reads: =ROW(A:A) in C2 and =A:A+0 in D3 would
+  // otherwise each widen the other's read at every recalculation, and an
+  // incremental recalculation would never agree with a full one.
+  const bool skip_clipped = sizing && std::any_of(s->spill_ranges.begin(), s->spill_ranges.end(), [&](const auto& e) {
+                              return sized_by_clipping(sheet, e.first);
+                            });
+  auto& cache = skip_clipped ? sizing_ranges_ : used_ranges_;
+  const auto* cached = cache.find(sheet);
   if (!cached) {
-    *used_ranges_.try_emplace(sheet).first = s->used_range();
-    cached = used_ranges_.find(sheet);
+    std::optional<RangeRef> used;
+    if (skip_clipped) {
+      used = cell_extent(sheet, *s);
+      for (const auto& [anchor, area] : s->spill_ranges)
+        if (!sized_by_clipping(sheet, anchor)) used = used ? span_union(*used, area) : area;
+    } else {
+      used = s->used_range();
+    }
+    *cache.try_emplace(sheet).first = used;
+    cached = cache.find(sheet);
   }
   const std::optional<RangeRef>& whole = *cached;
   // The formula being evaluated does not see its own stored spill: that
@@ -526,20 +550,26 @@ std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) {
   if (self.sheet != sheet) return whole;
   auto own = s->spill_ranges.find({self.row, self.col});
   if (own == s->spill_ranges.end()) return whole;
+  if (skip_clipped && sized_by_clipping(sheet, own->first)) return whole;  // left out already
   const RangeRef& a = own->second;
   // Only a spill that reaches an edge of the used range can move it.
   if (a.start.row > whole->start.row && a.start.col > whole->start.col && a.end.row < whole->end.row &&
       a.end.col < whole->end.col)
     return whole;
+  std::optional<RangeRef> used = cell_extent(sheet, *s);
+  for (const auto& [anchor, area] : s->spill_ranges)
+    if (!(anchor == own->first) && !(skip_clipped && sized_by_clipping(sheet, anchor)))
+      used = used ? span_union(*used, area) : area;
+  return used;
+}
+
+const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Sheet& s) {
   const auto* extent = cell_extents_.find(sheet);
   if (!extent) {
-    *cell_extents_.try_emplace(sheet).first = s->cells.extent();
+    *cell_extents_.try_emplace(sheet).first = s.cells.extent();
     extent = cell_extents_.find(sheet);
   }
-  std::optional<RangeRef> used = *extent;
-  for (const auto& [anchor, area] : s->spill_ranges)
-    if (!(anchor == own->first)) used = used ? span_union(*used, area) : area;
-  return used;
+  return *extent;
 }
 
 bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) {

@@ -369,14 +369,10 @@ public:
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
-  // The cells the running evaluations' reads cut to the used range depend
-  // on staying empty (EvalHost::clipped_read), in the order told; each
-  // evaluation takes back its own when it ends (cell_eval.cpp).
-  struct ClippedRead {
-    uint64_t sheet;
-    RangeRef beyond;
-  };
-  std::vector<ClippedRead> clipped_reads;
+  // The formula cells whose reads the evaluation clips to the used range
+  // (CalcState::clipped_readers), or null for none: their spills are left
+  // out of the used range that sizes such reads.
+  const FlatSet<CellKey>* clipped_readers = nullptr;
 
   // Formulas of values, value operators and single-cell references only,
   // taken apart once for all the cells sharing a tree (cell_eval.cpp): the
@@ -404,9 +400,7 @@ public:
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
-  void clipped_read(uint64_t sheet, const RangeRef& beyond) override {
-    if (chain.size() > parked) clipped_reads.push_back({sheet, beyond});
-  }
+  std::optional<RangeRef> content_range(uint64_t sheet) override;
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
   Value stored_value(const CellKey& key) const;
@@ -421,7 +415,14 @@ public:
 private:
   std::vector<Value> read_range(uint64_t sheet, const RangeRef& range);
 
+  // The extents reads are cut to (used_range, content_range), per sheet.
+  std::optional<RangeRef> extent_for_reads(uint64_t sheet, bool sizing);
+  bool sized_by_clipping(uint64_t sheet, const CellRef& anchor) const;
+  const std::optional<RangeRef>& cell_extent(uint64_t sheet, const Sheet& s);
+
   FlatMap<uint64_t, std::optional<RangeRef>> used_ranges_;
+  // As used_ranges_, without the spills of clipped readers.
+  FlatMap<uint64_t, std::optional<RangeRef>> sizing_ranges_;
   // Per sheet, the extent of the cell store alone (spills left out).
   FlatMap<uint64_t, std::optional<RangeRef>> cell_extents_;
   // Large ranges are kept from their first read in a pass, while they fit

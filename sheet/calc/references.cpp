@@ -270,9 +270,7 @@ SheetRange clip_to_used_range(Evaluator& ev, const SheetRange& area) {
   if (!used) return {RangeRef::single(r.start), area.sheet};
   const uint32_t last_row = std::min(std::max(used->end.row, r.start.row), r.end.row);
   const uint32_t last_col = std::min(std::max(used->end.col, r.start.col), r.end.col);
-  const RangeRef kept{r.start, {last_row, last_col}};
-  note_clipped_size(ev.host, area.sheet, r, kept);
-  return {kept, area.sheet};
+  return {RangeRef{r.start, {last_row, last_col}}, area.sheet};
 }
 
 }  // namespace tavix

@@ -208,7 +208,7 @@ void collect_area(Evaluator& ev, const SheetRange& area, const Options& opt,
     // add nothing to any statistic: walking the area could only take time.
     return;
   }
-  std::optional<RangeRef> used = ev.host.used_range(area.sheet);
+  std::optional<RangeRef> used = ev.host.content_range(area.sheet);
   if (!used) return;  // nothing stored: every cell is empty, as above
   RangeRef r = area.range;
   r.end.row = std::min(std::max(used->end.row, r.start.row), r.end.row);

@@ -92,12 +92,6 @@ EvalResult trim_area(Evaluator& ev, const SheetRange& given, TrimEdges e) {
     for (size_t i = 0; i < values.size(); ++i)
       if (!values[i].is_empty()) x.add(size_t(top) + i / width, i % width);
   }
-  // The trimmed area is the same for any larger cut, as long as the part
-  // of the reference the cut left out stays empty.
-  if (r.end.row < g.end.row)
-    ev.host.clipped_read(area.sheet, RangeRef::from_corners(r.end.row + 1, g.start.col, g.end.row, g.end.col));
-  if (r.end.col < g.end.col)
-    ev.host.clipped_read(area.sheet, RangeRef::from_corners(g.start.row, r.end.col + 1, g.end.row, g.end.col));
   if (!x.found) return EvalResult::error(CellError::Calc);
 
   const uint32_t r1 = r.start.row, c1 = r.start.col;

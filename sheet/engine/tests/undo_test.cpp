@@ -197,15 +197,20 @@ TEST_F(UndoTest, ASpillNeverFeedsTheReadsThatSizeIt) {
   const std::vector<Case> cases = {
       // Over its own cells: a circular reference as a whole.
       {{{"A1", "1"}, {"A3", "=TRIMRANGE(A:A)"}, {"C2", "=C1:C3"}}, {{"A3", "#CIRC!"}, {"A4", ""}, {"C2", "#CIRC!"}, {"C3", ""}}},
-      // Sized by the used range its own spill would widen.
-      {{{"A1", "1"}, {"A2", "2"}, {"F3", "=A:A"}, {"B3", "=ROW(A:A)"}}, {{"F3", "#SPILL!"}, {"B3", "#SPILL!"}}},
-      // Sized by a used range it stays inside, or by content its spill
-      // does not touch: these spill.
+      // Sized by the used range each other's spill would widen: each sees
+      // the used range without the spills of such formulas.
+      {{{"A1", "1"}, {"A2", "2"}, {"F3", "=A:A"}, {"B3", "=ROW(A:A)"}},
+       {{"F3", "1"}, {"F5", "0"}, {"F11", "0"}, {"F12", ""}, {"B3", "1"}, {"B11", "9"}, {"B12", ""}}},
       {{{"A1", "1"}, {"A2", "2"}, {"A3", "3"}, {"B3", "=TRIMRANGE(A:A)"}, {"C1", "=ROW(A:A)"}},
-       {{"B3", "1"}, {"B5", "3"}, {"C1", "1"}, {"C5", "5"}, {"C6", ""}}},
-      // The mix a random run met: a filled block over its own column.
+       {{"B3", "1"}, {"B5", "3"}, {"C1", "1"}, {"C9", "9"}, {"C10", ""}}},
+      // A sum over a column holds every spilled value, even past the area
+      // that sized the spill.
+      {{{"A1", "1"}, {"A2", "2"}, {"C2", "=A:A*2"}, {"D1", "=SUM(C:C)"}, {"E1", "=SUBTOTAL(9,C:C)"}},
+       {{"C3", "4"}, {"D1", "6"}, {"E1", "6"}}},
+      // The mix a random run met: a block filled with a formula over its
+      // own column (TRIMRANGE(B:B) in column B).
       {{{"A1:B3", "=TRIMRANGE(A:A)"}, {"A1", "1"}},
-       {{"A2", "#CIRC!"}, {"A3", "#CIRC!"}, {"B1", "#SPILL!"}, {"B3", "1"}, {"B5", "#CIRC!"}, {"B6", ""}}},
+       {{"A2", "#CIRC!"}, {"A3", "#CIRC!"}, {"A4", ""}, {"B1", "#CIRC!"}, {"B3", "#CIRC!"}, {"B4", ""}}},
   };
   for (const Case& c : cases) {
     state.new_blank_window();
@@ -216,7 +221,7 @@ TEST_F(UndoTest, ASpillNeverFeedsTheReadsThatSizeIt) {
         type(cell, input);
       }
     }
-    type("Z9", "x");  // one more edit: nothing may grow
+    type("Z9", "x");  // one more edit, which widens the used range to row 9: nothing else may grow
     const Workbook& incremental = *window().workbook;
     Workbook full = incremental;
     CalcState fresh;
