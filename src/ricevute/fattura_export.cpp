@@ -43,19 +43,6 @@ std::string pad_left(std::string s, std::size_t width, char fill) {
   return s;
 }
 
-// Days since 1970-01-01 -> y, m, d (proleptic Gregorian).
-void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
 
 std::vector<std::string_view> split_any(std::string_view s, std::string_view seps) {
   std::vector<std::string_view> out;
@@ -178,7 +165,7 @@ std::string fattura_label_date(const doc::CompositeDocument& d, std::string_view
     if (!(std::fabs(n) < 1e9)) return {};
     int64_t y;
     unsigned m, dd;
-    civil_from_days(static_cast<int64_t>(n) - 25569, y, m, dd);
+    detail::civil_from_days(static_cast<int64_t>(n) - 25569, y, m, dd);
     std::string year = std::to_string(y < 0 ? -y : y);
     return std::string(y < 0 ? "-" : "") + pad_left(year, 4, '0') + "-" + pad_left(std::to_string(m), 2, '0') +
            "-" + pad_left(std::to_string(dd), 2, '0');

@@ -202,18 +202,6 @@ void collect(GMimeObject* obj, std::vector<Attachment>& out, unsigned depth, uns
 
 // The Italian civil date of a moment (summer time from the last Sunday of
 // March to the last Sunday of October, at 01:00 UTC).
-void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += m <= 2;
-}
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -248,7 +236,7 @@ std::string imap_since_date(std::time_t now, uint32_t days) {
   int64_t day = local >= 0 ? local / 86400 : (local - 86399) / 86400;
   int64_t y;
   unsigned m, d;
-  civil_from_days(day, y, m, d);
+  detail::civil_from_days(day, y, m, d);
   static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return std::to_string(d) + "-" + months[m - 1] + "-" + std::to_string(y);
 }

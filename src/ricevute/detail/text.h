@@ -1,6 +1,7 @@
 // Small text helpers shared by the invoice readers and writers.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ std::optional<double> parse_decimal(std::string_view s);
 std::string shortest_number(double v);
 // Fixed point with two decimals.
 std::string fixed2(double v);
+// Days since 1970-01-01 as a proleptic Gregorian date.
+void civil_from_days(int64_t days, int64_t& year, unsigned& month, unsigned& day);
 // Italian or English template by the invoice texts' language, its "{}" filled in order.
 std::string pick(std::string_view italian, std::string_view english, std::initializer_list<std::string_view> values);
 // A fixed text in the interface language (the pair is kept here: the

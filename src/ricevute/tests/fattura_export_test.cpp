@@ -253,6 +253,14 @@ TEST(FatturaExport, ChecksReportEveryProblem) {
       "Riga «Riga zero»: con IVA 0 serve la natura (es. N2.2).",
   };
   EXPECT_EQ(xml.error(), expected);
+  // The same checks in the English interface.
+  set_invoice_texts_english(true);
+  auto english = write_fattura_xml(d);
+  set_invoice_texts_english(false);
+  ASSERT_FALSE(english);
+  EXPECT_EQ(english.error()[0], "Invalid seller VAT number: “01234567890” (11 digits, the last is a check digit).");
+  EXPECT_EQ(english.error()[2], "The seller's name is missing.");
+  EXPECT_EQ(english.error()[6], "Line “Riga zero”: with 0 VAT a nature code is needed (e.g. N2.2).");
   CompositeDocument none = invoice_doc(good_data(), {});
   auto empty = write_fattura_xml(none);
   ASSERT_FALSE(empty);

@@ -102,6 +102,21 @@ TEST(Register, PortalRowsAreReplacedByFullInvoices) {
   EXPECT_EQ(input(d, "Ricevute", 3, 1), "");
 }
 
+TEST(Register, ADeletedLinesSheetReadsAsEmpty) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  ASSERT_TRUE(register_received_invoices(d, {invoice("1")}));
+  d.switch_page(1);
+  ASSERT_EQ(d.blocks.size(), 7u);
+  d.remove_block(6);  // the block of the lines, and with it the sheet
+  d.switch_page(0);
+  ASSERT_EQ(d.find_sheet("RigheRicevute"), nullptr);
+  auto r = register_received_invoices(d, {invoice("2")});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, (RegisterCounts{1, 0}));
+  EXPECT_EQ(input(d, "Ricevute", 2, 1), "2");
+  EXPECT_EQ(d.find_sheet("RigheRicevute"), nullptr);
+}
+
 TEST(Register, APageNamedAlikeIsNotWrittenOver) {
   CompositeDocument d = CompositeDocument::new_empty();
   ASSERT_TRUE(d.add_page("FATTURE RICEVUTE"));
