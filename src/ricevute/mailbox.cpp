@@ -365,6 +365,13 @@ std::optional<std::vector<Attachment>> invoice_attachments(std::string_view mess
 
 std::expected<ReceivedImport, std::string> read_pec_mailbox(const MailboxConfig& cfg, std::string_view password,
                                                             const ProgressFn& progress, std::time_t now) {
+  // A quoted string cannot carry a line break or NUL: one in the user name
+  // or the password would end the LOGIN line and start another command.
+  auto unquotable = [](std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; };
+  if (unquotable(cfg.user) || unquotable(password))
+    return std::unexpected(std::string(detail::fixed_text(
+        "L'indirizzo o la password della PEC contengono un a capo: non si possono inviare al server.",
+        "The PEC address or password contains a line break: they cannot be sent to the server.")));
   progress(pick("Collegamento a {}…", "Connecting to {}…", {cfg.host}));
   Socket sock;
   if (auto c = connect_tcp(sock, cfg.host, cfg.port); !c)

@@ -205,6 +205,12 @@ TEST(Mailbox, RefusalsNameTheirCause) {
               wrong_host.result.error().starts_with("Server PEC non raggiungibile: "))
       << wrong_host.result.error();
 
+  // A line break would end the LOGIN line and start another command.
+  Reading injected = read(config(g_dovecot->port), "x\r\nL2 DELETE INBOX");
+  ASSERT_FALSE(injected.result);
+  EXPECT_TRUE(injected.progress.empty());  // refused before connecting
+  EXPECT_EQ(injected.result.error().find("DELETE"), std::string::npos);
+
   Reading closed = read(config(free_port()), kPassword);
   ASSERT_FALSE(closed.result);
   EXPECT_TRUE(closed.result.error().starts_with("Server PEC non raggiungibile: ")) << closed.result.error();
