@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "src/ricevute/received.h"
 
+using namespace tavix;
 using namespace tavix::ricevute;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

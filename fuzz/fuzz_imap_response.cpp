@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "src/ricevute/mailbox.h"
 
+using namespace tavix;
 using namespace tavix::ricevute;
 
 namespace {
