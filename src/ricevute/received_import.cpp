@@ -197,7 +197,9 @@ void import_archive(std::string_view name, std::string_view bytes, ReceivedImpor
       continue;
     }
     budget.inflated += data->size();
-    if (detail::ends_with_ci(member, ".zip") && nesting + 1 > kMaxArchiveNesting) {
+    // `nesting` counts the archives around this member less one: a member
+    // archive here would be archive number nesting + 2.
+    if (detail::ends_with_ci(member, ".zip") && nesting + 2 > kMaxArchiveNesting) {
       out.errors.push_back(detail::pick("{}: {}: archivi annidati oltre {} livelli",
                                         "{}: {}: archives nested deeper than {} levels",
                                         {name, member, std::to_string(kMaxArchiveNesting)}));

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/package/zip_writer.h"
 #include "src/ricevute/received.h"
 
 namespace tavix::ricevute {
@@ -150,6 +151,37 @@ TEST(ReceivedImport, ArchivesReportEveryUnreadMember) {
   ReceivedImport broken = one("x/rotto.zip", "PK not an archive");
   ASSERT_EQ(broken.errors.size(), 1u);
   EXPECT_EQ(broken.errors[0].rfind("x/rotto.zip: ", 0), 0u);
+}
+
+std::string zip_of(std::vector<std::pair<std::string, std::string>> members) {
+  std::vector<ZipWriteEntry> entries;
+  for (const auto& [name, bytes] : members) entries.push_back({.name = name, .bytes = bytes});
+  return *write_zip_archive(entries);
+}
+
+TEST(ReceivedImport, ArchiveNestingAndInflatedTotalAreBounded) {
+  // Eight archives deep is read; the ninth level is refused with a message.
+  const std::string xml = fixture("IT09876543210_00201.xml");
+  auto nest = [&](int levels) {
+    std::string z = zip_of({{"f.xml", xml}});
+    for (int i = 1; i < levels; ++i) z = zip_of({{"l" + std::to_string(i) + ".zip", z}});
+    return z;
+  };
+  EXPECT_EQ(one("a.zip", nest(8)).invoices.size(), 1u);
+  ReceivedImport deep = one("a.zip", nest(9));
+  EXPECT_TRUE(deep.invoices.empty());
+  ASSERT_EQ(deep.errors.size(), 1u);
+  EXPECT_NE(deep.errors[0].find("archivi annidati oltre 8 livelli"), std::string::npos) << deep.errors[0];
+
+  // Four members of 64 MiB each fill the 256 MiB one input may inflate:
+  // the member after them is refused before it is inflated.
+  const std::string zeros(64u << 20, '\0');
+  ReceivedImport total =
+      one("t.zip", zip_of({{"1.xml", zeros}, {"2.xml", zeros}, {"3.xml", zeros}, {"4.xml", zeros}, {"f.xml", xml}}));
+  EXPECT_EQ(total.skipped, 4u);  // NUL bytes hold no invoice element
+  EXPECT_TRUE(total.invoices.empty());
+  ASSERT_EQ(total.errors.size(), 1u);
+  EXPECT_EQ(total.errors[0], "t.zip: f.xml: l'archivio supera 256 MiB decompressi, elemento non letto");
 }
 
 TEST(ReceivedImport, FilesAndPortalList) {
