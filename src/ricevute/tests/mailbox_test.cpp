@@ -116,8 +116,13 @@ class DovecotEnvironment : public ::testing::Environment {
          << "service imap-login {\n  chroot =\n  inet_listener imap {\n    port = 0\n  }\n"
          << "  inet_listener imaps {\n    port = " << d.port << "\n    ssl = yes\n  }\n}\n"
          << "service anvil {\n  chroot =\n}\n"
-         << "service stats {\n  unix_listener stats-reader {\n    mode = 0666\n  }\n"
-         << "  unix_listener stats-writer {\n    mode = 0666\n  }\n}\n";
+         // The sockets keep the group of whoever runs the test: a user other
+         // than root cannot give them dovecot's group.
+         << "service stats {\n  unix_listener stats-reader {\n    mode = 0666\n    group =\n  }\n"
+         << "  unix_listener stats-writer {\n    mode = 0666\n    group =\n  }\n}\n"
+         << "service imap-hibernate {\n  unix_listener imap-hibernate {\n    group =\n  }\n}\n"
+         << "service dict {\n  unix_listener dict {\n    group =\n  }\n}\n"
+         << "service dict-async {\n  unix_listener dict-async {\n    group =\n  }\n}\n";
     conf.close();
     std::string conf_path = (d.dir / "dovecot.conf").string();
     d.pid = fork();
