@@ -58,6 +58,15 @@
 //       {"ms" (layout alone), "pages", "sizes": [[w_pt, h_pt], ...],
 //        "lines": [["line text", ...] per page]}: every line of every page
 //        in reading order, header and footer first, footnotes last.
+//   tavix-bench invoices-import PATH...
+//       read received invoices (XML, P7M, ZIP, the portal's CSV list) as
+//       "Importa ricevute" does into the register of a new document.
+//       {"ms", "rows": [[cells of a register row as the sheet shows them], ...],
+//        "errors": [...]}
+//   tavix-bench invoice-xml FILE OUT
+//       a workbook with the sheets DatiFattura and Righe written to OUT as
+//       FatturaPA XML, as "Crea XML" writes it.
+//       {"ms", "bytes", "file_name", "messages": [...]}
 //   tavix-bench doc-text FILE
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
@@ -119,6 +128,7 @@
 #include "src/esempi/esempi.h"
 
 #include "bench/generated_workbooks.h"
+#include "bench/invoice_commands.h"
 #include "bench/word_documents.h"
 
 namespace {
@@ -140,7 +150,9 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-pages FILE\n"
     "       tavix-bench doc-text FILE\n"
-    "       tavix-bench example [NAME]\n";
+    "       tavix-bench example [NAME]\n"
+    "       tavix-bench invoices-import PATH...\n"
+    "       tavix-bench invoice-xml FILE OUT\n";
 
 constexpr int kFailed = 1;
 
@@ -981,6 +993,8 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   if (command == "example") return example_command(args);
+  if (command == "invoices-import") return tavix::bench::invoices_import_command(args);
+  if (command == "invoice-xml") return tavix::bench::invoice_xml_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

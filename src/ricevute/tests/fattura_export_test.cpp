@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "src/ricevute/fattura_export.h"
+#include "src/ricevute/received.h"
+
+namespace tavix::ricevute {
+namespace {
+
+using doc::CompositeDocument;
+
+struct Row {
+  std::string label, value;
+};
+
+CompositeDocument invoice_doc(const std::vector<Row>& data, const std::vector<std::vector<std::string>>& lines) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"DatiFattura", "Righe"}, 10, 6));
+  for (uint32_t r = 0; r < data.size(); ++r) {
+    (void)d.set_cell("DatiFattura", r, 0, data[r].label);
+    (void)d.set_cell("DatiFattura", r, 1, data[r].value);
+  }
+  const char* heads[] = {"Descrizione", "Quantità", "U.M.", "Prezzo", "IVA %", "Natura"};
+  for (uint32_t c = 0; c < 6; ++c) (void)d.set_cell("Righe", 0, c, heads[c]);
+  for (uint32_t r = 0; r < lines.size(); ++r)
+    for (uint32_t c = 0; c < lines[r].size(); ++c) (void)d.set_cell("Righe", r + 1, c, lines[r][c]);
+  return d;
+}
+
+std::vector<Row> good_data() {
+  return {{"Cedente – Partita IVA", "'01234567897"}, {"cedente – denominazione", "Caffè – tazza & Co"},
+          {"Cedente – Indirizzo", "Via Roma 1"},     {"Cedente – CAP", "'20100"},
+          {"Cedente – Comune", "Milano"},           {"Cedente – Provincia", "MI"},
+          {"Cliente – Codice fiscale", "RSSMRA80A01F205X"}, {"Cliente – Denominazione", "Mario Rossi"},
+          {"Codice destinatario", "abc1234"},       {"Data", "'5/3/2025"},
+          {"Numero", "'2025/7"},                     {"Progressivo invio", "'A-1"},
+          {"Modalità pagamento", "MP05"},            {"Scadenza", "'2025.4.30"},
+          {"IBAN", "IT60 X054 2811 1010 0000 0123 456"}};
+}
+
+TEST(FatturaExport, WritesTheInvoiceByteForByte) {
+  CompositeDocument d = invoice_doc(good_data(), {{"Tubo", "3", "m²", "10", "0.22"}, {"Raccordo", "1", "€/h", "5.5", "22%"},
+                                                  {"Bollo", "1", "", "2", "0", "N2.2"}});
+  auto xml = write_fattura_xml(d);
+  ASSERT_TRUE(xml) << (xml ? "" : xml.error()[0]);
+  EXPECT_EQ(fattura_file_name(d), "IT01234567897_000A1.xml");
+  const std::string expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<p:FatturaElettronica versione="FPR12" xmlns:ds="http://www.w3.org/2000/09/xmldsig#" xmlns:p="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2 http://www.fatturapa.gov.it/export/fatturazione/sdi/fatturapa/v1.2/Schema_del_file_xml_FatturaPA_versione_1.2.xsd">
+  <FatturaElettronicaHeader>
+    <DatiTrasmissione>
+      <IdTrasmittente>
+        <IdPaese>IT</IdPaese>
+        <IdCodice>01234567897</IdCodice>
+      </IdTrasmittente>
+      <ProgressivoInvio>000A1</ProgressivoInvio>
+      <FormatoTrasmissione>FPR12</FormatoTrasmissione>
+      <CodiceDestinatario>ABC1234</CodiceDestinatario>
+    </DatiTrasmissione>
+    <CedentePrestatore>
+      <DatiAnagrafici>
+        <IdFiscaleIVA>
+          <IdPaese>IT</IdPaese>
+          <IdCodice>01234567897</IdCodice>
+        </IdFiscaleIVA>
+        <Anagrafica>
+          <Denominazione>Caffè - tazza &amp; Co</Denominazione>
+        </Anagrafica>
+        <RegimeFiscale>RF01</RegimeFiscale>
+      </DatiAnagrafici>
+      <Sede>
+        <Indirizzo>Via Roma 1</Indirizzo>
+        <CAP>20100</CAP>
+        <Comune>Milano</Comune>
+        <Provincia>MI</Provincia>
+        <Nazione>IT</Nazione>
+      </Sede>
+    </CedentePrestatore>
+    <CessionarioCommittente>
+      <DatiAnagrafici>
+        <CodiceFiscale>RSSMRA80A01F205X</CodiceFiscale>
+        <Anagrafica>
+          <Denominazione>Mario Rossi</Denominazione>
+        </Anagrafica>
+      </DatiAnagrafici>
+      <Sede>
+        <Nazione>IT</Nazione>
+      </Sede>
+    </CessionarioCommittente>
+  </FatturaElettronicaHeader>
+  <FatturaElettronicaBody>
+    <DatiGenerali>
+      <DatiGeneraliDocumento>
+        <TipoDocumento>TD01</TipoDocumento>
+        <Divisa>EUR</Divisa>
+        <Data>2025-03-05</Data>
+        <Numero>2025/7</Numero>
+        <ImportoTotaleDocumento>45.31</ImportoTotaleDocumento>
+      </DatiGeneraliDocumento>
+    </DatiGenerali>
+    <DatiBeniServizi>
+      <DettaglioLinee>
+        <NumeroLinea>1</NumeroLinea>
+        <Descrizione>Tubo</Descrizione>
+        <Quantita>3.00</Quantita>
+        <UnitaMisura>m2</UnitaMisura>
+        <PrezzoUnitario>10.00</PrezzoUnitario>
+        <PrezzoTotale>30.00</PrezzoTotale>
+        <AliquotaIVA>22.00</AliquotaIVA>
+      </DettaglioLinee>
+      <DettaglioLinee>
+        <NumeroLinea>2</NumeroLinea>
+        <Descrizione>Raccordo</Descrizione>
+        <Quantita>1.00</Quantita>
+        <UnitaMisura>EUR/h</UnitaMisura>
+        <PrezzoUnitario>5.50</PrezzoUnitario>
+        <PrezzoTotale>5.50</PrezzoTotale>
+        <AliquotaIVA>22.00</AliquotaIVA>
+      </DettaglioLinee>
+      <DettaglioLinee>
+        <NumeroLinea>3</NumeroLinea>
+        <Descrizione>Bollo</Descrizione>
+        <Quantita>1.00</Quantita>
+        <PrezzoUnitario>2.00</PrezzoUnitario>
+        <PrezzoTotale>2.00</PrezzoTotale>
+        <AliquotaIVA>0.00</AliquotaIVA>
+        <Natura>N2.2</Natura>
+      </DettaglioLinee>
+      <DatiRiepilogo>
+        <AliquotaIVA>22.00</AliquotaIVA>
+        <ImponibileImporto>35.50</ImponibileImporto>
+        <Imposta>7.81</Imposta>
+        <EsigibilitaIVA>I</EsigibilitaIVA>
+      </DatiRiepilogo>
+      <DatiRiepilogo>
+        <AliquotaIVA>0.00</AliquotaIVA>
+        <Natura>N2.2</Natura>
+        <ImponibileImporto>2.00</ImponibileImporto>
+        <Imposta>0.00</Imposta>
+      </DatiRiepilogo>
+    </DatiBeniServizi>
+    <DatiPagamento>
+      <CondizioniPagamento>TP02</CondizioniPagamento>
+      <DettaglioPagamento>
+        <ModalitaPagamento>MP05</ModalitaPagamento>
+        <DataScadenzaPagamento>2025-04-30</DataScadenzaPagamento>
+        <ImportoPagamento>45.31</ImportoPagamento>
+        <IBAN>IT60X0542811101000000123456</IBAN>
+      </DettaglioPagamento>
+    </DatiPagamento>
+  </FatturaElettronicaBody>
+</p:FatturaElettronica>
+)";
+  EXPECT_EQ(*xml, expected);
+
+  // Read back by our own reader: the same invoice.
+  auto back = read_fattura_xml(*xml, "x.xml");
+  auto* list = std::get_if<std::vector<ReceivedInvoice>>(&back);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].total, 45.31);
+  EXPECT_EQ((*list)[0].taxable, 37.5);
+  EXPECT_EQ((*list)[0].lines.size(), 3u);
+}
+
+// The rules of the published format that the sheets can break, written down
+// as a schema subset: element order under each container, value patterns.
+struct SchemaRule {
+  const char* path;
+  const char* pattern;  // "d" digits, "D" decimal with two places, "A" any, or a literal set "a|b"
+};
+
+bool matches(std::string_view v, std::string_view pattern) {
+  if (pattern == "D") {
+    auto dot = v.find('.');
+    if (dot == std::string_view::npos || v.size() - dot != 3) return false;
+    for (std::size_t i = 0; i < v.size(); ++i)
+      if (i != dot && !(std::isdigit(static_cast<unsigned char>(v[i])) || (i == 0 && v[i] == '-'))) return false;
+    return true;
+  }
+  if (pattern == "d") return !v.empty() && v.find_first_not_of("0123456789") == std::string_view::npos;
+  if (pattern == "A") return !v.empty() && v.size() <= 1000;
+  std::string_view p = pattern;
+  while (!p.empty()) {
+    auto bar = p.find('|');
+    if (v == p.substr(0, bar)) return true;
+    if (bar == std::string_view::npos) break;
+    p.remove_prefix(bar + 1);
+  }
+  return false;
+}
+
+TEST(FatturaExport, OutputMeetsTheSchemaSubset) {
+  CompositeDocument d = invoice_doc(good_data(), {{"Tubo", "1.234,50 €", "pz", "2", "10"}});
+  auto xml = write_fattura_xml(d);
+  ASSERT_TRUE(xml);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string(xml->c_str()));
+  const SchemaRule rules[] = {
+      {"/p:FatturaElettronica/FatturaElettronicaHeader/DatiTrasmissione/FormatoTrasmissione", "FPR12"},
+      {"/p:FatturaElettronica/FatturaElettronicaHeader/DatiTrasmissione/ProgressivoInvio", "A"},
+      {"/p:FatturaElettronica/FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/RegimeFiscale",
+       "RF01|RF02|RF04|RF19"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/TipoDocumento",
+       "TD01|TD02|TD04|TD05|TD06|TD24"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiGenerali/DatiGeneraliDocumento/ImportoTotaleDocumento", "D"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee/NumeroLinea", "d"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee/Quantita", "D"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee/PrezzoTotale", "D"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo/Imposta", "D"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DatiRiepilogo/EsigibilitaIVA", "I|D|S"},
+      {"/p:FatturaElettronica/FatturaElettronicaBody/DatiPagamento/CondizioniPagamento", "TP01|TP02|TP03"},
+  };
+  for (const SchemaRule& r : rules) {
+    SCOPED_TRACE(r.path);
+    pugi::xml_node n = doc.first_element_by_path(r.path);
+    ASSERT_TRUE(n);
+    EXPECT_TRUE(matches(n.child_value(), r.pattern)) << n.child_value();
+  }
+  // Order of the children, as the schema's sequences require.
+  auto order = [&](const char* path) {
+    std::string names;
+    for (pugi::xml_node c : doc.first_element_by_path(path).children()) names += std::string(c.name()) + " ";
+    return names;
+  };
+  EXPECT_EQ(order("/p:FatturaElettronica"), "FatturaElettronicaHeader FatturaElettronicaBody ");
+  EXPECT_EQ(order("/p:FatturaElettronica/FatturaElettronicaHeader"),
+            "DatiTrasmissione CedentePrestatore CessionarioCommittente ");
+  EXPECT_EQ(order("/p:FatturaElettronica/FatturaElettronicaBody"), "DatiGenerali DatiBeniServizi DatiPagamento ");
+  EXPECT_EQ(order("/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee"),
+            "NumeroLinea Descrizione Quantita UnitaMisura PrezzoUnitario PrezzoTotale AliquotaIVA ");
+  // "1.234,50 €" reads 1234.5.
+  EXPECT_STREQ(doc.first_element_by_path(
+                      "/p:FatturaElettronica/FatturaElettronicaBody/DatiBeniServizi/DettaglioLinee/Quantita")
+                   .child_value(),
+               "1234.50");
+}
+
+TEST(FatturaExport, ChecksReportEveryProblem) {
+  std::vector<Row> data = {{"Cedente – Partita IVA", "'01234567890"}, {"Cliente – Partita IVA", "'123"},
+                           {"Codice destinatario", "'12345"},         {"Data", "5 marzo 2025"},
+                           {"Cedente - Denominazione", "hyphen-minus is another label"}};
+  CompositeDocument d = invoice_doc(data, {{"Riga zero", "1", "", "5", "0"}});
+  auto xml = write_fattura_xml(d);
+  ASSERT_FALSE(xml);
+  std::vector<std::string> expected = {
+      "Partita IVA del cedente non valida: «01234567890» (11 cifre, l'ultima di controllo).",
+      "Partita IVA del cliente non valida: «123».",
+      "Manca la denominazione del cedente.",
+      "Codice destinatario non valido: «12345» (7 caratteri; 0000000 se si usa la PEC).",
+      "Manca la data della fattura.",
+      "Manca il numero della fattura.",
+      "Riga «Riga zero»: con IVA 0 serve la natura (es. N2.2).",
+  };
+  EXPECT_EQ(xml.error(), expected);
+  // The same checks in the English interface.
+  set_invoice_texts_english(true);
+  auto english = write_fattura_xml(d);
+  set_invoice_texts_english(false);
+  ASSERT_FALSE(english);
+  EXPECT_EQ(english.error()[0], "Invalid seller VAT number: “01234567890” (11 digits, the last is a check digit).");
+  EXPECT_EQ(english.error()[2], "The seller's name is missing.");
+  EXPECT_EQ(english.error()[6], "Line “Riga zero”: with 0 VAT a nature code is needed (e.g. N2.2).");
+  CompositeDocument none = invoice_doc(good_data(), {});
+  auto empty = write_fattura_xml(none);
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error().back(), "La fattura non ha righe (foglio Righe).");
+}
+
+TEST(FatturaExport, DatesNumbersAndTexts) {
+  struct DateCase {
+    std::string input, date;
+  } dates[] = {{"45658", "2025-01-01"}, {"'5/3/2025", "2025-03-05"}, {"'2025.3.5", "2025-03-05"},
+               {"5 marzo 2025", ""},    {"'2025-3-15", "2025-03-15"}, {"'1/2/3", ""}};
+  for (const DateCase& c : dates) {
+    SCOPED_TRACE(c.input);
+    CompositeDocument d = invoice_doc({{"Data", c.input}}, {});
+    EXPECT_EQ(fattura_label_date(d, "Data"), c.date);
+  }
+  CompositeDocument d = invoice_doc({}, {{"a", "'1.5", "", "'1.234,50 €", "'22%"}, {"b", "", "", "x"}});
+  EXPECT_EQ(righe_number(d, 1, 1), 15.0);
+  EXPECT_EQ(righe_number(d, 1, 3), 1234.5);
+  EXPECT_EQ(righe_number(d, 1, 4), 22.0);
+  EXPECT_EQ(righe_number(d, 2, 1), std::nullopt);
+  EXPECT_EQ(righe_number(d, 2, 3), std::nullopt);
+
+  EXPECT_TRUE(partita_iva_valid("01234567897"));
+  EXPECT_FALSE(partita_iva_valid("01234567890"));
+  EXPECT_FALSE(partita_iva_valid("0123456789"));
+  EXPECT_FALSE(partita_iva_valid("0123456789a"));
+  EXPECT_EQ(fatturapa_latin1("a – b — c − d ‘e’ “f” … 5 € 日本 è"), "a - b - c - d 'e' \"f\" ... 5 EUR ?? è");
+  std::string out;
+  write_xml_element("X", "", out, 3);
+  EXPECT_EQ(out, "");
+  write_xml_element("X", "<'\">&", out, 1);
+  EXPECT_EQ(out, "  <X>&lt;&apos;&quot;&gt;&amp;</X>\n");
+
+  // A label in row 201 is not read.
+  CompositeDocument far = invoice_doc({}, {});
+  (void)far.set_cell("DatiFattura", 200, 0, "Numero");
+  (void)far.set_cell("DatiFattura", 200, 1, "9");
+  (void)far.set_cell("DatiFattura", 199, 0, "Progressivo invio");
+  (void)far.set_cell("DatiFattura", 199, 1, "12");
+  EXPECT_EQ(fattura_label_value(far, "Numero"), "");
+  EXPECT_EQ(fattura_file_name(far), "IT_00012.xml");
+}
+
+}  // namespace
+}  // namespace tavix::ricevute

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "sheet/engine/queries.h"
+#include "src/ricevute/register.h"
+
+namespace tavix::ricevute {
+namespace {
+
+using doc::CompositeDocument;
+
+ReceivedInvoice invoice(std::string number, std::string type = "TD01", std::string source = "f.xml") {
+  ReceivedInvoice inv;
+  inv.supplier_name = "Rossi";
+  inv.supplier_id = "IT01234567890";
+  inv.document_type = std::move(type);
+  inv.number = std::move(number);
+  inv.date = "2024-03-05";
+  inv.source = std::move(source);
+  inv.taxable = 100;
+  inv.tax = 22;
+  inv.total = 122;
+  inv.lines = {{"Tubo", 2, 40.125, 22, 80.25}};
+  return inv;
+}
+
+std::string input(const CompositeDocument& d, std::string_view sheet, uint32_t r, uint32_t c) {
+  return d.input_text_at(sheet, r, c);
+}
+
+TEST(Register, BuildsOnceAppendsAndSkipsDuplicates) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  auto first = register_received_invoices(d, {invoice("0042"), invoice("0042")});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, (RegisterCounts{1, 1}));
+  EXPECT_EQ(d.active_page, 0u);
+  ASSERT_EQ(d.pages.size(), 2u);
+  EXPECT_EQ(d.pages[1].name, "Fatture ricevute");
+  EXPECT_EQ(d.pages[1].blocks.size(), 7u);
+  ASSERT_TRUE(d.pages[1].blocks[2].sheet());
+  EXPECT_EQ(d.pages[1].blocks[2].sheet()->wrap, doc::BlockWrap::TextRight);
+
+  // Headings, one row per invoice (as typed), lines and the summary.
+  struct Cell {
+    std::string_view sheet;
+    uint32_t r, c;
+    std::string text;
+  } cells[] = {
+      {"Ricevute", 0, 0, "Data"},          {"Ricevute", 0, 10, "File"},
+      {"Ricevute", 1, 0, "=DATE(2024,3,5)"}, {"Ricevute", 1, 1, "'0042"},
+      {"Ricevute", 1, 3, "100"},           {"Ricevute", 1, 7, "TD01 Fattura"},
+      {"Ricevute", 1, 9, ""},              {"Ricevute", 2, 1, ""},
+      {"RigheRicevute", 1, 0, "'0042"},    {"RigheRicevute", 1, 4, "40.125"},
+      {"RigheRicevute", 1, 6, "80.25"},    {"RigheRicevute", 2, 1, ""},
+      {"RiepilogoRicevute", 0, 1, "=COUNTA(Ricevute!B2:B5000)"},
+  };
+  for (const Cell& c : cells) {
+    SCOPED_TRACE(std::string(c.sheet) + " " + std::to_string(c.r) + "," + std::to_string(c.c));
+    std::string got = input(d, c.sheet, c.r, c.c);
+    if (c.text.starts_with("'"))
+      EXPECT_EQ(got, c.text.substr(1)) << "(a text cell)";
+    else
+      EXPECT_EQ(got, c.text);
+  }
+  EXPECT_TRUE(d.find_sheet("Ricevute")->value_at(1, 1).is_text());  // the number stays text
+
+  // A second import appends after the last rows; a credit note is negative.
+  auto second = register_received_invoices(d, {invoice("7", "TD04"), invoice("0042")});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(*second, (RegisterCounts{1, 1}));
+  EXPECT_EQ(input(d, "Ricevute", 2, 3), "-100");
+  EXPECT_EQ(input(d, "Ricevute", 2, 5), "-122");
+  EXPECT_EQ(input(d, "RigheRicevute", 2, 6), "-80.25");
+  EXPECT_EQ(input(d, "RigheRicevute", 2, 3), "2");
+  EXPECT_EQ(input(d, "Ricevute", 0, 0), "Data");
+  EXPECT_EQ(d.pages.size(), 2u);
+  // The summary follows the rows.
+  const Workbook& wb = d.workbook();
+  EXPECT_EQ(grid_cell_text(wb, *d.find_sheet("RiepilogoRicevute"), 0, 1), "2");
+}
+
+TEST(Register, PortalRowsAreReplacedByFullInvoices) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  ReceivedInvoice portal = invoice("9", "TD01", "Elenco portale AdE · SdI 1");
+  portal.lines.clear();
+  ASSERT_TRUE(register_received_invoices(d, {portal}));
+  ReceivedInvoice full = invoice("9");
+  full.signature_unchecked = true;
+  auto r = register_received_invoices(d, {full, portal});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, (RegisterCounts{1, 1}));
+  EXPECT_EQ(input(d, "Ricevute", 1, 10), "f.xml");      // the same row, rewritten
+  EXPECT_EQ(input(d, "Ricevute", 1, 11), "non verificata");  // the signature was not checked
+  EXPECT_EQ(input(d, "Ricevute", 2, 1), "");
+  EXPECT_EQ(input(d, "RigheRicevute", 1, 2), "Tubo");
+  // A date that is not three parts leaves the date empty; the key still works.
+  ReceivedInvoice odd = invoice("10");
+  odd.date = "05/03/2024";
+  odd.payment_mode = "";
+  ASSERT_TRUE(register_received_invoices(d, {odd, odd}));
+  EXPECT_EQ(input(d, "Ricevute", 2, 0), "");
+  EXPECT_EQ(input(d, "Ricevute", 2, 1), "10");
+  EXPECT_EQ(input(d, "Ricevute", 3, 1), "");
+}
+
+TEST(Register, ADeletedLinesSheetReadsAsEmpty) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  ASSERT_TRUE(register_received_invoices(d, {invoice("1")}));
+  d.switch_page(1);
+  ASSERT_EQ(d.blocks.size(), 7u);
+  d.remove_block(6);  // the block of the lines, and with it the sheet
+  d.switch_page(0);
+  ASSERT_EQ(d.find_sheet("RigheRicevute"), nullptr);
+  auto r = register_received_invoices(d, {invoice("2")});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r, (RegisterCounts{1, 0}));
+  EXPECT_EQ(input(d, "Ricevute", 2, 1), "2");
+  EXPECT_EQ(d.find_sheet("RigheRicevute"), nullptr);
+}
+
+TEST(Register, APageNamedAlikeIsNotWrittenOver) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  ASSERT_TRUE(d.add_page("FATTURE RICEVUTE"));
+  d.switch_page(0);
+  auto r = register_received_invoices(d, {invoice("1")});
+  EXPECT_FALSE(r);
+  EXPECT_EQ(d.active_page, 0u);
+  EXPECT_EQ(d.find_sheet("Ricevute"), nullptr);
+}
+
+}  // namespace
+}  // namespace tavix::ricevute

@@ -1,0 +1,236 @@
+#include "src/ricevute/detail/text.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include <unicode/unistr.h>
+
+#include "src/ricevute/received.h"
+
+namespace tavix::ricevute {
+
+namespace {
+std::atomic<bool> g_english{false};
+}
+
+void set_invoice_texts_english(bool english) { g_english.store(english, std::memory_order_relaxed); }
+bool invoice_texts_english() { return g_english.load(std::memory_order_relaxed); }
+
+double round_cents(double v) { return std::round(v * 100.0) / 100.0; }
+
+std::string latin1_to_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace tavix::ricevute
+
+namespace tavix::ricevute::detail {
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], 0 when invalid.
+std::size_t utf8_len(std::string_view s, std::size_t i, char32_t* cp) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  }
+  std::size_t n;
+  char32_t v;
+  if ((c & 0xE0) == 0xC0) {
+    n = 2, v = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3, v = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    n = 4, v = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((b(i + k) & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (b(i + k) & 0x3F);
+  }
+  if ((n == 2 && v < 0x80) || (n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+      (v >= 0xD800 && v <= 0xDFFF))
+    return 0;
+  *cp = v;
+  return n;
+}
+
+bool is_unicode_space(char32_t c) {
+  return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+}  // namespace
+
+bool valid_utf8(std::string_view s) {
+  char32_t cp;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = utf8_len(s, i, &cp);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  char32_t cp;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = utf8_len(s, i, &cp);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string_view trim_unicode(std::string_view s) {
+  // From the front, one character at a time.
+  char32_t cp;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t n = utf8_len(s, i, &cp);
+    if (n == 0 || !is_unicode_space(cp)) break;
+    i += n;
+  }
+  s.remove_prefix(i);
+  // From the back: step to the start of the last character.
+  while (!s.empty()) {
+    std::size_t start = s.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
+    std::size_t n = utf8_len(s, start, &cp);
+    if (n == 0 || start + n != s.size() || !is_unicode_space(cp)) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+std::string_view trim_ascii(std::string_view s) {
+  auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+  while (!s.empty() && sp(s.front())) s.remove_prefix(1);
+  while (!s.empty() && sp(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string lower_unicode(std::string_view s) {
+  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+  u.toLower();
+  std::string out;
+  u.toUTF8String(out);
+  return out;
+}
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::string upper_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+bool ends_with_ci(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && lower_ascii(s.substr(s.size() - suffix.size())) == lower_ascii(suffix);
+}
+
+std::optional<double> parse_decimal(std::string_view s) {
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) return std::nullopt;
+  }
+  if (s.empty()) return std::nullopt;
+  // from_chars also reads "inf" and "nan": an invoice amount is never one.
+  for (char c : s)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string shortest_number(double v) {
+  if (v == 0) return "0";
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string text(buf, r.ptr);
+  // Shortest round trip in fixed form: try growing precisions.
+  for (int prec = 0; prec <= 17; ++prec) {
+    auto q = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, prec);
+    double back = 0;
+    std::from_chars(buf, q.ptr, back);
+    if (back == v) {
+      text.assign(buf, q.ptr);
+      break;
+    }
+  }
+  return text;
+}
+
+std::string fixed2(double v) {
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+  std::string s(buf, r.ptr);
+  if (s == "-0.00") s = "0.00";
+  return s;
+}
+
+void civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  y = static_cast<int64_t>(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = doy - (153 * mp + 2) / 5 + 1;
+  m = mp < 10 ? mp + 3 : mp - 9;
+  y += m <= 2;
+}
+
+std::string pick(std::string_view italian, std::string_view english, std::initializer_list<std::string_view> values) {
+  std::string_view tpl = invoice_texts_english() ? english : italian;
+  std::string out;
+  auto it = values.begin();
+  for (std::size_t i = 0; i < tpl.size(); ++i) {
+    if (tpl[i] == '{' && i + 1 < tpl.size() && tpl[i + 1] == '}' && it != values.end()) {
+      out += *it++;
+      ++i;
+    } else {
+      out.push_back(tpl[i]);
+    }
+  }
+  return out;
+}
+
+std::string_view fixed_text(std::string_view italian, std::string_view english) {
+  return invoice_texts_english() ? english : italian;
+}
+
+}  // namespace tavix::ricevute::detail
