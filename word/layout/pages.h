@@ -103,6 +103,7 @@ struct CellItem {
   StoryRef story;
   IndexPath path;  // the table's path, then row and cell
   std::optional<Rgb> shading;
+  bool overflow = false;  // the content is taller than the row's exact height
 };
 // Where an object was placed, for the object queries.
 struct ObjectItem {

@@ -78,6 +78,7 @@ struct RowLayout {
     Rect rect;
     std::vector<LayoutBlock> content;  // relative to the row's top left
     float margin_top = 0, margin_bottom = 0;
+    float content_height = 0;  // margins included
     CellItem frame;
   };
   std::vector<CellPart> cells;
