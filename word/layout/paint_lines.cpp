@@ -304,6 +304,7 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       const float run_base = baseline - run.shift;
 
       // 1. Glyphs, text and per-glyph text ranges.
+      const bool symbol = rc && is_symbol_font(rc->font);
       GlyphRun g;
       for (std::uint64_t ci = seg0; ci < seg1; ++ci) {
         const Cluster& c = layout.clusters[ci];
@@ -317,12 +318,12 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
             append_display_text(rc, it->text, g.text);
           } else if (c.start <= c.end && char_boundary(source, c.start) && char_boundary(source, c.end)) {
             const std::string_view piece = source.substr(c.start, c.end - c.start);
-            if (rc && is_symbol_font(rc->font)) g.text += symbol_font_text(rc->font, piece);
+            if (symbol) g.text += symbol_font_text(rc->font, piece);
             else append_display_text(rc, piece, g.text);
           }
         }
         const auto ext = cluster_extent(line, ci);
-        const float cx = ext ? (cluster_rtl(line, ci) ? ext->left : ext->left) : 0.0f;
+        const float cx = ext ? ext->left : 0.0f;
         const std::uint64_t after = g.text.size();
         const std::uint64_t ng = c.g1 > c.g0 ? c.g1 - c.g0 : 0;
         std::vector<std::uint64_t> bounds;
