@@ -103,12 +103,13 @@ char32_t decode_at(std::string_view s, std::size_t& i) {
   return c;
 }
 
-void append_display_text(const ResolvedChar* rc, std::string_view text, std::string& out) {
+void append_display_text(const ResolvedChar* rc, std::string_view text, std::string& out, bool keep_lengths) {
   if (!rc || (!rc->caps && !rc->small_caps)) {
     out.append(text);
     return;
   }
-  for (std::size_t i = 0; i < text.size();) push_display_char(*rc, decode_at(text, i), out);
+  if (keep_lengths) caps_text_for_paint(text, rc->caps, rc->small_caps, out);
+  else caps_text_for_layout(text, rc->caps, rc->small_caps, out);
 }
 
 struct PendingBorder {
@@ -315,11 +316,11 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
                                            [](const AtomicText& a, std::uint64_t v) { return a.cluster < v; });
           if (it != layout.shown.end() && it->cluster == ci) {
             shown = &*it;
-            append_display_text(rc, it->text, g.text);
+            append_display_text(rc, it->text, g.text, true);
           } else if (c.start <= c.end && char_boundary(source, c.start) && char_boundary(source, c.end)) {
             const std::string_view piece = source.substr(c.start, c.end - c.start);
             if (symbol) g.text += symbol_font_text(rc->font, piece);
-            else append_display_text(rc, piece, g.text);
+            else append_display_text(rc, piece, g.text, false);
           }
         }
         const auto ext = cluster_extent(line, ci);

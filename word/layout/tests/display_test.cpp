@@ -526,3 +526,37 @@ TEST(GraphicObjects, ScaleAndDroppedSegments) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(RunText, CapsForLayoutAndPaint) {
+  struct Case {
+    const char* text;
+    bool caps, small;
+    const char* layout;
+    const char* paint;
+  } cases[] = {{"straße", true, false, "STRASE", "STRAßE"},
+               {"Abc1é", false, true, "ABC1É", "ABC1É"},
+               {"Abc1é", false, false, "Abc1é", "Abc1é"},
+               {"\u00AA", false, true, "\u00AA", "\u00AA"},
+               {"\u0131", true, false, "I", "\u0131"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string a, b;
+    caps_text_for_layout(c.text, c.caps, c.small, a);
+    caps_text_for_paint(c.text, c.caps, c.small, b);
+    EXPECT_EQ(a, c.layout);
+    EXPECT_EQ(b, c.paint);
+    EXPECT_EQ(b.size(), std::string_view(c.text).size());
+  }
+}
+
+TEST(RunPainting, CapsRunShowsUpperCaseText) {
+  CharProps p = serif();
+  p.caps = true;
+  EXPECT_EQ(run_text(paint_run(p, {}, {}, "parola")), "PAROLA");
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
