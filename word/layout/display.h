@@ -303,6 +303,34 @@ GeoPath glyph_outline_path(const FontFace& face, const std::vector<PlacedGlyph>&
 std::vector<PaintLayer> effect_paint_layers(const GeoPath& path, const TextEffects& effects, Rgb base, float opacity);
 std::optional<std::array<double, 4>> path_bounds(const GeoPath& path);
 
+// ---- warped text ----
+
+// The geometry of a preset text warp: a profile squeezes each vertical
+// slice at fraction t between a top and a bottom edge (fractions of the box
+// height); an arc bends the text along the ellipse inscribed in the box.
+struct TextWarpShape {
+  enum class Kind : std::uint8_t { NoWarp, Profile, Arc };
+  enum class ProfileKind : std::uint8_t {
+    Wave1, Chevron, ChevronInverted, Triangle, TriangleInverted, SlantUp, SlantDown, Inflate, Deflate
+  };
+  Kind kind = Kind::NoWarp;
+  Rect box;
+  ProfileKind profile = ProfileKind::Wave1;
+  float amount = 0;
+  bool upward = true;
+  float start_angle = 0, sweep = 0;  // radians
+  float thickness = 0;
+};
+TextWarpShape text_warp_shape(const TextWarp& warp, const Rect& box, float k);
+// The outline flattened and mapped through the shape, relative to the text
+// bounds (x0, y0, w, h).
+GeoPath apply_text_warp(const GeoPath& path, const TextWarpShape& shape, float x0, float y0, float w, float h);
+// The paragraphs of a warped text box: bent outlines, then unbent copies of
+// every run at opacity 0 for text extraction; unwarped when the preset is
+// not supported or there is no text.
+void paint_warped_text(const Document& doc, const std::vector<const LayoutBlock*>& items, const Rect& rect,
+                       const TextWarp& warp, const RenderOptions& options, DisplayList& out, float opacity);
+
 // ---- revisions and marks ----
 
 inline constexpr Rgb AUTHOR_COLORS[6] = {{176, 30, 143}, {30, 110, 176}, {46, 139, 62},
@@ -325,6 +353,8 @@ struct OverflowingCell {
   Rect rect;
 };
 std::optional<WarpedTextBox> warped_shape_of(const Document& doc, const LayoutBlock& item);
+// The paragraph items of a part's story in a list, in list order.
+std::vector<const LayoutBlock*> story_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part);
 std::optional<OverflowingCell> overflowing_cell_of(const LayoutBlock& item);
 
 }  // namespace tavix::word::layout

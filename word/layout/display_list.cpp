@@ -532,8 +532,12 @@ DisplayList build_page_display_list(const Document& doc, const LayoutPage& page,
       {&page.header_items, back}, {&page.footer_items, back}, {&page.items, front}};
   for (const auto& [list, opacity] : lists) {
     std::vector<OverflowingCell> cells;
-    for (const auto& item : *list)
+    std::vector<WarpedTextBox> warped;
+    std::vector<std::uint32_t> handled;
+    for (const auto& item : *list) {
       if (auto c = overflowing_cell_of(item)) cells.push_back(std::move(*c));
+      if (auto w = warped_shape_of(doc, item)) warped.push_back(std::move(*w));
+    }
     for (const auto& item : *list) {
       if (have_excluded && shows_excluded(item, *options.excluded_object, parts)) continue;
       const auto* l = item.as<LinesItem>();
@@ -554,7 +558,21 @@ DisplayList build_page_display_list(const Document& doc, const LayoutPage& page,
         out.push_back(ClipGroup{std::move(inner), cell->rect});
         continue;
       }
-      paint_page_item(doc, item, options, Rotation{}, out, opacity);
+      const WarpedTextBox* box = nullptr;
+      if (!l->story.is_body())
+        for (const auto& w : warped)
+          if (w.text_box == l->story.part) {
+            box = &w;
+            break;
+          }
+      if (!box) {
+        paint_page_item(doc, item, options, Rotation{}, out, opacity);
+        continue;
+      }
+      // The whole warped text lands at the story's first paragraph item.
+      if (std::find(handled.begin(), handled.end(), box->text_box) != handled.end()) continue;
+      handled.push_back(box->text_box);
+      paint_warped_text(doc, story_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
     }
   }
   push_change_bars(doc, page, options, front, out);
@@ -567,10 +585,27 @@ DisplayList build_object_display_list(const Document& doc, const LayoutPage& pag
   DisplayList out;
   paint_inline_object(object, frame, Rotation{}, options.hide_ink, 1.0f, out);
   if (!text_box) return out;
-  for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
+  for (const auto* list : {&page.items, &page.header_items, &page.footer_items}) {
+    const auto items = story_paragraph_items(*list, *text_box);
+    std::optional<WarpedTextBox> warped;
     for (const auto& item : *list)
-      if (const auto* l = item.as<LinesItem>(); l && !l->story.is_body() && l->story.part == *text_box)
-        paint_page_item(doc, item, options, Rotation{}, out, 1.0f);
+      if (auto w = warped_shape_of(doc, item); w && w->text_box == *text_box) {
+        warped = std::move(w);
+        break;
+      }
+    if (warped && !items.empty()) {
+      paint_warped_text(doc, items, warped->rect, warped->warp, options, out, 1.0f);
+      continue;
+    }
+    for (const auto* item : items) paint_page_item(doc, *item, options, Rotation{}, out, 1.0f);
+  }
+  return out;
+}
+
+std::vector<const LayoutBlock*> story_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part) {
+  std::vector<const LayoutBlock*> out;
+  for (const auto& item : items)
+    if (const auto* l = item.as<LinesItem>(); l && !l->story.is_body() && l->story.part == part) out.push_back(&item);
   return out;
 }
 

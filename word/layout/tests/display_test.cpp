@@ -560,3 +560,67 @@ TEST(RunPainting, CapsRunShowsUpperCaseText) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(TextWarps, PresetShapes) {
+  const Rect box{0, 0, 100, 50};
+  TextWarp wave{"textWave1", {}};
+  EXPECT_FLOAT_EQ(text_warp_shape(wave, box, 0.2f).amount, 0.125f);
+  wave.set_adj("adj", 50000);
+  EXPECT_FLOAT_EQ(text_warp_shape(wave, box, 0.2f).amount, 0.3f);
+  wave.adj = {{"adj", -5000}};
+  EXPECT_FLOAT_EQ(text_warp_shape(wave, box, 0.2f).amount, 0);
+  for (const char* name : {"textwave1", "textWave2", "textPlain"})
+    EXPECT_EQ(text_warp_shape(TextWarp{name, {}}, box, 0.2f).kind, TextWarpShape::Kind::NoWarp) << name;
+  EXPECT_EQ(text_warp_shape(TextWarp{"textWave1", {}}, Rect{0, 0, 100, 0.5f}, 0.2f).kind, TextWarpShape::Kind::NoWarp);
+
+  TextWarp arch{"textArchUp", {{"adj", 30000}}};
+  auto s = text_warp_shape(arch, box, 0.2f);
+  EXPECT_EQ(s.kind, TextWarpShape::Kind::Arc);
+  EXPECT_NEAR(s.sweep, -10 * 0.017453292, 1e-5);
+  arch.adj = {{"adj", 30000000}};
+  EXPECT_NEAR(text_warp_shape(arch, box, 0.2f).sweep, -350 * 0.017453292, 1e-4);
+  s = text_warp_shape(TextWarp{"textArchDown", {}}, box, 0.2f);
+  EXPECT_NEAR(s.start_angle, M_PI, 1e-5);
+  EXPECT_NEAR(s.sweep, M_PI, 1e-5);
+  EXPECT_FALSE(s.upward);
+  EXPECT_FLOAT_EQ(text_warp_shape(TextWarp{"textCircle", {}}, box, 1).thickness, 0.6f);
+  EXPECT_FLOAT_EQ(text_warp_shape(TextWarp{"textArchUp", {}}, box, NAN).thickness, 0.6f);  // π × 0.2 caps at 0.6
+}
+
+TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
+  Document doc;
+  const std::uint32_t part = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para("WordArt"))});
+  Paragraph p = para("WordArt");
+  ParaLayoutContext ctx;
+  ctx.document = &doc;
+  ctx.width = 200;
+  auto L = std::make_shared<const ParaLayout>(layout_paragraph(p, ctx));
+  const LayoutBlock item = LinesItem{StoryRef::of_part(part), {0}, L, 0, L->lines.size(), 10, 10, 0};
+  DisplayList plain;
+  paint_page_item(doc, item, {}, {}, plain, 1);
+
+  DisplayList out;
+  paint_warped_text(doc, {&item}, Rect{0, 0, 200, 60}, TextWarp{"textArchUp", {}}, {}, out, 1);
+  const auto effects = all_of<EffectsText>(out);
+  const auto runs = all_of<GlyphRun>(out);
+  ASSERT_EQ(effects.size(), 1u);
+  ASSERT_EQ(runs.size(), all_of<GlyphRun>(plain).size());
+  EXPECT_TRUE(out.front().as<EffectsText>());
+  for (const auto& r : runs) EXPECT_EQ(r.opacity, 0);
+  const auto b = path_bounds(effects[0].path);
+  ASSERT_TRUE(b);
+  EXPECT_GE((*b)[0], 7.2 - 1e-3);
+  EXPECT_LE((*b)[2], 192.8 + 1e-3);
+
+  // Unsupported presets paint what page item painting gives.
+  DisplayList unwarped;
+  paint_warped_text(doc, {&item}, Rect{0, 0, 200, 60}, TextWarp{"textWave2", {}}, {}, unwarped, 1);
+  EXPECT_EQ(all_of<GlyphRun>(unwarped).size(), all_of<GlyphRun>(plain).size());
+  EXPECT_TRUE(all_of<EffectsText>(unwarped).empty());
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
