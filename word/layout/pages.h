@@ -175,6 +175,12 @@ struct SelectionRect {
   friend bool operator==(const SelectionRect&, const SelectionRect&) = default;
 };
 
+// Where an object was placed: its placement item and the page it is on.
+struct ObjectPlacement {
+  ObjectItem item;
+  std::uint64_t page = 0;
+};
+
 struct DocumentLayout {
   std::vector<LayoutPage> pages;
   std::unordered_map<StoryPathKey, std::vector<std::pair<std::uint64_t, std::uint64_t>>, StoryPathHash> body_index;
@@ -194,6 +200,18 @@ struct DocumentLayout {
   // The rectangles that cover the text between two positions of one story,
   // in page order; at most 100,000 of them.
   std::vector<SelectionRect> selection_rects(const Document& doc, const Pos& a, const Pos& b) const;
+
+  // The placement of the object anchored at a position, or of the object
+  // carrying a text-box story: the preferred page first, then every page in
+  // order; within a page the item painted last wins.
+  std::optional<ObjectPlacement> find_object(const Pos& anchor, std::uint64_t preferred_page) const;
+  std::optional<ObjectPlacement> find_text_box(std::uint32_t part, std::uint64_t preferred_page) const;
+  // The object under a page point for the story being edited (kind 0 body,
+  // 1 a header or footer part), within `tolerance` of its rotated box.
+  // Objects behind the text are found only where no text lies; an object
+  // carrying a text box is taken near its border unless it is small.
+  std::optional<ObjectPlacement> object_at(std::uint64_t page, std::uint32_t story_kind, std::uint32_t part_id,
+                                           float x, float y, float tolerance) const;
 };
 
 // ---- options and cache ----

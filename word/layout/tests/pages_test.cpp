@@ -907,3 +907,68 @@ TEST(Options, DraftViewIsOnePage) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+ObjectItem object(Rect r, std::uint64_t off, std::optional<std::uint32_t> text_box = std::nullopt) {
+  ObjectItem o;
+  o.story = StoryRef::body();
+  o.path = {0};
+  o.rect = r;
+  o.off = off;
+  o.text_box = text_box;
+  o.wrap = WrapKind::Square;
+  return o;
+}
+
+TEST(ObjectQueries, HitsHonourTextBoxesToleranceAndRotation) {
+  DocumentLayout l;
+  l.pages.resize(2);
+  l.pages[1].items.push_back(object(Rect{100, 100, 100, 50}, 1, 7));
+  l.pages[1].items.push_back(object(Rect{300, 100, 12, 40}, 2, 8));
+  struct Case {
+    float x, y;
+    std::optional<std::uint64_t> off;
+  } cases[] = {{150, 125, std::nullopt}, {103, 125, 1}, {96, 125, 1}, {94, 125, std::nullopt},
+               {306, 120, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    const auto hit = l.object_at(1, 0, 0, c.x, c.y, 5);
+    ASSERT_EQ(hit.has_value(), c.off.has_value());
+    if (hit) {
+      EXPECT_EQ(hit->item.off, *c.off);
+      EXPECT_EQ(hit->page, 1u);
+    }
+  }
+  EXPECT_FALSE(l.object_at(2, 0, 0, 150, 125, 5));
+
+  // Overlapping objects: the later one; a picture turned 90 degrees is hit
+  // inside its turned outline.
+  DocumentLayout m;
+  m.pages.resize(1);
+  m.pages[0].items.push_back(object(Rect{0, 0, 100, 100}, 1));
+  m.pages[0].items.push_back(object(Rect{50, 50, 100, 100}, 2));
+  ObjectItem turned = object(Rect{300, 300, 100, 20}, 3);
+  turned.spin = Rotation::make(false, false, 90);
+  m.pages[0].items.push_back(turned);
+  EXPECT_EQ(m.object_at(0, 0, 0, 75, 75, 0)->item.off, 2u);
+  EXPECT_EQ(m.object_at(0, 0, 0, 350, 270, 0)->item.off, 3u);
+  EXPECT_FALSE(m.object_at(0, 0, 0, 310, 310, 0));
+}
+
+TEST(ObjectQueries, FindByAnchorAndTextBox) {
+  DocumentLayout l;
+  l.pages.resize(3);
+  l.pages[0].items.push_back(object(Rect{0, 0, 10, 10}, 4));
+  l.pages[2].items.push_back(object(Rect{0, 0, 10, 10}, 4, 9));
+  const Pos anchor{StoryRef::body(), {0}, 4};
+  EXPECT_EQ(l.find_object(anchor, 2)->page, 2u);
+  EXPECT_EQ(l.find_object(anchor, 99)->page, 0u);
+  EXPECT_FALSE(l.find_object(Pos{StoryRef::body(), {0}, 5}, 0));
+  EXPECT_EQ(l.find_text_box(9, 0)->page, 2u);
+  EXPECT_FALSE(l.find_text_box(10, 0));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
