@@ -213,6 +213,79 @@ std::vector<SelectionRect> DocumentLayout::selection_rects(const Document& doc, 
   return out;
 }
 
+// ---- caret movement ----
+
+namespace {
+
+struct LineAt {
+  const ParaLayout* layout = nullptr;
+  std::uint64_t line = 0;
+};
+
+std::optional<LineAt> find_line(const DocumentLayout& l, const Pos& pos, std::uint64_t preferred) {
+  for (const auto& f : l.paragraph_fragments(pos.story.kind, pos.story.part, pos, preferred)) {
+    if (!f.item || !f.item->para) continue;
+    const std::uint64_t line = line_of_offset(*f.item->para, pos.off);
+    if (line < f.item->l0 || line >= f.item->l1) continue;
+    if (line >= f.item->para->lines.size()) return std::nullopt;
+    return LineAt{f.item->para.get(), line};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LineBounds> DocumentLayout::line_bounds(const Pos& pos, std::uint64_t preferred) const {
+  const auto at = find_line(*this, pos, preferred);
+  if (!at) return std::nullopt;
+  const ParaLayout& L = *at->layout;
+  const Line& line = L.lines[at->line];
+  std::uint64_t end = line.stop;
+  if (line.end == LineEnd::LineBreak || line.end == LineEnd::PageBreak || line.end == LineEnd::ColumnBreak) {
+    if (line.start < line.stop) {
+      const std::uint64_t last = line.c1 > 0 ? line.c1 - 1 : 0;
+      if (last < L.clusters.size()) end = L.clusters[last].start;
+    }
+  } else if (line.end == LineEnd::Wrapped) {
+    const auto stops = line_caret_offsets(L, at->line);
+    if (!stops.empty()) end = *std::max_element(stops.begin(), stops.end());
+  }
+  return LineBounds{Pos{pos.story, pos.path, line.start}, Pos{pos.story, pos.path, end}};
+}
+
+std::optional<VisualStep> DocumentLayout::visual_step(const Pos& pos, bool leftwards, std::uint64_t preferred) const {
+  const auto at = find_line(*this, pos, preferred);
+  if (!at) return std::nullopt;
+  const ParaLayout& L = *at->layout;
+  const auto cx = caret_x_in_line(L, at->line, pos.off);
+  if (!cx) return std::nullopt;
+  std::optional<std::uint64_t> best;
+  float best_d = 0;
+  for (const auto s : line_caret_offsets(L, at->line)) {
+    const auto x = caret_x_in_line(L, at->line, s);
+    if (!x) continue;
+    if (leftwards ? !(*x < *cx - 0.01f) : !(*x > *cx + 0.01f)) continue;
+    const float d = std::fabs(*x - *cx);
+    if (!best || d < best_d) {
+      best = s;
+      best_d = d;
+    }
+  }
+  if (best) return VisualStep{Pos{pos.story, pos.path, *best}};
+  const Line& line = L.lines[at->line];
+  return VisualStep{LineEdge{line.start, line.stop, at->line + 1 == L.lines.size(), std::uint8_t(line.rtl)}};
+}
+
+std::optional<LineRange> DocumentLayout::line_range(const Pos& pos, std::uint64_t preferred) const {
+  const auto at = find_line(*this, pos, preferred);
+  if (!at) return std::nullopt;
+  const ParaLayout& L = *at->layout;
+  const Line& line = L.lines[at->line];
+  const bool last = at->line + 1 >= L.lines.size();
+  const std::uint64_t e = last ? line.stop : L.lines[at->line + 1].start;
+  return LineRange{Pos{pos.story, pos.path, line.start}, Pos{pos.story, pos.path, std::max(e, line.start)}, last};
+}
+
 // ---- object queries ----
 
 namespace {

@@ -175,6 +175,26 @@ struct SelectionRect {
   friend bool operator==(const SelectionRect&, const SelectionRect&) = default;
 };
 
+// The two ends of one visual line.
+struct LineBounds {
+  Pos start, end;
+  friend bool operator==(const LineBounds&, const LineBounds&) = default;
+};
+struct LineRange {
+  Pos start, end;
+  bool last_line = false;
+  friend bool operator==(const LineRange&, const LineRange&) = default;
+};
+// A caret step to the left or right on screen: the stop moved to, or the
+// edge of the line when there is no stop further that way.
+struct LineEdge {
+  std::uint64_t line_start = 0, line_end = 0;
+  bool last_line = false;
+  std::uint8_t right_to_left = 0;
+  friend bool operator==(const LineEdge&, const LineEdge&) = default;
+};
+using VisualStep = std::variant<Pos, LineEdge>;
+
 // Where an object was placed: its placement item and the page it is on.
 struct ObjectPlacement {
   ObjectItem item;
@@ -200,6 +220,13 @@ struct DocumentLayout {
   // The rectangles that cover the text between two positions of one story,
   // in page order; at most 100,000 of them.
   std::vector<SelectionRect> selection_rects(const Document& doc, const Pos& a, const Pos& b) const;
+
+  // Caret movement by what the pages show: the ends of the visual line of a
+  // position, the neighbouring caret stop on screen, and the line range
+  // that selecting by lines takes.
+  std::optional<LineBounds> line_bounds(const Pos& pos, std::uint64_t preferred_page) const;
+  std::optional<VisualStep> visual_step(const Pos& pos, bool leftwards, std::uint64_t preferred_page) const;
+  std::optional<LineRange> line_range(const Pos& pos, std::uint64_t preferred_page) const;
 
   // The placement of the object anchored at a position, or of the object
   // carrying a text-box story: the preferred page first, then every page in

@@ -972,3 +972,51 @@ TEST(ObjectQueries, FindByAnchorAndTextBox) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(CaretMovement, LineEndsStepsAndRanges) {
+  // Two lines: a wrapped first line, then a forced line break.
+  Document doc = small_pages({para(words(8) + "\nfine")});
+  const auto l = lay_out(doc);
+  const auto frag = l.paragraph_fragments(0, 0, Pos{StoryRef::body(), {0}, 0}, 0);
+  ASSERT_EQ(frag.size(), 1u);
+  const ParaLayout& L = *frag[0].item->para;
+  ASSERT_GE(L.lines.size(), 3u);
+  const Pos at0{StoryRef::body(), {0}, 0};
+
+  const auto b = l.line_bounds(at0, 0);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->start.off, 0u);
+  const auto stops = line_caret_offsets(L, 0);  // a wrapped line: its largest caret stop
+  EXPECT_EQ(b->end.off, *std::max_element(stops.begin(), stops.end()));
+  EXPECT_LT(b->end.off, L.lines[0].stop);
+
+  const auto r = l.line_range(at0, 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->end.off, L.lines[1].start);
+  EXPECT_FALSE(r->last_line);
+  const Pos last{StoryRef::body(), {0}, L.lines.back().start};
+  EXPECT_TRUE(l.line_range(last, 0)->last_line);
+
+  // The line ended by the forced break: End stops before the break.
+  std::uint64_t broken = 0;
+  while (broken < L.lines.size() && L.lines[broken].end != LineEnd::LineBreak) ++broken;
+  ASSERT_LT(broken, L.lines.size());
+  const auto bb = l.line_bounds(Pos{StoryRef::body(), {0}, L.lines[broken].start}, 0);
+  EXPECT_EQ(bb->end.off, L.clusters[L.lines[broken].c1 - 1].start);
+
+  // Left from the line start is the edge; right moves one stop.
+  const auto left = l.visual_step(at0, true, 0);
+  ASSERT_TRUE(left);
+  ASSERT_TRUE(std::holds_alternative<LineEdge>(*left));
+  EXPECT_EQ(std::get<LineEdge>(*left).right_to_left, 0);
+  const auto right = l.visual_step(at0, false, 0);
+  ASSERT_TRUE(right && std::holds_alternative<Pos>(*right));
+  EXPECT_EQ(std::get<Pos>(*right).off, 1u);
+  EXPECT_FALSE(l.visual_step(Pos{StoryRef::body(), {5}, 0}, false, 0));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
