@@ -54,6 +54,8 @@ struct Context {
   std::map<std::string, std::optional<NumRef>, std::less<>> style_numbering;
   // Footnotes laid out at a width, by (part id, width bits).
   std::map<std::pair<std::uint32_t, std::uint32_t>, LaidOutNote> notes;
+  // Line-number labels by the number they show.
+  std::map<std::uint32_t, SharedParaLayout> line_number_labels;
 };
 
 // A paragraph through the cache, with its list label when it shows one.

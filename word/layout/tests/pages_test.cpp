@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -1016,6 +1017,62 @@ TEST(CaretMovement, LineEndsStepsAndRanges) {
   ASSERT_TRUE(right && std::holds_alternative<Pos>(*right));
   EXPECT_EQ(std::get<Pos>(*right).off, 1u);
   EXPECT_FALSE(l.visual_step(Pos{StoryRef::body(), {5}, 0}, false, 0));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+// The numbers shown in the left margin, in page order.
+std::vector<std::string> margin_numbers(const DocumentLayout& l) {
+  std::vector<std::string> out;
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (const auto* item = b.as<LinesItem>(); item && item->story == StoryRef::of_part(4294967295u))
+        out.push_back(std::to_string(item->para->text_len));
+  return out;
+}
+
+TEST(LineNumbers, CountByStartAndSuppression) {
+  struct Case {
+    std::uint32_t count_by, start;
+    bool suppress_first;
+    std::size_t shown;
+    std::uint64_t first_len;  // digits of the first number shown
+  } cases[] = {{1, 1, false, 6, 1}, {5, 1, false, 1, 1}, {1, 100, false, 6, 3}, {1, 1, true, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count_by << " " << c.start << " " << c.suppress_first);
+    Paragraph a = para(words(12)), b = para(words(12));
+    if (c.suppress_first) a.props.mut().suppress_line_numbers = true;
+    Document doc = small_pages({std::move(a), std::move(b)});
+    LineNumbering n;
+    n.count_by = c.count_by;
+    n.start = c.start;
+    doc.last_section.line_numbers = n;
+    const auto l = lay_out(doc);
+    const auto shown = margin_numbers(l);
+    ASSERT_EQ(shown.size(), c.shown);
+    EXPECT_EQ(shown.front(), std::to_string(c.first_len));
+  }
+}
+
+TEST(LineNumbers, LabelsStandLeftOfTheTextOnTheirBaselines) {
+  Document doc = small_pages({para(words(6))});
+  doc.last_section.line_numbers = LineNumbering{};
+  const auto l = lay_out(doc);
+  const LinesItem* text = nullptr;
+  const LinesItem* number = nullptr;
+  for (const auto& b : l.pages[0].items)
+    if (const auto* item = b.as<LinesItem>()) {
+      auto& slot = item->story.is_body() ? text : number;
+      if (!slot) slot = item;
+    }
+  ASSERT_TRUE(text && number);
+  const float right = number->x + number->para->lines[0].xs.back();
+  EXPECT_NEAR(right, 20 - 18, 1e-3);
+  EXPECT_NEAR(number->y + number->para->lines[0].baseline, text->y + text->para->lines[0].baseline, 1e-3);
 }
 
 }  // namespace
