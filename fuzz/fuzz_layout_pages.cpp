@@ -80,6 +80,7 @@ Document build(const std::uint8_t* data, std::size_t size) {
         s.start = SectionStart(arg % 5);
         s.valign = PageVAlign(arg % 4);
         s.title_page = arg & 2;
+        if (arg & 8) s.line_numbers = LineNumbering{1u + arg % 3, arg % 7, float(arg % 30), LineNumberRestart(arg % 3)};
         last_para()->section = s;
         break;
       }
@@ -174,7 +175,7 @@ void check_items(const DisplayList& list) {
       for (const auto& g : r->glyphs) check(finite_all({g.x, g.y}), "a glyph sits at a finite place");
     } else if (const auto* f = item.as<FillRect>()) {
       check(finite_all({f->x, f->y, f->w, f->h}) && f->w >= 0 && f->h >= 0, "a filled rectangle is finite");
-    } else if (const auto* l = item.as<LineItem>()) {
+    } else if (const auto* l = item.as<display::Line>()) {
       check(finite_all({l->x0, l->y0, l->x1, l->y1, l->width}), "a line is finite");
     } else if (const auto* m = item.as<MarkGlyph>()) {
       check(finite_all({m->x, m->y, m->size}), "a mark is finite");
@@ -241,8 +242,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!l || !l->story.is_body() || l->turn != 0) continue;
       DisplayList one;
       paint_page_item(doc, b, options, {}, one, 1);
-      // A line taller than its page (an inline picture taller than the
-      // page) starts on the page but cannot end on it.
+      // A line taller than the body area (an inline picture taller than a
+      // body area that a tall header made small) starts on the page but
+      // cannot end on it.
       // A word wider than a very narrow column runs past the column and the
       // page; a glyph must still lie within its line's content.
       float tallest = 0, line_left = left, line_right = right;
@@ -254,7 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           line_right = std::max(line_right, l->x + x);
         }
       }
-      const bool fits = tallest <= page.height;
+      // Table cells are left out: a row that does not fit a body area made
+      // tiny by a header taller than the page is placed whole.
+      const bool fits = tallest <= page.body.height && l->path.size() == 1;
       float last_y = -1e30f;
       for (const auto& item : one) {
         const auto* run = item.as<GlyphRun>();

@@ -62,6 +62,10 @@ struct StoredPathElement {
 // A 2-D geometry path with 64-bit points (the font outline element form).
 using GeoPath = fonts::PathElements;
 
+// The item kinds keep the names painters match on; they live in their own
+// namespace because `Line` is also the name of a laid-out line.
+namespace display {
+
 struct DisplayItem;
 using DisplayList = std::vector<DisplayItem>;
 
@@ -87,24 +91,24 @@ struct FillRect {
   std::uint8_t on_background = 0;  // 1: a run's highlight or shading
   friend bool operator==(const FillRect&, const FillRect&) = default;
 };
-struct LineItem {
+struct Line {
   std::optional<Rgb> background;
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   float width = 0;
   float opacity = 1;
   LineStyle style = LineStyle::Solid;
   Rgb color;
-  friend bool operator==(const LineItem&, const LineItem&) = default;
+  friend bool operator==(const Line&, const Line&) = default;
 };
-struct ImageDisplay {
+struct Image {
   std::string media;
   std::string alt;
   Rect rect;
   std::array<float, 4> crop{};
   float opacity = 1;
-  friend bool operator==(const ImageDisplay&, const ImageDisplay&) = default;
+  friend bool operator==(const Image&, const Image&) = default;
 };
-struct ShapeDisplay {
+struct Shape {
   std::vector<float> dash;
   std::pair<std::int32_t, std::uint32_t> adjust{};
   Rect rect;
@@ -113,7 +117,7 @@ struct ShapeDisplay {
   std::optional<Rgb> stroke;
   float stroke_width = 0;
   std::uint8_t kind = 0;  // shape kind; 0 rectangle
-  friend bool operator==(const ShapeDisplay&, const ShapeDisplay&) = default;
+  friend bool operator==(const Shape&, const Shape&) = default;
 };
 struct Polyline {
   std::vector<std::pair<float, float>> points;
@@ -175,7 +179,7 @@ struct MarkLabel {
 };
 
 struct DisplayItem {
-  std::variant<GlyphRun, FillRect, LineItem, ImageDisplay, ShapeDisplay, Polyline, PathItem, TaggedGroup, MarkGlyph,
+  std::variant<GlyphRun, FillRect, Line, Image, Shape, Polyline, PathItem, TaggedGroup, MarkGlyph,
                TurnedGroup, RotatedGroup, ClipGroup, EffectsText, MarkLabel>
       v;
   DisplayItem() : v(FillRect{}) {}
@@ -183,6 +187,22 @@ struct DisplayItem {
   template <class T> T* as() { return std::get_if<T>(&v); }
   template <class T> const T* as() const { return std::get_if<T>(&v); }
 };
+
+}  // namespace display
+
+using display::ClipGroup;
+using display::DisplayItem;
+using display::DisplayList;
+using display::EffectsText;
+using display::FillRect;
+using display::GlyphRun;
+using display::MarkGlyph;
+using display::MarkLabel;
+using display::PathItem;
+using display::Polyline;
+using display::RotatedGroup;
+using display::TaggedGroup;
+using display::TurnedGroup;
 
 GeoPath stored_path_to_bezier(const std::vector<StoredPathElement>& elements);
 

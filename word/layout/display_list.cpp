@@ -154,7 +154,7 @@ void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink,
       return;
     }
   }
-  ShapeDisplay d;
+  display::Shape d;
   d.rect = frame;
   if (s.effects) d.effects = *s.effects;
   d.fill = s.fill;
@@ -228,7 +228,7 @@ void push_change_bars(const Document& doc, const LayoutPage& page, const RenderO
         bar = true;
       if (!bar) continue;
       const float top = l->y + (line.top - t0);
-      out.push_back(LineItem{std::nullopt, x, top, x, top + line.height, 0.75f, opacity, LineStyle::Solid, color});
+      out.push_back(display::Line{std::nullopt, x, top, x, top + line.height, 0.75f, opacity, LineStyle::Solid, color});
     }
   }
 }
@@ -329,7 +329,7 @@ void paint_inline_object(const InlineObject& object, const Rect& frame, const Ro
   const Rotation r = f ? f->rotation() : Rotation{};
   DisplayList list;
   if (const auto* i = object.as<InlineObject::Image>()) {
-    list.push_back(ImageDisplay{i->media, i->alt, frame, i->crop, opacity});
+    list.push_back(display::Image{i->media, i->alt, frame, i->crop, opacity});
   } else if (const auto* g = object.as<InlineObject::Graphic>()) {
     if (g->graphic && g->graphic->kind == GraphicKind::Ink && !hide_ink)
       list = paint_graphic_object("", *g->graphic, frame, opacity);
@@ -345,7 +345,7 @@ void paint_inline_object(const InlineObject& object, const Rect& frame, const Ro
     }
     if (gr->canvas && (gr->canvas->fill || gr->canvas->stroke)) {
       DisplayList framed;
-      ShapeDisplay back;
+      display::Shape back;
       back.rect = frame;
       back.fill = gr->canvas->fill;
       back.stroke = gr->canvas->stroke;
@@ -398,7 +398,7 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
   };
   for (const auto& item : graphic.items) {
     if (const auto* s = std::get_if<word::GraphicItem::Shape>(&item.v)) {
-      ShapeDisplay d;
+      display::Shape d;
       d.rect = map_rect(s->rect);
       d.fill = s->fill;
       d.stroke = s->stroke;
@@ -430,7 +430,7 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
       d.stroke_width = p->stroke_width * m;
       out.push_back(std::move(d));
     } else if (const auto* im = std::get_if<word::GraphicItem::Image>(&item.v)) {
-      out.push_back(ImageDisplay{im->media, "", map_rect(im->rect), {}, opacity});
+      out.push_back(display::Image{im->media, "", map_rect(im->rect), {}, opacity});
     } else if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v)) {
       const auto font = fonts::resolve_font(t->font ? std::string_view(*t->font) : default_family, t->bold, false);
       if (!font.face) continue;
@@ -484,12 +484,12 @@ void paint_page_item(const Document& doc, const LayoutBlock& item, const RenderO
   } else if (const auto* f = item.as<FillItem>()) {
     out.push_back(FillRect{f->rect.x, f->rect.y, f->rect.width, f->rect.height, opacity, f->color, 0});
   } else if (const auto* r = item.as<RuleItem>()) {
-    out.push_back(LineItem{std::nullopt, r->x0, r->y0, r->x1, r->y1,
+    out.push_back(display::Line{std::nullopt, r->x0, r->y0, r->x1, r->y1,
                            border_line_width(r->border.style, r->border.width), opacity,
                            border_line_style(r->border.style), r->border.color.value_or(Rgb{})});
   } else if (const auto* i = item.as<ImageItem>()) {
     DisplayList inner;
-    inner.push_back(ImageDisplay{i->media, "", i->rect, i->crop, opacity});
+    inner.push_back(display::Image{i->media, "", i->rect, i->crop, opacity});
     wrap_rotation(std::move(inner), i->spin, i->rect, out);
   } else if (const auto* s = item.as<ShapeItem>()) {
     DisplayList inner;
@@ -497,7 +497,7 @@ void paint_page_item(const Document& doc, const LayoutBlock& item, const RenderO
     if (const auto* shape = o ? o->as<InlineObject::Shape>() : nullptr) {
       paint_shape(*shape, s->rect, options.hide_ink, inner);
     } else {
-      ShapeDisplay d;
+      display::Shape d;
       d.rect = s->rect;
       d.fill = s->fill;
       d.stroke = s->stroke;

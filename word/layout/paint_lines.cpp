@@ -124,8 +124,8 @@ bool same_border(const PendingBorder& p, const Border& b) {
   return p.border.width == b.width && p.border.space == b.space && p.border.style == b.style;
 }
 
-LineItem dotted_line(float x0, float y0, float x1, float y1) {
-  return LineItem{std::nullopt, x0, y0, x1, y1, 0.5f, 1, LineStyle::Dotted, {96, 96, 96}};
+display::Line dotted_line(float x0, float y0, float x1, float y1) {
+  return display::Line{std::nullopt, x0, y0, x1, y1, 0.5f, 1, LineStyle::Dotted, {96, 96, 96}};
 }
 
 constexpr const char* SECTION_BREAK_LABELS[5] = {"Section Break (Next Page)", "Section Break (Continuous)",
@@ -393,9 +393,9 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
         const auto ext = cluster_extent(line, seg0);
         const float x = x0 + (ext ? ext->left : 0.0f), s = size;
         const float w = std::max(s / 18, 0.6f);
-        out.push_back(LineItem{background, x - 0.18f * s, baseline + 1, x, baseline + 1 - 0.3f * s, w, opacity,
+        out.push_back(display::Line{background, x - 0.18f * s, baseline + 1, x, baseline + 1 - 0.3f * s, w, opacity,
                                LineStyle::Solid, color});
-        out.push_back(LineItem{background, x, baseline + 1 - 0.3f * s, x + 0.18f * s, baseline + 1, w, opacity,
+        out.push_back(display::Line{background, x, baseline + 1 - 0.3f * s, x + 0.18f * s, baseline + 1, w, opacity,
                                LineStyle::Solid, color});
         continue;
       }
@@ -484,7 +484,7 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
             if (layout.clusters[ci].kind != ClusterKind::Text) continue;
             const auto ext = cluster_extent(line, ci);
             if (!ext || ext->left < sx - 0.01f || ext->right > ex + 0.01f) continue;
-            out.push_back(LineItem{background, x0 + ext->left, ul_y, x0 + ext->right, ul_y, thickness, opacity,
+            out.push_back(display::Line{background, x0 + ext->left, ul_y, x0 + ext->right, ul_y, thickness, opacity,
                                    LineStyle::Solid, ul_color});
           }
         } else if (ul != 0) {
@@ -498,12 +498,12 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
             case 9: case 10: st = LineStyle::Wave; break;
             default: break;
           }
-          out.push_back(LineItem{background, a, ul_y, b, ul_y, w, opacity, st, ul_color});
+          out.push_back(display::Line{background, a, ul_y, b, ul_y, w, opacity, st, ul_color});
         }
         // 10. Strikethrough.
         if (strike) {
           const float y = run_base - 0.28f * size;
-          out.push_back(LineItem{background, a, y, b, y, thickness, opacity, *strike, color});
+          out.push_back(display::Line{background, a, y, b, y, thickness, opacity, *strike, color});
         }
       }
     }
@@ -515,8 +515,8 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       for (const auto& [xs, xe] : selection_spans_in_line(layout, li, s, e)) {
         if (xe - xs < 1) continue;
         const float y = baseline + 2.5f;
-        if (grammar) out.push_back(LineItem{std::nullopt, x0 + xs, y, x0 + xe, y, 0.8f, opacity, LineStyle::Double, {43, 87, 192}});
-        else out.push_back(LineItem{std::nullopt, x0 + xs, y, x0 + xe, y, 0.8f, opacity, LineStyle::Wave, {224, 36, 36}});
+        if (grammar) out.push_back(display::Line{std::nullopt, x0 + xs, y, x0 + xe, y, 0.8f, opacity, LineStyle::Double, {43, 87, 192}});
+        else out.push_back(display::Line{std::nullopt, x0 + xs, y, x0 + xe, y, 0.8f, opacity, LineStyle::Wave, {224, 36, 36}});
       }
     }
 
@@ -582,7 +582,7 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
             if (marks.paragraphs) {
               const float y = baseline - 0.3f * size;
               out.push_back(dotted_line(left + 2, y, x0 + line.right, y));
-              out.back().as<LineItem>()->opacity = opacity;
+              out.back().as<display::Line>()->opacity = opacity;
               out.push_back(MarkGlyph{c.kind == ClusterKind::PageBreak ? U'\u2913' : U'\u21E5', std::nullopt,
                                       left + 1, baseline, size});
             }
@@ -648,7 +648,7 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
             const float lx = (start + end - w) / 2, mid = baseline - 0.3f * mark_size;
             for (const float dy : {-1.2f, 1.2f}) out.push_back(dotted_line(start, mid + dy, lx - gap, mid + dy));
             for (const float dy : {-1.2f, 1.2f}) out.push_back(dotted_line(lx + w + gap, mid + dy, end, mid + dy));
-            for (std::size_t i = out.size() - 4; i < out.size(); ++i) out[i].as<LineItem>()->opacity = opacity;
+            for (std::size_t i = out.size() - 4; i < out.size(); ++i) out[i].as<display::Line>()->opacity = opacity;
             out.push_back(MarkLabel{label, lx, mid + 0.33f * fs, fs});
           }
         } else {
@@ -685,7 +685,7 @@ void push_char_border_box(const Border& border, float x_left, float x_right, flo
   const float w = border_line_width(border.style, border.width);
   const Rgb color = border.color.value_or(Rgb{});
   const auto line = [&](float ax, float ay, float bx, float by) {
-    out.push_back(LineItem{std::nullopt, ax, ay, bx, by, w, opacity, style, color});
+    out.push_back(display::Line{std::nullopt, ax, ay, bx, by, w, opacity, style, color});
   };
   line(l, top, r, top);
   line(l, bottom, r, bottom);
@@ -700,14 +700,14 @@ void push_checkbox(float x, float y, float w, float h, bool checked, Rgb color, 
   if (!std::isfinite(sx) || !std::isfinite(sy)) sx = sy = 0;
   if (!std::isfinite(sw)) sw = 0;
   if (!std::isfinite(sh)) sh = 0;
-  ShapeDisplay box;
+  display::Shape box;
   box.rect = Rect{sx, sy, sw, sh};
   box.stroke = color;
   box.stroke_width = 0.72f;
   out.push_back(std::move(box));
   if (checked) {
-    out.push_back(LineItem{std::nullopt, sx, sy, sx + sw, sy + sh, 0.48f, opacity, LineStyle::Solid, color});
-    out.push_back(LineItem{std::nullopt, sx + sw, sy, sx, sy + sh, 0.48f, opacity, LineStyle::Solid, color});
+    out.push_back(display::Line{std::nullopt, sx, sy, sx + sw, sy + sh, 0.48f, opacity, LineStyle::Solid, color});
+    out.push_back(display::Line{std::nullopt, sx + sw, sy, sx, sy + sh, 0.48f, opacity, LineStyle::Solid, color});
   }
 }
 

@@ -121,7 +121,7 @@ TEST(PageItemPainting, RuleWidthsAndStyles) {
     DisplayList out;
     paint_page_item(doc, RuleItem{0, 0, 10, 0, b}, {}, {}, out, 1);
     ASSERT_EQ(out.size(), 1u);
-    const auto* line = out[0].as<LineItem>();
+    const auto* line = out[0].as<display::Line>();
     ASSERT_TRUE(line);
     EXPECT_FLOAT_EQ(line->width, c.painted);
     EXPECT_EQ(line->style, c.line);
@@ -151,14 +151,14 @@ TEST(PageItemPainting, GroupRotationWrapsClipAndChildRotation) {
   ASSERT_TRUE(inner);
   EXPECT_FLOAT_EQ(inner->rotation.angle, 30);
   ASSERT_EQ(inner->items.size(), 1u);
-  EXPECT_TRUE(inner->items[0].as<ImageDisplay>());
+  EXPECT_TRUE(inner->items[0].as<display::Image>());
 
   // No rotation: no group.
   DisplayList plain;
   picture.spin = {};
   paint_page_item(doc, picture, {}, {}, plain, 1);
   ASSERT_EQ(plain.size(), 1u);
-  EXPECT_TRUE(plain[0].as<ImageDisplay>());
+  EXPECT_TRUE(plain[0].as<display::Image>());
 }
 
 TEST(Decorations, CharacterBorderBox) {
@@ -170,12 +170,12 @@ TEST(Decorations, CharacterBorderBox) {
   DisplayList out;
   push_char_border_box(b, 10, 30, 100, 114, out, 1);
   ASSERT_EQ(out.size(), 4u);
-  const auto* top = out[0].as<LineItem>();
+  const auto* top = out[0].as<display::Line>();
   EXPECT_FLOAT_EQ(top->x0, 8);
   EXPECT_FLOAT_EQ(top->x1, 32);
   EXPECT_FLOAT_EQ(top->width, 1.5f);
   EXPECT_EQ(top->color, (Rgb{1, 2, 3}));
-  const auto* left = out[2].as<LineItem>();
+  const auto* left = out[2].as<display::Line>();
   EXPECT_FLOAT_EQ(left->y0, 100);
   EXPECT_FLOAT_EQ(left->y1, 114);
 }
@@ -188,7 +188,7 @@ TEST(Decorations, CheckBoxInsets) {
     DisplayList out;
     push_checkbox(0, 0, c.side, c.side, true, {}, out, 1);
     ASSERT_EQ(out.size(), 3u);
-    const auto* s = out[0].as<ShapeDisplay>();
+    const auto* s = out[0].as<display::Shape>();
     EXPECT_NEAR(s->rect.x, c.inset, 1e-5);
     EXPECT_NEAR(s->rect.width, c.square, 1e-5);
     EXPECT_FLOAT_EQ(s->stroke_width, 0.72f);
@@ -196,7 +196,7 @@ TEST(Decorations, CheckBoxInsets) {
   DisplayList unchecked;
   push_checkbox(NAN, 0, 10, 10, false, {}, unchecked, 1);
   ASSERT_EQ(unchecked.size(), 1u);
-  EXPECT_EQ(unchecked[0].as<ShapeDisplay>()->rect.x, 0);
+  EXPECT_EQ(unchecked[0].as<display::Shape>()->rect.x, 0);
 }
 
 // The display list of a one-paragraph document whose single run has the
@@ -213,7 +213,7 @@ TEST(RunPainting, UnderlineWidthAndColourOnShading) {
   for (const auto& [size, width] : {std::pair{9.0f, 1.0f}, {36.0f, 4.0f}}) {
     CharProps p = serif(size);
     p.underline = Underline::Thick;
-    const auto lines = all_of<LineItem>(paint_run(p, {}, {}, "Parola"));
+    const auto lines = all_of<display::Line>(paint_run(p, {}, {}, "Parola"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_FLOAT_EQ(lines[0].width, width);
   }
@@ -233,7 +233,7 @@ TEST(RunPainting, UnderlineWidthAndColourOnShading) {
     const auto backs = all_of<FillRect>(list);
     ASSERT_FALSE(backs.empty());
     EXPECT_EQ(backs[0].on_background, 1);
-    const auto strikes = all_of<LineItem>(list);
+    const auto strikes = all_of<display::Line>(list);
     ASSERT_EQ(strikes.size(), 1u);
     EXPECT_EQ(strikes[0].color, c.text);
   }
@@ -242,12 +242,12 @@ TEST(RunPainting, UnderlineWidthAndColourOnShading) {
 TEST(RunPainting, UnderlineStopsBeforeTrailingSpaceAndWordsSkipSpaces) {
   CharProps p = serif();
   p.underline = Underline::Words;
-  const auto words = all_of<LineItem>(paint_run(p, {}, {}, "ab cd"));
+  const auto words = all_of<display::Line>(paint_run(p, {}, {}, "ab cd"));
   EXPECT_EQ(words.size(), 4u);  // one per letter cluster, none under the space
   p.underline = Underline::Single;
-  const auto single = all_of<LineItem>(paint_run(p, {}, {}, "ab cd"));
+  const auto single = all_of<display::Line>(paint_run(p, {}, {}, "ab cd"));
   ASSERT_EQ(single.size(), 1u);
-  const auto trailing = all_of<LineItem>(paint_run(p, {}, {}, "ab "));
+  const auto trailing = all_of<display::Line>(paint_run(p, {}, {}, "ab "));
   ASSERT_EQ(trailing.size(), 1u);
   EXPECT_LT(trailing[0].x1 - trailing[0].x0, single[0].x1 - single[0].x0);
 }
@@ -267,7 +267,7 @@ TEST(RunPainting, DeletionMarks) {
     const auto list = paint_run(p, o, revs, "abc");
     SCOPED_TRACE(int(c.mark));
     EXPECT_EQ(all_of<GlyphRun>(list).size(), c.runs);
-    EXPECT_EQ(all_of<LineItem>(list).size(), c.lines + 1);  // and the change bar
+    EXPECT_EQ(all_of<display::Line>(list).size(), c.lines + 1);  // and the change bar
     if (c.mark == DeleteMark::Hash) {
       const auto r = all_of<GlyphRun>(list)[0];
       for (const auto& g : r.glyphs) EXPECT_EQ(g.id, r.glyphs[0].id);
@@ -285,8 +285,8 @@ TEST(ChangeBars, PlacementAndSwitches) {
   p.ins = 0;
   std::vector<Revision> revs = {Revision{RevisionKind::insert, "Anna", "", std::nullopt}};
   const auto bars = [&](RenderOptions o) {
-    std::vector<LineItem> out;
-    for (const auto& l : all_of<LineItem>(paint_run(p, o, revs)))
+    std::vector<display::Line> out;
+    for (const auto& l : all_of<display::Line>(paint_run(p, o, revs)))
       if (l.width == 0.75f && l.x0 == l.x1) out.push_back(l);
     return out;
   };
@@ -512,7 +512,7 @@ TEST(GraphicObjects, ScaleAndDroppedSegments) {
   g.items.push_back(word::GraphicItem{path});
   const auto out = paint_graphic_object("DejaVu Sans", g, Rect{0, 0, 200, 50}, 1);
   ASSERT_EQ(out.size(), 2u);
-  const auto* shape = out[0].as<ShapeDisplay>();
+  const auto* shape = out[0].as<display::Shape>();
   EXPECT_FLOAT_EQ(shape->rect.x, 20);
   EXPECT_FLOAT_EQ(shape->rect.width, 40);
   EXPECT_FLOAT_EQ(shape->stroke_width, 3);
@@ -521,7 +521,7 @@ TEST(GraphicObjects, ScaleAndDroppedSegments) {
   EXPECT_EQ(p->elements[0].verb, 0u);
   g.w = g.h = 0;  // natural size 0: scale 1
   const auto unscaled = paint_graphic_object("DejaVu Sans", g, Rect{5, 5, 200, 50}, 1);
-  EXPECT_FLOAT_EQ(unscaled[0].as<ShapeDisplay>()->rect.x, 15);
+  EXPECT_FLOAT_EQ(unscaled[0].as<display::Shape>()->rect.x, 15);
 }
 
 }  // namespace
