@@ -259,7 +259,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Table cells are left out: a row that does not fit a body area made
       // tiny by a header taller than the page is placed whole.
       const bool fits = tallest <= page.body.height && l->path.size() == 1;
-      float last_y = -1e30f;
+      // A raised run (a note mark, a superscript) sits up to about the size
+      // of the text around it above its line's baseline, and the segments
+      // of a row split by a floating object keep baselines of their own
+      // within the row.
+      float last_y = -1e30f, largest = 0;
       for (const auto& item : one) {
         const auto* run = item.as<GlyphRun>();
         if (!run || run->glyphs.empty()) continue;
@@ -268,7 +272,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           check(!fits || (g.y >= lo - tol && g.y <= hi + tol), "a glyph lies on its page", std::to_string(g.y), std::to_string(page.height));
           check(g.x >= line_left - tol && g.x <= line_right + tol, "a glyph lies on its page or its line", std::to_string(g.x), std::to_string(page.width));
         }
-        check(run->glyphs.front().y >= last_y - run->size - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
+        largest = std::max(largest, run->size);
+        check(run->glyphs.front().y >= last_y - largest - tallest - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
         last_y = std::max(last_y, run->glyphs.front().y);
       }
     }
