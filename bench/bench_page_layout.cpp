@@ -1,7 +1,8 @@
 // Page layout: a document of about 300 pages (headings, a bulleted list, a
 // table of 500 rows across pages, footnotes, two sections) laid out from
 // scratch, and laid out again through the same cache after one character
-// was typed in paragraph 5,000.
+// was typed in paragraph 5,000; and the display lists of all its laid-out
+// pages built (what every painter draws from).
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the document so CTest can run the program once.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "word/layout/display.h"
 #include "word/layout/pages.h"
 
 namespace {
@@ -108,6 +110,24 @@ void BM_RelayoutAfterTyping(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RelayoutAfterTyping)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
+
+void BM_DisplayListsOfAllPages(benchmark::State& state) {
+  const Document& doc = shared_document();
+  layout::LayoutCache cache;
+  const auto l = layout::layout_document(doc, cache, {});
+  std::size_t items = 0;
+  for (auto _ : state) {
+    items = 0;
+    for (const auto& page : l.pages) {
+      auto list = layout::build_page_display_list(doc, page, {});
+      items += list.size();
+      benchmark::DoNotOptimize(list);
+    }
+  }
+  state.counters["pages"] = double(l.pages.size());
+  state.counters["items"] = double(items);
+}
+BENCHMARK(BM_DisplayListsOfAllPages)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 2.0);
 
 }  // namespace
 

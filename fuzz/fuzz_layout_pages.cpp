@@ -5,13 +5,18 @@
 // argument. Every laid-out document must keep the page invariants: each
 // top-level body paragraph shows all its lines once, in order, on one page
 // or on consecutive pages; paragraphs follow each other in page order; no
-// line starts outside its page.
+// line starts outside its page. Every page also becomes a display list:
+// every coordinate in it is finite, every glyph of the body text lies on its
+// page, every run's text ranges lie within its text, and the runs of a
+// fragment follow its lines from top to bottom.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/fuzz_check.h"
+#include "word/layout/display.h"
 #include "word/layout/pages.h"
 
 using namespace tavix::word;
@@ -43,7 +48,7 @@ Document build(const std::uint8_t* data, std::size_t size) {
   const auto para = [&](std::string text, float sz) { return Paragraph::from_text(text, font(sz)); };
   std::size_t ops = 0;
   for (std::size_t i = 0; i + 1 < size && ops < 400; i += 2, ++ops) {
-    const std::uint8_t op = data[i] % 12, arg = data[i + 1];
+    const std::uint8_t op = data[i] % 13, arg = data[i + 1];
     const auto last_para = [&]() -> Paragraph* {
       if (doc.body.empty() || !doc.body.back()->para()) doc.body.push_back(Block::shared(para("", 11)));
       return Block::make_private(doc.body.back()).para();
@@ -75,6 +80,7 @@ Document build(const std::uint8_t* data, std::size_t size) {
         s.start = SectionStart(arg % 5);
         s.valign = PageVAlign(arg % 4);
         s.title_page = arg & 2;
+        if (arg & 8) s.line_numbers = LineNumbering{1u + arg % 3, arg % 7, float(arg % 30), LineNumberRestart(arg % 3)};
         last_para()->section = s;
         break;
       }
@@ -123,12 +129,59 @@ Document build(const std::uint8_t* data, std::size_t size) {
       }
       case 9: doc.settings.even_odd_headers = arg & 1; break;
       case 10: (void)last_para()->insert_text(0, words(arg) + " " + words(arg / 3), font(11)); break;
+      case 11: {
+        // Formatting that painting decorates: underlines, shading, borders,
+        // revisions and text effects.
+        Paragraph* p = last_para();
+        if (p->text.empty()) break;
+        CharProps c = font(6 + float(arg % 30));
+        c.underline = Underline(arg % 11);
+        if (arg & 0x10) c.shading = Rgb{arg, 0, 0};
+        if (arg & 0x20) c.strike = true;
+        if (arg & 0x40) c.border = Border{BorderStyle(arg % 9), float(arg % 5), std::nullopt, float(arg % 3)};
+        if (arg & 0x80) c.outline = true;
+        if (arg % 3 == 0) c.ins = arg % 4;
+        if (arg % 5 == 0) c.del = arg % 3;
+        if (doc.revisions.empty())
+          doc.revisions = {Revision{RevisionKind::insert, "A", "", std::nullopt},
+                           Revision{RevisionKind::remove, "B", "", std::string("m")}};
+        const std::size_t a = arg % p->text.size();
+        std::size_t b = std::min(p->text.size(), a + 1 + arg % 20);
+        while (b < p->text.size() && (std::uint8_t(p->text[b]) & 0xC0) == 0x80) ++b;
+        std::size_t a2 = a;
+        while (a2 > 0 && (std::uint8_t(p->text[a2]) & 0xC0) == 0x80) --a2;
+        (void)p->format_range(a2, b, [&](CharProps& into) { into = c; });
+        break;
+      }
       default: doc.body.push_back(Block::shared(para("", 11))); break;
     }
   }
   if (doc.body.empty()) doc.body.push_back(Block::shared(para("", 11)));
   doc.ensure_trailing_paragraph();
   return doc;
+}
+
+bool finite_all(std::initializer_list<float> v) {
+  for (float f : v)
+    if (!std::isfinite(f)) return false;
+  return true;
+}
+
+void check_items(const DisplayList& list) {
+  for (const auto& item : list) {
+    if (const auto* r = item.as<GlyphRun>()) {
+      check(r->text_ranges.empty() || r->text_ranges.size() == r->glyphs.size(), "one text range per glyph");
+      for (const auto& [a, b] : r->text_ranges) check(a <= b && b <= r->text.size(), "a text range lies in its text");
+      for (const auto& g : r->glyphs) check(finite_all({g.x, g.y}), "a glyph sits at a finite place");
+    } else if (const auto* f = item.as<FillRect>()) {
+      check(finite_all({f->x, f->y, f->w, f->h}) && f->w >= 0 && f->h >= 0, "a filled rectangle is finite");
+    } else if (const auto* l = item.as<display::Line>()) {
+      check(finite_all({l->x0, l->y0, l->x1, l->y1, l->width}), "a line is finite");
+    } else if (const auto* m = item.as<MarkGlyph>()) {
+      check(finite_all({m->x, m->y, m->size}), "a mark is finite");
+    }
+    if (const auto* inner = group_items(item)) check_items(*inner);
+  }
 }
 
 }  // namespace
@@ -169,6 +222,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(next_line == lines, "a paragraph shows all its lines", std::to_string(b));
     last_page = page;
+  }
+
+  // Display lists.
+  RenderOptions options;
+  const std::uint8_t o = size ? data[0] : 0;
+  options.all_marks = o & 1;
+  options.show_markup = !(o & 2);
+  options.dim_back_lists = o & 4;
+  options.dim_front_list = o & 8;
+  options.changed_lines = ChangedLines(o % 4);
+  for (const auto& page : layout.pages) {
+    const DisplayList list = build_page_display_list(doc, page, options);
+    check_items(list);
+    const float lo = std::min(0.0f, page.body.y), hi = std::max(page.height, page.body.y + 36);
+    const float left = std::min(0.0f, page.body.x), right = std::max(page.width, page.body.x + page.body.width);
+    for (const auto& b : page.items) {
+      const auto* l = b.as<LinesItem>();
+      if (!l || !l->story.is_body() || l->turn != 0) continue;
+      DisplayList one;
+      paint_page_item(doc, b, options, {}, one, 1);
+      // A line taller than the body area (an inline picture taller than a
+      // body area that a tall header made small) starts on the page but
+      // cannot end on it.
+      // A word wider than a very narrow column runs past the column and the
+      // page; a glyph must still lie within its line's content.
+      float tallest = 0, line_left = left, line_right = right;
+      for (auto k = l->l0; k < l->l1; ++k) {
+        const Line& line = l->para->lines[k];
+        tallest = std::max(tallest, line.height);
+        for (const float x : line.xs) {
+          line_left = std::min(line_left, l->x + x);
+          line_right = std::max(line_right, l->x + x);
+        }
+      }
+      // Table cells are left out: a row that does not fit a body area made
+      // tiny by a header taller than the page is placed whole.
+      const bool fits = tallest <= page.body.height && l->path.size() == 1;
+      // A raised run (a note mark, a superscript) sits up to about the size
+      // of the text around it above its line's baseline, and the segments
+      // of a row split by a floating object keep baselines of their own
+      // within the row.
+      float last_y = -1e30f, largest = 0;
+      for (const auto& item : one) {
+        const auto* run = item.as<GlyphRun>();
+        if (!run || run->glyphs.empty()) continue;
+        const float tol = 2 * run->size + 2;
+        for (const auto& g : run->glyphs) {
+          check(!fits || (g.y >= lo - tol && g.y <= hi + tol), "a glyph lies on its page", std::to_string(g.y), std::to_string(page.height));
+          check(g.x >= line_left - tol && g.x <= line_right + tol, "a glyph lies on its page or its line", std::to_string(g.x), std::to_string(page.width));
+        }
+        largest = std::max(largest, run->size);
+        check(run->glyphs.front().y >= last_y - largest - tallest - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
+        last_y = std::max(last_y, run->glyphs.front().y);
+      }
+    }
   }
   return 0;
 }

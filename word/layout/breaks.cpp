@@ -127,6 +127,49 @@ void push_display_char(const ResolvedChar& rc, char32_t c, std::string& out) {
   detail::append_utf8(out, c);
 }
 
+namespace {
+
+// The first character of the full upper-case mapping of c.
+char32_t first_upper(char32_t c) {
+  UChar src[2];
+  std::int32_t n = 0;
+  U16_APPEND_UNSAFE(src, n, UChar32(c));
+  UChar upper[8];
+  UErrorCode status = U_ZERO_ERROR;
+  const std::int32_t m = u_strToUpper(upper, 8, src, n, "", &status);
+  if (U_FAILURE(status) || m <= 0 || m > 8) return c;
+  std::int32_t i = 0;
+  UChar32 u;
+  U16_NEXT(upper, i, m, u);
+  return char32_t(u);
+}
+
+std::size_t utf8_length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+void caps_text(std::string_view text, bool caps, bool small_caps, std::string& out, bool keep_lengths) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto d = detail::decode(text, i);
+    i += d.len;
+    char32_t c = d.c;
+    const bool lower = (c >= 'a' && c <= 'z') || (c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_LOWERCASE));
+    if (caps || (small_caps && lower)) {
+      const char32_t u = first_upper(c);
+      if (!keep_lengths || utf8_length(u) == utf8_length(c)) c = u;
+    }
+    detail::append_utf8(out, c);
+  }
+}
+
+}  // namespace
+
+void caps_text_for_layout(std::string_view text, bool caps, bool small_caps, std::string& out) {
+  caps_text(text, caps, small_caps, out, false);
+}
+
+void caps_text_for_paint(std::string_view text, bool caps, bool small_caps, std::string& out) {
+  caps_text(text, caps, small_caps, out, true);
+}
+
 std::vector<std::uint64_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap) {
   std::vector<std::uint64_t> out;
   if (text.empty()) return out;

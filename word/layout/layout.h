@@ -316,6 +316,12 @@ std::vector<std::uint64_t> soft_hyphen_break_offsets(std::string_view text, std:
 std::vector<std::uint32_t> break_candidate_clusters(const std::vector<Cluster>& clusters, std::uint32_t first,
                                                     const std::vector<std::uint64_t>& sorted_offsets);
 void push_display_char(const ResolvedChar& rc, char32_t c, std::string& out);
+// The text with `caps` (every letter) or `small_caps` (lower-case letters)
+// upper-cased, each character to the first character of its full
+// upper-case mapping. The painting form leaves a character whose mapping
+// has another UTF-8 length unchanged, so byte offsets stay valid.
+void caps_text_for_layout(std::string_view text, bool caps, bool small_caps, std::string& out);
+void caps_text_for_paint(std::string_view text, bool caps, bool small_caps, std::string& out);
 // The offsets of `text` after which a line may end (sorted, unique).
 std::vector<std::uint64_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap);
 

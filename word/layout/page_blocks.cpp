@@ -467,7 +467,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
-        content_h = std::max(content_h, pb.height + mt + mb);
+        part.content_height = pb.height + mt + mb;
+        content_h = std::max(content_h, part.content_height);
       }
       rl.cells.push_back(std::move(part));
     }
@@ -478,7 +479,11 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       else if (row.props.height_rule == HeightRule::AtLeast) h = std::max(h, given);
     }
     rl.height = std::max(h, 0.0f);
-    for (auto& part : rl.cells) part.rect.height = rl.height;
+    const bool exact = row.props.height && std::isfinite(*row.props.height) && row.props.height_rule == HeightRule::Exact;
+    for (auto& part : rl.cells) {
+      part.rect.height = rl.height;
+      part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
+    }
     // Table borders: the outer frame and the inner lines, each drawn once.
     if (tb) {
       const auto drawn = [](const std::optional<Border>& b) { return b && b->visible() && b->color; };

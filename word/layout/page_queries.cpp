@@ -213,4 +213,175 @@ std::vector<SelectionRect> DocumentLayout::selection_rects(const Document& doc, 
   return out;
 }
 
+// ---- caret movement ----
+
+namespace {
+
+struct LineAt {
+  const ParaLayout* layout = nullptr;
+  std::uint64_t line = 0;
+};
+
+std::optional<LineAt> find_line(const DocumentLayout& l, const Pos& pos, std::uint64_t preferred) {
+  for (const auto& f : l.paragraph_fragments(pos.story.kind, pos.story.part, pos, preferred)) {
+    if (!f.item || !f.item->para) continue;
+    const std::uint64_t line = line_of_offset(*f.item->para, pos.off);
+    if (line < f.item->l0 || line >= f.item->l1) continue;
+    if (line >= f.item->para->lines.size()) return std::nullopt;
+    return LineAt{f.item->para.get(), line};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LineBounds> DocumentLayout::line_bounds(const Pos& pos, std::uint64_t preferred) const {
+  const auto at = find_line(*this, pos, preferred);
+  if (!at) return std::nullopt;
+  const ParaLayout& L = *at->layout;
+  const Line& line = L.lines[at->line];
+  std::uint64_t end = line.stop;
+  if (line.end == LineEnd::LineBreak || line.end == LineEnd::PageBreak || line.end == LineEnd::ColumnBreak) {
+    if (line.start < line.stop) {
+      const std::uint64_t last = line.c1 > 0 ? line.c1 - 1 : 0;
+      if (last < L.clusters.size()) end = L.clusters[last].start;
+    }
+  } else if (line.end == LineEnd::Wrapped) {
+    const auto stops = line_caret_offsets(L, at->line);
+    if (!stops.empty()) end = *std::max_element(stops.begin(), stops.end());
+  }
+  return LineBounds{Pos{pos.story, pos.path, line.start}, Pos{pos.story, pos.path, end}};
+}
+
+std::optional<VisualStep> DocumentLayout::visual_step(const Pos& pos, bool leftwards, std::uint64_t preferred) const {
+  const auto at = find_line(*this, pos, preferred);
+  if (!at) return std::nullopt;
+  const ParaLayout& L = *at->layout;
+  const auto cx = caret_x_in_line(L, at->line, pos.off);
+  if (!cx) return std::nullopt;
+  std::optional<std::uint64_t> best;
+  float best_d = 0;
+  for (const auto s : line_caret_offsets(L, at->line)) {
+    const auto x = caret_x_in_line(L, at->line, s);
+    if (!x) continue;
+    if (leftwards ? !(*x < *cx - 0.01f) : !(*x > *cx + 0.01f)) continue;
+    const float d = std::fabs(*x - *cx);
+    if (!best || d < best_d) {
+      best = s;
+      best_d = d;
+    }
+  }
+  if (best) return VisualStep{Pos{pos.story, pos.path, *best}};
+  const Line& line = L.lines[at->line];
+  return VisualStep{LineEdge{line.start, line.stop, at->line + 1 == L.lines.size(), std::uint8_t(line.rtl)}};
+}
+
+std::optional<LineRange> DocumentLayout::line_range(const Pos& pos, std::uint64_t preferred) const {
+  const auto at = find_line(*this, pos, preferred);
+  if (!at) return std::nullopt;
+  const ParaLayout& L = *at->layout;
+  const Line& line = L.lines[at->line];
+  const bool last = at->line + 1 >= L.lines.size();
+  const std::uint64_t e = last ? line.stop : L.lines[at->line + 1].start;
+  return LineRange{Pos{pos.story, pos.path, line.start}, Pos{pos.story, pos.path, std::max(e, line.start)}, last};
+}
+
+// ---- object queries ----
+
+namespace {
+
+bool same_story(StoryRef a, StoryRef b) { return a.kind == b.kind && (a.is_body() || a.part == b.part); }
+
+template <class Match>
+std::optional<ObjectPlacement> find_placement(const std::vector<LayoutPage>& pages, std::uint64_t preferred,
+                                              const Match& match) {
+  const auto on_page = [&](std::uint64_t pi) -> std::optional<ObjectPlacement> {
+    const LayoutPage& page = pages[pi];
+    for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
+      for (auto it = list->rbegin(); it != list->rend(); ++it)
+        if (const auto* o = it->template as<ObjectItem>(); o && match(*o)) return ObjectPlacement{*o, pi};
+    return std::nullopt;
+  };
+  if (preferred < pages.size())
+    if (auto hit = on_page(preferred)) return hit;
+  for (std::uint64_t pi = 0; pi < pages.size(); ++pi)
+    if (pi != preferred)
+      if (auto hit = on_page(pi)) return hit;
+  return std::nullopt;
+}
+
+bool object_hit(const ObjectItem& o, float x, float y, float tolerance) {
+  const Rect& r = o.rect;
+  const Point p = o.spin.apply_to_point_inverse(r.x + 0.5f * r.width, r.y + 0.5f * r.height, x, y);
+  const word::Rect box{r.x, r.y, r.width, r.height};
+  const word::Rect grown = box.inflate(tolerance);
+  const auto inside = [&](const word::Rect& b) {
+    return p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h;
+  };
+  if (!inside(grown)) return false;
+  if (!o.text_box) return true;
+  if (std::min(r.width, r.height) <= 3 * tolerance) return true;
+  const word::Rect shrunk = box.inflate(-tolerance);
+  return !(p.x > shrunk.x && p.x < shrunk.x + shrunk.w && p.y > shrunk.y && p.y < shrunk.y + shrunk.h);
+}
+
+// Whether a fragment of the part's story in the header or footer lies under
+// the point.
+bool part_text_at(const LayoutPage& page, std::uint32_t part, float x, float y) {
+  for (const auto* list : {&page.header_items, &page.footer_items})
+    for (const auto& b : *list) {
+      const auto* l = b.as<LinesItem>();
+      if (!l || l->story.is_body() || l->story.part != part || !l->para) continue;
+      const auto& lines = l->para->lines;
+      const std::uint64_t end = std::min<std::uint64_t>(l->l1, lines.size());
+      if (l->l0 >= end) continue;
+      const float t0 = lines[l->l0].top;
+      for (auto k = l->l0; k < end; ++k) {
+        const float top = l->y + lines[k].top - t0;
+        if (y >= top && y <= top + lines[k].height && x >= l->x + lines[k].left && x <= l->x + lines[k].right)
+          return true;
+      }
+    }
+  return false;
+}
+
+}  // namespace
+
+std::optional<ObjectPlacement> DocumentLayout::find_object(const Pos& anchor, std::uint64_t preferred) const {
+  return find_placement(pages, preferred, [&](const ObjectItem& o) {
+    return same_story(o.story, anchor.story) && o.path == anchor.path && o.off == anchor.off;
+  });
+}
+
+std::optional<ObjectPlacement> DocumentLayout::find_text_box(std::uint32_t part, std::uint64_t preferred) const {
+  return find_placement(pages, preferred, [&](const ObjectItem& o) { return o.text_box && *o.text_box == part; });
+}
+
+std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_index, std::uint32_t story_kind,
+                                                         std::uint32_t part_id, float x, float y,
+                                                         float tolerance) const {
+  if (page_index >= pages.size()) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  std::vector<const ObjectItem*> candidates;
+  bool text = false;
+  if (story_kind == 0) {
+    for (auto it = page.items.rbegin(); it != page.items.rend(); ++it)
+      if (const auto* o = it->as<ObjectItem>()) candidates.push_back(o);
+    const auto hit = hit_test(page_index, x, y);
+    text = hit && hit->inside;
+  } else {
+    for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
+      for (auto it = list->rbegin(); it != list->rend(); ++it)
+        if (const auto* o = it->as<ObjectItem>(); o && !o->story.is_body() && o->story.part == part_id)
+          candidates.push_back(o);
+    text = part_text_at(page, part_id, x, y);
+  }
+  for (const auto* o : candidates)
+    if (o->wrap != WrapKind::BehindText && object_hit(*o, x, y, tolerance)) return ObjectPlacement{*o, page_index};
+  if (!text)
+    for (const auto* o : candidates)
+      if (o->wrap == WrapKind::BehindText && object_hit(*o, x, y, tolerance)) return ObjectPlacement{*o, page_index};
+  return std::nullopt;
+}
+
 }  // namespace tavix::word::layout

@@ -103,6 +103,7 @@ struct CellItem {
   StoryRef story;
   IndexPath path;  // the table's path, then row and cell
   std::optional<Rgb> shading;
+  bool overflow = false;  // the content is taller than the row's exact height
 };
 // Where an object was placed, for the object queries.
 struct ObjectItem {
@@ -174,6 +175,32 @@ struct SelectionRect {
   friend bool operator==(const SelectionRect&, const SelectionRect&) = default;
 };
 
+// The two ends of one visual line.
+struct LineBounds {
+  Pos start, end;
+  friend bool operator==(const LineBounds&, const LineBounds&) = default;
+};
+struct LineRange {
+  Pos start, end;
+  bool last_line = false;
+  friend bool operator==(const LineRange&, const LineRange&) = default;
+};
+// A caret step to the left or right on screen: the stop moved to, or the
+// edge of the line when there is no stop further that way.
+struct LineEdge {
+  std::uint64_t line_start = 0, line_end = 0;
+  bool last_line = false;
+  std::uint8_t right_to_left = 0;
+  friend bool operator==(const LineEdge&, const LineEdge&) = default;
+};
+using VisualStep = std::variant<Pos, LineEdge>;
+
+// Where an object was placed: its placement item and the page it is on.
+struct ObjectPlacement {
+  ObjectItem item;
+  std::uint64_t page = 0;
+};
+
 struct DocumentLayout {
   std::vector<LayoutPage> pages;
   std::unordered_map<StoryPathKey, std::vector<std::pair<std::uint64_t, std::uint64_t>>, StoryPathHash> body_index;
@@ -193,6 +220,25 @@ struct DocumentLayout {
   // The rectangles that cover the text between two positions of one story,
   // in page order; at most 100,000 of them.
   std::vector<SelectionRect> selection_rects(const Document& doc, const Pos& a, const Pos& b) const;
+
+  // Caret movement by what the pages show: the ends of the visual line of a
+  // position, the neighbouring caret stop on screen, and the line range
+  // that selecting by lines takes.
+  std::optional<LineBounds> line_bounds(const Pos& pos, std::uint64_t preferred_page) const;
+  std::optional<VisualStep> visual_step(const Pos& pos, bool leftwards, std::uint64_t preferred_page) const;
+  std::optional<LineRange> line_range(const Pos& pos, std::uint64_t preferred_page) const;
+
+  // The placement of the object anchored at a position, or of the object
+  // carrying a text-box story: the preferred page first, then every page in
+  // order; within a page the item painted last wins.
+  std::optional<ObjectPlacement> find_object(const Pos& anchor, std::uint64_t preferred_page) const;
+  std::optional<ObjectPlacement> find_text_box(std::uint32_t part, std::uint64_t preferred_page) const;
+  // The object under a page point for the story being edited (kind 0 body,
+  // 1 a header or footer part), within `tolerance` of its rotated box.
+  // Objects behind the text are found only where no text lies; an object
+  // carrying a text box is taken near its border unless it is small.
+  std::optional<ObjectPlacement> object_at(std::uint64_t page, std::uint32_t story_kind, std::uint32_t part_id,
+                                           float x, float y, float tolerance) const;
 };
 
 // ---- options and cache ----

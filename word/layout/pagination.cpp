@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace tavix::word::layout {
 namespace {
@@ -56,6 +57,7 @@ struct Pass {
   float trial_h = 0;
   std::vector<std::size_t> block_starts;
   PageVAlign valign = PageVAlign::Top;
+  std::uint32_t line_counter = 0;  // lines counted for line numbers
 };
 
 struct Checkpoint {
@@ -124,6 +126,8 @@ private:
   void apply_vertical_alignment();
   static std::vector<LayoutBlock> page_border_items(const SectionProps& s);
   void start_new_page(std::uint64_t first_block, bool finish_previous = true);
+  void number_lines(std::vector<LayoutBlock>& out, const ParaLayout& L, std::uint64_t start, std::uint64_t end,
+                    float frag_top);
   void next_column_or_page(std::uint64_t block);
   void reset_trial_limit() {
     ps_.col_bottom = ps_.body_bottom - note_area_height();
@@ -379,6 +383,9 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   }
   const bool first = ps_.section_first_page;
   ps_.section_first_page = false;
+  if (s.line_numbers && (s.line_numbers->restart == LineNumberRestart::Page ||
+                         (first && s.line_numbers->restart == LineNumberRestart::Section)))
+    ps_.line_counter = 0;
   const float body_top = first ? ps_.first_body_top : ps_.body_top;
   const float footer_limit = first ? ps_.first_footer_limit : ps_.footer_limit;
   const float H = ps_.unbounded ? kUnboundedHeight : s.page_h;
@@ -815,9 +822,49 @@ void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p
     }
     floats = Floats{};
   }
+  number_lines(blocks, *L, start, end, y);
   for (auto& b : blocks) page.items.push_back(std::move(b));
   ps_.y = bottom;
   ps_.lowest = std::max(ps_.lowest, ps_.y);
+}
+
+// The line numbers of a fragment's lines [start, end) in the left margin,
+// each label's baseline on its line's baseline, `distance` (18 when unset)
+// left of the text area. Lines placed beside an earlier segment of their
+// row are not counted.
+void Paginator::number_lines(std::vector<LayoutBlock>& out, const ParaLayout& L, std::uint64_t start,
+                             std::uint64_t end, float frag_top) {
+  const SectionProps& s = *ps_.sect;
+  if (!s.line_numbers || ps_.unbounded || L.rp.style == "Header" || L.rp.suppress_line_numbers) return;
+  const LineNumbering& n = *s.line_numbers;
+  const std::uint32_t first = n.start > 0 ? n.start - 1 : 0;
+  const float gap = n.distance > 0 ? n.distance : 18.0f;
+  constexpr std::uint32_t top_value = std::numeric_limits<std::uint32_t>::max();
+  for (std::uint64_t k = start; k < end && k < L.lines.size(); ++k) {
+    const Line& line = L.lines[k];
+    if (line.beside) continue;
+    if (ps_.line_counter < top_value) ++ps_.line_counter;
+    const std::uint64_t sum = std::uint64_t(ps_.line_counter) + first;
+    const std::uint32_t number = sum > top_value ? top_value : std::uint32_t(sum);
+    if (n.count_by > 1 && number % n.count_by != 0) continue;
+    auto& label = ctx_.line_number_labels[number];
+    if (!label) {
+      CharProps props;
+      props.size = 10;
+      const Paragraph text = Paragraph::from_text(std::to_string(number), props);
+      ParaLayoutContext pc;
+      pc.document = &ctx_.doc;
+      pc.width = 60;
+      pc.numeral_mode = ctx_.options.numeral_mode;
+      label = std::make_shared<const ParaLayout>(layout_paragraph(text, pc));
+    }
+    if (label->lines.empty()) continue;  // nothing to show
+    const float w = label->lines[0].xs.empty() ? 10.0f : label->lines[0].xs.back();
+    const float b = label->lines[0].baseline;
+    const float x = s.margin_left + s.gutter - gap - w;
+    const float y = frag_top + (line.top - L.lines[start].top) + (line.baseline - line.top) - b;
+    out.push_back(LinesItem{StoryRef::of_part(top_value), {}, label, 0, 1, fin(x), fin(y), 0});
+  }
 }
 
 // ---- tables ----

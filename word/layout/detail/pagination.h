@@ -54,6 +54,8 @@ struct Context {
   std::map<std::string, std::optional<NumRef>, std::less<>> style_numbering;
   // Footnotes laid out at a width, by (part id, width bits).
   std::map<std::pair<std::uint32_t, std::uint32_t>, LaidOutNote> notes;
+  // Line-number labels by the number they show.
+  std::map<std::uint32_t, SharedParaLayout> line_number_labels;
 };
 
 // A paragraph through the cache, with its list label when it shows one.
@@ -78,6 +80,7 @@ struct RowLayout {
     Rect rect;
     std::vector<LayoutBlock> content;  // relative to the row's top left
     float margin_top = 0, margin_bottom = 0;
+    float content_height = 0;  // margins included
     CellItem frame;
   };
   std::vector<CellPart> cells;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -903,6 +904,175 @@ TEST(Options, DraftViewIsOnePage) {
   for (const auto& b : l.pages[0].items)
     if (b.as<LinesItem>()) bottom = std::max(bottom, block_vertical_extent(b).second);
   EXPECT_FLOAT_EQ(l.pages[0].height, bottom + 36);
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+ObjectItem object(Rect r, std::uint64_t off, std::optional<std::uint32_t> text_box = std::nullopt) {
+  ObjectItem o;
+  o.story = StoryRef::body();
+  o.path = {0};
+  o.rect = r;
+  o.off = off;
+  o.text_box = text_box;
+  o.wrap = WrapKind::Square;
+  return o;
+}
+
+TEST(ObjectQueries, HitsHonourTextBoxesToleranceAndRotation) {
+  DocumentLayout l;
+  l.pages.resize(2);
+  l.pages[1].items.push_back(object(Rect{100, 100, 100, 50}, 1, 7));
+  l.pages[1].items.push_back(object(Rect{300, 100, 12, 40}, 2, 8));
+  struct Case {
+    float x, y;
+    std::optional<std::uint64_t> off;
+  } cases[] = {{150, 125, std::nullopt}, {103, 125, 1}, {96, 125, 1}, {94, 125, std::nullopt},
+               {306, 120, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    const auto hit = l.object_at(1, 0, 0, c.x, c.y, 5);
+    ASSERT_EQ(hit.has_value(), c.off.has_value());
+    if (hit) {
+      EXPECT_EQ(hit->item.off, *c.off);
+      EXPECT_EQ(hit->page, 1u);
+    }
+  }
+  EXPECT_FALSE(l.object_at(2, 0, 0, 150, 125, 5));
+
+  // Overlapping objects: the later one; a picture turned 90 degrees is hit
+  // inside its turned outline.
+  DocumentLayout m;
+  m.pages.resize(1);
+  m.pages[0].items.push_back(object(Rect{0, 0, 100, 100}, 1));
+  m.pages[0].items.push_back(object(Rect{50, 50, 100, 100}, 2));
+  ObjectItem turned = object(Rect{300, 300, 100, 20}, 3);
+  turned.spin = Rotation::make(false, false, 90);
+  m.pages[0].items.push_back(turned);
+  EXPECT_EQ(m.object_at(0, 0, 0, 75, 75, 0)->item.off, 2u);
+  EXPECT_EQ(m.object_at(0, 0, 0, 350, 270, 0)->item.off, 3u);
+  EXPECT_FALSE(m.object_at(0, 0, 0, 310, 310, 0));
+}
+
+TEST(ObjectQueries, FindByAnchorAndTextBox) {
+  DocumentLayout l;
+  l.pages.resize(3);
+  l.pages[0].items.push_back(object(Rect{0, 0, 10, 10}, 4));
+  l.pages[2].items.push_back(object(Rect{0, 0, 10, 10}, 4, 9));
+  const Pos anchor{StoryRef::body(), {0}, 4};
+  EXPECT_EQ(l.find_object(anchor, 2)->page, 2u);
+  EXPECT_EQ(l.find_object(anchor, 99)->page, 0u);
+  EXPECT_FALSE(l.find_object(Pos{StoryRef::body(), {0}, 5}, 0));
+  EXPECT_EQ(l.find_text_box(9, 0)->page, 2u);
+  EXPECT_FALSE(l.find_text_box(10, 0));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(CaretMovement, LineEndsStepsAndRanges) {
+  // Two lines: a wrapped first line, then a forced line break.
+  Document doc = small_pages({para(words(8) + "\nfine")});
+  const auto l = lay_out(doc);
+  const auto frag = l.paragraph_fragments(0, 0, Pos{StoryRef::body(), {0}, 0}, 0);
+  ASSERT_EQ(frag.size(), 1u);
+  const ParaLayout& L = *frag[0].item->para;
+  ASSERT_GE(L.lines.size(), 3u);
+  const Pos at0{StoryRef::body(), {0}, 0};
+
+  const auto b = l.line_bounds(at0, 0);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->start.off, 0u);
+  const auto stops = line_caret_offsets(L, 0);  // a wrapped line: its largest caret stop
+  EXPECT_EQ(b->end.off, *std::max_element(stops.begin(), stops.end()));
+  EXPECT_LT(b->end.off, L.lines[0].stop);
+
+  const auto r = l.line_range(at0, 0);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->end.off, L.lines[1].start);
+  EXPECT_FALSE(r->last_line);
+  const Pos last{StoryRef::body(), {0}, L.lines.back().start};
+  EXPECT_TRUE(l.line_range(last, 0)->last_line);
+
+  // The line ended by the forced break: End stops before the break.
+  std::uint64_t broken = 0;
+  while (broken < L.lines.size() && L.lines[broken].end != LineEnd::LineBreak) ++broken;
+  ASSERT_LT(broken, L.lines.size());
+  const auto bb = l.line_bounds(Pos{StoryRef::body(), {0}, L.lines[broken].start}, 0);
+  EXPECT_EQ(bb->end.off, L.clusters[L.lines[broken].c1 - 1].start);
+
+  // Left from the line start is the edge; right moves one stop.
+  const auto left = l.visual_step(at0, true, 0);
+  ASSERT_TRUE(left);
+  ASSERT_TRUE(std::holds_alternative<LineEdge>(*left));
+  EXPECT_EQ(std::get<LineEdge>(*left).right_to_left, 0);
+  const auto right = l.visual_step(at0, false, 0);
+  ASSERT_TRUE(right && std::holds_alternative<Pos>(*right));
+  EXPECT_EQ(std::get<Pos>(*right).off, 1u);
+  EXPECT_FALSE(l.visual_step(Pos{StoryRef::body(), {5}, 0}, false, 0));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+// The numbers shown in the left margin, in page order.
+std::vector<std::string> margin_numbers(const DocumentLayout& l) {
+  std::vector<std::string> out;
+  for (const auto& page : l.pages)
+    for (const auto& b : page.items)
+      if (const auto* item = b.as<LinesItem>(); item && item->story == StoryRef::of_part(4294967295u))
+        out.push_back(std::to_string(item->para->text_len));
+  return out;
+}
+
+TEST(LineNumbers, CountByStartAndSuppression) {
+  struct Case {
+    std::uint32_t count_by, start;
+    bool suppress_first;
+    std::size_t shown;
+    std::uint64_t first_len;  // digits of the first number shown
+  } cases[] = {{1, 1, false, 6, 1}, {5, 1, false, 1, 1}, {1, 100, false, 6, 3}, {1, 1, true, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count_by << " " << c.start << " " << c.suppress_first);
+    Paragraph a = para(words(12)), b = para(words(12));
+    if (c.suppress_first) a.props.mut().suppress_line_numbers = true;
+    Document doc = small_pages({std::move(a), std::move(b)});
+    LineNumbering n;
+    n.count_by = c.count_by;
+    n.start = c.start;
+    doc.last_section.line_numbers = n;
+    const auto l = lay_out(doc);
+    const auto shown = margin_numbers(l);
+    ASSERT_EQ(shown.size(), c.shown);
+    EXPECT_EQ(shown.front(), std::to_string(c.first_len));
+  }
+}
+
+TEST(LineNumbers, LabelsStandLeftOfTheTextOnTheirBaselines) {
+  Document doc = small_pages({para(words(6))});
+  doc.last_section.line_numbers = LineNumbering{};
+  const auto l = lay_out(doc);
+  const LinesItem* text = nullptr;
+  const LinesItem* number = nullptr;
+  for (const auto& b : l.pages[0].items)
+    if (const auto* item = b.as<LinesItem>()) {
+      auto& slot = item->story.is_body() ? text : number;
+      if (!slot) slot = item;
+    }
+  ASSERT_TRUE(text && number);
+  const float right = number->x + number->para->lines[0].xs.back();
+  EXPECT_NEAR(right, 20 - 18, 1e-3);
+  EXPECT_NEAR(number->y + number->para->lines[0].baseline, text->y + text->para->lines[0].baseline, 1e-3);
 }
 
 }  // namespace

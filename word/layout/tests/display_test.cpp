@@ -1,0 +1,626 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "word/layout/display.h"
+
+namespace tavix::word::layout {
+namespace {
+
+CharProps serif(float size = 11) {
+  CharProps p;
+  p.font = "DejaVu Serif";
+  p.size = size;
+  return p;
+}
+
+Paragraph para(std::string_view text, CharProps props = serif()) {
+  Paragraph p = Paragraph::from_text(text, props);
+  p.mark = serif(props.size.value_or(11));
+  p.props.mut().space_before = 0;
+  p.props.mut().space_after = 0;
+  return p;
+}
+
+Document pages_of(std::vector<Paragraph> paragraphs) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
+  SectionProps& s = doc.last_section;
+  s.page_w = s.page_h = 300;
+  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
+  return doc;
+}
+
+DocumentLayout lay_out(const Document& doc) {
+  LayoutCache cache;
+  return layout_document(doc, cache, {});
+}
+
+// Every item of a list and its nested lists, depth first.
+void walk(const DisplayList& list, const std::function<void(const DisplayItem&)>& f) {
+  for (const auto& item : list) {
+    f(item);
+    if (const auto* inner = group_items(item)) walk(*inner, f);
+  }
+}
+
+// Copies of every item of one kind, so the painted list may go.
+template <class T>
+std::vector<T> all_of(const DisplayList& list) {
+  std::vector<T> out;
+  walk(list, [&](const DisplayItem& i) {
+    if (const auto* t = i.as<T>()) out.push_back(*t);
+  });
+  return out;
+}
+
+std::string run_text(const DisplayList& list) {
+  std::string s;
+  for (const auto& g : all_of<GlyphRun>(list)) s += g.text;
+  return s;
+}
+
+TEST(PageDisplayList, RunsInReadingOrderInsideThePage) {
+  Document doc = pages_of({para("Prima riga del testo."), para("Seconda riga."), para("Terza.")});
+  const auto L = lay_out(doc);
+  ASSERT_EQ(L.pages.size(), 1u);
+  const auto list = build_page_display_list(doc, L.pages[0], {});
+  const auto runs = all_of<GlyphRun>(list);
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_EQ(run_text(list), "Prima riga del testo.Seconda riga.Terza.");
+  float last_y = -1;
+  for (const auto& r : runs) {
+    ASSERT_FALSE(r.glyphs.empty());
+    EXPECT_EQ(r.text_ranges.size(), r.glyphs.size());
+    EXPECT_GE(r.glyphs.front().y, last_y);
+    last_y = r.glyphs.front().y;
+    for (const auto& g : r.glyphs) {
+      EXPECT_GE(g.x, 0);
+      EXPECT_LE(g.x, 300);
+      EXPECT_GE(g.y, 0);
+      EXPECT_LE(g.y, 300);
+    }
+    EXPECT_EQ(r.opacity, 1.0f);
+    EXPECT_NE(r.font, nullptr);
+  }
+}
+
+TEST(PageDisplayList, DimmingTakesEachListsOpacity) {
+  Document doc = pages_of({para("Testo del corpo.")});
+  const auto L = lay_out(doc);
+  struct Case {
+    bool back, front;
+    float body;
+  } cases[] = {{true, false, 1.0f}, {false, true, 0.45f}, {true, true, 0.45f}};
+  for (const auto& c : cases) {
+    RenderOptions o;
+    o.dim_back_lists = c.back;
+    o.dim_front_list = c.front;
+    for (const auto& r : all_of<GlyphRun>(build_page_display_list(doc, L.pages[0], o)))
+      EXPECT_FLOAT_EQ(r.opacity, c.body);
+  }
+}
+
+TEST(PageItemPainting, RuleWidthsAndStyles) {
+  struct Case {
+    BorderStyle style;
+    float width;
+    float painted;
+    LineStyle line;
+  } cases[] = {{BorderStyle::Single, 0.1f, 0.25f, LineStyle::Solid}, {BorderStyle::Thick, 1, 1.5f, LineStyle::Solid},
+               {BorderStyle::Thick, 2, 2, LineStyle::Solid},          {BorderStyle::Double, 1, 1, LineStyle::Double},
+               {BorderStyle::DotDash, 1, 1, LineStyle::Dashed},       {BorderStyle::Wave, NAN, 0.25f, LineStyle::Wave}};
+  Document doc;
+  for (const auto& c : cases) {
+    Border b;
+    b.style = c.style;
+    b.width = c.width;
+    DisplayList out;
+    paint_page_item(doc, RuleItem{0, 0, 10, 0, b}, {}, {}, out, 1);
+    ASSERT_EQ(out.size(), 1u);
+    const auto* line = out[0].as<display::Line>();
+    ASSERT_TRUE(line);
+    EXPECT_FLOAT_EQ(line->width, c.painted);
+    EXPECT_EQ(line->style, c.line);
+    EXPECT_EQ(line->color, Rgb{});
+  }
+}
+
+TEST(PageItemPainting, GroupRotationWrapsClipAndChildRotation) {
+  Document doc;
+  ImageItem picture;
+  picture.media = "a.png";
+  picture.rect = Rect{10, 10, 20, 20};
+  picture.spin = Rotation::make(false, false, 30);
+  ClipItem group{Rect{0, 0, 100, 100}, Rotation::make(false, false, 90), {picture}};
+  DisplayList out;
+  paint_page_item(doc, group, {}, {}, out, 1);
+  ASSERT_EQ(out.size(), 1u);
+  const auto* outer = out[0].as<RotatedGroup>();
+  ASSERT_TRUE(outer);
+  EXPECT_FLOAT_EQ(outer->rotation.angle, 90);
+  EXPECT_EQ(outer->center, (std::pair<float, float>{50, 50}));
+  ASSERT_EQ(outer->items.size(), 1u);
+  const auto* clip = outer->items[0].as<ClipGroup>();
+  ASSERT_TRUE(clip);
+  ASSERT_EQ(clip->items.size(), 1u);
+  const auto* inner = clip->items[0].as<RotatedGroup>();
+  ASSERT_TRUE(inner);
+  EXPECT_FLOAT_EQ(inner->rotation.angle, 30);
+  ASSERT_EQ(inner->items.size(), 1u);
+  EXPECT_TRUE(inner->items[0].as<display::Image>());
+
+  // No rotation: no group.
+  DisplayList plain;
+  picture.spin = {};
+  paint_page_item(doc, picture, {}, {}, plain, 1);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_TRUE(plain[0].as<display::Image>());
+}
+
+TEST(Decorations, CharacterBorderBox) {
+  Border b;
+  b.style = BorderStyle::Thick;
+  b.width = 0.75f;
+  b.space = 2;
+  b.color = Rgb{1, 2, 3};
+  DisplayList out;
+  push_char_border_box(b, 10, 30, 100, 114, out, 1);
+  ASSERT_EQ(out.size(), 4u);
+  const auto* top = out[0].as<display::Line>();
+  EXPECT_FLOAT_EQ(top->x0, 8);
+  EXPECT_FLOAT_EQ(top->x1, 32);
+  EXPECT_FLOAT_EQ(top->width, 1.5f);
+  EXPECT_EQ(top->color, (Rgb{1, 2, 3}));
+  const auto* left = out[2].as<display::Line>();
+  EXPECT_FLOAT_EQ(left->y0, 100);
+  EXPECT_FLOAT_EQ(left->y1, 114);
+}
+
+TEST(Decorations, CheckBoxInsets) {
+  struct Case {
+    float side, inset, square;
+  } cases[] = {{12, 1.16f, 9.68f}, {2, 0.5f, 1}, {0.8f, 0.2f, 0.5f}};
+  for (const auto& c : cases) {
+    DisplayList out;
+    push_checkbox(0, 0, c.side, c.side, true, {}, out, 1);
+    ASSERT_EQ(out.size(), 3u);
+    const auto* s = out[0].as<display::Shape>();
+    EXPECT_NEAR(s->rect.x, c.inset, 1e-5);
+    EXPECT_NEAR(s->rect.width, c.square, 1e-5);
+    EXPECT_FLOAT_EQ(s->stroke_width, 0.72f);
+  }
+  DisplayList unchecked;
+  push_checkbox(NAN, 0, 10, 10, false, {}, unchecked, 1);
+  ASSERT_EQ(unchecked.size(), 1u);
+  EXPECT_EQ(unchecked[0].as<display::Shape>()->rect.x, 0);
+}
+
+// The display list of a one-paragraph document whose single run has the
+// given properties, painted with the given options.
+DisplayList paint_run(CharProps props, const RenderOptions& options = {}, std::vector<Revision> revisions = {},
+                      std::string_view text = "Parola parola") {
+  Document doc = pages_of({para(text, props)});
+  doc.revisions = std::move(revisions);
+  const auto L = lay_out(doc);
+  return build_page_display_list(doc, L.pages.at(0), options);
+}
+
+TEST(RunPainting, UnderlineWidthAndColourOnShading) {
+  for (const auto& [size, width] : {std::pair{9.0f, 1.0f}, {36.0f, 4.0f}}) {
+    CharProps p = serif(size);
+    p.underline = Underline::Thick;
+    const auto lines = all_of<display::Line>(paint_run(p, {}, {}, "Parola"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lines[0].width, width);
+  }
+  struct Case {
+    Rgb shading;
+    Rgb text;
+  } cases[] = {{{0, 0, 0}, {255, 255, 255}}, {{100, 100, 100}, {0, 0, 0}}, {{99, 99, 99}, {255, 255, 255}}};
+  for (const auto& c : cases) {
+    CharProps p = serif();
+    p.shading = c.shading;
+    p.strike = true;
+    const auto list = paint_run(p);
+    for (const auto& r : all_of<GlyphRun>(list)) {
+      EXPECT_EQ(r.color, c.text);
+      EXPECT_EQ(r.background, c.shading);
+    }
+    const auto backs = all_of<FillRect>(list);
+    ASSERT_FALSE(backs.empty());
+    EXPECT_EQ(backs[0].on_background, 1);
+    const auto strikes = all_of<display::Line>(list);
+    ASSERT_EQ(strikes.size(), 1u);
+    EXPECT_EQ(strikes[0].color, c.text);
+  }
+}
+
+TEST(RunPainting, UnderlineStopsBeforeTrailingSpaceAndWordsSkipSpaces) {
+  CharProps p = serif();
+  p.underline = Underline::Words;
+  const auto words = all_of<display::Line>(paint_run(p, {}, {}, "ab cd"));
+  EXPECT_EQ(words.size(), 4u);  // one per letter cluster, none under the space
+  p.underline = Underline::Single;
+  const auto single = all_of<display::Line>(paint_run(p, {}, {}, "ab cd"));
+  ASSERT_EQ(single.size(), 1u);
+  const auto trailing = all_of<display::Line>(paint_run(p, {}, {}, "ab "));
+  ASSERT_EQ(trailing.size(), 1u);
+  EXPECT_LT(trailing[0].x1 - trailing[0].x0, single[0].x1 - single[0].x0);
+}
+
+TEST(RunPainting, DeletionMarks) {
+  CharProps p = serif();
+  p.del = 0;
+  std::vector<Revision> revs = {Revision{RevisionKind::remove, "Anna", "", std::nullopt}};
+  struct Case {
+    DeleteMark mark;
+    std::size_t runs, lines;
+  } cases[] = {{DeleteMark::Strikethrough, 1, 1}, {DeleteMark::Caret, 0, 2}, {DeleteMark::Hidden, 0, 0},
+               {DeleteMark::Hash, 1, 0}};
+  for (const auto& c : cases) {
+    RenderOptions o;
+    o.delete_mark = c.mark;
+    const auto list = paint_run(p, o, revs, "abc");
+    SCOPED_TRACE(int(c.mark));
+    EXPECT_EQ(all_of<GlyphRun>(list).size(), c.runs);
+    EXPECT_EQ(all_of<display::Line>(list).size(), c.lines + 1);  // and the change bar
+    if (c.mark == DeleteMark::Hash) {
+      const auto r = all_of<GlyphRun>(list)[0];
+      for (const auto& g : r.glyphs) EXPECT_EQ(g.id, r.glyphs[0].id);
+      EXPECT_EQ(r.color, AUTHOR_COLORS[0]);
+    }
+  }
+  // With markup hidden the deleted run is not painted at all.
+  RenderOptions hidden;
+  hidden.show_markup = false;
+  EXPECT_TRUE(all_of<GlyphRun>(paint_run(p, hidden, revs, "abc")).empty());
+}
+
+TEST(ChangeBars, PlacementAndSwitches) {
+  CharProps p = serif();
+  p.ins = 0;
+  std::vector<Revision> revs = {Revision{RevisionKind::insert, "Anna", "", std::nullopt}};
+  const auto bars = [&](RenderOptions o) {
+    std::vector<display::Line> out;
+    for (const auto& l : all_of<display::Line>(paint_run(p, o, revs)))
+      if (l.width == 0.75f && l.x0 == l.x1) out.push_back(l);
+    return out;
+  };
+  RenderOptions left;
+  left.changed_lines = ChangedLines::Left;
+  auto b = bars(left);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_FLOAT_EQ(b[0].x0, 30 - 9);
+  EXPECT_EQ(b[0].color, (Rgb{0x50, 0x50, 0x50}));
+  RenderOptions right;
+  right.changed_lines = ChangedLines::Right;
+  right.changed_lines_color = Rgb{255, 0, 0};
+  b = bars(right);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_FLOAT_EQ(b[0].x0, 270 + 9);
+  EXPECT_EQ(b[0].color, (Rgb{255, 0, 0}));
+  RenderOptions outside;  // no mirrored margins: left
+  b = bars(outside);
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_FLOAT_EQ(b[0].x0, 21);
+  RenderOptions none;
+  none.changed_lines = ChangedLines::None;
+  EXPECT_TRUE(bars(none).empty());
+  RenderOptions no_markup;
+  no_markup.show_markup = false;
+  EXPECT_TRUE(bars(no_markup).empty());
+  // The inserted run takes its author's colour.
+  for (const auto& r : all_of<GlyphRun>(paint_run(p, left, revs))) EXPECT_EQ(r.color, AUTHOR_COLORS[0]);
+}
+
+TEST(FormattingMarks, ParagraphMarkAndSpaces) {
+  RenderOptions o;
+  o.all_marks = true;
+  const auto list = paint_run(serif(), o, {}, "a b");
+  const auto marks = all_of<MarkGlyph>(list);
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[0].ch, U'\u00B7');
+  EXPECT_EQ(marks[1].ch, U'\u00B6');
+  EXPECT_FALSE(marks[1].color);
+  EXPECT_TRUE(all_of<MarkGlyph>(paint_run(serif(), {}, {}, "a b")).empty());
+}
+
+TEST(FormattingMarks, SectionBreakLabel) {
+  Paragraph first = para("Fine della sezione");
+  SectionProps s;
+  s.page_w = s.page_h = 300;
+  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
+  s.start = SectionStart::Continuous;
+  first.section = s;
+  Document doc = pages_of({std::move(first), para("Dopo")});
+  doc.last_section.start = SectionStart::Continuous;
+  const auto L = lay_out(doc);
+  RenderOptions o;
+  o.marks.paragraphs = true;
+  const auto list = build_page_display_list(doc, L.pages.at(0), o);
+  const auto labels = all_of<MarkLabel>(list);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0].text, "Section Break (Continuous)");
+  EXPECT_EQ(all_of<MarkGlyph>(list).size(), 1u);  // the last paragraph keeps its mark
+}
+
+TEST(TextEffects, RunEffectsFromFlags) {
+  ResolvedChar plain;
+  EXPECT_FALSE(run_text_effects(plain, {}));
+  ResolvedChar both;
+  both.engrave = both.emboss = true;
+  both.size = 10;
+  auto fx = run_text_effects(both, {});
+  ASSERT_TRUE(fx && fx->shadow);
+  EXPECT_FLOAT_EQ(fx->shadow->angle, 225);
+  EXPECT_FLOAT_EQ(fx->shadow->distance, 0.5f);
+  ResolvedChar big;
+  big.emboss = true;
+  big.size = 200;
+  fx = run_text_effects(big, {});
+  EXPECT_FLOAT_EQ(fx->shadow->angle, 45);
+  EXPECT_FLOAT_EQ(fx->shadow->distance, 6);
+  ResolvedChar hollow;
+  hollow.outline = true;
+  TextEffects over;
+  over.fill = TextFill::solid({9, 9, 9}, 0);
+  hollow.text_effects = Boxed<TextEffects>::make(over);
+  fx = run_text_effects(hollow, {1, 1, 1});
+  ASSERT_TRUE(fx && fx->fill && fx->outline);
+  EXPECT_TRUE(std::holds_alternative<TextFill::Solid>(fx->fill->v));
+  EXPECT_FLOAT_EQ(fx->outline->width, 0.5f);
+  EXPECT_EQ(fx->outline->color, (Rgb{1, 1, 1}));
+
+  TextEffects coloured;
+  coloured.outline = TextOutline{Rgb{}, 1, 0};
+  embolden_text_effects(coloured, {}, 12);
+  EXPECT_FLOAT_EQ(coloured.outline->width, 1.36f);
+  TextEffects huge;
+  huge.outline = TextOutline{Rgb{}, 1, 0};
+  embolden_text_effects(huge, {}, 1000);
+  EXPECT_FLOAT_EQ(huge.outline->width, 21);
+}
+
+GeoPath square() {
+  GeoPath p;
+  fonts::PathElement e;
+  e.kind = fonts::PathElement::MoveTo;
+  e.v = {0, 0};
+  p.push_back(e);
+  e.kind = fonts::PathElement::LineTo;
+  for (auto [x, y] : {std::pair{10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}}) {
+    e.v = {x, y};
+    p.push_back(e);
+  }
+  e.kind = fonts::PathElement::ClosePath;
+  p.push_back(e);
+  return p;
+}
+
+TEST(TextEffects, PaintLayerOrder) {
+  EXPECT_TRUE(effect_paint_layers({}, TextEffects{}, {}, 1).empty());
+  const auto plain = effect_paint_layers(square(), TextEffects{}, {5, 6, 7}, NAN);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].own, 1);
+  EXPECT_EQ(std::get<SolidPaint>(plain[0].paint), (SolidPaint{1, {5, 6, 7}}));
+
+  TextEffects all;
+  all.reflection = Reflection{};
+  all.shadow = Shadow{};
+  all.shadow->blur = 0;
+  all.glow = Glow{};
+  all.outline = TextOutline{Rgb{1, 1, 1}, 0.1f, 0};
+  const auto layers = effect_paint_layers(square(), all, {}, 1);
+  ASSERT_GE(layers.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<LinearGradientPaint>(layers.front().paint));  // reflection
+  EXPECT_EQ(layers[1].kind, 0);                                                    // the one shadow fill
+  EXPECT_EQ(layers[2].kind, 1);                                                    // glow strokes
+  const auto& fill = layers[layers.size() - 2];
+  const auto& outline = layers.back();
+  EXPECT_EQ(fill.own, 1);
+  EXPECT_EQ(outline.own, 1);
+  EXPECT_EQ(outline.kind, 1);
+  EXPECT_FLOAT_EQ(outline.stroke_width, 0.25f);
+  for (std::size_t i = 0; i + 2 < layers.size(); ++i) EXPECT_EQ(layers[i].own, 0);
+
+  // Opacity 0: no shadow or glow, but reflection, fill and outline remain.
+  EXPECT_EQ(effect_paint_layers(square(), all, {}, 0).size(), 3u);
+}
+
+TEST(Revisions, AuthorIndex) {
+  std::vector<Revision> revs;
+  for (const char* a : {"B", "A", "B", "C"}) revs.push_back(Revision{RevisionKind::insert, a, "", std::nullopt});
+  EXPECT_EQ(author_index(revs, "B"), 0u);
+  EXPECT_EQ(author_index(revs, "A"), 1u);
+  EXPECT_EQ(author_index(revs, "C"), 2u);
+  EXPECT_EQ(author_index(revs, "D"), 0u);
+  EXPECT_EQ(author_index(revs, "a"), 0u);
+  EXPECT_GT(mark_text_width("Section Break (Continuous)", 10), 50);
+  EXPECT_EQ(mark_text_width("", 10), 0);
+}
+
+TEST(Filters, OverflowingCellPath) {
+  CellItem cell;
+  cell.path = {3, 2, 1};
+  cell.rect = Rect{1, 2, 3, 4};
+  EXPECT_FALSE(overflowing_cell_of(cell));
+  cell.overflow = true;
+  const auto c = overflowing_cell_of(cell);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->path, (IndexPath{3, 2, 1}));
+  EXPECT_FALSE(overflowing_cell_of(FillItem{}));
+}
+
+TEST(TurnedText, UprightCharactersTurnBack) {
+  Paragraph p = para("\u6F22\u5B57(a)");
+  Document doc = pages_of({p});
+  ParaLayoutContext ctx;
+  ctx.document = &doc;
+  ctx.width = 200;
+  auto L = std::make_shared<const ParaLayout>(layout_paragraph(p, ctx));
+  LinesItem item{StoryRef::body(), {0}, L, 0, L->lines.size(), 100, 50, 1};
+  DisplayList out;
+  paint_page_item(doc, item, {}, {}, out, 1);
+  ASSERT_EQ(out.size(), 1u);
+  const auto* turned = out[0].as<TurnedGroup>();
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(turned->turn, 1);
+  std::size_t rotated = 0;
+  std::string sideways;
+  for (const auto& i : turned->items) {
+    if (const auto* r = i.as<RotatedGroup>()) {
+      ++rotated;
+      EXPECT_FLOAT_EQ(r->rotation.angle, 270);
+    } else if (const auto* g = i.as<GlyphRun>()) {
+      sideways += g->text;
+    }
+  }
+  EXPECT_EQ(rotated, 2u);
+  EXPECT_EQ(sideways, "(a)");
+
+  item.turn = 2;
+  DisplayList up;
+  paint_page_item(doc, item, {}, {}, up, 1);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_TRUE(all_of<RotatedGroup>(up).empty());
+}
+
+TEST(StoredPaths, ConvertedInOrder) {
+  const std::vector<StoredPathElement> open = {{0, {{{1, 2}}}}, {1, {{{3, 4}}}}, {2, {{{5, 6}, {7, 8}, {9, 10}}}}};
+  const auto p = stored_path_to_bezier(open);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[2].kind, fonts::PathElement::CurveTo);
+  EXPECT_EQ(p[2].v[4], 9);
+  EXPECT_NE(p.back().kind, fonts::PathElement::ClosePath);
+  EXPECT_TRUE(stored_path_to_bezier({}).empty());
+}
+
+TEST(GraphicObjects, ScaleAndDroppedSegments) {
+  Graphic g;
+  g.w = 100;
+  g.h = 50;
+  word::GraphicItem::Shape s;
+  s.rect = {10, 10, 20, 20};
+  s.stroke_width = 2;
+  g.items.push_back(word::GraphicItem{s});
+  word::GraphicItem::Path path;
+  path.segs = {PathSeg{PathSeg::Line{1, 1}}, PathSeg{PathSeg::Move{0, 0}}, PathSeg{PathSeg::Line{10, 10}}};
+  g.items.push_back(word::GraphicItem{path});
+  const auto out = paint_graphic_object("DejaVu Sans", g, Rect{0, 0, 200, 50}, 1);
+  ASSERT_EQ(out.size(), 2u);
+  const auto* shape = out[0].as<display::Shape>();
+  EXPECT_FLOAT_EQ(shape->rect.x, 20);
+  EXPECT_FLOAT_EQ(shape->rect.width, 40);
+  EXPECT_FLOAT_EQ(shape->stroke_width, 3);
+  const auto* p = out[1].as<PathItem>();
+  ASSERT_EQ(p->elements.size(), 2u);
+  EXPECT_EQ(p->elements[0].verb, 0u);
+  g.w = g.h = 0;  // natural size 0: scale 1
+  const auto unscaled = paint_graphic_object("DejaVu Sans", g, Rect{5, 5, 200, 50}, 1);
+  EXPECT_FLOAT_EQ(unscaled[0].as<display::Shape>()->rect.x, 15);
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(RunText, CapsForLayoutAndPaint) {
+  struct Case {
+    const char* text;
+    bool caps, small;
+    const char* layout;
+    const char* paint;
+  } cases[] = {{"straße", true, false, "STRASE", "STRAßE"},
+               {"Abc1é", false, true, "ABC1É", "ABC1É"},
+               {"Abc1é", false, false, "Abc1é", "Abc1é"},
+               {"\u00AA", false, true, "\u00AA", "\u00AA"},
+               {"\u0131", true, false, "I", "\u0131"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string a, b;
+    caps_text_for_layout(c.text, c.caps, c.small, a);
+    caps_text_for_paint(c.text, c.caps, c.small, b);
+    EXPECT_EQ(a, c.layout);
+    EXPECT_EQ(b, c.paint);
+    EXPECT_EQ(b.size(), std::string_view(c.text).size());
+  }
+}
+
+TEST(RunPainting, CapsRunShowsUpperCaseText) {
+  CharProps p = serif();
+  p.caps = true;
+  EXPECT_EQ(run_text(paint_run(p, {}, {}, "parola")), "PAROLA");
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(TextWarps, PresetShapes) {
+  const Rect box{0, 0, 100, 50};
+  TextWarp wave{"textWave1", {}};
+  EXPECT_FLOAT_EQ(text_warp_shape(wave, box, 0.2f).amount, 0.125f);
+  wave.set_adj("adj", 50000);
+  EXPECT_FLOAT_EQ(text_warp_shape(wave, box, 0.2f).amount, 0.3f);
+  wave.adj = {{"adj", -5000}};
+  EXPECT_FLOAT_EQ(text_warp_shape(wave, box, 0.2f).amount, 0);
+  for (const char* name : {"textwave1", "textWave2", "textPlain"})
+    EXPECT_EQ(text_warp_shape(TextWarp{name, {}}, box, 0.2f).kind, TextWarpShape::Kind::NoWarp) << name;
+  EXPECT_EQ(text_warp_shape(TextWarp{"textWave1", {}}, Rect{0, 0, 100, 0.5f}, 0.2f).kind, TextWarpShape::Kind::NoWarp);
+
+  TextWarp arch{"textArchUp", {{"adj", 30000}}};
+  auto s = text_warp_shape(arch, box, 0.2f);
+  EXPECT_EQ(s.kind, TextWarpShape::Kind::Arc);
+  EXPECT_NEAR(s.sweep, -10 * 0.017453292, 1e-5);
+  arch.adj = {{"adj", 30000000}};
+  EXPECT_NEAR(text_warp_shape(arch, box, 0.2f).sweep, -350 * 0.017453292, 1e-4);
+  s = text_warp_shape(TextWarp{"textArchDown", {}}, box, 0.2f);
+  EXPECT_NEAR(s.start_angle, M_PI, 1e-5);
+  EXPECT_NEAR(s.sweep, M_PI, 1e-5);
+  EXPECT_FALSE(s.upward);
+  EXPECT_FLOAT_EQ(text_warp_shape(TextWarp{"textCircle", {}}, box, 1).thickness, 0.6f);
+  EXPECT_FLOAT_EQ(text_warp_shape(TextWarp{"textArchUp", {}}, box, NAN).thickness, 0.6f);  // π × 0.2 caps at 0.6
+}
+
+TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
+  Document doc;
+  const std::uint32_t part = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para("WordArt"))});
+  Paragraph p = para("WordArt");
+  ParaLayoutContext ctx;
+  ctx.document = &doc;
+  ctx.width = 200;
+  auto L = std::make_shared<const ParaLayout>(layout_paragraph(p, ctx));
+  const LayoutBlock item = LinesItem{StoryRef::of_part(part), {0}, L, 0, L->lines.size(), 10, 10, 0};
+  DisplayList plain;
+  paint_page_item(doc, item, {}, {}, plain, 1);
+
+  DisplayList out;
+  paint_warped_text(doc, {&item}, Rect{0, 0, 200, 60}, TextWarp{"textArchUp", {}}, {}, out, 1);
+  const auto effects = all_of<EffectsText>(out);
+  const auto runs = all_of<GlyphRun>(out);
+  ASSERT_EQ(effects.size(), 1u);
+  ASSERT_EQ(runs.size(), all_of<GlyphRun>(plain).size());
+  EXPECT_TRUE(out.front().as<EffectsText>());
+  for (const auto& r : runs) EXPECT_EQ(r.opacity, 0);
+  const auto b = path_bounds(effects[0].path);
+  ASSERT_TRUE(b);
+  EXPECT_GE((*b)[0], 7.2 - 1e-3);
+  EXPECT_LE((*b)[2], 192.8 + 1e-3);
+
+  // Unsupported presets paint what page item painting gives.
+  DisplayList unwarped;
+  paint_warped_text(doc, {&item}, Rect{0, 0, 200, 60}, TextWarp{"textWave2", {}}, {}, unwarped, 1);
+  EXPECT_EQ(all_of<GlyphRun>(unwarped).size(), all_of<GlyphRun>(plain).size());
+  EXPECT_TRUE(all_of<EffectsText>(unwarped).empty());
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
