@@ -1,1 +1,101 @@
+// The Debian dictionaries (installed by tools/setup) read by our reader:
+// those within its subset load and check words; the others are refused
+// with the reader's message naming the line and keyword.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "word/proof/hunspell.h"
+#include "word/proof/proof.h"
+
+using namespace tavix::word::proof;
+
+namespace {
+
+std::optional<DictionaryFiles> system_pair(const std::string& stem) {
+  auto f = probe_dictionary_dir("/usr/share/hunspell", {stem});
+  return f;
+}
+
+}  // namespace
+
+TEST(DebianDictionaries, LoadAndCheckWords) {
+  struct Case {
+    const char* stem;
+    std::vector<const char*> good, bad;
+  } cases[] = {
+      {"it_IT", {"casa", "case", "Roma", "parlavamo", "rapidamente", "CASA"}, {"csaa", "parlavamoo"}},
+      {"pl_PL", {"dom", "domu", "zażółć", "Warszawa", "pięknie"}, {"dmoo", "zazolcx"}},
+      {"pt_BR", {"casa", "casas", "coração", "falávamos"}, {"csaa", "coraçãoo"}},
+      {"ru_RU", {"дом", "дома", "Москва", "говорить"}, {"домм", "говоритьь"}},
+      {"cs_CZ", {"dům", "domu", "Praha", "krásný"}, {"dmůů", "krásnýý"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    auto files = system_pair(c.stem);
+    if (!files) {
+      ADD_FAILURE() << c.stem << " is not installed: run tools/setup";
+      continue;
+    }
+    auto d = load_hunspell_dictionary(files->aff, files->dic);
+    ASSERT_TRUE(d.has_value()) << d.error();
+    EXPECT_GT(d->stem_count(), 10000u);
+    for (const char* w : c.good) EXPECT_TRUE(d->check(w)) << w;
+    for (const char* w : c.bad) EXPECT_FALSE(d->check(w)) << w;
+  }
+}
+
+TEST(DebianDictionaries, OutsideTheSubsetAreRefused) {
+  struct Case {
+    const char* stem;
+    const char* keyword;
+  } cases[] = {
+      // Input conversion (and compounding further down).
+      {"en_US", "line 3: ICONV is not supported"},
+      {"hr_HR", "line 7: FLAG long is not supported (one-character flags only)"},
+      {"id_ID", "line 40: FLAG long is not supported (one-character flags only)"},
+      {"tr_TR", "line 4: FLAG num is not supported (one-character flags only)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stem);
+    auto files = system_pair(c.stem);
+    if (!files) {
+      ADD_FAILURE() << c.stem << " is not installed: run tools/setup";
+      continue;
+    }
+    auto d = load_hunspell_dictionary(files->aff, files->dic);
+    ASSERT_FALSE(d.has_value());
+    EXPECT_EQ(d.error(), c.keyword);
+  }
+}
+
+TEST(DebianDictionaries, LanguageModulesUseThem) {
+  if (!system_pair("it_IT") || !system_pair("pl_PL")) GTEST_SKIP() << "run tools/setup";
+  clear_user_words_for_tests();
+  const ProofOptions o;
+  EXPECT_TRUE(is_word_correct("l'amico", ProofLanguage::Italian, o));
+  EXPECT_TRUE(is_word_correct("dell'anno", ProofLanguage::Italian, o));
+  EXPECT_TRUE(is_word_correct("po'", ProofLanguage::Italian, o));
+  EXPECT_TRUE(is_word_correct("qual'è", ProofLanguage::Italian, o));
+  EXPECT_TRUE(is_word_correct("«parola»", ProofLanguage::Italian, o));
+  EXPECT_FALSE(is_word_correct("l'amicco", ProofLanguage::Italian, o));
+  EXPECT_FALSE(is_word_correct("parolla", ProofLanguage::Italian, o));
+  EXPECT_TRUE(is_word_correct("NATO", ProofLanguage::Italian, o));   // short capitals
+  EXPECT_TRUE(is_word_correct("H2O", ProofLanguage::Italian, o));    // a digit
+  EXPECT_TRUE(is_word_correct("Kennedy'ego", ProofLanguage::Polish, o));
+  EXPECT_TRUE(is_word_correct("Kennedy’ego", ProofLanguage::Polish, o));
+  EXPECT_FALSE(is_word_correct("kennedy'ego", ProofLanguage::Polish, o));
+  EXPECT_FALSE(is_word_correct("K'ego", ProofLanguage::Polish, o));
+
+  const auto issues = check_paragraph("Questa è una frase con un erorre.", {{0, 34, ProofLanguage::Italian}}, o, false,
+                                      false);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_EQ(issues[0].message, "Possibile errore di ortografia");
+  EXPECT_EQ(issues[0].start, 27u);
+  EXPECT_EQ(issues[0].end, 33u);
+
+  const auto installed = installed_dictionaries();
+  ASSERT_EQ(installed.size(), 6u);
+  EXPECT_EQ(installed[0].language, ProofLanguage::Polish);
+  EXPECT_EQ(installed[2].dic_path.value_or(""), "/usr/share/hunspell/it_IT.dic");
+}
