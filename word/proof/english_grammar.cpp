@@ -47,7 +47,8 @@ std::vector<ProofIssue> english_grammar_issues(std::string_view t, bool first_wo
                                                                       std::u32string_view::npos) ||
                                (c >= 0xAA && text::is_letter(c));
         bool acronym = true;
-        for (std::size_t j = 0; j < B.size();) acronym = acronym && text::is_capital(text::next(B, j));
+        for (std::size_t j = 0; j < B.size();)
+          if (!text::is_capital(text::next(B, j))) acronym = false;
         if (consonant && !acronym)
           out.push_back(grammar("Use \"a\" before a consonant sound", A == "An" ? "A" : "a", as, ae));
       } else if (A == "a" || A == "A") {
