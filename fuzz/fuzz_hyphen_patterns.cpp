@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "word/proof/detail/text.h"
 #include "word/proof/hyphen/patterns.h"
 #include "word/proof/hyphen/word_list.h"
 #include "word/proof/hyphenation.h"
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (list->count) (void)lookup_hyphen_mask(*list, word_at(*list, list->count / 2));
   } else {
     const auto language = ProofLanguage((mode >> 2) % 11);
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < in.size(); ++i) n += (static_cast<unsigned char>(in[i]) & 0xC0) != 0x80;
+    // Positions count characters; an invalid byte counts as one.
+    const std::size_t n = text::count(in);
     const auto points = hyphenate_text(in, HyphenationSettings{mode & 32u ? 2u : 5u, 1, 1, bool(mode & 64)}, language);
     for (std::size_t k = 0; k < points.size(); ++k) {
       check(points[k] > 0 && points[k] < n);
