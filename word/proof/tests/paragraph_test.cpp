@@ -7,6 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/log.h"
 #include "word/proof/proof.h"
 
@@ -296,4 +297,28 @@ TEST_F(UserWords, MissingDictionaryIsLoggedOnceAndAcceptsEverything) {
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_TRUE(logged[0].find("pennavelo_proof::hr Croatian spelling: ") != std::string::npos) << logged[0];
   fs::remove_all(dir);
+}
+
+TEST(WordHelpers, VariantsOffsetsSubtagsAndPieces) {
+  EXPECT_TRUE(letter_variants(U'x', {{U'a', U'à'}}).empty());
+  EXPECT_EQ(letter_variants(U'a', {{U'a', U'à', U'á'}, {U'a', U'ä'}}), (std::vector<char32_t>{U'à', U'á', U'ä'}));
+  EXPECT_EQ(letter_variants_in_texts(U'e', {"eèé"}), (std::vector<char32_t>{U'è', U'é'}));
+  EXPECT_EQ(cyrillic_e_offsets("Еще"), (std::vector<std::size_t>{0, 4}));
+  EXPECT_EQ(canonical_subtag_case({"zh", "hant", "tw"}, 0, std::nullopt), (std::vector<std::string>{"zh", "Hant", "TW"}));
+  EXPECT_EQ(canonical_subtag_case({"en", "us", "x", "twain"}, 0, 2),
+            (std::vector<std::string>{"en", "US", "x", "twain"}));
+  EXPECT_EQ(canonical_subtag_case({"Latn"}, 0, std::nullopt), std::vector<std::string>{"latn"});
+  EXPECT_EQ(split_at_apostrophe("dogs'"), (std::make_optional(std::make_pair(std::string("dogs"), std::string()))));
+  EXPECT_EQ(split_at_apostrophe("’s"), (std::make_optional(std::make_pair(std::string(), std::string("s")))));
+  EXPECT_FALSE(split_at_apostrophe("word").has_value());
+  auto known = [](std::string_view p) { return p == "ev" || p == "iş"; };
+  EXPECT_FALSE(some_piece_fails("---", U'-', known));
+  EXPECT_FALSE(some_piece_fails("ev-iş", U'-', known));
+  EXPECT_TRUE(some_piece_fails("ev-xx", U'-', known));
+  const std::vector<LanguageSpan> spans = {{0, 0, ProofLanguage::Polish}, {3, 5, ProofLanguage::Czech},
+                                           {1, 2, ProofLanguage::Italian}};
+  const auto kept = non_empty_spans(spans);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0]->language, ProofLanguage::Czech);
+  EXPECT_EQ(kept[1]->language, ProofLanguage::Italian);
 }
