@@ -225,8 +225,9 @@ std::vector<ProofIssue> check_paragraph(std::string_view t, const std::vector<La
 
 std::vector<std::string> suggest_words(std::string_view word, std::size_t limit, ProofLanguage language) {
   if (language == ProofLanguage::English) return suggest_english(word, limit);
-  // The suggesters of the other languages are not part of this library yet.
-  return {};
+  if (language == ProofLanguage::Bulgarian || language == ProofLanguage::None) return {};
+  const SharedDictionary d = language_dictionary(language);
+  return module_suggest(language, *d, word, limit);
 }
 
 bool suggestion_order(const SuggestionCandidate& a, const SuggestionCandidate& b, std::uint64_t typed_chars) {

@@ -99,3 +99,41 @@ TEST(DebianDictionaries, LanguageModulesUseThem) {
   EXPECT_EQ(installed[0].language, ProofLanguage::Polish);
   EXPECT_EQ(installed[2].dic_path.value_or(""), "/usr/share/hunspell/it_IT.dic");
 }
+
+TEST(DebianDictionaries, SuggestionsOfTheLanguageModules) {
+  if (!system_pair("it_IT") || !system_pair("pl_PL") || !system_pair("pt_BR")) GTEST_SKIP() << "run tools/setup";
+  auto first = [](std::string_view w, ProofLanguage l) {
+    auto s = suggest_words(w, 6, l);
+    return s.empty() ? std::string("(none)") : s[0];
+  };
+  EXPECT_EQ(first("parolla", ProofLanguage::Italian), "parola");
+  EXPECT_EQ(first("dellacasa", ProofLanguage::Italian), "della casa");  // a listed head
+  EXPECT_EQ(first("roma", ProofLanguage::Italian), "Roma");            // the capitalised case form
+  EXPECT_EQ(first("ROMA", ProofLanguage::Italian), "ORMA");            // never the word itself
+  EXPECT_EQ(first("ogrót", ProofLanguage::Polish), "ogród");            // the final t for d
+  EXPECT_EQ(first("zazolc", ProofLanguage::Polish), "zażółć");          // letter groups
+  EXPECT_EQ(first("coracao", ProofLanguage::Portuguese), "coração");
+  EXPECT_LE(suggest_words("parolla", 2, ProofLanguage::Italian).size(), 2u);
+  EXPECT_TRUE(suggest_words("parolla", 0, ProofLanguage::Italian).empty());
+  EXPECT_TRUE(suggest_words(std::string(41, 'a'), 6, ProofLanguage::Italian).empty());
+  EXPECT_TRUE(suggest_words("due parole", 6, ProofLanguage::Italian).empty());
+  EXPECT_TRUE(suggest_words("due\u00A0parole", 6, ProofLanguage::Italian).empty());
+}
+
+TEST(SuggestionEngine, StepsOnASmallDictionary) {
+  auto d = HunspellDictionary::parse("NOSUGGEST N\nMAP 1\nMAP eè\n", "caffè\nParigi\nparte\nmela\nnascosto/N\n", {});
+  ASSERT_TRUE(d.has_value());
+  // Letter groups: an accented letter for a plain one.
+  EXPECT_EQ(module_suggest(ProofLanguage::Italian, *d, "caffe", 3).at(0), "caffè");
+  // A lower-case word known with a capital: the case form first.
+  EXPECT_EQ(module_suggest(ProofLanguage::Italian, *d, "parigi", 3).at(0), "Parigi");
+  // Capitalised input, capitalised suggestions.
+  EXPECT_EQ(module_suggest(ProofLanguage::Italian, *d, "Mlea", 3).at(0), "Mela");
+  // NOSUGGEST words: Italian may suggest them, Portuguese and Polish not.
+  const auto it = module_suggest(ProofLanguage::Italian, *d, "nascsto", 3);
+  const auto pt = module_suggest(ProofLanguage::Portuguese, *d, "nascsto", 3);
+  EXPECT_NE(std::find(it.begin(), it.end(), "nascosto"), it.end());
+  EXPECT_EQ(std::find(pt.begin(), pt.end(), "nascosto"), pt.end());
+  // An empty dictionary suggests nothing.
+  EXPECT_TRUE(module_suggest(ProofLanguage::Italian, HunspellDictionary(), "caffe", 3).empty());
+}
