@@ -1,6 +1,7 @@
 // The Hunspell reader on arbitrary affix and word-list texts: the input
 // splits at its first NUL byte into the two texts (or goes through the
-// character-set decoding first when its first byte is odd). Whatever
+// character-set decoding first when its first byte is odd; the second bit
+// of the first byte sends the texts to the Turkish reader instead). Whatever
 // parses must satisfy the model's invariants, and every lookup on it must
 // stay in bounds.
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "word/proof/hunspell.h"
+#include "word/proof/tr/dictionary.h"
 
 using namespace tavix::word::proof;
 
@@ -30,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!texts) return 0;
     aff = std::move(texts->first);
     dic = std::move(texts->second);
+  }
+  if (data[0] & 2) {
+    const auto t = TurkishDictionary::parse(aff, dic);
+    std::size_t budget = 100;
+    for (const auto& [w, flags] : t.words()) {
+      if (!budget--) break;
+      check(t.contains(w));
+      (void)t.contains(w + "ler");
+      (void)turkish_check_word(t, w + "'da");
+    }
+    return 0;
   }
   auto d = HunspellDictionary::parse(aff, dic, {"fuzz"});
   if (!d) {

@@ -8,6 +8,7 @@
 #include "word/proof/detail/text.h"
 #include "word/proof/log.h"
 #include "word/proof/proof.h"
+#include "word/proof/tr/dictionary.h"
 
 namespace tavix::word::proof {
 
@@ -87,10 +88,14 @@ std::string_view trim(std::string_view w, Keep keep) {
   return w.substr(b, e - b);
 }
 
+}  // namespace
+
 std::string_view trim_word_edges(std::string_view w) { return trim(w, is_word_char); }
 std::string_view trim_apostrophes(std::string_view w) {
   return trim(w, [](char32_t c) { return c != 0x27 && c != 0x2019; });
 }
+
+namespace {
 // The edge trimming of the dispatcher's screening: U+2019 counts as
 // punctuation here.
 std::string_view trim_word_edges_ascii(std::string_view w) {
@@ -247,7 +252,8 @@ bool module_check_word(ProofLanguage language, const HunspellDictionary& d, std:
 
 SharedDictionary language_dictionary(ProofLanguage language) {
   const Module* m = module_of(language);
-  if (!m) return empty_dictionary();
+  // Turkish has a dictionary type of its own (turkish_dictionary()).
+  if (!m || language == ProofLanguage::Turkish) return empty_dictionary();
   Slot& slot = slot_of(language);
   {
     std::shared_lock lock(slot.lock);
@@ -255,10 +261,7 @@ SharedDictionary language_dictionary(ProofLanguage language) {
   }
   SharedDictionary fresh = empty_dictionary();
   const std::string target = std::string("pennavelo_proof::") + m->code;
-  if (language == ProofLanguage::Turkish) {
-    // The Turkish dictionary uses numeric flags, which need a reader of
-    // their own; until it exists Turkish words are checked without one.
-  } else if (auto files = find_dictionary_files(m->tags); !files) {
+  if (auto files = find_dictionary_files(m->tags); !files) {
     log(LogLevel::Info, target, std::string(m->name) + " spelling: no Hunspell " + m->tags[0] + " dictionary installed");
   } else if (auto loaded = load_hunspell_dictionary(files->aff, files->dic); !loaded) {
     log(LogLevel::Warning, target, std::string(m->name) + " spelling: " + loaded.error());
@@ -291,6 +294,7 @@ bool check_word_spelling(std::string_view word, ProofLanguage language, bool acc
   }
   if (!letter || (digit && accept_digits) || (!small && accept_no_lowercase) || is_user_word(text::lower(w)))
     return true;
+  if (language == ProofLanguage::Turkish) return turkish_check_word(*turkish_dictionary(), word);
   const SharedDictionary d = language_dictionary(language);
   return module_check_word(language, *d, word);
 }
@@ -310,6 +314,7 @@ void reload_dictionaries(std::optional<std::string> folder) {
   for (ProofLanguage l : {ProofLanguage::Turkish, ProofLanguage::Polish, ProofLanguage::Portuguese,
                           ProofLanguage::Italian, ProofLanguage::Croatian, ProofLanguage::Indonesian})
     reset_slot(l);
+  reset_turkish_dictionary();
   bump_proof_generation();
 }
 

@@ -4,6 +4,7 @@
 #include "word/proof/detail/core.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/proof.h"
+#include "word/proof/tr/dictionary.h"
 
 namespace tavix::word::proof {
 namespace {
@@ -157,6 +158,7 @@ bool is_word_correct(std::string_view word, ProofLanguage language, const ProofO
       break;
   }
   if (skip_word(word, o.ignoreUppercase, o.ignoreNumbers)) return true;
+  if (language == ProofLanguage::Turkish) return turkish_check_word(*turkish_dictionary(), word);
   const SharedDictionary d = language_dictionary(language);
   return module_check_word(language, *d, word);
 }

@@ -137,3 +137,15 @@ TEST(SuggestionEngine, StepsOnASmallDictionary) {
   // An empty dictionary suggests nothing.
   EXPECT_TRUE(module_suggest(ProofLanguage::Italian, HunspellDictionary(), "caffe", 3).empty());
 }
+
+#include "word/proof/tr/dictionary.h"
+
+TEST(DebianDictionaries, TurkishByItsOwnReader) {
+  if (!system_pair("tr_TR")) GTEST_SKIP() << "run tools/setup";
+  const auto d = turkish_dictionary();
+  EXPECT_GT(d->word_count(), 10000u);
+  clear_user_words_for_tests();
+  for (const char* w : {"ev", "evler", "kitap", "kitaplar", "İstanbul'a", "Türkiye"})
+    EXPECT_TRUE(is_word_correct(w, ProofLanguage::Turkish, ProofOptions{})) << w;
+  for (const char* w : {"evlerx", "kitapzz"}) EXPECT_FALSE(is_word_correct(w, ProofLanguage::Turkish, ProofOptions{})) << w;
+}

@@ -396,3 +396,25 @@ TEST(CompoundWords, EveryPartMustBeKnown) {
   EXPECT_FALSE(compound_has_unknown_part(d, "guarda-xyzzy"));
   clear_user_words_for_tests();
 }
+
+#include "word/proof/tr/dictionary.h"
+
+TEST(TurkishDictionary, OneSuffixStrippedWithDecimalFlags) {
+  const auto d = TurkishDictionary::parse("SET UTF-8\nFLAG num\nSFX 7 Y 2\nSFX 7 0 ler .\nSFX 7 0 lar .\nSFX 3 p bı .\n",
+                                          "3\nev/7\nkitap/7,3\nışık\nAnkara\nTürk\nİslam\nbark\n");
+  for (const char* w : {"ev", "evler", "kitaplar", "evlar", "kitabı"}) EXPECT_TRUE(d.contains(w)) << w;
+  EXPECT_FALSE(d.contains("evlerde"));
+  EXPECT_FALSE(d.contains(""));
+  EXPECT_EQ(parse_flag_list("7,x,9"), std::vector<std::uint16_t>{7});
+  EXPECT_TRUE(parse_flag_list(" 7").empty());
+  EXPECT_EQ(parse_flag_list("+12,65535,65536"), (std::vector<std::uint16_t>{12, 65535}));
+  EXPECT_EQ(turkish_lowercase("IŞIK"), "ışık");
+  EXPECT_EQ(turkish_lowercase("İSTANBUL"), "istanbul");
+  clear_user_words_for_tests();
+  for (const char* w : {"IŞIK", "Ankara'da", "Ankara’da", "Türk-İslam", "ev--bark", "a", "x1y", "...", "«evler»"})
+    EXPECT_TRUE(turkish_check_word(d, w)) << w;
+  for (const char* w : {"evlerde", "Ankaraa", "Türk-xyz"}) EXPECT_FALSE(turkish_check_word(d, w)) << w;
+  EXPECT_TRUE(turkish_check_word(TurkishDictionary(), "qqqq"));
+  const auto first_line = TurkishDictionary::parse("", "12a\n+\nev\n");
+  EXPECT_EQ(first_line.word_count(), 3u);
+}
