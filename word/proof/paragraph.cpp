@@ -165,8 +165,7 @@ bool is_word_correct(std::string_view word, ProofLanguage language, const ProofO
 
 std::vector<ProofIssue> grammar_issues(std::string_view t, ProofLanguage language, bool first_word_starts_sentence) {
   if (language == ProofLanguage::English) return english_grammar_issues(t, first_word_starts_sentence);
-  // The other languages' grammar rules are not part of this library yet.
-  return {};
+  return module_grammar_issues(language, t);
 }
 
 std::vector<ProofIssue> check_paragraph(std::string_view t, const std::vector<LanguageSpan>& spans,

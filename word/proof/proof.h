@@ -62,6 +62,12 @@ bool skip_word(std::string_view word, bool ignore_uppercase, bool ignore_numbers
 std::vector<ProofIssue> grammar_issues(std::string_view text, ProofLanguage language, bool first_word_starts_sentence);
 std::vector<std::string> suggest_words(std::string_view word, std::size_t limit, ProofLanguage language);
 std::string spelling_message(ProofLanguage language);
+// The word ranges of the language modules' grammar rules.
+std::vector<WordRange> split_words(std::string_view text);
+// The grammar checkers of the language modules: the repeated-word,
+// space-before-punctuation and double-space rules with each language's
+// messages (Turkish, and the languages' further rules, are not built yet).
+std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view text);
 
 // English, without an installed dictionary.
 bool is_base_english_word(std::string_view lower_word);

@@ -322,3 +322,50 @@ TEST(WordHelpers, VariantsOffsetsSubtagsAndPieces) {
   EXPECT_EQ(kept[0]->language, ProofLanguage::Czech);
   EXPECT_EQ(kept[1]->language, ProofLanguage::Italian);
 }
+
+TEST(ModuleGrammar, CommonRulesWithEachLanguagesMessages) {
+  struct Case {
+    ProofLanguage language;
+    const char* text;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string, std::vector<std::string>>> issues;
+  } cases[] = {
+      {ProofLanguage::Indonesian, "Anak anak itu", {{0, 9, "Kata berulang: \u201Canak\u201D", {"Anak-anak", "Anak"}}}},
+      {ProofLanguage::Polish, "bardzo bardzo", {}},
+      {ProofLanguage::Russian, "очень очень", {}},
+      {ProofLanguage::Polish, "dom dom", {{0, 7, "Powtórzone słowo: \u201Edom\u201D", {"dom"}}}},
+      {ProofLanguage::Italian, "Tak, tak", {}},
+      {ProofLanguage::Italian, "casa\ncasa", {{0, 9, "Parola ripetuta: \"casa\"", {"casa"}}}},
+      {ProofLanguage::Czech, "12abc 12abc", {}},
+      {ProofLanguage::Czech, "", {}},
+      {ProofLanguage::Czech, "slovo", {}},
+      {ProofLanguage::Italian, "Ciao ,", {{4, 6, "Spazio prima della punteggiatura", {","}}}},
+      {ProofLanguage::Italian, "Ciao\u00A0,", {}},
+      {ProofLanguage::Italian, "a ... b .5 c", {}},
+      {ProofLanguage::Italian, "fine .", {{4, 6, "Spazio prima della punteggiatura", {"."}}}},
+      {ProofLanguage::Portuguese, "olá ;) e ; x", {{9, 11, "Espaço antes da pontuação", {";"}}}},
+      {ProofLanguage::Indonesian, "Skor 2 : 1", {}},
+      {ProofLanguage::Indonesian, "Harga : 100", {{5, 7, "Spasi sebelum tanda baca", {":"}}}},
+      {ProofLanguage::Polish, "Co ?\u00BB", {{2, 4, "Zbędna spacja przed znakiem interpunkcyjnym", {"?"}}}},
+      {ProofLanguage::Italian, "Co ?\u00BB", {}},
+      {ProofLanguage::Croatian, "a    b", {{1, 3, "Dvostruki razmak", {" "}}}},
+      {ProofLanguage::Russian, "да   нет", {{4, 6, "Двойной пробел", {" "}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto got = module_grammar_issues(c.language, c.text);
+    ASSERT_EQ(got.size(), c.issues.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const auto& [s, e, m, sug] = c.issues[i];
+      EXPECT_EQ(got[i].start, s);
+      EXPECT_EQ(got[i].end, e);
+      EXPECT_EQ(got[i].message, m);
+      EXPECT_EQ(got[i].suggestions, sug);
+      EXPECT_EQ(got[i].language, c.language);
+    }
+  }
+  // Through the paragraph check: only the findings inside Italian text.
+  const auto issues = check_paragraph("casa casa and and", {{0, 10, ProofLanguage::Italian}}, ProofOptions{}, true, true);
+  ASSERT_EQ(issues.size(), 2u);
+  EXPECT_EQ(issues[0].language, ProofLanguage::Italian);
+  EXPECT_EQ(issues[1].language, ProofLanguage::English);
+}
