@@ -1,6 +1,7 @@
 // The grammar checkers of the language modules: the three rules every
 // checker but the Turkish one runs first (repeated word, space before
-// punctuation, double space), with each language's messages.
+// punctuation, double space), then the capital at a sentence start and
+// repeated punctuation, with each language's messages.
 #include <algorithm>
 
 #include "word/proof/detail/text.h"
@@ -17,37 +18,79 @@ struct GrammarTexts {
   std::string_view space_message, double_message;
   bool guillemet_after_mark;  // Polish and Russian accept » after ! ? :
   bool score_colon;           // Indonesian and Czech: "2 : 1"
+  // The capital at a sentence start (empty message: no such rule).
+  std::string_view capital_message;
+  std::u32string_view opening_marks;
+  bool first_word_tests;  // the paragraph-end and lead-in tests
+  std::string_view abbreviations;  // space-separated, lower case
+  // Repeated punctuation (empty: none); the comma run's opening quote.
+  std::string_view repeated_message;
+  std::string_view comma_quote;
 };
+
+constexpr std::string_view kPolishAbbreviations =
+    "np itd itp tzn tj tzw ok ul al pl os in wg zob por str ss nr pkt ust art par rozdz tab rys il przyp red wyd "
+    "oprac tłum cyt jw ds im ks św bł prof dr doc hab inż mgr lek płk gen mjr kpt ppłk sierż szer kmdr adm abp bp br "
+    "ub bm pn płd płn wsch zach gł godz min sek tys mln mld zł gr kg dag mies tyg pon wt śr czw pt sob niedz sty lut "
+    "mar kwi cze lip sie wrz paź lis gru ang niem franc łac ros wł hiszp pol lit dosł przen pot zdrob fot ryc tel kom "
+    "ew ob obyw pp zm ur ca vs etc cdn dot wz zw zał cz rr ww jęz jun sen mec red dyr kier proc poj lp lm zaw woj pow "
+    "gm wsp nast poprz ang fr";
+constexpr std::string_view kCroatianAbbreviations =
+    "npr itd itp tj tzv odn sl str br god st dr mr prof doc ing dipl mag univ g god mj min sek čl st č toč tab sl sv "
+    "ul trg pr izd ur svez vol vid usp prim engl njem hrv lat tel mob e p o d m v z r pon uto sri čet pet sub ned sij "
+    "velj ožu tra svi lip srp kol ruj lis stu pro";
+constexpr std::string_view kPortugueseAbbreviations =
+    "etc ex pág págs séc sécs fl av vol p pp ed tel min max art par prof profa dr dra sr sra srta eng arq op cit cf "
+    "ibid id vide seg ter qua qui sex sáb dom jan fev mar abr mai jun jul ago set out nov dez s.a d.c a.c pg ref cod "
+    "dept univ inst lat ing esp fr it al obs att obs";
+constexpr std::string_view kRussianAbbreviations =
+    "т е д п др пр см ср напр т.е т.д т.п т.к т.н т.о г гг в вв н.э до_н.э руб коп тыс млн млрд трлн ул пр-т пер наб "
+    "пл ш д кв корп стр оф эт под обл р-н пос дер им св проф доц акад канд наук зав зам ред изд сост пер рис табл гл "
+    "разд ст ч п пп абз прим прил илл с сс т тт вып кн экз шт кг мин сек час мес нед янв фев февр мар апр авг сент окт "
+    "нояб дек пн вт чт пт сб вс англ нем фр франц лат рус греч итал исп букв перен разг устар ок ок прибл мл ст тел "
+    "моб факс эл почт вкл искл мм см дм км м л мл т ц млн долл евро др проч etc vs";
+constexpr std::string_view kItalianAbbreviations =
+    "ecc es dott prof profssa ing avv sig sigg sigra sigr geom rag dottssa avvoc pag pagg tel art artt fig figg vol "
+    "voll ed sez cap capp par n num vs cfr cfrt op cit ibid sez all tav pag ditta soc spa srl on sen spett eg ca v vv "
+    "sec min max lun mar mer gio ven sab dom gen feb mar apr mag giu lug ago set ott nov dic genn febb sett dottor "
+    "professor cav commend mons fr suor s ss b beato";
 
 const GrammarTexts* texts_of(ProofLanguage l) {
   static const GrammarTexts kTexts[] = {
       {ProofLanguage::Indonesian, "Kata berulang: ", "\u201C", "\u201D", true, {}, "Spasi sebelum tanda baca",
-       "Spasi ganda", false, true},
+       "Spasi ganda", false, true, "", U"", false, "", "", ""},
       {ProofLanguage::Czech, "Opakované slovo: ", "\u201E", "\u201C", false, {}, "Mezera před interpunkcí",
-       "Dvojitá mezera", false, true},
+       "Dvojitá mezera", false, true, "", U"", false, "", "", ""},
       {ProofLanguage::Polish, "Powtórzone słowo: ", "\u201E", "\u201D", false,
        {"to", "no", "ha", "he", "hi", "oj", "aj", "ej", "pa", "la", "tak", "nie", "hej", "ach", "och", "ech", "puk",
         "hop", "bum", "cyk", "tik", "fiu", "dawno", "bardzo", "daleko", "długo"},
-       "Zbędna spacja przed znakiem interpunkcyjnym", "Podwójna spacja", true, false},
+       "Zbędna spacja przed znakiem interpunkcyjnym", "Podwójna spacja", true, false, "Wielka litera na początku zdania",
+       U"\"'([\u201A\u201C\u201E\u00AB", true, kPolishAbbreviations, "Powtórzony znak interpunkcyjny", "\u201E"},
       {ProofLanguage::Croatian, "Ponovljena riječ: ", "\"", "\"", false,
        {"da", "ne", "no", "ha", "aj", "oh", "uh", "hej", "joj", "hop", "kuc", "tik", "tak", "bum", "malo", "brzo",
         "više", "dobro", "polako"},
-       "Razmak ispred interpunkcijskog znaka", "Dvostruki razmak", false, false},
+       "Razmak ispred interpunkcijskog znaka", "Dvostruki razmak", false, false,
+       "Rečenica treba započeti velikim slovom", U"\"'([\u2014\u201A\u201C\u00AB", true, kCroatianAbbreviations,
+       "Ponovljen interpunkcijski znak", ""},
       {ProofLanguage::Italian, "Parola ripetuta: ", "\"", "\"", false,
        {"sì",    "no",     "piano", "bene",  "male",  "ecco",  "oh",    "ah",    "eh",  "mh",    "bah",    "ehi",
         "urrà",  "evviva", "ciao",  "addio", "adagio", "forte", "lento", "chiaro", "pian", "poco", "quasi", "presto",
         "subito", "zitto", "via",   "così",  "tanto", "molto", "pure",  "dai",   "su",  "avanti", "basta", "aiuto"},
-       "Spazio prima della punteggiatura", "Spazio doppio", false, false},
+       "Spazio prima della punteggiatura", "Spazio doppio", false, false, "Maiuscola a inizio frase",
+       U"\"'([\u00AB\u201C\u2014", false, kItalianAbbreviations, "", ""},
       {ProofLanguage::Portuguese, "Palavra repetida: ", "\"", "\"", false,
        {"sim", "não", "ora", "olha", "já", "bem", "muito", "vai", "lá", "cá", "aí", "ha", "he", "hi",
         "oh", "ah", "ai", "ui", "uf", "uxa", "oba", "viva", "psiu", "olá", "tchau", "xau", "adeus", "devagar"},
-       "Espaço antes da pontuação", "Espaço duplo", false, false},
+       "Espaço antes da pontuação", "Espaço duplo", false, false, "Letra maiúscula no início da frase",
+       U"\"'([\u2014\u201A\u201C\u00AB", true, kPortugueseAbbreviations, "Sinal repetido", ""},
       {ProofLanguage::Russian, "Повтор слова: ", "\u00AB", "\u00BB", false,
        {"да",   "нет",   "так",   "ну",    "ха",   "хи",   "хе",     "ой",    "ай",   "эй",    "ах",    "ох",
         "эх",   "ага",   "угу",   "тук",   "кап",  "бах",  "бум",    "тик",   "так",  "ля",    "очень", "много",
         "давно", "далеко", "долго", "еле", "чуть", "тихо", "быстро", "скорей", "скорее", "иди", "давай", "пока",
         "ладно", "вот",  "ещё",   "еще",   "всё",  "все",  "кто",    "что",   "то"},
-       "Лишний пробел перед знаком препинания", "Двойной пробел", true, false},
+       "Лишний пробел перед знаком препинания", "Двойной пробел", true, false,
+       "Предложение начинается со строчной буквы", U"\"'([\u201A\u201C\u201E\u00AB", true, kRussianAbbreviations,
+       "Повтор знака препинания", "\u00AB"},
   };
   for (const auto& t : kTexts)
     if (t.language == l) return &t;
@@ -125,6 +168,133 @@ void double_spaces(const GrammarTexts& g, std::string_view t, std::vector<ProofI
   }
 }
 
+bool in_list(std::string_view list, std::string_view word) {
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t sp = list.find(' ', at);
+    if (sp == std::string_view::npos) sp = list.size();
+    if (list.substr(at, sp - at) == word) return true;
+    at = sp + 1;
+  }
+  return false;
+}
+
+bool closing_mark(char32_t c) {
+  return c == 0x22 || c == 0x201D || c == 0x2019 || c == 0x27 || c == 0x29 || c == 0xBB || c == 0x5D || c == 0x01;
+}
+
+// Whether the word after `previous` (with `gap` between) begins a
+// sentence.
+bool starts_sentence_after(const GrammarTexts& g, std::string_view previous, std::string_view gap) {
+  std::size_t i = 0;
+  auto peek = [&](std::size_t at) {
+    std::size_t j = at;
+    return std::make_pair(text::next(gap, j), j);
+  };
+  while (i < gap.size() && closing_mark(peek(i).first)) i = peek(i).second;
+  if (i >= gap.size()) return false;
+  const char32_t term = peek(i).first;
+  if (term != U'.' && term != U'!' && term != U'?') return false;
+  if (gap.substr(i, 2) == "..") return false;
+  if (term == U'.') {
+    const auto pc = text::decode(previous);
+    if (pc.size() < 2) return false;
+    if (std::any_of(pc.begin(), pc.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; })) return false;
+    if (std::all_of(pc.begin(), pc.end(), [](char32_t c) { return std::u32string_view(U"CDILMVX").find(c) != std::u32string_view::npos; }))
+      return false;
+    if (in_list(g.abbreviations, text::lower(previous))) return false;
+  }
+  while (i < gap.size() && (peek(i).first == U'.' || peek(i).first == U'!' || peek(i).first == U'?')) i = peek(i).second;
+  if (i >= gap.size()) return false;
+  while (i < gap.size() && closing_mark(peek(i).first)) i = peek(i).second;
+  if (i >= gap.size() || !text::is_space(peek(i).first)) return false;
+  while (i < gap.size() && text::is_space(peek(i).first)) i = peek(i).second;
+  while (i < gap.size()) {
+    if (g.opening_marks.find(peek(i).first) == std::u32string_view::npos) return false;
+    i = peek(i).second;
+  }
+  return true;
+}
+
+void sentence_capitals(const GrammarTexts& g, std::string_view t, bool sentence_start, std::vector<ProofIssue>& out) {
+  if (g.capital_message.empty()) return;
+  const auto words = split_words(t);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const auto [s, e] = words[k];
+    bool starts;
+    if (k == 0) {
+      starts = sentence_start;
+      if (starts && g.first_word_tests) {
+        const std::string trimmed = text::trim_space(t);
+        if (trimmed.ends_with(';') || trimmed.ends_with(',')) starts = false;
+        const std::string_view lead = t.substr(0, s);
+        for (std::size_t i = 0; starts && i < lead.size();) {
+          const char32_t c = text::next(lead, i);
+          if (!text::is_space(c) && g.opening_marks.find(c) == std::u32string_view::npos) starts = false;
+        }
+      }
+    } else {
+      const auto [ps, pe] = words[k - 1];
+      starts = starts_sentence_after(g, t.substr(ps, pe - ps), t.substr(pe, s - pe));
+    }
+    if (!starts) continue;
+    const std::string_view w = t.substr(s, e - s);
+    std::size_t i = 0;
+    const char32_t first = text::next(w, i);
+    if (!text::is_small(first)) continue;
+    bool letters = true;
+    for (std::size_t j = 0; j < w.size();) letters = text::is_alpha(text::next(w, j)) && letters;
+    if (!letters) continue;
+    out.push_back(issue(g, std::string(g.capital_message), {capitalize_first(w)}, s, e));
+  }
+}
+
+void repeated_punctuation(const GrammarTexts& g, std::string_view t, std::vector<ProofIssue>& out) {
+  if (g.repeated_message.empty()) return;
+  for (std::size_t at = 0; at < t.size();) {
+    const char c = t[at];
+    if (c != ',' && c != '.' && c != ';') {
+      ++at;
+      continue;
+    }
+    std::size_t n = 0;
+    while (at + n < t.size() && t[at + n] == c) ++n;
+    const bool finding = c == '.' ? n == 2 : n >= 2;
+    if (finding) {
+      std::vector<std::string> suggestions;
+      if (c == '.') {
+        suggestions = {".", "\u2026"};
+      } else {
+        bool quote = false;
+        if (c == ',' && !g.comma_quote.empty() && at + n < t.size()) {
+          std::size_t j = at + n;
+          const bool letter_after = text::is_alpha(text::next(t, j));
+          bool space_before = at == 0;
+          if (at > 0) {
+            std::size_t b = at - 1;
+            while (b > 0 && !text::boundary(t, b)) --b;
+            std::size_t k = b;
+            space_before = text::is_space(text::next(t, k));
+          }
+          quote = letter_after && space_before;
+        }
+        suggestions = {quote ? std::string(g.comma_quote) : std::string(1, c)};
+      }
+      out.push_back(issue(g, std::string(g.repeated_message), std::move(suggestions), at, at + n));
+    }
+    at += n;
+  }
+}
+
+void italian_doubled_punctuation(const GrammarTexts& g, std::string_view t, std::vector<ProofIssue>& out) {
+  for (std::string_view pat : {",,", "..", ";;", "::", "??", "!!"}) {
+    for (std::size_t at = t.find(pat); at != std::string_view::npos; at = t.find(pat, at + 2)) {
+      if (pat == ".." && at + 2 < t.size() && t[at + 2] == '.') continue;
+      out.push_back(issue(g, "Punteggiatura doppia", {std::string(1, pat[0])}, at, at + 2));
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<WordRange> split_words(std::string_view t) {
@@ -148,13 +318,16 @@ std::vector<WordRange> split_words(std::string_view t) {
   return trim_word_ranges(t, raw);
 }
 
-std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view t) {
+std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view t, bool sentence_start) {
   const GrammarTexts* g = texts_of(language);
   if (!g) return {};
   std::vector<ProofIssue> out;
   repeated_words(*g, t, out);
   space_before_punctuation(*g, t, out);
   double_spaces(*g, t, out);
+  sentence_capitals(*g, t, sentence_start, out);
+  if (language == ProofLanguage::Italian) italian_doubled_punctuation(*g, t, out);
+  else repeated_punctuation(*g, t, out);
   std::stable_sort(out.begin(), out.end(), [](const ProofIssue& a, const ProofIssue& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });

@@ -165,7 +165,7 @@ bool is_word_correct(std::string_view word, ProofLanguage language, const ProofO
 
 std::vector<ProofIssue> grammar_issues(std::string_view t, ProofLanguage language, bool first_word_starts_sentence) {
   if (language == ProofLanguage::English) return english_grammar_issues(t, first_word_starts_sentence);
-  return module_grammar_issues(language, t);
+  return module_grammar_issues(language, t, first_word_starts_sentence);
 }
 
 std::vector<ProofIssue> check_paragraph(std::string_view t, const std::vector<LanguageSpan>& spans,

@@ -65,9 +65,11 @@ std::string spelling_message(ProofLanguage language);
 // The word ranges of the language modules' grammar rules.
 std::vector<WordRange> split_words(std::string_view text);
 // The grammar checkers of the language modules: the repeated-word,
-// space-before-punctuation and double-space rules with each language's
-// messages (Turkish, and the languages' further rules, are not built yet).
-std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view text);
+// space-before-punctuation and double-space rules, the capital at a
+// sentence start and repeated punctuation, with each language's messages
+// (the Turkish checker and the Polish, Russian and Italian word rules are
+// not built yet).
+std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view text, bool sentence_start);
 
 // English, without an installed dictionary.
 bool is_base_english_word(std::string_view lower_word);

@@ -352,7 +352,7 @@ TEST(ModuleGrammar, CommonRulesWithEachLanguagesMessages) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto got = module_grammar_issues(c.language, c.text);
+    const auto got = module_grammar_issues(c.language, c.text, false);
     ASSERT_EQ(got.size(), c.issues.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
       const auto& [s, e, m, sug] = c.issues[i];
@@ -368,4 +368,53 @@ TEST(ModuleGrammar, CommonRulesWithEachLanguagesMessages) {
   ASSERT_EQ(issues.size(), 2u);
   EXPECT_EQ(issues[0].language, ProofLanguage::Italian);
   EXPECT_EQ(issues[1].language, ProofLanguage::English);
+}
+
+TEST(ModuleGrammar, SentenceCapitalsAndRepeatedPunctuation) {
+  auto capitals = [](ProofLanguage l, std::string_view t, bool start) {
+    std::vector<std::string> out;
+    for (const auto& is : module_grammar_issues(l, t, start))
+      if (is.message == "Wielka litera na początku zdania" || is.message == "Maiuscola a inizio frase" ||
+          is.message == "Rečenica treba započeti velikim slovom" || is.message == "Letra maiúscula no início da frase" ||
+          is.message == "Предложение начинается со строчной буквы")
+        out.push_back(is.suggestions.at(0));
+    return out;
+  };
+  const auto pl = ProofLanguage::Polish;
+  EXPECT_EQ(capitals(pl, "Ala ma kota. pies śpi.", true), std::vector<std::string>{"Pies"});
+  for (const char* t : {"np. pies", "XX. wiek", "2024. rok", "A. kot", "Tak... więc", "Tak.Więc", "Tak.więc"})
+    EXPECT_TRUE(capitals(pl, t, false).empty()) << t;
+  EXPECT_EQ(capitals(pl, "Koniec.\u00BB \u00ABdalej", false), std::vector<std::string>{"Dalej"});
+  for (auto l : {ProofLanguage::Polish, ProofLanguage::Croatian, ProofLanguage::Portuguese, ProofLanguage::Russian})
+    EXPECT_TRUE(capitals(l, "jeden, dwa,", true).empty());
+  EXPECT_EQ(capitals(ProofLanguage::Italian, "jeden, dwa,", true), std::vector<std::string>{"Jeden"});
+  EXPECT_TRUE(capitals(pl, "jeden dwa", false).empty());
+  EXPECT_TRUE(capitals(pl, "Koniec. e-mail", false).empty());
+  EXPECT_EQ(capitals(ProofLanguage::Russian, "Конец. начало", false), std::vector<std::string>{"Начало"});
+
+  struct Case {
+    ProofLanguage language;
+    const char* text;
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::vector<std::string>>> runs;
+  } cases[] = {
+      {pl, "tak,,słowo", {{3, 5, {","}}}},
+      {pl, "tak ,,słowo", {{4, 6, {"\u201E"}}}},
+      {ProofLanguage::Russian, "так ,,слово", {{7, 9, {"\u00AB"}}}},
+      {ProofLanguage::Croatian, "Koniec..", {{6, 8, {".", "\u2026"}}}},
+      {ProofLanguage::Portuguese, "Koniec...", {}},
+      {ProofLanguage::Portuguese, "a,,,b", {{1, 4, {","}}}},
+      {ProofLanguage::Italian, "Ciao!!", {{4, 6, {"!"}}}},
+      {ProofLanguage::Italian, "Allora....", {{8, 10, {"."}}}},
+      {ProofLanguage::Italian, "No!!!!", {{2, 4, {"!"}}, {4, 6, {"!"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::vector<std::string>>> got;
+    for (const auto& is : module_grammar_issues(c.language, c.text, false))
+      if (is.message == "Powtórzony znak interpunkcyjny" || is.message == "Ponovljen interpunkcijski znak" ||
+          is.message == "Sinal repetido" || is.message == "Повтор знака препинания" ||
+          is.message == "Punteggiatura doppia")
+        got.emplace_back(is.start, is.end, is.suggestions);
+    EXPECT_EQ(got, c.runs);
+  }
 }
