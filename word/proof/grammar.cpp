@@ -8,6 +8,9 @@
 #include "word/proof/proof.h"
 
 namespace tavix::word::proof {
+
+std::optional<std::string> it_split_qual_apostrophe(std::string_view w);
+
 namespace {
 
 struct GrammarTexts {
@@ -295,6 +298,98 @@ void italian_doubled_punctuation(const GrammarTexts& g, std::string_view t, std:
   }
 }
 
+bool it_vowel_or_h(std::string_view t) {
+  if (t.empty()) return false;
+  std::size_t i = 0;
+  return std::u32string_view(U"aeiouhàèéìòóù").find(text::next(t, i)) != std::u32string_view::npos;
+}
+
+bool lower_letters_only(std::string_view t) {
+  if (t.empty()) return false;
+  for (std::size_t i = 0; i < t.size();) {
+    const char32_t c = text::next(t, i);
+    if (!((c >= 'a' && c <= 'z') || (c > 0xA9 && text::is_alpha(c) && text::is_lower(c)))) return false;
+  }
+  return true;
+}
+
+bool truncated_form(std::string_view w) {
+  const std::string l = text::lower(w);
+  return l == "un" || l == "alcun" || l == "nessun" || l == "ciascun" || l == "qualcun";
+}
+
+std::size_t apostrophe_at(std::string_view t, std::size_t i) {
+  if (t.substr(i, 1) == "'") return 1;
+  if (t.substr(i, 3) == "\xE2\x80\x99") return 3;
+  return 0;
+}
+
+void italian_word_rules(const GrammarTexts& g, std::string_view t, std::vector<ProofIssue>& out) {
+  const auto words = split_words(t);
+  // po'
+  for (const auto& [s, e] : words) {
+    const std::string_view w = t.substr(s, e - s);
+    if ((w == "po" && apostrophe_at(t, e) == 0) || w == "pò")
+      out.push_back(issue(g, "Si scrive «po'», con l'apostrofo e senza accento", {"po'"}, s, e));
+    else if (w == "Pò")
+      out.push_back(issue(g, "Si scrive «po'», con l'apostrofo e senza accento", {"Po'"}, s, e));
+  }
+  // qual è
+  for (const auto& [s, e] : words)
+    if (auto r = it_split_qual_apostrophe(t.substr(s, e - s)))
+      out.push_back(issue(g, "«Qual è» si scrive senza apostrofo", {*r}, s, e));
+  // È
+  for (const auto& [s, e] : words) {
+    if (t.substr(s, e - s) != "E") continue;
+    const std::size_t a = apostrophe_at(t, e);
+    if (a == 0) continue;
+    if (e + a < t.size()) {
+      std::size_t j = e + a;
+      if (!text::is_space(text::next(t, j))) continue;
+    }
+    if (s > 0) {
+      std::size_t b = s - 1;
+      while (b > 0 && !text::boundary(t, b)) --b;
+      std::size_t j = b;
+      const char32_t before = text::next(t, j);
+      if (before == 0x27 || before == 0x2019 || before == 0x2018) continue;
+    }
+    out.push_back(issue(g, "«È» si scrive con l'accento, non con l'apostrofo", {"\u00C8"}, s, e + a));
+  }
+  // No apostrophe before a masculine noun.
+  for (const auto& [s, e] : words) {
+    const std::string_view w = t.substr(s, e - s);
+    std::size_t at = std::string_view::npos, len = 0;
+    for (std::size_t i = 0; i < w.size(); ++i)
+      if ((len = apostrophe_at(w, i))) {
+        at = i;
+        break;
+      }
+    if (at == std::string_view::npos) continue;
+    const std::string_view prefix = w.substr(0, at), noun = w.substr(at + len);
+    if (!truncated_form(prefix) || !lower_letters_only(noun) || !it_vowel_or_h(noun) || !noun.ends_with('o')) continue;
+    if (noun == "eco" || noun == "auto" || noun == "ecografo" || noun == "autoradio") continue;
+    out.push_back(issue(g, "Davanti a un nome maschile «" + std::string(prefix) + "» non vuole l'apostrofo",
+                        {std::string(prefix) + " " + std::string(noun)}, s, e));
+  }
+  // An apostrophe before a feminine noun.
+  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+    const auto [fs, fe] = words[k];
+    const auto [ns, ne] = words[k + 1];
+    if (t.substr(fe, ns - fe) != " ") continue;
+    const std::string_view f = t.substr(fs, fe - fs), n = t.substr(ns, ne - ns);
+    if (!truncated_form(f) || !lower_letters_only(n) || !it_vowel_or_h(n)) continue;
+    if (text::count(n) < 2 || !n.ends_with('a')) continue;
+    bool excepted = false;
+    for (std::string_view end : {"ista", "ita", "ota", "eta", "cida", "ma", "nauta", "iatra", "arca"})
+      excepted = excepted || n.ends_with(end);
+    for (std::string_view x : {"ha", "una", "alfa", "omega", "acrobata", "autodidatta"}) excepted = excepted || n == x;
+    if (excepted) continue;
+    out.push_back(issue(g, "Davanti a un nome femminile si scrive «" + std::string(f) + "'», con l'apostrofo",
+                        {std::string(f) + "'" + std::string(n)}, fs, ne));
+  }
+}
+
 }  // namespace
 
 std::vector<WordRange> split_words(std::string_view t) {
@@ -326,8 +421,12 @@ std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::strin
   space_before_punctuation(*g, t, out);
   double_spaces(*g, t, out);
   sentence_capitals(*g, t, sentence_start, out);
-  if (language == ProofLanguage::Italian) italian_doubled_punctuation(*g, t, out);
-  else repeated_punctuation(*g, t, out);
+  if (language == ProofLanguage::Italian) {
+    italian_doubled_punctuation(*g, t, out);
+    italian_word_rules(*g, t, out);
+  } else {
+    repeated_punctuation(*g, t, out);
+  }
   std::stable_sort(out.begin(), out.end(), [](const ProofIssue& a, const ProofIssue& b) {
     return a.start != b.start ? a.start < b.start : a.end < b.end;
   });

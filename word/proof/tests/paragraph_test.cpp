@@ -418,3 +418,37 @@ TEST(ModuleGrammar, SentenceCapitalsAndRepeatedPunctuation) {
     EXPECT_EQ(got, c.runs);
   }
 }
+
+TEST(ModuleGrammar, ItalianApostropheAndAccentRules) {
+  auto found = [](std::string_view t) {
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> out;
+    for (const auto& is : module_grammar_issues(ProofLanguage::Italian, t, false))
+      if (is.message.find("apostrofo") != std::string::npos) out.emplace_back(is.start, is.end, is.suggestions.at(0));
+    return out;
+  };
+  using F = std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>>;
+  EXPECT_EQ(found("un po di pane"), (F{{3, 5, "po'"}}));
+  EXPECT_TRUE(found("un po' di pane").empty());
+  EXPECT_TRUE(found("un po\u2019 di pane").empty());
+  EXPECT_EQ(found("pò"), (F{{0, 3, "po'"}}));
+  EXPECT_EQ(found("Pò"), (F{{0, 3, "Po'"}}));
+  EXPECT_TRUE(found("Po").empty());
+  EXPECT_EQ(found("Qual'è il problema"), (F{{0, 7, "Qual è"}}));
+  EXPECT_TRUE(found("quale qual è").empty());
+  EXPECT_EQ(found("qual'era"), (F{{0, 8, "qual era"}}));
+  EXPECT_TRUE(found("qual'erano").empty());
+  EXPECT_EQ(found("E' vero"), (F{{0, 2, "\u00C8"}}));
+  EXPECT_TRUE(found("E'vero").empty());
+  EXPECT_EQ(found("vero E\u2019"), (F{{5, 9, "\u00C8"}}));
+  EXPECT_EQ(found("un'amico"), (F{{0, 8, "un amico"}}));
+  EXPECT_EQ(module_grammar_issues(ProofLanguage::Italian, "un'amico", false).at(0).message,
+            "Davanti a un nome maschile «un» non vuole l'apostrofo");
+  EXPECT_TRUE(found("un'auto un'eco un'Amico").empty());
+  EXPECT_EQ(found("Un'amico"), (F{{0, 8, "Un amico"}}));
+  EXPECT_EQ(found("un amica"), (F{{0, 8, "un'amica"}}));
+  EXPECT_EQ(module_grammar_issues(ProofLanguage::Italian, "un amica", false).at(0).message,
+            "Davanti a un nome femminile si scrive «un'», con l'apostrofo");
+  for (const char* t : {"un artista", "un atleta", "un enigma", "un idiota", "un astronauta", "un omega", "un casa",
+                        "un  amica", "nessun'altra"})
+    EXPECT_TRUE(found(t).empty()) << t;
+}
