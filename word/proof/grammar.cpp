@@ -390,6 +390,116 @@ void italian_word_rules(const GrammarTexts& g, std::string_view t, std::vector<P
   }
 }
 
+bool gap_of_spaces(std::string_view g) {
+  if (g.empty()) return false;
+  for (std::size_t i = 0; i < g.size();) {
+    const char32_t c = text::next(g, i);
+    if (c != U' ' && c != 0xA0) return false;
+  }
+  return true;
+}
+
+bool letters_only(std::string_view w) {
+  if (w.empty()) return false;
+  for (std::size_t i = 0; i < w.size();)
+    if (!text::is_alpha(text::next(w, i))) return false;
+  return true;
+}
+
+constexpr std::string_view kPlConjunctions =
+    "że aby gdyż żeby jeśli który która które ponieważ jeżeli gdyby lecz którego której któremu którą którym których "
+    "którymi którzy";
+constexpr std::string_view kPlNoComma =
+    "i a oraz lub albo ani czy bądź ale lecz bo że aby żeby by niż jak jako niby tylko nawet właśnie zwłaszcza "
+    "szczególnie głównie częściowo jedynie wyłącznie chyba mianowicie przynajmniej również także też dopiero jeszcze "
+    "już zaś więc zatem toteż przecież chociaż choć choćby gdy kiedy jeśli jeżeli gdyby skoro zanim dopóki póki aż co "
+    "tak mimo pomimo wtedy teraz dziś dzisiaj podczas tym bardziej warunkiem wypadek zamiast byle lada wiadomo "
+    "obojętnie jedno wszystkim może pewnie prawdopodobnie zapewne dlatego tyle dość ponieważ gdyż lecz albowiem oto no";
+constexpr std::string_view kPlPrepositions =
+    "w we z ze na do od ode o u po za przed przede przez przeze przy nad nade pod pode dla bez beze ku między "
+    "pomiędzy wśród spośród spod spoza sprzed znad zza poza ponad poprzez dzięki według wobec oprócz prócz obok koło "
+    "około wokół dookoła naprzeciw naprzeciwko wzdłuż wewnątrz zewnątrz względem przeciw przeciwko wbrew wskutek śród "
+    "wedle pośród ponad niedaleko blisko";
+constexpr std::string_view kRuPlain =
+    "что если чтобы поскольку который которая которое которые которой которым котором которую которых которого "
+    "которому которыми";
+constexpr std::string_view kRuNoComma =
+    "и а но да или либо ни не же ли бы б то только лишь именно даже особенно потому оттого поэтому так затем тем того "
+    "ввиду вследствие несмотря благодаря прежде раньше мере пор чем будто словно точно как если хотя хоть чтобы что "
+    "кто где когда почему зачем куда откуда сколько разве неужели вот вон ну уже это просто чуть мол ведь вроде тоже "
+    "также ещё еще всё все почти вовсе ой ах эх ох ага нет конечно наверное может пусть лучше условии случае того ради "
+    "раз покуда пока после перед лишь едва чуть дабы кабы коли ежели абы вдруг иначе причём причем притом зато однако "
+    "тогда сейчас теперь сначала сперва иногда часто всегда никогда т др";
+constexpr std::string_view kRuPrepositions =
+    "в во на с со к ко о об обо от ото до из изо за по под подо над надо при про без безо для у через чрез между меж "
+    "среди из-за из-под около возле вокруг мимо против вместо кроме сквозь вдоль внутри вне после перед пред ради "
+    "благодаря согласно вопреки навстречу насчёт насчет ввиду вследствие посредством путём путем относительно "
+    "касательно вслед ко подле близ внутрь поверх";
+
+void missing_commas(const GrammarTexts& g, std::string_view t, std::vector<ProofIssue>& out) {
+  const bool polish = g.language == ProofLanguage::Polish;
+  const auto words = split_words(t);
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    const auto [ps, pe] = words[k - 1];
+    const auto [cs, ce] = words[k];
+    const std::string_view p = t.substr(ps, pe - ps), c = t.substr(cs, ce - cs), gap = t.substr(pe, cs - pe);
+    const std::string lc = text::lower(c);
+    bool conjunction;
+    if (polish) {
+      conjunction = in_list(kPlConjunctions, c);
+    } else {
+      conjunction = in_list(kRuPlain, lc);
+      const std::string next = k + 1 < words.size() ? text::lower(t.substr(words[k + 1].first,
+                                                                          words[k + 1].second - words[k + 1].first))
+                                                    : std::string();
+      if (lc == "хотя") conjunction = next != "бы";
+      if (lc == "потому" || lc == "оттого")
+        conjunction = next == "что" && gap_of_spaces(t.substr(ce, words[k + 1].first - ce));
+    }
+    if (!conjunction || !gap_of_spaces(gap) || !letters_only(p)) continue;
+    const std::string lp = text::lower(p);
+    if (in_list(polish ? kPlNoComma : kRuNoComma, lp)) continue;
+    if (!polish && in_list(kRuPrepositions, lp)) continue;
+    if (polish && c.size() > 4 && c.starts_with("któr") && (in_list(kPlPrepositions, lp) || lp == "to")) continue;
+    out.push_back(issue(g,
+                        polish ? "Brak przecinka przed \u201E" + std::string(c) + "\u201D"
+                               : "Возможно, пропущена запятая перед \u00AB" + std::string(c) + "\u00BB",
+                        {", " + std::string(c)}, pe, ce));
+  }
+}
+
+bool pl_is_consonant(char32_t c) {
+  return text::is_alpha(c) &&
+         std::u32string_view(U"aeiouyáéíóöúüąę").find(text::lower_first(c)) == std::u32string_view::npos;
+}
+
+void polish_we_ze(const GrammarTexts& g, std::string_view t, std::vector<ProofIssue>& out) {
+  const auto words = split_words(t);
+  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+    const auto [ps, pe] = words[k];
+    const auto [ns, ne] = words[k + 1];
+    const std::string_view p = t.substr(ps, pe - ps), gap = t.substr(pe, ns - pe);
+    if (gap != " " && gap != "\u00A0") continue;
+    if (p != "w" && p != "W" && p != "z" && p != "Z") continue;
+    const std::string l = text::lower(t.substr(ns, ne - ns));
+    const auto lc = text::decode(l);
+    std::string form;
+    if (p == "w" || p == "W") {
+      if ((lc.size() >= 2 && lc[0] == U'w' && pl_is_consonant(lc[1])) || l == "mnie") form = "we";
+    } else {
+      const bool a = lc.size() >= 2 && std::u32string_view(U"zśźż").find(lc[0]) != std::u32string_view::npos &&
+                     pl_is_consonant(lc[1]);
+      const bool b = lc.size() >= 2 && lc[0] == U's' &&
+                     ((lc[1] != U'z' && pl_is_consonant(lc[1])) || (lc[1] == U'z' && lc.size() >= 3 && pl_is_consonant(lc[2])));
+      if (a || b || l == "mną") form = "ze";
+    }
+    if (form.empty()) continue;
+    std::string suggestion = form;
+    if (p == "W" || p == "Z") suggestion[0] = char(suggestion[0] - 32);
+    out.push_back(issue(g, "Przed tym słowem piszemy \u201E" + form + "\u201D", {suggestion}, ps, pe));
+  }
+}
+
 }  // namespace
 
 std::vector<WordRange> split_words(std::string_view t) {
@@ -421,6 +531,8 @@ std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::strin
   space_before_punctuation(*g, t, out);
   double_spaces(*g, t, out);
   sentence_capitals(*g, t, sentence_start, out);
+  if (language == ProofLanguage::Polish || language == ProofLanguage::Russian) missing_commas(*g, t, out);
+  if (language == ProofLanguage::Polish) polish_we_ze(*g, t, out);
   if (language == ProofLanguage::Italian) {
     italian_doubled_punctuation(*g, t, out);
     italian_word_rules(*g, t, out);

@@ -67,7 +67,7 @@ std::vector<WordRange> split_words(std::string_view text);
 // The grammar checkers of the language modules: the repeated-word,
 // space-before-punctuation and double-space rules, the capital at a
 // sentence start and repeated punctuation, with each language's messages
-// (the Turkish checker and the Polish, Russian and Italian word rules are
+// and the Polish, Russian and Italian word rules (the Turkish checker is
 // not built yet).
 std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view text, bool sentence_start);
 

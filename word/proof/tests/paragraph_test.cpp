@@ -452,3 +452,36 @@ TEST(ModuleGrammar, ItalianApostropheAndAccentRules) {
                         "un  amica", "nessun'altra"})
     EXPECT_TRUE(found(t).empty()) << t;
 }
+
+TEST(ModuleGrammar, PolishAndRussianWordRules) {
+  auto found = [](ProofLanguage l, std::string_view t) {
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>> out;
+    for (const auto& is : module_grammar_issues(l, t, false))
+      if (is.message.starts_with("Brak") || is.message.starts_with("Возможно") || is.message.starts_with("Przed"))
+        out.emplace_back(is.start, is.end, is.suggestions.at(0));
+    return out;
+  };
+  using F = std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string>>;
+  const auto pl = ProofLanguage::Polish, ru = ProofLanguage::Russian;
+  EXPECT_EQ(found(pl, "Wiem że przyjdzie"), (F{{4, 8, ", że"}}));
+  EXPECT_EQ(module_grammar_issues(pl, "Wiem że", false).at(0).message, "Brak przecinka przed \u201Eże\u201D");
+  for (const char* t : {"Wiem, że przyjdzie", "Wiem i że", "Wiem Że", "dom w którym", "to który", "Wiem\tże"})
+    EXPECT_TRUE(found(pl, t).empty()) << t;
+  EXPECT_EQ(found(pl, "dom który"), (F{{3, 10, ", który"}}));
+  EXPECT_EQ(found(pl, "Wiem  że"), (F{{4, 9, ", że"}}));
+  EXPECT_EQ(found(ru, "Я знаю что он придёт"), (F{{11, 18, ", что"}}));
+  EXPECT_EQ(module_grammar_issues(ru, "знаю что", false).at(0).message, "Возможно, пропущена запятая перед «что»");
+  for (const char* t : {"Я знаю, что", "хотя бы", "не потому что", "в котором"}) EXPECT_TRUE(found(ru, t).empty()) << t;
+  EXPECT_EQ(found(ru, "Он ушёл потому что"), (F{{13, 26, ", потому"}}));
+  EXPECT_EQ(found(ru, "дом который"), (F{{6, 21, ", который"}}));
+  EXPECT_EQ(found(pl, "w wtorek"), (F{{0, 1, "we"}}));
+  EXPECT_EQ(module_grammar_issues(pl, "w wtorek", false).at(0).message, "Przed tym słowem piszemy \u201Ewe\u201D");
+  EXPECT_EQ(found(pl, "W Wrocławiu"), (F{{0, 1, "We"}}));
+  EXPECT_TRUE(found(pl, "w wodzie").empty());
+  EXPECT_EQ(found(pl, "z szkoły"), (F{{0, 1, "ze"}}));
+  EXPECT_EQ(found(pl, "z sklepu"), (F{{0, 1, "ze"}}));
+  EXPECT_TRUE(found(pl, "z sobą").empty());
+  EXPECT_EQ(found(pl, "z mną"), (F{{0, 1, "ze"}}));
+  EXPECT_EQ(found(pl, "w mnie"), (F{{0, 1, "we"}}));
+  EXPECT_TRUE(found(pl, "z  mną").empty());
+}
