@@ -500,6 +500,108 @@ void polish_we_ze(const GrammarTexts& g, std::string_view t, std::vector<ProofIs
   }
 }
 
+constexpr std::string_view kTrReduplications =
+    "yavaş hızlı koşa güle adım kara tıkır şakır akın ağır açık ayrı bire bir boş bölük buram cana can cılk çifter "
+    "çit dalga damla deste didik dizi dolu deste döne eğri enine epey fıkır fırıl gece gıcır gide günü güzel halk "
+    "harıl hık hım horul ılık ışıl için içten iğne iri iyiden iyi kaba kaç kat kaynar kelli kese kıtır kıvrım koca "
+    "kol kucak kütür mırıl öbek parça patır pıtır sabah salına salkım sap sara sarı serin sıra sırım sıkı sırılsıklam "
+    "tane teker tek tıpış top tutam uzun üçer üst yalan yana yan yarım yer yudum yığın yürekten yüz zaman zor";
+constexpr std::string_view kTrAbbreviations =
+    "vb vs vd bkz bknz ör örnek mad md s sf sn dk sa yy m km cm mm gr kg mg dr prof doç yrd av ist ank izm cad sok "
+    "mah apt no tel faks tl kr krş a.ş ltd şti t.c tbmm meb möt mö ms";
+
+std::string turkish_capitalize(std::string_view w) {
+  if (w.empty()) return {};
+  std::size_t i = 0;
+  const char32_t c = text::next(w, i);
+  std::string out;
+  if (c == U'i') text::append(out, U'İ');
+  else if (c == U'ı') out += 'I';
+  else
+    for (char32_t u : text::upper_char(c)) text::append(out, u);
+  out += w.substr(i);
+  return out;
+}
+
+ProofIssue tr_issue(std::string message, std::vector<std::string> suggestions, std::uint64_t s, std::uint64_t e) {
+  return ProofIssue{std::move(message), std::move(suggestions), s, e, IssueKind::Grammar, ProofLanguage::Turkish};
+}
+
+std::vector<ProofIssue> turkish_grammar(std::string_view t, bool sentence_start) {
+  std::vector<ProofIssue> out;
+  const auto words = split_words(t);
+  // 1. Repeated words.
+  for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+    const auto [as, ae] = words[k];
+    const auto [bs, be] = words[k + 1];
+    const std::string_view gap = t.substr(ae, bs - ae);
+    if (gap.find_first_not_of(" \t") != std::string_view::npos) continue;
+    const std::string la = text::lower(t.substr(as, ae - as));
+    if (la != text::lower(t.substr(bs, be - bs)) || in_list(kTrReduplications, la)) continue;
+    out.push_back(tr_issue("Yinelenen sözcük", {}, bs, be));
+  }
+  // 2. Space before punctuation and extra spaces, in one pass.
+  std::size_t prev_at = 0;
+  char32_t prev = 0;
+  bool first = true;
+  for (std::size_t i = 0; i < t.size();) {
+    const std::size_t at = i;
+    const char32_t c = text::next(t, i);
+    if (!first && prev == U' ' && std::u32string_view(U"!,.:;?").find(c) != std::u32string_view::npos &&
+        !(c == U'.' && i < t.size() && t[i] == '.')) {
+      std::string mark;
+      text::append(mark, c);
+      out.push_back(tr_issue("Noktalama işaretinden önce boşluk bırakılmaz", {mark}, prev_at, at + 1));
+    }
+    if (c == U' ' && i < t.size() && t[i] == ' ' && (first || prev != U' ')) {
+      std::size_t end = at;
+      while (end < t.size() && t[end] == ' ') ++end;
+      out.push_back(tr_issue("Fazladan boşluk", {" "}, at, end));
+    }
+    prev = c;
+    prev_at = at;
+    first = false;
+  }
+  // 3. Commas around conjunctions.
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const auto [cs, ce] = words[k];
+    const std::string l = text::lower(t.substr(cs, ce - cs));
+    if (k > 0 && in_list("ve de da veya yahut velev veyahut", l)) {
+      const std::size_t pe = words[k - 1].second;
+      const std::size_t comma = t.substr(pe, cs - pe).find(',');
+      if (comma != std::string_view::npos)
+        out.push_back(tr_issue("'" + l + "' bağlacından önce virgül konulmaz", {""}, pe + comma, pe + comma + 1));
+    }
+    if (k + 1 < words.size() && in_list("ve ne ya de da hem veya yahut gerek ister veyahut", l)) {
+      const std::size_t ns = words[k + 1].first;
+      const std::size_t comma = t.substr(ce, ns - ce).find(',');
+      if (comma != std::string_view::npos)
+        out.push_back(tr_issue("'" + l + "' bağlacından sonra virgül konulmaz", {""}, ce + comma, ce + comma + 1));
+    }
+  }
+  // 4. Capitals at sentence starts.
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const auto [s, e] = words[k];
+    const std::string_view w = t.substr(s, e - s);
+    bool starts;
+    if (k == 0) {
+      starts = sentence_start;
+    } else {
+      const auto [ps, pe] = words[k - 1];
+      const std::string gap = text::trim_space(t.substr(pe, s - pe));
+      starts = !gap.empty() && (gap.back() == '.' || gap.back() == '!' || gap.back() == '?') &&
+               gap.find("...") == std::string::npos && !in_list(kTrAbbreviations, text::lower(t.substr(ps, pe - ps)));
+    }
+    std::size_t i = 0;
+    if (starts && text::is_small(text::next(w, i)))
+      out.push_back(tr_issue("Cümle büyük harfle başlar", {turkish_capitalize(w)}, s, e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ProofIssue& a, const ProofIssue& b) {
+    return a.start != b.start ? a.start < b.start : a.end < b.end;
+  });
+  return out;
+}
+
 }  // namespace
 
 std::vector<WordRange> split_words(std::string_view t) {
@@ -524,6 +626,7 @@ std::vector<WordRange> split_words(std::string_view t) {
 }
 
 std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view t, bool sentence_start) {
+  if (language == ProofLanguage::Turkish) return turkish_grammar(t, sentence_start);
   const GrammarTexts* g = texts_of(language);
   if (!g) return {};
   std::vector<ProofIssue> out;

@@ -67,8 +67,8 @@ std::vector<WordRange> split_words(std::string_view text);
 // The grammar checkers of the language modules: the repeated-word,
 // space-before-punctuation and double-space rules, the capital at a
 // sentence start and repeated punctuation, with each language's messages
-// and the Polish, Russian and Italian word rules (the Turkish checker is
-// not built yet).
+// and the Polish, Russian and Italian word rules; Turkish has rules of its
+// own.
 std::vector<ProofIssue> module_grammar_issues(ProofLanguage language, std::string_view text, bool sentence_start);
 
 // English, without an installed dictionary.

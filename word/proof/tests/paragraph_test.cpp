@@ -485,3 +485,29 @@ TEST(ModuleGrammar, PolishAndRussianWordRules) {
   EXPECT_EQ(found(pl, "w mnie"), (F{{0, 1, "we"}}));
   EXPECT_TRUE(found(pl, "z  mną").empty());
 }
+
+TEST(ModuleGrammar, TurkishChecker) {
+  const auto tr = ProofLanguage::Turkish;
+  auto found = [&](std::string_view t, bool start = false) {
+    std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string, std::vector<std::string>>> out;
+    for (const auto& is : module_grammar_issues(tr, t, start)) out.emplace_back(is.start, is.end, is.message, is.suggestions);
+    return out;
+  };
+  using F = std::vector<std::tuple<std::uint64_t, std::uint64_t, std::string, std::vector<std::string>>>;
+  EXPECT_TRUE(found("yavaş yavaş").empty());
+  EXPECT_TRUE(found("Güle güle").empty());
+  EXPECT_EQ(found("kitap kitap"), (F{{6, 11, "Yinelenen sözcük", {}}}));
+  EXPECT_EQ(found("kitap\tkitap"), (F{{6, 11, "Yinelenen sözcük", {}}}));
+  EXPECT_TRUE(found("kitap, kitap").empty());
+  EXPECT_EQ(found("Ne ?"), (F{{2, 4, "Noktalama işaretinden önce boşluk bırakılmaz", {"?"}}}));
+  EXPECT_TRUE(found("Ne ...").empty());
+  EXPECT_EQ(found("Ne ?!"), (F{{2, 4, "Noktalama işaretinden önce boşluk bırakılmaz", {"?"}}}));
+  EXPECT_EQ(found("a   b"), (F{{1, 4, "Fazladan boşluk", {" "}}}));
+  EXPECT_EQ(found("elma, ve armut"), (F{{4, 5, "'ve' bağlacından önce virgül konulmaz", {""}}}));
+  EXPECT_EQ(found("Ve, sonra"), (F{{2, 3, "'ve' bağlacından sonra virgül konulmaz", {""}}}));
+  EXPECT_EQ(found("hem, o hem bu"), (F{{3, 4, "'hem' bağlacından sonra virgül konulmaz", {""}}}));
+  EXPECT_EQ(found("Geldi. sonra gitti"), (F{{7, 12, "Cümle büyük harfle başlar", {"Sonra"}}}));
+  for (const char* t : {"Dr. ahmet", "Geldi... sonra", "Geldi.) sonra"}) EXPECT_TRUE(found(t).empty()) << t;
+  EXPECT_EQ(found("istanbul güzel", true), (F{{0, 8, "Cümle büyük harfle başlar", {"İstanbul"}}}));
+  EXPECT_TRUE(found("istanbul güzel", false).empty());
+}
