@@ -26,6 +26,14 @@ struct SuggestProfile {
   bool divergence_tiebreak = true;
   std::vector<FinalPair> final_pairs;
   std::uint32_t final_pair_score = 3;
+  // Czech and Indonesian: splits at every boundary without lists, a
+  // keyboard-neighbour step from the KEY line, and a capped, sorted
+  // alphabet without fallback.
+  bool split_every_boundary = false;
+  std::uint32_t split_plain_score = 18;
+  std::uint32_t split_short_score = 17;
+  std::uint32_t key_neighbour_score = 0;  // 0: no keyboard step
+  std::size_t alphabet_limit = 0;         // 0: no cap, no sorting
 };
 
 const SuggestProfile& italian_profile() {
@@ -80,7 +88,22 @@ const SuggestProfile& polish_profile() {
   return p;
 }
 
-constexpr std::uint32_t kRepScore = 10, kSplitListed = 12, kSplitPlain = 18, kSwap = 14, kDelete = 15,
+const SuggestProfile& czech_profile() {
+  static const SuggestProfile p = [] {
+    SuggestProfile c;
+    c.fallback_alphabet = U"";
+    c.strict_masks = true;
+    c.divergence_tiebreak = true;
+    c.split_every_boundary = true;
+    c.split_plain_score = 12;
+    c.key_neighbour_score = 13;
+    c.alphabet_limit = 128;
+    return c;
+  }();
+  return p;
+}
+
+constexpr std::uint32_t kRepScore = 10, kSplitListed = 12, kSwap = 14, kDelete = 15,
                         kInsert = 15, kReplace = 16, kGoodLimit = 17, kScanBase = 20;
 constexpr std::size_t kScanSlots = 48, kVariantLimit = 4096, kMaxSubstitutions = 4;
 
@@ -247,18 +270,48 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
     const std::string tail = text::encode(std::vector<char32_t>(C.begin() + std::ptrdiff_t(i), C.end()));
     const std::size_t hn = i, tn = N - i;
     std::uint32_t score = 0;
-    if (std::find(p.split_heads.begin(), p.split_heads.end(), head) != p.split_heads.end() && tn > 2)
+    if (p.split_every_boundary)
+      score = hn >= 3 && tn >= 3 ? p.split_plain_score : p.split_short_score;
+    else if (std::find(p.split_heads.begin(), p.split_heads.end(), head) != p.split_heads.end() && tn > 2)
       score = kSplitListed;
     else if (hn >= 3 && std::find(p.split_tails.begin(), p.split_tails.end(), tail) != p.split_tails.end())
       score = kSplitListed;
     else if (hn >= 3 && tn >= 3)
-      score = kSplitPlain;
+      score = p.split_plain_score;
     if (score) e.add_candidate(head + " " + tail, score);
+  }
+  // The keyboard-neighbour step.
+  if (p.key_neighbour_score) {
+    std::vector<std::string_view> rows;
+    const std::string_view key = d.key();
+    std::size_t at = 0;
+    while (rows.size() < 32) {
+      const std::size_t bar = key.find('|', at);
+      rows.push_back(key.substr(at, bar == std::string_view::npos ? bar : bar - at));
+      if (bar == std::string_view::npos) break;
+      at = bar + 1;
+    }
+    for (auto row : rows) {
+      auto rc = text::decode(row);
+      if (rc.size() > 128) rc.resize(128);
+      for (std::size_t k = 0; k + 1 < rc.size(); ++k)
+        for (std::size_t pos = 0; pos < N; ++pos) {
+          if (C[pos] != rc[k] && C[pos] != rc[k + 1]) continue;
+          std::vector<char32_t> copy = C;
+          copy[pos] = C[pos] == rc[k] ? rc[k + 1] : rc[k];
+          e.add_candidate(text::encode(copy), p.key_neighbour_score);
+        }
+    }
   }
   // Step 6.
   std::vector<char32_t> alphabet;
   for (char32_t c : text::decode(d.try_chars()))
     if (text::is_small(c)) alphabet.push_back(c);
+  if (p.alphabet_limit) {
+    if (alphabet.size() > p.alphabet_limit) alphabet.resize(p.alphabet_limit);
+    std::sort(alphabet.begin(), alphabet.end());
+    alphabet.erase(std::unique(alphabet.begin(), alphabet.end()), alphabet.end());
+  }
   if (alphabet.empty()) alphabet.assign(p.fallback_alphabet.begin(), p.fallback_alphabet.end());
   // Step 7.
   std::vector<char32_t> w;
@@ -402,6 +455,9 @@ std::vector<std::string> module_suggest(ProofLanguage language, const HunspellDi
       return run_engine(d, word, limit, portuguese_profile());
     case ProofLanguage::Polish:
       return run_engine(d, word, limit, polish_profile());
+    case ProofLanguage::Czech:
+    case ProofLanguage::Indonesian:
+      return run_engine(d, word, limit, czech_profile());
     default:
       return {};
   }

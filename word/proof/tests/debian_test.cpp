@@ -149,3 +149,17 @@ TEST(DebianDictionaries, TurkishByItsOwnReader) {
     EXPECT_TRUE(is_word_correct(w, ProofLanguage::Turkish, ProofOptions{})) << w;
   for (const char* w : {"evlerx", "kitapzz"}) EXPECT_FALSE(is_word_correct(w, ProofLanguage::Turkish, ProofOptions{})) << w;
 }
+
+TEST(SuggestionEngine, CzechProfileSplitsKeysAndSortedAlphabet) {
+  auto d = HunspellDictionary::parse("KEY qwertzuiop|a\nTRY zyxz\n", "test\nna\nstole\nvelký\ndům\nzest\n", {});
+  ASSERT_TRUE(d.has_value());
+  const auto tesr = module_suggest(ProofLanguage::Czech, *d, "tesr", 10);
+  EXPECT_NE(std::find(tesr.begin(), tesr.end(), "test"), tesr.end());
+  EXPECT_EQ(module_suggest(ProofLanguage::Czech, *d, "nastole", 3).at(0), "na stole");
+  EXPECT_EQ(module_suggest(ProofLanguage::Czech, *d, "velkýdům", 3).at(0), "velký dům");
+  EXPECT_EQ(module_suggest(ProofLanguage::Indonesian, *d, "velkýdům", 3).at(0), "velký dům");
+  if (system_pair("cs_CZ")) {
+    const auto cs = suggest_words("krasný", 6, ProofLanguage::Czech);
+    EXPECT_NE(std::find(cs.begin(), cs.end(), "krásný"), cs.end());
+  }
+}
