@@ -88,6 +88,20 @@ const SuggestProfile& polish_profile() {
   return p;
 }
 
+const SuggestProfile& croatian_profile() {
+  static const SuggestProfile p{
+      {"a", "ali", "i", "ili", "da", "do", "od", "na", "ne", "ni", "o", "po", "pod", "pri", "sa", "s", "se", "su",
+       "u", "uz", "za", "iz", "je", "će", "bi", "bih", "što", "koji", "koja", "koje", "kao", "kad", "dok", "bez",
+       "pred", "nad"},
+      {"i", "a", "u", "je", "su", "se", "ga", "mi", "ti", "mu", "ih", "im", "li", "bi", "na", "za", "od", "do", "joj",
+       "će", "ću", "bih"},
+      U"aeiourntsjkvlmdpbgczčćšžđfh",
+      false,
+      true,
+      {}};
+  return p;
+}
+
 const SuggestProfile& czech_profile() {
   static const SuggestProfile p = [] {
     SuggestProfile c;
@@ -455,6 +469,8 @@ std::vector<std::string> module_suggest(ProofLanguage language, const HunspellDi
       return run_engine(d, word, limit, portuguese_profile());
     case ProofLanguage::Polish:
       return run_engine(d, word, limit, polish_profile());
+    case ProofLanguage::Croatian:
+      return run_engine(d, word, limit, croatian_profile());
     case ProofLanguage::Czech:
     case ProofLanguage::Indonesian:
       return run_engine(d, word, limit, czech_profile());

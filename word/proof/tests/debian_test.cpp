@@ -163,3 +163,13 @@ TEST(SuggestionEngine, CzechProfileSplitsKeysAndSortedAlphabet) {
     EXPECT_NE(std::find(cs.begin(), cs.end(), "krásný"), cs.end());
   }
 }
+
+TEST(SuggestionEngine, CroatianSplitLists) {
+  auto d = HunspellDictionary::parse("", "na\nstolu\nvidim\nga\nmi\nkuća\nje\n", {});
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, "nastolu", 3).at(0), "na stolu");
+  EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, "vidimga", 3).at(0), "vidim ga");
+  EXPECT_EQ(module_suggest(ProofLanguage::Croatian, *d, "kućaje", 3).at(0), "kuća je");
+  const auto nami = module_suggest(ProofLanguage::Croatian, *d, "nami", 10);
+  EXPECT_EQ(std::find(nami.begin(), nami.end(), "na mi"), nami.end());
+}
