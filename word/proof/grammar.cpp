@@ -510,6 +510,8 @@ constexpr std::string_view kTrAbbreviations =
     "vb vs vd bkz bknz ör örnek mad md s sf sn dk sa yy m km cm mm gr kg mg dr prof doç yrd av ist ank izm cad sok "
     "mah apt no tel faks tl kr krş a.ş ltd şti t.c tbmm meb möt mö ms";
 
+}  // namespace
+
 std::string turkish_capitalize(std::string_view w) {
   if (w.empty()) return {};
   std::size_t i = 0;
@@ -522,6 +524,8 @@ std::string turkish_capitalize(std::string_view w) {
   out += w.substr(i);
   return out;
 }
+
+namespace {
 
 ProofIssue tr_issue(std::string message, std::vector<std::string> suggestions, std::uint64_t s, std::uint64_t e) {
   return ProofIssue{std::move(message), std::move(suggestions), s, e, IssueKind::Grammar, ProofLanguage::Turkish};

@@ -227,6 +227,7 @@ std::vector<ProofIssue> check_paragraph(std::string_view t, const std::vector<La
 std::vector<std::string> suggest_words(std::string_view word, std::size_t limit, ProofLanguage language) {
   if (language == ProofLanguage::English) return suggest_english(word, limit);
   if (language == ProofLanguage::Bulgarian || language == ProofLanguage::None) return {};
+  if (language == ProofLanguage::Turkish) return turkish_suggest(*turkish_dictionary(), word, limit);
   const SharedDictionary d = language_dictionary(language);
   return module_suggest(language, *d, word, limit);
 }

@@ -121,8 +121,8 @@ bool check_word_spelling(std::string_view word, ProofLanguage language, bool acc
 // The word checks of the language modules, on a given dictionary.
 bool module_check_word(ProofLanguage language, const HunspellDictionary& dictionary, std::string_view word);
 // The suggesters of the language modules (Italian, Portuguese, Polish,
-// Croatian, and the one Czech and Indonesian share; Russian and Turkish
-// give nothing yet).
+// Croatian, and the one Czech and Indonesian share; Russian gives nothing
+// yet; Turkish has its own, turkish_suggest).
 std::vector<std::string> module_suggest(ProofLanguage language, const HunspellDictionary& dictionary,
                                         std::string_view word, std::size_t limit);
 

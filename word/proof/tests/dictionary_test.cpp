@@ -418,3 +418,20 @@ TEST(TurkishDictionary, OneSuffixStrippedWithDecimalFlags) {
   const auto first_line = TurkishDictionary::parse("", "12a\n+\nev\n");
   EXPECT_EQ(first_line.word_count(), 3u);
 }
+
+TEST(TurkishDictionary, Suggestions) {
+  const auto d = TurkishDictionary::parse("SFX 7 Y 1\nSFX 7 0 ler .\n", "ağaç\nİstanbul\nev/7\ngelir\nkitap\n");
+  EXPECT_EQ(turkish_suggest(d, "Yalnış", 6).at(0), "yanlış");
+  EXPECT_EQ(turkish_suggest(d, "HERŞEY", 6).at(0), "her şey");
+  EXPECT_EQ(turkish_suggest(d, "agac", 6).at(0), "ağaç");
+  EXPECT_EQ(turkish_suggest(d, "AGAC", 6).at(0), "AĞAÇ");
+  EXPECT_EQ(turkish_suggest(d, "Agac", 6).at(0), "Ağaç");
+  EXPECT_EQ(turkish_suggest(d, "istanbul", 6), std::vector<std::string>{"İstanbul"});
+  EXPECT_EQ(turkish_suggest(d, "evde", 6).at(0), "ev de");
+  EXPECT_EQ(turkish_suggest(d, "gelirmi", 6).at(0), "gelir mi");
+  EXPECT_EQ(turkish_suggest(d, "kitpa", 1), std::vector<std::string>{"kitap"});
+  EXPECT_TRUE(turkish_suggest(d, "", 6).empty());
+  EXPECT_TRUE(turkish_suggest(d, "agac", 0).empty());
+  EXPECT_FALSE(turkish_suggest(d, "cicicicicicicici", 3).size() > 3);
+  EXPECT_EQ(turkish_suggest(TurkishDictionary(), "evde", 6), (std::vector<std::string>{"ev de", "Evde"}));
+}

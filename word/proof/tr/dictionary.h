@@ -35,6 +35,12 @@ class TurkishDictionary {
 std::vector<std::uint16_t> parse_flag_list(std::string_view text);
 std::string turkish_lowercase(std::string_view text);
 bool turkish_check_word(const TurkishDictionary& dictionary, std::string_view word);
+std::vector<std::string> turkish_suggest(const TurkishDictionary& dictionary, std::string_view word,
+                                         std::size_t limit);
+// The Turkish capital ("i" becomes "İ", "ı" becomes "I") and the case of
+// the typed word.
+std::string turkish_capitalize(std::string_view text);
+std::string turkish_match_case(std::string_view word, std::string_view candidate);
 // The Turkish module's dictionary: found and read on first use, kept until
 // the next reload.
 std::shared_ptr<const TurkishDictionary> turkish_dictionary();
