@@ -415,6 +415,9 @@ TEST(TurkishDictionary, OneSuffixStrippedWithDecimalFlags) {
     EXPECT_TRUE(turkish_check_word(d, w)) << w;
   for (const char* w : {"evlerde", "Ankaraa", "Türk-xyz"}) EXPECT_FALSE(turkish_check_word(d, w)) << w;
   EXPECT_TRUE(turkish_check_word(TurkishDictionary(), "qqqq"));
+  // Stray continuation bytes in a word: the suffix walk stops at its start.
+  EXPECT_FALSE(d.contains("\x80\x80\x80\x80ler"));
+  EXPECT_FALSE(d.contains("\x80\x80"));
   const auto first_line = TurkishDictionary::parse("", "12a\n+\nev\n");
   EXPECT_EQ(first_line.word_count(), 3u);
 }

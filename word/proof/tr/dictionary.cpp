@@ -118,6 +118,9 @@ bool TurkishDictionary::contains(std::string_view w) const {
   std::string root;
   for (std::size_t m = 0; m <= limit; ++m) {
     if (m > 0) {
+      // Stray continuation bytes count as characters but are no
+      // boundaries: the front can run out before m reaches the limit.
+      if (cut == 0) break;
       std::size_t b = cut - 1;
       while (b > 0 && !text::boundary(w, b)) --b;
       cut = b;
