@@ -200,13 +200,13 @@ std::optional<std::string> it_split_qual_apostrophe(std::string_view w) {
 }
 
 bool module_check_word(ProofLanguage language, const HunspellDictionary& d, std::string_view word) {
+  if (language == ProofLanguage::Russian) return russian_check_word(d, word);
   std::string_view w;
   if (screened(d, word, w)) return true;
   switch (language) {
     case ProofLanguage::Czech:
     case ProofLanguage::Croatian:
     case ProofLanguage::Portuguese:
-    case ProofLanguage::Russian:
       if (w.find('-') != std::string_view::npos) return check_hyphen_parts(d, w);
       return known_or_user_word(d, w);
     case ProofLanguage::Indonesian:

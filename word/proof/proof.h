@@ -120,6 +120,8 @@ bool check_word_spelling(std::string_view word, ProofLanguage language, bool acc
                          bool accept_digits);
 // The word checks of the language modules, on a given dictionary.
 bool module_check_word(ProofLanguage language, const HunspellDictionary& dictionary, std::string_view word);
+// The Russian word check (its own screening and word-form rules).
+bool russian_check_word(const HunspellDictionary& dictionary, std::string_view word);
 // The suggesters of the language modules (Italian, Portuguese, Polish,
 // Croatian, and the one Czech and Indonesian share; Russian gives nothing
 // yet; Turkish has its own, turkish_suggest).

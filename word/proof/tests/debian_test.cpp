@@ -173,3 +173,21 @@ TEST(SuggestionEngine, CroatianSplitLists) {
   const auto nami = module_suggest(ProofLanguage::Croatian, *d, "nami", 10);
   EXPECT_EQ(std::find(nami.begin(), nami.end(), "na mi"), nami.end());
 }
+
+TEST(RussianCheck, WordFormsOnASmallDictionary) {
+  auto d = HunspellDictionary::parse("", "ёлка\nзвуковой\nписать\nбольшой\nпровод\nвод\nкто\nгде\nрусский\nсевер\nзападный\n"
+                                     "научный\nтехнический\nдом\n", {});
+  ASSERT_TRUE(d.has_value());
+  clear_user_words_for_tests();
+  for (const char* w : {"я", "Т34", "СССР", "iPhone", "МГУшник", "елка", "ультразвуковой", "переписать", "небольшой",
+                        "водопровод", "кто-то", "кое-где", "по-русски", "северо-западный", "научно-технический",
+                        "-дом-", "дом"})
+    EXPECT_TRUE(russian_check_word(*d, w)) << w;
+  for (const char* w : {"переписка", "домм", "то-кто", "а--б", "дом-дом-дом-дом-дом", "неделяя"})
+    EXPECT_FALSE(russian_check_word(*d, w)) << w;
+  if (system_pair("ru_RU")) {
+    for (const char* w : {"ёлка", "елка", "по-русски", "кто-нибудь", "Москва"})
+      EXPECT_TRUE(is_word_correct(w, ProofLanguage::Russian, ProofOptions{})) << w;
+    EXPECT_FALSE(is_word_correct("говоритьь", ProofLanguage::Russian, ProofOptions{}));
+  }
+}
