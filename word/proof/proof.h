@@ -123,8 +123,8 @@ bool module_check_word(ProofLanguage language, const HunspellDictionary& diction
 // The Russian word check (its own screening and word-form rules).
 bool russian_check_word(const HunspellDictionary& dictionary, std::string_view word);
 // The suggesters of the language modules (Italian, Portuguese, Polish,
-// Croatian, and the one Czech and Indonesian share; Russian gives nothing
-// yet; Turkish has its own, turkish_suggest).
+// Croatian, Russian, and the one Czech and Indonesian share; Turkish has
+// its own, turkish_suggest).
 std::vector<std::string> module_suggest(ProofLanguage language, const HunspellDictionary& dictionary,
                                         std::string_view word, std::size_t limit);
 

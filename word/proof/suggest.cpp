@@ -34,6 +34,19 @@ struct SuggestProfile {
   std::uint32_t split_short_score = 17;
   std::uint32_t key_neighbour_score = 0;  // 0: no keyboard step
   std::size_t alphabet_limit = 0;         // 0: no cap, no sorting
+  // Russian: built-in letter groups and replacements in place of the
+  // dictionary's MAP and REP, sorted alternatives, a cheap е/ё change, and
+  // the preposition rule of the split step.
+  std::vector<std::vector<char32_t>> groups;  // empty: the dictionary's MAP
+  std::vector<std::pair<std::string, std::string>> replacements;  // empty: REP
+  bool builtin_tables = false;
+  std::uint32_t rep_score = 10;
+  std::size_t max_substitutions = 4;
+  bool alternatives_sorted = false;
+  bool yo_cheap = false;
+  std::vector<std::string_view> prepositions;
+  std::vector<std::string_view> infinitive_endings;
+  std::uint32_t preposition_score = 17;
 };
 
 const SuggestProfile& italian_profile() {
@@ -88,6 +101,38 @@ const SuggestProfile& polish_profile() {
   return p;
 }
 
+const SuggestProfile& russian_profile() {
+  static const SuggestProfile p = [] {
+    SuggestProfile r;
+    r.split_heads = {"не", "ни", "в",  "во", "на",  "с",   "со", "к",   "ко",  "о",   "об",  "обо", "от",  "ото",  "до",
+                     "из", "изо", "за", "по", "под", "над", "при", "про", "без", "для", "у",  "а",   "и",   "но",   "да",
+                     "же", "как", "так", "то", "что", "уже", "еще", "ещё", "все", "всё", "потому", "чтобы", "это"};
+    r.split_tails = {"ж", "б", "ли", "же", "бы", "что"};
+    r.fallback_alphabet = U"оеаинтсрвлкмдпуяыьгзбчйхжшюцщэфъё";
+    r.strict_masks = false;
+    r.divergence_tiebreak = false;
+    for (std::u32string_view g : {U"её", U"оа", U"еия", U"зс", U"дт", U"бп", U"вф", U"гк", U"жш", U"ьъ", U"еэ", U"ыи"})
+      r.groups.emplace_back(g.begin(), g.end());
+    r.replacements = {{"жы", "жи"},   {"шы", "ши"},   {"чя", "ча"},     {"щя", "ща"},   {"чю", "чу"},   {"щю", "щу"},
+                      {"тся", "ться"}, {"ться", "тся"}, {"сч", "щ"},     {"щ", "сч"},    {"нн", "н"},    {"н", "нн"},
+                      {"сс", "с"},    {"с", "сс"},    {"лл", "л"},      {"л", "лл"},    {"тт", "т"},    {"т", "тт"},
+                      {"мм", "м"},    {"м", "мм"},    {"рр", "р"},      {"р", "рр"},    {"ье", "ъе"},   {"ъе", "ье"},
+                      {"раст", "рост"}, {"рост", "раст"}, {"лож", "лаг"}, {"лаг", "лож"}, {"аст", "авст"}, {"уст", "увст"},
+                      {"лнц", "лц"},  {"лц", "лнц"},  {"сн", "стн"},    {"стн", "сн"},  {"зн", "здн"},  {"здн", "зн"},
+                      {"ц", "тс"},    {"тс", "ц"}};
+    r.builtin_tables = true;
+    r.rep_score = 9;
+    r.max_substitutions = 3;
+    r.alternatives_sorted = true;
+    r.yo_cheap = true;
+    r.prepositions = {"в",  "с",  "к",  "о",  "у",   "во",  "на",  "со",  "ко",  "об",  "от",  "до",
+                      "из", "за", "по", "обо", "ото", "изо", "под", "над", "при", "про", "без", "для"};
+    r.infinitive_endings = {"ть", "ти", "чь", "ться"};
+    return r;
+  }();
+  return p;
+}
+
 const SuggestProfile& croatian_profile() {
   static const SuggestProfile p{
       {"a", "ali", "i", "ili", "da", "do", "od", "na", "ne", "ni", "o", "po", "pod", "pri", "sa", "s", "se", "su",
@@ -117,9 +162,9 @@ const SuggestProfile& czech_profile() {
   return p;
 }
 
-constexpr std::uint32_t kRepScore = 10, kSplitListed = 12, kSwap = 14, kDelete = 15,
+constexpr std::uint32_t kSplitListed = 12, kSwap = 14, kDelete = 15,
                         kInsert = 15, kReplace = 16, kGoodLimit = 17, kScanBase = 20;
-constexpr std::size_t kScanSlots = 48, kVariantLimit = 4096, kMaxSubstitutions = 4;
+constexpr std::size_t kScanSlots = 48, kVariantLimit = 4096;
 
 bool suggest_space(char32_t c) {
   return (c >= 9 && c <= 13) || c == ' ' || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -182,18 +227,23 @@ struct Engine {
     else insert_scored(joined, score);
   }
 
+  const std::vector<std::vector<char32_t>>& groups() const { return p.builtin_tables ? p.groups : d.map(); }
   std::vector<char32_t> alternatives(char32_t c) const {
     std::vector<char32_t> out;
-    for (const auto& g : d.map()) {
+    for (const auto& g : groups()) {
       if (std::find(g.begin(), g.end(), c) == g.end()) continue;
       for (char32_t m : g)
         if (m != c) out.push_back(m);
+    }
+    if (p.alternatives_sorted) {
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
     }
     return out;
   }
   char32_t letter_key(char32_t c) const {
     const char32_t l = text::lower_first(c);
-    for (const auto& g : d.map())
+    for (const auto& g : groups())
       if (!g.empty() && std::find(g.begin(), g.end(), l) != g.end()) return g[0];
     return l;
   }
@@ -255,11 +305,12 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
         return;
       }
       rec(i + 1, subs, cost);
-      if (subs < kMaxSubstitutions) {
+      if (subs < p.max_substitutions) {
         const char32_t o = C[i];
         for (char32_t a : alts[i]) {
           const bool oa = o < 0x80, aa = a < 0x80;
-          const std::uint32_t c = oa && aa ? 7 : oa ? 4 : aa ? 11 : 7;
+          std::uint32_t c = oa && aa ? 7 : oa ? 4 : aa ? 11 : 7;
+          if (p.yo_cheap) c = (o == U'е' && a == U'ё') || (o == U'ё' && a == U'е') ? 3 : 7;
           cur[i] = a;
           rec(i + 1, subs + 1, cost + c);
           cur[i] = o;
@@ -271,11 +322,11 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
     for (const auto& [v, cost] : variants) e.add_candidate(text::encode(v), cost);
   }
   // Step 4.
-  for (const auto& [from, to] : d.rep()) {
+  for (const auto& [from, to] : p.builtin_tables ? p.replacements : d.rep()) {
     if (from.empty()) continue;
     for (std::size_t at = e.lower.find(from); at != std::string::npos; at = e.lower.find(from, at + from.size())) {
       if (!text::boundary(e.lower, at) || !text::boundary(e.lower, at + from.size())) continue;
-      e.add_candidate(e.lower.substr(0, at) + to + e.lower.substr(at + from.size()), kRepScore);
+      e.add_candidate(e.lower.substr(0, at) + to + e.lower.substr(at + from.size()), p.rep_score);
     }
   }
   // Step 5.
@@ -284,7 +335,15 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
     const std::string tail = text::encode(std::vector<char32_t>(C.begin() + std::ptrdiff_t(i), C.end()));
     const std::size_t hn = i, tn = N - i;
     std::uint32_t score = 0;
-    if (p.split_every_boundary)
+    const bool preposition =
+        std::find(p.prepositions.begin(), p.prepositions.end(), head) != p.prepositions.end();
+    bool infinitive = false;
+    for (auto end : p.infinitive_endings) infinitive = infinitive || std::string_view(tail).ends_with(end);
+    if (preposition && infinitive)
+      continue;
+    else if (preposition && hn <= 2 && tn > 2)
+      score = p.preposition_score;
+    else if (p.split_every_boundary)
       score = hn >= 3 && tn >= 3 ? p.split_plain_score : p.split_short_score;
     else if (std::find(p.split_heads.begin(), p.split_heads.end(), head) != p.split_heads.end() && tn > 2)
       score = kSplitListed;
@@ -471,6 +530,8 @@ std::vector<std::string> module_suggest(ProofLanguage language, const HunspellDi
       return run_engine(d, word, limit, polish_profile());
     case ProofLanguage::Croatian:
       return run_engine(d, word, limit, croatian_profile());
+    case ProofLanguage::Russian:
+      return run_engine(d, word, limit, russian_profile());
     case ProofLanguage::Czech:
     case ProofLanguage::Indonesian:
       return run_engine(d, word, limit, czech_profile());

@@ -191,3 +191,26 @@ TEST(RussianCheck, WordFormsOnASmallDictionary) {
     EXPECT_FALSE(is_word_correct("говоритьь", ProofLanguage::Russian, ProofOptions{}));
   }
 }
+
+TEST(SuggestionEngine, RussianProfile) {
+  auto d = HunspellDictionary::parse("REP 1\nREP а б\nMAP 1\nMAP аб\n", "жизнь\nв\nдом\nпод\nстолом\nне\nделать\nчто\nли\nёлка\n", {});
+  ASSERT_TRUE(d.has_value());
+  auto first = [&](std::string_view w) {
+    auto s = module_suggest(ProofLanguage::Russian, *d, w, 6);
+    return s.empty() ? std::string("(none)") : s[0];
+  };
+  EXPECT_EQ(first("жызнь"), "жизнь");
+  // Score 17 for a one-letter preposition: behind the deletion (15).
+  const auto vdom = module_suggest(ProofLanguage::Russian, *d, "вдом", 6);
+  EXPECT_EQ(vdom, (std::vector<std::string>{"дом", "в дом"}));
+  EXPECT_EQ(first("подстолом"), "под столом");
+  EXPECT_EQ(first("неделать"), "не делать");
+  EXPECT_EQ(first("чтоли"), "что ли");
+  EXPECT_EQ(first("елка"), "ёлка");
+  const auto vdelat = module_suggest(ProofLanguage::Russian, *d, "вделать", 10);
+  EXPECT_EQ(std::find(vdelat.begin(), vdelat.end(), "в делать"), vdelat.end());
+  if (system_pair("ru_RU")) {
+    const auto s = suggest_words("превет", 6, ProofLanguage::Russian);
+    EXPECT_NE(std::find(s.begin(), s.end(), "привет"), s.end());
+  }
+}
