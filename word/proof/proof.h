@@ -120,6 +120,10 @@ bool check_word_spelling(std::string_view word, ProofLanguage language, bool acc
                          bool accept_digits);
 // The word checks of the language modules, on a given dictionary.
 bool module_check_word(ProofLanguage language, const HunspellDictionary& dictionary, std::string_view word);
+// The embedded Russian supplement: the forms of one entry, and the lookup
+// (names only when written with a capital).
+std::vector<std::string> russian_word_forms(const std::string& base, std::string_view code);
+bool is_russian_supplement_word(std::string_view word);
 // The Russian word check (its own screening and word-form rules).
 bool russian_check_word(const HunspellDictionary& dictionary, std::string_view word);
 // The suggesters of the language modules (Italian, Portuguese, Polish,

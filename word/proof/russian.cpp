@@ -48,7 +48,7 @@ std::string restore_yo(std::string_view t, std::size_t at) {
 }
 
 bool known(const HunspellDictionary& d, std::string_view x) {
-  if (d.check(x) || is_user_word(text::lower(x))) return true;
+  if (d.check(x) || is_user_word(text::lower(x)) || is_russian_supplement_word(x)) return true;
   std::string y(x);
   for (std::size_t at; (at = y.find("ё")) != std::string::npos;) y.replace(at, 2, "е");
   for (std::size_t at; (at = y.find("Ё")) != std::string::npos;) y.replace(at, 2, "Е");

@@ -214,3 +214,33 @@ TEST(SuggestionEngine, RussianProfile) {
     EXPECT_NE(std::find(s.begin(), s.end(), "привет"), s.end());
   }
 }
+
+TEST(RussianSupplement, WordFormsByCode) {
+  EXPECT_EQ(russian_word_forms("книга", "f"), (std::vector<std::string>{"книга", "книги", "книге", "книгу", "книгой",
+                                                                         "книгою", "книг", "книгам", "книгами", "книгах"}));
+  const auto street = russian_word_forms("улица", "f");
+  EXPECT_EQ(street.size(), 12u);
+  EXPECT_EQ(street.back(), "улицею");
+  EXPECT_EQ(russian_word_forms("стол", "m"), (std::vector<std::string>{"стол", "стола", "столу", "столом", "столе",
+                                                                        "столы", "столов", "столам", "столами", "столах"}));
+  const auto knife = russian_word_forms("нож", "m");
+  EXPECT_NE(std::find(knife.begin(), knife.end(), "ножи"), knife.end());
+  EXPECT_NE(std::find(knife.begin(), knife.end(), "ножей"), knife.end());
+  EXPECT_EQ(knife.back(), "ножем");
+  EXPECT_EQ(russian_word_forms("линия", "fia"), (std::vector<std::string>{"линия", "линии", "линию", "линией", "линиею",
+                                                                           "линий", "линиям", "линиями", "линиях"}));
+  EXPECT_EQ(russian_word_forms("новый", "adj").back(), "новый");
+  EXPECT_EQ(russian_word_forms("синий", "adj").at(5), "синяя");
+  EXPECT_EQ(russian_word_forms("русский", "adj").at(5), "русская");
+  const auto draw = russian_word_forms("рисовать", "ovat");
+  for (const char* f : {"рисую", "рисуешь", "рисуемый", "рисующегося", "рисован", "рисована"})
+    EXPECT_NE(std::find(draw.begin(), draw.end(), f), draw.end()) << f;
+  EXPECT_EQ(russian_word_forms("стола", "m").at(4), "столае");
+  EXPECT_EQ(russian_word_forms("книгу", "f"), std::vector<std::string>{"книгу"});
+  EXPECT_EQ(russian_word_forms("гуглить", "=гуглю  гуглит"), (std::vector<std::string>{"гуглю", "гуглит", "гуглить"}));
+  EXPECT_TRUE(is_russian_supplement_word("смартфонами"));
+  EXPECT_TRUE(is_russian_supplement_word("Смартфон"));
+  EXPECT_TRUE(is_russian_supplement_word("Яндексом"));
+  EXPECT_FALSE(is_russian_supplement_word("яндексом"));
+  EXPECT_TRUE(is_russian_supplement_word("сканирующегося"));
+}
