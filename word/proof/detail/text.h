@@ -1,0 +1,82 @@
+// Character-level helpers of the proofing library: UTF-8 decoding and
+// encoding, the Unicode properties the checks test (ICU) and the full case
+// mappings. Everything here is a pure function; the ASCII paths never reach
+// ICU, so the common case of English text stays cheap.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavix::word::proof::text {
+
+// Decodes one scalar value at `i` and advances `i`; an invalid sequence
+// yields U+FFFD and advances by one byte.
+char32_t next(std::string_view s, std::size_t& i);
+void append(std::string& out, char32_t c);
+std::vector<char32_t> decode(std::string_view s);
+std::string encode(const std::vector<char32_t>& cs);
+std::size_t count(std::string_view s);  // scalar values
+bool valid_utf8(std::string_view s);
+// True when `i` is a boundary between characters (or the end).
+bool boundary(std::string_view s, std::size_t i);
+// Replaces every invalid sequence by U+FFFD.
+std::string lossy(std::string_view s);
+
+bool is_alpha(char32_t c);  // Unicode Alphabetic
+bool is_lower(char32_t c);  // Unicode Lowercase
+bool is_upper(char32_t c);  // Unicode Uppercase
+bool is_space(char32_t c);  // Unicode White_Space
+// Nd, Nl or No.
+bool is_numeric(char32_t c);
+// Alphabetic or numeric (Nd, Nl, No).
+bool is_alnum(char32_t c);
+
+// The letter of the proofing checks: an ASCII letter, or a character from
+// U+00AA up with the Alphabetic property.
+bool is_letter(char32_t c);
+// A capital as the checks count it: A-Z, or from U+00C0 up Uppercase.
+bool is_capital(char32_t c);
+// A small letter: a-z, or from U+00AA up Lowercase.
+bool is_small(char32_t c);
+
+// Full Unicode case mappings (one character may become several).
+std::string lower(std::string_view s);
+std::string upper(std::string_view s);
+std::u32string lower_char(char32_t c);
+std::u32string upper_char(char32_t c);
+// The first character of the full lower-case mapping.
+char32_t lower_first(char32_t c);
+
+std::string trim_space(std::string_view s);  // Unicode White_Space at both ends
+bool ascii_iequal(std::string_view a, std::string_view b);
+
+// Fills each "{}" of a message pattern with the next argument (texts or
+// unsigned numbers).
+namespace detail {
+inline std::string piece(std::string_view s) { return std::string(s); }
+inline std::string piece(const std::string& s) { return s; }
+inline std::string piece(const char* s) { return s; }
+inline std::string piece(std::uint64_t v) { return std::to_string(v); }
+inline std::string piece(unsigned v) { return std::to_string(v); }
+inline std::string piece(int v) { return std::to_string(v); }
+}  // namespace detail
+template <typename... Args>
+std::string fmt(std::string_view pattern, const Args&... args) {
+  const std::string parts[] = {detail::piece(args)...};
+  std::string out;
+  std::size_t k = 0, at = 0;
+  while (true) {
+    const std::size_t b = pattern.find("{}", at);
+    if (b == std::string_view::npos || k == sizeof...(Args)) break;
+    out.append(pattern.substr(at, b - at));
+    out += parts[k++];
+    at = b + 2;
+  }
+  out.append(pattern.substr(at));
+  return out;
+}
+std::string ascii_lower(std::string_view s);
+
+}  // namespace tavix::word::proof::text

@@ -1,0 +1,125 @@
+// Turkish suggestions: common misspellings, the marked-letter variants,
+// suffixes written apart, single edits over the Turkish alphabet and the
+// capitalised form, each accepted candidate emitted in order until the
+// list is full.
+#include <unordered_set>
+
+#include "word/proof/detail/text.h"
+#include "word/proof/tr/dictionary.h"
+
+namespace tavix::word::proof {
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kMisspellings[] = {
+    {"yalnış", "yanlış"},         {"yanlız", "yalnız"},       {"herşey", "her şey"},   {"herkez", "herkes"},
+    {"bir kaç", "birkaç"},       {"birşey", "bir şey"},      {"tabiki", "tabii ki"},  {"orjinal", "orijinal"},
+    {"kiprik", "kirpik"},        {"şöför", "şoför"},         {"sarmısak", "sarımsak"}, {"makina", "makine"},
+    {"ünvan", "unvan"},          {"rastlantı", "rastlantı"}, {"labaratuvar", "laboratuvar"},
+    {"laboratuar", "laboratuvar"}, {"kravat", "kravat"},     {"gardolap", "gardırop"}, {"egzoz", "egzoz"},
+    {"egzozt", "egzoz"},         {"egsoz", "egzoz"},         {"gelcen", "geleceksin"}, {"gelecen", "geleceksin"},
+    {"gitcen", "gideceksin"},    {"gidecen", "gideceksin"},  {"yapcan", "yapacaksın"}, {"yapacan", "yapacaksın"},
+    {"edecen", "edeceksin"},     {"deyil", "değil"},
+};
+
+constexpr std::u32string_view kAlphabet = U"abcçdefgğhıijklmnoöprsştuüvyz";
+
+char32_t partner(char32_t c) {
+  static constexpr std::u32string_view kPlain = U"cgiosu", kMarked = U"çğıöşü";
+  if (auto k = kPlain.find(c); k != std::u32string_view::npos) return kMarked[k];
+  if (auto k = kMarked.find(c); k != std::u32string_view::npos) return kPlain[k];
+  return 0;
+}
+
+}  // namespace
+
+std::string turkish_match_case(std::string_view word, std::string_view candidate) {
+  bool all_upper = !word.empty();
+  for (std::size_t i = 0; i < word.size();) all_upper = text::is_capital(text::next(word, i)) && all_upper;
+  if (all_upper) return text::upper(candidate);
+  std::size_t i = 0;
+  if (!word.empty() && text::is_capital(text::next(word, i))) return turkish_capitalize(candidate);
+  return std::string(candidate);
+}
+
+std::vector<std::string> turkish_suggest(const TurkishDictionary& d, std::string_view word, std::size_t limit) {
+  std::vector<std::string> out;
+  if (word.empty() || limit == 0) return out;
+  const std::string lower = turkish_lowercase(word);
+  const bool has_words = d.word_count() > 0;
+  std::unordered_set<std::string> seen;
+  // Emits a candidate (its seen key first); true when the list is full.
+  auto emit = [&](const std::string& key, std::string shown) {
+    if (!seen.insert(key).second) return false;
+    out.push_back(std::move(shown));
+    return out.size() >= limit;
+  };
+  for (const auto& [written, suggestion] : kMisspellings)
+    if (written == lower && emit(std::string(suggestion), std::string(suggestion))) return out;
+  const auto lc = text::decode(lower);
+  if (has_words) {
+    std::vector<std::vector<char32_t>> variants(1);
+    for (char32_t c : lc) {
+      const char32_t p = partner(c);
+      if (p && variants.size() * 2 <= 1024) {
+        std::vector<std::vector<char32_t>> next;
+        next.reserve(variants.size() * 2);
+        for (auto& v : variants) {
+          next.push_back(v);
+          next.back().push_back(c);
+          next.push_back(std::move(v));
+          next.back().push_back(p);
+        }
+        variants = std::move(next);
+      } else {
+        for (auto& v : variants) v.push_back(c);
+      }
+    }
+    for (const auto& v : variants) {
+      const std::string t = text::encode(v);
+      if (t != lower && d.contains(t) && emit(t, turkish_match_case(word, t))) return out;
+    }
+  }
+  for (std::string_view suffix : {"de", "da", "te", "ta", "mi", "mı", "mu", "mü"}) {
+    if (!std::string_view(lower).ends_with(suffix) || lower.size() < suffix.size() + 2) continue;
+    const std::string stem = lower.substr(0, lower.size() - suffix.size());
+    if (has_words && !d.contains(stem)) continue;
+    const std::string candidate = stem + " " + std::string(suffix);
+    if (emit(candidate, turkish_match_case(word, candidate))) return out;
+  }
+  if (has_words) {
+    auto offer = [&](const std::vector<char32_t>& v) {
+      const std::string t = text::encode(v);
+      return d.contains(t) && emit(t, turkish_match_case(word, t));
+    };
+    const std::size_t n = lc.size();
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      if (lc[i] == lc[i + 1]) continue;
+      auto v = lc;
+      std::swap(v[i], v[i + 1]);
+      if (offer(v)) return out;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      auto v = lc;
+      v.erase(v.begin() + std::ptrdiff_t(i));
+      if (offer(v)) return out;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      for (char32_t l : kAlphabet) {
+        if (l == lc[i]) continue;
+        auto v = lc;
+        v[i] = l;
+        if (offer(v)) return out;
+      }
+    for (std::size_t i = 0; i <= n; ++i)
+      for (char32_t l : kAlphabet) {
+        auto v = lc;
+        v.insert(v.begin() + std::ptrdiff_t(i), l);
+        if (offer(v)) return out;
+      }
+  }
+  const std::string cap = turkish_capitalize(lower);
+  if (cap != word && (!has_words || d.contains(cap))) emit(cap, cap);
+  return out;
+}
+
+}  // namespace tavix::word::proof
