@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/package/zip_writer.h"
 #include "word/docx/custom_properties.h"
 #include "word/docx/detail/write_state.h"
 #include "word/docx/docx_shared.h"
@@ -341,8 +340,7 @@ std::string write_numbering_part(const word::Numbering& n) {
   for (const auto& a : n.abstracts) {
     write_start_tag(out, "w:abstractNum", {{"w:abstractNumId", dec(a.id)}});
     if (a.nsid && nsids.insert(*a.nsid).second) write_val_element(out, "w:nsid", *a.nsid);
-    write_val_element(out, "w:multiLevelType",
-                      a.multi_level_type ? *a.multi_level_type : a.levels.size() < 2 ? "singleLevel" : "multilevel");
+    if (a.multi_level_type) write_val_element(out, "w:multiLevelType", *a.multi_level_type);
     if (a.tmpl) write_val_element(out, "w:tmpl", *a.tmpl);
     if (a.name) write_val_element(out, "w:name", *a.name);
     for (std::size_t i = 0; i < a.levels.size() && i < 9; ++i) write_numbering_level(out, i, a.levels[i]);
@@ -1004,22 +1002,10 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind) {
   auto parts = write_docx_parts(document, kind);
   if (!parts) return std::unexpected(parts.error());
-  std::vector<ZipWriteEntry> entries;
-  entries.reserve(parts->size());
-  for (const WrittenPart& p : *parts) {
-    ZipWriteEntry e;
-    e.name = p.name;
-    e.bytes = p.data;
-    const std::string l = lower(p.name);
-    e.store = l.ends_with(".png") || l.ends_with(".jpg") || l.ends_with(".jpeg") || l.ends_with(".gif") ||
-              l.ends_with(".webp");
-    e.level = 6;
-    e.unix_mode = 0100644;
-    entries.push_back(e);
-  }
-  auto zip = write_zip_archive(entries, ZipTimestamp{});
-  if (!zip) return std::unexpected(DocxError::invalid_zip(zip.error().detail));
-  return std::move(*zip);
+  std::vector<std::pair<std::string, std::string>> list;
+  list.reserve(parts->size());
+  for (WrittenPart& p : *parts) list.emplace_back(std::move(p.name), std::move(p.data));
+  return write_package(list);
 }
 
 std::expected<std::string, DocxError> write_docx_for_app(const word::Document& document) {
