@@ -566,6 +566,10 @@ struct Context {
   Rels& rels;
   std::uint32_t depth;
   std::string part_folder = "word/";
+  // The paragraph's first object (a block control's start) and its last
+  // (a block control's end) are written around the paragraph instead.
+  bool skip_first = false;
+  bool skip_last = false;
 };
 
 void write_object(Writer& w, std::string& out, const InlineObject& o, const CharProps& props, Context& ctx);
@@ -865,7 +869,12 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
       write_text_span(w, out, std::string_view(p.text).substr(i, next - i), props);
       i = next;
       if (i < end && object < p.objects.size()) {
-        const InlineObject& o = p.objects[object++];
+        const std::size_t index = object++;
+        const InlineObject& o = p.objects[index];
+        if ((index == 0 && ctx.skip_first) || (index + 1 == p.objects.size() && ctx.skip_last)) {
+          i += word::OBJECT_MARKER.size();
+          continue;
+        }
         if (const auto* cs = o.as<InlineObject::ControlStart>()) {
           if (link) {
             write_end_tag(out, "w:hyperlink");
@@ -965,10 +974,58 @@ void write_paragraph(Writer& w, std::string& out, const Paragraph& p, Context& c
 
 void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx);
 
+const word::ContentControl* block_control_start(const Paragraph& p) {
+  if (p.objects.empty() || !p.text.starts_with(word::OBJECT_MARKER)) return nullptr;
+  const auto* cs = p.objects.front().as<InlineObject::ControlStart>();
+  return cs && cs->control && cs->control->block ? &*cs->control : nullptr;
+}
+
+bool ends_with_control_end(const Paragraph& p) {
+  return !p.objects.empty() && p.objects.back().is<InlineObject::ControlEnd>() &&
+         std::string_view(p.text).ends_with(word::OBJECT_MARKER);
+}
+
+// The paragraph that closes the block control begun by `blocks[first]`:
+// the first later (or the same) paragraph ending in a control end where
+// the controls opened and closed in between balance; none when the list
+// holds no such paragraph or a table comes first.
+std::optional<std::size_t> block_control_end(const word::BlockList& blocks, std::size_t first) {
+  int depth = 0;
+  for (std::size_t k = first; k < blocks.size() && k < first + 100000; ++k) {
+    const Paragraph* p = blocks[k]->para();
+    if (!p) return std::nullopt;
+    for (std::size_t i = 0; i < p->objects.size(); ++i) {
+      if (p->objects[i].is<InlineObject::ControlStart>()) ++depth;
+      if (p->objects[i].is<InlineObject::ControlEnd>()) {
+        if (--depth == 0) {
+          if (i + 1 == p->objects.size() && ends_with_control_end(*p) && !(k == first && p->objects.size() < 2))
+            return k;
+          return std::nullopt;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks, Context& ctx) {
-  for (const word::SharedBlock& b : blocks) {
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const word::SharedBlock& b = blocks[k];
     if (const Paragraph* p = b->para()) {
-      write_paragraph(w, out, *p, ctx);
+      const word::ContentControl* control = block_control_start(*p);
+      std::optional<std::size_t> last = control ? block_control_end(blocks, k) : std::nullopt;
+      if (!last) {
+        write_paragraph(w, out, *p, ctx);
+        continue;
+      }
+      write_sdt_start(out, *control);
+      for (std::size_t j = k; j <= *last; ++j) {
+        Context inner{ctx.rels, ctx.depth, ctx.part_folder, j == k, j == *last};
+        write_paragraph(w, out, *blocks[j]->para(), inner);
+      }
+      write_end_tag(out, "w:sdtContent");
+      write_end_tag(out, "w:sdt");
+      k = *last;
     } else if (const word::Table* t = b->table()) {
       if (ctx.depth >= kMaxWriteDepth) continue;
       write_table(w, out, *t, ctx);

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "word/docx/custom_properties.h"
 #include "word/docx/detail/write_state.h"
 #include "word/docx/docx_shared.h"
+#include "word/docx/glossary_check.h"
 #include "word/docx/manifest.h"
 #include "word/docx/package.h"
 #include "word/docx/paragraph_props_xml.h"
@@ -670,6 +672,74 @@ std::string media_content_type(std::string_view ext) {
   return "application/octet-stream";
 }
 
+// Whether the opened package's own glossary is among the kept parts and
+// can be re-emitted by the kept-parts copier.
+bool kept_glossary_available(const word::Document& doc, const PartManifest& manifest) {
+  for (const std::string& line : split_lines(kept_text(doc, "pennavelo:unmodelled.roots"), 2048)) {
+    auto f = split_tabs(line);
+    if (f.size() != 3 || f[0] != "D") continue;
+    auto slash = f[1].rfind('/');
+    std::string_view last = slash == std::string::npos ? std::string_view(f[1]) : std::string_view(f[1]).substr(slash + 1);
+    if (last == "glossaryDocument" && manifest.contains(f[2])) return true;
+  }
+  return false;
+}
+
+std::string write_glossary_part(Writer& w, Rels& rels) {
+  std::string out = part_start("w:glossaryDocument");
+  write_start_tag(out, "w:docParts");
+  static constexpr std::string_view types[] = {"none", "normal", "autoExp", "toolbar", "speller", "formFld", "bbPlcHdr"};
+  static constexpr std::string_view behaviors[] = {"content", "p", "pg"};
+  for (const word::BuildingBlock& bb : w.doc.glossary) {
+    write_start_tag(out, "w:docPart");
+    write_start_tag(out, "w:docPartPr");
+    write_val_element(out, "w:name", bb.name);
+    if (!bb.style.empty()) write_val_element(out, "w:style", bb.style);
+    write_start_tag(out, "w:category");
+    write_val_element(out, "w:name", bb.category.empty() ? std::string("General") : bb.category);
+    write_val_element(out, "w:gallery", bb.gallery.empty() ? std::string("docParts") : bb.gallery);
+    write_end_tag(out, "w:category");
+    write_filtered_vals(out, "w:types", "w:type", bb.types, types);
+    write_filtered_vals(out, "w:behaviors", "w:behavior", bb.behaviors, behaviors);
+    if (!bb.description.empty()) write_val_element(out, "w:description", bb.description);
+    if (!bb.guid.empty()) write_val_element(out, "w:guid", bb.guid);
+    write_end_tag(out, "w:docPartPr");
+    write_start_tag(out, "w:docPartBody");
+    if (bb.blocks.empty()) {
+      write_empty_element(out, "w:p");
+    } else {
+      write_blocks(w, out, bb.blocks, rels, 0);
+    }
+    write_end_tag(out, "w:docPartBody");
+    write_end_tag(out, "w:docPart");
+  }
+  write_end_tag(out, "w:docParts");
+  write_end_tag(out, "w:glossaryDocument");
+  return out;
+}
+
+// A media key as a package file name: kept when it is a plain file name,
+// else "image" + n + its extension, so that no key can name a part outside
+// "word/media/".
+std::string media_file_name(const std::string& key, std::set<std::string>& taken) {
+  const bool plain = !key.empty() && key.size() <= 128 && key.front() != '.' &&
+                     std::all_of(key.begin(), key.end(), [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                              c == '_' || c == '-';
+                     });
+  if (plain && !taken.contains("word/media/" + lower(key))) return key;
+  std::string ext = "bin";
+  if (auto dot = key.rfind('.'); dot != std::string::npos && dot + 1 < key.size()) {
+    std::string e = lower(key.substr(dot + 1));
+    if (e.size() <= 8 && std::all_of(e.begin(), e.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
+      ext = e;
+  }
+  for (std::uint64_t n = 1;; ++n) {
+    std::string name = "image" + std::to_string(n) + "." + ext;
+    if (!taken.contains("word/media/" + name)) return name;
+  }
+}
+
 }  // namespace
 
 std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind) {
@@ -703,8 +773,9 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   for (const auto& [key, bytes] : doc.media) {
     (void)bytes;
-    w.media_file_names[key] = key;
-    w.taken_names.insert("word/media/" + lower(key));
+    std::string file = media_file_name(key, w.taken_names);
+    w.taken_names.insert("word/media/" + lower(file));
+    w.media_file_names[key] = std::move(file);
   }
   w.comment_style = comment_reference_style_id(*doc.styles);
   w.footnote_notice = doc.footnote_separators && !doc.footnote_separators->continuation_notice.empty();
@@ -719,9 +790,6 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       w.endnote_ids[id] = static_cast<std::uint32_t>(w.endnotes.size()) + (w.endnote_notice ? 2 : 1);
       w.endnotes.push_back(id);
     }
-  }
-  if (auto m = doc.passthrough.find("pennavelo:embedded.parts"); m != doc.passthrough.end() && m->second) {
-    // read later by the copier
   }
 
   Rels doc_rels;
@@ -767,6 +835,41 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
             footer ? "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml"
                    : "application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml",
             rels);
+  }
+
+  // The glossary, unless the opened package's own is re-emitted unchanged.
+  const PartManifest manifest = parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts"));
+  bool glossary_written = false;
+  const bool changed = glossary_changed(doc);
+  if ((changed && !doc.glossary.empty()) ||
+      (!changed && !doc.glossary.empty() && !kept_glossary_available(doc, manifest))) {
+    glossary_written = true;
+    std::string stem;
+    for (std::uint32_t n = 1;; ++n) {
+      const std::string k = std::to_string(n);
+      if (!w.taken_names.contains("word/glossary" + k + ".xml") && !w.taken_names.contains("word/glossarystyles" + k + ".xml") &&
+          !w.taken_names.contains("word/glossarynumbering" + k + ".xml")) {
+        stem = k;
+        break;
+      }
+    }
+    for (const char* n : {"word/glossary", "word/glossarystyles", "word/glossarynumbering"}) w.taken_names.insert(n + stem + ".xml");
+    Rels rels;
+    std::string text = write_glossary_part(w, rels);
+    const bool numbered = !doc.numbering->abstracts.empty() || !doc.numbering->nums.empty();
+    rels.add(rel_type("styles"), "glossaryStyles" + stem + ".xml");
+    if (numbered) rels.add(rel_type("numbering"), "glossaryNumbering" + stem + ".xml");
+    doc_rels.add(rel_type("glossaryDocument"), "glossary" + stem + ".xml");
+    pkg.add("word/glossary" + stem + ".xml", std::move(text),
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.document.glossary+xml", rels);
+    pkg.add("word/glossaryStyles" + stem + ".xml", write_styles_part(*doc.styles),
+            "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml", {});
+    if (numbered) {
+      pkg.add("word/glossaryNumbering" + stem + ".xml", write_numbering_part(*doc.numbering),
+              "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml", {});
+    }
+  } else if (changed) {
+    glossary_written = true;
   }
 
   // Notes.
@@ -932,10 +1035,10 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 
   // Kept parts and their roots.
   Rels package_rels;
-  KeptCopier copier{w, parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts")), {}, {}};
+  KeptCopier copier{w, manifest, {}, {}};
   copier.relink("pennavelo:customXml.roots", 'D', doc_rels, false);
   copier.relink("pennavelo:customXml.roots", 'P', package_rels, false);
-  copier.relink("pennavelo:unmodelled.roots", 'D', doc_rels, false);
+  copier.relink("pennavelo:unmodelled.roots", 'D', doc_rels, glossary_written);
   copier.relink("pennavelo:unmodelled.roots", 'P', package_rels, false);
   for (OutputPart& p : w.output) pkg.add(std::move(p.name), std::move(p.data), p.content_type, p.rels);
 

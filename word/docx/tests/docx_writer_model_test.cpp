@@ -1,0 +1,256 @@
+// The DOCX writer on small documents built in code, one construct each:
+// the construct survives a write and a read (its objects are there again),
+// and from that read on the document is a fixed point of writing and
+// reading, with the same bytes written twice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/package/tests/package_entries.h"
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
+#include "word/json/doc_json_records.h"
+
+namespace tavix {
+namespace {
+
+using namespace word;
+
+std::string json_of(const Document& doc) {
+  Document copy = doc;
+  copy.passthrough.erase("pennavelo:settings.orig");
+  return document_to_json(copy).value_or("");
+}
+
+Document round(const Document& doc, std::string* bytes = nullptr) {
+  auto written = write_docx(doc, DocxKind::Docx);
+  EXPECT_TRUE(written.has_value());
+  if (!written) return Document();
+  for (const auto& [name, data] : test::zip_entries_in_order(*written)) {
+    if (name.ends_with(".xml") || name.ends_with(".rels")) EXPECT_EQ(test::xml_fault(data), "") << name;
+  }
+  if (bytes) *bytes = *written;
+  auto read = open_docx(*written);
+  EXPECT_TRUE(read.has_value()) << (read ? "" : read.error().text());
+  return read ? std::move(*read) : Document();
+}
+
+std::size_t count_kind(const Document& doc, InlineObject::Kind kind) {
+  std::size_t n = 0;
+  for (StoryRef story : doc.story_list()) {
+    const BlockList* blocks = doc.story(story);
+    if (!blocks) continue;
+    for (const SharedBlock& b : *blocks) {
+      Block::for_each_paragraph(*b, [&](const Paragraph& p) {
+        for (const InlineObject& o : p.objects) n += o.kind() == kind;
+      });
+    }
+  }
+  return n;
+}
+
+Document with_text(std::string_view text) { return Document::from_plain_text(text); }
+
+void put(Document& d, InlineObject o, std::uint64_t off = 2, CharProps props = {}) {
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, off), std::move(o), props).has_value());
+}
+
+struct Case {
+  const char* name;
+  std::function<Document()> build;
+  InlineObject::Kind kind;
+  std::size_t count;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  out.push_back({"bookmarks", [] {
+                   Document d = with_text("abcdef");
+                   put(d, InlineObject::BookmarkEnd{"here"}, 4);
+                   put(d, InlineObject::BookmarkStart{"here"}, 1);
+                   return d;
+                 },
+                 InlineObject::Kind::BookmarkStart, 1});
+  out.push_back({"field", [] {
+                   Document d = with_text("page ");
+                   put(d, InlineObject::Field{"PAGE", "7", false, false, false, ""}, 5);
+                   return d;
+                 },
+                 InlineObject::Kind::Field, 1});
+  out.push_back({"footnote", [] {
+                   Document d = with_text("noted");
+                   std::uint32_t id = d.add_part_id(PartKind::footnote, {Block::shared(Paragraph::from_text("the note", {}))});
+                   put(d, InlineObject::NoteRef{NoteKind::Footnote, id, ""}, 5);
+                   return d;
+                 },
+                 InlineObject::Kind::NoteRef, 1});
+  out.push_back({"comment", [] {
+                   Document d = with_text("commented text");
+                   std::uint32_t part = d.add_part_id(PartKind::comment, {Block::shared(Paragraph::from_text("why", {}))});
+                   Comment c;
+                   c.author = "Ada";
+                   c.initials = "A";
+                   c.date = "2026-01-02T03:04:05Z";
+                   c.part = part;
+                   d.comments.emplace(0, c);
+                   put(d, InlineObject::CommentEnd{0}, 9);
+                   put(d, InlineObject::CommentStart{0}, 0);
+                   return d;
+                 },
+                 InlineObject::Kind::CommentEnd, 1});
+  out.push_back({"permission", [] {
+                   Document d = with_text("editable");
+                   put(d, InlineObject::PermEnd{0}, 6);
+                   put(d, InlineObject::PermStart{0, std::string("everyone"), std::nullopt}, 1);
+                   return d;
+                 },
+                 InlineObject::Kind::PermStart, 1});
+  out.push_back({"equation", [] {
+                   Document d = with_text("x ");
+                   InlineObject::Equation e;
+                   MNode::Frac f;
+                   f.num.push_back(MNode(MRun::make("a")));
+                   f.den.push_back(MNode(MRun::make("b")));
+                   e.math.push_back(MNode(std::move(f)));
+                   e.linear = "a/b";
+                   put(d, std::move(e), 2);
+                   return d;
+                 },
+                 InlineObject::Kind::Equation, 1});
+  out.push_back({"ruby", [] {
+                   Document d = with_text("x ");
+                   InlineObject::Ruby r;
+                   r.base = "漢";
+                   r.ruby = "かん";
+                   r.size = 5;
+                   r.raise = 9.5f;
+                   r.base_size = 10.5f;
+                   put(d, std::move(r), 2);
+                   return d;
+                 },
+                 InlineObject::Kind::Ruby, 1});
+  out.push_back({"positional tab", [] {
+                   Document d = with_text("ab");
+                   put(d, InlineObject::PositionalTab{PositionalTabAlign::Right, PositionalTabRelative::Margin, TabLeader::Dot}, 1);
+                   return d;
+                 },
+                 InlineObject::Kind::PositionalTab, 1});
+  out.push_back({"picture", [] {
+                   Document d = with_text("pic ");
+                   std::string key = d.add_media({0x89, 'P', 'N', 'G', 1, 2, 3}, "png");
+                   InlineObject::Image img;
+                   img.media = key;
+                   img.w = 72;
+                   img.h = 36;
+                   img.crop = {0.1f, 0, 0, 0.25f};
+                   put(d, std::move(img), 4);
+                   return d;
+                 },
+                 InlineObject::Kind::Image, 1});
+  out.push_back({"text box shape", [] {
+                   Document d = with_text("box ");
+                   std::uint32_t box = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("inside", {}))});
+                   InlineObject::Shape s;
+                   s.kind = ShapeKind::TextBox;
+                   s.w = 100;
+                   s.h = 50;
+                   s.fill = Rgb{0xFF, 0, 0};
+                   s.stroke = Rgb{0, 0, 0xFF};
+                   s.stroke_width = 1;
+                   s.story = box;
+                   s.float_.wrap = WrapKind::Square;
+                   s.float_.h_rel = RelativeFrom::Page;
+                   s.float_.v_rel = RelativeFrom::Page;
+                   s.float_.x = 50;
+                   s.float_.y = 60;
+                   put(d, std::move(s), 4);
+                   return d;
+                 },
+                 InlineObject::Kind::Shape, 1});
+  out.push_back({"tracked insertion and deletion", [] {
+                   Document d = with_text("kept");
+                   d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::nullopt});
+                   d.revisions.push_back({RevisionKind::remove, "Bob", "2026-01-01T00:00:00Z", std::nullopt});
+                   CharProps ins;
+                   ins.ins = 0;
+                   CharProps del;
+                   del.del = 1;
+                   (void)d.insert_text(Pos::body_start_of_block(0, 4), " new", ins);
+                   (void)d.insert_text(Pos::body_start_of_block(0, 0), "old ", del);
+                   put(d, InlineObject::Field{"DATE", "today", false, false, false, ""}, 2, del);
+                   return d;
+                 },
+                 InlineObject::Kind::Field, 1});
+  return out;
+}
+
+TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Document built = c.build();
+    const Document first = round(built);
+    EXPECT_EQ(count_kind(first, c.kind), c.count);
+    std::string first_bytes, second_bytes;
+    const Document second = round(first, &first_bytes);
+    EXPECT_EQ(json_of(first), json_of(second));
+    (void)round(second, &second_bytes);
+    EXPECT_TRUE(first_bytes == second_bytes);
+  }
+}
+
+TEST(DocxWriterModel, HeadersAndSectionsComeBack) {
+  Document d = with_text("one\ntwo");
+  const std::uint32_t header = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("Top", {}))});
+  const std::uint32_t footer = d.add_part_id(PartKind::footer, {Block::shared(Paragraph::from_text("Bottom", {}))});
+  d.last_section.headers.default_ = header;
+  d.last_section.footers.first = footer;
+  const Document first = round(d);
+  ASSERT_TRUE(first.last_section.headers.default_.has_value());
+  ASSERT_TRUE(first.last_section.footers.first.has_value());
+  EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.headers.default_)), "Top");
+  EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.footers.first)), "Bottom");
+}
+
+TEST(DocxWriterModel, KindsChangeOnlyTheMainContentType) {
+  const Document d = with_text("plain");
+  for (DocxKind kind : {DocxKind::Docx, DocxKind::Docm, DocxKind::Dotx, DocxKind::Dotm}) {
+    auto parts = write_docx_parts(d, kind);
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_EQ((*parts)[0].name, "[Content_Types].xml");
+    EXPECT_NE((*parts)[0].data.find(std::string(docx_main_content_type(kind))), std::string::npos);
+  }
+}
+
+TEST(DocxWriterModel, AMediaKeyNeverNamesAPartOutsideTheMediaFolder) {
+  Document d = with_text("pic ");
+  d.media.emplace("../../evil.png", std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2}));
+  InlineObject::Image img;
+  img.media = "../../evil.png";
+  img.w = img.h = 10;
+  put(d, std::move(img), 4);
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  bool media = false;
+  for (const WrittenPart& p : *parts) {
+    EXPECT_EQ(p.name.find(".."), std::string::npos) << p.name;
+    media |= p.name == "word/media/image1.png";
+  }
+  EXPECT_TRUE(media);
+}
+
+TEST(DocxWriterModel, UnpairedFieldMarksAreLeftOutOfACopy) {
+  Document d = with_text("abc");
+  put(d, InlineObject::FieldStart{"PAGE", false, false}, 1);
+  const std::string before = json_of(d);
+  auto written = write_docx(d, DocxKind::Docx);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(json_of(d), before) << "the caller's document is not changed";
+  auto read = open_docx(*written);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(count_kind(*read, InlineObject::Kind::FieldStart), 0u);
+  EXPECT_EQ(read->story_text(StoryRef::body()), "abc");
+}
+
+}  // namespace
+}  // namespace tavix
