@@ -162,7 +162,7 @@ std::string watermark_vml(const word::Watermark& wm) {
                    {"fillcolor", "#" + wm.color.to_hex()},
                    {"stroked", "f"}});
   write_empty_element(out, "v:fill", {{"opacity", wm.semitransparent ? ".5" : "1"}});
-  write_empty_element(out, "v:textpath", {{"style", "font-family:&quot;" + wm.font + "&quot;;font-size:1pt"},
+  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + wm.font + "\";font-size:1pt"},
                                           {"string", wm.text}});
   write_end_tag(out, "v:shape");
   write_end_tag(out, "w:pict");

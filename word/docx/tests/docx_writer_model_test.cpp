@@ -252,5 +252,95 @@ TEST(DocxWriterModel, UnpairedFieldMarksAreLeftOutOfACopy) {
   EXPECT_EQ(read->story_text(StoryRef::body()), "abc");
 }
 
+TEST(DocxWriterModel, GlossaryEntriesComeBack) {
+  Document d = with_text("body");
+  BuildingBlock bb;
+  bb.name = "Signature";
+  bb.category = "Letters";
+  bb.gallery = "autoText";
+  bb.types = {"normal", "bogus", "speller"};
+  bb.behaviors = {"content"};
+  bb.guid = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+  bb.blocks.push_back(Block::shared(Paragraph::from_text("Yours, Ada", {})));
+  d.glossary.push_back(bb);
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  ASSERT_EQ(first.glossary.size(), 1u);
+  EXPECT_EQ(first.glossary[0].name, "Signature");
+  EXPECT_EQ(first.glossary[0].category, "Letters");
+  EXPECT_EQ(first.glossary[0].gallery, "autoText");
+  EXPECT_EQ(first.glossary[0].types, (std::vector<std::string>{"normal", "speller"}));
+  const auto names = test::entry_names(test::zip_entries_in_order(bytes));
+  EXPECT_NE(std::find(names.begin(), names.end(), "word/glossary1.xml"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "word/glossaryStyles1.xml"), names.end());
+  // Read back unchanged, the kept glossary is written once, not twice.
+  std::string again;
+  const Document second = round(first, &again);
+  EXPECT_EQ(second.glossary.size(), 1u);
+  std::size_t glossaries = 0;
+  for (const auto& n : test::entry_names(test::zip_entries_in_order(again))) glossaries += n.find("glossary") != std::string::npos && n.ends_with(".xml") && n.find("Styles") == std::string::npos && n.find("_rels") == std::string::npos;
+  EXPECT_EQ(glossaries, 1u);
+}
+
+TEST(DocxWriterModel, BlockControlsStayAroundTheirParagraphs) {
+  Document d = with_text("one\ntwo\nthree");
+  ContentControl cc;
+  cc.block = true;
+  cc.tag = "wrapped";
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(1, 3), InlineObject::ControlEnd{}, {}).has_value());
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, 0), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)}, {}).has_value());
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const std::string xml = test::entry(test::zip_entries_in_order(bytes), "word/document.xml") ? *test::entry(test::zip_entries_in_order(bytes), "word/document.xml") : "";
+  EXPECT_NE(xml.find("<w:body><w:sdt>"), std::string::npos);
+  ASSERT_GE(first.body.size(), 2u);
+  const auto* start = first.body[0]->para()->objects.front().as<InlineObject::ControlStart>();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->control->block);
+  EXPECT_EQ(start->control->tag, "wrapped");
+  EXPECT_TRUE(first.body[1]->para()->objects.back().is<InlineObject::ControlEnd>());
+}
+
+TEST(DocxWriterModel, KeptSettingsSurviveTheMerge) {
+  Document d = with_text("x");
+  const std::string kept =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<w:zoom w:percent=\"120\"/><w:trackRevisions/><w:rsids><w:rsidRoot w:val=\"00A1B2C3\"/></w:rsids></w:settings>";
+  d.passthrough["pennavelo:settings.orig"] = std::make_shared<const std::vector<std::uint8_t>>(kept.begin(), kept.end());
+  d.settings.track_changes = false;
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  std::string settings;
+  for (const auto& p : *parts)
+    if (p.name == "word/settings.xml") settings = p.data;
+  EXPECT_NE(settings.find("<w:rsidRoot w:val=\"00A1B2C3\"/>"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("<w:zoom w:percent=\"120\"/>"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("w:trackRevisions"), std::string::npos) << settings;
+  EXPECT_EQ(test::xml_fault(settings), "");
+}
+
+TEST(DocxWriterModel, UnmodelledPartsAreCopiedWithTheirRelationships) {
+  Document d = with_text("x");
+  auto text = [](std::string_view s) { return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()); };
+  d.passthrough["word/people.xml"] = text("<people/>");
+  d.passthrough["word/media/photo.png"] = text("PNG");
+  d.passthrough["pennavelo:unmodelled.roots"] = text("D\thttp://schemas.microsoft.com/office/2011/relationships/people\tword/people.xml\n");
+  d.passthrough["pennavelo:embedded.parts"] = text(
+      "P\tword/media/photo.png\timage/png\nP\tword/people.xml\tapplication/vnd.ms-word.people+xml\n"
+      "R\tword/people.xml\trId9\thttp://schemas.openxmlformats.org/officeDocument/2006/relationships/image\tword/media/photo.png\tI\n");
+  std::string bytes;
+  (void)round(d, &bytes);
+  const auto entries = test::zip_entries_in_order(bytes);
+  ASSERT_NE(test::entry(entries, "word/people.xml"), nullptr);
+  ASSERT_NE(test::entry(entries, "word/_rels/people.xml.rels"), nullptr);
+  EXPECT_NE(test::entry(entries, "word/_rels/people.xml.rels")->find("Id=\"rId9\""), std::string::npos);
+  EXPECT_NE(test::entry(entries, "word/_rels/people.xml.rels")->find("Target=\"media/photo.png\""), std::string::npos);
+  EXPECT_NE(test::entry(entries, "word/_rels/document.xml.rels")->find("Target=\"people.xml\""), std::string::npos);
+  EXPECT_NE(test::entry(entries, "[Content_Types].xml")->find("application/vnd.ms-word.people+xml"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavix
