@@ -11,6 +11,7 @@
 #include "word/doc/shape_effects.h"
 #include "word/doc/wrap.h"
 #include "word/docx/content_control_xml.h"
+#include "word/docx/docx_shared.h"
 #include "word/docx/detail/write_state.h"
 #include "word/docx/drawing_anchor_xml.h"
 #include "word/docx/drawing_fill_xml.h"
@@ -570,6 +571,13 @@ struct Context {
   // (a block control's end) are written around the paragraph instead.
   bool skip_first = false;
   bool skip_last = false;
+  // A table of contents anchored at the end of its heading: left out
+  // there, its begin written at the start of the first entry and its end
+  // after the last.
+  std::optional<std::size_t> skip_object;
+  const InlineObject::Field* toc_begin = nullptr;
+  const CharProps* toc_props = nullptr;
+  bool toc_end = false;
 };
 
 void write_object(Writer& w, std::string& out, const InlineObject& o, const CharProps& props, Context& ctx);
@@ -849,6 +857,9 @@ void open_link(Writer& w, std::string& out, const std::string& link, Rels& rels)
 std::vector<std::pair<std::string, std::string>> control_marks;
 
 void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Context& ctx) {
+  if (ctx.toc_begin) {
+    write_field_begin(w, out, *ctx.toc_props, ctx.toc_begin->instr, ctx.toc_begin->locked, ctx.toc_begin->dirty, {});
+  }
   std::optional<std::string> link;
   std::size_t object = 0;
   std::size_t off = 0;
@@ -871,7 +882,8 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
       if (i < end && object < p.objects.size()) {
         const std::size_t index = object++;
         const InlineObject& o = p.objects[index];
-        if ((index == 0 && ctx.skip_first) || (index + 1 == p.objects.size() && ctx.skip_last)) {
+        if ((index == 0 && ctx.skip_first) || (index + 1 == p.objects.size() && ctx.skip_last) ||
+            ctx.skip_object == index) {
           i += word::OBJECT_MARKER.size();
           continue;
         }
@@ -909,6 +921,7 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
     write_end_tag(out, "w:sdtContent");
     write_end_tag(out, "w:sdt");
   }
+  if (ctx.toc_end) write_field_end(w, out, ctx.toc_props ? *ctx.toc_props : static_cast<const CharProps&>(p.mark));
 }
 
 void write_mark_props(Writer& w, std::string& out, const CharProps& mark) {
@@ -1008,9 +1021,52 @@ std::optional<std::size_t> block_control_end(const word::BlockList& blocks, std:
   return std::nullopt;
 }
 
+bool is_toc_entry(const word::Block& b) {
+  const Paragraph* p = b.para();
+  if (!p || p->section.has_value()) return false;
+  const auto& style = p->props->style;
+  return style && style->starts_with("TOC") && *style != "TOCHeading";
+}
+
+// The index of a table-of-contents field without result anchored in a
+// paragraph followed by entries, and the properties it was written with.
+std::optional<std::size_t> anchored_toc(const Paragraph& p, const word::BlockList& blocks, std::size_t k) {
+  if (k + 1 >= blocks.size() || !is_toc_entry(*blocks[k + 1])) return std::nullopt;
+  for (std::size_t i = p.objects.size(); i-- > 0;) {
+    const auto* f = p.objects[i].as<InlineObject::Field>();
+    if (f && f->result.empty() && is_toc_instruction(f->instr)) return i;
+  }
+  return std::nullopt;
+}
+
+const CharProps& object_props(const Paragraph& p, std::size_t index) {
+  const auto offsets = p.object_offsets();
+  return index < offsets.size() ? p.char_props_at(offsets[index]) : static_cast<const CharProps&>(p.mark);
+}
+
 void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks, Context& ctx) {
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     const word::SharedBlock& b = blocks[k];
+    if (const Paragraph* p = b->para(); p && ctx.depth == 0) {
+      if (auto toc = anchored_toc(*p, blocks, k)) {
+        const auto* field = p->objects[*toc].as<InlineObject::Field>();
+        const CharProps props = object_props(*p, *toc);
+        Context head{ctx.rels, ctx.depth, ctx.part_folder};
+        head.skip_object = *toc;
+        write_paragraph(w, out, *p, head);
+        std::size_t last = k + 1;
+        while (last + 1 < blocks.size() && is_toc_entry(*blocks[last + 1])) ++last;
+        for (std::size_t j = k + 1; j <= last; ++j) {
+          Context entry{ctx.rels, ctx.depth, ctx.part_folder};
+          if (j == k + 1) entry.toc_begin = field;
+          entry.toc_props = &props;
+          entry.toc_end = j == last;
+          write_paragraph(w, out, *blocks[j]->para(), entry);
+        }
+        k = last;
+        continue;
+      }
+    }
     if (const Paragraph* p = b->para()) {
       const word::ContentControl* control = block_control_start(*p);
       std::optional<std::size_t> last = control ? block_control_end(blocks, k) : std::nullopt;

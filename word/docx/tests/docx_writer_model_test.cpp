@@ -182,6 +182,19 @@ std::vector<Case> cases() {
                    return d;
                  },
                  InlineObject::Kind::Field, 1});
+  out.push_back({"table of contents", [] {
+                   Document d = with_text("Contents\nIntro\t1\nMore\t2\nBody");
+                   auto style = [&](std::size_t i, const char* s) {
+                     Block& b = Block::make_mut(d.body[i]);
+                     b.para()->props.mut().style = s;
+                   };
+                   style(0, "TOCHeading");
+                   style(1, "TOC1");
+                   style(2, "TOC1");
+                   put(d, InlineObject::Field{"TOC \\o \"1-3\" \\h", "", false, false, false, ""}, 8);
+                   return d;
+                 },
+                 InlineObject::Kind::Field, 1});
   return out;
 }
 
