@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/doc/chart.h"
 #include "word/doc/content_control.h"
+#include "word/doc/smart_art.h"
 #include "word/doc/drawing.h"
 #include "word/doc/freeform.h"
 #include "word/doc/shape_effects.h"
@@ -537,17 +539,6 @@ void write_shape(Writer& w, std::string& out, const InlineObject::Shape& s, cons
   write_end_tag(out, "wps:wsp");
 }
 
-// The call site where a chart or SmartArt graphic of the model meets the
-// part writers of those graphics. A graphic with kept drawing markup is
-// written from it; without one nothing is written.
-bool write_generated_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, Rels& rels) {
-  (void)w;
-  (void)out;
-  (void)g;
-  (void)rels;
-  return false;
-}
-
 struct Frame {
   Writer& w;
   std::string& out;
@@ -638,6 +629,69 @@ void write_group(Writer& w, std::string& out, const InlineObject::Group& g, cons
   } else {
     write_end_tag(out, "wpg:wgp");
   }
+  write_drawing_end(out, g.float_);
+}
+
+// The meeting point with the chart and SmartArt part writers. A chart
+// gives the text of its chart part, a SmartArt diagram the "a:graphic"
+// markup of its diagram parts (which it adds to the writer's output list
+// and the relationships of the part being written); none while those
+// writers are not linked in, and then the graphic is left out.
+std::optional<std::string> chart_part_xml(const word::ChartSpec& chart) {
+  (void)chart;
+  return std::nullopt;
+}
+std::optional<std::string> smartart_graphic_xml(Writer& w, const word::SmartArtSpec& spec, Rels& rels, float width,
+                                                float height) {
+  (void)w;
+  (void)spec;
+  (void)rels;
+  (void)width;
+  (void)height;
+  return std::nullopt;
+}
+
+// A chart or diagram: its part made through the hooks above and the
+// drawing that shows it. Kept markup of other graphics (ink) is not
+// written.
+void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, const CharProps& props, Context& ctx) {
+  if (!g.graphic) return;
+  std::string body;
+  std::string uri;
+  if (g.graphic->chart) {
+    auto xml = chart_part_xml(*g.graphic->chart);
+    if (!xml) return;
+    std::string name;
+    for (std::uint32_t n = 1;; ++n) {
+      name = "word/charts/chart" + std::to_string(n) + ".xml";
+      if (w.taken_names.insert(name).second) break;
+    }
+    w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
+    const std::string rid = ctx.rels.add("http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
+                                         relative_target("word/document.xml", name));
+    uri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+    write_empty_element(body, "c:chart", {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+                                          {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+                                          {"r:id", rid}});
+  } else if (g.graphic->smart_art) {
+    auto xml = smartart_graphic_xml(w, *g.graphic->smart_art, ctx.rels, g.w, g.h);
+    if (!xml) return;
+    Frame frame(w, out, props);
+    const std::string id = w.next_drawing_id();
+    write_start_tag(out, "w:drawing");
+    write_drawing_anchor(w, out, g.float_, id, "Diagram " + id, g.alt, g.w, g.h);
+    write_empty_element(out, "wp:cNvGraphicFramePr");
+    write_raw(out, *xml);
+    write_end_tag(out, g.float_.wrap == word::WrapKind::Inline ? "wp:inline" : "wp:anchor");
+    write_end_tag(out, "w:drawing");
+    return;
+  } else {
+    return;
+  }
+  const std::string id = w.next_drawing_id();
+  Frame frame(w, out, props);
+  write_drawing_start(w, out, g.float_, id, "Chart " + id, g.alt, g.w, g.h, uri);
+  out += body;
   write_drawing_end(out, g.float_);
 }
 
@@ -819,7 +873,7 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* g = o.as<InlineObject::Group>()) {
     write_group(w, out, *g, props, ctx);
   } else if (const auto* g = o.as<InlineObject::Graphic>()) {
-    write_generated_graphic(w, out, *g, ctx.rels);
+    write_graphic(w, out, *g, props, ctx);
   }
 }
 
