@@ -827,7 +827,8 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* e = o.as<InlineObject::Equation>()) {
     std::optional<word::Rgb> color;
     if (props.color && !props.color->is_auto) color = props.color->rgb;
-    write_omml(out, e->linear, e->display, e->math, color);
+    const std::optional<word::MList> numbered = number_equation_rows(e->math, e->display, w.equation_counter);
+    write_omml(out, e->linear, e->display, numbered ? *numbered : e->math, color);
   } else if (const auto* t = o.as<InlineObject::PositionalTab>()) {
     Frame frame(w, out, props);
     static constexpr std::string_view leaders[] = {"none", "dot", "hyphen", "underscore", "heavy", "middleDot"};

@@ -51,6 +51,17 @@ std::string Writer::drawing_id_for_shape(std::uint32_t wanted) {
   return next_drawing_id();
 }
 
+std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
+    const std::vector<std::vector<std::uint32_t>>& chains) {
+  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> out;
+  for (std::size_t k = 0; k < chains.size(); ++k) {
+    for (std::size_t j = 0; j < chains[k].size(); ++j) {
+      out[chains[k][j]] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(j)};
+    }
+  }
+  return out;
+}
+
 XmlAttrs Writer::revision_attrs(std::uint32_t revision) {
   XmlAttrs a{{"w:id", std::to_string(++revision_counter)}};
   if (revision < doc.revisions.size()) {
@@ -763,14 +774,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     auto f = split_tabs(line);
     if (f.size() >= 2) w.taken_names.insert(lower(f[1]));
   }
-  {
-    std::uint32_t chain = 0;
-    for (const auto& c : doc.text_box_chains()) {
-      if (c.size() < 2) continue;
-      ++chain;
-      for (std::size_t i = 0; i < c.size(); ++i) w.linked_boxes[c[i]] = {chain, static_cast<std::uint32_t>(i)};
-    }
-  }
+  w.linked_boxes = number_text_box_chains(doc.text_box_chains());
   for (const auto& [key, bytes] : doc.media) {
     (void)bytes;
     std::string file = media_file_name(key, w.taken_names);

@@ -37,6 +37,13 @@ bool math_on_off(const XmlElement& element);
 // and every run's colour cleared. Otherwise none, the equation unchanged.
 std::optional<word::Rgb> equation_uniform_color(word::Math& math);
 
+// Numbers the rows of a display equation that is one equation array:
+// every row holding the number mark "#" in a plain run advances the
+// counter (saturating), and a row ending in the bare mark gets the number
+// as a parenthesised delimiter after it. The numbered copy, or none when
+// no row changed (the counter may still have advanced).
+std::optional<word::MList> number_equation_rows(const word::MList& math, bool display, std::uint32_t& counter);
+
 // Appends the equation as Office Math markup: "m:oMathPara" (with its
 // justification) around "m:oMath" for a display equation, "m:oMath"
 // otherwise; every run carries the colour when one is given. The linear

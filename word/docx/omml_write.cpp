@@ -1,6 +1,7 @@
 // The model's equation trees written as Office Math markup, the exact
 // counterpart of the reader in omml.cpp: what it reads back is the tree
 // written.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -36,6 +37,25 @@ std::string utf8(char32_t cp) {
 
 void val(std::string& out, std::string_view name, std::string_view v) { write_empty_element(out, name, {{"m:val", std::string(v)}}); }
 void flag(std::string& out, std::string_view name, bool on) { val(out, name, on ? "1" : "0"); }
+
+bool row_has_number_mark(const MList& row) {
+  for (const MNode& n : row) {
+    if (const auto* r = n.run(); r && !r->lit && !r->nor && r->text.find('#') != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Whether the row's first "#" ends its run and nothing follows that run.
+bool ends_with_bare_mark(const MList& row) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    const auto* r = row[i].run();
+    if (!r) continue;
+    const auto hash = r->text.find('#');
+    if (hash == std::string::npos) continue;
+    return hash + 1 == r->text.size() && i + 1 == row.size();
+  }
+  return false;
+}
 
 struct MathWriter {
   std::string& out;
@@ -195,6 +215,11 @@ struct MathWriter {
       write_end_tag(out, "m:groupChr");
     } else if (const auto* a = n.as<MNode::EqArr>()) {
       write_start_tag(out, "m:eqArr");
+      if (std::any_of(a->rows.begin(), a->rows.end(), row_has_number_mark)) {
+        write_start_tag(out, "m:eqArrPr");
+        val(out, "m:maxDist", "1");
+        write_end_tag(out, "m:eqArrPr");
+      }
       for (const MList& row : a->rows) arg("m:e", row, depth + 1);
       write_end_tag(out, "m:eqArr");
     } else if (const auto* m = n.as<MNode::Matrix>()) {
@@ -235,6 +260,30 @@ struct MathWriter {
 };
 
 }  // namespace
+
+std::optional<word::MList> number_equation_rows(const word::MList& math, bool display, std::uint32_t& counter) {
+  if (!display || math.size() != 1) return std::nullopt;
+  const auto* array = math.front().as<MNode::EqArr>();
+  if (!array) return std::nullopt;
+  MNode::EqArr copy = *array;
+  bool changed = false;
+  for (MList& row : copy.rows) {
+    if (!row_has_number_mark(row)) continue;
+    if (counter < 4294967295u) ++counter;
+    if (!ends_with_bare_mark(row)) continue;
+    MNode::Delim d;
+    d.beg = U'(';
+    d.end = U')';
+    d.sep = std::nullopt;
+    d.grow = true;
+    d.shp_match = false;
+    d.elems.push_back(MList{MNode(word::MRun::make(std::to_string(counter)))});
+    row.push_back(MNode(std::move(d)));
+    changed = true;
+  }
+  if (!changed) return std::nullopt;
+  return MList{MNode(std::move(copy))};
+}
 
 void write_omml(std::string& out, std::string_view linear, bool display, const word::MList& math,
                 std::optional<word::Rgb> color) {

@@ -81,6 +81,11 @@ struct Writer {
   XmlAttrs revision_attrs(std::uint32_t revision);
 };
 
+// Part id -> (chain number from 1 in list order, position from 0) of every
+// member of the linked text-box chains; a later listing wins.
+std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
+    const std::vector<std::vector<std::uint32_t>>& chains);
+
 // The story writers (docx_write_story.cpp).
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth);
 void write_section_props(Writer& w, std::string& out, const word::SectionProps& props, Rels& rels);
