@@ -195,7 +195,73 @@ std::vector<Case> cases() {
                    return d;
                  },
                  InlineObject::Kind::Field, 1});
+  out.push_back({"moved text", [] {
+                   Document d = with_text("stay");
+                   d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+                   d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+                   CharProps from;
+                   from.del = 0;
+                   CharProps to;
+                   to.ins = 1;
+                   (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
+                   (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+                   put(d, InlineObject::BookmarkStart{"m"}, 9);
+                   return d;
+                 },
+                 InlineObject::Kind::BookmarkStart, 1});
   return out;
+}
+
+TEST(DocxWriterModel, MovesKeepTheirNames) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+  d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+  CharProps from;
+  from.del = 0;
+  CharProps to;
+  to.ins = 1;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
+  (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+  const Document first = round(d);
+  ASSERT_EQ(first.revisions.size(), 2u);
+  EXPECT_EQ(first.revisions[0].move_name, std::optional<std::string>("move1"));
+  EXPECT_EQ(first.revisions[1].move_name, std::optional<std::string>("move1"));
+  EXPECT_EQ(first.revisions[0].author, "Ada");
+}
+
+TEST(DocxWriterModel, LinkedTextBoxesStayLinked) {
+  Document d = with_text("boxes ");
+  const std::uint32_t a = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("start", {}))});
+  const std::uint32_t b = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("more", {}))});
+  d.parts[a].body.next = b;
+  for (std::uint32_t story : {b, a}) {
+    InlineObject::Shape s;
+    s.kind = ShapeKind::TextBox;
+    s.w = 80;
+    s.h = 40;
+    s.story = story;
+    put(d, std::move(s), 6);
+  }
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const std::string xml = *test::entry(test::zip_entries_in_order(bytes), "word/document.xml");
+  EXPECT_NE(xml.find("<wps:txbx id=\"1\">"), std::string::npos);
+  EXPECT_NE(xml.find("<wps:linkedTxbx id=\"1\" seq=\"1\"/>"), std::string::npos);
+  ASSERT_EQ(first.text_box_chains().size(), 1u);
+  EXPECT_EQ(first.text_box_chains()[0].size(), 2u);
+}
+
+TEST(DocxWriterModel, TheMacroProjectGoesOnlyIntoMacroKinds) {
+  Document d = with_text("macro");
+  const std::string project = "VBA project bytes";
+  d.passthrough["word/vbaProject.bin"] = std::make_shared<const std::vector<std::uint8_t>>(project.begin(), project.end());
+  for (DocxKind kind : {DocxKind::Docx, DocxKind::Docm, DocxKind::Dotx, DocxKind::Dotm}) {
+    auto parts = write_docx_parts(d, kind);
+    ASSERT_TRUE(parts.has_value());
+    bool found = false;
+    for (const auto& p : *parts) found |= p.name == "word/vbaProject.bin" && p.data == project;
+    EXPECT_EQ(found, kind == DocxKind::Docm || kind == DocxKind::Dotm);
+  }
 }
 
 TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
