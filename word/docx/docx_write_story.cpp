@@ -282,15 +282,16 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
       write_text_element(out, "wp:posOffset", {}, offset_emu(f.x));
     }
     write_end_tag(out, "wp:positionH");
-    if (f.v_rel != word::RelativeFrom::Column) {
-      write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(relative_from(f.v_rel))}});
-      if (f.v_align) {
-        write_text_element(out, "wp:align", {}, align_token(*f.v_align, false));
-      } else {
-        write_text_element(out, "wp:posOffset", {}, offset_emu(f.y));
-      }
-      write_end_tag(out, "wp:positionV");
+    // The schema asks for both positions; a vertical reference to the
+    // column (which only a file without one gives) is the paragraph's.
+    const word::RelativeFrom v = f.v_rel == word::RelativeFrom::Column ? word::RelativeFrom::Paragraph : f.v_rel;
+    write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(relative_from(v))}});
+    if (f.v_align) {
+      write_text_element(out, "wp:align", {}, align_token(*f.v_align, false));
+    } else {
+      write_text_element(out, "wp:posOffset", {}, offset_emu(f.y));
     }
+    write_end_tag(out, "wp:positionV");
   }
   write_empty_element(out, "wp:extent", {{"cx", extent_emu(width)}, {"cy", extent_emu(height)}});
   write_empty_element(out, "wp:effectExtent",

@@ -751,6 +751,133 @@ std::string media_file_name(const std::string& key, std::set<std::string>& taken
   }
 }
 
+std::string_view trim_blank(std::string_view t) {
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\n' || t.front() == '\r')) t.remove_prefix(1);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\n' || t.back() == '\r')) t.remove_suffix(1);
+  return t;
+}
+
+std::string_view source_type_name(std::string_view kind) {
+  static constexpr std::pair<std::string_view, std::string_view> table[] = {
+      {"", "Book"}, {"art", "Art"}, {"book", "Book"}, {"site", "InternetSite"}, {"website", "InternetSite"},
+      {"internetsite", "InternetSite"}, {"case", "Case"}, {"film", "Film"}, {"misc", "Misc"}, {"other", "Misc"},
+      {"report", "Report"}, {"patent", "Patent"}, {"thesis", "Thesis"}, {"chapter", "BookSection"},
+      {"booksection", "BookSection"}, {"article", "JournalArticle"}, {"journal", "JournalArticle"},
+      {"journalarticle", "JournalArticle"}, {"standard", "Standard"}, {"interview", "Interview"},
+      {"periodical", "ArticleInAPeriodical"}, {"articleinaperiodical", "ArticleInAPeriodical"},
+      {"conference", "ConferenceProceedings"}, {"proceedings", "ConferenceProceedings"},
+      {"conferenceproceedings", "ConferenceProceedings"}, {"performance", "Performance"},
+      {"soundrecording", "SoundRecording"}, {"electronicsource", "ElectronicSource"},
+      {"documentfrominternetsite", "DocumentFromInternetSite"}};
+  const std::string l = lower(kind);
+  for (const auto& [k, v] : table)
+    if (l == k) return v;
+  return "Book";
+}
+
+void write_name_list(std::string& out, std::string_view names) {
+  write_start_tag(out, "b:NameList");
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    std::size_t end = names.find(';', start);
+    if (end == std::string_view::npos) end = names.size();
+    const std::string_view name = trim_blank(names.substr(start, end - start));
+    start = end + 1;
+    if (name.empty()) continue;
+    write_start_tag(out, "b:Person");
+    std::string_view given;
+    if (auto comma = name.find(','); comma != std::string_view::npos) {
+      write_text_element(out, "b:Last", {}, trim_blank(name.substr(0, comma)));
+      given = trim_blank(name.substr(comma + 1));
+    } else {
+      write_text_element(out, "b:Last", {}, name);
+    }
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < given.size();) {
+      while (i < given.size() && (given[i] == ' ' || given[i] == '\t')) ++i;
+      std::size_t j = i;
+      while (j < given.size() && given[j] != ' ' && given[j] != '\t') ++j;
+      if (j > i) words.push_back(given.substr(i, j - i));
+      i = j;
+    }
+    if (!words.empty()) {
+      write_text_element(out, "b:First", {}, words[0]);
+      if (words.size() > 1) {
+        std::string middle;
+        for (std::size_t k = 1; k < words.size(); ++k) middle += (k > 1 ? " " : "") + std::string(words[k]);
+        write_text_element(out, "b:Middle", {}, middle);
+      }
+    }
+    write_end_tag(out, "b:Person");
+  }
+  write_end_tag(out, "b:NameList");
+}
+
+std::string write_bibliography_item(const word::Document& doc) {
+  std::string style(trim_blank(doc.settings.bib_style.value_or("")));
+  if (style.empty()) style = "APA";
+  std::string file;
+  for (char c : style)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) file.push_back(c);
+  if (file.empty()) file = "APA";
+  const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/bibliography";
+  std::string out(XML_DECLARATION);
+  write_start_tag(out, "b:Sources", {{"SelectedStyle", "\\" + file + ".XSL"}, {"StyleName", style}, {"xmlns:b", ns}, {"xmlns", ns}});
+  for (const word::Source& src : doc.sources) {
+    write_start_tag(out, "b:Source");
+    write_text_element(out, "b:Tag", {}, src.tag);
+    write_text_element(out, "b:SourceType", {}, source_type_name(src.kind));
+    if (!src.author.empty() || !src.editor.empty()) {
+      write_start_tag(out, "b:Author");
+      if (!src.author.empty()) {
+        write_start_tag(out, "b:Author");
+        write_name_list(out, src.author);
+        write_end_tag(out, "b:Author");
+      }
+      if (!src.editor.empty()) {
+        write_start_tag(out, "b:Editor");
+        write_name_list(out, src.editor);
+        write_end_tag(out, "b:Editor");
+      }
+      write_end_tag(out, "b:Author");
+    }
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"b:Title", &src.title}, {"b:Year", &src.year}, {"b:Month", &src.month}, {"b:Day", &src.day},
+        {"b:City", &src.city}, {"b:Publisher", &src.publisher}, {"b:JournalName", &src.journal},
+        {"b:Edition", &src.edition}, {"b:Volume", &src.volume}, {"b:Issue", &src.issue}, {"b:Pages", &src.pages},
+        {"b:URL", &src.url}};
+    for (const auto& [name, value] : texts)
+      if (!value->empty()) write_text_element(out, name, {}, *value);
+    if (!src.accessed.empty()) {
+      const std::string_view t = trim_blank(src.accessed);
+      const char sep = t.find('-') != std::string_view::npos ? '-' : t.find('/') != std::string_view::npos ? '/' : 0;
+      std::vector<std::string_view> pieces;
+      if (sep) {
+        std::size_t start = 0;
+        for (;;) {
+          std::size_t end = t.find(sep, start);
+          pieces.push_back(trim_blank(t.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
+          if (end == std::string_view::npos) break;
+          start = end + 1;
+        }
+      }
+      static constexpr const char* names[] = {"b:YearAccessed", "b:MonthAccessed", "b:DayAccessed"};
+      if (pieces.size() == 2 || pieces.size() == 3) {
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+          if (!pieces[i].empty()) write_text_element(out, names[i], {}, pieces[i]);
+      }
+      write_text_element(out, "b:Accessed", {}, src.accessed);
+    }
+    if (!src.doi.empty()) {
+      write_text_element(out, "b:DOI", {}, src.doi);
+      write_text_element(out, "b:StandardNumber", {}, src.doi);
+    }
+    write_end_tag(out, "b:Source");
+  }
+  write_end_tag(out, "b:Sources");
+  return out;
+}
+
 }  // namespace
 
 std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind) {
@@ -770,6 +897,10 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
                         "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml",
                         "[content_types].xml", "word/vbaproject.bin", "word/fonttable.xml"})
     w.taken_names.insert(n);
+  if (!doc.sources.empty()) {
+    w.taken_names.insert("customxml/item1.xml");
+    w.taken_names.insert("customxml/itemprops1.xml");
+  }
   for (const std::string& line : split_lines(kept_text(doc, "pennavelo:vbaProject.related"), 64)) {
     auto f = split_tabs(line);
     if (f.size() >= 2) w.taken_names.insert(lower(f[1]));
@@ -1086,6 +1217,23 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
             "application/vnd.openxmlformats-officedocument.custom-properties+xml", {});
   }
 
+  if (!doc.sources.empty()) {
+    package_rels.add(rel_type("customXml"), "customXml/item1.xml");
+    Rels rels;
+    rels.add(rel_type("customXmlProps"), "itemProps1.xml");
+    pkg.add("customXml/item1.xml", write_bibliography_item(doc), "application/vnd.openxmlformats-officedocument.customXml+xml",
+            rels);
+    std::string props(XML_DECLARATION);
+    write_start_tag(props, "ds:datastoreItem",
+                    {{"xmlns:ds", "http://schemas.openxmlformats.org/officeDocument/2006/customXml"},
+                     {"ds:itemID", "{3315B9A8-2323-4554-B8B2-1234567890AB}"}});
+    write_start_tag(props, "ds:schemaRefs");
+    write_empty_element(props, "ds:schemaRef", {{"ds:uri", "http://schemas.openxmlformats.org/officeDocument/2006/bibliography"}});
+    write_end_tag(props, "ds:schemaRefs");
+    write_end_tag(props, "ds:datastoreItem");
+    pkg.add("customXml/itemProps1.xml", std::move(props),
+            "application/vnd.openxmlformats-officedocument.customXmlProperties+xml", {});
+  }
   pkg.parts.insert(pkg.parts.begin(), {"_rels/.rels", write_relationships_xml(package_rels.list)});
   pkg.defaults.erase("xml");
   pkg.defaults.erase("rels");

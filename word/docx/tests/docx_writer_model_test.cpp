@@ -264,6 +264,40 @@ TEST(DocxWriterModel, TheMacroProjectGoesOnlyIntoMacroKinds) {
   }
 }
 
+TEST(DocxWriterModel, BibliographySourcesBecomeACustomXmlItem) {
+  Document d = with_text("cited");
+  Source src;
+  src.tag = "Ada26";
+  src.kind = "article";
+  src.author = "Lovelace, Augusta Ada King; Babbage ;; Menabrea,Luigi";
+  src.title = "Notes";
+  src.accessed = "2024-05-17";
+  src.doi = "10.1000/1";
+  d.sources.push_back(src);
+  d.settings.bib_style = "Chicago 16th";
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  std::string item, rels, types;
+  for (const auto& p : *parts) {
+    if (p.name == "customXml/item1.xml") item = p.data;
+    if (p.name == "_rels/.rels") rels = p.data;
+    if (p.name == "[Content_Types].xml") types = p.data;
+  }
+  EXPECT_EQ(test::xml_fault(item), "");
+  EXPECT_NE(item.find("SelectedStyle=\"\\Chicago16th.XSL\" StyleName=\"Chicago 16th\""), std::string::npos) << item;
+  EXPECT_NE(item.find("<b:SourceType>JournalArticle</b:SourceType>"), std::string::npos);
+  EXPECT_NE(item.find("<b:Person><b:Last>Lovelace</b:Last><b:First>Augusta</b:First><b:Middle>Ada King</b:Middle></b:Person>"
+                      "<b:Person><b:Last>Babbage</b:Last></b:Person>"
+                      "<b:Person><b:Last>Menabrea</b:Last><b:First>Luigi</b:First></b:Person>"),
+            std::string::npos)
+      << item;
+  EXPECT_NE(item.find("<b:YearAccessed>2024</b:YearAccessed><b:MonthAccessed>05</b:MonthAccessed><b:DayAccessed>17</b:DayAccessed>"
+                      "<b:Accessed>2024-05-17</b:Accessed><b:DOI>10.1000/1</b:DOI><b:StandardNumber>10.1000/1</b:StandardNumber>"),
+            std::string::npos);
+  EXPECT_NE(rels.find("Target=\"customXml/item1.xml\""), std::string::npos);
+  EXPECT_NE(types.find("/customXml/itemProps1.xml"), std::string::npos);
+}
+
 TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
