@@ -298,6 +298,25 @@ TEST(DocxWriterModel, BibliographySourcesBecomeACustomXmlItem) {
   EXPECT_NE(types.find("/customXml/itemProps1.xml"), std::string::npos);
 }
 
+TEST(DocxWriterModel, TheWatermarkGoesIntoEveryHeader) {
+  Document d = with_text("draft");
+  const std::uint32_t header = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("Top", {}))});
+  d.last_section.headers.default_ = header;
+  d.last_section.headers.first = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("First", {}))});
+  d.settings.watermark = Watermark::default_draft();
+  d.settings.watermark->text = "BOZZA";
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const auto entries = test::zip_entries_in_order(bytes);
+  for (const char* name : {"word/header1.xml", "word/header2.xml"}) {
+    ASSERT_NE(test::entry(entries, name), nullptr) << name;
+    const std::string& xml = *test::entry(entries, name);
+    EXPECT_NE(xml.find("string=\"BOZZA\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("font-family:&quot;Aptos&quot;"), std::string::npos) << xml;
+  }
+  EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.headers.default_)), "Top");
+}
+
 TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
