@@ -80,23 +80,35 @@ constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeD
 std::string rel_type(std::string_view last) { return std::string(kRelBase) + std::string(last); }
 
 const char* const kNamespaces[][2] = {
-    {"xmlns:wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
-    {"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
+    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
     {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+    {"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"xmlns:mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"xmlns:wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
+    {"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+    {"xmlns:wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+    {"xmlns:wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+    {"xmlns:wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
+    {"xmlns:wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
+    {"xmlns:dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
+    {"xmlns:dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
     {"xmlns:m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
     {"xmlns:v", "urn:schemas-microsoft-com:vml"},
-    {"xmlns:wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
-    {"xmlns:wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
     {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
-    {"xmlns:w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"xmlns:w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
-    {"xmlns:wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
-    {"xmlns:wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
-    {"xmlns:wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-    {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"xmlns:cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
+    {"xmlns:cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
+    {"xmlns:cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
+    {"xmlns:cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
+    {"xmlns:cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
+    {"xmlns:cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
+    {"xmlns:cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
+    {"xmlns:cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
+    {"xmlns:cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
 };
 
 XmlAttrs namespace_declarations() {
@@ -940,7 +952,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
       write_start_tag(body, "w:background", a);
       std::string rid = doc_rels.add(rel_type("image"), "media/" + w.media_file_names[pic.media]);
       w.referenced_media.insert(w.media_file_names[pic.media]);
-      write_start_tag(body, "v:background", {{"id", "_x0000_s1025"}, {"o:bwmode", "white"}, {"o:targetscreensize", "1024,768"}});
+      write_start_tag(body, "v:background", {{"id", "_x0000_s1025"}, {"o:bwmode", "white"}});
       XmlAttrs fa{{"r:id", rid}};
       if (!pic.fill_type.empty()) fa.emplace_back("type", pic.fill_type);
       if (!pic.title.empty()) fa.emplace_back("o:title", pic.title);
@@ -952,7 +964,11 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     }
   }
   write_start_tag(body, "w:body");
-  write_blocks(w, body, doc.body, doc_rels, 0);
+  if (doc.body.empty()) {
+    write_empty_element(body, "w:p");
+  } else {
+    write_blocks(w, body, doc.body, doc_rels, 0);
+  }
   write_section_props(w, body, doc.last_section, doc_rels);
   write_end_tag(body, "w:body");
   write_end_tag(body, "w:document");
