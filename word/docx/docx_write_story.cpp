@@ -1010,7 +1010,55 @@ void write_mark_props(Writer& w, std::string& out, const CharProps& mark) {
   write_end_tag(out, "w:rPr");
 }
 
+void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Context& ctx, bool drop_cap_letter);
+
+// A paragraph with a drop cap is written as two: its first character alone
+// in a paragraph framed as the drop cap, then the rest.
 void write_paragraph(Writer& w, std::string& out, const Paragraph& p, Context& ctx) {
+  const auto& props = *p.props;
+  const bool wants_split = props.drop_cap && *props.drop_cap != 0 && !p.text.empty();
+  std::size_t first = 0;
+  if (wants_split) {
+    const unsigned char c = static_cast<unsigned char>(p.text[0]);
+    first = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  }
+  const bool split = wants_split && first < p.text.size() && p.text[0] != '\t' && p.text[0] != '\n' &&
+                     p.text[0] != '\f' && p.text[0] != 0x0E && !p.text.starts_with(word::OBJECT_MARKER);
+  if (!split) {
+    write_paragraph_once(w, out, p, ctx, false);
+    return;
+  }
+  Paragraph letter = p;
+  auto rest = letter.split_off(first);
+  if (!rest) {
+    Paragraph whole = p;
+    whole.props.mut().drop_cap.reset();
+    write_paragraph_once(w, out, whole, ctx, false);
+    return;
+  }
+  if (props.drop_cap_font) {
+    std::string_view font = *props.drop_cap_font;
+    while (!font.empty() && (font.front() == ' ' || font.front() == '\t')) font.remove_prefix(1);
+    if (!font.empty()) {
+      for (word::Run& r : letter.runs) r.props.mut().font = *props.drop_cap_font;
+    }
+  }
+  letter.section.reset();
+  Context plain{ctx.rels, ctx.depth, ctx.part_folder};
+  plain.skip_first = ctx.skip_first;
+  write_paragraph_once(w, out, letter, plain, true);
+  rest->props.mut().drop_cap.reset();
+  rest->section = p.section;
+  Context tail = ctx;
+  tail.skip_first = false;
+  if (ctx.skip_object) {
+    const std::size_t in_letter = letter.objects.size();
+    tail.skip_object = *ctx.skip_object >= in_letter ? std::optional<std::size_t>(*ctx.skip_object - in_letter) : std::nullopt;
+  }
+  write_paragraph_once(w, out, *rest, tail, false);
+}
+
+void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Context& ctx, bool drop_cap_letter) {
   write_start_tag(out, "w:p");
   std::string ppr;
   std::optional<XmlAttrs> num_change;
@@ -1018,7 +1066,7 @@ void write_paragraph(Writer& w, std::string& out, const Paragraph& p, Context& c
     num_change = w.revision_attrs(p.props->num_change->rev);
     num_change->emplace_back("w:original", p.props->num_change->original);
   }
-  write_para_props_children(ppr, *p.props, true, num_change ? &*num_change : nullptr);
+  write_para_props_children(ppr, *p.props, drop_cap_letter, num_change ? &*num_change : nullptr);
   write_mark_props(w, ppr, *p.mark);
   if (p.section) write_section_props(w, ppr, *p.section, ctx.rels);
   if (p.props->fmt_change) {

@@ -317,6 +317,26 @@ TEST(DocxWriterModel, TheWatermarkGoesIntoEveryHeader) {
   EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.headers.default_)), "Top");
 }
 
+TEST(DocxWriterModel, ADropCapIsSplitOffAndReadBackAsOneParagraph) {
+  Document d = with_text("Once upon a time\nnext");
+  ASSERT_EQ(d.body.size(), 2u);
+  Block& b = Block::make_mut(d.body[0]);
+  b.para()->props.mut().drop_cap = 3;
+  b.para()->props.mut().drop_cap_font = "Serif Caps";
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const std::string xml = *test::entry(test::zip_entries_in_order(bytes), "word/document.xml");
+  EXPECT_NE(xml.find("w:dropCap=\"drop\" w:lines=\"3\""), std::string::npos) << xml;
+  ASSERT_EQ(first.body.size(), 2u) << xml.substr(xml.find("<w:body>"));
+  const Paragraph& p = *first.body[0]->para();
+  EXPECT_EQ(p.text, "Once upon a time");
+  EXPECT_EQ(p.props->drop_cap, std::optional<std::uint8_t>(3));
+  EXPECT_EQ(p.props->drop_cap_font, std::optional<std::string>("Serif Caps"));
+  std::string again;
+  (void)round(first, &again);
+  EXPECT_TRUE(again == *write_docx(round(first), DocxKind::Docx));
+}
+
 TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
