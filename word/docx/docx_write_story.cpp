@@ -26,6 +26,7 @@
 #include "word/docx/shape_props_xml.h"
 #include "word/docx/table_props_xml.h"
 #include "word/docx/text_effects_xml.h"
+#include "word/docx/xml_tree.h"
 #include "word/docx/xml_write.h"
 
 namespace tavix::docx_write {
@@ -573,6 +574,7 @@ struct Context {
 };
 
 void write_object(Writer& w, std::string& out, const InlineObject& o, const CharProps& props, Context& ctx);
+void write_text_span(Writer& w, std::string& out, std::string_view text, const CharProps& props);
 
 void write_group(Writer& w, std::string& out, const InlineObject::Group& g, const CharProps& props, Context& ctx) {
   std::string id = w.next_drawing_id();
@@ -832,7 +834,6 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     write_omml(out, e->linear, e->display, numbered ? *numbered : e->math, color);
   } else if (const auto* t = o.as<InlineObject::PositionalTab>()) {
     Frame frame(w, out, props);
-    static constexpr std::string_view leaders[] = {"none", "dot", "hyphen", "underscore", "heavy", "middleDot"};
     std::string leader = "none";
     switch (t->leader) {
       case word::TabLeader::Dot: leader = "dot"; break;
@@ -841,12 +842,30 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
       case word::TabLeader::MiddleDot: leader = "middleDot"; break;
       default: break;
     }
-    (void)leaders;
     write_empty_element(out, "w:ptab", {{"w:relativeTo", std::string(word::enum_name(t->relative_to))},
                                         {"w:alignment", std::string(word::enum_name(t->align))},
                                         {"w:leader", leader}});
   } else if (const auto* q = o.as<InlineObject::Opaque>()) {
-    write_raw(out, q->xml);
+    // Kept markup goes in as our parser reads it, written again, so that
+    // damaged markup cannot make the part ill-formed; markup that does not
+    // parse at all leaves its text in its place.
+    std::expected<XmlElement, DocxError> tree = std::unexpected(DocxError{});
+    if (!q->xml.empty()) {
+      std::string wrapped;
+      XmlAttrs ns = namespace_declarations();
+      ns.pop_back();
+      write_start_tag(wrapped, "kept", ns);
+      wrapped += q->xml;
+      write_end_tag(wrapped, "kept");
+      tree = parse_xml_tree(wrapped);
+    }
+    if (tree) {
+      for (const XmlNode& n : tree->children) {
+        if (const XmlElement* e = n.element()) e->write_to(out, 0);
+      }
+    } else {
+      write_text_span(w, out, q->text, props);
+    }
   } else if (const auto* img = o.as<InlineObject::Image>()) {
     auto f = w.media_file_names.find(img->media);
     if (f == w.media_file_names.end()) return;
@@ -910,7 +929,6 @@ void open_link(Writer& w, std::string& out, const std::string& link, Rels& rels)
   write_start_tag(out, "w:hyperlink", a);
 }
 
-std::vector<std::pair<std::string, std::string>> control_marks;
 
 void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Context& ctx) {
   if (ctx.toc_begin) {

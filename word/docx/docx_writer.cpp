@@ -111,12 +111,16 @@ const char* const kNamespaces[][2] = {
     {"xmlns:cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
 };
 
+}  // namespace
+
 XmlAttrs namespace_declarations() {
   XmlAttrs a;
   for (const auto& ns : kNamespaces) a.emplace_back(ns[0], ns[1]);
   a.emplace_back("mc:Ignorable", "w14 w15 wp14");
   return a;
 }
+
+namespace {
 
 std::string part_start(std::string_view root) {
   std::string out(XML_DECLARATION);

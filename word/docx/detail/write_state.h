@@ -81,6 +81,10 @@ struct Writer {
   XmlAttrs revision_attrs(std::uint32_t revision);
 };
 
+// The namespace declarations that open every story part, and
+// "mc:Ignorable" after them.
+XmlAttrs namespace_declarations();
+
 // Part id -> (chain number from 1 in list order, position from 0) of every
 // member of the linked text-box chains; a later listing wins.
 std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(

@@ -337,6 +337,15 @@ TEST(DocxWriterModel, ADropCapIsSplitOffAndReadBackAsOneParagraph) {
   EXPECT_TRUE(again == *write_docx(round(first), DocxKind::Docx));
 }
 
+TEST(DocxWriterModel, BrokenKeptMarkupLeavesItsTextAndAWellFormedPart) {
+  Document d = with_text("ab");
+  put(d, InlineObject::Opaque{"kept", "<w:r><w:t>unclosed", "shown"}, 1);
+  std::string bytes;
+  const Document first = round(d, &bytes);  // checks every part with expat
+  const std::string text = first.story_text(StoryRef::body());
+  EXPECT_TRUE(text.starts_with("a") && text.ends_with("b")) << text;
+}
+
 TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
