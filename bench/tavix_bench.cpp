@@ -50,7 +50,7 @@
 //   tavix-bench doc-convert IN OUT
 //       open IN with the reader its name and bytes choose (a .json name: the
 //       document JSON form) and write it to OUT by OUT's extension (.json:
-//       the document JSON form).
+//       the document JSON form; .docx, .docm, .dotx, .dotm: a Word package).
 //       {"ms", "read_ms", "write_ms", "bytes" (written), "read_peak_rss_kb"
 //        (the peak once IN is read), "peak_rss_kb"}
 //   tavix-bench doc-pages FILE
@@ -114,6 +114,7 @@
 
 #include "word/docbin/docbin.h"
 #include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
 #include "word/docx/docx_text_summary.h"
 #include "word/formats/document_reading.h"
 #include "word/json/doc_json_records.h"
@@ -891,8 +892,11 @@ int doc_convert_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
   const std::string& in = args[0];
   const std::string& out = args[1];
-  if (lower_extension(out) != "json") {
-    std::fprintf(stderr, "tavix-bench: doc-convert writes .json files, not `%s`\n", out.c_str());
+  const std::string out_ext = lower_extension(out);
+  const std::optional<DocxKind> docx_kind = docx_kind_from_extension(out_ext);
+  if (out_ext != "json" && !docx_kind) {
+    std::fprintf(stderr, "tavix-bench: doc-convert writes .json, .docx, .docm, .dotx or .dotm files, not `%s`\n",
+                 out.c_str());
     return kFailed;
   }
   const Clock::time_point start = Clock::now();
@@ -920,7 +924,17 @@ int doc_convert_command(const std::vector<std::string>& args) {
   const double read_ms = ms_since(start);
   const long read_peak_kb = peak_rss_kb();
   const Clock::time_point write_start = Clock::now();
-  auto text = word::document_to_json(*doc);
+  std::expected<std::string, std::string> text = std::unexpected(std::string());
+  if (docx_kind) {
+    auto written = write_docx(*doc, *docx_kind);
+    if (written) {
+      text = std::move(*written);
+    } else {
+      text = std::unexpected(written.error().text());
+    }
+  } else {
+    text = word::document_to_json(*doc);
+  }
   if (!text) {
     std::fprintf(stderr, "tavix-bench: %s: %s\n", out.c_str(), text.error().c_str());
     return kFailed;

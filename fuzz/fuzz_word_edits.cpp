@@ -19,41 +19,17 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/word_edit_ops.h"
 #include "word/doc/document.h"
 
 using namespace tavix;
 using namespace tavix::word;
+using tavix::fuzz_word::Reader;
+using tavix::fuzz_word::pick_pos;
+using tavix::fuzz_word::small_table;
+using tavix::fuzz_word::some_object;
 
 namespace {
-
-class Reader {
-public:
-  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return pos_ >= size_; }
-  uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::string text() {
-    const std::size_t n = byte() % 12;
-    std::string s;
-    for (std::size_t i = 0; i < n && !done(); ++i) {
-      const uint8_t b = byte();
-      // Mostly letters and spaces, sometimes a two- or three-byte character
-      // or an object marker.
-      switch (b % 16) {
-        case 0: s += "\xC3\xA9"; break;
-        case 1: s += "\xE2\x82\xAC"; break;
-        case 2: s += "\xEF\xBF\xBC"; break;
-        case 3: s += ' '; break;
-        default: s += static_cast<char>('a' + b % 26);
-      }
-    }
-    return s;
-  }
-
-private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 // Everything a reader can observe of a block list, revision ids included.
 void dump_blocks(const BlockList& blocks, std::string& out, int depth) {
@@ -101,55 +77,6 @@ std::unordered_set<std::uint64_t> all_revs(const Document& d) {
   collect_revs(d.body, revs);
   for (const auto& [id, part] : d.parts) collect_revs(part.blocks, revs);
   return revs;
-}
-
-Pos pick_pos(Reader& in, const Document& d) {
-  const uint8_t how = in.byte();
-  StoryRef story = StoryRef::body();
-  if (how % 8 == 7 && !d.parts.empty()) story = StoryRef::of_part(d.parts.begin()->first);
-  if (how % 8 == 6) story = StoryRef::of_part(in.byte());  // often a missing part
-  const std::vector<IndexPath> paths = d.paragraph_paths(story);
-  IndexPath path;
-  if (how % 16 == 5 || paths.empty()) {
-    const std::size_t n = in.byte() % 5;
-    for (std::size_t i = 0; i < n; ++i) path.push_back(in.byte() % 4);
-  } else {
-    path = paths[in.byte() % paths.size()];
-  }
-  const Paragraph* p = d.paragraph_at_path(story, path);
-  const std::uint64_t len = p ? p->text.size() : 4;
-  return {story, std::move(path), in.byte() % (len + 2)};
-}
-
-Table small_table(Reader& in) {
-  Table t;
-  const int rows = 1 + in.byte() % 3, cols = 1 + in.byte() % 3;
-  for (int r = 0; r < rows; ++r) {
-    Row row;
-    for (int c = 0; c < cols; ++c) {
-      Cell cell;
-      cell.blocks.push_back(Block::shared(Paragraph::from_text(in.text(), CharProps{})));
-      row.cells.push_back(std::move(cell));
-    }
-    t.rows.push_back(std::move(row));
-  }
-  return t;
-}
-
-InlineObject some_object(Reader& in) {
-  switch (in.byte() % 7) {
-    case 0: return InlineObject::BookmarkStart{"b"};
-    case 1: return InlineObject::FieldStart{"PAGE", false, false};
-    case 2: return InlineObject::FieldEnd{};
-    case 3: {
-      ContentControl cc;
-      cc.block = in.byte() % 2 == 0;
-      return InlineObject::ControlStart{Boxed<ContentControl>::make(cc)};
-    }
-    case 4: return InlineObject::ControlEnd{};
-    case 5: return InlineObject::NoteRef{NoteKind::Footnote, static_cast<std::uint32_t>(in.byte() % 4), ""};
-    default: return InlineObject::PermStart{static_cast<std::uint32_t>(in.byte() % 3), std::nullopt, std::nullopt};
-  }
 }
 
 struct Snapshot {

@@ -69,6 +69,9 @@ struct StoryState {
   uint64_t text_box_level = 0;
   uint32_t header_footer = 0;
   uint32_t table_nesting = 0;  // tables around the block list being read
+  // The block last added is a drop-cap letter joined to its paragraph,
+  // which takes no further paragraph however short it is.
+  bool drop_cap_joined = false;
 };
 
 struct RunContext {

@@ -715,7 +715,8 @@ void read_glossary(DocxReadContext& ctx) {
   };
   const std::string part = rel->target;
   if (lower(part) != lower(ctx.main_part)) {
-    auto type = ContentTypes::read(ctx.package).lookup(part);
+    const ContentTypes types = ContentTypes::read(ctx.package);
+    auto type = types.lookup(part);
     auto tree = ctx.package.read_xml_part(part);
     if (tree && !*tree) {
       ctx.warn("docx: ignoring unreadable glossary " + part + ": " + (*tree).error().text());

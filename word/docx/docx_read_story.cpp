@@ -5,6 +5,7 @@
 // may begin in one paragraph and end in a later one.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "word/doc/content_control.h"
 #include "word/doc/math_linear.h"
@@ -956,9 +957,10 @@ void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& contain
     const XmlElement* e = node.element();
     if (!e) continue;
     const std::string& n = e->name;
+    const bool after_join = std::exchange(st.drop_cap_joined, false);
     if (n == "w:p") {
       Paragraph p = read_paragraph(ctx, st, *e, rels, depth);
-      if (!out.empty() && !p.props->drop_cap) {
+      if (!out.empty() && !p.props->drop_cap && !after_join) {
         const Paragraph* last = out.back()->para();
         if (last && last->props->drop_cap && !last->section.has_value() && last->text.size() <= 16) {
           Paragraph cap = *last;
@@ -976,6 +978,7 @@ void read_blocks(DocxReadContext& ctx, StoryState& st, const XmlElement& contain
           cap.append(std::move(p));
           cap.props = std::move(merged);
           out.push_back(word::Block::shared(std::move(cap)));
+          st.drop_cap_joined = true;
           continue;
         }
       }

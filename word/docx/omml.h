@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,19 @@ bool math_on_off(const XmlElement& element);
 // When every run of the equation has one and the same colour: that colour,
 // and every run's colour cleared. Otherwise none, the equation unchanged.
 std::optional<word::Rgb> equation_uniform_color(word::Math& math);
+
+// Numbers the rows of a display equation that is one equation array:
+// every row holding the number mark "#" in a plain run advances the
+// counter (saturating), and a row ending in the bare mark gets the number
+// as a parenthesised delimiter after it. The numbered copy, or none when
+// no row changed (the counter may still have advanced).
+std::optional<word::MList> number_equation_rows(const word::MList& math, bool display, std::uint32_t& counter);
+
+// Appends the equation as Office Math markup: "m:oMathPara" (with its
+// justification) around "m:oMath" for a display equation, "m:oMath"
+// otherwise; every run carries the colour when one is given. The linear
+// text is written as one run when the tree is empty.
+void write_omml(std::string& out, std::string_view linear, bool display, const word::MList& math,
+                std::optional<word::Rgb> color);
 
 }  // namespace tavix

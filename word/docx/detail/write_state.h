@@ -1,0 +1,97 @@
+// The state of one DOCX write, lent to every writer of the package's parts
+// and stories. Internal to the writer.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/package/relationships.h"
+#include "word/doc/document.h"
+#include "word/docx/docx_writer.h"
+#include "word/docx/xml_write.h"
+
+namespace tavix::docx_write {
+
+// A part's relationships: ids "rId1", "rId2", ... in the order added, an
+// equal (type, target, external) relationship answered with its first id.
+struct Rels {
+  RelationshipList list;
+  std::map<std::tuple<std::string, std::string, bool>, std::string> lookup;
+
+  std::string add(std::string_view type, std::string_view target, bool external = false);
+  // Kept with the id it had; nothing when that id is taken.
+  void add_with_id(std::string_view id, std::string_view type, std::string_view target, bool external);
+  bool empty() const { return list.empty(); }
+};
+
+// A part emitted after the stories (kept parts, charts).
+struct OutputPart {
+  std::string name;
+  std::string data;
+  std::string content_type;
+  Rels rels;
+};
+
+struct Writer {
+  explicit Writer(const word::Document& d) : doc(d) {}
+  const word::Document& doc;
+
+  // Notes in the order they are written, each (kind, story id); the w:id of
+  // a note is its position + 1 (+ 2 with a continuation notice).
+  std::vector<std::uint32_t> footnotes, endnotes;
+  std::unordered_map<std::uint32_t, std::uint32_t> footnote_ids, endnote_ids;
+  // Note being written: its kind and story; the mark not yet written.
+  std::optional<word::NoteKind> note_kind;
+  std::uint32_t note_story = 0;
+  bool note_mark_pending = false;
+
+  // Header and footer parts by story id: file name and footer flag.
+  std::vector<std::tuple<std::string, std::uint32_t, bool>> header_footer_list;
+  std::unordered_map<std::uint32_t, std::string> header_footer_names;
+  std::optional<std::string> pending_watermark;
+
+  std::uint32_t revision_counter = 0;
+  std::uint32_t equation_counter = 0;
+  std::map<std::string, std::uint32_t> bookmark_ids;
+  std::uint32_t drawing_id = 0;
+  std::set<std::uint32_t> used_shape_ids;
+  std::uint32_t relative_height = 251658240;
+  std::vector<std::uint32_t> text_box_stack;
+  std::uint64_t text_box_total = 0;
+  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> linked_boxes;  // story -> (chain, seq)
+
+  std::map<std::string, std::string> media_file_names;  // media key -> file name
+  std::set<std::string> referenced_media;
+
+  std::set<std::string> taken_names;  // lower case
+  std::vector<OutputPart> output;
+
+  std::string comment_style;
+  bool footnote_notice = false, endnote_notice = false;
+
+  std::string next_drawing_id();
+  std::string drawing_id_for_shape(std::uint32_t wanted);
+  XmlAttrs revision_attrs(std::uint32_t revision);
+};
+
+// The namespace declarations that open every story part, and
+// "mc:Ignorable" after them.
+XmlAttrs namespace_declarations();
+
+// Part id -> (chain number from 1 in list order, position from 0) of every
+// member of the linked text-box chains; a later listing wins.
+std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
+    const std::vector<std::vector<std::uint32_t>>& chains);
+
+// The story writers (docx_write_story.cpp).
+void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth);
+void write_section_props(Writer& w, std::string& out, const word::SectionProps& props, Rels& rels);
+
+}  // namespace tavix::docx_write

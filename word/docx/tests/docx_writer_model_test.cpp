@@ -1,0 +1,507 @@
+// The DOCX writer on small documents built in code, one construct each:
+// the construct survives a write and a read (its objects are there again),
+// and from that read on the document is a fixed point of writing and
+// reading, with the same bytes written twice.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/package/tests/package_entries.h"
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
+#include "word/json/doc_json_records.h"
+
+namespace tavix {
+namespace {
+
+using namespace word;
+
+std::string json_of(const Document& doc) {
+  Document copy = doc;
+  copy.passthrough.erase("pennavelo:settings.orig");
+  return document_to_json(copy).value_or("");
+}
+
+Document round(const Document& doc, std::string* bytes = nullptr) {
+  auto written = write_docx(doc, DocxKind::Docx);
+  EXPECT_TRUE(written.has_value());
+  if (!written) return Document();
+  for (const auto& [name, data] : test::zip_entries_in_order(*written)) {
+    if (name.ends_with(".xml") || name.ends_with(".rels")) EXPECT_EQ(test::xml_fault(data), "") << name;
+  }
+  if (bytes) *bytes = *written;
+  auto read = open_docx(*written);
+  EXPECT_TRUE(read.has_value()) << (read ? "" : read.error().text());
+  return read ? std::move(*read) : Document();
+}
+
+std::size_t count_kind(const Document& doc, InlineObject::Kind kind) {
+  std::size_t n = 0;
+  for (StoryRef story : doc.story_list()) {
+    const BlockList* blocks = doc.story(story);
+    if (!blocks) continue;
+    for (const SharedBlock& b : *blocks) {
+      Block::for_each_paragraph(*b, [&](const Paragraph& p) {
+        for (const InlineObject& o : p.objects) n += o.kind() == kind;
+      });
+    }
+  }
+  return n;
+}
+
+Document with_text(std::string_view text) { return Document::from_plain_text(text); }
+
+void put(Document& d, InlineObject o, std::uint64_t off = 2, CharProps props = {}) {
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, off), std::move(o), props).has_value());
+}
+
+struct Case {
+  const char* name;
+  std::function<Document()> build;
+  InlineObject::Kind kind;
+  std::size_t count;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  out.push_back({"bookmarks", [] {
+                   Document d = with_text("abcdef");
+                   put(d, InlineObject::BookmarkEnd{"here"}, 4);
+                   put(d, InlineObject::BookmarkStart{"here"}, 1);
+                   return d;
+                 },
+                 InlineObject::Kind::BookmarkStart, 1});
+  out.push_back({"field", [] {
+                   Document d = with_text("page ");
+                   put(d, InlineObject::Field{"PAGE", "7", false, false, false, ""}, 5);
+                   return d;
+                 },
+                 InlineObject::Kind::Field, 1});
+  out.push_back({"footnote", [] {
+                   Document d = with_text("noted");
+                   std::uint32_t id = d.add_part_id(PartKind::footnote, {Block::shared(Paragraph::from_text("the note", {}))});
+                   put(d, InlineObject::NoteRef{NoteKind::Footnote, id, ""}, 5);
+                   return d;
+                 },
+                 InlineObject::Kind::NoteRef, 1});
+  out.push_back({"comment", [] {
+                   Document d = with_text("commented text");
+                   std::uint32_t part = d.add_part_id(PartKind::comment, {Block::shared(Paragraph::from_text("why", {}))});
+                   Comment c;
+                   c.author = "Ada";
+                   c.initials = "A";
+                   c.date = "2026-01-02T03:04:05Z";
+                   c.part = part;
+                   d.comments.emplace(0, c);
+                   put(d, InlineObject::CommentEnd{0}, 9);
+                   put(d, InlineObject::CommentStart{0}, 0);
+                   return d;
+                 },
+                 InlineObject::Kind::CommentEnd, 1});
+  out.push_back({"permission", [] {
+                   Document d = with_text("editable");
+                   put(d, InlineObject::PermEnd{0}, 6);
+                   put(d, InlineObject::PermStart{0, std::string("everyone"), std::nullopt}, 1);
+                   return d;
+                 },
+                 InlineObject::Kind::PermStart, 1});
+  out.push_back({"equation", [] {
+                   Document d = with_text("x ");
+                   InlineObject::Equation e;
+                   MNode::Frac f;
+                   f.num.push_back(MNode(MRun::make("a")));
+                   f.den.push_back(MNode(MRun::make("b")));
+                   e.math.push_back(MNode(std::move(f)));
+                   e.linear = "a/b";
+                   put(d, std::move(e), 2);
+                   return d;
+                 },
+                 InlineObject::Kind::Equation, 1});
+  out.push_back({"ruby", [] {
+                   Document d = with_text("x ");
+                   InlineObject::Ruby r;
+                   r.base = "漢";
+                   r.ruby = "かん";
+                   r.size = 5;
+                   r.raise = 9.5f;
+                   r.base_size = 10.5f;
+                   put(d, std::move(r), 2);
+                   return d;
+                 },
+                 InlineObject::Kind::Ruby, 1});
+  out.push_back({"positional tab", [] {
+                   Document d = with_text("ab");
+                   put(d, InlineObject::PositionalTab{PositionalTabAlign::Right, PositionalTabRelative::Margin, TabLeader::Dot}, 1);
+                   return d;
+                 },
+                 InlineObject::Kind::PositionalTab, 1});
+  out.push_back({"picture", [] {
+                   Document d = with_text("pic ");
+                   std::string key = d.add_media({0x89, 'P', 'N', 'G', 1, 2, 3}, "png");
+                   InlineObject::Image img;
+                   img.media = key;
+                   img.w = 72;
+                   img.h = 36;
+                   img.crop = {0.1f, 0, 0, 0.25f};
+                   put(d, std::move(img), 4);
+                   return d;
+                 },
+                 InlineObject::Kind::Image, 1});
+  out.push_back({"text box shape", [] {
+                   Document d = with_text("box ");
+                   std::uint32_t box = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("inside", {}))});
+                   InlineObject::Shape s;
+                   s.kind = ShapeKind::TextBox;
+                   s.w = 100;
+                   s.h = 50;
+                   s.fill = Rgb{0xFF, 0, 0};
+                   s.stroke = Rgb{0, 0, 0xFF};
+                   s.stroke_width = 1;
+                   s.story = box;
+                   s.float_.wrap = WrapKind::Square;
+                   s.float_.h_rel = RelativeFrom::Page;
+                   s.float_.v_rel = RelativeFrom::Page;
+                   s.float_.x = 50;
+                   s.float_.y = 60;
+                   put(d, std::move(s), 4);
+                   return d;
+                 },
+                 InlineObject::Kind::Shape, 1});
+  out.push_back({"tracked insertion and deletion", [] {
+                   Document d = with_text("kept");
+                   d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::nullopt});
+                   d.revisions.push_back({RevisionKind::remove, "Bob", "2026-01-01T00:00:00Z", std::nullopt});
+                   CharProps ins;
+                   ins.ins = 0;
+                   CharProps del;
+                   del.del = 1;
+                   (void)d.insert_text(Pos::body_start_of_block(0, 4), " new", ins);
+                   (void)d.insert_text(Pos::body_start_of_block(0, 0), "old ", del);
+                   put(d, InlineObject::Field{"DATE", "today", false, false, false, ""}, 2, del);
+                   return d;
+                 },
+                 InlineObject::Kind::Field, 1});
+  out.push_back({"table of contents", [] {
+                   Document d = with_text("Contents\nIntro\t1\nMore\t2\nBody");
+                   auto style = [&](std::size_t i, const char* s) {
+                     Block& b = Block::make_mut(d.body[i]);
+                     b.para()->props.mut().style = s;
+                   };
+                   style(0, "TOCHeading");
+                   style(1, "TOC1");
+                   style(2, "TOC1");
+                   put(d, InlineObject::Field{"TOC \\o \"1-3\" \\h", "", false, false, false, ""}, 8);
+                   return d;
+                 },
+                 InlineObject::Kind::Field, 1});
+  out.push_back({"moved text", [] {
+                   Document d = with_text("stay");
+                   d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+                   d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+                   CharProps from;
+                   from.del = 0;
+                   CharProps to;
+                   to.ins = 1;
+                   (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
+                   (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+                   put(d, InlineObject::BookmarkStart{"m"}, 9);
+                   return d;
+                 },
+                 InlineObject::Kind::BookmarkStart, 1});
+  return out;
+}
+
+TEST(DocxWriterModel, MovesKeepTheirNames) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+  d.revisions.push_back({RevisionKind::insert, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
+  CharProps from;
+  from.del = 0;
+  CharProps to;
+  to.ins = 1;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "gone ", from);
+  (void)d.insert_text(Pos::body_start_of_block(0, 9), " here", to);
+  const Document first = round(d);
+  ASSERT_EQ(first.revisions.size(), 2u);
+  EXPECT_EQ(first.revisions[0].move_name, std::optional<std::string>("move1"));
+  EXPECT_EQ(first.revisions[1].move_name, std::optional<std::string>("move1"));
+  EXPECT_EQ(first.revisions[0].author, "Ada");
+}
+
+TEST(DocxWriterModel, LinkedTextBoxesStayLinked) {
+  Document d = with_text("boxes ");
+  const std::uint32_t a = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("start", {}))});
+  const std::uint32_t b = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("more", {}))});
+  d.parts[a].body.next = b;
+  for (std::uint32_t story : {b, a}) {
+    InlineObject::Shape s;
+    s.kind = ShapeKind::TextBox;
+    s.w = 80;
+    s.h = 40;
+    s.story = story;
+    put(d, std::move(s), 6);
+  }
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const std::string xml = *test::entry(test::zip_entries_in_order(bytes), "word/document.xml");
+  EXPECT_NE(xml.find("<wps:txbx id=\"1\">"), std::string::npos);
+  EXPECT_NE(xml.find("<wps:linkedTxbx id=\"1\" seq=\"1\"/>"), std::string::npos);
+  ASSERT_EQ(first.text_box_chains().size(), 1u);
+  EXPECT_EQ(first.text_box_chains()[0].size(), 2u);
+}
+
+TEST(DocxWriterModel, TheMacroProjectGoesOnlyIntoMacroKinds) {
+  Document d = with_text("macro");
+  const std::string project = "VBA project bytes";
+  d.passthrough["word/vbaProject.bin"] = std::make_shared<const std::vector<std::uint8_t>>(project.begin(), project.end());
+  for (DocxKind kind : {DocxKind::Docx, DocxKind::Docm, DocxKind::Dotx, DocxKind::Dotm}) {
+    auto parts = write_docx_parts(d, kind);
+    ASSERT_TRUE(parts.has_value());
+    bool found = false;
+    for (const auto& p : *parts) found |= p.name == "word/vbaProject.bin" && p.data == project;
+    EXPECT_EQ(found, kind == DocxKind::Docm || kind == DocxKind::Dotm);
+  }
+}
+
+TEST(DocxWriterModel, BibliographySourcesBecomeACustomXmlItem) {
+  Document d = with_text("cited");
+  Source src;
+  src.tag = "Ada26";
+  src.kind = "article";
+  src.author = "Lovelace, Augusta Ada King; Babbage ;; Menabrea,Luigi";
+  src.title = "Notes";
+  src.accessed = "2024-05-17";
+  src.doi = "10.1000/1";
+  d.sources.push_back(src);
+  d.settings.bib_style = "Chicago 16th";
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  std::string item, rels, types;
+  for (const auto& p : *parts) {
+    if (p.name == "customXml/item1.xml") item = p.data;
+    if (p.name == "_rels/.rels") rels = p.data;
+    if (p.name == "[Content_Types].xml") types = p.data;
+  }
+  EXPECT_EQ(test::xml_fault(item), "");
+  EXPECT_NE(item.find("SelectedStyle=\"\\Chicago16th.XSL\" StyleName=\"Chicago 16th\""), std::string::npos) << item;
+  EXPECT_NE(item.find("<b:SourceType>JournalArticle</b:SourceType>"), std::string::npos);
+  EXPECT_NE(item.find("<b:Person><b:Last>Lovelace</b:Last><b:First>Augusta</b:First><b:Middle>Ada King</b:Middle></b:Person>"
+                      "<b:Person><b:Last>Babbage</b:Last></b:Person>"
+                      "<b:Person><b:Last>Menabrea</b:Last><b:First>Luigi</b:First></b:Person>"),
+            std::string::npos)
+      << item;
+  EXPECT_NE(item.find("<b:YearAccessed>2024</b:YearAccessed><b:MonthAccessed>05</b:MonthAccessed><b:DayAccessed>17</b:DayAccessed>"
+                      "<b:Accessed>2024-05-17</b:Accessed><b:DOI>10.1000/1</b:DOI><b:StandardNumber>10.1000/1</b:StandardNumber>"),
+            std::string::npos);
+  EXPECT_NE(rels.find("Target=\"customXml/item1.xml\""), std::string::npos);
+  EXPECT_NE(types.find("/customXml/itemProps1.xml"), std::string::npos);
+}
+
+TEST(DocxWriterModel, TheWatermarkGoesIntoEveryHeader) {
+  Document d = with_text("draft");
+  const std::uint32_t header = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("Top", {}))});
+  d.last_section.headers.default_ = header;
+  d.last_section.headers.first = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("First", {}))});
+  d.settings.watermark = Watermark::default_draft();
+  d.settings.watermark->text = "BOZZA";
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const auto entries = test::zip_entries_in_order(bytes);
+  for (const char* name : {"word/header1.xml", "word/header2.xml"}) {
+    ASSERT_NE(test::entry(entries, name), nullptr) << name;
+    const std::string& xml = *test::entry(entries, name);
+    EXPECT_NE(xml.find("string=\"BOZZA\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("font-family:&quot;Aptos&quot;"), std::string::npos) << xml;
+  }
+  EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.headers.default_)), "Top");
+}
+
+TEST(DocxWriterModel, ADropCapIsSplitOffAndReadBackAsOneParagraph) {
+  Document d = with_text("Once upon a time\nnext");
+  ASSERT_EQ(d.body.size(), 2u);
+  Block& b = Block::make_mut(d.body[0]);
+  b.para()->props.mut().drop_cap = 3;
+  b.para()->props.mut().drop_cap_font = "Serif Caps";
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const std::string xml = *test::entry(test::zip_entries_in_order(bytes), "word/document.xml");
+  EXPECT_NE(xml.find("w:dropCap=\"drop\" w:lines=\"3\""), std::string::npos) << xml;
+  ASSERT_EQ(first.body.size(), 2u) << xml.substr(xml.find("<w:body>"));
+  const Paragraph& p = *first.body[0]->para();
+  EXPECT_EQ(p.text, "Once upon a time");
+  EXPECT_EQ(p.props->drop_cap, std::optional<std::uint8_t>(3));
+  EXPECT_EQ(p.props->drop_cap_font, std::optional<std::string>("Serif Caps"));
+  std::string again;
+  (void)round(first, &again);
+  EXPECT_TRUE(again == *write_docx(round(first), DocxKind::Docx));
+}
+
+TEST(DocxWriterModel, BrokenKeptMarkupLeavesItsTextAndAWellFormedPart) {
+  Document d = with_text("ab");
+  put(d, InlineObject::Opaque{"kept", "<w:r><w:t>unclosed", "shown"}, 1);
+  std::string bytes;
+  const Document first = round(d, &bytes);  // checks every part with expat
+  const std::string text = first.story_text(StoryRef::body());
+  EXPECT_TRUE(text.starts_with("a") && text.ends_with("b")) << text;
+}
+
+TEST(DocxWriterModel, EachConstructSurvivesAndIsAFixedPoint) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const Document built = c.build();
+    const Document first = round(built);
+    EXPECT_EQ(count_kind(first, c.kind), c.count);
+    std::string first_bytes, second_bytes;
+    const Document second = round(first, &first_bytes);
+    EXPECT_EQ(json_of(first), json_of(second));
+    (void)round(second, &second_bytes);
+    EXPECT_TRUE(first_bytes == second_bytes);
+  }
+}
+
+TEST(DocxWriterModel, HeadersAndSectionsComeBack) {
+  Document d = with_text("one\ntwo");
+  const std::uint32_t header = d.add_part_id(PartKind::header, {Block::shared(Paragraph::from_text("Top", {}))});
+  const std::uint32_t footer = d.add_part_id(PartKind::footer, {Block::shared(Paragraph::from_text("Bottom", {}))});
+  d.last_section.headers.default_ = header;
+  d.last_section.footers.first = footer;
+  const Document first = round(d);
+  ASSERT_TRUE(first.last_section.headers.default_.has_value());
+  ASSERT_TRUE(first.last_section.footers.first.has_value());
+  EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.headers.default_)), "Top");
+  EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.footers.first)), "Bottom");
+}
+
+TEST(DocxWriterModel, KindsChangeOnlyTheMainContentType) {
+  const Document d = with_text("plain");
+  for (DocxKind kind : {DocxKind::Docx, DocxKind::Docm, DocxKind::Dotx, DocxKind::Dotm}) {
+    auto parts = write_docx_parts(d, kind);
+    ASSERT_TRUE(parts.has_value());
+    ASSERT_EQ((*parts)[0].name, "[Content_Types].xml");
+    EXPECT_NE((*parts)[0].data.find(std::string(docx_main_content_type(kind))), std::string::npos);
+  }
+}
+
+TEST(DocxWriterModel, AMediaKeyNeverNamesAPartOutsideTheMediaFolder) {
+  Document d = with_text("pic ");
+  d.media.emplace("../../evil.png", std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2}));
+  InlineObject::Image img;
+  img.media = "../../evil.png";
+  img.w = img.h = 10;
+  put(d, std::move(img), 4);
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  bool media = false;
+  for (const WrittenPart& p : *parts) {
+    EXPECT_EQ(p.name.find(".."), std::string::npos) << p.name;
+    media |= p.name == "word/media/image1.png";
+  }
+  EXPECT_TRUE(media);
+}
+
+TEST(DocxWriterModel, UnpairedFieldMarksAreLeftOutOfACopy) {
+  Document d = with_text("abc");
+  put(d, InlineObject::FieldStart{"PAGE", false, false}, 1);
+  const std::string before = json_of(d);
+  auto written = write_docx(d, DocxKind::Docx);
+  ASSERT_TRUE(written.has_value());
+  EXPECT_EQ(json_of(d), before) << "the caller's document is not changed";
+  auto read = open_docx(*written);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(count_kind(*read, InlineObject::Kind::FieldStart), 0u);
+  EXPECT_EQ(read->story_text(StoryRef::body()), "abc");
+}
+
+TEST(DocxWriterModel, GlossaryEntriesComeBack) {
+  Document d = with_text("body");
+  BuildingBlock bb;
+  bb.name = "Signature";
+  bb.category = "Letters";
+  bb.gallery = "autoText";
+  bb.types = {"normal", "bogus", "speller"};
+  bb.behaviors = {"content"};
+  bb.guid = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+  bb.blocks.push_back(Block::shared(Paragraph::from_text("Yours, Ada", {})));
+  d.glossary.push_back(bb);
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  ASSERT_EQ(first.glossary.size(), 1u);
+  EXPECT_EQ(first.glossary[0].name, "Signature");
+  EXPECT_EQ(first.glossary[0].category, "Letters");
+  EXPECT_EQ(first.glossary[0].gallery, "autoText");
+  EXPECT_EQ(first.glossary[0].types, (std::vector<std::string>{"normal", "speller"}));
+  const auto names = test::entry_names(test::zip_entries_in_order(bytes));
+  EXPECT_NE(std::find(names.begin(), names.end(), "word/glossary1.xml"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "word/glossaryStyles1.xml"), names.end());
+  // Read back unchanged, the kept glossary is written once, not twice.
+  std::string again;
+  const Document second = round(first, &again);
+  EXPECT_EQ(second.glossary.size(), 1u);
+  std::size_t glossaries = 0;
+  for (const auto& n : test::entry_names(test::zip_entries_in_order(again))) glossaries += n.find("glossary") != std::string::npos && n.ends_with(".xml") && n.find("Styles") == std::string::npos && n.find("_rels") == std::string::npos;
+  EXPECT_EQ(glossaries, 1u);
+}
+
+TEST(DocxWriterModel, BlockControlsStayAroundTheirParagraphs) {
+  Document d = with_text("one\ntwo\nthree");
+  ContentControl cc;
+  cc.block = true;
+  cc.tag = "wrapped";
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(1, 3), InlineObject::ControlEnd{}, {}).has_value());
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, 0), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)}, {}).has_value());
+  std::string bytes;
+  const Document first = round(d, &bytes);
+  const std::string xml = test::entry(test::zip_entries_in_order(bytes), "word/document.xml") ? *test::entry(test::zip_entries_in_order(bytes), "word/document.xml") : "";
+  EXPECT_NE(xml.find("<w:body><w:sdt>"), std::string::npos);
+  ASSERT_GE(first.body.size(), 2u);
+  const auto* start = first.body[0]->para()->objects.front().as<InlineObject::ControlStart>();
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->control->block);
+  EXPECT_EQ(start->control->tag, "wrapped");
+  EXPECT_TRUE(first.body[1]->para()->objects.back().is<InlineObject::ControlEnd>());
+}
+
+TEST(DocxWriterModel, KeptSettingsSurviveTheMerge) {
+  Document d = with_text("x");
+  const std::string kept =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+      "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+      "xmlns:m=\"http://schemas.openxmlformats.org/officeDocument/2006/math\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+      "<w:zoom w:percent=\"120\"/><w:trackRevisions/><w:rsids><w:rsidRoot w:val=\"00A1B2C3\"/></w:rsids></w:settings>";
+  d.passthrough["pennavelo:settings.orig"] = std::make_shared<const std::vector<std::uint8_t>>(kept.begin(), kept.end());
+  d.settings.track_changes = false;
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  std::string settings;
+  for (const auto& p : *parts)
+    if (p.name == "word/settings.xml") settings = p.data;
+  EXPECT_NE(settings.find("<w:rsidRoot w:val=\"00A1B2C3\"/>"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("<w:zoom w:percent=\"120\"/>"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("w:trackRevisions"), std::string::npos) << settings;
+  EXPECT_EQ(test::xml_fault(settings), "");
+}
+
+TEST(DocxWriterModel, UnmodelledPartsAreCopiedWithTheirRelationships) {
+  Document d = with_text("x");
+  auto text = [](std::string_view s) { return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()); };
+  d.passthrough["word/people.xml"] = text("<people/>");
+  d.passthrough["word/media/photo.png"] = text("PNG");
+  d.passthrough["pennavelo:unmodelled.roots"] = text("D\thttp://schemas.microsoft.com/office/2011/relationships/people\tword/people.xml\n");
+  d.passthrough["pennavelo:embedded.parts"] = text(
+      "P\tword/media/photo.png\timage/png\nP\tword/people.xml\tapplication/vnd.ms-word.people+xml\n"
+      "R\tword/people.xml\trId9\thttp://schemas.openxmlformats.org/officeDocument/2006/relationships/image\tword/media/photo.png\tI\n");
+  std::string bytes;
+  (void)round(d, &bytes);
+  const auto entries = test::zip_entries_in_order(bytes);
+  ASSERT_NE(test::entry(entries, "word/people.xml"), nullptr);
+  ASSERT_NE(test::entry(entries, "word/_rels/people.xml.rels"), nullptr);
+  EXPECT_NE(test::entry(entries, "word/_rels/people.xml.rels")->find("Id=\"rId9\""), std::string::npos);
+  EXPECT_NE(test::entry(entries, "word/_rels/people.xml.rels")->find("Target=\"media/photo.png\""), std::string::npos);
+  EXPECT_NE(test::entry(entries, "word/_rels/document.xml.rels")->find("Target=\"people.xml\""), std::string::npos);
+  EXPECT_NE(test::entry(entries, "[Content_Types].xml")->find("application/vnd.ms-word.people+xml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavix
