@@ -50,7 +50,8 @@
 //   tavix-bench doc-convert IN OUT
 //       open IN with the reader its name and bytes choose (a .json name: the
 //       document JSON form) and write it to OUT by OUT's extension (.json:
-//       the document JSON form; .docx, .docm, .dotx, .dotm: a Word package).
+//       the document JSON form; .docx, .docm, .dotx, .dotm: a Word package;
+//       .xml: WordprocessingML 2003).
 //       {"ms", "read_ms", "write_ms", "bytes" (written), "read_peak_rss_kb"
 //        (the peak once IN is read), "peak_rss_kb"}
 //   tavix-bench doc-pages FILE
@@ -115,6 +116,7 @@
 #include "word/docbin/docbin.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/wordml2003_writer.h"
 #include "word/docx/docx_text_summary.h"
 #include "word/formats/document_reading.h"
 #include "word/json/doc_json_records.h"
@@ -894,8 +896,8 @@ int doc_convert_command(const std::vector<std::string>& args) {
   const std::string& out = args[1];
   const std::string out_ext = lower_extension(out);
   const std::optional<DocxKind> docx_kind = docx_kind_from_extension(out_ext);
-  if (out_ext != "json" && !docx_kind) {
-    std::fprintf(stderr, "tavix-bench: doc-convert writes .json, .docx, .docm, .dotx or .dotm files, not `%s`\n",
+  if (out_ext != "json" && out_ext != "xml" && !docx_kind) {
+    std::fprintf(stderr, "tavix-bench: doc-convert writes .json, .docx, .docm, .dotx, .dotm or .xml files, not `%s`\n",
                  out.c_str());
     return kFailed;
   }
@@ -925,8 +927,8 @@ int doc_convert_command(const std::vector<std::string>& args) {
   const long read_peak_kb = peak_rss_kb();
   const Clock::time_point write_start = Clock::now();
   std::expected<std::string, std::string> text = std::unexpected(std::string());
-  if (docx_kind) {
-    auto written = write_docx(*doc, *docx_kind);
+  if (docx_kind || out_ext == "xml") {
+    auto written = docx_kind ? write_docx(*doc, *docx_kind) : write_wordml2003(*doc);
     if (written) {
       text = std::move(*written);
     } else {

@@ -12,6 +12,7 @@
 #include "word/doc/freeform.h"
 #include "word/doc/shape_effects.h"
 #include "word/doc/wrap.h"
+#include "word/docx/chart_xml.h"
 #include "word/docx/content_control_xml.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/detail/write_state.h"
@@ -21,6 +22,7 @@
 #include "word/docx/package.h"
 #include "word/docx/paragraph_props_xml.h"
 #include "word/docx/row_cell_props_xml.h"
+#include "word/docx/smartart_parts.h"
 #include "word/docx/run_props_xml.h"
 #include "word/docx/section_props_xml.h"
 #include "word/docx/shape_props_xml.h"
@@ -635,23 +637,51 @@ void write_group(Writer& w, std::string& out, const InlineObject::Group& g, cons
   write_drawing_end(out, g.float_);
 }
 
-// The meeting point with the chart and SmartArt part writers. A chart
-// gives the text of its chart part, a SmartArt diagram the "a:graphic"
-// markup of its diagram parts (which it adds to the writer's output list
-// and the relationships of the part being written); none while those
-// writers are not linked in, and then the graphic is left out.
-std::optional<std::string> chart_part_xml(const word::ChartSpec& chart) {
-  (void)chart;
-  return std::nullopt;
-}
+// The chart part's text, and a SmartArt diagram's "a:graphic" markup with
+// its five parts added to the writer's output list and their
+// relationships to the part being written.
+std::optional<std::string> chart_part_xml(const word::ChartSpec& chart) { return write_chart_xml(chart); }
+
+class DiagramPartSink final : public SmartArtPartSink {
+public:
+  DiagramPartSink(Writer& w, Rels& rels) : w_(w), rels_(rels) {}
+
+  std::optional<std::array<std::string, 5>> choose_part_names(const std::array<std::string_view, 5>& stems,
+                                                              std::string_view extension) override {
+    const auto lower = [](std::string s) {
+      for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      return s;
+    };
+    for (std::uint32_t n = 1; n <= 100000; ++n) {
+      std::array<std::string, 5> names;
+      bool free = true;
+      for (std::size_t i = 0; i < stems.size() && free; ++i) {
+        names[i] = std::string(stems[i]) + std::to_string(n) + std::string(extension);
+        free = !w_.taken_names.contains(lower(names[i]));
+      }
+      if (!free) continue;
+      for (const std::string& name : names) w_.taken_names.insert(lower(name));
+      return names;
+    }
+    return std::nullopt;
+  }
+  std::string add_relationship(std::string_view type, std::string_view target) override { return rels_.add(type, target); }
+  void add_part(std::string name, std::string bytes, std::string_view content_type) override {
+    w_.output.push_back({std::move(name), std::move(bytes), std::string(content_type), {}});
+  }
+
+private:
+  Writer& w_;
+  Rels& rels_;
+};
+
 std::optional<std::string> smartart_graphic_xml(Writer& w, const word::SmartArtSpec& spec, Rels& rels, float width,
                                                 float height) {
-  (void)w;
-  (void)spec;
-  (void)rels;
-  (void)width;
-  (void)height;
-  return std::nullopt;
+  DiagramPartSink sink(w, rels);
+  std::string graphic = write_smartart_parts(sink, spec, width, height);
+  if (graphic.empty()) return std::nullopt;
+  return graphic;
 }
 
 // A chart or diagram: its part made through the hooks above and the

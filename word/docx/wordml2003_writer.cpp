@@ -8,6 +8,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/docx_writer.h"
 
 namespace tavix {
 
@@ -703,6 +704,17 @@ std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc
   auto parts = write_parts(doc);
   if (!parts) return std::unexpected(parts.error());
   return write_wordml2003_parts(*parts, doc.core);
+}
+
+std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc) {
+  return write_wordml2003(doc, [](const word::Document& d) -> std::expected<DocxPartList, DocxError> {
+    auto parts = write_docx_parts(d, DocxKind::Docx);
+    if (!parts) return std::unexpected(parts.error());
+    DocxPartList list;
+    list.reserve(parts->size());
+    for (WrittenPart& p : *parts) list.emplace_back(std::move(p.name), std::move(p.data));
+    return list;
+  });
 }
 
 }  // namespace tavix

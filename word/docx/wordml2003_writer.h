@@ -46,6 +46,8 @@ using DocxPartsWriter = std::function<std::expected<DocxPartList, DocxError>(con
 // The document's file: its DOCX parts, then the conversion; the DOCX
 // writer's error is returned unchanged.
 std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc, const DocxPartsWriter& write_parts);
+// The same with this library's DOCX writer (a plain .docx part list).
+std::expected<std::string, DocxError> write_wordml2003(const word::Document& doc);
 // The file for a DOCX part list (as the DOCX writer returns it).
 std::expected<std::string, DocxError> write_wordml2003_parts(
     std::span<const std::pair<std::string, std::string>> parts, const word::CoreProps& props);

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "common/package/tests/package_entries.h"
+#include "word/docx/chart_xml.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/xml_tree.h"
 #include "word/json/doc_json_records.h"
 
 namespace tavix {
@@ -28,7 +30,9 @@ Document round(const Document& doc, std::string* bytes = nullptr) {
   EXPECT_TRUE(written.has_value());
   if (!written) return Document();
   for (const auto& [name, data] : test::zip_entries_in_order(*written)) {
-    if (name.ends_with(".xml") || name.ends_with(".rels")) EXPECT_EQ(test::xml_fault(data), "") << name;
+    if (name.ends_with(".xml") || name.ends_with(".rels")) {
+      EXPECT_EQ(test::xml_fault(data), "") << name;
+    }
   }
   if (bytes) *bytes = *written;
   auto read = open_docx(*written);
@@ -210,6 +214,55 @@ std::vector<Case> cases() {
                  },
                  InlineObject::Kind::BookmarkStart, 1});
   return out;
+}
+
+// A chart becomes a chart part the drawing refers to, which reads back as
+// the same chart; a diagram becomes its five diagram parts; every part is
+// well-formed and has its content type.
+TEST(DocxWriterModel, ChartsAndDiagramsGetTheirOwnParts) {
+  ChartSpec chart;
+  chart.kind = ChartKind::Column;
+  chart.categories = {"Gen", "Feb"};
+  chart.series = {{"Vendite", {1.5, 2.0}}};
+  Document d = with_text("abcdef");
+  InlineObject::Graphic g;
+  g.w = 200;
+  g.h = 120;
+  g.graphic = SharedBox<Graphic>::make();
+  g.graphic.make_mut().chart = SharedBox<ChartSpec>::make(chart);
+  InlineObject::Graphic diagram;
+  diagram.w = 200;
+  diagram.h = 120;
+  diagram.graphic = SharedBox<Graphic>::make();
+  diagram.graphic.make_mut().kind = GraphicKind::Diagram;
+  diagram.graphic.make_mut().smart_art = SharedBox<SmartArtSpec>::make(SmartArtSpec::sample(SmartArtLayout::Process));
+  put(d, diagram, 4);
+  put(d, g, 1);
+  auto written = write_docx(d, DocxKind::Docx);
+  ASSERT_TRUE(written.has_value());
+  std::string chart_xml, content_types, document_rels;
+  std::size_t diagram_parts = 0;
+  for (const auto& [name, data] : test::zip_entries_in_order(*written)) {
+    if (name == "word/charts/chart1.xml") chart_xml = data;
+    if (name == "[Content_Types].xml") content_types = data;
+    if (name == "word/_rels/document.xml.rels") document_rels = data;
+    if (name.starts_with("word/diagrams/")) ++diagram_parts;
+    if (name.ends_with(".xml") || name.ends_with(".rels")) {
+      EXPECT_EQ(test::xml_fault(data), "") << name;
+    }
+  }
+  ASSERT_FALSE(chart_xml.empty());
+  const auto root = parse_xml_tree(chart_xml);
+  ASSERT_TRUE(root.has_value());
+  const auto back = read_chart_xml(*root);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->categories, chart.categories);
+  ASSERT_EQ(back->series.size(), 1u);
+  EXPECT_EQ(back->series[0].name, "Vendite");
+  EXPECT_NE(content_types.find("/word/charts/chart1.xml"), std::string::npos);
+  EXPECT_NE(document_rels.find("charts/chart1.xml"), std::string::npos);
+  EXPECT_EQ(diagram_parts, 5u);
+  EXPECT_NE(document_rels.find("diagrams/data1.xml"), std::string::npos);
 }
 
 TEST(DocxWriterModel, MovesKeepTheirNames) {

@@ -63,12 +63,18 @@ void expect_valid_package(const std::string& bytes) {
   const ContentTypes types = ContentTypes::read(*package);
   for (const auto& [name, data] : entries) {
     const bool xml = name.ends_with(".xml") || name.ends_with(".rels");
-    if (xml) EXPECT_EQ(test::xml_fault(data), "") << name;
+    if (xml) {
+      EXPECT_EQ(test::xml_fault(data), "") << name;
+    }
     // Parts made here (not the kept ones) start with the one declaration.
     const bool made = name.ends_with(".rels") || name == "[Content_Types].xml" || name == "word/document.xml" ||
                       name == "word/styles.xml" || name == "word/theme/theme1.xml" || name.starts_with("docProps/");
-    if (made) EXPECT_TRUE(data.starts_with(kXmlPartHeader)) << name;
-    if (name != "[Content_Types].xml") EXPECT_TRUE(types.lookup(name).has_value()) << "no content type for " << name;
+    if (made) {
+      EXPECT_TRUE(data.starts_with(kXmlPartHeader)) << name;
+    }
+    if (name != "[Content_Types].xml") {
+      EXPECT_TRUE(types.lookup(name).has_value()) << "no content type for " << name;
+    }
   }
   // Every internal relationship names a part of the archive.
   for (const auto& [name, data] : entries) {
