@@ -52,7 +52,10 @@ constexpr std::string_view kRanges[] = {"A1:B3", "A1:A5", "B2:D4", "A:A", "1:2",
 // column is a million formulas, and the full recalculation of a copy that
 // closes every run would outlast any time-out without finding anything the
 // smaller areas do not.
-constexpr std::string_view kFillRanges[] = {"A1:B3", "A1:A5", "B2:D4", "A1:A2000", "1:1", "C1:C3", "A1:C1", "Sheet2!A1:B3"};
+// A whole row is 16,384 formulas: with an undo and a redo rebuilding the
+// graph at each of two dozen steps, the coverage hooks make one input run
+// for over a minute, so the row fill is a hundred cells wide.
+constexpr std::string_view kFillRanges[] = {"A1:B3", "A1:A5", "B2:D4", "A1:A2000", "A1:CV1", "C1:C3", "A1:C1", "Sheet2!A1:B3"};
 constexpr std::string_view kInputs[] = {
     "1",          "2.5",           "text",           "=A1+1",         "=SUM(A1:A5)",     "=A2*2",
     "=B1&\"x\"",  "=SEQUENCE(3)",  "=A1:A3",         "=x",            "=COUNTIF(A:A,\">1\")", "=1e400",
