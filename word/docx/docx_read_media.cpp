@@ -4,8 +4,13 @@
 #include <cmath>
 #include <tuple>
 
+#include "word/doc/chart.h"
 #include "word/doc/drawing.h"
+#include "word/docx/chart_part.h"
+#include "word/docx/chart_xml.h"
 #include "word/docx/docx_read_context.h"
+#include "word/docx/smartart_parts.h"
+#include "word/docx/smartart_reader.h"
 #include "word/docx/drawing_anchor_xml.h"
 #include "word/docx/shape_props_xml.h"
 #include "word/docx/vml_shapes.h"
@@ -15,6 +20,8 @@
 namespace tavix::docx_read {
 
 namespace {
+
+constexpr std::string_view kInkUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingInk";
 
 float emu_points(std::optional<std::string_view> v) {
   if (!v) return 0;
@@ -266,6 +273,152 @@ std::optional<word::InlineObject> read_group_shape(DocxReadContext& ctx, StorySt
   return word::InlineObject(std::move(group));
 }
 
+constexpr std::string_view kChartRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+constexpr std::string_view kDiagramDataRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
+constexpr std::string_view kDiagramDrawingRel = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+
+// The relationship `id` names when it is internal and of `type`.
+const Relationship* usable_rel(const Rels& rels, std::optional<std::string_view> id, std::string_view type) {
+  if (!id) return nullptr;
+  const Relationship* rel = rel_by_id(rels, *id);
+  if (!rel || rel->external || !rel_type_matches(rel->rel_type, type)) return nullptr;
+  return rel;
+}
+
+// The ASCII digits of a part name's last path segment, in order.
+std::string name_digits(std::string_view part) {
+  auto slash = part.rfind('/');
+  if (slash != std::string_view::npos) part.remove_prefix(slash + 1);
+  std::string out;
+  for (char c : part)
+    if (c >= '0' && c <= '9') out += c;
+  return out;
+}
+
+// A diagram's data part, and the id of its drawing part's relationship in
+// `rels` as the data part's dataModelExt names it (when usable).
+struct DiagramParts {
+  const Relationship* data = nullptr;
+  std::shared_ptr<const XmlElement> data_tree;
+  const Relationship* drawing_by_ext = nullptr;
+};
+
+DiagramParts diagram_parts(DocxReadContext& ctx, const XmlElement& graphic_data, const Rels& rels) {
+  DiagramParts out;
+  const XmlElement* ids = graphic_data.child("dgm:relIds");
+  out.data = ids ? usable_rel(rels, ids->attr("r:dm"), kDiagramDataRel) : nullptr;
+  if (!out.data) return out;
+  out.data_tree = cached_part_tree(ctx, out.data->target);
+  const XmlElement* ext = out.data_tree ? out.data_tree->find("dsp:dataModelExt") : nullptr;
+  if (ext) out.drawing_by_ext = usable_rel(rels, ext->attr("relId"), kDiagramDrawingRel);
+  return out;
+}
+
+// The drawing part of a diagram: the one its data part names, else the
+// one whose file name carries the data part's digits.
+const Relationship* diagram_drawing_rel(const DiagramParts& parts, const Rels& rels) {
+  if (parts.drawing_by_ext) return parts.drawing_by_ext;
+  if (!parts.data) return nullptr;
+  const std::string digits = name_digits(parts.data->target);
+  if (digits.empty()) return nullptr;
+  for (const Relationship& r : rels) {
+    if (!r.external && rel_type_matches(r.rel_type, kDiagramDrawingRel) && name_digits(r.target) == digits) return &r;
+  }
+  return nullptr;
+}
+
+uint64_t items_cost(const std::vector<word::GraphicItem>& items) {
+  uint64_t cost = 0;
+  for (const word::GraphicItem& item : items) {
+    cost += 1;
+    if (const auto* path = std::get_if<word::GraphicItem::Path>(&item.v)) cost += path->segs.size();
+  }
+  return cost;
+}
+
+// A chart or SmartArt diagram: drawn from its part while the document's
+// item budget lasts, editable when the part is one this system writes, and
+// otherwise kept as read so the writer can put it back.
+word::InlineObject read_chart_or_diagram(DocxReadContext& ctx, const XmlElement& graphic, const XmlElement& graphic_data,
+                                         const Rels& rels, word::GraphicKind kind, word::Float fl, std::string alt,
+                                         float w, float h) {
+  const bool chart = kind == word::GraphicKind::Chart;
+  DiagramParts diagram;
+  std::vector<std::string> extra_ids;
+  if (!chart) {
+    diagram = diagram_parts(ctx, graphic_data, rels);
+    if (diagram.drawing_by_ext) extra_ids.push_back(diagram.drawing_by_ext->id);
+  }
+  word::SharedBox<word::Embedded> source = keep_embedded(ctx, graphic, rels, extra_ids);
+
+  const Relationship* target = nullptr;
+  if (chart) {
+    const XmlElement* c = graphic_data.child("c:chart");
+    target = c ? usable_rel(rels, c->attr("r:id"), kChartRel) : nullptr;
+  } else {
+    target = diagram_drawing_rel(diagram, rels);
+  }
+
+  word::InlineObject::Graphic object;
+  object.w = w;
+  object.h = h;
+  object.alt = std::move(alt);
+  object.float_ = std::move(fl);
+  if (!target) {
+    word::Graphic g;
+    g.kind = kind;
+    g.w = w;
+    g.h = h;
+    g.source = std::move(source);
+    object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+    return word::InlineObject(std::move(object));
+  }
+
+  auto key = std::make_tuple(target->target, static_cast<uint8_t>(kind), w, h);
+  if (auto it = ctx.graphic_cache.find(key); it != ctx.graphic_cache.end()) {
+    object.graphic = it->second;
+    return word::InlineObject(std::move(object));
+  }
+
+  word::Graphic g;
+  g.kind = kind;
+  g.w = w;
+  g.h = h;
+  const std::span<const word::Rgb> theme = ctx.elements.theme_colors;
+  std::shared_ptr<const XmlElement> part;
+  if (ctx.graphic_budget > 0) {
+    part = cached_part_tree(ctx, target->target);
+    if (part && chart) {
+      g.items = draw_chart_part(*part, theme, w, h);
+    } else if (part) {
+      const Rels drawing_rels = ctx.package.relationships(target->target);
+      DiagramPictureLookup pictures = [&](std::string_view id) { return import_media(ctx, id, drawing_rels); };
+      g.items = diagram_items_from_drawing(*part, theme, pictures, w, h);
+    }
+    const uint64_t cost = items_cost(g.items);
+    ctx.graphic_budget = cost >= ctx.graphic_budget ? 0 : ctx.graphic_budget - cost;
+  }
+  bool editable = false;
+  if (!g.items.empty()) {
+    if (chart) {
+      if (std::optional<word::ChartSpec> spec = read_chart_xml(*part)) {
+        g.chart = word::SharedBox<word::ChartSpec>::make(std::move(*spec));
+        editable = true;
+      }
+    } else if (diagram.data_tree) {
+      if (std::optional<word::SmartArtSpec> spec = read_smartart_data_model(*diagram.data_tree)) {
+        g.smart_art = word::SharedBox<word::SmartArtSpec>::make(std::move(*spec));
+        editable = true;
+      }
+    }
+  }
+  if (!editable) g.source = std::move(source);
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  ctx.graphic_cache.insert_or_assign(std::move(key), object.graphic);
+  return word::InlineObject(std::move(object));
+}
+
 }  // namespace
 
 std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState& st, const XmlElement& drawing,
@@ -290,6 +443,13 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
   const XmlElement* graphic = holder->child("a:graphic");
   const XmlElement* data = graphic ? graphic->child("a:graphicData") : nullptr;
   if (!data) return std::nullopt;
+  const std::string_view uri = data->attr("uri").value_or("");
+  if (uri != kInkUri && (uri.ends_with("/chart") || uri.ends_with("/diagram"))) {
+    const auto kind = uri.ends_with("/chart") ? word::GraphicKind::Chart : word::GraphicKind::Diagram;
+    std::string alt = fl.alt.text;
+    fl.alt.text.clear();
+    return read_chart_or_diagram(ctx, *graphic, *data, rels, kind, std::move(fl), std::move(alt), w, h);
+  }
   if (const XmlElement* pic = data->child("pic:pic")) return read_picture(ctx, *pic, rels, std::move(fl), w, h);
   if (const XmlElement* wsp = data->child("wps:wsp")) {
     std::optional<word::InlineObject> shape = read_wps(ctx, st, *wsp, rels, std::move(fl), w, h);

@@ -1,0 +1,283 @@
+// Charts and SmartArt diagrams in a document: drawn from their parts,
+// editable again when the part is one this system writes, kept as read
+// otherwise, shared when one part is shown twice at one size.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "word/doc/chart.h"
+#include "word/doc/drawing.h"
+#include "word/doc/smart_art.h"
+#include "word/docx/chart_xml.h"
+#include "word/docx/docx_reader.h"
+#include "word/docx/package.h"
+#include "word/docx/smartart_parts.h"
+#include "word/docx/xml_tree.h"
+
+namespace tavix {
+namespace {
+
+using Graphic = word::InlineObject::Graphic;
+
+constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view kChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr std::string_view kDiagramUri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+
+struct Rel {
+  std::string id, type, target;
+  bool external = false;
+};
+
+std::string emu(float points) { return std::to_string(static_cast<long long>(points * 12700)); }
+
+std::string drawing(std::string_view graphic, float w = 300, float h = 200, std::string_view descr = "") {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(w) + "\" cy=\"" + emu(h) +
+         "\"/><wp:docPr id=\"1\" name=\"c\" descr=\"" + std::string(descr) + "\"/>" + std::string(graphic) +
+         "</wp:inline></w:drawing></w:r>";
+}
+
+std::string chart_graphic(std::string_view rel_id, std::string_view more = "") {
+  return "<a:graphic><a:graphicData uri=\"" + std::string(kChartUri) + "\"><c:chart r:id=\"" + std::string(rel_id) +
+         "\"/>" + std::string(more) + "</a:graphicData></a:graphic>";
+}
+
+// A package whose body is `runs` in one paragraph, with the document's
+// relationships and extra parts.
+std::string package(std::string_view runs, const std::vector<Rel>& rels,
+                    const std::vector<std::pair<std::string, std::string>>& parts) {
+  std::string root = "<w:document";
+  for (const auto& [name, uri] : document_namespace_attrs()) root += " " + name + "=\"" + uri + "\"";
+  root += "><w:body><w:p>" + std::string(runs) + "</w:p></w:body></w:document>";
+  std::string doc_rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const Rel& r : rels) {
+    doc_rels += "<Relationship Id=\"" + r.id + "\" Type=\"" + r.type + "\" Target=\"" + r.target + "\"" +
+                (r.external ? " TargetMode=\"External\"" : "") + "/>";
+  }
+  doc_rels += "</Relationships>";
+  std::vector<std::pair<std::string, std::string>> all = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+       "ContentType=\"application/xml\"/></Types>"},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"word/document.xml\"/></Relationships>"},
+      {"word/document.xml", root},
+      {"word/_rels/document.xml.rels", doc_rels}};
+  all.insert(all.end(), parts.begin(), parts.end());
+  return *write_package(all);
+}
+
+Rel chart_rel(std::string id, std::string target) { return {std::move(id), std::string(kRels) + "chart", std::move(target)}; }
+
+std::vector<Graphic> graphics_of(const std::string& bytes, word::Document* out = nullptr) {
+  auto doc = open_docx(bytes);
+  EXPECT_TRUE(doc.has_value()) << (doc ? "" : doc.error().text());
+  std::vector<Graphic> found;
+  if (!doc) return found;
+  for (const auto& block : doc->body) {
+    const word::Paragraph* p = block->para();
+    if (!p) continue;
+    for (const auto& obj : p->objects)
+      if (const Graphic* g = obj.as<Graphic>()) found.push_back(*g);
+  }
+  if (out) *out = std::move(*doc);
+  return found;
+}
+
+word::ChartSpec sample_chart() {
+  word::ChartSpec spec = word::ChartSpec::sample(word::ChartKind::Column);
+  spec.title = "Vendite";
+  return word::ChartSpec::normalized(spec);
+}
+
+TEST(DocxCharts, OwnChartComesBackEditableAndDrawn) {
+  const word::ChartSpec spec = sample_chart();
+  word::Document doc;
+  auto found = graphics_of(package(drawing(chart_graphic("rId7"), 300, 200, "Le vendite"),
+                                   {chart_rel("rId7", "charts/chart1.xml")},
+                                   {{"word/charts/chart1.xml", write_chart_xml(spec)}}),
+                           &doc);
+  ASSERT_EQ(found.size(), 1u);
+  const Graphic& g = found[0];
+  EXPECT_EQ(g.w, 300);
+  EXPECT_EQ(g.h, 200);
+  EXPECT_EQ(g.alt, "Le vendite");
+  EXPECT_TRUE(g.float_.alt.text.empty());
+  ASSERT_TRUE(g.graphic);
+  EXPECT_EQ(g.graphic->kind, word::GraphicKind::Chart);
+  EXPECT_FALSE(g.graphic->items.empty());
+  ASSERT_TRUE(g.graphic->chart);
+  EXPECT_EQ(*g.graphic->chart, spec);
+  EXPECT_FALSE(g.graphic->source) << "an editable chart is written again from its record";
+  EXPECT_FALSE(g.graphic->smart_art);
+}
+
+TEST(DocxCharts, ForeignChartIsDrawnAndKeptAsRead) {
+  // A part this system would not write the same way: drawn, not editable,
+  // its markup and the chart part kept for the writer.
+  std::string xml = write_chart_xml(sample_chart());
+  const std::string marker = "</c:chartSpace>";
+  ASSERT_NE(xml.find(marker), std::string::npos);
+  xml.insert(xml.find(marker), "<c:roundedCorners val=\"1\"/>");
+  word::Document doc;
+  auto found = graphics_of(package(drawing(chart_graphic("rId7")), {chart_rel("rId7", "charts/chart1.xml")},
+                                   {{"word/charts/chart1.xml", xml}}),
+                           &doc);
+  ASSERT_EQ(found.size(), 1u);
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_FALSE(g.items.empty());
+  EXPECT_FALSE(g.chart);
+  ASSERT_TRUE(g.source);
+  EXPECT_NE(g.source->xml.find("c:chart"), std::string::npos);
+  ASSERT_EQ(g.source->refs.size(), 1u);
+  EXPECT_EQ(g.source->refs[0].id, "rId7");
+  EXPECT_EQ(g.source->refs[0].target, "word/charts/chart1.xml");
+  EXPECT_FALSE(g.source->refs[0].external);
+  EXPECT_TRUE(doc.passthrough.contains("word/charts/chart1.xml"));
+}
+
+TEST(DocxCharts, ChartsThatCannotBeDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<Rel> rels;
+    std::vector<std::pair<std::string, std::string>> parts;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"external chart", {{"rId7", std::string(kRels) + "chart", "http://example.com/c.xml", true}}, {}, true},
+      {"missing part", {chart_rel("rId7", "charts/chart9.xml")}, {}, false},
+      {"damaged part", {chart_rel("rId7", "charts/chart1.xml")}, {{"word/charts/chart1.xml", "<c:chartSpace"}}, true},
+      {"no relationship", {}, {}, false},
+      {"relationship of another type", {{"rId7", std::string(kRels) + "image", "media/a.png"}},
+       {{"word/media/a.png", "png"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto found = graphics_of(package(drawing(chart_graphic("rId7")), c.rels, c.parts));
+    ASSERT_EQ(found.size(), 1u);
+    const word::Graphic& g = *found[0].graphic;
+    EXPECT_EQ(g.kind, word::GraphicKind::Chart);
+    EXPECT_TRUE(g.items.empty());
+    EXPECT_FALSE(g.chart);
+    EXPECT_EQ(g.source.has_value(), c.kept);
+    if (c.name == std::string("external chart")) {
+      ASSERT_EQ(g.source->refs.size(), 1u);
+      EXPECT_TRUE(g.source->refs[0].external);
+      EXPECT_EQ(g.source->refs[0].target, "http://example.com/c.xml");
+    }
+  }
+}
+
+TEST(DocxCharts, OnePartAtOneSizeIsReadOnce) {
+  const std::string part = write_chart_xml(sample_chart());
+  const std::string runs = drawing(chart_graphic("rId7"), 300, 200) + drawing(chart_graphic("rId8"), 300, 200) +
+                           drawing(chart_graphic("rId7"), 150, 100);
+  auto found = graphics_of(package(runs, {chart_rel("rId7", "charts/chart1.xml"), chart_rel("rId8", "charts/chart1.xml")},
+                                   {{"word/charts/chart1.xml", part}}));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].graphic.get(), found[1].graphic.get());
+  EXPECT_NE(found[0].graphic.get(), found[2].graphic.get());
+  EXPECT_EQ(found[2].graphic->w, 150);
+  EXPECT_FALSE(found[2].graphic->items.empty());
+}
+
+TEST(DocxCharts, KeptMarkupUsesAtMost64Relationships) {
+  // The chart's relationship is external, so only the kept markup carries it.
+  for (int extra : {63, 64}) {
+    SCOPED_TRACE(extra);
+    std::vector<Rel> rels = {{"rId0", std::string(kRels) + "chart", "http://example.com/c.xml", true}};
+    std::string more;
+    for (int i = 1; i <= extra; ++i) {
+      rels.push_back({"rId" + std::to_string(i), std::string(kRels) + "hyperlink", "http://example.com/" +
+                                                                                       std::to_string(i), true});
+      more += "<a:hlinkClick r:id=\"rId" + std::to_string(i) + "\"/>";
+    }
+    auto found = graphics_of(package(drawing(chart_graphic("rId0", more)), rels, {}));
+    ASSERT_EQ(found.size(), 1u);
+    const word::Graphic& g = *found[0].graphic;
+    ASSERT_EQ(g.source.has_value(), extra == 63);
+    if (g.source) EXPECT_EQ(g.source->refs.size(), 64u);
+  }
+}
+
+// The five SmartArt parts as a document's writer would add them.
+class Parts : public SmartArtPartSink {
+ public:
+  std::vector<Rel> rels;
+  std::vector<std::pair<std::string, std::string>> parts;
+
+  std::optional<std::array<std::string, 5>> choose_part_names(const std::array<std::string_view, 5>& stems,
+                                                              std::string_view extension) override {
+    std::array<std::string, 5> names;
+    for (std::size_t i = 0; i < 5; ++i) names[i] = std::string(stems[i]) + "1" + std::string(extension);
+    return names;
+  }
+  std::string add_relationship(std::string_view type, std::string_view target) override {
+    for (const Rel& r : rels)
+      if (r.type == type && r.target == target) return r.id;
+    rels.push_back({"rId" + std::to_string(rels.size() + 10), std::string(type), std::string(target)});
+    return rels.back().id;
+  }
+  void add_part(std::string name, std::string bytes, std::string_view) override {
+    parts.emplace_back(std::move(name), std::move(bytes));
+  }
+};
+
+word::SmartArtSpec sample_diagram() {
+  return word::SmartArtSpec::sample(word::SmartArtLayout::BasicList).normalized();
+}
+
+TEST(DocxCharts, OwnDiagramComesBackEditable) {
+  Parts sink;
+  const word::SmartArtSpec spec = sample_diagram();
+  const std::string graphic = write_smartart_parts(sink, spec, 300, 200);
+  ASSERT_FALSE(graphic.empty());
+  auto found = graphics_of(package(drawing(graphic), sink.rels, sink.parts));
+  ASSERT_EQ(found.size(), 1u);
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_EQ(g.kind, word::GraphicKind::Diagram);
+  EXPECT_FALSE(g.items.empty());
+  ASSERT_TRUE(g.smart_art);
+  EXPECT_EQ(*g.smart_art, spec);
+  EXPECT_FALSE(g.source);
+  EXPECT_FALSE(g.chart);
+}
+
+TEST(DocxCharts, DiagramDrawingFoundByTheDigitsOfItsName) {
+  // A data part without its dataModelExt: the drawing part is the one whose
+  // name carries the same digits, and the diagram is drawn but kept as read.
+  Parts sink;
+  const std::string graphic = write_smartart_parts(sink, sample_diagram(), 300, 200);
+  for (auto& [name, bytes] : sink.parts) {
+    if (name != "word/diagrams/data1.xml") continue;
+    const auto at = bytes.find("<dsp:dataModelExt");
+    ASSERT_NE(at, std::string::npos);
+    bytes.erase(at, bytes.find("/>", at) + 2 - at);
+  }
+  auto found = graphics_of(package(drawing(graphic), sink.rels, sink.parts));
+  ASSERT_EQ(found.size(), 1u);
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_FALSE(g.items.empty());
+  EXPECT_FALSE(g.smart_art);
+  ASSERT_TRUE(g.source);
+  EXPECT_NE(g.source->xml.find("dgm:relIds"), std::string::npos);
+
+  // Renamed without digits, the data part finds no drawing.
+  std::string renamed_graphic = graphic;
+  for (Rel& r : sink.rels)
+    if (r.target.ends_with("data1.xml")) r.target = "diagrams/data.xml";
+  for (auto& [name, bytes] : sink.parts)
+    if (name == "word/diagrams/data1.xml") name = "word/diagrams/data.xml";
+  found = graphics_of(package(drawing(graphic), sink.rels, sink.parts));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].graphic->items.empty());
+  EXPECT_TRUE(found[0].graphic->source);
+}
+
+}  // namespace
+}  // namespace tavix
