@@ -216,6 +216,13 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
                                                const Rels& rels, uint32_t depth);
 std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& st, const XmlElement& pict,
                                               const Rels& rels, uint32_t depth);
+// A w:contentPart naming an InkML part: kept as read, drawn as nothing.
+std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels);
+// An mc:AlternateContent of a run that is an ink drawing (with its picture
+// fallback) or a chart of the newer chart family (shown as its fallback
+// picture); none for any other, which the caller reads by its chosen branch.
+std::optional<word::InlineObject> read_inline_alternate(DocxReadContext& ctx, StoryState& st, const XmlElement& alt,
+                                                        const Rels& rels, uint32_t depth);
 std::shared_ptr<const XmlElement> cached_part_tree(DocxReadContext& ctx, const std::string& name);
 // An element the model cannot show, kept as its markup with the
 // relationships it uses (and the `extra_ids`, when usable) for the writer;

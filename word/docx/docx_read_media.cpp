@@ -93,6 +93,9 @@ std::optional<word::InlineObject> read_picture(DocxReadContext& ctx, const XmlEl
   if (!id) return std::nullopt;
   auto media = import_media(ctx, *id, rels);
   if (!media) return std::nullopt;
+  if (const XmlElement* props = pic->child("pic:spPr")) {
+    if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*props)) fl.set_rotation(*rotation);
+  }
   word::InlineObject::Image image;
   image.media = *media;
   image.w = w;
@@ -277,6 +280,7 @@ constexpr std::string_view kChartRel = "http://schemas.openxmlformats.org/office
 constexpr std::string_view kDiagramDataRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData";
 constexpr std::string_view kDiagramDrawingRel = "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
+constexpr std::string_view kCustomXmlRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 
 // The relationship `id` names when it is internal and of `type`.
 const Relationship* usable_rel(const Rels& rels, std::optional<std::string_view> id, std::string_view type) {
@@ -421,6 +425,79 @@ word::InlineObject read_chart_or_diagram(DocxReadContext& ctx, const XmlElement&
 
 }  // namespace
 
+namespace {
+
+// An ink drawing: a picture box over the kept markup of its InkML part.
+std::optional<word::InlineObject> read_ink(DocxReadContext& ctx, const XmlElement& graphic, const XmlElement& data,
+                                           const Rels& rels, word::Float fl, std::string alt, float w, float h) {
+  const XmlElement* content = data.child("w14:contentPart");
+  const Relationship* rel = content ? usable_rel(rels, content->attr("r:id"), kCustomXmlRel) : nullptr;
+  if (!rel) return std::nullopt;
+  if (!ctx.content_types) ctx.content_types = ContentTypes::read(ctx.package);
+  if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml"))
+    return std::nullopt;
+  word::SharedBox<word::Embedded> source = keep_embedded(ctx, graphic, rels, {});
+  if (!source) return std::nullopt;
+  if (const XmlElement* xfrm = content->child("w14:xfrm")) {
+    if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*xfrm)) fl.set_rotation(*rotation);
+  }
+  word::Graphic g;
+  g.kind = word::GraphicKind::Ink;
+  g.w = w;
+  g.h = h;
+  word::GraphicItem::Image box;
+  box.rect = {0, 0, w, h};
+  g.items.push_back(word::GraphicItem{box});
+  g.source = std::move(source);
+  word::InlineObject::Graphic object;
+  object.w = w;
+  object.h = h;
+  object.alt = std::move(alt);
+  object.float_ = std::move(fl);
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  return word::InlineObject(std::move(object));
+}
+
+// The effect distances of a rotated object less what its rotated box
+// already sticks out, never below 0 or above 1584 points.
+void fit_effect_to_rotation(word::InlineObject& object, float w, float h) {
+  word::Float* fl = object.float_anchor();
+  if (!fl) return;
+  const auto [dx, dy] = fl->rotated_extent(w, h);
+  const std::array<float, 4> grow = {dx, dy, dx, dy};
+  for (std::size_t i = 0; i < 4; ++i) {
+    float& d = fl->effect[i];
+    if (d != 0) d = std::min(std::max(0.0f, d - grow[i]), 1584.0f);
+  }
+}
+
+std::optional<word::InlineObject> read_drawing_content(DocxReadContext& ctx, StoryState& st, const XmlElement& data,
+                                                       const XmlElement* doc_pr, const Rels& rels, word::Float fl,
+                                                       float w, float h) {
+  if (const XmlElement* pic = data.child("pic:pic")) return read_picture(ctx, *pic, rels, std::move(fl), w, h);
+  if (const XmlElement* wsp = data.child("wps:wsp")) {
+    std::optional<word::InlineObject> shape = read_wps(ctx, st, *wsp, rels, std::move(fl), w, h);
+    if (shape) take_drawing_id(ctx, doc_pr, *shape);
+    return shape;
+  }
+  if (const XmlElement* wgp = data.child("wpg:wgp")) return read_group_shape(ctx, st, *wgp, rels, std::move(fl), w, h);
+  if (const XmlElement* wpc = data.child("wpc:wpc")) {
+    word::InlineObject::Group canvas;
+    canvas.w = w;
+    canvas.h = h;
+    canvas.ch_w = std::max(w, 1.0f);
+    canvas.ch_h = std::max(h, 1.0f);
+    canvas.float_ = std::move(fl);
+    canvas.canvas = word::CanvasStyle{};
+    read_group_children(ctx, st, *wpc, rels, GroupPlacement{}, 0, canvas.children);
+    if (canvas.children.empty()) return std::nullopt;
+    return word::InlineObject(std::move(canvas));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState& st, const XmlElement& drawing,
                                                const Rels& rels, uint32_t depth) {
   (void)depth;
@@ -439,38 +516,163 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
   fl.alt = read_alt_text(doc_pr);
   if (doc_pr) {
     if (auto id = parse_xml_int(doc_pr->attr("id").value_or("")); id && *id > 0) ctx.drawing_ids = true;
+    const std::optional<std::string_view> hidden = doc_pr->attr("hidden");
+    fl.hidden = hidden && *hidden != "false" && *hidden != "off" && *hidden != "0";
+  }
+  if (const XmlElement* effect = holder->child("wp:effectExtent")) {
+    const std::array<std::string_view, 4> sides = {"l", "t", "r", "b"};
+    for (std::size_t i = 0; i < 4; ++i) fl.effect[i] = std::clamp(emu_points(effect->attr(sides[i])), -1584.0f, 1584.0f);
   }
   const XmlElement* graphic = holder->child("a:graphic");
   const XmlElement* data = graphic ? graphic->child("a:graphicData") : nullptr;
   if (!data) return std::nullopt;
   const std::string_view uri = data->attr("uri").value_or("");
-  if (uri != kInkUri && (uri.ends_with("/chart") || uri.ends_with("/diagram"))) {
+  if (uri == kInkUri) {
+    std::string alt = fl.alt.text;
+    fl.alt.text.clear();
+    std::optional<word::InlineObject> ink = read_ink(ctx, *graphic, *data, rels, std::move(fl), std::move(alt), w, h);
+    if (ink) fit_effect_to_rotation(*ink, w, h);
+    return ink;
+  }
+  if (uri.ends_with("/chart") || uri.ends_with("/diagram")) {
     const auto kind = uri.ends_with("/chart") ? word::GraphicKind::Chart : word::GraphicKind::Diagram;
     std::string alt = fl.alt.text;
     fl.alt.text.clear();
     return read_chart_or_diagram(ctx, *graphic, *data, rels, kind, std::move(fl), std::move(alt), w, h);
   }
-  if (const XmlElement* pic = data->child("pic:pic")) return read_picture(ctx, *pic, rels, std::move(fl), w, h);
-  if (const XmlElement* wsp = data->child("wps:wsp")) {
-    std::optional<word::InlineObject> shape = read_wps(ctx, st, *wsp, rels, std::move(fl), w, h);
-    if (shape) take_drawing_id(ctx, doc_pr, *shape);
-    return shape;
+  std::optional<word::InlineObject> object = read_drawing_content(ctx, st, *data, doc_pr, rels, std::move(fl), w, h);
+  if (object) fit_effect_to_rotation(*object, w, h);
+  return object;
+}
+
+namespace {
+
+constexpr std::string_view kChartexUri = "http://schemas.microsoft.com/office/drawing/2014/chartex";
+
+// The first a:graphicData below an element whose uri is `uri`.
+bool holds_graphic_data(const XmlElement& e, std::string_view uri, std::size_t depth = 0) {
+  if (depth > kMaxContentDepth) return false;
+  for (const XmlNode& n : e.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    if (c->name == "a:graphicData") return c->attr("uri").value_or("") == uri;
+    if (holds_graphic_data(*c, uri, depth + 1)) return true;
   }
-  if (const XmlElement* wgp = data->child("wpg:wgp"))
-    return read_group_shape(ctx, st, *wgp, rels, std::move(fl), w, h);
-  if (const XmlElement* wpc = data->child("wpc:wpc")) {
-    word::InlineObject::Group canvas;
-    canvas.w = w;
-    canvas.h = h;
-    canvas.ch_w = std::max(w, 1.0f);
-    canvas.ch_h = std::max(h, 1.0f);
-    canvas.float_ = std::move(fl);
-    canvas.canvas = word::CanvasStyle{};
-    read_group_children(ctx, st, *wpc, rels, GroupPlacement{}, 0, canvas.children);
-    if (canvas.children.empty()) return std::nullopt;
-    return word::InlineObject(std::move(canvas));
+  return false;
+}
+
+// An mc:AlternateContent without attributes holding copies of a choice
+// and the fallback, as the writer puts it back.
+XmlElement alternate_of(const XmlElement& choice, const XmlElement& fallback) {
+  XmlElement out;
+  out.name = "mc:AlternateContent";
+  out.children.push_back(XmlNode{choice});
+  out.children.push_back(XmlNode{fallback});
+  return out;
+}
+
+std::optional<word::InlineObject> read_ink_alternate(DocxReadContext& ctx, StoryState& st, const XmlElement& alt,
+                                                     const Rels& rels, uint32_t depth) {
+  const XmlElement* choice = choose_alternate_content(alt);
+  if (!choice || choice->name != "mc:Choice") return std::nullopt;
+  const XmlElement* drawing = choice->child("w:drawing");
+  if (!drawing || !holds_graphic_data(*drawing, kInkUri)) return std::nullopt;
+  const XmlElement* fallback = alt.child("mc:Fallback");
+  std::optional<word::InlineObject> picture;
+  if (const XmlElement* pict = fallback ? fallback->child("w:pict") : nullptr) {
+    std::vector<word::InlineObject> objects = read_vml_pict(ctx, st, *pict, rels, depth + 1);
+    if (!objects.empty()) picture = std::move(objects.front());
   }
-  return std::nullopt;
+  std::optional<word::InlineObject> object = read_drawing(ctx, st, *drawing, rels, depth + 1);
+  if (!object) return picture;
+  auto* ink = object->as<word::InlineObject::Graphic>();
+  if (!ink || !ink->graphic) return object;
+  word::Graphic& g = ink->graphic.make_mut();
+  if (const auto* image = picture ? picture->as<word::InlineObject::Image>() : nullptr) {
+    word::GraphicItem::Image item;
+    item.media = image->media;
+    item.rect = {0, 0, g.w, g.h};
+    g.items.assign(1, word::GraphicItem{item});
+  }
+  if (fallback) {
+    if (word::SharedBox<word::Embedded> kept = keep_embedded(ctx, alternate_of(*choice, *fallback), rels, {}))
+      g.source = std::move(kept);
+  }
+  return object;
+}
+
+// A chart of the newer chart family: not drawn, shown as the picture of
+// its fallback, kept whole.
+std::optional<word::InlineObject> read_chartex_alternate(DocxReadContext& ctx, StoryState& st, const XmlElement& alt,
+                                                         const Rels& rels, uint32_t depth) {
+  const XmlElement* choice = nullptr;
+  for (const XmlNode& n : alt.children) {
+    const XmlElement* c = n.element();
+    if (!c || c->name != "mc:Choice") continue;
+    const XmlElement* drawing = c->child("w:drawing");
+    if (drawing && holds_graphic_data(*drawing, kChartexUri)) {
+      choice = c;
+      break;
+    }
+  }
+  if (!choice) return std::nullopt;
+  const std::string_view requires_ = trim(choice->attr("Requires").value_or(""));
+  if (requires_.empty()) return std::nullopt;
+  for (std::size_t at = 0; at < requires_.size();) {
+    const std::size_t end = std::min(requires_.find_first_of(" \t\r\n", at), requires_.size());
+    if (requires_.substr(at, end - at) == "?") return std::nullopt;
+    at = requires_.find_first_not_of(" \t\r\n", end);
+    if (at == std::string_view::npos) break;
+  }
+  const XmlElement* fallback = alt.child("mc:Fallback");
+  if (!fallback) return std::nullopt;
+  word::SharedBox<word::Embedded> kept = keep_embedded(ctx, alternate_of(*choice, *fallback), rels, {});
+  if (!kept) return std::nullopt;
+  const XmlElement* drawing = fallback->child("w:drawing");
+  std::optional<word::InlineObject> read = drawing ? read_drawing(ctx, st, *drawing, rels, depth + 1) : std::nullopt;
+  const auto* image = read ? read->as<word::InlineObject::Image>() : nullptr;
+  if (!image) return std::nullopt;
+  word::Graphic g;
+  g.kind = word::GraphicKind::Chart;
+  g.w = image->w;
+  g.h = image->h;
+  word::GraphicItem::Image item;
+  item.media = image->media;
+  item.rect = {0, 0, image->w, image->h};
+  g.items.push_back(word::GraphicItem{item});
+  g.source = std::move(kept);
+  word::InlineObject::Graphic object;
+  object.w = image->w;
+  object.h = image->h;
+  object.alt = image->alt;
+  object.float_ = image->float_;
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  return word::InlineObject(std::move(object));
+}
+
+}  // namespace
+
+std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels) {
+  const Relationship* rel = usable_rel(rels, part.attr("r:id"), kCustomXmlRel);
+  if (!rel) return std::nullopt;
+  if (!ctx.content_types) ctx.content_types = ContentTypes::read(ctx.package);
+  if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml"))
+    return std::nullopt;
+  word::SharedBox<word::Embedded> kept = keep_embedded(ctx, part, rels, {});
+  if (!kept) return std::nullopt;
+  word::Graphic g;
+  g.kind = word::GraphicKind::Ink;
+  g.source = std::move(kept);
+  word::InlineObject::Graphic object;
+  object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+  return word::InlineObject(std::move(object));
+}
+
+std::optional<word::InlineObject> read_inline_alternate(DocxReadContext& ctx, StoryState& st, const XmlElement& alt,
+                                                        const Rels& rels, uint32_t depth) {
+  if (depth + 2 > kMaxContentDepth) return std::nullopt;
+  if (auto ink = read_ink_alternate(ctx, st, alt, rels, depth)) return ink;
+  return read_chartex_alternate(ctx, st, alt, rels, depth);
 }
 
 std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& st, const XmlElement& pict,
