@@ -48,7 +48,7 @@ std::string chart_graphic(std::string_view rel_id, std::string_view more = "") {
 // A package whose body is `runs` in one paragraph, with the document's
 // relationships and extra parts.
 std::string package(std::string_view runs, const std::vector<Rel>& rels,
-                    const std::vector<std::pair<std::string, std::string>>& parts) {
+                    const std::vector<std::pair<std::string, std::string>>& parts, std::string_view types = "") {
   std::string root = "<w:document";
   for (const auto& [name, uri] : document_namespace_attrs()) root += " " + name + "=\"" + uri + "\"";
   root += "><w:body><w:p>" + std::string(runs) + "</w:p></w:body></w:document>";
@@ -61,7 +61,8 @@ std::string package(std::string_view runs, const std::vector<Rel>& rels,
   std::vector<std::pair<std::string, std::string>> all = {
       {"[Content_Types].xml",
        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
-       "ContentType=\"application/xml\"/></Types>"},
+       "ContentType=\"application/xml\"/>" +
+           std::string(types) + "</Types>"},
       {"_rels/.rels",
        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
@@ -277,6 +278,180 @@ TEST(DocxCharts, DiagramDrawingFoundByTheDigitsOfItsName) {
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].graphic->items.empty());
   EXPECT_TRUE(found[0].graphic->source);
+}
+
+// ---- ink and charts of the newer family, inside mc:AlternateContent
+
+constexpr std::string_view kInkUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingInk";
+const std::string kInkType = "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/inkml+xml\"/>";
+const std::string kInkXml = "<ink xmlns=\"http://www.w3.org/2003/InkML\"><trace>0 0, 10 10</trace></ink>";
+const Rel kInkRel = {"rId3", std::string(kRels) + "customXml", "ink/ink1.xml"};
+const Rel kPictureRel = {"rId4", std::string(kRels) + "image", "media/image1.png"};
+const std::pair<std::string, std::string> kPicture = {"word/media/image1.png", "\x89PNG-bytes"};
+
+std::string ink_drawing(std::string_view rel_id = "rId3") {
+  return "<w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+         "\"/><wp:docPr id=\"2\" name=\"Ink 1\" descr=\"firma\"/><a:graphic><a:graphicData uri=\"" +
+         std::string(kInkUri) + "\"><w14:contentPart r:id=\"" + std::string(rel_id) +
+         "\"/></a:graphicData></a:graphic></wp:inline></w:drawing>";
+}
+const std::string kVmlPicture =
+    "<w:pict><v:shape style=\"width:100pt;height:50pt\"><v:imagedata r:id=\"rId4\"/></v:shape></w:pict>";
+
+TEST(DocxInk, InkDrawingWithPictureFallback) {
+  const std::string runs = "<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\">" + ink_drawing() +
+                           "</mc:Choice><mc:Fallback>" + kVmlPicture + "</mc:Fallback></mc:AlternateContent></w:r>";
+  word::Document doc;
+  auto found = graphics_of(package(runs, {kInkRel, kPictureRel}, {{"word/ink/ink1.xml", kInkXml}, kPicture}, kInkType),
+                           &doc);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].alt, "firma");
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_EQ(g.kind, word::GraphicKind::Ink);
+  ASSERT_EQ(g.items.size(), 1u);
+  const auto* image = std::get_if<word::GraphicItem::Image>(&g.items[0].v);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->media.empty()) << "the fallback picture shows the ink";
+  EXPECT_EQ(image->rect, (std::array<float, 4>{0, 0, 100, 50}));
+  ASSERT_TRUE(g.source);
+  EXPECT_TRUE(g.source->xml.starts_with("<mc:AlternateContent>")) << g.source->xml;
+  EXPECT_NE(g.source->xml.find("mc:Fallback"), std::string::npos);
+  EXPECT_EQ(g.source->refs.size(), 2u);
+  EXPECT_TRUE(doc.passthrough.contains("word/ink/ink1.xml"));
+}
+
+TEST(DocxInk, InkDrawingAloneAndItsRefusals) {
+  struct Case {
+    const char* name;
+    std::string runs;
+    std::string types;
+    bool object;
+  };
+  const std::vector<Case> cases = {
+      {"bare drawing", "<w:r>" + ink_drawing() + "</w:r>", kInkType, true},
+      {"not InkML", "<w:r>" + ink_drawing() + "</w:r>",
+       "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/xml\"/>", false},
+      {"no relationship", "<w:r>" + ink_drawing("rId9") + "</w:r>", kInkType, false},
+      {"content part", "<w:r><w:contentPart r:id=\"rId3\"/></w:r>", kInkType, true},
+      {"content part not InkML", "<w:r><w:contentPart r:id=\"rId3\"/></w:r>", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto found = graphics_of(package(c.runs, {kInkRel}, {{"word/ink/ink1.xml", kInkXml}}, c.types));
+    ASSERT_EQ(found.size(), c.object ? 1u : 0u);
+    if (!c.object) continue;
+    const word::Graphic& g = *found[0].graphic;
+    EXPECT_EQ(g.kind, word::GraphicKind::Ink);
+    ASSERT_TRUE(g.source);
+    ASSERT_EQ(g.source->refs.size(), 1u);
+    EXPECT_EQ(g.source->refs[0].target, "word/ink/ink1.xml");
+  }
+  // The ink drawing's box is an empty picture name over its extent.
+  auto found = graphics_of(package("<w:r>" + ink_drawing() + "</w:r>", {kInkRel}, {{"word/ink/ink1.xml", kInkXml}},
+                                   kInkType));
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found[0].graphic->items.size(), 1u);
+  EXPECT_EQ(std::get<word::GraphicItem::Image>(found[0].graphic->items[0].v).media, "");
+}
+
+std::string chartex_alternate(std::string_view requires_attr, std::string_view fallback) {
+  return "<w:r><mc:AlternateContent><mc:Choice" + std::string(requires_attr) +
+         "><w:drawing><wp:inline><wp:extent cx=\"" + emu(120) + "\" cy=\"" + emu(80) +
+         "\"/><wp:docPr id=\"3\" name=\"Chart\"/><a:graphic><a:graphicData "
+         "uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"><cx:chart r:id=\"rId5\"/>"
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback>" +
+         std::string(fallback) + "</mc:Fallback></mc:AlternateContent></w:r>";
+}
+const std::string kFallbackPicture =
+    "<w:drawing><wp:inline><wp:extent cx=\"" + emu(120) + "\" cy=\"" + emu(80) +
+    "\"/><wp:docPr id=\"4\" name=\"p\" descr=\"grafico\"/><a:graphic><a:graphicData "
+    "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:blipFill><a:blip r:embed=\"rId4\"/>"
+    "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>";
+
+TEST(DocxInk, ChartOfTheNewerFamilyShowsItsFallbackPicture) {
+  const std::vector<Rel> rels = {{"rId5", "http://schemas.microsoft.com/office/2014/relationships/chartEx",
+                                  "charts/chartEx1.xml"},
+                                 kPictureRel};
+  const std::vector<std::pair<std::string, std::string>> parts = {{"word/charts/chartEx1.xml", "<cx:chartSpace/>"},
+                                                                    kPicture};
+  word::Document doc;
+  auto found = graphics_of(package(chartex_alternate(" Requires=\"cx\"", kFallbackPicture), rels, parts), &doc);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].alt, "grafico");
+  EXPECT_EQ(found[0].w, 120);
+  const word::Graphic& g = *found[0].graphic;
+  ASSERT_EQ(g.items.size(), 1u);
+  EXPECT_FALSE(std::get<word::GraphicItem::Image>(g.items[0].v).media.empty());
+  ASSERT_TRUE(g.source);
+  EXPECT_NE(g.source->xml.find("cx:chart"), std::string::npos);
+  EXPECT_TRUE(doc.passthrough.contains("word/charts/chartEx1.xml"));
+
+  // Without Requires the choice is the branch the caller reads, and it holds
+  // no drawing of its own; with a Requires of "?" the caller reads the
+  // fallback, a plain picture. A fallback that is no picture gives nothing.
+  for (const auto& [attr, objects] : {std::pair{"", 0u}, std::pair{" Requires=\"?\"", 1u}}) {
+    auto read = open_docx(package(chartex_alternate(attr, kFallbackPicture), rels, parts));
+    ASSERT_TRUE(read.has_value());
+    const word::Paragraph* p = read->body.at(0)->para();
+    ASSERT_EQ(p->objects.size(), objects) << attr;
+    if (objects) EXPECT_TRUE(p->objects[0].is<word::InlineObject::Image>());
+  }
+  EXPECT_TRUE(graphics_of(package(chartex_alternate(" Requires=\"cx\"", "<w:r><w:t>x</w:t></w:r>"), rels, parts))
+                  .empty());
+}
+
+// ---- what every drawing shares
+
+TEST(DocxDrawings, HiddenFlagAndEffectExtent) {
+  struct Case {
+    std::string doc_pr_extra, effect;
+    bool hidden;
+    std::array<float, 4> distances;
+  };
+  const std::vector<Case> cases = {
+      {" hidden=\"False\"", "", true, {0, 0, 0, 0}},
+      {" hidden=\"no\"", "", true, {0, 0, 0, 0}},
+      {" hidden=\"false\"", "", false, {0, 0, 0, 0}},
+      {"", "<wp:effectExtent l=\"-30000000\" t=\"12700\" r=\"30000000\" b=\"1in\"/>", false, {0, 1, 1584, 72}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc_pr_extra + c.effect);
+    const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) + "\"/>" +
+                             c.effect + "<wp:docPr id=\"1\" name=\"p\"" + c.doc_pr_extra +
+                             "/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rId4\"/>"
+                             "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    auto doc = open_docx(package(runs, {kPictureRel}, {kPicture}));
+    ASSERT_TRUE(doc.has_value());
+    const word::Paragraph* p = doc->body.at(0)->para();
+    ASSERT_EQ(p->objects.size(), 1u);
+    const auto* image = p->objects[0].as<word::InlineObject::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->float_.hidden, c.hidden);
+    EXPECT_EQ(image->float_.effect, c.distances);
+  }
+}
+
+TEST(DocxDrawings, RotatedPictureLosesWhatItsBoxAlreadyCovers) {
+  // A 100 x 50 picture turned 90 degrees sticks out 25 points above and
+  // below and falls 25 short at the sides: each distance loses (or gains)
+  // that much, never below 0; a distance of 0 stays 0.
+  const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                           "\"/><wp:effectExtent l=\"" + emu(30) + "\" t=\"0\" r=\"" + emu(10) + "\" b=\"" + emu(30) +
+                           "\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill>"
+                           "<a:blip r:embed=\"rId4\"/></pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\"/></pic:spPr>"
+                           "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  auto doc = open_docx(package(runs, {kPictureRel}, {kPicture}));
+  ASSERT_TRUE(doc.has_value());
+  const auto* image = doc->body.at(0)->para()->objects.at(0).as<word::InlineObject::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_FLOAT_EQ(image->float_.rot, 90);
+  const auto [dx, dy] = image->float_.rotated_extent(100, 50);
+  EXPECT_FLOAT_EQ(image->float_.effect[0], std::max(0.0f, 30 - dx));
+  EXPECT_FLOAT_EQ(image->float_.effect[1], 0);
+  EXPECT_FLOAT_EQ(image->float_.effect[2], std::max(0.0f, 10 - dx));
+  EXPECT_FLOAT_EQ(image->float_.effect[3], std::max(0.0f, 30 - dy));
+  EXPECT_FLOAT_EQ(dy, 25);
+  EXPECT_FLOAT_EQ(image->float_.effect[3], 5);
 }
 
 }  // namespace
