@@ -8,7 +8,12 @@
 #include "word/doc/drawing.h"
 #include "word/docx/chart_part.h"
 #include "word/docx/chart_xml.h"
+#include "word/doc/freeform.h"
+#include "word/doc/shape_effects.h"
 #include "word/docx/docx_read_context.h"
+#include "word/docx/drawing_colors.h"
+#include "word/docx/freeform_paths.h"
+#include "word/docx/shapes.h"
 #include "word/docx/smartart_parts.h"
 #include "word/docx/smartart_reader.h"
 #include "word/docx/drawing_anchor_xml.h"
@@ -112,14 +117,96 @@ std::optional<word::InlineObject> read_picture(DocxReadContext& ctx, const XmlEl
   return word::InlineObject(std::move(image));
 }
 
+// The opacity of an outline's solid colour, 0..1.
+float line_alpha(const XmlElement& line) {
+  const XmlElement* solid = line.child("a:solidFill");
+  if (!solid) return 1.0f;
+  return std::clamp(1.0f - read_drawing_color(solid->children).transparency / 100.0f, 0.0f, 1.0f);
+}
+
+// The colour an a:fillRef or a:lnRef of a shape's style stands for.
+std::optional<word::Rgb> style_colour(const XmlElement* style, std::string_view ref,
+                                      std::span<const word::Rgb> theme) {
+  const XmlElement* r = style ? style->child(ref) : nullptr;
+  if (!r) return std::nullopt;
+  for (const XmlNode& n : r->children) {
+    if (const XmlElement* c = n.element(); c && is_color_element(c->name)) return drawing_colour_value(*c, theme);
+  }
+  return std::nullopt;
+}
+
+// Fill, outline colour and outline width: the shape's own properties
+// first, its style's references where it has none; an explicit a:noFill
+// leaves that part unpainted.
+void read_shape_paint(const XmlElement* props, const XmlElement* line, const XmlElement* style,
+                      std::span<const word::Rgb> theme, word::InlineObject::Shape& shape) {
+  if (props && props->child("a:noFill")) shape.fill.reset();
+  else if (auto own = props ? element_fill_colour(*props, theme) : std::nullopt) shape.fill = own;
+  else shape.fill = style_colour(style, "a:fillRef", theme);
+  if (line && line->child("a:noFill")) {
+    shape.stroke.reset();
+  } else {
+    shape.stroke = line ? element_fill_colour(*line, theme) : std::nullopt;
+    if (!shape.stroke) shape.stroke = style_colour(style, "a:lnRef", theme);
+  }
+  float width = 0;
+  if (line) {
+    if (auto v = parse_xml_float(line->attr("w").value_or(""), 12700.0f); v && std::isfinite(*v)) width = *v;
+  }
+  if (width <= 0 && shape.stroke) width = 0.75f;
+  shape.stroke_width = shape.stroke ? std::clamp(width, 0.0f, 100.0f) : 0;
+}
+
 std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st, const XmlElement& wsp_element,
                                            const Rels& rels, word::Float fl, float w, float h) {
   const XmlElement* wsp = &wsp_element;
+  const XmlElement* props = wsp->child("wps:spPr");
+  if (props) {
+    if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*props)) fl.set_rotation(*rotation);
+  }
+  const XmlElement* geometry = props ? props->child("a:prstGeom") : nullptr;
+  const std::string_view preset = geometry ? geometry->attr("prst").value_or("rect") : "rect";
   word::InlineObject::Shape shape;
-  shape.kind = word::ShapeKind::Rectangle;
+  shape.kind = shape_kind_from_preset(preset);
   shape.w = w;
   shape.h = h;
   shape.float_ = std::move(fl);
+  const XmlElement* line = props ? props->child("a:ln") : nullptr;
+  read_shape_paint(props, line, wsp->child("wps:style"), ctx.elements.theme_colors, shape);
+  const bool connector = shape.kind == word::ShapeKind::Line || shape.kind == word::ShapeKind::StraightConnector ||
+                         shape.kind == word::ShapeKind::ElbowConnector ||
+                         shape.kind == word::ShapeKind::CurvedConnector;
+  if (connector) shape.fill.reset();
+  if (const XmlElement* effects = props ? props->child("a:effectLst") : nullptr)
+    shape.effects = word::Boxed<word::ShapeEffects>::make(read_effect_list(*effects));
+  word::ShapeExtra extra;
+  if (line) {
+    if (std::optional<word::LineDash> dash = line_dash_of(*line)) extra.dash = std::move(*dash);
+    auto arrow = [&](std::string_view end) {
+      const XmlElement* e = line->child(end);
+      const std::optional<std::string_view> type = e ? e->attr("type") : std::nullopt;
+      return type && *type != "none";
+    };
+    extra.arrow_start = arrow("a:headEnd");
+    extra.arrow_end = arrow("a:tailEnd");
+  }
+  if (preset == "roundRect" && geometry) {
+    if (std::optional<int64_t> adj = avlst_guide_value(*geometry, "adj"))
+      extra.corner = static_cast<float>(std::clamp<int64_t>(*adj, 0, 50000));
+  }
+  const XmlElement* body = wsp->child("wps:bodyPr");
+  if (const XmlElement* warp = body ? body->child("a:prstTxWarp") : nullptr) extra.warp = read_text_warp(*warp);
+  if (!extra.is_empty()) shape.extra = word::Boxed<word::ShapeExtra>::make(std::move(extra));
+  if (props) {
+    if (std::optional<word::Freeform> freeform = freeform_from_custom_geometry(*props, w, h)) {
+      freeform->alpha = line ? line_alpha(*line) : 1.0f;
+      shape.freeform = word::SharedBox<word::Freeform>::make(std::move(*freeform));
+    }
+  }
+  if (const XmlElement* non_visual = wsp->child("wps:cNvSpPr")) {
+    const std::string_view box = non_visual->attr("txBox").value_or("");
+    if (box == "1" || box == "true") shape.kind = word::ShapeKind::TextBox;
+  }
   auto chain_number = [](std::optional<std::string_view> v) -> std::optional<uint32_t> {
     if (!v) return std::nullopt;
     std::string_view t = trim(*v);
@@ -154,8 +241,8 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
   }
   const XmlElement* txbx = wsp->child("wps:txbx");
   const XmlElement* content = txbx ? txbx->child("w:txbxContent") : nullptr;
+  if (content && shape.kind == word::ShapeKind::Rectangle) shape.kind = word::ShapeKind::TextBox;
   if (content && st.text_box_level < 4) {
-    shape.kind = word::ShapeKind::TextBox;
     if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) {
       shape.story = id;
       if (auto chain = chain_number(txbx->attr("id"))) ctx.text_box_chains.emplace_back(*chain, 0, id);
@@ -172,6 +259,7 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
       }
     }
   }
+  if (shape.freeform) shape.kind = word::ShapeKind::Freeform;
   return word::InlineObject(std::move(shape));
 }
 

@@ -1,6 +1,8 @@
-// Charts and SmartArt diagrams in a document: drawn from their parts,
-// editable again when the part is one this system writes, kept as read
-// otherwise, shared when one part is shown twice at one size.
+// Drawings of a document: charts and SmartArt diagrams drawn from their
+// parts, editable again when the part is one this system writes, kept as
+// read otherwise, shared when one part is shown twice at one size; ink and
+// newer-family charts kept with their fallbacks; what every drawing shares;
+// WordprocessingML shapes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -452,6 +454,108 @@ TEST(DocxDrawings, RotatedPictureLosesWhatItsBoxAlreadyCovers) {
   EXPECT_FLOAT_EQ(image->float_.effect[3], std::max(0.0f, 30 - dy));
   EXPECT_FLOAT_EQ(dy, 25);
   EXPECT_FLOAT_EQ(image->float_.effect[3], 5);
+}
+
+// ---- WordprocessingML shapes
+
+using Shape = word::InlineObject::Shape;
+
+// The one shape of a drawing holding `wsp` (the inside of a wps:wsp).
+std::optional<Shape> shape_of(std::string_view wsp) {
+  const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                           "\"/><wp:docPr id=\"5\" name=\"s\"/><a:graphic><a:graphicData "
+                           "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" +
+                           std::string(wsp) + "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  auto doc = open_docx(package(runs, {}, {}));
+  EXPECT_TRUE(doc.has_value());
+  if (!doc) return std::nullopt;
+  const word::Paragraph* p = doc->body.at(0)->para();
+  if (!p || p->objects.size() != 1 || !p->objects[0].as<Shape>()) return std::nullopt;
+  return *p->objects[0].as<Shape>();
+}
+
+std::string sp_pr(std::string_view preset, std::string_view more = "", std::string_view geometry_inside = "") {
+  return "<wps:spPr><a:prstGeom prst=\"" + std::string(preset) + "\">" + std::string(geometry_inside) +
+         "</a:prstGeom>" + std::string(more) + "</wps:spPr>";
+}
+const std::string kTextBox = "<wps:txbx><w:txbxContent><w:p><w:r><w:t>dentro</w:t></w:r></w:p></w:txbxContent></wps:txbx>";
+const std::string kBody = "<wps:bodyPr/>";
+
+TEST(DocxShapes, KindFromGeometryAndTextBox) {
+  struct Case {
+    const char* name;
+    std::string wsp;
+    word::ShapeKind kind;
+    bool story;
+  };
+  const std::vector<Case> cases = {
+      {"no properties", kBody, word::ShapeKind::Rectangle, false},
+      {"rectangle with text", sp_pr("rect") + kTextBox + kBody, word::ShapeKind::TextBox, true},
+      {"ellipse with text", sp_pr("ellipse") + kTextBox + kBody, word::ShapeKind::Ellipse, true},
+      {"txBox True", "<wps:cNvSpPr txBox=\"True\"/>" + sp_pr("ellipse") + kBody, word::ShapeKind::Ellipse, false},
+      {"txBox true", "<wps:cNvSpPr txBox=\"true\"/>" + sp_pr("ellipse") + kBody, word::ShapeKind::TextBox, false},
+      {"triangle", sp_pr("triangle") + kBody, word::ShapeKind::Triangle, false},
+      {"custom geometry over a triangle",
+       sp_pr("triangle",
+             "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo>"
+             "<a:pt x=\"100\" y=\"100\"/></a:lnTo></a:path></a:pathLst></a:custGeom>") +
+           kBody,
+       word::ShapeKind::Freeform, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Shape> shape = shape_of(c.wsp);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, c.kind);
+    EXPECT_EQ(shape->story.has_value(), c.story);
+    EXPECT_EQ(shape->freeform.has_value(), c.kind == word::ShapeKind::Freeform);
+  }
+}
+
+TEST(DocxShapes, PaintOutlineCornerAndArrows) {
+  const std::string style =
+      "<wps:style><a:lnRef idx=\"1\"><a:srgbClr val=\"112233\"/></a:lnRef><a:fillRef idx=\"1\"><a:srgbClr "
+      "val=\"445566\"/></a:fillRef><a:effectRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:effectRef><a:fontRef "
+      "idx=\"minor\"/></wps:style>";
+  // Style paint only.
+  std::optional<Shape> shape = shape_of(style + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->fill, word::Rgb(0x44, 0x55, 0x66));
+  EXPECT_EQ(shape->stroke, word::Rgb(0x11, 0x22, 0x33));
+
+  // Own paint over the style's; a connector loses its fill.
+  const std::string own = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln w=\"25400\"><a:solidFill>"
+                          "<a:srgbClr val=\"00FF00\"/></a:solidFill><a:prstDash val=\"dash\"/><a:headEnd "
+                          "type=\"none\"/><a:tailEnd type=\"triangle\"/></a:ln>";
+  shape = shape_of(sp_pr("rect", own) + style + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->fill, word::Rgb(0xFF, 0, 0));
+  EXPECT_EQ(shape->stroke, word::Rgb(0, 0xFF, 0));
+  EXPECT_FLOAT_EQ(shape->stroke_width, 2);
+  ASSERT_TRUE(shape->extra);
+  EXPECT_FALSE(shape->extra->arrow_start);
+  EXPECT_TRUE(shape->extra->arrow_end);
+  EXPECT_EQ(shape->extra->dash.kind, word::LineDashKind::Dash);
+  shape = shape_of(sp_pr("straightConnector1", own) + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->kind, word::ShapeKind::StraightConnector);
+  EXPECT_FALSE(shape->fill);
+  EXPECT_TRUE(shape->stroke);
+
+  // Rounded corners: none without a guide, clamped to 50000.
+  shape = shape_of(sp_pr("roundRect") + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_TRUE(!shape->extra || !shape->extra->corner);
+  shape = shape_of(sp_pr("roundRect", "", "<a:avLst><a:gd name=\"adj\" fmla=\"val 70000\"/></a:avLst>") + kBody);
+  ASSERT_TRUE(shape && shape->extra && shape->extra->corner);
+  EXPECT_EQ(*shape->extra->corner, 50000);
+
+  // An explicit a:noFill wins over the style.
+  shape = shape_of(sp_pr("rect", "<a:noFill/><a:ln><a:noFill/></a:ln>") + style + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_FALSE(shape->fill);
+  EXPECT_FALSE(shape->stroke);
+  EXPECT_EQ(shape->stroke_width, 0);
 }
 
 }  // namespace
