@@ -2,9 +2,12 @@
 // numbering, settings, notes, comments and the core properties.
 #include <algorithm>
 
+#include "word/doc/table_style.h"
+#include "word/docx/border_xml.h"
 #include "word/docx/custom_properties.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/docx_shared.h"
+#include "word/docx/table_props_xml.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix::docx_read {
@@ -174,6 +177,78 @@ void read_font_table_theme_colors(DocxReadContext& ctx) {
   read_color_map(ctx);
 }
 
+namespace {
+
+constexpr std::size_t kMaxTableStyleRegions = 64;
+
+std::optional<word::Rgb> shading_of(DocxReadContext& ctx, const XmlElement* parent) {
+  const XmlElement* shd = parent ? parent->child("w:shd") : nullptr;
+  return shd ? read_shading(ctx.elements, *shd) : std::nullopt;
+}
+
+std::optional<word::Borders> borders_of(const XmlElement* parent, std::string_view name) {
+  const XmlElement* e = parent ? parent->child(name) : nullptr;
+  if (!e) return std::nullopt;
+  return read_borders(*e);
+}
+
+// The whole table's borders, fill, cell margins and row band size, then
+// its conditional regions; none of it set gives the style no table parts.
+void read_table_style_parts(DocxReadContext& ctx, const XmlElement& s, word::Style& style) {
+  word::TableStyleParts parts;
+  if (const XmlElement* tbl = s.child("w:tblPr")) {
+    parts.borders = borders_of(tbl, "w:tblBorders");
+    parts.fill = shading_of(ctx, tbl);
+    if (const XmlElement* mar = tbl->child("w:tblCellMar")) {
+      const MarginSides m = read_margins(*mar);
+      parts.cell_margins = std::array<float, 4>{m[0].value_or(0), m[1].value_or(0), m[2].value_or(0), m[3].value_or(0)};
+    }
+    if (auto v = tbl->child_val("w:tblStyleRowBandSize")) {
+      if (auto n = parse_xml_int(*v); n && *n > 0) parts.band_size = static_cast<uint32_t>(std::min<int64_t>(*n, 1000));
+    }
+  }
+  std::size_t seen = 0;
+  for (const XmlNode& node : s.children) {
+    const XmlElement* region = node.element();
+    if (!region || region->name != "w:tblStylePr") continue;
+    if (++seen > kMaxTableStyleRegions) break;
+    const std::optional<word::TableRegion> which = word::table_region_parse(region->attr("w:type").value_or(""));
+    if (!which) continue;
+    const XmlElement* ppr = region->child("w:pPr");
+    const XmlElement* rpr = region->child("w:rPr");
+    const XmlElement* tcpr = region->child("w:tcPr");
+    word::ParaProps para = ppr ? read_para_props(ctx, *ppr).first : word::ParaProps{};
+    word::CharProps chr = rpr ? read_char_props(ctx, *rpr) : word::CharProps{};
+    const std::optional<word::Rgb> fill = shading_of(ctx, tcpr);
+    std::optional<word::CellVAlign> v_align;
+    if (auto v = tcpr ? tcpr->child_val("w:vAlign") : std::nullopt) {
+      v_align = *v == "center" ? word::CellVAlign::Center : *v == "bottom" ? word::CellVAlign::Bottom : word::CellVAlign::Top;
+    }
+    if (*which != word::TableRegion::WholeTable) {
+      word::PartFormat format;
+      format.chr = std::move(chr);
+      format.fill = fill;
+      format.borders = borders_of(tcpr, "w:tcBorders");
+      if (ppr) format.align = para.align;
+      format.v_align = v_align;
+      parts.set_part_format(*which, std::move(format));
+      continue;
+    }
+    style.para.apply(para);
+    style.chr.apply(chr);
+    if (fill) parts.fill = fill;
+    if (auto borders = borders_of(region->child("w:tblPr"), "w:tblBorders")) parts.borders = std::move(borders);
+    if (v_align) {
+      word::PartFormat format;
+      format.v_align = v_align;
+      parts.regions[word::TableRegion::WholeTable] = std::move(format);
+    }
+  }
+  if (parts != word::TableStyleParts{}) style.table = std::move(parts);
+}
+
+}  // namespace
+
 std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElement& root) {
   bool has_normal = false;
   for_children(root, "w:style", [&](const XmlElement& s) {
@@ -245,6 +320,7 @@ std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElemen
     style.default_ = true_attr(*s, "w:default") && style.id != canonical[static_cast<int>(style.kind)];
     if (const XmlElement* ppr = s->child("w:pPr")) style.para = read_para_props(ctx, *ppr).first;
     if (const XmlElement* rpr = s->child("w:rPr")) style.chr = read_char_props(ctx, *rpr);
+    if (style.kind == word::StyleKind::Table) read_table_style_parts(ctx, *s, style);
     sheet.insert_or_replace(std::move(style));
   }
   for (auto& style : sheet.styles) {

@@ -544,6 +544,71 @@ TEST(DocxRead, StyleCountIsBounded) {
   EXPECT_EQ(doc.styles->get("S10000"), nullptr);
 }
 
+TEST(DocxRead, TableStyleRegions) {
+  auto border = [](std::string_view side, std::string_view color) {
+    return "<w:" + std::string(side) + " w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"" + std::string(color) +
+           "\"/>";
+  };
+  std::string regions;
+  regions += "<w:tblStylePr w:type=\"firstRow\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr><w:tcPr>"
+             "<w:tcBorders>" + border("bottom", "FF0000") + "</w:tcBorders><w:shd w:val=\"clear\" w:color=\"auto\" "
+             "w:fill=\"4472C4\"/><w:vAlign w:val=\"bottom\"/></w:tcPr></w:tblStylePr>";
+  regions += "<w:tblStylePr w:type=\"seCell\"><w:tcPr><w:vAlign w:val=\"middle\"/></w:tcPr></w:tblStylePr>";
+  regions += "<w:tblStylePr w:type=\"upperHalf\"><w:rPr><w:i/></w:rPr></w:tblStylePr>";
+  regions += "<w:tblStylePr w:type=\"wholeTable\"><w:rPr><w:i/></w:rPr><w:tblPr><w:tblBorders>" + border("top", "00FF00") +
+             "</w:tblBorders></w:tblPr><w:tcPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEEEEE\"/><w:vAlign "
+             "w:val=\"center\"/></w:tcPr></w:tblStylePr>";
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr><w:tblStyleRowBandSize "
+      "w:val=\"5000\"/><w:tblBorders>" + border("left", "000000") + "</w:tblBorders><w:tblCellMar><w:left w:w=\"108\" "
+      "w:type=\"dxa\"/></w:tblCellMar></w:tblPr>" + regions + "</w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Plain\"><w:name w:val=\"Plain\"/><w:tblStylePr w:type=\"firstRow\"/>"
+      "</w:style>";
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "styles", "styles.xml"}};
+  d.parts = {{"word/styles.xml", part_xml("w:styles", styles)}};
+  auto doc = d.read();
+  const word::Style* grid = doc.styles->get("Grid");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->table);
+  const word::TableStyleParts& parts = *grid->table;
+  EXPECT_EQ(parts.band_size, 1000u);
+  ASSERT_TRUE(parts.cell_margins);
+  EXPECT_FLOAT_EQ((*parts.cell_margins)[1], 5.4f);
+  // The whole-table region replaces the table's borders and fill and lays
+  // its character properties over the style's.
+  ASSERT_TRUE(parts.borders);
+  ASSERT_TRUE(parts.borders->top);
+  EXPECT_FALSE(parts.borders->left);
+  EXPECT_EQ(parts.fill, word::Rgb(0xEE, 0xEE, 0xEE));
+  EXPECT_EQ(grid->chr.italic, true);
+  EXPECT_EQ(parts.part_format(word::TableRegion::WholeTable).v_align, word::CellVAlign::Center);
+  const word::PartFormat first = parts.part_format(word::TableRegion::FirstRow);
+  EXPECT_EQ(first.chr.bold, true);
+  EXPECT_EQ(first.fill, word::Rgb(0x44, 0x72, 0xC4));
+  EXPECT_EQ(first.align, word::Align::Center);
+  EXPECT_EQ(first.v_align, word::CellVAlign::Bottom);
+  ASSERT_TRUE(first.borders && first.borders->bottom);
+  // "middle" is not a vertical alignment of a cell: it reads as top.
+  EXPECT_EQ(parts.part_format(word::TableRegion::SeCell).v_align, word::CellVAlign::Top);
+  // A style whose regions set nothing has no table parts.
+  ASSERT_NE(doc.styles->get("Plain"), nullptr);
+  EXPECT_FALSE(doc.styles->get("Plain")->table);
+}
+
+TEST(DocxRead, TableStyleReadsAtMost64Regions) {
+  std::string regions;
+  for (int i = 0; i < 64; ++i) regions += "<w:tblStylePr w:type=\"upperHalf\"/>";
+  regions += "<w:tblStylePr w:type=\"lastRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>";
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "styles", "styles.xml"}};
+  d.parts = {{"word/styles.xml",
+              part_xml("w:styles", "<w:style w:type=\"table\" w:styleId=\"T\">" + regions + "</w:style>")}};
+  auto doc = d.read();
+  ASSERT_NE(doc.styles->get("T"), nullptr);
+  EXPECT_FALSE(doc.styles->get("T")->table) << "the 65th region is not read";
+}
+
 TEST(DocxRead, ContentControlsAndEquations) {
   Docx d;
   d.body = "<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent>"
