@@ -1,12 +1,15 @@
 // The document-wide parts: font table, theme and colour mapping, styles,
 // numbering, settings, notes, comments and the core properties.
 #include <algorithm>
+#include <cmath>
 
 #include "word/doc/table_style.h"
 #include "word/docx/border_xml.h"
 #include "word/docx/custom_properties.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/docx_shared.h"
+#include "word/docx/omml.h"
+#include "word/docx/settings_merge.h"
 #include "word/docx/table_props_xml.h"
 #include "word/docx/xml_values.h"
 
@@ -433,81 +436,151 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
   return {};
 }
 
+namespace {
+
+constexpr std::string_view kCompatUri = "http://schemas.microsoft.com/office/word";
+constexpr std::size_t kMaxTemplateName = 32'768;
+constexpr std::size_t kMaxProtectValue = 1024;
+
+// A length setting (twentieths of a point without a unit), in points.
+std::optional<float> setting_length(const XmlElement& e) {
+  auto v = parse_xml_float(e.attr("w:val").value_or(""), 20.0f);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return *v;
+}
+
+void read_zoom(const XmlElement& e, word::Settings& s) {
+  word::Zoom z;
+  z.percent = 100;
+  if (auto p = e.attr("w:percent")) {
+    std::string_view t = *p;
+    while (t.ends_with('%')) t.remove_suffix(1);
+    if (auto n = parse_xml_int(t)) z.percent = static_cast<uint32_t>(std::clamp<int64_t>(*n, 10, 500));
+  }
+  const std::string_view fit = e.attr("w:val").value_or("");
+  z.fit = fit == "fullPage"  ? std::optional(word::ZoomFit::onePage)
+          : fit == "bestFit" ? std::optional(word::ZoomFit::pageWidth)
+          : fit == "textFit" ? std::optional(word::ZoomFit::textWidth)
+                             : std::nullopt;
+  if (z.percent == 100 && !z.fit) s.zoom.reset();
+  else s.zoom = z;
+}
+
+void read_compat(const XmlElement& e, word::Settings& s) {
+  const XmlElement* allow = e.child("w:allowSpaceOfSameStyleInTable");
+  s.allow_space_of_same_style_in_table = allow && allow->on_off();
+  bool sum = false, mode_seen = false;
+  for (const XmlNode& n : e.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    if (c->name == "w:doNotUseHTMLParagraphAutoSpacing" && c->on_off()) sum = true;
+    if (c->name != "w:compatSetting" || mode_seen || c->attr("w:name").value_or("") != "compatibilityMode") continue;
+    const std::optional<std::string_view> uri = c->attr("w:uri");
+    if (uri && *uri != kCompatUri) continue;
+    mode_seen = true;
+    if (auto v = parse_xml_int(c->attr("w:val").value_or("")))
+      s.compat_mode = static_cast<uint32_t>(std::clamp<int64_t>(*v, 11, 99));
+  }
+  s.sum_paragraph_spacing = sum;
+}
+
+void read_protection(const XmlElement& e, word::Settings& s) {
+  const std::optional<std::string_view> enforcement = e.attr("w:enforcement");
+  if (!enforcement || *enforcement == "false" || *enforcement == "off" || *enforcement == "0") return;
+  std::optional<std::string> restriction;
+  if (auto edit = e.attr("w:edit")) {
+    if (*edit == "forms" || *edit == "trackedChanges" || *edit == "readOnly" || *edit == "comments")
+      restriction = std::string(*edit);
+  }
+  const std::optional<std::string_view> formatting = e.attr("w:formatting");
+  const bool protect_formatting = formatting && *formatting != "0" && *formatting != "off" && *formatting != "false";
+  if (!restriction && !protect_formatting) return;
+  s.protection = restriction.value_or("none");
+  s.protect_formatting = protect_formatting;
+  static constexpr std::string_view kHashAttributes[] = {
+      "w:algorithmName", "w:hashValue", "w:saltValue", "w:spinCount", "w:cryptProviderType", "w:cryptAlgorithmClass",
+      "w:cryptAlgorithmType", "w:cryptAlgorithmSid", "w:cryptSpinCount", "w:cryptProvider", "w:algIdExt",
+      "w:algIdExtSource", "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash", "w:salt"};
+  s.protect_hash.clear();
+  for (std::string_view name : kHashAttributes) {
+    if (auto v = e.attr(name); v && !v->empty() && v->size() <= kMaxProtectValue)
+      s.protect_hash.emplace_back(std::string(name), std::string(*v));
+  }
+}
+
+}  // namespace
+
 std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElement& root) {
   auto& s = ctx.document.settings;
   // The part as read goes to the writer when it holds settings the model
   // does not represent, so that a save can merge the model's into it.
-  static constexpr std::string_view modelled[] = {
-      "w:defaultTabStop", "w:trackRevisions", "w:evenAndOddHeaders", "w:mirrorMargins", "w:autoHyphenation",
-      "w:doNotHyphenateCaps", "w:hyphenationZone", "w:consecutiveHyphenLimit", "w:removePersonalInformation",
-      "w:removeDateAndTime", "w:linkStyles", "w:zoom", "w:documentProtection", "w:footnotePr", "w:endnotePr",
-      "w:compat", "w:clrSchemeMapping"};
-  bool other = false;
-  for (const auto& n : root.children) {
-    const XmlElement* e = n.element();
-    if (e && std::find(std::begin(modelled), std::end(modelled), e->name) == std::end(modelled)) other = true;
-  }
-  if (other) {
-    if (const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings)) {
-      if (PartBytes bytes = ctx.package.find_part(rel->target)) {
+  const Relationship* part = first_rel_of_type(ctx.main_rels, kRelSettings);
+  Rels rels;
+  if (part) {
+    if (PartBytes bytes = ctx.package.find_part(part->target)) {
+      const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      if (settings_needs_keeping(text)) {
         ctx.document.passthrough["pennavelo:settings.orig"] =
             std::make_shared<const std::vector<uint8_t>>(bytes->begin(), bytes->end());
       }
     }
+    rels = ctx.package.relationships(part->target);
   }
-  auto on = [&](std::string_view name) -> std::optional<bool> {
-    const XmlElement* e = root.child(name);
-    if (!e) return std::nullopt;
-    return e->on_off();
-  };
-  if (auto v = root.child_val("w:defaultTabStop")) {
-    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.default_tab = *t;
-  }
-  if (auto v = on("w:trackRevisions")) s.track_changes = *v;
-  if (auto v = on("w:evenAndOddHeaders")) s.even_odd_headers = *v;
-  if (auto v = on("w:mirrorMargins")) s.mirror_margins = *v;
-  if (auto v = on("w:autoHyphenation")) s.auto_hyphenation = *v;
-  if (auto v = on("w:doNotHyphenateCaps")) s.hyphenate_caps = !*v;
-  if (auto v = root.child_val("w:hyphenationZone")) {
-    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.hyphenation_zone = *t;
-  }
-  if (auto v = uint_val(root.child_val("w:consecutiveHyphenLimit"), 32767)) s.consecutive_hyphen_limit = *v;
-  if (auto v = on("w:removePersonalInformation")) s.remove_personal_info = *v;
-  if (auto v = on("w:removeDateAndTime")) s.remove_date_time = *v;
-  if (auto v = on("w:linkStyles")) s.link_styles = *v;
-  if (const XmlElement* zoom = root.child("w:zoom")) {
-    word::Zoom z;
-    if (auto p = uint_val(zoom->attr("w:percent"), 500)) z.percent = std::max<uint32_t>(*p, 10);
-    if (auto v = zoom->attr("w:val")) {
-      if (*v == "fullPage") z.fit = word::ZoomFit::onePage;
-      if (*v == "bestFit") z.fit = word::ZoomFit::pageWidth;
-      if (*v == "textFit") z.fit = word::ZoomFit::textWidth;
-    }
-    s.zoom = z;
-  }
-  if (const XmlElement* prot = root.child("w:documentProtection")) {
-    if (attr_flag(*prot, "w:enforcement")) {
-      if (auto edit = prot->attr("w:edit")) {
-        if (*edit == "readOnly" || *edit == "comments" || *edit == "trackedChanges" || *edit == "forms") {
-          s.protection = std::string(*edit);
-        }
+  for (const XmlNode& node : root.children) {
+    const XmlElement* e = node.element();
+    if (!e) continue;
+    const std::string_view n = e->name;
+    if (n == "w:zoom") {
+      read_zoom(*e, s);
+    } else if (n == "w:compat") {
+      read_compat(*e, s);
+    } else if (n == "m:mathPr") {
+      s.math = read_math_props(*e);
+    } else if (n == "w:footnotePr" || n == "w:endnotePr") {
+      const bool foot = n == "w:footnotePr";
+      if (auto fmt = e->child("w:numFmt") ? e->child("w:numFmt")->attr("w:val") : std::nullopt)
+        (foot ? s.footnote_format : s.endnote_format) = word::num_format_from_name(*fmt);
+      (foot ? s.footnote_pr : s.endnote_pr) = read_note_props(*e, false);
+    } else if (n == "w:linkStyles") {
+      s.link_styles = e->on_off();
+    } else if (n == "w:mirrorMargins") {
+      s.mirror_margins = e->on_off();
+    } else if (n == "w:trackRevisions") {
+      s.track_changes = e->on_off();
+    } else if (n == "w:doNotTrackMoves") {
+      s.track_moves = !e->on_off();
+    } else if (n == "w:autoHyphenation") {
+      s.auto_hyphenation = e->on_off();
+    } else if (n == "w:doNotHyphenateCaps") {
+      s.hyphenate_caps = !e->on_off();
+    } else if (n == "w:evenAndOddHeaders") {
+      s.even_odd_headers = e->on_off();
+    } else if (n == "w:removeDateAndTime") {
+      s.remove_date_time = e->on_off();
+    } else if (n == "w:removePersonalInformation") {
+      s.remove_personal_info = e->on_off();
+    } else if (n == "w:defaultTabStop") {
+      if (auto v = setting_length(*e); v && *v > 0) s.default_tab = std::clamp(*v, 1.0f, 1584.0f);
+    } else if (n == "w:hyphenationZone") {
+      if (auto v = setting_length(*e); v && *v >= 0) s.hyphenation_zone = std::min(*v, 1584.0f);
+    } else if (n == "w:drawingGridHorizontalSpacing") {
+      if (auto v = setting_length(*e); v && *v > 0) s.grid_h = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (n == "w:drawingGridVerticalSpacing") {
+      if (auto v = setting_length(*e); v && *v > 0) s.grid_v = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (n == "w:consecutiveHyphenLimit") {
+      if (auto v = parse_xml_int(e->attr("w:val").value_or("")))
+        s.consecutive_hyphen_limit = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 32767));
+    } else if (n == "w:attachedTemplate") {
+      s.attached_template.reset();
+      const std::optional<std::string_view> id = e->attr("r:id");
+      const Relationship* rel = id ? rel_by_id(rels, *id) : nullptr;
+      if (rel) {
+        const std::string_view target = trim(rel->target);
+        if (!target.empty() && target.size() <= kMaxTemplateName) s.attached_template = std::string(target);
       }
-      s.protect_formatting = attr_flag(*prot, "w:formatting");
+    } else if (n == "w:documentProtection") {
+      read_protection(*e, s);
     }
-  }
-  if (const XmlElement* fp = root.child("w:footnotePr")) {
-    s.footnote_pr = read_note_props(*fp, true);
-    if (s.footnote_pr.num_fmt) s.footnote_format = *s.footnote_pr.num_fmt;
-  }
-  if (const XmlElement* ep = root.child("w:endnotePr")) {
-    s.endnote_pr = read_note_props(*ep, true);
-    if (s.endnote_pr.num_fmt) s.endnote_format = *s.endnote_pr.num_fmt;
-  }
-  if (const XmlElement* compat = root.child("w:compat")) {
-    for_children(*compat, "w:compatSetting", [&](const XmlElement& c) {
-      if (c.attr("w:name").value_or("") != "compatibilityMode") return;
-      if (auto v = uint_val(c.attr("w:val"), 100); v && *v >= 11) s.compat_mode = *v;
-    });
   }
   return {};
 }
