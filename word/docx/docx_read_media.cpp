@@ -35,17 +35,32 @@ float emu_points(std::optional<std::string_view> v) {
   return std::clamp(*f, -14400.0f, 14400.0f);
 }
 
-std::string lower_extension(std::string_view part) {
+// The media name of a part: its last segment in letters, digits, "-", "."
+// and "_", named "image..." when nothing or only an extension is left.
+std::string media_base_name(std::string_view part) {
   auto slash = part.rfind('/');
-  auto name = slash == std::string_view::npos ? part : part.substr(slash + 1);
-  auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size()) return "bin";
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (slash != std::string_view::npos) part.remove_prefix(slash + 1);
+  std::string name;
+  for (char c : part) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '.' || c == '_';
+    if (keep) name += c;
   }
-  if (ext.size() > 8) return "bin";
-  return ext;
+  if (name.empty() || name.front() == '.') name = "image" + name;
+  return name;
+}
+
+// The base name, or the first of name_2, name_3, ... (before the
+// extension) the media map does not hold yet.
+std::string unique_media_name(const word::MediaMap& media, const std::string& base) {
+  if (!media.contains(base)) return base;
+  const std::size_t dot = base.rfind('.');
+  for (uint64_t n = 2;; ++n) {
+    std::string candidate = dot == std::string::npos
+                                ? base + "_" + std::to_string(n)
+                                : base.substr(0, dot) + "_" + std::to_string(n) + base.substr(dot);
+    if (!media.contains(candidate)) return candidate;
+  }
 }
 
 std::optional<std::pair<float, float>> vml_size(std::string_view style) {
@@ -65,9 +80,9 @@ std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view r
   if (!rel || rel->external) return std::nullopt;
   if (auto it = ctx.media_by_part.find(rel->target); it != ctx.media_by_part.end()) return it->second;
   PartBytes bytes = ctx.package.find_part(rel->target);
-  if (!bytes || bytes->empty()) return std::nullopt;
-  std::vector<uint8_t> data(bytes->begin(), bytes->end());
-  std::string name = ctx.document.add_media(std::move(data), lower_extension(rel->target));
+  if (!bytes) return std::nullopt;
+  std::string name = unique_media_name(ctx.document.media, media_base_name(rel->target));
+  ctx.document.media.emplace(name, std::make_shared<const std::vector<uint8_t>>(bytes->begin(), bytes->end()));
   ctx.media_by_part.emplace(rel->target, name);
   return name;
 }

@@ -456,6 +456,36 @@ TEST(DocxDrawings, RotatedPictureLosesWhatItsBoxAlreadyCovers) {
   EXPECT_FLOAT_EQ(image->float_.effect[3], 5);
 }
 
+// ---- media names
+
+TEST(DocxDrawings, MediaNamesComeFromThePartNames) {
+  auto picture = [](std::string_view id) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"p\"/>"
+           "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" +
+           std::string(id) + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  };
+  const std::string image = std::string(kRels) + "image";
+  const std::vector<Rel> rels = {{"rId1", image, "media/image1.png"},   {"rId2", image, "media/image1.png"},
+                                 {"rId3", image, "other/image1.png"},   {"rId4", image, "third/image1.png"},
+                                 {"rId5", image, "media/Bild \xC3\xA4.jpeg"}, {"rId6", image, "media/.emf"},
+                                 {"rId7", image, "media/picture"},      {"rId8", image, "more/picture"},
+                                 {"rId9", image, "media/missing.png"},  {"rId10", image, "http://example.com/a.png", true}};
+  std::string runs;
+  for (int i = 1; i <= 10; ++i) runs += picture("rId" + std::to_string(i));
+  auto doc = open_docx(package(runs, rels,
+                               {{"word/media/image1.png", "a"}, {"word/other/image1.png", "b"},
+                                {"word/third/image1.png", "c"}, {"word/media/Bild \xC3\xA4.jpeg", "d"},
+                                {"word/media/.emf", "e"}, {"word/media/picture", "f"}, {"word/more/picture", "g"}}));
+  ASSERT_TRUE(doc.has_value());
+  std::vector<std::string> names;
+  for (const auto& obj : doc->body.at(0)->para()->objects)
+    if (const auto* img = obj.as<word::InlineObject::Image>()) names.push_back(img->media);
+  const std::vector<std::string> expected = {"image1.png", "image1.png", "image1_2.png", "image1_3.png",
+                                             "Bild.jpeg",  "image.emf",  "picture",      "picture_2"};
+  EXPECT_EQ(names, expected) << "a missing part and an external target give no picture";
+  EXPECT_EQ(doc->media.size(), 7u);
+}
+
 // ---- WordprocessingML shapes
 
 using Shape = word::InlineObject::Shape;
