@@ -216,6 +216,10 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
                                                const Rels& rels, uint32_t depth);
 std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& st, const XmlElement& pict,
                                               const Rels& rels, uint32_t depth);
+// A w:object: the picture showing it, carrying the whole object kept as
+// read; a VML shape that is no picture comes back without it.
+std::optional<word::InlineObject> read_ole_object(DocxReadContext& ctx, StoryState& st, const XmlElement& object,
+                                                  const Rels& rels, uint32_t depth);
 // A w:contentPart naming an InkML part: kept as read, drawn as nothing.
 std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels);
 // An mc:AlternateContent of a run that is an ink drawing (with its picture

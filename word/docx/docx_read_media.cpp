@@ -755,6 +755,19 @@ std::optional<word::InlineObject> read_chartex_alternate(DocxReadContext& ctx, S
 
 }  // namespace
 
+std::optional<word::InlineObject> read_ole_object(DocxReadContext& ctx, StoryState& st, const XmlElement& object,
+                                                  const Rels& rels, uint32_t depth) {
+  std::optional<word::InlineObject> shown;
+  if (std::vector<word::InlineObject> vml = read_vml_pict(ctx, st, object, rels, depth); !vml.empty()) {
+    shown = std::move(vml.front());
+  } else if (const XmlElement* drawing = object.child("w:drawing")) {
+    shown = read_drawing(ctx, st, *drawing, rels, depth + 1);
+  }
+  if (!shown) return std::nullopt;
+  if (auto* image = shown->as<word::InlineObject::Image>()) image->ole = keep_embedded(ctx, object, rels, {});
+  return shown;
+}
+
 std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels) {
   const Relationship* rel = usable_rel(rels, part.attr("r:id"), kCustomXmlRel);
   if (!rel) return std::nullopt;

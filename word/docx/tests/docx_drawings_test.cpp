@@ -456,6 +456,45 @@ TEST(DocxDrawings, RotatedPictureLosesWhatItsBoxAlreadyCovers) {
   EXPECT_FLOAT_EQ(image->float_.effect[3], 5);
 }
 
+// ---- embedded objects
+
+TEST(DocxDrawings, EmbeddedObjectsShowTheirPicture) {
+  const Rel ole = {"rId6", std::string(kRels) + "oleObject", "embeddings/oleObject1.bin"};
+  const std::vector<std::pair<std::string, std::string>> parts = {kPicture, {"word/embeddings/oleObject1.bin", "OLE"}};
+  const std::string ole_object = "<o:OLEObject Type=\"Embed\" ProgID=\"Excel.Sheet.12\" ShapeID=\"_x0000_i1025\" "
+                                 "DrawAspect=\"Content\" ObjectID=\"_1\" r:id=\"rId6\"/>";
+  const std::string vml_box = "<v:shape style=\"width:40pt;height:20pt\"><v:textbox><w:txbxContent><w:p/>"
+                              "</w:txbxContent></v:textbox></v:shape>";
+  struct Case {
+    const char* name;
+    std::string inside;
+    bool picture, kept, object;
+  };
+  const std::vector<Case> cases = {
+      {"VML picture", "<v:shape style=\"width:40pt;height:20pt\"><v:imagedata r:id=\"rId4\"/></v:shape>" + ole_object,
+       true, true, true},
+      {"drawing picture", kFallbackPicture + ole_object, true, true, true},
+      {"VML text box", vml_box + ole_object, false, false, true},
+      {"nothing to show", ole_object, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = open_docx(package("<w:r><w:object>" + c.inside + "</w:object></w:r>", {kPictureRel, ole}, parts));
+    ASSERT_TRUE(read.has_value());
+    const auto& objects = read->body.at(0)->para()->objects;
+    ASSERT_EQ(objects.size(), c.object ? 1u : 0u);
+    if (!c.object) continue;
+    const auto* image = objects[0].as<word::InlineObject::Image>();
+    EXPECT_EQ(image != nullptr, c.picture);
+    if (!image) continue;
+    ASSERT_EQ(image->ole.has_value(), c.kept);
+    EXPECT_TRUE(image->ole->xml.starts_with("<w:object>")) << image->ole->xml;
+    ASSERT_EQ(image->ole->refs.size(), 2u);
+    EXPECT_EQ(image->ole->refs[1].target, "word/embeddings/oleObject1.bin");
+    EXPECT_TRUE(read->passthrough.contains("word/embeddings/oleObject1.bin"));
+  }
+}
+
 // ---- media names
 
 TEST(DocxDrawings, MediaNamesComeFromThePartNames) {
