@@ -791,40 +791,273 @@ std::optional<word::InlineObject> read_inline_alternate(DocxReadContext& ctx, St
   return read_chartex_alternate(ctx, st, alt, rels, depth);
 }
 
+namespace {
+
+constexpr std::size_t kMaxVmlObjects = 1000;
+constexpr uint32_t kMaxVmlGroupLevel = 7;
+
+// A length of a VML style (points without a unit), 0 when missing or bad.
+float vml_length(std::string_view style, std::string_view name) {
+  auto v = css_property(style, name);
+  if (!v) return 0;
+  auto f = parse_xml_float(*v, 1.0f);
+  return f && std::isfinite(*f) ? *f : 0;
+}
+
+bool vml_false(std::optional<std::string_view> v) { return v && (*v == "false" || *v == "f" || *v == "0"); }
+
+// Two lengths separated by a comma ("0,0" when missing).
+std::pair<float, float> vml_point_attr(const XmlElement& e, std::string_view name) {
+  const std::string_view text = e.attr(name).value_or("0,0");
+  const std::size_t comma = text.find(',');
+  auto part = [](std::string_view t) {
+    auto f = parse_xml_float(trim(t), 1.0f);
+    return f && std::isfinite(*f) ? std::clamp(*f, -kMaxDrawingPoints, kMaxDrawingPoints) : 0.0f;
+  };
+  return {part(text.substr(0, comma)), comma == std::string_view::npos ? 0.0f : part(text.substr(comma + 1))};
+}
+
+std::string_view local_name_of(const XmlElement& e) {
+  const std::size_t colon = e.name.rfind(':');
+  return colon == std::string::npos ? std::string_view(e.name) : std::string_view(e.name).substr(colon + 1);
+}
+
+struct VmlScale {
+  float sx = 1, sy = 1;
+};
+
+std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryState& st, const XmlElement& container,
+                                                 const XmlElement& e, const Rels& rels,
+                                                 std::optional<VmlScale> group) {
+  const std::string_view style = e.attr("style").value_or("");
+  const VmlScale scale = group.value_or(VmlScale{});
+  word::Float fl;
+  if (group) {
+    const std::optional<std::string_view> visibility = css_property(style, "visibility");
+    if (visibility && visibility->size() == 6) {
+      std::string lower(*visibility);
+      for (char& ch : lower)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      fl.hidden = lower == "hidden";
+    }
+    fl.set_rotation(rotation_from_vml_style(style));
+  } else {
+    fl = float_from_vml_style(e, style, false);
+  }
+  float w = std::min(std::clamp(vml_length(style, "width"), 0.0f, kMaxDrawingPoints) * scale.sx, kMaxDrawingPoints);
+  float h = std::min(std::clamp(vml_length(style, "height"), 0.0f, kMaxDrawingPoints) * scale.sy, kMaxDrawingPoints);
+  w = finite_or_zero(w);
+  h = finite_or_zero(h);
+
+  if (const XmlElement* data = e.find("v:imagedata")) {
+    auto id = data->attr("r:id");
+    if (!id) id = data->attr("r:pict");
+    if (!id) return std::nullopt;
+    auto media = import_media(ctx, *id, rels);
+    if (!media) return std::nullopt;
+    word::InlineObject::Image image;
+    image.media = *media;
+    image.w = w;
+    image.h = h;
+    image.alt = std::string(e.attr("alt").value_or(data->attr("o:title").value_or("")));
+    image.float_ = std::move(fl);
+    return word::InlineObject(std::move(image));
+  }
+
+  std::string_view type_ref = e.attr("type").value_or("");
+  while (type_ref.starts_with('#')) type_ref.remove_prefix(1);
+  const XmlElement* type = nullptr;
+  for (const XmlNode& n : container.children) {
+    const XmlElement* c = n.element();
+    if (c && c->name == "v:shapetype" && c->attr("id") == std::optional(type_ref)) {
+      type = c;
+      break;
+    }
+  }
+  auto attr = [&](std::string_view name) -> std::optional<std::string_view> {
+    if (auto v = e.attr(name)) return v;
+    return type ? type->attr(name) : std::nullopt;
+  };
+  word::InlineObject::Shape shape;
+  shape.w = w;
+  shape.h = h;
+  if (!vml_false(attr("stroked"))) {
+    const std::optional<std::string_view> color = attr("strokecolor");
+    shape.stroke = color ? parse_vml_colour(*color) : std::optional(word::Rgb(0, 0, 0));
+  }
+  {
+    auto weight = attr("strokeweight") ? parse_xml_float(*attr("strokeweight"), 1.0f) : std::nullopt;
+    shape.stroke_width = weight && std::isfinite(*weight) ? std::clamp(*weight, 0.0f, 100.0f) : 0.75f;
+  }
+  if (!vml_false(attr("filled"))) {
+    const std::optional<std::string_view> color = attr("fillcolor");
+    shape.fill = color ? parse_vml_colour(*color) : std::optional(word::Rgb(0xFF, 0xFF, 0xFF));
+  }
+  const std::string_view local = local_name_of(e);
+  std::optional<word::ShapeKind> kind;
+  if (local == "roundrect") kind = word::ShapeKind::RoundedRectangle;
+  else if (local == "line") kind = word::ShapeKind::Line;
+  else if (local == "rect") kind = word::ShapeKind::Rectangle;
+  else if (local == "oval") kind = word::ShapeKind::Ellipse;
+  else if (local == "shape") {
+    const XmlElement* path = e.child("v:path");
+    if (!e.attr("path") && !(path && path->attr("v"))) {
+      if (auto number = vml_shape_type_number(e, type, type_ref)) kind = shape_kind_from_vml_type(*number);
+    }
+  }
+
+  if (auto box = find_vml_textbox(e, 0); box && st.text_box_level < 4) {
+    if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *box->content, rels)) shape.story = id;
+    const bool boxed = !kind || *kind == word::ShapeKind::Rectangle || *kind == word::ShapeKind::Line ||
+                       *kind == word::ShapeKind::StraightConnector || *kind == word::ShapeKind::ElbowConnector ||
+                       *kind == word::ShapeKind::CurvedConnector;
+    shape.kind = boxed ? word::ShapeKind::TextBox : *kind;
+    shape.float_ = std::move(fl);
+    return word::InlineObject(std::move(shape));
+  }
+
+  if (local == "shape" && !e.child("v:textpath")) {
+    if (auto path = e.attr("path")) {
+      if (std::optional<VmlFreeform> parsed = freeform_from_vml_path(*path, e.attr("coordsize"), e.attr("coordorigin"), w, h)) {
+        std::optional<word::Rgb> fill = parsed->no_fill ? std::nullopt : shape.fill;
+        if (const XmlElement* f = e.child("v:fill"); fill && f) {
+          if (auto o = f->attr("opacity")) {
+            if (auto v = parse_vml_fraction(*o); v && *v <= 0) fill.reset();
+          }
+        }
+        std::optional<word::Rgb> stroke = parsed->no_stroke ? std::nullopt : shape.stroke;
+        if (!fill && !stroke) return std::nullopt;
+        float alpha = 1;
+        if (const XmlElement* sk = e.child("v:stroke")) {
+          if (auto o = sk->attr("opacity")) alpha = parse_vml_fraction(*o).value_or(1.0f);
+        }
+        parsed->shape.alpha = alpha;
+        shape.kind = word::ShapeKind::Freeform;
+        shape.fill = fill;
+        shape.stroke = stroke;
+        shape.freeform = word::SharedBox<word::Freeform>::make(std::move(parsed->shape));
+        shape.float_ = std::move(fl);
+        return word::InlineObject(std::move(shape));
+      }
+    }
+  }
+
+  if (!kind) return std::nullopt;
+  shape.kind = *kind;
+  word::ShapeExtra extra;
+  if (*kind == word::ShapeKind::Line) {
+    if (const XmlElement* sk = e.child("v:stroke")) {
+      auto arrow = [&](std::string_view name) {
+        auto v = sk->attr(name);
+        return v && *v != "none";
+      };
+      extra.arrow_start = arrow("startarrow");
+      extra.arrow_end = arrow("endarrow");
+    }
+    shape.fill.reset();
+  }
+  if (local == "line") {
+    const auto [fx, fy] = vml_point_attr(e, "from");
+    const auto [tx, ty] = vml_point_attr(e, "to");
+    fl.x = std::clamp(fl.x + std::min(fx, tx), -kMaxDrawingPoints, kMaxDrawingPoints);
+    fl.y = std::clamp(fl.y + std::min(fy, ty), -kMaxDrawingPoints, kMaxDrawingPoints);
+    if (fx > tx) fl.flip_h = !fl.flip_h;
+    if (fy > ty) fl.flip_v = !fl.flip_v;
+    shape.w = finite_or_zero(std::min(scale.sx * std::abs(tx - fx), kMaxDrawingPoints));
+    shape.h = finite_or_zero(std::min(scale.sy * std::abs(ty - fy), kMaxDrawingPoints));
+  }
+  if (!shape.stroke && !shape.fill) return std::nullopt;
+  if (!extra.is_empty()) shape.extra = word::Boxed<word::ShapeExtra>::make(std::move(extra));
+  shape.float_ = std::move(fl);
+  return word::InlineObject(std::move(shape));
+}
+
+struct VmlPlacement {
+  float dx = 0, dy = 0, sx = 1, sy = 1;
+};
+
+void read_vml_group_members(DocxReadContext& ctx, StoryState& st, const XmlElement& container, const XmlElement& g,
+                            const Rels& rels, const VmlPlacement& at, uint32_t level,
+                            std::vector<word::GroupChild>& out) {
+  for (const XmlNode& n : g.children) {
+    if (out.size() >= word::GROUP_CHILDREN_MAX) return;
+    const XmlElement* c = n.element();
+    if (!c || !c->name.starts_with("v:") || local_name_of(*c) == "shapetype") continue;
+    const std::string_view style = c->attr("style").value_or("");
+    const float left = vml_length(style, "left"), top = vml_length(style, "top");
+    const float width = vml_length(style, "width"), height = vml_length(style, "height");
+    if (local_name_of(*c) == "group") {
+      if (level > kMaxVmlGroupLevel - 1) continue;
+      std::pair<float, float> cs = {std::max(width, 1.0f), std::max(height, 1.0f)};
+      if (auto p = parse_number_pair(*c, "coordsize"); p && p->first > 0 && p->second > 0) cs = *p;
+      const std::pair<float, float> origin = parse_number_pair(*c, "coordorigin").value_or(std::pair{0.0f, 0.0f});
+      const float ex = width / cs.first, ey = height / cs.second;
+      VmlPlacement inner;
+      inner.dx = (left - origin.first * ex) * at.sx + at.dx;
+      inner.dy = (top - origin.second * ey) * at.sy + at.dy;
+      inner.sx = ex * at.sx;
+      inner.sy = ey * at.sy;
+      read_vml_group_members(ctx, st, container, *c, rels, inner, level + 1, out);
+      continue;
+    }
+    std::optional<word::InlineObject> obj = read_vml_shape(ctx, st, container, *c, rels, VmlScale{at.sx, at.sy});
+    if (!obj) continue;
+    float fx = 0, fy = 0;
+    if (word::Float* fl = obj->float_anchor()) {
+      fx = fl->x;
+      fy = fl->y;
+      fl->x = fl->y = 0;
+    }
+    word::GroupChild child;
+    child.x = std::clamp(finite_or_zero((left + fx) * at.sx + at.dx), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.y = std::clamp(finite_or_zero((top + fy) * at.sy + at.dy), -kMaxDrawingPoints, kMaxDrawingPoints);
+    child.obj = std::move(*obj);
+    out.push_back(std::move(child));
+  }
+}
+
+std::optional<word::InlineObject> read_vml_group(DocxReadContext& ctx, StoryState& st, const XmlElement& container,
+                                                 const XmlElement& g, const Rels& rels) {
+  const std::string_view style = g.attr("style").value_or("");
+  word::InlineObject::Group group;
+  group.w = std::clamp(vml_length(style, "width"), 0.0f, kMaxDrawingPoints);
+  group.h = std::clamp(vml_length(style, "height"), 0.0f, kMaxDrawingPoints);
+  group.float_ = float_from_vml_style(g, style, false);
+  group.ch_w = std::max(group.w, 1.0f);
+  group.ch_h = std::max(group.h, 1.0f);
+  if (auto p = parse_number_pair(g, "coordsize"); p && p->first > 0 && p->second > 0) {
+    group.ch_w = p->first;
+    group.ch_h = p->second;
+  }
+  VmlPlacement at;
+  if (auto origin = parse_number_pair(g, "coordorigin")) {
+    at.dx = -origin->first;
+    at.dy = -origin->second;
+  }
+  read_vml_group_members(ctx, st, container, g, rels, at, 0, group.children);
+  if (group.children.empty()) return std::nullopt;
+  return word::InlineObject(std::move(group));
+}
+
+}  // namespace
+
 std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& st, const XmlElement& pict,
                                               const Rels& rels, uint32_t depth) {
   (void)depth;
   std::vector<word::InlineObject> out;
   for (const auto& n : pict.children) {
-    const XmlElement* shape = n.element();
-    if (!shape || shape->name.size() < 3 || !shape->name.starts_with("v:")) continue;
-    if (out.size() >= word::GROUP_CHILDREN_MAX) break;
-    const std::string_view style = shape->attr("style").value_or("");
-    auto size = vml_size(style).value_or(std::make_pair(0.0f, 0.0f));
-    if (const XmlElement* data = shape->child("v:imagedata")) {
-      auto id = data->attr("r:id");
-      if (!id) id = data->attr("r:pict");
-      if (!id) continue;
-      auto media = import_media(ctx, *id, rels);
-      if (!media) continue;
-      word::InlineObject::Image image;
-      image.media = *media;
-      image.w = size.first;
-      image.h = size.second;
-      image.float_ = float_from_vml_style(*shape, style, false);
-      out.emplace_back(std::move(image));
-      continue;
+    const XmlElement* e = n.element();
+    if (!e || !e->name.starts_with("v:") || local_name_of(*e) == "shapetype") continue;
+    if (st.header_footer) {
+      if (std::optional<word::Watermark> mark = read_vml_watermark(*e)) {
+        if (!ctx.document.settings.watermark) ctx.document.settings.watermark = std::move(*mark);
+        continue;
+      }
     }
-    const XmlElement* box = shape->child("v:textbox");
-    const XmlElement* content = box ? box->child("w:txbxContent") : nullptr;
-    if (content && st.text_box_level < 4) {
-      word::InlineObject::Shape s;
-      s.kind = word::ShapeKind::TextBox;
-      s.w = size.first;
-      s.h = size.second;
-      if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *content, rels)) s.story = id;
-      out.emplace_back(std::move(s));
-    }
+    if (out.size() >= kMaxVmlObjects) break;
+    std::optional<word::InlineObject> obj = local_name_of(*e) == "group" ? read_vml_group(ctx, st, pict, *e, rels)
+                                                                          : read_vml_shape(ctx, st, pict, *e, rels, {});
+    if (obj) out.push_back(std::move(*obj));
   }
   return out;
 }

@@ -24,6 +24,7 @@ namespace tavix {
 namespace {
 
 using Graphic = word::InlineObject::Graphic;
+using Shape = word::InlineObject::Shape;
 
 constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view kChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
@@ -495,6 +496,105 @@ TEST(DocxDrawings, EmbeddedObjectsShowTheirPicture) {
   }
 }
 
+// ---- VML shapes
+
+std::vector<word::InlineObject> vml_objects(std::string_view pict) {
+  auto doc = open_docx(package("<w:r><w:pict>" + std::string(pict) + "</w:pict></w:r>", {kPictureRel}, {kPicture}));
+  EXPECT_TRUE(doc.has_value());
+  if (!doc) return {};
+  return doc->body.at(0)->para()->objects;
+}
+
+TEST(DocxVml, BasicShapes) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::optional<word::ShapeKind> kind;
+    std::optional<word::Rgb> fill, stroke;
+    float stroke_width;
+  };
+  const word::Rgb white(0xFF, 0xFF, 0xFF), black(0, 0, 0), red(0xFF, 0, 0);
+  const std::vector<Case> cases = {
+      {"rect defaults", "<v:rect style=\"width:40pt;height:20pt\"/>", word::ShapeKind::Rectangle, white, black, 0.75f},
+      {"oval colours", "<v:oval style=\"width:40pt;height:20pt\" fillcolor=\"red\" strokecolor=\"#000000\" "
+                       "strokeweight=\"2pt\"/>",
+       word::ShapeKind::Ellipse, red, black, 2},
+      {"roundrect unfilled", "<v:roundrect style=\"width:4pt;height:2pt\" filled=\"f\"/>",
+       word::ShapeKind::RoundedRectangle, std::nullopt, black, 0.75f},
+      {"neither filled nor stroked", "<v:rect style=\"width:4pt;height:2pt\" filled=\"false\" stroked=\"0\"/>",
+       std::nullopt, std::nullopt, std::nullopt, 0},
+      {"shape type by reference",
+       "<v:shapetype id=\"_x0000_t5\" o:spt=\"5\" fillcolor=\"#FF0000\"/><v:shape type=\"#_x0000_t5\" "
+       "style=\"width:4pt;height:2pt\" stroked=\"f\"/>",
+       word::ShapeKind::Triangle, red, std::nullopt, 0.75f},
+      {"unknown element", "<v:arc style=\"width:4pt;height:2pt\"/>", std::nullopt, std::nullopt, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto objects = vml_objects(c.xml);
+    ASSERT_EQ(objects.size(), c.kind ? 1u : 0u);
+    if (!c.kind) continue;
+    const auto* shape = objects[0].as<Shape>();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->kind, *c.kind);
+    EXPECT_EQ(shape->fill, c.fill);
+    EXPECT_EQ(shape->stroke, c.stroke);
+    EXPECT_FLOAT_EQ(shape->stroke_width, c.stroke_width);
+  }
+}
+
+TEST(DocxVml, LinesGroupsAndPictures) {
+  // A line drawn right to left is flipped, has no fill and keeps its arrows.
+  auto objects = vml_objects("<v:line from=\"50pt,10pt\" to=\"10pt,30pt\"><v:stroke endarrow=\"block\"/></v:line>");
+  ASSERT_EQ(objects.size(), 1u);
+  const auto* line = objects[0].as<Shape>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->kind, word::ShapeKind::Line);
+  EXPECT_FLOAT_EQ(line->w, 40);
+  EXPECT_FLOAT_EQ(line->h, 20);
+  EXPECT_TRUE(line->float_.flip_h);
+  EXPECT_FALSE(line->float_.flip_v);
+  EXPECT_FALSE(line->fill);
+  ASSERT_TRUE(line->extra);
+  EXPECT_FALSE(line->extra->arrow_start);
+  EXPECT_TRUE(line->extra->arrow_end);
+
+  // A group of 200 x 100 points over a 2000 x 1000 child space; a nested
+  // group's members are flattened into it.
+  objects = vml_objects(
+      "<v:group style=\"width:200pt;height:100pt\" coordsize=\"2000,1000\" coordorigin=\"0,0\">"
+      "<v:rect style=\"left:100;top:200;width:500;height:300\"/>"
+      "<v:group style=\"left:1000;top:0;width:1000;height:1000\" coordsize=\"100,100\">"
+      "<v:oval style=\"left:50;top:50;width:10;height:10;visibility:hidden\"/></v:group>"
+      "<v:shape style=\"left:0;top:0;width:100;height:100\"><v:imagedata r:id=\"rId4\" o:title=\"foto\"/></v:shape>"
+      "</v:group>");
+  ASSERT_EQ(objects.size(), 1u);
+  const auto* group = objects[0].as<word::InlineObject::Group>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FLOAT_EQ(group->ch_w, 2000);
+  ASSERT_EQ(group->children.size(), 3u);
+  EXPECT_FLOAT_EQ(group->children[0].x, 100);
+  EXPECT_FLOAT_EQ(group->children[0].y, 200);
+  EXPECT_FLOAT_EQ(group->children[1].x, 1000 + 50 * 10);
+  EXPECT_FLOAT_EQ(group->children[1].y, 50 * 10);
+  const auto* oval = group->children[1].obj.as<Shape>();
+  ASSERT_NE(oval, nullptr);
+  EXPECT_FLOAT_EQ(oval->w, 100);
+  EXPECT_TRUE(oval->float_.hidden);
+  const auto* picture = group->children[2].obj.as<word::InlineObject::Image>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->alt, "foto");
+
+  // An ellipse holding a text box keeps its kind; a plain shape becomes a text box.
+  objects = vml_objects(
+      "<v:oval style=\"width:40pt;height:20pt\"><v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:oval>"
+      "<v:shape style=\"width:40pt;height:20pt\"><v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:shape>");
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].as<Shape>()->kind, word::ShapeKind::Ellipse);
+  EXPECT_TRUE(objects[0].as<Shape>()->story);
+  EXPECT_EQ(objects[1].as<Shape>()->kind, word::ShapeKind::TextBox);
+}
+
 // ---- media names
 
 TEST(DocxDrawings, MediaNamesComeFromThePartNames) {
@@ -526,8 +626,6 @@ TEST(DocxDrawings, MediaNamesComeFromThePartNames) {
 }
 
 // ---- WordprocessingML shapes
-
-using Shape = word::InlineObject::Shape;
 
 // The one shape of a drawing holding `wsp` (the inside of a wps:wsp).
 std::optional<Shape> shape_of(std::string_view wsp) {
