@@ -581,6 +581,15 @@ std::optional<word::InlineObject> read_drawing_content(DocxReadContext& ctx, Sto
   if (const XmlElement* wsp = data.child("wps:wsp")) {
     std::optional<word::InlineObject> shape = read_wps(ctx, st, *wsp, rels, std::move(fl), w, h);
     if (shape) take_drawing_id(ctx, doc_pr, *shape);
+    if (auto* s = shape ? shape->as<word::InlineObject::Shape>() : nullptr; s && s->freeform && doc_pr) {
+      // An ink stroke saved as a shape keeps its tool and order in its name.
+      const std::string_view name = doc_pr->attr("name").value_or("");
+      if (std::optional<word::InkTool> tool = ink_tool_from_drawing_name(name)) {
+        word::Freeform& freeform = s->freeform.make_mut();
+        freeform.ink = tool;
+        freeform.order = ink_index_from_drawing_name(name);
+      }
+    }
     return shape;
   }
   if (const XmlElement* wgp = data.child("wpg:wgp")) return read_group_shape(ctx, st, *wgp, rels, std::move(fl), w, h);

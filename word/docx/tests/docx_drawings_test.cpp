@@ -628,9 +628,9 @@ TEST(DocxDrawings, MediaNamesComeFromThePartNames) {
 // ---- WordprocessingML shapes
 
 // The one shape of a drawing holding `wsp` (the inside of a wps:wsp).
-std::optional<Shape> shape_of(std::string_view wsp) {
+std::optional<Shape> shape_of(std::string_view wsp, std::string_view name = "s") {
   const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
-                           "\"/><wp:docPr id=\"5\" name=\"s\"/><a:graphic><a:graphicData "
+                           "\"/><wp:docPr id=\"5\" name=\"" + std::string(name) + "\"/><a:graphic><a:graphicData "
                            "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" +
                            std::string(wsp) + "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
   auto doc = open_docx(package(runs, {}, {}));
@@ -677,6 +677,22 @@ TEST(DocxShapes, KindFromGeometryAndTextBox) {
     EXPECT_EQ(shape->story.has_value(), c.story);
     EXPECT_EQ(shape->freeform.has_value(), c.kind == word::ShapeKind::Freeform);
   }
+}
+
+TEST(DocxShapes, InkStrokesKeepToolAndOrderFromTheirName) {
+  const std::string freeform =
+      sp_pr("rect",
+            "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo>"
+            "<a:pt x=\"100\" y=\"100\"/></a:lnTo></a:path></a:pathLst></a:custGeom>") +
+      kBody;
+  std::optional<Shape> shape = shape_of(freeform, "Ink Pencil 1 #12");
+  ASSERT_TRUE(shape && shape->freeform);
+  EXPECT_EQ(shape->freeform->ink, word::InkTool::Pencil);
+  EXPECT_EQ(shape->freeform->order, 12u);
+  shape = shape_of(freeform, "ink Pencil 1 #12");
+  ASSERT_TRUE(shape && shape->freeform);
+  EXPECT_FALSE(shape->freeform->ink);
+  EXPECT_FALSE(shape->freeform->order);
 }
 
 TEST(DocxShapes, PaintOutlineCornerAndArrows) {
