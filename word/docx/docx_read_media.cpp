@@ -599,10 +599,31 @@ std::optional<word::InlineObject> read_drawing_content(DocxReadContext& ctx, Sto
     canvas.h = h;
     canvas.ch_w = std::max(w, 1.0f);
     canvas.ch_h = std::max(h, 1.0f);
+    if (const XmlElement* ext = wpc->child("wpc:extLst")) {
+      for (const XmlNode& n : ext->children) {
+        const XmlElement* e = n.element();
+        if (!e || e->name != "a:ext" || e->attr("uri") != std::optional<std::string_view>("urn:pennavelo:canvas-xfrm"))
+          continue;
+        if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*e)) fl.set_rotation(*rotation);
+        break;
+      }
+    }
+    auto solid = [](const XmlElement* parent) -> std::optional<word::Rgb> {
+      const XmlElement* fill = parent ? parent->child("a:solidFill") : nullptr;
+      const XmlElement* rgb = fill ? fill->child("a:srgbClr") : nullptr;
+      const std::optional<std::string_view> val = rgb ? rgb->attr("val") : std::nullopt;
+      return val ? word::Rgb::parse_hex(*val) : std::nullopt;
+    };
+    word::CanvasStyle style;
+    style.fill = solid(wpc->child("wpc:bg"));
+    const XmlElement* whole = wpc->child("wpc:whole");
+    if (const XmlElement* line = whole ? whole->child("a:ln") : nullptr) {
+      style.stroke = solid(line);
+      style.stroke_width = std::clamp(emu_points(line->attr("w")), 0.0f, 100.0f);
+    }
     canvas.float_ = std::move(fl);
-    canvas.canvas = word::CanvasStyle{};
+    canvas.canvas = style;
     read_group_children(ctx, st, *wpc, rels, GroupPlacement{}, 0, canvas.children);
-    if (canvas.children.empty()) return std::nullopt;
     return word::InlineObject(std::move(canvas));
   }
   return std::nullopt;
