@@ -107,13 +107,12 @@ void take_drawing_id(DocxReadContext& ctx, const XmlElement* non_visual, word::I
 std::optional<word::InlineObject> read_picture(DocxReadContext& ctx, const XmlElement& pic_element, const Rels& rels,
                                                word::Float fl, float w, float h) {
   const XmlElement* pic = &pic_element;
-  const XmlElement* fill = pic->child("pic:blipFill");
-  const XmlElement* blip = fill ? fill->child("a:blip") : nullptr;
+  const XmlElement* blip = pic->find("a:blip");
   auto id = blip ? blip->attr("r:embed") : std::nullopt;
   if (!id) return std::nullopt;
   auto media = import_media(ctx, *id, rels);
   if (!media) return std::nullopt;
-  if (const XmlElement* props = pic->child("pic:spPr")) {
+  if (const XmlElement* props = pic->name == "pic:spPr" ? pic : pic->find("pic:spPr")) {
     if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*props)) fl.set_rotation(*rotation);
   }
   word::InlineObject::Image image;
@@ -122,7 +121,7 @@ std::optional<word::InlineObject> read_picture(DocxReadContext& ctx, const XmlEl
   image.h = h;
   image.alt = fl.alt.text;
   image.float_ = std::move(fl);
-  if (const XmlElement* src = fill->child("a:srcRect")) {
+  if (const XmlElement* src = pic->find("a:srcRect")) {
     auto pct = [&](std::string_view name) {
       auto v = parse_xml_int(src->attr(name).value_or("0")).value_or(0);
       return std::clamp(static_cast<float>(v) / 100000.0f, 0.0f, 1.0f);
@@ -577,7 +576,8 @@ void fit_effect_to_rotation(word::InlineObject& object, float w, float h) {
 std::optional<word::InlineObject> read_drawing_content(DocxReadContext& ctx, StoryState& st, const XmlElement& data,
                                                        const XmlElement* doc_pr, const Rels& rels, word::Float fl,
                                                        float w, float h) {
-  if (const XmlElement* pic = data.child("pic:pic")) return read_picture(ctx, *pic, rels, std::move(fl), w, h);
+  if (data.child("wpc:wpc") == nullptr && data.child("wpg:wgp") == nullptr && data.find("a:blip"))
+    return read_picture(ctx, data, rels, std::move(fl), w, h);
   if (const XmlElement* wsp = data.child("wps:wsp")) {
     std::optional<word::InlineObject> shape = read_wps(ctx, st, *wsp, rels, std::move(fl), w, h);
     if (shape) take_drawing_id(ctx, doc_pr, *shape);

@@ -434,6 +434,18 @@ TEST(DocxDrawings, HiddenFlagAndEffectExtent) {
   }
 }
 
+TEST(DocxDrawings, PictureCropIsHeldWithinTheFrame) {
+  const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" "
+                           "name=\"p\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rId4\"/>"
+                           "<a:srcRect l=\"-5000\" t=\"25000\" r=\"150000\" b=\"x\"/></pic:blipFill></pic:pic>"
+                           "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  auto doc = open_docx(package(runs, {kPictureRel}, {kPicture}));
+  ASSERT_TRUE(doc.has_value());
+  const auto* image = doc->body.at(0)->para()->objects.at(0).as<word::InlineObject::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->crop, (std::array<float, 4>{0, 0.25f, 1, 0}));
+}
+
 TEST(DocxDrawings, RotatedPictureLosesWhatItsBoxAlreadyCovers) {
   // A 100 x 50 picture turned 90 degrees sticks out 25 points above and
   // below and falls 25 short at the sides: each distance loses (or gains)
