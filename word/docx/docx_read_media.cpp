@@ -10,6 +10,7 @@
 #include "word/docx/chart_xml.h"
 #include "word/doc/freeform.h"
 #include "word/doc/shape_effects.h"
+#include "word/doc/text_warp.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/drawing_colors.h"
 #include "word/docx/freeform_paths.h"
@@ -856,6 +857,59 @@ struct VmlScale {
   float sx = 1, sy = 1;
 };
 
+constexpr std::array<std::string_view, 40> kWarpPresets = {
+    "textPlain", "textStop", "textTriangle", "textTriangleInverted", "textChevron", "textChevronInverted",
+    "textRingInside", "textRingOutside", "textArchUp", "textArchDown", "textCircle", "textButton",
+    "textArchUpPour", "textArchDownPour", "textCirclePour", "textButtonPour", "textCurveUp", "textCurveDown",
+    "textCascadeUp", "textCascadeDown", "textWave1", "textWave2", "textDoubleWave1", "textWave4", "textInflate",
+    "textDeflate", "textInflateBottom", "textDeflateBottom", "textInflateTop", "textDeflateTop",
+    "textDeflateInflate", "textDeflateInflateDeflate", "textFadeRight", "textFadeLeft", "textFadeUp",
+    "textFadeDown", "textSlantUp", "textSlantDown", "textCanUp", "textCanDown"};
+
+// VML WordArt: its text in a text-box story of its own, the warp from its
+// shape type number (136..175).
+std::optional<word::InlineObject> read_vml_wordart(DocxReadContext& ctx, StoryState& st, const XmlElement& e,
+                                                   const XmlElement* type, std::string_view type_ref,
+                                                   const word::Float& fl, float w, float h, float stroke_width) {
+  const XmlElement* path = e.child("v:textpath");
+  if (!path || vml_false(path->attr("on"))) return std::nullopt;
+  const std::optional<std::string_view> string = path->attr("string");
+  if (!string) return std::nullopt;
+  const std::string text = first_chars(*string, 200);
+  if (trim(text).empty() || st.text_box_level >= 4 || ctx.document.parts.size() >= kMaxStoryParts) return std::nullopt;
+  word::CharProps props;
+  if (auto family = css_property(path->attr("style").value_or(""), "font-family")) {
+    std::string_view f = trim(*family);
+    while (!f.empty() && (f.front() == '"' || f.front() == '\'')) f.remove_prefix(1);
+    while (!f.empty() && (f.back() == '"' || f.back() == '\'')) f.remove_suffix(1);
+    f = trim(f);
+    if (!f.empty()) props.font = first_chars(f, 100);
+  }
+  props.size = std::clamp(0.75f * h, 8.0f, 200.0f);
+  std::optional<std::string_view> fill = e.attr("fillcolor");
+  if (!fill && type) fill = type->attr("fillcolor");
+  if (fill) {
+    if (std::optional<word::Rgb> c = parse_vml_colour(*fill)) props.color = word::Color::of(*c);
+  }
+  word::BlockList blocks;
+  blocks.push_back(word::Block::shared(word::Paragraph::from_text(text, props)));
+  const uint32_t id = ctx.document.add_part_id(word::PartKind::textBox, std::move(blocks));
+  if (!id) return std::nullopt;
+  word::InlineObject::Shape shape;
+  shape.kind = word::ShapeKind::TextBox;
+  shape.w = w;
+  shape.h = h;
+  shape.stroke_width = stroke_width;
+  shape.float_ = fl;
+  shape.story = id;
+  if (std::optional<uint32_t> number = vml_shape_type_number(e, type, type_ref); number && *number >= 136 && *number <= 175) {
+    word::ShapeExtra extra;
+    extra.warp = word::TextWarp::from_preset(kWarpPresets[*number - 136]);
+    if (!extra.is_empty()) shape.extra = word::Boxed<word::ShapeExtra>::make(std::move(extra));
+  }
+  return word::InlineObject(std::move(shape));
+}
+
 std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryState& st, const XmlElement& container,
                                                  const XmlElement& e, const Rels& rels,
                                                  std::optional<VmlScale> group) {
@@ -936,6 +990,10 @@ std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryStat
     }
   }
 
+  if (local == "shape") {
+    if (std::optional<word::InlineObject> art = read_vml_wordart(ctx, st, e, type, type_ref, fl, w, h, shape.stroke_width))
+      return art;
+  }
   if (auto box = find_vml_textbox(e, 0); box && st.text_box_level < 4) {
     if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *box->content, rels)) shape.story = id;
     const bool boxed = !kind || *kind == word::ShapeKind::Rectangle || *kind == word::ShapeKind::Line ||

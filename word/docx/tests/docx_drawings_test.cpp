@@ -14,6 +14,7 @@
 #include "word/doc/chart.h"
 #include "word/doc/drawing.h"
 #include "word/doc/smart_art.h"
+#include "word/doc/text_warp.h"
 #include "word/docx/chart_xml.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
@@ -605,6 +606,36 @@ TEST(DocxVml, LinesGroupsAndPictures) {
   EXPECT_EQ(objects[0].as<Shape>()->kind, word::ShapeKind::Ellipse);
   EXPECT_TRUE(objects[0].as<Shape>()->story);
   EXPECT_EQ(objects[1].as<Shape>()->kind, word::ShapeKind::TextBox);
+}
+
+TEST(DocxVml, WordArtBecomesATextBoxStory) {
+  auto read = open_docx(package(
+      "<w:r><w:pict><v:shapetype id=\"_x0000_t144\" o:spt=\"144\"/><v:shape type=\"#_x0000_t144\" "
+      "style=\"width:200pt;height:40pt\" fillcolor=\"#00FF00\"><v:textpath style=\"font-family:&quot;Arial "
+      "Black&quot;\" string=\"Ciao mondo\"/></v:shape><v:shape style=\"width:20pt;height:4pt\"><v:textpath "
+      "on=\"f\" string=\"spento\"/></v:shape></w:pict></w:r>",
+      {}, {}));
+  ASSERT_TRUE(read.has_value());
+  const auto& objects = read->body.at(0)->para()->objects;
+  ASSERT_EQ(objects.size(), 1u) << "WordArt that is switched off is no shape of its own";
+  const auto* art = objects[0].as<Shape>();
+  ASSERT_NE(art, nullptr);
+  EXPECT_EQ(art->kind, word::ShapeKind::TextBox);
+  ASSERT_TRUE(art->story);
+  ASSERT_TRUE(art->extra && art->extra->warp);
+  EXPECT_EQ(*art->extra->warp, *word::TextWarp::from_preset("textArchUp"));
+  const word::BlockList* story = nullptr;
+  for (const auto& [id, part] : read->parts)
+    if (id == *art->story) story = &part.blocks;
+  ASSERT_NE(story, nullptr);
+  ASSERT_EQ(story->size(), 1u);
+  const word::Paragraph* p = story->at(0)->para();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->text, "Ciao mondo");
+  const word::CharProps& props = p->runs.at(0).props.get();
+  EXPECT_EQ(props.font, "Arial Black");
+  EXPECT_EQ(props.size, 30);
+  EXPECT_EQ(props.color, word::Color::of(word::Rgb(0, 0xFF, 0)));
 }
 
 // ---- media names
