@@ -4,7 +4,8 @@
 // The first byte chooses the input's form. 0: the rest is a whole file (a
 // ZIP package, an encrypted package or Flat OPC). 1: the rest holds the
 // XML parts of a package separated by "\n--part--\n" (document, styles,
-// numbering, footnotes, endnotes, comments, header, settings), packed here,
+// numbering, footnotes, endnotes, comments, header, settings, a chart, a
+// diagram's data and drawing; rId9, rId10 and rId11), packed here,
 // so that mutations reach the readers instead of the compressed bytes.
 //
 // Every document that opens goes through the element writers: each
@@ -43,12 +44,16 @@ const char* const kRels =
     "<Relationship Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/header\" Target=\"header1.xml\"/>"
     "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" Target=\"settings.xml\"/>"
     "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" Target=\"media/image1.png\"/>"
+    "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart\" Target=\"charts/chart1.xml\"/>"
+    "<Relationship Id=\"rId10\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData\" Target=\"diagrams/data1.xml\"/>"
+    "<Relationship Id=\"rId11\" Type=\"http://schemas.microsoft.com/office/2007/relationships/diagramDrawing\" Target=\"diagrams/drawing1.xml\"/>"
     "</Relationships>";
 
 std::string packed_parts(std::string_view input) {
   static const char* const names[] = {"word/document.xml", "word/styles.xml",   "word/numbering.xml",
                                       "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
-                                      "word/header1.xml",   "word/settings.xml"};
+                                      "word/header1.xml",   "word/settings.xml", "word/charts/chart1.xml",
+                                      "word/diagrams/data1.xml", "word/diagrams/drawing1.xml"};
   std::vector<std::pair<std::string, std::string>> parts = {{"word/_rels/document.xml.rels", kRels},
                                                             {"word/media/image1.png", "\x89PNG"}};
   std::size_t k = 0;

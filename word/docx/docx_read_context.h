@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/drawing.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
 #include "word/docx/read_context.h"
@@ -123,6 +124,9 @@ struct DocxReadContext {
   uint32_t header_nesting = 0;
   std::unordered_map<std::string, std::shared_ptr<const XmlElement>> part_cache;
   uint64_t graphic_budget = kGraphicItemBudget;
+  // Charts and diagrams drawn so far, by (target part, kind, width, height):
+  // one part shown twice at one size shares its drawing.
+  std::map<std::tuple<std::string, uint8_t, float, float>, word::SharedBox<word::Graphic>> graphic_cache;
   bool drawing_ids = false;
   // Parts kept whole for the writer, by name: content type and the
   // relationships kept with them (docx_read_kept.cpp).
@@ -215,6 +219,23 @@ std::optional<word::InlineObject> read_drawing(DocxReadContext& ctx, StoryState&
                                                const Rels& rels, uint32_t depth);
 std::vector<word::InlineObject> read_vml_pict(DocxReadContext& ctx, StoryState& st, const XmlElement& pict,
                                               const Rels& rels, uint32_t depth);
+// A w:object: the picture showing it, carrying the whole object kept as
+// read; a VML shape that is no picture comes back without it.
+std::optional<word::InlineObject> read_ole_object(DocxReadContext& ctx, StoryState& st, const XmlElement& object,
+                                                  const Rels& rels, uint32_t depth);
+// A w:contentPart naming an InkML part: kept as read, drawn as nothing.
+std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels);
+// An mc:AlternateContent of a run that is an ink drawing (with its picture
+// fallback) or a chart of the newer chart family (shown as its fallback
+// picture); none for any other, which the caller reads by its chosen branch.
+std::optional<word::InlineObject> read_inline_alternate(DocxReadContext& ctx, StoryState& st, const XmlElement& alt,
+                                                        const Rels& rels, uint32_t depth);
 std::shared_ptr<const XmlElement> cached_part_tree(DocxReadContext& ctx, const std::string& name);
+// An element the model cannot show, kept as its markup with the
+// relationships it uses (and the `extra_ids`, when usable) for the writer;
+// none when a relationship is missing, a part cannot be kept, or more than
+// 64 ids are used.
+word::SharedBox<word::Embedded> keep_embedded(DocxReadContext& ctx, const XmlElement& element, const Rels& rels,
+                                              const std::vector<std::string>& extra_ids);
 
 }  // namespace tavix::docx_read

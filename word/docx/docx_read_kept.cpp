@@ -177,3 +177,60 @@ void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels) {
 }
 
 }  // namespace tavix::docx_read
+
+namespace tavix::docx_read {
+
+namespace {
+
+constexpr std::size_t kMaxEmbeddedIds = 64;
+constexpr std::size_t kMaxEmbeddedDepth = 256;
+
+// The distinct relationship ids an element's subtree uses (r:... and
+// o:relid attributes), in order of first use; false past the limit.
+bool collect_relationship_ids(const XmlElement& e, std::size_t depth, std::vector<std::string>& out) {
+  if (depth > kMaxEmbeddedDepth) return true;
+  for (const auto& [name, value] : e.attributes) {
+    if (!name.starts_with("r:") && name != "o:relid") continue;
+    if (std::find(out.begin(), out.end(), value) != out.end()) continue;
+    if (out.size() >= kMaxEmbeddedIds) return false;
+    out.push_back(value);
+  }
+  for (const XmlNode& n : e.children) {
+    if (const XmlElement* c = n.element(); c && !collect_relationship_ids(*c, depth + 1, out)) return false;
+  }
+  return true;
+}
+
+word::EmbeddedRef embedded_ref(const Relationship& rel) {
+  word::EmbeddedRef ref;
+  ref.id = rel.id;
+  ref.kind = rel.rel_type;
+  ref.target = rel.external ? rel.target : std::string(part_name(rel.target));
+  ref.external = rel.external;
+  return ref;
+}
+
+}  // namespace
+
+word::SharedBox<word::Embedded> keep_embedded(DocxReadContext& ctx, const XmlElement& element, const Rels& rels,
+                                              const std::vector<std::string>& extra_ids) {
+  std::vector<std::string> ids;
+  if (!collect_relationship_ids(element, 0, ids)) return {};
+  word::Embedded kept;
+  for (const std::string& id : ids) {
+    const Relationship* rel = rel_by_id(rels, id);
+    if (!rel) return {};
+    if (!rel->external && !keep_part_tree(ctx, rel->target)) return {};
+    kept.refs.push_back(embedded_ref(*rel));
+  }
+  for (const std::string& id : extra_ids) {
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+    const Relationship* rel = rel_by_id(rels, id);
+    if (!rel || rel->external || !keep_part_tree(ctx, rel->target)) continue;
+    kept.refs.push_back(embedded_ref(*rel));
+  }
+  kept.xml = element.to_xml();
+  return word::SharedBox<word::Embedded>::make(std::move(kept));
+}
+
+}  // namespace tavix::docx_read

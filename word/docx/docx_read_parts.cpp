@@ -1,10 +1,16 @@
 // The document-wide parts: font table, theme and colour mapping, styles,
 // numbering, settings, notes, comments and the core properties.
 #include <algorithm>
+#include <cmath>
 
+#include "word/doc/table_style.h"
+#include "word/docx/border_xml.h"
 #include "word/docx/custom_properties.h"
 #include "word/docx/docx_read_context.h"
 #include "word/docx/docx_shared.h"
+#include "word/docx/omml.h"
+#include "word/docx/settings_merge.h"
+#include "word/docx/table_props_xml.h"
 #include "word/docx/xml_values.h"
 
 namespace tavix::docx_read {
@@ -174,6 +180,78 @@ void read_font_table_theme_colors(DocxReadContext& ctx) {
   read_color_map(ctx);
 }
 
+namespace {
+
+constexpr std::size_t kMaxTableStyleRegions = 64;
+
+std::optional<word::Rgb> shading_of(DocxReadContext& ctx, const XmlElement* parent) {
+  const XmlElement* shd = parent ? parent->child("w:shd") : nullptr;
+  return shd ? read_shading(ctx.elements, *shd) : std::nullopt;
+}
+
+std::optional<word::Borders> borders_of(const XmlElement* parent, std::string_view name) {
+  const XmlElement* e = parent ? parent->child(name) : nullptr;
+  if (!e) return std::nullopt;
+  return read_borders(*e);
+}
+
+// The whole table's borders, fill, cell margins and row band size, then
+// its conditional regions; none of it set gives the style no table parts.
+void read_table_style_parts(DocxReadContext& ctx, const XmlElement& s, word::Style& style) {
+  word::TableStyleParts parts;
+  if (const XmlElement* tbl = s.child("w:tblPr")) {
+    parts.borders = borders_of(tbl, "w:tblBorders");
+    parts.fill = shading_of(ctx, tbl);
+    if (const XmlElement* mar = tbl->child("w:tblCellMar")) {
+      const MarginSides m = read_margins(*mar);
+      parts.cell_margins = std::array<float, 4>{m[0].value_or(0), m[1].value_or(0), m[2].value_or(0), m[3].value_or(0)};
+    }
+    if (auto v = tbl->child_val("w:tblStyleRowBandSize")) {
+      if (auto n = parse_xml_int(*v); n && *n > 0) parts.band_size = static_cast<uint32_t>(std::min<int64_t>(*n, 1000));
+    }
+  }
+  std::size_t seen = 0;
+  for (const XmlNode& node : s.children) {
+    const XmlElement* region = node.element();
+    if (!region || region->name != "w:tblStylePr") continue;
+    if (++seen > kMaxTableStyleRegions) break;
+    const std::optional<word::TableRegion> which = word::table_region_parse(region->attr("w:type").value_or(""));
+    if (!which) continue;
+    const XmlElement* ppr = region->child("w:pPr");
+    const XmlElement* rpr = region->child("w:rPr");
+    const XmlElement* tcpr = region->child("w:tcPr");
+    word::ParaProps para = ppr ? read_para_props(ctx, *ppr).first : word::ParaProps{};
+    word::CharProps chr = rpr ? read_char_props(ctx, *rpr) : word::CharProps{};
+    const std::optional<word::Rgb> fill = shading_of(ctx, tcpr);
+    std::optional<word::CellVAlign> v_align;
+    if (auto v = tcpr ? tcpr->child_val("w:vAlign") : std::nullopt) {
+      v_align = *v == "center" ? word::CellVAlign::Center : *v == "bottom" ? word::CellVAlign::Bottom : word::CellVAlign::Top;
+    }
+    if (*which != word::TableRegion::WholeTable) {
+      word::PartFormat format;
+      format.chr = std::move(chr);
+      format.fill = fill;
+      format.borders = borders_of(tcpr, "w:tcBorders");
+      if (ppr) format.align = para.align;
+      format.v_align = v_align;
+      parts.set_part_format(*which, std::move(format));
+      continue;
+    }
+    style.para.apply(para);
+    style.chr.apply(chr);
+    if (fill) parts.fill = fill;
+    if (auto borders = borders_of(region->child("w:tblPr"), "w:tblBorders")) parts.borders = std::move(borders);
+    if (v_align) {
+      word::PartFormat format;
+      format.v_align = v_align;
+      parts.regions[word::TableRegion::WholeTable] = std::move(format);
+    }
+  }
+  if (parts != word::TableStyleParts{}) style.table = std::move(parts);
+}
+
+}  // namespace
+
 std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElement& root) {
   bool has_normal = false;
   for_children(root, "w:style", [&](const XmlElement& s) {
@@ -245,6 +323,7 @@ std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElemen
     style.default_ = true_attr(*s, "w:default") && style.id != canonical[static_cast<int>(style.kind)];
     if (const XmlElement* ppr = s->child("w:pPr")) style.para = read_para_props(ctx, *ppr).first;
     if (const XmlElement* rpr = s->child("w:rPr")) style.chr = read_char_props(ctx, *rpr);
+    if (style.kind == word::StyleKind::Table) read_table_style_parts(ctx, *s, style);
     sheet.insert_or_replace(std::move(style));
   }
   for (auto& style : sheet.styles) {
@@ -357,81 +436,151 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
   return {};
 }
 
+namespace {
+
+constexpr std::string_view kCompatUri = "http://schemas.microsoft.com/office/word";
+constexpr std::size_t kMaxTemplateName = 32'768;
+constexpr std::size_t kMaxProtectValue = 1024;
+
+// A length setting (twentieths of a point without a unit), in points.
+std::optional<float> setting_length(const XmlElement& e) {
+  auto v = parse_xml_float(e.attr("w:val").value_or(""), 20.0f);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return *v;
+}
+
+void read_zoom(const XmlElement& e, word::Settings& s) {
+  word::Zoom z;
+  z.percent = 100;
+  if (auto p = e.attr("w:percent")) {
+    std::string_view t = *p;
+    while (t.ends_with('%')) t.remove_suffix(1);
+    if (auto n = parse_xml_int(t)) z.percent = static_cast<uint32_t>(std::clamp<int64_t>(*n, 10, 500));
+  }
+  const std::string_view fit = e.attr("w:val").value_or("");
+  z.fit = fit == "fullPage"  ? std::optional(word::ZoomFit::onePage)
+          : fit == "bestFit" ? std::optional(word::ZoomFit::pageWidth)
+          : fit == "textFit" ? std::optional(word::ZoomFit::textWidth)
+                             : std::nullopt;
+  if (z.percent == 100 && !z.fit) s.zoom.reset();
+  else s.zoom = z;
+}
+
+void read_compat(const XmlElement& e, word::Settings& s) {
+  const XmlElement* allow = e.child("w:allowSpaceOfSameStyleInTable");
+  s.allow_space_of_same_style_in_table = allow && allow->on_off();
+  bool sum = false, mode_seen = false;
+  for (const XmlNode& n : e.children) {
+    const XmlElement* c = n.element();
+    if (!c) continue;
+    if (c->name == "w:doNotUseHTMLParagraphAutoSpacing" && c->on_off()) sum = true;
+    if (c->name != "w:compatSetting" || mode_seen || c->attr("w:name").value_or("") != "compatibilityMode") continue;
+    const std::optional<std::string_view> uri = c->attr("w:uri");
+    if (uri && *uri != kCompatUri) continue;
+    mode_seen = true;
+    if (auto v = parse_xml_int(c->attr("w:val").value_or("")))
+      s.compat_mode = static_cast<uint32_t>(std::clamp<int64_t>(*v, 11, 99));
+  }
+  s.sum_paragraph_spacing = sum;
+}
+
+void read_protection(const XmlElement& e, word::Settings& s) {
+  const std::optional<std::string_view> enforcement = e.attr("w:enforcement");
+  if (!enforcement || *enforcement == "false" || *enforcement == "off" || *enforcement == "0") return;
+  std::optional<std::string> restriction;
+  if (auto edit = e.attr("w:edit")) {
+    if (*edit == "forms" || *edit == "trackedChanges" || *edit == "readOnly" || *edit == "comments")
+      restriction = std::string(*edit);
+  }
+  const std::optional<std::string_view> formatting = e.attr("w:formatting");
+  const bool protect_formatting = formatting && *formatting != "0" && *formatting != "off" && *formatting != "false";
+  if (!restriction && !protect_formatting) return;
+  s.protection = restriction.value_or("none");
+  s.protect_formatting = protect_formatting;
+  static constexpr std::string_view kHashAttributes[] = {
+      "w:algorithmName", "w:hashValue", "w:saltValue", "w:spinCount", "w:cryptProviderType", "w:cryptAlgorithmClass",
+      "w:cryptAlgorithmType", "w:cryptAlgorithmSid", "w:cryptSpinCount", "w:cryptProvider", "w:algIdExt",
+      "w:algIdExtSource", "w:cryptProviderTypeExt", "w:cryptProviderTypeExtSource", "w:hash", "w:salt"};
+  s.protect_hash.clear();
+  for (std::string_view name : kHashAttributes) {
+    if (auto v = e.attr(name); v && !v->empty() && v->size() <= kMaxProtectValue)
+      s.protect_hash.emplace_back(std::string(name), std::string(*v));
+  }
+}
+
+}  // namespace
+
 std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElement& root) {
   auto& s = ctx.document.settings;
   // The part as read goes to the writer when it holds settings the model
   // does not represent, so that a save can merge the model's into it.
-  static constexpr std::string_view modelled[] = {
-      "w:defaultTabStop", "w:trackRevisions", "w:evenAndOddHeaders", "w:mirrorMargins", "w:autoHyphenation",
-      "w:doNotHyphenateCaps", "w:hyphenationZone", "w:consecutiveHyphenLimit", "w:removePersonalInformation",
-      "w:removeDateAndTime", "w:linkStyles", "w:zoom", "w:documentProtection", "w:footnotePr", "w:endnotePr",
-      "w:compat", "w:clrSchemeMapping"};
-  bool other = false;
-  for (const auto& n : root.children) {
-    const XmlElement* e = n.element();
-    if (e && std::find(std::begin(modelled), std::end(modelled), e->name) == std::end(modelled)) other = true;
-  }
-  if (other) {
-    if (const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelSettings)) {
-      if (PartBytes bytes = ctx.package.find_part(rel->target)) {
+  const Relationship* part = first_rel_of_type(ctx.main_rels, kRelSettings);
+  Rels rels;
+  if (part) {
+    if (PartBytes bytes = ctx.package.find_part(part->target)) {
+      const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      if (settings_needs_keeping(text)) {
         ctx.document.passthrough["pennavelo:settings.orig"] =
             std::make_shared<const std::vector<uint8_t>>(bytes->begin(), bytes->end());
       }
     }
+    rels = ctx.package.relationships(part->target);
   }
-  auto on = [&](std::string_view name) -> std::optional<bool> {
-    const XmlElement* e = root.child(name);
-    if (!e) return std::nullopt;
-    return e->on_off();
-  };
-  if (auto v = root.child_val("w:defaultTabStop")) {
-    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.default_tab = *t;
-  }
-  if (auto v = on("w:trackRevisions")) s.track_changes = *v;
-  if (auto v = on("w:evenAndOddHeaders")) s.even_odd_headers = *v;
-  if (auto v = on("w:mirrorMargins")) s.mirror_margins = *v;
-  if (auto v = on("w:autoHyphenation")) s.auto_hyphenation = *v;
-  if (auto v = on("w:doNotHyphenateCaps")) s.hyphenate_caps = !*v;
-  if (auto v = root.child_val("w:hyphenationZone")) {
-    if (auto t = parse_xml_float(*v, 20.0f); t && *t > 0) s.hyphenation_zone = *t;
-  }
-  if (auto v = uint_val(root.child_val("w:consecutiveHyphenLimit"), 32767)) s.consecutive_hyphen_limit = *v;
-  if (auto v = on("w:removePersonalInformation")) s.remove_personal_info = *v;
-  if (auto v = on("w:removeDateAndTime")) s.remove_date_time = *v;
-  if (auto v = on("w:linkStyles")) s.link_styles = *v;
-  if (const XmlElement* zoom = root.child("w:zoom")) {
-    word::Zoom z;
-    if (auto p = uint_val(zoom->attr("w:percent"), 500)) z.percent = std::max<uint32_t>(*p, 10);
-    if (auto v = zoom->attr("w:val")) {
-      if (*v == "fullPage") z.fit = word::ZoomFit::onePage;
-      if (*v == "bestFit") z.fit = word::ZoomFit::pageWidth;
-      if (*v == "textFit") z.fit = word::ZoomFit::textWidth;
-    }
-    s.zoom = z;
-  }
-  if (const XmlElement* prot = root.child("w:documentProtection")) {
-    if (attr_flag(*prot, "w:enforcement")) {
-      if (auto edit = prot->attr("w:edit")) {
-        if (*edit == "readOnly" || *edit == "comments" || *edit == "trackedChanges" || *edit == "forms") {
-          s.protection = std::string(*edit);
-        }
+  for (const XmlNode& node : root.children) {
+    const XmlElement* e = node.element();
+    if (!e) continue;
+    const std::string_view n = e->name;
+    if (n == "w:zoom") {
+      read_zoom(*e, s);
+    } else if (n == "w:compat") {
+      read_compat(*e, s);
+    } else if (n == "m:mathPr") {
+      s.math = read_math_props(*e);
+    } else if (n == "w:footnotePr" || n == "w:endnotePr") {
+      const bool foot = n == "w:footnotePr";
+      if (auto fmt = e->child("w:numFmt") ? e->child("w:numFmt")->attr("w:val") : std::nullopt)
+        (foot ? s.footnote_format : s.endnote_format) = word::num_format_from_name(*fmt);
+      (foot ? s.footnote_pr : s.endnote_pr) = read_note_props(*e, false);
+    } else if (n == "w:linkStyles") {
+      s.link_styles = e->on_off();
+    } else if (n == "w:mirrorMargins") {
+      s.mirror_margins = e->on_off();
+    } else if (n == "w:trackRevisions") {
+      s.track_changes = e->on_off();
+    } else if (n == "w:doNotTrackMoves") {
+      s.track_moves = !e->on_off();
+    } else if (n == "w:autoHyphenation") {
+      s.auto_hyphenation = e->on_off();
+    } else if (n == "w:doNotHyphenateCaps") {
+      s.hyphenate_caps = !e->on_off();
+    } else if (n == "w:evenAndOddHeaders") {
+      s.even_odd_headers = e->on_off();
+    } else if (n == "w:removeDateAndTime") {
+      s.remove_date_time = e->on_off();
+    } else if (n == "w:removePersonalInformation") {
+      s.remove_personal_info = e->on_off();
+    } else if (n == "w:defaultTabStop") {
+      if (auto v = setting_length(*e); v && *v > 0) s.default_tab = std::clamp(*v, 1.0f, 1584.0f);
+    } else if (n == "w:hyphenationZone") {
+      if (auto v = setting_length(*e); v && *v >= 0) s.hyphenation_zone = std::min(*v, 1584.0f);
+    } else if (n == "w:drawingGridHorizontalSpacing") {
+      if (auto v = setting_length(*e); v && *v > 0) s.grid_h = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (n == "w:drawingGridVerticalSpacing") {
+      if (auto v = setting_length(*e); v && *v > 0) s.grid_v = std::clamp(*v, 0.5f, 1584.0f);
+    } else if (n == "w:consecutiveHyphenLimit") {
+      if (auto v = parse_xml_int(e->attr("w:val").value_or("")))
+        s.consecutive_hyphen_limit = static_cast<uint32_t>(std::clamp<int64_t>(*v, 0, 32767));
+    } else if (n == "w:attachedTemplate") {
+      s.attached_template.reset();
+      const std::optional<std::string_view> id = e->attr("r:id");
+      const Relationship* rel = id ? rel_by_id(rels, *id) : nullptr;
+      if (rel) {
+        const std::string_view target = trim(rel->target);
+        if (!target.empty() && target.size() <= kMaxTemplateName) s.attached_template = std::string(target);
       }
-      s.protect_formatting = attr_flag(*prot, "w:formatting");
+    } else if (n == "w:documentProtection") {
+      read_protection(*e, s);
     }
-  }
-  if (const XmlElement* fp = root.child("w:footnotePr")) {
-    s.footnote_pr = read_note_props(*fp, true);
-    if (s.footnote_pr.num_fmt) s.footnote_format = *s.footnote_pr.num_fmt;
-  }
-  if (const XmlElement* ep = root.child("w:endnotePr")) {
-    s.endnote_pr = read_note_props(*ep, true);
-    if (s.endnote_pr.num_fmt) s.endnote_format = *s.endnote_pr.num_fmt;
-  }
-  if (const XmlElement* compat = root.child("w:compat")) {
-    for_children(*compat, "w:compatSetting", [&](const XmlElement& c) {
-      if (c.attr("w:name").value_or("") != "compatibilityMode") return;
-      if (auto v = uint_val(c.attr("w:val"), 100); v && *v >= 11) s.compat_mode = *v;
-    });
   }
   return {};
 }

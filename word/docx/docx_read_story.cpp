@@ -517,12 +517,18 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
     push_object(fs, p, InlineObject::note_separator(n == "w:continuationSeparator"), props);
   } else if (n == "w:drawing") {
     if (auto obj = read_drawing(ctx, st, e, rels, depth)) push_object(fs, p, std::move(*obj), props);
-  } else if (n == "w:pict" || n == "w:object") {
+  } else if (n == "w:pict") {
     for (auto& obj : read_vml_pict(ctx, st, e, rels, depth)) push_object(fs, p, std::move(obj), props);
+  } else if (n == "w:object") {
+    if (auto obj = read_ole_object(ctx, st, e, rels, depth)) push_object(fs, p, std::move(*obj), props);
+  } else if (n == "w:contentPart") {
+    if (auto obj = read_content_part(ctx, e, rels)) push_object(fs, p, std::move(*obj), props);
   } else if (n == "w:ruby") {
     read_ruby(ctx, fs, p, e, props);
   } else if (n == "mc:AlternateContent") {
-    if (const XmlElement* branch = select_alternate_branch(e)) {
+    if (auto obj = read_inline_alternate(ctx, st, e, rels, depth)) {
+      push_object(fs, p, std::move(*obj), props);
+    } else if (const XmlElement* branch = select_alternate_branch(e)) {
       for (const auto& c : branch->children) {
         if (const XmlElement* ce = c.element()) read_run_child(ctx, st, p, *ce, props, rels, slot, depth + 1);
       }

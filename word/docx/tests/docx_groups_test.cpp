@@ -138,13 +138,17 @@ TEST(DocxGroups, AGroupKeepsAThousandChildrenFlattenedDescendantsIncluded) {
 
 TEST(DocxGroups, AGroupWithoutChildrenIsNoObject) {
   for (const std::string& graphic :
-       {group(xfrm(0, 0, 200, 100), ""), group(xfrm(0, 0, 200, 100), "<wpg:grpSp/><pic:pic/>"),
-        std::string("<wpc:wpc><wpc:bg/></wpc:wpc>")}) {
+       {group(xfrm(0, 0, 200, 100), ""), group(xfrm(0, 0, 200, 100), "<wpg:grpSp/><pic:pic/>")}) {
     SCOPED_TRACE(graphic);
     auto doc = open_docx(docx_with_drawing(graphic));
     ASSERT_TRUE(doc.has_value());
     EXPECT_TRUE(doc->body.at(0)->para()->objects.empty());
   }
+  // A canvas is drawn (background and outline) even with nothing on it.
+  const std::optional<Group> empty_canvas = group_of("<wpc:wpc><wpc:bg/></wpc:wpc>");
+  ASSERT_TRUE(empty_canvas.has_value());
+  EXPECT_TRUE(empty_canvas->children.empty());
+  EXPECT_TRUE(empty_canvas->canvas.has_value());
 }
 
 TEST(DocxGroups, ACanvasIsAGroupWithACanvasStyle) {
@@ -160,6 +164,18 @@ TEST(DocxGroups, ACanvasIsAGroupWithACanvasStyle) {
   EXPECT_EQ(g->children[0].obj.as<word::InlineObject::Shape>()->float_.alt.text, "casella");
   EXPECT_FLOAT_EQ(g->children[1].x, 50);
   EXPECT_FLOAT_EQ(g->children[1].y, 50);
+}
+
+TEST(DocxGroups, CanvasBackgroundOutlineAndRotation) {
+  const std::optional<Group> g = group_of(
+      "<wpc:wpc><wpc:bg><a:solidFill><a:srgbClr val=\"DDEEFF\"/></a:solidFill></wpc:bg><wpc:whole><a:ln "
+      "w=\"2540000\"><a:solidFill><a:srgbClr val=\"112233\"/></a:solidFill></a:ln></wpc:whole><wpc:extLst><a:ext "
+      "uri=\"urn:pennavelo:canvas-xfrm\"><a:xfrm rot=\"5400000\"/></a:ext></wpc:extLst></wpc:wpc>");
+  ASSERT_TRUE(g.has_value() && g->canvas.has_value());
+  EXPECT_EQ(g->canvas->fill, word::Rgb(0xDD, 0xEE, 0xFF));
+  EXPECT_EQ(g->canvas->stroke, word::Rgb(0x11, 0x22, 0x33));
+  EXPECT_FLOAT_EQ(g->canvas->stroke_width, 100) << "an outline of 200 points is held at 100";
+  EXPECT_FLOAT_EQ(g->float_.rot, 90);
 }
 
 // Shape ids survive the reading only where a connector names them.

@@ -544,6 +544,168 @@ TEST(DocxRead, StyleCountIsBounded) {
   EXPECT_EQ(doc.styles->get("S10000"), nullptr);
 }
 
+// The settings a settings part gives, the part holding `inner`.
+word::Settings settings_of(std::string_view inner, word::Document* out = nullptr) {
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "settings", "settings.xml"}};
+  d.parts = {{"word/settings.xml", part_xml("w:settings", inner)},
+             {"word/_rels/settings.xml.rels",
+              "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+              "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+              "attachedTemplate\" Target=\"file:///C:/Modelli/Lettera.dotx\" TargetMode=\"External\"/>"
+              "</Relationships>"}};
+  word::Document doc = d.read();
+  word::Settings s = doc.settings;
+  if (out) *out = std::move(doc);
+  return s;
+}
+
+TEST(DocxRead, SettingsZoomCompatAndLengths) {
+  struct ZoomCase {
+    std::string xml;
+    std::optional<word::Zoom> zoom;
+  };
+  const std::vector<ZoomCase> zooms = {
+      {"<w:zoom w:percent=\"250%\"/>", word::Zoom{250, std::nullopt}},
+      {"<w:zoom w:percent=\"5\"/>", word::Zoom{10, std::nullopt}},
+      {"<w:zoom w:percent=\"900\"/>", word::Zoom{500, std::nullopt}},
+      {"<w:zoom w:val=\"bestFit\"/>", word::Zoom{100, word::ZoomFit::pageWidth}},
+      {"<w:zoom w:percent=\"100\"/>", std::nullopt},
+  };
+  for (const ZoomCase& c : zooms) EXPECT_EQ(settings_of(c.xml).zoom, c.zoom) << c.xml;
+
+  const std::string mode = "<w:compatSetting w:name=\"compatibilityMode\" w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"";
+  const std::vector<std::pair<std::string, uint32_t>> modes = {
+      {"", 12}, {mode + "15\"/>", 15}, {mode + "8\"/>", 11}, {mode + "150\"/>", 99},
+      {"<w:compatSetting w:name=\"compatibilityMode\" w:uri=\"urn:other\" w:val=\"14\"/>" + mode + "13\"/>", 13}};
+  for (const auto& [xml, expected] : modes)
+    EXPECT_EQ(settings_of("<w:compat>" + xml + "</w:compat>").compat_mode, expected) << xml;
+  EXPECT_EQ(settings_of("").compat_mode, 12u);
+
+  word::Settings s = settings_of(
+      "<w:compat><w:allowSpaceOfSameStyleInTable/><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>"
+      "<w:defaultTabStop w:val=\"720\"/><w:drawingGridHorizontalSpacing w:val=\"2\"/>"
+      "<w:drawingGridVerticalSpacing w:val=\"360\"/><w:hyphenationZone w:val=\"0\"/>"
+      "<w:consecutiveHyphenLimit w:val=\"99999\"/><w:doNotTrackMoves/>"
+      "<w:attachedTemplate r:id=\"rId1\"/>");
+  EXPECT_TRUE(s.allow_space_of_same_style_in_table);
+  EXPECT_TRUE(s.sum_paragraph_spacing);
+  EXPECT_FLOAT_EQ(s.default_tab, 36);
+  EXPECT_FLOAT_EQ(s.grid_h, 0.5f);
+  EXPECT_FLOAT_EQ(s.grid_v, 18);
+  EXPECT_FLOAT_EQ(s.hyphenation_zone, 0);
+  EXPECT_EQ(s.consecutive_hyphen_limit, 32767u);
+  EXPECT_FALSE(s.track_moves);
+  EXPECT_EQ(s.attached_template, "file:///C:/Modelli/Lettera.dotx");
+
+  EXPECT_FLOAT_EQ(settings_of("<w:defaultTabStop w:val=\"0\"/>").default_tab, 36);
+  EXPECT_FLOAT_EQ(settings_of("<w:defaultTabStop w:val=\"100000\"/>").default_tab, 1584);
+  EXPECT_TRUE(settings_of("<w:doNotTrackMoves w:val=\"0\"/>").track_moves);
+  EXPECT_EQ(settings_of("<w:attachedTemplate r:id=\"rId9\"/>").attached_template, std::nullopt);
+  // Later elements overwrite earlier ones.
+  EXPECT_FALSE(settings_of("<w:trackRevisions/><w:trackRevisions w:val=\"false\"/>").track_changes);
+}
+
+TEST(DocxRead, SettingsProtection) {
+  struct Case {
+    std::string attrs;
+    std::optional<std::string> protection;
+    bool formatting;
+  };
+  const std::vector<Case> cases = {
+      {"w:edit=\"readOnly\" w:enforcement=\"1\"", "readOnly", false},
+      {"w:edit=\"readOnly\" w:enforcement=\"false\"", std::nullopt, false},
+      {"w:enforcement=\"1\" w:formatting=\"1\"", "none", true},
+      {"w:enforcement=\"1\"", std::nullopt, false},
+      {"w:edit=\"everything\" w:enforcement=\"on\" w:formatting=\"off\"", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attrs);
+    word::Settings s = settings_of("<w:documentProtection " + c.attrs + "/>");
+    EXPECT_EQ(s.protection, c.protection);
+    EXPECT_EQ(s.protect_formatting, c.formatting);
+  }
+  const std::string long_value(1025, 'A');
+  word::Settings s = settings_of("<w:documentProtection w:edit=\"forms\" w:enforcement=\"1\" w:saltValue=\"c2FsdA==\" "
+                                 "w:hashValue=\"" + long_value + "\" w:algorithmName=\"SHA-512\" w:spinCount=\"100000\"/>");
+  const std::vector<std::pair<std::string, std::string>> hash = {
+      {"w:algorithmName", "SHA-512"}, {"w:saltValue", "c2FsdA=="}, {"w:spinCount", "100000"}};
+  EXPECT_EQ(s.protect_hash, hash) << "in the fixed order, a value over 1024 bytes left out";
+}
+
+TEST(DocxRead, SettingsKeptOnlyWithUnmodelledElements) {
+  word::Document doc;
+  settings_of("<w:zoom w:percent=\"120\"/><w:defaultTabStop w:val=\"720\"/>", &doc);
+  EXPECT_FALSE(doc.passthrough.contains("pennavelo:settings.orig"));
+  settings_of("<w:zoom w:percent=\"120\"/><w:rsids><w:rsidRoot w:val=\"00AB12CD\"/></w:rsids>", &doc);
+  EXPECT_TRUE(doc.passthrough.contains("pennavelo:settings.orig"));
+}
+
+TEST(DocxRead, TableStyleRegions) {
+  auto border = [](std::string_view side, std::string_view color) {
+    return "<w:" + std::string(side) + " w:val=\"single\" w:sz=\"8\" w:space=\"0\" w:color=\"" + std::string(color) +
+           "\"/>";
+  };
+  std::string regions;
+  regions += "<w:tblStylePr w:type=\"firstRow\"><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr><w:tcPr>"
+             "<w:tcBorders>" + border("bottom", "FF0000") + "</w:tcBorders><w:shd w:val=\"clear\" w:color=\"auto\" "
+             "w:fill=\"4472C4\"/><w:vAlign w:val=\"bottom\"/></w:tcPr></w:tblStylePr>";
+  regions += "<w:tblStylePr w:type=\"seCell\"><w:tcPr><w:vAlign w:val=\"middle\"/></w:tcPr></w:tblStylePr>";
+  regions += "<w:tblStylePr w:type=\"upperHalf\"><w:rPr><w:i/></w:rPr></w:tblStylePr>";
+  regions += "<w:tblStylePr w:type=\"wholeTable\"><w:rPr><w:i/></w:rPr><w:tblPr><w:tblBorders>" + border("top", "00FF00") +
+             "</w:tblBorders></w:tblPr><w:tcPr><w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEEEEE\"/><w:vAlign "
+             "w:val=\"center\"/></w:tcPr></w:tblStylePr>";
+  const std::string styles =
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr><w:tblStyleRowBandSize "
+      "w:val=\"5000\"/><w:tblBorders>" + border("left", "000000") + "</w:tblBorders><w:tblCellMar><w:left w:w=\"108\" "
+      "w:type=\"dxa\"/></w:tblCellMar></w:tblPr>" + regions + "</w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Plain\"><w:name w:val=\"Plain\"/><w:tblStylePr w:type=\"firstRow\"/>"
+      "</w:style>";
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "styles", "styles.xml"}};
+  d.parts = {{"word/styles.xml", part_xml("w:styles", styles)}};
+  auto doc = d.read();
+  const word::Style* grid = doc.styles->get("Grid");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(grid->table);
+  const word::TableStyleParts& parts = *grid->table;
+  EXPECT_EQ(parts.band_size, 1000u);
+  ASSERT_TRUE(parts.cell_margins);
+  EXPECT_FLOAT_EQ((*parts.cell_margins)[1], 5.4f);
+  // The whole-table region replaces the table's borders and fill and lays
+  // its character properties over the style's.
+  ASSERT_TRUE(parts.borders);
+  ASSERT_TRUE(parts.borders->top);
+  EXPECT_FALSE(parts.borders->left);
+  EXPECT_EQ(parts.fill, word::Rgb(0xEE, 0xEE, 0xEE));
+  EXPECT_EQ(grid->chr.italic, true);
+  EXPECT_EQ(parts.part_format(word::TableRegion::WholeTable).v_align, word::CellVAlign::Center);
+  const word::PartFormat first = parts.part_format(word::TableRegion::FirstRow);
+  EXPECT_EQ(first.chr.bold, true);
+  EXPECT_EQ(first.fill, word::Rgb(0x44, 0x72, 0xC4));
+  EXPECT_EQ(first.align, word::Align::Center);
+  EXPECT_EQ(first.v_align, word::CellVAlign::Bottom);
+  ASSERT_TRUE(first.borders && first.borders->bottom);
+  // "middle" is not a vertical alignment of a cell: it reads as top.
+  EXPECT_EQ(parts.part_format(word::TableRegion::SeCell).v_align, word::CellVAlign::Top);
+  // A style whose regions set nothing has no table parts.
+  ASSERT_NE(doc.styles->get("Plain"), nullptr);
+  EXPECT_FALSE(doc.styles->get("Plain")->table);
+}
+
+TEST(DocxRead, TableStyleReadsAtMost64Regions) {
+  std::string regions;
+  for (int i = 0; i < 64; ++i) regions += "<w:tblStylePr w:type=\"upperHalf\"/>";
+  regions += "<w:tblStylePr w:type=\"lastRow\"><w:rPr><w:b/></w:rPr></w:tblStylePr>";
+  Docx d{"<w:p/>"};
+  d.doc_rels = {{"rId1", "styles", "styles.xml"}};
+  d.parts = {{"word/styles.xml",
+              part_xml("w:styles", "<w:style w:type=\"table\" w:styleId=\"T\">" + regions + "</w:style>")}};
+  auto doc = d.read();
+  ASSERT_NE(doc.styles->get("T"), nullptr);
+  EXPECT_FALSE(doc.styles->get("T")->table) << "the 65th region is not read";
+}
+
 TEST(DocxRead, ContentControlsAndEquations) {
   Docx d;
   d.body = "<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent>"

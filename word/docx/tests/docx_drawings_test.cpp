@@ -1,0 +1,788 @@
+// Drawings of a document: charts and SmartArt diagrams drawn from their
+// parts, editable again when the part is one this system writes, kept as
+// read otherwise, shared when one part is shown twice at one size; ink and
+// newer-family charts kept with their fallbacks; what every drawing shares;
+// WordprocessingML shapes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "word/doc/chart.h"
+#include "word/doc/drawing.h"
+#include "word/doc/smart_art.h"
+#include "word/doc/text_warp.h"
+#include "word/docx/chart_xml.h"
+#include "word/docx/docx_reader.h"
+#include "word/docx/package.h"
+#include "word/docx/smartart_parts.h"
+#include "word/docx/xml_tree.h"
+
+namespace tavix {
+namespace {
+
+using Graphic = word::InlineObject::Graphic;
+using Shape = word::InlineObject::Shape;
+
+constexpr std::string_view kRels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view kChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr std::string_view kDiagramUri = "http://schemas.openxmlformats.org/drawingml/2006/diagram";
+
+struct Rel {
+  std::string id, type, target;
+  bool external = false;
+};
+
+std::string emu(float points) { return std::to_string(static_cast<long long>(points * 12700)); }
+
+std::string drawing(std::string_view graphic, float w = 300, float h = 200, std::string_view descr = "") {
+  return "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(w) + "\" cy=\"" + emu(h) +
+         "\"/><wp:docPr id=\"1\" name=\"c\" descr=\"" + std::string(descr) + "\"/>" + std::string(graphic) +
+         "</wp:inline></w:drawing></w:r>";
+}
+
+std::string chart_graphic(std::string_view rel_id, std::string_view more = "") {
+  return "<a:graphic><a:graphicData uri=\"" + std::string(kChartUri) + "\"><c:chart r:id=\"" + std::string(rel_id) +
+         "\"/>" + std::string(more) + "</a:graphicData></a:graphic>";
+}
+
+// A package whose body is `runs` in one paragraph, with the document's
+// relationships and extra parts.
+std::string package(std::string_view runs, const std::vector<Rel>& rels,
+                    const std::vector<std::pair<std::string, std::string>>& parts, std::string_view types = "") {
+  std::string root = "<w:document";
+  for (const auto& [name, uri] : document_namespace_attrs()) root += " " + name + "=\"" + uri + "\"";
+  root += "><w:body><w:p>" + std::string(runs) + "</w:p></w:body></w:document>";
+  std::string doc_rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (const Rel& r : rels) {
+    doc_rels += "<Relationship Id=\"" + r.id + "\" Type=\"" + r.type + "\" Target=\"" + r.target + "\"" +
+                (r.external ? " TargetMode=\"External\"" : "") + "/>";
+  }
+  doc_rels += "</Relationships>";
+  std::vector<std::pair<std::string, std::string>> all = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"xml\" "
+       "ContentType=\"application/xml\"/>" +
+           std::string(types) + "</Types>"},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+       "Target=\"word/document.xml\"/></Relationships>"},
+      {"word/document.xml", root},
+      {"word/_rels/document.xml.rels", doc_rels}};
+  all.insert(all.end(), parts.begin(), parts.end());
+  return *write_package(all);
+}
+
+Rel chart_rel(std::string id, std::string target) { return {std::move(id), std::string(kRels) + "chart", std::move(target)}; }
+
+std::vector<Graphic> graphics_of(const std::string& bytes, word::Document* out = nullptr) {
+  auto doc = open_docx(bytes);
+  EXPECT_TRUE(doc.has_value()) << (doc ? "" : doc.error().text());
+  std::vector<Graphic> found;
+  if (!doc) return found;
+  for (const auto& block : doc->body) {
+    const word::Paragraph* p = block->para();
+    if (!p) continue;
+    for (const auto& obj : p->objects)
+      if (const Graphic* g = obj.as<Graphic>()) found.push_back(*g);
+  }
+  if (out) *out = std::move(*doc);
+  return found;
+}
+
+word::ChartSpec sample_chart() {
+  word::ChartSpec spec = word::ChartSpec::sample(word::ChartKind::Column);
+  spec.title = "Vendite";
+  return word::ChartSpec::normalized(spec);
+}
+
+TEST(DocxCharts, OwnChartComesBackEditableAndDrawn) {
+  const word::ChartSpec spec = sample_chart();
+  word::Document doc;
+  auto found = graphics_of(package(drawing(chart_graphic("rId7"), 300, 200, "Le vendite"),
+                                   {chart_rel("rId7", "charts/chart1.xml")},
+                                   {{"word/charts/chart1.xml", write_chart_xml(spec)}}),
+                           &doc);
+  ASSERT_EQ(found.size(), 1u);
+  const Graphic& g = found[0];
+  EXPECT_EQ(g.w, 300);
+  EXPECT_EQ(g.h, 200);
+  EXPECT_EQ(g.alt, "Le vendite");
+  EXPECT_TRUE(g.float_.alt.text.empty());
+  ASSERT_TRUE(g.graphic);
+  EXPECT_EQ(g.graphic->kind, word::GraphicKind::Chart);
+  EXPECT_FALSE(g.graphic->items.empty());
+  ASSERT_TRUE(g.graphic->chart);
+  EXPECT_EQ(*g.graphic->chart, spec);
+  EXPECT_FALSE(g.graphic->source) << "an editable chart is written again from its record";
+  EXPECT_FALSE(g.graphic->smart_art);
+}
+
+TEST(DocxCharts, ForeignChartIsDrawnAndKeptAsRead) {
+  // A part this system would not write the same way: drawn, not editable,
+  // its markup and the chart part kept for the writer.
+  std::string xml = write_chart_xml(sample_chart());
+  const std::string marker = "</c:chartSpace>";
+  ASSERT_NE(xml.find(marker), std::string::npos);
+  xml.insert(xml.find(marker), "<c:roundedCorners val=\"1\"/>");
+  word::Document doc;
+  auto found = graphics_of(package(drawing(chart_graphic("rId7")), {chart_rel("rId7", "charts/chart1.xml")},
+                                   {{"word/charts/chart1.xml", xml}}),
+                           &doc);
+  ASSERT_EQ(found.size(), 1u);
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_FALSE(g.items.empty());
+  EXPECT_FALSE(g.chart);
+  ASSERT_TRUE(g.source);
+  EXPECT_NE(g.source->xml.find("c:chart"), std::string::npos);
+  ASSERT_EQ(g.source->refs.size(), 1u);
+  EXPECT_EQ(g.source->refs[0].id, "rId7");
+  EXPECT_EQ(g.source->refs[0].target, "word/charts/chart1.xml");
+  EXPECT_FALSE(g.source->refs[0].external);
+  EXPECT_TRUE(doc.passthrough.contains("word/charts/chart1.xml"));
+}
+
+TEST(DocxCharts, ChartsThatCannotBeDrawn) {
+  struct Case {
+    const char* name;
+    std::vector<Rel> rels;
+    std::vector<std::pair<std::string, std::string>> parts;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"external chart", {{"rId7", std::string(kRels) + "chart", "http://example.com/c.xml", true}}, {}, true},
+      {"missing part", {chart_rel("rId7", "charts/chart9.xml")}, {}, false},
+      {"damaged part", {chart_rel("rId7", "charts/chart1.xml")}, {{"word/charts/chart1.xml", "<c:chartSpace"}}, true},
+      {"no relationship", {}, {}, false},
+      {"relationship of another type", {{"rId7", std::string(kRels) + "image", "media/a.png"}},
+       {{"word/media/a.png", "png"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto found = graphics_of(package(drawing(chart_graphic("rId7")), c.rels, c.parts));
+    ASSERT_EQ(found.size(), 1u);
+    const word::Graphic& g = *found[0].graphic;
+    EXPECT_EQ(g.kind, word::GraphicKind::Chart);
+    EXPECT_TRUE(g.items.empty());
+    EXPECT_FALSE(g.chart);
+    EXPECT_EQ(g.source.has_value(), c.kept);
+    if (c.name == std::string("external chart")) {
+      ASSERT_EQ(g.source->refs.size(), 1u);
+      EXPECT_TRUE(g.source->refs[0].external);
+      EXPECT_EQ(g.source->refs[0].target, "http://example.com/c.xml");
+    }
+  }
+}
+
+TEST(DocxCharts, OnePartAtOneSizeIsReadOnce) {
+  const std::string part = write_chart_xml(sample_chart());
+  const std::string runs = drawing(chart_graphic("rId7"), 300, 200) + drawing(chart_graphic("rId8"), 300, 200) +
+                           drawing(chart_graphic("rId7"), 150, 100);
+  auto found = graphics_of(package(runs, {chart_rel("rId7", "charts/chart1.xml"), chart_rel("rId8", "charts/chart1.xml")},
+                                   {{"word/charts/chart1.xml", part}}));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].graphic.get(), found[1].graphic.get());
+  EXPECT_NE(found[0].graphic.get(), found[2].graphic.get());
+  EXPECT_EQ(found[2].graphic->w, 150);
+  EXPECT_FALSE(found[2].graphic->items.empty());
+}
+
+TEST(DocxCharts, KeptMarkupUsesAtMost64Relationships) {
+  // The chart's relationship is external, so only the kept markup carries it.
+  for (int extra : {63, 64}) {
+    SCOPED_TRACE(extra);
+    std::vector<Rel> rels = {{"rId0", std::string(kRels) + "chart", "http://example.com/c.xml", true}};
+    std::string more;
+    for (int i = 1; i <= extra; ++i) {
+      rels.push_back({"rId" + std::to_string(i), std::string(kRels) + "hyperlink", "http://example.com/" +
+                                                                                       std::to_string(i), true});
+      more += "<a:hlinkClick r:id=\"rId" + std::to_string(i) + "\"/>";
+    }
+    auto found = graphics_of(package(drawing(chart_graphic("rId0", more)), rels, {}));
+    ASSERT_EQ(found.size(), 1u);
+    const word::Graphic& g = *found[0].graphic;
+    ASSERT_EQ(g.source.has_value(), extra == 63);
+    if (g.source) EXPECT_EQ(g.source->refs.size(), 64u);
+  }
+}
+
+// The five SmartArt parts as a document's writer would add them.
+class Parts : public SmartArtPartSink {
+ public:
+  std::vector<Rel> rels;
+  std::vector<std::pair<std::string, std::string>> parts;
+
+  std::optional<std::array<std::string, 5>> choose_part_names(const std::array<std::string_view, 5>& stems,
+                                                              std::string_view extension) override {
+    std::array<std::string, 5> names;
+    for (std::size_t i = 0; i < 5; ++i) names[i] = std::string(stems[i]) + "1" + std::string(extension);
+    return names;
+  }
+  std::string add_relationship(std::string_view type, std::string_view target) override {
+    for (const Rel& r : rels)
+      if (r.type == type && r.target == target) return r.id;
+    rels.push_back({"rId" + std::to_string(rels.size() + 10), std::string(type), std::string(target)});
+    return rels.back().id;
+  }
+  void add_part(std::string name, std::string bytes, std::string_view) override {
+    parts.emplace_back(std::move(name), std::move(bytes));
+  }
+};
+
+word::SmartArtSpec sample_diagram() {
+  return word::SmartArtSpec::sample(word::SmartArtLayout::BasicList).normalized();
+}
+
+TEST(DocxCharts, OwnDiagramComesBackEditable) {
+  Parts sink;
+  const word::SmartArtSpec spec = sample_diagram();
+  const std::string graphic = write_smartart_parts(sink, spec, 300, 200);
+  ASSERT_FALSE(graphic.empty());
+  auto found = graphics_of(package(drawing(graphic), sink.rels, sink.parts));
+  ASSERT_EQ(found.size(), 1u);
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_EQ(g.kind, word::GraphicKind::Diagram);
+  EXPECT_FALSE(g.items.empty());
+  ASSERT_TRUE(g.smart_art);
+  EXPECT_EQ(*g.smart_art, spec);
+  EXPECT_FALSE(g.source);
+  EXPECT_FALSE(g.chart);
+}
+
+TEST(DocxCharts, DiagramDrawingFoundByTheDigitsOfItsName) {
+  // A data part without its dataModelExt: the drawing part is the one whose
+  // name carries the same digits, and the diagram is drawn but kept as read.
+  Parts sink;
+  const std::string graphic = write_smartart_parts(sink, sample_diagram(), 300, 200);
+  for (auto& [name, bytes] : sink.parts) {
+    if (name != "word/diagrams/data1.xml") continue;
+    const auto at = bytes.find("<dsp:dataModelExt");
+    ASSERT_NE(at, std::string::npos);
+    bytes.erase(at, bytes.find("/>", at) + 2 - at);
+  }
+  auto found = graphics_of(package(drawing(graphic), sink.rels, sink.parts));
+  ASSERT_EQ(found.size(), 1u);
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_FALSE(g.items.empty());
+  EXPECT_FALSE(g.smart_art);
+  ASSERT_TRUE(g.source);
+  EXPECT_NE(g.source->xml.find("dgm:relIds"), std::string::npos);
+
+  // Renamed without digits, the data part finds no drawing.
+  std::string renamed_graphic = graphic;
+  for (Rel& r : sink.rels)
+    if (r.target.ends_with("data1.xml")) r.target = "diagrams/data.xml";
+  for (auto& [name, bytes] : sink.parts)
+    if (name == "word/diagrams/data1.xml") name = "word/diagrams/data.xml";
+  found = graphics_of(package(drawing(graphic), sink.rels, sink.parts));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].graphic->items.empty());
+  EXPECT_TRUE(found[0].graphic->source);
+}
+
+// ---- ink and charts of the newer family, inside mc:AlternateContent
+
+constexpr std::string_view kInkUri = "http://schemas.microsoft.com/office/word/2010/wordprocessingInk";
+const std::string kInkType = "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/inkml+xml\"/>";
+const std::string kInkXml = "<ink xmlns=\"http://www.w3.org/2003/InkML\"><trace>0 0, 10 10</trace></ink>";
+const Rel kInkRel = {"rId3", std::string(kRels) + "customXml", "ink/ink1.xml"};
+const Rel kPictureRel = {"rId4", std::string(kRels) + "image", "media/image1.png"};
+const std::pair<std::string, std::string> kPicture = {"word/media/image1.png", "\x89PNG-bytes"};
+
+std::string ink_drawing(std::string_view rel_id = "rId3") {
+  return "<w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+         "\"/><wp:docPr id=\"2\" name=\"Ink 1\" descr=\"firma\"/><a:graphic><a:graphicData uri=\"" +
+         std::string(kInkUri) + "\"><w14:contentPart r:id=\"" + std::string(rel_id) +
+         "\"/></a:graphicData></a:graphic></wp:inline></w:drawing>";
+}
+const std::string kVmlPicture =
+    "<w:pict><v:shape style=\"width:100pt;height:50pt\"><v:imagedata r:id=\"rId4\"/></v:shape></w:pict>";
+
+TEST(DocxInk, InkDrawingWithPictureFallback) {
+  const std::string runs = "<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\">" + ink_drawing() +
+                           "</mc:Choice><mc:Fallback>" + kVmlPicture + "</mc:Fallback></mc:AlternateContent></w:r>";
+  word::Document doc;
+  auto found = graphics_of(package(runs, {kInkRel, kPictureRel}, {{"word/ink/ink1.xml", kInkXml}, kPicture}, kInkType),
+                           &doc);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].alt, "firma");
+  const word::Graphic& g = *found[0].graphic;
+  EXPECT_EQ(g.kind, word::GraphicKind::Ink);
+  ASSERT_EQ(g.items.size(), 1u);
+  const auto* image = std::get_if<word::GraphicItem::Image>(&g.items[0].v);
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->media.empty()) << "the fallback picture shows the ink";
+  EXPECT_EQ(image->rect, (std::array<float, 4>{0, 0, 100, 50}));
+  ASSERT_TRUE(g.source);
+  EXPECT_TRUE(g.source->xml.starts_with("<mc:AlternateContent>")) << g.source->xml;
+  EXPECT_NE(g.source->xml.find("mc:Fallback"), std::string::npos);
+  EXPECT_EQ(g.source->refs.size(), 2u);
+  EXPECT_TRUE(doc.passthrough.contains("word/ink/ink1.xml"));
+}
+
+TEST(DocxInk, InkDrawingAloneAndItsRefusals) {
+  struct Case {
+    const char* name;
+    std::string runs;
+    std::string types;
+    bool object;
+  };
+  const std::vector<Case> cases = {
+      {"bare drawing", "<w:r>" + ink_drawing() + "</w:r>", kInkType, true},
+      {"not InkML", "<w:r>" + ink_drawing() + "</w:r>",
+       "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/xml\"/>", false},
+      {"no relationship", "<w:r>" + ink_drawing("rId9") + "</w:r>", kInkType, false},
+      {"content part", "<w:r><w:contentPart r:id=\"rId3\"/></w:r>", kInkType, true},
+      {"content part not InkML", "<w:r><w:contentPart r:id=\"rId3\"/></w:r>", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto found = graphics_of(package(c.runs, {kInkRel}, {{"word/ink/ink1.xml", kInkXml}}, c.types));
+    ASSERT_EQ(found.size(), c.object ? 1u : 0u);
+    if (!c.object) continue;
+    const word::Graphic& g = *found[0].graphic;
+    EXPECT_EQ(g.kind, word::GraphicKind::Ink);
+    ASSERT_TRUE(g.source);
+    ASSERT_EQ(g.source->refs.size(), 1u);
+    EXPECT_EQ(g.source->refs[0].target, "word/ink/ink1.xml");
+  }
+  // The ink drawing's box is an empty picture name over its extent.
+  auto found = graphics_of(package("<w:r>" + ink_drawing() + "</w:r>", {kInkRel}, {{"word/ink/ink1.xml", kInkXml}},
+                                   kInkType));
+  ASSERT_EQ(found.size(), 1u);
+  ASSERT_EQ(found[0].graphic->items.size(), 1u);
+  EXPECT_EQ(std::get<word::GraphicItem::Image>(found[0].graphic->items[0].v).media, "");
+}
+
+std::string chartex_alternate(std::string_view requires_attr, std::string_view fallback) {
+  return "<w:r><mc:AlternateContent><mc:Choice" + std::string(requires_attr) +
+         "><w:drawing><wp:inline><wp:extent cx=\"" + emu(120) + "\" cy=\"" + emu(80) +
+         "\"/><wp:docPr id=\"3\" name=\"Chart\"/><a:graphic><a:graphicData "
+         "uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\"><cx:chart r:id=\"rId5\"/>"
+         "</a:graphicData></a:graphic></wp:inline></w:drawing></mc:Choice><mc:Fallback>" +
+         std::string(fallback) + "</mc:Fallback></mc:AlternateContent></w:r>";
+}
+const std::string kFallbackPicture =
+    "<w:drawing><wp:inline><wp:extent cx=\"" + emu(120) + "\" cy=\"" + emu(80) +
+    "\"/><wp:docPr id=\"4\" name=\"p\" descr=\"grafico\"/><a:graphic><a:graphicData "
+    "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:blipFill><a:blip r:embed=\"rId4\"/>"
+    "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>";
+
+TEST(DocxInk, ChartOfTheNewerFamilyShowsItsFallbackPicture) {
+  const std::vector<Rel> rels = {{"rId5", "http://schemas.microsoft.com/office/2014/relationships/chartEx",
+                                  "charts/chartEx1.xml"},
+                                 kPictureRel};
+  const std::vector<std::pair<std::string, std::string>> parts = {{"word/charts/chartEx1.xml", "<cx:chartSpace/>"},
+                                                                    kPicture};
+  word::Document doc;
+  auto found = graphics_of(package(chartex_alternate(" Requires=\"cx\"", kFallbackPicture), rels, parts), &doc);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].alt, "grafico");
+  EXPECT_EQ(found[0].w, 120);
+  const word::Graphic& g = *found[0].graphic;
+  ASSERT_EQ(g.items.size(), 1u);
+  EXPECT_FALSE(std::get<word::GraphicItem::Image>(g.items[0].v).media.empty());
+  ASSERT_TRUE(g.source);
+  EXPECT_NE(g.source->xml.find("cx:chart"), std::string::npos);
+  EXPECT_TRUE(doc.passthrough.contains("word/charts/chartEx1.xml"));
+
+  // Without Requires the choice is the branch the caller reads, and it holds
+  // no drawing of its own; with a Requires of "?" the caller reads the
+  // fallback, a plain picture. A fallback that is no picture gives nothing.
+  for (const auto& [attr, objects] : {std::pair{"", 0u}, std::pair{" Requires=\"?\"", 1u}}) {
+    auto read = open_docx(package(chartex_alternate(attr, kFallbackPicture), rels, parts));
+    ASSERT_TRUE(read.has_value());
+    const word::Paragraph* p = read->body.at(0)->para();
+    ASSERT_EQ(p->objects.size(), objects) << attr;
+    if (objects) EXPECT_TRUE(p->objects[0].is<word::InlineObject::Image>());
+  }
+  EXPECT_TRUE(graphics_of(package(chartex_alternate(" Requires=\"cx\"", "<w:r><w:t>x</w:t></w:r>"), rels, parts))
+                  .empty());
+}
+
+// ---- what every drawing shares
+
+TEST(DocxDrawings, HiddenFlagAndEffectExtent) {
+  struct Case {
+    std::string doc_pr_extra, effect;
+    bool hidden;
+    std::array<float, 4> distances;
+  };
+  const std::vector<Case> cases = {
+      {" hidden=\"False\"", "", true, {0, 0, 0, 0}},
+      {" hidden=\"no\"", "", true, {0, 0, 0, 0}},
+      {" hidden=\"false\"", "", false, {0, 0, 0, 0}},
+      {"", "<wp:effectExtent l=\"-30000000\" t=\"12700\" r=\"30000000\" b=\"1in\"/>", false, {0, 1, 1584, 72}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc_pr_extra + c.effect);
+    const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) + "\"/>" +
+                             c.effect + "<wp:docPr id=\"1\" name=\"p\"" + c.doc_pr_extra +
+                             "/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rId4\"/>"
+                             "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    auto doc = open_docx(package(runs, {kPictureRel}, {kPicture}));
+    ASSERT_TRUE(doc.has_value());
+    const word::Paragraph* p = doc->body.at(0)->para();
+    ASSERT_EQ(p->objects.size(), 1u);
+    const auto* image = p->objects[0].as<word::InlineObject::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->float_.hidden, c.hidden);
+    EXPECT_EQ(image->float_.effect, c.distances);
+  }
+}
+
+TEST(DocxDrawings, PictureCropIsHeldWithinTheFrame) {
+  const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" "
+                           "name=\"p\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rId4\"/>"
+                           "<a:srcRect l=\"-5000\" t=\"25000\" r=\"150000\" b=\"x\"/></pic:blipFill></pic:pic>"
+                           "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  auto doc = open_docx(package(runs, {kPictureRel}, {kPicture}));
+  ASSERT_TRUE(doc.has_value());
+  const auto* image = doc->body.at(0)->para()->objects.at(0).as<word::InlineObject::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->crop, (std::array<float, 4>{0, 0.25f, 1, 0}));
+}
+
+TEST(DocxDrawings, RotatedPictureLosesWhatItsBoxAlreadyCovers) {
+  // A 100 x 50 picture turned 90 degrees sticks out 25 points above and
+  // below and falls 25 short at the sides: each distance loses (or gains)
+  // that much, never below 0; a distance of 0 stays 0.
+  const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                           "\"/><wp:effectExtent l=\"" + emu(30) + "\" t=\"0\" r=\"" + emu(10) + "\" b=\"" + emu(30) +
+                           "\"/><wp:docPr id=\"1\" name=\"p\"/><a:graphic><a:graphicData><pic:pic><pic:blipFill>"
+                           "<a:blip r:embed=\"rId4\"/></pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\"/></pic:spPr>"
+                           "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  auto doc = open_docx(package(runs, {kPictureRel}, {kPicture}));
+  ASSERT_TRUE(doc.has_value());
+  const auto* image = doc->body.at(0)->para()->objects.at(0).as<word::InlineObject::Image>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_FLOAT_EQ(image->float_.rot, 90);
+  const auto [dx, dy] = image->float_.rotated_extent(100, 50);
+  EXPECT_FLOAT_EQ(image->float_.effect[0], std::max(0.0f, 30 - dx));
+  EXPECT_FLOAT_EQ(image->float_.effect[1], 0);
+  EXPECT_FLOAT_EQ(image->float_.effect[2], std::max(0.0f, 10 - dx));
+  EXPECT_FLOAT_EQ(image->float_.effect[3], std::max(0.0f, 30 - dy));
+  EXPECT_FLOAT_EQ(dy, 25);
+  EXPECT_FLOAT_EQ(image->float_.effect[3], 5);
+}
+
+// ---- embedded objects
+
+TEST(DocxDrawings, EmbeddedObjectsShowTheirPicture) {
+  const Rel ole = {"rId6", std::string(kRels) + "oleObject", "embeddings/oleObject1.bin"};
+  const std::vector<std::pair<std::string, std::string>> parts = {kPicture, {"word/embeddings/oleObject1.bin", "OLE"}};
+  const std::string ole_object = "<o:OLEObject Type=\"Embed\" ProgID=\"Excel.Sheet.12\" ShapeID=\"_x0000_i1025\" "
+                                 "DrawAspect=\"Content\" ObjectID=\"_1\" r:id=\"rId6\"/>";
+  const std::string vml_box = "<v:shape style=\"width:40pt;height:20pt\"><v:textbox><w:txbxContent><w:p/>"
+                              "</w:txbxContent></v:textbox></v:shape>";
+  struct Case {
+    const char* name;
+    std::string inside;
+    bool picture, kept, object;
+  };
+  const std::vector<Case> cases = {
+      {"VML picture", "<v:shape style=\"width:40pt;height:20pt\"><v:imagedata r:id=\"rId4\"/></v:shape>" + ole_object,
+       true, true, true},
+      {"drawing picture", kFallbackPicture + ole_object, true, true, true},
+      {"VML text box", vml_box + ole_object, false, false, true},
+      {"nothing to show", ole_object, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = open_docx(package("<w:r><w:object>" + c.inside + "</w:object></w:r>", {kPictureRel, ole}, parts));
+    ASSERT_TRUE(read.has_value());
+    const auto& objects = read->body.at(0)->para()->objects;
+    ASSERT_EQ(objects.size(), c.object ? 1u : 0u);
+    if (!c.object) continue;
+    const auto* image = objects[0].as<word::InlineObject::Image>();
+    EXPECT_EQ(image != nullptr, c.picture);
+    if (!image) continue;
+    ASSERT_EQ(image->ole.has_value(), c.kept);
+    EXPECT_TRUE(image->ole->xml.starts_with("<w:object>")) << image->ole->xml;
+    ASSERT_EQ(image->ole->refs.size(), 2u);
+    EXPECT_EQ(image->ole->refs[1].target, "word/embeddings/oleObject1.bin");
+    EXPECT_TRUE(read->passthrough.contains("word/embeddings/oleObject1.bin"));
+  }
+}
+
+// ---- VML shapes
+
+std::vector<word::InlineObject> vml_objects(std::string_view pict) {
+  auto doc = open_docx(package("<w:r><w:pict>" + std::string(pict) + "</w:pict></w:r>", {kPictureRel}, {kPicture}));
+  EXPECT_TRUE(doc.has_value());
+  if (!doc) return {};
+  return doc->body.at(0)->para()->objects;
+}
+
+TEST(DocxVml, BasicShapes) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::optional<word::ShapeKind> kind;
+    std::optional<word::Rgb> fill, stroke;
+    float stroke_width;
+  };
+  const word::Rgb white(0xFF, 0xFF, 0xFF), black(0, 0, 0), red(0xFF, 0, 0);
+  const std::vector<Case> cases = {
+      {"rect defaults", "<v:rect style=\"width:40pt;height:20pt\"/>", word::ShapeKind::Rectangle, white, black, 0.75f},
+      {"oval colours", "<v:oval style=\"width:40pt;height:20pt\" fillcolor=\"red\" strokecolor=\"#000000\" "
+                       "strokeweight=\"2pt\"/>",
+       word::ShapeKind::Ellipse, red, black, 2},
+      {"roundrect unfilled", "<v:roundrect style=\"width:4pt;height:2pt\" filled=\"f\"/>",
+       word::ShapeKind::RoundedRectangle, std::nullopt, black, 0.75f},
+      {"neither filled nor stroked", "<v:rect style=\"width:4pt;height:2pt\" filled=\"false\" stroked=\"0\"/>",
+       std::nullopt, std::nullopt, std::nullopt, 0},
+      {"shape type by reference",
+       "<v:shapetype id=\"_x0000_t5\" o:spt=\"5\" fillcolor=\"#FF0000\"/><v:shape type=\"#_x0000_t5\" "
+       "style=\"width:4pt;height:2pt\" stroked=\"f\"/>",
+       word::ShapeKind::Triangle, red, std::nullopt, 0.75f},
+      {"unknown element", "<v:arc style=\"width:4pt;height:2pt\"/>", std::nullopt, std::nullopt, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto objects = vml_objects(c.xml);
+    ASSERT_EQ(objects.size(), c.kind ? 1u : 0u);
+    if (!c.kind) continue;
+    const auto* shape = objects[0].as<Shape>();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->kind, *c.kind);
+    EXPECT_EQ(shape->fill, c.fill);
+    EXPECT_EQ(shape->stroke, c.stroke);
+    EXPECT_FLOAT_EQ(shape->stroke_width, c.stroke_width);
+  }
+}
+
+TEST(DocxVml, LinesGroupsAndPictures) {
+  // A line drawn right to left is flipped, has no fill and keeps its arrows.
+  auto objects = vml_objects("<v:line from=\"50pt,10pt\" to=\"10pt,30pt\"><v:stroke endarrow=\"block\"/></v:line>");
+  ASSERT_EQ(objects.size(), 1u);
+  const auto* line = objects[0].as<Shape>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->kind, word::ShapeKind::Line);
+  EXPECT_FLOAT_EQ(line->w, 40);
+  EXPECT_FLOAT_EQ(line->h, 20);
+  EXPECT_TRUE(line->float_.flip_h);
+  EXPECT_FALSE(line->float_.flip_v);
+  EXPECT_FALSE(line->fill);
+  ASSERT_TRUE(line->extra);
+  EXPECT_FALSE(line->extra->arrow_start);
+  EXPECT_TRUE(line->extra->arrow_end);
+
+  // A group of 200 x 100 points over a 2000 x 1000 child space; a nested
+  // group's members are flattened into it.
+  objects = vml_objects(
+      "<v:group style=\"width:200pt;height:100pt\" coordsize=\"2000,1000\" coordorigin=\"0,0\">"
+      "<v:rect style=\"left:100;top:200;width:500;height:300\"/>"
+      "<v:group style=\"left:1000;top:0;width:1000;height:1000\" coordsize=\"100,100\">"
+      "<v:oval style=\"left:50;top:50;width:10;height:10;visibility:hidden\"/></v:group>"
+      "<v:shape style=\"left:0;top:0;width:100;height:100\"><v:imagedata r:id=\"rId4\" o:title=\"foto\"/></v:shape>"
+      "</v:group>");
+  ASSERT_EQ(objects.size(), 1u);
+  const auto* group = objects[0].as<word::InlineObject::Group>();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FLOAT_EQ(group->ch_w, 2000);
+  ASSERT_EQ(group->children.size(), 3u);
+  EXPECT_FLOAT_EQ(group->children[0].x, 100);
+  EXPECT_FLOAT_EQ(group->children[0].y, 200);
+  EXPECT_FLOAT_EQ(group->children[1].x, 1000 + 50 * 10);
+  EXPECT_FLOAT_EQ(group->children[1].y, 50 * 10);
+  const auto* oval = group->children[1].obj.as<Shape>();
+  ASSERT_NE(oval, nullptr);
+  EXPECT_FLOAT_EQ(oval->w, 100);
+  EXPECT_TRUE(oval->float_.hidden);
+  const auto* picture = group->children[2].obj.as<word::InlineObject::Image>();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->alt, "foto");
+
+  // An ellipse holding a text box keeps its kind; a plain shape becomes a text box.
+  objects = vml_objects(
+      "<v:oval style=\"width:40pt;height:20pt\"><v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:oval>"
+      "<v:shape style=\"width:40pt;height:20pt\"><v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></v:shape>");
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].as<Shape>()->kind, word::ShapeKind::Ellipse);
+  EXPECT_TRUE(objects[0].as<Shape>()->story);
+  EXPECT_EQ(objects[1].as<Shape>()->kind, word::ShapeKind::TextBox);
+}
+
+TEST(DocxVml, WordArtBecomesATextBoxStory) {
+  auto read = open_docx(package(
+      "<w:r><w:pict><v:shapetype id=\"_x0000_t144\" o:spt=\"144\"/><v:shape type=\"#_x0000_t144\" "
+      "style=\"width:200pt;height:40pt\" fillcolor=\"#00FF00\"><v:textpath style=\"font-family:&quot;Arial "
+      "Black&quot;\" string=\"Ciao mondo\"/></v:shape><v:shape style=\"width:20pt;height:4pt\"><v:textpath "
+      "on=\"f\" string=\"spento\"/></v:shape></w:pict></w:r>",
+      {}, {}));
+  ASSERT_TRUE(read.has_value());
+  const auto& objects = read->body.at(0)->para()->objects;
+  ASSERT_EQ(objects.size(), 1u) << "WordArt that is switched off is no shape of its own";
+  const auto* art = objects[0].as<Shape>();
+  ASSERT_NE(art, nullptr);
+  EXPECT_EQ(art->kind, word::ShapeKind::TextBox);
+  ASSERT_TRUE(art->story);
+  ASSERT_TRUE(art->extra && art->extra->warp);
+  EXPECT_EQ(*art->extra->warp, *word::TextWarp::from_preset("textArchUp"));
+  const word::BlockList* story = nullptr;
+  for (const auto& [id, part] : read->parts)
+    if (id == *art->story) story = &part.blocks;
+  ASSERT_NE(story, nullptr);
+  ASSERT_EQ(story->size(), 1u);
+  const word::Paragraph* p = story->at(0)->para();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->text, "Ciao mondo");
+  const word::CharProps& props = p->runs.at(0).props.get();
+  EXPECT_EQ(props.font, "Arial Black");
+  EXPECT_EQ(props.size, 30);
+  EXPECT_EQ(props.color, word::Color::of(word::Rgb(0, 0xFF, 0)));
+}
+
+// ---- media names
+
+TEST(DocxDrawings, MediaNamesComeFromThePartNames) {
+  auto picture = [](std::string_view id) {
+    return "<w:r><w:drawing><wp:inline><wp:extent cx=\"12700\" cy=\"12700\"/><wp:docPr id=\"1\" name=\"p\"/>"
+           "<a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"" +
+           std::string(id) + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  };
+  const std::string image = std::string(kRels) + "image";
+  const std::vector<Rel> rels = {{"rId1", image, "media/image1.png"},   {"rId2", image, "media/image1.png"},
+                                 {"rId3", image, "other/image1.png"},   {"rId4", image, "third/image1.png"},
+                                 {"rId5", image, "media/Bild \xC3\xA4.jpeg"}, {"rId6", image, "media/.emf"},
+                                 {"rId7", image, "media/picture"},      {"rId8", image, "more/picture"},
+                                 {"rId9", image, "media/missing.png"},  {"rId10", image, "http://example.com/a.png", true}};
+  std::string runs;
+  for (int i = 1; i <= 10; ++i) runs += picture("rId" + std::to_string(i));
+  auto doc = open_docx(package(runs, rels,
+                               {{"word/media/image1.png", "a"}, {"word/other/image1.png", "b"},
+                                {"word/third/image1.png", "c"}, {"word/media/Bild \xC3\xA4.jpeg", "d"},
+                                {"word/media/.emf", "e"}, {"word/media/picture", "f"}, {"word/more/picture", "g"}}));
+  ASSERT_TRUE(doc.has_value());
+  std::vector<std::string> names;
+  for (const auto& obj : doc->body.at(0)->para()->objects)
+    if (const auto* img = obj.as<word::InlineObject::Image>()) names.push_back(img->media);
+  const std::vector<std::string> expected = {"image1.png", "image1.png", "image1_2.png", "image1_3.png",
+                                             "Bild.jpeg",  "image.emf",  "picture",      "picture_2"};
+  EXPECT_EQ(names, expected) << "a missing part and an external target give no picture";
+  EXPECT_EQ(doc->media.size(), 7u);
+}
+
+// ---- WordprocessingML shapes
+
+// The one shape of a drawing holding `wsp` (the inside of a wps:wsp).
+std::optional<Shape> shape_of(std::string_view wsp, std::string_view name = "s") {
+  const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                           "\"/><wp:docPr id=\"5\" name=\"" + std::string(name) + "\"/><a:graphic><a:graphicData "
+                           "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" +
+                           std::string(wsp) + "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+  auto doc = open_docx(package(runs, {}, {}));
+  EXPECT_TRUE(doc.has_value());
+  if (!doc) return std::nullopt;
+  const word::Paragraph* p = doc->body.at(0)->para();
+  if (!p || p->objects.size() != 1 || !p->objects[0].as<Shape>()) return std::nullopt;
+  return *p->objects[0].as<Shape>();
+}
+
+std::string sp_pr(std::string_view preset, std::string_view more = "", std::string_view geometry_inside = "") {
+  return "<wps:spPr><a:prstGeom prst=\"" + std::string(preset) + "\">" + std::string(geometry_inside) +
+         "</a:prstGeom>" + std::string(more) + "</wps:spPr>";
+}
+const std::string kTextBox = "<wps:txbx><w:txbxContent><w:p><w:r><w:t>dentro</w:t></w:r></w:p></w:txbxContent></wps:txbx>";
+const std::string kBody = "<wps:bodyPr/>";
+
+TEST(DocxShapes, KindFromGeometryAndTextBox) {
+  struct Case {
+    const char* name;
+    std::string wsp;
+    word::ShapeKind kind;
+    bool story;
+  };
+  const std::vector<Case> cases = {
+      {"no properties", kBody, word::ShapeKind::Rectangle, false},
+      {"rectangle with text", sp_pr("rect") + kTextBox + kBody, word::ShapeKind::TextBox, true},
+      {"ellipse with text", sp_pr("ellipse") + kTextBox + kBody, word::ShapeKind::Ellipse, true},
+      {"txBox True", "<wps:cNvSpPr txBox=\"True\"/>" + sp_pr("ellipse") + kBody, word::ShapeKind::Ellipse, false},
+      {"txBox true", "<wps:cNvSpPr txBox=\"true\"/>" + sp_pr("ellipse") + kBody, word::ShapeKind::TextBox, false},
+      {"triangle", sp_pr("triangle") + kBody, word::ShapeKind::Triangle, false},
+      {"custom geometry over a triangle",
+       sp_pr("triangle",
+             "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo>"
+             "<a:pt x=\"100\" y=\"100\"/></a:lnTo></a:path></a:pathLst></a:custGeom>") +
+           kBody,
+       word::ShapeKind::Freeform, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Shape> shape = shape_of(c.wsp);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->kind, c.kind);
+    EXPECT_EQ(shape->story.has_value(), c.story);
+    EXPECT_EQ(shape->freeform.has_value(), c.kind == word::ShapeKind::Freeform);
+  }
+}
+
+TEST(DocxShapes, InkStrokesKeepToolAndOrderFromTheirName) {
+  const std::string freeform =
+      sp_pr("rect",
+            "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo>"
+            "<a:pt x=\"100\" y=\"100\"/></a:lnTo></a:path></a:pathLst></a:custGeom>") +
+      kBody;
+  std::optional<Shape> shape = shape_of(freeform, "Ink Pencil 1 #12");
+  ASSERT_TRUE(shape && shape->freeform);
+  EXPECT_EQ(shape->freeform->ink, word::InkTool::Pencil);
+  EXPECT_EQ(shape->freeform->order, 12u);
+  shape = shape_of(freeform, "ink Pencil 1 #12");
+  ASSERT_TRUE(shape && shape->freeform);
+  EXPECT_FALSE(shape->freeform->ink);
+  EXPECT_FALSE(shape->freeform->order);
+}
+
+TEST(DocxShapes, PaintOutlineCornerAndArrows) {
+  const std::string style =
+      "<wps:style><a:lnRef idx=\"1\"><a:srgbClr val=\"112233\"/></a:lnRef><a:fillRef idx=\"1\"><a:srgbClr "
+      "val=\"445566\"/></a:fillRef><a:effectRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:effectRef><a:fontRef "
+      "idx=\"minor\"/></wps:style>";
+  // Style paint only.
+  std::optional<Shape> shape = shape_of(style + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->fill, word::Rgb(0x44, 0x55, 0x66));
+  EXPECT_EQ(shape->stroke, word::Rgb(0x11, 0x22, 0x33));
+
+  // Own paint over the style's; a connector loses its fill.
+  const std::string own = "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln w=\"25400\"><a:solidFill>"
+                          "<a:srgbClr val=\"00FF00\"/></a:solidFill><a:prstDash val=\"dash\"/><a:headEnd "
+                          "type=\"none\"/><a:tailEnd type=\"triangle\"/></a:ln>";
+  shape = shape_of(sp_pr("rect", own) + style + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->fill, word::Rgb(0xFF, 0, 0));
+  EXPECT_EQ(shape->stroke, word::Rgb(0, 0xFF, 0));
+  EXPECT_FLOAT_EQ(shape->stroke_width, 2);
+  ASSERT_TRUE(shape->extra);
+  EXPECT_FALSE(shape->extra->arrow_start);
+  EXPECT_TRUE(shape->extra->arrow_end);
+  EXPECT_EQ(shape->extra->dash.kind, word::LineDashKind::Dash);
+  shape = shape_of(sp_pr("straightConnector1", own) + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_EQ(shape->kind, word::ShapeKind::StraightConnector);
+  EXPECT_FALSE(shape->fill);
+  EXPECT_TRUE(shape->stroke);
+
+  // Rounded corners: none without a guide, clamped to 50000.
+  shape = shape_of(sp_pr("roundRect") + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_TRUE(!shape->extra || !shape->extra->corner);
+  shape = shape_of(sp_pr("roundRect", "", "<a:avLst><a:gd name=\"adj\" fmla=\"val 70000\"/></a:avLst>") + kBody);
+  ASSERT_TRUE(shape && shape->extra && shape->extra->corner);
+  EXPECT_EQ(*shape->extra->corner, 50000);
+
+  // An explicit a:noFill wins over the style.
+  shape = shape_of(sp_pr("rect", "<a:noFill/><a:ln><a:noFill/></a:ln>") + style + kBody);
+  ASSERT_TRUE(shape);
+  EXPECT_FALSE(shape->fill);
+  EXPECT_FALSE(shape->stroke);
+  EXPECT_EQ(shape->stroke_width, 0);
+}
+
+}  // namespace
+}  // namespace tavix
