@@ -263,6 +263,26 @@ TEST(DocxWriterModel, ChartsAndDiagramsGetTheirOwnParts) {
   EXPECT_NE(document_rels.find("charts/chart1.xml"), std::string::npos);
   EXPECT_EQ(diagram_parts, 5u);
   EXPECT_NE(document_rels.find("diagrams/data1.xml"), std::string::npos);
+  // Read back, both are the editable chart and diagram again.
+  auto read = open_docx(*written);
+  ASSERT_TRUE(read.has_value()) << read.error().text();
+  std::size_t charts = 0, diagrams = 0;
+  for (StoryRef story : read->story_list()) {
+    const BlockList* blocks = read->story(story);
+    if (!blocks) continue;
+    for (const SharedBlock& b : *blocks) {
+      Block::for_each_paragraph(*b, [&](const Paragraph& p) {
+        for (const InlineObject& o : p.objects) {
+          const auto* gr = o.as<InlineObject::Graphic>();
+          if (!gr || !gr->graphic) continue;
+          if (gr->graphic->chart && *gr->graphic->chart == chart) ++charts;
+          if (gr->graphic->smart_art) ++diagrams;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(charts, 1u);
+  EXPECT_EQ(diagrams, 1u);
 }
 
 TEST(DocxWriterModel, MovesKeepTheirNames) {
