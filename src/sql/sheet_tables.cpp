@@ -1,0 +1,128 @@
+// The document's sheets as tables for SQL: which cells, which column names,
+// which SQL values.
+#include <charconv>
+#include <string>
+
+#include "sheet/core/ref.h"
+#include "sheet/core/text.h"
+#include "sheet/engine/queries.h"
+#include "src/licenze/licenze.h"
+#include "src/sql/sql.h"
+
+namespace tavix::sql {
+
+namespace {
+
+bool blank_text(const Value& v) { return v.is_text() && trim_unicode(v.as_text()).empty(); }
+
+SqlValue cell_value(const Workbook& book, const Sheet& sheet, uint32_t row, uint32_t col) {
+  const Value v = sheet.value_at(row, col);
+  switch (v.kind()) {
+    case ValueKind::Bool: return int64_t(v.as_bool() ? 1 : 0);
+    case ValueKind::Text:
+      if (trim_unicode(v.as_text()).empty()) return std::monostate{};
+      return std::string(v.as_text());
+    case ValueKind::Number: {
+      // The grid text decides: a number shown as d/m/yyyy is a date.
+      if (auto iso = licenze::iso_date_from_text(grid_cell_text(book, sheet, row, col))) return std::move(*iso);
+      return v.as_number();
+    }
+    case ValueKind::Empty:
+    case ValueKind::Error:
+    case ValueKind::Array: return std::monostate{};
+  }
+  return std::monostate{};
+}
+
+std::string decimal(uint64_t n) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  return std::string(digits, end);
+}
+
+}  // namespace
+
+std::vector<Value> header_row_values(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row,
+                                     uint32_t first_col, uint32_t last_col) {
+  std::vector<Value> out;
+  const Sheet* s = doc.find_sheet(sheet);
+  for (uint32_t c = first_col; c <= last_col; ++c) out.push_back(s ? s->value_at(row, c) : Value());
+  return out;
+}
+
+SqlValue sql_value_of_cell(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col) {
+  const Sheet* s = doc.find_sheet(sheet);
+  if (!s) return std::monostate{};
+  return cell_value(doc.workbook(), *s, row, col);
+}
+
+std::string quote_column_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  out += '"';
+  return out;
+}
+
+std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const doc::CompositeDocument& doc,
+                                                                         std::string_view excluded, bool english) {
+  std::vector<SheetTable> tables;
+  const Workbook& book = doc.workbook();
+  for (std::size_t i = 0; i < book.sheets.size(); ++i) {
+    const Sheet& sheet = *book.sheets[i];
+    if (sheet.name == excluded) continue;
+    const std::optional<RangeRef> used = sheet.used_range();
+    if (!used) continue;
+    const uint32_t r0 = used->start.row, r1 = used->end.row, c0 = used->start.col, c1 = used->end.col;
+    const uint64_t cells = used->rows() * used->cols();
+    if (cells > kMaxSheetTableCells) {
+      const std::string n = decimal(cells), max = decimal(kMaxSheetTableCells);
+      return std::unexpected(english ? "The sheet " + sheet.name + " is too large for SQL queries: its used area has " +
+                                           n + " cells, at most " + max + " are read."
+                                     : "Il foglio " + sheet.name +
+                                           " è troppo grande per le query SQL: la sua area usata ha " + n +
+                                           " celle, se ne leggono al massimo " + max + ".");
+    }
+    SheetTable table;
+    table.name = sheet.name;
+
+    const std::vector<Value> first = header_row_values(doc, sheet.name, r0, c0, c1);
+    bool some_text = false, only_texts = true;
+    for (const Value& v : first) {
+      if (v.is_text() && !blank_text(v)) some_text = true;
+      if (!v.is_empty() && !v.is_text()) only_texts = false;
+    }
+    const bool header = some_text && only_texts;
+
+    for (uint32_t c = c0; c <= c1; ++c) {
+      const Value& h = first[c - c0];
+      std::string name;
+      if (header && h.is_text() && !blank_text(h)) name = std::string(trim_unicode(h.as_text()));
+      if (name.empty()) name = column_letters(c);
+      for (const std::string& earlier : table.columns) {
+        if (equals_ascii_caseless(earlier, name)) {
+          name += "_" + column_letters(c);
+          break;
+        }
+      }
+      table.columns.push_back(std::move(name));
+    }
+
+    for (uint32_t r = header ? r0 + 1 : r0; r <= r1 && r >= r0; ++r) {
+      std::vector<SqlValue> row;
+      row.reserve(table.columns.size());
+      bool all_null = true;
+      for (uint32_t c = c0; c <= c1; ++c) {
+        row.push_back(cell_value(book, sheet, r, c));
+        if (!std::holds_alternative<std::monostate>(row.back())) all_null = false;
+      }
+      if (!all_null) table.rows.push_back(std::move(row));
+    }
+    tables.push_back(std::move(table));
+  }
+  return tables;
+}
+
+}  // namespace tavix::sql
