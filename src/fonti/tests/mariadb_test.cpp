@@ -24,7 +24,7 @@ class MariaDb : public ::testing::Test {
     auto& server = mariadb_server();
     if (!server.running()) return;
     const std::string error = server.admin(
-        "CREATE DATABASE negozio;"
+        "CREATE DATABASE negozio; USE negozio;"
         "CREATE USER 'tavix'@'127.0.0.1' IDENTIFIED BY 's3gr3to pw';"
         "GRANT ALL ON negozio.* TO 'tavix'@'127.0.0.1';"
         "CREATE USER 'solo_tls'@'127.0.0.1' IDENTIFIED BY 'altro' REQUIRE SSL;"
