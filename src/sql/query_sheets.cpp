@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet/core/text.h"
 #include "src/fonti/connectors.h"
 #include "src/sql/sql.h"
 
@@ -16,14 +17,23 @@ struct DbCloser {
 };
 using Db = std::unique_ptr<sqlite3, DbCloser>;
 
+// Pragmas that only describe the tables, whatever their argument.
+bool describing_pragma(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"table_info", "table_xinfo", "table_list", "index_list",
+                                                "index_info", "index_xinfo", "foreign_key_list"};
+  for (std::string_view n : kNames)
+    if (equals_ascii_caseless(n, name)) return true;
+  return false;
+}
+
 // The user's SQL may read and compute, and even change the private tables,
 // but not reach files (ATTACH), load code or change the connection's
 // settings (a pragma with a value).
-int authorize(void*, int action, const char* /*arg1*/, const char* arg2, const char*, const char*) {
+int authorize(void*, int action, const char* arg1, const char* arg2, const char*, const char*) {
   switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH: return SQLITE_DENY;
-    case SQLITE_PRAGMA: return arg2 == nullptr ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_PRAGMA: return arg2 == nullptr || (arg1 && describing_pragma(arg1)) ? SQLITE_OK : SQLITE_DENY;
     default: return SQLITE_OK;
   }
 }

@@ -34,7 +34,20 @@ inline void type_rows(doc::CompositeDocument& doc, const std::string& sheet,
                       const std::vector<std::vector<std::string>>& rows, uint32_t row0 = 0, uint32_t col0 = 0) {
   for (std::size_t r = 0; r < rows.size(); ++r)
     for (std::size_t c = 0; c < rows[r].size(); ++c)
-      if (!rows[r][c].empty()) ASSERT_TRUE(doc.set_cell(sheet, uint32_t(row0 + r), uint32_t(col0 + c), rows[r][c]));
+      if (!rows[r][c].empty()) {
+        ASSERT_TRUE(doc.set_cell(sheet, uint32_t(row0 + r), uint32_t(col0 + c), rows[r][c]));
+      }
+}
+
+// A new sheet shown after the active view of the document's workbook block.
+inline void add_sheet(doc::CompositeDocument& doc, const std::string& name) {
+  for (std::size_t b = 0; b < doc.blocks.size(); ++b) {
+    if (doc.blocks[b].sheet()) {
+      ASSERT_TRUE(doc.add_sheet_view(b, name));
+      return;
+    }
+  }
+  FAIL() << "no workbook block";
 }
 
 inline Value value_at(const doc::CompositeDocument& doc, const std::string& sheet, uint32_t row, uint32_t col) {
