@@ -62,6 +62,19 @@
 //       read a Word file and write its text as one JSON object: paragraphs
 //       with style, heading level and list label, tables, notes, comments,
 //       headers, footers, picture sizes and sections.
+//   tavix-bench sql-sheets FILE QUERY
+//       open a workbook file of any kind the program reads and run QUERY
+//       over its sheets as the SQL query blocks do (each sheet a table).
+//       {"ms" (tables built and filled, query run), "open_ms", "tables_ms"
+//        (the sheets read into tables), "truncated", "columns": [...],
+//        "rows": [[...], ...]}
+//   tavix-bench source-import KIND HOST PORT DATABASE USER QUERY
+//       import QUERY from a data source as the import job does (at most
+//       20,000 rows); KIND sqlite (HOST is the file), mysql, sqlserver or
+//       oracle; the password from TAVIX_SOURCE_PASSWORD, never an argument;
+//       a PORT that is not a number from 0 to 65535 is an error.
+//       {"ms", "truncated", "columns", "rows"}: values as the import writes
+//       them into cells (numbers, texts, dates as serials, NULL as null).
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -111,6 +124,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench/generated_workbooks.h"
+#include "bench/tavix_bench_sources.h"
 #include "bench/word_documents.h"
 
 namespace {
@@ -131,7 +145,10 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-open FILE\n"
     "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-pages FILE\n"
-    "       tavix-bench doc-text FILE\n";
+    "       tavix-bench doc-text FILE\n"
+    "       tavix-bench sql-sheets FILE QUERY\n"
+    "       tavix-bench source-import sqlite|mysql|sqlserver|oracle HOST PORT DATABASE USER QUERY\n"
+    "           (the password from TAVIX_SOURCE_PASSWORD; for sqlite HOST is the file)\n";
 
 constexpr int kFailed = 1;
 
@@ -941,6 +958,8 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-pages") return doc_pages_command(args);
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
+  if (command == "sql-sheets") return bench::sql_sheets_command(args);
+  if (command == "source-import") return bench::source_import_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }
