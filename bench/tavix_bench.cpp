@@ -66,8 +66,9 @@
 //       open a workbook file of any kind the program reads and run QUERY
 //       over its sheets as the SQL query blocks do (each sheet a table).
 //       {"ms" (tables built and filled, query run), "open_ms", "tables_ms"
-//        (the sheets read into tables), "truncated", "columns": [...],
-//        "rows": [[...], ...]}
+//        (the sheets read into tables), "build_ms" (tables_ms and the
+//        database filled), "query_ms" (the statement run and its rows
+//        read), "truncated", "columns": [...], "rows": [[...], ...]}
 //   tavix-bench source-import KIND HOST PORT DATABASE USER QUERY
 //       import QUERY from a data source as the import job does (at most
 //       20,000 rows); KIND sqlite (HOST is the file), mysql, sqlserver or

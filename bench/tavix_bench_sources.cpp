@@ -73,7 +73,14 @@ int sql_sheets_command(const std::vector<std::string>& args) {
     return 1;
   }
   const double tables_ms = ms_since(run);
-  auto result = sql::run_sheet_query(*tables, args[1], false);
+  auto db = sql::build_sheet_database(*tables);
+  if (!db) {
+    std::fprintf(stderr, "tavix-bench: %s\n", db.error().c_str());
+    return 1;
+  }
+  const double build_ms = ms_since(run);
+  const Clock::time_point query = Clock::now();
+  auto result = sql::run_query(*db, args[1], false);
   if (!result) {
     std::fprintf(stderr, "tavix-bench: %s\n", result.error().c_str());
     return 1;
@@ -82,6 +89,8 @@ int sql_sheets_command(const std::vector<std::string>& args) {
   line["ms"] = ms_since(run);  // the query run: tables built and filled, statement run
   line["open_ms"] = open_ms;
   line["tables_ms"] = tables_ms;
+  line["build_ms"] = build_ms;
+  line["query_ms"] = ms_since(query);
   line["truncated"] = result->truncated;
   print_table(std::move(line), result->columns, result->rows);
   return 0;

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "sheet/core/text.h"
@@ -129,13 +130,29 @@ doc::SheetView* find_sheet_view(doc::CompositeDocument& doc, std::string_view na
   return found;
 }
 
-std::expected<QueryRows, std::string> run_sheet_query(const std::vector<SheetTable>& tables, std::string_view sql,
-                                                      bool english) {
+SheetDatabase::SheetDatabase(SheetDatabase&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+SheetDatabase& SheetDatabase::operator=(SheetDatabase&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close_v2(db_);
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+SheetDatabase::~SheetDatabase() { sqlite3_close_v2(db_); }
+
+std::expected<SheetDatabase, std::string> build_sheet_database(const std::vector<SheetTable>& tables) {
   auto db = open_private_database();
   if (!db) return std::unexpected(db.error());
   for (const SheetTable& table : tables)
     if (auto r = fill_table(db->get(), table); !r) return std::unexpected(r.error());
-  auto prepared = fonti::prepare_single_statement(db->get(), sql);
+  return SheetDatabase(db->release());
+}
+
+std::expected<QueryRows, std::string> run_query(SheetDatabase& database, std::string_view sql, bool english) {
+  sqlite3* db = database.db_;
+  auto prepared = fonti::prepare_single_statement(db, sql);
   if (!prepared) return std::unexpected(prepared.error());
   sqlite3_stmt* stmt = prepared->get();
   const int columns = stmt ? sqlite3_column_count(stmt) : 0;
@@ -152,7 +169,7 @@ std::expected<QueryRows, std::string> run_sheet_query(const std::vector<SheetTab
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return std::unexpected(message(db->get()));
+    if (rc != SQLITE_ROW) return std::unexpected(message(db));
     if (out.rows.size() == kMaxQueryRows) {
       out.truncated = true;
       break;
@@ -160,6 +177,13 @@ std::expected<QueryRows, std::string> run_sheet_query(const std::vector<SheetTab
     out.rows.push_back(fonti::sqlite_row_values(stmt, columns));
   }
   return out;
+}
+
+std::expected<QueryRows, std::string> run_sheet_query(const std::vector<SheetTable>& tables, std::string_view sql,
+                                                      bool english) {
+  auto db = build_sheet_database(tables);
+  if (!db) return std::unexpected(db.error());
+  return run_query(*db, sql, english);
 }
 
 std::expected<QueryOutcome, std::string> query_sheets(doc::CompositeDocument& doc, std::string_view sheet,

@@ -32,6 +32,8 @@
 #include "src/doc/document.h"
 #include "src/fonti/fonti.h"
 
+struct sqlite3;
+
 namespace tavix::sql {
 
 // At most this many result rows are read; the rest is never stepped.
@@ -87,6 +89,28 @@ struct QueryRows {
   std::vector<std::vector<fonti::ExtValue>> rows;
   bool truncated = false;
 };
+
+// The private database holding the tables, for one run.
+class SheetDatabase {
+ public:
+  SheetDatabase(SheetDatabase&&) noexcept;
+  SheetDatabase& operator=(SheetDatabase&&) noexcept;
+  ~SheetDatabase();
+
+ private:
+  friend std::expected<SheetDatabase, std::string> build_sheet_database(const std::vector<SheetTable>&);
+  friend std::expected<QueryRows, std::string> run_query(SheetDatabase&, std::string_view, bool);
+  explicit SheetDatabase(::sqlite3* db) : db_(db) {}
+  ::sqlite3* db_ = nullptr;
+};
+
+// A new in-memory database with one table per sheet table, each filled in
+// its own transaction.
+std::expected<SheetDatabase, std::string> build_sheet_database(const std::vector<SheetTable>& tables);
+// The one statement of `sql` run on it.
+std::expected<QueryRows, std::string> run_query(SheetDatabase& db, std::string_view sql, bool english);
+
+// Both in one.
 std::expected<QueryRows, std::string> run_sheet_query(const std::vector<SheetTable>& tables, std::string_view sql,
                                                       bool english);
 

@@ -195,8 +195,10 @@ TEST_F(MariaDb, TlsIsRequiredAndVerified) {
   // ... unless the source trusts the server's own certificate.
   Source trusting = source();
   trusting.trust_server_certificate = true;
-  auto trusted = mysql_fetch(trusting, kPassword, "SELECT 1", 20);
+  auto trusted = mysql_fetch(trusting, kPassword, "SHOW SESSION STATUS LIKE 'Ssl_cipher'", 20);
   ASSERT_TRUE(trusted) << trusted.error();
+  ASSERT_EQ(trusted->rows.size(), 1u);
+  EXPECT_NE(std::get<std::string>(trusted->rows[0].at(1)), "");  // still encrypted
 
   // The right authority, but a host name the certificate does not name.
   setenv("SSL_CERT_FILE", mariadb_server().ca_file().c_str(), 1);

@@ -1,0 +1,118 @@
+// The MySQL/MariaDB connector against a stand-in server that offers no TLS:
+// it sends a protocol-10 greeting without the SSL capability, reads what
+// the client answers and hangs up, counting the connections it took.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "sheet/core/text.h"
+#include "src/fonti/connectors.h"
+
+namespace tavix::fonti {
+namespace {
+
+class PlainServer {
+ public:
+  PlainServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    listen(fd_, 4);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PlainServer() {
+    stop_ = true;
+    thread_.join();
+    close(fd_);
+  }
+  uint16_t port() const { return port_; }
+  int connections() const { return connections_; }
+
+ private:
+  static std::string greeting() {
+    std::string p;
+    p += char(10);                       // protocol version
+    p += std::string("5.5.5-10.11.0-stand-in") + '\0';
+    p += std::string("\x01\x00\x00\x00", 4);  // connection id
+    p += "abcdefgh";                     // scramble, first part
+    p += '\0';
+    p += std::string("\x01\xa2", 2);     // capabilities: long password, 4.1, transactions, secure; no SSL
+    p += char(45);                       // utf8mb4
+    p += std::string("\x02\x00", 2);     // status
+    p += std::string("\x08\x00", 2);     // capabilities, upper: plugin auth
+    p += char(21);                       // scramble length
+    p += std::string(10, '\0');
+    p += std::string("ijklmnopqrst") + '\0';
+    p += std::string("mysql_native_password") + '\0';
+    std::string packet;
+    packet += char(p.size() & 0xff);
+    packet += char((p.size() >> 8) & 0xff);
+    packet += char(0);
+    packet += char(0);  // sequence
+    return packet + p;
+  }
+
+  void serve() {
+    while (!stop_) {
+      pollfd pfd{fd_, POLLIN, 0};
+      if (poll(&pfd, 1, 50) <= 0) continue;
+      const int client = accept(fd_, nullptr, nullptr);
+      if (client < 0) continue;
+      ++connections_;
+      const std::string g = greeting();
+      (void)!write(client, g.data(), g.size());
+      pollfd cfd{client, POLLIN, 0};
+      if (poll(&cfd, 1, 2000) > 0) {
+        char buffer[512];
+        (void)!read(client, buffer, sizeof buffer);
+      }
+      close(client);
+    }
+  }
+
+  int fd_ = -1;
+  uint16_t port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
+  std::thread thread_;
+};
+
+Source source(uint16_t port) {
+  Source s;
+  s.kind = SourceKind::MySql;
+  s.server = "127.0.0.1";
+  s.port = port;
+  s.user = "u";
+  return s;
+}
+
+TEST(MySqlWithoutTls, IsNotReachedInTheClearUnlessTheSourceTrustsTheServer) {
+  PlainServer server;
+  auto refused = mysql_fetch(source(server.port()), "pw", "SELECT 1", 20);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(tavix::ascii_lower(refused.error()).find("ssl"), std::string::npos) << refused.error();
+  EXPECT_EQ(server.connections(), 1) << refused.error();
+
+  Source trusting = source(server.port());
+  trusting.trust_server_certificate = true;
+  auto second = mysql_fetch(trusting, "pw", "SELECT 1", 20);
+  // The login went out unencrypted (the stand-in then hangs up): the
+  // failure is the lost connection, not the missing TLS.
+  ASSERT_FALSE(second);
+  EXPECT_EQ(tavix::ascii_lower(second.error()).find("ssl"), std::string::npos) << second.error();
+  EXPECT_GE(server.connections(), 2);
+}
+
+}  // namespace
+}  // namespace tavix::fonti
