@@ -55,6 +55,64 @@ using MySqlValue = std::variant<std::monostate, MySqlBytes, int64_t, uint64_t, f
 // (character set 63). Never fails.
 ExtValue mysql_value(const MySqlValue& value, uint8_t type_code, bool binary);
 
+// --- SQL Server values (sqlserver_values.cpp), as a TDS client delivers
+// them, typed by their data type. Dates count days from 0001-01-01 (date,
+// datetime2, datetimeoffset) or from 1900-01-01 (datetime, smalldatetime);
+// times count units of 10^-scale seconds from midnight.
+struct SqlServerMoney {
+  int64_t ten_thousandths = 0;  // money and smallmoney: the stored integer
+};
+struct SqlServerDecimal {
+  bool negative = false;
+  __extension__ unsigned __int128 magnitude = 0;  // the digits as one integer
+  uint8_t scale = 0;
+};
+// uniqueidentifier: the 16 bytes in the order the text form shows them
+// (the client has already turned the first three groups around).
+struct SqlServerGuid {
+  uint8_t bytes[16] = {};
+};
+struct SqlServerXml {
+  std::string text;
+};
+struct SqlServerBinary {
+  uint64_t length = 0;
+};
+struct SqlServerDate {
+  int32_t days = 0;
+};
+struct SqlServerDateTime {  // datetime
+  int32_t days = 0;
+  uint32_t three_hundredths = 0;  // 1/300 seconds since midnight
+};
+struct SqlServerSmallDateTime {
+  uint16_t days = 0;
+  uint16_t minutes = 0;
+};
+struct SqlServerTime {
+  uint64_t units = 0;  // 10^-scale seconds since midnight
+  uint8_t scale = 7;
+};
+struct SqlServerDateTime2 {
+  SqlServerDate date;
+  SqlServerTime time;
+};
+struct SqlServerDateTimeOffset {
+  SqlServerDateTime2 utc;  // the stored universal time
+  int16_t offset_minutes = 0;
+};
+// NULL, tinyint to bigint, real, float, money, decimal, bit, the character
+// types, uniqueidentifier, xml, the binary types, and the date and time
+// types; an sql_variant arrives as the value it holds.
+using SqlServerValue =
+    std::variant<std::monostate, int64_t, float, double, SqlServerMoney, SqlServerDecimal, bool, std::string,
+                 SqlServerGuid, SqlServerXml, SqlServerBinary, SqlServerDate, SqlServerDateTime, SqlServerSmallDateTime,
+                 SqlServerDateTime2, SqlServerDateTimeOffset, SqlServerTime>;
+
+// One SQL Server value as an ExtValue; never fails (a date or time that is
+// not a calendar date or time gives Empty).
+ExtValue sqlserver_value(const SqlServerValue& value);
+
 // --- SQL Server and Oracle: built in their own files; the job calls them
 // through these names. Both take the interface language for their own
 // messages (the time-out, the client-library hint).

@@ -91,10 +91,12 @@ std::expected<Connection, std::string> connect_once(const Source& source, const 
 std::expected<Connection, std::string> mysql_connect(const Source& source, const std::string& password) {
   auto first = connect_once(source, password, true);
   if (first) return first;
-  // A server without TLS support is reached again without TLS only when
-  // the source trusts the server anyway: a refusal of TLS cannot be told
-  // from an attacker's on the way, and without the flag the user asked for
-  // a verified, encrypted session.
+  // A server without TLS support is reached without TLS only when the
+  // source trusts the server anyway: a refusal of TLS cannot be told from
+  // an attacker's on the way, and without the flag the user asked for a
+  // verified, encrypted session. (With verification off the client itself
+  // already goes on unencrypted when the server offers no TLS; the second
+  // attempt covers a client that refuses instead.)
   const std::string lower = lower_ascii(first.error());
   const bool no_tls_support = lower.find("support") != std::string::npos &&
                               (lower.find("tls") != std::string::npos || lower.find("ssl") != std::string::npos);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sheet/core/ref.h"
+#include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
 #include "src/sql/sql.h"
 
@@ -29,6 +30,20 @@ struct ColumnMarks {
   bool is_numeric = false;
   bool all_integers = true;
 };
+
+// The document's set_cell drops trailing white space as an artefact of
+// typing; a value read from a database keeps it, so such a text goes in
+// through the command itself.
+void put_cell(doc::CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col,
+              const std::string& input) {
+  if (trim_unicode_end(input).size() == input.size()) {
+    (void)doc.set_cell(sheet, row, col, input);
+    return;
+  }
+  const CellRef cell{row, col};
+  (void)doc.run_sheet_command(sheet, row, col, RangeRef::single(cell), "cell.set",
+                              JsonValue{{"cell", cell.to_a1()}, {"input", input}});
+}
 
 }  // namespace
 
@@ -77,7 +92,7 @@ void write_query_result(doc::CompositeDocument& doc, std::string_view sheet, con
   std::vector<ColumnMarks> marks(n);
   for (std::size_t c = 0; c < n; ++c) {
     marks[c].width_measure = utf8::count(columns[c]);
-    (void)doc.set_cell(sheet, 0, uint32_t(c), "'" + columns[c]);
+    put_cell(doc, sheet, 0, uint32_t(c), "'" + columns[c]);
   }
 
   // 3. Values.
@@ -101,7 +116,7 @@ void write_query_result(doc::CompositeDocument& doc, std::string_view sheet, con
       std::size_t length = mark.is_date ? (mark.has_time ? 16 : 10) : utf8::count(*input);
       length = std::min<std::size_t>(length, 40);
       mark.width_measure = std::max(mark.width_measure, length);
-      (void)doc.set_cell(sheet, uint32_t(i + 1), uint32_t(c), *input);
+      put_cell(doc, sheet, uint32_t(i + 1), uint32_t(c), *input);
     }
   }
 

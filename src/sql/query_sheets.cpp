@@ -47,6 +47,9 @@ std::expected<Db, std::string> open_private_database() {
   sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  // The database lives for one run and is dropped on any failure, so it
+  // keeps no journal to roll back with.
+  sqlite3_exec(raw, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
   sqlite3_set_authorizer(raw, authorize, nullptr);
   return db;
 }

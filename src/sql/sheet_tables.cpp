@@ -1,7 +1,9 @@
 // The document's sheets as tables for SQL: which cells, which column names,
 // which SQL values.
+#include <algorithm>
 #include <charconv>
 #include <string>
+#include <vector>
 
 #include "sheet/core/ref.h"
 #include "sheet/core/text.h"
@@ -15,8 +17,29 @@ namespace {
 
 bool blank_text(const Value& v) { return v.is_text() && trim_unicode(v.as_text()).empty(); }
 
-SqlValue cell_value(const Workbook& book, const Sheet& sheet, uint32_t row, uint32_t col) {
-  const Value v = sheet.value_at(row, col);
+// Whether numbers of a style can show as a d/m/yyyy text at all: a number
+// in the General format is shown with digits, a point, a sign and an
+// exponent only, never with a slash, so its grid text need not be made.
+class DateLooks {
+ public:
+  explicit DateLooks(const Workbook& book) : book_(book) {}
+  bool possible(StyleId id) {
+    if (id >= known_.size()) known_.resize(std::size_t(id) + 1, kUnknown);
+    if (known_[id] == kUnknown) {
+      const std::string_view code = book_.styles->get(id).num_fmt.view();
+      known_[id] = equals_ascii_caseless(code, "General") ? kNo : kYes;
+    }
+    return known_[id] == kYes;
+  }
+
+ private:
+  static constexpr uint8_t kUnknown = 0, kNo = 1, kYes = 2;
+  const Workbook& book_;
+  std::vector<uint8_t> known_;
+};
+
+SqlValue cell_value(const Value& v, const Workbook& book, const Sheet& sheet, uint32_t row, uint32_t col,
+                    DateLooks* looks = nullptr) {
   switch (v.kind()) {
     case ValueKind::Bool: return int64_t(v.as_bool() ? 1 : 0);
     case ValueKind::Text:
@@ -24,6 +47,7 @@ SqlValue cell_value(const Workbook& book, const Sheet& sheet, uint32_t row, uint
       return std::string(v.as_text());
     case ValueKind::Number: {
       // The grid text decides: a number shown as d/m/yyyy is a date.
+      if (looks && !sheet.show_formulas && !looks->possible(sheet.style_id_at(row, col))) return v.as_number();
       if (auto iso = licenze::iso_date_from_text(grid_cell_text(book, sheet, row, col))) return std::move(*iso);
       return v.as_number();
     }
@@ -53,7 +77,7 @@ std::vector<Value> header_row_values(const doc::CompositeDocument& doc, std::str
 SqlValue sql_value_of_cell(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col) {
   const Sheet* s = doc.find_sheet(sheet);
   if (!s) return std::monostate{};
-  return cell_value(doc.workbook(), *s, row, col);
+  return cell_value(s->value_at(row, col), doc.workbook(), *s, row, col);
 }
 
 std::string quote_column_name(std::string_view name) {
@@ -70,6 +94,7 @@ std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const d
                                                                          std::string_view excluded, bool english) {
   std::vector<SheetTable> tables;
   const Workbook& book = doc.workbook();
+  DateLooks looks(book);
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const Sheet& sheet = *book.sheets[i];
     if (sheet.name == excluded) continue;
@@ -110,12 +135,29 @@ std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const d
       table.columns.push_back(std::move(name));
     }
 
+    // Each row's values as Sheet::value_at gives them, read in one pass
+    // over the row's stored cells rather than a look-up per cell.
+    const std::size_t width = table.columns.size();
+    std::vector<Value> values(width);
+    std::vector<uint8_t> own(width);  // the stored cell decides (a value, or a formula still without one)
     for (uint32_t r = header ? r0 + 1 : r0; r <= r1 && r >= r0; ++r) {
+      std::fill(values.begin(), values.end(), Value());
+      std::fill(own.begin(), own.end(), 0);
+      for (const RowCellEntry entry : sheet.cells.iter_row(r, c0, c1)) {
+        values[entry.col - c0] = entry.cell.value;
+        own[entry.col - c0] = !entry.cell.value.is_empty() || entry.cell.formula;
+      }
+      if (!sheet.spills.empty()) {
+        for (std::size_t k = 0; k < width; ++k) {
+          if (own[k]) continue;
+          if (const Value* spilled = sheet.spills.find({r, uint32_t(c0 + k)})) values[k] = *spilled;
+        }
+      }
       std::vector<SqlValue> row;
-      row.reserve(table.columns.size());
+      row.reserve(width);
       bool all_null = true;
-      for (uint32_t c = c0; c <= c1; ++c) {
-        row.push_back(cell_value(book, sheet, r, c));
+      for (std::size_t k = 0; k < width; ++k) {
+        row.push_back(cell_value(values[k], book, sheet, r, uint32_t(c0 + k), &looks));
         if (!std::holds_alternative<std::monostate>(row.back())) all_null = false;
       }
       if (!all_null) table.rows.push_back(std::move(row));

@@ -70,6 +70,15 @@ TEST(QueryResult, ViewSizesAndClearing) {
   EXPECT_FALSE(doc.find_sheet("R")->used_range());
 }
 
+TEST(QueryResult, TextsKeepTheirTrailingBlanks) {
+  doc::CompositeDocument doc = document_with({"R"});
+  write_query_result(doc, "R", {"nome "}, {{std::string("Rossi  ")}, {std::string("a\u00a0")}, {std::string(" b")}});
+  EXPECT_EQ(text_at(doc, "R", 0, 0), "nome ");
+  EXPECT_EQ(text_at(doc, "R", 1, 0), "Rossi  ");
+  EXPECT_EQ(text_at(doc, "R", 2, 0), "a\u00a0");
+  EXPECT_EQ(text_at(doc, "R", 3, 0), " b");
+}
+
 TEST(QueryResult, CellInputs) {
   EXPECT_EQ(result_cell_input(ExtValue(1234.5)), "1234.5");
   EXPECT_EQ(result_cell_input(ExtValue(1e21)), "1000000000000000000000");
