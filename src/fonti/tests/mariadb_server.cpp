@@ -161,7 +161,8 @@ MariaDbServer::~MariaDbServer() {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  if (!folder_.empty() && std::getenv("FONTI_KEEP_MARIADB") == nullptr) {
+  // A failed start keeps its folder, with the logs it names.
+  if (!folder_.empty() && error_.empty() && std::getenv("FONTI_KEEP_MARIADB") == nullptr) {
     std::error_code ec;
     fs::remove_all(folder_, ec);
   }
