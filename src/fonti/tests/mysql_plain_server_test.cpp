@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,7 +21,10 @@ namespace {
 
 class PlainServer {
  public:
-  PlainServer() {
+  // With `ask_for_file`, the stand-in admits any login and answers the
+  // first query by asking the client to send that local file (LOAD DATA
+  // LOCAL INFILE), then keeps what the client sends.
+  explicit PlainServer(std::string ask_for_file = {}) : ask_for_file_(std::move(ask_for_file)) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -38,6 +43,10 @@ class PlainServer {
   }
   uint16_t port() const { return port_; }
   int connections() const { return connections_; }
+  std::string received_after_request() {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
 
  private:
   static std::string greeting() {
@@ -47,7 +56,7 @@ class PlainServer {
     p += std::string("\x01\x00\x00\x00", 4);  // connection id
     p += "abcdefgh";                     // scramble, first part
     p += '\0';
-    p += std::string("\x01\xa2", 2);     // capabilities: long password, 4.1, transactions, secure; no SSL
+    p += std::string("\x81\xa2", 2);     // capabilities: long password, local files, 4.1, transactions, secure; no SSL
     p += char(45);                       // utf8mb4
     p += std::string("\x02\x00", 2);     // status
     p += std::string("\x08\x00", 2);     // capabilities, upper: plugin auth
@@ -63,6 +72,28 @@ class PlainServer {
     return packet + p;
   }
 
+  static std::string packet(uint8_t sequence, const std::string& payload) {
+    std::string out;
+    out += char(payload.size() & 0xff);
+    out += char((payload.size() >> 8) & 0xff);
+    out += char(0);
+    out += char(sequence);
+    return out + payload;
+  }
+
+  // Everything the client sends within `ms` milliseconds of quiet.
+  static std::string read_for(int client, int ms) {
+    std::string out;
+    char buffer[4096];
+    pollfd cfd{client, POLLIN, 0};
+    while (poll(&cfd, 1, ms) > 0) {
+      const ssize_t n = read(client, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, std::size_t(n));
+    }
+    return out;
+  }
+
   void serve() {
     while (!stop_) {
       pollfd pfd{fd_, POLLIN, 0};
@@ -72,15 +103,24 @@ class PlainServer {
       ++connections_;
       const std::string g = greeting();
       (void)!write(client, g.data(), g.size());
-      pollfd cfd{client, POLLIN, 0};
-      if (poll(&cfd, 1, 2000) > 0) {
-        char buffer[512];
-        (void)!read(client, buffer, sizeof buffer);
+      (void)read_for(client, 300);  // the login
+      if (!ask_for_file_.empty()) {
+        const std::string ok = packet(2, std::string("\x00\x00\x00\x02\x00\x00\x00", 7));
+        (void)!write(client, ok.data(), ok.size());
+        (void)read_for(client, 300);  // the query
+        const std::string request = packet(1, "\xfb" + ask_for_file_);
+        (void)!write(client, request.data(), request.size());
+        const std::string after = read_for(client, 500);
+        std::lock_guard lock(mutex_);
+        received_ += after;
       }
       close(client);
     }
   }
 
+  std::string ask_for_file_;
+  std::mutex mutex_;
+  std::string received_;
   int fd_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
@@ -112,6 +152,19 @@ TEST(MySqlWithoutTls, IsNotReachedInTheClearUnlessTheSourceTrustsTheServer) {
   ASSERT_FALSE(second);
   EXPECT_EQ(tavix::ascii_lower(second.error()).find("ssl"), std::string::npos) << second.error();
   EXPECT_GE(server.connections(), 2);
+}
+
+TEST(MySqlWithoutTls, AServerCannotAskForALocalFile) {
+  const std::string secret_path = "/tmp/fonti_local_file_" + std::to_string(::getpid());
+  std::ofstream(secret_path) << "TAVIX-SECRET-MARKER";
+  PlainServer server(secret_path);
+  Source trusting = source(server.port());
+  trusting.trust_server_certificate = true;  // the stand-in has no TLS
+  auto result = mysql_fetch(trusting, "pw", "SELECT 1", 20);
+  EXPECT_FALSE(result);
+  EXPECT_GE(server.connections(), 1);
+  EXPECT_EQ(server.received_after_request().find("TAVIX-SECRET-MARKER"), std::string::npos);
+  std::remove(secret_path.c_str());
 }
 
 }  // namespace
