@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -165,6 +166,27 @@ TEST(MySqlWithoutTls, AServerCannotAskForALocalFile) {
   EXPECT_GE(server.connections(), 1);
   EXPECT_EQ(server.received_after_request().find("TAVIX-SECRET-MARKER"), std::string::npos);
   std::remove(secret_path.c_str());
+}
+
+// A server that takes the TCP connection and never greets: the attempt
+// gives up after the 15-second connection time-out, not the 300-second
+// read time-out.
+TEST(MySqlWithoutTls, AServerThatNeverAnswersTimesOutAfterFifteenSeconds) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  ASSERT_EQ(listen(fd, 4), 0);  // connections wait in the queue, unanswered
+  const auto start = std::chrono::steady_clock::now();
+  auto result = mysql_fetch(source(ntohs(addr.sin_port)), "pw", "SELECT 1", 20);
+  const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  close(fd);
+  ASSERT_FALSE(result);
+  EXPECT_GE(waited.count(), 14);
+  EXPECT_LT(waited.count(), 60);
 }
 
 }  // namespace
