@@ -38,7 +38,8 @@ class MariaDb : public ::testing::Test {
         "  (2, NULL, NULL, NULL, '2024-05-06 00:00:00', NULL, NULL, NULL, NULL, NULL, NULL, NULL);"
         "CREATE TABLE negozio.numeri (n INT);"
         "INSERT INTO negozio.numeri SELECT seq FROM seq_1_to_50;"
-        "CREATE VIEW negozio.Vista AS SELECT n FROM negozio.numeri WHERE n < 3;");
+        "CREATE VIEW negozio.Vista AS SELECT n FROM negozio.numeri WHERE n < 3;"
+        "CREATE TABLE negozio.`we``ird; DROP TABLE numeri` (x INT); INSERT INTO negozio.`we``ird; DROP TABLE numeri` VALUES (7);");
     ASSERT_EQ(error, "");
   }
 
@@ -63,7 +64,7 @@ class MariaDb : public ::testing::Test {
 TEST_F(MariaDb, ListsTablesAndViewsOverVerifiedTls) {
   auto names = list_source_tables(source(), kPassword, false);
   ASSERT_TRUE(names) << names.error();
-  EXPECT_EQ(*names, (std::vector<std::string>{"numeri", "ordini", "Vista"}));
+  EXPECT_EQ(*names, (std::vector<std::string>{"numeri", "ordini", "Vista", "we`ird; DROP TABLE numeri"}));
   // The session is encrypted.
   auto cipher = mysql_fetch(source(), kPassword, "SHOW SESSION STATUS LIKE 'Ssl_cipher'", 20);
   ASSERT_TRUE(cipher) << cipher.error();
@@ -86,6 +87,18 @@ TEST_F(MariaDb, PreviewReadsTwentyRowsAndImportReadsAll) {
   ASSERT_TRUE(import);
   EXPECT_EQ(import->rows.size(), 50u);
   EXPECT_FALSE(import->truncated);
+}
+
+TEST_F(MariaDb, ATableNameIsQuotedByTheServersRules) {
+  Source s = source();
+  s.table = " we`ird; DROP TABLE numeri ";
+  auto table = fetch_source_table(s, kPassword, kImportRowLimit, false);
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_EQ(table->rows, (std::vector<std::vector<ExtValue>>{{int64_t(7)}}));
+  s.table = "numeri";
+  auto still = fetch_source_table(s, kPassword, kImportRowLimit, false);
+  ASSERT_TRUE(still) << still.error();
+  EXPECT_EQ(still->rows.size(), 50u);
 }
 
 TEST_F(MariaDb, ImportConvertsServerTypes) {

@@ -96,6 +96,16 @@ TEST(SqliteSource, Failures) {
   std::filesystem::remove(junk);
 }
 
+TEST(SqliteSource, ReadsATableWhoseNameHoldsQuotesAndDots) {
+  SqliteFile db("CREATE TABLE \"a.b\"\"c\" (x); INSERT INTO \"a.b\"\"c\" VALUES (3);");
+  ASSERT_EQ(db.error(), "");
+  Source s = sqlite_source(db.path());
+  s.table = "a.b\"c";
+  auto table = fetch_source_table(s, "", kImportRowLimit, false);
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_EQ(table->rows, (std::vector<std::vector<ExtValue>>{{int64_t(3)}}));
+}
+
 TEST(SqliteSource, NeverWritesTheFile) {
   SqliteFile db("CREATE TABLE t(a); INSERT INTO t VALUES (1);");
   const auto before = std::filesystem::last_write_time(db.path());
