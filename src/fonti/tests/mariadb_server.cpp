@@ -91,10 +91,13 @@ MariaDbServer::MariaDbServer() {
     error_ = "could not make the test certificates (see " + log + ")";
     return;
   }
-  const std::string user = geteuid() == 0 ? "--user=root" : "--user=" + std::string(std::getenv("USER") ? std::getenv("USER") : "");
-  if (run_program({kInstallDb, "--no-defaults", "--datadir=" + folder_ + "/data", "--auth-root-authentication-method=normal",
-                   "--skip-test-db", user},
-                  log) != 0) {
+  // As root the server must be told to stay root; anyone else runs it as
+  // themselves.
+  std::vector<std::string> install = {kInstallDb, "--no-defaults", "--datadir=" + folder_ + "/data",
+                                      "--auth-root-authentication-method=normal", "--skip-test-db"};
+  const bool root = geteuid() == 0;
+  if (root) install.push_back("--user=root");
+  if (run_program(install, log) != 0) {
     error_ = "mariadb-install-db failed (see " + log + ")";
     return;
   }
@@ -106,7 +109,7 @@ MariaDbServer::MariaDbServer() {
       dup2(fileno(out), 1);
       dup2(fileno(out), 2);
     }
-    const std::vector<std::string> argv = {kServer,
+    std::vector<std::string> argv = {kServer,
                                            "--no-defaults",
                                            "--datadir=" + folder_ + "/data",
                                            "--socket=" + socket_,
@@ -118,8 +121,8 @@ MariaDbServer::MariaDbServer() {
                                            "--ssl-key=" + folder_ + "/server.key",
                                            "--skip-log-bin",
                                            "--innodb-buffer-pool-size=16M",
-                                           "--skip-name-resolve",
-                                           user};
+                                           "--skip-name-resolve"};
+    if (root) argv.push_back("--user=root");
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
