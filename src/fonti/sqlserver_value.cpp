@@ -27,6 +27,10 @@ Civil civil_from_days(int64_t days_from_0001) {
 
 constexpr int64_t kDays1900 = 693595;     // 1900-01-01 from 0001-01-01
 constexpr int64_t kMaxDays = 3652058;     // 9999-12-31 from 0001-01-01
+// The largest scales a server sends: times and decimals with more digits
+// are no values of theirs and become Empty.
+constexpr uint8_t kMaxTimeScale = 7;
+constexpr uint8_t kMaxDecimalScale = 38;
 
 uint64_t pow10(uint8_t n) {
   uint64_t v = 1;
@@ -37,6 +41,7 @@ uint64_t pow10(uint8_t n) {
 // A date and a time of day in whole seconds as a cell value: `Date` at
 // exactly midnight (no fraction either), else `DateTime`.
 ExtValue date_time_value(int64_t days, uint64_t units, uint8_t scale) {
+  if (scale > kMaxTimeScale) return std::monostate{};
   uint64_t per_second = pow10(scale);
   if (days < 0 || days > kMaxDays || units >= 86400 * per_second) return std::monostate{};
   Civil c = civil_from_days(days);
@@ -61,6 +66,7 @@ ExtValue sqlserver_value(const TdsValue& value) {
         } else if constexpr (std::is_same_v<T, TdsMoney>) {
           return static_cast<double>(v.ten_thousandths) / 10000.0;
         } else if constexpr (std::is_same_v<T, TdsDecimal>) {
+          if (v.scale > kMaxDecimalScale) return std::monostate{};
           constexpr TdsU128 kMax = static_cast<TdsU128>(INT64_MAX);
           if (v.scale == 0 && (v.magnitude <= kMax || (v.negative && v.magnitude == kMax + 1)))
             return v.negative ? static_cast<int64_t>(-static_cast<TdsI128>(v.magnitude))
@@ -91,6 +97,7 @@ ExtValue sqlserver_value(const TdsValue& value) {
           Civil c = civil_from_days(v.days);
           return ExtDate{static_cast<int32_t>(c.year), c.month, c.day};
         } else if constexpr (std::is_same_v<T, TdsTime>) {
+          if (v.scale > kMaxTimeScale) return std::monostate{};
           uint64_t per_second = pow10(v.scale);
           if (v.units >= 86400 * per_second) return std::monostate{};
           uint64_t s = v.units / per_second;
@@ -99,6 +106,7 @@ ExtValue sqlserver_value(const TdsValue& value) {
           return date_time_value(v.days, v.units, v.scale);
         } else if constexpr (std::is_same_v<T, TdsDateTimeOffset>) {
           // The clock time at the value's own offset.
+          if (v.scale > kMaxTimeScale) return std::monostate{};
           uint64_t per_day = 86400 * pow10(v.scale);
           if (v.units >= per_day || v.offset_minutes < -14 * 60 || v.offset_minutes > 14 * 60)
             return std::monostate{};
