@@ -107,6 +107,11 @@ TEST(OracleTest, MissingClientLibraryGivesTheInstallationHint) {
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error(), names.error());
   EXPECT_EQ(oracle_library_names().front(), "/nonexistent/lib/libclntsh.so");
+  auto english = oracle_list_tables(oracle_source(), "pw", true);
+  ASSERT_FALSE(english);
+  EXPECT_EQ(english.error().rfind("The 64-bit Oracle client is missing: install \u201cOracle Instant Client\u201d", 0), 0u)
+      << english.error();
+
 
   FakeOracle fake;
   fake.init_error = "DPI-1047: Cannot locate a 64-bit Oracle Client library: \"libclntsh.so: cannot open\"";
@@ -257,6 +262,17 @@ TEST(OracleRuntimeTest, ConnectsAndFetchesThroughTheLoadedLibrary) {
   auto missing = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM NESSUNA", 20, false);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "ORA-00942: table or view does not exist");
+
+  // The data-source job reaches this connector with its quoted SELECT.
+  auto job_source = oracle_source();
+  job_source.table = "T";
+  auto through_job = fetch_source_table(job_source, "segreto", kPreviewRowLimit, false);
+  ASSERT_TRUE(through_job) << through_job.error();
+  EXPECT_EQ(through_job->rows, table->rows);
+  EXPECT_FALSE(through_job->truncated);
+  auto job_names = list_source_tables(job_source, "segreto", false);
+  ASSERT_TRUE(job_names) << job_names.error();
+  EXPECT_EQ(*job_names, std::vector<std::string>{"CLIENTI"});
 
   auto s = oracle_source();
   s.windows_auth = true;

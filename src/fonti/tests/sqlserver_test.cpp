@@ -166,6 +166,34 @@ TEST_F(SqlServerTest, ReadingStopsOneRowAfterTheLimit) {
   }
 }
 
+// The data-source job reaches this connector: its quoted SELECT goes to the
+// server, the rows are cut to the limit, the list comes back sorted, and a
+// wrong password comes back as the server words it.
+TEST_F(SqlServerTest, TheJobReadsAndListsThroughTheConnector) {
+  TdsResponder::Options o;
+  o.answer = [](const std::string& sql) {
+    if (sql.find("INFORMATION_SCHEMA") != std::string::npos)
+      return concat({tok::metadata({{"", tok::nvarchar_type()}}), tok::row({tok::us_text("vendite.Ordini")}),
+                     tok::row({tok::us_text("dbo.Clienti")}), tok::done(0x10, 2)});
+    return numbered_rows(1000);
+  };
+  TdsResponder server(o);
+  auto s = source_for(server.port());
+  s.table = "dbo.Order]s";
+  auto table = fetch_source_table(s, "segreto", kPreviewRowLimit, false);
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_EQ(server.last_sql(), "SELECT TOP 21 * FROM [dbo].[Order]]s]");
+  EXPECT_EQ(table->rows.size(), kPreviewRowLimit);
+  EXPECT_TRUE(table->truncated);
+  auto names = list_source_tables(s, "segreto", false);
+  ASSERT_TRUE(names) << names.error();
+  EXPECT_EQ(*names, (std::vector<std::string>{"dbo.Clienti", "vendite.Ordini"}));
+  auto refused = run_source_job(PreviewJob{}, s, "sbagliata", false);
+  ASSERT_TRUE(std::holds_alternative<SourceFailed>(refused));
+  EXPECT_NE(std::get<SourceFailed>(refused).message.find("Login failed"), std::string::npos)
+      << std::get<SourceFailed>(refused).message;
+}
+
 TEST_F(SqlServerTest, TwoResultSetsGiveTheFirstColumnsAndAllRows) {
   TdsResponder::Options o;
   o.answer = [](const std::string&) {
