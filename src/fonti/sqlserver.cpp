@@ -10,15 +10,6 @@ namespace tavix::fonti {
 
 namespace {
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
-
 // An unsigned 16-bit decimal number: an optional "+", digits only.
 std::optional<uint16_t> parse_port(std::string_view text) {
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
@@ -82,7 +73,8 @@ std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source
                     : fill("La porta «{}» dopo la virgola nel nome del server non è un numero da 0 a 65535.",
                                   text));
   }
-  s.host = host.empty() || host == "." || ascii_iequal(host, "(local)") ? std::string("localhost") : std::string(host);
+  s.host = host.empty() || host == "." || equals_ascii_caseless(host, "(local)") ? std::string("localhost")
+                                                                               : std::string(host);
   if (source.port != 0)
     s.port = parsed.value_or(source.port);
   else if (parsed)

@@ -1,28 +1,21 @@
 #include "src/fonti/sqlserver_value.h"
 
+#include "sheet/core/civil_days.h"
 #include "src/fonti/text_fill.h"
 
 namespace tavix::fonti {
 
 namespace {
 
-// Days from 0001-01-01 to a civil date and back (proleptic Gregorian).
+// A day count from 0001-01-01 as a civil date (proleptic Gregorian).
 struct Civil {
   int64_t year;
   int month, day;
 };
 Civil civil_from_days(int64_t days_from_0001) {
-  // Shift to days from 1970-01-01 and use the era algorithm.
-  int64_t z = days_from_0001 - 719162 + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = yoe + era * 400;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {y + (m <= 2), m, d};
+  const tavix::detail::Civil c =
+      tavix::detail::civil_from_days(days_from_0001 + tavix::detail::days_from_civil(1, 1, 1));
+  return {c.year, static_cast<int>(c.month), static_cast<int>(c.day)};
 }
 
 constexpr int64_t kDays1900 = 693595;     // 1900-01-01 from 0001-01-01
