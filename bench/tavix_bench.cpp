@@ -78,6 +78,20 @@
 //       fully.  {"ms" (build and recalculation), "sheets", "cells" (stored
 //       values and formulas), "error_cells": [["Sheet!A1", "#N/A"], ...]}.
 //       Without NAME, the examples' names one a line, in menu order.
+//   tavix-bench sql-sheets FILE QUERY
+//       open a workbook file of any kind the program reads and run QUERY
+//       over its sheets as the SQL query blocks do (each sheet a table).
+//       {"ms" (tables built and filled, query run), "open_ms", "tables_ms"
+//        (the sheets read into tables), "build_ms" (tables_ms and the
+//        database filled), "query_ms" (the statement run and its rows
+//        read), "truncated", "columns": [...], "rows": [[...], ...]}
+//   tavix-bench source-import KIND HOST PORT DATABASE USER QUERY
+//       import QUERY from a data source as the import job does (at most
+//       20,000 rows); KIND sqlite (HOST is the file), mysql, sqlserver or
+//       oracle; the password from TAVIX_SOURCE_PASSWORD, never an argument;
+//       a PORT that is not a number from 0 to 65535 is an error.
+//       {"ms", "truncated", "columns", "rows"}: values as the import writes
+//       them into cells (numbers, texts, dates as serials, NULL as null).
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -132,6 +146,7 @@
 
 #include "bench/generated_workbooks.h"
 #include "bench/invoice_commands.h"
+#include "bench/tavix_bench_sources.h"
 #include "bench/word_documents.h"
 
 namespace {
@@ -155,7 +170,10 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-text FILE\n"
     "       tavix-bench example [NAME]\n"
     "       tavix-bench invoices-import PATH...\n"
-    "       tavix-bench invoice-xml FILE OUT\n";
+    "       tavix-bench invoice-xml FILE OUT\n"
+    "       tavix-bench sql-sheets FILE QUERY\n"
+    "       tavix-bench source-import sqlite|mysql|sqlserver|oracle HOST PORT DATABASE USER QUERY\n"
+    "           (the password from TAVIX_SOURCE_PASSWORD; for sqlite HOST is the file)\n";
 
 constexpr int kFailed = 1;
 
@@ -1011,6 +1029,8 @@ int run(const std::vector<std::string>& argv) {
   if (command == "example") return example_command(args);
   if (command == "invoices-import") return tavix::bench::invoices_import_command(args);
   if (command == "invoice-xml") return tavix::bench::invoice_xml_command(args);
+  if (command == "sql-sheets") return bench::sql_sheets_command(args);
+  if (command == "source-import") return bench::source_import_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "sheet/core/text.h"
-#include "src/app/translate.h"
 
 namespace tavix::fonti {
 
@@ -17,7 +16,9 @@ constexpr std::string_view kListQuery =
     "(SELECT username FROM all_users WHERE oracle_maintained = 'Y')";
 constexpr std::string_view kOwnListQuery = "SELECT table_name FROM user_tables UNION ALL SELECT view_name FROM user_views";
 
-std::unexpected<std::string> failed(const OracleError& e) { return std::unexpected(oracle_error_text(e)); }
+std::unexpected<std::string> failed(const OracleError& e, bool english) {
+  return std::unexpected(oracle_error_text(e, english));
+}
 
 ExtValue as_text(const OracleCell& cell) {
   if (cell.text) return *cell.text;
@@ -47,38 +48,39 @@ OracleCredentials oracle_credentials(const doc::Source& source, std::string_view
   return c;
 }
 
-std::string oracle_error_text(const OracleError& error) {
+std::string oracle_error_text(const OracleError& error, bool english) {
   if (error.message.find("DPI-1047") != std::string::npos)
-    return std::string(translate_ui_text(
-        "Manca il client Oracle a 64 bit: installa «Oracle Instant Client» (Basic o Basic Light) dal sito Oracle e "
-        "aggiungi la sua cartella al PATH, oppure scompattalo in C:\\oracle."));
+    return english ? "The 64-bit Oracle client is missing: install \u201cOracle Instant Client\u201d (Basic or Basic "
+                     "Light) from the Oracle website and add its folder to PATH, or unpack it into C:\\oracle."
+                   : "Manca il client Oracle a 64 bit: installa \u00abOracle Instant Client\u00bb (Basic o Basic Light) "
+                     "dal sito Oracle e aggiungi la sua cartella al PATH, oppure scompattalo in C:\\oracle.";
   return error.message;
 }
 
 std::expected<std::unique_ptr<OracleConnection>, std::string> oracle_connect(OracleClient& client,
                                                                              const doc::Source& source,
-                                                                             std::string_view password) {
-  if (auto r = client.initialise(kOracleDriverName); !r) return failed(r.error());
+                                                                             std::string_view password, bool english) {
+  if (auto r = client.initialise(kOracleDriverName); !r) return failed(r.error(), english);
   auto credentials = oracle_credentials(source, password);
   auto connection = client.connect(credentials);
   std::fill(credentials.password.begin(), credentials.password.end(), '\0');
-  if (!connection) return failed(connection.error());
+  if (!connection) return failed(connection.error(), english);
   return std::move(*connection);
 }
 
 std::expected<std::vector<std::string>, std::string> oracle_list_tables(OracleClient& client, const doc::Source& source,
-                                                                        std::string_view password) {
-  auto connection = oracle_connect(client, source, password);
+                                                                        std::string_view password, bool english) {
+  auto connection = oracle_connect(client, source, password, english);
   if (!connection) return std::unexpected(connection.error());
   auto statement = (*connection)->execute(kListQuery);
   if (!statement) {
     statement = (*connection)->execute(kOwnListQuery);
-    if (!statement) return failed(statement.error());
+    if (!statement) return failed(statement.error(), english);
   }
   std::vector<std::string> names;
   while (true) {
     auto row = (*statement)->fetch();
-    if (!row) return failed(row.error());
+    if (!row) return failed(row.error(), english);
     if (!*row) break;
     if ((*row)->empty() || (**row)[0].null) continue;
     if (!(**row)[0].text) return std::unexpected(std::string("DPI-1010: the name of a table cannot be read as text"));
@@ -88,11 +90,12 @@ std::expected<std::vector<std::string>, std::string> oracle_list_tables(OracleCl
 }
 
 std::expected<ExtTable, std::string> oracle_fetch(OracleClient& client, const doc::Source& source,
-                                                  std::string_view password, std::string_view sql, uint64_t limit) {
-  auto connection = oracle_connect(client, source, password);
+                                                  std::string_view password, std::string_view sql, uint64_t limit,
+                                                  bool english) {
+  auto connection = oracle_connect(client, source, password, english);
   if (!connection) return std::unexpected(connection.error());
   auto statement = (*connection)->execute(sql);
-  if (!statement) return failed(statement.error());
+  if (!statement) return failed(statement.error(), english);
   const auto& columns = (*statement)->columns();
   ExtTable table;
   std::vector<std::string> raw;
@@ -100,7 +103,7 @@ std::expected<ExtTable, std::string> oracle_fetch(OracleClient& client, const do
   table.columns = unique_column_names(raw);
   while (true) {
     auto row = (*statement)->fetch();
-    if (!row) return failed(row.error());
+    if (!row) return failed(row.error(), english);
     if (!*row) break;
     if (table.rows.size() > limit) break;
     std::vector<ExtValue> values;
@@ -111,16 +114,17 @@ std::expected<ExtTable, std::string> oracle_fetch(OracleClient& client, const do
 }
 
 std::expected<std::unique_ptr<OracleConnection>, std::string> oracle_connect(const doc::Source& source,
-                                                                             std::string_view password) {
-  return oracle_connect(oracle_runtime_client(), source, password);
+                                                                             std::string_view password, bool english) {
+  return oracle_connect(oracle_runtime_client(), source, password, english);
 }
-std::expected<std::vector<std::string>, std::string> oracle_list_tables(const doc::Source& source,
-                                                                        std::string_view password) {
-  return oracle_list_tables(oracle_runtime_client(), source, password);
+
+TableList oracle_list_tables(const Source& source, const std::string& password, bool english) {
+  return oracle_list_tables(oracle_runtime_client(), source, password, english);
 }
-std::expected<ExtTable, std::string> oracle_fetch(const doc::Source& source, std::string_view password,
-                                                  std::string_view sql, uint64_t limit) {
-  return oracle_fetch(oracle_runtime_client(), source, password, sql, limit);
+
+TableRead oracle_fetch(const Source& source, const std::string& password, const std::string& sql, std::size_t limit,
+                       bool english) {
+  return oracle_fetch(oracle_runtime_client(), source, password, sql, limit, english);
 }
 
 ExtValue oracle_value(const OracleCell& cell, const OracleColumn& column) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "src/doc/source.h"
-#include "src/fonti/connector_types.h"
+#include "src/fonti/connectors.h"
 
 namespace tavix::fonti {
 
@@ -93,23 +93,23 @@ OracleClient& oracle_runtime_client();
 // The connect text and credentials of a source.
 OracleCredentials oracle_credentials(const doc::Source& source, std::string_view password);
 
-std::string oracle_error_text(const OracleError& error);
+// The client's error as the user reads it: the installation hint, in the
+// interface language, when the library is missing; else the client's text.
+std::string oracle_error_text(const OracleError& error, bool english);
 
 std::expected<std::unique_ptr<OracleConnection>, std::string> oracle_connect(OracleClient& client,
                                                                              const doc::Source& source,
-                                                                             std::string_view password);
+                                                                             std::string_view password, bool english);
 std::expected<std::vector<std::string>, std::string> oracle_list_tables(OracleClient& client, const doc::Source& source,
-                                                                        std::string_view password);
+                                                                        std::string_view password, bool english);
 std::expected<ExtTable, std::string> oracle_fetch(OracleClient& client, const doc::Source& source,
-                                                  std::string_view password, std::string_view sql, uint64_t limit);
+                                                  std::string_view password, std::string_view sql, uint64_t limit,
+                                                  bool english);
 
-// The same with the process's client.
+// The same with the process's client; the job's oracle_list_tables and
+// oracle_fetch (connectors.h) use it too.
 std::expected<std::unique_ptr<OracleConnection>, std::string> oracle_connect(const doc::Source& source,
-                                                                             std::string_view password);
-std::expected<std::vector<std::string>, std::string> oracle_list_tables(const doc::Source& source,
-                                                                        std::string_view password);
-std::expected<ExtTable, std::string> oracle_fetch(const doc::Source& source, std::string_view password,
-                                                  std::string_view sql, uint64_t limit);
+                                                                             std::string_view password, bool english);
 
 ExtValue oracle_value(const OracleCell& cell, const OracleColumn& column);
 

@@ -5,22 +5,10 @@
 #include "src/fonti/text_fill.h"
 
 #include "sheet/core/text.h"
-#include "src/app/translate.h"
 
 namespace tavix::fonti {
 
 namespace {
-
-bool english() { return ui_language() == FormulaLang::En; }
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (low(a[i]) != low(b[i])) return false;
-  }
-  return true;
-}
 
 // An unsigned 16-bit decimal number: an optional "+", digits only.
 std::optional<uint16_t> parse_port(std::string_view text) {
@@ -41,15 +29,16 @@ std::string machine_name() {
   return buffer;
 }
 
-std::string connect_failure(TdsConnection& connection, std::string error, std::chrono::milliseconds limit) {
+std::string connect_failure(TdsConnection& connection, std::string error, std::chrono::milliseconds limit,
+                            bool english) {
   if (connection.timed_out()) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
-    return english() ? fill("The server does not answer (after {} seconds).", seconds)
+    return english ? fill("The server does not answer (after {} seconds).", seconds)
                      : fill("Il server non risponde (dopo {} secondi).", seconds);
   }
   if (connection.refused()) {
     return error + "\n" +
-           (english()
+           (english
                 ? "The server refuses the connection: check name and port, and that SQL Server accepts TCP/IP "
                   "connections (SQL Server Configuration Manager ▸ Protocols ▸ TCP/IP). For a named instance write "
                   "«server\\instance» with the SQL Server Browser service running, or its port."
@@ -62,7 +51,8 @@ std::string connect_failure(TdsConnection& connection, std::string error, std::c
 
 }  // namespace
 
-std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source& source, std::string_view password) {
+std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source& source, std::string_view password,
+                                                               bool english) {
   SqlServerSettings s;
   std::string_view server = trim_unicode(source.server);
   std::string_view host_part = server;
@@ -78,12 +68,13 @@ std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source
     parsed = parse_port(text);
     if (!parsed)
       return std::unexpected(
-          english() ? fill("The port «{}» after the comma in the server name is not a number from 0 to 65535.",
+          english ? fill("The port «{}» after the comma in the server name is not a number from 0 to 65535.",
                                   text)
                     : fill("La porta «{}» dopo la virgola nel nome del server non è un numero da 0 a 65535.",
                                   text));
   }
-  s.host = host.empty() || host == "." || ascii_iequal(host, "(local)") ? std::string("localhost") : std::string(host);
+  s.host = host.empty() || host == "." || equals_ascii_caseless(host, "(local)") ? std::string("localhost")
+                                                                               : std::string(host);
   if (source.port != 0)
     s.port = parsed.value_or(source.port);
   else if (parsed)
@@ -131,25 +122,25 @@ std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect(con
 
 std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect_within(const doc::Source& source,
                                                                                     std::string_view password,
-                                                                                    std::chrono::milliseconds limit) {
+                                                                                    std::chrono::milliseconds limit,
+                                                                                    bool english) {
   auto deadline = TdsClock::now() + limit;
-  auto settings = sqlserver_config(source, password);
+  auto settings = sqlserver_config(source, password, english);
   if (!settings) return std::unexpected(settings.error());
   auto connection = std::make_unique<TdsConnection>();
   auto opened = open_session(*connection, *settings, source.server, deadline);
   std::fill(settings->password.begin(), settings->password.end(), '\0');
-  if (!opened) return std::unexpected(connect_failure(*connection, opened.error(), limit));
+  if (!opened) return std::unexpected(connect_failure(*connection, opened.error(), limit, english));
   return connection;
 }
 
 std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect_with_deadline(
-    const doc::Source& source, std::string_view password) {
-  return sqlserver_connect_within(source, password, kSqlServerDeadline);
+    const doc::Source& source, std::string_view password, bool english) {
+  return sqlserver_connect_within(source, password, kSqlServerDeadline, english);
 }
 
-std::expected<std::vector<std::string>, std::string> sqlserver_list_tables(const doc::Source& source,
-                                                                           std::string_view password) {
-  auto connection = sqlserver_connect_with_deadline(source, password);
+TableList sqlserver_list_tables(const Source& source, const std::string& password, bool english) {
+  auto connection = sqlserver_connect_with_deadline(source, password, english);
   if (!connection) return std::unexpected(connection.error());
   auto batch = tds_sql_batch("SELECT TABLE_SCHEMA + '.' + TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
   if (auto r = (*connection)->send_message(kTdsSqlBatch, batch); !r) return std::unexpected(r.error());
@@ -175,9 +166,9 @@ std::expected<std::vector<std::string>, std::string> sqlserver_list_tables(const
   return names;
 }
 
-std::expected<ExtTable, std::string> sqlserver_run_query(const doc::Source& source, std::string_view password,
-                                                         std::string_view sql, uint64_t limit) {
-  auto connection = sqlserver_connect_with_deadline(source, password);
+TableRead sqlserver_run_query(const Source& source, const std::string& password, const std::string& sql,
+                              std::size_t limit, bool english) {
+  auto connection = sqlserver_connect_with_deadline(source, password, english);
   if (!connection) return std::unexpected(connection.error());
   if (auto r = (*connection)->send_message(kTdsSqlBatch, tds_sql_batch(sql)); !r) return std::unexpected(r.error());
   TdsTokenReader reader(**connection);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "src/doc/source.h"
-#include "src/fonti/connector_types.h"
+#include "src/fonti/connectors.h"
 #include "src/fonti/sqlserver_value.h"
 #include "src/fonti/tds_client.h"
 #include "src/fonti/tds_protocol.h"
@@ -42,7 +42,8 @@ struct SqlServerSettings {
 // The client settings of a source. A port written after a comma in the
 // server name that is not a number is an error (it would otherwise send the
 // login to the default port, perhaps another server).
-std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source& source, std::string_view password);
+std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source& source, std::string_view password,
+                                                               bool english);
 
 // Opens the TCP connection and the TDS session; the deadline is the caller's.
 std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect(const SqlServerSettings& settings,
@@ -50,21 +51,18 @@ std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect(con
                                                                              TdsClock::time_point deadline);
 
 // Opens a session within 15 seconds, with the messages the user sees for a
-// silent or refusing server.
+// silent or refusing server in the interface language.
 std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect_with_deadline(
-    const doc::Source& source, std::string_view password);
+    const doc::Source& source, std::string_view password, bool english);
 // The same with another deadline (the tests).
 std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect_within(const doc::Source& source,
                                                                                     std::string_view password,
-                                                                                    std::chrono::milliseconds limit);
+                                                                                    std::chrono::milliseconds limit,
+                                                                                    bool english);
 
-// "schema.name" of every table and view, in the server's order.
-std::expected<std::vector<std::string>, std::string> sqlserver_list_tables(const doc::Source& source,
-                                                                           std::string_view password);
-
-// The columns of the first result set and the rows of all of them, at most
-// `limit` + 1 rows; `truncated` stays false (the job cuts).
-std::expected<ExtTable, std::string> sqlserver_run_query(const doc::Source& source, std::string_view password,
-                                                         std::string_view sql, uint64_t limit);
+// The job's operations, sqlserver_list_tables ("schema.name" of every
+// table and view, in the server's order) and sqlserver_run_query (the
+// columns of the first result set and the rows of all of them, at most
+// limit + 1 rows, `truncated` left false), are declared in connectors.h.
 
 }  // namespace tavix::fonti

@@ -1,32 +1,29 @@
 #include "src/fonti/sqlserver_value.h"
 
+#include "sheet/core/civil_days.h"
 #include "src/fonti/text_fill.h"
 
 namespace tavix::fonti {
 
 namespace {
 
-// Days from 0001-01-01 to a civil date and back (proleptic Gregorian).
+// A day count from 0001-01-01 as a civil date (proleptic Gregorian).
 struct Civil {
   int64_t year;
   int month, day;
 };
 Civil civil_from_days(int64_t days_from_0001) {
-  // Shift to days from 1970-01-01 and use the era algorithm.
-  int64_t z = days_from_0001 - 719162 + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t y = yoe + era * 400;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {y + (m <= 2), m, d};
+  const tavix::detail::Civil c =
+      tavix::detail::civil_from_days(days_from_0001 + tavix::detail::days_from_civil(1, 1, 1));
+  return {c.year, static_cast<int>(c.month), static_cast<int>(c.day)};
 }
 
 constexpr int64_t kDays1900 = 693595;     // 1900-01-01 from 0001-01-01
 constexpr int64_t kMaxDays = 3652058;     // 9999-12-31 from 0001-01-01
+// The largest scales a server sends: times and decimals with more digits
+// are no values of theirs and become Empty.
+constexpr uint8_t kMaxTimeScale = 7;
+constexpr uint8_t kMaxDecimalScale = 38;
 
 uint64_t pow10(uint8_t n) {
   uint64_t v = 1;
@@ -37,6 +34,7 @@ uint64_t pow10(uint8_t n) {
 // A date and a time of day in whole seconds as a cell value: `Date` at
 // exactly midnight (no fraction either), else `DateTime`.
 ExtValue date_time_value(int64_t days, uint64_t units, uint8_t scale) {
+  if (scale > kMaxTimeScale) return std::monostate{};
   uint64_t per_second = pow10(scale);
   if (days < 0 || days > kMaxDays || units >= 86400 * per_second) return std::monostate{};
   Civil c = civil_from_days(days);
@@ -61,6 +59,7 @@ ExtValue sqlserver_value(const TdsValue& value) {
         } else if constexpr (std::is_same_v<T, TdsMoney>) {
           return static_cast<double>(v.ten_thousandths) / 10000.0;
         } else if constexpr (std::is_same_v<T, TdsDecimal>) {
+          if (v.scale > kMaxDecimalScale) return std::monostate{};
           constexpr TdsU128 kMax = static_cast<TdsU128>(INT64_MAX);
           if (v.scale == 0 && (v.magnitude <= kMax || (v.negative && v.magnitude == kMax + 1)))
             return v.negative ? static_cast<int64_t>(-static_cast<TdsI128>(v.magnitude))
@@ -91,6 +90,7 @@ ExtValue sqlserver_value(const TdsValue& value) {
           Civil c = civil_from_days(v.days);
           return ExtDate{static_cast<int32_t>(c.year), c.month, c.day};
         } else if constexpr (std::is_same_v<T, TdsTime>) {
+          if (v.scale > kMaxTimeScale) return std::monostate{};
           uint64_t per_second = pow10(v.scale);
           if (v.units >= 86400 * per_second) return std::monostate{};
           uint64_t s = v.units / per_second;
@@ -99,6 +99,7 @@ ExtValue sqlserver_value(const TdsValue& value) {
           return date_time_value(v.days, v.units, v.scale);
         } else if constexpr (std::is_same_v<T, TdsDateTimeOffset>) {
           // The clock time at the value's own offset.
+          if (v.scale > kMaxTimeScale) return std::monostate{};
           uint64_t per_day = 86400 * pow10(v.scale);
           if (v.units >= per_day || v.offset_minutes < -14 * 60 || v.offset_minutes > 14 * 60)
             return std::monostate{};

@@ -2,7 +2,7 @@
 // never fails; a date or time that is no calendar date becomes `Empty`.
 #pragma once
 
-#include "src/fonti/connector_types.h"
+#include "src/fonti/fonti.h"
 #include "src/fonti/tds_protocol.h"
 
 namespace tavix::fonti {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include "src/fonti/text_fill.h"
 
+#include "sheet/core/text.h"
+
 namespace tavix::fonti {
 
 namespace {
@@ -27,13 +29,6 @@ void set_u16le(std::vector<uint8_t>& out, size_t at, uint16_t v) {
 }
 void set_u32le(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return low(x) == low(y);
-         });
 }
 
 // The single-byte or double-byte code page of a collation's locale id, for
@@ -985,10 +980,10 @@ std::expected<uint16_t, std::string> tds_browser_port(std::span<const uint8_t> r
     }
     std::optional<std::string_view> name, tcp;
     for (size_t i = 0; i + 1 < fields.size(); i += 2) {
-      if (ascii_iequal(fields[i], "InstanceName")) name = fields[i + 1];
-      if (ascii_iequal(fields[i], "tcp")) tcp = fields[i + 1];
+      if (equals_ascii_caseless(fields[i], "InstanceName")) name = fields[i + 1];
+      if (equals_ascii_caseless(fields[i], "tcp")) tcp = fields[i + 1];
     }
-    if (!name || !ascii_iequal(*name, instance)) continue;
+    if (!name || !equals_ascii_caseless(*name, instance)) continue;
     if (!tcp) return fail(fill("the instance {} does not accept TCP connections", instance));
     uint32_t port = 0;
     if (tcp->empty()) return std::unexpected(fill("Error parsing an integer: {}", *tcp));

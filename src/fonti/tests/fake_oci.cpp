@@ -69,9 +69,13 @@ int fail(void* err, const char* message) {
 
 extern "C" {
 
+// The text stays valid until the next call; the tests read the records from
+// one thread. (No thread_local here: a library loaded at run time would get a
+// dynamic TLS block, which the leak checker's exit scan does not always read
+// right.)
 const char* fake_oci_record(const char* key) {
   std::lock_guard lock(records_mutex);
-  static thread_local std::string value;
+  static std::string value;
   value = records[key];
   return value.c_str();
 }

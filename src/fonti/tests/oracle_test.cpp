@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "src/app/translate.h"
 #include "src/fonti/oracle_client.h"
 
 namespace tavix::fonti {
@@ -100,23 +99,27 @@ TEST(OracleTest, ConnectTextAndCredentials) {
 TEST(OracleTest, MissingClientLibraryGivesTheInstallationHint) {
   // The real loader with no library anywhere it looks.
   setenv("ORACLE_HOME", "/nonexistent", 1);
-  set_ui_language(FormulaLang::It);
-  auto names = oracle_list_tables(oracle_source(), "pw");
+  auto names = oracle_list_tables(oracle_source(), "pw", false);
   ASSERT_FALSE(names);
   EXPECT_EQ(names.error().rfind("Manca il client Oracle a 64 bit: installa «Oracle Instant Client»", 0), 0u)
       << names.error();
-  auto table = oracle_fetch(oracle_source(), "pw", "SELECT 1 FROM dual", 20);
+  auto table = oracle_fetch(oracle_source(), "pw", "SELECT 1 FROM dual", 20, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error(), names.error());
   EXPECT_EQ(oracle_library_names().front(), "/nonexistent/lib/libclntsh.so");
+  auto english = oracle_list_tables(oracle_source(), "pw", true);
+  ASSERT_FALSE(english);
+  EXPECT_EQ(english.error().rfind("The 64-bit Oracle client is missing: install \u201cOracle Instant Client\u201d", 0), 0u)
+      << english.error();
+
 
   FakeOracle fake;
   fake.init_error = "DPI-1047: Cannot locate a 64-bit Oracle Client library: \"libclntsh.so: cannot open\"";
-  EXPECT_EQ(oracle_fetch(fake, oracle_source(), "pw", "SELECT 1", 20).error(), names.error());
+  EXPECT_EQ(oracle_fetch(fake, oracle_source(), "pw", "SELECT 1", 20, false).error(), names.error());
   EXPECT_EQ(fake.driver, "Tavix : 0.9.0");
   fake.init_error.reset();
   fake.connect_error = "ORA-01017: invalid username/password; logon denied";
-  EXPECT_EQ(oracle_fetch(fake, oracle_source(), "pw", "SELECT 1", 20).error(), *fake.connect_error);
+  EXPECT_EQ(oracle_fetch(fake, oracle_source(), "pw", "SELECT 1", 20, false).error(), *fake.connect_error);
 }
 
 TEST(OracleTest, ListFallsBackToTheUsersOwnObjects) {
@@ -125,7 +128,7 @@ TEST(OracleTest, ListFallsBackToTheUsersOwnObjects) {
   OracleCell null_cell;
   null_cell.null = true;
   fake.results[own] = {{{"TABLE_NAME", OracleType::Other}}, {{text_cell("CLIENTI")}, {null_cell}, {text_cell("V_ORDINI")}}};
-  auto names = oracle_list_tables(fake, oracle_source(), "pw");
+  auto names = oracle_list_tables(fake, oracle_source(), "pw", false);
   ASSERT_TRUE(names) << names.error();
   EXPECT_EQ(*names, (std::vector<std::string>{"CLIENTI", "V_ORDINI"}));
   ASSERT_EQ(fake.executed.size(), 2u);
@@ -133,7 +136,7 @@ TEST(OracleTest, ListFallsBackToTheUsersOwnObjects) {
   EXPECT_EQ(fake.executed[1], own);
 
   fake.results.clear();
-  names = oracle_list_tables(fake, oracle_source(), "pw");
+  names = oracle_list_tables(fake, oracle_source(), "pw", false);
   ASSERT_FALSE(names);
   EXPECT_EQ(names.error(), "ORA-00942: table or view does not exist");
 }
@@ -148,14 +151,14 @@ TEST(OracleTest, FetchStopsOneRowAfterTheLimitAndDropsRowsOnError) {
     r.rows.push_back({n, text_cell("x")});
   }
   fake.results["SELECT * FROM T"] = r;
-  auto table = oracle_fetch(fake, oracle_source(), "pw", "SELECT * FROM T", 20);
+  auto table = oracle_fetch(fake, oracle_source(), "pw", "SELECT * FROM T", 20, false);
   ASSERT_TRUE(table) << table.error();
   EXPECT_EQ(table->rows.size(), 21u);
   EXPECT_EQ(table->columns, (std::vector<std::string>{"ID", "id_2"}));
 
   r.fetch_error_after = "ORA-03113: end-of-file on communication channel";
   fake.results["SELECT * FROM T"] = r;
-  table = oracle_fetch(fake, oracle_source(), "pw", "SELECT * FROM T", 100);
+  table = oracle_fetch(fake, oracle_source(), "pw", "SELECT * FROM T", 100, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error(), *r.fetch_error_after);
 }
@@ -229,7 +232,7 @@ namespace {
 // The connector through the loaded library's calls, with a stand-in library.
 TEST(OracleRuntimeTest, ConnectsAndFetchesThroughTheLoadedLibrary) {
   setenv("ORACLE_HOME", TAVIX_FAKE_ORACLE_HOME, 1);
-  auto table = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM T", 20);
+  auto table = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM T", 20, false);
   ASSERT_TRUE(table) << table.error();
   void* library = dlopen(TAVIX_FAKE_ORACLE_HOME "/lib/libclntsh.so", RTLD_NOW | RTLD_NOLOAD);
   ASSERT_NE(library, nullptr);
@@ -249,20 +252,31 @@ TEST(OracleRuntimeTest, ConnectsAndFetchesThroughTheLoadedLibrary) {
   EXPECT_EQ(table->rows[1], (std::vector<ExtValue>{3.0, int64_t{7}, ExtDate{2024, 2, 1}, std::string("x"),
                                                    std::monostate{}, std::monostate{}, std::monostate{}, int64_t{3}}));
 
-  auto names = oracle_list_tables(oracle_source(), "segreto");
+  auto names = oracle_list_tables(oracle_source(), "segreto", false);
   ASSERT_TRUE(names) << names.error();
   EXPECT_EQ(*names, std::vector<std::string>{"CLIENTI"});
 
-  auto refused = oracle_fetch(oracle_source(), "sbagliata", "SELECT * FROM T", 20);
+  auto refused = oracle_fetch(oracle_source(), "sbagliata", "SELECT * FROM T", 20, false);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "ORA-01017: invalid username/password; logon denied");
-  auto missing = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM NESSUNA", 20);
+  auto missing = oracle_fetch(oracle_source(), "segreto", "SELECT * FROM NESSUNA", 20, false);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "ORA-00942: table or view does not exist");
 
+  // The data-source job reaches this connector with its quoted SELECT.
+  auto job_source = oracle_source();
+  job_source.table = "T";
+  auto through_job = fetch_source_table(job_source, "segreto", kPreviewRowLimit, false);
+  ASSERT_TRUE(through_job) << through_job.error();
+  EXPECT_EQ(through_job->rows, table->rows);
+  EXPECT_FALSE(through_job->truncated);
+  auto job_names = list_source_tables(job_source, "segreto", false);
+  ASSERT_TRUE(job_names) << job_names.error();
+  EXPECT_EQ(*job_names, std::vector<std::string>{"CLIENTI"});
+
   auto s = oracle_source();
   s.windows_auth = true;
-  ASSERT_TRUE(oracle_fetch(s, "segreto", "SELECT * FROM T", 20));
+  ASSERT_TRUE(oracle_fetch(s, "segreto", "SELECT * FROM T", 20, false));
   EXPECT_EQ(std::string(recorded("credentials")), "2");
   EXPECT_EQ(std::string(recorded("password_given")), "no");
   EXPECT_EQ(std::string(recorded("user")), "");

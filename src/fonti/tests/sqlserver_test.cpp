@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "src/app/translate.h"
 #include "src/fonti/tests/tds_responder.h"
 
 namespace tavix::fonti {
@@ -27,7 +26,6 @@ class SqlServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test_certificates();
-    set_ui_language(FormulaLang::It);
   }
 };
 
@@ -64,7 +62,7 @@ TEST(SqlServerConfigTest, ServerFieldGivesHostInstanceAndPort) {
     s.server = c.server;
     s.port = c.port_field;
     s.user = "u";
-    auto settings = sqlserver_config(s, "pw");
+    auto settings = sqlserver_config(s, "pw", false);
     ASSERT_TRUE(settings) << settings.error();
     EXPECT_EQ(settings->host, c.host);
     EXPECT_EQ(settings->instance, c.instance);
@@ -78,16 +76,13 @@ TEST(SqlServerConfigTest, PortAfterTheCommaThatIsNoNumberIsAnError) {
     doc::Source s;
     s.server = server;
     s.port = server == "db1,abc" ? 0 : 1433;
-    set_ui_language(FormulaLang::It);
-    auto settings = sqlserver_config(s, "pw");
+    auto settings = sqlserver_config(s, "pw", false);
     ASSERT_FALSE(settings);
     EXPECT_NE(settings.error().find("non è un numero da 0 a 65535"), std::string::npos) << settings.error();
-    set_ui_language(FormulaLang::En);
-    settings = sqlserver_config(s, "pw");
+    settings = sqlserver_config(s, "pw", true);
     ASSERT_FALSE(settings);
     EXPECT_NE(settings.error().find("is not a number from 0 to 65535"), std::string::npos) << settings.error();
   }
-  set_ui_language(FormulaLang::It);
 }
 
 TEST(SqlServerConfigTest, UserDatabaseAndPassword) {
@@ -96,7 +91,7 @@ TEST(SqlServerConfigTest, UserDatabaseAndPassword) {
   s.user = "  mario ";
   s.database = "   ";
   s.trust_server_certificate = true;
-  auto settings = sqlserver_config(s, " pass word ");
+  auto settings = sqlserver_config(s, " pass word ", false);
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->user, "mario");
   EXPECT_EQ(settings->password, " pass word ");
@@ -104,7 +99,7 @@ TEST(SqlServerConfigTest, UserDatabaseAndPassword) {
   EXPECT_EQ(settings->application_name, "Tavix");
   EXPECT_TRUE(settings->trust_server_certificate);
   s.database = " vendite ";
-  EXPECT_EQ(sqlserver_config(s, "")->database, "vendite");
+  EXPECT_EQ(sqlserver_config(s, "", false)->database, "vendite");
 }
 
 // --- Against the responder -----------------------------------------------------------
@@ -115,7 +110,7 @@ TEST_F(SqlServerTest, LoginCarriesTrimmedUserUntrimmedPasswordAndDatabase) {
   TdsResponder server(o);
   auto s = source_for(server.port(), "  app ");
   s.database = " magazzino ";
-  auto table = sqlserver_run_query(s, " segreto ", "SELECT 1", 20);
+  auto table = sqlserver_run_query(s, " segreto ", "SELECT 1", 20, false);
   ASSERT_TRUE(table) << table.error();
   auto login = server.last_login();
   EXPECT_EQ(login.user, "app");
@@ -137,7 +132,7 @@ TEST_F(SqlServerTest, ListsTablesOfTheFirstResultSetSkippingNull) {
                    tok::done(0x10, 1)});
   };
   TdsResponder server(o);
-  auto names = sqlserver_list_tables(source_for(server.port()), "segreto");
+  auto names = sqlserver_list_tables(source_for(server.port()), "segreto", false);
   ASSERT_TRUE(names) << names.error();
   EXPECT_EQ(*names, (std::vector<std::string>{"dbo.Clienti", "vendite.Ordini"}));
   EXPECT_EQ(server.last_sql(), "SELECT TABLE_SCHEMA + '.' + TABLE_NAME FROM INFORMATION_SCHEMA.TABLES");
@@ -160,7 +155,7 @@ TEST_F(SqlServerTest, ReadingStopsOneRowAfterTheLimit) {
     TdsResponder::Options o;
     o.answer = [count](const std::string&) { return numbered_rows(count); };
     TdsResponder server(o);
-    auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT * FROM t", 100);
+    auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT * FROM t", 100, false);
     ASSERT_TRUE(table) << table.error();
     EXPECT_EQ(table->rows.size(), static_cast<size_t>(std::min(count, 101)));
     EXPECT_EQ(table->columns, (std::vector<std::string>{"id", "ID_2"}));
@@ -171,6 +166,34 @@ TEST_F(SqlServerTest, ReadingStopsOneRowAfterTheLimit) {
   }
 }
 
+// The data-source job reaches this connector: its quoted SELECT goes to the
+// server, the rows are cut to the limit, the list comes back sorted, and a
+// wrong password comes back as the server words it.
+TEST_F(SqlServerTest, TheJobReadsAndListsThroughTheConnector) {
+  TdsResponder::Options o;
+  o.answer = [](const std::string& sql) {
+    if (sql.find("INFORMATION_SCHEMA") != std::string::npos)
+      return concat({tok::metadata({{"", tok::nvarchar_type()}}), tok::row({tok::us_text("vendite.Ordini")}),
+                     tok::row({tok::us_text("dbo.Clienti")}), tok::done(0x10, 2)});
+    return numbered_rows(1000);
+  };
+  TdsResponder server(o);
+  auto s = source_for(server.port());
+  s.table = "dbo.Order]s";
+  auto table = fetch_source_table(s, "segreto", kPreviewRowLimit, false);
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_EQ(server.last_sql(), "SELECT TOP 21 * FROM [dbo].[Order]]s]");
+  EXPECT_EQ(table->rows.size(), kPreviewRowLimit);
+  EXPECT_TRUE(table->truncated);
+  auto names = list_source_tables(s, "segreto", false);
+  ASSERT_TRUE(names) << names.error();
+  EXPECT_EQ(*names, (std::vector<std::string>{"dbo.Clienti", "vendite.Ordini"}));
+  auto refused = run_source_job(PreviewJob{}, s, "sbagliata", false);
+  ASSERT_TRUE(std::holds_alternative<SourceFailed>(refused));
+  EXPECT_NE(std::get<SourceFailed>(refused).message.find("Login failed"), std::string::npos)
+      << std::get<SourceFailed>(refused).message;
+}
+
 TEST_F(SqlServerTest, TwoResultSetsGiveTheFirstColumnsAndAllRows) {
   TdsResponder::Options o;
   o.answer = [](const std::string&) {
@@ -179,7 +202,7 @@ TEST_F(SqlServerTest, TwoResultSetsGiveTheFirstColumnsAndAllRows) {
     return concat({numbered_rows(2, true), second});
   };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1; SELECT 2", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1; SELECT 2", 20, false);
   ASSERT_TRUE(table) << table.error();
   EXPECT_EQ(table->columns, (std::vector<std::string>{"id", "ID_2"}));
   ASSERT_EQ(table->rows.size(), 3u);
@@ -190,7 +213,7 @@ TEST_F(SqlServerTest, BatchWithoutResultSetGivesNoColumnsAndNoRows) {
   TdsResponder::Options o;
   o.answer = [](const std::string&) { return tok::done(0x10, 7); };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "UPDATE t SET a = 1", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "UPDATE t SET a = 1", 20, false);
   ASSERT_TRUE(table) << table.error();
   EXPECT_TRUE(table->columns.empty());
   EXPECT_TRUE(table->rows.empty());
@@ -215,7 +238,7 @@ TEST_F(SqlServerTest, TypedColumnsBecomeCellValues) {
                    tok::done(0x10, 1)});
   };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT * FROM tipi", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT * FROM tipi", 20, false);
   ASSERT_TRUE(table) << table.error();
   ASSERT_EQ(table->rows.size(), 1u);
   const auto& r = table->rows[0];
@@ -232,7 +255,7 @@ TEST_F(SqlServerTest, ServerErrorsAreShownAsTheServerWordsThem) {
     return concat({tok::error(208, 1, 16, "Invalid object name 'nessuna'.", "SRV1", "", 1), tok::done(0x02, 0)});
   };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT * FROM nessuna", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT * FROM nessuna", 20, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error(),
             "Token error: 'Invalid object name 'nessuna'.' on server SRV1 executing  on line 1 (code: 208, state: 1, "
@@ -241,7 +264,7 @@ TEST_F(SqlServerTest, ServerErrorsAreShownAsTheServerWordsThem) {
 
 TEST_F(SqlServerTest, WrongPasswordIsRefusedAndNeverShown) {
   TdsResponder server({});
-  auto table = sqlserver_run_query(source_for(server.port()), "Sbagliata!42", "SELECT 1", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "Sbagliata!42", "SELECT 1", 20, false);
   ASSERT_FALSE(table);
   EXPECT_NE(table.error().find("Login failed for user 'app'."), std::string::npos) << table.error();
   EXPECT_NE(table.error().find("code: 18456"), std::string::npos);
@@ -252,7 +275,7 @@ TEST_F(SqlServerTest, RedirectionIsReportedWithTheNewAddress) {
   TdsResponder::Options o;
   o.login_answer = [] { return concat({tok::login_ack(), tok::routing("altro.example", 11433), tok::done(0, 0)}); };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1", 20, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error(), "Server requested a connection to an alternative address: `altro.example:11433`");
 }
@@ -284,7 +307,7 @@ TEST_F(SqlServerTest, CertificateIsCheckedAgainstTheRootsAndTheHostName) {
     auto s = source_for(server.port());
     s.server = c.host + "," + std::to_string(server.port());
     s.trust_server_certificate = c.trust;
-    auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20);
+    auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20, false);
     EXPECT_EQ(table.has_value(), c.ok) << (table ? "" : table.error());
     if (!c.ok) {
       EXPECT_EQ(table.error().rfind("Error forming TLS connection: ", 0), 0u) << table.error();
@@ -304,7 +327,7 @@ TEST_F(SqlServerTest, UnknownAuthorityIsRefused) {
   o.cert_file = dir + "/self.pem";
   o.key_file = dir + "/self.key";
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1", 20, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().rfind("Error forming TLS connection: ", 0), 0u) << table.error();
 }
@@ -314,7 +337,7 @@ TEST_F(SqlServerTest, ServerThatCannotEncryptIsRefused) {
     TdsResponder::Options o;
     o.encryption = answer;
     TdsResponder server(o);
-    auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1", 20);
+    auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT 1", 20, false);
     ASSERT_FALSE(table);
     EXPECT_EQ(table.error().rfind("Error forming TLS connection: ", 0), 0u) << table.error();
     EXPECT_TRUE(server.last_login().user.empty()) << "the login must not leave unencrypted";
@@ -328,13 +351,11 @@ TEST_F(SqlServerTest, SilentServerEndsAtTheDeadline) {
   o.silent = true;
   TdsResponder server(o);
   auto started = std::chrono::steady_clock::now();
-  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000));
+  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000), false);
   ASSERT_FALSE(connection);
   EXPECT_EQ(connection.error(), "Il server non risponde (dopo 1 secondi).");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  set_ui_language(FormulaLang::En);
-  connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(300));
-  set_ui_language(FormulaLang::It);
+  connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(300), true);
   ASSERT_FALSE(connection);
   EXPECT_EQ(connection.error(), "The server does not answer (after 0 seconds).");
 }
@@ -343,13 +364,13 @@ TEST_F(SqlServerTest, StalledHandshakeEndsAtTheDeadline) {
   TdsResponder::Options o;
   o.hang_in_handshake = true;
   TdsResponder server(o);
-  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000));
+  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000), false);
   ASSERT_FALSE(connection);
   EXPECT_EQ(connection.error(), "Il server non risponde (dopo 1 secondi).");
 }
 
 TEST_F(SqlServerTest, RefusedConnectionGivesTheSystemTextAndTheHint) {
-  auto table = sqlserver_run_query(source_for(closed_port()), "segreto", "SELECT 1", 20);
+  auto table = sqlserver_run_query(source_for(closed_port()), "segreto", "SELECT 1", 20, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().rfind("Connection refused\nIl server rifiuta la connessione: controlla nome e porta", 0), 0u)
       << table.error();
@@ -358,7 +379,7 @@ TEST_F(SqlServerTest, RefusedConnectionGivesTheSystemTextAndTheHint) {
 TEST_F(SqlServerTest, UnknownHostGivesTheLookupText) {
   doc::Source s = source_for(1433);
   s.server = "nessuno.invalid";
-  auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20);
+  auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20, false);
   ASSERT_FALSE(table);
   EXPECT_FALSE(table.error().empty());
   EXPECT_EQ(table.error().find("segreto"), std::string::npos);
@@ -370,7 +391,7 @@ TEST_F(SqlServerTest, NamedInstanceIsFoundThroughTheBrowser) {
   doc::Source s = source_for(0);
   s.server = "127.0.0.1\\sqlexpress";
   s.port = browser.port();  // the browser's port when one is given
-  auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20);
+  auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20, false);
   ASSERT_TRUE(table) << table.error();
   EXPECT_EQ(browser.last_request(), std::string("\x04sqlexpress\0", 12));
   EXPECT_EQ(server.connections(), 1);
@@ -382,12 +403,12 @@ TEST_F(SqlServerTest, UnknownInstanceAndSilentBrowser) {
   doc::Source s = source_for(0);
   s.server = "127.0.0.1\\SQLEXPRESS";
   s.port = browser.port();
-  auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20);
+  auto table = sqlserver_run_query(s, "segreto", "SELECT 1", 20, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().rfind("Protocol error: ", 0), 0u) << table.error();
 
   s.port = closed_port();  // nothing answers on UDP there
-  auto connection = sqlserver_connect_within(s, "segreto", milliseconds(1500));
+  auto connection = sqlserver_connect_within(s, "segreto", milliseconds(1500), false);
   ASSERT_FALSE(connection);
   EXPECT_EQ(connection.error(), "Il server non risponde (dopo 1 secondi).");
 }
@@ -396,7 +417,7 @@ TEST_F(SqlServerTest, ReadsWaitAtMostTheReadTimeout) {
   TdsResponder::Options o;
   o.hang_after_batch = true;
   TdsResponder server(o);
-  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(5000));
+  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(5000), false);
   ASSERT_TRUE(connection) << connection.error();
   (*connection)->set_read_timeout(milliseconds(200));
   ASSERT_TRUE((*connection)->send_message(kTdsSqlBatch, tds_sql_batch("SELECT 1")));
@@ -442,7 +463,7 @@ TEST_F(SqlServerTest, HostileAnswersGiveAClearErrorAndNoRows) {
     TdsResponder::Options o;
     o.raw_answer = [&](const std::string&) { return c.raw(); };
     TdsResponder server(o);
-    auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT *", 20);
+    auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT *", 20, false);
     ASSERT_FALSE(table);
     EXPECT_EQ(table.error().rfind(c.error_start, 0), 0u) << table.error();
   }
@@ -458,7 +479,7 @@ TEST_F(SqlServerTest, RowCountThatLiesIsIgnored) {
     return b;
   };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT *", 20);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT *", 20, false);
   ASSERT_TRUE(table) << table.error();
   EXPECT_EQ(table->rows.size(), 2u);
 }
@@ -471,7 +492,7 @@ TEST_F(SqlServerTest, ServerGoneMidAnswerGivesAnErrorAndNoRows) {
     return packets;
   };
   TdsResponder server(o);
-  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT *", 20000);
+  auto table = sqlserver_run_query(source_for(server.port()), "segreto", "SELECT *", 20000, false);
   ASSERT_FALSE(table);
   EXPECT_EQ(table.error().rfind("An error occurred during the attempt of performing I/O: ", 0), 0u) << table.error();
 }

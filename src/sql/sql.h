@@ -1,0 +1,146 @@
+// SQL over the document's own sheets, and the writing of any tabular
+// result (a query over the sheets, a table from an external database) into
+// a sheet.
+//
+// A query run: the SQL text is remembered in the query sheet's view ->
+// every other sheet with a used area becomes a table of a private
+// in-memory SQLite database (columns from the header row or the column
+// letters; cells as NULL, INTEGER, REAL or TEXT, dates shown d/m/yyyy as
+// ISO texts) -> the one statement is prepared (a second one is refused),
+// must return columns and take no parameters -> at most 5,000 rows are read
+// -> write_query_result empties the query sheet and writes header, values,
+// formats, widths and the view size. A failure before the writing leaves
+// the sheet as it was; the database is dropped on every path.
+//
+// The database is outside nobody's reach but the user's own SQL: it may not
+// attach files, load extensions or change settings through pragmas, and
+// the cells' values are bound, never written into SQL text.
+//
+// Main thread only: it reads and changes the document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "sheet/core/value.h"
+#include "src/doc/document.h"
+#include "src/fonti/fonti.h"
+
+struct sqlite3;
+
+namespace tavix::sql {
+
+// At most this many result rows are read; the rest is never stepped.
+inline constexpr std::size_t kMaxQueryRows = 5000;
+// A sheet whose used area holds more cells than this is not made a table:
+// the query fails with a message naming the sheet, rather than filling the
+// memory with a sparse area that spans the whole sheet.
+inline constexpr uint64_t kMaxSheetTableCells = 2'000'000;
+
+// One cell as SQL sees it: NULL, INTEGER, REAL or TEXT.
+using SqlValue = std::variant<std::monostate, int64_t, double, std::string>;
+
+struct SheetTable {
+  std::string name;  // the sheet's name as the workbook stores it
+  std::vector<std::string> columns;
+  std::vector<std::vector<SqlValue>> rows;
+};
+
+struct QueryOutcome {
+  std::size_t rows = 0;     // 0 to 5,000
+  std::size_t columns = 0;  // at least 1
+  bool truncated = false;   // more than 5,000 rows came
+  bool operator==(const QueryOutcome&) const = default;
+};
+
+// --- the sheets as tables (sheet_tables.cpp)
+
+// The values of row `row` from `first_col` to `last_col` of the sheet named
+// `sheet` (ASCII case ignored); empty values for a missing sheet.
+std::vector<Value> header_row_values(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row,
+                                     uint32_t first_col, uint32_t last_col);
+// The SQL value of one cell: booleans as 1 or 0, blank texts NULL, other
+// texts unchanged, numbers whose grid text is a d/m/yyyy date as the ISO
+// date text, other numbers REAL, empty cells, errors and arrays NULL (and
+// everything of a missing sheet).
+SqlValue sql_value_of_cell(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col);
+// A double-quoted SQL identifier, inner double quotes doubled.
+std::string quote_column_name(std::string_view name);
+
+// One table per sheet with a used area, in workbook order, leaving out the
+// sheet named exactly `excluded`. Fails only on a sheet larger than
+// kMaxSheetTableCells, with a message in the interface language.
+std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const doc::CompositeDocument& doc,
+                                                                         std::string_view excluded, bool english);
+
+// --- running queries (query_sheets.cpp)
+
+// The SQL run over the tables of every sheet but `sheet`, with at most
+// kMaxQueryRows result rows, as column names and ExtValue rows. Touches
+// nothing of the document.
+struct QueryRows {
+  std::vector<std::string> columns;
+  std::vector<std::vector<fonti::ExtValue>> rows;
+  bool truncated = false;
+};
+
+// The private database holding the tables, for one run.
+class SheetDatabase {
+ public:
+  SheetDatabase(SheetDatabase&&) noexcept;
+  SheetDatabase& operator=(SheetDatabase&&) noexcept;
+  ~SheetDatabase();
+
+ private:
+  friend std::expected<SheetDatabase, std::string> build_sheet_database(const std::vector<SheetTable>&);
+  friend std::expected<QueryRows, std::string> run_query(SheetDatabase&, std::string_view, bool);
+  explicit SheetDatabase(::sqlite3* db) : db_(db) {}
+  ::sqlite3* db_ = nullptr;
+};
+
+// A new in-memory database with one table per sheet table, each filled in
+// its own transaction.
+std::expected<SheetDatabase, std::string> build_sheet_database(const std::vector<SheetTable>& tables);
+// The one statement of `sql` run on it.
+std::expected<QueryRows, std::string> run_query(SheetDatabase& db, std::string_view sql, bool english);
+
+// Both in one.
+std::expected<QueryRows, std::string> run_sheet_query(const std::vector<SheetTable>& tables, std::string_view sql,
+                                                      bool english);
+
+// Remembers `sql` as the query of the sheet's view, runs it and writes the
+// result into the sheet.
+std::expected<QueryOutcome, std::string> query_sheets(doc::CompositeDocument& doc, std::string_view sheet,
+                                                      std::string_view sql, bool english);
+
+// Every view with a query: (sheet name, SQL), pages in order (the active
+// page's current blocks for its own), blocks and views in order.
+std::vector<std::pair<std::string, std::string>> list_sheet_queries(const doc::CompositeDocument& doc);
+
+// Runs every listed query in order; returns the failed ones with their
+// error texts, in the same order.
+std::vector<std::pair<std::string, std::string>> refresh_all_queries(doc::CompositeDocument& doc, bool english);
+
+// --- results into sheets (query_result.cpp)
+
+// Empties the sheet's used area, writes the header (as text) in row 1 and
+// the values below, styles the header, gives each column its number format
+// and width, sizes the sheet's view and recalculates. Reports nothing.
+void write_query_result(doc::CompositeDocument& doc, std::string_view sheet, const std::vector<std::string>& columns,
+                        const std::vector<std::vector<fonti::ExtValue>>& rows);
+
+// The cell input a value is written with ("'" + text, decimal digits, a
+// date's serial, "TRUE"), or none for a cell left empty.
+std::optional<std::string> result_cell_input(const fonti::ExtValue& value);
+
+// The first view named exactly `name`: the active page's blocks first, then
+// the pages in order; null when no view shows it.
+doc::SheetView* find_sheet_view(doc::CompositeDocument& doc, std::string_view name);
+
+}  // namespace tavix::sql
