@@ -93,7 +93,9 @@ bool read_rgb_json(JsonReader& r, Rgb& out) {
     }
     if (!JsonCodec<std::uint8_t>::read(r, c[i])) return false;
   }
-  if (!r.end_array_exact()) return false;
+  // A fourth element is refused whatever follows it.
+  if (r.next_element()) return r.fail_value("invalid length 4, expected " + std::string(kRgbExpected));
+  if (r.failed()) return false;
   out = Rgb{c[0], c[1], c[2]};
   return true;
 }
@@ -238,3 +240,25 @@ std::expected<std::string, std::string> settings_to_json(const Settings& setting
 }
 
 }  // namespace tavix::word
+
+namespace tavix {
+
+bool JsonCodec<word::EastAsianLayout>::read(JsonReader& r, word::EastAsianLayout& v) {
+  word::EastAsianLayoutForm f;
+  if (!JsonCodec<word::EastAsianLayoutForm>::read(r, f)) return false;
+  v.id.reset();
+  if (f.id) v.id = static_cast<std::uint32_t>(*f.id);
+  v.combine = f.combine;
+  v.combine_brackets = f.combine_brackets;
+  v.vert = f.vert;
+  v.vert_compress = f.vert_compress;
+  return true;
+}
+
+void JsonCodec<word::EastAsianLayout>::write(JsonWriter& w, const word::EastAsianLayout& v) {
+  word::EastAsianLayoutForm f{std::nullopt, v.combine, v.combine_brackets, v.vert, v.vert_compress};
+  if (v.id) f.id = static_cast<std::int32_t>(*v.id);
+  JsonCodec<word::EastAsianLayoutForm>::write(w, f);
+}
+
+}  // namespace tavix

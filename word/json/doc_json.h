@@ -234,7 +234,17 @@ template <> struct DocRecord<Ligatures> {
   }
 };
 
-template <> struct DocRecord<EastAsianLayout> {
+// `EastAsianLayout` in the form: its identifier is a signed 32-bit number
+// (the model keeps the same 32 bits unsigned).
+struct EastAsianLayoutForm {
+  std::optional<std::int32_t> id;
+  std::optional<bool> combine;
+  std::optional<CombineBrackets> combine_brackets;
+  std::optional<bool> vert;
+  std::optional<bool> vert_compress;
+};
+
+template <> struct DocRecord<EastAsianLayoutForm> {
   static constexpr std::string_view name = "EastAsianLayout";
   static constexpr bool has_default = true;
   template <class V, class R> static void fields(V& v, R& r) {
@@ -260,6 +270,12 @@ std::expected<std::string, std::string> settings_to_json(const Settings& setting
 }  // namespace tavix::word
 
 namespace tavix {
+
+template <>
+struct JsonCodec<word::EastAsianLayout> {
+  static bool read(JsonReader& r, word::EastAsianLayout& v);
+  static void write(JsonWriter& w, const word::EastAsianLayout& v);
+};
 
 template <>
 struct JsonCodec<word::LineSpacing> {

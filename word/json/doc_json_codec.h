@@ -293,7 +293,7 @@ bool read_internally_tagged(JsonReader& r, std::string_view tag, std::span<const
     if (!r.begin_array()) return false;
     if (!r.next_element()) {
       if (r.failed()) return false;
-      return r.fail_value("invalid length 0, expected " + std::string(what));
+      return r.fail_value("missing field `" + std::string(tag) + "`");
     }
     if (!read_tag_name(r, names, index)) return false;
     return read(index, true, std::vector<doc_json_detail::HeldKey>{});
