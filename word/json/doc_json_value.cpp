@@ -118,6 +118,16 @@ template <> struct DocRecord<MathPosForm> {
 namespace doc_json_detail {
 
 std::string value_text(const JsonValue& value) {
+  // Depth first with a stack of its own: containers count one level each,
+  // the root the first.
+  std::vector<std::pair<const JsonValue*, int>> open{{&value, 1}};
+  while (!open.empty()) {
+    const auto [v, depth] = open.back();
+    open.pop_back();
+    if (!v->is_structured()) continue;
+    if (depth >= kDocJsonDepth) return {};
+    for (const JsonValue& child : *v) open.push_back({&child, depth + 1});
+  }
   return value.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
 }
 

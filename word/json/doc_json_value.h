@@ -40,7 +40,8 @@ namespace tavix::word {
 namespace doc_json_detail {
 
 // The compact text of a value tree; strings that are not valid UTF-8 have
-// the bad bytes replaced.
+// the bad bytes replaced. Empty when the value nests deeper than a document
+// may (the text would be refused, and writing it would recurse as deep).
 std::string value_text(const JsonValue& value);
 // The message a value tree gives for an error the text reader raised over
 // `text` (the value's compact text).
@@ -59,6 +60,7 @@ template <class T>
 std::expected<T, std::string> record_from_json_value(JsonValue value) {
   const std::string text = doc_json_detail::value_text(value);
   value = nullptr;
+  if (text.empty()) return std::unexpected(std::string("recursion limit exceeded"));
   auto read = read_doc_json<T>(text);
   if (!read) return std::unexpected(doc_json_detail::value_message(text, read.error()));
   return std::move(*read);

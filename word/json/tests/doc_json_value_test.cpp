@@ -274,5 +274,17 @@ TEST(DocJsonValue, CharacterFormatDifferenceKeepsTheMarks) {
             R"({"ins":3})");
 }
 
+TEST(DocJsonValue, NestingPastTheDocumentLimitIsRefused) {
+  // 127 arrays inside the record's own array reach the limit of a document.
+  const auto nested = [](int levels) {
+    JsonValue v = JsonValue::array();
+    for (int i = 1; i < levels; ++i) v = JsonValue::array({std::move(v)});
+    return v;
+  };
+  EXPECT_EQ(record_from_json_value<CharProps>(nested(128)).error(), "invalid type: sequence, expected a string");
+  EXPECT_EQ(record_from_json_value<CharProps>(nested(129)).error(), "recursion limit exceeded");
+  EXPECT_EQ(record_from_json_value<CharProps>(nested(100000)).error(), "recursion limit exceeded");
+}
+
 }  // namespace
 }  // namespace tavix::word
