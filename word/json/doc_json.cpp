@@ -29,6 +29,15 @@ char32_t decode_at(std::string_view s, std::size_t at, std::size_t n) {
   return char32_t((b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F));
 }
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
 std::string_view trim_white_space(std::string_view s) {
   // Leading: decode forwards.
   while (!s.empty()) {
@@ -46,15 +55,6 @@ std::string_view trim_white_space(std::string_view s) {
   }
   return s;
 }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<Rgb> rgb_from_text(std::string_view text) {
   std::string_view s = trim_white_space(text);

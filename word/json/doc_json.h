@@ -28,6 +28,8 @@ namespace tavix::word {
 inline constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
 bool read_rgb_json(JsonReader& r, Rgb& out);
 void write_rgb_json(JsonWriter& w, const Rgb& c);
+// The text without the Unicode white space at its ends.
+std::string_view trim_white_space(std::string_view text);
 // The colour of a text (its hexadecimal digits after trimming), if it is one.
 std::optional<Rgb> rgb_from_text(std::string_view text);
 

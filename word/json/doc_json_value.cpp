@@ -180,6 +180,20 @@ std::expected<std::optional<Color>, std::string> char_color_from_value(JsonValue
   return record_from_json_value<std::optional<Color>>(std::move(value));
 }
 
+JsonValue recovery_entry_value(const RecoveryEntry& entry) {
+  JsonValue v = JsonValue::object();
+  v["id"] = entry.id;
+  v["name"] = entry.name;
+  v["savedAt"] = entry.saved_at;
+  return v;
+}
+
+JsonValue recovery_entries_value(std::span<const RecoveryEntry> entries) {
+  JsonValue list = JsonValue::array();
+  for (const RecoveryEntry& e : entries) list.push_back(recovery_entry_value(e));
+  return list;
+}
+
 CharProps char_props_minus_matching(const CharProps& a, const CharProps& b) {
   JsonValue av = serialize_char_props_value(a);
   const JsonValue bv = serialize_char_props_value(b);

@@ -18,6 +18,7 @@
 
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,17 @@ std::expected<std::optional<Color>, std::string> char_color_from_value(JsonValue
 // A copy of `a` without the properties `b` holds with the same value; the
 // style, link, insertion, deletion and format-change marks always stay.
 CharProps char_props_minus_matching(const CharProps& a, const CharProps& b);
+
+// One recovery copy of an unsaved document, as the host lists it:
+// {"id", "name", "savedAt"}, always all three.
+struct RecoveryEntry {
+  std::string id;
+  std::string name;
+  std::string saved_at;
+};
+JsonValue recovery_entry_value(const RecoveryEntry& entry);
+// The entries in the host's order; none gives [].
+JsonValue recovery_entries_value(std::span<const RecoveryEntry> entries);
 
 // Positions in the value form of their own (shared with the text form).
 // `off` of a position is read as the platform's size type ("usize").
