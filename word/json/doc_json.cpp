@@ -243,6 +243,19 @@ std::expected<std::string, std::string> settings_to_json(const Settings& setting
 
 namespace tavix {
 
+bool JsonCodec<word::PageVAlign>::read(JsonReader& r, word::PageVAlign& v) {
+  static constexpr std::string_view kNames[] = {"top", "center", "both", "justified", "justify", "bottom"};
+  static constexpr word::PageVAlign kValues[] = {word::PageVAlign::Top,     word::PageVAlign::Center,
+                                                 word::PageVAlign::Justify, word::PageVAlign::Justify,
+                                                 word::PageVAlign::Justify, word::PageVAlign::Bottom};
+  std::size_t index = 0;
+  bool object = false;
+  if (!read_variant_name(r, kNames, index, object)) return false;
+  if (object && !read_unit_variant_data(r)) return false;
+  v = kValues[index];
+  return true;
+}
+
 bool JsonCodec<word::EastAsianLayout>::read(JsonReader& r, word::EastAsianLayout& v) {
   word::EastAsianLayoutForm f;
   if (!JsonCodec<word::EastAsianLayoutForm>::read(r, f)) return false;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "word/doc/document.h"
+#include "word/doc/section_props.h"
 #include "word/doc/math.h"
 #include "word/json/doc_json_codec.h"
 
@@ -272,6 +273,14 @@ std::expected<std::string, std::string> settings_to_json(const Settings& setting
 }  // namespace tavix::word
 
 namespace tavix {
+
+// The vertical alignment of a page: "both" and "justified" are read as
+// "justify", which is what is written.
+template <>
+struct JsonCodec<word::PageVAlign> {
+  static bool read(JsonReader& r, word::PageVAlign& v);
+  static void write(JsonWriter& w, word::PageVAlign v) { w.string(word::enum_name(v)); }
+};
 
 template <>
 struct JsonCodec<word::EastAsianLayout> {

@@ -223,6 +223,21 @@ TEST(DocJsonValue, TextEffectsReadAndWriteBack) {
   run(std::begin(cases), std::end(cases));
 }
 
+TEST(DocJsonValue, PageAlignmentTakesItsAliases) {
+  const Case cases[] = {
+      {outcome<PageVAlign>, R"("both")", R"("justify")"},
+      {outcome<PageVAlign>, R"("justified")", R"("justify")"},
+      {outcome<PageVAlign>, R"({"justify": null})", R"("justify")"},
+      {outcome<PageVAlign>, R"("bottom")", R"("bottom")"},
+      {outcome<PageVAlign>, R"("Both")",
+       "unknown variant `Both`, expected one of `top`, `center`, `both`, `justified`, `justify`, `bottom`"},
+  };
+  run(std::begin(cases), std::end(cases));
+  const auto text = read_doc_json<SectionProps>(R"({"valign": "both"})");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->valign, PageVAlign::Justify);
+}
+
 TEST(DocJsonValue, ColourReadersStandAlone) {
   EXPECT_EQ(rgb_from_value("##FF8000 ").value(), (Rgb{255, 128, 0}));
   EXPECT_EQ(rgb_from_value(JsonValue::parse("[1, 2, 3]")).value(), (Rgb{1, 2, 3}));
