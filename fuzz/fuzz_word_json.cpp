@@ -36,13 +36,27 @@ void round_trip(std::string_view text) {
               rewritten ? *rewritten : "");
 }
 
+// Whether a message ends in " at line L column C" (a message may quote
+// such a text inside the value it describes, never at its end).
+bool ends_with_position(std::string_view m) {
+  const auto digits_before = [&](std::size_t end) {
+    std::size_t i = end;
+    while (i > 0 && m[i - 1] >= '0' && m[i - 1] <= '9') --i;
+    return i < end ? i : std::string_view::npos;
+  };
+  std::size_t at = digits_before(m.size());
+  if (at == std::string_view::npos || at < 8 || m.substr(at - 8, 8) != " column ") return false;
+  at = digits_before(at - 8);
+  return at != std::string_view::npos && at >= 9 && m.substr(at - 9, 9) == " at line ";
+}
+
 template <class T>
 void value_round_trip(std::string_view text) {
   JsonValue value = JsonValue::parse(text, nullptr, false);
   if (value.is_discarded()) return;
   const auto first = record_from_json_value<T>(std::move(value));
   if (!first) {
-    fuzz::check(!first.error().empty() && first.error().find(" at line ") == std::string::npos,
+    fuzz::check(!first.error().empty() && !ends_with_position(first.error()),
                 "a failed value read has one message without a position", first.error());
     return;
   }
