@@ -238,6 +238,38 @@ TEST(DocJsonValue, PageAlignmentTakesItsAliases) {
   EXPECT_EQ(text->valign, PageVAlign::Justify);
 }
 
+TEST(DocJsonValue, EquationsAndDrawingsReadFromValues) {
+  const Case cases[] = {
+      {outcome<MNode>, R"({"t": "frac", "den": []})", "missing field `num`"},
+      {outcome<MNode>, R"({"t": "script", "base": []})", "missing field `kind`"},
+      {outcome<MNode>, R"({"text": "x"})", "missing field `t`"},
+      {outcome<MNode>, "[]", "missing field `t`"},
+      {outcome<MNode>, R"({"t": "run", "text": "x", "italic": true})", R"({"t":"run","text":"x"})"},
+      {outcome<MNode>, R"({"t": "run", "text": "x", "scr": "script", "sty": "plain", "nor": true})",
+       R"({"nor":true,"scr":"script","sty":"plain","t":"run","text":"x"})"},
+      {outcome<MathProps>, "{}", R"({"brkBin":"before","brkBinSub":"minusMinus","wrapIndent":72.0,"wrapRight":false})"},
+      {outcome<Graphic>, R"({"kind": "ink", "items": [{"type": "path", "segs": [{"move": [1, 2, 3]}]}]})",
+       "invalid length 3, expected tuple variant PathSeg::Move with 2 elements"},
+      {outcome<Graphic>, R"({"kind": "ink", "items": [{"type": "path", "segs": ["close", {"line": [1, 2]}]}]})",
+       R"({"h":0.0,"items":[{"fill":null,"segs":["close",{"line":[1.0,2.0]}],"stroke":null,"stroke_width":0.0,)"
+       R"("type":"path"}],"kind":"ink","w":0.0})"},
+      {outcome<Graphic>, R"({"kind": "ink"})", R"({"h":0.0,"items":[],"kind":"ink","w":0.0})"},
+      {outcome<Graphic>, "{}", "missing field `kind`"},
+      {outcome<Graphic>, R"({"kind": "photo"})", "unknown variant `photo`, expected one of `chart`, `diagram`, `ink`"},
+      {outcome<Graphic>, R"({"kind": "ink", "items": [{"type": "text", "rect": [0, 0, 10, 10], "text": "A", "size": 12}]})",
+       "missing field `color`"},
+      {outcome<Graphic>,
+       R"({"kind": "ink", "items": [{"type": "text", "rect": [0, 0, 10, 10], "text": "A", "size": 12, "color": [0, 0, 0]}]})",
+       R"({"h":0.0,"items":[{"align":"center","bold":false,"color":[0,0,0],"font":null,"rect":[0.0,0.0,10.0,10.0],)"
+       R"("size":12.0,"text":"A","type":"text"}],"kind":"ink","w":0.0})"},
+      {outcome<Graphic>, R"({"kind": "ink", "items": [{"type": "shape", "rect": [0, 0, 1, 1]}]})", "missing field `kind`"},
+      {outcome<Graphic>, R"({"kind": "ink", "items": [{"type": "image", "rect": [0, 0, 1, 1]}]})", "missing field `media`"},
+      {outcome<Graphic>, R"({"kind": "ink", "items": [{"type": "path"}]})", "missing field `segs`"},
+      {outcome<EmbeddedRef>, R"({"id": "r", "kind": "k", "target": "t"})", "missing field `external`"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
 TEST(DocJsonValue, ColourReadersStandAlone) {
   EXPECT_EQ(rgb_from_value("##FF8000 ").value(), (Rgb{255, 128, 0}));
   EXPECT_EQ(rgb_from_value(JsonValue::parse("[1, 2, 3]")).value(), (Rgb{1, 2, 3}));
