@@ -670,7 +670,8 @@ template <> struct DocRecord<Run> {
   static constexpr std::string_view name = "Run";
   static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
-    v("len", r.len, Keep::Always, Need::Required);
+    auto len = usize_ref(r.len);
+    v("len", len, Keep::Always, Need::Required);
     v("props", r.props, Keep::OmitDefault, Need::Own);
   }
 };

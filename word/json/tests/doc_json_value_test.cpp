@@ -270,6 +270,19 @@ TEST(DocJsonValue, EquationsAndDrawingsReadFromValues) {
   run(std::begin(cases), std::end(cases));
 }
 
+TEST(DocJsonValue, ParagraphsAndRunsFromValues) {
+  const Case cases[] = {
+      {outcome<Paragraph>, R"({"text": "", "runs": [{"len": 0}]})", R"({"runs":[{"len":0}],"text":""})"},
+      {outcome<Paragraph>, R"({"text": ""})", "missing field `runs`"},
+      {outcome<Paragraph>, R"({"text": "\ufffc", "runs": [{"len": 3}]})", "{\"runs\":[{\"len\":3}],\"text\":\"\uFFFC\"}"},
+      {outcome<word::Run>, R"({"len": 3, "props": {}})", R"({"len":3})"},
+      {outcome<word::Run>, R"({"props": {}})", "missing field `len`"},
+      {outcome<word::Run>, R"({"len": -1})", "invalid value: integer `-1`, expected usize"},
+      {outcome<word::Run>, "[]", "invalid length 0, expected struct Run with 2 elements"},
+  };
+  run(std::begin(cases), std::end(cases));
+}
+
 TEST(DocJsonValue, ColourReadersStandAlone) {
   EXPECT_EQ(rgb_from_value("##FF8000 ").value(), (Rgb{255, 128, 0}));
   EXPECT_EQ(rgb_from_value(JsonValue::parse("[1, 2, 3]")).value(), (Rgb{1, 2, 3}));
