@@ -106,11 +106,16 @@ BENCHMARK(BM_WritePictures)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPictures(benchmark::State& state) {
   const std::string text = *document_to_json(picture_document());
+  long long heap = 0;
   for (auto _ : state) {
+    const long long before = tavix_bench::live_bytes.load();
+    tavix_bench::peak_bytes.store(before);
     auto doc = document_from_json(text);
+    heap = tavix_bench::peak_bytes.load() - before;
     benchmark::DoNotOptimize(doc);
   }
   state.counters["text_mb"] = double(text.size()) / 1e6;
+  state.counters["read_heap_mb"] = double(heap) / 1e6;
 }
 BENCHMARK(BM_ReadPictures)->Unit(benchmark::kMillisecond);
 

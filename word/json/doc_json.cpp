@@ -29,6 +29,15 @@ char32_t decode_at(std::string_view s, std::size_t at, std::size_t n) {
   return char32_t((b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F));
 }
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
 std::string_view trim_white_space(std::string_view s) {
   // Leading: decode forwards.
   while (!s.empty()) {
@@ -46,15 +55,6 @@ std::string_view trim_white_space(std::string_view s) {
   }
   return s;
 }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::optional<Rgb> rgb_from_text(std::string_view text) {
   std::string_view s = trim_white_space(text);
@@ -93,7 +93,9 @@ bool read_rgb_json(JsonReader& r, Rgb& out) {
     }
     if (!JsonCodec<std::uint8_t>::read(r, c[i])) return false;
   }
-  if (!r.end_array_exact()) return false;
+  // A fourth element is refused whatever follows it.
+  if (r.next_element()) return r.fail_value("invalid length 4, expected " + std::string(kRgbExpected));
+  if (r.failed()) return false;
   out = Rgb{c[0], c[1], c[2]};
   return true;
 }
@@ -238,3 +240,38 @@ std::expected<std::string, std::string> settings_to_json(const Settings& setting
 }
 
 }  // namespace tavix::word
+
+namespace tavix {
+
+bool JsonCodec<word::PageVAlign>::read(JsonReader& r, word::PageVAlign& v) {
+  static constexpr std::string_view kNames[] = {"top", "center", "both", "justified", "justify", "bottom"};
+  static constexpr word::PageVAlign kValues[] = {word::PageVAlign::Top,     word::PageVAlign::Center,
+                                                 word::PageVAlign::Justify, word::PageVAlign::Justify,
+                                                 word::PageVAlign::Justify, word::PageVAlign::Bottom};
+  std::size_t index = 0;
+  bool object = false;
+  if (!read_variant_name(r, kNames, index, object)) return false;
+  if (object && !read_unit_variant_data(r)) return false;
+  v = kValues[index];
+  return true;
+}
+
+bool JsonCodec<word::EastAsianLayout>::read(JsonReader& r, word::EastAsianLayout& v) {
+  word::EastAsianLayoutForm f;
+  if (!JsonCodec<word::EastAsianLayoutForm>::read(r, f)) return false;
+  v.id.reset();
+  if (f.id) v.id = static_cast<std::uint32_t>(*f.id);
+  v.combine = f.combine;
+  v.combine_brackets = f.combine_brackets;
+  v.vert = f.vert;
+  v.vert_compress = f.vert_compress;
+  return true;
+}
+
+void JsonCodec<word::EastAsianLayout>::write(JsonWriter& w, const word::EastAsianLayout& v) {
+  word::EastAsianLayoutForm f{std::nullopt, v.combine, v.combine_brackets, v.vert, v.vert_compress};
+  if (v.id) f.id = static_cast<std::int32_t>(*v.id);
+  JsonCodec<word::EastAsianLayoutForm>::write(w, f);
+}
+
+}  // namespace tavix

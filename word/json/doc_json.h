@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "word/doc/document.h"
+#include "word/doc/section_props.h"
 #include "word/doc/math.h"
 #include "word/json/doc_json_codec.h"
 
@@ -28,6 +29,8 @@ namespace tavix::word {
 inline constexpr std::string_view kRgbExpected = "`[r, g, b]`, `RRGGBB` or `#RRGGBB`";
 bool read_rgb_json(JsonReader& r, Rgb& out);
 void write_rgb_json(JsonWriter& w, const Rgb& c);
+// The text without the Unicode white space at its ends.
+std::string_view trim_white_space(std::string_view text);
 // The colour of a text (its hexadecimal digits after trimming), if it is one.
 std::optional<Rgb> rgb_from_text(std::string_view text);
 
@@ -234,7 +237,17 @@ template <> struct DocRecord<Ligatures> {
   }
 };
 
-template <> struct DocRecord<EastAsianLayout> {
+// `EastAsianLayout` in the form: its identifier is a signed 32-bit number
+// (the model keeps the same 32 bits unsigned).
+struct EastAsianLayoutForm {
+  std::optional<std::int32_t> id;
+  std::optional<bool> combine;
+  std::optional<CombineBrackets> combine_brackets;
+  std::optional<bool> vert;
+  std::optional<bool> vert_compress;
+};
+
+template <> struct DocRecord<EastAsianLayoutForm> {
   static constexpr std::string_view name = "EastAsianLayout";
   static constexpr bool has_default = true;
   template <class V, class R> static void fields(V& v, R& r) {
@@ -260,6 +273,20 @@ std::expected<std::string, std::string> settings_to_json(const Settings& setting
 }  // namespace tavix::word
 
 namespace tavix {
+
+// The vertical alignment of a page: "both" and "justified" are read as
+// "justify", which is what is written.
+template <>
+struct JsonCodec<word::PageVAlign> {
+  static bool read(JsonReader& r, word::PageVAlign& v);
+  static void write(JsonWriter& w, word::PageVAlign v) { w.string(word::enum_name(v)); }
+};
+
+template <>
+struct JsonCodec<word::EastAsianLayout> {
+  static bool read(JsonReader& r, word::EastAsianLayout& v);
+  static void write(JsonWriter& w, const word::EastAsianLayout& v);
+};
 
 template <>
 struct JsonCodec<word::LineSpacing> {

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <span>
@@ -66,6 +67,18 @@ enum class Need : std::uint8_t {
 
 template <class T>
 struct DocRecord;
+
+// A member held as a 64-bit unsigned number and read as the platform's
+// size type (messages name "usize"): a record's `fields` passes
+// `auto m = usize_ref(r.member);`.
+template <class U>
+struct UsizeRef {
+  U* p;
+};
+template <class U>
+UsizeRef<U> usize_ref(U& v) {
+  return {&v};
+}
 
 template <class T>
 concept DocRecordType = requires { DocRecord<T>::name; };
@@ -293,7 +306,7 @@ bool read_internally_tagged(JsonReader& r, std::string_view tag, std::span<const
     if (!r.begin_array()) return false;
     if (!r.next_element()) {
       if (r.failed()) return false;
-      return r.fail_value("invalid length 0, expected " + std::string(what));
+      return r.fail_value("missing field `" + std::string(tag) + "`");
     }
     if (!read_tag_name(r, names, index)) return false;
     return read(index, true, std::vector<doc_json_detail::HeldKey>{});
@@ -398,6 +411,16 @@ struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { word::DocEn
     return true;
   }
   static void write(JsonWriter& w, E v) { w.string(word::DocEnumNames<E>::names[static_cast<std::size_t>(v)]); }
+};
+
+template <class U>
+struct JsonCodec<word::UsizeRef<U>> {
+  static bool read(JsonReader& r, word::UsizeRef<U>& v)
+    requires(!std::is_const_v<U>)
+  {
+    return json_detail::read_unsigned(r, std::numeric_limits<std::uint64_t>::max(), "usize", *v.p);
+  }
+  static void write(JsonWriter& w, const word::UsizeRef<U>& v) { w.unsigned_int(*v.p); }
 };
 
 // One character: a string holding exactly one Unicode scalar value.

@@ -95,7 +95,7 @@ std::optional<char32_t> single_char(std::string_view s) {
 }
 
 template <class T, std::size_t N>
-bool read_numbers(JsonReader& r, std::array<T, N>& out, std::string_view what) {
+bool read_numbers(JsonReader& r, std::array<T, N>& out, std::string_view what, bool surplus_counted = false) {
   if (r.peek() != JsonToken::Array) return r.fail_invalid_type(what);
   if (!r.begin_array()) return false;
   for (std::size_t i = 0; i < N; ++i) {
@@ -105,7 +105,15 @@ bool read_numbers(JsonReader& r, std::array<T, N>& out, std::string_view what) {
     }
     if (!JsonCodec<T>::read(r, out[i])) return false;
   }
-  return r.end_array_exact();
+  if (!surplus_counted) return r.end_array_exact();
+  // Too many numbers: the message gives how many there are.
+  std::size_t n = N;
+  while (r.next_element()) {
+    ++n;
+    if (!r.skip_value()) return false;
+  }
+  if (r.failed()) return false;
+  return n == N || r.fail_value("invalid length " + std::to_string(n) + ", expected " + std::string(what));
 }
 
 template <class T, std::size_t N>
@@ -283,19 +291,19 @@ bool JsonCodec<PathSeg>::read(JsonReader& r, PathSeg& v) {
   switch (index) {
     case 0: {
       std::array<float, 2> a{};
-      ok = read_numbers(r, a, "tuple variant PathSeg::Move with 2 elements");
+      ok = read_numbers(r, a, "tuple variant PathSeg::Move with 2 elements", true);
       v.v = PathSeg::Move{a[0], a[1]};
       break;
     }
     case 1: {
       std::array<float, 2> a{};
-      ok = read_numbers(r, a, "tuple variant PathSeg::Line with 2 elements");
+      ok = read_numbers(r, a, "tuple variant PathSeg::Line with 2 elements", true);
       v.v = PathSeg::Line{a[0], a[1]};
       break;
     }
     case 2: {
       std::array<float, 6> a{};
-      ok = read_numbers(r, a, "tuple variant PathSeg::Cubic with 6 elements");
+      ok = read_numbers(r, a, "tuple variant PathSeg::Cubic with 6 elements", true);
       v.v = PathSeg::Cubic{a[0], a[1], a[2], a[3], a[4], a[5]};
       break;
     }

@@ -670,7 +670,8 @@ template <> struct DocRecord<Run> {
   static constexpr std::string_view name = "Run";
   static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
-    v("len", r.len, Keep::Always, Need::Required);
+    auto len = usize_ref(r.len);
+    v("len", len, Keep::Always, Need::Required);
     v("props", r.props, Keep::OmitDefault, Need::Own);
   }
 };
@@ -1052,44 +1053,50 @@ template <> struct DocRecord<ChartSpec> {
 
 template <> struct DocRecord<GraphicItem::Shape> {
   static constexpr std::string_view name = "variant GraphicItem::Shape";
-  static constexpr bool has_default = true;
+  static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("rect", r.rect);
     v("kind", r.kind);
     v("fill", r.fill);
     v("stroke", r.stroke);
-    v("stroke_width", r.stroke_width);
+    v("stroke_width", r.stroke_width, Keep::Always, Need::Own);
   }
 };
 
 template <> struct DocRecord<GraphicItem::Path> {
   static constexpr std::string_view name = "variant GraphicItem::Path";
-  static constexpr bool has_default = true;
+  static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("segs", r.segs);
     v("fill", r.fill);
     v("stroke", r.stroke);
-    v("stroke_width", r.stroke_width);
+    v("stroke_width", r.stroke_width, Keep::Always, Need::Own);
   }
 };
 
 template <> struct DocRecord<GraphicItem::Text> {
   static constexpr std::string_view name = "variant GraphicItem::Text";
-  static constexpr bool has_default = true;
+  static constexpr bool has_default = false;
+  // A text item missing its alignment is centred.
+  static GraphicItem::Text make() {
+    GraphicItem::Text t;
+    t.align = GraphicTextAlign::Center;
+    return t;
+  }
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("rect", r.rect);
     v("text", r.text);
     v("size", r.size);
     v("color", r.color);
-    v("bold", r.bold);
-    v("align", r.align);
+    v("bold", r.bold, Keep::Always, Need::Own);
+    v("align", r.align, Keep::Always, Need::Own);
     v("font", r.font);
   }
 };
 
 template <> struct DocRecord<GraphicItem::Image> {
   static constexpr std::string_view name = "variant GraphicItem::Image";
-  static constexpr bool has_default = true;
+  static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("rect", r.rect);
     v("media", r.media);
@@ -1388,14 +1395,14 @@ template <> struct DocRecord<MRun> {
   static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("text", r.text, Keep::Always, Need::Required);
-    v("sty", r.sty);
-    v("scr", r.scr, Keep::Always, Need::Own);
-    v("nor", r.nor, Keep::Always, Need::Own);
-    v("lit", r.lit, Keep::Always, Need::Own);
-    v("size", r.size);
-    v("color", r.color);
-    v("font", r.font);
-    v("brk", r.brk);
+    v("sty", r.sty, Keep::OmitUnset);
+    v("scr", r.scr, Keep::OmitDefault, Need::Own);  // left out when roman
+    v("nor", r.nor, Keep::OmitFalse, Need::Own);
+    v("lit", r.lit, Keep::OmitFalse, Need::Own);
+    v("size", r.size, Keep::OmitUnset);
+    v("color", r.color, Keep::OmitUnset);
+    v("font", r.font, Keep::OmitUnset);
+    v("brk", r.brk, Keep::OmitUnset);
   }
 };
 

@@ -229,7 +229,7 @@ TEST(DocJsonDocument, TaggedValueFaults) {
        "`fieldEnd`, `controlStart`, `controlEnd`, `noteRef`, `bookmarkStart`, `bookmarkEnd`, `commentStart`, "
        "`commentEnd`, `permStart`, `permEnd`, `equation`, `ruby`, `positionalTab`, `opaque` at line 1 column 81"},
       {R"({"body": [{"kind": "para", "text": "", "runs": [{"len": -1}]}]})",
-       "invalid value: integer `-1`, expected u64 at line 1 column 58"},
+       "invalid value: integer `-1`, expected usize at line 1 column 58"},
       {R"({"body": [7]})", "invalid type: integer `7`, expected internally tagged enum Block at line 1 column 11"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;

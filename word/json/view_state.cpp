@@ -1,0 +1,70 @@
+#include "word/json/view_state.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace tavix::word {
+
+namespace {
+
+// A 32-bit float as the number its shortest decimal text names (1.1f is
+// 1.1, as the text writer writes it).
+JsonValue f32_value(float v) {
+  if (!std::isfinite(v)) return JsonValue();
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+  *r.ptr = 0;
+  return JsonValue(std::strtod(buf, nullptr));
+}
+
+}  // namespace
+
+JsonValue view_state_value(const ViewState& v) {
+  JsonValue o = JsonValue::object();
+  o["zoom"] = f32_value(v.zoom);
+  o["mode"] = std::string(enum_name(v.mode));
+  o["readMode"] = v.read_mode;
+  o["focusMode"] = v.focus_mode;
+  o["marks"] = v.marks;
+  o["ruler"] = v.ruler;
+  o["gridlines"] = v.gridlines;
+  o["tableGridlines"] = v.table_gridlines;
+  o["navPane"] = v.nav_pane;
+  o["stylesPane"] = v.styles_pane;
+  o["styleInspector"] = v.style_inspector;
+  o["commentsPane"] = v.comments_pane;
+  o["clipboardPane"] = v.clipboard_pane;
+  o["smartArtPane"] = v.smart_art_pane;
+  o["accessibilityPane"] = v.accessibility_pane;
+  o["altTextPane"] = v.alt_text_pane;
+  o["multiPage"] = v.multi_page;
+  o["singleColumn"] = v.single_column;
+  o["fit"] = v.fit;
+  o["darkMode"] = v.dark_mode;
+  o["showMarkup"] = v.show_markup;
+  o["trackChangesPane"] = v.track_changes_pane;
+  o["proofing"] = v.proofing;
+  o["numeral"] = std::string(enum_name(v.numeral));
+  o["hideInk"] = v.hide_ink;
+  o["draw"] = v.draw;
+  o["fieldCodes"] = v.field_codes;
+  o["hideWhiteSpace"] = v.hide_white_space;
+  o["outline"] = v.outline;
+  o["designMode"] = v.design_mode;
+  o["fullScreen"] = v.full_screen;
+  return o;
+}
+
+JsonValue keyboard_customization_value(const KeyboardCustomization& custom) {
+  JsonValue assigned = JsonValue::array();
+  for (const auto& [a, b] : custom.assigned) assigned.push_back(JsonValue::array({a, b}));
+  JsonValue removed = JsonValue::array();
+  for (const std::uint32_t k : custom.removed) removed.push_back(k);
+  JsonValue o = JsonValue::object();
+  o["assigned"] = std::move(assigned);
+  o["removed"] = std::move(removed);
+  return o;
+}
+
+}  // namespace tavix::word
