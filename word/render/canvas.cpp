@@ -1,0 +1,188 @@
+#include "word/render/detail/canvas.h"
+
+#include <cmath>
+
+namespace tavix::word::render {
+
+Canvas::Canvas(std::uint32_t* data, std::uint32_t width, std::uint32_t height, std::uint32_t origin_y)
+    : origin_y_(origin_y) {
+  surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
+                                                 int(width), int(height), int(width * 4));
+  cr_ = cairo_create(surface_);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_set_tolerance(cr_, 0.1);
+  set_transform({});
+  set_solid(0, 0, 0, 1);
+}
+
+Canvas::~Canvas() {
+  if (paint_) cairo_pattern_destroy(paint_);
+  if (image_) cairo_surface_destroy(image_);
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+void Canvas::set_transform(const Transform& t) {
+  transform_ = t;
+  cairo_matrix_t m{t.a, t.b, t.c, t.d, t.e, t.f - double(origin_y_)};
+  // A degenerate transform would put cairo into an error state for good.
+  if (!(std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.e) &&
+        std::isfinite(t.f)) ||
+      std::abs(t.a * t.d - t.b * t.c) < 1e-12)
+    m = cairo_matrix_t{0, 0, 0, 0, 0, 0};
+  if (m.xx == 0 && m.yx == 0 && m.xy == 0 && m.yy == 0) {
+    cairo_matrix_t shrink{1e-9, 0, 0, 1e-9, -1e6, -1e6};  // draws nothing visible
+    cairo_set_matrix(cr_, &shrink);
+    return;
+  }
+  cairo_set_matrix(cr_, &m);
+}
+
+void Canvas::set_solid(float r, float g, float b, float a) {
+  if (paint_) cairo_pattern_destroy(paint_);
+  paint_ = cairo_pattern_create_rgba(r, g, b, a);
+  apply_paint();
+}
+
+void Canvas::set_image(const PixmapPtr& pixmap, const Transform& paint, bool repeat) {
+  if (!pixmap) return;
+  if (image_) cairo_surface_destroy(image_);
+  image_owner_ = pixmap;
+  // cairo only reads a source surface; the pixels stay the shared pixmap's.
+  image_ = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixmap->pixels.data())), CAIRO_FORMAT_ARGB32,
+      pixmap->width, pixmap->height, pixmap->width * 4);
+  if (paint_) cairo_pattern_destroy(paint_);
+  paint_ = cairo_pattern_create_for_surface(image_);
+  cairo_pattern_set_filter(paint_, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(paint_, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
+  if (const auto inv = paint.inverse()) {
+    cairo_matrix_t m{inv->a, inv->b, inv->c, inv->d, inv->e, inv->f};
+    cairo_pattern_set_matrix(paint_, &m);
+  }
+  apply_paint();
+}
+
+void Canvas::set_linear_gradient(double x0, double y0, double x1, double y1, const std::vector<ColorStop>& stops) {
+  if (paint_) cairo_pattern_destroy(paint_);
+  paint_ = cairo_pattern_create_linear(x0, y0, x1, y1);
+  for (const ColorStop& s : stops)
+    cairo_pattern_add_color_stop_rgba(paint_, s.offset, s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
+  apply_paint();
+}
+
+void Canvas::apply_paint() { cairo_set_source(cr_, paint_); }
+
+void Canvas::set_even_odd(bool even_odd) {
+  cairo_set_fill_rule(cr_, even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+}
+
+void Canvas::set_stroke(const Stroke& s) {
+  cairo_set_line_width(cr_, std::isfinite(s.width) && s.width > 0 ? s.width : 0);
+  cairo_set_miter_limit(cr_, 4.0);
+  cairo_set_line_join(cr_, s.join == Join::Round   ? CAIRO_LINE_JOIN_ROUND
+                           : s.join == Join::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                   : CAIRO_LINE_JOIN_MITER);
+  cairo_set_line_cap(cr_, s.cap == Cap::Round    ? CAIRO_LINE_CAP_ROUND
+                          : s.cap == Cap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                 : CAIRO_LINE_CAP_BUTT);
+  // cairo refuses negative or all-zero patterns; such a pattern draws solid.
+  bool usable = !s.dash.empty();
+  double sum = 0;
+  for (double d : s.dash) {
+    if (!(std::isfinite(d) && d >= 0)) usable = false;
+    else sum += d;
+  }
+  if (usable && sum > 0) cairo_set_dash(cr_, s.dash.data(), int(s.dash.size()), 0);
+  else cairo_set_dash(cr_, nullptr, 0, 0);
+}
+
+void Canvas::add_path(const layout::GeoPath& path) {
+  cairo_new_path(cr_);
+  double cx = 0, cy = 0;
+  bool open = false;
+  for (const fonts::PathElement& e : path) {
+    const auto& v = e.v;
+    switch (e.kind) {
+      case fonts::PathElement::MoveTo:
+        cairo_move_to(cr_, v[0], v[1]);
+        cx = v[0], cy = v[1], open = true;
+        break;
+      case fonts::PathElement::LineTo:
+        if (!open) cairo_move_to(cr_, cx, cy), open = true;
+        cairo_line_to(cr_, v[0], v[1]);
+        cx = v[0], cy = v[1];
+        break;
+      case fonts::PathElement::QuadTo:
+        if (!open) cairo_move_to(cr_, cx, cy), open = true;
+        cairo_curve_to(cr_, cx + 2.0 / 3 * (v[0] - cx), cy + 2.0 / 3 * (v[1] - cy), v[2] + 2.0 / 3 * (v[0] - v[2]),
+                       v[3] + 2.0 / 3 * (v[1] - v[3]), v[2], v[3]);
+        cx = v[2], cy = v[3];
+        break;
+      case fonts::PathElement::CurveTo:
+        if (!open) cairo_move_to(cr_, cx, cy), open = true;
+        cairo_curve_to(cr_, v[0], v[1], v[2], v[3], v[4], v[5]);
+        cx = v[4], cy = v[5];
+        break;
+      case fonts::PathElement::ClosePath:
+        if (open) cairo_close_path(cr_);
+        open = false;
+        break;
+    }
+  }
+}
+
+void Canvas::fill_path(const layout::GeoPath& path) {
+  add_path(path);
+  cairo_fill(cr_);
+}
+
+void Canvas::stroke_path(const layout::GeoPath& path) {
+  add_path(path);
+  cairo_stroke(cr_);
+}
+
+void Canvas::fill_rect(double x0, double y0, double x1, double y1) {
+  cairo_new_path(cr_);
+  cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+  cairo_fill(cr_);
+}
+
+void Canvas::push_clip(const layout::GeoPath& path) {
+  cairo_save(cr_);
+  add_path(path);
+  cairo_clip(cr_);
+  layers_.push_back(false);
+  alphas_.push_back(1);
+}
+
+void Canvas::push_opacity(float alpha) {
+  cairo_push_group(cr_);
+  layers_.push_back(true);
+  alphas_.push_back(alpha);
+}
+
+void Canvas::pop_layer() {
+  if (layers_.empty()) return;
+  const bool opacity = layers_.back();
+  const float alpha = alphas_.back();
+  layers_.pop_back();
+  alphas_.pop_back();
+  if (opacity) {
+    cairo_pop_group_to_source(cr_);
+    cairo_paint_with_alpha(cr_, alpha);
+  } else {
+    cairo_restore(cr_);
+  }
+  // Both restore the state saved at the push: paint, transform and stroke
+  // are set again by whoever draws next; the paint is put back here.
+  set_transform(transform_);
+  apply_paint();
+}
+
+void Canvas::finish() {
+  while (!layers_.empty()) pop_layer();
+  cairo_surface_flush(surface_);
+}
+
+}  // namespace tavix::word::render

@@ -1,0 +1,68 @@
+// The rasteriser context of one band of a pixmap, over cairo: a transform,
+// a paint, a stroke, a fill rule, and a stack of clip and opacity layers
+// that must be empty again before the band is finished.
+#pragma once
+
+#include "word/render/render.h"
+
+#include <cairo.h>
+
+#include <vector>
+
+namespace tavix::word::render {
+
+enum class Join : std::uint8_t { Bevel, Miter, Round };
+enum class Cap : std::uint8_t { Butt, Square, Round };
+
+struct Stroke {
+  double width = 1;
+  Join join = Join::Miter;
+  Cap cap = Cap::Butt;
+  std::vector<double> dash;
+};
+
+class Canvas {
+ public:
+  // `data` holds `height` rows of `width` 32-bit pixels; `origin_y` is the
+  // pixmap row of the band's first row (device transforms are moved up by it).
+  Canvas(std::uint32_t* data, std::uint32_t width, std::uint32_t height, std::uint32_t origin_y);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  void set_transform(const Transform& t);
+  void set_solid(float r, float g, float b, float a);
+  void set_solid(Rgb c, float alpha) { set_solid(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha); }
+  // `paint` maps the pixmap's pixels to the current user space.
+  void set_image(const PixmapPtr& pixmap, const Transform& paint, bool repeat);
+  void set_linear_gradient(double x0, double y0, double x1, double y1, const std::vector<ColorStop>& stops);
+  void set_even_odd(bool even_odd);
+  void set_stroke(const Stroke& stroke);
+
+  void fill_path(const layout::GeoPath& path);
+  void stroke_path(const layout::GeoPath& path);
+  // In the current user space.
+  void fill_rect(double x0, double y0, double x1, double y1);
+  void push_clip(const layout::GeoPath& path);
+  void push_opacity(float alpha);
+  void pop_layer();
+  std::size_t layers() const { return layers_.size(); }
+  void finish();  // pops what is left and flushes
+
+  cairo_t* cr() { return cr_; }
+
+ private:
+  void apply_paint();
+  void add_path(const layout::GeoPath& path);
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  cairo_pattern_t* paint_ = nullptr;
+  cairo_surface_t* image_ = nullptr;
+  PixmapPtr image_owner_;
+  Transform transform_;
+  std::uint32_t origin_y_ = 0;
+  std::vector<bool> layers_;  // true: an opacity layer
+  std::vector<float> alphas_;
+};
+
+}  // namespace tavix::word::render
