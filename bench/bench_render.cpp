@@ -87,6 +87,21 @@ void BM_PageOneCore(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOneCore)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 2.0);
 
+// The same page without its picture, and the bare page: what the text and
+// the page background cost apart.
+void BM_PagePartsOneCore(benchmark::State& state) {
+  const Fixture& f = fixture();
+  const std::uint32_t w = render::pixel_side(f.page.width * kScale), h = render::pixel_side(f.page.height * kScale);
+  layout::DisplayList items(f.items.begin(), f.items.end() - (state.range(0) == 0 ? 1 : long(f.items.size())));
+  for (auto _ : state) {
+    auto pm = render::render_display_list(f.doc, &f.page, items, {}, w, h, render::Transform::scale(kScale, kScale),
+                                          f.page.width, f.page.height, 1);
+    benchmark::DoNotOptimize(pm);
+  }
+  state.SetLabel(state.range(0) == 0 ? "text only" : "background only");
+}
+BENCHMARK(BM_PagePartsOneCore)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
+
 void BM_PageAllWorkers(benchmark::State& state) {
   const Fixture& f = fixture();
   for (auto _ : state) {

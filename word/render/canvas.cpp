@@ -1,11 +1,12 @@
 #include "word/render/detail/canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tavix::word::render {
 
 Canvas::Canvas(std::uint32_t* data, std::uint32_t width, std::uint32_t height, std::uint32_t origin_y)
-    : origin_y_(origin_y) {
+    : data_(data), width_(width), height_(height), origin_y_(origin_y) {
   surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32,
                                                  int(width), int(height), int(width * 4));
   cr_ = cairo_create(surface_);
@@ -20,6 +21,13 @@ Canvas::~Canvas() {
   if (image_) cairo_surface_destroy(image_);
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
+}
+
+void Canvas::sync() {
+  if (dirty_) {
+    cairo_surface_mark_dirty(surface_);
+    dirty_ = false;
+  }
 }
 
 void Canvas::set_transform(const Transform& t) {
@@ -133,22 +141,26 @@ void Canvas::add_path(const layout::GeoPath& path) {
 }
 
 void Canvas::fill_path(const layout::GeoPath& path) {
+  sync();
   add_path(path);
   cairo_fill(cr_);
 }
 
 void Canvas::stroke_path(const layout::GeoPath& path) {
+  sync();
   add_path(path);
   cairo_stroke(cr_);
 }
 
 void Canvas::fill_rect(double x0, double y0, double x1, double y1) {
+  sync();
   cairo_new_path(cr_);
   cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
   cairo_fill(cr_);
 }
 
 void Canvas::push_clip(const layout::GeoPath& path) {
+  sync();
   cairo_save(cr_);
   add_path(path);
   cairo_clip(cr_);
@@ -157,12 +169,14 @@ void Canvas::push_clip(const layout::GeoPath& path) {
 }
 
 void Canvas::push_opacity(float alpha) {
+  sync();
   cairo_push_group(cr_);
   layers_.push_back(true);
   alphas_.push_back(alpha);
 }
 
 void Canvas::pop_layer() {
+  sync();
   if (layers_.empty()) return;
   const bool opacity = layers_.back();
   const float alpha = alphas_.back();
@@ -180,8 +194,51 @@ void Canvas::pop_layer() {
   apply_paint();
 }
 
+void Canvas::blend_mask(const GlyphMask& mask, std::int64_t x, std::int64_t y,
+                        const std::array<std::uint32_t, 4>& rgba) {
+  const std::int64_t x0 = x + mask.left, y0 = y + mask.top - std::int64_t(origin_y_);
+  if (!layers_.empty()) {
+    sync();
+    // Inside a clip or an opacity layer cairo composites, so the layer holds.
+    cairo_surface_t* m = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mask.alpha.data()),
+                                                             CAIRO_FORMAT_A8, int(mask.width), int(mask.height),
+                                                             int(mask.width));
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_mask_surface(cr_, m, double(x0), double(y0));
+    cairo_restore(cr_);
+    cairo_surface_destroy(m);
+    apply_paint();
+    return;
+  }
+  if (!dirty_) {
+    cairo_surface_flush(surface_);
+    dirty_ = true;
+  }
+  const std::int64_t cx0 = std::max<std::int64_t>(x0, 0), cy0 = std::max<std::int64_t>(y0, 0);
+  const std::int64_t cx1 = std::min<std::int64_t>(x0 + mask.width, width_);
+  const std::int64_t cy1 = std::min<std::int64_t>(y0 + mask.height, height_);
+  const std::uint32_t sa = rgba[3], sr = rgba[0], sg = rgba[1], sb = rgba[2];
+  for (std::int64_t py = cy0; py < cy1; ++py) {
+    const std::uint8_t* cov = mask.alpha.data() + (py - y0) * mask.width + (cx0 - x0);
+    std::uint32_t* dst = data_ + py * width_ + cx0;
+    for (std::int64_t px = cx0; px < cx1; ++px, ++cov, ++dst) {
+      const std::uint32_t c = *cov;
+      if (c == 0) continue;
+      // Source over with the source scaled by the coverage, in 8-bit steps.
+      const std::uint32_t a = (sa * c + 127) / 255, r = (sr * c + 127) / 255, g = (sg * c + 127) / 255,
+                          b = (sb * c + 127) / 255;
+      const std::uint32_t d = *dst, inv = 255 - a;
+      const std::uint32_t da = d >> 24, dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
+      *dst = (a + (da * inv + 127) / 255) << 24 | (r + (dr * inv + 127) / 255) << 16 |
+             (g + (dg * inv + 127) / 255) << 8 | (b + (db * inv + 127) / 255);
+    }
+  }
+}
+
 void Canvas::finish() {
   while (!layers_.empty()) pop_layer();
+  sync();
   cairo_surface_flush(surface_);
 }
 

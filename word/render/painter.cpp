@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <bit>
+#include <mutex>
 #include <numbers>
+#include <unordered_map>
 
 namespace tavix::word::render {
 
@@ -81,6 +84,112 @@ void append_mapped(GeoPath& out, const GeoPath& path, const Transform& g) {
   }
 }
 
+// Glyph coverage masks, process-wide: one a (face, glyph, pixel scale,
+// quarter-pixel phase in x and y). Emptied whole when full; masks are never
+// changed once made, so painters hold them without the lock.
+constexpr std::size_t MAX_GLYPH_MASKS = 50'000;
+constexpr std::uint64_t MAX_GLYPH_MASK_BYTES = 64ull << 20;
+constexpr double MAX_MASK_PPEM = 200;
+
+struct MaskKey {
+  std::uint32_t face, glyph;
+  std::uint64_t scale_bits;
+  std::uint8_t phase_x, phase_y;
+  bool operator==(const MaskKey&) const = default;
+};
+struct MaskKeyHash {
+  std::size_t operator()(const MaskKey& k) const {
+    std::uint64_t h = k.scale_bits * 0x9E3779B97F4A7C15ull;
+    h ^= (std::uint64_t(k.face) << 32 | k.glyph) + 0x7F4A7C15ull + (h << 6) + (h >> 2);
+    return std::size_t(h ^ (k.phase_x << 3 | k.phase_y));
+  }
+};
+struct MaskCache {
+  std::mutex mutex;
+  std::unordered_map<MaskKey, std::shared_ptr<const GlyphMask>, MaskKeyHash> masks;
+  std::uint64_t bytes = 0;
+};
+MaskCache& mask_cache() {
+  static MaskCache cache;
+  return cache;
+}
+
+std::shared_ptr<const GlyphMask> build_mask(const GeoPath& path, double scale, double ox, double oy) {
+  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (const PathElement& e : path) {
+    const int n = e.kind == PathElement::MoveTo || e.kind == PathElement::LineTo ? 1
+                  : e.kind == PathElement::QuadTo                                  ? 2
+                  : e.kind == PathElement::CurveTo                                 ? 3
+                                                                                   : 0;
+    for (int i = 0; i < n; ++i) {
+      const double x = e.v[2 * i] * scale + ox, y = e.v[2 * i + 1] * scale + oy;
+      x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+  }
+  if (!(x1 >= x0 && y1 >= y0) || !std::isfinite(x0 + y0 + x1 + y1)) return nullptr;
+  auto mask = std::make_shared<GlyphMask>();
+  mask->left = std::int32_t(std::floor(x0)) - 1;
+  mask->top = std::int32_t(std::floor(y0)) - 1;
+  mask->width = std::uint32_t(std::ceil(x1) - mask->left + 1);
+  mask->height = std::uint32_t(std::ceil(y1) - mask->top + 1);
+  if (mask->width > 1024 || mask->height > 1024) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, int(mask->width), int(mask->height));
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_tolerance(cr, 0.1);
+  cairo_matrix_t m{scale, 0, 0, scale, ox - mask->left, oy - mask->top};
+  cairo_set_matrix(cr, &m);
+  cairo_new_path(cr);
+  for (const PathElement& e : path) {
+    const auto& v = e.v;
+    switch (e.kind) {
+      case PathElement::MoveTo: cairo_move_to(cr, v[0], v[1]); break;
+      case PathElement::LineTo: cairo_line_to(cr, v[0], v[1]); break;
+      case PathElement::QuadTo: {
+        double cx = 0, cy = 0;
+        cairo_get_current_point(cr, &cx, &cy);
+        cairo_curve_to(cr, cx + 2.0 / 3 * (v[0] - cx), cy + 2.0 / 3 * (v[1] - cy), v[2] + 2.0 / 3 * (v[0] - v[2]),
+                       v[3] + 2.0 / 3 * (v[1] - v[3]), v[2], v[3]);
+        break;
+      }
+      case PathElement::CurveTo: cairo_curve_to(cr, v[0], v[1], v[2], v[3], v[4], v[5]); break;
+      case PathElement::ClosePath: cairo_close_path(cr); break;
+    }
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  mask->alpha.resize(std::size_t(mask->width) * mask->height);
+  for (std::uint32_t y = 0; y < mask->height; ++y)
+    std::copy_n(data + std::size_t(y) * stride, mask->width, mask->alpha.data() + std::size_t(y) * mask->width);
+  cairo_surface_destroy(surface);
+  return mask;
+}
+
+std::shared_ptr<const GlyphMask> glyph_mask(fonts::FontDb& db, const fonts::FontFace& face, std::uint32_t glyph,
+                                            double scale, int phase_x, int phase_y) {
+  const MaskKey key{face.id, glyph, std::bit_cast<std::uint64_t>(scale), std::uint8_t(phase_x),
+                    std::uint8_t(phase_y)};
+  MaskCache& cache = mask_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    if (const auto it = cache.masks.find(key); it != cache.masks.end()) return it->second;
+  }
+  const auto path = db.glyph_path(face, glyph);
+  std::shared_ptr<const GlyphMask> mask;
+  if (path && !path->empty()) mask = build_mask(*path, scale, phase_x / 4.0, phase_y / 4.0);
+  const std::uint64_t cost = 64 + (mask ? mask->alpha.size() : 0);
+  std::lock_guard lock(cache.mutex);
+  if (cache.masks.size() >= MAX_GLYPH_MASKS || cache.bytes + cost > MAX_GLYPH_MASK_BYTES) {
+    cache.masks.clear();
+    cache.bytes = 0;
+  }
+  cache.masks[key] = mask;
+  cache.bytes += cost;
+  return mask;
+}
+
 CullRect mapped_cull(const Transform& m, const CullRect& cull) {
   const auto inv = m.inverse();
   if (!inv) return {0, 0, -1, -1};
@@ -135,8 +244,28 @@ struct Painter {
       }
       return;
     }
-    // Without a stroke the run's glyphs are filled as one device-space path:
-    // one rasterisation a run instead of one a glyph.
+    // Unturned, unskewed text at a uniform scale is drawn from cached
+    // coverage masks placed at quarter-pixel phases.
+    if (!run.oblique && t.b == 0 && t.c == 0 && t.a > 0 && t.a == t.d && run.size * t.a <= MAX_MASK_PPEM &&
+        std::isfinite(t.e) && std::isfinite(t.f)) {
+      const Rgb c = text_color(run.color, run.background);
+      const std::uint32_t a = std::uint32_t(opacity_alpha(run.opacity) * 255 + 0.5f);
+      const std::array<std::uint32_t, 4> rgba{(c.r * a + 127) / 255, (c.g * a + 127) / 255, (c.b * a + 127) / 255, a};
+      const double scale = k * t.a;
+      for (const layout::PlacedGlyph& g : run.glyphs) {
+        if (!(g.x >= cull.x0 - 100 && g.x <= cull.x1 && g.y >= cull.y0 && g.y <= cull.y1 + 200)) continue;
+        const double px = t.a * g.x + t.e, py = t.d * g.y + t.f;
+        if (!(std::abs(px) < 1e9 && std::abs(py) < 1e9)) continue;
+        std::int64_t ix = std::int64_t(std::floor(px)), iy = std::int64_t(std::floor(py));
+        int phx = int((px - double(ix)) * 4 + 0.5), phy = int((py - double(iy)) * 4 + 0.5);
+        if (phx == 4) ++ix, phx = 0;
+        if (phy == 4) ++iy, phy = 0;
+        if (const auto mask = glyph_mask(*db, face, g.id, scale, phx, phy)) cv.blend_mask(*mask, ix, iy, rgba);
+      }
+      return;
+    }
+    // Otherwise the run's glyphs are filled as one device-space path: one
+    // rasterisation a run instead of one a glyph.
     GeoPath all;
     for (const layout::PlacedGlyph& g : run.glyphs) {
       if (!(g.x >= cull.x0 - 100 && g.x <= cull.x1 && g.y >= cull.y0 && g.y <= cull.y1 + 200)) continue;

@@ -21,6 +21,15 @@ struct Stroke {
   std::vector<double> dash;
 };
 
+// A glyph's coverage at one size and sub-pixel phase: 8-bit alpha, rows
+// top to bottom; (left, top) is the offset of its first pixel from the
+// pixel the pen falls in.
+struct GlyphMask {
+  std::int32_t left = 0, top = 0;
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint8_t> alpha;
+};
+
 class Canvas {
  public:
   // `data` holds `height` rows of `width` 32-bit pixels; `origin_y` is the
@@ -48,12 +57,19 @@ class Canvas {
   void pop_layer();
   std::size_t layers() const { return layers_.size(); }
   void finish();  // pops what is left and flushes
+  // Draws a coverage mask in the current solid colour (premultiplied
+  // 0..255 channels) at device pixel (x, y) of the whole pixmap.
+  void blend_mask(const GlyphMask& mask, std::int64_t x, std::int64_t y, const std::array<std::uint32_t, 4>& rgba);
 
   cairo_t* cr() { return cr_; }
 
  private:
   void apply_paint();
+  void sync();  // tells cairo about pixels written directly
   void add_path(const layout::GeoPath& path);
+  std::uint32_t* data_ = nullptr;
+  std::uint32_t width_ = 0, height_ = 0;
+  bool dirty_ = false;  // pixels written behind cairo's back
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
   cairo_pattern_t* paint_ = nullptr;

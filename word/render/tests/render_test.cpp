@@ -374,6 +374,17 @@ TEST(RasterPainter, GlyphRuns) {
   layout::GlyphRun hidden = run;
   hidden.opacity = 0;
   EXPECT_EQ(count(paint(doc, {hidden}, 40, 40), {255, 255, 255, 255}), 1600u);
+  // Masks blended straight into the band, and the same masks composited
+  // inside a clip layer, give the same pixels; an oblique run goes through
+  // outlines and still inks about as much.
+  layout::ClipGroup clip;
+  clip.rect = {0, 0, 40, 40};
+  clip.items.push_back(run);
+  EXPECT_EQ(paint(doc, {clip}, 40, 40).data, pm.data);
+  layout::GlyphRun slanted = run;
+  slanted.oblique = 1;
+  const double slanted_white = double(count(paint(doc, {slanted}, 40, 40), {255, 255, 255, 255}));
+  EXPECT_NEAR(slanted_white, double(white), 60.0);
   layout::GlyphRun bold = run;
   bold.embolden = 1;
   EXPECT_LT(count(paint(doc, {bold}, 40, 40), {255, 255, 255, 255}), white);
