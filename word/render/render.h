@@ -176,4 +176,23 @@ PagePixmap render_display_list(const Document& doc, const LayoutPage* page, cons
                                const RenderOptions& options, std::uint32_t width, std::uint32_t height,
                                const Transform& t, float page_width, float page_height, unsigned threads);
 
+// ---- previews ----
+
+// A list of items at a scale on a transparent pixmap, on the calling thread
+// (the image that follows the pointer while an object is dragged). Item
+// point (x, y) lands on pixel (0, 0).
+PagePixmap render_items_region(const Document& doc, const DisplayList& items, const RenderOptions& options, float x,
+                               float y, float width, float height, float scale);
+// The colour a page shows at a point from its page colour and filled
+// rectangles and shapes (text and pictures are ignored): red in the low
+// byte, then green, then blue.
+std::uint32_t color_under_point(const Document& doc, const LayoutPage& page, const RenderOptions& options, float x,
+                                float y);
+// The same walk over a display list the caller already has.
+std::uint32_t color_under_point_in(const DisplayList& items, Rgb page_color, const RenderOptions& options, float x,
+                                   float y);
+// A text sample in one face, black on white, on the calling thread.
+PagePixmap render_font_sample(const fonts::FontFace& face, std::string_view text, float size, float width,
+                              float height, float start_x, float scale);
+
 }  // namespace tavix::word::render

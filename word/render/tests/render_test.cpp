@@ -392,3 +392,71 @@ TEST(RasterPainter, GlyphRuns) {
 
 }  // namespace
 }  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(Previews, ItemsRegionIsTransparentAndPlaced) {
+  const Document doc;
+  const PagePixmap empty = render_items_region(doc, {}, {}, 0, 0, 30, 20, 1);
+  EXPECT_EQ(empty.width, 30u);
+  EXPECT_EQ(empty.height, 20u);
+  EXPECT_EQ(count(empty, {0, 0, 0, 0}), 600u);
+  const PagePixmap moved = render_items_region(doc, {layout::FillRect{10, 20, 1, 1, 1, {255, 0, 0}, 0}}, {}, 10, 20,
+                                               4, 4, 1);
+  EXPECT_EQ(at(moved, 0, 0), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(moved, 1, 1), (Px{0, 0, 0, 0}));
+}
+
+TEST(Previews, ColorUnderPoint) {
+  const RenderOptions opt;
+  const Rgb white{255, 255, 255};
+  DisplayList items;
+  items.push_back(layout::FillRect{0, 0, 10, 10, 0.5f, {0, 0, 0}, 0});
+  Shape ellipse;
+  ellipse.kind = 2;
+  ellipse.rect = {20, 0, 20, 20};
+  ellipse.fill = Rgb{0, 0, 255};
+  items.push_back(ellipse);
+  layout::GlyphRun run;  // text is ignored
+  run.color = {0, 0, 0};
+  items.push_back(run);
+  EXPECT_EQ(color_under_point_in(items, white, opt, 5, 5), 0x808080u);  // 127.5 rounded
+  EXPECT_EQ(color_under_point_in(items, white, opt, 10, 10), 0x808080u);  // edges count
+  EXPECT_EQ(color_under_point_in(items, white, opt, 30, 10), 0xFF0000u);  // blue in the high byte
+  EXPECT_EQ(color_under_point_in(items, white, opt, 20.5f, 0.5f), 0xFFFFFFu);  // box corner, outside the ellipse
+  EXPECT_EQ(color_under_point_in(items, white, opt, std::nanf(""), 5), 0xFFFFFFu);
+
+  // 17 levels are walked, not 18.
+  const auto nest = [](int levels) {
+    DisplayList inner{layout::FillRect{0, 0, 10, 10, 1, {255, 0, 0}, 0}};
+    for (int i = 0; i < levels; ++i) {
+      layout::TaggedGroup g;
+      g.items = std::move(inner);
+      inner = DisplayList{};
+      inner.push_back(std::move(g));
+    }
+    return inner;
+  };
+  EXPECT_EQ(color_under_point_in(nest(16), white, opt, 5, 5), 0x0000FFu);
+  EXPECT_EQ(color_under_point_in(nest(17), white, opt, 5, 5), 0xFFFFFFu);
+}
+
+TEST(Previews, FontSample) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  if (!face) GTEST_SKIP() << "no font face for the sample test";
+  const PagePixmap pm = render_font_sample(*face, "Abc", 20, 60, 30, 2, 1);
+  EXPECT_EQ(pm.width, 60u);
+  EXPECT_EQ(pm.height, 30u);
+  EXPECT_EQ(at(pm, 59, 0), (Px{255, 255, 255, 255}));
+  EXPECT_GT(count(pm, {0, 0, 0, 255}), 20u);
+  // A size of -5 draws at 12 points, less ink than 20.
+  EXPECT_GT(count(render_font_sample(*face, "Abc", -5, 60, 30, 2, 1), {255, 255, 255, 255}),
+            count(pm, {255, 255, 255, 255}));
+  // A start beyond the width still draws the first glyph, and only it.
+  const PagePixmap late = render_font_sample(*face, "WWWW", 20, 60, 30, 50, 1);
+  EXPECT_LT(count(late, {255, 255, 255, 255}), 1800u);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
