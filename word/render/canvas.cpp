@@ -71,11 +71,27 @@ void Canvas::set_image(const PixmapPtr& pixmap, const Transform& paint, bool rep
   apply_paint();
 }
 
-void Canvas::set_linear_gradient(double x0, double y0, double x1, double y1, const std::vector<ColorStop>& stops) {
+namespace {
+void add_stops(cairo_pattern_t* p, const std::vector<ColorStop>& stops, std::uint8_t extend) {
+  for (const ColorStop& s : stops)
+    cairo_pattern_add_color_stop_rgba(p, s.offset, s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
+  cairo_pattern_set_extend(p, extend == 1 ? CAIRO_EXTEND_REPEAT : extend == 2 ? CAIRO_EXTEND_REFLECT : CAIRO_EXTEND_PAD);
+}
+}  // namespace
+
+void Canvas::set_linear_gradient(double x0, double y0, double x1, double y1, const std::vector<ColorStop>& stops,
+                                 std::uint8_t extend) {
   if (paint_) cairo_pattern_destroy(paint_);
   paint_ = cairo_pattern_create_linear(x0, y0, x1, y1);
-  for (const ColorStop& s : stops)
-    cairo_pattern_add_color_stop_rgba(paint_, s.offset, s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
+  add_stops(paint_, stops, extend);
+  apply_paint();
+}
+
+void Canvas::set_radial_gradient(double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+                                 const std::vector<ColorStop>& stops, std::uint8_t extend) {
+  if (paint_) cairo_pattern_destroy(paint_);
+  paint_ = cairo_pattern_create_radial(cx0, cy0, r0, cx1, cy1, r1);
+  add_stops(paint_, stops, extend);
   apply_paint();
 }
 
@@ -164,27 +180,52 @@ void Canvas::push_clip(const layout::GeoPath& path) {
   cairo_save(cr_);
   add_path(path);
   cairo_clip(cr_);
-  layers_.push_back(false);
+  layers_.push_back(Layer::Clip);
   alphas_.push_back(1);
+  operators_.push_back(CAIRO_OPERATOR_OVER);
 }
 
 void Canvas::push_opacity(float alpha) {
   sync();
   cairo_push_group(cr_);
-  layers_.push_back(true);
+  layers_.push_back(Layer::Opacity);
   alphas_.push_back(alpha);
+  operators_.push_back(CAIRO_OPERATOR_OVER);
+}
+
+void Canvas::push_blend(std::uint8_t mode) {
+  sync();
+  static constexpr cairo_operator_t ops[28] = {
+      CAIRO_OPERATOR_CLEAR,       CAIRO_OPERATOR_SOURCE,      CAIRO_OPERATOR_DEST,        CAIRO_OPERATOR_OVER,
+      CAIRO_OPERATOR_DEST_OVER,   CAIRO_OPERATOR_IN,          CAIRO_OPERATOR_DEST_IN,     CAIRO_OPERATOR_OUT,
+      CAIRO_OPERATOR_DEST_OUT,    CAIRO_OPERATOR_ATOP,        CAIRO_OPERATOR_DEST_ATOP,   CAIRO_OPERATOR_XOR,
+      CAIRO_OPERATOR_ADD,         CAIRO_OPERATOR_SCREEN,      CAIRO_OPERATOR_OVERLAY,     CAIRO_OPERATOR_DARKEN,
+      CAIRO_OPERATOR_LIGHTEN,     CAIRO_OPERATOR_COLOR_DODGE, CAIRO_OPERATOR_COLOR_BURN,  CAIRO_OPERATOR_HARD_LIGHT,
+      CAIRO_OPERATOR_SOFT_LIGHT,  CAIRO_OPERATOR_DIFFERENCE,  CAIRO_OPERATOR_EXCLUSION,   CAIRO_OPERATOR_MULTIPLY,
+      CAIRO_OPERATOR_HSL_HUE,     CAIRO_OPERATOR_HSL_SATURATION, CAIRO_OPERATOR_HSL_COLOR, CAIRO_OPERATOR_HSL_LUMINOSITY};
+  cairo_push_group(cr_);
+  layers_.push_back(Layer::Blend);
+  alphas_.push_back(1);
+  operators_.push_back(mode < 28 ? ops[mode] : CAIRO_OPERATOR_OVER);
 }
 
 void Canvas::pop_layer() {
   sync();
   if (layers_.empty()) return;
-  const bool opacity = layers_.back();
+  const Layer kind = layers_.back();
   const float alpha = alphas_.back();
+  const cairo_operator_t op = operators_.back();
   layers_.pop_back();
   alphas_.pop_back();
-  if (opacity) {
+  operators_.pop_back();
+  if (kind == Layer::Opacity) {
     cairo_pop_group_to_source(cr_);
     cairo_paint_with_alpha(cr_, alpha);
+  } else if (kind == Layer::Blend) {
+    cairo_pop_group_to_source(cr_);
+    cairo_set_operator(cr_, op);
+    cairo_paint(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
   } else {
     cairo_restore(cr_);
   }

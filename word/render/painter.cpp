@@ -4,6 +4,7 @@
 #include "word/doc/connector.h"
 #include "word/doc/shape_effects.h"
 #include "word/doc/soft_edge.h"
+#include "word/fonts/color.h"
 #include "word/fonts/fontdb.h"
 #include "word/render/detail/canvas.h"
 #include "word/render/render.h"
@@ -232,6 +233,26 @@ struct Painter {
     }
     const double w = wd + (run.embolden == 1 ? em * 0.03 : 0.0);
     auto db = fonts::font_database();
+    if (fonts::has_color_glyphs(face)) {
+      const Rgb tc = text_color(run.color, run.background);
+      const std::array<float, 4> fg{tc.r / 255.0f, tc.g / 255.0f, tc.b / 255.0f, 1.0f};
+      if (w > 0) cv.set_stroke({w, wd > 0 ? Join::Round : Join::Miter, Cap::Round, {}});
+      for (const layout::PlacedGlyph& g : run.glyphs) {
+        if (!(g.x >= cull.x0 - 100 && g.x <= cull.x1 && g.y >= cull.y0 && g.y <= cull.y1 + 200)) continue;
+        const Transform gt = t * Transform::translate(g.x, g.y) * Transform::scale(k, k) * skew(s);
+        if (const auto image = glyph_image(face, g.id, run.size * sg, true)) {
+          paint_glyph_image(cv, *image, gt, fg, em, run.opacity);
+          cv.set_solid(tc, opacity_alpha(run.opacity));
+          continue;
+        }
+        const auto path = db->glyph_path(face, g.id);
+        if (!path || path->empty()) continue;
+        cv.set_transform(gt);
+        cv.fill_path(*path);
+        if (w > 0) cv.stroke_path(*path);
+      }
+      return;
+    }
     if (w > 0) {
       cv.set_stroke({w, wd > 0 ? Join::Round : Join::Miter, Cap::Round, {}});
       for (const layout::PlacedGlyph& g : run.glyphs) {

@@ -23,6 +23,7 @@
 
 #include "word/doc/document.h"
 #include "word/layout/display.h"
+#include "word/fonts/color.h"
 #include "word/layout/pages.h"
 
 #include <array>
@@ -32,6 +33,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace tavix::word::render {
@@ -121,6 +123,40 @@ PictureCacheStats picture_cache_stats();
 // Each value 0 when not finite, else clamped to 0..0.95.
 std::array<double, 4> crop_fractions(const std::array<float, 4>& crop);
 
+// ---- colour and bitmap glyph images ----
+
+// A glyph of a colour font: a bitmap over its placement (x0, y0, x1, y1 in
+// font units, y down), or the font's recorded colour drawing commands (font
+// units, y up).
+struct GlyphBitmap {
+  PixmapPtr pixmap;
+  std::array<double, 4> placement{};
+};
+using GlyphImage = std::variant<GlyphBitmap, std::vector<fonts::ColorCommand>>;
+using GlyphImagePtr = std::shared_ptr<const GlyphImage>;
+
+inline constexpr std::size_t GLYPH_IMAGE_ENTRIES = 4'095;  // found by an insertion
+inline constexpr std::uint64_t GLYPH_IMAGE_BYTES = 67'108'864;
+
+// 1, 2, 4, ... 4,096 pixels per em (the next power of two, at least 1); 64
+// when not finite.
+std::uint32_t glyph_size_bucket(double pixels_per_em);
+// The image of a glyph at its size bucket; absent results are cached too.
+GlyphImagePtr glyph_image(const fonts::FontFace& face, std::uint32_t glyph, double pixels_per_em, bool use_cache);
+std::optional<GlyphImage> build_glyph_image(const fonts::FontFace& face, std::uint32_t glyph, std::uint32_t ppem);
+// Embedded BGRA bitmap bytes as a pixmap, colours capped at alpha; nothing
+// unless both sides are 1..65,535 and the bytes suffice.
+std::optional<Pixmap> bgra_glyph_pixmap(std::span<const std::uint8_t> bgra, std::uint32_t width, std::uint32_t height);
+// An embedded PNG of a declared size (1..2,048 a side) decoded within it.
+std::optional<Pixmap> png_glyph_pixmap(std::span<const std::uint8_t> png, std::uint32_t width, std::uint32_t height);
+struct GlyphImageCacheStats {
+  std::size_t entries = 0;
+  std::uint64_t bytes = 0;
+};
+GlyphImageCacheStats glyph_image_cache_stats();
+std::vector<ColorStop> convert_color_stops(const std::vector<fonts::ColorStop>& stops,
+                                           const std::array<float, 4>& foreground);
+
 // ---- painting ----
 
 // (a, b, c, d, e, f): (x, y) -> (a x + c y + e, b x + d y + f).
@@ -140,6 +176,11 @@ struct CullRect {
 };
 
 class Canvas;  // the rasteriser context of one band (private)
+
+// Draws a glyph image at the glyph transform `t0` (font units, y down, to
+// pixels) with the foreground colour, em size and opacity.
+void paint_glyph_image(Canvas& canvas, const GlyphImage& image, const Transform& t0,
+                       const std::array<float, 4>& foreground, double em, float opacity);
 
 void paint_display_item(Canvas& canvas, const Document& doc, const DisplayItem& item, const Transform& t,
                         const CullRect& cull, const RenderOptions& options);

@@ -44,7 +44,11 @@ class Canvas {
   void set_solid(Rgb c, float alpha) { set_solid(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha); }
   // `paint` maps the pixmap's pixels to the current user space.
   void set_image(const PixmapPtr& pixmap, const Transform& paint, bool repeat);
-  void set_linear_gradient(double x0, double y0, double x1, double y1, const std::vector<ColorStop>& stops);
+  // extend: 0 pad, 1 repeat, 2 reflect.
+  void set_linear_gradient(double x0, double y0, double x1, double y1, const std::vector<ColorStop>& stops,
+                           std::uint8_t extend = 0);
+  void set_radial_gradient(double cx0, double cy0, double r0, double cx1, double cy1, double r1,
+                           const std::vector<ColorStop>& stops, std::uint8_t extend);
   void set_even_odd(bool even_odd);
   void set_stroke(const Stroke& stroke);
 
@@ -54,6 +58,8 @@ class Canvas {
   void fill_rect(double x0, double y0, double x1, double y1);
   void push_clip(const layout::GeoPath& path);
   void push_opacity(float alpha);
+  // A layer composited back with an operator (OpenType COLR numbering).
+  void push_blend(std::uint8_t mode);
   void pop_layer();
   std::size_t layers() const { return layers_.size(); }
   void finish();  // pops what is left and flushes
@@ -77,8 +83,10 @@ class Canvas {
   PixmapPtr image_owner_;
   Transform transform_;
   std::uint32_t origin_y_ = 0;
-  std::vector<bool> layers_;  // true: an opacity layer
+  enum class Layer : std::uint8_t { Clip, Opacity, Blend };
+  std::vector<Layer> layers_;
   std::vector<float> alphas_;
+  std::vector<cairo_operator_t> operators_;
 };
 
 }  // namespace tavix::word::render

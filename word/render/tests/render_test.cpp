@@ -1,4 +1,5 @@
 #include "word/render/render.h"
+#include "word/render/detail/canvas.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -456,6 +457,102 @@ TEST(Previews, FontSample) {
   // A start beyond the width still draws the first glyph, and only it.
   const PagePixmap late = render_font_sample(*face, "WWWW", 20, 60, 30, 50, 1);
   EXPECT_LT(count(late, {255, 255, 255, 255}), 1800u);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(GlyphImages, SizeBuckets) {
+  struct Case {
+    double ppem;
+    std::uint32_t bucket;
+  };
+  for (const Case c : {Case{12.5, 16}, {13, 16}, {16, 16}, {17, 32}, {12, 16}, {0.3, 1}, {1.5, 2}, {10'000, 4096},
+                       {4096, 4096}, {std::numeric_limits<double>::infinity(), 64}, {std::nan(""), 64}}) {
+    SCOPED_TRACE(c.ppem);
+    EXPECT_EQ(glyph_size_bucket(c.ppem), c.bucket);
+  }
+}
+
+TEST(GlyphImages, BitmapsAreCheckedAndCapped) {
+  const auto px = bgra_glyph_pixmap(std::vector<std::uint8_t>{200, 100, 50, 80}, 1, 1);
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->rgba(0, 0), (std::array<std::uint8_t, 4>{50, 80, 80, 80}));
+  EXPECT_FALSE(bgra_glyph_pixmap(std::vector<std::uint8_t>(7), 2, 1));  // truncated
+  EXPECT_FALSE(bgra_glyph_pixmap({}, 0, 1));
+
+  PagePixmap two;
+  two.width = 2;
+  two.height = 1;
+  two.data = {255, 0, 0, 255, 0, 0, 255, 255};
+  const auto png = pixmap_to_png(two);
+  EXPECT_TRUE(png_glyph_pixmap(png, 2, 1));
+  EXPECT_FALSE(png_glyph_pixmap(png, 1, 1));      // larger than declared
+  EXPECT_FALSE(png_glyph_pixmap(png, 2'049, 10));  // declared too large: never decoded
+}
+
+TEST(GlyphImages, CommandsClipLayersAndGradients) {
+  using fonts::ColorCommand;
+  using fonts::PathElement;
+  // A 10 x 10 square (font units, y up) filled red, drawn at scale 1 with
+  // the glyph origin at (5, 15): the square covers pixels x 5..15, y 5..15.
+  ColorCommand clip;
+  clip.kind = ColorCommand::PushClip;
+  clip.clip = {{PathElement::MoveTo, {0, 0}}, {PathElement::LineTo, {10, 0}}, {PathElement::LineTo, {10, 10}},
+               {PathElement::LineTo, {0, 10}}, {PathElement::ClosePath, {}}};
+  ColorCommand fill;
+  fill.kind = ColorCommand::FillBrush;
+  fill.brush = fonts::SolidBrush{fonts::GlyphColor{false, 255, 0, 0, 255, 1}};
+  ColorCommand pop_layer_without_push;
+  pop_layer_without_push.kind = ColorCommand::PopLayer;
+  const GlyphImage image{std::vector<ColorCommand>{pop_layer_without_push, clip, clip, fill}};  // clips left open
+
+  std::vector<std::uint8_t> data(30 * 30 * 4, 0);
+  {
+    Canvas cv(reinterpret_cast<std::uint32_t*>(data.data()), 30, 30, 0);
+    paint_glyph_image(cv, image, Transform::translate(5, 15), {0, 0, 0, 1}, 10, 1);
+    EXPECT_EQ(cv.layers(), 0u);  // both clips popped at the end
+    cv.finish();
+  }
+  const auto pixel = [&](int x, int y) { return data[(y * 30 + x) * 4 + 3]; };
+  EXPECT_EQ(pixel(10, 10), 255);
+  EXPECT_EQ(pixel(3, 10), 0);
+  EXPECT_EQ(pixel(10, 17), 0);
+
+  // Opacity -3 counts as 0: the glyph is hidden.
+  std::vector<std::uint8_t> hidden(30 * 30 * 4, 0);
+  {
+    Canvas cv(reinterpret_cast<std::uint32_t*>(hidden.data()), 30, 30, 0);
+    paint_glyph_image(cv, image, Transform::translate(5, 15), {0, 0, 0, 1}, 10, -3);
+    cv.finish();
+  }
+  EXPECT_EQ(hidden[(10 * 30 + 10) * 4 + 3], 0);
+
+  // A radial gradient with r1 = 0 fills with its last stop.
+  fonts::RadialGradient bad;
+  bad.stops = {{fonts::GlyphColor{false, 255, 0, 0, 255, 1}, 0}, {fonts::GlyphColor{false, 0, 0, 255, 255, 1}, 1}};
+  bad.r1 = 0;
+  ColorCommand radial;
+  radial.kind = ColorCommand::FillBrush;
+  radial.brush = bad;
+  std::vector<std::uint8_t> blue(30 * 30 * 4, 0);
+  {
+    Canvas cv(reinterpret_cast<std::uint32_t*>(blue.data()), 30, 30, 0);
+    paint_glyph_image(cv, GlyphImage{std::vector<ColorCommand>{clip, radial}}, Transform::translate(5, 15),
+                      {0, 0, 0, 1}, 10, 1);
+    cv.finish();
+  }
+  // Native order: blue in the low byte.
+  EXPECT_EQ(blue[(10 * 30 + 10) * 4 + 0], 255);
+  EXPECT_EQ(blue[(10 * 30 + 10) * 4 + 2], 0);
+
+  const auto stops = convert_color_stops({{fonts::GlyphColor{true, 0, 0, 0, 0, 0.5f}, 2e6f}}, {1, 0, 0, 0.8f});
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_FLOAT_EQ(stops[0].offset, 1e6f);
+  EXPECT_FLOAT_EQ(stops[0].rgba[3], 0.4f);
 }
 
 }  // namespace
