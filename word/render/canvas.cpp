@@ -127,6 +127,11 @@ void Canvas::add_path(const layout::GeoPath& path) {
   bool open = false;
   for (const fonts::PathElement& e : path) {
     const auto& v = e.v;
+    // A non-finite or huge coordinate would put cairo into an error state
+    // that stops all drawing of the band: such an element is left out.
+    bool usable = true;
+    for (double c : v) usable = usable && std::isfinite(c) && std::abs(c) < 1e15;
+    if (!usable) continue;
     switch (e.kind) {
       case fonts::PathElement::MoveTo:
         cairo_move_to(cr_, v[0], v[1]);

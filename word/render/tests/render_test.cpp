@@ -557,3 +557,43 @@ TEST(GlyphImages, CommandsClipLayersAndGradients) {
 
 }  // namespace
 }  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(RasterPainter, NonFinitePathsDoNotStopTheBand) {
+  const Document doc;
+  layout::PathItem broken;
+  broken.elements = {{0, {{{0.0f, 0.0f}}}}, {1, {{{std::nanf(""), 5.0f}}}}, {1, {{{1e30f, 1e30f}}}}, {3, {}}};
+  broken.fill = Rgb{0, 0, 0};
+  const PagePixmap pm = paint(doc, {broken, layout::FillRect{0, 0, 4, 4, 1, {255, 0, 0}, 0}}, 8, 8);
+  EXPECT_EQ(at(pm, 1, 1), (Px{255, 0, 0, 255}));  // what follows is still drawn
+}
+
+TEST(Pictures, CacheIsEmptiedWholeWhenFull) {
+  // Other tests share the process-wide cache: insert until it empties.
+  Document doc;
+  const auto png = two_by_two_png();
+  const std::size_t n = PICTURE_CACHE_ENTRIES + 1;
+  for (std::size_t i = 0; i < n; ++i)
+    doc.media["full" + std::to_string(i)] = std::make_shared<const std::vector<std::uint8_t>>(png);
+  bool emptied = false;
+  for (std::size_t i = 0; i < n && !emptied; ++i) {
+    const std::size_t before = picture_cache_stats().entries;
+    ASSERT_TRUE(cached_picture(doc.media, "full" + std::to_string(i)));
+    const PictureCacheStats after = picture_cache_stats();
+    if (after.entries < before) {
+      emptied = true;
+      // The insertion found 256 entries: emptied, then it alone.
+      EXPECT_EQ(before, PICTURE_CACHE_ENTRIES);
+      EXPECT_EQ(after.entries, 1u);
+      EXPECT_EQ(after.bytes, 2u * 2 * 4 + png.size());
+    } else {
+      EXPECT_EQ(after.entries, before + 1);
+    }
+  }
+  EXPECT_TRUE(emptied);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
