@@ -1,8 +1,9 @@
-// Document pictures probed, decoded within limits (libpng, libjpeg) and kept
+// Document pictures probed, decoded within limits (libpng, libjpeg, giflib) and kept
 // in one process-wide cache keyed by media name and the identity of the
 // shared media buffer.
 #include "word/render/render.h"
 
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -83,6 +84,75 @@ bool jpeg_read(std::span<const std::uint8_t> bytes, std::uint32_t& w, std::uint3
   return true;
 }
 
+struct GifSource {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
+};
+int read_gif(GifFileType* gif, GifByteType* out, int n) {
+  auto* src = static_cast<GifSource*>(gif->UserData);
+  const std::size_t take = std::min<std::size_t>(std::size_t(std::max(n, 0)), src->bytes.size() - src->at);
+  std::memcpy(out, src->bytes.data() + src->at, take);
+  src->at += take;
+  return int(take);
+}
+
+// The first frame of a GIF over its logical screen, straight RGBA. Frames
+// are read line by line after their size is checked against the screen,
+// so a frame header cannot ask for more than the screen's pixels.
+bool gif_read(std::span<const std::uint8_t> bytes, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t>& rgba) {
+  GifSource src{bytes};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&src, read_gif, &error);
+  if (!gif) return false;
+  bool ok = false;
+  int transparent = -1;
+  rgba.assign(std::size_t(w) * h * 4, 0);
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) break;
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) break;
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4 && (ext[1] & 1)) transparent = ext[4];
+      while (ext) {
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) {
+          ext = nullptr;
+          code = -1;
+        }
+      }
+      if (code == -1) break;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR) break;
+    const GifImageDesc& d = gif->Image;
+    if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 || d.Interlace ||
+        std::uint64_t(d.Left) + d.Width > w || std::uint64_t(d.Top) + d.Height > h)
+      break;  // interlaced first frames are rare in documents and refused
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (!map) break;
+    std::vector<GifPixelType> line(std::size_t(d.Width));
+    ok = true;
+    for (int y = 0; y < d.Height && ok; ++y) {
+      if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) {
+        ok = false;
+        break;
+      }
+      std::uint8_t* dst = rgba.data() + (std::size_t(d.Top + y) * w + d.Left) * 4;
+      for (int x = 0; x < d.Width; ++x, dst += 4) {
+        const int index = line[std::size_t(x)];
+        if (index == transparent || index >= map->ColorCount) continue;
+        const GifColorType c = map->Colors[index];
+        dst[0] = c.Red, dst[1] = c.Green, dst[2] = c.Blue, dst[3] = 255;
+      }
+    }
+    break;  // the first frame only
+  }
+  DGifCloseFile(gif, &error);
+  return ok;
+}
+
 struct Entry {
   MediaBytes bytes;
   PixmapPtr pixmap;
@@ -144,8 +214,10 @@ std::optional<Pixmap> decode_picture(std::span<const std::uint8_t> bytes) {
   } else if (is_jpeg(bytes)) {
     std::uint32_t jw = 0, jh = 0;
     if (!jpeg_read(bytes, jw, jh, &rgba) || jw != w || jh != h) return std::nullopt;
+  } else if (is_gif(bytes)) {
+    if (!gif_read(bytes, w, h, rgba)) return std::nullopt;
   } else {
-    return std::nullopt;  // GIF pictures are sized but not decoded here yet
+    return std::nullopt;
   }
   return pixmap_from_rgba8(w, h, rgba);
 }

@@ -109,7 +109,7 @@ inline constexpr std::size_t PICTURE_CACHE_ENTRIES = 256;
 
 // Pixel size from the header alone (PNG, JPEG, GIF), or nothing.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> picture_size(std::span<const std::uint8_t> bytes);
-// At most 67,108,864 pixels (8 bytes a pixel within 512 MiB); nothing on any
+// PNG, JPEG and the first frame of a GIF; at most 67,108,864 pixels (8 bytes a pixel within 512 MiB); nothing on any
 // failure.
 std::optional<Pixmap> decode_picture(std::span<const std::uint8_t> bytes);
 // The decoded picture of a media name; a failed decode is remembered for as

@@ -597,3 +597,27 @@ TEST(Pictures, CacheIsEmptiedWholeWhenFull) {
 
 }  // namespace
 }  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(Pictures, GifFirstFrameWithTransparency) {
+  // 2 x 1 screen, palette red and black, index 1 transparent: red then clear.
+  const std::vector<std::uint8_t> gif = {
+      'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
+      0x21, 0xF9, 4, 1, 0, 0, 1, 0,                 // graphics control: transparent index 1
+      0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,              // image 2 x 1 at (0, 0)
+      2, 2, 0x44, 0x0A, 0, 0x3B};                   // LZW: codes clear, 0, 1, end
+  const auto px = decode_picture(gif);
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->width, 2);
+  EXPECT_EQ(px->rgba(0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(px->rgba(1, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  // A frame reaching past the screen is refused.
+  std::vector<std::uint8_t> wide = gif;
+  wide[32] = 3;
+  EXPECT_FALSE(decode_picture(wide));
+}
+
+}  // namespace
+}  // namespace tavix::word::render
