@@ -621,3 +621,48 @@ TEST(Pictures, GifFirstFrameWithTransparency) {
 
 }  // namespace
 }  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(PageRendering, PagePictureStretchedOrTiled) {
+  Document doc;
+  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
+  doc.settings.page_picture = PagePicture{"bg.png", "", ""};
+  const LayoutPage page = page_of(40, 40);
+  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
+  EXPECT_EQ(at(stretched, 5, 5), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(stretched, 35, 5), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(at(stretched, 35, 35), (Px{0, 0, 0, 255}));
+
+  // "TILE" in any case: one picture pixel is 0.75 points, 3 pixels at scale 4.
+  doc.settings.page_picture->fill_type = "TiLe";
+  const PagePixmap tiled = render_page_scaled(doc, page_of(10, 10), {}, 4);
+  EXPECT_EQ(at(tiled, 1, 1), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(tiled, 4, 1), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(at(tiled, 7, 1), (Px{255, 0, 0, 255}));  // repeated
+
+  // A picture that does not decode leaves the page colour.
+  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P'});
+  EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 1600u);
+}
+
+TEST(PageRendering, Watermark) {
+  Document doc;
+  doc.settings.watermark = Watermark{"DRAFT", "DejaVu Sans", {0, 0, 0}, true, false};
+  const LayoutPage page = page_of(200, 100);
+  const PagePixmap pm = render_page_scaled(doc, page, {}, 1);
+  const std::size_t white = count(pm, {255, 255, 255, 255});
+  EXPECT_LT(white, 20'000u - 500);  // text across the middle
+  EXPECT_EQ(at(pm, 2, 2), (Px{255, 255, 255, 255}));
+  // Alpha 204 / 255 over white: the darkest ink is 51.
+  int darkest = 255;
+  for (std::uint32_t y = 0; y < pm.height; ++y)
+    for (std::uint32_t x = 0; x < pm.width; ++x) darkest = std::min(darkest, at(pm, x, y).r);
+  EXPECT_EQ(darkest, 51);
+  doc.settings.watermark->text.clear();
+  EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 20'000u);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
