@@ -59,6 +59,11 @@
 //       {"ms" (layout alone), "pages", "sizes": [[w_pt, h_pt], ...],
 //        "lines": [["line text", ...] per page]}: every line of every page
 //        in reading order, header and footer first, footnotes last.
+//   tavix-bench doc-png FILE PAGE DPI OUT
+//       read a Word file, lay it out, render page PAGE (from 1) at DPI dots
+//       per inch and write it to OUT as PNG.
+//       {"ms" (layout and rendering), "peak_rss_kb", "pages", "width",
+//        "height", "bytes" (of the PNG file)}
 //   tavix-bench invoices-import PATH...
 //       read received invoices (XML, P7M, ZIP, the portal's CSV list) as
 //       "Importa ricevute" does into the register of a new document.
@@ -139,6 +144,7 @@
 #include "word/docx/wml2003_reader.h"
 #include "word/layout/layout.h"
 #include "word/layout/pages.h"
+#include "word/render/render.h"
 
 #include <nlohmann/json.hpp>
 
@@ -167,6 +173,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-open FILE\n"
     "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-pages FILE\n"
+    "       tavix-bench doc-png FILE PAGE DPI OUT\n"
     "       tavix-bench doc-text FILE\n"
     "       tavix-bench example [NAME]\n"
     "       tavix-bench invoices-import PATH...\n"
@@ -867,6 +874,64 @@ int doc_pages_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+int doc_png_command(const std::vector<std::string>& args) {
+  if (args.size() != 4) return -1;
+  std::uint64_t page_number = 0;
+  double dpi = 0;
+  const std::string& page_text = args[1];
+  const std::string& dpi_text = args[2];
+  const auto pr = std::from_chars(page_text.data(), page_text.data() + page_text.size(), page_number);
+  const auto dr = std::from_chars(dpi_text.data(), dpi_text.data() + dpi_text.size(), dpi);
+  if (pr.ec != std::errc() || pr.ptr != page_text.data() + page_text.size() || page_number == 0) {
+    std::fprintf(stderr, "tavix-bench: PAGE must be a page number from 1, not '%s'\n", page_text.c_str());
+    return kFailed;
+  }
+  if (dr.ec != std::errc() || dr.ptr != dpi_text.data() + dpi_text.size() || !(dpi > 0) || dpi > 2400) {
+    std::fprintf(stderr, "tavix-bench: DPI must be a number above 0 and at most 2400, not '%s'\n", dpi_text.c_str());
+    return kFailed;
+  }
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
+  const Clock::time_point start = Clock::now();
+  word::layout::LayoutCache cache;
+  const auto layout = word::layout::layout_document(*doc, cache, {});
+  if (page_number > layout.pages.size()) {
+    std::fprintf(stderr, "tavix-bench: %s has %zu pages, no page %llu\n", args[0].c_str(), layout.pages.size(),
+                 static_cast<unsigned long long>(page_number));
+    return kFailed;
+  }
+  const auto pixmap = word::render::render_page_scaled(*doc, layout.pages[page_number - 1], {}, float(dpi / 72.0));
+  const std::vector<std::uint8_t> png = word::render::pixmap_to_png(pixmap);
+  const double ms = ms_since(start);
+  if (png.empty()) {
+    std::fprintf(stderr, "tavix-bench: the page could not be encoded as PNG\n");
+    return kFailed;
+  }
+  std::FILE* out = std::fopen(args[3].c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "tavix-bench: cannot write %s: %s\n", args[3].c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "tavix-bench: cannot write %s\n", args[3].c_str());
+    return kFailed;
+  }
+  ResultLine result;
+  result.millis("ms", ms);
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.integer("pages", layout.pages.size());
+  result.integer("width", pixmap.width);
+  result.integer("height", pixmap.height);
+  result.integer("bytes", png.size());
+  result.print();
+  return 0;
+}
+
 int doc_open_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
@@ -1024,6 +1089,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-lines") return doc_lines_command(args);
   if (command == "doc-open") return doc_open_command(args);
   if (command == "doc-pages") return doc_pages_command(args);
+  if (command == "doc-png") return doc_png_command(args);
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   if (command == "example") return example_command(args);

@@ -242,6 +242,12 @@ struct RenderOptions {
   bool dim_front_list = false;   // the body at 0.45
   bool equation_extras = false;
   bool hide_ink = false;
+  // Read by the raster renderer only.
+  bool text_darkening = false;  // thicken small glyphs slightly
+  bool dark_view = false;       // document colours through the dark view mappings
+  Rgb page_color{255, 255, 255};    // when the document sets none
+  Rgb accent_color{0x2B, 0x57, 0x9A};  // formatting marks and mark labels
+  std::uint8_t dark_floor = 0x33;      // the darkest level the dark view maps to
 };
 
 inline constexpr float DIM_OPACITY = 0.45f;

@@ -1,0 +1,219 @@
+// Page rendering: pixel sizes and budgets, the page background (colour,
+// picture, watermark) and the bands painted on the worker threads.
+#include "word/fonts/fontdb.h"
+#include "word/geom/length.h"
+#include "word/render/detail/canvas.h"
+#include "word/render/render.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <thread>
+
+namespace tavix::word::render {
+
+namespace {
+
+constexpr float MAX_PAGE_HEIGHT = 1'000'000;
+// Bands below this height are not worth a thread of their own.
+constexpr std::uint32_t MIN_BAND_ROWS = 64;
+
+float sane_scale(float s) { return std::isfinite(s) && s > 0 ? s : 1.0f; }
+
+bool equals_tile(std::string_view s) {
+  if (s.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != "tile"[i]) return false;
+  return true;
+}
+
+struct Background {
+  const Document& doc;
+  const LayoutPage& page;
+  const RenderOptions& opt;
+  PixmapPtr picture;
+};
+
+void paint_page_picture(Canvas& cv, const Background& bg, const Transform& t) {
+  const auto& pic = bg.doc.settings.page_picture;
+  if (!pic || !bg.picture) return;
+  const double pw = bg.page.width, ph = std::min(bg.page.height, MAX_PAGE_HEIGHT);
+  if (!(pw > 0 && ph > 0 && std::isfinite(pw) && std::isfinite(ph))) return;
+  const bool tile = equals_tile(pic->fill_type);
+  const double iw = std::max<double>(bg.picture->width, 1), ih = std::max<double>(bg.picture->height, 1);
+  const double sx = tile ? 0.75 : pw / iw, sy = tile ? 0.75 : ph / ih;
+  cv.set_transform(t);
+  cv.set_image(bg.picture, Transform::scale(sx, sy), tile);
+  cv.fill_rect(0, 0, pw, ph);
+}
+
+void paint_watermark(Canvas& cv, const Background& bg, const Transform& t) {
+  const auto& wm = bg.doc.settings.watermark;
+  if (!wm || wm->text.empty()) return;
+  const fonts::FontFace* face = fonts::resolve_font(wm->font, false, false).face;
+  if (!face) return;
+  // Glyphs by the character map, one a code point: only ids and advances
+  // of the run are used.
+  std::vector<std::pair<std::uint32_t, double>> glyphs;
+  double total = 0;
+  const std::string& s = wm->text;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c0 = static_cast<unsigned char>(s[i]);
+    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 1;
+    if (i + n > s.size()) break;
+    char32_t ch = n == 1 ? c0 : c0 & (0x7F >> n);
+    for (int k = 1; k < n; ++k) ch = ch << 6 | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += n;
+    const std::uint32_t id = face->glyph_id(ch);
+    const double adv = face->glyph_advance(id);
+    glyphs.push_back({id, adv});
+    total += adv;
+  }
+  const double em = std::max(face->units_per_em, 1.0);
+  const double n_em = total / em;
+  if (!(n_em > 0)) return;
+  const double p = std::max(double(bg.page.width) - std::max(double(bg.page.markup_width), 0.0), 1.0);
+  const double q = std::min(double(bg.page.height), 2000.0);
+  double size, theta;
+  if (wm->diagonal) {
+    size = std::min(std::sqrt(p * p + q * q) * 0.5 / n_em, 200.0);
+    theta = -std::atan(q / p);
+  } else {
+    size = std::min(p * 0.5 / n_em, 200.0);
+    theta = 0;
+  }
+  cv.set_solid(map_view_color(bg.opt, wm->color), wm->semitransparent ? 89.0f / 255 : 204.0f / 255);
+  const Transform frame = t * Transform::translate(p / 2, q / 2) *
+                          Transform{std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta), 0, 0};
+  double pen = -n_em * size / 2;
+  auto db = fonts::font_database();
+  for (const auto& [id, adv] : glyphs) {
+    if (const auto path = db->glyph_path(*face, id); path && !path->empty()) {
+      cv.set_transform(frame * Transform::translate(pen, 0.35 * size) * Transform::scale(size / em, size / em));
+      cv.fill_path(*path);
+    }
+    pen += adv * size / em;
+  }
+}
+
+void paint_band(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, std::uint32_t origin_y,
+                const Document& doc, const Background* bg, const DisplayList& items, const RenderOptions& opt,
+                const Transform& t, const CullRect& cull) {
+  Canvas cv(reinterpret_cast<std::uint32_t*>(rows), width, height, origin_y);
+  if (bg) {
+    const Rgb page = map_view_color(opt, doc.settings.page_color.value_or(opt.page_color));
+    cv.set_transform(Transform::translate(0, origin_y));
+    cv.set_solid(page, 1);
+    cv.fill_rect(0, 0, width, height);
+    paint_page_picture(cv, *bg, t);
+    paint_watermark(cv, *bg, t);
+  }
+  for (const DisplayItem& item : items) paint_display_item(cv, doc, item, t, cull, opt);
+  cv.finish();
+  // cairo's pixels are native 32-bit ARGB (B, G, R, A bytes here); the
+  // pixmap is R, G, B, A.
+  std::uint8_t* p = rows;
+  for (std::uint64_t i = 0, n = std::uint64_t(width) * height; i < n; ++i, p += 4) std::swap(p[0], p[2]);
+}
+
+}  // namespace
+
+std::uint32_t pixel_side(double v) {
+  double c = std::ceil(v);
+  std::uint32_t n;
+  if (!(c > 0)) n = 0;  // negative and NaN
+  else if (c > 4'294'967'040.0) n = 4'294'967'295u;
+  else n = std::uint32_t(c);
+  return std::clamp<std::uint32_t>(n, 1, MAX_PIXMAP_SIDE);
+}
+
+unsigned render_threads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  if (n == 0) return 2;  // the count cannot be read
+  return std::clamp(n <= 1 ? 1u : n - 1, 1u, 8u);
+}
+
+RenderSize fit_render_size(std::uint32_t width, std::uint32_t height, const Transform& t) {
+  const std::uint32_t w = std::clamp<std::uint32_t>(width, 1, MAX_PIXMAP_SIDE);
+  const std::uint32_t h = std::clamp<std::uint32_t>(height, 1, MAX_PIXMAP_SIDE);
+  const PixelSize fit = fit_pixel_budget(w, h, MAX_PIXMAP_PIXELS);
+  const std::uint32_t fw = std::clamp<std::uint32_t>(fit.w, 1, w), fh = std::clamp<std::uint32_t>(fit.h, 1, h);
+  RenderSize out{fw, fh, t};
+  if (fw != w || fh != h) out.transform = Transform::scale(double(fw) / w, double(fh) / h) * t;
+  return out;
+}
+
+PagePixmap render_display_list(const Document& doc, const LayoutPage* page, const DisplayList& items,
+                               const RenderOptions& options, std::uint32_t width, std::uint32_t height,
+                               const Transform& t, float, float, unsigned threads) {
+  const RenderSize size = fit_render_size(width, height, t);
+  const std::uint32_t w = size.width, h = size.height;
+  PagePixmap out;
+  out.width = w;
+  out.height = h;
+  out.data.assign(std::size_t(w) * h * 4, 0);
+
+  std::optional<Background> bg;
+  if (page) {
+    bg.emplace(Background{doc, *page, options, nullptr});
+    if (const auto& pic = doc.settings.page_picture) {
+      if (const auto it = doc.media.find(pic->media); it != doc.media.end() && it->second) {
+        const auto px = picture_size(*it->second);
+        if (px && px->first && px->second && std::uint64_t(px->first) * px->second <= 67'108'864)
+          bg->picture = cached_picture(doc.media, pic->media);
+      }
+    }
+  }
+
+  const auto inv = size.transform.inverse();
+  const auto band_cull = [&](std::uint32_t y0, std::uint32_t y1) {
+    if (!inv) return CullRect{0, 0, -1, -1};
+    double x0 = INFINITY, yy0 = INFINITY, x1 = -INFINITY, yy1 = -INFINITY;
+    for (const auto& [px, py] : {std::pair<double, double>{0, y0}, {w, y0}, {0, y1}, {w, y1}}) {
+      const auto [x, y] = inv->apply(px, py);
+      x0 = std::min(x0, x), yy0 = std::min(yy0, y), x1 = std::max(x1, x), yy1 = std::max(yy1, y);
+    }
+    return CullRect{x0 - 40, yy0 - 40, x1 + 40, yy1 + 40};
+  };
+
+  const unsigned bands = std::clamp<unsigned>(std::min<std::uint32_t>(threads, h / MIN_BAND_ROWS), 1, 8);
+  const std::uint32_t rows = (h + bands - 1) / bands;
+  const auto run = [&](unsigned i) {
+    const std::uint32_t y0 = i * rows, y1 = std::min(h, y0 + rows);
+    if (y0 >= y1) return;
+    paint_band(out.data.data() + std::size_t(y0) * w * 4, w, y1 - y0, y0, doc, bg ? &*bg : nullptr, items, options,
+               size.transform, band_cull(y0, y1));
+  };
+  if (bands == 1) {
+    run(0);
+  } else {
+    std::vector<std::jthread> pool;
+    for (unsigned i = 1; i < bands; ++i) pool.emplace_back(run, i);
+    run(0);
+  }
+  return out;
+}
+
+PagePixmap render_page_pixmap(const Document& doc, const LayoutPage& page, const RenderOptions& options,
+                              std::uint32_t width, std::uint32_t height, const Transform& t) {
+  const DisplayList items = layout::build_page_display_list(doc, page, options);
+  return render_display_list(doc, &page, items, options, width, height, t, page.width, page.height,
+                             render_threads());
+}
+
+PagePixmap render_page_scaled(const Document& doc, const LayoutPage& page, const RenderOptions& options,
+                              float scale) {
+  const double s = sane_scale(scale);
+  return render_page_pixmap(doc, page, options, pixel_side(double(page.width) * s),
+                            pixel_side(std::min(double(page.height), double(MAX_PAGE_HEIGHT)) * s),
+                            Transform::scale(s, s));
+}
+
+PagePixmap render_page_region(const Document& doc, const LayoutPage& page, const RenderOptions& options, float x,
+                              float y, float width, float height, float scale) {
+  const double s = sane_scale(scale);
+  return render_page_pixmap(doc, page, options, pixel_side(double(width) * s), pixel_side(double(height) * s),
+                            Transform{s, 0, 0, s, -double(x) * s, -double(y) * s});
+}
+
+}  // namespace tavix::word::render

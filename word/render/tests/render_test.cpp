@@ -1,0 +1,668 @@
+#include "word/render/render.h"
+#include "word/render/detail/canvas.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tavix::word::render {
+namespace {
+
+using layout::display::Image;
+using layout::display::Line;
+using layout::display::Shape;
+
+struct Px {
+  int r, g, b, a;
+  bool operator==(const Px&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Px& p) {
+  return os << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
+}
+
+Px at(const PagePixmap& pm, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* p = pm.data.data() + (std::size_t(y) * pm.width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+std::size_t count(const PagePixmap& pm, Px want) {
+  std::size_t n = 0;
+  for (std::uint32_t y = 0; y < pm.height; ++y)
+    for (std::uint32_t x = 0; x < pm.width; ++x) n += at(pm, x, y) == want;
+  return n;
+}
+
+LayoutPage page_of(float w, float h) {
+  LayoutPage p;
+  p.width = w;
+  p.height = h;
+  return p;
+}
+
+// A display list on a white page of w x h points at scale 1.
+PagePixmap paint(const Document& doc, const DisplayList& items, std::uint32_t w, std::uint32_t h,
+                 const RenderOptions& opt = {}, unsigned threads = 1) {
+  const LayoutPage page = page_of(float(w), float(h));
+  return render_display_list(doc, &page, items, opt, w, h, {}, float(w), float(h), threads);
+}
+
+TEST(ViewColors, DarkViewMappings) {
+  RenderOptions dark;
+  dark.dark_view = true;
+  dark.dark_floor = 51;
+  EXPECT_EQ(map_view_color(dark, {255, 0, 0}), (Rgb{255, 51, 51}));
+  // Lightness inverted to 204, then lifted over the floor: 51 + 204 * 204 / 255.
+  EXPECT_EQ(map_view_color(dark, {51, 51, 51}), (Rgb{214, 214, 214}));
+  EXPECT_EQ(map_view_color(dark, {0, 0, 0}), (Rgb{255, 255, 255}));
+  EXPECT_EQ(map_view_color(dark, {255, 255, 255}), (Rgb{51, 51, 51}));
+  EXPECT_EQ(map_shading_color(dark, {255, 255, 255}), (Rgb{74, 74, 74}));
+  EXPECT_EQ(map_shading_color(dark, {0, 0, 0}), (Rgb{16, 16, 16}));
+  EXPECT_EQ(map_text_color(dark, {255, 255, 0}, 0), (Rgb{255, 255, 51}));
+  const std::uint32_t on_white = pack_background(Rgb{255, 255, 255});
+  EXPECT_EQ(map_text_color(dark, {0, 0, 255}, on_white), (Rgb{255, 255, 255}));
+  EXPECT_EQ(map_text_color(dark, {0, 0, 0}, on_white), (Rgb{255, 255, 255}));
+  RenderOptions floor0 = dark;
+  floor0.dark_floor = 0;
+  EXPECT_EQ(map_view_color(floor0, {255, 255, 255}), (Rgb{0, 0, 0}));
+  EXPECT_EQ(map_view_color(floor0, {255, 0, 0}), (Rgb{255, 0, 0}));
+  RenderOptions floor32 = dark;
+  floor32.dark_floor = 32;
+  EXPECT_EQ(map_view_color(floor32, {0, 0, 0}), (Rgb{255, 255, 255}));
+  EXPECT_EQ(map_view_color(floor32, {255, 255, 255}), (Rgb{32, 32, 32}));
+  // Off: every mapping leaves the colour alone.
+  const RenderOptions light;
+  EXPECT_EQ(map_view_color(light, {1, 2, 3}), (Rgb{1, 2, 3}));
+  EXPECT_EQ(map_shading_color(light, {1, 2, 3}), (Rgb{1, 2, 3}));
+  EXPECT_EQ(map_text_color(light, {1, 2, 3}, on_white), (Rgb{1, 2, 3}));
+}
+
+TEST(PixelConversions, PremultiplyAndBack) {
+  const std::vector<std::uint8_t> straight = {255, 128, 0, 128, 9, 9, 9, 0, 7, 8, 9, 255};
+  EXPECT_EQ(premultiply_rgba8(straight), (std::vector<std::uint8_t>{128, 64, 0, 128, 0, 0, 0, 0, 7, 8, 9, 255}));
+
+  PagePixmap pm;
+  pm.width = 5;
+  pm.height = 1;
+  pm.data = {128, 64, 0, 128, 10, 10, 10, 0, 200, 100, 50, 255, 200, 0, 0, 100, 1, 2, 3, 4, 99, 98};
+  const auto out = unpremultiplied_rgba(pm);
+  EXPECT_EQ(out, (std::vector<std::uint8_t>{255, 128, 0, 128, 10, 10, 10, 0, 200, 100, 50, 255, 255, 0, 0, 100,
+                                            64, 128, 191, 4, 99, 98}));
+
+  EXPECT_FALSE(pixmap_from_rgba8(2, 2, std::vector<std::uint8_t>(15)));
+  EXPECT_FALSE(pixmap_from_rgba8(0, 10, {}));
+  EXPECT_FALSE(pixmap_from_rgba8(65'536, 1, std::vector<std::uint8_t>(65'536 * 4)));
+  const auto px = pixmap_from_rgba8(1, 1, std::vector<std::uint8_t>{255, 128, 0, 128});
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->rgba(0, 0), (std::array<std::uint8_t, 4>{128, 64, 0, 128}));
+}
+
+TEST(PixelConversions, GradientStopsAndOpacities) {
+  RenderOptions opt;
+  const auto stops = paint_stops_to_color_stops({{-0.5f, {255, 0, 0}, 0.5f}, {1.7f, {0, 0, 255}, 3}}, false, 0, opt);
+  ASSERT_EQ(stops.size(), 2u);
+  EXPECT_EQ(stops[0].offset, 0);
+  EXPECT_EQ(stops[1].offset, 1);
+  EXPECT_FLOAT_EQ(stops[0].rgba[3], 127.0f / 255);
+  EXPECT_FLOAT_EQ(stops[1].rgba[3], 1);
+  EXPECT_FLOAT_EQ(stops[1].rgba[2], 1);
+  EXPECT_FLOAT_EQ(opacity_alpha(0.5f), 127.0f / 255);
+  EXPECT_FLOAT_EQ(opacity_alpha(1.5f), 1);
+  EXPECT_FLOAT_EQ(opacity_alpha(std::nanf("")), 0);
+}
+
+TEST(PageSizes, SidesAndBudgetBeforeAllocating) {
+  EXPECT_EQ(pixel_side(0), 1u);
+  EXPECT_EQ(pixel_side(-5), 1u);
+  EXPECT_EQ(pixel_side(std::nan("")), 1u);
+  EXPECT_EQ(pixel_side(1190.0), 1190u);
+  EXPECT_EQ(pixel_side(1189.2), 1190u);
+  EXPECT_EQ(pixel_side(16'000), 16'000u);
+  EXPECT_EQ(pixel_side(16'000.5), 16'000u);
+  EXPECT_EQ(pixel_side(1e300), 16'000u);
+
+  struct Case {
+    std::uint32_t w, h, want_w, want_h;
+  };
+  for (const Case c : {Case{16'000, 6'250, 16'000, 6'250},  // exactly 100,000,000 pixels: kept
+                       Case{16'000, 6'251, 15'998, 6'250},   // one row more: shrunk
+                       Case{16'001, 100, 16'000, 100}, Case{0, 0, 1, 1},
+                       Case{20'000, 20'000, 10'000, 10'000}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const RenderSize s = fit_render_size(c.w, c.h, Transform::scale(2, 2));
+    EXPECT_EQ(s.width, c.want_w);
+    EXPECT_EQ(s.height, c.want_h);
+    EXPECT_LE(std::uint64_t(s.width) * s.height * 4, 400'000'000u);
+  }
+  const RenderSize big = fit_render_size(20'000, 20'000, {});
+  EXPECT_DOUBLE_EQ(big.transform.a, 10'000.0 / 16'000);
+  EXPECT_DOUBLE_EQ(big.transform.d, 10'000.0 / 16'000);
+  EXPECT_GE(render_threads(), 1u);
+  EXPECT_LE(render_threads(), 8u);
+}
+
+TEST(PageRendering, ScaledPagesAndRegions) {
+  const Document doc;
+  const RenderOptions opt;
+  const LayoutPage page = page_of(60, 40);
+  for (float s : {0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+    const PagePixmap pm = render_page_scaled(doc, page, opt, s);
+    EXPECT_EQ(pm.width, 60u);
+    EXPECT_EQ(pm.height, 40u);
+  }
+  const PagePixmap two = render_page_scaled(doc, page, opt, 2);
+  EXPECT_EQ(two.width, 120u);
+  EXPECT_EQ(two.height, 80u);
+  EXPECT_EQ(count(two, {255, 255, 255, 255}), 120u * 80u);
+
+  Document dark_doc;
+  dark_doc.settings.page_color = Rgb{0, 0, 0};
+  RenderOptions dark;
+  dark.dark_view = true;
+  dark.dark_floor = 51;
+  EXPECT_EQ(at(render_page_scaled(dark_doc, page, dark, 1), 5, 5), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(at(render_page_scaled(doc, page, dark, 1), 5, 5), (Px{51, 51, 51, 255}));
+
+  const PagePixmap region = render_page_region(doc, page_of(300, 300), opt, 100, 200, 10, 5, 2);
+  EXPECT_EQ(region.width, 20u);
+  EXPECT_EQ(region.height, 10u);
+}
+
+TEST(RasterPainter, RectsOpacityAndClip) {
+  const Document doc;
+  DisplayList items;
+  items.push_back(layout::FillRect{10, 10, 20, 10, 1, {255, 0, 0}, 0});
+  items.push_back(layout::FillRect{40, 0, 10, 10, 0.5f, {0, 0, 0}, 0});
+  layout::ClipGroup clip;
+  clip.rect = {0, 30, 10, 5};
+  clip.items.push_back(layout::FillRect{0, 30, 50, 10, 1, {0, 0, 255}, 0});
+  items.push_back(std::move(clip));
+  const PagePixmap pm = paint(doc, items, 60, 40);
+  EXPECT_EQ(count(pm, {255, 0, 0, 255}), 200u);
+  EXPECT_EQ(at(pm, 9, 10), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(at(pm, 45, 5).r, 128);                     // half black over white
+  EXPECT_EQ(count(pm, {0, 0, 255, 255}), 50u);          // cut to the clip's 10 x 5
+  EXPECT_EQ(at(pm, 20, 32), (Px{255, 255, 255, 255}));  // outside the clip
+
+  // Region at (10, 10), scale 1: the rectangle's corner lands on pixel (0, 0).
+  const PagePixmap moved =
+      render_display_list(doc, nullptr, items, {}, 5, 5, Transform::translate(-10, -10), 60, 40, 1);
+  EXPECT_EQ(at(moved, 0, 0), (Px{255, 0, 0, 255}));
+  // Without a page nothing is painted beneath: transparent.
+  const PagePixmap bare = render_display_list(doc, nullptr, {}, {}, 4, 4, {}, 4, 4, 1);
+  EXPECT_EQ(count(bare, {0, 0, 0, 0}), 16u);
+}
+
+TEST(RasterPainter, BandsOnWorkersPaintLikeOneThread) {
+  const Document doc;
+  DisplayList items;
+  for (int i = 0; i < 20; ++i) items.push_back(layout::FillRect{float(i * 7), float(i * 13), 30.5f, 17.25f, 0.7f,
+                                                                {std::uint8_t(i * 10), 80, 200}, 0});
+  Shape ellipse;
+  ellipse.kind = 2;
+  ellipse.rect = {20, 20, 200, 250};
+  ellipse.fill = Rgb{0, 128, 0};
+  ellipse.stroke = Rgb{0, 0, 0};
+  ellipse.stroke_width = 3;
+  items.push_back(ellipse);
+  const PagePixmap one = paint(doc, items, 256, 300, {}, 1);
+  const PagePixmap four = paint(doc, items, 256, 300, {}, 4);
+  EXPECT_EQ(one.data, four.data);
+}
+
+TEST(RasterPainter, ShapesLinesAndPolylines) {
+  const Document doc;
+  DisplayList items;
+  Shape ellipse;
+  ellipse.kind = 2;
+  ellipse.rect = {0, 0, 40, 40};
+  ellipse.fill = Rgb{0, 128, 0};
+  items.push_back(ellipse);
+  Shape star = ellipse;
+  star.kind = 9;
+  star.rect = {50, 0, 40, 40};
+  items.push_back(star);
+  items.push_back(Line{std::nullopt, 0, 50.5f, 40, 50.5f, 1, 1, layout::LineStyle::Solid, {0, 0, 0}});
+  items.push_back(Line{std::nullopt, 0, 60.5f, 40, 60.5f, 1, 1, layout::LineStyle::Dotted, {0, 0, 0}});
+  items.push_back(Line{std::nullopt, 0, 70, 0.0005f, 70, 1, 1, layout::LineStyle::Wave, {0, 0, 0}});
+  items.push_back(layout::Polyline{{{70.5f, 70.5f}}, 4, 1, {0, 0, 255}});
+  const PagePixmap pm = paint(doc, items, 100, 80);
+  EXPECT_EQ(at(pm, 20, 20), (Px{0, 128, 0, 255}));
+  EXPECT_EQ(at(pm, 1, 1), (Px{255, 255, 255, 255}));  // outside the ellipse, inside its box
+  EXPECT_EQ(at(pm, 70, 20), (Px{0, 128, 0, 255}));    // the star's centre
+  EXPECT_EQ(at(pm, 52, 38), (Px{255, 255, 255, 255}));
+  int solid = 0, dotted = 0;
+  for (int x = 0; x < 40; ++x) {
+    solid += at(pm, x, 50) == Px{0, 0, 0, 255};
+    dotted += at(pm, x, 60) == Px{0, 0, 0, 255};
+  }
+  EXPECT_EQ(solid, 40);
+  EXPECT_GE(dotted, 12);  // dashes of 1 and gaps of 2
+  EXPECT_LE(dotted, 15);
+  EXPECT_EQ(at(pm, 0, 70), (Px{255, 255, 255, 255}));  // too short a wave: nothing
+  EXPECT_EQ(at(pm, 70, 70), (Px{0, 0, 255, 255}));     // the dot of a one-point polyline
+
+  for (auto [kind, want] : {std::pair{11, 16}, {12, 16}, {0, 16}}) {
+    const auto outline = shape_outline(std::uint8_t(kind), 0, 0, 4, 4, 0, 0);
+    EXPECT_EQ(outline.size(), 5u) << kind;  // four corners and the close
+    (void)want;
+  }
+  const auto diagonal = shape_outline(13, 0, 0, 4, 4, 0, 0);
+  ASSERT_EQ(diagonal.size(), 2u);
+  EXPECT_EQ(diagonal[1].v[0], 4);
+}
+
+TEST(RasterPainter, TurnedGroupsMapChildPoints) {
+  const Document doc;
+  layout::TurnedGroup turned;
+  turned.origin = {100, 0};
+  turned.turn = 1;
+  turned.items.push_back(layout::FillRect{0, 48, 4, 4, 1, {255, 0, 0}, 0});
+  // Child point (0, 50) lands on page (50, 0): the rectangle covers x 48..52, y 0..4.
+  const PagePixmap pm = paint(doc, {turned}, 120, 20);
+  EXPECT_EQ(at(pm, 50, 1), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(count(pm, {255, 0, 0, 255}), 16u);
+}
+
+std::vector<std::uint8_t> two_by_two_png() {
+  PagePixmap pm;
+  pm.width = 2;
+  pm.height = 2;
+  pm.data = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255};
+  return pixmap_to_png(pm);
+}
+
+TEST(Pictures, DecodedDrawnAndCached) {
+  Document doc;
+  doc.media["a.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
+  doc.media["bad.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+  const auto size = picture_size(*doc.media["a.png"]);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
+
+  Image im;
+  im.media = "a.png";
+  im.rect = {0, 0, 20, 20};
+  Image missing = im;
+  missing.media = "nowhere.png";
+  missing.rect = {30, 0, 10, 10};
+  Image bad = im;
+  bad.media = "bad.png";
+  bad.rect = {30, 10, 10, 10};
+  const PagePixmap pm = paint(doc, {im, missing, bad}, 40, 20);
+  EXPECT_EQ(at(pm, 3, 3), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(pm, 16, 3), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(at(pm, 3, 16), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(at(pm, 35, 5), (Px{0xD0, 0xD0, 0xD0, 255}));  // placeholder
+  EXPECT_EQ(at(pm, 35, 15), (Px{0xD0, 0xD0, 0xD0, 255}));
+  RenderOptions dark;
+  dark.dark_view = true;
+  dark.dark_floor = 51;
+  EXPECT_EQ(at(paint(doc, {missing}, 40, 20, dark), 35, 5), (Px{88, 88, 88, 255}));
+
+  // Left and right crops of 0.5 leave 5% visible: the red column stretched.
+  Image cropped = im;
+  cropped.crop = {0.5f, 0, 0.5f, 0};
+  EXPECT_EQ(at(paint(doc, {cropped}, 20, 20), 10, 3).a, 255);
+
+  // The same buffer is not decoded again; a new buffer under the name is.
+  const PixmapPtr first = cached_picture(doc.media, "a.png");
+  EXPECT_EQ(cached_picture(doc.media, "a.png"), first);
+  EXPECT_EQ(cached_picture(doc.media, "bad.png"), nullptr);
+  doc.media["a.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
+  EXPECT_NE(cached_picture(doc.media, "a.png"), first);
+
+  const auto crop = crop_fractions({-0.2f, 0.5f, 1.3f, std::nanf("")});
+  EXPECT_EQ(crop, (std::array<double, 4>{0, 0.5, 0.95, 0}));
+}
+
+TEST(Pictures, DecodeBudgetIsCheckedOnTheHeader) {
+  // A PNG header claiming 20,000 x 20,000 pixels, with no pixel data.
+  PagePixmap small;
+  small.width = 1;
+  small.height = 1;
+  small.data = {0, 0, 0, 255};
+  std::vector<std::uint8_t> png = pixmap_to_png(small);
+  ASSERT_GT(png.size(), 24u);
+  const auto put_be = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = std::uint8_t(v >> (24 - 8 * i));
+  };
+  put_be(16, 20'000);
+  put_be(20, 20'000);
+  // The chunk's checksum must match for libpng to read the header.
+  put_be(29, std::uint32_t(crc32(crc32(0, nullptr, 0), png.data() + 12, 17)));
+  const auto size = picture_size(png);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->first, 20'000u);
+  EXPECT_FALSE(decode_picture(png));  // 3,200,000,000 bytes exceed the budget: never allocated
+}
+
+TEST(PngOutput, ShortDataIsPaddedTransparent) {
+  PagePixmap pm;
+  pm.width = 2;
+  pm.height = 2;
+  pm.data = {128, 64, 0, 128, 255, 255, 255, 255};
+  const auto png = pixmap_to_png(pm);
+  ASSERT_FALSE(png.empty());
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+  EXPECT_EQ(image.width, 2u);
+  EXPECT_EQ(rgba, (std::vector<std::uint8_t>{255, 128, 0, 128, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  PagePixmap empty;
+  EXPECT_TRUE(pixmap_to_png(empty).empty());  // 0 x 0: refused, logged
+}
+
+TEST(RasterPainter, GlyphRuns) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  if (!face) GTEST_SKIP() << "no font face for the glyph test";
+  const Document doc;
+  layout::GlyphRun run;
+  run.font = face;
+  run.size = 30;
+  run.color = {0, 0, 0};
+  run.glyphs.push_back({face->glyph_id(U'H'), 5, 30});
+  const PagePixmap pm = paint(doc, {run}, 40, 40);
+  const std::size_t white = count(pm, {255, 255, 255, 255});
+  EXPECT_LT(white, 1500u);  // the H covers part of the page
+  EXPECT_GT(count(pm, {0, 0, 0, 255}), 40u);
+  layout::GlyphRun hidden = run;
+  hidden.opacity = 0;
+  EXPECT_EQ(count(paint(doc, {hidden}, 40, 40), {255, 255, 255, 255}), 1600u);
+  // Masks blended straight into the band, and the same masks composited
+  // inside a clip layer, give the same pixels; an oblique run goes through
+  // outlines and still inks about as much.
+  layout::ClipGroup clip;
+  clip.rect = {0, 0, 40, 40};
+  clip.items.push_back(run);
+  EXPECT_EQ(paint(doc, {clip}, 40, 40).data, pm.data);
+  layout::GlyphRun slanted = run;
+  slanted.oblique = 1;
+  const double slanted_white = double(count(paint(doc, {slanted}, 40, 40), {255, 255, 255, 255}));
+  EXPECT_NEAR(slanted_white, double(white), 60.0);
+  layout::GlyphRun bold = run;
+  bold.embolden = 1;
+  EXPECT_LT(count(paint(doc, {bold}, 40, 40), {255, 255, 255, 255}), white);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(Previews, ItemsRegionIsTransparentAndPlaced) {
+  const Document doc;
+  const PagePixmap empty = render_items_region(doc, {}, {}, 0, 0, 30, 20, 1);
+  EXPECT_EQ(empty.width, 30u);
+  EXPECT_EQ(empty.height, 20u);
+  EXPECT_EQ(count(empty, {0, 0, 0, 0}), 600u);
+  const PagePixmap moved = render_items_region(doc, {layout::FillRect{10, 20, 1, 1, 1, {255, 0, 0}, 0}}, {}, 10, 20,
+                                               4, 4, 1);
+  EXPECT_EQ(at(moved, 0, 0), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(moved, 1, 1), (Px{0, 0, 0, 0}));
+}
+
+TEST(Previews, ColorUnderPoint) {
+  const RenderOptions opt;
+  const Rgb white{255, 255, 255};
+  DisplayList items;
+  items.push_back(layout::FillRect{0, 0, 10, 10, 0.5f, {0, 0, 0}, 0});
+  Shape ellipse;
+  ellipse.kind = 2;
+  ellipse.rect = {20, 0, 20, 20};
+  ellipse.fill = Rgb{0, 0, 255};
+  items.push_back(ellipse);
+  layout::GlyphRun run;  // text is ignored
+  run.color = {0, 0, 0};
+  items.push_back(run);
+  EXPECT_EQ(color_under_point_in(items, white, opt, 5, 5), 0x808080u);  // 127.5 rounded
+  EXPECT_EQ(color_under_point_in(items, white, opt, 10, 10), 0x808080u);  // edges count
+  EXPECT_EQ(color_under_point_in(items, white, opt, 30, 10), 0xFF0000u);  // blue in the high byte
+  EXPECT_EQ(color_under_point_in(items, white, opt, 20.5f, 0.5f), 0xFFFFFFu);  // box corner, outside the ellipse
+  EXPECT_EQ(color_under_point_in(items, white, opt, std::nanf(""), 5), 0xFFFFFFu);
+
+  // 17 levels are walked, not 18.
+  const auto nest = [](int levels) {
+    DisplayList inner{layout::FillRect{0, 0, 10, 10, 1, {255, 0, 0}, 0}};
+    for (int i = 0; i < levels; ++i) {
+      layout::TaggedGroup g;
+      g.items = std::move(inner);
+      inner = DisplayList{};
+      inner.push_back(std::move(g));
+    }
+    return inner;
+  };
+  EXPECT_EQ(color_under_point_in(nest(16), white, opt, 5, 5), 0x0000FFu);
+  EXPECT_EQ(color_under_point_in(nest(17), white, opt, 5, 5), 0xFFFFFFu);
+}
+
+TEST(Previews, FontSample) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  if (!face) GTEST_SKIP() << "no font face for the sample test";
+  const PagePixmap pm = render_font_sample(*face, "Abc", 20, 60, 30, 2, 1);
+  EXPECT_EQ(pm.width, 60u);
+  EXPECT_EQ(pm.height, 30u);
+  EXPECT_EQ(at(pm, 59, 0), (Px{255, 255, 255, 255}));
+  EXPECT_GT(count(pm, {0, 0, 0, 255}), 20u);
+  // A size of -5 draws at 12 points, less ink than 20.
+  EXPECT_GT(count(render_font_sample(*face, "Abc", -5, 60, 30, 2, 1), {255, 255, 255, 255}),
+            count(pm, {255, 255, 255, 255}));
+  // A start beyond the width still draws the first glyph, and only it.
+  const PagePixmap late = render_font_sample(*face, "WWWW", 20, 60, 30, 50, 1);
+  EXPECT_LT(count(late, {255, 255, 255, 255}), 1800u);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(GlyphImages, SizeBuckets) {
+  struct Case {
+    double ppem;
+    std::uint32_t bucket;
+  };
+  for (const Case c : {Case{12.5, 16}, {13, 16}, {16, 16}, {17, 32}, {12, 16}, {0.3, 1}, {1.5, 2}, {10'000, 4096},
+                       {4096, 4096}, {std::numeric_limits<double>::infinity(), 64}, {std::nan(""), 64}}) {
+    SCOPED_TRACE(c.ppem);
+    EXPECT_EQ(glyph_size_bucket(c.ppem), c.bucket);
+  }
+}
+
+TEST(GlyphImages, BitmapsAreCheckedAndCapped) {
+  const auto px = bgra_glyph_pixmap(std::vector<std::uint8_t>{200, 100, 50, 80}, 1, 1);
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->rgba(0, 0), (std::array<std::uint8_t, 4>{50, 80, 80, 80}));
+  EXPECT_FALSE(bgra_glyph_pixmap(std::vector<std::uint8_t>(7), 2, 1));  // truncated
+  EXPECT_FALSE(bgra_glyph_pixmap({}, 0, 1));
+
+  PagePixmap two;
+  two.width = 2;
+  two.height = 1;
+  two.data = {255, 0, 0, 255, 0, 0, 255, 255};
+  const auto png = pixmap_to_png(two);
+  EXPECT_TRUE(png_glyph_pixmap(png, 2, 1));
+  EXPECT_FALSE(png_glyph_pixmap(png, 1, 1));      // larger than declared
+  EXPECT_FALSE(png_glyph_pixmap(png, 2'049, 10));  // declared too large: never decoded
+}
+
+TEST(GlyphImages, CommandsClipLayersAndGradients) {
+  using fonts::ColorCommand;
+  using fonts::PathElement;
+  // A 10 x 10 square (font units, y up) filled red, drawn at scale 1 with
+  // the glyph origin at (5, 15): the square covers pixels x 5..15, y 5..15.
+  ColorCommand clip;
+  clip.kind = ColorCommand::PushClip;
+  clip.clip = {{PathElement::MoveTo, {0, 0}}, {PathElement::LineTo, {10, 0}}, {PathElement::LineTo, {10, 10}},
+               {PathElement::LineTo, {0, 10}}, {PathElement::ClosePath, {}}};
+  ColorCommand fill;
+  fill.kind = ColorCommand::FillBrush;
+  fill.brush = fonts::SolidBrush{fonts::GlyphColor{false, 255, 0, 0, 255, 1}};
+  ColorCommand pop_layer_without_push;
+  pop_layer_without_push.kind = ColorCommand::PopLayer;
+  const GlyphImage image{std::vector<ColorCommand>{pop_layer_without_push, clip, clip, fill}};  // clips left open
+
+  std::vector<std::uint8_t> data(30 * 30 * 4, 0);
+  {
+    Canvas cv(reinterpret_cast<std::uint32_t*>(data.data()), 30, 30, 0);
+    paint_glyph_image(cv, image, Transform::translate(5, 15), {0, 0, 0, 1}, 10, 1);
+    EXPECT_EQ(cv.layers(), 0u);  // both clips popped at the end
+    cv.finish();
+  }
+  const auto pixel = [&](int x, int y) { return data[(y * 30 + x) * 4 + 3]; };
+  EXPECT_EQ(pixel(10, 10), 255);
+  EXPECT_EQ(pixel(3, 10), 0);
+  EXPECT_EQ(pixel(10, 17), 0);
+
+  // Opacity -3 counts as 0: the glyph is hidden.
+  std::vector<std::uint8_t> hidden(30 * 30 * 4, 0);
+  {
+    Canvas cv(reinterpret_cast<std::uint32_t*>(hidden.data()), 30, 30, 0);
+    paint_glyph_image(cv, image, Transform::translate(5, 15), {0, 0, 0, 1}, 10, -3);
+    cv.finish();
+  }
+  EXPECT_EQ(hidden[(10 * 30 + 10) * 4 + 3], 0);
+
+  // A radial gradient with r1 = 0 fills with its last stop.
+  fonts::RadialGradient bad;
+  bad.stops = {{fonts::GlyphColor{false, 255, 0, 0, 255, 1}, 0}, {fonts::GlyphColor{false, 0, 0, 255, 255, 1}, 1}};
+  bad.r1 = 0;
+  ColorCommand radial;
+  radial.kind = ColorCommand::FillBrush;
+  radial.brush = bad;
+  std::vector<std::uint8_t> blue(30 * 30 * 4, 0);
+  {
+    Canvas cv(reinterpret_cast<std::uint32_t*>(blue.data()), 30, 30, 0);
+    paint_glyph_image(cv, GlyphImage{std::vector<ColorCommand>{clip, radial}}, Transform::translate(5, 15),
+                      {0, 0, 0, 1}, 10, 1);
+    cv.finish();
+  }
+  // Native order: blue in the low byte.
+  EXPECT_EQ(blue[(10 * 30 + 10) * 4 + 0], 255);
+  EXPECT_EQ(blue[(10 * 30 + 10) * 4 + 2], 0);
+
+  const auto stops = convert_color_stops({{fonts::GlyphColor{true, 0, 0, 0, 0, 0.5f}, 2e6f}}, {1, 0, 0, 0.8f});
+  ASSERT_EQ(stops.size(), 1u);
+  EXPECT_FLOAT_EQ(stops[0].offset, 1e6f);
+  EXPECT_FLOAT_EQ(stops[0].rgba[3], 0.4f);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(RasterPainter, NonFinitePathsDoNotStopTheBand) {
+  const Document doc;
+  layout::PathItem broken;
+  broken.elements = {{0, {{{0.0f, 0.0f}}}}, {1, {{{std::nanf(""), 5.0f}}}}, {1, {{{1e30f, 1e30f}}}}, {3, {}}};
+  broken.fill = Rgb{0, 0, 0};
+  const PagePixmap pm = paint(doc, {broken, layout::FillRect{0, 0, 4, 4, 1, {255, 0, 0}, 0}}, 8, 8);
+  EXPECT_EQ(at(pm, 1, 1), (Px{255, 0, 0, 255}));  // what follows is still drawn
+}
+
+TEST(Pictures, CacheIsEmptiedWholeWhenFull) {
+  // Other tests share the process-wide cache: insert until it empties.
+  Document doc;
+  const auto png = two_by_two_png();
+  const std::size_t n = PICTURE_CACHE_ENTRIES + 1;
+  for (std::size_t i = 0; i < n; ++i)
+    doc.media["full" + std::to_string(i)] = std::make_shared<const std::vector<std::uint8_t>>(png);
+  bool emptied = false;
+  for (std::size_t i = 0; i < n && !emptied; ++i) {
+    const std::size_t before = picture_cache_stats().entries;
+    ASSERT_TRUE(cached_picture(doc.media, "full" + std::to_string(i)));
+    const PictureCacheStats after = picture_cache_stats();
+    if (after.entries < before) {
+      emptied = true;
+      // The insertion found 256 entries: emptied, then it alone.
+      EXPECT_EQ(before, PICTURE_CACHE_ENTRIES);
+      EXPECT_EQ(after.entries, 1u);
+      EXPECT_EQ(after.bytes, 2u * 2 * 4 + png.size());
+    } else {
+      EXPECT_EQ(after.entries, before + 1);
+    }
+  }
+  EXPECT_TRUE(emptied);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(Pictures, GifFirstFrameWithTransparency) {
+  // 2 x 1 screen, palette red and black, index 1 transparent: red then clear.
+  const std::vector<std::uint8_t> gif = {
+      'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 255, 0, 0, 0, 0, 0,
+      0x21, 0xF9, 4, 1, 0, 0, 1, 0,                 // graphics control: transparent index 1
+      0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,              // image 2 x 1 at (0, 0)
+      2, 2, 0x44, 0x0A, 0, 0x3B};                   // LZW: codes clear, 0, 1, end
+  const auto px = decode_picture(gif);
+  ASSERT_TRUE(px);
+  EXPECT_EQ(px->width, 2);
+  EXPECT_EQ(px->rgba(0, 0), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(px->rgba(1, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+  // A frame reaching past the screen is refused.
+  std::vector<std::uint8_t> wide = gif;
+  wide[32] = 3;
+  EXPECT_FALSE(decode_picture(wide));
+}
+
+}  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+TEST(PageRendering, PagePictureStretchedOrTiled) {
+  Document doc;
+  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
+  doc.settings.page_picture = PagePicture{"bg.png", "", ""};
+  const LayoutPage page = page_of(40, 40);
+  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
+  EXPECT_EQ(at(stretched, 5, 5), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(stretched, 35, 5), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(at(stretched, 35, 35), (Px{0, 0, 0, 255}));
+
+  // "TILE" in any case: one picture pixel is 0.75 points, 3 pixels at scale 4.
+  doc.settings.page_picture->fill_type = "TiLe";
+  const PagePixmap tiled = render_page_scaled(doc, page_of(10, 10), {}, 4);
+  EXPECT_EQ(at(tiled, 1, 1), (Px{255, 0, 0, 255}));
+  EXPECT_EQ(at(tiled, 4, 1), (Px{0, 255, 0, 255}));
+  EXPECT_EQ(at(tiled, 7, 1), (Px{255, 0, 0, 255}));  // repeated
+
+  // A picture that does not decode leaves the page colour.
+  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P'});
+  EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 1600u);
+}
+
+TEST(PageRendering, Watermark) {
+  Document doc;
+  doc.settings.watermark = Watermark{"DRAFT", "DejaVu Sans", {0, 0, 0}, true, false};
+  const LayoutPage page = page_of(200, 100);
+  const PagePixmap pm = render_page_scaled(doc, page, {}, 1);
+  const std::size_t white = count(pm, {255, 255, 255, 255});
+  EXPECT_LT(white, 20'000u - 500);  // text across the middle
+  EXPECT_EQ(at(pm, 2, 2), (Px{255, 255, 255, 255}));
+  // Alpha 204 / 255 over white: the darkest ink is 51.
+  int darkest = 255;
+  for (std::uint32_t y = 0; y < pm.height; ++y)
+    for (std::uint32_t x = 0; x < pm.width; ++x) darkest = std::min(darkest, at(pm, x, y).r);
+  EXPECT_EQ(darkest, 51);
+  doc.settings.watermark->text.clear();
+  EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 20'000u);
+}
+
+}  // namespace
+}  // namespace tavix::word::render
