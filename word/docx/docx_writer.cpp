@@ -9,6 +9,7 @@
 #include <cmath>
 #include <set>
 
+#include "word/docx/border_xml.h"
 #include "word/docx/custom_properties.h"
 #include "word/docx/detail/write_state.h"
 #include "word/docx/docx_shared.h"
@@ -19,6 +20,7 @@
 #include "word/docx/run_props_xml.h"
 #include "word/docx/section_props_xml.h"
 #include "word/docx/settings_merge.h"
+#include "word/docx/table_props_xml.h"
 #include "word/docx/text_effects_xml.h"
 #include "word/docx/xml_write.h"
 
@@ -253,6 +255,55 @@ std::string_view docx_main_content_type(DocxKind kind) {
 
 namespace {
 
+
+// A table style's own block: the whole table's band size, borders and cell
+// margins, then each region's format in the fixed order, an empty region
+// left out.
+void write_table_style_block(std::string& out, const word::TableStyleParts& t) {
+  if (t.band_size || t.borders || t.cell_margins) {
+    write_start_tag(out, "w:tblPr");
+    if (t.band_size) write_val_element(out, "w:tblStyleRowBandSize", dec(std::clamp<std::uint32_t>(*t.band_size, 1, 1000)));
+    if (t.borders) write_borders(out, "w:tblBorders", *t.borders, "w:insideH");
+    if (t.cell_margins) {
+      const auto& m = *t.cell_margins;
+      write_margins(out, "w:tblCellMar", MarginSides{m[0], m[1], m[2], m[3]});
+    }
+    write_end_tag(out, "w:tblPr");
+  }
+  using word::TableRegion;
+  static constexpr TableRegion kOrder[] = {
+      TableRegion::WholeTable, TableRegion::Band1Vert, TableRegion::Band2Vert, TableRegion::Band1Horz,
+      TableRegion::Band2Horz,  TableRegion::FirstCol,  TableRegion::LastCol,   TableRegion::FirstRow,
+      TableRegion::LastRow,    TableRegion::NeCell,    TableRegion::NwCell,    TableRegion::SeCell,
+      TableRegion::SwCell};
+  for (const TableRegion r : kOrder) {
+    const word::PartFormat f = t.part_format(r);
+    const bool whole = r == TableRegion::WholeTable;
+    const bool has_chr = !(f.chr == word::CharProps{});
+    const bool borders = f.borders && !whole;
+    if (!f.align && !f.v_align && !has_chr && !f.fill && !borders) continue;
+    write_start_tag(out, "w:tblStylePr", {{"w:type", std::string(word::enum_name(r))}});
+    if (f.align) {
+      word::ParaProps para;
+      para.align = f.align;
+      write_start_tag(out, "w:pPr");
+      write_para_props_children(out, para, false);
+      write_end_tag(out, "w:pPr");
+    }
+    if (has_chr) write_run_props(out, f.chr, write_text_effects);
+    if (borders || f.fill || f.v_align) {
+      write_start_tag(out, "w:tcPr");
+      if (borders) write_borders(out, "w:tcBorders", *f.borders, "w:insideH");
+      if (f.fill) write_shading(out, *f.fill);
+      if (f.v_align) {
+        write_val_element(out, "w:vAlign", word::enum_name(*f.v_align));
+      }
+      write_end_tag(out, "w:tcPr");
+    }
+    write_end_tag(out, "w:tblStylePr");
+  }
+}
+
 std::string write_styles_part(const word::StyleSheet& sheet) {
   std::string out = part_start("w:styles");
   write_start_tag(out, "w:docDefaults");
@@ -323,6 +374,7 @@ std::string write_styles_part(const word::StyleSheet& sheet) {
       write_end_tag(out, "w:pPr");
     }
     if (s.kind != word::StyleKind::Numbering) write_run_props(out, s.chr, write_text_effects);
+    if (s.table) write_table_style_block(out, *s.table);
     write_end_tag(out, "w:style");
   }
   write_end_tag(out, "w:styles");

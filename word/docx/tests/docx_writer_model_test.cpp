@@ -285,6 +285,48 @@ TEST(DocxWriterModel, ChartsAndDiagramsGetTheirOwnParts) {
   EXPECT_EQ(diagrams, 1u);
 }
 
+// A table style's band size, borders, cell margins and conditional
+// regions are written and read back as they were.
+TEST(DocxWriterModel, TableStyleRegionsComeBack) {
+  Document d = with_text("abc");
+  Style style;
+  style.id = "Griglia";
+  style.name = "Griglia";
+  style.kind = StyleKind::Table;
+  TableStyleParts parts;
+  parts.band_size = 2;
+  Border line;
+  line.width = 0.5f;
+  parts.borders = Borders{};
+  parts.borders->top = line;
+  parts.borders->inside_v = line;
+  parts.cell_margins = std::array<float, 4>{1, 5.4f, 1, 5.4f};
+  PartFormat header;
+  header.chr.bold = true;
+  header.fill = Rgb{0x44, 0x72, 0xC4};
+  header.borders = Borders{};
+  header.borders->bottom = line;
+  header.align = Align::Center;
+  parts.set_part_format(TableRegion::FirstRow, header);
+  PartFormat band;
+  band.fill = Rgb{0xD9, 0xE2, 0xF3};
+  parts.set_part_format(TableRegion::Band1Horz, band);
+  PartFormat corner;
+  corner.v_align = CellVAlign::Bottom;
+  parts.set_part_format(TableRegion::NeCell, corner);
+  style.table = parts;
+  d.styles.mut().insert_or_replace(style);
+  const Document back = round(d);
+  const Style* read = back.styles->find("Griglia");
+  ASSERT_NE(read, nullptr);
+  ASSERT_TRUE(read->table.has_value());
+  EXPECT_EQ(read->table->band_size, parts.band_size);
+  EXPECT_EQ(read->table->borders, parts.borders);
+  EXPECT_EQ(read->table->cell_margins, parts.cell_margins);
+  for (TableRegion r : {TableRegion::FirstRow, TableRegion::Band1Horz, TableRegion::NeCell, TableRegion::LastRow})
+    EXPECT_EQ(read->table->part_format(r), parts.part_format(r)) << word::enum_name(r);
+}
+
 TEST(DocxWriterModel, MovesKeepTheirNames) {
   Document d = with_text("stay");
   d.revisions.push_back({RevisionKind::remove, "Ada", "2026-01-01T00:00:00Z", std::string("move1")});
