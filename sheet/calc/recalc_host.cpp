@@ -522,20 +522,13 @@ std::optional<RangeRef> RecalcRun::extent_for_reads(uint64_t sheet, bool sizing)
   // area that sizes such reads: =ROW(A:A) in C2 and =A:A+0 in D3 would
   // otherwise each widen the other's read at every recalculation, and an
   // incremental recalculation would never agree with a full one.
-  const bool skip_clipped = sizing && std::any_of(s->spill_ranges.begin(), s->spill_ranges.end(), [&](const auto& e) {
-                              return sized_by_clipping(sheet, e.first);
-                            });
-  auto& cache = skip_clipped ? sizing_ranges_ : used_ranges_;
+  const auto left_out = [&](const CellRef& anchor) { return sizing && sized_by_clipping(sheet, anchor); };
+  auto& cache = sizing ? sizing_ranges_ : used_ranges_;
   const auto* cached = cache.find(sheet);
   if (!cached) {
-    std::optional<RangeRef> used;
-    if (skip_clipped) {
-      used = cell_extent(sheet, *s);
-      for (const auto& [anchor, area] : s->spill_ranges)
-        if (!sized_by_clipping(sheet, anchor)) used = used ? span_union(*used, area) : area;
-    } else {
-      used = s->used_range();
-    }
+    std::optional<RangeRef> used = cell_extent(sheet, *s);
+    for (const auto& [anchor, area] : s->spill_ranges)
+      if (!left_out(anchor)) used = used ? span_union(*used, area) : area;
     *cache.try_emplace(sheet).first = used;
     cached = cache.find(sheet);
   }
@@ -550,7 +543,7 @@ std::optional<RangeRef> RecalcRun::extent_for_reads(uint64_t sheet, bool sizing)
   if (self.sheet != sheet) return whole;
   auto own = s->spill_ranges.find({self.row, self.col});
   if (own == s->spill_ranges.end()) return whole;
-  if (skip_clipped && sized_by_clipping(sheet, own->first)) return whole;  // left out already
+  if (left_out(own->first)) return whole;  // left out already
   const RangeRef& a = own->second;
   // Only a spill that reaches an edge of the used range can move it.
   if (a.start.row > whole->start.row && a.start.col > whole->start.col && a.end.row < whole->end.row &&
@@ -558,7 +551,7 @@ std::optional<RangeRef> RecalcRun::extent_for_reads(uint64_t sheet, bool sizing)
     return whole;
   std::optional<RangeRef> used = cell_extent(sheet, *s);
   for (const auto& [anchor, area] : s->spill_ranges)
-    if (!(anchor == own->first) && !(skip_clipped && sized_by_clipping(sheet, anchor)))
+    if (!(anchor == own->first) && !left_out(anchor))
       used = used ? span_union(*used, area) : area;
   return used;
 }

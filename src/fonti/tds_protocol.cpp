@@ -7,6 +7,7 @@
 #include "src/fonti/text_fill.h"
 
 #include "sheet/core/text.h"
+#include "sheet/core/utf8.h"
 
 namespace tavix::fonti {
 
@@ -288,21 +289,7 @@ std::expected<std::string, std::string> utf8_from_utf16le(std::span<const uint8_
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       return std::unexpected(std::string("UTF-16 error"));
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    utf8::append(out, static_cast<char32_t>(c));
   }
   return out;
 }

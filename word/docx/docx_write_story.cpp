@@ -15,6 +15,7 @@
 #include "word/docx/chart_xml.h"
 #include "word/docx/content_control_xml.h"
 #include "word/docx/docx_shared.h"
+#include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write_state.h"
 #include "word/docx/drawing_anchor_xml.h"
 #include "word/docx/drawing_fill_xml.h"
@@ -648,20 +649,15 @@ public:
 
   std::optional<std::array<std::string, 5>> choose_part_names(const std::array<std::string_view, 5>& stems,
                                                               std::string_view extension) override {
-    const auto lower = [](std::string s) {
-      for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-      return s;
-    };
     for (std::uint32_t n = 1; n <= 100000; ++n) {
       std::array<std::string, 5> names;
       bool free = true;
       for (std::size_t i = 0; i < stems.size() && free; ++i) {
         names[i] = std::string(stems[i]) + std::to_string(n) + std::string(extension);
-        free = !w_.taken_names.contains(lower(names[i]));
+        free = !w_.taken_names.contains(docx_detail::ascii_lowered(names[i]));
       }
       if (!free) continue;
-      for (const std::string& name : names) w_.taken_names.insert(lower(name));
+      for (const std::string& name : names) w_.taken_names.insert(docx_detail::ascii_lowered(name));
       return names;
     }
     return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "word/docx/border_xml.h"
 #include "word/docx/custom_properties.h"
+#include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write_state.h"
 #include "word/docx/docx_shared.h"
 #include "word/docx/glossary_check.h"
@@ -141,12 +142,7 @@ std::string twips(float v, float lo, float hi) {
   return dec(round_away(double(c) * 20));
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string lower(std::string_view s) { return docx_detail::ascii_lowered(s); }
 
 struct PartList {
   std::vector<WrittenPart> parts;
