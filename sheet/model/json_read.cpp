@@ -72,6 +72,72 @@ std::size_t utf8_sequence(std::string_view s) noexcept {
 
 }  // namespace
 
+namespace {
+
+// Characters shown escaped in a described text besides the C0 controls:
+// DEL, the C1 controls and the invisible formatting characters a reader
+// could not tell apart in a message.
+bool is_non_printing(char32_t c) noexcept {
+  return (c >= 0x7F && c <= 0x9F) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
+}  // namespace
+
+void append_described_string(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    // Decode one UTF-8 sequence; a malformed byte stands for itself.
+    char32_t c = b;
+    std::size_t len = 1;
+    if (b >= 0xC2 && b <= 0xF4) {
+      const std::size_t need = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      if (i + need <= s.size()) {
+        char32_t v = b & (need == 2 ? 0x1F : need == 3 ? 0x0F : 0x07);
+        bool ok = true;
+        for (std::size_t k = 1; k < need; ++k) {
+          const auto cb = static_cast<unsigned char>(s[i + k]);
+          if ((cb & 0xC0) != 0x80) {
+            ok = false;
+            break;
+          }
+          v = (v << 6) | (cb & 0x3F);
+        }
+        if (ok) {
+          c = v;
+          len = need;
+        }
+      }
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || (len > 1 && is_non_printing(c)) || c == 0x7F) {
+          out += "\\u{";
+          char digits[8];
+          int n = 0;
+          do {
+            digits[n++] = kHex[c & 15];
+            c >>= 4;
+          } while (c != 0);
+          while (n > 0) out += digits[--n];
+          out += '}';
+        } else {
+          out.append(s.data() + i, len);
+        }
+    }
+    i += len;
+  }
+  out += '"';
+}
+
 std::string describe_json_number(const JsonNumber& n) {
   switch (n.form) {
     case JsonNumber::Form::Unsigned: return std::to_string(n.u);
@@ -597,7 +663,7 @@ std::string JsonReader::describe_next() {
       std::string_view s;
       if (!parse_string_body(s)) return {};
       std::string out = "string ";
-      append_json_string(out, s);
+      append_described_string(out, s);
       return out;
     }
     case JsonToken::Array: ++pos_; return "sequence";

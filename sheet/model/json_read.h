@@ -174,4 +174,10 @@ private:
 // with ".0" ("floating point `2.0`").
 std::string describe_json_number(const JsonNumber& n);
 
+// A found text in error messages: between double quotes, a double quote and
+// a backslash after a backslash, tab, line feed and carriage return as \t,
+// \n, \r, and other control and non-printing characters as \u{hex} in
+// lower-case hex ("string \"a\u{1}b\"" is `string ` plus this).
+void append_described_string(std::string& out, std::string_view s);
+
 }  // namespace tavix

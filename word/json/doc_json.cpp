@@ -80,7 +80,7 @@ bool read_rgb_json(JsonReader& r, Rgb& out) {
       return true;
     }
     std::string found = "string ";
-    append_json_string(found, s);
+    append_described_string(found, s);
     return r.fail_value("invalid value: " + found + ", expected " + std::string(kRgbExpected));
   }
   if (tok != JsonToken::Array) return r.fail_invalid_type(kRgbExpected);
@@ -123,7 +123,7 @@ bool read_color_json(JsonReader& r, Color& out) {
       return true;
     }
     std::string found = "string ";
-    append_json_string(found, s);
+    append_described_string(found, s);
     return r.fail_value("invalid value: " + found + ", expected " + std::string(kColorExpected));
   }
   if (tok != JsonToken::Object) return r.fail_invalid_type(kColorExpected);

@@ -161,7 +161,7 @@ bool JsonCodec<char32_t>::read(JsonReader& r, char32_t& v) {
     return true;
   }
   std::string found = "string ";
-  append_json_string(found, s);
+  append_described_string(found, s);
   return r.fail_value("invalid value: " + found + ", expected a character");
 }
 

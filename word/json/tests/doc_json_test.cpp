@@ -204,6 +204,10 @@ TEST(DocJsonSettings, FailuresNameTheFaultAndWhereItIs) {
       {R"({"pageColor": "ABCDE"})", "invalid value: string \"ABCDE\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 21"},
       {R"({"pageColor": "ABCDEG"})", "invalid value: string \"ABCDEG\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 22"},
       {R"({"pageColor": "AUTOMATIC"})", "invalid value: string \"AUTOMATIC\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 25"},
+      // Control and invisible characters of a found text are shown as \u{hex}.
+      {"{\"pageColor\": \"a\\u0001\\\"\\\\\\t\\u00ad\"}",
+       "invalid value: string \"a\\u{1}\\\"\\\\\\t\\u{ad}\", expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 35"},
+      {"{\"defaultTab\": \"x\\u001f\\u2028é\"}", "invalid type: string \"x\\u{1f}\\u{2028}é\", expected f32 at line 1 column 32"},
       {R"({"pageColor": [1, 2]})", "invalid length 2, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 20"},
       {R"({"pageColor": [1, 2, 256]})", "invalid value: integer `256`, expected u8 at line 1 column 24"},
       {R"({"pageColor": true})", "invalid type: boolean `true`, expected `[r, g, b]`, `RRGGBB` or `#RRGGBB` at line 1 column 18"},
