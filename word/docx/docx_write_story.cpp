@@ -261,7 +261,13 @@ std::string_view wrap_text_token(word::WrapText t) {
 void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std::string_view id,
                           std::string_view name, std::string_view descr, float width, float height) {
   const auto dist = [](float v) { return emu(v, 0, 1584); };
-  const auto eff = f.clamped_effect_extent();
+  // The effect extents and half of what the turned box grows on each side.
+  auto eff = f.clamped_effect_extent();
+  const auto [gx, gy] = f.rotated_extent(width, height);
+  eff[0] += gx;
+  eff[1] += gy;
+  eff[2] += gx;
+  eff[3] += gy;
   if (f.wrap == word::WrapKind::Inline) {
     write_start_tag(out, "wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
   } else {
@@ -299,8 +305,8 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
   }
   write_empty_element(out, "wp:extent", {{"cx", extent_emu(width)}, {"cy", extent_emu(height)}});
   write_empty_element(out, "wp:effectExtent",
-                      {{"l", extent_emu(eff[0])}, {"t", extent_emu(eff[1])}, {"r", extent_emu(eff[2])},
-                       {"b", extent_emu(eff[3])}});
+                      {{"l", offset_emu(eff[0])}, {"t", offset_emu(eff[1])}, {"r", offset_emu(eff[2])},
+                       {"b", offset_emu(eff[3])}});
   switch (f.wrap) {
     case word::WrapKind::Inline: break;
     case word::WrapKind::Square:
@@ -349,6 +355,18 @@ void write_drawing_start(Writer& w, std::string& out, const word::Float& f, std:
   write_empty_element(out, "wp:cNvGraphicFramePr");
   write_start_tag(out, "a:graphic", {{"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"}});
   write_start_tag(out, "a:graphicData", {{"uri", std::string(uri)}});
+}
+
+// A whole drawing around a kept graphic element written back unchanged.
+void write_kept_graphic_drawing(Writer& w, std::string& out, const word::Float& f, std::string_view id,
+                                std::string_view name, std::string_view descr, float width, float height,
+                                const XmlElement& graphic) {
+  write_start_tag(out, "w:drawing");
+  write_drawing_anchor(w, out, f, id, name, descr, width, height);
+  write_empty_element(out, "wp:cNvGraphicFramePr");
+  graphic.write_to(out, 0);
+  write_end_tag(out, f.wrap == word::WrapKind::Inline ? "wp:inline" : "wp:anchor");
+  write_end_tag(out, "w:drawing");
 }
 
 std::string pct(float v) { return dec(round_away(double(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f)) * 100000.0)); }
@@ -620,6 +638,14 @@ void write_group(Writer& w, std::string& out, const InlineObject::Group& g, cons
       write_picture(w, out, *img, f->second, ctx.rels, w.next_drawing_id(), c.x, c.y, ctx.part_folder);
     } else if (const auto* s = c.obj.as<InlineObject::Shape>()) {
       write_shape(w, out, *s, w.drawing_id_for_shape(s->extra ? s->extra->id : 0), ctx.rels, c.x, c.y, ctx.depth);
+    } else if (const auto* ink = c.obj.as<InlineObject::Graphic>()) {
+      // Only kept ink is written among the members, placed where the
+      // model has it in the group.
+      if (!ink->graphic || ink->graphic->kind != word::GraphicKind::Ink || !ink->graphic->source) continue;
+      std::optional<XmlElement> e = write_embedded_object(w, *ink->graphic->source, ctx.rels, nullptr);
+      if (!e) continue;
+      reposition_kept_drawing(*e, {c.x, c.y, ink->w, ink->h}, ink->float_, 0);
+      e->write_to(out, 0);
     }
   }
   if (canvas) {
@@ -680,9 +706,65 @@ std::optional<std::string> smartart_graphic_xml(Writer& w, const word::SmartArtS
   return graphic;
 }
 
+// A graphic kept as read (ink, a chart or diagram the model cannot edit,
+// a chart of the newer family): its markup with its parts copied, ink
+// scaled and turned as the model has it, alternate content kept with its
+// fallback.
+void write_kept_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, const CharProps& props,
+                        Context& ctx) {
+  const word::Graphic& graphic = *g.graphic;
+  const bool ink = graphic.kind == word::GraphicKind::Ink;
+  if (ink && !is_writable_ink_markup(graphic.source->xml)) {
+    w.warnings.emplace_back("docx: group-member ink outside its group can't be written; it is left out");
+    return;
+  }
+  const EmbeddingPlacement placement{g.float_, g.w, g.h, g.alt};
+  std::optional<XmlElement> e = write_embedded_object(w, *graphic.source, ctx.rels, ink ? &placement : nullptr);
+  if (!e) return;
+  if (ink && e->name == "w:contentPart") {
+    Frame frame(w, out, props);
+    e->write_to(out, 0);
+    return;
+  }
+  if (ink) rescale_kept_drawing(*e, g.float_, 0, graphic.w, graphic.h, g.w, g.h);
+  const XmlElement* shown = &*e;
+  const XmlElement* fallback = nullptr;
+  const XmlElement* fallback_graphic = nullptr;
+  std::string requires_;
+  if (e->name == "mc:AlternateContent") {
+    const XmlElement* choice = e->child("mc:Choice");
+    if (!choice) return;
+    shown = choice->find("a:graphic");
+    if (!shown) return;
+    requires_ = std::string(choice->attr("Requires").value_or(""));
+    fallback = e->child("mc:Fallback");
+    if (fallback && !ink) fallback_graphic = fallback->find("a:graphic");
+  }
+  const std::string id = w.next_drawing_id();
+  const char* kind = ink ? "Ink " : graphic.kind == word::GraphicKind::Chart ? "Chart " : "Diagram ";
+  const std::string name = kind + id;
+  Frame frame(w, out, props);
+  if (fallback) {
+    write_start_tag(out, "mc:AlternateContent");
+    write_start_tag(out, "mc:Choice", {{"Requires", ink ? std::string("wpi") : requires_}});
+  }
+  const std::uint32_t height_before = w.relative_height;
+  write_kept_graphic_drawing(w, out, g.float_, id, name, g.alt, g.w, g.h, *shown);
+  if (!fallback) return;
+  write_end_tag(out, "mc:Choice");
+  if (fallback_graphic) {
+    w.relative_height = height_before;
+    write_start_tag(out, "mc:Fallback");
+    write_kept_graphic_drawing(w, out, g.float_, id, name, g.alt, g.w, g.h, *fallback_graphic);
+    write_end_tag(out, "mc:Fallback");
+  } else {
+    fallback->write_to(out, 0);
+  }
+  write_end_tag(out, "mc:AlternateContent");
+}
+
 // A chart or diagram: its part made through the hooks above and the
-// drawing that shows it. Kept markup of other graphics (ink) is not
-// written.
+// drawing that shows it; kept markup through the writer above.
 void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, const CharProps& props, Context& ctx) {
   if (!g.graphic) return;
   std::string body;
@@ -702,6 +784,9 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
     write_empty_element(body, "c:chart", {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
                                           {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
                                           {"r:id", rid}});
+  } else if (g.graphic->source && !g.graphic->smart_art) {
+    write_kept_graphic(w, out, g, props, ctx);
+    return;
   } else if (g.graphic->smart_art) {
     auto xml = smartart_graphic_xml(w, *g.graphic->smart_art, ctx.rels, g.w, g.h);
     if (!xml) return;
@@ -893,6 +978,16 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
       write_text_span(w, out, q->text, props);
     }
   } else if (const auto* img = o.as<InlineObject::Image>()) {
+    // The embedded object the picture shows, when it can be written whole;
+    // else the picture alone.
+    if (img->ole) {
+      const EmbeddingPlacement placement{img->float_, img->w, img->h, img->alt};
+      if (std::optional<XmlElement> e = write_embedded_object(w, *img->ole, ctx.rels, &placement)) {
+        Frame frame(w, out, props);
+        e->write_to(out, 0);
+        return;
+      }
+    }
     auto f = w.media_file_names.find(img->media);
     if (f == w.media_file_names.end()) return;
     std::string id = w.next_drawing_id();

@@ -664,74 +664,96 @@ bool reserved_name(const std::string& l) {
   return false;
 }
 
-// The parts kept from the opened package, copied under names not yet taken.
-struct KeptCopier {
-  Writer& w;
-  PartManifest manifest;
-  std::map<std::string, std::string> copied;
-  std::map<std::string, std::uint32_t> counters;
-  std::uint64_t budget = 268435456;
+}  // namespace
 
-  std::string unique_name(const std::string& name) {
-    std::string n = name;
-    if (reserved_name(lower(n))) n = "word/embeddings/part.xml";
-    if (!reserved_name(lower(n)) && !w.taken_names.contains(lower(n))) {
-      w.taken_names.insert(lower(n));
-      return n;
-    }
-    auto slash = n.rfind('/');
-    auto dot = n.rfind('.');
-    std::string stem = n, ext;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-      stem = n.substr(0, dot);
-      ext = n.substr(dot);
-    }
-    for (;;) {
-      std::string cand = stem + "_" + std::to_string(++counters[n]) + ext;
-      if (!reserved_name(lower(cand)) && !w.taken_names.contains(lower(cand))) {
-        w.taken_names.insert(lower(cand));
-        return cand;
-      }
+std::string KeptCopier::unique_name(const std::string& name) {
+  std::string n = name;
+  if (reserved_name(lower(n))) n = "word/embeddings/part.xml";
+  if (!reserved_name(lower(n)) && !w.taken_names.contains(lower(n))) {
+    w.taken_names.insert(lower(n));
+    return n;
+  }
+  auto slash = n.rfind('/');
+  auto dot = n.rfind('.');
+  std::string stem = n, ext;
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    stem = n.substr(0, dot);
+    ext = n.substr(dot);
+  }
+  for (;;) {
+    std::string cand = stem + "_" + std::to_string(++counters[n]) + ext;
+    if (!reserved_name(lower(cand)) && !w.taken_names.contains(lower(cand))) {
+      w.taken_names.insert(lower(cand));
+      return cand;
     }
   }
+}
 
-  std::optional<std::string> copy(const std::string& name) {
-    if (auto it = copied.find(name); it != copied.end()) return it->second;
-    auto m = manifest.find(name);
-    auto bytes = w.doc.passthrough.find(name);
-    if (m == manifest.end() || bytes == w.doc.passthrough.end() || !bytes->second) return std::nullopt;
-    if (bytes->second->size() + 4096 > budget) return std::nullopt;
-    budget -= bytes->second->size() + 4096;
-    std::string new_name = unique_name(name);
-    copied.emplace(name, new_name);
-    std::size_t slot = w.output.size();
-    w.output.push_back({new_name, std::string(bytes->second->begin(), bytes->second->end()), m->second.content_type, {}});
-    Rels rels;
-    for (const Relationship& r : m->second.relationships) {
-      if (r.external) {
-        rels.add_with_id(r.id, r.rel_type, r.target, true);
-        continue;
-      }
-      auto target = copy(r.target);
-      if (!target) continue;
-      rels.add_with_id(r.id, r.rel_type, relative_target(new_name, *target), false);
-    }
-    w.output[slot].rels = std::move(rels);
-    return new_name;
-  }
+bool KeptCopier::exists(std::string_view name) const {
+  auto m = manifest.find(name);
+  auto bytes = w.doc.passthrough.find(std::string(name));
+  return m != manifest.end() && bytes != w.doc.passthrough.end() && bytes->second;
+}
 
-  void relink(std::string_view key, char owner, Rels& rels, bool glossary_written) {
-    for (const std::string& line : split_lines(kept_text(w.doc, key), 2048)) {
-      auto f = split_tabs(line);
-      if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
-      auto last = [](std::string_view t) { auto s = t.rfind('/'); return s == std::string_view::npos ? t : t.substr(s + 1); };
-      if (owner == 'D' && glossary_written && last(f[1]) == "glossaryDocument") continue;
-      auto target = copy(f[2]);
-      if (!target) continue;
-      rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
+std::uint64_t KeptCopier::size(const std::vector<std::string>& names) const {
+  std::set<std::string> seen;
+  std::vector<std::string> todo(names.rbegin(), names.rend());
+  std::uint64_t total = 0;
+  std::size_t visited = 0;
+  while (!todo.empty() && visited < 4097) {
+    std::string name = std::move(todo.back());
+    todo.pop_back();
+    if (!exists(name) || !seen.insert(name).second) continue;
+    ++visited;
+    const std::uint64_t bytes = w.doc.passthrough.find(name)->second->size() + 4096;
+    total = total > UINT64_MAX - bytes ? UINT64_MAX : total + bytes;
+    for (const Relationship& r : manifest.find(name)->second.relationships) {
+      if (!r.external) todo.push_back(r.target);
     }
   }
-};
+  return total;
+}
+
+std::optional<std::string> KeptCopier::copy(const std::string& name, std::map<std::string, std::string>& map) {
+  if (auto it = map.find(name); it != map.end()) return it->second;
+  auto m = manifest.find(name);
+  auto bytes = w.doc.passthrough.find(name);
+  if (m == manifest.end() || bytes == w.doc.passthrough.end() || !bytes->second) return std::nullopt;
+  if (bytes->second->size() + 4096 > budget) return std::nullopt;
+  budget -= bytes->second->size() + 4096;
+  std::string new_name = unique_name(name);
+  map.emplace(name, new_name);
+  std::size_t slot = w.output.size();
+  const std::string& type = m->second.content_type;
+  w.output.push_back({new_name, std::string(bytes->second->begin(), bytes->second->end()),
+                      type.empty() ? std::string("application/octet-stream") : type, {}});
+  Rels rels;
+  for (const Relationship& r : m->second.relationships) {
+    if (r.external) {
+      rels.add_with_id(r.id, r.rel_type, r.target, true);
+      continue;
+    }
+    auto target = copy(r.target, map);
+    if (!target) continue;
+    rels.add_with_id(r.id, r.rel_type, relative_target(new_name, *target), false);
+  }
+  w.output[slot].rels = std::move(rels);
+  return new_name;
+}
+
+void KeptCopier::relink(std::string_view key, char owner, Rels& rels, bool glossary_written) {
+  for (const std::string& line : split_lines(kept_text(w.doc, key), 2048)) {
+    auto f = split_tabs(line);
+    if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
+    auto last = [](std::string_view t) { auto s = t.rfind('/'); return s == std::string_view::npos ? t : t.substr(s + 1); };
+    if (owner == 'D' && glossary_written && last(f[1]) == "glossaryDocument") continue;
+    auto target = copy(f[2]);
+    if (!target) continue;
+    rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
+  }
+}
+
+namespace {
 
 std::string media_content_type(std::string_view ext) {
   const std::string e = lower(ext);
@@ -944,7 +966,8 @@ std::string write_bibliography_item(const word::Document& doc) {
 
 }  // namespace
 
-std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind) {
+std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind,
+                                                                    std::vector<std::string>* warnings) {
   std::optional<word::Document> cleaned;
   if (source.has_orphan_field_markers()) {
     cleaned = source;
@@ -976,6 +999,11 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     w.taken_names.insert("word/media/" + lower(file));
     w.media_file_names[key] = std::move(file);
   }
+  // The parts kept from the opened package, which embedded objects in the
+  // stories copy as they are written.
+  KeptCopier copier{w, parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts")), {}, {}};
+  w.kept = &copier;
+  const PartManifest& manifest = copier.manifest;
   w.comment_style = comment_reference_style_id(*doc.styles);
   w.footnote_notice = doc.footnote_separators && !doc.footnote_separators->continuation_notice.empty();
   w.endnote_notice = doc.endnote_separators && !doc.endnote_separators->continuation_notice.empty();
@@ -1041,7 +1069,6 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
 
   // The glossary, unless the opened package's own is re-emitted unchanged.
-  const PartManifest manifest = parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts"));
   bool glossary_written = false;
   const bool changed = glossary_changed(doc);
   if ((changed && !doc.glossary.empty()) ||
@@ -1238,7 +1265,6 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 
   // Kept parts and their roots.
   Rels package_rels;
-  KeptCopier copier{w, manifest, {}, {}};
   copier.relink("pennavelo:customXml.roots", 'D', doc_rels, false);
   copier.relink("pennavelo:customXml.roots", 'P', package_rels, false);
   copier.relink("pennavelo:unmodelled.roots", 'D', doc_rels, glossary_written);
@@ -1247,6 +1273,13 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 
   // The macro project, for the kinds that hold one.
   const bool macro = (static_cast<int>(kind) & 1) != 0;
+  if (!macro) {
+    auto vba = doc.passthrough.find("word/vbaProject.bin");
+    if (vba != doc.passthrough.end() && vba->second && !vba->second->empty()) {
+      w.warnings.push_back(std::string("docx: ") + (kind == DocxKind::Docx ? "Document" : "Template") +
+                           " can't hold macros; the VBA project is left out");
+    }
+  }
   if (macro) {
     if (auto vba = doc.passthrough.find("word/vbaProject.bin"); vba != doc.passthrough.end() && vba->second) {
       Rels rels;
@@ -1319,11 +1352,13 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   write_end_tag(types, "Types");
   pkg.parts.insert(pkg.parts.begin(), {"[Content_Types].xml", std::move(types)});
+  if (warnings) *warnings = std::move(w.warnings);
   return std::move(pkg.parts);
 }
 
-std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind) {
-  auto parts = write_docx_parts(document, kind);
+std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
+                                                 std::vector<std::string>* warnings) {
+  auto parts = write_docx_parts(document, kind, warnings);
   if (!parts) return std::unexpected(parts.error());
   std::vector<std::pair<std::string, std::string>> list;
   list.reserve(parts->size());

@@ -34,9 +34,12 @@ struct WrittenPart {
 std::string_view docx_main_content_type(DocxKind kind);
 
 // The ordered part list (the Flat OPC and Word 2003 writers take it).
-std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& document, DocxKind kind);
+// `warnings`, when given, receives what was left out and why ("docx: ...").
+std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& document, DocxKind kind,
+                                                                    std::vector<std::string>* warnings = nullptr);
 // The archive bytes.
-std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind);
+std::expected<std::string, DocxError> write_docx(const word::Document& document, DocxKind kind,
+                                                 std::vector<std::string>* warnings = nullptr);
 // The application's export of a page: always a plain document.
 std::expected<std::string, DocxError> write_docx_for_app(const word::Document& document);
 

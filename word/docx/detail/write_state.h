@@ -2,6 +2,7 @@
 // and stories. Internal to the writer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "common/package/relationships.h"
 #include "word/doc/document.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/manifest.h"
+#include "word/docx/xml_tree.h"
 #include "word/docx/xml_write.h"
 
 namespace tavix::docx_write {
@@ -38,6 +41,8 @@ struct OutputPart {
   std::string content_type;
   Rels rels;
 };
+
+struct KeptCopier;
 
 struct Writer {
   explicit Writer(const word::Document& d) : doc(d) {}
@@ -73,6 +78,14 @@ struct Writer {
   std::set<std::string> taken_names;  // lower case
   std::vector<OutputPart> output;
 
+  // The parts kept from the opened package, and what kept embedded
+  // objects may still use of them in this write.
+  KeptCopier* kept = nullptr;
+  std::uint64_t markup_budget = 134217728;
+  std::uint64_t second_copy_budget = 268435456;
+  // What was left out, in the order met ("docx: ..."), for the caller.
+  std::vector<std::string> warnings;
+
   std::string comment_style;
   bool footnote_notice = false, endnote_notice = false;
 
@@ -80,6 +93,53 @@ struct Writer {
   std::string drawing_id_for_shape(std::uint32_t wanted);
   XmlAttrs revision_attrs(std::uint32_t revision);
 };
+
+// The parts kept from the opened package, copied under names not yet
+// taken, each with the kept parts its relationships reach.
+struct KeptCopier {
+  Writer& w;
+  PartManifest manifest;
+  std::map<std::string, std::string> copied;
+  std::map<std::string, std::uint32_t> counters;
+  std::uint64_t budget = 268435456;
+
+  std::string unique_name(const std::string& name);
+  bool exists(std::string_view name) const;
+  // Bytes (each part + 4096) of the kept parts the names reach, each once.
+  std::uint64_t size(const std::vector<std::string>& names) const;
+  // The copy's name; a part copied before under `map` gives its copy.
+  std::optional<std::string> copy(const std::string& name, std::map<std::string, std::string>& map);
+  std::optional<std::string> copy(const std::string& name) { return copy(name, copied); }
+  void relink(std::string_view key, char owner, Rels& rels, bool glossary_written);
+};
+
+// Kept markup of an embedded object, chart, diagram or ink drawing back
+// into the part being written: its parts copied, its relationships made
+// anew and their ids rewritten, and, with a placement, its size, place and
+// turn made the model's. Nothing when it cannot be written whole (a
+// warning says why, except for markup that does not parse).
+struct EmbeddingPlacement {
+  word::Float float_;
+  float w = 0;
+  float h = 0;
+  std::string descr;
+};
+std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded& embedded, Rels& rels,
+                                                const EmbeddingPlacement* placement);
+void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::string_view descr, std::uint32_t depth,
+                        float width, float height);
+// The transforms of kept ink: as a member placed in its group (x, y, w, h
+// in points), or scaled from the size it was read with.
+void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placement, const word::Float& f,
+                             std::uint32_t depth);
+void rescale_kept_drawing(XmlElement& e, const word::Float& f, std::uint32_t depth, float read_w, float read_h,
+                          float new_w, float new_h);
+// Whether kept ink markup can stand on its own in a run.
+bool is_writable_ink_markup(std::string_view markup);
+// Kept markup parsed with the story parts' namespace declarations.
+std::optional<XmlElement> parse_kept_markup(std::string_view markup);
+// A VML style rebuilt for the model's place, size and turn.
+std::string rewrite_vml_style(std::string_view style, const word::Float& f, float width, float height);
 
 // The namespace declarations that open every story part, and
 // "mc:Ignorable" after them.

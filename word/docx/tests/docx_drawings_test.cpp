@@ -16,6 +16,8 @@
 #include "word/doc/smart_art.h"
 #include "word/doc/text_warp.h"
 #include "word/docx/chart_xml.h"
+#include "word/docx/detail/write_state.h"
+#include "word/docx/docx_writer.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
 #include "word/docx/smartart_parts.h"
@@ -782,6 +784,278 @@ TEST(DocxShapes, PaintOutlineCornerAndArrows) {
   EXPECT_FALSE(shape->fill);
   EXPECT_FALSE(shape->stroke);
   EXPECT_EQ(shape->stroke_width, 0);
+}
+
+// ---- kept objects written back
+
+const WrittenPart* part_named(const std::vector<WrittenPart>& parts, std::string_view name) {
+  for (const WrittenPart& p : parts)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+// The target of a relationship id in a part's relationship part.
+std::string rel_target(const std::vector<WrittenPart>& parts, std::string_view rels_part, std::string_view id) {
+  const WrittenPart* rels = part_named(parts, rels_part);
+  if (!rels) return {};
+  auto tree = parse_xml_tree(rels->data);
+  if (!tree) return {};
+  for (const XmlNode& n : tree->children) {
+    const XmlElement* r = n.element();
+    if (r && r->attr("Id") == std::optional<std::string_view>(id)) return std::string(r->attr("Target").value_or(""));
+  }
+  return {};
+}
+
+// Every value of an attribute named `attr` in the main document, in order.
+std::vector<std::string> attribute_values(const std::vector<WrittenPart>& parts, std::string_view element,
+                                          std::string_view attr) {
+  std::vector<std::string> out;
+  const WrittenPart* doc = part_named(parts, "word/document.xml");
+  if (!doc) return out;
+  std::size_t at = 0;
+  const std::string open = "<" + std::string(element) + " ";
+  while ((at = doc->data.find(open, at)) != std::string::npos) {
+    const std::size_t end = doc->data.find('>', at);
+    const std::string tag = doc->data.substr(at, end - at);
+    const std::string key = " " + std::string(attr) + "=\"";
+    if (auto k = tag.find(key); k != std::string::npos) {
+      const std::size_t v = k + key.size();
+      out.push_back(tag.substr(v, tag.find('"', v) - v));
+    }
+    at = end;
+  }
+  return out;
+}
+
+TEST(DocxKeptWrite, EmbeddedObjectsComeBackWithTheirOwnParts) {
+  const Rel ole = {"rId6", std::string(kRels) + "oleObject", "embeddings/oleObject1.bin"};
+  const std::string object = "<w:r><w:object><v:shape style=\"width:40pt;height:20pt\"><v:imagedata r:id=\"rId4\"/>"
+                             "</v:shape><o:OLEObject Type=\"Embed\" ProgID=\"Excel.Sheet.12\" r:id=\"rId6\"/>"
+                             "</w:object></w:r>";
+  auto read = open_docx(package(object + object, {kPictureRel, ole}, {kPicture, {"word/embeddings/oleObject1.bin", "OLE"}}));
+  ASSERT_TRUE(read.has_value());
+  // The first object is made larger in the model.
+  auto* first = word::Block::make_mut(read->body.at(0)).para()->objects.at(0).as<word::InlineObject::Image>();
+  ASSERT_NE(first, nullptr);
+  first->w = 80;
+  first->alt = "tabella";
+  std::vector<std::string> warnings;
+  auto parts = write_docx_parts(*read, DocxKind::Docx, &warnings);
+  ASSERT_TRUE(parts.has_value());
+  EXPECT_TRUE(warnings.empty());
+  // Each object points at its own copy of the embedding.
+  const std::vector<std::string> ids = attribute_values(*parts, "o:OLEObject", "r:id");
+  ASSERT_EQ(ids.size(), 2u);
+  const std::string a = rel_target(*parts, "word/_rels/document.xml.rels", ids[0]);
+  const std::string b = rel_target(*parts, "word/_rels/document.xml.rels", ids[1]);
+  EXPECT_EQ(a, "embeddings/oleObject1.bin");
+  EXPECT_FALSE(b.empty());
+  EXPECT_NE(a, b);
+  for (const std::string& target : {a, b}) {
+    const WrittenPart* copy = part_named(*parts, "word/" + target);
+    ASSERT_NE(copy, nullptr) << target;
+    EXPECT_EQ(copy->data, "OLE");
+  }
+  const std::vector<std::string> styles = attribute_values(*parts, "v:shape", "style");
+  ASSERT_EQ(styles.size(), 2u);
+  EXPECT_EQ(styles[0], "width:80pt;height:20pt");
+  EXPECT_EQ(attribute_values(*parts, "v:shape", "alt").at(0), "tabella");
+  // And the written file reads as the same two objects.
+  auto bytes = write_docx(*read, DocxKind::Docx);
+  ASSERT_TRUE(bytes.has_value());
+  auto again = open_docx(*bytes);
+  ASSERT_TRUE(again.has_value());
+  const auto& objects = again->body.at(0)->para()->objects;
+  ASSERT_EQ(objects.size(), 2u);
+  for (const auto& o : objects) {
+    const auto* image = o.as<word::InlineObject::Image>();
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->ole);
+    EXPECT_TRUE(again->passthrough.contains(image->ole->refs.at(1).target)) << image->ole->refs.at(1).target;
+  }
+  EXPECT_EQ(objects[0].as<word::InlineObject::Image>()->w, 80);
+}
+
+TEST(DocxKeptWrite, InkComesBackWithItsPartAndFallback) {
+  const std::string alternate = "<w:r><mc:AlternateContent><mc:Choice Requires=\"w14\">" + ink_drawing() +
+                                "</mc:Choice><mc:Fallback>" + kVmlPicture + "</mc:Fallback></mc:AlternateContent></w:r>";
+  struct Case {
+    const char* name;
+    std::string runs;
+    bool wrapper;
+  };
+  for (const Case& c : {Case{"bare", "<w:r>" + ink_drawing() + "</w:r>", false}, Case{"with fallback", alternate, true},
+                        Case{"content part", "<w:r><w:contentPart r:id=\"rId3\"/></w:r>", false}}) {
+    SCOPED_TRACE(c.name);
+    auto read = open_docx(package(c.runs, {kInkRel, kPictureRel}, {{"word/ink/ink1.xml", kInkXml}, kPicture}, kInkType));
+    ASSERT_TRUE(read.has_value());
+    std::vector<std::string> warnings;
+    auto parts = write_docx_parts(*read, DocxKind::Docx, &warnings);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const std::string& body = part_named(*parts, "word/document.xml")->data;
+    EXPECT_EQ(body.find("<mc:Choice Requires=\"wpi\">") != std::string::npos, c.wrapper) << body;
+    const std::vector<std::string> ids = attribute_values(*parts, std::string_view(c.name) == std::string_view("content part") ? "w:contentPart" : "w14:contentPart", "r:id");
+    ASSERT_EQ(ids.size(), 1u) << body;
+    const std::string target = rel_target(*parts, "word/_rels/document.xml.rels", ids[0]);
+    const WrittenPart* ink = part_named(*parts, "word/" + target);
+    ASSERT_NE(ink, nullptr) << target;
+    EXPECT_EQ(ink->data, kInkXml);
+    if (c.wrapper) {
+      const std::vector<std::string> pictures = attribute_values(*parts, "v:imagedata", "r:id");
+      ASSERT_EQ(pictures.size(), 1u);
+      EXPECT_FALSE(rel_target(*parts, "word/_rels/document.xml.rels", pictures[0]).empty());
+    }
+    auto bytes = write_docx(*read, DocxKind::Docx);
+    ASSERT_TRUE(bytes.has_value());
+    auto found = graphics_of(*bytes);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].graphic->kind, word::GraphicKind::Ink);
+    EXPECT_TRUE(found[0].graphic->source);
+  }
+}
+
+TEST(DocxKeptWrite, WhatCannotBeWrittenWholeIsLeftOutWithAWarning) {
+  const auto paragraph_with = [](word::InlineObject o) {
+    word::Document doc = word::Document::from_plain_text("ab");
+    EXPECT_TRUE(doc.insert_object(word::Pos::body_start_of_block(0, 1), std::move(o), {}).has_value());
+    return doc;
+  };
+  // An embedded object whose part is gone: the picture alone.
+  {
+    word::InlineObject::Image image;
+    image.media = "image1.png";
+    image.w = image.h = 10;
+    word::Embedded kept;
+    kept.xml = "<w:object><o:OLEObject r:id=\"rId9\"/></w:object>";
+    image.ole = word::SharedBox<word::Embedded>::make(std::move(kept));
+    word::Document doc = paragraph_with(word::InlineObject(std::move(image)));
+    doc.media["image1.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2});
+    std::vector<std::string> warnings;
+    auto parts = write_docx_parts(doc, DocxKind::Docx, &warnings);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_EQ(warnings, std::vector<std::string>{"docx: an embedded object's parts are missing; it is left out"});
+    const std::string& body = part_named(*parts, "word/document.xml")->data;
+    EXPECT_EQ(body.find("w:object"), std::string::npos);
+    EXPECT_NE(body.find("<pic:pic"), std::string::npos);
+  }
+  // Ink that only a group can hold.
+  {
+    word::Graphic g;
+    g.kind = word::GraphicKind::Ink;
+    word::Embedded kept;
+    kept.xml = "<wps:wsp/>";
+    g.source = word::SharedBox<word::Embedded>::make(std::move(kept));
+    word::InlineObject::Graphic object;
+    object.graphic = word::SharedBox<word::Graphic>::make(std::move(g));
+    std::vector<std::string> warnings;
+    auto parts = write_docx_parts(paragraph_with(word::InlineObject(std::move(object))), DocxKind::Docx, &warnings);
+    ASSERT_TRUE(parts.has_value());
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"docx: group-member ink outside its group can't be written; it is left out"});
+    EXPECT_EQ(part_named(*parts, "word/document.xml")->data.find("wps:wsp"), std::string::npos);
+  }
+  // A macro project in a kind that cannot hold one.
+  {
+    word::Document doc;
+    const std::string vba = "VBA";
+    doc.passthrough["word/vbaProject.bin"] =
+        std::make_shared<const std::vector<std::uint8_t>>(vba.begin(), vba.end());
+    for (const auto& [kind, name] : {std::pair{DocxKind::Docx, "Document"}, std::pair{DocxKind::Dotx, "Template"}}) {
+      std::vector<std::string> warnings;
+      auto parts = write_docx_parts(doc, kind, &warnings);
+      ASSERT_TRUE(parts.has_value());
+      EXPECT_EQ(warnings, std::vector<std::string>{"docx: " + std::string(name) +
+                                                   " can't hold macros; the VBA project is left out"});
+      EXPECT_EQ(part_named(*parts, "word/vbaProject.bin"), nullptr);
+    }
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(write_docx_parts(doc, DocxKind::Docm, &warnings).has_value());
+    EXPECT_TRUE(warnings.empty());
+  }
+  // Kept markup beyond what one write may hold.
+  {
+    word::Document doc;
+    docx_write::Writer w(doc);
+    docx_write::Rels rels;
+    word::Embedded kept;
+    kept.xml = "<a:graphic/>";
+    w.markup_budget = kept.xml.size() + 3;
+    EXPECT_TRUE(docx_write::write_embedded_object(w, kept, rels, nullptr).has_value());
+    EXPECT_FALSE(docx_write::write_embedded_object(w, kept, rels, nullptr).has_value());
+    EXPECT_EQ(w.warnings, std::vector<std::string>{"docx: too much embedded-object markup; the rest is left out"});
+  }
+}
+
+TEST(DocxKeptWrite, InkTransformsFollowTheModel) {
+  const auto tree = [](std::string_view xml) { return *docx_write::parse_kept_markup(xml); };
+  const auto attrs = [](const XmlElement& e) {
+    std::string out;
+    for (const auto& [k, v] : e.attributes) out += k + "=" + v + " ";
+    return out;
+  };
+  // A member placed in its group: its turn dropped, a:off and a:ext first.
+  {
+    XmlElement e = tree("<wpg:grpSp><a:xfrm rot=\"5400000\" foo=\"1\"><a:chOff x=\"1\" y=\"2\"/><a:off x=\"9\" y=\"9\"/>"
+                        "</a:xfrm></wpg:grpSp>");
+    docx_write::reposition_kept_drawing(e, {10, 20, 50, 40}, word::Float{}, 0);
+    const XmlElement& x = *e.child("a:xfrm");
+    EXPECT_EQ(attrs(x), "foo=1 ");
+    ASSERT_EQ(x.children.size(), 3u);
+    EXPECT_EQ(attrs(*x.children[0].element()), "x=127000 y=254000 ");
+    EXPECT_EQ(x.children[0].element()->name, "a:off");
+    EXPECT_EQ(attrs(*x.children[1].element()), "cx=635000 cy=508000 ");
+    EXPECT_EQ(x.children[2].element()->name, "a:chOff");
+    XmlElement far = tree("<a:xfrm/>");
+    docx_write::reposition_kept_drawing(far, {-20000, 0, 1, 1}, word::Float{}, 0);
+    EXPECT_EQ(attrs(*far.child("a:off")), "x=-182880000 y=0 ");
+  }
+  // Scaled from the size it was read with, turned as the model has it.
+  {
+    const std::string xml = "<w14:contentPart><w14:xfrm rot=\"60000\"><a:off x=\"1270000\" y=\"5\"/>"
+                            "<a:ext cx=\"1270000\" cy=\"abc\"/></w14:xfrm><a:xfrm><a:ext cx=\"7\"/></a:xfrm>"
+                            "</w14:contentPart>";
+    word::Float turned;
+    turned.rot = 90;
+    turned.flip_h = true;
+    XmlElement e = tree(xml);
+    docx_write::rescale_kept_drawing(e, turned, 0, 100, 50, 150, 50);
+    const XmlElement& x = *e.child("w14:xfrm");
+    EXPECT_EQ(attrs(x), "rot=5400000 flipH=1 ");
+    EXPECT_EQ(attrs(*x.child("a:off")), "x=1905000 y=5 ");
+    EXPECT_EQ(attrs(*x.child("a:ext")), "cx=1905000 cy=abc ");
+    EXPECT_EQ(attrs(*e.child("a:xfrm")->child("a:ext")), "cx=7 ") << "a plain transform is left alone";
+    XmlElement unread = tree(xml);
+    docx_write::rescale_kept_drawing(unread, word::Float{}, 0, 0, 50, 150, 50);
+    EXPECT_EQ(attrs(*unread.child("w14:xfrm")->child("a:off")), "x=1270000 y=5 ");
+  }
+}
+
+TEST(DocxKeptWrite, AKeptDrawingTakesTheModelsPlaceSizeAndTurn) {
+  word::Document doc;
+  docx_write::Writer w(doc);
+  w.drawing_id = 4;
+  XmlElement e = *docx_write::parse_kept_markup(
+      "<wp:inline><wp:extent cx=\"1\" cy=\"2\"/><wp:docPr id=\"1\" name=\"x\"/><wp:docPr name=\"y\"/>"
+      "<a:graphic><a:xfrm rot=\"1\"><a:ext cx=\"3\" cy=\"4\"/></a:xfrm></a:graphic></wp:inline>");
+  word::Float f;
+  f.rot = 90;
+  docx_write::place_kept_drawing(w, e, f, "firma", 0, 100, 100);
+  EXPECT_EQ(e.to_xml(),
+            "<wp:inline><wp:extent cx=\"1270000\" cy=\"1270000\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>"
+            "<wp:docPr id=\"5\" name=\"x\" descr=\"firma\"/><wp:docPr name=\"y\" descr=\"firma\"/><a:graphic>"
+            "<a:xfrm rot=\"5400000\"><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm></a:graphic></wp:inline>");
+  EXPECT_EQ(w.drawing_id, 6u) << "a docPr without an id still takes a number";
+  // A square turned by 45 degrees grows by about 20.7 pt on each side.
+  f.rot = 45;
+  XmlElement turned = *docx_write::parse_kept_markup("<wp:anchor><wp:extent cx=\"0\" cy=\"0\"/></wp:anchor>");
+  docx_write::place_kept_drawing(w, turned, f, "", 0, 100, 100);
+  const XmlElement* effect = turned.child("wp:effectExtent");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_NEAR(std::stod(std::string(*effect->attr("l"))), 263000, 1000);
+  EXPECT_EQ(docx_write::rewrite_vml_style("position:absolute;margin-left:3pt;z-index:2", f, 10, -5),
+            "position:absolute;margin-left:0pt;margin-top:0pt;width:10pt;height:0pt;rotation:45");
 }
 
 }  // namespace

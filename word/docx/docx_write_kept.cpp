@@ -1,0 +1,364 @@
+// Kept markup written back: embedded objects, kept charts and diagrams and
+// ink drawings, each with copies of the parts it needs, fresh relationship
+// ids and, where the model holds them, its current place, size and turn.
+#include <algorithm>
+#include <cmath>
+#include <charconv>
+#include <set>
+
+#include "word/doc/drawing.h"
+#include "word/docx/detail/draw_text.h"
+#include "word/docx/detail/unicode.h"
+#include "word/docx/detail/write_state.h"
+#include "word/docx/package.h"
+#include "word/docx/shape_props_xml.h"
+#include "word/docx/xml_write.h"
+
+namespace tavix::docx_write {
+
+namespace {
+
+constexpr std::uint32_t kMaxKeptDepth = 256;
+constexpr double kEmuPerPoint = 12700.0;
+
+std::string offset_text(float points) { return docx_detail::decimal(position_to_emu(points)); }
+std::string extent_text(float points) { return docx_detail::decimal(extent_to_emu(points)); }
+
+bool is_rel_id_attribute(std::string_view name) { return name.starts_with("r:") || name == "o:relid"; }
+
+void collect_ids(const XmlElement& e, std::uint32_t depth, std::vector<std::string>& out) {
+  if (depth > kMaxKeptDepth) return;
+  for (const auto& [name, value] : e.attributes) {
+    if (is_rel_id_attribute(name) && std::find(out.begin(), out.end(), value) == out.end()) out.push_back(value);
+  }
+  for (const XmlNode& n : e.children) {
+    if (const XmlElement* c = n.element()) collect_ids(*c, depth + 1, out);
+  }
+}
+
+void remap_ids(XmlElement& e, std::uint32_t depth, const std::map<std::string, std::string>& ids) {
+  if (depth > kMaxKeptDepth) return;
+  for (auto& [name, value] : e.attributes) {
+    if (!is_rel_id_attribute(name)) continue;
+    if (auto it = ids.find(value); it != ids.end()) value = it->second;
+  }
+  for (XmlNode& n : e.children) {
+    if (XmlElement* c = n.element()) remap_ids(*c, depth + 1, ids);
+  }
+}
+
+// Every relId="..." of an XML text whose value the map holds, renamed.
+std::string remap_rel_id_text(std::string_view text, const std::map<std::string, std::string>& ids) {
+  static constexpr std::string_view kKey = "relId=\"";
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t k = text.find(kKey, at);
+    if (k == std::string_view::npos) break;
+    const std::size_t start = k + kKey.size();
+    const std::size_t end = text.find('"', start);
+    if (end == std::string_view::npos) break;
+    out.append(text.substr(at, start - at));
+    const std::string value(text.substr(start, end - start));
+    auto it = ids.find(value);
+    out.append(it == ids.end() ? value : it->second);
+    at = end;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+void remove_rotation_attributes(XmlElement& e) {
+  std::erase_if(e.attributes, [](const auto& a) { return a.first == "rot" || a.first == "flipH" || a.first == "flipV"; });
+}
+
+void set_rotation_attributes(XmlElement& e, const word::Float& f) {
+  remove_rotation_attributes(e);
+  for (auto& a : xfrm_rotation_attrs(f.rotation())) e.attributes.emplace_back(std::move(a));
+}
+
+void set_attribute(XmlElement& e, std::string_view name, std::string value) {
+  for (auto& [n, v] : e.attributes) {
+    if (n == name) {
+      v = std::move(value);
+      return;
+    }
+  }
+  e.attributes.emplace_back(std::string(name), std::move(value));
+}
+
+// The element's present cx and cy become the size in EMU.
+void set_extent_attributes(XmlElement& e, float width, float height) {
+  for (auto& [n, v] : e.attributes) {
+    if (n == "cx") v = extent_text(width);
+    else if (n == "cy") v = extent_text(height);
+  }
+}
+
+XmlElement empty_element(std::string name, std::pair<std::string, std::string> a, std::pair<std::string, std::string> b) {
+  XmlElement e;
+  e.name = std::move(name);
+  e.attributes.push_back(std::move(a));
+  e.attributes.push_back(std::move(b));
+  return e;
+}
+
+std::string points_text(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// A kept part's bytes as text, for the diagram data parts whose ids are
+// written in their text.
+bool is_diagram_data(const OutputPart& p) { return p.content_type.find("diagramData") != std::string::npos; }
+
+}  // namespace
+
+std::optional<XmlElement> parse_kept_markup(std::string_view markup) {
+  std::string wrapped;
+  XmlAttrs ns = namespace_declarations();
+  ns.pop_back();  // mc:Ignorable
+  write_start_tag(wrapped, "kept", ns);
+  wrapped += markup;
+  write_end_tag(wrapped, "kept");
+  auto tree = parse_xml_tree(wrapped);
+  if (!tree) return std::nullopt;
+  for (XmlNode& n : tree->children) {
+    if (XmlElement* e = n.element()) return std::move(*e);
+  }
+  return std::nullopt;
+}
+
+bool is_writable_ink_markup(std::string_view markup) {
+  const std::optional<XmlElement> root = parse_kept_markup(markup);
+  if (!root) return false;
+  if (root->name == "a:graphic" || root->name == "w:contentPart") return true;
+  if (root->name != "mc:AlternateContent") return false;
+  const XmlElement* choice = root->child("mc:Choice");
+  const XmlElement* drawing = choice ? choice->child("w:drawing") : nullptr;
+  return drawing && drawing->find("a:graphic");
+}
+
+std::string rewrite_vml_style(std::string_view style, const word::Float& f, float width, float height) {
+  std::vector<std::string> parts;
+  bool absolute = false;
+  for (std::size_t at = 0; at <= style.size();) {
+    std::size_t end = style.find(';', at);
+    if (end == std::string_view::npos) end = style.size();
+    std::string_view decl = style.substr(at, end - at);
+    const std::size_t colon = decl.find(':');
+    if (colon != std::string_view::npos) {
+      auto trim = [](std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+        return s;
+      };
+      if (trim(decl.substr(0, colon)) == "position" && trim(decl.substr(colon + 1)) == "absolute") absolute = true;
+    }
+    at = end + 1;
+  }
+  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  if (absolute) {
+    parts.push_back("position:absolute");
+    parts.push_back("margin-left:" + points_text(finite(f.x)) + "pt");
+    parts.push_back("margin-top:" + points_text(finite(f.y)) + "pt");
+  }
+  parts.push_back("width:" + points_text(std::max(0.0f, finite(width))) + "pt");
+  parts.push_back("height:" + points_text(std::max(0.0f, finite(height))) + "pt");
+  const word::Rotation r = f.rotation();
+  if (r.angle != 0) parts.push_back("rotation:" + points_text(r.angle));
+  if (r.flip_h || r.flip_v) parts.push_back(std::string("flip:") + (r.flip_h && r.flip_v ? "x y" : r.flip_h ? "x" : "y"));
+  std::string out;
+  for (const std::string& p : parts) {
+    if (!out.empty()) out += ';';
+    out += p;
+  }
+  return out;
+}
+
+void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placement, const word::Float& f,
+                             std::uint32_t depth) {
+  if (depth > kMaxKeptDepth) return;
+  if (e.name == "a:xfrm" || e.name == "w14:xfrm") {
+    set_rotation_attributes(e, f);
+    std::erase_if(e.children, [](const XmlNode& n) {
+      const XmlElement* c = n.element();
+      return c && (c->name == "a:off" || c->name == "a:ext");
+    });
+    e.children.insert(e.children.begin(),
+                      XmlNode{empty_element("a:ext", {"cx", extent_text(placement[2])}, {"cy", extent_text(placement[3])})});
+    e.children.insert(e.children.begin(),
+                      XmlNode{empty_element("a:off", {"x", offset_text(placement[0])}, {"y", offset_text(placement[1])})});
+    return;
+  }
+  for (XmlNode& n : e.children) {
+    if (XmlElement* c = n.element()) reposition_kept_drawing(*c, placement, f, depth + 1);
+  }
+}
+
+void rescale_kept_drawing(XmlElement& e, const word::Float& f, std::uint32_t depth, float read_w, float read_h,
+                          float new_w, float new_h) {
+  if (depth > kMaxKeptDepth) return;
+  if (e.name != "w14:xfrm") {
+    for (XmlNode& n : e.children) {
+      if (XmlElement* c = n.element()) rescale_kept_drawing(*c, f, depth + 1, read_w, read_h, new_w, new_h);
+    }
+    return;
+  }
+  set_rotation_attributes(e, f);
+  const auto factor = [](float now, float read) {
+    if (!std::isfinite(now) || !std::isfinite(read) || read <= 0) return 1.0;
+    return double(std::max(now, 0.0f)) / double(read);
+  };
+  const double fx = factor(new_w, read_w);
+  const double fy = factor(new_h, read_h);
+  for (XmlNode& n : e.children) {
+    XmlElement* c = n.element();
+    if (!c || (c->name != "a:off" && c->name != "a:ext")) continue;
+    const bool off = c->name == "a:off";
+    const double lo = off ? -182880000.0 : 0.0;
+    for (auto& [name, value] : c->attributes) {
+      double k = 1;
+      if (name == "x" || name == "cx") k = fx;
+      else if (name == "y" || name == "cy") k = fy;
+      else continue;
+      if (k == 1) continue;
+      const std::optional<int64_t> v = docx_detail::parse_strict_int(value);
+      if (!v) continue;
+      const double scaled = std::clamp(double(*v) * k, lo, 182880000.0);
+      value = docx_detail::decimal(docx_detail::round_double_i64(scaled));
+    }
+  }
+}
+
+void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::string_view descr, std::uint32_t depth,
+                        float width, float height) {
+  if (depth > kMaxKeptDepth) return;
+  if (e.name == "a:xfrm") {
+    set_rotation_attributes(e, f);
+    for (XmlNode& n : e.children) {
+      XmlElement* c = n.element();
+      if (c && c->name == "a:ext") set_extent_attributes(*c, width, height);
+    }
+    return;
+  }
+  if (e.name == "v:shape") {
+    for (auto& [n, v] : e.attributes) {
+      if (n == "style") v = rewrite_vml_style(v, f, width, height);
+    }
+    set_attribute(e, "alt", std::string(descr));
+  } else if (e.name == "wp:docPr") {
+    if (w.drawing_id < 4294967295u) ++w.drawing_id;
+    for (auto& [n, v] : e.attributes) {
+      if (n == "id") v = std::to_string(w.drawing_id);
+    }
+    set_attribute(e, "descr", std::string(descr));
+  } else if (e.name == "wp:extent") {
+    set_extent_attributes(e, width, height);
+  } else if (e.name == "wp:inline" || e.name == "wp:anchor") {
+    const bool has_effect = e.child("wp:effectExtent") != nullptr;
+    if (!has_effect && f.rotation().angle != 0) {
+      for (std::size_t i = 0; i < e.children.size(); ++i) {
+        const XmlElement* c = e.children[i].element();
+        if (!c || c->name != "wp:extent") continue;
+        XmlElement effect;
+        effect.name = "wp:effectExtent";
+        e.children.insert(e.children.begin() + std::ptrdiff_t(i + 1), XmlNode{std::move(effect)});
+        break;
+      }
+    }
+  } else if (e.name == "wp:effectExtent") {
+    std::erase_if(e.attributes, [](const auto& a) {
+      return a.first == "l" || a.first == "t" || a.first == "r" || a.first == "b";
+    });
+    const auto [gx, gy] = f.rotated_extent(width, height);
+    const auto eff = f.clamped_effect_extent();
+    e.attributes.emplace_back("l", offset_text(gx + eff[0]));
+    e.attributes.emplace_back("t", offset_text(gy + eff[1]));
+    e.attributes.emplace_back("r", offset_text(gx + eff[2]));
+    e.attributes.emplace_back("b", offset_text(gy + eff[3]));
+  }
+  for (XmlNode& n : e.children) {
+    if (XmlElement* c = n.element()) place_kept_drawing(w, *c, f, descr, depth + 1, width, height);
+  }
+}
+
+std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded& embedded, Rels& rels,
+                                                const EmbeddingPlacement* placement) {
+  if (embedded.xml.size() > w.markup_budget) {
+    w.warnings.emplace_back("docx: too much embedded-object markup; the rest is left out");
+    return std::nullopt;
+  }
+  w.markup_budget -= embedded.xml.size();
+  std::optional<XmlElement> tree = parse_kept_markup(embedded.xml);
+  if (!tree) return std::nullopt;
+
+  std::vector<std::string> referenced;
+  collect_ids(*tree, 0, referenced);
+  const auto usable = [&](const word::EmbeddedRef& r) { return r.external || (w.kept && w.kept->exists(r.target)); };
+  if (!referenced.empty()) {
+    bool all = !embedded.refs.empty();
+    for (const std::string& id : referenced) {
+      if (!all) break;
+      all = std::any_of(embedded.refs.begin(), embedded.refs.end(),
+                        [&](const word::EmbeddedRef& r) { return r.id == id && usable(r); });
+    }
+    if (!all) {
+      w.warnings.emplace_back("docx: an embedded object's parts are missing; it is left out");
+      return std::nullopt;
+    }
+  }
+
+  // Parts another object already copied are copied again for this one,
+  // while the budget for second copies lasts.
+  std::map<std::string, std::string> own_map;
+  std::map<std::string, std::string>* map = nullptr;
+  if (w.kept) {
+    map = &w.kept->copied;
+    std::vector<std::string> internal;
+    bool shared = false;
+    for (const word::EmbeddedRef& r : embedded.refs) {
+      if (r.external) continue;
+      internal.push_back(r.target);
+      shared = shared || w.kept->copied.contains(r.target);
+    }
+    if (shared) {
+      const std::uint64_t size = w.kept->size(internal);
+      if (size <= w.second_copy_budget) {
+        w.second_copy_budget -= size;
+        map = &own_map;
+      }
+    }
+  }
+
+  const std::size_t first_added = w.output.size();
+  std::map<std::string, std::string> ids;
+  if (!(referenced.empty() && embedded.refs.empty())) {
+    for (const word::EmbeddedRef& r : embedded.refs) {
+      if (r.external) {
+        ids[r.id] = rels.add(r.kind, r.target, true);
+        continue;
+      }
+      if (!w.kept || !map) continue;
+      const std::optional<std::string> copy = w.kept->copy(r.target, *map);
+      if (!copy) continue;
+      ids[r.id] = rels.add(r.kind, relative_target("word/document.xml", *copy), false);
+    }
+  }
+  for (const std::string& id : referenced) {
+    if (!ids.contains(id)) {
+      w.warnings.emplace_back("docx: an embedded object lost a part; it is left out");
+      return std::nullopt;
+    }
+  }
+  for (std::size_t i = first_added; i < w.output.size(); ++i) {
+    if (is_diagram_data(w.output[i])) w.output[i].data = remap_rel_id_text(w.output[i].data, ids);
+  }
+  remap_ids(*tree, 0, ids);
+  if (placement) place_kept_drawing(w, *tree, placement->float_, placement->descr, 0, placement->w, placement->h);
+  return tree;
+}
+
+}  // namespace tavix::docx_write
