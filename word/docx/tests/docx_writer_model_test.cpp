@@ -430,6 +430,16 @@ TEST(DocxWriterModel, TheWatermarkGoesIntoEveryHeader) {
     EXPECT_NE(xml.find("font-family:&quot;Aptos&quot;"), std::string::npos) << xml;
   }
   EXPECT_EQ(first.story_text(StoryRef::of_part(*first.last_section.headers.default_)), "Top");
+  // and reads back as the document's watermark, not as a shape of the header.
+  EXPECT_EQ(first.settings.watermark, d.settings.watermark);
+  Watermark plain = Watermark::default_draft();
+  plain.text = "RISERVATO";
+  plain.font = "Liberation Serif";
+  plain.color = {0x20, 0x40, 0x80};
+  plain.diagonal = false;
+  plain.semitransparent = false;
+  d.settings.watermark = plain;
+  EXPECT_EQ(round(d, &bytes).settings.watermark, plain);
 }
 
 TEST(DocxWriterModel, ADropCapIsSplitOffAndReadBackAsOneParagraph) {
