@@ -13,6 +13,7 @@
 #include "common/package/xml_text.h"
 #include "common/package/zip_writer.h"
 #include "src/export/number_text.h"
+#include "src/doc/word_blocks.h"
 
 namespace tavix::exports {
 
@@ -217,8 +218,44 @@ std::string docx_image_content_types(std::span<const std::string_view> extension
   return out;
 }
 
+namespace {
+
+// The one Word block of the pages when nothing else in them is written (an
+// empty plain paragraph writes nothing).
+const doc::WordBlock* lone_word_block(std::span<const doc::Page> pages) {
+  const doc::WordBlock* found = nullptr;
+  for (const doc::Page& page : pages) {
+    for (const doc::DocBlock& block : page.blocks) {
+      if (const doc::TextBlock* text = block.text();
+          text && text->text.empty() && !text->shade && text->border == doc::ParaBorder::None) {
+        continue;
+      }
+      const auto* word = std::get_if<doc::WordBlock>(&block.data);
+      if (!word || found) return nullptr;
+      found = word;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
                               std::span<const doc::Page> pages) {
+  // A Word document alone is written as the file its block keeps, whole;
+  // bytes that no longer open as one are refused, not passed on.
+  if (const doc::WordBlock* word = lone_word_block(pages)) {
+    auto opened = doc::word_block_paragraphs(*word);
+    // A protected document opens only with its password: its bytes are
+    // passed on as they are.
+    const bool protected_file = !opened && (opened.error().kind == DocxErrorKind::PasswordRequired ||
+                                            opened.error().kind == DocxErrorKind::Encrypted);
+    if (!opened && !protected_file) {
+      return std::unexpected(doc::DocError{"il documento Word incorporato è danneggiato: " + opened.error().text(),
+                                           "the embedded Word document is damaged: " + opened.error().text()});
+    }
+    return word->docx;
+  }
   auto body = write_docx_body(document, pages);
   if (!body) return std::unexpected(body.error());
   const std::array<std::pair<const char*, std::string>, 6> parts{{

@@ -11,6 +11,8 @@
 #include "src/export/tests/export_fixture.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
 
 namespace tavix::exports {
 namespace {
@@ -233,6 +235,28 @@ TEST(DocxBody, WordBlocksFailTheExportWithAMessage) {
   d.blocks.push_back(doc::DocBlock{doc::WordBlock{}});
   EXPECT_FALSE(write_docx_document(d, {}));
   EXPECT_FALSE(write_docx_page(d, {}));
+}
+
+// A document that is one Word document (opened from a Word file) exports
+// as that document's own file; beside other blocks it still cannot.
+TEST(DocxBody, AWordDocumentAloneExportsAsItsOwnFile) {
+  const std::vector<uint8_t> docx = doc::testing::docx_of({"Primo", "Secondo"});
+  auto d = doc::word_file_document(docx);
+  ASSERT_TRUE(d.has_value());
+  for (auto* write : {&write_docx_document, &write_docx_page}) {
+    auto bytes = (*write)(*d, {});
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().italian;
+    EXPECT_EQ(*bytes, docx);
+  }
+  d->blocks.push_back(text_block("dopo"));
+  EXPECT_FALSE(write_docx_document(*d, {}));
+  d->blocks.pop_back();
+  for (doc::DocBlock& b : d->blocks) {
+    if (auto* w = std::get_if<doc::WordBlock>(&b.data)) w->docx.resize(w->docx.size() / 2);
+  }
+  auto refused = write_docx_document(*d, {});
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().italian.find("danneggiato"), std::string::npos) << refused.error().italian;
 }
 
 TEST(DocxBody, WorkbookBlocksSeparateTablesAndCaptionSheets) {
