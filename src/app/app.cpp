@@ -1,5 +1,8 @@
 #include "src/app/app.h"
 
+#include "src/ricevute/key_store.h"
+#include "src/ricevute/received.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +119,21 @@ AppServices AppServices::standard() {
   s.choose_export_path = choose_export_path_with_dialog;
   s.dialog_failed = [] { return filedialog::last_dialog_failed(); };
   s.save_document = save_document_file;
+  s.choose_open_paths = [](const filedialog::FileFilter& filter) {
+    filedialog::DialogRequest request;
+    request.kind = filedialog::DialogKind::OpenMany;
+    request.title = std::string(translate_ui_text("Importa ricevute"));
+    request.filters = {filter};
+    std::vector<std::string> paths = filedialog::run_dialog(request);
+    for (std::string& p : paths) p = doc::make_well_formed(p);
+    return paths;
+  };
+  s.read_invoice_files = [](const std::vector<std::string>& paths) { return ricevute::import_received_files(paths); };
+  s.load_pec_password = [](std::string_view address) { return ricevute::load_pec_password(address); };
+  s.store_pec_password = [](std::string_view address, std::string_view password) {
+    return ricevute::store_pec_password(address, password);
+  };
+  s.read_pec_mailbox = ricevute::pec_job;
   return s;
 }
 

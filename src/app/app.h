@@ -35,6 +35,7 @@
 #include "src/shell/redraw.h"
 #include "src/app/settings.h"
 #include "src/app/source_jobs.h"
+#include "src/app/pec_reading.h"
 #include "src/wizard/wizard.h"
 #include "word/docx/docx_error.h"
 
@@ -185,6 +186,18 @@ struct AppServices {
   std::function<std::expected<void, std::string>(const doc::CompositeDocument& document, const std::string& path)>
       export_workbook;
 
+  // The open dialog for several files with one filter; empty when the user
+  // cancels it.
+  std::function<std::vector<std::string>(const filedialog::FileFilter& filter)> choose_open_paths;
+  // Reads the chosen invoice files (plain, signed and zipped).
+  std::function<ricevute::ReceivedImport(const std::vector<std::string>& paths)> read_invoice_files;
+  // The certified-mail password in the system key store, by mailbox address.
+  std::function<std::optional<std::string>(std::string_view address)> load_pec_password;
+  std::function<std::expected<void, std::string>(std::string_view address, std::string_view password)>
+      store_pec_password;
+  // The mailbox reading, run on its own thread (PecReading).
+  PecReader read_pec_mailbox;
+
   static AppServices standard();
 };
 
@@ -316,6 +329,14 @@ class Application {
   // the status of each data-source sheet.
   SourceWindowState source_window;
   SourceStatusMap source_status;
+  // The certified-mail reading and its window: the running reading (none
+  // when none runs), the window's typed password and choices, and the
+  // progress or outcome line the window shows.
+  std::optional<PecReading> pec_job;
+  bool pec_open = false;
+  std::string pec_password;
+  bool pec_remember = false;
+  std::string pec_status;
 
   // --- chrome
   bool show_formula_bar = true;
@@ -482,6 +503,17 @@ class Application {
   // CSV) and Print (export_actions.cpp); the outcome goes to the status line.
   void export_document(std::string_view kind);
   void print_document();
+  // The e-invoice actions (invoice_actions.cpp): "Crea XML" writes the
+  // invoice of the sheets DatiFattura and Righe as FatturaPA XML; "Importa
+  // ricevute" reads received invoice files into the register; the mailbox
+  // reading's result goes through apply_invoice_import too.
+  void create_einvoice();
+  void import_received_invoices();
+  void apply_invoice_import(const ricevute::ReceivedImport& result);
+  // The certified-mail reading: started from the mailbox window; polled
+  // each frame, whether the window is open or not. True while one runs.
+  void start_pec_reading();
+  bool poll_pec_job();
   // Writes the settings file now (failures are not reported).
   void write_settings();
   // Writes `text` to `file_name` in this user's private temporary folder,

@@ -1,0 +1,219 @@
+// The e-invoice actions and the certified-mail reading, from the
+// application's side: status texts, undo, the register page and the
+// password's way through the key store; the reading runs on a fake reader.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "src/app/app.h"
+#include "src/ricevute/register.h"
+
+namespace tavix {
+namespace {
+
+ricevute::ReceivedInvoice invoice(std::string number) {
+  ricevute::ReceivedInvoice inv;
+  inv.supplier_name = "Fornitore Srl";
+  inv.supplier_id = "IT01234567890";
+  inv.document_type = "TD01";
+  inv.number = std::move(number);
+  inv.date = "2026-11-30";
+  inv.source = "IT01234567890_" + inv.number + ".xml";
+  inv.taxable = 100;
+  inv.tax = 22;
+  inv.total = 122;
+  return inv;
+}
+
+struct InvoiceWorld {
+  std::vector<std::string> chosen_files;
+  ricevute::ReceivedImport read;
+  std::optional<std::string> export_answer;
+  std::map<std::string, std::string> key_store;
+  int settings_saved = 0;
+  // What the fake reading does: its messages in order.
+  std::vector<ricevute::PecMessage> reading;
+  std::vector<std::string> passwords_used;
+
+  AppServices services() {
+    AppServices s;
+    s.load_settings = [] { return AppSettings{}; };
+    s.save_settings = [this](const AppSettings&) { ++settings_saved; };
+    s.choose_open_paths = [this](const filedialog::FileFilter& filter) {
+      EXPECT_EQ(filter.extensions, (std::vector<std::string>{"xml", "p7m", "zip"}));
+      return chosen_files;
+    };
+    s.read_invoice_files = [this](const std::vector<std::string>&) { return read; };
+    s.choose_export_path = [this](const filedialog::FileFilter&, std::string_view) { return export_answer; };
+    s.dialog_failed = [] { return false; };
+    s.load_pec_password = [this](std::string_view address) -> std::optional<std::string> {
+      auto it = key_store.find(std::string(address));
+      if (it == key_store.end()) return std::nullopt;
+      return it->second;
+    };
+    s.store_pec_password = [this](std::string_view address,
+                                  std::string_view password) -> std::expected<void, std::string> {
+      key_store[std::string(address)] = std::string(password);
+      return {};
+    };
+    s.read_pec_mailbox = [this](const ricevute::MailboxConfig&, std::string password,
+                                const std::function<bool(ricevute::PecMessage)>& send, const std::function<void()>&) {
+      passwords_used.push_back(password);
+      for (const ricevute::PecMessage& m : reading) send(m);
+    };
+    return s;
+  }
+};
+
+// Polls until the reading has handed over its final message.
+void finish_reading(Application& app) {
+  for (int i = 0; i < 500 && app.poll_pec_job(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(app.pec_job.has_value());
+}
+
+TEST(InvoiceActions, ImportsIntoTheRegisterAndSaysWhatHappened) {
+  InvoiceWorld world;
+  world.chosen_files = {"/tmp/a.xml", "/tmp/b.xml"};
+  world.read.invoices = {invoice("1"), invoice("2")};
+  world.read.skipped = 1;
+  Application app = Application::create(world.services(), std::nullopt);
+  const std::size_t undo_before = app.undo_stack.size();
+  app.import_received_invoices();
+  EXPECT_EQ(app.status_text, "Fatture ricevute importate: 2 · file non fattura saltati: 1");
+  ASSERT_LT(app.document.active_page, app.document.pages.size());
+  EXPECT_EQ(app.document.pages[app.document.active_page].name, ricevute::kRegisterPage);
+  EXPECT_EQ(app.undo_stack.size(), undo_before + 1);
+  // The same files again: nothing new, still a step to undo.
+  world.read.skipped = 0;
+  world.read.errors = {"c.zip: archivio danneggiato"};
+  app.import_received_invoices();
+  EXPECT_EQ(app.status_text, "Fatture ricevute importate: 0 · già presenti: 2 · errori: c.zip: archivio danneggiato");
+  EXPECT_EQ(app.undo_stack.size(), undo_before + 2);
+}
+
+TEST(InvoiceActions, NothingImportedChangesNothing) {
+  struct Case {
+    const char* name;
+    ricevute::ReceivedImport read;
+    std::string status;
+  };
+  ricevute::ReceivedImport only_skipped;
+  only_skipped.skipped = 3;
+  ricevute::ReceivedImport only_errors;
+  only_errors.errors = {"a.p7m: busta illeggibile", "b.xml: XML non valido"};
+  for (const Case& c : {Case{"not invoices", only_skipped, "Nei file scelti non ci sono fatture elettroniche."},
+                        Case{"errors", only_errors, "Nessuna fattura importata: a.p7m: busta illeggibile · b.xml: XML non valido"}}) {
+    SCOPED_TRACE(c.name);
+    InvoiceWorld world;
+    world.chosen_files = {"/tmp/x"};
+    world.read = c.read;
+    Application app = Application::create(world.services(), std::nullopt);
+    const std::size_t pages = app.document.pages.size();
+    app.import_received_invoices();
+    EXPECT_EQ(app.status_text, c.status);
+    EXPECT_TRUE(app.undo_stack.empty());
+    EXPECT_EQ(app.document.pages.size(), pages);
+    EXPECT_FALSE(app.modified);
+  }
+  // A cancelled dialog does nothing at all.
+  InvoiceWorld world;
+  Application app = Application::create(world.services(), std::nullopt);
+  const std::string before = app.status_text;
+  app.import_received_invoices();
+  EXPECT_EQ(app.status_text, before);
+  EXPECT_TRUE(app.undo_stack.empty());
+}
+
+TEST(InvoiceActions, AnInvoiceNeedsItsSheets) {
+  InvoiceWorld world;
+  world.export_answer = "/tmp/never-written.xml";
+  Application app = Application::create(world.services(), std::nullopt);
+  app.create_einvoice();
+  EXPECT_TRUE(app.status_text.starts_with("Fattura elettronica non creata: ")) << app.status_text;
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.xml"));
+}
+
+TEST(PecReading, ProgressThenTheOutcome) {
+  InvoiceWorld world;
+  world.reading = {ricevute::PecProgress{"Accesso…"}, ricevute::PecProgress{"Messaggi: 2"},
+                   ricevute::PecDone{ricevute::ReceivedImport{{invoice("7")}, {}, 0}}};
+  Application app = Application::create(world.services(), std::nullopt);
+  app.settings.pec.user = "azienda@pec.it";
+  app.pec_password = "s3gr\"eto";
+  app.start_pec_reading();
+  EXPECT_EQ(app.pec_status, "Collegamento alla PEC…");
+  EXPECT_TRUE(app.pec_password.empty()) << "the typed password leaves the window";
+  EXPECT_EQ(world.settings_saved, 1);
+  finish_reading(app);
+  EXPECT_EQ(world.passwords_used, (std::vector<std::string>{"s3gr\"eto"}));
+  EXPECT_TRUE(world.key_store.empty()) << "not remembered unless asked";
+  EXPECT_EQ(app.status_text, "Fatture ricevute importate: 1");
+  EXPECT_EQ(app.pec_status, app.status_text);
+}
+
+TEST(PecReading, PasswordsAndEmptyOrFailedReadings) {
+  // No typed and no stored password: nothing starts, nothing is saved.
+  {
+    InvoiceWorld world;
+    Application app = Application::create(world.services(), std::nullopt);
+    app.settings.pec.user = "azienda@pec.it";
+    app.start_pec_reading();
+    EXPECT_EQ(app.pec_status, "Scrivi la password della PEC.");
+    EXPECT_FALSE(app.pec_job.has_value());
+    EXPECT_EQ(world.settings_saved, 0);
+  }
+  // A remembered password goes to the key store; the next reading finds it.
+  {
+    InvoiceWorld world;
+    world.reading = {ricevute::PecDone{ricevute::ReceivedImport{}}};
+    Application app = Application::create(world.services(), std::nullopt);
+    app.settings.pec.user = "azienda@pec.it";
+    app.settings.pec.days = 60;
+    app.pec_password = "uno";
+    app.pec_remember = true;
+    app.start_pec_reading();
+    finish_reading(app);
+    EXPECT_EQ(world.key_store.at("azienda@pec.it"), "uno");
+    EXPECT_EQ(app.pec_status, "Nessuna fattura nella PEC negli ultimi 60 giorni.");
+    EXPECT_EQ(app.status_text, app.pec_status);
+    app.pec_remember = false;
+    app.start_pec_reading();
+    finish_reading(app);
+    EXPECT_EQ(world.passwords_used, (std::vector<std::string>{"uno", "uno"}));
+  }
+  // A failure shows in the window and in the status line.
+  {
+    InvoiceWorld world;
+    world.reading = {ricevute::PecProgress{"Accesso…"},
+                     ricevute::PecDone{std::unexpected(std::string("Accesso rifiutato dal server."))}};
+    Application app = Application::create(world.services(), std::nullopt);
+    app.pec_password = "x";
+    app.start_pec_reading();
+    finish_reading(app);
+    EXPECT_EQ(app.pec_status, "Accesso rifiutato dal server.");
+    EXPECT_EQ(app.status_text, "Accesso rifiutato dal server.");
+  }
+  // A reading that stops without its outcome keeps being polled.
+  {
+    InvoiceWorld world;
+    world.reading = {ricevute::PecProgress{"Messaggi: 5"}};
+    Application app = Application::create(world.services(), std::nullopt);
+    app.pec_password = "x";
+    app.start_pec_reading();
+    for (int i = 0; i < 100 && app.pec_status != "Messaggi: 5"; ++i) {
+      EXPECT_TRUE(app.poll_pec_job());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(app.pec_status, "Messaggi: 5");
+    EXPECT_TRUE(app.poll_pec_job());
+  }
+}
+
+}  // namespace
+}  // namespace tavix
