@@ -133,6 +133,7 @@ AppServices AppServices::standard() {
   s.store_pec_password = [](std::string_view address, std::string_view password) {
     return ricevute::store_pec_password(address, password);
   };
+  s.forget_pec_password = [](std::string_view address) { ricevute::forget_pec_password(address); };
   s.read_pec_mailbox = ricevute::pec_job;
   return s;
 }

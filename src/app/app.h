@@ -195,6 +195,7 @@ struct AppServices {
   std::function<std::optional<std::string>(std::string_view address)> load_pec_password;
   std::function<std::expected<void, std::string>(std::string_view address, std::string_view password)>
       store_pec_password;
+  std::function<void(std::string_view address)> forget_pec_password;
   // The mailbox reading, run on its own thread (PecReading).
   PecReader read_pec_mailbox;
 
@@ -514,6 +515,10 @@ class Application {
   // each frame, whether the window is open or not. True while one runs.
   void start_pec_reading();
   bool poll_pec_job();
+  // Whether the key store holds a password for the mailbox address of the
+  // settings (none for an empty address), and its removal.
+  bool pec_password_stored() const;
+  void forget_stored_pec_password();
   // Writes the settings file now (failures are not reported).
   void write_settings();
   // Writes `text` to `file_name` in this user's private temporary folder,

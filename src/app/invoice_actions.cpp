@@ -123,6 +123,16 @@ void Application::start_pec_reading() {
   pec_job = std::move(*reading);
 }
 
+bool Application::pec_password_stored() const {
+  if (settings.pec.user.empty() || !services_.load_pec_password) return false;
+  const std::optional<std::string> stored = services_.load_pec_password(settings.pec.user);
+  return stored && !stored->empty();
+}
+
+void Application::forget_stored_pec_password() {
+  if (!settings.pec.user.empty() && services_.forget_pec_password) services_.forget_pec_password(settings.pec.user);
+}
+
 bool Application::poll_pec_job() {
   if (!pec_job) return false;
   std::optional<ricevute::PecDone> done;

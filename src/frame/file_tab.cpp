@@ -210,4 +210,20 @@ void draw_export_group(Application& app) {
   if (chosen != nullptr) choose_export_entry(app, *chosen);
 }
 
+void draw_einvoice_group(Application& app) {
+  // As above, the dialogs run after the group is drawn.
+  enum class Chosen { None, Create, Import } chosen = Chosen::None;
+  ImGui::BeginGroup();
+  if (group_button("Crea XML", "Crea il file XML FatturaPA della fattura nei fogli DatiFattura e Righe"))
+    chosen = Chosen::Create;
+  ImGui::SameLine();
+  if (group_button("Importa ricevute", "Importa le fatture ricevute da file XML, P7M o ZIP nella pagina «Fatture ricevute»"))
+    chosen = Chosen::Import;
+  ImGui::SameLine();
+  if (group_button("📨 PEC", "Scarica le fatture ricevute dalla casella PEC")) app.pec_open = true;
+  ImGui::EndGroup();
+  if (chosen == Chosen::Create) app.create_einvoice();
+  if (chosen == Chosen::Import) app.import_received_invoices();
+}
+
 }  // namespace tavix

@@ -67,4 +67,8 @@ void draw_file_tab(Application& app);
 // the second.
 void draw_export_group(Application& app);
 
+// The "Fattura elettronica" group: "Crea XML", "Importa ricevute" and
+// "📨 PEC", which opens the certified-mail window.
+void draw_einvoice_group(Application& app);
+
 }  // namespace tavix

@@ -1,5 +1,7 @@
 #include "src/frame/frame_ui.h"
 
+#include "src/frame/pec_window.h"
+
 #include "src/frame/grid_block.h"
 
 #include <algorithm>
@@ -443,6 +445,10 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 12. The data-source jobs: what finished is applied in start order (the
   // data-source window itself comes with the data-source library).
   apply_job_results(app, poll_jobs(app, commands));
+  // 11. The certified-mail reading, polled whether its window is open or
+  // not, then its window.
+  if (app.poll_pec_job()) commands.repaint_after = kJobRepaintDelay;
+  pec_window(app);
   // 13. The document dialogs: the in-cell control window and popup.
   document_dialogs(app);
   figure_text_window(app);

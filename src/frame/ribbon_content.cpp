@@ -292,6 +292,10 @@ void file_export_group(Application& app) {
   group("Esporta e stampa", [&] { draw_export_group(app); });
 }
 
+void file_einvoice_group(Application& app) {
+  group("Fattura elettronica", [&] { draw_einvoice_group(app); });
+}
+
 void insert_tables_group(Application& app) {
   group("Tabelle", [&] {
     new_workbook_button(app);
@@ -515,6 +519,7 @@ void ribbon_tab_content(Application& app) {
     case Tab::File:
       file_document_group(app);
       file_export_group(app);
+      file_einvoice_group(app);
       break;
     case Tab::Home:
       clipboard_group(app);
