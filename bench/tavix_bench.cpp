@@ -13,7 +13,9 @@
 //       `file.open` command does, window included.  {"ms", "peak_rss_kb"}
 //   tavix-bench save IN OUT
 //       open IN as `recalc` does (its formulas get their results), then save
-//       it as XLSX to OUT (XLSM, XLTX, XLTM by OUT's extension).
+//       it as XLSX to OUT (XLSM, XLTX, XLTM by OUT's extension). An OUT
+//       ending in .pdf: IN (any kind `open` takes) printed to it, every
+//       sheet, as the PDF export prints it.
 //       {"ms", "load_ms" (reading and recalculating), "save_ms" (the package
 //        built in memory and written), "bytes", "peak_rss_kb"}
 //   tavix-bench edit FILE NAME=CELL ...
@@ -119,6 +121,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <expected>
 #include <optional>
 #include <string>
@@ -128,6 +131,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/engine/detail/rows_json.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -479,8 +483,35 @@ int open_command(const std::vector<std::string>& args) {
   return print_time_and_peak(start);
 }
 
+// IN opened as `open` opens it, every sheet printed to OUT as the PDF
+// export prints it, charts and pictures with them.
+int save_pdf_command(const std::vector<std::string>& args) {
+  const Clock::time_point start = Clock::now();
+  EngineState engine;
+  if (auto opened = execute_command(engine, "file.open", {{"path", args[0]}}); !opened) {
+    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), opened.error().c_str());
+    return kFailed;
+  }
+  const Clock::time_point saving = Clock::now();
+  if (auto printed = execute_command(engine, "file.exportPdf", {{"path", args[1]}, {"sheets", "all"}}); !printed) {
+    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[1].c_str(), printed.error().c_str());
+    return kFailed;
+  }
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(args[1], ec);
+  ResultLine result;
+  result.millis("ms", ms_since(start));
+  result.millis("load_ms", ms_since(start) - ms_since(saving));
+  result.millis("save_ms", ms_since(saving));
+  result.integer("bytes", ec ? 0 : uint64_t(size));
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.print();
+  return 0;
+}
+
 int save_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
+  if (path_extension_lower(args[1]) == "pdf") return save_pdf_command(args);
   const Clock::time_point start = Clock::now();
   EngineState engine;
   auto times = open_workbook(engine, args[0]);
