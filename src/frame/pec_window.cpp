@@ -96,10 +96,13 @@ bool pec_download_enabled(const PecConfig& config, bool busy) {
 void draw_pec_form(Application& app) {
   PecConfig& config = app.settings.pec;
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, 4));
-  if (!ImGui::BeginTable("pec_grid", 2)) {
+  // Both columns as wide as what they hold: the labels, then the fields.
+  if (!ImGui::BeginTable("pec_grid", 2, ImGuiTableFlags_SizingFixedFit)) {
     ImGui::PopStyleVar();
     return;
   }
+  ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
+  ImGui::TableSetupColumn("field", ImGuiTableColumnFlags_WidthFixed);
   label_cell("Gestore");
   ImGui::SetNextItemWidth(260);
   const std::string shown = pec_provider_shown(config);

@@ -496,8 +496,13 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
   buf.advances = imgui_advances;
   const textcore::STB_TexteditState state_before = ed.state;
 
-  // The rest of the keys go to the editor.
-  if (focused && !placed_now) {
+  // The rest of the keys go to the editor, unless a text field of another
+  // window (find, page setup, a dialog) holds the keyboard: the paragraph
+  // keeps its caret but what is typed there is not its text.
+  const ImGuiContext& g = *GImGui;
+  const bool field_elsewhere = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId &&
+                               g.ActiveIdWindow != nullptr && g.ActiveIdWindow != ImGui::GetCurrentWindow();
+  if (focused && !placed_now && !field_elsewhere) {
     const int shift = io.KeyShift ? STB_TEXTEDIT_K_SHIFT : 0;
     const bool ctrl = io.KeyCtrl || io.KeySuper;
     const auto send = [&](int k) { textcore::stb_textedit_key(&buf, &ed.state, k); };

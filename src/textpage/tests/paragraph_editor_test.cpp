@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include "sheet/core/utf8.h"
 #include "src/frame/frame.h"
@@ -316,6 +318,48 @@ TEST_F(EditorFrame, TypingEnterBackspaceAndUndoAsAUserWould) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"Zdef"}));
   while (!app.undo_stack.empty()) app.undo();
   EXPECT_EQ(texts(), (std::vector<std::string>{""}));
+}
+
+// A text field in another window takes what is typed; the paragraph keeps
+// its caret and its text, and takes the keyboard again once clicked.
+TEST_F(EditorFrame, TypingIntoAnotherWindowsFieldLeavesTheParagraphAlone) {
+  std::string field;
+  bool with_field = true;
+  const auto both = [&] {
+    painter = paint::RecordingPainter();
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(600, 800));
+      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
+      std::vector<uint64_t> counters;
+      paragraph_block_editor(app, 0, counters, 500, &painter);
+      ImGui::End();
+      if (!with_field) return;
+      ImGui::SetNextWindowPos(ImVec2(100, 400));
+      ImGui::SetNextWindowSize(ImVec2(300, 100));
+      ImGui::Begin("dialog", nullptr, ImGuiWindowFlags_NoDecoration);
+      ImGui::SetCursorPos(ImVec2(10, 10));
+      ImGui::SetNextItemWidth(200);
+      ImGui::InputText("##other", &field);
+      ImGui::End();
+    });
+  };
+  both();
+  type("ab");
+  ASSERT_EQ(texts(), (std::vector<std::string>{"ab"}));
+  test::click(ImVec2(150, 420), both);
+  ImGui::GetIO().AddInputCharactersUTF8("xyz");
+  both();
+  both();
+  EXPECT_EQ(field, "xyz");
+  EXPECT_EQ(texts(), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(app.text_focus, app.document.blocks[0].text()->id);
+  // The field gone, typing reaches the paragraph again.
+  with_field = false;
+  both();
+  ImGui::GetIO().AddInputCharactersUTF8("c");
+  both();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"abc"}));
 }
 
 TEST_F(EditorFrame, ArrowsCrossParagraphsAndDrawingShowsTheLook) {
