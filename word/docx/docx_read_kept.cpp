@@ -141,6 +141,11 @@ void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels) {
       if (r.external || last_segment(r.rel_type) != "customXml") continue;
       if (++seen > kMaxKeptRelationships) break;
       if (has_breaks(r.rel_type) || has_breaks(r.target)) continue;
+      if (!ctx.document.sources.empty()) {
+        // The bibliography is in the model; the writer makes its own part.
+        auto tree = ctx.package.read_xml_part(r.target);
+        if (tree && *tree && (*tree)->local_name() == "Sources") continue;
+      }
       if (content_types(ctx).lookup(r.target).value_or("") == "application/inkml+xml") continue;
       if (keep_part_tree(ctx, r.target))
         custom.append(source.code).append("\t" + r.rel_type + "\t").append(part_name(r.target)).append("\n");

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "word/docx/bibliography.h"
+#include "word/docx/docx_reader.h"
+#include "word/docx/package.h"
 #include "word/docx/embedded_fonts.h"
 #include "word/docx/kept_xml.h"
 #include "word/docx/manifest.h"
@@ -227,6 +229,45 @@ TEST(Bibliography, DuplicatesAcrossPartsAndTheLimit) {
   ASSERT_TRUE(old) << old.error().text();
   EXPECT_EQ(old->sources.size(), 1u);
   EXPECT_FALSE(parse_bibliography_part("<b:Sources"));
+}
+
+TEST(Bibliography, DocxReaderFindsTheSourcesParts) {
+  // A relationship to item5 with a style, item3 found by its name alone
+  // with another style, item17 never looked at, item2 not well formed.
+  const std::string ns = "xmlns:b=\"http://schemas.openxmlformats.org/officeDocument/2006/bibliography\"";
+  auto sources = [&](std::string_view style, std::string_view tag) {
+    return "<b:Sources " + ns + " StyleName=\"" + std::string(style) + "\"><b:Source><b:Tag>" + std::string(tag) +
+           "</b:Tag></b:Source><b:Source><b:Tag>shared</b:Tag></b:Source></b:Sources>";
+  };
+  std::string root = "<w:document";
+  for (const auto& [name, uri] : document_namespace_attrs()) root += " " + name + "=\"" + uri + "\"";
+  root += "><w:body><w:p/></w:body></w:document>";
+  auto bytes = write_package(
+      {{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+        "Target=\"word/document.xml\"/><Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml\" "
+        "Target=\"customXml/item5.xml\"/></Relationships>"},
+       {"word/document.xml", root},
+       {"customXml/item5.xml", sources("APA", "a")},
+       {"customXml/item3.xml", sources("MLA", "b")},
+       {"customXml/item17.xml", sources("X", "c")},
+       {"customXml/item2.xml", "plain text, no root"},
+       {"customXml/item1.xml", "<other/>"}});
+  ASSERT_TRUE(bytes);
+  DocxReadLog log;
+  auto doc = open_docx(*bytes, &log);
+  ASSERT_TRUE(doc) << doc.error().text();
+  ASSERT_EQ(doc->sources.size(), 3u);
+  EXPECT_EQ(doc->sources[0].tag, "a");
+  EXPECT_EQ(doc->sources[1].tag, "shared");
+  EXPECT_EQ(doc->sources[2].tag, "b");
+  EXPECT_EQ(doc->settings.bib_style, "APA");
+  bool warned = false;
+  for (const auto& w : log.warnings) warned = warned || w.starts_with("docx: ignoring unreadable customXml bibliography: ");
+  EXPECT_TRUE(warned);
 }
 
 word::MediaBytes bytes_of(std::string_view s) { return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()); }
