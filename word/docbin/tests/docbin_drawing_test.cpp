@@ -14,6 +14,7 @@
 
 #include "word/docbin/detail/docbin_internal.h"
 #include "word/docbin/docbin.h"
+#include "word/docbin/tests/doc_builder.h"
 
 namespace tavix {
 namespace {
@@ -685,6 +686,43 @@ TEST(DocbinAnchors, TextBoxRanges) {
   EXPECT_EQ(ranges[0].end, 10u);
   EXPECT_TRUE(read_text_box_ranges(view(plc), std::nullopt).empty());
   EXPECT_TRUE(read_text_box_ranges(view(plc), std::pair{4u, static_cast<std::uint32_t>(plc.size())}).empty());
+}
+
+TEST(DocbinStory, DrawnObjectsAndDroppedPictures) {
+  // Two shapes anchored at the one drawing character, both placed in PLC
+  // order; twelve picture characters without a location are dropped, the
+  // first ten with a warning.
+  auto drawing = [](std::initializer_list<Buf> shapes) {
+    Buf out{0};
+    Buf top = sp({fsp(0, 1024, 0x5)});
+    for (const Buf& s : shapes) add(top, s);
+    add(out, rec(0xF002, 0, spgr({top}), 0xF));
+    return out;
+  };
+  Buf art = rec(0xF000, 0, {}, 0xF);
+  add(art, drawing({sp({fsp(1, 1)}), sp({fsp(3, 2)})}));
+  const Buf plc = spa_plc({{1, {1, 0, 0, 200, 200}}, {1, {2, 0, 0, 400, 400}}}, 0);
+  DocBuilder d;
+  d.text = "A\x08" "B" + std::string(12, '\x01') + "\r";
+  d.extra_table.assign(art.begin(), art.end());
+  d.extra_table.append(plc.begin(), plc.end());
+  d.pairs = {{50, {0u, static_cast<std::uint32_t>(art.size())}},
+             {40, {static_cast<std::uint32_t>(art.size()), static_cast<std::uint32_t>(plc.size())}}};
+  const std::string file = d.file();
+  std::vector<std::string> warnings;
+  auto doc = open_doc(bytes_of(file), std::nullopt, &warnings);
+  ASSERT_TRUE(doc) << doc.error().fmt();
+  const word::Paragraph* p = doc->body.at(0)->para();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->text, "A\xEF\xBF\xBC\xEF\xBF\xBC" "B");
+  ASSERT_EQ(p->objects.size(), 2u);
+  EXPECT_EQ(p->objects[0].as<word::InlineObject::Shape>()->kind, word::ShapeKind::Rectangle);
+  EXPECT_FLOAT_EQ(p->objects[0].as<word::InlineObject::Shape>()->w, 10);
+  EXPECT_EQ(p->objects[1].as<word::InlineObject::Shape>()->kind, word::ShapeKind::Ellipse);
+  ASSERT_EQ(warnings.size(), 10u);
+  EXPECT_EQ(warnings[0], "docbin: picture at CP 3 could not be read (or a picture cap was reached) and was dropped");
+  EXPECT_EQ(warnings[9], "docbin: picture at CP 12 could not be read (or a picture cap was reached) and was dropped");
+  EXPECT_TRUE(doc->media.empty());
 }
 
 // ---- the LibreOffice-made fixture ----
