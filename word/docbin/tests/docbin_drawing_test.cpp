@@ -809,6 +809,12 @@ TEST(DocFixtures, DrawingsReadAsLibreOfficeReadsThem) {
   EXPECT_EQ((*story)[0]->para()->text, "Text in a box");
   ASSERT_TRUE(group);
   EXPECT_EQ(group->children.size(), 2u);
+  // LibreOffice places the group's ellipse 85.0 x 14.2 points from its
+  // rectangle (1.1811 x 0.1965 inches).
+  ASSERT_GT(group->ch_w, 0);
+  ASSERT_GT(group->ch_h, 0);
+  EXPECT_NEAR((group->children[1].x - group->children[0].x) * group->w / group->ch_w, 85.0, 1.0);
+  EXPECT_NEAR((group->children[1].y - group->children[0].y) * group->h / group->ch_h, 14.2, 1.0);
 }
 
 }  // namespace
