@@ -2,7 +2,8 @@
 // document and the headers, and the drawing anchors (SPA records) turned
 // into floating pictures, shapes and groups built from the shape trees of
 // the drawing group. Group children are flattened into the top group's
-// coordinates, to eight levels and the first thousand leaves.
+// coordinates, to eight levels and the first thousand leaves; a document
+// makes at most 200,000 objects in all.
 #include <algorithm>
 #include <cmath>
 
@@ -224,6 +225,10 @@ std::vector<AnchoredObject> read_anchored_objects(Bytes table,
     const std::uint16_t flags = u16(*spa, 20);
     auto found = drawings.find(static_cast<std::uint32_t>(lid));
     if (found == drawings.end()) continue;
+    if (media.drawn_objects >= kMaxDrawnObjects) {
+      media.picture_dropped(static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(plc->cp(i)) + cp_base, 0xFFFFFFFFu)));
+      continue;
+    }
     const ShapeNode& node = found->second;
     const ShapeRecord& rec = node.shape;
     const std::uint64_t cp64 = std::uint64_t(plc->cp(i)) + cp_base;
@@ -284,10 +289,13 @@ std::vector<AnchoredObject> read_anchored_objects(Bytes table,
         object = InlineObject(std::move(group));
       }
     }
-    if (!object) {
+    const std::uint64_t made =
+        object ? 1 + (object->is<InlineObject::Group>() ? object->as<InlineObject::Group>()->children.size() : 0) : 0;
+    if (!object || made > kMaxDrawnObjects - std::min(media.drawn_objects, kMaxDrawnObjects)) {
       media.picture_dropped(cp);
       continue;
     }
+    media.drawn_objects += made;
     out.push_back({cp, std::move(*object)});
   }
   std::stable_sort(out.begin(), out.end(), [](const AnchoredObject& a, const AnchoredObject& b) { return a.cp < b.cp; });

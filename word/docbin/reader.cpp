@@ -253,7 +253,7 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   read_notes(46, 47, fib.ccp_edn, edn_start, true);
   std::stable_sort(notes.begin(), notes.end(), [](const NoteMark& a, const NoteMark& b) { return a.ref_cp < b.ref_cp; });
 
-  StoryContext main = with_drawings;
+  StoryContext main = std::move(with_drawings);
   main.notes = std::move(notes);
   main.bookmarks = read_bookmarks(table, fib);
   for (const auto& s : sections) main.section_ends.push_back(s.end_cp);

@@ -282,6 +282,7 @@ struct MediaContext {
   std::uint64_t budget_bytes = 0x10000000;
   std::uint64_t dropped_count = 0;
   std::uint64_t placeholder_count = 0;
+  std::uint64_t drawn_objects = 0;  // anchored objects made, group children included
   std::vector<std::string>* warnings = nullptr;  // none: warnings are off
 
   std::uint64_t remaining() const { return used_bytes >= budget_bytes ? 0 : budget_bytes - used_bytes; }
@@ -290,6 +291,9 @@ struct MediaContext {
 };
 
 inline constexpr std::size_t kMaxPictures = 5000;
+// Anchored objects a document may make, counting every group child: many
+// anchors may name one large group.
+inline constexpr std::uint64_t kMaxDrawnObjects = 200'000;
 
 std::optional<std::string> picture_for_blip_index(MediaContext& ctx, std::uint32_t pib,
                                                   const std::vector<Bytes>& store, Bytes delay);

@@ -671,6 +671,29 @@ TEST(DocbinAnchors, PicturesAndGroups) {
   EXPECT_EQ(media.media_map.size(), 1u);
 }
 
+TEST(DocbinAnchors, ManyAnchorsOfOneLargeGroupAreCapped) {
+  ShapeNode group;
+  group.group = true;
+  group.shape.spid = 9;
+  for (int i = 0; i < 1000; ++i) {
+    ShapeNode leaf;
+    leaf.shape.spt = 1;
+    leaf.shape.child_anchor = ArtRect{i, 0, i + 1, 1};
+    group.children.push_back(leaf);
+  }
+  DrawingMap m;
+  m.emplace(9, group);
+  std::vector<std::pair<std::uint32_t, std::array<std::int32_t, 5>>> entries;
+  for (std::uint32_t i = 0; i < 300; ++i) entries.push_back({i, {9, 0, 0, 20, 20}});
+  const Buf plc = spa_plc(entries, 0);
+  MediaContext media;
+  auto objs = read_anchored_objects(view(plc), std::pair{0u, static_cast<std::uint32_t>(plc.size())}, 0, m, {}, media);
+  // 199 groups of 1,001 objects fit in 200,000; the 200th does not.
+  EXPECT_EQ(objs.size(), 199u);
+  EXPECT_EQ(media.dropped_count, 101u);
+  EXPECT_LE(media.drawn_objects, kMaxDrawnObjects);
+}
+
 TEST(DocbinAnchors, TextBoxRanges) {
   Buf plc;
   for (std::uint32_t cp : {0u, 10u, 10u, 5u, 30u}) add32(plc, cp);
