@@ -83,6 +83,14 @@ std::optional<std::vector<std::uint8_t>> bmp_to_png(const std::vector<std::uint8
   if (need > std::min(remaining, kMaxBitmapBytes)) return std::nullopt;
   unsigned char* pixels = stbi_load_from_memory(bmp.data(), size, &w, &h, &channels, 4);
   if (!pixels) return std::nullopt;
+  // Fast compression, the filter chosen row by row: set once, before the
+  // first picture is written (the settings are the library's globals).
+  static const bool fast = [] {
+    stbi_write_png_compression_level = 1;
+    stbi_write_force_png_filter = -1;
+    return true;
+  }();
+  (void)fast;
   std::vector<std::uint8_t> png;
   const int ok = stbi_write_png_to_func(append_png, &png, w, h, 4, pixels, w * 4);
   stbi_image_free(pixels);
