@@ -9,6 +9,7 @@
 #include "word/docx/bibliography.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
+#include "word/docx/revision_marks.h"
 #include "word/docx/embedded_fonts.h"
 #include "word/docx/kept_xml.h"
 #include "word/docx/manifest.h"
@@ -268,6 +269,23 @@ TEST(Bibliography, DocxReaderFindsTheSourcesParts) {
   bool warned = false;
   for (const auto& w : log.warnings) warned = warned || w.starts_with("docx: ignoring unreadable customXml bibliography: ");
   EXPECT_TRUE(warned);
+}
+
+TEST(RevisionMarks, MarksOfParagraphMarksAndMoves) {
+  word::Document doc;
+  doc.revisions = {{word::RevisionKind::insert, "a", "", std::nullopt},
+                   {word::RevisionKind::remove, "a", "", std::nullopt},
+                   {word::RevisionKind::insert, "a", "", "move1"},
+                   {word::RevisionKind::remove, "a", "", "move1"},
+                   {word::RevisionKind::format, "a", "", "move1"}};
+  using Marks = std::vector<std::pair<std::uint32_t, std::string_view>>;
+  EXPECT_EQ(paragraph_mark_revision_marks(doc, 0u, 1u), (Marks{{0, "w:ins"}, {1, "w:del"}}));
+  EXPECT_EQ(paragraph_mark_revision_marks(doc, 2u, 3u), (Marks{{2, "w:moveTo"}, {3, "w:moveFrom"}}));
+  EXPECT_EQ(paragraph_mark_revision_marks(doc, 4u, 9u), Marks{});
+  EXPECT_EQ(paragraph_mark_revision_marks(doc, std::nullopt, 1u), (Marks{{1, "w:del"}}));
+  EXPECT_EQ(run_move_marks(doc, 3u, 2u), (Marks{{3, "from"}, {2, "to"}}));
+  EXPECT_EQ(run_move_marks(doc, std::nullopt, 0u), Marks{});
+  EXPECT_EQ(run_move_marks(doc, 4u, 9u), (Marks{{4, "from"}}));
 }
 
 word::MediaBytes bytes_of(std::string_view s) { return std::make_shared<const std::vector<std::uint8_t>>(s.begin(), s.end()); }
