@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "word/doc/document.h"
 
@@ -53,6 +54,12 @@ struct DocbinError {
 // The password is optional; an empty text counts as a password.
 std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t> bytes,
                                                     std::optional<std::string_view> password);
+// The same, with the warnings of the read (pictures dropped or stored in a
+// form that cannot be drawn, each kind the first ten times) appended to
+// `warnings` when it is given.
+std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t> bytes,
+                                                    std::optional<std::string_view> password,
+                                                    std::vector<std::string>* warnings);
 std::expected<word::Document, DocbinError> open_doc_without_password(std::span<const std::uint8_t> bytes);
 // True when the bytes are a compound file whose WordDocument stream says it
 // is protected with a password; every failure gives false.

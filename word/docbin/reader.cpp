@@ -3,6 +3,7 @@
 // (text boxes, headers and footers, notes, the main text), finished into
 // one document. Any error ends the read at once; nothing partial is given.
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/crypto/compound_file.h"
 #include "common/crypto/crypto.h"
@@ -86,6 +87,12 @@ std::expected<word::Document, DocbinError> open_doc_without_password(std::span<c
 
 std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t> bytes,
                                                     std::optional<std::string_view> password) {
+  return open_doc(bytes, password, nullptr);
+}
+
+std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t> bytes,
+                                                    std::optional<std::string_view> password,
+                                                    std::vector<std::string>* warnings) {
   auto file = open_compound_file(bytes);
   if (!file) return std::unexpected(DocbinError::not_compound(file.error()));
   auto word_stream = stream(*file, "WordDocument");
@@ -163,6 +170,9 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   const std::uint32_t txbx_start = edn_start + fib.ccp_edn;
   std::uint64_t budget = std::min<std::uint64_t>(2 * std::uint64_t(wd.size()), 0x4000000);
 
+  MediaContext media;
+  media.warnings = warnings;
+
   StoryContext plain;
   plain.word = wd;
   plain.data = data;
@@ -172,9 +182,37 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   plain.fonts = &fonts;
   plain.styles = &raw;
   plain.budget = &budget;
+  plain.media = &media;
   auto story = [&](const StoryContext& ctx, std::uint32_t a, std::uint32_t b) {
     return build_tables(read_story(ctx, a, b));
   };
+
+  OfficeArtContent art;
+  if (auto p = fib.pair(50); p && fits(p->first, p->second, table.size())) {
+    art = read_officeart_content(Bytes(table).subspan(p->first, p->second));
+  }
+
+  // Text boxes of the main document, then of the headers: one part a shape.
+  std::unordered_map<std::int32_t, std::uint32_t> text_box_parts;
+  auto read_text_boxes = [&](std::size_t pair, std::uint32_t length, std::uint32_t base) {
+    for (const TextBoxRange& r : read_text_box_ranges(table, fib.pair(pair))) {
+      const std::uint32_t end = std::min(r.end, length);
+      if (r.start >= end || doc.parts.size() >= kMaxParts || text_box_parts.contains(r.lid)) continue;
+      word::BlockList blocks = story(plain, base + r.start, base + end);
+      text_box_parts.emplace(r.lid, doc.add_part_id(word::PartKind::textBox, std::move(blocks)));
+    }
+  };
+  read_text_boxes(56, fib.ccp_txbx, txbx_start);
+  read_text_boxes(58, fib.ccp_hdr_txbx, txbx_start + fib.ccp_txbx);
+
+  DrawingSources sources{&art.blip_store, wd, &text_box_parts};
+  std::vector<AnchoredObject> drawn = read_anchored_objects(table, fib.pair(40), 0, art.main_drawings, sources, media);
+  for (auto& a : read_anchored_objects(table, fib.pair(41), ftn_start + fib.ccp_ftn, art.header_drawings, sources, media)) {
+    drawn.push_back(std::move(a));
+  }
+  std::stable_sort(drawn.begin(), drawn.end(), [](const AnchoredObject& a, const AnchoredObject& b) { return a.cp < b.cp; });
+  StoryContext with_drawings = plain;
+  with_drawings.drawn = std::move(drawn);
 
   // Headers and footers: six slots a section after the six note separators.
   struct HeaderEntry {
@@ -190,7 +228,7 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
       auto [a, b] = headers[index];
       b = std::min(b, fib.ccp_hdd);
       if (a >= b || doc.parts.size() >= kMaxParts) continue;
-      word::BlockList blocks = story(plain, hdd_start + a, hdd_start + b);
+      word::BlockList blocks = story(with_drawings, hdd_start + a, hdd_start + b);
       if (blocks.empty()) continue;
       const bool header = k == 0 || k == 1 || k == 4;
       const std::uint32_t id = doc.add_part_id(header ? word::PartKind::header : word::PartKind::footer, std::move(blocks));
@@ -204,7 +242,7 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
     for (const NoteRange& r : read_note_ranges(table, fib, ref_pair, text_pair)) {
       const std::uint32_t end = std::min(r.end, length);
       if (r.start >= end) continue;
-      word::BlockList blocks = story(plain, base + r.start, base + end);
+      word::BlockList blocks = story(with_drawings, base + r.start, base + end);
       if (blocks.empty() || doc.parts.size() >= kMaxParts) continue;
       const std::uint32_t id =
           doc.add_part_id(endnote ? word::PartKind::endnote : word::PartKind::footnote, std::move(blocks));
@@ -214,9 +252,8 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   read_notes(2, 3, fib.ccp_ftn, ftn_start, false);
   read_notes(46, 47, fib.ccp_edn, edn_start, true);
   std::stable_sort(notes.begin(), notes.end(), [](const NoteMark& a, const NoteMark& b) { return a.ref_cp < b.ref_cp; });
-  (void)txbx_start;
 
-  StoryContext main = plain;
+  StoryContext main = std::move(with_drawings);
   main.notes = std::move(notes);
   main.bookmarks = read_bookmarks(table, fib);
   for (const auto& s : sections) main.section_ends.push_back(s.end_cp);
@@ -250,6 +287,7 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   }
   doc.body = build_tables(std::move(body));
   doc.ensure_trailing_paragraph();
+  for (auto& [name, bytes] : media.media_map) doc.media[name] = std::move(bytes);
   return doc;
 }
 

@@ -2,7 +2,8 @@
 // piece table, each kept character given the direct formatting of its
 // formatted disk page and its piece, paragraphs ended at their marks with
 // the paragraph properties, style and numbering of their page entry; fields,
-// note references and bookmarks placed as they come.
+// note references, bookmarks, pictures and drawn objects placed as they
+// come.
 #include <algorithm>
 
 #include "word/docbin/detail/docbin_internal.h"
@@ -289,7 +290,28 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
     --*ctx.budget;
     const char32_t c = pc.ch;
     switch (c) {
-      case 0x01: break;  // pictures of the Data stream are not read yet
+      case 0x01: {
+        // The picture's offset in the Data stream: the first location
+        // modifier (always four bytes) of the character's properties.
+        std::optional<std::uint32_t> location;
+        walk_sprms(chpx_at(*ctx.chpx, ctx.word, piece_fc_of(pt, cp)), [&](const Sprm& s) {
+          if (s.opcode == 0x6A03 && !location) location = u32(s.operand, 0);
+        });
+        std::optional<InlinePicture> picture;
+        if (location && ctx.media) picture = read_inline_picture(*ctx.media, ctx.data, *location);
+        if (picture) {
+          b.push_object(image_of(*picture));
+        } else if (ctx.media) {
+          ctx.media->picture_dropped(cp);
+        }
+        break;
+      }
+      case 0x08: {
+        auto it = std::lower_bound(ctx.drawn.begin(), ctx.drawn.end(), cp,
+                                   [](const AnchoredObject& a, std::uint32_t v) { return a.cp < v; });
+        for (; it != ctx.drawn.end() && it->cp == cp; ++it) b.push_object(it->object);
+        break;
+      }
       case 0x02: {
         auto it = std::lower_bound(ctx.notes.begin(), ctx.notes.end(), cp,
                                    [](const NoteMark& n, std::uint32_t v) { return n.ref_cp < v; });

@@ -195,6 +195,8 @@ std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElem
 std::expected<void, DocxError> read_notes(DocxReadContext& ctx, std::string_view part, word::NoteKind kind);
 std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_view part);
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels);
+// The bibliography sources of the custom XML parts.
+void read_bibliography(DocxReadContext& ctx, const Rels& package_rels);
 void read_vba_project(DocxReadContext& ctx);
 void read_glossary(DocxReadContext& ctx);
 

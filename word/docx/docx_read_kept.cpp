@@ -5,6 +5,7 @@
 #include <array>
 
 #include "word/docx/docx_read_context.h"
+#include "word/docx/kept_xml.h"
 
 namespace tavix::docx_read {
 
@@ -140,6 +141,11 @@ void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels) {
       if (r.external || last_segment(r.rel_type) != "customXml") continue;
       if (++seen > kMaxKeptRelationships) break;
       if (has_breaks(r.rel_type) || has_breaks(r.target)) continue;
+      if (!ctx.document.sources.empty()) {
+        // The bibliography is in the model; the writer makes its own part.
+        auto tree = ctx.package.read_xml_part(r.target);
+        if (tree && *tree && (*tree)->local_name() == "Sources") continue;
+      }
       if (content_types(ctx).lookup(r.target).value_or("") == "application/inkml+xml") continue;
       if (keep_part_tree(ctx, r.target))
         custom.append(source.code).append("\t" + r.rel_type + "\t").append(part_name(r.target)).append("\n");
@@ -182,25 +188,6 @@ namespace tavix::docx_read {
 
 namespace {
 
-constexpr std::size_t kMaxEmbeddedIds = 64;
-constexpr std::size_t kMaxEmbeddedDepth = 256;
-
-// The distinct relationship ids an element's subtree uses (r:... and
-// o:relid attributes), in order of first use; false past the limit.
-bool collect_relationship_ids(const XmlElement& e, std::size_t depth, std::vector<std::string>& out) {
-  if (depth > kMaxEmbeddedDepth) return true;
-  for (const auto& [name, value] : e.attributes) {
-    if (!name.starts_with("r:") && name != "o:relid") continue;
-    if (std::find(out.begin(), out.end(), value) != out.end()) continue;
-    if (out.size() >= kMaxEmbeddedIds) return false;
-    out.push_back(value);
-  }
-  for (const XmlNode& n : e.children) {
-    if (const XmlElement* c = n.element(); c && !collect_relationship_ids(*c, depth + 1, out)) return false;
-  }
-  return true;
-}
-
 word::EmbeddedRef embedded_ref(const Relationship& rel) {
   word::EmbeddedRef ref;
   ref.id = rel.id;
@@ -215,7 +202,7 @@ word::EmbeddedRef embedded_ref(const Relationship& rel) {
 word::SharedBox<word::Embedded> keep_embedded(DocxReadContext& ctx, const XmlElement& element, const Rels& rels,
                                               const std::vector<std::string>& extra_ids) {
   std::vector<std::string> ids;
-  if (!collect_relationship_ids(element, 0, ids)) return {};
+  if (!collect_rel_ids_bounded(element, ids)) return {};
   word::Embedded kept;
   for (const std::string& id : ids) {
     const Relationship* rel = rel_by_id(rels, id);

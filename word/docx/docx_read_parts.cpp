@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "word/doc/table_style.h"
+#include "word/docx/bibliography.h"
 #include "word/docx/border_xml.h"
 #include "word/docx/custom_properties.h"
 #include "word/docx/docx_read_context.h"
@@ -797,6 +798,43 @@ word::MediaBytes shared_bytes(std::string_view text) {
 bool has_line_breaks(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
 
 }  // namespace
+
+void read_bibliography(DocxReadContext& ctx, const Rels& package_rels) {
+  // The custom XML parts: those of the package's and the main part's
+  // relationships, then the usual item names, 64 at most.
+  constexpr std::size_t kMaxCustomParts = 64;
+  std::vector<std::string> names;
+  auto collect = [&](const std::string& name) {
+    if (names.size() < kMaxCustomParts && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  };
+  for (const Rels* rels : {&package_rels, static_cast<const Rels*>(&ctx.main_rels)}) {
+    for (const Relationship& r : *rels) {
+      if (!r.external && r.rel_type.ends_with("/customXml")) collect(r.target);
+    }
+  }
+  for (int i = 1; i <= 16 && names.size() < kMaxCustomParts; ++i) {
+    const std::string name = "customXml/item" + std::to_string(i) + ".xml";
+    if (ctx.package.find_part(name)) collect(name);
+  }
+  BibliographyReadState state;
+  for (const std::string& name : names) {
+    auto& sources = ctx.document.sources;
+    if (sources.size() >= kMaxBibliographySources) break;
+    auto tree = ctx.package.read_xml_part(name);
+    if (!tree) continue;
+    if (!*tree) {
+      ctx.warn("docx: ignoring unreadable customXml bibliography: " + (*tree).error().text());
+      continue;
+    }
+    if ((*tree)->local_name() != "Sources") continue;
+    std::vector<std::string> warnings;
+    BibliographyRead read =
+        read_bibliography_sources(**tree, state, kMaxBibliographySources - sources.size(), &warnings);
+    for (auto& w : warnings) ctx.warn(std::move(w));
+    if (!ctx.document.settings.bib_style) ctx.document.settings.bib_style = std::move(read.style);
+    for (auto& source : read.sources) sources.push_back(std::move(source));
+  }
+}
 
 void read_core_props(DocxReadContext& ctx, const Rels& package_rels) {
   std::string part = "docProps/core.xml";

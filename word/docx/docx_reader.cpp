@@ -355,6 +355,7 @@ std::expected<word::Document, DocxError> read_docx_package(const Package& packag
       ctx.document.last_section = read_section_props(ctx, *sect, ctx.main_rels);
     }
   }
+  read_bibliography(ctx, package_rels);
   read_core_props(ctx, package_rels);
   read_vba_project(ctx);
   read_glossary(ctx);

@@ -22,6 +22,7 @@
 #include "word/docx/omml.h"
 #include "word/docx/package.h"
 #include "word/docx/paragraph_props_xml.h"
+#include "word/docx/revision_marks.h"
 #include "word/docx/row_cell_props_xml.h"
 #include "word/docx/smartart_parts.h"
 #include "word/docx/run_props_xml.h"
@@ -1121,13 +1122,8 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
 
 void write_mark_props(Writer& w, std::string& out, const CharProps& mark) {
   std::string inner;
-  if (mark.ins) {
-    const bool move = is_move(w, mark.ins);
-    write_empty_element(inner, move ? "w:moveTo" : "w:ins", w.revision_attrs(*mark.ins));
-  }
-  if (mark.del) {
-    const bool move = is_move(w, mark.del);
-    write_empty_element(inner, move ? "w:moveFrom" : "w:del", w.revision_attrs(*mark.del));
+  for (const auto& [rev, name] : paragraph_mark_revision_marks(w.doc, mark.ins, mark.del)) {
+    write_empty_element(inner, name, w.revision_attrs(rev));
   }
   CharProps shown = mark;
   shown.link.reset();

@@ -1,4 +1,5 @@
 #include "word/docx/drawing_anchor_xml.h"
+#include "word/docx/vml_style.h"
 
 #include <algorithm>
 #include <vector>
@@ -181,15 +182,7 @@ word::AltText read_alt_text(const XmlElement* properties) {
   if (const XmlElement* list = properties->child("a:extLst")) {
     for (const XmlNode& node : list->children) {
       const XmlElement* ext = node.element();
-      if (!ext || ext->name != "a:ext") continue;
-      const auto uri = ext->attr("uri");
-      if (!uri || !docx_detail::equals_ignore_ascii_case(*uri, DECORATIVE_EXT_URI)) continue;
-      for (const XmlNode& inner : ext->children) {
-        const XmlElement* d = inner.element();
-        if (!d || d->local_name() != "decorative") continue;
-        const auto val = d->attr("val");
-        if (val && !docx_detail::is_false_token(*val)) alt.decorative = true;
-      }
+      if (ext && ext->name == "a:ext" && is_decorative_ext(*ext)) alt.decorative = true;
     }
   }
   return alt;

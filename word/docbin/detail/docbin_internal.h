@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <expected>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "word/doc/document.h"
@@ -196,6 +200,141 @@ struct SectionRead {
 };
 std::vector<SectionRead> read_sections(Bytes table, Bytes word, const Fib& fib);
 
+
+// ---- OfficeArt drawings ----
+
+inline constexpr std::size_t kArtRecordBudget = 200'000;
+
+struct ArtRecord {
+  Bytes body;
+  std::uint16_t instance = 0;
+  std::uint16_t rec_type = 0;
+};
+
+enum class TriState : std::uint8_t { Unset, False, True };
+
+struct ArtRect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct ShapeRecord {
+  std::string description;
+  std::optional<std::uint32_t> pib;
+  std::optional<std::uint32_t> line_width;
+  std::optional<std::uint32_t> posh, posrelh, posv, posrelv;
+  std::array<std::optional<std::uint32_t>, 4> wrap_dist;  // left, top, right, bottom
+  std::array<float, 4> crop{};                              // left, top, right, bottom
+  std::optional<word::Rgb> fill_color, line_color;
+  float rotation = 0;
+  TriState filled = TriState::Unset, stroked = TriState::Unset;
+  std::optional<ArtRect> child_anchor;
+  std::optional<ArtRect> group_rect;
+  std::uint32_t spid = 0;
+  std::uint32_t flags = 0;
+  std::uint16_t spt = 0;
+  bool has_client_textbox = false;
+};
+
+struct ShapeNode {
+  bool group = false;
+  ShapeRecord shape;
+  std::vector<ShapeNode> children;
+};
+
+using DrawingMap = std::unordered_map<std::uint32_t, ShapeNode>;
+
+struct OfficeArtContent {
+  std::vector<Bytes> blip_store;
+  DrawingMap main_drawings;
+  DrawingMap header_drawings;
+};
+
+// Each takes the count of records still allowed and lowers it.
+std::vector<ArtRecord> read_art_records(Bytes body, std::size_t& budget);
+ShapeRecord read_shape(Bytes body, std::size_t& budget);
+std::optional<ShapeNode> read_shape_group(Bytes body, unsigned depth, std::size_t& budget);
+OfficeArtContent read_officeart_content(Bytes bytes);
+std::string read_utf16z(Bytes bytes, std::size_t max_units);
+
+// ---- pictures and the media budget ----
+
+struct DecodedBlip {
+  std::vector<std::uint8_t> bytes;
+  std::string ext;
+  bool cannot_draw = false;
+};
+
+struct InlinePicture {
+  std::string media;
+  std::string alt;
+  std::array<float, 4> crop{};  // left, top, right, bottom
+  float w = 0, h = 0;
+};
+
+// The picture state of one read: the caches that resolve a BLIP index or a
+// picture offset once, the pictures stored so far with their byte budget,
+// and the counters that keep each kind of warning to the first ten.
+struct MediaContext {
+  std::unordered_map<std::uint32_t, std::optional<InlinePicture>> inline_cache;
+  std::unordered_map<std::uint32_t, std::optional<std::string>> blip_cache;
+  word::MediaMap media_map;
+  std::uint64_t used_bytes = 0;
+  std::uint64_t budget_bytes = 0x10000000;
+  std::uint64_t dropped_count = 0;
+  std::uint64_t placeholder_count = 0;
+  std::uint64_t drawn_objects = 0;  // anchored objects made, group children included
+  std::vector<std::string>* warnings = nullptr;  // none: warnings are off
+
+  std::uint64_t remaining() const { return used_bytes >= budget_bytes ? 0 : budget_bytes - used_bytes; }
+  // Logs the dropped-picture warning (the first ten) and counts the drop.
+  void picture_dropped(std::uint32_t cp);
+};
+
+inline constexpr std::size_t kMaxPictures = 5000;
+// Anchored objects a document may make, counting every group child: many
+// anchors may name one large group.
+inline constexpr std::uint64_t kMaxDrawnObjects = 200'000;
+
+std::optional<std::string> picture_for_blip_index(MediaContext& ctx, std::uint32_t pib,
+                                                  const std::vector<Bytes>& store, Bytes delay);
+std::optional<DecodedBlip> fetch_blip(Bytes fbse, Bytes delay, std::uint64_t remaining);
+std::optional<DecodedBlip> decode_blip(const ArtRecord& record, std::uint64_t remaining);
+std::optional<std::string> store_media(MediaContext& ctx, std::vector<std::uint8_t> bytes, std::string_view ext,
+                                       bool cannot_draw);
+std::optional<InlinePicture> read_inline_picture(MediaContext& ctx, Bytes data, std::uint32_t offset);
+std::optional<std::pair<DecodedBlip, ShapeRecord>> read_inline_shape_picture(Bytes bytes, Bytes data,
+                                                                             std::uint64_t remaining);
+std::optional<std::size_t> find_image_signature(Bytes bytes);
+std::string image_format_of(Bytes bytes);
+// The offset of the pixels in the BMP file made from a DIB, or none.
+std::optional<std::uint32_t> dib_pixel_offset(Bytes dib);
+word::InlineObject image_of(const InlinePicture& picture);
+
+// ---- anchored objects and text boxes ----
+
+struct TextBoxRange {
+  std::int32_t lid = 0;
+  std::uint32_t start = 0, end = 0;
+};
+
+struct AnchoredObject {
+  std::uint32_t cp = 0;
+  word::InlineObject object;
+};
+
+struct DrawingSources {
+  const std::vector<Bytes>* blip_store = nullptr;
+  Bytes word;
+  const std::unordered_map<std::int32_t, std::uint32_t>* text_box_parts = nullptr;
+};
+
+std::vector<TextBoxRange> read_text_box_ranges(Bytes table, std::optional<std::pair<std::uint32_t, std::uint32_t>> pair);
+std::vector<AnchoredObject> read_anchored_objects(Bytes table, std::optional<std::pair<std::uint32_t, std::uint32_t>> pair,
+                                                  std::uint32_t cp_base, const DrawingMap& drawings,
+                                                  const DrawingSources& sources, MediaContext& media);
+std::optional<word::InlineObject> build_shape_object(const ShapeRecord& record, const word::Float& anchor, float w,
+                                                     float h, const DrawingSources& sources, MediaContext& media);
+
 // ---- stories and tables ----
 
 struct TableRowInfo {
@@ -240,7 +379,9 @@ struct StoryContext {
   std::vector<NoteMark> notes;
   std::vector<BookmarkMark> bookmarks;
   std::vector<std::uint32_t> section_ends;
+  std::vector<AnchoredObject> drawn;
   std::uint64_t* budget = nullptr;
+  MediaContext* media = nullptr;
 };
 
 std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t start, std::uint32_t end);

@@ -99,7 +99,7 @@ TEST(OlderWordFiles, ProtectedDocAsksForItsPassword) {
 }
 
 TEST(OlderWordFiles, Word2003MatchesLibreOffice) {
-  for (const char* base : {"writer-features", "pandoc-features"}) {
+  for (const char* base : {"writer-features", "pandoc-features", "drawings"}) {
     auto read = read_document_data("x.xml", load(std::string(base) + "-2003.xml"), std::nullopt);
     ASSERT_TRUE(read) << read.error();
     std::vector<std::string> ours;
