@@ -3,13 +3,14 @@
 // ids and, where the model holds them, its current place, size and turn.
 #include <algorithm>
 #include <cmath>
-#include <charconv>
 #include <set>
 
 #include "word/doc/drawing.h"
 #include "word/docx/detail/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write_state.h"
+#include "word/docx/kept_xml.h"
+#include "word/docx/vml_style.h"
 #include "word/docx/package.h"
 #include "word/docx/shape_props_xml.h"
 #include "word/docx/xml_write.h"
@@ -19,55 +20,9 @@ namespace tavix::docx_write {
 namespace {
 
 constexpr std::uint32_t kMaxKeptDepth = 256;
-constexpr double kEmuPerPoint = 12700.0;
 
 std::string offset_text(float points) { return docx_detail::decimal(position_to_emu(points)); }
 std::string extent_text(float points) { return docx_detail::decimal(extent_to_emu(points)); }
-
-bool is_rel_id_attribute(std::string_view name) { return name.starts_with("r:") || name == "o:relid"; }
-
-void collect_ids(const XmlElement& e, std::uint32_t depth, std::vector<std::string>& out) {
-  if (depth > kMaxKeptDepth) return;
-  for (const auto& [name, value] : e.attributes) {
-    if (is_rel_id_attribute(name) && std::find(out.begin(), out.end(), value) == out.end()) out.push_back(value);
-  }
-  for (const XmlNode& n : e.children) {
-    if (const XmlElement* c = n.element()) collect_ids(*c, depth + 1, out);
-  }
-}
-
-void remap_ids(XmlElement& e, std::uint32_t depth, const std::map<std::string, std::string>& ids) {
-  if (depth > kMaxKeptDepth) return;
-  for (auto& [name, value] : e.attributes) {
-    if (!is_rel_id_attribute(name)) continue;
-    if (auto it = ids.find(value); it != ids.end()) value = it->second;
-  }
-  for (XmlNode& n : e.children) {
-    if (XmlElement* c = n.element()) remap_ids(*c, depth + 1, ids);
-  }
-}
-
-// Every relId="..." of an XML text whose value the map holds, renamed.
-std::string remap_rel_id_text(std::string_view text, const std::map<std::string, std::string>& ids) {
-  static constexpr std::string_view kKey = "relId=\"";
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  for (;;) {
-    const std::size_t k = text.find(kKey, at);
-    if (k == std::string_view::npos) break;
-    const std::size_t start = k + kKey.size();
-    const std::size_t end = text.find('"', start);
-    if (end == std::string_view::npos) break;
-    out.append(text.substr(at, start - at));
-    const std::string value(text.substr(start, end - start));
-    auto it = ids.find(value);
-    out.append(it == ids.end() ? value : it->second);
-    at = end;
-  }
-  out.append(text.substr(at));
-  return out;
-}
 
 void remove_rotation_attributes(XmlElement& e) {
   std::erase_if(e.attributes, [](const auto& a) { return a.first == "rot" || a.first == "flipH" || a.first == "flipV"; });
@@ -78,24 +33,6 @@ void set_rotation_attributes(XmlElement& e, const word::Float& f) {
   for (auto& a : xfrm_rotation_attrs(f.rotation())) e.attributes.emplace_back(std::move(a));
 }
 
-void set_attribute(XmlElement& e, std::string_view name, std::string value) {
-  for (auto& [n, v] : e.attributes) {
-    if (n == name) {
-      v = std::move(value);
-      return;
-    }
-  }
-  e.attributes.emplace_back(std::string(name), std::move(value));
-}
-
-// The element's present cx and cy become the size in EMU.
-void set_extent_attributes(XmlElement& e, float width, float height) {
-  for (auto& [n, v] : e.attributes) {
-    if (n == "cx") v = extent_text(width);
-    else if (n == "cy") v = extent_text(height);
-  }
-}
-
 XmlElement empty_element(std::string name, std::pair<std::string, std::string> a, std::pair<std::string, std::string> b) {
   XmlElement e;
   e.name = std::move(name);
@@ -104,14 +41,7 @@ XmlElement empty_element(std::string name, std::pair<std::string, std::string> a
   return e;
 }
 
-std::string points_text(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-// A kept part's bytes as text, for the diagram data parts whose ids are
-// written in their text.
+// A diagram data part names its drawing part by an id written in its text.
 bool is_diagram_data(const OutputPart& p) { return p.content_type.find("diagramData") != std::string::npos; }
 
 }  // namespace
@@ -139,43 +69,6 @@ bool is_writable_ink_markup(std::string_view markup) {
   const XmlElement* choice = root->child("mc:Choice");
   const XmlElement* drawing = choice ? choice->child("w:drawing") : nullptr;
   return drawing && drawing->find("a:graphic");
-}
-
-std::string rewrite_vml_style(std::string_view style, const word::Float& f, float width, float height) {
-  std::vector<std::string> parts;
-  bool absolute = false;
-  for (std::size_t at = 0; at <= style.size();) {
-    std::size_t end = style.find(';', at);
-    if (end == std::string_view::npos) end = style.size();
-    std::string_view decl = style.substr(at, end - at);
-    const std::size_t colon = decl.find(':');
-    if (colon != std::string_view::npos) {
-      auto trim = [](std::string_view s) {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-        return s;
-      };
-      if (trim(decl.substr(0, colon)) == "position" && trim(decl.substr(colon + 1)) == "absolute") absolute = true;
-    }
-    at = end + 1;
-  }
-  const auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-  if (absolute) {
-    parts.push_back("position:absolute");
-    parts.push_back("margin-left:" + points_text(finite(f.x)) + "pt");
-    parts.push_back("margin-top:" + points_text(finite(f.y)) + "pt");
-  }
-  parts.push_back("width:" + points_text(std::max(0.0f, finite(width))) + "pt");
-  parts.push_back("height:" + points_text(std::max(0.0f, finite(height))) + "pt");
-  const word::Rotation r = f.rotation();
-  if (r.angle != 0) parts.push_back("rotation:" + points_text(r.angle));
-  if (r.flip_h || r.flip_v) parts.push_back(std::string("flip:") + (r.flip_h && r.flip_v ? "x y" : r.flip_h ? "x" : "y"));
-  std::string out;
-  for (const std::string& p : parts) {
-    if (!out.empty()) out += ';';
-    out += p;
-  }
-  return out;
 }
 
 void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placement, const word::Float& f,
@@ -240,23 +133,23 @@ void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::str
     set_rotation_attributes(e, f);
     for (XmlNode& n : e.children) {
       XmlElement* c = n.element();
-      if (c && c->name == "a:ext") set_extent_attributes(*c, width, height);
+      if (c && c->name == "a:ext") set_extent_emu(*c, width, height);
     }
     return;
   }
   if (e.name == "v:shape") {
     for (auto& [n, v] : e.attributes) {
-      if (n == "style") v = rewrite_vml_style(v, f, width, height);
+      if (n == "style") v = rebuild_vml_style(v, f, width, height);
     }
-    set_attribute(e, "alt", std::string(descr));
+    set_attribute(e, "alt", descr);
   } else if (e.name == "wp:docPr") {
     if (w.drawing_id < 4294967295u) ++w.drawing_id;
     for (auto& [n, v] : e.attributes) {
       if (n == "id") v = std::to_string(w.drawing_id);
     }
-    set_attribute(e, "descr", std::string(descr));
+    set_attribute(e, "descr", descr);
   } else if (e.name == "wp:extent") {
-    set_extent_attributes(e, width, height);
+    set_extent_emu(e, width, height);
   } else if (e.name == "wp:inline" || e.name == "wp:anchor") {
     const bool has_effect = e.child("wp:effectExtent") != nullptr;
     if (!has_effect && f.rotation().angle != 0) {
@@ -296,7 +189,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   if (!tree) return std::nullopt;
 
   std::vector<std::string> referenced;
-  collect_ids(*tree, 0, referenced);
+  collect_rel_ids(*tree, referenced);
   const auto usable = [&](const word::EmbeddedRef& r) { return r.external || (w.kept && w.kept->exists(r.target)); };
   if (!referenced.empty()) {
     bool all = !embedded.refs.empty();
@@ -334,7 +227,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   }
 
   const std::size_t first_added = w.output.size();
-  std::map<std::string, std::string> ids;
+  RelIdMap ids;
   if (!(referenced.empty() && embedded.refs.empty())) {
     for (const word::EmbeddedRef& r : embedded.refs) {
       if (r.external) {
@@ -356,7 +249,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   for (std::size_t i = first_added; i < w.output.size(); ++i) {
     if (is_diagram_data(w.output[i])) w.output[i].data = remap_rel_id_text(w.output[i].data, ids);
   }
-  remap_ids(*tree, 0, ids);
+  remap_rel_ids(*tree, ids);
   if (placement) place_kept_drawing(w, *tree, placement->float_, placement->descr, 0, placement->w, placement->h);
   return tree;
 }

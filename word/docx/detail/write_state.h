@@ -138,8 +138,6 @@ void rescale_kept_drawing(XmlElement& e, const word::Float& f, std::uint32_t dep
 bool is_writable_ink_markup(std::string_view markup);
 // Kept markup parsed with the story parts' namespace declarations.
 std::optional<XmlElement> parse_kept_markup(std::string_view markup);
-// A VML style rebuilt for the model's place, size and turn.
-std::string rewrite_vml_style(std::string_view style, const word::Float& f, float width, float height);
 
 // The namespace declarations that open every story part, and
 // "mc:Ignorable" after them.

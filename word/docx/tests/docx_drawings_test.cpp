@@ -1054,8 +1054,6 @@ TEST(DocxKeptWrite, AKeptDrawingTakesTheModelsPlaceSizeAndTurn) {
   const XmlElement* effect = turned.child("wp:effectExtent");
   ASSERT_NE(effect, nullptr);
   EXPECT_NEAR(std::stod(std::string(*effect->attr("l"))), 263000, 1000);
-  EXPECT_EQ(docx_write::rewrite_vml_style("position:absolute;margin-left:3pt;z-index:2", f, 10, -5),
-            "position:absolute;margin-left:0pt;margin-top:0pt;width:10pt;height:0pt;rotation:45");
 }
 
 }  // namespace
