@@ -1,0 +1,532 @@
+// The page painter: display items become PDF drawing operators.
+#include "word/layout/display.h"
+#include "word/pdf/detail/writer.h"
+#include "word/render/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <numbers>
+
+namespace tavix::word::pdf::detail {
+
+namespace {
+
+constexpr float MAX_COORD = 1'000'000;
+
+void num(std::string& out, double v) {
+  append_pdf_number(out, float(v));
+  out += ' ';
+}
+
+bool is_metafile(std::span<const std::uint8_t> b) {
+  if (b.size() < 44) return false;
+  if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A) return true;  // placeable WMF
+  if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0) return true;  // WMF header
+  return b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[40] == ' ' && b[41] == 'E' && b[42] == 'M' &&
+         b[43] == 'F';
+}
+
+std::mutex& player_mutex() {
+  static std::mutex m;
+  return m;
+}
+MetafilePlayer& player() {
+  static MetafilePlayer p;
+  return p;
+}
+
+// The picture as an image object (with a soft mask for its alpha), made
+// once per media name.
+PictureObject picture_object(ExportContext& ctx, const std::string& media) {
+  if (const auto it = ctx.pictures.find(media); it != ctx.pictures.end()) return it->second;
+  PictureObject result;
+  const auto it = ctx.doc.media.find(media);
+  if (it != ctx.doc.media.end() && it->second) {
+    const auto& bytes = *it->second;
+    if (auto pixmap = render::decode_picture(bytes)) {
+      const std::size_t n = std::size_t(pixmap->width) * pixmap->height;
+      std::string rgb(n * 3, '\0'), alpha(n, '\0');
+      bool opaque = true;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t p = pixmap->pixels[i];
+        const std::uint32_t a = p >> 24;
+        const auto straight = [&](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+        rgb[3 * i] = char(straight((p >> 16) & 0xFF));
+        rgb[3 * i + 1] = char(straight((p >> 8) & 0xFF));
+        rgb[3 * i + 2] = char(straight(p & 0xFF));
+        alpha[i] = char(a);
+        opaque = opaque && a == 255;
+      }
+      std::string size = "/Width " + std::to_string(pixmap->width) + " /Height " + std::to_string(pixmap->height) +
+                         " /BitsPerComponent 8";
+      std::uint64_t mask = 0;
+      if (!opaque) {
+        mask = ctx.file.reserve();
+        ctx.file.stream(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + size, alpha, true);
+      }
+      result.object = ctx.file.reserve();
+      std::string dict = "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB " + size;
+      if (mask) dict += " /SMask " + std::to_string(mask) + " 0 R";
+      ctx.file.stream(result.object, dict, rgb, true);
+      result.resource = ctx.next_resource++;
+    } else {
+      log_warning("PDF: picture " + media + " could not be decoded");
+    }
+  }
+  ctx.pictures.emplace(media, result);
+  return result;
+}
+
+}  // namespace
+
+void log_warning(const std::string& message) { std::fprintf(stderr, "[pennavelo_pdf] %s\n", message.c_str()); }
+
+float opacity_of(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f; }
+
+bool usable(float v) { return std::isfinite(v) && std::abs(v) < MAX_COORD; }
+
+PdfFont* ExportContext::font_for_face(const fonts::FontFace& face) {
+  if (excluded_fonts.count(face.id)) return nullptr;
+  auto it = fonts.find(face.id);
+  if (it != fonts.end()) return it->second.get();
+  std::unique_ptr<PdfFont> font;
+  const auto bytes = face.data.bytes();
+  if (bytes.size() > MAX_EMBED_BYTES) {
+    if (font_error.empty()) font_error = "font exceeds the 536870912-byte embedding limit";
+  } else if (!bytes.empty()) {
+    font = std::make_unique<PdfFont>();
+    font->face = &face;
+    font->resource = next_resource++;
+    font->object = file.reserve();
+    font->units_per_em = std::max(face.units_per_em, 1.0);
+  }
+  return fonts.emplace(face.id, std::move(font)).first->second.get();
+}
+
+void set_metafile_player_impl(MetafilePlayer p) {
+  std::lock_guard lock(player_mutex());
+  player() = std::move(p);
+}
+
+void PagePainter::push(const Affine& t) {
+  out_ += "q ";
+  num(out_, t.a), num(out_, t.b), num(out_, t.c), num(out_, t.d), num(out_, t.e), num(out_, t.f);
+  out_ += "cm\n";
+  stack_.push_back(stack_.back() * t);
+  alpha_stack_.push_back(alpha_);
+}
+
+void PagePainter::pop() {
+  if (stack_.size() <= 1) return;
+  out_ += "Q\n";
+  stack_.pop_back();
+  alpha_ = alpha_stack_.back();
+  alpha_stack_.pop_back();
+}
+
+void PagePainter::set_opacity(float opacity) {
+  const auto a = std::uint32_t(std::lround(opacity_of(opacity) * 255));
+  if (a == alpha_) return;
+  auto [it, fresh] = ctx_.opacities.emplace(a, 0);
+  if (fresh) it->second = ctx_.file.reserve();
+  out_ += "/GA";
+  append_pdf_uint(out_, a);
+  out_ += " gs\n";
+  alpha_ = a;
+}
+
+void PagePainter::color(Rgb c, bool stroke) {
+  num(out_, c.r / 255.0), num(out_, c.g / 255.0), num(out_, c.b / 255.0);
+  out_ += stroke ? "RG\n" : "rg\n";
+}
+
+void PagePainter::geo(const layout::GeoPath& path) {
+  double cx = 0, cy = 0, sx = 0, sy = 0;  // current point, subpath start
+  for (const auto& e : path) {
+    switch (e.kind) {
+      case fonts::PathElement::MoveTo:
+        num(out_, e.v[0]), num(out_, e.v[1]), out_ += "m\n";
+        cx = sx = e.v[0], cy = sy = e.v[1];
+        break;
+      case fonts::PathElement::LineTo:
+        num(out_, e.v[0]), num(out_, e.v[1]), out_ += "l\n";
+        cx = e.v[0], cy = e.v[1];
+        break;
+      case fonts::PathElement::QuadTo:
+        // PDF has cubic pieces only: the same curve with control points
+        // two thirds of the way to the quadratic one.
+        num(out_, cx + 2.0 / 3 * (e.v[0] - cx)), num(out_, cy + 2.0 / 3 * (e.v[1] - cy));
+        num(out_, e.v[2] + 2.0 / 3 * (e.v[0] - e.v[2])), num(out_, e.v[3] + 2.0 / 3 * (e.v[1] - e.v[3]));
+        num(out_, e.v[2]), num(out_, e.v[3]), out_ += "c\n";
+        cx = e.v[2], cy = e.v[3];
+        break;
+      case fonts::PathElement::CurveTo:
+        for (int i = 0; i < 6; ++i) num(out_, e.v[i]);
+        out_ += "c\n";
+        cx = e.v[4], cy = e.v[5];
+        break;
+      case fonts::PathElement::ClosePath:
+        out_ += "h\n";
+        cx = sx, cy = sy;
+        break;
+    }
+  }
+}
+
+void PagePainter::fill_geo(const layout::GeoPath& path, Rgb c, float opacity) {
+  if (path.empty()) return;
+  set_opacity(opacity);
+  color(c, false);
+  geo(path);
+  out_ += "f\n";
+}
+
+void PagePainter::paint(const layout::DisplayList& items) {
+  for (const auto& item : items) paint_item(item);
+}
+
+void PagePainter::paint_item(const layout::DisplayItem& item) {
+  using namespace layout::display;
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, GlyphRun>) glyph_run(v);
+        else if constexpr (std::is_same_v<T, FillRect>) fill_rect(v);
+        else if constexpr (std::is_same_v<T, Line>) line(v);
+        else if constexpr (std::is_same_v<T, Image>) image(v);
+        else if constexpr (std::is_same_v<T, Shape>) shape(v);
+        else if constexpr (std::is_same_v<T, Polyline>) polyline(v);
+        else if constexpr (std::is_same_v<T, PathItem>) path_item(v);
+        else if constexpr (std::is_same_v<T, TaggedGroup>) paint(v.items);
+        else if constexpr (std::is_same_v<T, TurnedGroup>) {
+          if (!usable(v.origin.first) || !usable(v.origin.second)) return;
+          Affine t{1, 0, 0, 1, v.origin.first, v.origin.second};
+          if (v.turn == 1) t = {0, 1, -1, 0, v.origin.first, v.origin.second};
+          else if (v.turn == 2) t = {0, -1, 1, 0, v.origin.first, v.origin.second};
+          push(t);
+          paint(v.items);
+          pop();
+        } else if constexpr (std::is_same_v<T, RotatedGroup>) {
+          const float cx = v.center.first, cy = v.center.second;
+          if (!usable(cx) || !usable(cy)) return;
+          const auto o = v.rotation.apply_to_point(cx, cy, cx, cy);
+          const auto ux = v.rotation.apply_to_point(cx, cy, cx + 1, cy);
+          const auto uy = v.rotation.apply_to_point(cx, cy, cx, cy + 1);
+          Affine t{ux.x - o.x, ux.y - o.y, uy.x - o.x, uy.y - o.y, 0, 0};
+          t.e = o.x - (t.a * cx + t.c * cy);
+          t.f = o.y - (t.b * cx + t.d * cy);
+          if (!std::isfinite(t.a + t.b + t.c + t.d + t.e + t.f)) return;
+          push(t);
+          paint(v.items);
+          pop();
+        } else if constexpr (std::is_same_v<T, ClipGroup>) {
+          const auto& r = v.rect;
+          if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height)) return;
+          push(Affine{});
+          num(out_, r.x), num(out_, r.y), num(out_, std::max(r.width, 0.0f)), num(out_, std::max(r.height, 0.0f));
+          out_ += "re W n\n";
+          paint(v.items);
+          pop();
+        } else if constexpr (std::is_same_v<T, EffectsText>) effects_text(v);
+        // Formatting marks are a view of the screen only: never printed.
+      },
+      item.v);
+}
+
+void PagePainter::glyph_run(const layout::GlyphRun& run) {
+  if (!(run.size > 0) || !std::isfinite(run.size) || run.size > 5000 || run.glyphs.empty() || !run.font) return;
+  for (const auto& g : run.glyphs)
+    if (!usable(g.x) || !usable(g.y)) return;
+  const fonts::FontFace& face = *run.font;
+  const float opacity = opacity_of(run.opacity);
+  if (run.background) {
+    // Highlight and shading come as their own fill items; nothing to do.
+  }
+  if (run.link) {
+    float x0 = run.glyphs.front().x, x1 = x0, base = run.glyphs.front().y;
+    for (const auto& g : run.glyphs) x0 = std::min(x0, g.x), x1 = std::max(x1, g.x);
+    x1 += float(face.glyph_advance(run.glyphs.back().id) * run.size / std::max(face.units_per_em, 1.0));
+    const double asc = face.ascent / std::max(face.units_per_em, 1.0) * run.size;
+    const double desc = face.descent / std::max(face.units_per_em, 1.0) * run.size;
+    const Affine& m = stack_.back();
+    double l = 1e30, t = 1e30, r = -1e30, b = -1e30;
+    for (const auto& [px, py] : {std::pair<double, double>{x0, base - asc}, {x1, base - asc}, {x0, base + desc},
+                                 {x1, base + desc}}) {
+      const auto [qx, qy] = m.apply(px, py);
+      l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), b = std::max(b, qy);
+    }
+    ctx_.links.push_back({float(l), float(t), float(r), float(b), *run.link});
+  }
+  PdfFont* font = ctx_.font_for_face(face);
+  if (!font) {
+    if (!ctx_.excluded_fonts.count(face.id)) {
+      log_warning("PDF: font " + face.family + " " + face.style + " could not be embedded");
+      return;
+    }
+    // The face could not be embedded: its glyphs as filled outlines.
+    const layout::GeoPath path = layout::glyph_outline_path(face, run.glyphs, run.oblique != 0, run.size);
+    if (path.empty()) return;
+    set_opacity(opacity);
+    color(run.color, false);
+    if (run.embolden) {
+      color(run.color, true);
+      num(out_, 0.03 * run.size);
+      out_ += "w 0 J 0 j 10 M []0 d\n";
+    }
+    geo(path);
+    out_ += run.embolden ? "B\n" : "f\n";
+    return;
+  }
+  // The text of each glyph: its range of the run's text. A glyph whose text
+  // differs from what the font's map gives it puts the whole run's text in
+  // an ActualText span, so extraction sees the run's own characters.
+  bool actual = false;
+  const bool ranges = run.text_ranges.size() == run.glyphs.size();
+  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+    std::string piece;
+    if (ranges) {
+      auto [s, e] = run.text_ranges[i];
+      e = std::min<std::uint64_t>(e, run.text.size());
+      if (s < e) piece = run.text.substr(s, e - s);
+    }
+    const std::uint32_t gid = run.glyphs[i].id;
+    auto [it, fresh] = font->text.emplace(gid, piece);
+    if (!fresh && it->second != piece) {
+      if (it->second.empty()) it->second = piece;
+      else actual = true;
+    }
+    font->width(gid);
+  }
+  if (!ranges && !run.text.empty()) actual = true;
+  if (actual) {
+    out_ += "/Span << /ActualText ";
+    out_ += pdf_text_string_whole(run.text);
+    out_ += " >> BDC\n";
+  }
+  set_opacity(opacity);
+  out_ += "BT\n/F";
+  append_pdf_uint(out_, font->resource);
+  out_ += " 1 Tf\n";
+  color(run.color, false);
+  if (run.embolden) {
+    color(run.color, true);
+    num(out_, 0.03 * run.size);
+    out_ += "w 2 Tr\n";
+  }
+  const double s = run.size;
+  const double slant = run.oblique ? 0.21 * s : 0;
+  bool open = false;
+  double pen_x = 0, line_y = 0;
+  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+    const auto& g = run.glyphs[i];
+    const double adv = font->width(g.id) * s / 1000.0;
+    double gap = g.x - pen_x;
+    if (!open || g.y != line_y || std::abs(gap) > 4 * s) {
+      if (open) out_ += "] TJ\n";
+      num(out_, s), out_ += "0 ", num(out_, slant), num(out_, -s), num(out_, g.x), num(out_, g.y);
+      out_ += "Tm [<";
+      open = true;
+      line_y = g.y;
+    } else if (std::abs(gap) * 1000 / s >= 0.5) {
+      out_ += '>';
+      append_pdf_number(out_, float(-gap * 1000 / s));
+      out_ += '<';
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::uint32_t id = std::min<std::uint32_t>(g.id, 0xFFFF);
+    for (int shift = 12; shift >= 0; shift -= 4) out_ += kHex[(id >> shift) & 0xF];
+    pen_x = g.x + adv;
+  }
+  out_ += ">] TJ\n";
+  if (run.embolden) out_ += "0 Tr\n";
+  out_ += "ET\n";
+  if (actual) out_ += "EMC\n";
+}
+
+void PagePainter::fill_rect(const layout::FillRect& r) {
+  if (!usable(r.x) || !usable(r.y) || !usable(r.w) || !usable(r.h) || !(r.w > 0) || !(r.h > 0)) return;
+  set_opacity(r.opacity);
+  color(r.color, false);
+  num(out_, r.x), num(out_, r.y), num(out_, r.w), num(out_, r.h);
+  out_ += "re f\n";
+}
+
+void PagePainter::line(const layout::display::Line& l) {
+  if (!usable(l.x0) || !usable(l.y0) || !usable(l.x1) || !usable(l.y1)) return;
+  const float w = std::isfinite(l.width) && l.width > 0 ? l.width : 0.0f;
+  set_opacity(l.opacity);
+  color(l.color, true);
+  const auto segment = [&](double dx, double dy) {
+    num(out_, l.x0 + dx), num(out_, l.y0 + dy), out_ += "m ";
+    num(out_, l.x1 + dx), num(out_, l.y1 + dy), out_ += "l S\n";
+  };
+  using layout::LineStyle;
+  const double len = std::hypot(l.x1 - l.x0, l.y1 - l.y0);
+  const double nx = len > 0 ? -(l.y1 - l.y0) / len : 0, ny = len > 0 ? (l.x1 - l.x0) / len : 1;
+  switch (l.style) {
+    case LineStyle::Dotted:
+      num(out_, w), out_ += "w 1 J [0 ", num(out_, 2 * std::max(w, 0.5f)), out_ += "] 0 d\n";
+      segment(0, 0);
+      out_ += "0 J [] 0 d\n";
+      return;
+    case LineStyle::Dashed:
+      num(out_, w), out_ += "w 0 J [", num(out_, 3 * std::max(w, 1.0f)), num(out_, 2 * std::max(w, 1.0f));
+      out_ += "] 0 d\n";
+      segment(0, 0);
+      out_ += "[] 0 d\n";
+      return;
+    case LineStyle::Double:
+      num(out_, w / 3), out_ += "w 0 J\n";
+      segment(nx * w / 3, ny * w / 3);
+      segment(-nx * w / 3, -ny * w / 3);
+      return;
+    case LineStyle::Wave: {
+      num(out_, std::max(w, 0.5f)), out_ += "w 0 J\n";
+      const double step = std::max(2.0 * std::max(w, 0.75f), 1.5);
+      const int n = int(std::min(len / step, 20000.0));
+      const double ux = len > 0 ? (l.x1 - l.x0) / len : 1, uy = len > 0 ? (l.y1 - l.y0) / len : 0;
+      num(out_, l.x0), num(out_, l.y0), out_ += "m\n";
+      for (int i = 1; i <= n; ++i) {
+        const double amp = (i % 2 ? 1 : -1) * step / 2;
+        num(out_, l.x0 + ux * step * i + nx * amp), num(out_, l.y0 + uy * step * i + ny * amp), out_ += "l\n";
+      }
+      out_ += "S\n";
+      return;
+    }
+    default:
+      num(out_, w), out_ += "w 0 J\n";
+      segment(0, 0);
+  }
+}
+
+void PagePainter::image(const layout::display::Image& im) {
+  const auto& r = im.rect;
+  if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height) || !(r.width > 0) || !(r.height > 0))
+    return;
+  const auto it = ctx_.doc.media.find(im.media);
+  const bool found = it != ctx_.doc.media.end() && it->second;
+  if (found && is_metafile(*it->second)) {
+    std::optional<std::string> ops;
+    {
+      MetafilePlayer play;
+      {
+        std::lock_guard lock(player_mutex());
+        play = player();
+      }
+      if (play) ops = play(*it->second, r.width, r.height);
+    }
+    if (ops) {
+      push(Affine{1, 0, 0, 1, r.x, r.y});
+      out_ += *ops;
+      out_ += '\n';
+      pop();
+      return;
+    }
+    log_warning("PDF: metafile " + im.media + " drawn as a placeholder");
+  }
+  const PictureObject pic = found && !is_metafile(*it->second) ? picture_object(ctx_, im.media) : PictureObject{};
+  if (!pic.object) {
+    // A grey box where the picture cannot be shown.
+    set_opacity(1);
+    out_ += "0.85 g 0.6 G 0.5 w\n";
+    num(out_, r.x), num(out_, r.y), num(out_, r.width), num(out_, r.height);
+    out_ += "re B\n";
+    return;
+  }
+  const auto crop = render::crop_fractions(im.crop);  // left, top, right, bottom
+  const double fw = std::max(1.0 - crop[0] - crop[2], 0.05), fh = std::max(1.0 - crop[1] - crop[3], 0.05);
+  const double w = r.width / fw, h = r.height / fh;
+  const double x = r.x - crop[0] * w, y = r.y - crop[1] * h;
+  push(Affine{});
+  set_opacity(im.opacity);
+  num(out_, r.x), num(out_, r.y), num(out_, r.width), num(out_, r.height);
+  out_ += "re W n\n";
+  // Image space has y upward: flip it into the page frame.
+  num(out_, w), out_ += "0 0 ", num(out_, -h), num(out_, x), num(out_, y + h);
+  out_ += "cm /Im";
+  append_pdf_uint(out_, pic.resource);
+  out_ += " Do\n";
+  pop();
+}
+
+void PagePainter::shape(const layout::display::Shape& s) {
+  const auto& r = s.rect;
+  if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height)) return;
+  const bool fill = s.fill.has_value() && s.kind != 7;
+  if (!fill && !s.stroke) return;
+  const layout::GeoPath outline =
+      render::shape_outline(s.kind, r.x, r.y, r.x + r.width, r.y + r.height, s.adjust.first, s.adjust.second);
+  if (outline.empty()) return;
+  set_opacity(1);
+  if (fill) color(*s.fill, false);
+  if (s.stroke) {
+    color(*s.stroke, true);
+    num(out_, std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.0f, 200.0f) : 0.75f);
+    out_ += "w [" + dash_array_text(s.dash) + "] 0 d\n";
+  }
+  geo(outline);
+  out_ += fill && s.stroke ? "B\n" : fill ? "f\n" : "S\n";
+  if (s.stroke && !s.dash.empty()) out_ += "[] 0 d\n";
+}
+
+void PagePainter::polyline(const layout::Polyline& p) {
+  if (p.points.size() < 2) return;
+  for (const auto& [x, y] : p.points)
+    if (!usable(x) || !usable(y)) return;
+  set_opacity(p.opacity);
+  color(p.color, true);
+  num(out_, std::isfinite(p.width) && p.width > 0 ? p.width : 0.0f);
+  out_ += "w 1 j\n";
+  bool first = true;
+  for (const auto& [x, y] : p.points) {
+    num(out_, x), num(out_, y);
+    out_ += first ? "m\n" : "l\n";
+    first = false;
+  }
+  out_ += "S 0 j\n";
+}
+
+void PagePainter::path_item(const layout::PathItem& p) {
+  if (p.elements.empty() || (!p.fill && !p.stroke)) return;
+  for (const auto& e : p.elements)
+    for (const auto& [x, y] : e.pts)
+      if (!usable(x) || !usable(y)) return;
+  set_opacity(1);
+  if (p.fill) color(*p.fill, false);
+  if (p.stroke) {
+    color(*p.stroke, true);
+    num(out_, std::isfinite(p.stroke_width) ? std::clamp(p.stroke_width, 0.0f, 200.0f) : 0.75f);
+    out_ += "w [" + dash_array_text(p.dash) + "] 0 d\n";
+  }
+  geo(layout::stored_path_to_bezier(p.elements));
+  out_ += p.fill && p.stroke ? "B\n" : p.fill ? "f\n" : "S\n";
+  if (p.stroke && !p.dash.empty()) out_ += "[] 0 d\n";
+}
+
+void PagePainter::effects_text(const layout::EffectsText& e) {
+  if (e.path.empty()) return;
+  for (const auto& layer : layout::effect_paint_layers(e.path, *e.effects, e.color, e.opacity)) {
+    Rgb c = e.color;
+    float alpha = 1;
+    if (const auto* solid = std::get_if<layout::SolidPaint>(&layer.paint)) c = solid->color, alpha = solid->alpha;
+    else if (const auto* grad = std::get_if<layout::LinearGradientPaint>(&layer.paint); grad && !grad->stops.empty())
+      c = grad->stops.front().color, alpha = grad->stops.front().alpha;
+    set_opacity(alpha);
+    if (layer.kind == 1) {
+      color(c, true);
+      num(out_, std::isfinite(layer.stroke_width) ? std::clamp(layer.stroke_width, 0.0f, 200.0f) : 0.75f);
+      out_ += "w\n";
+      geo(layer.path);
+      out_ += "S\n";
+    } else {
+      color(c, false);
+      geo(layer.path);
+      out_ += "f\n";
+    }
+  }
+}
+
+}  // namespace tavix::word::pdf::detail
