@@ -131,30 +131,113 @@ std::optional<std::string> document_language(const Document& doc) {
   return *lang;
 }
 
-std::string info_dictionary(const Document& doc, const PdfExportOptions& options) {
-  std::string o = "<< /Creator (Pennavelo) /Producer (Pennavelo)";
+// The document's metadata as the file states it twice: in the information
+// dictionary and in the XMP packet.
+struct Metadata {
+  std::optional<std::string> title, author, subject;
+  std::vector<std::string> keywords;
+  std::string created;  // D:YYYYMMDDHHmmSS+00'00' inside a literal string
+  std::optional<std::string> language;
+};
+
+Metadata document_metadata(const Document& doc, const PdfExportOptions& options) {
+  Metadata m;
   const std::string& title = options.title ? *options.title : doc.core.title;
-  if (has_content(title)) o += " /Title " + pdf_text_string(title);
+  if (has_content(title)) m.title = title;
   const std::string& author = options.author ? *options.author : doc.core.creator;
-  if (has_content(author)) o += " /Author " + pdf_text_string(author);
-  if (has_content(doc.core.subject)) o += " /Subject " + pdf_text_string(doc.core.subject);
-  else if (has_content(doc.core.description)) o += " /Subject " + pdf_text_string(doc.core.description);
-  std::string keywords;
+  if (has_content(author)) m.author = author;
+  if (has_content(doc.core.subject)) m.subject = doc.core.subject;
+  else if (has_content(doc.core.description)) m.subject = doc.core.description;
   std::string_view rest = doc.core.keywords;
   while (true) {
     const std::size_t cut = rest.find_first_of(",;");
     const std::string_view piece = trim(rest.substr(0, cut));
-    if (!piece.empty()) {
-      if (!keywords.empty()) keywords += ", ";
-      keywords += piece;
-    }
+    if (!piece.empty()) m.keywords.emplace_back(piece);
     if (cut == std::string_view::npos) break;
     rest.remove_prefix(cut + 1);
   }
-  if (!keywords.empty()) o += " /Keywords " + pdf_text_string(keywords);
-  o += " /CreationDate " + creation_date(doc.core.created);
+  m.created = creation_date(doc.core.created);
+  if (auto lang = document_language(doc);
+      lang && std::all_of(lang->begin(), lang->end(), [](char c) { return c > 32 && c < 127; }))
+    m.language = std::move(lang);
+  return m;
+}
+
+std::string joined_keywords(const Metadata& m) {
+  std::string k;
+  for (const auto& w : m.keywords) k += (k.empty() ? "" : ", ") + w;
+  return k;
+}
+
+std::string info_dictionary(const Metadata& m) {
+  std::string o = "<< /Creator (Pennavelo) /Producer (Pennavelo)";
+  if (m.title) o += " /Title " + pdf_text_string(*m.title);
+  if (m.author) o += " /Author " + pdf_text_string(*m.author);
+  if (m.subject) o += " /Subject " + pdf_text_string(*m.subject);
+  if (!m.keywords.empty()) o += " /Keywords " + pdf_text_string(joined_keywords(m));
+  o += " /CreationDate " + m.created;
   o += " >>";
   return o;
+}
+
+// Text for an XML element: well-formed UTF-8 (a bad byte becomes U+FFFD),
+// the five markup characters escaped, control characters as spaces.
+std::string xml_text(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c0 = static_cast<unsigned char>(s[i]);
+    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size();
+    char32_t cp = n == 1 ? c0 : n ? (c0 & (0x7F >> n)) : 0;
+    for (int k = 1; ok && k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF))
+      ok = false;
+    if (!ok) {
+      out += "\xEF\xBF\xBD";
+      i += 1;
+      continue;
+    }
+    switch (cp) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default:
+        if (cp < 0x20 && cp != '\t' && cp != '\n') out += ' ';
+        else out.append(s.substr(i, n));
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string xmp_packet(const Metadata& m) {
+  std::string x =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\">\n"
+      "<dc:format>application/pdf</dc:format>\n";
+  if (m.title) x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_text(*m.title) + "</rdf:li></rdf:Alt></dc:title>\n";
+  if (m.author) x += "<dc:creator><rdf:Seq><rdf:li>" + xml_text(*m.author) + "</rdf:li></rdf:Seq></dc:creator>\n";
+  if (m.subject)
+    x += "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_text(*m.subject) +
+         "</rdf:li></rdf:Alt></dc:description>\n";
+  if (!m.keywords.empty()) x += "<pdf:Keywords>" + xml_text(joined_keywords(m)) + "</pdf:Keywords>\n";
+  if (m.language) x += "<dc:language><rdf:Bag><rdf:li>" + xml_text(*m.language) + "</rdf:li></rdf:Bag></dc:language>\n";
+  // (D:YYYYMMDDHHmmSS+00'00') as YYYY-MM-DDTHH:mm:SS+00:00.
+  const std::string& d = m.created;
+  x += "<xmp:CreateDate>" + d.substr(3, 4) + "-" + d.substr(7, 2) + "-" + d.substr(9, 2) + "T" + d.substr(11, 2) +
+       ":" + d.substr(13, 2) + ":" + d.substr(15, 2) + "+00:00</xmp:CreateDate>\n";
+  x += "<xmp:CreatorTool>Pennavelo</xmp:CreatorTool>\n<pdf:Producer>Pennavelo</pdf:Producer>\n"
+       "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+  return x;
 }
 
 // ---- outline ----
@@ -667,21 +750,24 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
     o += "] /Count " + std::to_string(pages_.size()) + " >>";
   }
   file.end();
+  const Metadata metadata = document_metadata(ctx_.doc, ctx_.options);
   file.begin(info);
-  file.out() += info_dictionary(ctx_.doc, ctx_.options);
+  file.out() += info_dictionary(metadata);
   file.end();
+  // The XMP packet stays uncompressed, so tools that scan for it find it.
+  const std::uint64_t xmp = file.reserve();
+  file.stream(xmp, "/Type /Metadata /Subtype /XML", xmp_packet(metadata), false);
   file.begin(catalog);
   {
     std::string& o = file.out();
     o += "<< /Type /Catalog /Pages " + std::to_string(page_tree) + " 0 R";
     if (has_outline_) o += " /Outlines " + std::to_string(outline) + " 0 R /PageMode /UseOutlines";
-    const auto lang = document_language(ctx_.doc);
+    o += " /Metadata " + std::to_string(xmp) + " 0 R";
     if (ctx_.options.tagged) {
       o += " /MarkInfo << /Marked true >> /StructTreeRoot " + std::to_string(structure) + " 0 R";
       o += " /ViewerPreferences << /DisplayDocTitle true >>";
     }
-    if (lang && std::all_of(lang->begin(), lang->end(), [](char c) { return c > 32 && c < 127; }))
-      o += " /Lang " + pdf_text_string(*lang);
+    if (metadata.language) o += " /Lang " + pdf_text_string(*metadata.language);
     o += " >>";
   }
   file.end();

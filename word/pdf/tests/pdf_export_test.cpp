@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -196,17 +197,60 @@ TEST(PdfExport, DiagonalWatermarkFollowsThePageDiagonal) {
 TEST_F(PdfReaders, MetadataFromOptionsAndCoreProperties) {
   Document doc = Document::from_plain_text("Body");
   doc.core.title = "Own title";
-  doc.core.creator = "Ada";
+  doc.core.creator = "Ada & Bob <b>";
   doc.core.keywords = "alpha; beta,,gamma ;";
   doc.core.created = "2024-05-17T10:30:00Z";
   PdfExportOptions options;
   options.title = "   ";  // only spaces: no title, not the document's own
-  const std::string info = run("pdfinfo " + checked("meta.pdf", export_document_pdf(doc, options))).second;
+  const std::string path = checked("meta.pdf", export_document_pdf(doc, options));
+  const std::string info = run("pdfinfo " + path).second;
   EXPECT_EQ(info.find("Title:"), std::string::npos) << info;
-  EXPECT_NE(info.find("Author:          Ada"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:          Ada & Bob <b>"), std::string::npos) << info;
   EXPECT_NE(info.find("Keywords:        alpha, beta, gamma"), std::string::npos) << info;
   EXPECT_NE(info.find("CreationDate:    Fri May 17 10:30:00 2024 UTC"), std::string::npos) << info;
   EXPECT_NE(info.find("Creator:         Pennavelo"), std::string::npos) << info;
+  // The XMP packet says the same, escaped for XML.
+  const std::string xmp = run("pdfinfo -meta " + path).second;
+  EXPECT_NE(xmp.find("<dc:creator><rdf:Seq><rdf:li>Ada &amp; Bob &lt;b&gt;</rdf:li>"), std::string::npos) << xmp;
+  EXPECT_NE(xmp.find("<xmp:CreateDate>2024-05-17T10:30:00+00:00</xmp:CreateDate>"), std::string::npos) << xmp;
+  EXPECT_NE(xmp.find("<pdf:Keywords>alpha, beta, gamma</pdf:Keywords>"), std::string::npos) << xmp;
+  EXPECT_EQ(xmp.find("<dc:title>"), std::string::npos) << xmp;
+}
+
+// The creation date: the document's own when it reads as a date, else now.
+TEST(PdfExport, CreationDates) {
+  struct Case {
+    const char* created;
+    const char* date;  // empty: the current time
+  } cases[] = {
+      {"2024-05-17T10:30:00Z", "D:20240517103000+00'00'"},
+      {"2024-05-17", "D:20240517000000+00'00'"},
+      {"2024-05-17T7", "D:20240517000000+00'00'"},
+      {"2024-05-17T+7:-5:99", "D:20240517070059+00'00'"},
+      {"2024-13-01", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Document doc = Document::from_plain_text("x");
+    doc.core.created = c.created;
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    const std::size_t at = pdf->find("/CreationDate (");
+    ASSERT_NE(at, std::string::npos);
+    const std::string date = pdf->substr(at + 15, 23);
+    if (*c.date) {
+      EXPECT_EQ(date, c.date) << c.created;
+    } else {
+      const std::time_t now = std::time(nullptr);
+      std::tm tm{};
+      gmtime_r(&now, &tm);
+      char year[8];
+      std::snprintf(year, sizeof year, "D:%04d", tm.tm_year + 1900);
+      EXPECT_EQ(date.substr(0, 6), year) << c.created;
+    }
+  }
 }
 
 TEST(PdfExport, PageSelection) {
