@@ -5,6 +5,7 @@
 #include "word/layout/display.h"
 #include "word/pdf/detail/writer.h"
 #include "word/pdf/pdf_export.h"
+#include "word/render/render.h"
 
 #include <algorithm>
 #include <cctype>
@@ -318,6 +319,39 @@ std::vector<OutlineNode> build_outline_level(const std::vector<OutlineEntry>& en
   return nodes;
 }
 
+// ---- the page picture ----
+
+bool is_tile(std::string_view s) {
+  if (s.size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != "tile"[i]) return false;
+  return true;
+}
+
+// The page's background picture: tiled at 0.75 points a pixel when asked
+// (at most 4,096 tiles), else stretched over the page.
+void draw_page_picture(PagePainter& painter, const PagePicture& pic, float width, float height) {
+  if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+  layout::display::Image image;
+  image.media = pic.media;
+  image.rect = {0, 0, width, height};
+  const Document& doc = painter.document();
+  if (const auto it = doc.media.find(pic.media); it != doc.media.end() && it->second && is_tile(pic.fill_type)) {
+    if (const auto px = render::picture_size(*it->second)) {
+      const float tw = px->first * 0.75f, th = px->second * 0.75f;
+      if (tw >= 1 && th >= 1 && std::ceil(width / tw) * std::ceil(height / th) <= 4096) {
+        for (float y = 0; y < height; y += th)
+          for (float x = 0; x < width; x += tw) {
+            image.rect = {x, y, tw, th};
+            painter.paint_item(DisplayItem(image));
+          }
+        return;
+      }
+    }
+  }
+  painter.paint_item(DisplayItem(image));
+}
+
 // ---- the writer ----
 
 struct PageRecord {
@@ -521,10 +555,7 @@ void DocumentWriter::write_page(std::size_t p, const LayoutPage& page) {
   }
   if (const auto& pic = doc.settings.page_picture) {
     if (tagged) out += "/Artifact BMC\n";
-    layout::display::Image image;
-    image.media = pic->media;
-    image.rect = {0, 0, dw, dh};
-    painter.paint_item(DisplayItem(image));
+    draw_page_picture(painter, *pic, dw, dh);
     if (tagged) out += "EMC\n";
   }
   if (const auto& wm = doc.settings.watermark; wm && has_content(wm->text)) {

@@ -3,8 +3,11 @@
 #include "word/pdf/detail/writer.h"
 #include "word/render/render.h"
 
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -27,6 +30,35 @@ bool is_metafile(std::span<const std::uint8_t> b) {
   if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0) return true;  // WMF header
   return b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[40] == ' ' && b[41] == 'E' && b[42] == 'M' &&
          b[43] == 'F';
+}
+
+bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() > 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+// The colour components of a JPEG by libjpeg's header reading: 1 (grey)
+// or 3 (RGB, stored as YCbCr) can go into the file as they are; anything
+// else (CMYK, YCCK) is none.
+std::optional<int> jpeg_pass_components(std::span<const std::uint8_t> bytes) {
+  struct Error {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+  };
+  jpeg_decompress_struct info{};
+  Error error{};
+  info.err = jpeg_std_error(&error.mgr);
+  error.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Error*>(c->err)->jump, 1); };
+  error.mgr.output_message = [](j_common_ptr) {};
+  std::optional<int> result;
+  if (setjmp(error.jump) == 0) {
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK && info.data_precision == 8) {
+      if (info.num_components == 1 && info.jpeg_color_space == JCS_GRAYSCALE) result = 1;
+      if (info.num_components == 3 && (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB))
+        result = 3;
+    }
+  }
+  jpeg_destroy_decompress(&info);
+  return result;
 }
 
 std::mutex& player_mutex() {
@@ -63,6 +95,19 @@ PictureObject picture_object(ExportContext& ctx, const std::string& media) {
       std::string size = "/Width " + std::to_string(pixmap->width) + " /Height " + std::to_string(pixmap->height) +
                          " /BitsPerComponent 8";
       std::uint64_t mask = 0;
+      const std::optional<int> jpeg = is_jpeg(bytes) && opaque ? jpeg_pass_components(bytes) : std::nullopt;
+      if (jpeg) {
+        // A JPEG goes in as it is stored; the decoding above was its check.
+        result.object = ctx.file.reserve();
+        const std::string dict = std::string("/Type /XObject /Subtype /Image /ColorSpace ") +
+                                 (*jpeg == 1 ? "/DeviceGray " : "/DeviceRGB ") + size +
+                                 " /Interpolate true /Filter /DCTDecode";
+        ctx.file.stream(result.object, dict,
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
+        result.resource = ctx.next_resource++;
+        ctx.pictures.emplace(media, result);
+        return result;
+      }
       if (!opaque) {
         mask = ctx.file.reserve();
         ctx.file.stream(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + size, alpha, true);
@@ -73,9 +118,9 @@ PictureObject picture_object(ExportContext& ctx, const std::string& media) {
       ctx.file.stream(result.object, dict, rgb, true);
       result.resource = ctx.next_resource++;
     } else {
-      log_warning("PDF: picture " + media + " could not be decoded");
     }
   }
+  if (!result.object) log_warning("PDF: picture `" + media + "` could not be decoded");
   ctx.pictures.emplace(media, result);
   return result;
 }
@@ -425,15 +470,15 @@ void PagePainter::image(const layout::display::Image& im) {
       pop();
       return;
     }
-    log_warning("PDF: metafile " + im.media + " drawn as a placeholder");
+    log_warning("PDF: metafile `" + im.media + "` could not be read");
   }
   const PictureObject pic = found && !is_metafile(*it->second) ? picture_object(ctx_, im.media) : PictureObject{};
   if (!pic.object) {
     // A grey box where the picture cannot be shown.
     set_opacity(1);
-    out_ += "0.85 g 0.6 G 0.5 w\n";
+    color(Rgb{208, 208, 208}, false);
     num(out_, r.x), num(out_, r.y), num(out_, r.width), num(out_, r.height);
-    out_ += "re B\n";
+    out_ += "re f\n";
     return;
   }
   const auto crop = render::crop_fractions(im.crop);  // left, top, right, bottom

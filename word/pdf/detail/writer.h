@@ -87,8 +87,7 @@ class PagePainter {
   void fill_geo(const layout::GeoPath& path, Rgb color, float opacity);
   void push(const Affine& t);
   void pop();
-  void begin_text_block();
-  void end_text_block();
+  const Document& document() const { return ctx_.doc; }
 
  private:
   void glyph_run(const layout::GlyphRun& run);

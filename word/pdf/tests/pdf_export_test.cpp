@@ -7,6 +7,7 @@
 #include "word/layout/pages.h"
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -70,6 +71,68 @@ Document linked_document() {
   link(4, 10, 14, "  https://example.org/site  ");
   EXPECT_TRUE(doc.insert_object(at(0, 0), InlineObject{InlineObject::BookmarkStart{"intro"}}, CharProps{}));
   return doc;
+}
+
+// A w x h colour JPEG of a gradient.
+std::vector<std::uint8_t> jpeg_picture(int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = JDIMENSION(w), c.image_height = JDIMENSION(h), c.input_components = 3, c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(std::size_t(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x)
+      row[3 * x] = std::uint8_t(x * 4), row[3 * x + 1] = std::uint8_t(c.next_scanline * 4), row[3 * x + 2] = 90;
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> out(buf, buf + size);
+  std::free(buf);
+  return out;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A JPEG goes into the file as it is stored; a tiled page picture repeats
+// it at 0.75 points a pixel; a picture that does not decode is a grey box.
+TEST(PdfExport, PicturesJpegTilesAndPlaceholder) {
+  Document doc = Document::from_plain_text("x");
+  const std::vector<std::uint8_t> jpeg = jpeg_picture(64, 64);
+  doc.media["media/tile.jpg"] = std::make_shared<const std::vector<std::uint8_t>>(jpeg);
+  doc.settings.page_picture = PagePicture{"media/tile.jpg", "TiLe", ""};
+  layout::LayoutCache cache;
+  const auto laid_out = layout::layout_document(doc, cache, {});
+  ASSERT_EQ(laid_out.pages.size(), 1u);
+  PdfExportOptions options;
+  options.compress = false;
+  auto pdf = export_laid_out_pdf(doc, laid_out, options);
+  ASSERT_TRUE(pdf);
+  EXPECT_EQ(count(*pdf, "/Filter /DCTDecode"), 1u);
+  EXPECT_NE(pdf->find(std::string(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())), std::string::npos);
+  const float w = laid_out.pages[0].width, h = laid_out.pages[0].height;
+  const std::size_t tiles = std::size_t(std::ceil(w / 48) * std::ceil(h / 48));
+  EXPECT_EQ(count(*pdf, " Do\n"), tiles);
+  // Stretched over the page when not tiled.
+  doc.settings.page_picture->fill_type = "stretch";
+  pdf = export_laid_out_pdf(doc, laid_out, options);
+  EXPECT_EQ(count(*pdf, " Do\n"), 1u);
+  // Bytes that are no picture: the grey placeholder over the page.
+  doc.media["media/tile.jpg"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(100, 7));
+  pdf = export_laid_out_pdf(doc, laid_out, options);
+  EXPECT_EQ(count(*pdf, " Do\n"), 0u);
+  EXPECT_NE(pdf->find("0.816 0.816 0.816 rg\n0 0 "), std::string::npos);
 }
 
 class PdfReaders : public ::testing::Test {
