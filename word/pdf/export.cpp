@@ -640,6 +640,9 @@ void DocumentWriter::write_outline(std::uint64_t root) {
 }
 
 void DocumentWriter::write_structure(std::uint64_t root) {
+  // One Document element under the root holds the elements, as readers of
+  // tagged files expect.
+  const std::uint64_t document = ctx_.file.reserve();
   std::string kids;
   std::vector<std::uint64_t> numbers(ctx_.elements.size(), 0);
   for (std::size_t i = 0; i < ctx_.elements.size(); ++i)
@@ -656,7 +659,7 @@ void DocumentWriter::write_structure(std::uint64_t root) {
     const StructElement& el = ctx_.elements[i];
     if (!numbers[i]) continue;
     kids += std::to_string(numbers[i]) + " 0 R ";
-    std::string o = "<< /Type /StructElem /S /" + el.tag + " /P " + std::to_string(root) + " 0 R";
+    std::string o = "<< /Type /StructElem /S /" + el.tag + " /P " + std::to_string(document) + " 0 R";
     if (el.tag == "Div") {
       figure[i] = ctx_.file.reserve();
       o += " /K [" + std::to_string(figure[i]) + " 0 R] >>";
@@ -687,8 +690,12 @@ void DocumentWriter::write_structure(std::uint64_t root) {
   ctx_.file.begin(parents);
   ctx_.file.out() += nums;
   ctx_.file.end();
+  ctx_.file.begin(document);
+  ctx_.file.out() += "<< /Type /StructElem /S /Document /P " + std::to_string(root) + " 0 R /K [" + kids + "] >>";
+  ctx_.file.end();
   ctx_.file.begin(root);
-  ctx_.file.out() += "<< /Type /StructTreeRoot /K [" + kids + "] /ParentTree " + std::to_string(parents) +
+  ctx_.file.out() += "<< /Type /StructTreeRoot /K [" + std::to_string(document) + " 0 R] /ParentTree " +
+                     std::to_string(parents) +
                      " 0 R /ParentTreeNextKey " + std::to_string(ctx_.parent_tree.size()) + " >>";
   ctx_.file.end();
 }

@@ -126,6 +126,10 @@ std::optional<FontEmbedFailure> write_font(PdfFile& file, const PdfFont& font, b
   if (hb_face_get_glyph_count(face.p) == 0) return FontEmbedFailure{"font could not be read for embedding", ff.id};
   Input input{hb_subset_input_create_or_fail()};
   if (!input.p) return FontEmbedFailure{"font data could not be allocated", ff.id};
+  // An instance of a variable font is embedded as that instance.
+  for (const fonts::Variation& v : ff.variations)
+    if (!hb_subset_input_pin_axis_location(input.p, face.p, hb_tag_t(v.tag), v.value))
+      return FontEmbedFailure{"the font instance could not be made", ff.id};
   hb_set_t* glyphs = hb_subset_input_glyph_set(input.p);
   hb_set_add(glyphs, 0);
   for (const auto& [g, w] : font.widths) hb_set_add(glyphs, g);

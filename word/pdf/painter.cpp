@@ -18,6 +18,7 @@ namespace tavix::word::pdf::detail {
 namespace {
 
 constexpr float MAX_COORD = 1'000'000;
+constexpr std::size_t MAX_LINK_AREAS = 10'000;
 
 void num(std::string& out, double v) {
   append_pdf_number(out, float(v));
@@ -139,8 +140,13 @@ PdfFont* ExportContext::font_for_face(const fonts::FontFace& face) {
   if (it != fonts.end()) return it->second.get();
   std::unique_ptr<PdfFont> font;
   const auto bytes = face.data.bytes();
+  const bool bad_variation = face.variations.size() > 256 ||
+                             std::any_of(face.variations.begin(), face.variations.end(),
+                                         [](const fonts::Variation& v) { return !std::isfinite(v.value); });
   if (bytes.size() > MAX_EMBED_BYTES) {
     if (font_error.empty()) font_error = "font exceeds the 536870912-byte embedding limit";
+  } else if (bad_variation) {
+    if (font_error.empty()) font_error = "font variation coordinates must be finite and number at most 256";
   } else if (!bytes.empty()) {
     font = std::make_unique<PdfFont>();
     font->face = &face;
@@ -291,19 +297,31 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     // Highlight and shading come as their own fill items; nothing to do.
   }
   if (run.link) {
-    float x0 = run.glyphs.front().x, x1 = x0, base = run.glyphs.front().y;
-    for (const auto& g : run.glyphs) x0 = std::min(x0, g.x), x1 = std::max(x1, g.x);
-    x1 += float(face.glyph_advance(run.glyphs.back().id) * run.size / std::max(face.units_per_em, 1.0));
-    const double asc = face.ascent / std::max(face.units_per_em, 1.0) * run.size;
-    const double desc = face.descent / std::max(face.units_per_em, 1.0) * run.size;
+    // The run's area: from its first to past its last glyph, 0.85 of the
+    // size above the baseline and 0.25 below; runs next to one another with
+    // the same target make one area.
+    const auto& first = run.glyphs.front();
+    const auto& last = run.glyphs.back();
+    const double adv = face.glyph_advance(last.id) * run.size / std::max(face.units_per_em, 1.0);
+    const double lx = std::isnan(last.x) ? first.x : last.x;
+    const double x0 = std::min<double>(first.x, lx), x1 = std::max<double>(first.x, lx) + adv;
+    const double top = first.y - 0.85 * run.size, bottom = first.y + 0.25 * run.size;
     const Affine& m = stack_.back();
     double l = 1e30, t = 1e30, r = -1e30, b = -1e30;
-    for (const auto& [px, py] : {std::pair<double, double>{x0, base - asc}, {x1, base - asc}, {x0, base + desc},
-                                 {x1, base + desc}}) {
+    for (const auto& [px, py] : {std::pair<double, double>{x0, top}, {x1, top}, {x0, bottom}, {x1, bottom}}) {
       const auto [qx, qy] = m.apply(px, py);
       l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), b = std::max(b, qy);
     }
-    ctx_.links.push_back({float(l), float(t), float(r), float(b), *run.link});
+    if (usable(float(l)) && usable(float(t)) && usable(float(r)) && usable(float(b))) {
+      auto& links = ctx_.links;
+      if (!links.empty() && links.back().target == *run.link && std::abs(links.back().top - t) < 0.5 &&
+          l - links.back().right < run.size) {
+        links.back().left = std::min(links.back().left, float(l));
+        links.back().right = std::max(links.back().right, float(r));
+      } else if (links.size() < MAX_LINK_AREAS) {
+        links.push_back({float(l), float(t), float(r), float(b), *run.link});
+      }
+    }
   }
   PdfFont* font = ctx_.font_for_face(face);
   if (!font) {
@@ -518,20 +536,22 @@ void PagePainter::shape(const layout::display::Shape& s) {
 }
 
 void PagePainter::polyline(const layout::Polyline& p) {
-  if (p.points.size() < 2) return;
+  std::vector<std::pair<float, float>> points;
   for (const auto& [x, y] : p.points)
-    if (!usable(x) || !usable(y)) return;
+    if (usable(x) && usable(y)) points.push_back({x, y});
+  if (points.empty()) return;
+  if (points.size() == 1) points.push_back(points.front());  // a dot under the round caps
   set_opacity(p.opacity);
   color(p.color, true);
-  num(out_, std::isfinite(p.width) && p.width > 0 ? p.width : 0.0f);
-  out_ += "w 1 j\n";
+  num(out_, std::isfinite(p.width) ? std::clamp(p.width, 0.25f, 200.0f) : 1.0f);
+  out_ += "w 1 J 1 j\n";
   bool first = true;
-  for (const auto& [x, y] : p.points) {
+  for (const auto& [x, y] : points) {
     num(out_, x), num(out_, y);
     out_ += first ? "m\n" : "l\n";
     first = false;
   }
-  out_ += "S 0 j\n";
+  out_ += "S 0 J 0 j\n";
 }
 
 void PagePainter::path_item(const layout::PathItem& p) {
@@ -543,7 +563,7 @@ void PagePainter::path_item(const layout::PathItem& p) {
   if (p.fill) color(*p.fill, false);
   if (p.stroke) {
     color(*p.stroke, true);
-    num(out_, std::isfinite(p.stroke_width) ? std::clamp(p.stroke_width, 0.0f, 200.0f) : 0.75f);
+    num(out_, std::isfinite(p.stroke_width) && p.stroke_width > 0 ? std::clamp(p.stroke_width, 0.25f, 200.0f) : 0.75f);
     out_ += "w [" + dash_array_text(p.dash) + "] 0 d\n";
   }
   geo(layout::stored_path_to_bezier(p.elements));

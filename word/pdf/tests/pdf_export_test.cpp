@@ -216,6 +216,28 @@ TEST_F(PdfReaders, LinksOutlineAndStructureTree) {
   EXPECT_NE(tree.find("\"The body of the document.\""), std::string::npos) << tree;
   const std::string info = run("pdfinfo " + path).second;
   EXPECT_NE(info.find("Tagged:          yes"), std::string::npos) << info;
+  const std::string structure = run("pdfinfo -struct " + path).second;
+  EXPECT_EQ(structure.find("Warning"), std::string::npos) << structure;
+  EXPECT_EQ(structure.find("Document\n  H1 \"Introduction\" (block)\n  P (block)\n  P (block)\n  H2 "
+                           "\"Details\" (block)\n  P (block)"),
+            0u)
+      << structure;
+}
+
+// A paragraph over two pages is one element whose text comes from both;
+// an empty paragraph makes none.
+TEST_F(PdfReaders, SplitParagraphIsOneElement) {
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += "word" + std::to_string(i) + " ";
+  Document doc = Document::from_plain_text("\n" + text);
+  PdfExportOptions options;
+  options.tagged = true;
+  const std::string path = checked("split.pdf", export_document_pdf(doc, options));
+  ASSERT_NE(run("pdfinfo " + path).second.find("Pages:           2"), std::string::npos);
+  const std::string structure = run("pdfinfo -struct-text " + path).second;
+  EXPECT_EQ(count(structure, "P (block)"), 1u) << structure;
+  EXPECT_NE(structure.find("word0 "), std::string::npos);
+  EXPECT_NE(structure.find("word599"), std::string::npos);
 }
 
 TEST_F(PdfReaders, WatermarkTextIsOnEveryPage) {
