@@ -157,6 +157,18 @@ PdfFont* ExportContext::font_for_face(const fonts::FontFace& face) {
   return fonts.emplace(face.id, std::move(font)).first->second.get();
 }
 
+const std::unordered_map<std::uint32_t, char32_t>& ExportContext::char_map_for_face(const fonts::FontFace& face) {
+  auto& slot = char_maps[face.id];
+  if (!slot) {
+    auto map = std::make_shared<std::unordered_map<std::uint32_t, char32_t>>();
+    auto pairs = face.char_map();
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [cp, gid] : pairs) map->emplace(gid, char32_t(cp));
+    slot = std::move(map);
+  }
+  return *slot;
+}
+
 void set_metafile_player_impl(MetafilePlayer p) {
   std::lock_guard lock(player_mutex());
   player() = std::move(p);
@@ -347,13 +359,37 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
   // differs from what the font's map gives it puts the whole run's text in
   // an ActualText span, so extraction sees the run's own characters.
   bool actual = false;
-  const bool ranges = run.text_ranges.size() == run.glyphs.size();
+  const layout::GlyphRun* source = &run;
+  layout::GlyphRun made;
+  if (run.text.empty()) {
+    // No text of its own: each glyph stands for the character the font
+    // maps to it.
+    made.text_ranges.reserve(run.glyphs.size());
+    const auto& map = ctx_.char_map_for_face(face);
+    for (const auto& g : run.glyphs) {
+      const std::size_t start = made.text.size();
+      if (const auto it = map.find(g.id); it != map.end()) {
+        const char32_t c = it->second;
+        if (c < 0x80) made.text += char(c);
+        else if (c < 0x800) made.text += char(0xC0 | (c >> 6)), made.text += char(0x80 | (c & 0x3F));
+        else if (c < 0x10000)
+          made.text += char(0xE0 | (c >> 12)), made.text += char(0x80 | ((c >> 6) & 0x3F)),
+              made.text += char(0x80 | (c & 0x3F));
+        else
+          made.text += char(0xF0 | (c >> 18)), made.text += char(0x80 | ((c >> 12) & 0x3F)),
+              made.text += char(0x80 | ((c >> 6) & 0x3F)), made.text += char(0x80 | (c & 0x3F));
+      }
+      made.text_ranges.push_back({start, made.text.size()});
+    }
+    source = &made;
+  }
+  const bool ranges = source->text_ranges.size() == run.glyphs.size();
   for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
     std::string piece;
     if (ranges) {
-      auto [s, e] = run.text_ranges[i];
-      e = std::min<std::uint64_t>(e, run.text.size());
-      if (s < e) piece = run.text.substr(s, e - s);
+      auto [s, e] = source->text_ranges[i];
+      e = std::min<std::uint64_t>(e, source->text.size());
+      if (s < e) piece = source->text.substr(s, e - s);
     }
     const std::uint32_t gid = run.glyphs[i].id;
     auto [it, fresh] = font->text.emplace(gid, piece);

@@ -74,6 +74,9 @@ struct ExportContext {
                 const std::set<std::uint32_t>& excluded)
       : doc(d), layout(l), options(o), excluded_fonts(excluded) {}
   PdfFont* font_for_face(const fonts::FontFace& face);
+  // Glyph id -> the lowest code point the face's character map gives it.
+  std::unordered_map<std::uint32_t, std::shared_ptr<const std::unordered_map<std::uint32_t, char32_t>>> char_maps;
+  const std::unordered_map<std::uint32_t, char32_t>& char_map_for_face(const fonts::FontFace& face);
 };
 
 // Page content: operators in the page frame (the page's own transform
