@@ -1,4 +1,6 @@
 // The page painter: display items become PDF drawing operators.
+#include "word/doc/shape_effects.h"
+#include "word/doc/soft_edge.h"
 #include "word/layout/display.h"
 #include "word/pdf/detail/writer.h"
 #include "word/render/render.h"
@@ -455,48 +457,59 @@ void PagePainter::fill_rect(const layout::FillRect& r) {
 
 void PagePainter::line(const layout::display::Line& l) {
   if (!usable(l.x0) || !usable(l.y0) || !usable(l.x1) || !usable(l.y1)) return;
-  const float w = std::isfinite(l.width) && l.width > 0 ? l.width : 0.0f;
+  const double w = std::isfinite(l.width) ? std::clamp(l.width, 0.1f, 100.0f) : 0.5;
   set_opacity(l.opacity);
   color(l.color, true);
-  const auto segment = [&](double dx, double dy) {
-    num(out_, l.x0 + dx), num(out_, l.y0 + dy), out_ += "m ";
-    num(out_, l.x1 + dx), num(out_, l.y1 + dy), out_ += "l S\n";
+  const double dx = l.x1 - l.x0, dy = l.y1 - l.y0;
+  const auto segment = [&](double ox, double oy) {
+    num(out_, l.x0 + ox), num(out_, l.y0 + oy), out_ += "m ";
+    num(out_, l.x1 + ox), num(out_, l.y1 + oy), out_ += "l S\n";
   };
   using layout::LineStyle;
-  const double len = std::hypot(l.x1 - l.x0, l.y1 - l.y0);
-  const double nx = len > 0 ? -(l.y1 - l.y0) / len : 0, ny = len > 0 ? (l.x1 - l.x0) / len : 1;
   switch (l.style) {
     case LineStyle::Dotted:
-      num(out_, w), out_ += "w 1 J [0 ", num(out_, 2 * std::max(w, 0.5f)), out_ += "] 0 d\n";
-      segment(0, 0);
-      out_ += "0 J [] 0 d\n";
-      return;
     case LineStyle::Dashed:
-      num(out_, w), out_ += "w 0 J [", num(out_, 3 * std::max(w, 1.0f)), num(out_, 2 * std::max(w, 1.0f));
+      num(out_, w), out_ += "w 0 J 0 j [";
+      num(out_, l.style == LineStyle::Dotted ? w : 4 * w);
+      append_pdf_number(out_, float(2 * w));
       out_ += "] 0 d\n";
       segment(0, 0);
       out_ += "[] 0 d\n";
       return;
-    case LineStyle::Double:
-      num(out_, w / 3), out_ += "w 0 J\n";
-      segment(nx * w / 3, ny * w / 3);
-      segment(-nx * w / 3, -ny * w / 3);
+    case LineStyle::Double: {
+      const double len = std::max(std::hypot(dx, dy), 0.001);
+      const double nx = 0.9 * w * -dy / len, ny = 0.9 * w * dx / len;
+      num(out_, 0.6 * w), out_ += "w 0 J 0 j\n";
+      segment(nx, ny);
+      segment(-nx, -ny);
       return;
+    }
     case LineStyle::Wave: {
-      num(out_, std::max(w, 0.5f)), out_ += "w 0 J\n";
-      const double step = std::max(2.0 * std::max(w, 0.75f), 1.5);
-      const int n = int(std::min(len / step, 20000.0));
-      const double ux = len > 0 ? (l.x1 - l.x0) / len : 1, uy = len > 0 ? (l.y1 - l.y0) / len : 0;
+      const double len = std::hypot(dx, dy);
+      if (len < 0.001) return;
+      const double a = std::max(1.2 * w, 0.8), step = 2 * a;
+      const double ux = dx / len, uy = dy / len, nx = -uy * a, ny = ux * a;
+      num(out_, 0.8 * w), out_ += "w 1 J 0 j\n";
       num(out_, l.x0), num(out_, l.y0), out_ += "m\n";
-      for (int i = 1; i <= n; ++i) {
-        const double amp = (i % 2 ? 1 : -1) * step / 2;
-        num(out_, l.x0 + ux * step * i + nx * amp), num(out_, l.y0 + uy * step * i + ny * amp), out_ += "l\n";
+      // Quadratic pieces as cubics with the same curve.
+      double t0 = 0, sign = -1, px = l.x0, py = l.y0;
+      while (true) {
+        const double t1 = std::min(t0 + step, len), tm = (t0 + t1) / 2;
+        const double cx = l.x0 + ux * tm + nx * sign, cy = l.y0 + uy * tm + ny * sign;
+        const double ex = l.x0 + ux * t1, ey = l.y0 + uy * t1;
+        num(out_, px + 2.0 / 3 * (cx - px)), num(out_, py + 2.0 / 3 * (cy - py));
+        num(out_, ex + 2.0 / 3 * (cx - ex)), num(out_, ey + 2.0 / 3 * (cy - ey));
+        num(out_, ex), num(out_, ey), out_ += "c\n";
+        px = ex, py = ey;
+        if (t1 >= len || t1 >= 20'000) break;
+        sign = -sign;
+        t0 = t1;
       }
-      out_ += "S\n";
+      out_ += "S 0 J\n";
       return;
     }
     default:
-      num(out_, w), out_ += "w 0 J\n";
+      num(out_, w), out_ += "w 0 J 0 j\n";
       segment(0, 0);
   }
 }
@@ -554,21 +567,63 @@ void PagePainter::image(const layout::display::Image& im) {
 void PagePainter::shape(const layout::display::Shape& s) {
   const auto& r = s.rect;
   if (!usable(r.x) || !usable(r.y) || !usable(r.width) || !usable(r.height)) return;
-  const bool fill = s.fill.has_value() && s.kind != 7;
-  if (!fill && !s.stroke) return;
-  const layout::GeoPath outline =
-      render::shape_outline(s.kind, r.x, r.y, r.x + r.width, r.y + r.height, s.adjust.first, s.adjust.second);
+  const bool line_kind = s.kind == 7 || s.kind == 13 || s.kind == 14 || s.kind == 15;
+  const float big = std::max(r.width, r.height), small = std::min(r.width, r.height);
+  if (!(line_kind ? big > 0 && small >= 0 : r.width > 0 && r.height > 0)) return;
+  const bool filled = s.fill.has_value() && s.kind != 7;
+  const bool outlined = s.stroke.has_value();
+  if (!filled && !outlined) return;
+  const auto outline_in = [&](double x, double y, double w, double h) {
+    return render::shape_outline(s.kind, x, y, x + w, y + h, s.adjust.first, s.adjust.second);
+  };
+  const float lw = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.25f, 200.0f) : 0.75f;
+  const ShapeEffects fx = shadow_params(s.effects);
+  // One layer of a shadow or glow: the outline grown and moved, filled, or
+  // for an outline-only shape stroked wider.
+  const auto layer = [&](Rgb c, float alpha, float grow, double dx, double dy) {
+    if (filled) {
+      const double e = grow + (outlined ? lw / 2 : 0);
+      fill_geo(outline_in(r.x - e + dx, r.y - e + dy, r.width + 2 * e, r.height + 2 * e), c, alpha);
+    } else if (lw + 2 * grow > 0.05f) {
+      set_opacity(alpha);
+      color(c, true);
+      num(out_, 2 * grow + lw);
+      out_ += "w 0 J 0 j [] 0 d\n";
+      geo(outline_in(r.x + dx, r.y + dy, r.width, r.height));
+      out_ += "S\n";
+    }
+  };
+  if (fx.shadow || fx.glow || fx.soft_edge) {
+    if (fx.shadow) {
+      const Point off = fx.shadow->offset();
+      for (const ShadowLayer& l : shadow_paint_spec(-fx.shadow->blur / 2, fx.shadow->blur / 2,
+                                                    opacity_from_transparency(*fx.shadow)))
+        layer(fx.shadow->color, l.alpha, l.offset, off.x, off.y);
+    }
+    if (fx.glow)
+      for (const ShadowLayer& l : shadow_paint_spec(0, fx.glow->size, opacity_from_transparency_second(*fx.glow)))
+        layer(fx.glow->color, l.alpha, l.offset, 0, 0);
+  }
+  if (fx.soft_edge && filled) {
+    // Soft edges replace the plain fill and the outline.
+    const float radius = std::max(0.0f, std::min(*fx.soft_edge, small * 0.5f));
+    for (const ShadowLayer& l : shadow_paint_spec(-radius, 0, 1))
+      fill_geo(outline_in(r.x - l.offset, r.y - l.offset, r.width + 2 * l.offset, r.height + 2 * l.offset), *s.fill,
+               l.alpha);
+    return;
+  }
+  const layout::GeoPath outline = outline_in(r.x, r.y, r.width, r.height);
   if (outline.empty()) return;
   set_opacity(1);
-  if (fill) color(*s.fill, false);
-  if (s.stroke) {
+  if (filled) color(*s.fill, false);
+  if (outlined) {
     color(*s.stroke, true);
-    num(out_, std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.0f, 200.0f) : 0.75f);
-    out_ += "w [" + dash_array_text(s.dash) + "] 0 d\n";
+    num(out_, lw);
+    out_ += "w 0 J 0 j 10 M [" + dash_array_text(s.dash) + "] 0 d\n";
   }
   geo(outline);
-  out_ += fill && s.stroke ? "B\n" : fill ? "f\n" : "S\n";
-  if (s.stroke && !s.dash.empty()) out_ += "[] 0 d\n";
+  out_ += filled && outlined ? "B\n" : filled ? "f\n" : "S\n";
+  if (outlined && !s.dash.empty()) out_ += "[] 0 d\n";
 }
 
 void PagePainter::polyline(const layout::Polyline& p) {

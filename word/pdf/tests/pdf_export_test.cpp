@@ -135,6 +135,30 @@ TEST(PdfExport, PicturesJpegTilesAndPlaceholder) {
   EXPECT_NE(pdf->find("0.816 0.816 0.816 rg\n0 0 "), std::string::npos);
 }
 
+// Paragraph borders in each line style: the dash patterns scale with the
+// width, a double line is two thinner strokes.
+TEST(PdfExport, BorderLineStyles) {
+  struct Case {
+    BorderStyle style;
+    const char* expect;
+  } cases[] = {
+      {BorderStyle::Dotted, "w 0 J 0 j [2 4] 0 d"},
+      {BorderStyle::Dashed, "w 0 J 0 j [8 4] 0 d"},
+      {BorderStyle::Wave, "w 1 J 0 j\n"},
+  };
+  for (const Case& c : cases) {
+    Document doc = Document::from_plain_text("Bordered");
+    ASSERT_TRUE(doc.format_paragraphs(at(0, 0), at(0, 0), [&](ParaProps& p) {
+      p.borders.emplace().bottom = Border{c.style, 2, Rgb{0, 0, 0}, 0};
+    }));
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    EXPECT_NE(pdf->find(c.expect), std::string::npos) << int(c.style);
+  }
+}
+
 class PdfReaders : public ::testing::Test {
  protected:
   void SetUp() override {
