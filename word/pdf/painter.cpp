@@ -2,6 +2,7 @@
 #include "word/doc/shape_effects.h"
 #include "word/doc/soft_edge.h"
 #include "word/layout/display.h"
+#include "word/pdf/detail/glyph_text.h"
 #include "word/pdf/detail/writer.h"
 #include "word/render/render.h"
 
@@ -357,42 +358,24 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     out_ += run.embolden ? "B\n" : "f\n";
     return;
   }
-  // The text of each glyph: its range of the run's text. A glyph whose text
-  // differs from what the font's map gives it puts the whole run's text in
-  // an ActualText span, so extraction sees the run's own characters.
+  // The text of each glyph and the order they are written in. A glyph whose
+  // text differs from what the font's map already gives it puts the whole
+  // run's text in an ActualText span, so extraction sees the run's own
+  // characters.
+  const auto& map = ctx_.char_map_for_face(face);
+  const GlyphText attached = glyph_text_ranges(run.glyphs, run.text, run.text_ranges, [&](std::uint32_t gid) {
+    const auto it = map.find(gid);
+    return it == map.end() ? std::nullopt : std::optional<char32_t>(it->second);
+  });
   bool actual = false;
-  const layout::GlyphRun* source = &run;
-  layout::GlyphRun made;
-  if (run.text.empty()) {
-    // No text of its own: each glyph stands for the character the font
-    // maps to it.
-    made.text_ranges.reserve(run.glyphs.size());
-    const auto& map = ctx_.char_map_for_face(face);
-    for (const auto& g : run.glyphs) {
-      const std::size_t start = made.text.size();
-      if (const auto it = map.find(g.id); it != map.end()) {
-        const char32_t c = it->second;
-        if (c < 0x80) made.text += char(c);
-        else if (c < 0x800) made.text += char(0xC0 | (c >> 6)), made.text += char(0x80 | (c & 0x3F));
-        else if (c < 0x10000)
-          made.text += char(0xE0 | (c >> 12)), made.text += char(0x80 | ((c >> 6) & 0x3F)),
-              made.text += char(0x80 | (c & 0x3F));
-        else
-          made.text += char(0xF0 | (c >> 18)), made.text += char(0x80 | ((c >> 12) & 0x3F)),
-              made.text += char(0x80 | ((c >> 6) & 0x3F)), made.text += char(0x80 | (c & 0x3F));
-      }
-      made.text_ranges.push_back({start, made.text.size()});
-    }
-    source = &made;
-  }
-  const bool ranges = source->text_ranges.size() == run.glyphs.size();
-  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+  std::optional<ByteRange> last;
+  for (const std::size_t i : attached.order) {
+    const auto [s, e] = attached.ranges[i];
+    // Glyphs sharing a range (a ligature's parts, marks) carry it once.
     std::string piece;
-    if (ranges) {
-      auto [s, e] = source->text_ranges[i];
-      e = std::min<std::uint64_t>(e, source->text.size());
-      if (s < e) piece = source->text.substr(s, e - s);
-    }
+    if (!(last && *last == attached.ranges[i]) && s < e && e <= attached.text.size())
+      piece = attached.text.substr(s, e - s);
+    last = attached.ranges[i];
     const std::uint32_t gid = run.glyphs[i].id;
     auto [it, fresh] = font->text.emplace(gid, piece);
     if (!fresh && it->second != piece) {
@@ -401,10 +384,9 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     }
     font->width(gid);
   }
-  if (!ranges && !run.text.empty()) actual = true;
   if (actual) {
     out_ += "/Span << /ActualText ";
-    out_ += pdf_text_string_whole(run.text);
+    out_ += pdf_text_string_whole(attached.text);
     out_ += " >> BDC\n";
   }
   set_opacity(opacity);
@@ -421,7 +403,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
   const double slant = run.oblique ? 0.21 * s : 0;
   bool open = false;
   double pen_x = 0, line_y = 0;
-  for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+  for (const std::size_t i : attached.order) {
     const auto& g = run.glyphs[i];
     const double adv = font->width(g.id) * s / 1000.0;
     double gap = g.x - pen_x;
