@@ -468,6 +468,15 @@ void DocumentWriter::begin_mc(std::string& out, std::size_t element) {
   out += " >> BDC\n";
 }
 
+// The first picture directly inside a rotated group, which then is a
+// figure as a whole.
+const layout::display::Image* first_picture(const DisplayItem& item) {
+  if (const auto* rotated = item.as<layout::RotatedGroup>())
+    for (const DisplayItem& child : rotated->items)
+      if (const auto* im = child.as<layout::display::Image>()) return im;
+  return nullptr;
+}
+
 void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc,
                                        const LayoutPage& page, const layout::RenderOptions& opt) {
   // One entry at a time: a view of the page holding only that entry.
@@ -501,6 +510,18 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
           out += "EMC\n";
         } else if (const auto* im = item.as<layout::display::Image>()) {
           begin_mc(out, figure(im->alt));
+          painter.paint_item(item);
+          out += "EMC\n";
+        } else if (const auto* group = item.as<layout::TaggedGroup>()) {
+          // A chart, diagram or ink group: one figure named by its
+          // description, else by its kind.
+          static constexpr const char* kKinds[] = {"chart", "diagram", "ink"};
+          std::string alt = has_content(group->text) ? group->text : std::string(kKinds[std::min<int>(group->flag, 2)]);
+          begin_mc(out, figure(std::move(alt)));
+          painter.paint(group->items);
+          out += "EMC\n";
+        } else if (const auto* picture = first_picture(item)) {
+          begin_mc(out, figure(picture->alt));
           painter.paint_item(item);
           out += "EMC\n";
         } else {
