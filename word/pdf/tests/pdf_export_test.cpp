@@ -210,6 +210,13 @@ TEST_F(PdfReaders, PictureBecomesAnImage) {
   const std::string path = checked("picture.pdf", export_document_pdf(doc, {}));
   const std::string images = run("pdfimages -list " + path).second;
   EXPECT_NE(images.find("image"), std::string::npos) << images;
+  // Tagged, the picture is a figure inside a Div.
+  PdfExportOptions options;
+  options.tagged = true;
+  const std::string tagged = checked("picture-tagged.pdf", export_document_pdf(doc, options));
+  const std::string structure = run("pdfinfo -struct " + tagged).second;
+  EXPECT_NE(structure.find("  Div\n    Figure"), std::string::npos) << structure;
+  EXPECT_EQ(structure.find("Warning"), std::string::npos) << structure;
 }
 
 TEST_F(PdfReaders, LinksOutlineAndStructureTree) {
