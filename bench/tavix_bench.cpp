@@ -62,6 +62,7 @@
 //        "lines": [["line text", ...] per page]}: every line of every page
 //        in reading order, header and footer first, footnotes last.
 //   tavix-bench doc-png FILE PAGE DPI OUT
+//   tavix-bench doc-pdf FILE OUT
 //       read a Word file, lay it out, render page PAGE (from 1) at DPI dots
 //       per inch and write it to OUT as PNG.
 //       {"ms" (layout and rendering), "peak_rss_kb", "pages", "width",
@@ -149,6 +150,7 @@
 #include "word/layout/layout.h"
 #include "word/layout/pages.h"
 #include "word/render/render.h"
+#include "word/pdf/pdf_export.h"
 
 #include <nlohmann/json.hpp>
 
@@ -178,6 +180,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-pages FILE\n"
     "       tavix-bench doc-png FILE PAGE DPI OUT\n"
+    "       tavix-bench doc-pdf FILE OUT\n"
     "       tavix-bench doc-text FILE\n"
     "       tavix-bench example [NAME]\n"
     "       tavix-bench invoices-import PATH...\n"
@@ -963,6 +966,47 @@ int doc_png_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The whole road of a print to PDF: read, lay out, write the PDF with
+// embedded font subsets, and the file written.
+int doc_pdf_command(const std::vector<std::string>& args) {
+  if (args.size() != 2) return -1;
+  const Clock::time_point start = Clock::now();
+  DocxReadLog log;
+  auto doc = read_word_file(args[0], log);
+  if (!doc) {
+    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+    return kFailed;
+  }
+  // Laid out as the export lays out a document: without markup.
+  word::layout::LayoutOptions options;
+  options.hide_markup = true;
+  word::layout::LayoutCache cache;
+  const auto layout = word::layout::layout_document(*doc, cache, options);
+  const auto pdf = word::pdf::export_laid_out_pdf(*doc, layout, {});
+  if (!pdf) {
+    std::fprintf(stderr, "tavix-bench: %s\n", pdf.error().display().c_str());
+    return kFailed;
+  }
+  std::FILE* out = std::fopen(args[1].c_str(), "wb");
+  if (!out) {
+    std::fprintf(stderr, "tavix-bench: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  const bool written = std::fwrite(pdf->data(), 1, pdf->size(), out) == pdf->size();
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "tavix-bench: cannot write %s\n", args[1].c_str());
+    return kFailed;
+  }
+  const double ms = ms_since(start);
+  ResultLine result;
+  result.millis("ms", ms);
+  result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.integer("pages", layout.pages.size());
+  result.integer("bytes", pdf->size());
+  result.print();
+  return 0;
+}
+
 int doc_open_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
@@ -1121,6 +1165,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "doc-open") return doc_open_command(args);
   if (command == "doc-pages") return doc_pages_command(args);
   if (command == "doc-png") return doc_png_command(args);
+  if (command == "doc-pdf") return doc_pdf_command(args);
   if (command == "doc-text") return doc_text_command(args);
   if (command == "doc-convert") return doc_convert_command(args);
   if (command == "example") return example_command(args);

@@ -12,11 +12,7 @@ namespace tavix {
 
 namespace {
 
-void append_uint(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, res.ptr);
-}
+void append_uint(std::string& out, uint64_t v) { append_pdf_uint(out, v); }
 
 // Whether the page may take another drawing operation: neither its own
 // content nor the document's total has passed its limit.
@@ -112,58 +108,16 @@ void for_each_char(std::string_view text, F&& f) {
   }
 }
 
-void append_literal_byte(std::string& out, uint8_t b) {
-  if (b == '(' || b == ')' || b == '\\') {
-    out += '\\';
-    out += static_cast<char>(b);
-  } else if (b > 126) {
-    out += '\\';
-    out += static_cast<char>('0' + (b >> 6));
-    out += static_cast<char>('0' + ((b >> 3) & 7));
-    out += static_cast<char>('0' + (b & 7));
-  } else {
-    out += static_cast<char>(b);
-  }
-}
-
 void append_literal_string(std::string& out, std::string_view text) {
   out += '(';
   for_each_char(text, [&](char32_t cp) {
-    append_literal_byte(out, winansi_byte(cp));
+    append_pdf_literal_byte(out, winansi_byte(cp));
     return true;
   });
   out += ')';
 }
 
 }  // namespace
-
-char* put_pdf_number(char* p, float v) {
-  if (!finite(v)) v = 0;
-  v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
-  const auto scaled = static_cast<int64_t>(std::round(v * 1000.0f));
-  if (scaled < 0) *p++ = '-';
-  const uint64_t mag = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
-  p = std::to_chars(p, p + 12, mag / 1000).ptr;  // at most 8 digits
-  const uint64_t frac = mag % 1000;
-  if (frac == 0) return p;
-  char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
-                    static_cast<char>('0' + frac % 10)};
-  size_t n = 4;
-  while (digits[n - 1] == '0') --n;
-  std::memcpy(p, digits, n);
-  return p + n;
-}
-
-void append_pdf_number(std::string& out, float v) {
-  char buf[kPdfNumberRoom];
-  out.append(buf, static_cast<size_t>(put_pdf_number(buf, v) - buf));
-}
-
-std::string pdf_number(float v) {
-  std::string out;
-  append_pdf_number(out, v);
-  return out;
-}
 
 uint8_t winansi_byte(char32_t cp) noexcept {
   if ((cp >= 32 && cp <= 126) || (cp >= 160 && cp <= 255)) return static_cast<uint8_t>(cp);
@@ -184,85 +138,6 @@ uint8_t winansi_byte(char32_t cp) noexcept {
 std::string pdf_literal_string(std::string_view utf8_text) {
   std::string out;
   append_literal_string(out, utf8_text);
-  return out;
-}
-
-std::string pdf_text_string(std::string_view utf8_text) {
-  std::u32string chars;
-  for_each_char(utf8_text, [&](char32_t cp) {
-    chars.push_back(cp);
-    return chars.size() < 1024;
-  });
-  const bool plain = std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 32 && c <= 126; });
-  std::string out;
-  if (plain) {
-    out += '(';
-    for (char32_t c : chars) append_literal_byte(out, static_cast<uint8_t>(c));
-    out += ')';
-    return out;
-  }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const auto unit = [&](uint32_t u) {
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
-  };
-  out += "<FEFF";
-  for (char32_t c : chars) {
-    if (c >= 0x10000) {
-      const uint32_t v = c - 0x10000;
-      unit(0xD800 + (v >> 10));
-      unit(0xDC00 + (v & 0x3FF));
-    } else {
-      unit(c);
-    }
-  }
-  out += '>';
-  return out;
-}
-
-std::string dash_array_text(std::span<const float> dash) {
-  const size_t n = std::min<size_t>(dash.size(), 8);
-  bool any_positive = false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!finite(dash[i])) return {};
-    const float len = std::min(std::max(dash[i], 0.0f), 10'000'000.0f);
-    if (std::round(len * 1000.0f) > 0) any_positive = true;
-  }
-  if (!any_positive) return {};
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0) out += ' ';
-    append_pdf_number(out, std::max(dash[i], 0.0f));
-  }
-  return out;
-}
-
-std::vector<uint8_t> run_length_encode(std::span<const uint8_t> in) {
-  std::vector<uint8_t> out;
-  out.reserve(in.size() / 2 + 16);
-  const size_t n = in.size();
-  size_t i = 0;
-  while (i < n) {
-    if (i + 1 < n && in[i] == in[i + 1]) {
-      size_t run = 2;
-      while (run < 128 && i + run < n && in[i + run] == in[i]) ++run;
-      out.push_back(static_cast<uint8_t>(257 - run));
-      out.push_back(in[i]);
-      i += run;
-      continue;
-    }
-    // A literal stretch stops before three equal bytes, which a run codes
-    // more tightly; two equal bytes inside a stretch cost less as literals.
-    size_t j = i;
-    while (j < n && j - i < 128) {
-      if (j + 2 < n && in[j] == in[j + 1] && in[j] == in[j + 2]) break;
-      ++j;
-    }
-    if (j == i) j = i + 1;
-    out.push_back(static_cast<uint8_t>(j - i - 1));
-    out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(i), in.begin() + static_cast<ptrdiff_t>(j));
-    i = j;
-  }
-  out.push_back(128);
   return out;
 }
 
@@ -504,23 +379,16 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
     font_entries += " 0 R ";
   }
 
-  std::string out;
+  PdfFile file;
+  std::string& out = file.out();
   size_t reserve = 4096;
   for (const PdfPage& page : doc.pages) {
     reserve += page.content.size() + 512;
     for (const PdfImage& image : page.images) reserve += image.rgb.size() / 2 + image.width + 256;
   }
   out.reserve(reserve);
-  out += "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-
-  std::vector<uint64_t> offsets{0};  // indexed by object number
-  const auto begin_object = [&](uint64_t number) {
-    if (offsets.size() <= number) offsets.resize(number + 1);
-    offsets[number] = out.size();
-    append_uint(out, number);
-    out += " 0 obj\n";
-  };
-  const auto end_object = [&] { out += "\nendobj\n"; };
+  const auto begin_object = [&](uint64_t number) { file.begin(number); };
+  const auto end_object = [&] { file.end(); };
 
   // Numbers of each page's objects, known before the page tree is written.
   struct PageNumbers {
@@ -534,7 +402,6 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
     numbers.push_back({first_image, next});
     next += 2;
   }
-  const uint64_t size = next;
 
   begin_object(1);
   out += "<< /Type /Catalog /Pages 2 0 R >>";
@@ -645,25 +512,9 @@ std::string write_sheet_pdf(PdfDocument&& doc) {
     end_object();
   }
 
-  const uint64_t xref_offset = out.size();
-  out += "xref\n0 ";
-  append_uint(out, size);
-  out += "\n0000000000 65535 f \n";
-  for (uint64_t n = 1; n < size; ++n) {
-    char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, offsets[n]);
-    const size_t len = static_cast<size_t>(res.ptr - buf);
-    out.append(len < 10 ? 10 - len : 0, '0');
-    out.append(buf, len);
-    out += " 00000 n \n";
-  }
-  out += "trailer\n<< /Size ";
-  append_uint(out, size);
-  out += " /Root 1 0 R /Info 3 0 R >>\nstartxref\n";
-  append_uint(out, xref_offset);
-  out += "\n%%EOF\n";
+  std::string result = file.finish("/Root 1 0 R /Info 3 0 R");
   doc.pages.clear();
-  return out;
+  return result;
 }
 
 }  // namespace tavix

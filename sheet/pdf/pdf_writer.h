@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pdf/pdf_syntax.h"
 #include "sheet/pdf/std_fonts.h"
 
 namespace tavix {
@@ -107,22 +108,12 @@ void clip_rect(PdfPage& page, float x, float y, float w, float h);
 void save_state(PdfPage& page);
 void restore_state(PdfPage& page);
 
-// Pieces of the file format, exposed for the tests and the layout.
-std::string pdf_number(float v);
-void append_pdf_number(std::string& out, float v);
-// The same written at `p`, which has room for kPdfNumberRoom bytes; returns
-// the end.
-inline constexpr size_t kPdfNumberRoom = 16;
-char* put_pdf_number(char* p, float v);
+// Pieces of the file format, exposed for the tests and the layout (the
+// generic ones come from common/pdf).
 // "(...)" with every character in WinAnsi, "(", ")" and "\" escaped and
 // bytes above 126 as three octal digits.
 std::string pdf_literal_string(std::string_view utf8_text);
-// An information-dictionary string: literal when all printable ASCII, else
-// UTF-16BE hexadecimal with a byte-order mark; cut to 1024 characters.
-std::string pdf_text_string(std::string_view utf8_text);
 // The WinAnsi byte of a character; '?' for one WinAnsi lacks.
 uint8_t winansi_byte(char32_t cp) noexcept;
-std::string dash_array_text(std::span<const float> dash);
-std::vector<uint8_t> run_length_encode(std::span<const uint8_t> in);
 
 }  // namespace tavix

@@ -1,0 +1,242 @@
+#include "common/pdf/pdf_syntax.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tavix {
+
+namespace {
+
+bool finite(float v) { return std::isfinite(v); }
+
+// The code points of UTF-8 text, a malformed byte as U+FFFD; at most
+// `limit` of them.
+std::u32string code_points(std::string_view s, size_t limit) {
+  std::u32string out;
+  for (size_t i = 0; i < s.size() && out.size() < limit;) {
+    const auto c0 = static_cast<unsigned char>(s[i]);
+    const int n = c0 < 0x80 ? 1 : (c0 >> 5) == 6 ? 2 : (c0 >> 4) == 14 ? 3 : (c0 >> 3) == 30 ? 4 : 0;
+    char32_t cp = n == 1 ? c0 : n ? (c0 & (0x7F >> n)) : 0;
+    bool ok = n > 0 && i + n <= s.size();
+    for (int k = 1; ok && k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      ok = (c & 0xC0) == 0x80;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    out.push_back(ok ? cp : U'\uFFFD');
+    i += ok ? n : 1;
+  }
+  return out;
+}
+
+std::string text_string(std::string_view utf8_text, size_t limit) {
+  const std::u32string chars = code_points(utf8_text, limit);
+  const bool plain = std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 32 && c <= 126; });
+  std::string out;
+  if (plain) {
+    out += '(';
+    for (char32_t c : chars) append_pdf_literal_byte(out, static_cast<uint8_t>(c));
+    out += ')';
+    return out;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto unit = [&](uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+  };
+  out += "<FEFF";
+  for (char32_t c : chars) {
+    if (c >= 0x10000) {
+      const uint32_t v = c - 0x10000;
+      unit(0xD800 + (v >> 10));
+      unit(0xDC00 + (v & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  out += '>';
+  return out;
+}
+
+}  // namespace
+
+char* put_pdf_number(char* p, float v) {
+  if (!finite(v)) v = 0;
+  v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
+  const auto scaled = static_cast<int64_t>(std::round(v * 1000.0f));
+  if (scaled < 0) *p++ = '-';
+  const uint64_t mag = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
+  p = std::to_chars(p, p + 12, mag / 1000).ptr;  // at most 8 digits
+  const uint64_t frac = mag % 1000;
+  if (frac == 0) return p;
+  char digits[4] = {'.', static_cast<char>('0' + frac / 100), static_cast<char>('0' + frac / 10 % 10),
+                    static_cast<char>('0' + frac % 10)};
+  size_t n = 4;
+  while (digits[n - 1] == '0') --n;
+  std::memcpy(p, digits, n);
+  return p + n;
+}
+
+void append_pdf_number(std::string& out, float v) {
+  char buf[kPdfNumberRoom];
+  out.append(buf, static_cast<size_t>(put_pdf_number(buf, v) - buf));
+}
+
+std::string pdf_number(float v) {
+  std::string out;
+  append_pdf_number(out, v);
+  return out;
+}
+
+void append_pdf_uint(std::string& out, uint64_t v) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, res.ptr);
+}
+
+void append_pdf_literal_byte(std::string& out, uint8_t b) {
+  if (b == '(' || b == ')' || b == '\\') {
+    out += '\\';
+    out += static_cast<char>(b);
+  } else if (b > 126) {
+    out += '\\';
+    out += static_cast<char>('0' + (b >> 6));
+    out += static_cast<char>('0' + ((b >> 3) & 7));
+    out += static_cast<char>('0' + (b & 7));
+  } else {
+    out += static_cast<char>(b);
+  }
+}
+
+std::string pdf_text_string(std::string_view utf8_text) { return text_string(utf8_text, 1024); }
+
+std::string pdf_text_string_whole(std::string_view utf8_text) { return text_string(utf8_text, utf8_text.size()); }
+
+std::string dash_array_text(std::span<const float> dash) {
+  const size_t n = std::min<size_t>(dash.size(), 8);
+  bool any_positive = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!finite(dash[i])) return {};
+    const float len = std::min(std::max(dash[i], 0.0f), 10'000'000.0f);
+    if (std::round(len * 1000.0f) > 0) any_positive = true;
+  }
+  if (!any_positive) return {};
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) out += ' ';
+    append_pdf_number(out, std::max(dash[i], 0.0f));
+  }
+  return out;
+}
+
+std::vector<uint8_t> run_length_encode(std::span<const uint8_t> in) {
+  std::vector<uint8_t> out;
+  out.reserve(in.size() / 2 + 16);
+  const size_t n = in.size();
+  size_t i = 0;
+  while (i < n) {
+    if (i + 1 < n && in[i] == in[i + 1]) {
+      size_t run = 2;
+      while (run < 128 && i + run < n && in[i + run] == in[i]) ++run;
+      out.push_back(static_cast<uint8_t>(257 - run));
+      out.push_back(in[i]);
+      i += run;
+      continue;
+    }
+    // A literal stretch stops before three equal bytes, which a run codes
+    // more tightly; two equal bytes inside a stretch cost less as literals.
+    size_t j = i;
+    while (j < n && j - i < 128) {
+      if (j + 2 < n && in[j] == in[j + 1] && in[j] == in[j + 2]) break;
+      ++j;
+    }
+    if (j == i) j = i + 1;
+    out.push_back(static_cast<uint8_t>(j - i - 1));
+    out.insert(out.end(), in.begin() + static_cast<ptrdiff_t>(i), in.begin() + static_cast<ptrdiff_t>(j));
+    i = j;
+  }
+  out.push_back(128);
+  return out;
+}
+
+std::string pdf_deflate(std::string_view bytes, int level) {
+  if (bytes.size() > 0xFFFF'FFFFull) return {};
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                static_cast<uLong>(bytes.size()), std::clamp(level, 1, 9)) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+PdfFile::PdfFile(std::string_view version) {
+  out_ = "%PDF-";
+  out_ += version;
+  out_ += "\n%\xE2\xE3\xCF\xD3\n";
+}
+
+void PdfFile::begin(uint64_t number) {
+  if (offsets_.size() <= number) offsets_.resize(number + 1, 0);
+  if (next_ <= number) next_ = number + 1;
+  offsets_[number] = out_.size();
+  append_pdf_uint(out_, number);
+  out_ += " 0 obj\n";
+}
+
+void PdfFile::stream(uint64_t number, std::string_view dict, std::string_view data, bool compress) {
+  std::string packed;
+  if (compress && data.size() > 32) {
+    packed = pdf_deflate(data);
+    if (packed.empty() || packed.size() >= data.size()) packed.clear();
+  }
+  const bool deflated = !packed.empty();
+  const std::string_view body = deflated ? std::string_view(packed) : data;
+  begin(number);
+  out_ += "<< ";
+  out_ += dict;
+  if (!dict.empty()) out_ += ' ';
+  if (deflated) out_ += "/Filter /FlateDecode ";
+  out_ += "/Length ";
+  append_pdf_uint(out_, body.size());
+  out_ += " >>\nstream\n";
+  out_ += body;
+  out_ += "\nendstream";
+  end();
+}
+
+std::string PdfFile::finish(std::string_view trailer) {
+  const uint64_t size = std::max<uint64_t>(next_, offsets_.size());
+  offsets_.resize(size, 0);
+  const uint64_t xref_offset = out_.size();
+  out_ += "xref\n0 ";
+  append_pdf_uint(out_, size);
+  out_ += "\n0000000000 65535 f \n";
+  for (uint64_t n = 1; n < size; ++n) {
+    if (offsets_[n] == 0) {
+      out_ += "0000000000 00001 f \n";
+      continue;
+    }
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, offsets_[n]);
+    const size_t len = static_cast<size_t>(res.ptr - buf);
+    out_.append(len < 10 ? 10 - len : 0, '0');
+    out_.append(buf, len);
+    out_ += " 00000 n \n";
+  }
+  out_ += "trailer\n<< /Size ";
+  append_pdf_uint(out_, size);
+  out_ += ' ';
+  out_ += trailer;
+  out_ += " >>\nstartxref\n";
+  append_pdf_uint(out_, xref_offset);
+  out_ += "\n%%EOF\n";
+  return std::move(out_);
+}
+
+}  // namespace tavix

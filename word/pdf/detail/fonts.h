@@ -1,0 +1,42 @@
+// Embedded fonts of one PDF: the glyphs each face drew, their text, and the
+// subset font programs written when the document is finished.
+#pragma once
+
+#include "common/pdf/pdf_syntax.h"
+#include "word/fonts/fontdb.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tavix::word::pdf::detail {
+
+inline constexpr std::uint64_t MAX_EMBED_BYTES = 536'870'912;
+
+struct PdfFont {
+  const fonts::FontFace* face = nullptr;
+  std::uint32_t resource = 0;  // /F<resource>
+  std::uint64_t object = 0;    // the Type0 font dictionary
+  double units_per_em = 1000;
+  // Glyph id -> its advance in thousandths of an em (as the /W array says).
+  std::map<std::uint32_t, std::int32_t> widths;
+  // Glyph id -> the text it stands for (the first text met).
+  std::unordered_map<std::uint32_t, std::string> text;
+  std::int32_t width(std::uint32_t glyph);
+};
+
+// A font the writer could not embed: the reason and the face.
+struct FontEmbedFailure {
+  std::string reason;
+  std::uint32_t face_id = 0;
+};
+
+// Writes the font's objects (Type0, CID font, descriptor, font file,
+// ToUnicode) into the file, the Type0 dictionary as `font.object`.
+std::optional<FontEmbedFailure> write_font(PdfFile& file, const PdfFont& font, bool compress);
+
+}  // namespace tavix::word::pdf::detail

@@ -1,0 +1,447 @@
+// The export checked with real PDF readers: qpdf for the file structure,
+// poppler's pdftotext, pdffonts and pdfinfo for the text, the embedded
+// fonts, the pages, links and the structure tree.
+#include "word/pdf/pdf_export.h"
+
+#include "word/docx/docx_reader.h"
+#include "word/layout/pages.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace tavix::word::pdf {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string write_temp(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+// The standard output of a command and its exit status.
+std::pair<int, std::string> run(const std::string& command) {
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {-1, {}};
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = pclose(p);
+  return {status, out};
+}
+
+bool have(const char* tool) { return run(std::string("command -v ") + tool).first == 0; }
+
+Document fixture(const std::string& name) {
+  auto doc = tavix::open_docx(slurp(std::string(TAVIX_DOCX_FIXTURES) + "/" + name));
+  EXPECT_TRUE(doc) << name;
+  return doc ? std::move(*doc) : Document();
+}
+
+Pos at(std::uint32_t block, std::uint64_t off) { return {StoryRef::body(), {block}, off}; }
+
+// Two headings, body text, a link to a bookmark (named in another case)
+// and a web link with spaces around its address.
+Document linked_document() {
+  Document doc = Document::from_plain_text(
+      "Introduction\nThe body of the document.\nSee the introduction\nDetails\nVisit the site");
+  const auto level = [&](std::uint32_t block, std::uint8_t lv) {
+    EXPECT_TRUE(doc.format_paragraphs(at(block, 0), at(block, 0), [lv](ParaProps& p) { p.outline_level = lv; }));
+  };
+  level(0, 0);
+  level(3, 1);
+  const auto link = [&](std::uint32_t block, std::uint64_t a, std::uint64_t b, std::string target) {
+    EXPECT_TRUE(doc.format_range(at(block, a), at(block, b), [target](CharProps& c) { c.link = target; }));
+  };
+  link(2, 8, 20, "#INTRO");
+  link(4, 10, 14, "  https://example.org/site  ");
+  EXPECT_TRUE(doc.insert_object(at(0, 0), InlineObject{InlineObject::BookmarkStart{"intro"}}, CharProps{}));
+  return doc;
+}
+
+// A w x h colour JPEG of a gradient.
+std::vector<std::uint8_t> jpeg_picture(int w, int h) {
+  jpeg_compress_struct c{};
+  jpeg_error_mgr err{};
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* buf = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buf, &size);
+  c.image_width = JDIMENSION(w), c.image_height = JDIMENSION(h), c.input_components = 3, c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<unsigned char> row(std::size_t(w) * 3);
+  while (c.next_scanline < c.image_height) {
+    for (int x = 0; x < w; ++x)
+      row[3 * x] = std::uint8_t(x * 4), row[3 * x + 1] = std::uint8_t(c.next_scanline * 4), row[3 * x + 2] = 90;
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> out(buf, buf + size);
+  std::free(buf);
+  return out;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A JPEG goes into the file as it is stored; a tiled page picture repeats
+// it at 0.75 points a pixel; a picture that does not decode is a grey box.
+TEST(PdfExport, PicturesJpegTilesAndPlaceholder) {
+  Document doc = Document::from_plain_text("x");
+  const std::vector<std::uint8_t> jpeg = jpeg_picture(64, 64);
+  doc.media["media/tile.jpg"] = std::make_shared<const std::vector<std::uint8_t>>(jpeg);
+  doc.settings.page_picture = PagePicture{"media/tile.jpg", "TiLe", ""};
+  layout::LayoutCache cache;
+  const auto laid_out = layout::layout_document(doc, cache, {});
+  ASSERT_EQ(laid_out.pages.size(), 1u);
+  PdfExportOptions options;
+  options.compress = false;
+  auto pdf = export_laid_out_pdf(doc, laid_out, options);
+  ASSERT_TRUE(pdf);
+  EXPECT_EQ(count(*pdf, "/Filter /DCTDecode"), 1u);
+  EXPECT_NE(pdf->find(std::string(reinterpret_cast<const char*>(jpeg.data()), jpeg.size())), std::string::npos);
+  const float w = laid_out.pages[0].width, h = laid_out.pages[0].height;
+  const std::size_t tiles = std::size_t(std::ceil(w / 48) * std::ceil(h / 48));
+  EXPECT_EQ(count(*pdf, " Do\n"), tiles);
+  // Stretched over the page when not tiled.
+  doc.settings.page_picture->fill_type = "stretch";
+  pdf = export_laid_out_pdf(doc, laid_out, options);
+  EXPECT_EQ(count(*pdf, " Do\n"), 1u);
+  // Bytes that are no picture: the grey placeholder over the page.
+  doc.media["media/tile.jpg"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>(100, 7));
+  pdf = export_laid_out_pdf(doc, laid_out, options);
+  EXPECT_EQ(count(*pdf, " Do\n"), 0u);
+  EXPECT_NE(pdf->find("0.816 0.816 0.816 rg\n0 0 "), std::string::npos);
+}
+
+// Paragraph borders in each line style: the dash patterns scale with the
+// width, a double line is two thinner strokes.
+TEST(PdfExport, BorderLineStyles) {
+  struct Case {
+    BorderStyle style;
+    const char* expect;
+  } cases[] = {
+      {BorderStyle::Dotted, "w 0 J 0 j [2 4] 0 d"},
+      {BorderStyle::Dashed, "w 0 J 0 j [8 4] 0 d"},
+      {BorderStyle::Wave, "w 1 J 0 j\n"},
+  };
+  for (const Case& c : cases) {
+    Document doc = Document::from_plain_text("Bordered");
+    ASSERT_TRUE(doc.format_paragraphs(at(0, 0), at(0, 0), [&](ParaProps& p) {
+      p.borders.emplace().bottom = Border{c.style, 2, Rgb{0, 0, 0}, 0};
+    }));
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    EXPECT_NE(pdf->find(c.expect), std::string::npos) << int(c.style);
+  }
+}
+
+class PdfReaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"qpdf", "pdftotext", "pdffonts", "pdfinfo"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
+  }
+  // The PDF written to a file that qpdf finds clean.
+  std::string checked(const std::string& name, const PdfResult& pdf) {
+    EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().display());
+    if (!pdf) return {};
+    const std::string path = write_temp(name, *pdf);
+    const auto [status, out] = run("qpdf --check " + path);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+    return path;
+  }
+};
+
+TEST_F(PdfReaders, FixtureHasTextEmbeddedSubsetsAndPages) {
+  const Document doc = fixture("writer-features.docx");
+  PdfExportOptions options;
+  const std::string path = checked("writer-features.pdf", export_document_pdf(doc, options));
+  const std::string text = run("pdftotext -layout " + path + " -").second;
+  for (const char* line : {"Header of the first pages", "Chapter one", "Plain body text with a footnote",
+                           "Bullet one", "Wide cell", "Footnote body."})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  // Reading order: the header before the heading before the body.
+  EXPECT_LT(text.find("Header of the first pages"), text.find("Chapter one"));
+  EXPECT_LT(text.find("Chapter one"), text.find("Plain body text"));
+  const std::string fonts = run("pdffonts " + path).second;
+  std::istringstream lines(fonts);
+  int faces = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("CID TrueType") == std::string::npos) continue;
+    ++faces;
+    EXPECT_NE(line.find('+'), std::string::npos) << line;  // a subset name
+    EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;  // embedded, subset, ToUnicode
+  }
+  EXPECT_GE(faces, 2) << fonts;
+  const std::string info = run("pdfinfo " + path).second;
+  EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+  EXPECT_NE(info.find("595.3 x 841.9 pts (A4)"), std::string::npos) << info;
+  EXPECT_NE(info.find("Tagged:          no"), std::string::npos) << info;
+  EXPECT_EQ(run("pdfinfo -struct " + path).second.find("/P"), std::string::npos);
+}
+
+TEST_F(PdfReaders, PictureBecomesAnImage) {
+  const Document doc = fixture("writer-features.docx");
+  const std::string path = checked("picture.pdf", export_document_pdf(doc, {}));
+  const std::string images = run("pdfimages -list " + path).second;
+  EXPECT_NE(images.find("image"), std::string::npos) << images;
+  // Tagged, the picture is a figure inside a Div.
+  PdfExportOptions options;
+  options.tagged = true;
+  const std::string tagged = checked("picture-tagged.pdf", export_document_pdf(doc, options));
+  const std::string structure = run("pdfinfo -struct " + tagged).second;
+  EXPECT_NE(structure.find("  Div\n    Figure"), std::string::npos) << structure;
+  EXPECT_EQ(structure.find("Warning"), std::string::npos) << structure;
+}
+
+TEST_F(PdfReaders, LinksOutlineAndStructureTree) {
+  const Document doc = linked_document();
+  PdfExportOptions options;
+  options.tagged = true;
+  const std::string path = checked("linked.pdf", export_document_pdf(doc, options));
+  const std::string urls = run("pdfinfo -url " + path).second;
+  EXPECT_NE(urls.find("https://example.org/site\n"), std::string::npos) << urls;
+  // Two link annotations; the bookmark's jumps inside the file.
+  const std::string bytes = slurp(path);
+  std::size_t links = 0;
+  for (std::size_t at = bytes.find("/Subtype /Link"); at != std::string::npos; at = bytes.find("/Subtype /Link", at + 1))
+    ++links;
+  EXPECT_EQ(links, 2u);
+  EXPECT_NE(bytes.find("/Dest ["), std::string::npos);
+  const std::string outline = run("qpdf --json --json-key=outlines " + path).second;
+  const std::size_t intro = outline.find("\"title\": \"Introduction\"");
+  const std::size_t details = outline.find("\"title\": \"Details\"");
+  ASSERT_NE(intro, std::string::npos) << outline;
+  ASSERT_NE(details, std::string::npos) << outline;
+  // Details (level 1) is a child of Introduction: it comes first in the
+  // JSON, inside the parent's kids.
+  EXPECT_LT(details, intro);
+  const std::string tree = run("pdfinfo -struct-text " + path).second;
+  EXPECT_NE(tree.find("H1"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("H2"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("\"The body of the document.\""), std::string::npos) << tree;
+  const std::string info = run("pdfinfo " + path).second;
+  EXPECT_NE(info.find("Tagged:          yes"), std::string::npos) << info;
+  const std::string structure = run("pdfinfo -struct " + path).second;
+  EXPECT_EQ(structure.find("Warning"), std::string::npos) << structure;
+  EXPECT_EQ(structure.find("Document\n  H1 \"Introduction\" (block)\n  P (block)\n  P (block)\n  H2 "
+                           "\"Details\" (block)\n  P (block)"),
+            0u)
+      << structure;
+}
+
+// A paragraph over two pages is one element whose text comes from both;
+// an empty paragraph makes none.
+TEST_F(PdfReaders, SplitParagraphIsOneElement) {
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += "word" + std::to_string(i) + " ";
+  Document doc = Document::from_plain_text("\n" + text);
+  PdfExportOptions options;
+  options.tagged = true;
+  const std::string path = checked("split.pdf", export_document_pdf(doc, options));
+  ASSERT_NE(run("pdfinfo " + path).second.find("Pages:           2"), std::string::npos);
+  const std::string structure = run("pdfinfo -struct-text " + path).second;
+  EXPECT_EQ(count(structure, "P (block)"), 1u) << structure;
+  EXPECT_NE(structure.find("word0 "), std::string::npos);
+  EXPECT_NE(structure.find("word599"), std::string::npos);
+}
+
+TEST_F(PdfReaders, WatermarkTextIsOnEveryPage) {
+  Document doc = Document::from_plain_text("Body");
+  // Horizontal: poppler cuts diagonal text into pieces.
+  doc.settings.watermark = Watermark{"BOZZA", "DejaVu Sans", {200, 0, 0}, false, true};
+  PdfExportOptions options;
+  options.pages = std::vector<std::uint64_t>{0, 0};
+  options.tagged = true;
+  const std::string path = checked("watermark.pdf", export_document_pdf(doc, options));
+  const std::string text = run("pdftotext " + path + " -").second;
+  std::size_t count = 0;
+  for (std::size_t at = text.find("BOZZA"); at != std::string::npos; at = text.find("BOZZA", at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << text;
+  EXPECT_NE(run("pdfinfo " + path).second.find("Pages:           2"), std::string::npos);
+  // The watermark is an artifact, never part of the structure tree.
+  EXPECT_EQ(run("pdfinfo -struct-text " + path).second.find("BOZZA"), std::string::npos);
+}
+
+// A diagonal watermark rises along the page's diagonal, half transparent.
+TEST(PdfExport, DiagonalWatermarkFollowsThePageDiagonal) {
+  Document doc = Document::from_plain_text("Body");
+  doc.settings.watermark = Watermark{"DRAFT", "DejaVu Sans", {192, 192, 192}, true, true};
+  layout::LayoutCache cache;
+  const auto laid_out = layout::layout_document(doc, cache, {});
+  ASSERT_FALSE(laid_out.pages.empty());
+  const double w = laid_out.pages[0].width, h = std::min(laid_out.pages[0].height, 2000.0f);
+  const double theta = -std::atan(h / w);
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_laid_out_pdf(doc, laid_out, options);
+  ASSERT_TRUE(pdf);
+  char turn[80];
+  std::snprintf(turn, sizeof turn, "q %.3g %.3g %.3g %.3g ", std::cos(theta), std::sin(theta), -std::sin(theta),
+                std::cos(theta));
+  EXPECT_NE(pdf->find(turn), std::string::npos) << turn;
+  EXPECT_NE(pdf->find("/ca 0.502"), std::string::npos);
+  doc.settings.watermark->text = "   ";
+  EXPECT_EQ(export_laid_out_pdf(doc, laid_out, options)->find("/ca "), std::string::npos);
+}
+
+TEST_F(PdfReaders, MetadataFromOptionsAndCoreProperties) {
+  Document doc = Document::from_plain_text("Body");
+  doc.core.title = "Own title";
+  doc.core.creator = "Ada & Bob <b>";
+  doc.core.keywords = "alpha; beta,,gamma ;";
+  doc.core.created = "2024-05-17T10:30:00Z";
+  PdfExportOptions options;
+  options.title = "   ";  // only spaces: no title, not the document's own
+  const std::string path = checked("meta.pdf", export_document_pdf(doc, options));
+  const std::string info = run("pdfinfo " + path).second;
+  EXPECT_EQ(info.find("Title:"), std::string::npos) << info;
+  EXPECT_NE(info.find("Author:          Ada & Bob <b>"), std::string::npos) << info;
+  EXPECT_NE(info.find("Keywords:        alpha, beta, gamma"), std::string::npos) << info;
+  EXPECT_NE(info.find("CreationDate:    Fri May 17 10:30:00 2024 UTC"), std::string::npos) << info;
+  EXPECT_NE(info.find("Creator:         Pennavelo"), std::string::npos) << info;
+  // The XMP packet says the same, escaped for XML.
+  const std::string xmp = run("pdfinfo -meta " + path).second;
+  EXPECT_NE(xmp.find("<dc:creator><rdf:Seq><rdf:li>Ada &amp; Bob &lt;b&gt;</rdf:li>"), std::string::npos) << xmp;
+  EXPECT_NE(xmp.find("<xmp:CreateDate>2024-05-17T10:30:00+00:00</xmp:CreateDate>"), std::string::npos) << xmp;
+  EXPECT_NE(xmp.find("<pdf:Keywords>alpha, beta, gamma</pdf:Keywords>"), std::string::npos) << xmp;
+  EXPECT_EQ(xmp.find("<dc:title>"), std::string::npos) << xmp;
+}
+
+// The creation date: the document's own when it reads as a date, else now.
+TEST(PdfExport, CreationDates) {
+  struct Case {
+    const char* created;
+    const char* date;  // empty: the current time
+  } cases[] = {
+      {"2024-05-17T10:30:00Z", "D:20240517103000+00'00'"},
+      {"2024-05-17", "D:20240517000000+00'00'"},
+      {"2024-05-17T7", "D:20240517000000+00'00'"},
+      {"2024-05-17T+7:-5:99", "D:20240517070059+00'00'"},
+      {"2024-13-01", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Document doc = Document::from_plain_text("x");
+    doc.core.created = c.created;
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    const std::size_t at = pdf->find("/CreationDate (");
+    ASSERT_NE(at, std::string::npos);
+    const std::string date = pdf->substr(at + 15, 23);
+    if (*c.date) {
+      EXPECT_EQ(date, c.date) << c.created;
+    } else {
+      const std::time_t now = std::time(nullptr);
+      std::tm tm{};
+      gmtime_r(&now, &tm);
+      char year[8];
+      std::snprintf(year, sizeof year, "D:%04d", tm.tm_year + 1900);
+      EXPECT_EQ(date.substr(0, 6), year) << c.created;
+    }
+  }
+}
+
+TEST(PdfExport, PageSelection) {
+  const Document doc = fixture("writer-features.docx");
+  layout::LayoutCache cache;
+  const auto laid_out = layout::layout_document(doc, cache, {});
+  ASSERT_EQ(laid_out.pages.size(), 3u);
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  struct Case {
+    std::optional<std::vector<std::uint64_t>> pages;
+    std::optional<std::string> error;
+  } cases[] = {
+      {std::nullopt, std::nullopt},
+      {std::vector<std::uint64_t>{0, 0}, std::nullopt},
+      {std::vector<std::uint64_t>{5}, "page 6 does not exist"},
+      {std::vector<std::uint64_t>{0, 7, 9}, "page 8 does not exist"},
+      {std::vector<std::uint64_t>{}, "the document has no pages to export"},
+      {std::vector<std::uint64_t>{kMax}, "page 18446744073709551615 does not exist"},
+  };
+  for (const Case& c : cases) {
+    PdfExportOptions options;
+    options.pages = c.pages;
+    const auto pdf = export_laid_out_pdf(doc, laid_out, options);
+    if (c.error) {
+      ASSERT_FALSE(pdf);
+      EXPECT_EQ(pdf.error().display(), *c.error);
+    } else {
+      ASSERT_TRUE(pdf) << pdf.error().display();
+      const std::size_t expected = c.pages ? c.pages->size() : 3;
+      EXPECT_NE(pdf->find("/Count " + std::to_string(expected) + " >>"), std::string::npos);
+    }
+  }
+  layout::DocumentLayout empty;
+  EXPECT_EQ(export_laid_out_pdf(doc, empty, {}).error().display(), "the document has no pages to export");
+  EXPECT_EQ((PdfExportError{PdfExportError::Kind::Writer, 0, "x"}).display(), "PDF writing failed: x");
+}
+
+TEST(PdfExport, PageGeometry) {
+  layout::LayoutPage page;
+  page.width = 200, page.height = 400, page.markup_width = 50;
+  PageGeometry g = page_geometry(page, std::nullopt);
+  EXPECT_FLOAT_EQ(g.width, 150);
+  EXPECT_FLOAT_EQ(g.scale, 0.75f);
+  EXPECT_FLOAT_EQ(g.y_offset, 0.125f * 400);
+  // A landscape page on portrait paper: the paper is turned.
+  page = {};
+  page.width = 842, page.height = 595;
+  g = page_geometry(page, std::pair{612.0f, 792.0f});
+  EXPECT_FLOAT_EQ(g.width, 792);
+  EXPECT_FLOAT_EQ(g.height, 612);
+  EXPECT_NEAR(g.scale, 792.0f / 842, 1e-6);
+  EXPECT_NEAR(g.y_offset, (612 - 595 * 792.0f / 842) / 2, 1e-3);
+  // Sides are clamped when the page is written.
+  Document doc = Document::from_plain_text("x");
+  layout::DocumentLayout laid_out;
+  laid_out.pages.resize(1);
+  laid_out.pages[0].width = 10'000, laid_out.pages[0].height = 20'000;
+  const auto pdf = export_laid_out_pdf(doc, laid_out, {});
+  ASSERT_TRUE(pdf);
+  EXPECT_NE(pdf->find("/MediaBox [0 0 10000 14400]"), std::string::npos);
+  laid_out.pages[0].width = std::numeric_limits<float>::quiet_NaN(), laid_out.pages[0].height = 1;
+  EXPECT_NE(export_laid_out_pdf(doc, laid_out, {})->find("/MediaBox [0 0 612 3]"), std::string::npos);
+}
+
+TEST(PdfExport, UncompressedStreamsWhenAsked) {
+  const Document doc = Document::from_plain_text("Plain words");
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_document_pdf(doc, options);
+  ASSERT_TRUE(pdf);
+  EXPECT_EQ(pdf->find("/FlateDecode"), std::string::npos);
+  EXPECT_NE(pdf->find(" Tf\n"), std::string::npos);
+  options.compress = true;
+  EXPECT_NE(export_document_pdf(doc, options)->find("/FlateDecode"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavix::word::pdf
