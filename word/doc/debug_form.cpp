@@ -62,7 +62,7 @@ void put(Fmt& f, const SharedBlock& v);
   X(TableProps) X(RowProps) X(PartialMargins) X(CellProps) X(Cell) X(Row) X(Table)               \
   X(ControlWrap) X(ListItem) X(ControlKind) X(ContentControl) X(MRun) X(MNode) X(Math)           \
   X(GradStop) X(Shadow) X(Glow) X(TextFill) X(TextOutline) X(Reflection) X(TextEffects)          \
-  X(DashStop) X(LineDash) X(TextWarp) X(Block) X(Paragraph)
+  X(DashStop) X(LineDash) X(TextWarp) X(Block) X(Run) X(RunList) X(Paragraph)
 #define TAVIX_ENUMS(X)                                                                           \
   X(Underline) X(VertAlign) X(Highlight) X(BorderStyle) X(CombineBrackets) X(Align) X(TabAlign)  \
   X(TabLeader) X(SectionStart) X(PageVAlign) X(TextDirection) X(NotePos) X(NoteRestart)          \
@@ -574,10 +574,15 @@ void put(Fmt& f, const Table& v) {
       .field("controls", v.controls).finish();
 }
 
-// The blocks of a cell: a paragraph by its text and formatting, a nested
-// table whole.
+// The blocks of a cell: a paragraph by its text, runs and formatting (its
+// inline objects have no form here), a nested table whole.
+void put(Fmt& f, const Run& v) { Record(f, "Run").field("len", v.len).field("props", v.props).finish(); }
+
+void put(Fmt& f, const RunList& v) { list(f, v.begin(), v.end()); }
+
 void put(Fmt& f, const Paragraph& v) {
-  Record(f, "Paragraph").field("text", v.text).field("props", v.props).field("mark", v.mark).finish();
+  Record(f, "Paragraph").field("text", v.text).field("runs", v.runs).field("props", v.props)
+      .field("mark", v.mark).finish();
 }
 
 void put(Fmt& f, const Block& v) {

@@ -211,6 +211,9 @@ TEST(DebugForm, PrettyFormIndentsEveryLevel) {
   std::ostringstream os;
   EXPECT_TRUE(write_debug_form(os, NumRef{1, 2}));
   EXPECT_EQ(os.str(), "NumRef { num: 1, level: 2 }");
+  std::ostringstream failed;
+  failed.setstate(std::ios::badbit);
+  EXPECT_FALSE(write_debug_form(failed, NumRef{}));  // the sink's failure is reported
 }
 
 // Counts the fields at the first level of a pretty form (closing brackets
@@ -253,7 +256,16 @@ TEST(DebugForm, EveryFieldOfTheLargeRecordsIsListed) {
     EXPECT_EQ(top_fields(c.pretty), c.fields) << c.record;
   }
   // A cell's paragraph shows its text and formatting.
-  EXPECT_NE(debug_form(t).find("blocks: [Para(Paragraph { text: \"\", props: ParaProps {"), std::string::npos);
+  const std::string cell = debug_form(t);
+  EXPECT_NE(cell.find("blocks: [Para(Paragraph { text: \"\", runs: [], props: ParaProps {"), std::string::npos)
+      << cell;
+  Paragraph p = Paragraph::from_text("ab", CharProps{});
+  p.format_range(1, 2, [](CharProps& c) { c.italic = true; }).value();
+  const std::string para = debug_form(*Block::shared(std::move(p)));
+  EXPECT_EQ(para.rfind("Para(Paragraph { text: \"ab\", runs: [Run { len: 1, props: CharProps { style: None,", 0), 0u)
+      << para;
+  EXPECT_NE(para.find("}, Run { len: 1, props: CharProps {"), std::string::npos) << para;
+  EXPECT_NE(para.find("italic: Some(true)"), std::string::npos) << para;
 }
 
 TEST(DebugForm, GradientStopListsCompareAsNumbers) {
