@@ -87,18 +87,26 @@ bool has_lowercase(std::string_view word) {
   return false;
 }
 
-// Hyphenation points in the visible text: soft hyphens, then words offered
-// to the context's hyphenator.
+// The proofing language at a text offset: that of the span holding it.
+proof::ProofLanguage language_at(const std::vector<LanguageSpan>& spans, std::uint64_t offset) {
+  auto it = std::upper_bound(spans.begin(), spans.end(), offset,
+                             [](std::uint64_t o, const LanguageSpan& s) { return o < s.end; });
+  return it != spans.end() && it->start <= offset ? it->language : proof::ProofLanguage::None;
+}
+
+// Hyphenation points in the visible text: soft hyphens, then the words
+// offered to the context's hyphenator or to the proofing library's.
 std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const ParaLayoutContext& ctx,
                                                const Settings& settings, const ResolvedPara& rp,
-                                               const std::vector<std::pair<std::uint64_t, std::string>>& languages) {
+                                               const std::vector<LanguageSpan>& languages) {
   auto out = soft_hyphen_break_offsets(vis.text, 0);
-  if (!settings.auto_hyphenation || rp.suppress_hyphens || !ctx.hyphenate) return out;
+  if (!settings.auto_hyphenation || rp.suppress_hyphens || proof::looks_vietnamese(vis.text)) return out;
   const std::string_view t = vis.text;
   auto word_char = [](char32_t c) {
     return (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || c == 0x27 || c == 0x2019 ||
            (c > 0xA9 && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
   };
+  static const proof::HyphenationSettings options{5, 2, 2, true};
   std::size_t i = 0;
   while (i < t.size()) {
     auto d = detail::decode(t, i);
@@ -111,24 +119,25 @@ std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const Para
     bool rtl = false;
     while (i < t.size()) {
       auto e = detail::decode(t, i);
-      if (!word_char(e.c)) break;
+      // A right single quotation mark also starts the next word.
+      if (!word_char(e.c) || (e.c == 0x2019 && i > start)) break;
       rtl = rtl || fonts::is_strong_rtl(std::uint32_t(e.c));
       i += e.len;
       char_ends.push_back(i);
     }
     const std::string_view word = t.substr(start, i - start);
-    if (char_ends.size() < 5 || rtl || (!settings.hyphenate_caps && !has_lowercase(word))) continue;
-    std::string language;
-    if (auto text_start = vis.identity ? std::optional<std::uint64_t>(start)
-                                       : (start == 0 ? std::optional<std::uint64_t>(0) : vis.to_text(start))) {
-      for (const auto& [end, lang] : languages)
-        if (*text_start < end) {
-          language = lang;
-          break;
-        }
+    if (char_ends.size() < 5 || rtl || proof::is_vietnamese_word(word) ||
+        (!settings.hyphenate_caps && !has_lowercase(word)))
+      continue;
+    auto language = proof::ProofLanguage::None;
+    if (auto text_start = vis.to_text(start)) language = language_at(languages, *text_start);
+    if (ctx.hyphenate) {
+      for (auto p : ctx.hyphenate(word, language))
+        if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
+    } else {
+      for (auto p : proof::hyphenate_text(word, options, language))
+        if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
     }
-    for (auto p : ctx.hyphenate(word, language))
-      if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
   }
   return out;
 }
@@ -209,7 +218,8 @@ std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Pa
   const auto style = para_style(paragraph);
   for (const auto& run : paragraph.runs) {
     const ResolvedChar rc = doc.styles->resolved_char_props(style, nullptr, *run.props);
-    out.push_back({at, at + run.len, rc.lang, rc.hidden || rc.no_proof || rc.link.has_value()});
+    out.push_back({at, at + run.len, rc.lang ? proof::language_from_tag(*rc.lang) : proof::ProofLanguage::None,
+                   rc.hidden || rc.no_proof || rc.link.has_value()});
     at += run.len;
   }
   return out;
@@ -260,7 +270,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   const std::uint32_t mark_style = detail::intern_run_font(state, mark_rc, nullptr, false);
 
   // Clusters, run by run.
-  std::vector<std::pair<std::uint64_t, std::string>> languages;  // (run end, language)
+  std::vector<LanguageSpan> languages;  // one per run
   std::size_t object_counter = 0;
   std::uint64_t s = 0;
   std::vector<std::pair<const CharProps*, SharedChar>> resolved;
@@ -277,7 +287,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
       rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *run.props));
       resolved.push_back({key, rc});
     }
-    languages.push_back({s, rc->lang.value_or("")});
+    languages.push_back({run_start, s, rc->lang ? proof::language_from_tag(*rc->lang) : proof::ProofLanguage::None,
+                         rc->hidden || rc->no_proof || rc->link.has_value()});
     if (run_start + len > text.size() || !detail::is_char_boundary(text, run_start) ||
         !detail::is_char_boundary(text, run_start + len))
       continue;
@@ -471,6 +482,22 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         });
     if (!only_page_breaks) out.label = layout_label(state, *context.label, *paragraph.mark, sheet, style_name, rp,
                                                     mark_style);
+  }
+
+  // Spelling and grammar issues.
+  if (auto request = proofing_request(context.proofing)) {
+    bool numbered = false;
+    if (paragraph.props->numbering)
+      numbered = paragraph.props->numbering->num != 0;
+    else
+      numbered = rp.numbering && rp.numbering->num != 0;
+    for (const auto& issue : proof_paragraph(paragraph, languages, request->first, request->second, numbered)) {
+      const auto kind = std::uint8_t(issue.kind);
+      if (const auto& ex = context.exempt_range;
+          ex && (kind & 1) == 0 && issue.start < ex->second && ex->first < issue.end)
+        continue;
+      out.issues.push_back({issue.start, issue.end, kind});
+    }
   }
 
   // Hyphenation points.

@@ -468,7 +468,7 @@ TEST(Lines, ConsecutiveHyphenLimit) {
   doc.settings.hyphenation_zone = 0;
   auto ctx = width(60);
   ctx.document = &doc;
-  ctx.hyphenate = [](std::string_view word, std::string_view) {
+  ctx.hyphenate = [](std::string_view word, proof::ProofLanguage) {
     std::vector<std::uint32_t> at;
     for (std::uint32_t k = 2; k + 2 <= word.size(); k += 2) at.push_back(k);
     return at;
@@ -637,7 +637,7 @@ TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   auto ctx = width(100);
   ctx.document = &doc;
   std::vector<std::string> offered;
-  ctx.hyphenate = [&](std::string_view word, std::string_view) {
+  ctx.hyphenate = [&](std::string_view word, proof::ProofLanguage) {
     offered.emplace_back(word);
     return std::vector<std::uint32_t>{4, 8};
   };
@@ -649,6 +649,105 @@ TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   EXPECT_GT(L.lines[0].hyphen->adv, 0);
 }
 
+CharProps english() {
+  CharProps c = serif();
+  c.lang = "en-US";
+  return c;
+}
+
+TEST(Proofing, TextSpansAndSkippedRuns) {
+  // Three spaces: nothing is asked.
+  EXPECT_TRUE(proof_paragraph(Paragraph::from_text("   ", english()), {{0, 3, proof::ProofLanguage::English, false}},
+                              {}, true, false)
+                  .empty());
+  // A deleted word keeps its length as bytes 0x01; the misspelling after it
+  // keeps its offsets.
+  Paragraph p = Paragraph::from_text("the qwzzkx word xqvvbt", english());
+  ASSERT_TRUE(p.format_range(4, 10, [](CharProps& c) { c.del = 0; }));
+  EXPECT_EQ(proof_text(p), "the \x01\x01\x01\x01\x01\x01 word xqvvbt");
+  Document doc;
+  auto issues = proof_paragraph(p, paragraph_language_spans(doc, p), {}, false, false);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_EQ(issues[0].start, 16u);
+  EXPECT_EQ(issues[0].end, 22u);
+  // A picture between two words stands as three bytes 0x01.
+  Paragraph pic = Paragraph::from_text("one two", english());
+  InlineObject::Image img;
+  img.w = 10;
+  img.h = 10;
+  ASSERT_TRUE(pic.insert_object(4, InlineObject(img), english()));
+  EXPECT_EQ(proof_text(pic), "one \x01\x01\x01two");
+  // A misspelling inside a link run gives no issue.
+  Paragraph link = Paragraph::from_text("see xqvvbt", english());
+  ASSERT_TRUE(link.format_range(4, 10, [](CharProps& c) { c.link = "https://example.org"; }));
+  EXPECT_TRUE(proof_paragraph(link, paragraph_language_spans(doc, link), {}, false, false).empty());
+}
+
+TEST(Proofing, LengthLimit) {
+  std::string text = "xqvvbt";
+  text.resize(99'999, ' ');
+  for (auto [extra, expect] : {std::pair{std::string("."), true}, std::pair{std::string(".."), false}}) {
+    const auto p = Paragraph::from_text(text + extra, english());
+    SCOPED_TRACE(p.text.size());
+    Document doc;
+    EXPECT_EQ(!proof_paragraph(p, paragraph_language_spans(doc, p), {}, false, false).empty(), expect);
+  }
+}
+
+TEST(Proofing, IssuesOfALaidOutParagraph) {
+  Document doc;
+  const auto p = Paragraph::from_text("the xqvvbt word", english());
+  auto ctx = width(300);
+  ctx.document = &doc;
+  EXPECT_TRUE(layout_paragraph(p, ctx).issues.empty());  // no proofing asked
+  ctx.proofing = ProofingOptions{2, 0, 0, 0};
+  EXPECT_TRUE(layout_paragraph(p, ctx).issues.empty());
+  ctx.proofing = ProofingOptions{0, 0, 0, 0};
+  auto L = layout_paragraph(p, ctx);
+  ASSERT_EQ(L.issues.size(), 1u);
+  EXPECT_EQ(L.issues[0], (std::tuple<std::uint64_t, std::uint64_t, std::uint8_t>{4, 10, 0}));
+  // An exempt range drops the spelling issue (kind 0) on the word.
+  ctx.exempt_range = std::pair<std::uint64_t, std::uint64_t>{3, 6};
+  EXPECT_TRUE(layout_paragraph(p, ctx).issues.empty());
+  ctx.exempt_range = std::pair<std::uint64_t, std::uint64_t>{10, 15};
+  EXPECT_EQ(layout_paragraph(p, ctx).issues.size(), 1u);
+}
+
+TEST(Hyphenation, ProofingPatternsWithoutAHook) {
+  Document doc;
+  doc.settings.auto_hyphenation = true;
+  doc.settings.hyphenation_zone = 0;
+  auto ctx = width(70);
+  ctx.document = &doc;
+  const auto p = Paragraph::from_text("international representatives", english());
+  auto L = layout_paragraph(p, ctx);
+  EXPECT_FALSE(L.hyph_after.empty());
+  ASSERT_GE(L.lines.size(), 2u);
+  EXPECT_TRUE(L.lines[0].hyphen);
+  // Off in the settings: no hyphenation points.
+  doc.settings.auto_hyphenation = false;
+  EXPECT_TRUE(layout_paragraph(p, ctx).hyph_after.empty());
+  // Vietnamese text is not hyphenated.
+  doc.settings.auto_hyphenation = true;
+  const auto vi = Paragraph::from_text("Tiếng Việt được viết bằng chữ Quốc ngữ representatives", english());
+  EXPECT_TRUE(layout_paragraph(vi, ctx).hyph_after.empty());
+  // Words of capitals are offered only when capitals may be hyphenated;
+  // words under five characters never.
+  std::vector<std::string> offered;
+  ctx.hyphenate = [&](std::string_view word, proof::ProofLanguage language) {
+    offered.emplace_back(word);
+    EXPECT_EQ(language, proof::ProofLanguage::English);
+    return std::vector<std::uint32_t>{};
+  };
+  const auto caps = Paragraph::from_text("CAPITA word parola", english());
+  (void)layout_paragraph(caps, ctx);
+  EXPECT_EQ(offered, (std::vector<std::string>{"CAPITA", "parola"}));
+  offered.clear();
+  doc.settings.hyphenate_caps = false;
+  (void)layout_paragraph(caps, ctx);
+  EXPECT_EQ(offered, (std::vector<std::string>{"parola"}));
+}
+
 TEST(ProofingInputs, SpansAndNumbering) {
   Document doc;
   Paragraph p = para("cinquetre");
@@ -656,7 +755,7 @@ TEST(ProofingInputs, SpansAndNumbering) {
   ASSERT_TRUE(p.format_range(5, 9, [](CharProps& c) { c.link = "https://example.org"; }));
   auto spans = paragraph_language_spans(doc, p);
   ASSERT_EQ(spans.size(), 2u);
-  EXPECT_EQ(spans[0], (LanguageSpan{0, 5, "it-IT", false}));
+  EXPECT_EQ(spans[0], (LanguageSpan{0, 5, proof::ProofLanguage::Italian, false}));
   EXPECT_EQ(spans[1].start, 5u);
   EXPECT_EQ(spans[1].end, 9u);
   EXPECT_TRUE(spans[1].skip);
