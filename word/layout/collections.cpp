@@ -125,6 +125,18 @@ std::vector<std::uint64_t> continued_merge_columns(const ThinVec<Cell>& cells) {
   return out;
 }
 
+std::vector<float> collect_positive_widths(const std::vector<std::optional<float>>& widths, bool& stopped) {
+  std::vector<float> out;
+  for (const auto& w : widths) {
+    if (!w || !std::isfinite(*w) || !(*w > 0)) {
+      stopped = true;
+      break;
+    }
+    out.push_back(*w);
+  }
+  return out;
+}
+
 std::vector<float> column_surpluses(const std::vector<float>& widths,
                                     const std::vector<std::pair<float, float>>& bounds, std::uint64_t start,
                                     std::uint64_t end) {

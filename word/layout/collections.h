@@ -66,6 +66,9 @@ std::vector<Exclusion> carry_exclusions_across_cut(const std::vector<Exclusion>&
 
 // The grid columns at which cells continuing a vertical merge start.
 std::vector<std::uint64_t> continued_merge_columns(const ThinVec<Cell>& cells);
+// The widths in order while each is present, finite and above 0; at the
+// first that is not, `stopped` is set and the walk ends.
+std::vector<float> collect_positive_widths(const std::vector<std::optional<float>>& widths, bool& stopped);
 // w[i] - bounds[i].first for i in [start, end), where positive.
 std::vector<float> column_surpluses(const std::vector<float>& widths,
                                     const std::vector<std::pair<float, float>>& bounds, std::uint64_t start,

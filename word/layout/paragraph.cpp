@@ -190,8 +190,9 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
       label.glyphs.push_back({state.glyphs[g].gid, x + state.glyphs[g].dx, state.glyphs[g].dy});
     std::string shown;
     if (c.end <= text.size() && detail::is_char_boundary(text, c.start) && detail::is_char_boundary(text, c.end)) {
-      for (std::size_t i = c.start; i < c.end;) {
-        auto d = detail::decode(text, i);
+      const std::string mapped = symbol_font_text(rc->font, std::string_view(text).substr(c.start, c.end - c.start));
+      for (std::size_t i = 0; i < mapped.size();) {
+        auto d = detail::decode(mapped, i);
         push_display_char(*rc, d.c, shown);
         i += d.len;
       }
@@ -206,7 +207,7 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
   }
   label.width = x;
   label.style = clusters.empty() ? mark_style : clusters[order.back()].style;
-  label.text = text;
+  label.text = symbol_font_text(rc->font, text);
   return label;
 }
 

@@ -124,6 +124,18 @@ TEST(TableCollections, MergesSurplusesGlyphsAndStops) {
   cells[2].props.mut().span = 1;
   EXPECT_EQ(continued_merge_columns(cells), (std::vector<std::uint64_t>{1, 64}));
 
+  bool stopped = false;
+  EXPECT_TRUE(collect_positive_widths({}, stopped).empty());
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(collect_positive_widths({10.0f, 20.0f, std::nullopt, 30.0f}, stopped), (std::vector<float>{10, 20}));
+  EXPECT_TRUE(stopped);
+  stopped = false;
+  EXPECT_TRUE(collect_positive_widths({0.0f, 5.0f}, stopped).empty());
+  EXPECT_TRUE(stopped);
+  stopped = false;
+  EXPECT_TRUE(collect_positive_widths({NaN}, stopped).empty());
+  EXPECT_TRUE(stopped);
+
   EXPECT_EQ(column_surpluses({10, 5, 8}, {{7, 0}, {6, 0}, {8, 0}}, 0, 3), (std::vector<float>{3}));
 
   StyleRun s;

@@ -891,6 +891,15 @@ TEST(ListLabel, ShapedPlacedAndFallbackBullet) {
   ASSERT_TRUE(B.label);
   EXPECT_EQ(B.label->text, "\xE2\x97\x8B");  // U+25CB for level 1
 
+  // In a symbol font that maps it, the bullet stays and shows as U+2022.
+  in.props.font = "Symbol";
+  ctx.label = in;
+  auto S = layout_paragraph(p, ctx);
+  ASSERT_TRUE(S.label);
+  EXPECT_EQ(S.label->text, "\xE2\x80\xA2");
+  ASSERT_EQ(S.label->runs.size(), 1u);
+  EXPECT_EQ(S.label->runs[0].text, "\xE2\x80\xA2");
+
   // A paragraph holding only a page break gets no label.
   auto pb = para("\x0C");
   EXPECT_FALSE(layout_paragraph(pb, ctx).label);
