@@ -357,6 +357,32 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
     }
   }
 
+  // A Thai family that is not installed: one face found for the run's
+  // Latin and Thai characters.
+  const FontFace* thai_face = nullptr;
+  const bool other_cs_face = cs_face && primary.face && cs_face->id != primary.face->id;
+  if (primary.substituted && !other_cs_face && fonts::is_thai_font_name(rc.font)) {
+    std::vector<std::uint32_t> wanted;
+    bool lacking = false;
+    for (std::size_t i = 0; i < text.size();) {
+      auto d = decode(text, i);
+      i += d.len;
+      const char32_t c = d.c;
+      if (!((c >= 0x21 && c <= 0x24F) || (c >= 0xE00 && c <= 0xE7F)) || (c >= 0x7F && c <= 0x9F) || c == 0xA0 ||
+          c == 0xAD)
+        continue;
+      wanted.push_back(std::uint32_t(c));
+      lacking = lacking || !has_char(primary.face, c);
+    }
+    if (lacking) {
+      std::sort(wanted.begin(), wanted.end());
+      wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+      if (auto f = db->styled_fallback_for_cluster(wanted, primary.face ? primary.face->id : fonts::NO_EXCLUDED_FACE,
+                                                   rc.bold, rc.italic))
+        thai_face = &FontDb::pin_face(*f);
+    }
+  }
+
   // Choice per character, gathered into segments.
   struct Segment {
     std::size_t start = 0, end = 0;
@@ -387,6 +413,10 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
         cs = true;
       } else if (ea_face && (is_east_asian(c) || is_hangul(c)) && has_char(ea_face, c)) {
         face = ea_face;
+        decided = true;
+      }
+      if (!decided && thai_face && c >= 0x20 && c != 0xAD && !(c >= 0x7F && c <= 0x9F) && has_char(thai_face, d)) {
+        face = thai_face;
         decided = true;
       }
       if (!decided) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
 
 namespace tavix::word::layout {
@@ -628,6 +629,26 @@ TEST(Shaping, StyleRunsAndSpecialClusters) {
   ASSERT_EQ(C.clusters.size(), 1u);
   EXPECT_EQ(C.clusters[0].end, 2u);
   EXPECT_EQ(C.clusters[0].g1 - C.clusters[0].g0, 2u);
+}
+
+TEST(Shaping, MissingThaiFamilyFindsOneFaceForItsThai) {
+  CharProps props = serif();
+  props.font = "Angsana New";  // a Thai family this machine does not have
+  const auto p = Paragraph::from_text("Thai \xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5 text", props);
+  const auto L = layout_paragraph(p, width(400));
+  const FontFace* thai = nullptr;
+  for (const auto& c : L.clusters) {
+    if (c.kind != ClusterKind::Text) continue;
+    const FontFace* face = L.styles[c.style].face;
+    ASSERT_TRUE(face);
+    const char32_t first = c.start >= 5 && c.start < 23 ? 0x0E2A : U'T';
+    EXPECT_TRUE(face->has_glyph(first)) << face->family;
+    if (first == 0x0E2A) {
+      if (!thai) thai = face;
+      EXPECT_EQ(face, thai) << face->family;  // one face for the whole Thai word
+    }
+  }
+  EXPECT_TRUE(thai);
 }
 
 TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
