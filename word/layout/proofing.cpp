@@ -18,7 +18,10 @@ std::string proof_text(const Paragraph& paragraph) {
     const auto d = detail::decode(text, i);
     while (r < paragraph.runs.size() && run_start + paragraph.runs[r].len <= i) run_start += paragraph.runs[r++].len;
     const CharProps& props = r < paragraph.runs.size() ? *paragraph.runs[r].props : *paragraph.mark;
-    if (props.del || d.c == 0xFFFC)
+    // Deleted text, objects and bytes that are no UTF-8 are hidden from
+    // the proofing library, keeping every offset.
+    const bool undecodable = d.c == 0xFFFD && d.len == 1;
+    if (props.del || d.c == 0xFFFC || undecodable)
       out.append(d.len, '\x01');
     else
       out.append(text.substr(i, d.len));
@@ -43,6 +46,7 @@ std::vector<proof::ProofIssue> proof_paragraph(const Paragraph& paragraph, const
   for (const auto& s : spans) languages.push_back({s.start, s.end, s.language});
   auto issues = proof::check_paragraph(proof_text(paragraph), languages, options, grammar, numbered);
   std::erase_if(issues, [&](const proof::ProofIssue& issue) {
+    if (issue.start > issue.end || issue.end > text.size()) return true;
     for (const auto& s : spans)
       if (s.skip && issue.start < s.end && s.start < issue.end) return true;
     return false;

@@ -698,6 +698,17 @@ TEST(Proofing, TextSpansAndSkippedRuns) {
   img.h = 10;
   ASSERT_TRUE(pic.insert_object(4, InlineObject(img), english()));
   EXPECT_EQ(proof_text(pic), "one \x01\x01\x01two");
+  // Bytes that are no UTF-8 stay out of the proofing library's sight, and
+  // no issue lies outside the paragraph.
+  Paragraph junk = Paragraph::from_text("ok", english());
+  junk.text = std::string(28, ' ') + std::string(72, '\xC8') + " parolla \xFF\xFF";
+  junk.runs.clear();
+  CharProps italian = english();
+  italian.lang = "it-IT";
+  junk.runs.push_back(tavix::word::Run{junk.text.size(), Cow<CharProps>(italian)});
+  EXPECT_EQ(proof_text(junk), std::string(28, ' ') + std::string(72, '\x01') + " parolla \x01\x01");
+  for (const auto& issue : proof_paragraph(junk, paragraph_language_spans(doc, junk), {}, true, false))
+    EXPECT_LE(issue.end, junk.text.size());
   // A misspelling inside a link run gives no issue.
   Paragraph link = Paragraph::from_text("see xqvvbt", english());
   ASSERT_TRUE(link.format_range(4, 10, [](CharProps& c) { c.link = "https://example.org"; }));
