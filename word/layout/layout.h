@@ -261,6 +261,21 @@ struct ParaLayoutContext {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> exempt_range;
 };
 
+// The small text over the base text of a ruby object: its glyphs with x
+// from the start of the base's cluster.
+struct RubyLayout {
+  struct RubyGlyph {
+    std::uint32_t style = 0, gid = 0;
+    float x = 0, dy = 0;
+    friend bool operator==(const RubyGlyph&, const RubyGlyph&) = default;
+  };
+  std::uint64_t cluster = 0;  // the base's cluster
+  std::vector<RubyGlyph> glyphs;
+  std::string text;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // per glyph: its cluster's bytes of `text`
+  float raise = 0;  // of the ruby baseline above the base's ascent
+};
+
 struct ParaLayout {
   ResolvedPara rp;
   std::vector<StyleRun> styles;
@@ -291,6 +306,7 @@ struct ParaLayout {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out;
   std::vector<AtomicText> shown;
   std::vector<std::pair<std::uint64_t, float>> auto_space;
+  std::vector<RubyLayout> rubies;
 };
 using SharedParaLayout = std::shared_ptr<const ParaLayout>;
 

@@ -142,6 +142,82 @@ std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const Para
   return out;
 }
 
+std::string_view trim_white(std::string_view s) {
+  auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  while (!s.empty() && white(s.front())) s.remove_prefix(1);
+  while (!s.empty() && white(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A ruby object: its base shaped as one piece, and the ruby text set over
+// it by the ruby's alignment; the wider of the two sets the cluster's width.
+void layout_ruby(ShapingState& state, ParaLayout& out, const InlineObject::Ruby& ruby, const CharProps& run_props,
+                 const SharedChar& rc, const StyleSheet& sheet, const std::optional<std::string>& style_name,
+                 std::uint64_t start, std::uint64_t end) {
+  const float s = rc->size;
+  const CharProps merged = ruby.props ? CharProps::merged(run_props, *ruby.props) : run_props;
+  auto props = std::make_shared<ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, merged));
+  props->size = props->size_cs = std::isfinite(ruby.size) ? std::clamp(ruby.size, 1.0f, 1584.0f) : 0.5f * s;
+  props->position = 0;
+  props->vert_align = VertAlign::Baseline;
+  const float raise = std::isfinite(ruby.raise) ? std::clamp(ruby.raise, 0.0f, 1584.0f) : s;
+  const std::size_t before = state.clusters.size();
+  detail::shape_atomic_text(state, ruby.base, start, end, rc);
+  if (state.clusters.size() == before) return;
+  const std::size_t base = state.clusters.size() - 1;
+  const std::size_t clusters = state.clusters.size(), glyphs = state.glyphs.size();
+  detail::shape_run_fonts(state, ruby.ruby, 0, props, LevelSource::None);
+  std::vector<Cluster> shaped(state.clusters.begin() + std::ptrdiff_t(clusters), state.clusters.end());
+  std::vector<Glyph> ruby_glyphs(state.glyphs.begin() + std::ptrdiff_t(glyphs), state.glyphs.end());
+  state.clusters.resize(clusters);
+  state.glyphs.resize(glyphs);
+  const float B = state.clusters[base].adv;
+  float R = 0;
+  for (const auto& c : shaped) R += c.adv;
+  const std::size_t n = shaped.size();
+  const float box = std::max(B, R), g = box - R;
+  float x = g / 2, gap = 0;
+  switch (ruby.align) {
+    case RubyAlign::DistributeLetter:
+      if (n > 1) {
+        gap = g / float(n - 1);
+        x = 0;
+      }
+      break;
+    case RubyAlign::DistributeSpace:
+      gap = g / float(std::max<std::size_t>(n, 1));
+      x = gap / 2;
+      break;
+    case RubyAlign::Left: x = 0; break;
+    case RubyAlign::Right:
+    case RubyAlign::RightVertical: x = g; break;
+    default: break;
+  }
+  RubyLayout layout;
+  layout.cluster = base;
+  layout.text = ruby.ruby;
+  layout.raise = raise;
+  float ascent = 0;
+  for (const auto& c : shaped) {
+    for (auto k = c.g0; k < c.g1; ++k)
+      if (k >= glyphs && k - glyphs < ruby_glyphs.size()) {
+        const Glyph& gl = ruby_glyphs[k - glyphs];
+        layout.glyphs.push_back({c.style, gl.gid, x + gl.dx, gl.dy});
+        layout.ranges.push_back({c.start, c.end});
+      }
+    if (c.style < state.styles.size()) ascent = std::max(ascent, state.styles[c.style].ascent);
+    x += c.adv + gap;
+  }
+  Cluster& b = state.clusters[base];
+  const float shift = ruby.align == RubyAlign::Left ? 0.0f
+                      : ruby.align == RubyAlign::Right || ruby.align == RubyAlign::RightVertical ? box - B
+                                                                                                 : (box - B) / 2;
+  for (auto k = b.g0; k < b.g1 && k < state.glyphs.size(); ++k) state.glyphs[k].dx += shift;
+  b.adv = box;
+  b.obj_h = ascent + raise;
+  out.rubies.push_back(std::move(layout));
+}
+
 const char32_t STANDARD_BULLETS[3] = {0x2022, 0x25CB, 0x25AA};
 
 Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& mark, const StyleSheet& sheet,
@@ -446,8 +522,20 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
             detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
           }
         } else if (auto* field = obj->as<InlineObject::Field>()) {
-          const std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
-          detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
+          if (context.show_field_codes != field->code) {
+            auto code = rc;
+            if (!rc->highlight && !rc->shading) {
+              auto shaded = std::make_shared<ResolvedChar>(*rc);
+              shaded->shading = Rgb{217, 217, 217};
+              code = shaded;
+            }
+            detail::shape_atomic_text(state, "{ " + std::string(trim_white(field->instr)) + " }", run_start + i,
+                                      run_start + i + n, code);
+          } else {
+            detail::shape_atomic_text(state, field->result, run_start + i, run_start + i + n, rc);
+          }
+        } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {
+          layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, run_start + i, run_start + i + n);
         } else {
           special(i, n, ClusterKind::Marker);
         }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "word/fonts/fontdb.h"
@@ -649,6 +650,79 @@ TEST(Shaping, MissingThaiFamilyFindsOneFaceForItsThai) {
     }
   }
   EXPECT_TRUE(thai);
+}
+
+TEST(InlineObjects, FieldCodesAndRubies) {
+  // A field that shows its code unless the view shows codes.
+  InlineObject::Field f;
+  f.instr = " PAGE ";
+  f.result = "7";
+  f.code = true;
+  Paragraph p = para("ab");
+  ASSERT_TRUE(p.insert_object(1, InlineObject(f), serif()));
+  auto shown = [&](bool codes) {
+    auto ctx = width(300);
+    ctx.show_field_codes = codes;
+    const auto L = layout_paragraph(p, ctx);
+    return L.shown.empty() ? std::string() : L.shown[0].text;
+  };
+  EXPECT_EQ(shown(false), "{ PAGE }");
+  EXPECT_EQ(shown(true), "7");
+  {
+    auto ctx = width(300);
+    const auto L = layout_paragraph(p, ctx);
+    const Cluster& c = L.clusters[1];
+    ASSERT_TRUE(L.styles[c.style].rc->shading);
+    EXPECT_EQ(*L.styles[c.style].rc->shading, (Rgb{217, 217, 217}));
+  }
+
+  // Rubies: a wide ruby widens its base and centres it; a wide base spreads
+  // distributed ruby letters; a ruby without a finite size is half the size.
+  struct Case {
+    std::string base, text;
+    RubyAlign align;
+  } cases[] = {{"a", "wwww", RubyAlign::Center}, {"wwwwwwwwww", "abcd", RubyAlign::DistributeLetter}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    InlineObject::Ruby r;
+    r.base = c.base;
+    r.ruby = c.text;
+    r.size = 6;
+    r.raise = 2;
+    r.align = c.align;
+    Paragraph rp = para("x");
+    ASSERT_TRUE(rp.insert_object(1, InlineObject(r), serif()));
+    const auto L = layout_paragraph(rp, width(300));
+    ASSERT_EQ(L.rubies.size(), 1u);
+    const RubyLayout& R = L.rubies[0];
+    const Cluster& base = L.clusters[R.cluster];
+    EXPECT_EQ(R.text, c.text);
+    EXPECT_FLOAT_EQ(R.raise, 2);
+    ASSERT_EQ(R.glyphs.size(), 4u);
+    ASSERT_EQ(R.ranges.size(), 4u);
+    const float ruby_w = R.glyphs.back().x - R.glyphs.front().x;
+    EXPECT_GE(base.adv + 0.01f, ruby_w);
+    EXPECT_GT(base.obj_h, 2);
+    if (c.align == RubyAlign::Center) {
+      EXPECT_NEAR(R.glyphs.front().x, 0, 0.01f);  // the ruby sets the width
+      EXPECT_GT(L.glyphs[base.g0].dx, 0);           // the base moves to the middle
+    } else {
+      EXPECT_NEAR(R.glyphs.front().x, 0, 0.01f);
+      EXPECT_GT(R.glyphs[1].x - R.glyphs[0].x, 6);  // letters spread over the base
+      EXPECT_NEAR(L.glyphs[base.g0].dx, 0, 0.01f);  // the base sets the width
+    }
+  }
+  InlineObject::Ruby r;
+  r.base = "a";
+  r.ruby = "b";
+  r.size = std::numeric_limits<float>::quiet_NaN();
+  r.raise = std::numeric_limits<float>::infinity();
+  Paragraph rp = para("x", 10);
+  ASSERT_TRUE(rp.insert_object(1, InlineObject(r), serif(10)));
+  const auto L = layout_paragraph(rp, width(300));
+  ASSERT_EQ(L.rubies.size(), 1u);
+  EXPECT_FLOAT_EQ(L.rubies[0].raise, 10);
+  EXPECT_FLOAT_EQ(L.styles[L.rubies[0].glyphs[0].style].size, 5);
 }
 
 TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
