@@ -4,6 +4,7 @@
 #include "word/layout/detail/shaping.h"
 #include "word/layout/detail/text.h"
 #include "word/layout/layout.h"
+#include "word/doc/form_field.h"
 #include "word/doc/styles.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/fontdb.h"
@@ -532,7 +533,29 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
             detail::shape_atomic_text(state, "{ " + std::string(trim_white(field->instr)) + " }", run_start + i,
                                       run_start + i + n, code);
           } else {
-            detail::shape_atomic_text(state, field->result, run_start + i, run_start + i + n, rc);
+            const auto form = field->form.empty() ? std::nullopt : parse_legacy_form_field(field->form);
+            const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
+            const auto* list = form ? std::get_if<LegacyFormField::DropDown>(&form->v) : nullptr;
+            if (box) {
+              // A check box is an object as tall as the run's text, or scaled
+              // to its own size.
+              const float size = rc->size;
+              float A = 0.8f * size, D = 0.2f * size;
+              if (run_style < state.styles.size()) {
+                A = state.styles[run_style].ascent;
+                D = state.styles[run_style].descent;
+              }
+              const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
+              auto c = special(i, n, ClusterKind::Object);
+              state.clusters[c].object = index;
+              state.clusters[c].adv = k * A + k * D;
+              state.clusters[c].obj_h = std::max(k * A, 0.01f);
+              state.clusters[c].obj_d = k * D;
+            } else if (list && list->selected < list->entries.size()) {
+              detail::shape_atomic_text(state, list->entries[list->selected], run_start + i, run_start + i + n, rc);
+            } else {
+              detail::shape_atomic_text(state, field->result, run_start + i, run_start + i + n, rc);
+            }
           }
         } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {
           layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, run_start + i, run_start + i + n);

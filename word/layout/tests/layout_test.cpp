@@ -676,6 +676,36 @@ TEST(InlineObjects, FieldCodesAndRubies) {
     EXPECT_EQ(*L.styles[c.style].rc->shading, (Rgb{217, 217, 217}));
   }
 
+  // Form fields: a check box is an object of the run's height, scaled by
+  // its own size; a drop-down shows its chosen entry while it has one.
+  auto form_layout = [&](std::string form) {
+    InlineObject::Field ff;
+    ff.result = "risultato";
+    ff.form = std::move(form);
+    Paragraph fp = para("a", 10);
+    EXPECT_TRUE(fp.insert_object(1, InlineObject(ff), serif(10)));
+    return layout_paragraph(fp, width(300));
+  };
+  const auto plain_box = form_layout("<w:ffData><w:name w:val=\"C\"/><w:checkBox><w:sizeAuto/></w:checkBox></w:ffData>");
+  const Cluster& b1 = plain_box.clusters[1];
+  ASSERT_EQ(b1.kind, ClusterKind::Object);
+  const StyleRun& st = plain_box.styles[b1.style];
+  EXPECT_FLOAT_EQ(b1.adv, st.ascent + st.descent);
+  EXPECT_FLOAT_EQ(b1.obj_h, st.ascent);
+  EXPECT_FLOAT_EQ(b1.obj_d, st.descent);
+  const auto big_box = form_layout("<w:ffData><w:checkBox><w:size w:val=\"40\"/></w:checkBox></w:ffData>");
+  EXPECT_FLOAT_EQ(big_box.clusters[1].adv, 2 * b1.adv);
+  const auto list = [&](int selected) {
+    const auto L = form_layout("<w:ffData><w:ddList><w:result w:val=\"" + std::to_string(selected) +
+                               "\"/><w:listEntry w:val=\"e0\"/><w:listEntry w:val=\"e1\"/></w:ddList></w:ffData>");
+    return L.shown.empty() ? std::string() : L.shown[0].text;
+  };
+  EXPECT_EQ(list(1), "e1");
+  // No entries (the model's reader keeps the chosen index among them).
+  const auto empty_list = form_layout("<w:ffData><w:ddList><w:result w:val=\"3\"/></w:ddList></w:ffData>");
+  ASSERT_FALSE(empty_list.shown.empty());
+  EXPECT_EQ(empty_list.shown[0].text, "risultato");
+
   // Rubies: a wide ruby widens its base and centres it; a wide base spreads
   // distributed ruby letters; a ruby without a finite size is half the size.
   struct Case {
