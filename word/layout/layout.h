@@ -276,6 +276,14 @@ struct RubyLayout {
   float raise = 0;  // of the ruby baseline above the base's ascent
 };
 
+// A character drawn inside a shape: the shape's box from its cluster's
+// start and above the baseline.
+struct Enclosed {
+  float x = 0, top = 0, w = 0, h = 0, stroke = 0;
+  std::uint8_t kind = 2;  // 2 circle, 3 square, 4 triangle, 6 diamond
+  friend bool operator==(const Enclosed&, const Enclosed&) = default;
+};
+
 struct ParaLayout {
   ResolvedPara rp;
   std::vector<StyleRun> styles;
@@ -307,6 +315,7 @@ struct ParaLayout {
   std::vector<AtomicText> shown;
   std::vector<std::pair<std::uint64_t, float>> auto_space;
   std::vector<RubyLayout> rubies;
+  std::vector<std::pair<std::uint64_t, Enclosed>> enclosures;
 };
 using SharedParaLayout = std::shared_ptr<const ParaLayout>;
 

@@ -5,6 +5,7 @@
 #include "word/layout/detail/text.h"
 #include "word/layout/layout.h"
 #include "word/doc/form_field.h"
+#include "word/doc/math_eq_field.h"
 #include "word/doc/styles.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/fontdb.h"
@@ -217,6 +218,69 @@ void layout_ruby(ShapingState& state, ParaLayout& out, const InlineObject::Ruby&
   b.adv = box;
   b.obj_h = ascent + raise;
   out.rubies.push_back(std::move(layout));
+}
+
+// An overlay field: texts stacked in one cell, or enclosed in the shape
+// that the first shape argument names.
+void layout_overlay(ShapingState& state, ParaLayout& out, const EqOverstrike& overlay, std::string_view instr,
+                    const SharedChar& rc, std::uint64_t start, std::uint64_t end) {
+  std::vector<EncloseShape> shapes;
+  std::vector<std::string> texts;
+  for (const auto& arg : overlay.args) {
+    if (auto shape = enclose_shape_from_char(arg))
+      shapes.push_back(*shape);
+    else if (!arg.empty())
+      texts.push_back(arg);
+  }
+  const auto align = std::uint8_t(overlay.align == EqAlign::left ? 0 : overlay.align == EqAlign::center ? 1 : 2);
+  if (shapes.empty()) {
+    detail::shape_aligned_pieces(state, texts, start, end, rc, 0, 0, align);
+    return;
+  }
+  struct ShapeFactors {
+    std::uint8_t kind;
+    float height, text_width, text_size, width_limit;
+  };
+  static constexpr ShapeFactors factors[4] = {
+      {2, 1.4f, 1.4f, 0.62f, 0.7f}, {3, 1.3f, 1.3f, 0.68f, 0.78f}, {4, 1.75f, 2.0f, 0.45f, 0.5f}, {6, 1.7f, 1.8f, 0.5f, 0.55f}};
+  const ShapeFactors& f = factors[std::size_t(shapes.front()) % 4];
+  const float s = clamp_or(rc->size, 1, 1638, 12);
+  // Trial widths of the texts at the run's size.
+  float m = 0;
+  {
+    const std::size_t c0 = state.clusters.size(), s0 = state.shown.size(), g0 = state.glyphs.size();
+    for (const auto& t : texts) {
+      detail::shape_atomic_text(state, t, start, end, rc);
+      if (!std::isnan(state.clusters.back().adv)) m = std::max(m, state.clusters.back().adv);
+    }
+    state.clusters.resize(c0);
+    state.shown.resize(s0);
+    state.glyphs.resize(g0);
+  }
+  const auto code = parse_eq_field_code(instr);
+  const bool enlarged = code && code->style == EncloseStyle::enlarge;
+  float h = 0, w = 0, t = s;
+  if (enlarged) {
+    h = f.height * s;
+    w = std::max(h, f.text_width * m);
+  } else {
+    h = w = 1.05f * s;
+    t = f.text_size * s;
+    if (m > 0 && m * t / s > f.width_limit * h) t = f.width_limit * h * s / m;
+    t = std::max(t, 0.2f * s);
+  }
+  float raise = 0.34f * s - 0.34f * t;
+  if (f.kind == 4) raise -= 0.13f * h;
+  SharedChar props = rc;
+  if (std::abs(t - rc->size) > 0.01f) {
+    auto sized = std::make_shared<ResolvedChar>(*rc);
+    sized->size = t;
+    props = sized;
+  }
+  // Glyph offsets grow upwards: a raise is a positive dy.
+  const std::size_t k = detail::shape_aligned_pieces(state, texts, start, end, props, w + 0.1f * s, raise, align);
+  const float adv = state.clusters[k].adv;
+  out.enclosures.push_back({k, Enclosed{(adv - w) / 2, 0.34f * s + h / 2, w, h, std::clamp(0.06f * s, 0.4f, 4.0f), f.kind}});
 }
 
 const char32_t STANDARD_BULLETS[3] = {0x2022, 0x25CB, 0x25AA};
@@ -553,6 +617,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
               state.clusters[c].obj_d = k * D;
             } else if (list && list->selected < list->entries.size()) {
               detail::shape_atomic_text(state, list->entries[list->selected], run_start + i, run_start + i + n, rc);
+            } else if (auto overlay = form ? std::nullopt : parse_eq_overstrike(field->instr)) {
+              layout_overlay(state, out, *overlay, field->instr, rc, run_start + i, run_start + i + n);
             } else {
               detail::shape_atomic_text(state, field->result, run_start + i, run_start + i + n, rc);
             }

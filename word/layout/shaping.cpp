@@ -18,6 +18,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -652,6 +653,58 @@ void shape_atomic_text(ShapingState& state, std::string_view text, std::uint64_t
   one.g0 = made.front().g0;
   one.g1 = made.back().g1;
   state.clusters.push_back(one);
+}
+
+std::size_t shape_aligned_pieces(ShapingState& state, const std::vector<std::string>& pieces, std::uint64_t start,
+                                 std::uint64_t end, const SharedChar& props, float min_width, float dy,
+                                 std::uint8_t alignment) {
+  const std::size_t c0 = state.clusters.size(), s0 = state.shown.size();
+  for (const auto& piece : pieces) shape_atomic_text(state, piece, start, end, props);
+  std::vector<Cluster> made(state.clusters.begin() + std::ptrdiff_t(c0), state.clusters.end());
+  std::vector<AtomicText> texts(std::make_move_iterator(state.shown.begin() + std::ptrdiff_t(s0)),
+                                std::make_move_iterator(state.shown.end()));
+  state.clusters.resize(c0);
+  state.shown.resize(s0);
+  float w = std::isnan(min_width) ? 0.0f : std::max(min_width, 0.0f);
+  for (const auto& c : made)
+    if (c.kind == ClusterKind::Text && !std::isnan(c.adv)) w = std::max(w, c.adv);
+  AtomicText joined;
+  for (const auto& t : texts) {
+    if (t.cluster >= c0 && t.cluster - c0 < made.size()) {
+      const Cluster& c = made[t.cluster - c0];
+      const float dx = alignment == 0 ? 0.0f : alignment == 1 ? (w - c.adv) * 0.5f : w - c.adv;
+      for (auto g = c.g0; g < c.g1 && g < state.glyphs.size(); ++g) {
+        state.glyphs[g].dx += dx;
+        state.glyphs[g].dy += dy;
+      }
+    }
+    const std::uint64_t shift = joined.text.size();
+    for (const auto& [a, b] : t.sources) joined.sources.push_back({a + shift, b + shift});
+    joined.text += t.text;
+  }
+  std::uint32_t g0 = std::numeric_limits<std::uint32_t>::max(), g1 = 0;
+  std::optional<std::uint32_t> style;
+  for (const auto& c : made) {
+    g0 = std::min(g0, c.g0);
+    g1 = std::max(g1, c.g1);
+    if (!style && c.kind == ClusterKind::Text) style = c.style;
+  }
+  if (made.empty() || g1 < g0) g0 = g1 = std::uint32_t(state.glyphs.size());
+  Cluster one;
+  one.kind = ClusterKind::Text;
+  one.start = start;
+  one.end = end;
+  one.adv = w;
+  one.style = style ? *style : intern_run_font(state, props, nullptr, false);
+  one.g0 = g0;
+  one.g1 = g1;
+  const std::size_t index = state.clusters.size();
+  if (!joined.text.empty()) {
+    joined.cluster = index;
+    state.shown.push_back(std::move(joined));
+  }
+  state.clusters.push_back(one);
+  return index;
 }
 
 HyphenGlyph hyphen_glyph(const std::vector<StyleRun>& styles, std::uint32_t style, std::vector<HyphenGlyph>& cache) {

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "word/doc/math_eq_field.h"
 #include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
 
@@ -705,6 +706,47 @@ TEST(InlineObjects, FieldCodesAndRubies) {
   const auto empty_list = form_layout("<w:ffData><w:ddList><w:result w:val=\"3\"/></w:ddList></w:ffData>");
   ASSERT_FALSE(empty_list.shown.empty());
   EXPECT_EQ(empty_list.shown[0].text, "risultato");
+
+  // Overlay fields: a character in a circle, shrunk or enlarged; texts
+  // without a shape stacked in one cell.
+  auto overlay = [&](std::string instr) {
+    InlineObject::Field ff;
+    ff.instr = std::move(instr);
+    Paragraph op = para("a", 12);
+    EXPECT_TRUE(op.insert_object(1, InlineObject(ff), serif(12)));
+    return layout_paragraph(op, width(300));
+  };
+  for (auto style : {EncloseStyle::shrink, EncloseStyle::enlarge}) {
+    const auto L = overlay(eq_enclose_field_code(EnclosedChars{"A", style, EncloseShape::circle}));
+    ASSERT_EQ(L.enclosures.size(), 1u);
+    const auto& [k, e] = L.enclosures[0];
+    EXPECT_EQ(k, 1u);
+    EXPECT_EQ(e.kind, 2);
+    EXPECT_FLOAT_EQ(e.stroke, 0.72f);
+    const float text_size = L.styles[L.clusters[k].style].size;
+    if (style == EncloseStyle::shrink) {
+      EXPECT_FLOAT_EQ(e.h, 12.6f);
+      EXPECT_FLOAT_EQ(e.w, 12.6f);
+      EXPECT_FLOAT_EQ(text_size, 7.44f);
+    } else {
+      EXPECT_FLOAT_EQ(e.h, 16.8f);
+      EXPECT_FLOAT_EQ(text_size, 12);
+    }
+    EXPECT_FLOAT_EQ(L.clusters[k].adv, e.w + 1.2f);
+    EXPECT_NEAR(e.x, 0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(e.top, 0.34f * 12 + e.h / 2);
+  }
+  const auto stacked = overlay("eq \\o\\ac(12,345)");
+  EXPECT_TRUE(stacked.enclosures.empty());
+  ASSERT_EQ(stacked.shown.size(), 1u);
+  EXPECT_EQ(stacked.shown[0].text, "12345");
+  ASSERT_GE(stacked.clusters.size(), 2u);
+  const Cluster& cell = stacked.clusters[1];
+  EXPECT_EQ(cell.g1 - cell.g0, 5u);
+  // The two-digit piece is centred over the three-digit one.
+  const float digit = stacked.glyphs[cell.g0 + 3].dx - stacked.glyphs[cell.g0 + 2].dx;
+  EXPECT_NEAR(cell.adv, 3 * digit, 0.01f);
+  EXPECT_NEAR(stacked.glyphs[cell.g0].dx, digit / 2, 0.01f);
 
   // Rubies: a wide ruby widens its base and centres it; a wide base spreads
   // distributed ruby letters; a ruby without a finite size is half the size.
