@@ -1,9 +1,25 @@
 #include "word/layout/collections.h"
 
+#include "word/doc/math_eq_field.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tavix::word::layout {
+
+std::vector<std::uint8_t> overlay_enclosure_shapes(const std::vector<std::string>& args) {
+  std::vector<std::uint8_t> out;
+  for (const auto& a : args)
+    if (auto shape = enclose_shape_from_char(a)) out.push_back(std::uint8_t(*shape));
+  return out;
+}
+
+std::vector<std::string_view> overlay_enclosed_texts(const std::vector<std::string>& args) {
+  std::vector<std::string_view> out;
+  for (const auto& a : args)
+    if (!a.empty() && !enclose_shape_from_char(a)) out.push_back(a);
+  return out;
+}
 
 std::vector<std::pair<float, float>> visual_piece_extents(std::span<const VisCl> pieces) {
   std::vector<std::pair<float, float>> out;

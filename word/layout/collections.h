@@ -20,6 +20,12 @@ namespace tavix::word::layout {
 
 // ---- lines ----
 
+// The enclosure shape codes (0 circle, 1 square, 2 triangle, 3 diamond)
+// named by an overlay field's arguments, and the non-empty arguments that
+// name none: the texts to enclose.
+std::vector<std::uint8_t> overlay_enclosure_shapes(const std::vector<std::string>& args);
+std::vector<std::string_view> overlay_enclosed_texts(const std::vector<std::string>& args);
+
 // (x, x + w) of every visual piece wider than 0.
 std::vector<std::pair<float, float>> visual_piece_extents(std::span<const VisCl> pieces);
 // The clusters of [c0, c1) that overlap the bytes [from, to).

@@ -2,6 +2,7 @@
 // opportunities and hyphenation points, then to lines.
 
 #include "word/layout/detail/shaping.h"
+#include "word/layout/collections.h"
 #include "word/layout/detail/text.h"
 #include "word/layout/layout.h"
 #include "word/doc/form_field.h"
@@ -224,14 +225,9 @@ void layout_ruby(ShapingState& state, ParaLayout& out, const InlineObject::Ruby&
 // that the first shape argument names.
 void layout_overlay(ShapingState& state, ParaLayout& out, const EqOverstrike& overlay, std::string_view instr,
                     const SharedChar& rc, std::uint64_t start, std::uint64_t end) {
-  std::vector<EncloseShape> shapes;
+  const auto shapes = overlay_enclosure_shapes(overlay.args);
   std::vector<std::string> texts;
-  for (const auto& arg : overlay.args) {
-    if (auto shape = enclose_shape_from_char(arg))
-      shapes.push_back(*shape);
-    else if (!arg.empty())
-      texts.push_back(arg);
-  }
+  for (auto t : overlay_enclosed_texts(overlay.args)) texts.emplace_back(t);
   const auto align = std::uint8_t(overlay.align == EqAlign::left ? 0 : overlay.align == EqAlign::center ? 1 : 2);
   if (shapes.empty()) {
     detail::shape_aligned_pieces(state, texts, start, end, rc, 0, 0, align);

@@ -10,6 +10,14 @@ namespace {
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
+TEST(LineCollections, OverlayArguments) {
+  const std::vector<std::string> args = {"\xE2\x97\x8B", "A", "", "\xE2\x97\x8B\xE2\x97\x8B", "\xE2\x96\xA1"};
+  EXPECT_EQ(overlay_enclosure_shapes(args), (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(overlay_enclosed_texts(args),
+            (std::vector<std::string_view>{"A", "\xE2\x97\x8B\xE2\x97\x8B"}));
+  EXPECT_TRUE(overlay_enclosure_shapes({}).empty());
+}
+
 TEST(LineCollections, PiecesAndTouchingClusters) {
   const VisCl pieces[] = {{0, 5, 0}, {5, 0, 0}, {6, -1, 0}, {7, NaN, 0}};
   EXPECT_EQ(visual_piece_extents(pieces), (std::vector<std::pair<float, float>>{{0, 5}}));
