@@ -84,6 +84,31 @@ void BM_LayoutDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutDocument)->Unit(benchmark::kMillisecond);
 
+// The same paragraphs in Italian with automatic hyphenation on: every word
+// of five letters or more goes through the proofing library's patterns.
+void BM_LayoutDocumentHyphenated(benchmark::State& state) {
+  auto paragraphs = italian_paragraphs(paragraph_count());
+  for (auto& p : paragraphs) (void)p.format_range(0, p.text.size(), [](CharProps& c) { c.lang = "it-IT"; });
+  Document doc;
+  doc.settings.auto_hyphenation = true;
+  auto ctx = context();
+  ctx.document = &doc;
+  (void)layout::layout_paragraph(paragraphs.front(), ctx);
+  std::size_t lines = 0, hyphens = 0;
+  for (auto _ : state) {
+    lines = hyphens = 0;
+    for (const auto& p : paragraphs) {
+      const auto L = layout::layout_paragraph(p, ctx);
+      lines += L.lines.size();
+      for (const auto& l : L.lines) hyphens += l.hyphen.has_value();
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["lines"] = double(lines);
+  state.counters["hyphenated"] = double(hyphens);
+}
+BENCHMARK(BM_LayoutDocumentHyphenated)->Unit(benchmark::kMillisecond);
+
 void BM_RelayoutEditedParagraph(benchmark::State& state) {
   auto paragraphs = italian_paragraphs(paragraph_count());
   const auto ctx = context();

@@ -1,6 +1,7 @@
 // The line breaker on arbitrary text and widths: the first bytes choose the
 // width, alignment, direction, tab stops, an exclusion and the line
-// spacing; the rest is the paragraph text (any bytes, valid UTF-8 or not).
+// spacing, and whether words are hyphenated and proofed; the rest is the
+// paragraph text (any bytes, valid UTF-8 or not).
 // Every laid-out paragraph must keep the line invariants: lines cover the
 // clusters in order, each line records one x per cluster plus its end, the
 // line count stays under the cap, and the caret queries stay in range.
@@ -22,17 +23,20 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 6) return 0;
+  if (size < 7) return 0;
   float width = 0;
   std::memcpy(&width, data, 4);  // NaN, infinities and negatives included
   const std::uint8_t flags = data[4];
   const std::uint8_t extra = data[5];
-  std::string text(reinterpret_cast<const char*>(data + 6), size - 6);
+  const std::uint8_t modes = data[6];
+  std::string text(reinterpret_cast<const char*>(data + 7), size - 7);
   if (text.size() > 20000) text.resize(20000);
 
   CharProps props;
   props.font = (flags & 0x80) ? "DejaVu Sans" : "DejaVu Serif";
   props.size = 1 + float(extra % 40);
+  static const char* const languages[] = {"en-US", "it-IT", "ru-RU", "tr-TR", "vi-VN", "xx"};
+  if (modes & 0x04) props.lang = languages[(modes >> 3) % 6];
   Paragraph p;
   p.text = text;
   if (!text.empty()) p.runs.push_back(Run{text.size(), Cow<CharProps>(props)});
@@ -48,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 0x40) pp.line_spacing = LineSpacing{LineRule(extra % 3), float(extra) / 10};
   ParaLayoutContext ctx;
   ctx.width = width;
+  Document doc;
+  doc.settings.auto_hyphenation = (modes & 0x01) != 0;
+  doc.settings.hyphenate_caps = (modes & 0x40) != 0;
+  ctx.document = &doc;
+  if (modes & 0x02) ctx.proofing = ProofingOptions{std::uint8_t(modes >> 7), 0, 0, 0};
   if (extra & 0x80) {
     Exclusion e;
     e.top = 0;
@@ -79,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)line_end_mark_box(line);
   }
   check(next == L.clusters.size());
+  for (std::size_t k = 0; k < L.hyph_after.size(); ++k) {
+    check(L.hyph_after[k] < L.clusters.size());
+    check(k == 0 || L.hyph_after[k - 1] < L.hyph_after[k]);
+  }
+  for (const auto& [start, end, kind] : L.issues) check(start <= end && end <= L.text_len);
   for (const auto& c : L.clusters) {
     check(c.g0 <= c.g1 && c.g1 <= L.glyphs.size());
     check(c.start <= c.end && c.end <= L.text_len);

@@ -23,7 +23,10 @@
 #include "word/doc/document.h"
 #include "word/doc/para.h"
 #include "word/doc/resolved_props.h"
+#include "word/proof/language.h"
+#include "word/proof/proof.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -227,9 +230,15 @@ DocGridMetrics document_grid_metrics(const StyleSheet& styles, const SectionProp
 // ---- input and result of paragraph layout ----
 
 // Hyphenation points of one word: character counts from the word's start
-// after which it may be broken. Proofing supplies it; without one only soft
-// hyphens give hyphenation points.
-using Hyphenator = std::function<std::vector<std::uint32_t>(std::string_view word, std::string_view language)>;
+// after which it may be broken. Without one the proofing library's
+// hyphenation (minimum word 5, 2 characters before and after, capitals
+// allowed) supplies them.
+using Hyphenator = std::function<std::vector<std::uint32_t>(std::string_view word, proof::ProofLanguage language)>;
+
+// The view's proofing options: byte 0 is 2 when no proofing is wanted,
+// otherwise its bit 0 asks for grammar; bytes 1 to 3 ignore words in
+// capitals, words with digits and internet addresses.
+using ProofingOptions = std::array<std::uint8_t, 4>;
 
 struct ParaLayoutContext {
   const Document* document = nullptr;  // none: the built-in style sheet and default settings
@@ -247,6 +256,32 @@ struct ParaLayoutContext {
   bool fit_objects = false;
   std::uint8_t numeral_mode = 0;  // 0 arabic, 1 hindi, 2 context, 3 system
   Hyphenator hyphenate;
+  std::optional<ProofingOptions> proofing;  // absent: no spelling or grammar marks
+  // Issues whose kind has bit 0 clear are left out within these bytes.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> exempt_range;
+};
+
+// The small text over the base text of a ruby object: its glyphs with x
+// from the start of the base's cluster.
+struct RubyLayout {
+  struct RubyGlyph {
+    std::uint32_t style = 0, gid = 0;
+    float x = 0, dy = 0;
+    friend bool operator==(const RubyGlyph&, const RubyGlyph&) = default;
+  };
+  std::uint64_t cluster = 0;  // the base's cluster
+  std::vector<RubyGlyph> glyphs;
+  std::string text;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // per glyph: its cluster's bytes of `text`
+  float raise = 0;  // of the ruby baseline above the base's ascent
+};
+
+// A character drawn inside a shape: the shape's box from its cluster's
+// start and above the baseline.
+struct Enclosed {
+  float x = 0, top = 0, w = 0, h = 0, stroke = 0;
+  std::uint8_t kind = 2;  // 2 circle, 3 square, 4 triangle, 6 diamond
+  friend bool operator==(const Enclosed&, const Enclosed&) = default;
 };
 
 struct ParaLayout {
@@ -279,6 +314,8 @@ struct ParaLayout {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out;
   std::vector<AtomicText> shown;
   std::vector<std::pair<std::uint64_t, float>> auto_space;
+  std::vector<RubyLayout> rubies;
+  std::vector<std::pair<std::uint64_t, Enclosed>> enclosures;
 };
 using SharedParaLayout = std::shared_ptr<const ParaLayout>;
 
@@ -290,16 +327,28 @@ void build_lines(ParaLayout& layout, const ParaLayoutContext& context, std::uint
 
 // ---- proofing inputs ----
 
-// One per run, in run order. The language is the run's language tag until
-// the proofing library names its languages; none when the run has none.
+// One per run, in run order; the language is None when the run has no
+// language or one that proofing does not know.
 struct LanguageSpan {
   std::uint64_t start = 0, end = 0;
-  std::optional<std::string> language;
+  proof::ProofLanguage language = proof::ProofLanguage::None;
   bool skip = false;  // hidden, marked not to be proofed, or part of a link
   friend bool operator==(const LanguageSpan&, const LanguageSpan&) = default;
 };
 std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Paragraph& paragraph);
 bool paragraph_is_numbered(const Document& doc, const Paragraph& paragraph);
+
+// The paragraph text with tracked deletions and object characters turned
+// into bytes 0x01 of the same length, so issue offsets are text offsets.
+std::string proof_text(const Paragraph& paragraph);
+// The spelling and grammar issues of one paragraph: none for an empty or
+// all-blank paragraph or one over 100,000 bytes; issues that touch a
+// skipped span are left out.
+std::vector<proof::ProofIssue> proof_paragraph(const Paragraph& paragraph, const std::vector<LanguageSpan>& spans,
+                                               const proof::ProofOptions& options, bool grammar, bool numbered);
+// The options record and grammar flag of the view's proofing bytes; none
+// when no proofing is wanted.
+std::optional<std::pair<proof::ProofOptions, bool>> proofing_request(const std::optional<ProofingOptions>& bytes);
 
 // ---- bidirectional text ----
 

@@ -2,8 +2,11 @@
 // opportunities and hyphenation points, then to lines.
 
 #include "word/layout/detail/shaping.h"
+#include "word/layout/collections.h"
 #include "word/layout/detail/text.h"
 #include "word/layout/layout.h"
+#include "word/doc/form_field.h"
+#include "word/doc/math_eq_field.h"
 #include "word/doc/styles.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/fontdb.h"
@@ -87,18 +90,26 @@ bool has_lowercase(std::string_view word) {
   return false;
 }
 
-// Hyphenation points in the visible text: soft hyphens, then words offered
-// to the context's hyphenator.
+// The proofing language at a text offset: that of the span holding it.
+proof::ProofLanguage language_at(const std::vector<LanguageSpan>& spans, std::uint64_t offset) {
+  auto it = std::upper_bound(spans.begin(), spans.end(), offset,
+                             [](std::uint64_t o, const LanguageSpan& s) { return o < s.end; });
+  return it != spans.end() && it->start <= offset ? it->language : proof::ProofLanguage::None;
+}
+
+// Hyphenation points in the visible text: soft hyphens, then the words
+// offered to the context's hyphenator or to the proofing library's.
 std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const ParaLayoutContext& ctx,
                                                const Settings& settings, const ResolvedPara& rp,
-                                               const std::vector<std::pair<std::uint64_t, std::string>>& languages) {
+                                               const std::vector<LanguageSpan>& languages) {
   auto out = soft_hyphen_break_offsets(vis.text, 0);
-  if (!settings.auto_hyphenation || rp.suppress_hyphens || !ctx.hyphenate) return out;
+  if (!settings.auto_hyphenation || rp.suppress_hyphens || proof::looks_vietnamese(vis.text)) return out;
   const std::string_view t = vis.text;
   auto word_char = [](char32_t c) {
     return (c < 0x80 && ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')) || c == 0x27 || c == 0x2019 ||
            (c > 0xA9 && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC));
   };
+  static const proof::HyphenationSettings options{5, 2, 2, true};
   std::size_t i = 0;
   while (i < t.size()) {
     auto d = detail::decode(t, i);
@@ -111,26 +122,161 @@ std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const Para
     bool rtl = false;
     while (i < t.size()) {
       auto e = detail::decode(t, i);
-      if (!word_char(e.c)) break;
+      // A right single quotation mark also starts the next word.
+      if (!word_char(e.c) || (e.c == 0x2019 && i > start)) break;
       rtl = rtl || fonts::is_strong_rtl(std::uint32_t(e.c));
       i += e.len;
       char_ends.push_back(i);
     }
     const std::string_view word = t.substr(start, i - start);
-    if (char_ends.size() < 5 || rtl || (!settings.hyphenate_caps && !has_lowercase(word))) continue;
-    std::string language;
-    if (auto text_start = vis.identity ? std::optional<std::uint64_t>(start)
-                                       : (start == 0 ? std::optional<std::uint64_t>(0) : vis.to_text(start))) {
-      for (const auto& [end, lang] : languages)
-        if (*text_start < end) {
-          language = lang;
-          break;
-        }
+    if (char_ends.size() < 5 || rtl || proof::is_vietnamese_word(word) ||
+        (!settings.hyphenate_caps && !has_lowercase(word)))
+      continue;
+    auto language = proof::ProofLanguage::None;
+    if (auto text_start = vis.to_text(start)) language = language_at(languages, *text_start);
+    if (ctx.hyphenate) {
+      for (auto p : ctx.hyphenate(word, language))
+        if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
+    } else {
+      for (auto p : proof::hyphenate_text(word, options, language))
+        if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
     }
-    for (auto p : ctx.hyphenate(word, language))
-      if (p > 0 && p < char_ends.size()) out.push_back(char_ends[p - 1]);
   }
   return out;
+}
+
+std::string_view trim_white(std::string_view s) {
+  auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
+  while (!s.empty() && white(s.front())) s.remove_prefix(1);
+  while (!s.empty() && white(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A ruby object: its base shaped as one piece, and the ruby text set over
+// it by the ruby's alignment; the wider of the two sets the cluster's width.
+void layout_ruby(ShapingState& state, ParaLayout& out, const InlineObject::Ruby& ruby, const CharProps& run_props,
+                 const SharedChar& rc, const StyleSheet& sheet, const std::optional<std::string>& style_name,
+                 std::uint64_t start, std::uint64_t end) {
+  const float s = rc->size;
+  const CharProps merged = ruby.props ? CharProps::merged(run_props, *ruby.props) : run_props;
+  auto props = std::make_shared<ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, merged));
+  props->size = props->size_cs = std::isfinite(ruby.size) ? std::clamp(ruby.size, 1.0f, 1584.0f) : 0.5f * s;
+  props->position = 0;
+  props->vert_align = VertAlign::Baseline;
+  const float raise = std::isfinite(ruby.raise) ? std::clamp(ruby.raise, 0.0f, 1584.0f) : s;
+  const std::size_t before = state.clusters.size();
+  detail::shape_atomic_text(state, ruby.base, start, end, rc);
+  if (state.clusters.size() == before) return;
+  const std::size_t base = state.clusters.size() - 1;
+  const std::size_t clusters = state.clusters.size(), glyphs = state.glyphs.size();
+  detail::shape_run_fonts(state, ruby.ruby, 0, props, LevelSource::None);
+  std::vector<Cluster> shaped(state.clusters.begin() + std::ptrdiff_t(clusters), state.clusters.end());
+  std::vector<Glyph> ruby_glyphs(state.glyphs.begin() + std::ptrdiff_t(glyphs), state.glyphs.end());
+  state.clusters.resize(clusters);
+  state.glyphs.resize(glyphs);
+  const float B = state.clusters[base].adv;
+  float R = 0;
+  for (const auto& c : shaped) R += c.adv;
+  const std::size_t n = shaped.size();
+  const float box = std::max(B, R), g = box - R;
+  float x = g / 2, gap = 0;
+  switch (ruby.align) {
+    case RubyAlign::DistributeLetter:
+      if (n > 1) {
+        gap = g / float(n - 1);
+        x = 0;
+      }
+      break;
+    case RubyAlign::DistributeSpace:
+      gap = g / float(std::max<std::size_t>(n, 1));
+      x = gap / 2;
+      break;
+    case RubyAlign::Left: x = 0; break;
+    case RubyAlign::Right:
+    case RubyAlign::RightVertical: x = g; break;
+    default: break;
+  }
+  RubyLayout layout;
+  layout.cluster = base;
+  layout.text = ruby.ruby;
+  layout.raise = raise;
+  float ascent = 0;
+  for (const auto& c : shaped) {
+    for (auto k = c.g0; k < c.g1; ++k)
+      if (k >= glyphs && k - glyphs < ruby_glyphs.size()) {
+        const Glyph& gl = ruby_glyphs[k - glyphs];
+        layout.glyphs.push_back({c.style, gl.gid, x + gl.dx, gl.dy});
+        layout.ranges.push_back({c.start, c.end});
+      }
+    if (c.style < state.styles.size()) ascent = std::max(ascent, state.styles[c.style].ascent);
+    x += c.adv + gap;
+  }
+  Cluster& b = state.clusters[base];
+  const float shift = ruby.align == RubyAlign::Left ? 0.0f
+                      : ruby.align == RubyAlign::Right || ruby.align == RubyAlign::RightVertical ? box - B
+                                                                                                 : (box - B) / 2;
+  for (auto k = b.g0; k < b.g1 && k < state.glyphs.size(); ++k) state.glyphs[k].dx += shift;
+  b.adv = box;
+  b.obj_h = ascent + raise;
+  out.rubies.push_back(std::move(layout));
+}
+
+// An overlay field: texts stacked in one cell, or enclosed in the shape
+// that the first shape argument names.
+void layout_overlay(ShapingState& state, ParaLayout& out, const EqOverstrike& overlay, std::string_view instr,
+                    const SharedChar& rc, std::uint64_t start, std::uint64_t end) {
+  const auto shapes = overlay_enclosure_shapes(overlay.args);
+  std::vector<std::string> texts;
+  for (auto t : overlay_enclosed_texts(overlay.args)) texts.emplace_back(t);
+  const auto align = std::uint8_t(overlay.align == EqAlign::left ? 0 : overlay.align == EqAlign::center ? 1 : 2);
+  if (shapes.empty()) {
+    detail::shape_aligned_pieces(state, texts, start, end, rc, 0, 0, align);
+    return;
+  }
+  struct ShapeFactors {
+    std::uint8_t kind;
+    float height, text_width, text_size, width_limit;
+  };
+  static constexpr ShapeFactors factors[4] = {
+      {2, 1.4f, 1.4f, 0.62f, 0.7f}, {3, 1.3f, 1.3f, 0.68f, 0.78f}, {4, 1.75f, 2.0f, 0.45f, 0.5f}, {6, 1.7f, 1.8f, 0.5f, 0.55f}};
+  const ShapeFactors& f = factors[std::size_t(shapes.front()) % 4];
+  const float s = clamp_or(rc->size, 1, 1638, 12);
+  // Trial widths of the texts at the run's size.
+  float m = 0;
+  {
+    const std::size_t c0 = state.clusters.size(), s0 = state.shown.size(), g0 = state.glyphs.size();
+    for (const auto& t : texts) {
+      detail::shape_atomic_text(state, t, start, end, rc);
+      if (!std::isnan(state.clusters.back().adv)) m = std::max(m, state.clusters.back().adv);
+    }
+    state.clusters.resize(c0);
+    state.shown.resize(s0);
+    state.glyphs.resize(g0);
+  }
+  const auto code = parse_eq_field_code(instr);
+  const bool enlarged = code && code->style == EncloseStyle::enlarge;
+  float h = 0, w = 0, t = s;
+  if (enlarged) {
+    h = f.height * s;
+    w = std::max(h, f.text_width * m);
+  } else {
+    h = w = 1.05f * s;
+    t = f.text_size * s;
+    if (m > 0 && m * t / s > f.width_limit * h) t = f.width_limit * h * s / m;
+    t = std::max(t, 0.2f * s);
+  }
+  float raise = 0.34f * s - 0.34f * t;
+  if (f.kind == 4) raise -= 0.13f * h;
+  SharedChar props = rc;
+  if (std::abs(t - rc->size) > 0.01f) {
+    auto sized = std::make_shared<ResolvedChar>(*rc);
+    sized->size = t;
+    props = sized;
+  }
+  // Glyph offsets grow upwards: a raise is a positive dy.
+  const std::size_t k = detail::shape_aligned_pieces(state, texts, start, end, props, w + 0.1f * s, raise, align);
+  const float adv = state.clusters[k].adv;
+  out.enclosures.push_back({k, Enclosed{(adv - w) / 2, 0.34f * s + h / 2, w, h, std::clamp(0.06f * s, 0.4f, 4.0f), f.kind}});
 }
 
 const char32_t STANDARD_BULLETS[3] = {0x2022, 0x25CB, 0x25AA};
@@ -181,8 +327,9 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
       label.glyphs.push_back({state.glyphs[g].gid, x + state.glyphs[g].dx, state.glyphs[g].dy});
     std::string shown;
     if (c.end <= text.size() && detail::is_char_boundary(text, c.start) && detail::is_char_boundary(text, c.end)) {
-      for (std::size_t i = c.start; i < c.end;) {
-        auto d = detail::decode(text, i);
+      const std::string mapped = symbol_font_text(rc->font, std::string_view(text).substr(c.start, c.end - c.start));
+      for (std::size_t i = 0; i < mapped.size();) {
+        auto d = detail::decode(mapped, i);
         push_display_char(*rc, d.c, shown);
         i += d.len;
       }
@@ -197,7 +344,7 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
   }
   label.width = x;
   label.style = clusters.empty() ? mark_style : clusters[order.back()].style;
-  label.text = text;
+  label.text = symbol_font_text(rc->font, text);
   return label;
 }
 
@@ -209,7 +356,8 @@ std::vector<LanguageSpan> paragraph_language_spans(const Document& doc, const Pa
   const auto style = para_style(paragraph);
   for (const auto& run : paragraph.runs) {
     const ResolvedChar rc = doc.styles->resolved_char_props(style, nullptr, *run.props);
-    out.push_back({at, at + run.len, rc.lang, rc.hidden || rc.no_proof || rc.link.has_value()});
+    out.push_back({at, at + run.len, rc.lang ? proof::language_from_tag(*rc.lang) : proof::ProofLanguage::None,
+                   rc.hidden || rc.no_proof || rc.link.has_value()});
     at += run.len;
   }
   return out;
@@ -260,7 +408,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   const std::uint32_t mark_style = detail::intern_run_font(state, mark_rc, nullptr, false);
 
   // Clusters, run by run.
-  std::vector<std::pair<std::uint64_t, std::string>> languages;  // (run end, language)
+  std::vector<LanguageSpan> languages;  // one per run
   std::size_t object_counter = 0;
   std::uint64_t s = 0;
   std::vector<std::pair<const CharProps*, SharedChar>> resolved;
@@ -277,7 +425,8 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
       rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *run.props));
       resolved.push_back({key, rc});
     }
-    languages.push_back({s, rc->lang.value_or("")});
+    languages.push_back({run_start, s, rc->lang ? proof::language_from_tag(*rc->lang) : proof::ProofLanguage::None,
+                         rc->hidden || rc->no_proof || rc->link.has_value()});
     if (run_start + len > text.size() || !detail::is_char_boundary(text, run_start) ||
         !detail::is_char_boundary(text, run_start + len))
       continue;
@@ -434,8 +583,44 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
             detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
           }
         } else if (auto* field = obj->as<InlineObject::Field>()) {
-          const std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
-          detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
+          if (context.show_field_codes != field->code) {
+            auto code = rc;
+            if (!rc->highlight && !rc->shading) {
+              auto shaded = std::make_shared<ResolvedChar>(*rc);
+              shaded->shading = Rgb{217, 217, 217};
+              code = shaded;
+            }
+            detail::shape_atomic_text(state, "{ " + std::string(trim_white(field->instr)) + " }", run_start + i,
+                                      run_start + i + n, code);
+          } else {
+            const auto form = field->form.empty() ? std::nullopt : parse_legacy_form_field(field->form);
+            const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
+            const auto* list = form ? std::get_if<LegacyFormField::DropDown>(&form->v) : nullptr;
+            if (box) {
+              // A check box is an object as tall as the run's text, or scaled
+              // to its own size.
+              const float size = rc->size;
+              float A = 0.8f * size, D = 0.2f * size;
+              if (run_style < state.styles.size()) {
+                A = state.styles[run_style].ascent;
+                D = state.styles[run_style].descent;
+              }
+              const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
+              auto c = special(i, n, ClusterKind::Object);
+              state.clusters[c].object = index;
+              state.clusters[c].adv = k * A + k * D;
+              state.clusters[c].obj_h = std::max(k * A, 0.01f);
+              state.clusters[c].obj_d = k * D;
+            } else if (list && list->selected < list->entries.size()) {
+              detail::shape_atomic_text(state, list->entries[list->selected], run_start + i, run_start + i + n, rc);
+            } else if (auto overlay = form ? std::nullopt : parse_eq_overstrike(field->instr)) {
+              layout_overlay(state, out, *overlay, field->instr, rc, run_start + i, run_start + i + n);
+            } else {
+              detail::shape_atomic_text(state, field->result, run_start + i, run_start + i + n, rc);
+            }
+          }
+        } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {
+          layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, run_start + i, run_start + i + n);
         } else {
           special(i, n, ClusterKind::Marker);
         }
@@ -471,6 +656,22 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         });
     if (!only_page_breaks) out.label = layout_label(state, *context.label, *paragraph.mark, sheet, style_name, rp,
                                                     mark_style);
+  }
+
+  // Spelling and grammar issues.
+  if (auto request = proofing_request(context.proofing)) {
+    bool numbered = false;
+    if (paragraph.props->numbering)
+      numbered = paragraph.props->numbering->num != 0;
+    else
+      numbered = rp.numbering && rp.numbering->num != 0;
+    for (const auto& issue : proof_paragraph(paragraph, languages, request->first, request->second, numbered)) {
+      const auto kind = std::uint8_t(issue.kind);
+      if (const auto& ex = context.exempt_range;
+          ex && (kind & 1) == 0 && issue.start < ex->second && ex->first < issue.end)
+        continue;
+      out.issues.push_back({issue.start, issue.end, kind});
+    }
   }
 
   // Hyphenation points.

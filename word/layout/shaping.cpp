@@ -18,6 +18,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -357,6 +358,32 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
     }
   }
 
+  // A Thai family that is not installed: one face found for the run's
+  // Latin and Thai characters.
+  const FontFace* thai_face = nullptr;
+  const bool other_cs_face = cs_face && primary.face && cs_face->id != primary.face->id;
+  if (primary.substituted && !other_cs_face && fonts::is_thai_font_name(rc.font)) {
+    std::vector<std::uint32_t> wanted;
+    bool lacking = false;
+    for (std::size_t i = 0; i < text.size();) {
+      auto d = decode(text, i);
+      i += d.len;
+      const char32_t c = d.c;
+      if (!((c >= 0x21 && c <= 0x24F) || (c >= 0xE00 && c <= 0xE7F)) || (c >= 0x7F && c <= 0x9F) || c == 0xA0 ||
+          c == 0xAD)
+        continue;
+      wanted.push_back(std::uint32_t(c));
+      lacking = lacking || !has_char(primary.face, c);
+    }
+    if (lacking) {
+      std::sort(wanted.begin(), wanted.end());
+      wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+      if (auto f = db->styled_fallback_for_cluster(wanted, primary.face ? primary.face->id : fonts::NO_EXCLUDED_FACE,
+                                                   rc.bold, rc.italic))
+        thai_face = &FontDb::pin_face(*f);
+    }
+  }
+
   // Choice per character, gathered into segments.
   struct Segment {
     std::size_t start = 0, end = 0;
@@ -387,6 +414,10 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
         cs = true;
       } else if (ea_face && (is_east_asian(c) || is_hangul(c)) && has_char(ea_face, c)) {
         face = ea_face;
+        decided = true;
+      }
+      if (!decided && thai_face && c >= 0x20 && c != 0xAD && !(c >= 0x7F && c <= 0x9F) && has_char(thai_face, d)) {
+        face = thai_face;
         decided = true;
       }
       if (!decided) {
@@ -622,6 +653,58 @@ void shape_atomic_text(ShapingState& state, std::string_view text, std::uint64_t
   one.g0 = made.front().g0;
   one.g1 = made.back().g1;
   state.clusters.push_back(one);
+}
+
+std::size_t shape_aligned_pieces(ShapingState& state, const std::vector<std::string>& pieces, std::uint64_t start,
+                                 std::uint64_t end, const SharedChar& props, float min_width, float dy,
+                                 std::uint8_t alignment) {
+  const std::size_t c0 = state.clusters.size(), s0 = state.shown.size();
+  for (const auto& piece : pieces) shape_atomic_text(state, piece, start, end, props);
+  std::vector<Cluster> made(state.clusters.begin() + std::ptrdiff_t(c0), state.clusters.end());
+  std::vector<AtomicText> texts(std::make_move_iterator(state.shown.begin() + std::ptrdiff_t(s0)),
+                                std::make_move_iterator(state.shown.end()));
+  state.clusters.resize(c0);
+  state.shown.resize(s0);
+  float w = std::isnan(min_width) ? 0.0f : std::max(min_width, 0.0f);
+  for (const auto& c : made)
+    if (c.kind == ClusterKind::Text && !std::isnan(c.adv)) w = std::max(w, c.adv);
+  AtomicText joined;
+  for (const auto& t : texts) {
+    if (t.cluster >= c0 && t.cluster - c0 < made.size()) {
+      const Cluster& c = made[t.cluster - c0];
+      const float dx = alignment == 0 ? 0.0f : alignment == 1 ? (w - c.adv) * 0.5f : w - c.adv;
+      for (auto g = c.g0; g < c.g1 && g < state.glyphs.size(); ++g) {
+        state.glyphs[g].dx += dx;
+        state.glyphs[g].dy += dy;
+      }
+    }
+    const std::uint64_t shift = joined.text.size();
+    for (const auto& [a, b] : t.sources) joined.sources.push_back({a + shift, b + shift});
+    joined.text += t.text;
+  }
+  std::uint32_t g0 = std::numeric_limits<std::uint32_t>::max(), g1 = 0;
+  std::optional<std::uint32_t> style;
+  for (const auto& c : made) {
+    g0 = std::min(g0, c.g0);
+    g1 = std::max(g1, c.g1);
+    if (!style && c.kind == ClusterKind::Text) style = c.style;
+  }
+  if (made.empty() || g1 < g0) g0 = g1 = std::uint32_t(state.glyphs.size());
+  Cluster one;
+  one.kind = ClusterKind::Text;
+  one.start = start;
+  one.end = end;
+  one.adv = w;
+  one.style = style ? *style : intern_run_font(state, props, nullptr, false);
+  one.g0 = g0;
+  one.g1 = g1;
+  const std::size_t index = state.clusters.size();
+  if (!joined.text.empty()) {
+    joined.cluster = index;
+    state.shown.push_back(std::move(joined));
+  }
+  state.clusters.push_back(one);
+  return index;
 }
 
 HyphenGlyph hyphen_glyph(const std::vector<StyleRun>& styles, std::uint32_t style, std::vector<HyphenGlyph>& cache) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "word/doc/document.h"
+#include "word/layout/pages.h"
 
 #include <array>
 #include <cstdint>
@@ -31,6 +32,9 @@ struct PathCommand {
   std::array<std::pair<float, float>, 3> points{};
   friend bool operator==(const PathCommand&, const PathCommand&) = default;
 };
+
+// The lowest finite bottom edge of the items, 0 when there is none.
+float items_content_bottom(const std::vector<LayoutBlock>& items);
 
 std::vector<PathCommand> offset_path_commands(std::vector<PathCommand> path, float dx, float dy);
 

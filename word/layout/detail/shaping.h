@@ -36,6 +36,12 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
                      LevelSource source, const std::vector<std::uint8_t>* given = nullptr);
 void shape_atomic_text(ShapingState& state, std::string_view text, std::uint64_t start, std::uint64_t end,
                        const SharedChar& props);
+// Several texts in one unbreakable cluster at least `min_width` wide, each
+// aligned in it (0 left, 1 centre, else right) and moved by `dy`; returns
+// the cluster's index.
+std::size_t shape_aligned_pieces(ShapingState& state, const std::vector<std::string>& pieces, std::uint64_t start,
+                                 std::uint64_t end, const SharedChar& props, float min_width, float dy,
+                                 std::uint8_t alignment);
 std::string map_run_font_name(const std::vector<std::string>& roman_fonts, std::string_view name);
 char32_t substitute_digit(char32_t c, bool context_rtl, std::uint8_t numeral_mode);
 

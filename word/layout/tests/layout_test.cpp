@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "word/doc/math_eq_field.h"
+#include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
 
 namespace tavix::word::layout {
@@ -468,7 +471,7 @@ TEST(Lines, ConsecutiveHyphenLimit) {
   doc.settings.hyphenation_zone = 0;
   auto ctx = width(60);
   ctx.document = &doc;
-  ctx.hyphenate = [](std::string_view word, std::string_view) {
+  ctx.hyphenate = [](std::string_view word, proof::ProofLanguage) {
     std::vector<std::uint32_t> at;
     for (std::uint32_t k = 2; k + 2 <= word.size(); k += 2) at.push_back(k);
     return at;
@@ -630,6 +633,170 @@ TEST(Shaping, StyleRunsAndSpecialClusters) {
   EXPECT_EQ(C.clusters[0].g1 - C.clusters[0].g0, 2u);
 }
 
+TEST(Shaping, MissingThaiFamilyFindsOneFaceForItsThai) {
+  CharProps props = serif();
+  props.font = "Angsana New";  // a Thai family this machine does not have
+  const auto p = Paragraph::from_text("Thai \xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5 text", props);
+  const auto L = layout_paragraph(p, width(400));
+  const FontFace* thai = nullptr;
+  for (const auto& c : L.clusters) {
+    if (c.kind != ClusterKind::Text) continue;
+    const FontFace* face = L.styles[c.style].face;
+    ASSERT_TRUE(face);
+    const char32_t first = c.start >= 5 && c.start < 23 ? 0x0E2A : U'T';
+    EXPECT_TRUE(face->has_glyph(first)) << face->family;
+    if (first == 0x0E2A) {
+      if (!thai) thai = face;
+      EXPECT_EQ(face, thai) << face->family;  // one face for the whole Thai word
+    }
+  }
+  EXPECT_TRUE(thai);
+}
+
+TEST(InlineObjects, FieldCodesAndRubies) {
+  // A field that shows its code unless the view shows codes.
+  InlineObject::Field f;
+  f.instr = " PAGE ";
+  f.result = "7";
+  f.code = true;
+  Paragraph p = para("ab");
+  ASSERT_TRUE(p.insert_object(1, InlineObject(f), serif()));
+  auto shown = [&](bool codes) {
+    auto ctx = width(300);
+    ctx.show_field_codes = codes;
+    const auto L = layout_paragraph(p, ctx);
+    return L.shown.empty() ? std::string() : L.shown[0].text;
+  };
+  EXPECT_EQ(shown(false), "{ PAGE }");
+  EXPECT_EQ(shown(true), "7");
+  {
+    auto ctx = width(300);
+    const auto L = layout_paragraph(p, ctx);
+    const Cluster& c = L.clusters[1];
+    ASSERT_TRUE(L.styles[c.style].rc->shading);
+    EXPECT_EQ(*L.styles[c.style].rc->shading, (Rgb{217, 217, 217}));
+  }
+
+  // Form fields: a check box is an object of the run's height, scaled by
+  // its own size; a drop-down shows its chosen entry while it has one.
+  auto form_layout = [&](std::string form) {
+    InlineObject::Field ff;
+    ff.result = "risultato";
+    ff.form = std::move(form);
+    Paragraph fp = para("a", 10);
+    EXPECT_TRUE(fp.insert_object(1, InlineObject(ff), serif(10)));
+    return layout_paragraph(fp, width(300));
+  };
+  const auto plain_box = form_layout("<w:ffData><w:name w:val=\"C\"/><w:checkBox><w:sizeAuto/></w:checkBox></w:ffData>");
+  const Cluster& b1 = plain_box.clusters[1];
+  ASSERT_EQ(b1.kind, ClusterKind::Object);
+  const StyleRun& st = plain_box.styles[b1.style];
+  EXPECT_FLOAT_EQ(b1.adv, st.ascent + st.descent);
+  EXPECT_FLOAT_EQ(b1.obj_h, st.ascent);
+  EXPECT_FLOAT_EQ(b1.obj_d, st.descent);
+  const auto big_box = form_layout("<w:ffData><w:checkBox><w:size w:val=\"40\"/></w:checkBox></w:ffData>");
+  EXPECT_FLOAT_EQ(big_box.clusters[1].adv, 2 * b1.adv);
+  const auto list = [&](int selected) {
+    const auto L = form_layout("<w:ffData><w:ddList><w:result w:val=\"" + std::to_string(selected) +
+                               "\"/><w:listEntry w:val=\"e0\"/><w:listEntry w:val=\"e1\"/></w:ddList></w:ffData>");
+    return L.shown.empty() ? std::string() : L.shown[0].text;
+  };
+  EXPECT_EQ(list(1), "e1");
+  // No entries (the model's reader keeps the chosen index among them).
+  const auto empty_list = form_layout("<w:ffData><w:ddList><w:result w:val=\"3\"/></w:ddList></w:ffData>");
+  ASSERT_FALSE(empty_list.shown.empty());
+  EXPECT_EQ(empty_list.shown[0].text, "risultato");
+
+  // Overlay fields: a character in a circle, shrunk or enlarged; texts
+  // without a shape stacked in one cell.
+  auto overlay = [&](std::string instr) {
+    InlineObject::Field ff;
+    ff.instr = std::move(instr);
+    Paragraph op = para("a", 12);
+    EXPECT_TRUE(op.insert_object(1, InlineObject(ff), serif(12)));
+    return layout_paragraph(op, width(300));
+  };
+  for (auto style : {EncloseStyle::shrink, EncloseStyle::enlarge}) {
+    const auto L = overlay(eq_enclose_field_code(EnclosedChars{"A", style, EncloseShape::circle}));
+    ASSERT_EQ(L.enclosures.size(), 1u);
+    const auto& [k, e] = L.enclosures[0];
+    EXPECT_EQ(k, 1u);
+    EXPECT_EQ(e.kind, 2);
+    EXPECT_FLOAT_EQ(e.stroke, 0.72f);
+    const float text_size = L.styles[L.clusters[k].style].size;
+    if (style == EncloseStyle::shrink) {
+      EXPECT_FLOAT_EQ(e.h, 12.6f);
+      EXPECT_FLOAT_EQ(e.w, 12.6f);
+      EXPECT_FLOAT_EQ(text_size, 7.44f);
+    } else {
+      EXPECT_FLOAT_EQ(e.h, 16.8f);
+      EXPECT_FLOAT_EQ(text_size, 12);
+    }
+    EXPECT_FLOAT_EQ(L.clusters[k].adv, e.w + 1.2f);
+    EXPECT_NEAR(e.x, 0.6f, 1e-4f);
+    EXPECT_FLOAT_EQ(e.top, 0.34f * 12 + e.h / 2);
+  }
+  const auto stacked = overlay("eq \\o\\ac(12,345)");
+  EXPECT_TRUE(stacked.enclosures.empty());
+  ASSERT_EQ(stacked.shown.size(), 1u);
+  EXPECT_EQ(stacked.shown[0].text, "12345");
+  ASSERT_GE(stacked.clusters.size(), 2u);
+  const Cluster& cell = stacked.clusters[1];
+  EXPECT_EQ(cell.g1 - cell.g0, 5u);
+  // The two-digit piece is centred over the three-digit one.
+  const float digit = stacked.glyphs[cell.g0 + 3].dx - stacked.glyphs[cell.g0 + 2].dx;
+  EXPECT_NEAR(cell.adv, 3 * digit, 0.01f);
+  EXPECT_NEAR(stacked.glyphs[cell.g0].dx, digit / 2, 0.01f);
+
+  // Rubies: a wide ruby widens its base and centres it; a wide base spreads
+  // distributed ruby letters; a ruby without a finite size is half the size.
+  struct Case {
+    std::string base, text;
+    RubyAlign align;
+  } cases[] = {{"a", "wwww", RubyAlign::Center}, {"wwwwwwwwww", "abcd", RubyAlign::DistributeLetter}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    InlineObject::Ruby r;
+    r.base = c.base;
+    r.ruby = c.text;
+    r.size = 6;
+    r.raise = 2;
+    r.align = c.align;
+    Paragraph rp = para("x");
+    ASSERT_TRUE(rp.insert_object(1, InlineObject(r), serif()));
+    const auto L = layout_paragraph(rp, width(300));
+    ASSERT_EQ(L.rubies.size(), 1u);
+    const RubyLayout& R = L.rubies[0];
+    const Cluster& base = L.clusters[R.cluster];
+    EXPECT_EQ(R.text, c.text);
+    EXPECT_FLOAT_EQ(R.raise, 2);
+    ASSERT_EQ(R.glyphs.size(), 4u);
+    ASSERT_EQ(R.ranges.size(), 4u);
+    const float ruby_w = R.glyphs.back().x - R.glyphs.front().x;
+    EXPECT_GE(base.adv + 0.01f, ruby_w);
+    EXPECT_GT(base.obj_h, 2);
+    if (c.align == RubyAlign::Center) {
+      EXPECT_NEAR(R.glyphs.front().x, 0, 0.01f);  // the ruby sets the width
+      EXPECT_GT(L.glyphs[base.g0].dx, 0);           // the base moves to the middle
+    } else {
+      EXPECT_NEAR(R.glyphs.front().x, 0, 0.01f);
+      EXPECT_GT(R.glyphs[1].x - R.glyphs[0].x, 6);  // letters spread over the base
+      EXPECT_NEAR(L.glyphs[base.g0].dx, 0, 0.01f);  // the base sets the width
+    }
+  }
+  InlineObject::Ruby r;
+  r.base = "a";
+  r.ruby = "b";
+  r.size = std::numeric_limits<float>::quiet_NaN();
+  r.raise = std::numeric_limits<float>::infinity();
+  Paragraph rp = para("x", 10);
+  ASSERT_TRUE(rp.insert_object(1, InlineObject(r), serif(10)));
+  const auto L = layout_paragraph(rp, width(300));
+  ASSERT_EQ(L.rubies.size(), 1u);
+  EXPECT_FLOAT_EQ(L.rubies[0].raise, 10);
+  EXPECT_FLOAT_EQ(L.styles[L.rubies[0].glyphs[0].style].size, 5);
+}
+
 TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   Document doc;
   doc.settings.auto_hyphenation = true;
@@ -637,7 +804,7 @@ TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   auto ctx = width(100);
   ctx.document = &doc;
   std::vector<std::string> offered;
-  ctx.hyphenate = [&](std::string_view word, std::string_view) {
+  ctx.hyphenate = [&](std::string_view word, proof::ProofLanguage) {
     offered.emplace_back(word);
     return std::vector<std::uint32_t>{4, 8};
   };
@@ -649,6 +816,116 @@ TEST(Hyphenation, HookAndSoftHyphensBreakLines) {
   EXPECT_GT(L.lines[0].hyphen->adv, 0);
 }
 
+CharProps english() {
+  CharProps c = serif();
+  c.lang = "en-US";
+  return c;
+}
+
+TEST(Proofing, TextSpansAndSkippedRuns) {
+  // Three spaces: nothing is asked.
+  EXPECT_TRUE(proof_paragraph(Paragraph::from_text("   ", english()), {{0, 3, proof::ProofLanguage::English, false}},
+                              {}, true, false)
+                  .empty());
+  // A deleted word keeps its length as bytes 0x01; the misspelling after it
+  // keeps its offsets.
+  Paragraph p = Paragraph::from_text("the qwzzkx word xqvvbt", english());
+  ASSERT_TRUE(p.format_range(4, 10, [](CharProps& c) { c.del = 0; }));
+  EXPECT_EQ(proof_text(p), "the \x01\x01\x01\x01\x01\x01 word xqvvbt");
+  Document doc;
+  auto issues = proof_paragraph(p, paragraph_language_spans(doc, p), {}, false, false);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_EQ(issues[0].start, 16u);
+  EXPECT_EQ(issues[0].end, 22u);
+  // A picture between two words stands as three bytes 0x01.
+  Paragraph pic = Paragraph::from_text("one two", english());
+  InlineObject::Image img;
+  img.w = 10;
+  img.h = 10;
+  ASSERT_TRUE(pic.insert_object(4, InlineObject(img), english()));
+  EXPECT_EQ(proof_text(pic), "one \x01\x01\x01two");
+  // Bytes that are no UTF-8 stay out of the proofing library's sight, and
+  // no issue lies outside the paragraph.
+  Paragraph junk = Paragraph::from_text("ok", english());
+  junk.text = std::string(28, ' ') + std::string(72, '\xC8') + " parolla \xFF\xFF";
+  junk.runs.clear();
+  CharProps italian = english();
+  italian.lang = "it-IT";
+  junk.runs.push_back(tavix::word::Run{junk.text.size(), Cow<CharProps>(italian)});
+  EXPECT_EQ(proof_text(junk), std::string(28, ' ') + std::string(72, '\x01') + " parolla \x01\x01");
+  for (const auto& issue : proof_paragraph(junk, paragraph_language_spans(doc, junk), {}, true, false))
+    EXPECT_LE(issue.end, junk.text.size());
+  // A misspelling inside a link run gives no issue.
+  Paragraph link = Paragraph::from_text("see xqvvbt", english());
+  ASSERT_TRUE(link.format_range(4, 10, [](CharProps& c) { c.link = "https://example.org"; }));
+  EXPECT_TRUE(proof_paragraph(link, paragraph_language_spans(doc, link), {}, false, false).empty());
+}
+
+TEST(Proofing, LengthLimit) {
+  std::string text = "xqvvbt";
+  text.resize(99'999, ' ');
+  for (auto [extra, expect] : {std::pair{std::string("."), true}, std::pair{std::string(".."), false}}) {
+    const auto p = Paragraph::from_text(text + extra, english());
+    SCOPED_TRACE(p.text.size());
+    Document doc;
+    EXPECT_EQ(!proof_paragraph(p, paragraph_language_spans(doc, p), {}, false, false).empty(), expect);
+  }
+}
+
+TEST(Proofing, IssuesOfALaidOutParagraph) {
+  Document doc;
+  const auto p = Paragraph::from_text("the xqvvbt word", english());
+  auto ctx = width(300);
+  ctx.document = &doc;
+  EXPECT_TRUE(layout_paragraph(p, ctx).issues.empty());  // no proofing asked
+  ctx.proofing = ProofingOptions{2, 0, 0, 0};
+  EXPECT_TRUE(layout_paragraph(p, ctx).issues.empty());
+  ctx.proofing = ProofingOptions{0, 0, 0, 0};
+  auto L = layout_paragraph(p, ctx);
+  ASSERT_EQ(L.issues.size(), 1u);
+  EXPECT_EQ(L.issues[0], (std::tuple<std::uint64_t, std::uint64_t, std::uint8_t>{4, 10, 0}));
+  // An exempt range drops the spelling issue (kind 0) on the word.
+  ctx.exempt_range = std::pair<std::uint64_t, std::uint64_t>{3, 6};
+  EXPECT_TRUE(layout_paragraph(p, ctx).issues.empty());
+  ctx.exempt_range = std::pair<std::uint64_t, std::uint64_t>{10, 15};
+  EXPECT_EQ(layout_paragraph(p, ctx).issues.size(), 1u);
+}
+
+TEST(Hyphenation, ProofingPatternsWithoutAHook) {
+  Document doc;
+  doc.settings.auto_hyphenation = true;
+  doc.settings.hyphenation_zone = 0;
+  auto ctx = width(70);
+  ctx.document = &doc;
+  const auto p = Paragraph::from_text("international representatives", english());
+  auto L = layout_paragraph(p, ctx);
+  EXPECT_FALSE(L.hyph_after.empty());
+  ASSERT_GE(L.lines.size(), 2u);
+  EXPECT_TRUE(L.lines[0].hyphen);
+  // Off in the settings: no hyphenation points.
+  doc.settings.auto_hyphenation = false;
+  EXPECT_TRUE(layout_paragraph(p, ctx).hyph_after.empty());
+  // Vietnamese text is not hyphenated.
+  doc.settings.auto_hyphenation = true;
+  const auto vi = Paragraph::from_text("Tiếng Việt được viết bằng chữ Quốc ngữ representatives", english());
+  EXPECT_TRUE(layout_paragraph(vi, ctx).hyph_after.empty());
+  // Words of capitals are offered only when capitals may be hyphenated;
+  // words under five characters never.
+  std::vector<std::string> offered;
+  ctx.hyphenate = [&](std::string_view word, proof::ProofLanguage language) {
+    offered.emplace_back(word);
+    EXPECT_EQ(language, proof::ProofLanguage::English);
+    return std::vector<std::uint32_t>{};
+  };
+  const auto caps = Paragraph::from_text("CAPITA word parola", english());
+  (void)layout_paragraph(caps, ctx);
+  EXPECT_EQ(offered, (std::vector<std::string>{"CAPITA", "parola"}));
+  offered.clear();
+  doc.settings.hyphenate_caps = false;
+  (void)layout_paragraph(caps, ctx);
+  EXPECT_EQ(offered, (std::vector<std::string>{"parola"}));
+}
+
 TEST(ProofingInputs, SpansAndNumbering) {
   Document doc;
   Paragraph p = para("cinquetre");
@@ -656,7 +933,7 @@ TEST(ProofingInputs, SpansAndNumbering) {
   ASSERT_TRUE(p.format_range(5, 9, [](CharProps& c) { c.link = "https://example.org"; }));
   auto spans = paragraph_language_spans(doc, p);
   ASSERT_EQ(spans.size(), 2u);
-  EXPECT_EQ(spans[0], (LanguageSpan{0, 5, "it-IT", false}));
+  EXPECT_EQ(spans[0], (LanguageSpan{0, 5, proof::ProofLanguage::Italian, false}));
   EXPECT_EQ(spans[1].start, 5u);
   EXPECT_EQ(spans[1].end, 9u);
   EXPECT_TRUE(spans[1].skip);
@@ -791,6 +1068,15 @@ TEST(ListLabel, ShapedPlacedAndFallbackBullet) {
   auto B = layout_paragraph(p, ctx);
   ASSERT_TRUE(B.label);
   EXPECT_EQ(B.label->text, "\xE2\x97\x8B");  // U+25CB for level 1
+
+  // In a symbol font that maps it, the bullet stays and shows as U+2022.
+  in.props.font = "Symbol";
+  ctx.label = in;
+  auto S = layout_paragraph(p, ctx);
+  ASSERT_TRUE(S.label);
+  EXPECT_EQ(S.label->text, "\xE2\x80\xA2");
+  ASSERT_EQ(S.label->runs.size(), 1u);
+  EXPECT_EQ(S.label->runs[0].text, "\xE2\x80\xA2");
 
   // A paragraph holding only a page break gets no label.
   auto pb = para("\x0C");

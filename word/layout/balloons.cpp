@@ -1,0 +1,218 @@
+#include "word/layout/detail/balloons.h"
+
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <set>
+
+namespace tavix::word::layout {
+
+namespace {
+
+constexpr std::size_t MAX_ANCHORS = 5000;
+constexpr std::size_t MAX_REPLIES = 200;
+constexpr int MAX_REPLY_STEPS = 64;
+constexpr float COMMENT_TEXT_WIDTH = 185;
+constexpr float BALLOON_WIDTH = 198;
+constexpr Rgb AUTHOR_COLORS[6] = {{176, 30, 143}, {30, 110, 176}, {46, 139, 62},
+                                  {192, 90, 16},  {112, 60, 176}, {14, 124, 134}};
+
+std::uint32_t thread_root(const Document& doc, std::uint32_t id) {
+  std::uint32_t at = id;
+  for (int step = 0; step < MAX_REPLY_STEPS; ++step) {
+    const auto it = doc.comments.find(at);
+    if (it == doc.comments.end() || !it->second.parent || *it->second.parent == at ||
+        !doc.comments.contains(*it->second.parent))
+      break;
+    at = *it->second.parent;
+  }
+  return at;
+}
+
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+
+// max(a, b) where a NaN operand gives the other.
+float nan_max(float a, float b) { return std::isnan(a) ? b : std::isnan(b) ? a : std::max(a, b); }
+
+LayoutBlock segment(float x0, float y0, float x1, float y1, Rgb color, float width, BorderStyle style) {
+  RuleItem r;
+  r.x0 = x0;
+  r.y0 = y0;
+  r.x1 = x1;
+  r.y1 = y1;
+  r.border.color = color;
+  r.border.width = width;
+  r.border.style = style;
+  return r;
+}
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); });
+}
+
+struct Balloon {
+  std::vector<LayoutBlock> items;
+  std::uint64_t page = 0;
+  float anchor_x = 0, anchor_y = 0;
+  float height = 0;
+  Rgb color;
+  float top = 0;
+};
+
+}  // namespace
+
+std::vector<CommentAnchor> collect_comment_anchors(const Document& doc) {
+  std::vector<CommentAnchor> out;
+  if (doc.comments.empty()) return out;
+  std::set<std::uint32_t> taken;
+  for (const auto& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p) continue;
+    for (std::size_t off = p->text.find(OBJECT_MARKER); off != std::string::npos;
+         off = p->text.find(OBJECT_MARKER, off + 1)) {
+      const InlineObject* o = p->object_at(off);
+      const auto* start = o ? o->as<InlineObject::CommentStart>() : nullptr;
+      if (!start || !doc.comments.contains(start->id) || thread_root(doc, start->id) != start->id) continue;
+      if (!taken.insert(start->id).second) continue;
+      out.push_back({start->id, Pos{StoryRef::body(), path, off}});
+      if (out.size() >= MAX_ANCHORS) return out;
+    }
+  }
+  return out;
+}
+
+std::map<std::uint32_t, std::vector<std::uint32_t>> collect_comment_replies(const Document& doc) {
+  std::map<std::uint32_t, std::vector<std::uint32_t>> out;
+  for (const auto& [id, comment] : doc.comments) {
+    const std::uint32_t root = thread_root(doc, id);
+    if (root == id) continue;
+    auto& replies = out[root];
+    if (replies.size() < MAX_REPLIES) replies.push_back(id);
+  }
+  return out;
+}
+
+namespace detail {
+
+void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
+  const Document& doc = ctx.doc;
+  auto& pages = layout.pages;
+  if (doc.comments.empty() || pages.empty()) return;
+  const auto anchors = collect_comment_anchors(doc);
+  if (anchors.empty()) return;
+  const auto replies = collect_comment_replies(doc);
+
+  std::vector<Balloon> balloons;
+  for (const auto& anchor : anchors) {
+    const auto caret = layout.caret_box(anchor.position, 0);
+    if (!caret) continue;
+    const auto root = doc.comments.find(anchor.comment);
+    if (root == doc.comments.end()) continue;
+    std::vector<std::string_view> authors;
+    for (const auto& [id, c] : doc.comments)
+      if (std::find(authors.begin(), authors.end(), std::string_view(c.author)) == authors.end())
+        authors.push_back(c.author);
+    const auto number = std::size_t(std::find(authors.begin(), authors.end(), std::string_view(root->second.author)) -
+                                    authors.begin());
+    Balloon b;
+    b.page = caret->page;
+    b.anchor_x = caret->x;
+    b.anchor_y = caret->y + caret->height;
+    b.color = AUTHOR_COLORS[number % 6];
+    std::vector<std::uint32_t> thread{anchor.comment};
+    if (const auto r = replies.find(anchor.comment); r != replies.end())
+      thread.insert(thread.end(), r->second.begin(), r->second.end());
+    float y = 5;
+    for (std::size_t i = 0; i < thread.size(); ++i) {
+      const auto c = doc.comments.find(thread[i]);
+      if (c == doc.comments.end()) continue;
+      if (i > 0) {
+        y += 3;
+        b.items.push_back(segment(8, y, 193, y, Rgb{200, 200, 200}, 0.25f, BorderStyle::Single));
+        y += 3;
+      }
+      CharProps author_props;
+      author_props.size = 9;
+      author_props.bold = true;
+      author_props.color = Color::of(b.color);
+      const std::string name = blank(c->second.author) ? "Author" : c->second.author;
+      const Paragraph author = Paragraph::from_text(name, author_props);
+      const auto L = layout_paragraph_cached(ctx, author, std::nullopt, {}, COMMENT_TEXT_WIDTH, false);
+      const float top = L->lines.empty() ? 0 : std::max(L->lines.front().top, 0.0f);
+      place_fragment(b.items, StoryRef::of_part(c->second.part), {0xFFFFFFFFu}, L, 8, y + top, COMMENT_TEXT_WIDTH, 0,
+                     L->lines.size());
+      y += L->height + 2;
+      const auto part = doc.parts.find(c->second.part);
+      if (part == doc.parts.end()) continue;
+      auto placed = place_blocks(ctx, StoryRef::of_part(c->second.part), part->second.blocks, {}, COMMENT_TEXT_WIDTH,
+                                 false, 1);
+      for (auto& item : placed.blocks) {
+        translate_block(item, 8, y);
+        b.items.push_back(std::move(item));
+      }
+      y += placed.height;
+    }
+    b.height = y + 5;
+    balloons.push_back(std::move(b));
+  }
+
+  std::vector<float> page_widths;
+  for (auto& page : pages) {
+    page_widths.push_back(page.width);
+    page.width += COMMENT_MARGIN_WIDTH;
+    page.markup_width = COMMENT_MARGIN_WIDTH;
+  }
+
+  std::map<std::uint64_t, std::vector<Balloon*>> by_page;
+  for (auto& b : balloons)
+    if (b.page < pages.size()) by_page[b.page].push_back(&b);
+  for (auto& [index, group] : by_page) {
+    LayoutPage& page = pages[index];
+    const float w0 = page_widths[index];
+    const float limit = nan_max(page.height - 12, 30);
+    std::stable_sort(group.begin(), group.end(), [](const Balloon* a, const Balloon* b) {
+      if (const auto o = std::strong_order(a->anchor_y, b->anchor_y); o != 0) return o < 0;
+      return std::strong_order(a->anchor_x, b->anchor_x) < 0;
+    });
+    float prev = 12;
+    for (auto* b : group) {
+      b->top = nan_max(b->anchor_y - 10, prev);
+      prev = b->top + b->height + 6;
+    }
+    float bound = limit;
+    for (auto it = group.rbegin(); it != group.rend(); ++it) {
+      if ((*it)->top + (*it)->height > bound) (*it)->top = bound - (*it)->height;
+      bound = (*it)->top - 6;
+    }
+    const float x = std::isfinite(w0 + 9) ? w0 + 9 : 0.0f;
+    const float right = x + BALLOON_WIDTH;
+    prev = 12;
+    for (auto* b : group) {
+      const float top = nan_max(b->top, prev);
+      if (top + 18 > limit + 0.5f) break;
+      const float available = limit - top;
+      if (b->height > available) {
+        b->items = clip_blocks_at(std::move(b->items), available - 5);
+        b->height = available;
+      }
+      prev = top + b->height + 6;
+      const float h = std::isfinite(b->height) ? std::max(b->height, 0.0f) : 0.0f;
+      auto& out = page.items;
+      out.push_back(segment(b->anchor_x, b->anchor_y, w0, b->anchor_y, b->color, 0.5f, BorderStyle::Dashed));
+      out.push_back(segment(w0, b->anchor_y, w0 + 9, top + 8, b->color, 0.5f, BorderStyle::Single));
+      out.push_back(FillItem{make_rect(x, finite_or_zero(top), BALLOON_WIDTH, h), Rgb{255, 255, 255}});
+      out.push_back(FillItem{make_rect(x, finite_or_zero(top), 3, h), b->color});
+      out.push_back(segment(x, top, right, top, b->color, 0.5f, BorderStyle::Single));
+      out.push_back(segment(right, top, right, top + b->height, b->color, 0.5f, BorderStyle::Single));
+      out.push_back(segment(x, top + b->height, right, top + b->height, b->color, 0.5f, BorderStyle::Single));
+      out.push_back(segment(x, top, x, top + b->height, b->color, 0.5f, BorderStyle::Single));
+      for (auto& item : b->items) {
+        translate_block(item, w0 + 9, top);
+        out.push_back(std::move(item));
+      }
+    }
+  }
+}
+
+}  // namespace detail
+}  // namespace tavix::word::layout
