@@ -331,6 +331,12 @@ void Application::reset_document_state() {
   editor_selection.reset();
   selected_figure.reset();
   figure_text_edit.reset();
+  // The query editors and outcomes, and the sources' states, were the old
+  // document's; running jobs still answer, for sheets by name.
+  sql_texts.clear();
+  query_status.clear();
+  source_status.clear();
+  scroll_to_sheet.reset();
   modified = false;
   new_sheet_name = doc::next_free_sheet_name(document);
 }

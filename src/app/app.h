@@ -16,6 +16,7 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -316,6 +317,14 @@ class Application {
   // the status of each data-source sheet.
   SourceWindowState source_window;
   SourceStatusMap source_status;
+  bool source_open = false;  // the data-source window shows
+  std::optional<std::string> last_imported_sheet;
+  // The SQL query blocks: the text each query sheet's editor shows, the
+  // outcome of its last run (ok, line), and a one-shot request that the
+  // view scroll to the block showing a sheet.
+  std::map<std::string, std::string, std::less<>> sql_texts;
+  std::map<std::string, SourceNote, std::less<>> query_status;
+  std::optional<std::string> scroll_to_sheet;
 
   // --- chrome
   bool show_formula_bar = true;
