@@ -89,7 +89,7 @@ void insert_query_block(Application& app) {
   const std::size_t i = insertion_point(app);
   std::string sql_text = "SELECT 1 AS Prova";
   if (auto tables = sql::collect_sheet_tables(app.document, name, app.english()); tables && !tables->empty())
-    sql_text = "SELECT *\nFROM " + sql::quote_column_name((*tables)[0].name) + "\nLIMIT 20";
+    sql_text = "SELECT *\nFROM " + sql_name_for_insert((*tables)[0].name).substr(1) + "\nLIMIT 20";
   const std::string title = (app.english() ? "SQL query " : "Query SQL ") + std::to_string(n);
   if (auto added = app.document.add_sheets(i, title, {name}, 4, 3); !added) {
     app.set_status(added.error());

@@ -83,7 +83,9 @@ void spinner() {
 
 }  // namespace
 
-void source_window_body(Application& app, bool busy, bool& close, const fonti_ui::FormServices& services) {
+SourceWindowLayout source_window_body(Application& app, bool busy, bool& close,
+                                      const fonti_ui::FormServices& services) {
+  SourceWindowLayout layout;
   SourceWindowState& state = app.source_window;
   ImGui::PushItemWidth(kWidth);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWidth);
@@ -139,6 +141,9 @@ void source_window_body(Application& app, bool busy, bool& close, const fonti_ui
   ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0xFFFFFF));
   if (ui_fonts().bold != nullptr) ImGui::PushFont(ui_fonts().bold);
   if (ImGui::Button(main_label.c_str(), ImVec2(main_w, 28))) state.request = JobKind::import(state.sheet);
+  layout.main_min = ImGui::GetItemRectMin();
+  layout.main_max = ImGui::GetItemRectMax();
+  layout.main_label = main_label;
   if (ui_fonts().bold != nullptr) ImGui::PopFont();
   ImGui::PopStyleColor(4);
   {
@@ -150,12 +155,16 @@ void source_window_body(Application& app, bool busy, bool& close, const fonti_ui
   ImGui::EndDisabled();
   ImGui::SameLine();
   if (ImGui::Button(close_label.c_str(), ImVec2(close_w, 28))) close = true;
+  layout.close_min = ImGui::GetItemRectMin();
+  layout.close_max = ImGui::GetItemRectMax();
   ImGui::PopTextWrapPos();
   ImGui::PopItemWidth();
+  return layout;
 }
 
-void source_window(Application& app, const fonti_ui::FormServices& services) {
-  if (!app.source_open) return;
+std::optional<SourceWindowLayout> source_window(Application& app, const fonti_ui::FormServices& services) {
+  if (!app.source_open) return std::nullopt;
+  std::optional<SourceWindowLayout> layout;
   const bool busy = std::any_of(app.jobs.begin(), app.jobs.end(),
                                 [](const BackgroundJob& j) { return j.kind.type != JobKind::Type::Refresh; });
   const std::string title =
@@ -167,11 +176,12 @@ void source_window(Application& app, const fonti_ui::FormServices& services) {
   ImGui::SetNextWindowSize(ImVec2(kWidth + 2 * ImGui::GetStyle().WindowPadding.x, 0), ImGuiCond_Always);
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
   if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
-    source_window_body(app, busy, close, services);
+    layout = source_window_body(app, busy, close, services);
   ImGui::End();
   if (!open || close) app.source_open = false;
   if (std::optional<JobKind> request = std::exchange(app.source_window.request, std::nullopt))
     start_source_request(app, std::move(*request));
+  return layout;
 }
 
 }  // namespace tavix

@@ -10,18 +10,34 @@
 // Main thread only, inside an ImGui frame.
 #pragma once
 
+#include <imgui.h>
+
+#include <optional>
+#include <string>
+
 #include "src/app/app.h"
 #include "src/fonti_ui/source_form.h"
 
 namespace tavix {
 
+// Where the body drew its two main buttons (screen coordinates), for the
+// tests' pointer.
+struct SourceWindowLayout {
+  ImVec2 main_min, main_max;    // "📥 Importa" or "⟳ Aggiorna il foglio"
+  ImVec2 close_min, close_max;  // "Chiudi"
+  std::string main_label;
+};
+
 // The body of the window, 640 points wide: introduction, form, table or
 // query, the buttons that test and preview, the preview, the state line,
 // the import and close buttons. `busy` disables all but "Chiudi". Sets
 // `close` when "Chiudi" is clicked.
-void source_window_body(Application& app, bool busy, bool& close, const fonti_ui::FormServices& services);
+SourceWindowLayout source_window_body(Application& app, bool busy, bool& close,
+                                      const fonti_ui::FormServices& services);
 
 // The window while `source_open` is set, and the start of its request.
-void source_window(Application& app, const fonti_ui::FormServices& services = fonti_ui::FormServices::standard());
+// Returns the body's layout while the window shows.
+std::optional<SourceWindowLayout> source_window(
+    Application& app, const fonti_ui::FormServices& services = fonti_ui::FormServices::standard());
 
 }  // namespace tavix
