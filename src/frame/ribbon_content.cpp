@@ -309,6 +309,9 @@ void data_sources_group(Application& app) {
       refresh_sheet_source(app, sheet, std::nullopt);
     if (ribbon::ribbon_button(tr("Proprietà fonte"), false, translate_ui_text("Cambia fonte, tabella o query")))
       open_source_settings(app, sheet, std::nullopt);
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
     if (ribbon::ribbon_button(tr("⟳ Aggiorna tutto"), false,
                               translate_ui_text("Riesegue tutte le query SQL e rilegge tutte le fonti esterne")))
       refresh_everything(app);

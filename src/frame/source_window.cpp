@@ -106,8 +106,16 @@ SourceWindowLayout source_window_body(Application& app, bool busy, bool& close,
   table_or_query(state);
   ImGui::EndDisabled();
   if (state.preview) {
+    // The window sizes itself to its content: the preview gets the height
+    // of its rows (at most the area's limit), not the space left.
+    const float rows = static_cast<float>(state.preview->rows.size() + 1);
+    const float needed = rows * (ImGui::GetTextLineHeight() + fonti_ui::kPreviewRowSpacing + 1) +
+                         ImGui::GetStyle().ScrollbarSize + ImGui::GetStyle().WindowPadding.y;
     ImGui::BeginGroup();
-    fonti_ui::ext_preview_area([&] { fonti_ui::draw_source_preview_grid(*state.preview, app.english()); });
+    if (ImGui::BeginChild("ext_preview_box", ImVec2(kWidth, std::min(needed, fonti_ui::kPreviewMaxHeight)), false,
+                          ImGuiWindowFlags_NoScrollbar))
+      fonti_ui::ext_preview_area([&] { fonti_ui::draw_source_preview_grid(*state.preview, app.english()); });
+    ImGui::EndChild();
     ImGui::EndGroup();
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
