@@ -176,6 +176,38 @@ TEST_F(SourceWindowTest, ChecksBeforeAJobStarts) {
   EXPECT_EQ(app.source_window.preview->columns, std::vector<std::string>{"Nome"});
 }
 
+// A typed password asked to be remembered goes to the key store when the
+// job starts; the next request without a typed one uses it.
+TEST_F(SourceWindowTest, ARememberedPasswordIsStoredAndUsedNextTime) {
+  fonti::Source& s = app.source_window.source;
+  s = fonti::Source{};
+  s.kind = fonti::SourceKind::MySql;
+  s.server = "127.0.0.1";
+  s.port = 1;  // nothing listens there: the job fails at once
+  s.database = "db" + std::to_string(::getpid());
+  s.user = "app";
+  s.table = "t";
+  fonti::forget_source_password(s);
+  app.source_window.password = "segreta";
+  app.source_window.remember_password = true;
+  ASSERT_TRUE(start_source_request(app, JobKind::tables()));
+  if (app.status_text.starts_with("Password non salvata nel portachiavi")) {
+    wait_for_jobs();
+    GTEST_SKIP() << "no kernel key ring here: " << app.status_text;
+  }
+  EXPECT_EQ(fonti::load_source_password(s), "segreta");
+  wait_for_jobs();
+  ASSERT_TRUE(app.source_window.message.has_value());
+  EXPECT_FALSE(app.source_window.message->ok);
+  EXPECT_EQ(app.source_window.message->text.find("segreta"), std::string::npos);
+  app.source_window.password.clear();
+  EXPECT_TRUE(start_source_request(app, JobKind::tables())) << "the stored password was not used";
+  wait_for_jobs();
+  fonti::forget_source_password(s);
+  EXPECT_FALSE(start_source_request(app, JobKind::tables()));
+  EXPECT_EQ(app.source_window.message, (SourceNote{false, "Scrivi la password."}));
+}
+
 TEST_F(SourceWindowTest, OpeningTheWindowKeepsTheFormAndTakesTheKindsPort) {
   app.source_window.source = fonti::Source{};
   app.source_window.source.kind = fonti::SourceKind::MySql;
