@@ -35,6 +35,16 @@ void font_text(ImFont* font, ImU32 colour, std::string_view text) {
   if (font != nullptr) ImGui::PopFont();
 }
 
+// Status lines at 11.5 points: the body font scaled, which carries the
+// marks (✓, ⚠) the small font lacks.
+void small_text(ImU32 colour, std::string_view text) {
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::SetWindowFontScale(11.5f / ImGui::GetFont()->FontSize);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::SetWindowFontScale(1.0f);
+  ImGui::PopStyleColor();
+}
+
 bool is_paragraph(const Application& app, std::size_t i) {
   return i < app.document.blocks.size() && app.document.blocks[i].text() != nullptr;
 }
@@ -250,10 +260,10 @@ void draw_query_row(Application& app, float width, const std::string& sheet) {
   }
   ImGui::EndGroup();
   if (auto st = app.query_status.find(sheet); st != app.query_status.end()) {
-    font_text(ui_fonts().small, st->second.ok ? kGrey : kRed, (st->second.ok ? "✓ " : "⚠ ") + st->second.text);
+    small_text(st->second.ok ? kGrey : kRed, (st->second.ok ? "✓ " : "⚠ ") + st->second.text);
   } else {
-    font_text(ui_fonts().small, kGrey,
-              translate_ui_text("Ogni foglio del documento è una tabella: SELECT Codice, Prezzo FROM Listino WHERE "
+    small_text(kGrey,
+               translate_ui_text("Ogni foglio del documento è una tabella: SELECT Codice, Prezzo FROM Listino WHERE "
                                 "Prezzo > 100"));
   }
   ImGui::PopID();
@@ -282,7 +292,7 @@ void draw_source_row(Application& app, float width, const std::string& sheet, co
     app.redraw.request();
   } else if (auto st = app.source_status.find(sheet); st != app.source_status.end()) {
     const std::string shown = source_status_shown(st->second.text);
-    font_text(ui_fonts().small, st->second.ok ? kGrey : kRed, st->second.ok ? shown : "⚠ " + shown);
+    small_text(st->second.ok ? kGrey : kRed, st->second.ok ? shown : "⚠ " + shown);
   }
   const std::string edit(translate_ui_text("✎ Modifica"));
   const std::string refresh(translate_ui_text("⟳ Aggiorna"));
