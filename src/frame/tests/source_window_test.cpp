@@ -142,6 +142,27 @@ TEST_F(SourceWindowTest, AnImportFollowedByAParagraphAddsNoneAndADeletedSheetIsN
   EXPECT_FALSE(app.source_status.contains("Sparito"));
 }
 
+// A refresh still running when another document replaces this one does
+// not write into a sheet of the same name there.
+TEST_F(SourceWindowTest, AnotherDocumentDropsTheRunningRefreshes) {
+  ASSERT_TRUE(start_source_request(app, JobKind::import(std::nullopt)));
+  wait_for_jobs();
+  ASSERT_TRUE(app.document.find_sheet("Dati1"));
+  refresh_sheet_source(app, "Dati1", std::nullopt);
+  start_job(app.jobs, RedrawHandle(), JobKind::tables(), [](JobSender<JobResult>& s) {
+    s.send(JobResult(TableNames{{"x"}}));
+  });
+  ASSERT_EQ(app.jobs.size(), 2u);
+  app.run_file_action(PendingAction{PendingKind::New, 0});
+  ASSERT_TRUE(app.document.add_sheets(0, "t", {"Dati1"}, 4, 3));
+  ASSERT_TRUE(app.document.set_cell("Dati1", 0, 0, "mio"));
+  // The connection test still answers the window.
+  ASSERT_EQ(app.jobs.size(), 1u);
+  wait_for_jobs();
+  EXPECT_EQ(app.source_window.tables, std::vector<std::string>{"x"});
+  EXPECT_EQ(cell("Dati1", 0, 0), "mio");
+}
+
 TEST_F(SourceWindowTest, ChecksBeforeAJobStarts) {
   // A MySQL source with no password typed and none stored.
   fonti::Source& s = app.source_window.source;
