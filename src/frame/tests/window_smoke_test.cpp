@@ -18,6 +18,8 @@
 // paragraph into a Word file where the save dialog said.
 // A column chart in a workbook block is drawn over the grid in both
 // renderers; so are a shape and a picture, and a click selects the shape.
+// Dati ▸ Fonte esterna imports a table of a SQLite file into a new sheet
+// that, saved and opened again, still shows its source.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -1688,6 +1690,8 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
 TEST(WindowSmoke, OpenGlDataSourceWindowImportsASqliteTable) {
   source_window_imports("opengl", {"TAVIX_OPENGL=1"});
 }
+
+TEST(WindowSmoke, VulkanDataSourceWindowImportsASqliteTable) { source_window_imports("vulkan", {}); }
 
 }  // namespace
 }  // namespace tavix::test
