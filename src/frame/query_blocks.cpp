@@ -268,6 +268,7 @@ void draw_query_row(Application& app, float width, const std::string& sheet) {
   }
   ImGui::PopID();
   if (run) {
+    app.commit_cell_edit();
     app.snapshot_for_edit();
     run_query(app, sheet, std::string(text));
     app.redraw.request();
