@@ -350,6 +350,18 @@ void Application::reset_document_state() {
   editor_selection.reset();
   selected_figure.reset();
   figure_text_edit.reset();
+  // The query editors and outcomes, and the sources' states, were the old
+  // document's; running jobs still answer, for sheets by name.
+  sql_texts.clear();
+  query_status.clear();
+  source_status.clear();
+  scroll_to_sheet.reset();
+  // An import or a refresh still running was for the old document: its
+  // answer must not land in a sheet of the same name in this one. Its
+  // thread ends on its own; the answer goes nowhere.
+  std::erase_if(jobs, [](const BackgroundJob& job) {
+    return job.kind.type == JobKind::Type::Import || job.kind.type == JobKind::Type::Refresh;
+  });
   modified = false;
   new_sheet_name = doc::next_free_sheet_name(document);
 }

@@ -16,6 +16,7 @@
 #include <deque>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -338,6 +339,14 @@ class Application {
   std::string pec_password;
   bool pec_remember = false;
   std::string pec_status;
+  bool source_open = false;  // the data-source window shows
+  std::optional<std::string> last_imported_sheet;
+  // The SQL query blocks: the text each query sheet's editor shows, the
+  // outcome of its last run (ok, line), and a one-shot request that the
+  // view scroll to the block showing a sheet.
+  std::map<std::string, std::string, std::less<>> sql_texts;
+  std::map<std::string, SourceNote, std::less<>> query_status;
+  std::optional<std::string> scroll_to_sheet;
 
   // --- chrome
   bool show_formula_bar = true;

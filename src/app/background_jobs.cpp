@@ -1,6 +1,7 @@
 #include "src/app/background_jobs.h"
 
 #include <algorithm>
+#include <variant>
 #include <utility>
 
 #include "src/app/translate.h"
@@ -10,6 +11,32 @@ namespace tavix {
 void start_job(std::vector<BackgroundJob>& jobs, const RedrawHandle& redraw, JobKind kind, JobBody body) {
   JobReceiver<JobResult> receiver = start_job_thread<JobResult>(redraw, std::move(body));
   jobs.push_back(BackgroundJob{std::move(kind), std::move(receiver)});
+}
+
+void start_source_job(std::vector<BackgroundJob>& jobs, const RedrawHandle& redraw, JobKind kind,
+                      const fonti::Source& source, std::string password, bool english) {
+  fonti::SourceJob job;
+  switch (kind.type) {
+    case JobKind::Type::Tables: job = fonti::ListTablesJob{}; break;
+    case JobKind::Type::Preview: job = fonti::PreviewJob{}; break;
+    case JobKind::Type::Import: job = fonti::ImportJob{kind.sheet}; break;
+    case JobKind::Type::Refresh: job = fonti::RefreshJob{kind.sheet.value_or(std::string())}; break;
+  }
+  start_job(jobs, redraw, std::move(kind),
+            [job = std::move(job), source, password = std::move(password), english](JobSender<JobResult>& sender) mutable {
+              fonti::SourceJobResult result = fonti::run_source_job(job, source, password, english);
+              // The copy of the password goes before the answer does.
+              std::fill(password.begin(), password.end(), '\0');
+              password.clear();
+              if (auto* tables = std::get_if<fonti::SourceTables>(&result)) {
+                sender.send(JobResult(TableNames{std::move(tables->names)}));
+              } else if (auto* table = std::get_if<fonti::ExtTable>(&result)) {
+                sender.send(JobResult(std::move(*table)));
+              } else {
+                sender.send(std::unexpected(std::move(std::get<fonti::SourceFailed>(result).message)));
+              }
+            });
+  jobs.back().source = source;
 }
 
 bool job_targets_sheet(const std::vector<BackgroundJob>& jobs, std::string_view sheet) {
@@ -27,11 +54,12 @@ std::vector<FinishedJob> take_finished_jobs(std::vector<BackgroundJob>& jobs) {
         ++kept;
         break;
       case JobStatus::Ready:
-        finished.push_back({std::move(jobs[i].kind), std::move(*result)});
+        finished.push_back({std::move(jobs[i].kind), std::move(*result), std::move(jobs[i].source)});
         break;
       case JobStatus::Lost:
         finished.push_back(
-            {std::move(jobs[i].kind), std::unexpected(std::string(translate_ui_text("Il collegamento si è interrotto.")))});
+            {std::move(jobs[i].kind), std::unexpected(std::string(translate_ui_text("Il collegamento si è interrotto."))),
+             std::move(jobs[i].source)});
         break;
     }
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "src/app/job_channel.h"
+#include "src/fonti/fonti.h"
 #include "src/shell/redraw.h"
 
 namespace tavix {
@@ -57,16 +58,17 @@ struct TableNames {
   bool operator==(const TableNames&) const = default;
 };
 
-// What a data-source job sends back: a reply, or a failure text. The result
-// table of previews, imports and refreshes joins the reply's alternatives
-// with the data-source library.
-using JobReply = std::variant<TableNames>;
+// What a data-source job sends back: a reply (the table list of a
+// connection test, the result table of a preview, an import or a refresh),
+// or a failure text.
+using JobReply = std::variant<TableNames, fonti::ExtTable>;
 using JobResult = std::expected<JobReply, std::string>;
 
 // One running job. No password is ever kept here: it goes to the thread only.
 struct BackgroundJob {
   JobKind kind;
   JobReceiver<JobResult> receiver;
+  fonti::Source source = {};  // what the job reads, for the sheet an import makes
 };
 
 // The body a job thread runs: sends at most one result.
@@ -80,9 +82,16 @@ void start_job(std::vector<BackgroundJob>& jobs, const RedrawHandle& redraw, Job
 // Whether a job importing into or refreshing `sheet` is running.
 bool job_targets_sheet(const std::vector<BackgroundJob>& jobs, std::string_view sheet);
 
+// Starts the data-source library's job for `kind` on `source` with copies
+// of the source and the password; the thread sends the library's one
+// result as a JobResult.
+void start_source_job(std::vector<BackgroundJob>& jobs, const RedrawHandle& redraw, JobKind kind,
+                      const fonti::Source& source, std::string password, bool english);
+
 struct FinishedJob {
   JobKind kind;
   JobResult result;
+  fonti::Source source = {};
 };
 
 // Visits the jobs in start order without waiting: a job with its result, or

@@ -44,8 +44,7 @@ std::optional<doc::CompositeDocument> build_example(uint8_t kind) {
     case 3: return build_purchase_orders_example();
     case 4: return build_invoice_example();
     case 5: return build_sales_analysis_example();
-    // The SQL-over-sheets example needs the SQL query blocks.
-    case 6: return std::nullopt;
+    case 6: return build_sheet_queries_example();
     case 8: return build_staff_plan_example();
     case 9: return build_cleaning_schedule_example();
     case 7: return build_production_planning_example();

@@ -22,6 +22,12 @@ doc::CompositeDocument build_purchase_orders_example();
 doc::CompositeDocument build_invoice_example();
 // Six months of generated sales and three pivot tables over them.
 doc::CompositeDocument build_sales_analysis_example();
+// SQL over the sheets: six query blocks over customers, products and
+// orders, and a summary citing a query's result.
+doc::CompositeDocument build_sheet_queries_example();
+// The 36 orders of that example: number, "=DATE(2026,m,d)", customer and
+// product codes, quantity.
+std::vector<std::vector<std::string>> sample_order_rows();
 
 // The warehouse example's stock of one item in one warehouse, without the
 // leading "=": the opening stock from Articoli, the signed effects of the

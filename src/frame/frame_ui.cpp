@@ -16,6 +16,8 @@
 #include "src/frame/about.h"
 #include "src/frame/cell_controls.h"
 #include "src/frame/data_windows.h"
+#include "src/frame/insert_blocks.h"
+#include "src/frame/source_window.h"
 #include "src/app/find.h"
 #include "src/frame/formula_bar.h"
 #include "src/frame/function_wizard.h"
@@ -442,9 +444,10 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // come.
   handle_help_key(app, input.keys);
   about_window(app);
-  // 12. The data-source jobs: what finished is applied in start order (the
-  // data-source window itself comes with the data-source library).
-  apply_job_results(app, poll_jobs(app, commands));
+  // 12. The data-source jobs: what finished is applied in start order,
+  // then the data-source window and the job it asks for.
+  apply_job_results(app, poll_jobs(app, commands), [](Application& a) { return insertion_point(a); });
+  source_window(app);
   // 11. The certified-mail reading, polled whether its window is open or
   // not, then its window.
   if (app.poll_pec_job()) commands.repaint_after = kJobRepaintDelay;

@@ -10,6 +10,7 @@
 #include "src/grid/navigation.h"
 #include "src/grid/layout.h"
 #include "src/frame/block_header.h"
+#include "src/frame/query_blocks.h"
 #include "src/frame/cell_controls.h"
 #include "src/frame/data_windows.h"
 #include "src/frame/frame.h"
@@ -225,6 +226,25 @@ void sheet_shape_text_window(Application& app) {
   app.shape_text_edit = std::move(edit);
 }
 
+// Under the header of a query sheet, its SQL row; of a source sheet, its
+// source row. A view asked to be scrolled to scrolls into sight.
+static void draw_linked_sheet_row(Application& app, std::size_t index, float width) {
+  const doc::WorkbookBlock* block = app.document.blocks[index].sheet();
+  if (block == nullptr || block->sheets.empty()) return;
+  const doc::SheetView view = block->sheets[std::min(block->active, block->sheets.size() - 1)];
+  if (app.scroll_to_sheet && *app.scroll_to_sheet == view.name) {
+    ImGui::SetScrollHereY(0.1f);
+    app.scroll_to_sheet.reset();
+  }
+  if (view.query) {
+    ImGui::Dummy(ImVec2(0, kBandGap));
+    draw_query_row(app, width, view.name);
+  } else if (view.source) {
+    ImGui::Dummy(ImVec2(0, kBandGap));
+    draw_source_row(app, width, view.name, *view.source);
+  }
+}
+
 void draw_workbook_block(Application& app, std::size_t index) {
   grid::set_grid_zoom(document_zoom());
   if (index >= app.document.blocks.size()) return;
@@ -238,6 +258,7 @@ void draw_workbook_block(Application& app, std::size_t index) {
     const float last_x = grid::grid_layout(app.document.find_sheet(view.name), view.rows, view.cols).last_x();
     const float band = std::max(last_x, 260.0f) + 2;
     draw_block_header(band, app, index, block->title, view);
+    draw_linked_sheet_row(app, index, std::max(band, 560.0f));
   }
   // The header may have changed the block: it is looked up again.
   if (index >= app.document.blocks.size() || app.document.blocks[index].sheet() == nullptr) return;

@@ -11,6 +11,7 @@
 #include "src/frame/figure_view.h"
 #include "src/frame/function_wizard.h"
 #include "src/frame/insert_tab.h"
+#include "src/frame/query_blocks.h"
 #include "src/frame/file_tab.h"
 #include "src/frame/frame.h"
 #include "src/shell/look.h"
@@ -296,9 +297,40 @@ void file_einvoice_group(Application& app) {
   group("Fattura elettronica", [&] { draw_einvoice_group(app); });
 }
 
+// Dati ▸ "Recupera dati": a new external source, the selected sheet's
+// source read again or changed, and every query and source rerun.
+void data_sources_group(Application& app) {
+  group("Recupera dati", [&] {
+    if (large("Fonte esterna", app.source_open,
+              "Importa in un foglio nuovo una tabella o una query di SQL Server, MySQL, Oracle, Access, SQLite o di "
+              "un'altra fonte ODBC",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
+      open_new_source_dialog(app);
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    const std::string sheet = app.sheet_selection ? app.sheet_selection->sheet : std::string();
+    if (ribbon::ribbon_button(tr("Aggiorna fonte"), false, translate_ui_text("Rilegge i dati dalla fonte")))
+      refresh_sheet_source(app, sheet, std::nullopt);
+    if (ribbon::ribbon_button(tr("Proprietà fonte"), false, translate_ui_text("Cambia fonte, tabella o query")))
+      open_source_settings(app, sheet, std::nullopt);
+    ImGui::EndGroup();
+    ImGui::SameLine();
+    ImGui::BeginGroup();
+    if (ribbon::ribbon_button(tr("⟳ Aggiorna tutto"), false,
+                              translate_ui_text("Riesegue tutte le query SQL e rilegge tutte le fonti esterne")))
+      refresh_everything(app);
+    ImGui::EndGroup();
+  });
+}
+
 void insert_tables_group(Application& app) {
   group("Tabelle", [&] {
     new_workbook_button(app);
+    ImGui::SameLine();
+    if (large("Query SQL", false,
+              "Inserisce un foglio con una query SQL sui fogli del documento: ogni foglio è una tabella",
+              [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
+      insert_query_block(app);
     ImGui::SameLine();
     cell_menu_button(app, "▤ Tabella", "Formatta le celle selezionate come tabella, con i filtri nelle intestazioni",
                      CellMenu::TableStyles);
@@ -484,8 +516,8 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Insert: return {"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"};
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
     case Tab::Data:
-      if (!spreadsheet_context(app)) return {};
-      return {"Ordina e filtra", "Strumenti dati"};
+      if (!spreadsheet_context(app)) return {"Recupera dati"};
+      return {"Recupera dati", "Ordina e filtra", "Strumenti dati"};
     case Tab::View:
       if (spreadsheet_context(app)) return {"Zoom della pagina", "Finestra", "Mostra nei fogli", "Revisione"};
       return {"Zoom della pagina", "Finestra"};
@@ -556,6 +588,7 @@ void ribbon_tab_content(Application& app) {
       group("Libreria di funzioni", [&] { function_library_group(app); });
       break;
     case Tab::Data:
+      data_sources_group(app);
       if (!spreadsheet_context(app)) {
         hint_label(kPickACell);
         break;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -142,5 +143,24 @@ std::optional<std::string> result_cell_input(const fonti::ExtValue& value);
 // The first view named exactly `name`: the active page's blocks first, then
 // the pages in order; null when no view shows it.
 doc::SheetView* find_sheet_view(doc::CompositeDocument& doc, std::string_view name);
+
+// --- data-source sheets (source_sheets.cpp)
+
+// Every view with a source, with a copy of it: pages in order (the active
+// page's current blocks for its own), blocks and views in order. A sheet
+// shown by several such views is listed for each.
+std::vector<std::pair<std::string, fonti::Source>> source_sheets(const doc::CompositeDocument& doc);
+// The source of the first listed view named exactly `sheet`.
+std::optional<fonti::Source> source_of_sheet(const doc::CompositeDocument& doc, std::string_view sheet);
+// Records `source` on the first view named exactly `sheet` (find_sheet_view);
+// no such view changes nothing.
+void set_sheet_source(doc::CompositeDocument& doc, std::string_view sheet, fonti::Source source);
+// A new workbook block at `at` titled "Dati da {kind}" ("Data from {kind}")
+// with one new sheet Dati{n} (Data{n}, the first free n), 4 rows by 3
+// columns, recording `source` and holding `table`. Returns the sheet's
+// name, or the block insertion's error with the document unchanged.
+std::expected<std::string, std::string> import_source_sheet(doc::CompositeDocument& doc, std::size_t at,
+                                                            fonti::Source source, const fonti::ExtTable& table,
+                                                            bool english);
 
 }  // namespace tavix::sql

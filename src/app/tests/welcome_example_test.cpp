@@ -18,14 +18,11 @@ TEST(WelcomeExample, KindZeroAndKindsFromTenBuildIt) {
     EXPECT_TRUE(app.undo_stack.empty());
     EXPECT_FALSE(app.file_path.has_value());
   }
-  Application other = test::quiet_app();
-  other.request_file_action(PendingAction::example(6));  // not in this version yet
-  EXPECT_EQ(other.document.pages.size(), 1u);
 }
 
 TEST(ExamplesMenu, EveryBuiltExampleReplacesTheDocumentWithNothingToUndo) {
   const std::pair<uint8_t, const char*> cases[] = {{1, "Preventivo"}, {2, "Giacenze"}, {3, "Ordine"},
-                                                   {4, "Fattura"},    {5, "Analisi"},  {7, "MRP"},
+                                                   {4, "Fattura"},    {5, "Analisi"},  {6, "Query"}, {7, "MRP"},
                                                    {8, "Pianificazione"}, {9, "Programma"}};
   for (const auto& [kind, first_page] : cases) {
     SCOPED_TRACE(int(kind));

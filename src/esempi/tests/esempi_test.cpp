@@ -6,6 +6,8 @@
 
 #include "sheet/engine/queries.h"
 #include "src/esempi/esempi.h"
+#include "src/esempi_gestionali/esempi_gestionali.h"
+#include "src/sql/sql.h"
 
 namespace tavix::examples {
 namespace {
@@ -64,8 +66,7 @@ TEST(ExamplesMenu, ListsTheExamplesInMenuOrderAndFindsThemByName) {
   EXPECT_EQ(example_by_name("📊  Analisi vendite con tabelle pivot"), uint8_t{5});
   EXPECT_EQ(example_by_name("fattura elettronica (SDI)"), uint8_t{4});
   EXPECT_EQ(example_by_name("Analisi"), std::nullopt);
-  // The SQL-over-sheets example waits for the SQL query blocks.
-  EXPECT_FALSE(build_example(6).has_value());
+  EXPECT_EQ(build_example(6)->pages[0].name, "Query");
   EXPECT_EQ(build_example(200)->pages.size(), 2u);
 }
 
@@ -158,6 +159,63 @@ TEST(SalesAnalysisExample, SalesAndPivots) {
   // An edit reaches the amount at once.
   (void)o.doc().set_cell("Vendite", 1, 6, "4");
   EXPECT_DOUBLE_EQ(o.number("Vendite", "I2"), 6880);
+}
+
+TEST(SheetQueriesExample, SixQueriesOverThreeTablesAndASummary) {
+  // The first orders and the last, as the seeded draws give them.
+  const auto orders = sample_order_rows();
+  ASSERT_EQ(orders.size(), 36u);
+  EXPECT_EQ(orders[0], (std::vector<std::string>{"2026/001", "=DATE(2026,1,12)", "C06", "P06", "3"}));
+  EXPECT_EQ(orders[1], (std::vector<std::string>{"2026/002", "=DATE(2026,1,17)", "C04", "P04", "2"}));
+  EXPECT_EQ(orders[2], (std::vector<std::string>{"2026/003", "=DATE(2026,1,23)", "C04", "P02", "3"}));
+  EXPECT_EQ(orders[35], (std::vector<std::string>{"2026/036", "=DATE(2026,6,11)", "C02", "P04", "1"}));
+
+  Opened o = open_example(6);
+  ASSERT_EQ(o.doc().pages.size(), 2u);
+  EXPECT_EQ(o.doc().pages[0].name, "Query");
+  EXPECT_EQ(o.doc().pages[1].name, "Dati");
+  std::vector<std::string> sheets;
+  for (std::size_t i = 0; i < o.doc().workbook().sheets.size(); ++i)
+    sheets.push_back(o.doc().workbook().sheet(i)->name);
+  EXPECT_EQ(sheets, (std::vector<std::string>{"QClientiMI", "QOrdini", "QFatturato", "QMesi", "QQuote", "QCategorie",
+                                              "Sintesi", "Clienti", "Prodotti", "Ordini"}));
+  // Every query ran and is remembered by its sheet.
+  const auto queries = sql::list_sheet_queries(o.doc());
+  ASSERT_EQ(queries.size(), 6u);
+  EXPECT_EQ(queries[4].first, "QQuote");
+  EXPECT_EQ(o.text("Ordini", "B2"), "12/01/2026");
+
+  // Milan's three customers, by name, three columns.
+  EXPECT_EQ(o.text("QClientiMI", "A1"), "Ragione sociale");
+  EXPECT_EQ(o.text("QClientiMI", "C1"), "Settore");
+  EXPECT_EQ(o.text("QClientiMI", "D1"), "");
+  EXPECT_EQ(o.text("QClientiMI", "A2"), "Albergo Stella Alpina Srl");
+  EXPECT_EQ(o.text("QClientiMI", "A3"), "Palestra Forma Viva Ssd");
+  EXPECT_EQ(o.text("QClientiMI", "A4"), "Studio Medico Salus Associato");
+  EXPECT_EQ(o.text("QClientiMI", "A5"), "");
+  // Seven customers above 1,000: C06 first with 19,882; C07 (538) left out.
+  EXPECT_EQ(o.text("QFatturato", "A2"), "Hotel Riva Serena Srl");
+  EXPECT_DOUBLE_EQ(o.number("QFatturato", "C2"), 19882);
+  EXPECT_EQ(o.text("QFatturato", "A8").empty(), false);
+  EXPECT_EQ(o.text("QFatturato", "A9"), "");
+  for (int r = 2; r <= 8; ++r) EXPECT_NE(o.text("QFatturato", "A" + std::to_string(r)), "Scuola Primaria Monte Rosa");
+  EXPECT_EQ(o.text("Sintesi", "B1"), "Hotel Riva Serena Srl");
+  EXPECT_DOUBLE_EQ(o.number("Sintesi", "B2"), 72589);
+  EXPECT_DOUBLE_EQ(o.number("Sintesi", "B3"), 7);
+  // Four months from March, six orders each.
+  EXPECT_EQ(o.text("QMesi", "A2"), "2026-03");
+  EXPECT_EQ(o.text("QMesi", "A5"), "2026-06");
+  EXPECT_EQ(o.text("QMesi", "A6"), "");
+  for (int r = 2; r <= 5; ++r) EXPECT_DOUBLE_EQ(o.number("QMesi", "B" + std::to_string(r)), 6);
+  // The shares read the result of query 3.
+  EXPECT_EQ(o.text("QQuote", "C1"), "% sul totale");
+  EXPECT_NEAR(o.number("QQuote", "C2"), std::round(19882 * 1000.0 / 72589) / 10, 1e-9);
+  // All four categories.
+  EXPECT_EQ(o.text("QCategorie", "A5").empty(), false);
+  EXPECT_EQ(o.text("QCategorie", "A6"), "");
+  // The joined orders: 36 rows.
+  EXPECT_EQ(o.text("QOrdini", "A37").empty(), false);
+  EXPECT_EQ(o.text("QOrdini", "A38"), "");
 }
 
 TEST(WarehouseExample, StockSummaryAndInventory) {

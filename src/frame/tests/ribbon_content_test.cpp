@@ -177,13 +177,18 @@ class RibbonFrame : public ::testing::Test {
     // "Immagini" would open the desktop's file dialog: passed over.
     const std::string pictures(translate_ui_text("Immagini"));
     const ImGuiID picture_button = ImHashStr("large", 0, area->GetID(pictures.c_str()));
+    // Nor "Query SQL", which inserts a block.
+    const std::string query(translate_ui_text("Query SQL"));
+    const ImGuiID query_button = ImHashStr("large", 0, area->GetID(query.c_str()));
     bool opened = false;
     for (float x = area->Pos.x + 5; x < area->Pos.x + area->Size.x && !opened; x += 12) {
       // Any other popup (the new-workbook one) is closed away from the row.
       if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) click_at(ImVec2(640, 890));
       ImGui::GetIO().MousePos = ImVec2(x, area->Pos.y + 20);
       run();
-      if (ImGui::GetCurrentContext()->HoveredId == picture_button) continue;
+      if (ImGui::GetCurrentContext()->HoveredId == picture_button ||
+          ImGui::GetCurrentContext()->HoveredId == query_button)
+        continue;
       click_at(ImVec2(x, area->Pos.y + 20));
       opened = ImGui::IsPopupOpen(shapes, 0) || ImGui::IsPopupOpen(icons, 0);
     }

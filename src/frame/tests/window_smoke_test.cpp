@@ -18,6 +18,8 @@
 // paragraph into a Word file where the save dialog said.
 // A column chart in a workbook block is drawn over the grid in both
 // renderers; so are a shape and a picture, and a click selects the shape.
+// Dati ▸ Fonte esterna imports a table of a SQLite file into a new sheet
+// that, saved and opened again, still shows its source.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -1425,6 +1427,271 @@ void word_file_on_the_command_line(const std::string& label, const std::vector<s
 }
 
 TEST(WindowSmoke, OpenGlOpensAWordFileIntoAWordBlock) { word_file_on_the_command_line("opengl", {"TAVIX_OPENGL=1"}); }
+
+// --- the data-source window
+
+// Boxes of the fields' and buttons' fill (F4F5F7, at least 30 pixels wide)
+// within the area, grouped into rows top down, each row left to right.
+std::vector<std::vector<Box>> field_rows(const Screenshot& shot, int x0, int x1, int y0, int y1) {
+  std::vector<Box> boxes;
+  for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y) {
+    int run = -1;
+    for (int x = std::max(0, x0); x <= std::min(shot.width, x1); ++x) {
+      const bool in = x < std::min(shot.width, x1) && near(shot.at(x, y), 0xF4F5F7, 1);
+      if (in && run < 0) run = x;
+      if (in || run < 0) continue;
+      if (x - run >= 30) {
+        Box* into = nullptr;
+        for (Box& b : boxes)
+          if (b.y1 >= y - 3 && (std::abs(b.x0 - run) <= 4 || std::abs(b.x1 - (x - 1)) <= 4)) into = &b;
+        if (into == nullptr) into = &boxes.emplace_back();
+        into->add(run, y);
+        into->add(x - 1, y);
+      }
+      run = -1;
+    }
+  }
+  // Title bars (a shade away) are wider than any field.
+  std::erase_if(boxes, [](const Box& b) { return b.y1 - b.y0 < 10 || b.x1 - b.x0 > 600; });
+  // The rows of a field beside its text make boxes inside the field's own.
+  std::erase_if(boxes, [&](const Box& b) {
+    for (const Box& o : boxes)
+      if (&o != &b && o.x0 < b.x0 && b.x1 <= o.x1 + 2 && o.y0 <= b.y0 + 2 && b.y1 <= o.y1 + 2) return true;
+    return false;
+  });
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0; });
+  std::vector<std::vector<Box>> rows;
+  for (const Box& b : boxes) {
+    if (rows.empty() || b.y0 > rows.back().front().y0 + 6) rows.emplace_back();
+    rows.back().push_back(b);
+  }
+  for (auto& row : rows) std::sort(row.begin(), row.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+  return rows;
+}
+
+// The window's main button: the largest box of #217346 at least 100 x 20.
+std::optional<Box> find_green_button(const Screenshot& shot) {
+  for (int y = 0; y < shot.height; ++y) {
+    int run = 0;
+    for (int x = 0; x < shot.width; ++x) {
+      run = near(shot.at(x, y), 0x217346, 2) ? run + 1 : 0;
+      if (run < 100) continue;
+      // The run's rows below.
+      Box b;
+      const int left = x - run + 1;
+      int yy = y;
+      while (yy < shot.height && near(shot.at(left + 10, yy), 0x217346, 2)) b.add(left, yy++);
+      while (x + 1 < shot.width && near(shot.at(x + 1, y), 0x217346, 2)) ++x;
+      b.add(x, y);
+      if (b.y1 - b.y0 >= 18) return b;
+      run = 0;
+    }
+  }
+  return std::nullopt;
+}
+
+// Pixels of one colour within the area.
+int pixels_of(const Screenshot& shot, int rgb, int x0, int x1, int y0, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
+      if (near(shot.at(x, y), rgb, 2)) ++n;
+  return n;
+}
+
+// Types ASCII letters, digits and the path characters "/" and ".".
+void type_text(Display* d, Window w, std::string_view text) {
+  for (const char c : text) {
+    if (c >= 'A' && c <= 'Z') {
+      const unsigned long lower = static_cast<unsigned long>(c - 'A' + 'a');
+      send_keys(d, w, {{XK_Shift_L, true}, {lower, true}, {lower, false}, {XK_Shift_L, false}});
+    } else {
+      send_keys(d, w, {{static_cast<unsigned long>(c), true}, {static_cast<unsigned long>(c), false}});
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  // The keys go as events of their own, the pointer through the server:
+  // a click must not overtake the keys still queued.
+  std::this_thread::sleep_for(1s);
+}
+
+// Dati ▸ Fonte esterna as a user meets it: SQLite chosen, the file and the
+// table typed, a preview, the import into a new sheet that shows its source;
+// saved with Ctrl+S, and after a restart the sheet and its source are back.
+void source_window_imports(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready());
+  Display* d = desk.display();
+  // Letters and digits only: the path is typed key by key.
+  const std::string dir = "/tmp/tvxsource" + std::to_string(getpid()) + label;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string database = dir + "/clienti.sqlite", document = dir + "/documento.json";
+  {
+    Child fixture(spawn({TAVIX_SOURCE_FIXTURE, database, document}, environment({}, {}), -1));
+    const std::optional<int> status = fixture.wait_exit(30s);
+    ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "the fixture files were not written";
+  }
+  const std::string shots = "window_source_" + label;
+  {
+    Program program(desk.x, "source_" + label, desk.home, env, TAVIX_EXE, {document});
+    std::optional<Started> started = start_and_wait(program, d);
+    ASSERT_TRUE(started);
+    const Window w = started->window;
+    // The Dati tab: the fifth light card.
+    const int top = ribbon_top(started->shot);
+    const int card_y = top + 2 + 6 + 5;
+    const std::vector<Box> cards = light_tab_cards(started->shot, card_y);
+    ASSERT_GE(cards.size(), 5u);
+    click(d, w, cards[4].cx(), card_y + 8);
+    std::this_thread::sleep_for(500ms);
+    // "Fonte esterna", the first large button of the tab: the window opens
+    // with its green main button.
+    std::optional<Screenshot> shot;
+    for (int dy = 40; dy <= 90 && !(shot && find_green_button(*shot)); dy += 10) {
+      click(d, w, 34, card_y + dy);
+      shot = shot_when(d, w, [](const Screenshot& s) { return find_green_button(s).has_value(); }, 2s);
+    }
+    ASSERT_TRUE(shot && find_green_button(*shot)) << "the data-source window did not open" << program.output();
+    shot->save_png(shots + "_open.png");
+    Box main = *find_green_button(*shot);
+    const int x0 = main.x1 - 760, x1 = main.x1 + 120;
+    // The source kind: its list's fourth entry is SQLite.
+    auto rows = field_rows(*shot, x0, x1, 0, main.y0);
+    // The ribbon's buttons lie above the window: the kind choice is the
+    // first row at least 200 pixels wide below the ribbon.
+    auto first_wide = [&](const std::vector<std::vector<Box>>& rs, int below) -> std::optional<std::size_t> {
+      for (std::size_t i = 0; i < rs.size(); ++i)
+        if (rs[i].front().y0 > below && rs[i].front().x1 - rs[i].front().x0 >= 200) return i;
+      return std::nullopt;
+    };
+    const int below = card_y + 110;
+    std::optional<std::size_t> kind_row = first_wide(rows, below);
+    ASSERT_TRUE(kind_row) << "no kind choice (see " << shots << "_open.png)";
+    const Box kind = rows[*kind_row].front();
+    const Screenshot closed = *shot;
+    // The list's entries: text rows that were not there before.
+    auto entries_of = [&](const Screenshot& s) {
+      return text_rows(s, kind.x0, kind.x1, kind.y1 + 2, kind.y1 + 140, &closed);
+    };
+    for (int attempt = 0; attempt < 3 && !(shot && entries_of(*shot).size() >= 4); ++attempt) {
+      click(d, w, kind.cx(), kind.cy());
+      shot = shot_when(d, w, [&](const Screenshot& s) { return entries_of(s).size() >= 4; }, 5s);
+    }
+    ASSERT_TRUE(shot);
+    shot->save_png(shots + "_kinds.png");
+    const std::vector<Box> entries = entries_of(*shot);
+    ASSERT_GE(entries.size(), 4u);
+    click(d, w, kind.x0 + 30, entries[3].cy());
+    std::this_thread::sleep_for(500ms);
+    // SQLite's form, found row by row with the pointer away (a hovered
+    // field changes its fill): the file field, wider than the kind choice;
+    // the table field typed into, right of the table list; under it the
+    // connection test and the preview buttons.
+    move_pointer(d, w, 5, kind.y0 - 60);
+    std::this_thread::sleep_for(500ms);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, w, &attributes);
+    shot = screenshot(d, w, attributes.width, attributes.height);
+    ASSERT_TRUE(shot);
+    shot->save_png(shots + "_sqlite.png");
+    main = *find_green_button(*shot);
+    auto runs_on = [&](int y) {
+      std::vector<Box> runs;
+      int run = -1;
+      for (int x = x0; x <= x1; ++x) {
+        const bool in = x < x1 && near(shot->at(x, y), 0xF4F5F7, 1);
+        if (in && run < 0) run = x;
+        if (in || run < 0) continue;
+        if (x - run >= 30) {
+          Box b;
+          b.add(run, y);
+          b.add(x - 1, y);
+          runs.push_back(b);
+        }
+        run = -1;
+      }
+      return runs;
+    };
+    std::optional<Box> file, table, preview;
+    for (int y = kind.y1 + 4; y < main.y0 && !preview; ++y) {
+      const std::vector<Box> runs = runs_on(y);
+      if (!file) {
+        if (!runs.empty() && runs[0].x1 - runs[0].x0 > kind.x1 - kind.x0 + 40) file = Box{runs[0].x0, y, runs[0].x1, y + 8};
+        continue;
+      }
+      if (!table) {
+        for (const Box& r : runs)
+          if (r.x0 > kind.x1 && r.y0 > file->y1 + 20 && r.x1 - r.x0 < 260) table = Box{r.x0, y, r.x1, y + 8};
+        continue;
+      }
+      if (y > table->y0 + 24 && runs.size() >= 2) preview = Box{runs[1].x0, y, runs[1].x1, y + 8};
+    }
+    ASSERT_TRUE(file && table && preview) << "the SQLite form's fields (see " << shots << "_sqlite.png)";
+    click(d, w, file->cx(), file->cy());
+    type_text(d, w, database);
+    click(d, w, table->cx(), table->cy());
+    type_text(d, w, "Clienti");
+    // "👁 Anteprima": the preview's header shows in its colour.
+    const Screenshot typed = *screenshot(d, w, attributes.width, attributes.height);
+    click(d, w, preview->cx(), preview->cy());
+    // The header and the three rows, new text under the buttons, and the
+    // main button again below them.
+    auto previewed = [&](const Screenshot& s) {
+      const auto m = find_green_button(s);
+      return m && text_rows(s, x0, x0 + 400, preview->y1 + 12, m->y0, &typed).size() >= 4;
+    };
+    shot = shot_when(d, w, previewed, 20s);
+    ASSERT_TRUE(shot);
+    shot->save_png(shots + "_preview.png");
+    ASSERT_TRUE(previewed(*shot)) << "no preview (see " << shots << "_preview.png)" << program.output();
+    // "📥 Importa": the window closes and the new sheet shows its source.
+    main = *find_green_button(*shot);
+    click(d, w, main.cx(), main.cy());
+    shot = shot_when(
+        d, w, [&](const Screenshot& s) {
+          return !find_green_button(s) && pixels_of(s, 0x1E5B34, 0, s.width, 0, s.height) > 40;
+        },
+        20s);
+    ASSERT_TRUE(shot);
+    shot->save_png(shots + "_imported.png");
+    ASSERT_FALSE(find_green_button(*shot)) << "the window stayed open (see " << shots << "_imported.png)";
+    EXPECT_GT(pixels_of(*shot, 0x1E5B34, 0, shot->width, 0, shot->height), 40)
+        << "no source row (see " << shots << "_imported.png)";
+    // Ctrl+S writes the document to its file: the sheet with its source.
+    send_keys(d, w, {{XK_Control_L, true}, {XK_s, true}, {XK_s, false}, {XK_Control_L, false}});
+    std::string saved;
+    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+      saved = read_file(document);
+      if (saved.find("Clienti") != std::string::npos) break;
+    }
+    EXPECT_NE(saved.find("Sqlite"), std::string::npos) << "the saved document has no source";
+    EXPECT_NE(saved.find("clienti.sqlite"), std::string::npos);
+    EXPECT_NE(saved.find("Albergo"), std::string::npos);
+    send_close_request(d, w);
+    ASSERT_TRUE(program.child().wait_exit(kExitTimeout)) << program.output();
+  }
+  // Started again on the saved file: the sheet and its source row are back.
+  Program again(desk.x, "source_again_" + label, desk.home, env, TAVIX_EXE, {document});
+  std::optional<Started> restarted = start_and_wait(again, d);
+  ASSERT_TRUE(restarted);
+  std::optional<Screenshot> shot = shot_when(
+      d, restarted->window,
+      [](const Screenshot& s) { return pixels_of(s, 0x1E5B34, 0, s.width, 0, s.height) > 40; });
+  ASSERT_TRUE(shot);
+  shot->save_png(shots + "_restarted.png");
+  EXPECT_GT(pixels_of(*shot, 0x1E5B34, 0, shot->width, 0, shot->height), 40)
+      << "no source row after the restart (see " << shots << "_restarted.png)";
+  send_close_request(d, restarted->window);
+  EXPECT_TRUE(again.child().wait_exit(kExitTimeout));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowSmoke, OpenGlDataSourceWindowImportsASqliteTable) {
+  source_window_imports("opengl", {"TAVIX_OPENGL=1"});
+}
+
+TEST(WindowSmoke, VulkanDataSourceWindowImportsASqliteTable) { source_window_imports("vulkan", {}); }
 
 }  // namespace
 }  // namespace tavix::test
