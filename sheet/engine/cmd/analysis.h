@@ -99,6 +99,8 @@ ToolResult run_correlation(EngineState& state, const JsonValue& params);
 ToolResult run_covariance(EngineState& state, const JsonValue& params);
 ToolResult run_descriptive_statistics(EngineState& state, const JsonValue& params);
 ToolResult run_anova_single_factor(EngineState& state, const JsonValue& params);
+ToolResult run_rank_percentile(EngineState& state, const JsonValue& params);
+ToolResult run_histogram(EngineState& state, const JsonValue& params);
 ToolResult run_moving_average(EngineState& state, const JsonValue& params);
 ToolResult run_exponential_smoothing(EngineState& state, const JsonValue& params);
 

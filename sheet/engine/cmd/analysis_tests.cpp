@@ -1,5 +1,6 @@
 // The toolpak's tests of two samples (t-tests, F-test), single-factor ANOVA,
-// its correlation and covariance matrices and its descriptive statistics.
+// its correlation and covariance matrices, its descriptive statistics and
+// its rank and percentile lists.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <unordered_map>
 
 #include "sheet/engine/cmd/analysis.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -96,8 +98,7 @@ ToolResult run_t_test(EngineState& state, const JsonValue& params, TTestKind kin
   switch (kind) {
     case TTestKind::Paired: {
       if (x.size() != y.size()) return command_message("Input ranges must have the same number of values.");
-      std::vector<double> d(x.size());
-      for (std::size_t i = 0; i < x.size(); ++i) d[i] = x[i] - y[i];
+      const std::vector<double> d = paired_differences(x, y, 0, x.size());
       const double sd2 = sample_variance(d);
       t = (mean_of(d) - h) / (std::sqrt(sd2) / std::sqrt(n1));
       df = n1 - 1;
@@ -391,6 +392,52 @@ ToolResult run_anova_single_factor(EngineState& state, const JsonValue& params) 
   report.put_text(g + 11, 0, "Total");
   report.put_number(g + 11, 1, ssb + ssw);
   report.put_number(g + 11, 2, count - 1);
+  return report;
+}
+
+}  // namespace tavix
+
+namespace tavix {
+
+ToolResult run_rank_percentile(EngineState& state, const JsonValue& params) {
+  auto groups = read_range_groups(state, params, DefaultName::ColumnNoSpace);
+  if (!groups) return std::unexpected(groups.error());
+  ToolReport report;
+  for (uint32_t g = 0; g < groups->size(); ++g) {
+    const InputGroup& group = (*groups)[g];
+    const uint32_t c = 4 * g;
+    report.put_texts(0, c, {"Point", group.name, "Rank", "Percent"});
+    std::vector<std::pair<double, double>> pairs;  // (position, number)
+    for (std::size_t k = 0; k < group.values.size(); ++k) {
+      const Value& v = group.values[k];
+      if (v.is_number()) {
+        pairs.emplace_back(double(k + 1), v.as_number());
+      } else if (!v.is_empty()) {
+        return command_message("Input range contains non-numeric data.");
+      }
+    }
+    std::vector<double> sorted;
+    sorted.reserve(pairs.size());
+    for (const auto& [p, x] : pairs) sorted.push_back(x);
+    const auto ascending = [](double a, double b) { return std::strong_order(a, b) < 0; };
+    std::sort(sorted.begin(), sorted.end(), ascending);
+    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+      const auto o = std::strong_order(a.second, b.second);
+      return o != 0 ? o > 0 : a.first < b.first;
+    });
+    const double m = double(pairs.size());
+    for (uint32_t i = 0; i < pairs.size(); ++i) {
+      const double x = pairs[i].second;
+      const double less = double(std::lower_bound(sorted.begin(), sorted.end(), x, ascending) - sorted.begin());
+      const double less_or_equal = double(std::upper_bound(sorted.begin(), sorted.end(), x, ascending) - sorted.begin());
+      const double percent = m < 2 ? 1 : std::floor(1000 * less / (m - 1) + 0.000000001) / 1000;
+      report.put_number(i + 1, c, pairs[i].first);
+      report.put_number(i + 1, c + 1, x);
+      report.put_number(i + 1, c + 2, m + 1 - less_or_equal);
+      report.put_number(i + 1, c + 3, percent);
+      report.percent_cells.emplace_back(i + 1, c + 3);
+    }
+  }
   return report;
 }
 

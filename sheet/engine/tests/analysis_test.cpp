@@ -47,7 +47,8 @@ protected:
       EXPECT_NEAR(v.as_number(), e.value, std::fabs(e.value) * e.tolerance);
     }
     for (const ExpectText& e : texts) {
-      EXPECT_EQ(at(s, origin, e.row, e.col).display_text(), e.text) << e.row << "," << e.col;
+      EXPECT_EQ(cell_display_text(*window().workbook, sheet(s), origin.row + e.row, origin.col + e.col), e.text)
+          << e.row << "," << e.col;
     }
   }
 };
@@ -169,6 +170,55 @@ TEST_F(AnalysisTest, AnovaSingleFactorAgainstScipy) {
             "Anova needs at least two groups, each with at least one number.");
   EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "anovaSingle"}, {"range", "A1:C7"}, {"alpha", "5%"}}),
             "invalid parameters for `data.analysisToolPak`: alpha must be between 0 and 1");
+}
+
+TEST_F(AnalysisTest, RankAndPercentile) {
+  // 3, 5, (blank), 5, 1 in A; 7 alone in B.
+  for (auto [r, x] : {std::pair{0u, 3.0}, {1u, 5.0}, {3u, 5.0}, {4u, 1.0}}) {
+    sheet_mut().cells.put(r, 0, Cell::from_value(Value::number(x)));
+  }
+  sheet_mut().cells.put(0, 1, Cell::from_value(Value::number(7)));
+  const JsonValue r = run("data.analysisToolPak", {{"tool", "rank and percentile"}, {"range", "A1:B5"}, {"output", "D1"}});
+  EXPECT_EQ(r["range"], "D1:K5");
+  check(0, {0, 3},
+        {{1, 0, 2, kExact}, {1, 1, 5, kExact}, {1, 2, 1, kExact}, {2, 0, 4, kExact}, {2, 2, 1, kExact},
+         {3, 0, 1, kExact}, {3, 2, 3, kExact}, {4, 0, 5, kExact}, {4, 1, 1, kExact}, {4, 2, 4, kExact},
+         {1, 5, 7, kExact}, {1, 6, 1, kExact}},
+        {{0, 0, "Point"}, {0, 1, "Column1"}, {0, 5, "Column2"}, {0, 7, "Percent"}, {1, 3, "66.60%"},
+         {2, 3, "66.60%"}, {3, 3, "33.30%"}, {4, 3, "0.00%"}, {1, 7, "100.00%"}, {2, 4, ""}});
+}
+
+TEST_F(AnalysisTest, Histogram) {
+  // Data 1, 2, 2, 3, 7 in A; bins 5, 2 in B; 4, 4, 4 in C; 1..9 in D.
+  const double data[] = {1, 2, 2, 3, 7};
+  for (uint32_t r = 0; r < 5; ++r) sheet_mut().cells.put(r, 0, Cell::from_value(Value::number(data[r])));
+  sheet_mut().cells.put(0, 1, Cell::from_value(Value::number(5)));
+  sheet_mut().cells.put(1, 1, Cell::from_value(Value::number(2)));
+  for (uint32_t r = 0; r < 3; ++r) sheet_mut().cells.put(r, 2, Cell::from_value(Value::number(4)));
+  for (uint32_t r = 0; r < 9; ++r) sheet_mut().cells.put(r, 3, Cell::from_value(Value::number(r + 1.0)));
+  JsonValue r = run("data.analysisToolPak", {{"tool", "histogram"}, {"range", "A1:A5"}, {"bins", "B1:B2"},
+                                             {"cumulative", true}, {"pareto", true}, {"output", "F1"}});
+  EXPECT_EQ(r["range"], "F1:K4");
+  check(0, {0, 5}, {{1, 0, 2, kExact}, {1, 1, 3, kExact}, {2, 0, 5, kExact}, {2, 1, 1, kExact}, {3, 1, 1, kExact},
+                    {1, 3, 2, kExact}, {1, 4, 3, kExact}, {2, 3, 5, kExact}},
+        {{0, 0, "Bin"}, {0, 2, "Cumulative %"}, {3, 0, "More"}, {1, 2, "60.00%"}, {2, 2, "80.00%"},
+         {3, 2, "100.00%"}, {3, 3, "More"}, {0, 3, "Bin"}});
+  // Without bins: one bin for equal data, d + 1 evenly spaced bins otherwise.
+  run("data.analysisToolPak", {{"tool", "histogram"}, {"range", "C1:C3"}, {"output", "M1"}});
+  check(0, {0, 12}, {{1, 0, 4, kExact}, {1, 1, 3, kExact}, {2, 1, 0, kExact}}, {{2, 0, "More"}});
+  run("data.analysisToolPak", {{"tool", "histogram"}, {"range", "D1:D9"}, {"output", "P1"}});
+  check(0, {0, 15},
+        {{1, 0, 1, kExact}, {2, 0, 1 + 8.0 / 3, kExact}, {4, 0, 9, kExact}, {1, 1, 1, kExact}, {2, 1, 2, kExact},
+         {3, 1, 3, kExact}, {4, 1, 3, kExact}, {5, 1, 0, kExact}},
+        {});
+  // A blank bins text takes the automatic bins even beside a binRange.
+  r = run("data.analysisToolPak", {{"tool", "histogram"}, {"range", "C1:C3"}, {"bins", " "}, {"binRange", "B1:B2"},
+                                   {"output", "S1"}});
+  EXPECT_EQ(r["rows"], 3);
+  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "histogram"}, {"range", "Z1:Z3"}}),
+            "The input range holds no numbers.");
+  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "histogram"}, {"range", "A1:A5"}, {"bins", "Z1:Z3"}}),
+            "The bin range holds no numbers.");
 }
 
 TEST_F(AnalysisTest, MovingAverageAndExponentialSmoothing) {
