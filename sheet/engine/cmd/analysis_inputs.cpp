@@ -186,18 +186,32 @@ std::expected<std::vector<InputGroup>, std::string> read_tool_groups(const Engin
       case DefaultName::Empty: break;
       case DefaultName::Given: group.name = std::string(given); break;
     }
-    group.values.reserve(length);
-    for (uint32_t k = 0; k < length; ++k) {
-      const uint32_t row = by_rows ? range.start.row + g : range.start.row + k;
-      const uint32_t col = by_rows ? range.start.col + k : range.start.col + g;
-      group.values.push_back(sheet->value_at(row, col));
+    group.values.resize(length);
+    out.push_back(std::move(group));
+  }
+  if (sheet->spills.empty()) {
+    // Without spilled results a cell shows its own value: only the stored
+    // cells need a visit.
+    for (const CellEntry& e : sheet->cells.iter_range(range)) {
+      const uint32_t dr = e.row - range.start.row, dc = e.col - range.start.col;
+      out[by_rows ? dr : dc].values[by_rows ? dc : dr] = e.cell.value;
     }
-    if (labels && !group.values.empty()) {
+  } else {
+    for (uint32_t g = 0; g < groups; ++g) {
+      for (uint32_t k = 0; k < length; ++k) {
+        const uint32_t row = by_rows ? range.start.row + g : range.start.row + k;
+        const uint32_t col = by_rows ? range.start.col + k : range.start.col + g;
+        out[g].values[k] = sheet->value_at(row, col);
+      }
+    }
+  }
+  if (labels) {
+    for (InputGroup& group : out) {
+      if (group.values.empty()) continue;
       const std::string label = group.values.front().display_text();
       group.values.erase(group.values.begin());
       if (!trim_unicode(label).empty()) group.name = label;
     }
-    out.push_back(std::move(group));
   }
   return out;
 }

@@ -246,8 +246,9 @@ ToolResult run_descriptive_statistics(EngineState& state, const JsonValue& param
     const uint32_t L = 2 * g;
     report.put_text(0, L, (*groups)[g].name);
     std::vector<double> sorted = x;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](double a, double b) { return std::strong_order(a, b) < 0; });
+    // Numbers equal in the total order are the same bits, so no stable sort
+    // is needed.
+    std::sort(sorted.begin(), sorted.end(), [](double a, double b) { return std::strong_order(a, b) < 0; });
     const double n = double(x.size());
     double sum = 0;
     for (double v : x) sum += v;

@@ -257,6 +257,20 @@ TEST_F(AnalysisTest, MovingAverageAndExponentialSmoothing) {
             "Input range must be a single row or column.");
 }
 
+TEST_F(AnalysisTest, GroupsReadSpillsAndLabels) {
+  // A spilled 1..5 under the label 12, and a blank label over 2, 4.
+  type("A1", "12");
+  type("A2", "=SEQUENCE(5)");
+  type("B2", "2");
+  type("B3", "4");
+  run("data.analysisToolPak", {{"tool", "descriptive"}, {"range", "A1:B6"}, {"labels", true}, {"output", "D1"}});
+  check(0, {0, 3}, {{2, 1, 3, kExact}, {14, 1, 5, kExact}, {13, 1, 15, kExact}, {2, 3, 3, kExact}, {14, 3, 2, kExact}},
+        {{0, 0, "12"}, {0, 2, "Column2"}});
+  // By rows, the default names still have no space.
+  run("data.analysisToolPak", {{"tool", "descriptive"}, {"range", "B2:B3"}, {"groupedBy", "Rows"}, {"output", "H1"}});
+  check(0, {0, 7}, {{2, 1, 2, kExact}, {2, 3, 4, kExact}}, {{0, 0, "Column1"}, {0, 2, "Column2"}});
+}
+
 TEST_F(AnalysisTest, PlacementAndFaults) {
   samples();
   type("G2", "=1+1");  // above the diagonal of the correlation block at E1
