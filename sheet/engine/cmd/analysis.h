@@ -101,6 +101,16 @@ ToolResult run_descriptive_statistics(EngineState& state, const JsonValue& param
 ToolResult run_anova_single_factor(EngineState& state, const JsonValue& params);
 ToolResult run_rank_percentile(EngineState& state, const JsonValue& params);
 ToolResult run_histogram(EngineState& state, const JsonValue& params);
+// An ordinary least-squares fit: intercept first, then one slope per X
+// variable; none when the X variables are collinear.
+struct RegressionFit {
+  std::vector<double> coefficients, std_errors, fitted;
+  double sse = 0, ssr = 0;
+  double df_regression = 0, df_residual = 0, df_total = 0;
+};
+std::optional<RegressionFit> fit_linear_regression(const std::vector<double>& y,
+                                                   const std::vector<std::vector<double>>& x, bool constant_zero);
+ToolResult run_regression(EngineState& state, const JsonValue& params);
 ToolResult run_moving_average(EngineState& state, const JsonValue& params);
 ToolResult run_exponential_smoothing(EngineState& state, const JsonValue& params);
 

@@ -56,9 +56,10 @@ ToolResult run_tool(EngineState& state, const JsonValue& params, std::string_vie
   if (id == "anovaSingle") return run_anova_single_factor(state, params);
   if (id == "rankPercentile") return run_rank_percentile(state, params);
   if (id == "histogram") return run_histogram(state, params);
+  if (id == "regression") return run_regression(state, params);
   if (id == "movingAverage") return run_moving_average(state, params);
   if (id == "exponentialSmoothing") return run_exponential_smoothing(state, params);
-  return command_message("The tool " + std::string(id) + " is not available yet.");
+  return invalid_params(kToolPak, "unknown tool `" + std::string(id) + "`");
 }
 
 }  // namespace

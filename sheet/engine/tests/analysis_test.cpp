@@ -271,6 +271,67 @@ TEST_F(AnalysisTest, GroupsReadSpillsAndLabels) {
   check(0, {0, 7}, {{2, 1, 2, kExact}, {2, 3, 4, kExact}}, {{0, 0, "Column1"}, {0, 2, "Column2"}});
 }
 
+TEST_F(AnalysisTest, RegressionAgainstScipy) {
+  samples();
+  // x on y and z: 7 observations, 2 X variables.
+  JsonValue r = run("data.analysisToolPak", {{"tool", "regression"}, {"inputY", "A1:A7"}, {"inputX", "B1:C7"},
+                                             {"confidence", 0.9}, {"standardizedResiduals", true},
+                                             {"normalProbability", true}, {"output", "E1"}});
+  EXPECT_EQ(r["range"], "E1:M32");
+  const double r2 = 0.8243302839043543;
+  check(0, {0, 4},
+        {{3, 1, std::sqrt(r2), 1e-11}, {4, 1, r2, 1e-11}, {5, 1, 0.7364954258565315, 1e-11}, {7, 1, 7, kExact},
+         {11, 1, 2, kExact}, {11, 4, 9.385001606714463, 1e-10}, {11, 5, 0.030859849153124768, kFunction},
+         {12, 1, 4, kExact}, {13, 1, 6, kExact}, {16, 1, 2.648692748453697, 1e-11}, {16, 2, 2.526464294829298, 1e-11},
+         {17, 1, 0.878533753272872, 1e-11}, {17, 2, 0.21214649065536292, 1e-11},
+         {17, 4, 0.014362913865254703, kFunction}, {17, 5, 0.2895206677078991, 1e-10},
+         // T.INV.2T(0.1, 4) itself agrees with SciPy to 2.3e-9 only.
+         {17, 7, 0.4262699399974472, 1e-8}, {18, 1, -0.056502106022084886, 1e-10},
+         {25, 2, 0.3569422836109659, 1e-10}, {25, 3, 0.46397648812255754, 1e-10}, {25, 5, 50.0 / 7, kExact},
+         {25, 6, 11, kExact}},
+        {{0, 0, "SUMMARY OUTPUT"}, {15, 7, "Lower 90.0%"}, {15, 8, "Upper 90.0%"}, {16, 0, "Intercept"},
+         {17, 0, "X Variable 1"}, {18, 0, "X Variable 2"}, {22, 0, "RESIDUAL OUTPUT"}, {24, 1, "Predicted Y"},
+         {24, 3, "Standard Residuals"}, {22, 5, "PROBABILITY OUTPUT"}, {24, 6, "Y"}, {24, 4, ""}});
+  // An exact fit y = 2x + 1: no residual, so the ratios are #DIV/0!.
+  for (uint32_t i = 0; i < 5; ++i) {
+    sheet_mut().cells.put(i, 14, Cell::from_value(Value::number(i + 1.0)));
+    sheet_mut().cells.put(i, 15, Cell::from_value(Value::number(2.0 * (i + 1) + 1)));
+  }
+  run("data.analysisToolPak", {{"tool", "regression"}, {"inputY", "P1:P5"}, {"inputX", "O1:O5"}, {"output", "R1"}});
+  check(0, {0, 17}, {{6, 1, 0, kExact}, {5, 1, 1, kExact}, {16, 1, 1, 1e-12}, {17, 1, 2, 1e-12}},
+        {{11, 4, "#DIV/0!"}, {11, 5, "#DIV/0!"}, {17, 3, "#DIV/0!"}, {17, 4, "#DIV/0!"}});
+  // Through the origin: the intercept row is 0 and seven #N/A.
+  run("data.analysisToolPak", {{"tool", "regression"}, {"inputY", "P1:P2"}, {"inputX", "O1:O2"},
+                               {"constantZero", true}, {"output", "AB1"}});
+  check(0, {0, 27}, {{16, 1, 0, kExact}, {12, 1, 1, kExact}, {13, 1, 2, kExact}}, {{16, 2, "#N/A"}, {16, 8, "#N/A"}});
+  const std::vector<std::pair<JsonValue, const char*>> messages = {
+      {{{"inputY", "A1:B7"}, {"inputX", "C1:C7"}}, "Input Y range must be a single column."},
+      {{{"inputY", "A1:A7"}, {"inputX", "C1:C6"}}, "Input Y range and input X range must have the same number of rows."},
+      {{{"inputY", "A1:A7"}, {"inputX", "C1:S7"}}, "Input X range must have 16 columns or fewer."},
+      {{{"inputY", "A1:A8"}, {"inputX", "C1:C8"}}, "Input range contains non-numeric data."},
+      {{{"inputY", "A1:A3"}, {"inputX", "B1:C3"}}, "Too few observations for this many X variables."},
+      {{{"inputY", "A1:A7"}, {"inputX", "B1:B7 "}, {"confidence", 100}},
+       "invalid parameters for `data.analysisToolPak`: the confidence level must be between 0 and 100"},
+  };
+  for (const auto& [params, message] : messages) {
+    JsonValue p = params;
+    p["tool"] = "regression";
+    SCOPED_TRACE(p.dump());
+    EXPECT_EQ(error_of("data.analysisToolPak", p), message);
+  }
+  // Two identical X columns, or a constant one beside the constant term.
+  for (uint32_t i = 0; i < 7; ++i) {
+    const Value b = sheet().value_at(i, 1);
+    sheet_mut().cells.put(i, 20, Cell::from_value(b));
+    sheet_mut().cells.put(i, 21, Cell::from_value(b));
+    sheet_mut().cells.put(i, 22, Cell::from_value(Value::number(3)));
+  }
+  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "regression"}, {"inputY", "A1:A7"}, {"inputX", "U1:V7"}}),
+            "The X variables are collinear; the regression can't be computed.");
+  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "regression"}, {"inputY", "A1:A7"}, {"inputX", "W1:W7"}}),
+            "The X variables are collinear; the regression can't be computed.");
+}
+
 TEST_F(AnalysisTest, PlacementAndFaults) {
   samples();
   type("G2", "=1+1");  // above the diagonal of the correlation block at E1
