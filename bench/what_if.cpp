@@ -13,7 +13,9 @@
 //    constraint; goal 2 s;
 //  - BM_KnapsackBranchAndBound: 30 binary variables, one weight row; goal 1 s;
 //  - BM_DescriptiveStatistics: the toolpak's descriptive statistics of
-//    1,000,000 numbers; goal 200 ms.
+//    1,000,000 numbers; goal 200 ms;
+//  - BM_RegressionSixteen: regression on 16 X columns at the input limit
+//    (62,500 rows), with the residual table.
 // Every iteration starts from the same untouched workbook (the window is
 // rebuilt outside the timing). Times are wall-clock milliseconds.
 //
@@ -190,12 +192,35 @@ void BM_DescriptiveStatistics(benchmark::State& state) {
   measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.analysisToolPak", params); });
 }
 
+// Regression on 16 X columns of 62,500 rows: the 1,000,000 cells an input
+// range may hold; the 1,000,000 x 16 would be 16 times that limit.
+void BM_RegressionSixteen(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(62'500, 100), k = 16;
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  std::mt19937_64 random(13);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (uint32_t r = 0; r < n; ++r) {
+    double y = 3;
+    for (uint32_t j = 0; j < k; ++j) {
+      const double x = unit(random);
+      put_number(sheet, r, 1 + j, x);
+      y += (j + 1) * x;
+    }
+    put_number(sheet, r, 0, y + unit(random));
+  }
+  const JsonValue params{{"tool", "regression"}, {"inputY", "A1:A" + std::to_string(n)},
+                         {"inputX", "B1:Q" + std::to_string(n)}, {"residuals", true}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.analysisToolPak", params); });
+}
+
 BENCHMARK(BM_GoalSeekChain)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_DataTableTwoVariable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_SimplexDense)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_GrgSmooth)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_KnapsackBranchAndBound)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_DescriptiveStatistics)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_RegressionSixteen)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 
 }  // namespace
 
