@@ -2,6 +2,7 @@
 #include "sheet/engine/list_helpers.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdio>
 
 #include "sheet/core/utf8.h"
@@ -25,6 +26,18 @@ std::vector<std::string> json_items_plain_texts(const JsonValue& array) {
   for (const JsonValue& item : array) out.push_back(value_to_plain_text(item));
   return out;
 }
+
+std::vector<std::string> array_display_texts(const Value& array) {
+  std::vector<std::string> out;
+  if (!array.is_array()) return out;
+  for (const Value& v : array.as_array().data) {
+    if (!v.is_empty()) out.push_back(v.display_text());
+  }
+  return out;
+}
+
+bool number_order(double a, double b) noexcept { return a < b; }
+bool forecast_point_order(double a, double b) noexcept { return std::strong_order(a, b) < 0; }
 
 std::vector<std::string> sheet_names(const Workbook& workbook) {
   std::vector<std::string> out;

@@ -23,6 +23,9 @@ std::vector<std::string> json_string_items(const JsonValue& array);
 // its JSON text, a string itself, an array or object its compact JSON.
 std::vector<std::string> json_items_plain_texts(const JsonValue& array);
 
+// The display texts of an array's elements that are not empty, row by row.
+std::vector<std::string> array_display_texts(const Value& array);
+
 std::vector<std::string> sheet_names(const Workbook& workbook);
 // The sheets that are hidden or very hidden, in workbook order.
 std::vector<std::string> hidden_sheet_names(const Workbook& workbook);
@@ -51,6 +54,12 @@ std::vector<RangeRef> ranges_within(const std::vector<RangeRef>& ranges, const R
 // Whole-column and whole-row ranges cut to the sheet's used area widened to
 // their anchor cell (A1 of the column or row); other ranges unchanged.
 std::vector<RangeRef> clip_to_used_area(const std::vector<RangeRef>& ranges, const Sheet& sheet);
+
+// Orderings for a stable sort: numbers ascending, two that do not compare
+// (a NaN) counting as equal; and timeline values ascending in the total
+// order of doubles (-0 before +0).
+bool number_order(double a, double b) noexcept;
+bool forecast_point_order(double a, double b) noexcept;
 
 // A text that accepts pieces only while its size stays within 4 MiB; a
 // piece that does not fit is refused whole.

@@ -3,6 +3,8 @@
 // unique rows, in place and copied; and the list helpers it uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,19 @@ TEST(ListHelpers, Lists) {
             (std::vector<std::string>{"#1F4E79", "#0000FF", "#000000", "#1234567"}));
   EXPECT_EQ(point_texts({{12.34, 5}, {-0.25, 0}}, {2, 1}), (std::vector<std::string>{"10.3,4.0", "-2.2,-1.0"}));
   EXPECT_EQ(cells_to_texts({CellRef{0, 0}, CellRef{9, 27}}), (std::vector<std::string>{"A1", "AB10"}));
+  const Value array = Value::from_array(
+      Array::from_row({Value::number(1), Value(), Value::error(CellError::NA), Value::boolean(true)}));
+  EXPECT_EQ(array_display_texts(array), (std::vector<std::string>{"1", "#N/A", "TRUE"}));
+  std::vector<double> numbers{3, std::nan(""), 1, -0.0, 0.0, 2};
+  std::vector<double> points = numbers;
+  points.erase(points.begin() + 1);
+  std::stable_sort(points.begin(), points.end(), forecast_point_order);
+  EXPECT_TRUE(std::signbit(points[0]));
+  EXPECT_FALSE(std::signbit(points[1]));
+  EXPECT_EQ(points.back(), 3);
+  std::vector<double> plain{2, 1, 3};
+  std::stable_sort(plain.begin(), plain.end(), number_order);
+  EXPECT_EQ(plain, (std::vector<double>{1, 2, 3}));
 
   Sheet sheet;
   for (auto [r, c] : {std::pair{0u, 2u}, {1u, 0u}, {1u, 1u}, {5u, 5u}}) sheet.cells.put(r, c, Cell::from_value(Value::number(1)));
