@@ -11,13 +11,18 @@
 //    constraint a SUMPRODUCT row); goal 0.5 s;
 //  - BM_GrgSmooth: a 50-variable separable quadratic with one linear
 //    constraint; goal 2 s;
-//  - BM_KnapsackBranchAndBound: 30 binary variables, one weight row; goal 1 s.
+//  - BM_KnapsackBranchAndBound: 30 binary variables, one weight row; goal 1 s;
+//  - BM_DescriptiveStatistics: the toolpak's descriptive statistics of
+//    1,000,000 numbers; goal 200 ms;
+//  - BM_RegressionSixteen: regression on 16 X columns at the input limit
+//    (62,500 rows), with the residual table.
 // Every iteration starts from the same untouched workbook (the window is
 // rebuilt outside the timing). Times are wall-clock milliseconds.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks every size so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -42,6 +47,10 @@ bool smoke() {
 uint32_t size_or_smoke(uint32_t n, uint32_t small) { return smoke() ? small : n; }
 
 void put_formula(tavix::Sheet& sheet, uint32_t row, uint32_t col, const std::string& text) {
+  // The language first, so every record holds its parsed tree as a typed
+  // formula does (without it the text alone is kept and each evaluation
+  // parses it again).
+  tavix::install_default_formula_language();
   sheet.cells.put(row, col, Cell::from_formula(tavix::Formula::parse_input(text)));
 }
 void put_number(tavix::Sheet& sheet, uint32_t row, uint32_t col, double x) {
@@ -170,11 +179,48 @@ void BM_KnapsackBranchAndBound(benchmark::State& state) {
   measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
 }
 
+// Descriptive statistics (the thirteen summary rows and a confidence row)
+// of 1,000,000 numbers in one column, written into a new sheet; goal 200 ms.
+void BM_DescriptiveStatistics(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(1'000'000, 1'000);
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  std::mt19937_64 random(11);
+  std::normal_distribution<double> normal(50, 12);
+  for (uint32_t r = 0; r < n; ++r) put_number(sheet, r, 0, std::round(normal(random) * 100) / 100);
+  const JsonValue params{{"tool", "descriptive"}, {"range", "A1:A" + std::to_string(n)}, {"confidence", 95}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.analysisToolPak", params); });
+}
+
+// Regression on 16 X columns of 62,500 rows: the 1,000,000 cells an input
+// range may hold; the 1,000,000 x 16 would be 16 times that limit.
+void BM_RegressionSixteen(benchmark::State& state) {
+  const uint32_t n = size_or_smoke(62'500, 100), k = 16;
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  std::mt19937_64 random(13);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (uint32_t r = 0; r < n; ++r) {
+    double y = 3;
+    for (uint32_t j = 0; j < k; ++j) {
+      const double x = unit(random);
+      put_number(sheet, r, 1 + j, x);
+      y += (j + 1) * x;
+    }
+    put_number(sheet, r, 0, y + unit(random));
+  }
+  const JsonValue params{{"tool", "regression"}, {"inputY", "A1:A" + std::to_string(n)},
+                         {"inputX", "B1:Q" + std::to_string(n)}, {"residuals", true}};
+  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.analysisToolPak", params); });
+}
+
 BENCHMARK(BM_GoalSeekChain)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_DataTableTwoVariable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_SimplexDense)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_GrgSmooth)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 BENCHMARK(BM_KnapsackBranchAndBound)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_DescriptiveStatistics)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
+BENCHMARK(BM_RegressionSixteen)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);
 
 }  // namespace
 

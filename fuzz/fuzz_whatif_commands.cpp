@@ -1,10 +1,10 @@
-// The what-if and Solver commands on arbitrary parameters: any bytes that
-// read as JSON are given to one of the commands (the first byte picks
-// which) on a sample workbook whose scenario store holds the same bytes as
-// text, so the store reader sees damaged lists too. Every run is capped to a
-// few hundred trial calculations. A command answers with a result or an
-// error; nothing crashes, and a refused command leaves the workbook as it
-// was.
+// The what-if, Solver, advanced filter and toolpak commands on arbitrary
+// parameters: any bytes that read as JSON are given to one of the commands
+// (the first byte picks which) on a sample workbook whose scenario store
+// holds the same bytes as text, so the store reader sees damaged lists too.
+// Every run is capped to a few hundred trial calculations. A command answers
+// with a result or an error; nothing crashes, and a refused command leaves
+// the workbook as it was.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kCommands[] = {
     "data.goalSeek",     "data.dataTable",      "data.scenarioManager", "data.scenarioAdd",
     "data.scenarioShow", "data.scenarioDelete", "data.scenarioSummary", "data.consolidate",
-    "data.solver",       "data.solverReport",
+    "data.solver",       "data.solverReport",   "data.advancedFilter",  "data.analysisToolPak",
 };
 
 }  // namespace

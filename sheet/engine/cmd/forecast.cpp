@@ -17,6 +17,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/cell_entry.h"
@@ -574,6 +575,7 @@ std::vector<CommandRecord> forecast_analysis_records() {
       "timeline, values, Forecast (FORECAST.ETS), Lower/Upper Confidence Bound (FORECAST.ETS.CONFINT), optional "
       "FORECAST.ETS.STAT table, and a chart.",
       requires_workbook, forecast_sheet_command, true, true));
+  r.push_back(analysis_toolpak_record());
   return r;
 }
 

@@ -44,6 +44,12 @@ struct TrialInput {
 struct WhatIfContext {
   CalcState calc;
   Workbook workbook;
+  // The formulas to run again when constants are written over the constant
+  // cells `inputs`: the same for every trial that writes values into the
+  // same cells, so it is found once (see evaluate_with_inputs).
+  std::vector<CellKey> closure_inputs;
+  std::vector<CellKey> closure;
+  bool closure_known = false;
 
   // The window's workbook copied (its sheets shared) and a calculation state
   // built for it; the window is not changed.
@@ -56,6 +62,12 @@ struct WhatIfContext {
 // the result cells are read (the shown value, spills included; a sheet that
 // does not exist reads as empty). The context's calculation state keeps the
 // recalculation's updates; its workbook never changes.
+//
+// When every input puts a value over a cell that holds a constant (no
+// formula, not empty) on a sheet without spilled results, in automatic
+// calculation, the trial changes no dependency, no used area and no spill:
+// the formulas to run are the dependents of the inputs, found by the first
+// such trial and kept for the next ones over the same cells.
 std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const TrialInput> inputs,
                                         std::span<const CellKey> results);
 
@@ -91,6 +103,10 @@ std::expected<TargetCell, std::string> param_cell_ref(const EngineState& state, 
 std::expected<TargetRange, std::string> param_range_ref(const EngineState& state, const JsonValue& params,
                                                       std::string_view key, std::string_view command);
 
+// After an edit that appended a sheet at `index`: the window gets a fresh
+// selection for it and shows it.
+void activate_added_sheet(EngineState& state, std::size_t index);
+
 // --- goal seek
 
 struct GoalSeekOutcome {
@@ -119,5 +135,6 @@ CommandResult scenario_show_command(EngineState& state, const JsonValue& params)
 CommandResult scenario_delete_command(EngineState& state, const JsonValue& params);
 CommandResult scenario_summary_command(EngineState& state, const JsonValue& params);
 CommandResult consolidate_command(EngineState& state, const JsonValue& params);
+CommandResult advanced_filter_command(EngineState& state, const JsonValue& params);
 
 }  // namespace tavix

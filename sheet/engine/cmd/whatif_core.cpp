@@ -1,11 +1,14 @@
 // The what-if family: trial calculations on a private copy of the active
 // window, the shared argument readers, and the family's catalogue.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "sheet/calc/dependents.h"
 #include "sheet/calc/graph_build.h"
+#include "sheet/calc/passes.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/whatif.h"
@@ -24,6 +27,31 @@ WhatIfContext WhatIfContext::from_window(const WorkbookWindow& window) {
   return context;
 }
 
+namespace {
+
+// A trial whose inputs only replace constants by other non-empty values
+// (see evaluate_with_inputs).
+bool constants_over_constants(const Workbook& book, std::span<const TrialInput> inputs) {
+  if (book.calc.mode == CalcMode::Manual || inputs.empty()) return false;
+  for (const TrialInput& in : inputs) {
+    const Sheet* sheet = book.sheet(in.cell.sheet);
+    if (sheet == nullptr || !sheet->spill_ranges.empty() || in.value.is_empty() || in.value.is_array()) return false;
+    const Cell* cell = sheet->cell_at(in.cell.row, in.cell.col);
+    if (cell == nullptr || cell->formula || cell->value.is_empty()) return false;
+  }
+  return true;
+}
+
+bool same_cells(std::span<const CellKey> keys, std::span<const TrialInput> inputs) {
+  if (keys.size() != inputs.size()) return false;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!(keys[i] == inputs[i].cell)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const TrialInput> inputs,
                                         std::span<const CellKey> results) {
   Workbook trial = context.workbook;
@@ -36,7 +64,17 @@ std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const 
     sheet->set_cell(in.cell.row, in.cell.col, Cell::from_value(in.value, style));
     changed.push_back(in.cell);
   }
-  recalculate_changed_cells(context.calc, trial, changed);
+  const bool plain = constants_over_constants(context.workbook, inputs);
+  if (plain && context.closure_known && same_cells(context.closure_inputs, inputs)) {
+    evaluate_cells(context.calc, trial, context.closure);
+  } else {
+    recalculate_changed_cells(context.calc, trial, changed);
+    if (plain) {
+      context.closure_inputs = changed;
+      context.closure = dependent_closure(context.calc, changed);
+      context.closure_known = true;
+    }
+  }
   std::vector<Value> out;
   out.reserve(results.size());
   for (const CellKey& key : results) {
@@ -115,6 +153,15 @@ std::expected<TargetRange, std::string> param_range_ref(const EngineState& state
   return resolve_range_text(*window->workbook, *text, command);
 }
 
+void activate_added_sheet(EngineState& state, std::size_t index) {
+  WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return;
+  std::vector<SheetSelection>& stored = w->sheet_selections;
+  if (stored.size() < index) stored.resize(index);
+  stored.insert(stored.begin() + static_cast<std::ptrdiff_t>(std::min(index, stored.size())), SheetSelection{});
+  w->activate_sheet(index);
+}
+
 std::vector<CommandRecord> whatif_catalog() {
   const std::vector<std::string_view> what_if{"Data", "Forecast", "What-If Analysis"};
   const AvailabilityCheck W = requires_workbook;
@@ -154,6 +201,12 @@ std::vector<CommandRecord> whatif_catalog() {
                      "sum|count|countNums|average|max|min|product, topRow?: bool, leftColumn?: bool (consolidate by "
                      "labels; else by position)}",
                      W, consolidate_command, true, true),
+      command_record(none, "data.advancedFilter", "Advanced\u2026", {"Data", "Sort & Filter"},
+                     "{range? (list with headers; default current region), criteria: \"H1:I3\" (header row of field "
+                     "names; rows OR'ed, columns AND'ed; \">100\", \"=abc\", \"a*\", \"<>\"; blank-headed formula cells "
+                     "are computed criteria for the first data row), copyTo?: \"K1\" (else filter in place by hiding "
+                     "rows), unique?: bool}",
+                     W, advanced_filter_command, true, true),
   };
 }
 

@@ -452,11 +452,7 @@ CommandResult scenario_summary_command(EngineState& state, const JsonValue& para
                      {"sheet", name}};
   });
   if (!edited) return edited;
-  WorkbookWindow* w = state.active_window();
-  std::vector<SheetSelection>& stored = w->sheet_selections;
-  if (stored.size() < added) stored.resize(added);
-  stored.insert(stored.begin() + static_cast<std::ptrdiff_t>(std::min(added, stored.size())), SheetSelection{});
-  w->activate_sheet(added);
+  activate_added_sheet(state, added);
   return edited;
 }
 
