@@ -82,6 +82,12 @@ struct StyleRefArgs {
   StyleRefNumberMode number_mode = StyleRefNumberMode::None;
 };
 
+// The texts of every level number but the last that its own level text
+// does not show; and the words of a text (split at white space) holding at
+// least one of the non-empty search texts.
+std::vector<std::string> number_texts_but_last(const std::vector<StyleRefLevelNumber>& numbers);
+std::vector<std::string_view> words_containing_any(std::string_view text, const std::vector<std::string>& search);
+
 inline constexpr std::string_view STYLEREF_ERROR = "Error: no paragraph in this style.";
 
 StyleRefIndex build_styleref_index(const Document& doc);

@@ -142,6 +142,17 @@ MathBox char_box_with_fallback(const MathLayoutContext& ctx, char32_t c, float s
   return shape_math_text(*ctx.face, ctx.math.get(), *face, text, size, 0, ctx.colour, false, false);
 }
 
+std::vector<fonts::GlyphPart> expand_glyph_assembly(const std::vector<fonts::GlyphPart>& parts, std::uint64_t n) {
+  std::vector<fonts::GlyphPart> out;
+  for (const auto& p : parts) {
+    if (!p.extender)
+      out.push_back(p);
+    else
+      for (std::uint64_t i = 0; i < n; ++i) out.push_back(p);
+  }
+  return out;
+}
+
 std::optional<MathBox> construct_glyph(const MathLayoutContext& ctx, const fonts::GlyphConstruction& con,
                                        bool vertical, float overlap, float target, float size) {
   const float k = size / std::max(ctx.units_per_em, 1.0f);
@@ -175,13 +186,9 @@ std::optional<MathBox> construct_glyph(const MathLayoutContext& ctx, const fonts
       }
     }
   }
+  const auto expanded = expand_glyph_assembly(con.parts, r);
   std::vector<const fonts::GlyphPart*> parts;
-  for (const auto& p : con.parts) {
-    if (!p.extender)
-      parts.push_back(&p);
-    else
-      for (std::size_t i = 0; i < r; ++i) parts.push_back(&p);
-  }
+  for (const auto& p : expanded) parts.push_back(&p);
   const std::size_t N = parts.size();
   float L = 0;
   for (const auto* p : parts) L += p->full_advance;

@@ -3,6 +3,7 @@
 #include "word/layout/math_layout.h"
 
 #include "word/doc/math_linear.h"
+#include "word/layout/detail/text.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/math.h"
 
@@ -135,9 +136,9 @@ constexpr std::int8_t SPACING[8][8] = {
 };
 }  // namespace
 
-std::vector<std::size_t> atom_indices(const std::vector<MathBox>& boxes, std::size_t start, std::size_t end) {
+std::vector<std::size_t> spaced_box_indexes(const std::vector<MathBox>& boxes) {
   std::vector<std::size_t> out;
-  for (std::size_t i = start; i < end && i < boxes.size(); ++i)
+  for (std::size_t i = 0; i < boxes.size(); ++i)
     if (!boxes[i].transparent) out.push_back(i);
   return out;
 }
@@ -146,7 +147,7 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> atom_classes(const std::vecto
   std::vector<std::pair<std::uint8_t, std::uint8_t>> cls(boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i)
     cls[i] = {std::uint8_t(boxes[i].left_class), std::uint8_t(boxes[i].right_class)};
-  const auto atoms = atom_indices(boxes, 0, boxes.size());
+  const auto atoms = spaced_box_indexes(boxes);
   for (std::size_t k = 0; k < atoms.size(); ++k) {
     auto& c = cls[atoms[k]];
     const std::uint8_t f = k + 1 < atoms.size() ? cls[atoms[k + 1]].first : NONE;
@@ -180,7 +181,7 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> atom_classes(const std::vecto
 std::vector<float> atom_spacing(const std::vector<MathBox>& boxes, MathStyle style, float size) {
   const auto cls = atom_classes(boxes);
   std::vector<float> spaces(boxes.size(), 0.0f);
-  const auto atoms = atom_indices(boxes, 0, boxes.size());
+  const auto atoms = spaced_box_indexes(boxes);
   for (std::size_t k = 1; k < atoms.size(); ++k) {
     const std::uint8_t r = std::min<std::uint8_t>(cls[atoms[k - 1]].second, 7);
     const std::uint8_t l = std::min<std::uint8_t>(cls[atoms[k]].first, 7);
@@ -195,7 +196,7 @@ MathBox pack_row(std::vector<MathBox> boxes, MathStyle style, float size) {
   if (boxes.size() == 1) return std::move(boxes[0]);
   const auto spaces = atom_spacing(boxes, style, size);
   MathBox row;
-  const auto atoms = atom_indices(boxes, 0, boxes.size());
+  const auto atoms = spaced_box_indexes(boxes);
   row.left_class = atoms.empty() ? AtomClass::Ord : boxes[atoms.front()].left_class;
   row.right_class = atoms.empty() ? AtomClass::Ord : boxes[atoms.back()].right_class;
   row.italic = boxes.empty() ? 0 : boxes.back().italic;
@@ -272,18 +273,18 @@ std::optional<EquationNumberSplit> split_equation_number(const MList& nodes) {
   return std::nullopt;
 }
 
-std::vector<ArrayRowSplit> split_array_rows(const std::vector<MList>& rows, std::size_t limit) {
-  std::vector<ArrayRowSplit> out;
+std::vector<EquationRowParts> split_equation_array_rows(const std::vector<MList>& rows, std::size_t limit) {
+  std::vector<EquationRowParts> out;
   const std::size_t n = std::min(rows.size(), limit);
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    ArrayRowSplit r;
+    EquationRowParts r;
     if (auto s = split_equation_number(rows[i])) {
-      r.equation = std::move(s->equation);
+      r.content = std::move(s->equation);
       r.number = std::move(s->number);
-      r.mark = s->mark;
+      r.split_at = std::int64_t(s->mark);
     } else {
-      r.equation = rows[i];
+      r.content = rows[i];
     }
     out.push_back(std::move(r));
   }
@@ -335,16 +336,6 @@ bool is_operator_box(const MathBox& b, const std::pair<std::uint8_t, std::uint8_
   return b.glyph_face && !b.transparent && cls.first == cls.second && (cls.first == BIN || cls.first == REL);
 }
 
-char32_t first_char(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c0 = static_cast<unsigned char>(s[0]);
-  if (c0 < 0x80) return c0;
-  int n = c0 >= 0xf0 ? 3 : c0 >= 0xe0 ? 2 : 1;
-  char32_t c = c0 & (0x3f >> n);
-  for (int i = 1; i <= n && std::size_t(i) < s.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(s[i]) & 0x3f);
-  return c;
-}
-
 void default_extents(MathBox& box, const MathPath& path, float size) {
   for (auto& c : box.carets) {
     if (c.path != path || c.above > 0 || c.below > 0) continue;
@@ -354,21 +345,24 @@ void default_extents(MathBox& box, const MathPath& path, float size) {
 }
 }  // namespace
 
-std::unordered_map<std::size_t, RepeatedOperator> repeat_operator_boxes(const MathBreakMap& breaks,
-                                                                        const std::vector<MathBox>& boxes,
-                                                                        const MathProps& props,
-                                                                        const MathLayoutContext& ctx,
-                                                                        MathStyle style) {
-  std::unordered_map<std::size_t, RepeatedOperator> out;
+RepeatedOperatorGlyphs collect_repeated_operator_glyphs(const MathBreakMap& breaks, const std::vector<MathBox>& boxes,
+                                                        const MathProps& props, const MathLayoutContext& ctx,
+                                                        MathStyle style) {
+  RepeatedOperatorGlyphs out;
   for (const auto& [pos, brk] : breaks) {
     if (!brk.repeat || *brk.repeat >= boxes.size()) continue;
     const MathBox& src = boxes[*brk.repeat];
+    // The first text piece of exactly one character.
     char32_t c = 0;
-    for (const auto& item : src.items)
-      if (item.kind == MathItem::Kind::Glyphs && !item.text.empty()) {
-        c = first_char(item.text);
+    for (const auto& item : src.items) {
+      if (item.kind != MathItem::Kind::Glyphs || item.text.empty()) continue;
+      const auto d = detail::decode(item.text, 0);
+      if (d.len == item.text.size()) {
+        c = d.c;
         break;
       }
+    }
+    if (c == 0) continue;
     char32_t end_c = c, start_c = c;
     if (c == 0x2212 || c == 0x2d) {
       switch (props.brkBinSub) {
@@ -379,8 +373,8 @@ std::unordered_map<std::size_t, RepeatedOperator> repeat_operator_boxes(const Ma
     }
     auto start = operator_char_box(ctx, src, start_c, style);
     if (!start) continue;
-    RepeatedOperator r{std::nullopt, std::move(*start)};
-    if (end_c != c) r.end_of_line = operator_char_box(ctx, src, end_c, style);
+    RepeatedOperatorGlyph r{std::nullopt, std::move(*start)};
+    if (end_c != c) r.line_end = operator_char_box(ctx, src, end_c, style);
     out.insert_or_assign(*brk.repeat, std::move(r));
   }
   return out;
@@ -407,7 +401,7 @@ MathBox break_display_lines(const MathLayoutContext& ctx, std::vector<MathBox> b
     }
     if (op && props.brkBin == BrkBin::repeat) b.repeat = i;
   }
-  auto repeats = repeat_operator_boxes(breaks, boxes, props, ctx, style);
+  auto repeats = collect_repeated_operator_glyphs(breaks, boxes, props, ctx, style);
 
   float indent = std::isfinite(props.wrapIndent) ? std::clamp(props.wrapIndent, 0.0f, 1584.0f) : 0.0f;
   indent = std::min(indent, width / 2);
@@ -424,7 +418,7 @@ MathBox break_display_lines(const MathLayoutContext& ctx, std::vector<MathBox> b
   const auto start_box = [&](const MathBreak* b) -> const MathBox* {
     if (!b || !b->repeat) return nullptr;
     auto it = repeats.find(*b->repeat);
-    return it == repeats.end() ? nullptr : &it->second.start_of_line;
+    return it == repeats.end() ? nullptr : &it->second.line_start;
   };
 
   struct LineRange {
@@ -481,8 +475,8 @@ MathBox break_display_lines(const MathLayoutContext& ctx, std::vector<MathBox> b
       MathBox box = std::move(boxes[i]);
       if (next && next->repeat && *next->repeat == i) {
         auto it = repeats.find(i);
-        if (it != repeats.end() && it->second.end_of_line) {
-          MathBox repl = *it->second.end_of_line;
+        if (it != repeats.end() && it->second.line_end) {
+          MathBox repl = *it->second.line_end;
           const float scale = box.width != 0 ? repl.width / box.width : 1.0f;
           for (auto& c : box.carets) {
             c.x *= scale;
@@ -544,20 +538,21 @@ MathBox empty_hint(const MathLayoutContext& ctx) {
 }
 
 MathBox numbered_array(MathLayoutContext& ctx, const MNode::EqArr& arr, float width, std::uint32_t& counter) {
-  auto rows = split_array_rows(arr.rows, MAX_ARRAY_ROWS);
+  auto rows = split_equation_array_rows(arr.rows, MAX_ARRAY_ROWS);
   std::vector<MList> equations;
   equations.reserve(rows.size());
-  for (auto& r : rows) equations.push_back(std::move(r.equation));
+  for (auto& r : rows) equations.push_back(std::move(r.content));
   ctx.node_stack.push_back(0);
   StackedRows stacked = layout_eq_array(ctx, equations, MATH_DISPLAY, 0);
   std::vector<std::optional<MathBox>> numbers(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     ctx.path.emplace_back(0, i);
-    if (rows[i].mark) {
+    if (rows[i].split_at >= 0) {
+      const auto mark = std::uint64_t(rows[i].split_at);
       if (counter != std::numeric_limits<std::uint32_t>::max()) ++counter;
       std::vector<MathBox> parts;
       if (!rows[i].number.empty()) {
-        for (auto& nb : layout_nodes(ctx, rows[i].number, MATH_DISPLAY, 2, *rows[i].mark + 1))
+        for (auto& nb : layout_nodes(ctx, rows[i].number, MATH_DISPLAY, 2, mark + 1))
           parts.push_back(std::move(nb.box));
       } else {
         std::vector<LaidNode> laid;
@@ -566,7 +561,7 @@ MathBox numbered_array(MathLayoutContext& ctx, const MNode::EqArr& arr, float wi
         for (auto& l : laid) parts.push_back(std::move(l.box));
       }
       MathBox number = pack_row(std::move(parts), MATH_DISPLAY, ctx.size);
-      push_caret_stop(number, ctx.path, *rows[i].mark + 1, 0);
+      push_caret_stop(number, ctx.path, mark + 1, 0);
       default_extents(number, ctx.path, ctx.size);
       numbers[i] = std::move(number);
     }

@@ -25,6 +25,7 @@
 
 #include "word/doc/char_props.h"
 #include "word/doc/math.h"
+#include "word/fonts/math.h"
 
 #include <cstdint>
 #include <map>
@@ -36,11 +37,6 @@
 #include <utility>
 #include <vector>
 
-namespace tavix::word::fonts {
-class FontFace;
-struct MathData;
-struct GlyphConstruction;
-}  // namespace tavix::word::fonts
 
 namespace tavix::word::layout {
 
@@ -183,7 +179,8 @@ std::vector<std::pair<std::uint8_t, std::uint8_t>> atom_classes(const std::vecto
 std::vector<float> atom_spacing(const std::vector<MathBox>& boxes, MathStyle style, float size);
 MathBox pack_row(std::vector<MathBox> boxes, MathStyle style, float size);
 MathBox concat_boxes(std::vector<MathBox> boxes);
-std::vector<std::size_t> atom_indices(const std::vector<MathBox>& boxes, std::size_t start, std::size_t end);
+// The indexes of the boxes that take part in atom spacing (not transparent).
+std::vector<std::size_t> spaced_box_indexes(const std::vector<MathBox>& boxes);
 
 // ---- glyphs, runs and node lists ----
 
@@ -192,6 +189,8 @@ MathBox glyph_box(const fonts::FontFace& face, const fonts::MathData* math, std:
 MathBox shape_math_text(const fonts::FontFace& math_face, const fonts::MathData* math, const fonts::FontFace& face,
                         std::string_view text, float size, std::uint32_t level, Rgb colour, bool embolden, bool slant);
 MathBox char_box_with_fallback(const MathLayoutContext& ctx, char32_t c, float size);
+// The parts of an assembly with every extender written `n` times.
+std::vector<fonts::GlyphPart> expand_glyph_assembly(const std::vector<fonts::GlyphPart>& parts, std::uint64_t n);
 std::optional<MathBox> construct_glyph(const MathLayoutContext& ctx, const fonts::GlyphConstruction& construction,
                                        bool vertical, float overlap, float target, float size);
 
@@ -237,11 +236,13 @@ StackedRows stack_rows(const MathLayoutContext& ctx, std::vector<MathRow> rows, 
 StackedRows layout_eq_array(MathLayoutContext& ctx, const std::vector<MList>& rows, MathStyle style,
                             std::uint32_t depth);
 
-struct ArrayRowSplit {
-  MList equation, number;
-  std::optional<std::uint64_t> mark;
+// A row of an equation array split at its number mark; `split_at` is the
+// mark's position, -1 for a row without one (then `content` is the row).
+struct EquationRowParts {
+  MList content, number;
+  std::int64_t split_at = -1;
 };
-std::vector<ArrayRowSplit> split_array_rows(const std::vector<MList>& rows, std::size_t limit);
+std::vector<EquationRowParts> split_equation_array_rows(const std::vector<MList>& rows, std::size_t limit);
 
 // ---- display line breaking ----
 
@@ -251,15 +252,17 @@ struct MathBreak {
   std::optional<std::size_t> repeat;
 };
 using MathBreakMap = std::map<std::size_t, MathBreak>;
-struct RepeatedOperator {
-  std::optional<MathBox> end_of_line;
-  MathBox start_of_line;
+// The boxes of an operator repeated at a line break: the one put first on
+// the next line, and the one that replaces it at the end of the breaking
+// line when the sign changes.
+struct RepeatedOperatorGlyph {
+  std::optional<MathBox> line_end;
+  MathBox line_start;
 };
-std::unordered_map<std::size_t, RepeatedOperator> repeat_operator_boxes(const MathBreakMap& breaks,
-                                                                        const std::vector<MathBox>& boxes,
-                                                                        const MathProps& props,
-                                                                        const MathLayoutContext& ctx,
-                                                                        MathStyle style);
+using RepeatedOperatorGlyphs = std::unordered_map<std::size_t, RepeatedOperatorGlyph>;
+RepeatedOperatorGlyphs collect_repeated_operator_glyphs(const MathBreakMap& breaks, const std::vector<MathBox>& boxes,
+                                                        const MathProps& props, const MathLayoutContext& ctx,
+                                                        MathStyle style);
 MathBox break_display_lines(const MathLayoutContext& ctx, std::vector<MathBox> boxes, float width,
                             const MathProps& props, MathStyle style);
 

@@ -126,6 +126,24 @@ std::vector<Token> tokenize(std::string_view s) {
 
 }  // namespace
 
+std::vector<std::string> number_texts_but_last(const std::vector<StyleRefLevelNumber>& numbers) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i + 1 < numbers.size(); ++i)
+    if (!numbers[i].in_own_text) out.push_back(numbers[i].text);
+  return out;
+}
+
+std::vector<std::string_view> words_containing_any(std::string_view text, const std::vector<std::string>& search) {
+  std::vector<std::string_view> out;
+  for (auto w : words(text))
+    for (const auto& s : search)
+      if (!s.empty() && w.find(s) != std::string_view::npos) {
+        out.push_back(w);
+        break;
+      }
+  return out;
+}
+
 std::string clean_field_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -257,11 +275,9 @@ std::string number_text(const StyleRefParagraph& p, const StyleRefArgs& args) {
   if (!p.label) return std::to_string(p.style_ordinal);
   std::string out;
   if (args.suppress_text) {
-    for (auto w : words(*p.label)) {
-      bool holds = false;
-      for (const auto& n : p.level_numbers)
-        if (!n.text.empty() && w.find(n.text) != std::string_view::npos) holds = true;
-      if (!holds) continue;
+    std::vector<std::string> search;
+    for (const auto& n : p.level_numbers) search.push_back(n.text);
+    for (auto w : words_containing_any(*p.label, search)) {
       if (!out.empty()) out += ' ';
       out += w;
     }
@@ -377,10 +393,9 @@ std::string evaluate_styleref(const StyleRefIndex& index, std::string_view instr
       text = number_text(*found, args);
       if (found->label && !found->level_numbers.empty()) {
         std::string joined;
-        for (std::size_t i = 0; i + 1 < found->level_numbers.size(); ++i) {
-          if (found->level_numbers[i].in_own_text) continue;
+        for (const auto& t : number_texts_but_last(found->level_numbers)) {
           if (!joined.empty()) joined += '.';
-          joined += found->level_numbers[i].text;
+          joined += t;
         }
         if (!joined.empty()) text = joined + "." + text;
       }

@@ -169,7 +169,7 @@ TEST(MathRows, TransparentBoxesAreSkippedByClassesButNotByConcat) {
   const MathBox single = pack_row({one}, 0, 10);
   EXPECT_EQ(single.left_class, AtomClass::Rel);
   EXPECT_FLOAT_EQ(single.italic, 1.5f);
-  EXPECT_EQ(atom_indices(boxes, 0, 10), (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(spaced_box_indexes(boxes), (std::vector<std::size_t>{1, 2}));
 }
 
 // ---- runs and glyphs ----
