@@ -23,6 +23,7 @@
 #include "word/doc/document.h"
 #include "word/doc/para.h"
 #include "word/doc/resolved_props.h"
+#include "word/layout/math_layout.h"
 
 #include <cstdint>
 #include <functional>
@@ -247,6 +248,7 @@ struct ParaLayoutContext {
   bool fit_objects = false;
   std::uint8_t numeral_mode = 0;  // 0 arabic, 1 hindi, 2 context, 3 system
   Hyphenator hyphenate;
+  std::uint32_t equation_counter = 0;  // numbered equation rows before the paragraph
 };
 
 struct ParaLayout {
@@ -279,6 +281,8 @@ struct ParaLayout {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> left_out;
   std::vector<AtomicText> shown;
   std::vector<std::pair<std::uint64_t, float>> auto_space;
+  // The equations: object index and layout (its Object cluster carries the index).
+  std::vector<std::pair<std::uint64_t, SharedEquationLayout>> maths;
 };
 using SharedParaLayout = std::shared_ptr<const ParaLayout>;
 

@@ -662,4 +662,17 @@ EquationLayout layout_equation(const Math& math, std::string_view linear, const 
   return result;
 }
 
+EquationLayout layout_equation_object(const InlineObject::Equation& equation, const ResolvedChar& rc, float width,
+                                      const MathProps& math_props, std::uint32_t& counter) {
+  Math math;
+  math.nodes = equation.math;
+  CharProps props;
+  props.font = rc.font;
+  props.size = rc.size;
+  props.color = rc.color;
+  props.vert_align = rc.vert_align;
+  return layout_equation(math, equation.linear, props, equation.display, std::max(width, 12.0f), math_props,
+                         counter);
+}
+
 }  // namespace tavix::word::layout

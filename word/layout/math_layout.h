@@ -24,6 +24,8 @@
 #pragma once
 
 #include "word/doc/char_props.h"
+#include "word/doc/inline_object.h"
+#include "word/doc/resolved_props.h"
 #include "word/doc/math.h"
 #include "word/fonts/math.h"
 
@@ -136,6 +138,10 @@ using SharedEquationLayout = std::shared_ptr<const EquationLayout>;
 
 EquationLayout layout_equation(const Math& math, std::string_view linear, const CharProps& props, bool display,
                                float available_width, const MathProps& math_props, std::uint32_t& counter);
+// An equation object of a paragraph, in the resolved properties of its run,
+// at the width paragraph layout gives it (at least 12 points).
+EquationLayout layout_equation_object(const InlineObject::Equation& equation, const ResolvedChar& rc, float width,
+                                      const MathProps& math_props, std::uint32_t& counter);
 const MathCaretStop* nearest_caret_stop(const EquationLayout& layout, float x, float y);
 const MathCaretStop* find_caret_stop(const EquationLayout& layout, const MathPath& path, std::uint64_t off);
 

@@ -262,6 +262,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   // Clusters, run by run.
   std::vector<std::pair<std::uint64_t, std::string>> languages;  // (run end, language)
   std::size_t object_counter = 0;
+  std::uint32_t equation_counter = context.equation_counter;
   std::uint64_t s = 0;
   std::vector<std::pair<const CharProps*, SharedChar>> resolved;
   bool drop_cap_pending = rp.drop_cap != 0;
@@ -433,6 +434,19 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           } else {
             detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
           }
+        } else if (auto* eq = obj->as<InlineObject::Equation>()) {
+          auto k = special(i, n, ClusterKind::Object);
+          state.clusters[k].object = index;
+          const MathProps mp = context.document && context.document->settings.math ? *context.document->settings.math
+                                                                                   : MathProps{};
+          auto laid = std::make_shared<EquationLayout>(layout_equation_object(
+              *eq, *rc, context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), mp,
+              equation_counter));
+          const StyleRun* st = run_style < state.styles.size() ? &state.styles[run_style] : nullptr;
+          state.clusters[k].adv = laid->width;
+          state.clusters[k].obj_h = std::max(std::max(laid->ascent, st ? st->ascent : 0.0f), 0.01f);
+          state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
+          out.maths.emplace_back(index, std::move(laid));
         } else if (auto* field = obj->as<InlineObject::Field>()) {
           const std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
           detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);

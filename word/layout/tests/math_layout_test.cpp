@@ -6,7 +6,10 @@
 #include "word/doc/math_linear.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/math.h"
+#include "word/layout/layout.h"
 #include "word/layout/math_layout.h"
+#include "word/layout/math_paint.h"
+#include "word/layout/pages.h"
 
 namespace tavix::word::layout {
 namespace {
@@ -646,6 +649,90 @@ TEST_F(MathFontFixture, EveryNodeKindLaysOutFromLinearText) {
       }
     }
   }
+}
+
+// ---- equations in paragraphs and on pages ----
+
+Paragraph equation_paragraph(std::string_view linear, bool display) {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 12;
+  Paragraph p = Paragraph::from_text("Area ", cp);
+  InlineObject::Equation eq;
+  eq.linear = std::string(linear);
+  eq.display = display;
+  (void)p.insert_object(p.text.size(), InlineObject(eq), cp);
+  (void)p.insert_text(p.text.size(), " end", cp);
+  return p;
+}
+
+TEST_F(MathFontFixture, ParagraphsPlaceEquationsAsObjects) {
+  const Paragraph p = equation_paragraph("(a+b)/(c-d)", false);
+  ParaLayoutContext c;
+  c.width = 400;
+  const ParaLayout L = layout_paragraph(p, c);
+  ASSERT_EQ(L.maths.size(), 1u);
+  EXPECT_EQ(L.maths[0].first, 0u);
+  const auto& eq = *L.maths[0].second;
+  const Cluster* object = nullptr;
+  for (const auto& cl : L.clusters)
+    if (cl.kind == ClusterKind::Object) object = &cl;
+  ASSERT_TRUE(object);
+  EXPECT_FLOAT_EQ(object->adv, eq.width);
+  EXPECT_FLOAT_EQ(object->obj_d, std::max(eq.descent, L.styles[object->style].descent));
+  ASSERT_EQ(L.lines.size(), 1u);
+  // The fraction's depth reaches below the text's.
+  EXPECT_GE(L.lines[0].text_desc, eq.descent - 1e-4);
+
+  // On a page: the equation's glyphs and its fraction rule are painted; the
+  // hint of an empty equation only where editing extras are shown.
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(Paragraph(p)));
+  doc.body.push_back(Block::shared(equation_paragraph("", false)));
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_FALSE(pages.pages.empty());
+  const auto count = [&](const RenderOptions& o, auto pred) {
+    int n = 0;
+    for (const auto& item : build_page_display_list(doc, pages.pages[0], o)) n += pred(item);
+    return n;
+  };
+  const auto is_rule = [](const display::DisplayItem& i) { return std::holds_alternative<display::FillRect>(i.v); };
+  const auto is_hint = [](const display::DisplayItem& i) {
+    const auto* g = std::get_if<display::GlyphRun>(&i.v);
+    return g && g->text == "Type an equation";
+  };
+  const auto is_math = [](const display::DisplayItem& i) {
+    const auto* g = std::get_if<display::GlyphRun>(&i.v);
+    return g && g->text == "\U0001D44E";
+  };
+  RenderOptions print;
+  RenderOptions editing;
+  editing.equation_extras = true;
+  EXPECT_GE(count(print, is_rule), 1);
+  EXPECT_EQ(count(print, is_math), 1);
+  EXPECT_EQ(count(print, is_hint), 0);
+  EXPECT_EQ(count(editing, is_hint), 1);
+}
+
+TEST_F(MathFontFixture, PaintingTurnsEquationCoordinatesDown) {
+  const auto e = layout(runs({"x"}), false);
+  display::DisplayList out;
+  paint_equation(e, 100, 200, 1, false, out);
+  ASSERT_EQ(out.size(), 1u);
+  const auto& g = std::get<display::GlyphRun>(out[0].v);
+  EXPECT_FLOAT_EQ(g.glyphs[0].x, 100);
+  EXPECT_FLOAT_EQ(g.glyphs[0].y, 200);
+  EquationLayout bad;
+  MathItem r;
+  r.kind = MathItem::Kind::Rect;
+  r.x = NAN;
+  r.w = r.h = 1;
+  bad.items.push_back(r);
+  out.clear();
+  paint_equation(bad, 0, 0, 1, true, out);
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
