@@ -4,6 +4,11 @@
 
 #include "word/doc/styles.h"
 #include "word/layout/fields.h"
+#include "word/layout/fingerprint.h"
+#include "word/layout/pages.h"
+
+#include <cmath>
+#include <functional>
 
 namespace tavix::word::layout {
 namespace {
@@ -286,6 +291,85 @@ TEST(StyleRef, DependencyHashClosesEveryResult) {
 TEST(StyleRef, CleanFieldText) {
   EXPECT_EQ(clean_field_text("\t a\x01" "b\xC2\x85 "), "a b");
   EXPECT_EQ(clean_field_text(""), "");
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
+  const Document base = doc_of({styled("text", "Normal")});
+  const LayoutOptions o;
+  const std::uint64_t fp = layout_fingerprint(base, o);
+  EXPECT_EQ(layout_fingerprint(base, o), fp);
+  const std::string text = layout_fingerprint_text(base);
+  EXPECT_EQ(text.front(), '[');
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(text.find(": "), std::string::npos);
+  EXPECT_TRUE(text.ends_with("\"nums\":[]},36.0,\"decimal\"]")) << text.substr(text.size() - 40);
+
+  struct Change {
+    const char* name;
+    std::function<void(Document&)> edit;
+    bool changes;
+  } changes[] = {
+      {"rename a style", [](Document& d) { d.styles.mut().styles[1].name += "x"; }, true},
+      {"priority", [](Document& d) { d.styles.mut().styles[1].priority = 7; }, true},
+      {"reorder", [](Document& d) { std::swap(d.styles.mut().styles[1], d.styles.mut().styles[2]); }, true},
+      {"list level indent",
+       [](Document& d) { (void)d.numbering.mut().add({Level{}}, std::nullopt); }, true},
+      {"default tab", [](Document& d) { d.settings.default_tab = 40; }, true},
+      {"footnote format", [](Document& d) { d.settings.footnote_format = NumFormat::UpperRoman; }, true},
+      {"hyphenation zone", [](Document& d) { d.settings.hyphenation_zone = 20; }, true},
+      {"endnote format", [](Document& d) { d.settings.endnote_format = NumFormat::Decimal; }, false},
+      {"text", [](Document& d) { d.body.push_back(Block::shared(styled("more", "Normal"))); }, false},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    Document d = base;
+    c.edit(d);
+    EXPECT_EQ(layout_fingerprint(d, o) != fp, c.changes);
+  }
+
+  struct Option {
+    const char* name;
+    std::function<void(LayoutOptions&)> edit;
+    bool changes;
+  } options[] = {
+      {"field codes", [](LayoutOptions& x) { x.show_field_codes = true; }, true},
+      {"hidden text", [](LayoutOptions& x) { x.show_hidden = true; }, true},
+      {"markup", [](LayoutOptions& x) { x.hide_markup = true; }, true},
+      {"spelling", [](LayoutOptions& x) { x.check_spelling = !x.check_spelling; }, true},
+      {"grammar", [](LayoutOptions& x) { x.mark_grammar = !x.mark_grammar; }, true},
+      {"internet", [](LayoutOptions& x) { x.ignore_internet = !x.ignore_internet; }, true},
+      {"web view", [](LayoutOptions& x) { x.view_mode = 1; }, false},
+      {"draft view", [](LayoutOptions& x) { x.view_mode = 2; }, false},
+      {"outline view", [](LayoutOptions& x) { x.view_mode = 4; }, true},
+  };
+  for (const auto& c : options) {
+    SCOPED_TRACE(c.name);
+    LayoutOptions x;
+    c.edit(x);
+    EXPECT_EQ(layout_fingerprint(base, x) != fp, c.changes);
+  }
+  LayoutOptions outline;
+  outline.view_mode = 4;
+  outline.outline = OutlineView{};
+  const auto with_formatting = layout_fingerprint(base, outline);
+  outline.outline->show_formatting = false;
+  EXPECT_NE(layout_fingerprint(base, outline), with_formatting);
+  outline.outline->show_formatting = true;
+  outline.outline->show_level = 2;
+  outline.outline->first_line_only = true;
+  EXPECT_EQ(layout_fingerprint(base, outline), with_formatting);
+
+  Document nan = base, inf = base;
+  nan.settings.default_tab = NAN;
+  inf.settings.default_tab = INFINITY;
+  EXPECT_EQ(layout_fingerprint(nan, o), layout_fingerprint(inf, o));
+  EXPECT_TRUE(layout_fingerprint_text(nan).ends_with(",null,\"decimal\"]"));
 }
 
 }  // namespace
