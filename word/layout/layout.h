@@ -23,6 +23,7 @@
 #include "word/doc/document.h"
 #include "word/doc/para.h"
 #include "word/doc/resolved_props.h"
+#include "word/layout/fields.h"
 #include "word/layout/math_layout.h"
 
 #include <cstdint>
@@ -249,6 +250,8 @@ struct ParaLayoutContext {
   std::uint8_t numeral_mode = 0;  // 0 arabic, 1 hindi, 2 context, 3 system
   Hyphenator hyphenate;
   std::uint32_t equation_counter = 0;  // numbered equation rows before the paragraph
+  // The page the paragraph is laid out for; none: fields show their stored results.
+  std::shared_ptr<const FieldPageContext> fields;
 };
 
 struct ParaLayout {

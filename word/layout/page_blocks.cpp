@@ -181,6 +181,15 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_hidden = ctx.options.show_hidden;
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
+  if (key.page_numbers) {
+    auto fields = std::make_shared<FieldPageContext>();
+    fields->page_number = key.page_numbers->page;
+    fields->page_count = key.page_numbers->total_pages;
+    fields->section_page_count = key.page_numbers->section_pages;
+    fields->section_number = key.page_numbers->section_number;
+    fields->page_number_format = NumFormat(std::min<std::uint8_t>(key.page_numbers->number_format, 61));
+    pc.fields = std::move(fields);
+  }
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.requested.insert(key);
   cache.layouts.emplace(std::move(key), layout);

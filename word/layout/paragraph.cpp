@@ -448,7 +448,9 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
           out.maths.emplace_back(index, std::move(laid));
         } else if (auto* field = obj->as<InlineObject::Field>()) {
-          const std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
+          std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
+          if (!context.show_field_codes && context.fields)
+            shown = evaluate_field_on_page(field->instr, field->result, *context.fields).text;
           detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
         } else {
           special(i, n, ClusterKind::Marker);

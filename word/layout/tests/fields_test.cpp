@@ -4,6 +4,7 @@
 
 #include "word/doc/styles.h"
 #include "word/layout/fields.h"
+#include "word/layout/display.h"
 #include "word/layout/fingerprint.h"
 #include "word/layout/pages.h"
 
@@ -370,6 +371,38 @@ TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
   inf.settings.default_tab = INFINITY;
   EXPECT_EQ(layout_fingerprint(nan, o), layout_fingerprint(inf, o));
   EXPECT_TRUE(layout_fingerprint_text(nan).ends_with(",null,\"decimal\"]"));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(FieldsOnPages, PageFieldsShowTheirPage) {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  Paragraph p = Paragraph::from_text("Page ", cp);
+  InlineObject::Field page;
+  page.instr = "PAGE \\* roman";
+  page.result = "9";
+  (void)p.insert_object(p.text.size(), InlineObject(page), cp);
+  InlineObject::Field count;
+  count.instr = "NUMPAGES";
+  count.result = "8";
+  (void)p.insert_object(p.text.size(), InlineObject(count), cp);
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(std::move(p)));
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_EQ(pages.pages.size(), 1u);
+  std::string text;
+  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  EXPECT_NE(text.find("i1"), std::string::npos) << text;
+  EXPECT_EQ(text.find('9'), std::string::npos) << text;
 }
 
 }  // namespace
