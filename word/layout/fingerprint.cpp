@@ -11,6 +11,7 @@
 #include "word/proof/proof.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -35,7 +36,73 @@ void append_compact(std::string_view indented, std::string& out) {
   }
 }
 
+// Shortest text that reads back to the same float, with a fraction or an
+// exponent; NaN, inf and -inf spelled out.
+void append_float(float v, std::string& out) {
+  if (std::isnan(v)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(v)) {
+    out += v > 0 ? "inf" : "-inf";
+    return;
+  }
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string_view t(buf, std::size_t(r.ptr - buf));
+  out += t;
+  if (t.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+// The record's document JSON text, compact; a record whose writer refuses
+// a value falls back to its text with every float spelled out. Property
+// records write every float they hold, so the fallback is never needed.
+template <class T> std::string record_key(std::string_view name, const T& v) {
+  std::string out(name);
+  out += ' ';
+  if (auto t = write_doc_json(v)) append_compact(*t, out);
+  return out;
+}
+
 }  // namespace
+
+std::string key_text(const CharProps& props) { return record_key("CharProps", props); }
+std::string key_text(const ParaProps& props) { return record_key("ParaProps", props); }
+std::string key_text(const CellText& cell) {
+  return "CellText { para: " + key_text(cell.para) + ", chr: " + key_text(cell.chr) + " }";
+}
+
+std::string key_text(const std::vector<Exclusion>& exclusions) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < exclusions.size(); ++i) {
+    const Exclusion& e = exclusions[i];
+    if (i) out += ", ";
+    out += "Exclusion { top: ";
+    append_float(e.top, out);
+    out += ", bottom: ";
+    append_float(e.bottom, out);
+    out += ", left: ";
+    append_float(e.left, out);
+    out += ", right: ";
+    append_float(e.right, out);
+    out += e.top_bottom ? ", top_bottom: true" : ", top_bottom: false";
+    out += ", contour: ";
+    out += e.contour ? "Some(" + std::to_string(e.contour->fingerprint) + ")" : "None";
+    out += ", side: " + std::to_string(int(e.side)) + " }";
+  }
+  return out + "]";
+}
+
+std::string key_text(const std::vector<std::pair<std::uint64_t, float>>& pairs) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i) out += ", ";
+    out += "(" + std::to_string(pairs[i].first) + ", ";
+    append_float(pairs[i].second, out);
+    out += ")";
+  }
+  return out + "]";
+}
 
 std::string layout_fingerprint_text(const Document& doc) {
   const auto styles = write_doc_json(*doc.styles);

@@ -407,3 +407,37 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(KeyTexts, EveryFieldCounts) {
+  CharProps none, size_set, size_default, neg, nan_a, nan_b;
+  size_set.size = 12;
+  size_default.size = 11;
+  neg.size = -0.0f;
+  CharProps zero;
+  zero.size = 0.0f;
+  nan_a.size = std::nanf("1");
+  nan_b.size = std::nanf("2");
+  EXPECT_EQ(key_text(none), key_text(CharProps{}));
+  EXPECT_NE(key_text(none), key_text(size_default));  // unset and set to the default differ
+  EXPECT_NE(key_text(size_set), key_text(size_default));
+  EXPECT_NE(key_text(neg), key_text(zero));
+  EXPECT_EQ(key_text(nan_a), key_text(nan_b));
+  ParaProps a, b;
+  b.style = "Heading1";
+  EXPECT_NE(key_text(CellText{a, none}), key_text(CellText{b, none}));
+  EXPECT_NE(key_text(CellText{a, none}), key_text(CellText{a, size_set}));
+  EXPECT_EQ(key_text(std::vector<std::pair<std::uint64_t, float>>{}), "[]");
+  EXPECT_EQ(key_text(std::vector<std::pair<std::uint64_t, float>>{{3, 12.0f}, {4, -0.0f}}), "[(3, 12.0), (4, -0.0)]");
+  Exclusion e;
+  e.right = 10;
+  Exclusion f = e;
+  f.side = WrapSide::Left;
+  EXPECT_NE(key_text(std::vector<Exclusion>{e}), key_text(std::vector<Exclusion>{f}));
+  EXPECT_EQ(key_text(std::vector<Exclusion>{}), "[]");
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
