@@ -714,6 +714,20 @@ TEST_F(MathFontFixture, ParagraphsPlaceEquationsAsObjects) {
   EXPECT_EQ(count(print, is_math), 1);
   EXPECT_EQ(count(print, is_hint), 0);
   EXPECT_EQ(count(editing, is_hint), 1);
+
+  // The canvas finds the laid-out equation at its object's position.
+  Pos pos;
+  pos.story = StoryRef::body();
+  pos.path = {0};
+  pos.off = 5;  // after "Area "
+  const auto at = pages.equation_layout_at(pos, 0);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->page, 0u);
+  EXPECT_FLOAT_EQ(at->equation->width, eq.width);
+  EXPECT_GT(at->x, pages.pages[0].body.x);
+  EXPECT_GT(at->y, pages.pages[0].body.y);
+  pos.off = 4;
+  EXPECT_FALSE(pages.equation_layout_at(pos, 0));
 }
 
 TEST_F(MathFontFixture, PaintingTurnsEquationCoordinatesDown) {
