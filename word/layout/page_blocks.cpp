@@ -35,6 +35,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   mix(h, std::uint32_t(k.nested) | std::uint32_t(k.in_table) << 1 | std::uint32_t(k.drop_deleted) << 2 |
              std::uint32_t(k.drop_moved) << 3);
   if (k.focus) mix(h, k.focus->first ^ (k.focus->second << 20));
+  mix(h, k.styleref_hash);
   return h;
 }
 
@@ -161,6 +162,21 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   key.drop_moved = ctx.drop_moved;
   if (ctx.options.focus && ctx.options.focus->rev == p.rev)
     key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
+  std::shared_ptr<FieldPageContext> fields;
+  if (key.page_numbers || (ctx.styleref_anchor && paragraph_has_styleref(p))) {
+    fields = std::make_shared<FieldPageContext>();
+    const PageNumbers n = key.page_numbers.value_or(ctx.page_numbers);
+    fields->page_number = n.page;
+    fields->page_count = n.total_pages;
+    fields->section_page_count = n.section_pages;
+    fields->section_number = n.section_number;
+    fields->page_number_format = NumFormat(std::min<std::uint8_t>(n.number_format, 61));
+    if (ctx.styleref_anchor && paragraph_has_styleref(p)) {
+      fields->styleref_index = ctx.styleref;
+      fields->anchor = ctx.styleref_anchor;
+      key.styleref_hash = styleref_dependency_hash(*fields, p);
+    }
+  }
   auto& cache = ctx.cache;
   if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
     ++cache.hits;
@@ -181,15 +197,7 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_hidden = ctx.options.show_hidden;
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
-  if (key.page_numbers) {
-    auto fields = std::make_shared<FieldPageContext>();
-    fields->page_number = key.page_numbers->page;
-    fields->page_count = key.page_numbers->total_pages;
-    fields->section_page_count = key.page_numbers->section_pages;
-    fields->section_number = key.page_numbers->section_number;
-    fields->page_number_format = NumFormat(std::min<std::uint8_t>(key.page_numbers->number_format, 61));
-    pc.fields = std::move(fields);
-  }
+  pc.fields = std::move(fields);
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.requested.insert(key);
   cache.layouts.emplace(std::move(key), layout);

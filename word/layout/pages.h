@@ -310,6 +310,7 @@ struct ParagraphLayoutKey {
   bool in_table = false;
   std::uint8_t drop_deleted = 0, drop_moved = 0;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> focus;
+  std::uint64_t styleref_hash = 0;  // the STYLEREF results of the paragraph on its page; 0: none
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {

@@ -441,3 +441,48 @@ TEST(KeyTexts, EveryFieldCounts) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(FieldsOnPages, StyleRefRunningHeadsFollowThePage) {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  const auto heading = [&](std::string_view text, bool new_page) {
+    Paragraph p = Paragraph::with_style(Paragraph::from_text(text, cp), "Heading1");
+    p.props.mut().page_break_before = new_page;
+    return p;
+  };
+  Document doc = doc_of({heading("Chapter one", false), styled("body", "Normal"), heading("Chapter two", true),
+                         styled("more", "Normal"), Paragraph::from_text("no heading here", cp)});
+  doc.body[4] = Block::shared([&] {
+    Paragraph p = Paragraph::from_text("no heading here", cp);
+    p.props.mut().page_break_before = true;
+    return p;
+  }());
+  Paragraph head = Paragraph::from_text("", cp);
+  InlineObject::Field f;
+  f.instr = "STYLEREF \"heading 1\"";
+  f.result = "stale";
+  (void)head.insert_object(0, InlineObject(f), cp);
+  doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, BlockList{Block::shared(std::move(head))});
+  EXPECT_TRUE(parts_have_styleref(doc));
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_EQ(pages.pages.size(), 3u);
+  std::vector<std::string> heads;
+  for (const auto& page : pages.pages) {
+    std::string text;
+    for (const auto& item : build_page_display_list(doc, page, {}))
+      if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+    heads.push_back(text);
+  }
+  EXPECT_TRUE(heads[0].starts_with("Chapter one")) << heads[0];
+  EXPECT_TRUE(heads[1].starts_with("Chapter two")) << heads[1];
+  EXPECT_TRUE(heads[2].starts_with("Chapter two")) << heads[2];  // the last one before the page
+  for (const auto& h : heads) EXPECT_EQ(h.find("stale"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
