@@ -446,6 +446,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           state.clusters[k].adv = laid->width;
           state.clusters[k].obj_h = std::max(std::max(laid->ascent, st ? st->ascent : 0.0f), 0.01f);
           state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
+          if (eq->display) out.displays.emplace_back(k, std::uint8_t(MathJc::centerGroup));
           out.maths.emplace_back(index, std::move(laid));
         } else if (auto* field = obj->as<InlineObject::Field>()) {
           std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;

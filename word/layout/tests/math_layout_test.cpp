@@ -730,6 +730,20 @@ TEST_F(MathFontFixture, ParagraphsPlaceEquationsAsObjects) {
   EXPECT_FALSE(pages.equation_layout_at(pos, 0));
 }
 
+TEST_F(MathFontFixture, DisplayEquationsStandOnTheirOwnCentredLine) {
+  const Paragraph p = equation_paragraph("a+b", true);
+  ParaLayoutContext c;
+  c.width = 400;
+  const ParaLayout L = layout_paragraph(p, c);
+  ASSERT_EQ(L.maths.size(), 1u);
+  ASSERT_EQ(L.lines.size(), 3u);  // text, the equation, text
+  const Line& mid = L.lines[1];
+  ASSERT_EQ(mid.c1 - mid.c0, 1u);
+  EXPECT_EQ(L.clusters[mid.c0].kind, ClusterKind::Object);
+  const float w = L.maths[0].second->width;
+  EXPECT_NEAR(mid.xs[0], (400 - w) / 2, 0.5f);
+}
+
 TEST_F(MathFontFixture, PaintingTurnsEquationCoordinatesDown) {
   const auto e = layout(runs({"x"}), false);
   display::DisplayList out;
