@@ -449,7 +449,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           if (eq->display) out.displays.emplace_back(k, std::uint8_t(MathJc::centerGroup));
           out.maths.emplace_back(index, std::move(laid));
         } else if (auto* field = obj->as<InlineObject::Field>()) {
-          std::string shown = context.show_field_codes ? "{" + field->instr + "}" : field->result;
+          std::string shown = context.show_field_codes ? field_code_text(field->instr) : field->result;
           if (!context.show_field_codes && context.fields)
             shown = evaluate_field_on_page(field->instr, field->result, *context.fields).text;
           detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);

@@ -403,6 +403,14 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
     if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
   EXPECT_NE(text.find("i1"), std::string::npos) << text;
   EXPECT_EQ(text.find('9'), std::string::npos) << text;
+  LayoutOptions codes;
+  codes.show_field_codes = true;
+  LayoutCache other;
+  const auto coded = layout_document(doc, other, codes);
+  text.clear();
+  for (const auto& item : build_page_display_list(doc, coded.pages[0], {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  EXPECT_NE(text.find("{ PAGE \\* roman }{ NUMPAGES }"), std::string::npos) << text;
 }
 
 }  // namespace
