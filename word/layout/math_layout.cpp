@@ -662,6 +662,32 @@ EquationLayout layout_equation(const Math& math, std::string_view linear, const 
   return result;
 }
 
+std::uint32_t numbered_equation_rows(const Paragraph& paragraph) {
+  std::uint64_t n = 0;
+  for (const auto& obj : paragraph.objects) {
+    const auto* eq = obj.as<InlineObject::Equation>();
+    if (!eq || !eq->display || eq->math.size() != 1) continue;
+    const auto* arr = eq->math[0].as<MNode::EqArr>();
+    if (!arr) continue;
+    for (std::size_t i = 0; i < arr->rows.size() && i < MAX_ARRAY_ROWS; ++i)
+      if (split_equation_number(arr->rows[i])) ++n;
+  }
+  return std::uint32_t(std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::unordered_map<const Paragraph*, std::uint32_t> equation_number_bases(const Document& doc) {
+  std::unordered_map<const Paragraph*, std::uint32_t> out;
+  std::uint64_t count = 0;
+  for (const auto& block : doc.body)
+    Block::for_each_paragraph(*block, [&](const Paragraph& p) {
+      const std::uint32_t rows = numbered_equation_rows(p);
+      if (rows == 0) return;
+      out.emplace(&p, std::uint32_t(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max())));
+      count += rows;
+    });
+  return out;
+}
+
 EquationLayout layout_equation_object(const InlineObject::Equation& equation, const ResolvedChar& rc, float width,
                                       const MathProps& math_props, std::uint32_t& counter) {
   Math math;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include "word/doc/char_props.h"
+#include "word/doc/document.h"
 #include "word/doc/inline_object.h"
 #include "word/doc/resolved_props.h"
 #include "word/doc/math.h"
@@ -142,6 +143,11 @@ EquationLayout layout_equation(const Math& math, std::string_view linear, const 
 // at the width paragraph layout gives it (at least 12 points).
 EquationLayout layout_equation_object(const InlineObject::Equation& equation, const ResolvedChar& rc, float width,
                                       const MathProps& math_props, std::uint32_t& counter);
+// The numbered rows of a paragraph's display equations that are one
+// equation array, and for every body paragraph holding such rows the count
+// of numbered rows before it in document order (the start of its numbers).
+std::uint32_t numbered_equation_rows(const Paragraph& paragraph);
+std::unordered_map<const Paragraph*, std::uint32_t> equation_number_bases(const Document& doc);
 const MathCaretStop* nearest_caret_stop(const EquationLayout& layout, float x, float y);
 const MathCaretStop* find_caret_stop(const EquationLayout& layout, const MathPath& path, std::uint64_t off);
 

@@ -36,6 +36,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
              std::uint32_t(k.drop_moved) << 3);
   if (k.focus) mix(h, k.focus->first ^ (k.focus->second << 20));
   mix(h, k.styleref_hash);
+  mix(h, k.equation_base);
   return h;
 }
 
@@ -177,6 +178,10 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
       key.styleref_hash = styleref_dependency_hash(*fields, p);
     }
   }
+  if (numbered_equation_rows(p) > 0) {
+    if (!ctx.equation_bases) ctx.equation_bases = equation_number_bases(ctx.doc);
+    if (auto it = ctx.equation_bases->find(&p); it != ctx.equation_bases->end()) key.equation_base = it->second;
+  }
   auto& cache = ctx.cache;
   if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
     ++cache.hits;
@@ -198,6 +203,7 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
   pc.fields = std::move(fields);
+  pc.equation_counter = key.equation_base;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.requested.insert(key);
   cache.layouts.emplace(std::move(key), layout);

@@ -311,6 +311,7 @@ struct ParagraphLayoutKey {
   std::uint8_t drop_deleted = 0, drop_moved = 0;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> focus;
   std::uint64_t styleref_hash = 0;  // the STYLEREF results of the paragraph on its page; 0: none
+  std::uint32_t equation_base = 0;  // numbered equation rows before the paragraph
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {

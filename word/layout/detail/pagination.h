@@ -60,6 +60,8 @@ struct Context {
   // search starts on the page being finished.
   std::shared_ptr<const StyleRefIndex> styleref;
   std::optional<StyleRefAnchor> styleref_anchor;
+  // Numbered equation rows before each body paragraph that has some (built on first need).
+  std::optional<std::unordered_map<const Paragraph*, std::uint32_t>> equation_bases;
 };
 
 // A paragraph through the cache, with its list label when it shows one.

@@ -744,6 +744,35 @@ TEST_F(MathFontFixture, DisplayEquationsStandOnTheirOwnCentredLine) {
   EXPECT_NEAR(mid.xs[0], (400 - w) / 2, 0.5f);
 }
 
+TEST_F(MathFontFixture, EquationNumbersCountThroughTheDocument) {
+  const auto numbered = [](std::vector<std::string> rows) {
+    MNode::EqArr arr;
+    for (auto& r : rows) arr.rows.push_back(runs({r}));
+    InlineObject::Equation eq;
+    eq.display = true;
+    eq.math = {MNode(arr)};
+    Paragraph p = Paragraph::from_text("", CharProps{});
+    (void)p.insert_object(0, InlineObject(eq), CharProps{});
+    return p;
+  };
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(numbered({"x=1#", "y=2", "z=3#"})));
+  doc.body.push_back(Block::shared(Paragraph::from_text("text", CharProps{})));
+  doc.body.push_back(Block::shared(numbered({"w=4#"})));
+  EXPECT_EQ(numbered_equation_rows(*doc.body[0]->para()), 2u);
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_FALSE(pages.pages.empty());
+  std::string text;
+  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  EXPECT_NE(text.find("(1)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(2)"), std::string::npos) << text;
+  EXPECT_NE(text.find("(3)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("(4)"), std::string::npos) << text;
+}
+
 TEST_F(MathFontFixture, PaintingTurnsEquationCoordinatesDown) {
   const auto e = layout(runs({"x"}), false);
   display::DisplayList out;
