@@ -25,6 +25,8 @@
 #include "word/doc/resolved_props.h"
 #include "word/proof/language.h"
 #include "word/proof/proof.h"
+#include "word/layout/fields.h"
+#include "word/layout/math_layout.h"
 
 #include <array>
 #include <cstdint>
@@ -259,6 +261,9 @@ struct ParaLayoutContext {
   std::optional<ProofingOptions> proofing;  // absent: no spelling or grammar marks
   // Issues whose kind has bit 0 clear are left out within these bytes.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> exempt_range;
+  std::uint32_t equation_counter = 0;  // numbered equation rows before the paragraph
+  // The page the paragraph is laid out for; none: fields show their stored results.
+  std::shared_ptr<const FieldPageContext> fields;
 };
 
 // The small text over the base text of a ruby object: its glyphs with x
@@ -316,6 +321,8 @@ struct ParaLayout {
   std::vector<std::pair<std::uint64_t, float>> auto_space;
   std::vector<RubyLayout> rubies;
   std::vector<std::pair<std::uint64_t, Enclosed>> enclosures;
+  // The equations: object index and layout (its Object cluster carries the index).
+  std::vector<std::pair<std::uint64_t, SharedEquationLayout>> maths;
 };
 using SharedParaLayout = std::shared_ptr<const ParaLayout>;
 

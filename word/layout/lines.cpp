@@ -225,6 +225,14 @@ struct Builder {
       if (!s) continue;
       measured = true;
       if (c.kind == ClusterKind::Object && c.obj_h > 0) {
+        // An equation stands on the baseline with its own depth.
+        const bool equation = std::any_of(L.maths.begin(), L.maths.end(),
+                                          [&](const auto& m) { return m.first == c.object; });
+        if (equation && rp.line_spacing.rule != LineRule::Exactly) {
+          A = std::max(A, c.obj_h);
+          D = std::max(D, c.obj_d);
+          continue;
+        }
         O = std::max(O, c.obj_h);
         A = std::max(A, s->ascent);
         D = std::max(D, s->descent);

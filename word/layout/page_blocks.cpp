@@ -1,6 +1,7 @@
 // The paragraph cache, block placement in one area (headers, footers,
 // notes, cells) and table layout.
 #include "word/layout/detail/pagination.h"
+#include "word/layout/detail/siphash.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,55 +11,6 @@
 namespace tavix::word::layout {
 namespace {
 
-// SipHash-1-3 with both keys 0.
-struct SipHash13 {
-  std::uint64_t v0 = 0x736f6d6570736575ULL, v1 = 0x646f72616e646f6dULL, v2 = 0x6c7967656e657261ULL,
-                v3 = 0x7465646279746573ULL;
-  std::uint64_t tail = 0;
-  std::uint64_t len = 0;
-  static std::uint64_t rotl(std::uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
-  void round() {
-    v0 += v1;
-    v1 = rotl(v1, 13);
-    v1 ^= v0;
-    v0 = rotl(v0, 32);
-    v2 += v3;
-    v3 = rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = rotl(v1, 17);
-    v1 ^= v2;
-    v2 = rotl(v2, 32);
-  }
-  void word(std::uint64_t m) {
-    v3 ^= m;
-    round();
-    v0 ^= m;
-  }
-  void bytes(const void* data, std::size_t n) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < n; ++i) {
-      tail |= std::uint64_t(p[i]) << (8 * (len % 8));
-      ++len;
-      if (len % 8 == 0) {
-        word(tail);
-        tail = 0;
-      }
-    }
-  }
-  std::uint64_t finish() {
-    word(tail | (std::uint64_t(len & 0xff) << 56));
-    v2 ^= 0xff;
-    round();
-    round();
-    round();
-    return v0 ^ v1 ^ v2 ^ v3;
-  }
-};
-
 template <class T> void mix(std::size_t& h, const T& v) {
   h ^= std::hash<T>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
 }
@@ -66,7 +18,7 @@ template <class T> void mix(std::size_t& h, const T& v) {
 }  // namespace
 
 std::uint64_t text_fingerprint(std::string_view text) {
-  SipHash13 h;
+  detail::SipHash13 h;
   h.bytes(text.data(), text.size());
   const unsigned char ff = 0xff;
   h.bytes(&ff, 1);
@@ -83,6 +35,8 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   mix(h, std::uint32_t(k.nested) | std::uint32_t(k.in_table) << 1 | std::uint32_t(k.drop_deleted) << 2 |
              std::uint32_t(k.drop_moved) << 3);
   if (k.focus) mix(h, k.focus->first ^ (k.focus->second << 20));
+  mix(h, k.styleref_hash);
+  mix(h, k.equation_base);
   return h;
 }
 
@@ -95,42 +49,6 @@ std::size_t StoryPathHash::operator()(const StoryPathKey& k) const noexcept {
 void LayoutCache::clear() {
   layouts.clear();
   widths.clear();
-}
-
-std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& o) {
-  // The style sheet and numbering enter through a stable text of their
-  // contents: names, properties and levels as the model prints them.
-  SipHash13 h;
-  const auto put = [&](const auto& v) { h.bytes(&v, sizeof v); };
-  // The style sheet and numbering themselves are compared whole by the
-  // driver against the copies the cache keeps; their shape enters here.
-  const StyleSheet& sheet = *doc.styles;
-  for (const auto& style : sheet.styles) {
-    h.bytes(style.id.data(), style.id.size());
-    const unsigned char sep = 0xff;
-    h.bytes(&sep, 1);
-  }
-  put(doc.numbering->abstracts.size());
-  put(doc.numbering->nums.size());
-  put(doc.settings.default_tab);
-  const std::uint8_t flags[] = {o.show_hidden, o.hide_markup, o.hide_deletions, o.hide_moves, o.revision_balloons,
-                                o.check_spelling, o.show_field_codes, o.mark_grammar, o.ignore_uppercase,
-                                o.ignore_numbers, o.ignore_internet};
-  h.bytes(flags, sizeof flags);
-  const std::uint64_t numeral = o.numeral_mode;
-  put(numeral);
-  put(doc.settings.auto_hyphenation);
-  put(doc.settings.hyphenation_zone);
-  put(doc.settings.hyphenate_caps);
-  put(doc.settings.consecutive_hyphen_limit);
-  put(doc.settings.compat_mode);
-  const std::uint64_t outline = o.view_mode == 4;
-  put(outline);
-  if (outline) {
-    const std::uint8_t f = o.outline ? o.outline->show_formatting : 0;
-    put(f);
-  }
-  return h.finish();
 }
 
 std::optional<std::uint8_t> parse_numeral_mode(std::string_view text) {
@@ -175,7 +93,7 @@ std::string field_name(std::string_view instr) {
 
 std::uint64_t exclusions_fingerprint(const std::vector<Exclusion>& ex) {
   if (ex.empty()) return 0;
-  SipHash13 h;
+  detail::SipHash13 h;
   for (const auto& e : ex) {
     const float v[] = {e.top, e.bottom, e.left, e.right};
     h.bytes(v, sizeof v);
@@ -245,6 +163,25 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   key.drop_moved = ctx.drop_moved;
   if (ctx.options.focus && ctx.options.focus->rev == p.rev)
     key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
+  std::shared_ptr<FieldPageContext> fields;
+  if (key.page_numbers || (ctx.styleref_anchor && paragraph_has_styleref(p))) {
+    fields = std::make_shared<FieldPageContext>();
+    const PageNumbers n = key.page_numbers.value_or(ctx.page_numbers);
+    fields->page_number = n.page;
+    fields->page_count = n.total_pages;
+    fields->section_page_count = n.section_pages;
+    fields->section_number = n.section_number;
+    fields->page_number_format = NumFormat(std::min<std::uint8_t>(n.number_format, 61));
+    if (ctx.styleref_anchor && paragraph_has_styleref(p)) {
+      fields->styleref_index = ctx.styleref;
+      fields->anchor = ctx.styleref_anchor;
+      key.styleref_hash = styleref_dependency_hash(*fields, p);
+    }
+  }
+  if (numbered_equation_rows(p) > 0) {
+    if (!ctx.equation_bases) ctx.equation_bases = equation_number_bases(ctx.doc);
+    if (auto it = ctx.equation_bases->find(&p); it != ctx.equation_bases->end()) key.equation_base = it->second;
+  }
   auto& cache = ctx.cache;
   if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
     ++cache.hits;
@@ -265,6 +202,8 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_hidden = ctx.options.show_hidden;
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
+  pc.fields = std::move(fields);
+  pc.equation_counter = key.equation_base;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.requested.insert(key);
   cache.layouts.emplace(std::move(key), layout);

@@ -201,6 +201,13 @@ struct ObjectPlacement {
   std::uint64_t page = 0;
 };
 
+// A laid-out inline equation on its page: the left end of its baseline.
+struct EquationPlacement {
+  std::uint64_t page = 0;
+  float x = 0, y = 0;
+  SharedEquationLayout equation;
+};
+
 struct DocumentLayout {
   std::vector<LayoutPage> pages;
   std::unordered_map<StoryPathKey, std::vector<std::pair<std::uint64_t, std::uint64_t>>, StoryPathHash> body_index;
@@ -239,6 +246,8 @@ struct DocumentLayout {
   // carrying a text box is taken near its border unless it is small.
   std::optional<ObjectPlacement> object_at(std::uint64_t page, std::uint32_t story_kind, std::uint32_t part_id,
                                            float x, float y, float tolerance) const;
+  // The equation whose object stands at a position, for painting it.
+  std::optional<EquationPlacement> equation_layout_at(const Pos& pos, std::uint64_t preferred_page) const;
 };
 
 // ---- options and cache ----
@@ -301,6 +310,8 @@ struct ParagraphLayoutKey {
   bool in_table = false;
   std::uint8_t drop_deleted = 0, drop_moved = 0;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> focus;
+  std::uint64_t styleref_hash = 0;  // the STYLEREF results of the paragraph on its page; 0: none
+  std::uint32_t equation_base = 0;  // numbered equation rows before the paragraph
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {

@@ -1199,7 +1199,14 @@ void Paginator::section_loop() {
 void Paginator::headers_and_footers() {
   if (sections_.props.empty()) return;
   std::vector<bool> seen(sections_.props.size(), false);
+  if (parts_have_styleref(doc_)) ctx_.styleref = std::make_shared<const StyleRefIndex>(build_styleref_index(doc_));
   for (auto& page : pages_) {
+    if (ctx_.styleref) {
+      std::vector<PagePiece> pieces;
+      for (const auto& item : page.items)
+        if (const auto* lines = item.as<LinesItem>(); lines && lines->story.is_body()) pieces.push_back({lines->path, 0});
+      ctx_.styleref_anchor = styleref_page_anchor(*ctx_.styleref, pieces, std::uint32_t(page.first_block));
+    }
     const std::size_t si = std::min<std::size_t>(page.section_index, sections_.props.size() - 1);
     const SectionProps& s = sections_.props[si];
     const bool first = !seen[si];
@@ -1240,6 +1247,7 @@ void Paginator::headers_and_footers() {
       }
     }
   }
+  ctx_.styleref_anchor.reset();
 }
 
 DocumentLayout Paginator::run() {

@@ -8,6 +8,7 @@
 // extents of their clusters.
 
 #include "word/layout/display.h"
+#include "word/layout/math_paint.h"
 
 #include "word/doc/para.h"
 #include "word/doc/symbol_fonts.h"
@@ -190,6 +191,13 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
     const float baseline = line_top + (line.baseline - line.top);
     const float line_bottom = line_top + line.height;
     const std::uint64_t c_end = std::min<std::uint64_t>(line.c1, layout.clusters.size());
+
+    // Equations of the line, on its baseline.
+    for (const auto& [object, equation] : layout.maths)
+      for (auto k = line.c0; k < c_end; ++k)
+        if (layout.clusters[k].kind == ClusterKind::Object && layout.clusters[k].object == object && equation)
+          if (auto e = cluster_extent(line, k))
+            paint_equation(*equation, x0 + e->left, baseline, opacity, options.equation_extras, out);
 
     // A. Comment shading.
     for (const auto& [a, b] : comments) {

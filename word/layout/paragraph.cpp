@@ -145,13 +145,6 @@ std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const Para
   return out;
 }
 
-std::string_view trim_white(std::string_view s) {
-  auto white = [](char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); };
-  while (!s.empty() && white(s.front())) s.remove_prefix(1);
-  while (!s.empty() && white(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // A ruby object: its base shaped as one piece, and the ruby text set over
 // it by the ruby's alignment; the wider of the two sets the cluster's width.
 void layout_ruby(ShapingState& state, ParaLayout& out, const InlineObject::Ruby& ruby, const CharProps& run_props,
@@ -410,6 +403,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   // Clusters, run by run.
   std::vector<LanguageSpan> languages;  // one per run
   std::size_t object_counter = 0;
+  std::uint32_t equation_counter = context.equation_counter;
   std::uint64_t s = 0;
   std::vector<std::pair<const CharProps*, SharedChar>> resolved;
   bool drop_cap_pending = rp.drop_cap != 0;
@@ -582,6 +576,20 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           } else {
             detail::shape_atomic_text(state, op->text, run_start + i, run_start + i + n, rc);
           }
+        } else if (auto* eq = obj->as<InlineObject::Equation>()) {
+          auto k = special(i, n, ClusterKind::Object);
+          state.clusters[k].object = index;
+          const MathProps mp = context.document && context.document->settings.math ? *context.document->settings.math
+                                                                                   : MathProps{};
+          auto laid = std::make_shared<EquationLayout>(layout_equation_object(
+              *eq, *rc, context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), mp,
+              equation_counter));
+          const StyleRun* st = run_style < state.styles.size() ? &state.styles[run_style] : nullptr;
+          state.clusters[k].adv = laid->width;
+          state.clusters[k].obj_h = std::max(std::max(laid->ascent, st ? st->ascent : 0.0f), 0.01f);
+          state.clusters[k].obj_d = std::max(laid->descent, st ? st->descent : 0.0f);
+          if (eq->display) out.displays.emplace_back(k, std::uint8_t(MathJc::centerGroup));
+          out.maths.emplace_back(index, std::move(laid));
         } else if (auto* field = obj->as<InlineObject::Field>()) {
           if (context.show_field_codes != field->code) {
             auto code = rc;
@@ -590,8 +598,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
               shaded->shading = Rgb{217, 217, 217};
               code = shaded;
             }
-            detail::shape_atomic_text(state, "{ " + std::string(trim_white(field->instr)) + " }", run_start + i,
-                                      run_start + i + n, code);
+            detail::shape_atomic_text(state, field_code_text(field->instr), run_start + i, run_start + i + n, code);
           } else {
             const auto form = field->form.empty() ? std::nullopt : parse_legacy_form_field(field->form);
             const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
@@ -616,7 +623,12 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
             } else if (auto overlay = form ? std::nullopt : parse_eq_overstrike(field->instr)) {
               layout_overlay(state, out, *overlay, field->instr, rc, run_start + i, run_start + i + n);
             } else {
-              detail::shape_atomic_text(state, field->result, run_start + i, run_start + i + n, rc);
+              // On a laid-out page a page field shows its page; elsewhere the
+              // stored result.
+              const std::string shown = context.fields
+                                            ? evaluate_field_on_page(field->instr, field->result, *context.fields).text
+                                            : field->result;
+              detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
             }
           }
         } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {

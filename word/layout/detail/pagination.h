@@ -56,6 +56,12 @@ struct Context {
   std::map<std::pair<std::uint32_t, std::uint32_t>, LaidOutNote> notes;
   // Line-number labels by the number they show.
   std::map<std::uint32_t, SharedParaLayout> line_number_labels;
+  // STYLEREF in headers and footers: the index of the body and where the
+  // search starts on the page being finished.
+  std::shared_ptr<const StyleRefIndex> styleref;
+  std::optional<StyleRefAnchor> styleref_anchor;
+  // Numbered equation rows before each body paragraph that has some (built on first need).
+  std::optional<std::unordered_map<const Paragraph*, std::uint32_t>> equation_bases;
 };
 
 // A paragraph through the cache, with its list label when it shows one.

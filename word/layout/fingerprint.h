@@ -1,0 +1,33 @@
+// The text of the layout fingerprint: the style sheet, the numbering, the
+// default tab stop and the footnote number format in the compact document
+// JSON form, as one JSON array (empty when a record cannot be written).
+// `layout_fingerprint` (pages.h) hashes it with the options of the run.
+#pragma once
+
+#include "word/doc/document.h"
+#include "word/layout/layout.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavix::word::layout {
+
+std::string layout_fingerprint_text(const Document& doc);
+
+// Key texts of the formatting records that reach a paragraph from outside,
+// for the paragraph cache: a deterministic text of every field, equal for
+// equal records and different for records that differ (an unset optional
+// and a set default differ; -0 and 0 differ; every NaN is the same). The
+// texts are only compared or hashed, never shown or stored.
+struct CellText {
+  ParaProps para;
+  CharProps chr;
+};
+std::string key_text(const CharProps& props);
+std::string key_text(const ParaProps& props);
+std::string key_text(const CellText& cell);
+std::string key_text(const std::vector<Exclusion>& exclusions);
+std::string key_text(const std::vector<std::pair<std::uint64_t, float>>& pairs);
+
+}  // namespace tavix::word::layout
