@@ -242,9 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!l || !l->story.is_body() || l->turn != 0) continue;
       DisplayList one;
       paint_page_item(doc, b, options, {}, one, 1);
-      // A line taller than the body area (an inline picture taller than a
-      // body area that a tall header made small) starts on the page but
-      // cannot end on it.
+      // A line taller than the page (text set very large) starts on the
+      // page but cannot end on it.
       // A word wider than a very narrow column runs past the column and the
       // page; a glyph must still lie within its line's content.
       float tallest = 0, line_left = left, line_right = right;
@@ -256,13 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           line_right = std::max(line_right, l->x + x);
         }
       }
-      // Table cells are left out: a row that does not fit a body area made
-      // tiny by a header taller than the page is placed whole.
-      const bool fits = tallest <= page.body.height && l->path.size() == 1;
+      const bool fits = tallest <= page.height;
       // A raised run (a note mark, a superscript) sits up to about the size
-      // of the text around it above its line's baseline, and the segments
-      // of a row split by a floating object keep baselines of their own
-      // within the row.
+      // of the text around it above its line's baseline.
       float last_y = -1e30f, largest = 0;
       for (const auto& item : one) {
         const auto* run = item.as<GlyphRun>();
@@ -273,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           check(g.x >= line_left - tol && g.x <= line_right + tol, "a glyph lies on its page or its line", std::to_string(g.x), std::to_string(page.width));
         }
         largest = std::max(largest, run->size);
-        check(run->glyphs.front().y >= last_y - largest - tallest - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
+        check(run->glyphs.front().y >= last_y - largest - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
         last_y = std::max(last_y, run->glyphs.front().y);
       }
     }

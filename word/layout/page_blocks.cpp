@@ -583,5 +583,20 @@ std::optional<float> row_split_point(const RowLayout& row, float room) {
   return best;
 }
 
+std::optional<float> row_least_split_point(const RowLayout& row, float from) {
+  std::optional<float> best;
+  for (const auto& part : row.cells)
+    for (const auto& b : part.content)
+      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
+        const auto& lines = l->para->lines;
+        const float t0 = lines[l->l0].top;
+        for (std::uint64_t i = l->l0; i < l->l1; ++i) {
+          const float bottom = l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom;
+          if (bottom > from + 0.5f && bottom + 0.01f < row.height && (!best || bottom < *best)) best = bottom;
+        }
+      }
+  return best;
+}
+
 }  // namespace detail
 }  // namespace tavix::word::layout

@@ -583,6 +583,48 @@ void inline_object_blocks(std::vector<LayoutBlock>& out, const Paragraph& p, con
   }
 }
 
+// A copy of the paragraph whose inline objects are scaled down, keeping
+// their shape, so that no line of `L` holding one is taller than `limit`;
+// none when every line holding an object fits. The copy has a revision of
+// its own, so the cache keeps both layouts apart.
+std::optional<Paragraph> fit_tall_objects(const Paragraph& p, const ParaLayout& L, float limit) {
+  if (p.objects.empty() || !(limit > 0)) return std::nullopt;
+  std::vector<float> scale(p.objects.size(), 1.0f);
+  bool any = false;
+  for (const Line& line : L.lines) {
+    if (!(line.height > limit + 0.01f)) continue;
+    float tallest = 0;
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c)
+      if (L.clusters[c].kind == ClusterKind::Object && L.clusters[c].object < p.objects.size())
+        tallest = std::max(tallest, L.clusters[c].obj_h + L.clusters[c].obj_d);
+    if (!(tallest > 0)) continue;
+    const float target = std::max(limit - (line.height - tallest), 1.0f);
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
+      const Cluster& cl = L.clusters[c];
+      const float h = cl.obj_h + cl.obj_d;
+      if (cl.kind != ClusterKind::Object || cl.object >= p.objects.size() || !(h > target)) continue;
+      scale[cl.object] = std::min(scale[cl.object], target / h);
+      any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  Paragraph out = p;
+  for (std::size_t k = 0; k < out.objects.size(); ++k) {
+    if (scale[k] >= 1.0f) continue;
+    std::visit(
+        [&](auto& v) {
+          if constexpr (requires { v.w; v.h; v.float_; }) {
+            const float w = std::clamp(fin(v.w, 1), 1.0f, 4000.0f), h = std::clamp(fin(v.h, 1), 1.0f, 4000.0f);
+            v.w = std::max(w * scale[k], 1.0f);
+            v.h = std::max(h * scale[k], 1.0f);
+          }
+        },
+        out.objects[k].v);
+  }
+  out.rev = (std::uint64_t(1) << 63) | ((p.rev * 0x9E3779B97F4A7C15ull) ^ std::bit_cast<std::uint32_t>(limit));
+  return out;
+}
+
 // ---- paragraphs ----
 
 float Paginator::keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width) {
@@ -684,9 +726,23 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   // The layout at the cursor: the column may differ, and the floats of the
   // page and of this paragraph may wrap it.
   Floats floats;
+  // An inline object taller than an empty column is scaled down to fit it.
+  std::optional<Paragraph> fitted;
+  const Paragraph* para = &p;
   const auto prepare = [&] {
     floats = place_floats(p, story, path, ps_.y);
-    L = layout_paragraph_cached(ctx_, p, label, exclusions_at(ps_.y), col_w(), false);
+    L = layout_paragraph_cached(ctx_, *para, label, exclusions_at(ps_.y), col_w(), false);
+    if (ps_.unbounded) return;
+    // A body that a tall header leaves shorter than 36 points counts as 36,
+    // as the page records it.
+    const float limit = std::max(ps_.body_bottom - (at_top() ? ps_.col_top : ps_.body_top), 36.0f);
+    for (int round = 0; round < 4; ++round) {
+      auto smaller = fit_tall_objects(*para, *L, limit);
+      if (!smaller) break;
+      fitted = std::move(smaller);
+      para = &*fitted;
+      L = layout_paragraph_cached(ctx_, *para, label, exclusions_at(ps_.y), col_w(), false);
+    }
   };
   prepare();
 
@@ -708,7 +764,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       // Floats of the page push even the first line off an empty column
       // (a float taller than the page): the text gives up wrapping here.
       plain = true;
-      L = layout_paragraph_cached(ctx_, p, label, {}, col_w(), false);
+      L = layout_paragraph_cached(ctx_, *para, label, {}, col_w(), false);
       continue;
     }
     for (std::uint64_t i = start; i < n; ++i) {
@@ -779,7 +835,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
         continue;
       }
     }
-    commit(story, path, p, L, start, end, frag_top, pending, floats);
+    commit(story, path, *para, L, start, end, frag_top, pending, floats);
     if (kind == 0 && end < n) next_column_or_page(block);
     else if (kind == 1) start_new_page(block);
     else if (kind == 2) next_column_or_page(block);
@@ -913,6 +969,10 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       const bool top = at_top() || only_headers;
       if (!row.cant_split || top) {
         auto sp = row_split_point(row, from + room);
+        // An empty column shorter than the row's next line (a header taller
+        // than the page leaves a sliver of body): one line per cell goes
+        // here rather than the whole row running off the page.
+        if (top && (!sp || *sp <= from + 0.5f)) sp = row_least_split_point(row, from);
         if (sp && *sp > from + 0.5f) {
           put(row_piece(row, from, *sp - from));
           from = *sp;

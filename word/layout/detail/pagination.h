@@ -104,5 +104,8 @@ RowLayout row_piece(const RowLayout& row, float from, float height);
 // The largest content bottom at or below `room` at which every cell of the
 // row may be cut between lines; none when no cell line ends there.
 std::optional<float> row_split_point(const RowLayout& row, float room);
+// The smallest content bottom below `from` at which the row may be cut
+// between lines; none when no cell line ends below it inside the row.
+std::optional<float> row_least_split_point(const RowLayout& row, float from);
 
 }  // namespace tavix::word::layout::detail

@@ -1075,5 +1075,104 @@ TEST(LineNumbers, LabelsStandLeftOfTheTextOnTheirBaselines) {
   EXPECT_NEAR(number->y + number->para->lines[0].baseline, text->y + text->para->lines[0].baseline, 1e-3);
 }
 
+// Faults the layout fuzz target found.
+TEST(Pagination, InlinePictureTallerThanTheBodyIsScaledToFit) {
+  // A header of 40 lines leaves a body area of a few points at the bottom
+  // of the page; a picture 300 high on a 200 page is scaled, keeping its
+  // shape, so that its line and the text on it stay on the page.
+  for (const bool tall_header : {false, true}) {
+    SCOPED_TRACE(tall_header);
+    Paragraph p = para("prima dopo");
+    InlineObject::Image im;
+    im.w = 150;
+    im.h = 300;
+    ASSERT_TRUE(p.insert_object(6, InlineObject(im), serif()));
+    Document doc = small_pages({std::move(p)});
+    if (tall_header) {
+      BlockList big;
+      for (int i = 0; i < 12; ++i) big.push_back(Block::shared(para("alta")));
+      doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(big));
+    }
+    const auto l = lay_out(doc);
+    bool seen = false;
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items) {
+        if (const auto* image = b.as<ImageItem>()) {
+          seen = true;
+          EXPECT_LE(image->rect.y + image->rect.height, page.body.y + page.body.height + 0.5f);
+          EXPECT_NEAR(image->rect.width / image->rect.height, 0.5f, 0.01f);
+        }
+        if (const auto* item = b.as<LinesItem>(); item && item->story.is_body())
+          for (auto k = item->l0; k < item->l1; ++k)
+            EXPECT_LE(item->y + item->para->lines[k].top - item->para->lines[item->l0].top + item->para->lines[k].height,
+                      std::max(page.height, page.body.y + 36))
+                << "line " << k << " body " << page.body.y << " " << page.body.height;
+      }
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST(Pagination, TableRowSplitsInASliverOfBody) {
+  // A header taller than the page leaves a body area shorter than one line:
+  // the row still splits, one line per page, rather than running off it.
+  Document doc = small_pages({para("prima")});
+  BlockList big;
+  for (int i = 0; i < 13; ++i) big.push_back(Block::shared(para("alta")));
+  doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(big));
+  Table t = Table::new_grid(1, 1, 160);
+  BlockList cell;
+  for (int i = 0; i < 6; ++i) cell.push_back(Block::shared(para("riga")));
+  t.rows[0].cells[0].blocks = std::move(cell);
+  doc.body.push_back(Block::shared(std::move(t)));
+  const auto l = lay_out(doc);
+  ASSERT_GT(l.pages[0].body.y + 12, l.pages[0].height - l.pages[0].body.height);
+  std::set<std::uint32_t> shown;
+  for (const auto& page : l.pages) {
+    int here = 0;
+    for (const auto& b : page.items)
+      if (const auto* item = b.as<LinesItem>(); item && item->path.size() == 4) {
+        ++here;
+        EXPECT_TRUE(shown.insert(item->path[3]).second) << "cell paragraph shown twice";
+        EXPECT_LE(block_vertical_extent(b).second, std::max(page.height, page.body.y + 36))
+            << page.body.y << " " << page.body.height;
+      }
+    EXPECT_LE(here, 1);
+  }
+  EXPECT_EQ(shown.size(), 6u);
+}
+
+TEST(Lines, SegmentsOfARowShareTheirBaseline) {
+  // A float in the middle cuts every row in two; the picture in the left
+  // segment and double line spacing must not give the right segment a
+  // baseline of its own.
+  for (const float spacing : {1.0f, 2.0f, 3.0f}) {
+    SCOPED_TRACE(spacing);
+    Paragraph p = para(words(40));
+    p.props.mut().line_spacing = LineSpacing{LineRule::Multiple, spacing};
+    InlineObject::Image im;
+    im.w = 20;
+    im.h = 60;
+    ASSERT_TRUE(p.insert_object(0, InlineObject(im), serif()));
+    ParaLayoutContext ctx;
+    ctx.width = 400;
+    Exclusion e;
+    e.top = 0;
+    e.bottom = 1000;
+    e.left = 180;
+    e.right = 220;
+    ctx.exclusions.push_back(e);
+    const auto L = layout_paragraph(p, ctx);
+    std::size_t split_rows = 0;
+    for (std::size_t k = 1; k < L.lines.size(); ++k)
+      if (L.lines[k].top == L.lines[k - 1].top) {
+        ++split_rows;
+        EXPECT_FLOAT_EQ(L.lines[k].baseline, L.lines[k - 1].baseline) << "line " << k;
+        EXPECT_FLOAT_EQ(L.lines[k].height, L.lines[k - 1].height) << "line " << k;
+        EXPECT_LE(L.lines[k].baseline, L.lines[k].top + L.lines[k].height);
+      }
+    EXPECT_GE(split_rows, 2u);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
