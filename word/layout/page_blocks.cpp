@@ -246,9 +246,10 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   if (ctx.options.focus && ctx.options.focus->rev == p.rev)
     key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
   auto& cache = ctx.cache;
+  const std::size_t hash = ParagraphLayoutKeyHash{}(key);
+  cache.requested.insert(hash);
   if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
     ++cache.hits;
-    cache.requested.insert(key);
     return it->second;
   }
   ++cache.misses;
@@ -266,7 +267,6 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
-  cache.requested.insert(key);
   cache.layouts.emplace(std::move(key), layout);
   return layout;
 }

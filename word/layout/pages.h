@@ -314,7 +314,9 @@ class LayoutCache {
 public:
   std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> layouts;
   std::unordered_map<ParagraphLayoutKey, std::pair<float, float>, ParagraphLayoutKeyHash> widths;
-  std::unordered_set<ParagraphLayoutKey, ParagraphLayoutKeyHash> requested;
+  // The hashes of the keys the last layout asked for; a key whose hash
+  // collides with one of them is merely kept a while longer.
+  std::unordered_set<std::size_t> requested;
   std::uint64_t fingerprint = 0;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;

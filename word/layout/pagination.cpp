@@ -729,9 +729,16 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   // An inline object taller than an empty column is scaled down to fit it.
   std::optional<Paragraph> fitted;
   const Paragraph* para = &p;
+  const float first_width = col_w();
+  const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
+                                  [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
   const auto prepare = [&] {
     floats = place_floats(p, story, path, ps_.y);
-    L = layout_paragraph_cached(ctx_, *para, label, exclusions_at(ps_.y), col_w(), false);
+    // Without floats around it, at the same width and without fields that
+    // may show the page, the layout made above holds.
+    std::vector<Exclusion> around = exclusions_at(ps_.y);
+    if (!around.empty() || col_w() != first_width || para != &p || fields)
+      L = layout_paragraph_cached(ctx_, *para, label, around, col_w(), false);
     if (ps_.unbounded) return;
     // A body that a tall header leaves shorter than 36 points counts as 36,
     // as the page records it.
@@ -1382,8 +1389,9 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   // working set.
   const std::size_t limit = 4 * std::max<std::size_t>(1024, cache.requested.size());
   if (cache.layouts.size() + cache.widths.size() > limit) {
-    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(e.first); });
-    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(e.first); });
+    const ParagraphLayoutKeyHash hash;
+    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
+    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
   }
   out.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return out;
