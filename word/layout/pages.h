@@ -27,7 +27,10 @@
 #include "word/doc/document.h"
 #include "word/layout/layout.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -357,11 +360,72 @@ void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPa
 std::uint64_t widow_orphan_end(std::uint64_t start, std::uint64_t end, std::uint64_t n, bool widow_control,
                                bool at_top);
 
+// ---- orderings ----
+// Layout sorts are stable and compare f32 keys in IEEE 754 total order:
+// -0 before +0, a NaN with the sign bit clear after every number and one
+// with it set before every number; a sort never fails on NaN.
+
+inline std::int32_t total_order_key(float v) {
+  const std::int32_t bits = std::bit_cast<std::int32_t>(v);
+  return bits < 0 ? bits ^ std::numeric_limits<std::int32_t>::max() : bits;
+}
+inline bool total_order_less(float a, float b) { return total_order_key(a) < total_order_key(b); }
+// Plain positions, ascending.
+inline void sort_positions(std::vector<float>& v) { std::stable_sort(v.begin(), v.end(), total_order_less); }
+// Records keyed by a position (their first member), ascending.
+template <class T> void sort_by_position(std::vector<std::pair<float, T>>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return total_order_less(a.first, b.first); });
+}
+// Records anchored at (y, x): by y, then x, ascending (comment balloons).
+template <class T, class Anchor> void sort_by_anchor(std::vector<T>& v, Anchor anchor) {
+  std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) {
+    const auto [ay, ax] = anchor(a);
+    const auto [by, bx] = anchor(b);
+    if (total_order_key(ay) != total_order_key(by)) return total_order_less(ay, by);
+    return total_order_less(ax, bx);
+  });
+}
+
+// ---- wrapping ----
+
+// A placed floating object's obstacle, in page coordinates.
+struct WrapObject {
+  Rect rect;
+  bool top_bottom = false;
+  WrapSide side = WrapSide::BothSides;
+  std::shared_ptr<const ExclusionContour> contour;
+};
+// The obstacles as exclusions relative to a block list's origin, in order;
+// those that end at or above the origin are left out.
+std::vector<Exclusion> exclusions_from_objects(const std::vector<WrapObject>& objects, float origin_x, float origin_y);
+
 // ---- tables ----
 
 // The widths of a table's grid columns at an available width: the grid as
 // written when it fits, else scaled down; automatic columns from content.
 std::vector<float> table_column_widths(const Table& table, float available);
+
+// Geometry of one table without laying it out, for the engine's table
+// commands and the positioning of floating tables.
+using CellMargins = std::array<float, 4>;  // top, left, bottom, right
+struct ColumnExtent {
+  float min = 0, max = 0;  // narrowest without overflow, widest without wrapping
+  friend bool operator==(const ColumnExtent&, const ColumnExtent&) = default;
+};
+inline constexpr CellMargins DEFAULT_CELL_MARGINS{0, 5.4f, 0, 5.4f};
+inline constexpr float MAX_COLUMN_WIDTH = 1584;
+inline constexpr std::size_t MAX_MEASURED_PARAGRAPHS = 4000;
+// The margins of a cell: its own over the table's (the table's setting, else
+// its style's, else the defaults); the table's alone out of range.
+CellMargins cell_margins_at(const Document& doc, const Table& table, std::size_t row, std::size_t cell);
+// The left margin of the first cell of the first row.
+float first_cell_left_margin(const Document& doc, const Table& table);
+// The content width range of every grid column (at most 63), margins
+// included; at most 4000 paragraphs are laid out per call.
+std::vector<ColumnExtent> measure_table_columns(const Document& doc, const Table& table);
+// An available width (0..1584) spread over columns: every maximum when they
+// fit, every minimum when not even those do, else in between in proportion.
+std::vector<float> distribute_column_widths(const std::vector<ColumnExtent>& extents, float available);
 
 // ---- limits ----
 inline constexpr int MAX_PUSH_DOWNS = 64;

@@ -186,7 +186,7 @@ std::vector<float> Paginator::note_break_candidates(const LaidOutNote& note) {
         const float bottom = l->y + line.top - l->para->lines[l->l0].top + line.height;
         if (bottom > 0.01f && bottom + 0.01f < note.height) out.push_back(bottom);
       }
-  std::sort(out.begin(), out.end());
+  sort_positions(out);
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
@@ -441,22 +441,33 @@ void Paginator::next_column_or_page(std::uint64_t block) {
 
 // ---- floating objects ----
 
-std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
+}  // namespace
+
+std::vector<Exclusion> exclusions_from_objects(const std::vector<WrapObject>& objects, float origin_x, float origin_y) {
   std::vector<Exclusion> out;
-  const float left = col_x(), w = col_w();
-  for (const auto& e : ps_.exclusions) {
-    if (e.rect.y + e.rect.height <= para_y + 0.01f) continue;
-    if (e.rect.x >= left + w || e.rect.x + e.rect.width <= left) continue;
+  for (const auto& o : objects) {
     Exclusion x;
-    x.top = e.rect.y - para_y;
-    x.bottom = e.rect.y + e.rect.height - para_y;
-    x.left = e.rect.x - left;
-    x.right = e.rect.x + e.rect.width - left;
-    x.top_bottom = e.top_bottom;
-    x.side = e.side;
-    out.push_back(x);
+    x.top = o.rect.y - origin_y;
+    x.bottom = o.rect.y + o.rect.height - origin_y;
+    x.left = o.rect.x - origin_x;
+    x.right = o.rect.x + o.rect.width - origin_x;
+    x.top_bottom = o.top_bottom;
+    x.side = o.side;
+    x.contour = o.contour;
+    if (x.bottom > 0) out.push_back(std::move(x));
   }
   return out;
+}
+
+namespace {
+
+// The obstacles of the page that reach into the column below `para_y`.
+std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
+  const float left = col_x(), w = col_w();
+  std::vector<WrapObject> near;
+  for (const auto& e : ps_.exclusions)
+    if (e.rect.x < left + w && e.rect.x + e.rect.width > left) near.push_back(e);
+  return exclusions_from_objects(near, left, para_y);
 }
 
 std::pair<float, float> object_size(const InlineObject& o) {

@@ -452,7 +452,7 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       for (auto ci = seg0; ci < dec_end; ++ci)
         if (const auto ext = cluster_extent(line, ci); ext && ext->right > ext->left)
           segments.push_back({ext->left, ext->right});
-      std::stable_sort(segments.begin(), segments.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      sort_by_position(segments);
       std::vector<std::pair<float, float>> merged;
       for (const auto& s : segments) {
         if (!merged.empty() && s.first <= merged.back().second + 0.01f)

@@ -30,11 +30,7 @@ struct PrevParagraph {
 };
 
 // A floating object's obstacle on the page, in page coordinates.
-struct PageExclusion {
-  Rect rect;
-  bool top_bottom = false;
-  WrapSide side = WrapSide::BothSides;
-};
+using PageExclusion = WrapObject;
 
 struct Context {
   const Document& doc;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -1172,6 +1173,129 @@ TEST(Lines, SegmentsOfARowShareTheirBaseline) {
       }
     EXPECT_GE(split_rows, 2u);
   }
+}
+
+TEST(TableQueries, CellMarginsFromCellTableAndDefaults) {
+  Document doc;
+  Table t = Table::new_grid(2, 2, 200);
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 0), DEFAULT_CELL_MARGINS);
+  t.props.cell_margins = CellMargins{1, 2, 3, 4};
+  t.rows[0].cells[1].props.mut().margins = CellMargins{9, 8, 7, 6};
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 0), (CellMargins{1, 2, 3, 4}));
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 1), (CellMargins{9, 8, 7, 6}));
+  EXPECT_EQ(cell_margins_at(doc, t, 5, 0), (CellMargins{1, 2, 3, 4}));  // out of range: the table's
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 9), (CellMargins{1, 2, 3, 4}));
+  EXPECT_FLOAT_EQ(first_cell_left_margin(doc, t), 2);
+  t.rows.clear();
+  EXPECT_FLOAT_EQ(first_cell_left_margin(doc, t), 2);
+  t.props.style = "nessuno stile";  // a style that does not resolve counts as none
+  t.props.cell_margins.reset();
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 0), DEFAULT_CELL_MARGINS);
+}
+
+TEST(TableQueries, MeasureColumns) {
+  Document doc;
+  // No style, no margins: every minimum at least 5.4 + 5.4 + 12.
+  Table empty = Table::new_grid(2, 3, 300);
+  for (const auto& c : measure_table_columns(doc, empty)) {
+    EXPECT_GE(c.min, 22.8f - 1e-4f);
+    EXPECT_GE(c.max, c.min);
+  }
+  // A long word sets the minimum, the whole line the maximum.
+  Table t = Table::new_grid(1, 2, 300);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(para("Precipitevolissimevolmente"))};
+  t.rows[0].cells[1].blocks = BlockList{Block::shared(para(words(20)))};
+  const auto m = measure_table_columns(doc, t);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NEAR(m[0].min, m[0].max, 0.01f);
+  EXPECT_GT(m[0].min, 60);
+  EXPECT_GT(m[1].max, 4 * m[1].min);
+  EXPECT_LT(m[1].min, m[0].min);
+  // A cell spanning three columns spreads what they lack evenly.
+  Table s = Table::new_grid(2, 3, 300);
+  s.rows[0].cells.clear();
+  Cell wide = Cell::new_empty();
+  wide.props.mut().span = 3;
+  wide.blocks = BlockList{Block::shared(para(words(30)))};
+  s.rows[0].cells.push_back(std::move(wide));
+  const auto w = measure_table_columns(doc, s);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_NEAR(w[0].max, w[1].max, 0.01f);
+  EXPECT_NEAR(w[1].max, w[2].max, 0.01f);
+  EXPECT_GT(w[0].max + w[1].max + w[2].max, 300);
+  // 70 grid columns are measured as 63.
+  Table many = Table::new_grid(1, 70, 1400);
+  EXPECT_EQ(measure_table_columns(doc, many).size(), 63u);
+}
+
+TEST(TableQueries, DistributeColumnWidths) {
+  const std::vector<ColumnExtent> e{{10, 50}, {20, 30}};
+  struct Case {
+    float available;
+    std::vector<float> out;
+  } cases[] = {
+      {2000, {50, 30}},  // more than 1584 counts as 1584: the maximums
+      {100, {50, 30}},   // the maximums fit
+      {20, {10, 20}},    // not even the minimums: the minimums
+      {55, {30, 25}},    // halfway between
+      {NAN, {10, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.available);
+    const auto out = distribute_column_widths(e, c.available);
+    ASSERT_EQ(out.size(), c.out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], c.out[i], 1e-4f);
+  }
+  EXPECT_TRUE(distribute_column_widths({}, 100).empty());
+  // A maximum that is not a number is the minimum.
+  EXPECT_EQ(distribute_column_widths({{15, NAN}, {5, 10}}, 1000), (std::vector<float>{15, 10}));
+}
+
+TEST(Orderings, TotalOrderAndStableTies) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> v{nan, 3, -0.0f, 0.0f, -nan, -5, 1};
+  sort_positions(v);
+  EXPECT_TRUE(std::isnan(v.front()) && std::signbit(v.front()));
+  EXPECT_TRUE(std::isnan(v.back()) && !std::signbit(v.back()));
+  EXPECT_EQ(v[1], -5);
+  EXPECT_TRUE(v[2] == 0 && std::signbit(v[2]));  // -0 before +0
+  EXPECT_TRUE(v[3] == 0 && !std::signbit(v[3]));
+  EXPECT_EQ(v[4], 1);
+  EXPECT_EQ(v[5], 3);
+  std::vector<std::pair<float, int>> p{{2, 0}, {1, 1}, {2, 2}, {nan, 3}, {1, 4}};
+  sort_by_position(p);
+  std::vector<int> order;
+  for (const auto& [x, i] : p) order.push_back(i);
+  EXPECT_EQ(order, (std::vector<int>{1, 4, 0, 2, 3}));
+  // Balloons: by y, then x; equal anchors keep their order.
+  struct Balloon {
+    float y, x;
+    int id;
+  };
+  std::vector<Balloon> b{{10, 5, 0}, {10, 1, 1}, {2, 9, 2}, {10, 1, 3}};
+  sort_by_anchor(b, [](const Balloon& x) { return std::pair{x.y, x.x}; });
+  std::vector<int> ids;
+  for (const auto& x : b) ids.push_back(x.id);
+  EXPECT_EQ(ids, (std::vector<int>{2, 1, 3, 0}));
+}
+
+TEST(Wrapping, ExclusionsFromObjects) {
+  std::vector<WrapObject> objects(3);
+  objects[0].rect = Rect{10, 0, 50, 100};   // ends at the origin: dropped
+  objects[1].rect = Rect{10, 0, 50, 100.1f};  // ends 0.1 below it
+  objects[1].side = WrapSide::Left;
+  objects[2].rect = Rect{200, 150, 20, 20};
+  objects[2].top_bottom = true;
+  const auto e = exclusions_from_objects(objects, 5, 100);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].bottom, 0.1f, 1e-4f);
+  EXPECT_FLOAT_EQ(e[0].top, -100);
+  EXPECT_FLOAT_EQ(e[0].left, 5);
+  EXPECT_FLOAT_EQ(e[0].right, 55);
+  EXPECT_EQ(e[0].side, WrapSide::Left);
+  EXPECT_FLOAT_EQ(e[1].top, 50);
+  EXPECT_FLOAT_EQ(e[1].left, 195);
+  EXPECT_TRUE(e[1].top_bottom);
 }
 
 }  // namespace
