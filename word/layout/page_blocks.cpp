@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tavix::word::layout {
 namespace {
@@ -581,6 +582,71 @@ std::optional<float> row_split_point(const RowLayout& row, float room) {
         }
       }
   return best;
+}
+
+std::vector<std::vector<std::uint64_t>> row_split_points(const RowLayout& row, float room, float from) {
+  std::vector<std::vector<std::uint64_t>> out;
+  out.reserve(row.cells.size());
+  for (const auto& part : row.cells) {
+    const auto lines_of = [](const LayoutBlock& b) -> const LinesItem* {
+      const auto* l = b.as<LinesItem>();
+      return l && l->turn == 0 && l->para ? l : nullptr;
+    };
+    const auto bottom_of = [](const LinesItem& l, std::uint64_t t) {
+      const auto& lines = l.para->lines;
+      return l.y + lines[t].top + lines[t].height - lines[l.l0].top;
+    };
+    // The cell's content bottom: the lowest last line of its fragments.
+    float content = std::numeric_limits<float>::lowest();
+    for (const auto& b : part.content)
+      if (const auto* l = lines_of(b); l && l->l1 >= 1 && l->l0 < l->para->lines.size() &&
+                                       l->l1 - 1 < l->para->lines.size()) {
+        const float v = bottom_of(*l, l->l1 - 1);
+        if (!std::isnan(v)) content = std::max(content, v);
+      }
+    const float cell_bottom = part.content_height;
+    std::vector<std::uint64_t> cuts;
+    for (const auto& b : part.content) {
+      const LinesItem* l = lines_of(b);
+      if (!l) {
+        cuts.push_back(0);
+        continue;
+      }
+      const std::uint64_t n = l->para->lines.size(), e = l->l1;
+      std::uint64_t begin = l->l0;
+      if (begin >= n) {
+        cuts.push_back(begin);
+        continue;
+      }
+      // Lines shown in an earlier piece of the row.
+      while (begin < e && begin < n && l->y + l->para->lines[begin].top - l->para->lines[l->l0].top + 0.01f < from)
+        ++begin;
+      const bool ends_cell = e == n && begin < e && bottom_of(*l, e - 1) >= content - 0.01f;
+      std::uint64_t t = begin;
+      while (t < std::max(begin, e)) {
+        if (t >= n) break;
+        float bottom = bottom_of(*l, t);
+        if (ends_cell && t + 1 == n) bottom = std::isnan(bottom) ? cell_bottom : std::max(bottom, cell_bottom);
+        if (!(bottom <= room + 0.01f)) break;
+        ++t;
+      }
+      if (begin >= e || t == std::max(begin, e)) {
+        cuts.push_back(std::max(begin, e));
+        continue;
+      }
+      if (t <= begin || !l->para->rp.widow_control) {
+        cuts.push_back(t);
+        continue;
+      }
+      // Widow control: never one line alone below the cut, nor the
+      // paragraph's first line alone above it.
+      if (n - t == 1) --t;
+      if (l->l0 == 0 && begin == 0 && t == 1) t = 0;
+      cuts.push_back(t);
+    }
+    out.push_back(std::move(cuts));
+  }
+  return out;
 }
 
 std::optional<float> row_least_split_point(const RowLayout& row, float from) {

@@ -943,6 +943,27 @@ void Paginator::number_lines(std::vector<LayoutBlock>& out, const ParaLayout& L,
 
 // ---- tables ----
 
+// A row cut at `cut` moved up where widow control keeps lines of a cell
+// paragraph together below it; the cut itself when nothing moves it or
+// when moving would leave nothing above it.
+float widow_safe_cut(const RowLayout& row, float cut, float from) {
+  const auto points = row_split_points(row, cut, from);
+  float best = cut;
+  for (std::size_t c = 0; c < row.cells.size() && c < points.size(); ++c) {
+    const auto& content = row.cells[c].content;
+    for (std::size_t k = 0; k < content.size() && k < points[c].size(); ++k) {
+      const auto* l = content[k].as<LinesItem>();
+      if (!l || l->turn != 0 || !l->para) continue;
+      const std::uint64_t t = points[c][k];
+      if (t >= l->l1 || t < l->l0 || t >= l->para->lines.size()) continue;
+      const auto& lines = l->para->lines;
+      const float top = l->y + lines[t].top - lines[l->l0].top;
+      if (top > from + 0.5f && top < best) best = top;
+    }
+  }
+  return best;
+}
+
 void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block) {
   ps_.prev.reset();
   if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
@@ -991,6 +1012,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
         // than the page leaves a sliver of body): one line per cell goes
         // here rather than the whole row running off the page.
         if (top && (!sp || *sp <= from + 0.5f)) sp = row_least_split_point(row, from);
+        else if (sp) sp = widow_safe_cut(row, *sp, from);
         if (sp && *sp > from + 0.5f) {
           put(row_piece(row, from, *sp - from));
           from = *sp;

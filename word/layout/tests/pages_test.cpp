@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "word/layout/detail/pagination.h"
 #include "word/layout/pages.h"
 
 namespace tavix::word::layout {
@@ -1296,6 +1297,72 @@ TEST(Wrapping, ExclusionsFromObjects) {
   EXPECT_FLOAT_EQ(e[1].top, 50);
   EXPECT_FLOAT_EQ(e[1].left, 195);
   EXPECT_TRUE(e[1].top_bottom);
+}
+
+// A cell of one fragment of `n` lines 10 high, and a fill behind it.
+detail::RowLayout row_of_lines(std::uint64_t n, bool widow_control, float content_height = 0) {
+  auto para = std::make_shared<ParaLayout>();
+  para->rp.widow_control = widow_control;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    Line line;
+    line.top = 10.0f * float(i);
+    line.height = 10;
+    para->lines.push_back(line);
+  }
+  detail::RowLayout row;
+  detail::RowLayout::CellPart cell;
+  cell.content.push_back(FillItem{Rect{0, 0, 10, 10}, {}});
+  cell.content.push_back(LinesItem{StoryRef::body(), {0, 0, 0, 0}, para, 0, n, 0, 0, 0});
+  cell.content_height = content_height ? content_height : 10.0f * float(n);
+  row.cells.push_back(std::move(cell));
+  row.height = 10.0f * float(n) + 20;
+  return row;
+}
+
+TEST(TableRowSplit, SplitPointsAndWidowControl) {
+  struct Case {
+    const char* name;
+    std::uint64_t lines;
+    bool widow;
+    float room;
+    float content_height;
+    std::uint64_t cut;
+  } cases[] = {
+      {"all fit", 3, true, 30, 0, 3},
+      {"a line 0.005 over still fits", 3, false, 29.995f, 0, 3},
+      {"a line 0.02 over does not", 3, false, 29.98f, 0, 2},
+      {"five lines, four fit: two continue", 5, true, 40, 0, 3},
+      {"two lines, one fits: all continue", 2, true, 10, 0, 0},
+      {"three lines, one fits: no first line alone", 3, true, 10, 0, 0},
+      {"two lines without widow control", 2, false, 10, 0, 1},
+      {"the cell's bottom below the room", 4, true, 40, 45, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto points = detail::row_split_points(row_of_lines(c.lines, c.widow, c.content_height), c.room);
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points[0].size(), 2u);
+    EXPECT_EQ(points[0][0], 0u);  // not a fragment of lines
+    EXPECT_EQ(points[0][1], c.cut);
+  }
+  // On pages: whatever the cell paragraph's length, the part of a row on
+  // the next page never starts with its paragraph's last line alone.
+  for (int n = 60; n <= 80; n += 2) {
+    SCOPED_TRACE(n);
+    Document doc = small_pages({});
+    Table t = Table::new_grid(1, 1, 160);
+    t.rows[0].cells[0].blocks = BlockList{Block::shared(para(words(n)))};
+    doc.body.push_back(Block::shared(std::move(t)));
+    const auto l = lay_out(doc);
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items)
+        if (const auto* item = b.as<LinesItem>(); item && item->l0 > 0) {
+          EXPECT_GE(item->l1 - item->l0, 2u);
+        }
+  }
+  // Lines shown in an earlier piece are passed over.
+  EXPECT_EQ(detail::row_split_points(row_of_lines(6, true, 0), 40, 20)[0][1], 4u);
+  EXPECT_EQ(detail::row_split_points(row_of_lines(6, true, 0), 50, 20)[0][1], 4u);  // no widow below
 }
 
 }  // namespace
