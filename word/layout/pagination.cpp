@@ -52,6 +52,7 @@ struct Pass {
   float footer_limit = kNoFooter, first_footer_limit = kNoFooter;
   bool section_first_page = false;  // the next page opened is its section's first
   std::vector<PageExclusion> exclusions;
+  std::vector<Rect> float_tables;  // positioned tables of the page, grown by their distances
   bool trial = false;
   std::uint64_t trial_page = 0;
   float trial_h = 0;
@@ -152,6 +153,8 @@ private:
 
   // tables
   void place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block);
+  float floating_table_x(const TableFloat& f, float width, float lead) const;
+  bool place_floating_table(const Table& t, const TableLayout& tl, std::uint64_t block);
 
   // sections
   void section_loop();
@@ -375,6 +378,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   const SectionProps& s = *ps_.sect;
   ps_.beneath_page = ps_.beneath_setting;
   ps_.exclusions.clear();
+  ps_.float_tables.clear();
   if (ps_.restart_pending) {
     ps_.page_number = ps_.restart_value;
     ps_.restart_pending = false;
@@ -964,10 +968,173 @@ float widow_safe_cut(const RowLayout& row, float cut, float from) {
   return best;
 }
 
+// The mirror shift of an even page with mirrored margins.
+float mirror_shift(const SectionProps& s, bool mirror, std::uint32_t page_number) {
+  const float d = s.margin_right - (s.margin_left + s.gutter);
+  return mirror && page_number % 2 == 0 && std::isfinite(d) ? d : 0.0f;
+}
+
+// The horizontal area a positioned table is placed in: its left and room.
+std::pair<float, float> table_area(const SectionProps& s, const TableFloat& f, float shift, float col_x, float col_w,
+                                   bool in_column) {
+  const float L = s.margin_left + s.gutter;
+  switch (f.h_rel) {
+    case RelativeFrom::Margin: return {L, text_width(s)};
+    case RelativeFrom::Page: return {-shift, s.page_w};
+    default: return in_column ? std::pair{L + col_x, col_w} : std::pair{L, text_width(s)};
+  }
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A positioned table's rectangle moved down, clear of the obstacles, at
+// most 64 times.
+void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
+                           float anchor_left) {
+  if (obstacles.empty() || f.overlap) return;
+  const auto d = f.clamped_dist();  // left, top, right, bottom
+  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
+  const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
+  for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
+    const Rect padded{fin(r.x - d[0]), fin(r.y - d[1]), w, h};
+    std::optional<float> lowest;
+    for (const auto& o : obstacles)
+      if (overlaps(padded, o)) lowest = std::max(lowest.value_or(o.y + o.height), o.y + o.height);
+    if (!lowest) return;
+    r.y = *lowest + d[1];
+    if (pin) r.x = std::max(r.x, anchor_left + d[0]);
+  }
+}
+
+// Whether a page item strictly overlaps a rectangle: fragments by their
+// lines, rules by their end points, others by their box.
+bool item_overlaps(const LayoutBlock& b, const Rect& r) {
+  if (const auto* l = b.as<LinesItem>()) {
+    if (!l->para || l->turn != 0) return false;
+    const auto& lines = l->para->lines;
+    for (std::uint64_t i = l->l0; i < l->l1 && i < lines.size(); ++i) {
+      const Line& line = lines[i];
+      const float top = l->y + line.top - lines[l->l0].top;
+      const float left = l->x + (line.xs.empty() ? line.left : line.xs.front());
+      const float right = l->x + (line.xs.empty() ? line.left : line.xs.back());
+      if (overlaps(Rect{std::min(left, right), top, std::abs(right - left), line.height}, r)) return true;
+    }
+    return false;
+  }
+  if (const auto* rule = b.as<RuleItem>()) {
+    const Rect box{std::min(rule->x0, rule->x1), std::min(rule->y0, rule->y1), std::abs(rule->x1 - rule->x0),
+                   std::abs(rule->y1 - rule->y0)};
+    return overlaps(box, r);
+  }
+  return std::visit(
+      [&](const auto& v) {
+        if constexpr (requires { v.rect; }) return overlaps(v.rect, r);
+        return false;
+      },
+      b.v);
+}
+
+// The x of a positioned table on the page.
+float Paginator::floating_table_x(const TableFloat& f, float width, float lead) const {
+  const SectionProps& s = *ps_.sect;
+  const float shift = mirror_shift(s, doc_.settings.mirror_margins, ps_.page_number);
+  const bool in_column = ps_.col < ps_.columns.size();
+  const auto [left, room] = table_area(s, f, shift, in_column ? ps_.columns[ps_.col].first : 0, col_w(), in_column);
+  std::optional<FloatAlign> a = f.h_align;
+  const bool odd = ps_.page_number % 2 == 1;
+  if (a == FloatAlign::Inside) a = odd ? FloatAlign::Start : FloatAlign::End;
+  else if (a == FloatAlign::Outside) a = odd ? FloatAlign::End : FloatAlign::Start;
+  if (a == FloatAlign::Start) return left;
+  if (a == FloatAlign::Center) return left + (room - width) * 0.5f;
+  if (a == FloatAlign::End) return left + room - width;
+  return left + std::clamp(fin(f.x), -31680.0f, 31680.0f) - lead;
+}
+
+// A table with a floating position: placed whole where its position puts
+// it, clear of the page's other positioned tables, leaving an obstacle that
+// later text wraps around; the cursor stays. False when it is taller than
+// an empty page body: it then goes into the flow.
+bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std::uint64_t block) {
+  const TableFloat& f = *t.props.float_;
+  float height = 0;
+  for (const auto& row : tl.rows) height += row.height;
+  if (!ps_.unbounded && height > ps_.body_bottom - note_area_height() - ps_.col_top + 0.01f) return false;
+  const float lead = doc_.settings.compat_mode < 15 ? first_cell_left_margin(doc_, t) : 0.0f;
+  const float width = std::clamp(fin(tl.width, 1), 1.0f, 100000.0f);
+  height = std::clamp(fin(height), 0.0f, 100000.0f);
+  const float offset = std::clamp(fin(f.y), -31680.0f, 31680.0f);
+  Rect r;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const SectionProps& s = *ps_.sect;
+    float top = ps_.y, room = 0;
+    if (f.v_rel == RelativeFrom::Margin) {
+      top = s.margin_top;
+      room = std::max(s.page_h - s.margin_top - s.margin_bottom, 18.0f);
+    } else if (f.v_rel == RelativeFrom::Page) {
+      top = 0;
+      room = s.page_h;
+    }
+    const float x = floating_table_x(f, width, lead);
+    std::vector<Rect> obstacles = ps_.float_tables;
+    float y = top + offset;
+    switch (f.v_align.value_or(FloatAlign::Start)) {
+      case FloatAlign::Center: y = top + (room - height) * 0.5f; break;
+      case FloatAlign::End:
+      case FloatAlign::Outside: y = top + room - height; break;
+      default: y = f.v_align ? top : top + offset; break;
+    }
+    r = Rect{fin(x), fin(y), width, height};
+    const float shift = mirror_shift(s, doc_.settings.mirror_margins, ps_.page_number);
+    const bool in_column = ps_.col < ps_.columns.size();
+    const float anchor_left =
+        table_area(s, f, shift, in_column ? ps_.columns[ps_.col].first : 0, col_w(), in_column).first;
+    avoid_floating_tables(r, f, obstacles, lead, anchor_left);
+    float bottom = r.y + r.height;
+    if (f.v_rel != RelativeFrom::Paragraph && !pages_.empty())
+      for (const auto& b : pages_.back().items)
+        if (item_overlaps(b, r)) {
+          bottom = ps_.y + r.height;
+          break;
+        }
+    if (attempt == 0 && !ps_.unbounded && bottom > ps_.col_bottom + 0.01f && !at_top()) {
+      next_column_or_page(block);
+      continue;
+    }
+    break;
+  }
+  auto& page = pages_.back();
+  float row_top = r.y;
+  for (const auto& row : tl.rows) {
+    for (auto b : row.blocks) {
+      translate_block(b, r.x, row_top);
+      page.items.push_back(std::move(b));
+    }
+    row_top += row.height;
+  }
+  const auto d = f.clamped_dist();
+  const Rect grown = make_rect(r.x - d[0], r.y - d[1], r.width + d[0] + d[2], r.height + d[1] + d[3]);
+  WrapObject obstacle;
+  obstacle.rect = grown;
+  ps_.exclusions.push_back(obstacle);
+  ps_.float_tables.push_back(grown);
+  return true;
+}
+
 void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block) {
   ps_.prev.reset();
   if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
   TableLayout tl = layout_table(ctx_, story, t, path, col_w(), 1);
+  if (t.props.float_) {
+    if (place_floating_table(t, tl, block)) return;
+    // Taller than a page body: in the flow, its left edge where its
+    // position puts it.
+    const float lead = doc_.settings.compat_mode < 15 ? first_cell_left_margin(doc_, t) : 0.0f;
+    const float cx = ps_.col < ps_.columns.size() ? ps_.columns[ps_.col].first : 0;
+    tl.x = fin(floating_table_x(*t.props.float_, tl.width, lead) - (ps_.sect->margin_left + ps_.sect->gutter) - cx);
+  }
   std::size_t header_rows = 0;
   float header_h = 0;
   while (header_rows < tl.rows.size() && tl.rows[header_rows].header) header_h += tl.rows[header_rows++].height;

@@ -1365,5 +1365,134 @@ TEST(TableRowSplit, SplitPointsAndWidowControl) {
   EXPECT_EQ(detail::row_split_points(row_of_lines(6, true, 0), 50, 20)[0][1], 4u);  // no widow below
 }
 
+// The cell frames of the table at body block `block`, page by page.
+std::vector<std::pair<std::uint64_t, Rect>> table_cells(const DocumentLayout& l, std::uint32_t block) {
+  std::vector<std::pair<std::uint64_t, Rect>> out;
+  for (std::uint64_t p = 0; p < l.pages.size(); ++p)
+    for (const auto& b : l.pages[p].items)
+      if (const auto* c = b.as<CellItem>(); c && !c->path.empty() && c->path[0] == block) out.push_back({p, c->rect});
+  return out;
+}
+
+Table positioned_table(TableFloat f, float width = 60) {
+  Table t = Table::new_grid(2, 1, width);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("cella"))};
+  t.props.float_ = f;
+  return t;
+}
+
+TEST(FloatingTables, PositionAlignmentAndObstacles) {
+  // Page-relative with an absolute offset (beyond the bound: clamped), and
+  // inside/outside alignment on odd and even pages.
+  struct Case {
+    const char* name;
+    RelativeFrom h_rel;
+    std::optional<FloatAlign> align;
+    float x;
+    float expect_x;
+  } cases[] = {
+      {"page offset", RelativeFrom::Page, std::nullopt, 50, 50},
+      {"margin start", RelativeFrom::Margin, FloatAlign::Start, 0, 20},
+      {"margin centre", RelativeFrom::Margin, FloatAlign::Center, 0, 70},
+      {"margin end", RelativeFrom::Margin, FloatAlign::End, 0, 120},
+      {"inside on page 1", RelativeFrom::Margin, FloatAlign::Inside, 0, 20},
+      {"outside on page 1", RelativeFrom::Margin, FloatAlign::Outside, 0, 120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFloat f;
+    f.h_rel = c.h_rel;
+    f.h_align = c.align;
+    f.x = c.x;
+    f.v_rel = RelativeFrom::Page;
+    f.y = 100;
+    Document doc = small_pages({para("prima")});
+    doc.body.push_back(Block::shared(positioned_table(f)));
+    doc.body.push_back(Block::shared(para("dopo")));
+    const auto l = lay_out(doc);
+    const auto cells = table_cells(l, 1);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_NEAR(cells[0].second.x, c.expect_x, 0.01f);
+    EXPECT_NEAR(cells[0].second.y, 100, 0.01f);
+    EXPECT_NEAR(cells[1].second.y, 100 + cells[0].second.height, 0.01f);
+    // The cursor stays: the next paragraph starts right below the first.
+    const auto after = placed(l, 2);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0].page, 0u);
+  }
+  // Two tables at one spot without overlap end one below the other,
+  // separated by the distances from text; with overlap both keep it.
+  for (const bool overlap : {false, true}) {
+    SCOPED_TRACE(overlap);
+    TableFloat f;
+    f.h_rel = f.v_rel = RelativeFrom::Page;
+    f.x = 30;
+    f.y = 40;
+    f.overlap = overlap;
+    f.dist = {0, 5, 0, 7};
+    Document doc = small_pages({para("prima")});
+    doc.body.push_back(Block::shared(positioned_table(f)));
+    doc.body.push_back(Block::shared(positioned_table(f)));
+    const auto l = lay_out(doc);
+    const auto a = table_cells(l, 1), b = table_cells(l, 2);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    const float a_bottom = a.back().second.y + a.back().second.height;
+    if (overlap) {
+      EXPECT_NEAR(b.front().second.y, 40, 0.01f);
+    } else {
+      EXPECT_NEAR(b.front().second.y, a_bottom + 7 + 5, 0.01f);
+    }
+  }
+  // A table offset 50000 to the right of the page is placed at 31680.
+  TableFloat far;
+  far.h_rel = RelativeFrom::Page;
+  far.x = 50000;
+  Document doc = small_pages({para("prima")});
+  doc.body.push_back(Block::shared(positioned_table(far)));
+  const auto cells = table_cells(lay_out(doc), 1);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_NEAR(cells[0].second.x, 31680, 0.01f);
+}
+
+TEST(FloatingTables, TextWrapsAroundAndTallTablesFlow) {
+  // A table at the left of the margin area: the following text starts to
+  // the right of it.
+  TableFloat f;
+  f.h_rel = RelativeFrom::Margin;
+  f.h_align = FloatAlign::Start;
+  f.dist = {0, 0, 9, 0};
+  Document doc = small_pages({para("prima")});
+  doc.body.push_back(Block::shared(positioned_table(f, 60)));
+  doc.body.push_back(Block::shared(para(words(12))));
+  const auto l = lay_out(doc);
+  const auto cells = table_cells(l, 1);
+  ASSERT_FALSE(cells.empty());
+  bool beside = false;
+  for (const auto& b : l.pages[0].items)
+    if (const auto* item = b.as<LinesItem>(); item && item->path == IndexPath{2}) {
+      const Line& first = item->para->lines[item->l0];
+      beside = item->x + first.xs.front() >= 20 + 60 + 9 - 0.01f;
+    }
+  EXPECT_TRUE(beside);
+  // Taller than a page body: in the flow, rows across pages, at its x.
+  TableFloat tall;
+  tall.h_rel = RelativeFrom::Page;
+  tall.x = 40;
+  Document big = small_pages({para("prima")});
+  Table t = Table::new_grid(30, 1, 60);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("riga"))};
+  t.props.float_ = tall;
+  big.body.push_back(Block::shared(std::move(t)));
+  const auto bl = lay_out(big);
+  const auto rows = table_cells(bl, 1);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_GT(rows.back().first, 0u);
+  for (const auto& [page, rect] : rows) {
+    EXPECT_NEAR(rect.x, 40, 0.01f);
+    EXPECT_LE(rect.y + rect.height, 180.01f);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
