@@ -9,6 +9,7 @@
 
 #include "word/layout/display.h"
 
+#include "word/doc/form_field.h"
 #include "word/doc/para.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/color.h"
@@ -552,6 +553,33 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       g.color = run_color_or(run.rc.get(), default_color);
       out.push_back(std::move(g));
     }
+
+    // H. Inline objects. Pictures, shapes, groups and graphics are page
+    // items of their own, placed with the fragment (and painted with the
+    // page's items), so nothing of theirs is painted here: that would paint
+    // them twice. What belongs to the line: check-box form fields laid out
+    // as an object box get their box. Equations get theirs here too once
+    // paragraph layout gives them laid-out boxes (`push_equation_boxes`
+    // with the equation of the cluster's object index, at x0 + the
+    // cluster's x on the baseline).
+    if (para)
+      for (std::uint64_t ci = line.c0; ci < c_end; ++ci) {
+        const Cluster& c = layout.clusters[ci];
+        if (c.kind != ClusterKind::Object || !(c.obj_h > 0) || c.object >= para->objects.size()) continue;
+        if (options.excluded_object && options.excluded_object->story == story &&
+            options.excluded_object->path == path && options.excluded_object->off == c.start)
+          continue;
+        const auto* field = para->objects[c.object].as<InlineObject::Field>();
+        if (!field) continue;
+        const auto form = parse_legacy_form_field(field->form);
+        const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
+        const auto ext = cluster_extent(line, ci);
+        if (!box || !ext) continue;
+        const std::uint32_t ri = c.style;
+        const Rgb color = ri < layout.styles.size() ? run_color_or(layout.styles[ri].rc.get(), Rgb{}) : Rgb{};
+        push_checkbox(fin0(x0 + ext->left), fin0(baseline - c.obj_h), size0(c.adv), size0(c.obj_h + c.obj_d),
+                      box->checked, color, out, opacity);
+      }
 
     // K. Formatting marks.
     if (marks.tabs || marks.spaces || marks.paragraphs || marks.hidden) {

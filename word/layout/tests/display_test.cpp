@@ -622,5 +622,58 @@ TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
   EXPECT_TRUE(all_of<EffectsText>(unwarped).empty());
 }
 
+TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
+  // A picture and a shape inline: each is its own page item, and the line
+  // painting adds nothing of theirs.
+  Paragraph p = para("a b");
+  InlineObject::Image im;
+  im.w = 20;
+  im.h = 10;
+  im.media = "word/media/image1.png";
+  InlineObject::Shape sh;
+  sh.w = 15;
+  sh.h = 5;
+  ASSERT_TRUE(p.insert_object(1, InlineObject(im), serif()));
+  ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(sh), serif()));
+  const Document doc = pages_of({p});
+  const auto l = lay_out(doc);
+  const DisplayList list = build_page_display_list(doc, l.pages[0], {});
+  EXPECT_EQ(all_of<display::Image>(list).size(), 1u);
+  EXPECT_EQ(all_of<display::Shape>(list).size(), 1u);
+
+  // A check-box form field that the layout gives an object box: its box,
+  // crossed when it is checked.
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked);
+    Paragraph q = para("x");
+    InlineObject::Field f;
+    f.instr = " FORMCHECKBOX ";
+    f.form = checked ? "<w:ffData><w:checkBox><w:default w:val=\"1\"/></w:checkBox></w:ffData>"
+                     : "<w:ffData><w:checkBox><w:default w:val=\"0\"/></w:checkBox></w:ffData>";
+    ASSERT_TRUE(q.insert_object(1, InlineObject(f), serif()));
+    const Document d = pages_of({q});
+    ParaLayoutContext ctx;
+    ctx.document = &d;
+    ctx.width = 200;
+    ParaLayout L = layout_paragraph(q, ctx);
+    bool made = false;
+    for (auto& c : L.clusters)
+      if (c.start == 1 && c.kind != ClusterKind::Object) {
+        c.kind = ClusterKind::Object;
+        c.object = 0;
+        c.obj_h = 8;
+        c.obj_d = 2;
+        made = true;
+        break;
+      }
+    ASSERT_TRUE(made);
+    DisplayList out;
+    paint_paragraph_lines(d, StoryRef::body(), {0}, L, 0, L.lines.size(), 10, 20, 1, {}, false, out);
+    const auto boxes = all_of<display::Shape>(out);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(all_of<display::Line>(out).size(), checked ? 2u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
