@@ -1,6 +1,7 @@
 // The pagination driver: sections, pages, columns, body paragraphs with
 // their keeps, widows and footnotes, tables across pages, column
 // balancing, endnotes, headers and footers.
+#include "word/doc/wrap.h"
 #include "word/layout/detail/pagination.h"
 
 #include <algorithm>
@@ -140,6 +141,7 @@ private:
   std::vector<Exclusion> exclusions_at(float para_y) const;
   Rect float_rect(const Float& f, float w, float h, float para_y) const;
   Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
+  std::optional<std::vector<std::pair<float, float>>> wrap_outline(const InlineObject& o, const Float& f);
 
   // paragraphs
   float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
@@ -543,6 +545,26 @@ std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef s
 
 // The floating objects of a paragraph, placed before its text: their
 // exclusions join the page's, their blocks wait for the first fragment.
+std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o, const Float& f) {
+  if (f.wrap_polygon) {
+    std::vector<std::pair<float, float>> out;
+    for (const Point& q : f.wrap_polygon->unit_points()) out.push_back({q.x, q.y});
+    if (out.size() >= 3) return out;
+  }
+  const auto* image = o.as<InlineObject::Image>();
+  if (!image) return std::nullopt;
+  const auto media = doc_.media.find(image->media);
+  if (media == doc_.media.end() || !media->second) return std::nullopt;
+  std::string key = image->media;
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(image->crop.data()), sizeof image->crop);
+  auto& outlines = ctx_.cache.picture_outlines;
+  if (auto it = outlines.find(key); it != outlines.end()) return it->second;
+  auto outline = picture_alpha_outline(*media->second, image->crop);
+  outlines.emplace(std::move(key), outline);
+  return outline;
+}
+
 Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
   Floats out;
   if (p.objects.empty()) return out;
@@ -567,6 +589,14 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
       e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
       e.top_bottom = f->wrap == WrapKind::TopAndBottom;
       e.side = WrapSide(std::uint8_t(f->wrap_text));
+      // Tight and through wrapping follow the object's outline: the one
+      // the document gives, else a picture's opaque part.
+      if (f->wrap == WrapKind::Tight || f->wrap == WrapKind::Through)
+        if (const auto outline = wrap_outline(o, *f))
+          if (auto box = exclusion_contour_from_wrap(r.x, r.y, r.width, r.height, *f, *outline)) {
+            e.rect = make_rect(box->x, box->y, box->width, box->height);
+            e.contour = std::move(box->contour);
+          }
       ps_.exclusions.push_back(e);
     }
   }

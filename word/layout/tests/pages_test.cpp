@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1491,6 +1492,79 @@ TEST(FloatingTables, TextWrapsAroundAndTallTablesFlow) {
   for (const auto& [page, rect] : rows) {
     EXPECT_NEAR(rect.x, 40, 0.01f);
     EXPECT_LE(rect.y + rect.height, 180.01f);
+  }
+}
+
+// A PNG of w x h pixels whose alpha is `alpha(x, y)`.
+std::vector<std::uint8_t> png_with_alpha(std::uint32_t w, std::uint32_t h,
+                                         const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
+  std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) pixels[(std::size_t{y} * w + x) * 4 + 3] = alpha(x, y);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<std::uint8_t> out(size);
+  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
+  out.resize(size);
+  return out;
+}
+
+TEST(PictureContour, OutlineFromTransparency) {
+  const std::array<float, 4> none{};
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 255; }), none));  // opaque
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 0; }), none));
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 127; }), none));
+  const std::vector<std::uint8_t> junk{0xff, 0xd8, 0xff, 0xe0, 1, 2, 3};
+  EXPECT_FALSE(picture_alpha_outline(junk, none));
+  // Opaque in its left half: a rectangle over that half.
+  const auto half = picture_alpha_outline(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 128 : 0; }), none);
+  ASSERT_TRUE(half);
+  ASSERT_EQ(half->size(), 4u);
+  for (const auto& [x, y] : *half) {
+    EXPECT_TRUE(std::abs(x) < 1e-4f || std::abs(x - 0.5f) < 1e-4f) << x;
+    EXPECT_TRUE(std::abs(y) < 1e-4f || std::abs(y - 1) < 1e-4f) << y;
+  }
+  // The crop's left half is all transparent: cropping it away leaves an
+  // opaque picture, which wraps by its box.
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto x, auto) { return x >= 48 ? 255 : 0; }),
+                                     std::array<float, 4>{0.5f, 0, 0, 0}));
+}
+
+TEST(PictureContour, TextWrapsTightAroundTheOpaquePart) {
+  // A picture 100 wide at the left of the margin area, opaque only in its
+  // left half: wrapped tight, the text beside it starts near its middle;
+  // wrapped square, past its right edge.
+  for (const WrapKind wrap : {WrapKind::Tight, WrapKind::Square}) {
+    SCOPED_TRACE(int(wrap));
+    Document doc = small_pages({});
+    const std::string media = doc.add_media(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 255 : 0; }), "png");
+    Paragraph p = para(words(30));
+    InlineObject::Image im;
+    im.media = media;
+    im.w = im.h = 100;
+    im.float_.wrap = wrap;
+    im.float_.h_rel = RelativeFrom::Margin;
+    im.float_.dist = 4;
+    ASSERT_TRUE(p.insert_object(0, InlineObject(im), serif()));
+    doc.body.push_back(Block::shared(std::move(p)));
+    const auto l = lay_out(doc);
+    float first_left = 1e9f;
+    for (const auto& b : l.pages[0].items)
+      if (const auto* item = b.as<LinesItem>(); item && item->story.is_body() && item->path == IndexPath{0}) {
+        const Line& line = item->para->lines[item->l0];
+        first_left = item->x + line.left;
+      }
+    if (wrap == WrapKind::Tight) {
+      EXPECT_LT(first_left, 20 + 100);
+      EXPECT_GE(first_left, 20 + 50 + 4 - 0.5f);
+    } else {
+      EXPECT_GE(first_left, 20 + 100 + 4 - 0.01f);
+    }
   }
 }
 
