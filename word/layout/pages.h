@@ -198,6 +198,23 @@ struct LineEdge {
   friend bool operator==(const LineEdge&, const LineEdge&) = default;
 };
 using VisualStep = std::variant<Pos, LineEdge>;
+// Where Up or Down takes the caret, and the goal x to keep for the next
+// vertical move.
+struct VerticalStep {
+  Pos pos;
+  float goal_x = 0;
+  friend bool operator==(const VerticalStep&, const VerticalStep&) = default;
+};
+// One line of an upright fragment of a story on a page, in page
+// coordinates: its band y0..y1 and its extent x0..x1.
+struct LineCandidate {
+  StoryRef story;
+  const IndexPath* path = nullptr;
+  const ParaLayout* layout = nullptr;
+  std::uint64_t line = 0;
+  float x = 0;
+  float y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+};
 
 // Where an object was placed: its placement item and the page it is on.
 struct ObjectPlacement {
@@ -231,6 +248,12 @@ struct DocumentLayout {
   std::optional<LineBounds> line_bounds(const Pos& pos, std::uint64_t preferred_page) const;
   std::optional<VisualStep> visual_step(const Pos& pos, bool leftwards, std::uint64_t preferred_page) const;
   std::optional<LineRange> line_range(const Pos& pos, std::uint64_t preferred_page) const;
+  // Up (direction < 0) or Down (>= 0) from a position towards the goal x
+  // (the caret's x without a goal): the line beyond the caret on its page
+  // nearest the goal, else the nearest line of the adjacent page; none at
+  // the first or last page's edge or for a position not laid out.
+  std::optional<VerticalStep> vertical_step(const Pos& pos, bool has_goal, std::int32_t direction,
+                                            std::uint64_t preferred_page, float goal_x) const;
 
   // The placement of the object anchored at a position, or of the object
   // carrying a text-box story: the preferred page first, then every page in
@@ -244,6 +267,19 @@ struct DocumentLayout {
   std::optional<ObjectPlacement> object_at(std::uint64_t page, std::uint32_t story_kind, std::uint32_t part_id,
                                            float x, float y, float tolerance) const;
 };
+
+// The lines of every upright fragment of a story on a page: a part story's
+// in the header, footer, then body items; the body's in the body items.
+std::vector<LineCandidate> line_candidates(const LayoutPage& page, std::uint32_t story_kind, std::uint32_t part_id);
+// The line a vertical move goes to among candidates: the nearest row in the
+// direction, then among that line's row (the same line, or the lines of the
+// other cells of its table row) the one whose extent is nearest the goal.
+std::optional<LineCandidate> next_line_target(const std::vector<LineCandidate>& candidates, std::int32_t direction,
+                                              float goal);
+// The candidates vertically between the caret and a target whose paragraphs
+// lie between the caret's and the target's, within the same cells.
+std::vector<LineCandidate> lines_between(const std::vector<LineCandidate>& candidates, std::int32_t direction,
+                                         const LineCandidate& target, const Pos& caret);
 
 // ---- options and cache ----
 

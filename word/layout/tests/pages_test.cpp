@@ -1568,5 +1568,42 @@ TEST(PictureContour, TextWrapsTightAroundTheOpaquePart) {
   }
 }
 
+TEST(CaretMovement, UpAndDownKeepTheGoalAcrossPages) {
+  // Short lines of one word, then a long paragraph over two pages.
+  Document doc = small_pages({para("uno"), para(words(200))});
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 2u);
+  const Pos start{StoryRef::body(), {1}, 0};
+  const auto box = l.caret_box(start, 0);
+  ASSERT_TRUE(box);
+  // Up from the long paragraph's first line: the short line above, at its
+  // end; a further Up from the first line of page 0 answers absent.
+  const auto up = l.vertical_step(Pos{StoryRef::body(), {1}, 20}, false, -1, 0, 0);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->pos.path, IndexPath{0});
+  EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {0}, 0}, false, -1, 0, 0));
+  // Down from the long paragraph's start, line by line with the goal kept,
+  // crosses to page 1 and ends absent on the last line of the last page.
+  std::optional<VerticalStep> step = VerticalStep{start, box->x};
+  std::uint64_t last_page = 0, moves = 0;
+  std::uint64_t last_off = 0;
+  while (moves < 500) {
+    auto next = l.vertical_step(step->pos, moves > 0, 1, last_page, step->goal_x);
+    if (!next) break;
+    ++moves;
+    EXPECT_FLOAT_EQ(next->goal_x, box->x);
+    EXPECT_GT(next->pos.off, last_off);
+    last_off = next->pos.off;
+    last_page = l.caret_box(next->pos, last_page)->page;
+    step = next;
+  }
+  EXPECT_LT(moves, 500u);
+  EXPECT_EQ(last_page, l.pages.size() - 1);
+  const auto frags = l.paragraph_fragments(0, 0, start, 0);
+  ASSERT_FALSE(frags.empty());
+  EXPECT_EQ(moves + 1, frags.front().item->para->lines.size());
+  EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {7}, 0}, false, 1, 0, 0));  // not laid out
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
