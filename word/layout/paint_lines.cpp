@@ -581,6 +581,10 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
                       box->checked, color, out, opacity);
       }
 
+    // I, J. Enclosure marks and ruby text belong here, after the objects
+    // and before the marks, once paragraph layout records them with the
+    // line (their clusters, offsets and shaped glyphs).
+
     // K. Formatting marks.
     if (marks.tabs || marks.spaces || marks.paragraphs || marks.hidden) {
       for (std::uint64_t k = line.c0; k < c_end; ++k) {
