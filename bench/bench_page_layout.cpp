@@ -97,6 +97,7 @@ void BM_RelayoutAfterTyping(benchmark::State& state) {
   Document doc = shared_document();
   layout::LayoutCache cache;
   (void)layout::layout_document(doc, cache, {});
+  const std::uint64_t misses_before = cache.misses;
   const std::uint32_t target = std::uint32_t(std::min<std::size_t>(5000, doc.body.size() - 1));
   CharProps props;
   props.font = "DejaVu Serif";
@@ -108,6 +109,7 @@ void BM_RelayoutAfterTyping(benchmark::State& state) {
     auto l = layout::layout_document(doc, cache, {});
     benchmark::DoNotOptimize(l);
   }
+  state.counters["misses"] = benchmark::Counter(double(cache.misses - misses_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RelayoutAfterTyping)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
 

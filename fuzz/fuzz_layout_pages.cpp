@@ -91,6 +91,18 @@ Document build(const std::uint8_t* data, std::size_t size) {
           row.props.cant_split = arg & 4;
           for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para(words(arg % 30 + 1), 11))};
         }
+        if (arg & 2) {
+          TableFloat f;
+          f.h_rel = RelativeFrom(arg % 3);
+          f.v_rel = RelativeFrom((arg / 3) % 4);
+          if (arg & 8) f.h_align = FloatAlign(arg % 5);
+          if (arg & 16) f.v_align = FloatAlign((arg / 5) % 5);
+          f.x = float(arg) * 3 - 100;
+          f.y = float(arg % 50) * 7 - 60;
+          f.overlap = arg & 32;
+          f.dist = {float(arg % 9), float(arg % 7), 3, float(arg % 5)};
+          t.props.float_ = f;
+        }
         doc.body.push_back(Block::shared(std::move(t)));
         break;
       }
@@ -184,6 +196,14 @@ void check_items(const DisplayList& list) {
   }
 }
 
+// A fragment in a cell of a table with a floating position: placed where
+// the position puts it, on the page or off it.
+bool positioned(const Document& doc, const IndexPath& path) {
+  if (path.size() < 2 || path[0] >= doc.body.size()) return false;
+  const Table* t = doc.body[path[0]]->table();
+  return t && t->props.float_;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -199,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto* l = b.as<LinesItem>()) {
           check(l->para && l->l0 < l->l1 && l->l1 <= l->para->lines.size(), "a fragment shows lines of its layout");
           check(std::isfinite(l->x) && std::isfinite(l->y), "a fragment sits at a finite place");
-          if (list == &page.items && l->story.is_body())
+          if (list == &page.items && l->story.is_body() && !positioned(doc, l->path))
             check(l->y >= lo && l->y <= hi, "a line starts on its page", std::to_string(l->y), std::to_string(page.height));
         }
   }
@@ -239,12 +259,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float left = std::min(0.0f, page.body.x), right = std::max(page.width, page.body.x + page.body.width);
     for (const auto& b : page.items) {
       const auto* l = b.as<LinesItem>();
-      if (!l || !l->story.is_body() || l->turn != 0) continue;
+      if (!l || !l->story.is_body() || l->turn != 0 || positioned(doc, l->path)) continue;
       DisplayList one;
       paint_page_item(doc, b, options, {}, one, 1);
-      // A line taller than the body area (an inline picture taller than a
-      // body area that a tall header made small) starts on the page but
-      // cannot end on it.
+      // A line taller than the page (text set very large) starts on the
+      // page but cannot end on it.
       // A word wider than a very narrow column runs past the column and the
       // page; a glyph must still lie within its line's content.
       float tallest = 0, line_left = left, line_right = right;
@@ -256,13 +275,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           line_right = std::max(line_right, l->x + x);
         }
       }
-      // Table cells are left out: a row that does not fit a body area made
-      // tiny by a header taller than the page is placed whole.
-      const bool fits = tallest <= page.body.height && l->path.size() == 1;
+      const bool fits = tallest <= page.height;
       // A raised run (a note mark, a superscript) sits up to about the size
-      // of the text around it above its line's baseline, and the segments
-      // of a row split by a floating object keep baselines of their own
-      // within the row.
+      // of the text around it above its line's baseline.
       float last_y = -1e30f, largest = 0;
       for (const auto& item : one) {
         const auto* run = item.as<GlyphRun>();
@@ -273,7 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           check(g.x >= line_left - tol && g.x <= line_right + tol, "a glyph lies on its page or its line", std::to_string(g.x), std::to_string(page.width));
         }
         largest = std::max(largest, run->size);
-        check(run->glyphs.front().y >= last_y - largest - tallest - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
+        check(run->glyphs.front().y >= last_y - largest - 1, "runs follow their lines", std::to_string(run->glyphs.front().y), std::to_string(last_y));
         last_y = std::max(last_y, run->glyphs.front().y);
       }
     }

@@ -8,6 +8,7 @@
 
 #include "word/doc/connector.h"
 #include "word/doc/drawing.h"
+#include "word/doc/freeform.h"
 #include "word/doc/para.h"
 #include "word/fonts/text_runs.h"
 #include "word/layout/detail/shaping.h"
@@ -132,8 +133,9 @@ void turn_upright_glyphs(DisplayList& list) {
 // ---- shapes ----
 
 void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink, DisplayList& out) {
-  (void)hide_ink;
   const float w = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.25f, 200.0f) : 0.75f;
+  static const ShapeExtra no_extra;
+  const ShapeExtra& extra = s.extra ? *s.extra : no_extra;
   const bool connector = s.kind == ShapeKind::Line || s.kind == ShapeKind::StraightConnector ||
                          s.kind == ShapeKind::ElbowConnector || s.kind == ShapeKind::CurvedConnector;
   if (connector) {
@@ -148,15 +150,84 @@ void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink,
         else e.verb = 3;
         p.elements.push_back(e);
       }
+      if (!extra.dash.is_solid()) p.dash = extra.dash.pattern(w);
       p.stroke = s.stroke;
       p.stroke_width = w;
+      // The ends of the path and the direction out of the line at each.
+      std::optional<std::pair<float, float>> first, last;
+      for (const auto& e : p.elements)
+        if (e.verb != 3) {
+          if (!first) first = e.pts[0];
+          last = e.verb == 2 ? e.pts[2] : e.pts[0];
+        }
       out.push_back(std::move(p));
+      if (s.stroke && first && last) {
+        const bool straight = s.kind == ShapeKind::Line || s.kind == ShapeKind::StraightConnector;
+        float ux = 1, uy = 0;  // along the line, from its start to its end
+        if (straight) {
+          ux = last->first - first->first;
+          uy = last->second - first->second;
+        } else if (!(std::abs(frame.width) > 0.01f || std::abs(frame.height) < 0.01f)) {
+          ux = 0;
+          uy = frame.height < 0 ? -1.0f : 1.0f;
+        } else {
+          ux = frame.width < 0 ? -1.0f : 1.0f;
+        }
+        const float len = std::hypot(ux, uy);
+        const bool usable = std::isfinite(len) && len > 1e-6f;
+        // A head at an end, pointing out of the line along (dx, dy).
+        const auto head = [&](std::pair<float, float> tip, float dx, float dy) {
+          push_arrow_head({{tip.first - dx, tip.second - dy}, tip}, *s.stroke, s.stroke_width, out);
+        };
+        if (extra.arrow_start) head(*first, usable ? -ux / len : -1.0f, usable ? -uy / len : 0.0f);
+        if (extra.arrow_end) head(*last, usable ? ux / len : 1.0f, usable ? uy / len : 0.0f);
+      }
       return;
     }
+  }
+  if (s.kind == ShapeKind::Freeform && s.freeform) {
+    const Freeform& ff = *s.freeform;
+    const bool ink = ff.ink.has_value();
+    if (hide_ink && ink) return;
+    const float fw = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.0f, 200.0f) : 0.75f;
+    for (const FreePath& path : ink_points_to_box(ff, frame.x, frame.y, frame.width, frame.height)) {
+      if (path.pts.empty()) continue;
+      std::vector<std::pair<float, float>> pts;
+      pts.reserve(path.pts.size() + 1);
+      for (const Point& q : path.pts) pts.push_back({q.x, q.y});
+      const bool open = !path.closed;
+      const auto head = [&] {
+        if (open && extra.arrow_end && s.stroke)
+          push_arrow_head(pts, *s.stroke, fw, out);
+      };
+      if (s.stroke && (ink || (open && !s.fill))) {
+        head();
+        Polyline line;
+        line.points = pts;
+        if (path.closed) line.points.push_back(pts.front());
+        line.width = std::max(fw, 0.25f);
+        line.opacity = ff.alpha;
+        line.color = *s.stroke;
+        out.push_back(std::move(line));
+        continue;
+      }
+      if (!s.stroke && (ink || (!s.fill && open))) continue;
+      PathItem p;
+      for (std::size_t i = 0; i < pts.size(); ++i) p.elements.push_back({std::uint8_t(i ? 1 : 0), {{pts[i]}}});
+      if (path.closed) p.elements.push_back({3, {}});
+      if (!extra.dash.is_solid()) p.dash = extra.dash.pattern(fw);
+      if (path.closed) p.fill = s.fill;
+      p.stroke = s.stroke;
+      p.stroke_width = fw;
+      out.push_back(std::move(p));
+      head();
+    }
+    return;
   }
   display::Shape d;
   d.rect = frame;
   if (s.effects) d.effects = *s.effects;
+  if (!extra.dash.is_solid()) d.dash = extra.dash.pattern(s.stroke_width);
   d.fill = s.fill;
   d.stroke = s.stroke;
   d.stroke_width = s.stroke_width;
@@ -234,6 +305,8 @@ void push_change_bars(const Document& doc, const LayoutPage& page, const RenderO
 }
 
 }  // namespace
+
+
 
 GeoPath stored_path_to_bezier(const std::vector<StoredPathElement>& elements) {
   GeoPath path;

@@ -720,11 +720,21 @@ struct Builder {
           y = below > y ? below : y + band_h;
           continue;
         }
-        // Close the row: its lines take its largest height.
-        float H = 0;
-        for (std::size_t k = row_first_line; k < L.lines.size(); ++k) H = nan_max(H, L.lines[k].height);
+        // Close the row: its lines share one baseline, the lowest of them,
+        // and take the height that holds every line's part below it.
+        float above = NAN, below = NAN;
         for (std::size_t k = row_first_line; k < L.lines.size(); ++k) {
-          L.lines[k].baseline += H - L.lines[k].height;
+          const Line& l = L.lines[k];
+          above = nan_max(above, l.baseline - y);
+          below = nan_max(below, l.height - (l.baseline - y));
+        }
+        const bool split = L.lines.size() > row_first_line + 1;
+        const float H = L.lines.size() == row_first_line ? 0
+                        : !split                            ? L.lines[row_first_line].height
+                        : std::isfinite(above + below)      ? above + below
+                                                            : 0;
+        for (std::size_t k = row_first_line; split && k < L.lines.size(); ++k) {
+          L.lines[k].baseline = y + above;
           L.lines[k].height = H;
         }
         if (L.lines.size() > row_first_line) y += std::isfinite(H) ? H : 0;

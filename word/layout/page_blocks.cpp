@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tavix::word::layout {
 namespace {
@@ -183,9 +184,10 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     if (auto it = ctx.equation_bases->find(&p); it != ctx.equation_bases->end()) key.equation_base = it->second;
   }
   auto& cache = ctx.cache;
+  const std::size_t hash = ParagraphLayoutKeyHash{}(key);
+  cache.requested.insert(hash);
   if (auto it = cache.layouts.find(key); it != cache.layouts.end()) {
     ++cache.hits;
-    cache.requested.insert(key);
     return it->second;
   }
   ++cache.misses;
@@ -205,7 +207,6 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.fields = std::move(fields);
   pc.equation_counter = key.equation_base;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
-  cache.requested.insert(key);
   cache.layouts.emplace(std::move(key), layout);
   return layout;
 }
@@ -517,6 +518,86 @@ std::optional<float> row_split_point(const RowLayout& row, float room) {
           const float bottom = l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom;
           if (bottom <= room + 0.01f && bottom > 0.5f && bottom + 0.01f < row.height && (!best || bottom > *best))
             best = bottom;
+        }
+      }
+  return best;
+}
+
+std::vector<std::vector<std::uint64_t>> row_split_points(const RowLayout& row, float room, float from) {
+  std::vector<std::vector<std::uint64_t>> out;
+  out.reserve(row.cells.size());
+  for (const auto& part : row.cells) {
+    const auto lines_of = [](const LayoutBlock& b) -> const LinesItem* {
+      const auto* l = b.as<LinesItem>();
+      return l && l->turn == 0 && l->para ? l : nullptr;
+    };
+    const auto bottom_of = [](const LinesItem& l, std::uint64_t t) {
+      const auto& lines = l.para->lines;
+      return l.y + lines[t].top + lines[t].height - lines[l.l0].top;
+    };
+    // The cell's content bottom: the lowest last line of its fragments.
+    float content = std::numeric_limits<float>::lowest();
+    for (const auto& b : part.content)
+      if (const auto* l = lines_of(b); l && l->l1 >= 1 && l->l0 < l->para->lines.size() &&
+                                       l->l1 - 1 < l->para->lines.size()) {
+        const float v = bottom_of(*l, l->l1 - 1);
+        if (!std::isnan(v)) content = std::max(content, v);
+      }
+    const float cell_bottom = part.content_height;
+    std::vector<std::uint64_t> cuts;
+    for (const auto& b : part.content) {
+      const LinesItem* l = lines_of(b);
+      if (!l) {
+        cuts.push_back(0);
+        continue;
+      }
+      const std::uint64_t n = l->para->lines.size(), e = l->l1;
+      std::uint64_t begin = l->l0;
+      if (begin >= n) {
+        cuts.push_back(begin);
+        continue;
+      }
+      // Lines shown in an earlier piece of the row.
+      while (begin < e && begin < n && l->y + l->para->lines[begin].top - l->para->lines[l->l0].top + 0.01f < from)
+        ++begin;
+      const bool ends_cell = e == n && begin < e && bottom_of(*l, e - 1) >= content - 0.01f;
+      std::uint64_t t = begin;
+      while (t < std::max(begin, e)) {
+        if (t >= n) break;
+        float bottom = bottom_of(*l, t);
+        if (ends_cell && t + 1 == n) bottom = std::isnan(bottom) ? cell_bottom : std::max(bottom, cell_bottom);
+        if (!(bottom <= room + 0.01f)) break;
+        ++t;
+      }
+      if (begin >= e || t == std::max(begin, e)) {
+        cuts.push_back(std::max(begin, e));
+        continue;
+      }
+      if (t <= begin || !l->para->rp.widow_control) {
+        cuts.push_back(t);
+        continue;
+      }
+      // Widow control: never one line alone below the cut, nor the
+      // paragraph's first line alone above it.
+      if (n - t == 1) --t;
+      if (l->l0 == 0 && begin == 0 && t == 1) t = 0;
+      cuts.push_back(t);
+    }
+    out.push_back(std::move(cuts));
+  }
+  return out;
+}
+
+std::optional<float> row_least_split_point(const RowLayout& row, float from) {
+  std::optional<float> best;
+  for (const auto& part : row.cells)
+    for (const auto& b : part.content)
+      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
+        const auto& lines = l->para->lines;
+        const float t0 = lines[l->l0].top;
+        for (std::uint64_t i = l->l0; i < l->l1; ++i) {
+          const float bottom = l->y + lines[i].top - t0 + lines[i].height + part.margin_bottom;
+          if (bottom > from + 0.5f && bottom + 0.01f < row.height && (!best || bottom < *best)) best = bottom;
         }
       }
   return best;

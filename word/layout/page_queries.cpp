@@ -286,6 +286,137 @@ std::optional<LineRange> DocumentLayout::line_range(const Pos& pos, std::uint64_
   return LineRange{Pos{pos.story, pos.path, line.start}, Pos{pos.story, pos.path, std::max(e, line.start)}, last};
 }
 
+// ---- vertical movement ----
+
+std::vector<LineCandidate> line_candidates(const LayoutPage& page, std::uint32_t story_kind, std::uint32_t part_id) {
+  std::vector<LineCandidate> out;
+  const auto visit = [&](const std::vector<LayoutBlock>& list) {
+    for (const auto& b : list) {
+      const auto* l = b.as<LinesItem>();
+      if (!l || !l->para || l->turn != 0 || l->story.kind != story_kind) continue;
+      if (story_kind != 0 && l->story.part != part_id) continue;
+      const auto& lines = l->para->lines;
+      if (l->l0 >= lines.size()) continue;
+      const float t0 = lines[l->l0].top;
+      for (std::uint64_t i = l->l0; i < l->l1 && i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        const float y0 = l->y + line.top - t0;
+        out.push_back({l->story, &l->path, l->para.get(), i, l->x, y0, y0 + line.height, l->x + line.left,
+                       l->x + line.right});
+      }
+    }
+  };
+  if (story_kind != 0) {
+    visit(page.header_items);
+    visit(page.footer_items);
+  }
+  visit(page.items);
+  return out;
+}
+
+namespace {
+
+// The index at which two paths first differ, or none when one is a prefix.
+std::optional<std::size_t> first_difference(const IndexPath& a, const IndexPath& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return i;
+  return std::nullopt;
+}
+// Paths of cell paragraphs are (table, row, cell) triples, then the block:
+// a difference at the third element of a triple is one at a cell index.
+bool differ_at_cell(const IndexPath& a, const IndexPath& b) {
+  const auto d = first_difference(a, b);
+  return d && *d % 3 == 2 && *d + 1 < std::min(a.size(), b.size());
+}
+
+// The nearest row in the direction: going up the largest y0 (the later of
+// equals), going down the smallest (the earlier of equals).
+const LineCandidate* nearest_row(const std::vector<LineCandidate>& c, std::int32_t direction) {
+  const LineCandidate* best = nullptr;
+  for (const auto& l : c) {
+    if (!best) best = &l;
+    else if (direction < 0 ? l.y0 >= best->y0 : l.y0 < best->y0) best = &l;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<LineCandidate> next_line_target(const std::vector<LineCandidate>& candidates, std::int32_t direction,
+                                              float goal) {
+  const LineCandidate* row = nearest_row(candidates, direction);
+  if (!row) return std::nullopt;
+  const LineCandidate* best = nullptr;
+  float best_d = 0;
+  for (const auto& l : candidates) {
+    const bool same_line = *l.path == *row->path && l.line == row->line && l.layout == row->layout;
+    if (!same_line && !differ_at_cell(*l.path, *row->path)) continue;
+    const float d = goal < l.x0 ? l.x0 - goal : goal > l.x1 ? goal - l.x1 : 0.0f;
+    const bool nearer_in_direction = best && (direction < 0 ? l.y0 > best->y0 : l.y0 < best->y0);
+    if (!best || d < best_d || (d == best_d && nearer_in_direction)) {
+      best = &l;
+      best_d = d;
+    }
+  }
+  return best ? std::optional(*best) : std::nullopt;
+}
+
+std::vector<LineCandidate> lines_between(const std::vector<LineCandidate>& candidates, std::int32_t direction,
+                                         const LineCandidate& target, const Pos& caret) {
+  std::vector<LineCandidate> out;
+  const IndexPath& t = *target.path;
+  const bool caret_first = caret.path < t;
+  const IndexPath& lo = caret_first ? caret.path : t;
+  const IndexPath& hi = caret_first ? t : caret.path;
+  for (const auto& l : candidates) {
+    if (direction < 0 ? !(l.y0 > target.y0) : !(l.y0 < target.y0)) continue;
+    const IndexPath& p = *l.path;
+    if (!(lo < p && p < hi)) continue;
+    if (differ_at_cell(p, caret.path) || differ_at_cell(p, t)) continue;
+    out.push_back(l);
+  }
+  return out;
+}
+
+std::optional<VerticalStep> DocumentLayout::vertical_step(const Pos& pos, bool has_goal, std::int32_t direction,
+                                                          std::uint64_t preferred, float goal_x) const {
+  const auto box = caret_box(pos, preferred);
+  if (!box) return std::nullopt;
+  const float goal = has_goal ? goal_x : box->x;
+  const float mid = box->y + box->height * 0.5f;
+  const bool up = direction < 0;
+  const auto result = [&](const LineCandidate& t) {
+    const std::uint64_t off = offset_at_x_in_line(*t.layout, t.line, goal - t.x);
+    return VerticalStep{Pos{t.story, *t.path, off}, goal};
+  };
+  const auto all = line_candidates(pages[box->page], pos.story.kind, pos.story.part);
+  std::vector<LineCandidate> beyond;
+  for (const auto& c : all) {
+    const float centre = (c.y0 + c.y1) / 2;
+    if (up ? centre < mid - 1 && !(c.y1 > mid) : centre > mid + 1 && !(c.y0 < mid)) beyond.push_back(c);
+  }
+  std::optional<LineCandidate> target;
+  std::vector<LineCandidate> under;
+  for (const auto& c : beyond)
+    if (goal >= c.x0 - 2 && goal <= c.x1 + 2) under.push_back(c);
+  if (under.empty()) {
+    target = next_line_target(beyond, direction, goal);
+  } else {
+    target = *nearest_row(under, direction);
+    const auto between = lines_between(beyond, direction, *target, pos);
+    if (!between.empty()) target = next_line_target(between, direction, goal);
+  }
+  if (target) return result(*target);
+  if (up ? box->page == 0 : box->page + 1 >= pages.size()) return std::nullopt;
+  const auto next = line_candidates(pages[up ? box->page - 1 : box->page + 1], pos.story.kind, pos.story.part);
+  // Going up, the lowest line of the page before; going down, the top line
+  // of the page after.
+  const LineCandidate* row = nearest_row(next, up ? -1 : 1);
+  if (!row) return std::nullopt;
+  return result(*row);
+}
+
 // ---- object queries ----
 
 namespace {

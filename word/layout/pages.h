@@ -27,9 +27,13 @@
 #include "word/doc/document.h"
 #include "word/layout/layout.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -194,6 +198,23 @@ struct LineEdge {
   friend bool operator==(const LineEdge&, const LineEdge&) = default;
 };
 using VisualStep = std::variant<Pos, LineEdge>;
+// Where Up or Down takes the caret, and the goal x to keep for the next
+// vertical move.
+struct VerticalStep {
+  Pos pos;
+  float goal_x = 0;
+  friend bool operator==(const VerticalStep&, const VerticalStep&) = default;
+};
+// One line of an upright fragment of a story on a page, in page
+// coordinates: its band y0..y1 and its extent x0..x1.
+struct LineCandidate {
+  StoryRef story;
+  const IndexPath* path = nullptr;
+  const ParaLayout* layout = nullptr;
+  std::uint64_t line = 0;
+  float x = 0;
+  float y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+};
 
 // Where an object was placed: its placement item and the page it is on.
 struct ObjectPlacement {
@@ -234,6 +255,12 @@ struct DocumentLayout {
   std::optional<LineBounds> line_bounds(const Pos& pos, std::uint64_t preferred_page) const;
   std::optional<VisualStep> visual_step(const Pos& pos, bool leftwards, std::uint64_t preferred_page) const;
   std::optional<LineRange> line_range(const Pos& pos, std::uint64_t preferred_page) const;
+  // Up (direction < 0) or Down (>= 0) from a position towards the goal x
+  // (the caret's x without a goal): the line beyond the caret on its page
+  // nearest the goal, else the nearest line of the adjacent page; none at
+  // the first or last page's edge or for a position not laid out.
+  std::optional<VerticalStep> vertical_step(const Pos& pos, bool has_goal, std::int32_t direction,
+                                            std::uint64_t preferred_page, float goal_x) const;
 
   // The placement of the object anchored at a position, or of the object
   // carrying a text-box story: the preferred page first, then every page in
@@ -249,6 +276,19 @@ struct DocumentLayout {
   // The equation whose object stands at a position, for painting it.
   std::optional<EquationPlacement> equation_layout_at(const Pos& pos, std::uint64_t preferred_page) const;
 };
+
+// The lines of every upright fragment of a story on a page: a part story's
+// in the header, footer, then body items; the body's in the body items.
+std::vector<LineCandidate> line_candidates(const LayoutPage& page, std::uint32_t story_kind, std::uint32_t part_id);
+// The line a vertical move goes to among candidates: the nearest row in the
+// direction, then among that line's row (the same line, or the lines of the
+// other cells of its table row) the one whose extent is nearest the goal.
+std::optional<LineCandidate> next_line_target(const std::vector<LineCandidate>& candidates, std::int32_t direction,
+                                              float goal);
+// The candidates vertically between the caret and a target whose paragraphs
+// lie between the caret's and the target's, within the same cells.
+std::vector<LineCandidate> lines_between(const std::vector<LineCandidate>& candidates, std::int32_t direction,
+                                         const LineCandidate& target, const Pos& caret);
 
 // ---- options and cache ----
 
@@ -325,7 +365,12 @@ class LayoutCache {
 public:
   std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> layouts;
   std::unordered_map<ParagraphLayoutKey, std::pair<float, float>, ParagraphLayoutKeyHash> widths;
-  std::unordered_set<ParagraphLayoutKey, ParagraphLayoutKeyHash> requested;
+  // The hashes of the keys the last layout asked for; a key whose hash
+  // collides with one of them is merely kept a while longer.
+  std::unordered_set<std::size_t> requested;
+  // Wrap outlines of pictures by media name and crop (media bytes never
+  // change under their name).
+  std::unordered_map<std::string, std::optional<std::vector<std::pair<float, float>>>> picture_outlines;
   std::uint64_t fingerprint = 0;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
@@ -366,11 +411,77 @@ void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPa
 std::uint64_t widow_orphan_end(std::uint64_t start, std::uint64_t end, std::uint64_t n, bool widow_control,
                                bool at_top);
 
+// ---- orderings ----
+// Layout sorts are stable and compare f32 keys in IEEE 754 total order:
+// -0 before +0, a NaN with the sign bit clear after every number and one
+// with it set before every number; a sort never fails on NaN.
+
+inline std::int32_t total_order_key(float v) {
+  const std::int32_t bits = std::bit_cast<std::int32_t>(v);
+  return bits < 0 ? bits ^ std::numeric_limits<std::int32_t>::max() : bits;
+}
+inline bool total_order_less(float a, float b) { return total_order_key(a) < total_order_key(b); }
+// Plain positions, ascending.
+inline void sort_positions(std::vector<float>& v) { std::stable_sort(v.begin(), v.end(), total_order_less); }
+// Records keyed by a position (their first member), ascending.
+template <class T> void sort_by_position(std::vector<std::pair<float, T>>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return total_order_less(a.first, b.first); });
+}
+// Records anchored at (y, x): by y, then x, ascending (comment balloons).
+template <class T, class Anchor> void sort_by_anchor(std::vector<T>& v, Anchor anchor) {
+  std::stable_sort(v.begin(), v.end(), [&](const T& a, const T& b) {
+    const auto [ay, ax] = anchor(a);
+    const auto [by, bx] = anchor(b);
+    if (total_order_key(ay) != total_order_key(by)) return total_order_less(ay, by);
+    return total_order_less(ax, bx);
+  });
+}
+
+// ---- wrapping ----
+
+// A placed floating object's obstacle, in page coordinates.
+struct WrapObject {
+  Rect rect;
+  bool top_bottom = false;
+  WrapSide side = WrapSide::BothSides;
+  std::shared_ptr<const ExclusionContour> contour;
+};
+// The tight-wrap outline of a PNG picture from its transparency, in
+// fractions of its visible (cropped) part; none for a picture without
+// transparent areas, one that is all transparent, or another format.
+std::optional<std::vector<std::pair<float, float>>> picture_alpha_outline(std::span<const std::uint8_t> bytes,
+                                                                          const std::array<float, 4>& crop);
+// The obstacles as exclusions relative to a block list's origin, in order;
+// those that end at or above the origin are left out.
+std::vector<Exclusion> exclusions_from_objects(const std::vector<WrapObject>& objects, float origin_x, float origin_y);
+
 // ---- tables ----
 
 // The widths of a table's grid columns at an available width: the grid as
 // written when it fits, else scaled down; automatic columns from content.
 std::vector<float> table_column_widths(const Table& table, float available);
+
+// Geometry of one table without laying it out, for the engine's table
+// commands and the positioning of floating tables.
+using CellMargins = std::array<float, 4>;  // top, left, bottom, right
+struct ColumnExtent {
+  float min = 0, max = 0;  // narrowest without overflow, widest without wrapping
+  friend bool operator==(const ColumnExtent&, const ColumnExtent&) = default;
+};
+inline constexpr CellMargins DEFAULT_CELL_MARGINS{0, 5.4f, 0, 5.4f};
+inline constexpr float MAX_COLUMN_WIDTH = 1584;
+inline constexpr std::size_t MAX_MEASURED_PARAGRAPHS = 4000;
+// The margins of a cell: its own over the table's (the table's setting, else
+// its style's, else the defaults); the table's alone out of range.
+CellMargins cell_margins_at(const Document& doc, const Table& table, std::size_t row, std::size_t cell);
+// The left margin of the first cell of the first row.
+float first_cell_left_margin(const Document& doc, const Table& table);
+// The content width range of every grid column (at most 63), margins
+// included; at most 4000 paragraphs are laid out per call.
+std::vector<ColumnExtent> measure_table_columns(const Document& doc, const Table& table);
+// An available width (0..1584) spread over columns: every maximum when they
+// fit, every minimum when not even those do, else in between in proportion.
+std::vector<float> distribute_column_widths(const std::vector<ColumnExtent>& extents, float available);
 
 // ---- limits ----
 inline constexpr int MAX_PUSH_DOWNS = 64;

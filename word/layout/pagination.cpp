@@ -1,6 +1,7 @@
 // The pagination driver: sections, pages, columns, body paragraphs with
 // their keeps, widows and footnotes, tables across pages, column
 // balancing, endnotes, headers and footers.
+#include "word/doc/wrap.h"
 #include "word/layout/detail/pagination.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ struct Pass {
   float footer_limit = kNoFooter, first_footer_limit = kNoFooter;
   bool section_first_page = false;  // the next page opened is its section's first
   std::vector<PageExclusion> exclusions;
+  std::vector<Rect> float_tables;  // positioned tables of the page, grown by their distances
   bool trial = false;
   std::uint64_t trial_page = 0;
   float trial_h = 0;
@@ -139,6 +141,7 @@ private:
   std::vector<Exclusion> exclusions_at(float para_y) const;
   Rect float_rect(const Float& f, float w, float h, float para_y) const;
   Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
+  std::optional<std::vector<std::pair<float, float>>> wrap_outline(const InlineObject& o, const Float& f);
 
   // paragraphs
   float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
@@ -152,6 +155,8 @@ private:
 
   // tables
   void place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block);
+  float floating_table_x(const TableFloat& f, float width, float lead) const;
+  bool place_floating_table(const Table& t, const TableLayout& tl, std::uint64_t block);
 
   // sections
   void section_loop();
@@ -186,7 +191,7 @@ std::vector<float> Paginator::note_break_candidates(const LaidOutNote& note) {
         const float bottom = l->y + line.top - l->para->lines[l->l0].top + line.height;
         if (bottom > 0.01f && bottom + 0.01f < note.height) out.push_back(bottom);
       }
-  std::sort(out.begin(), out.end());
+  sort_positions(out);
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
@@ -375,6 +380,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   const SectionProps& s = *ps_.sect;
   ps_.beneath_page = ps_.beneath_setting;
   ps_.exclusions.clear();
+  ps_.float_tables.clear();
   if (ps_.restart_pending) {
     ps_.page_number = ps_.restart_value;
     ps_.restart_pending = false;
@@ -441,22 +447,33 @@ void Paginator::next_column_or_page(std::uint64_t block) {
 
 // ---- floating objects ----
 
-std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
+}  // namespace
+
+std::vector<Exclusion> exclusions_from_objects(const std::vector<WrapObject>& objects, float origin_x, float origin_y) {
   std::vector<Exclusion> out;
-  const float left = col_x(), w = col_w();
-  for (const auto& e : ps_.exclusions) {
-    if (e.rect.y + e.rect.height <= para_y + 0.01f) continue;
-    if (e.rect.x >= left + w || e.rect.x + e.rect.width <= left) continue;
+  for (const auto& o : objects) {
     Exclusion x;
-    x.top = e.rect.y - para_y;
-    x.bottom = e.rect.y + e.rect.height - para_y;
-    x.left = e.rect.x - left;
-    x.right = e.rect.x + e.rect.width - left;
-    x.top_bottom = e.top_bottom;
-    x.side = e.side;
-    out.push_back(x);
+    x.top = o.rect.y - origin_y;
+    x.bottom = o.rect.y + o.rect.height - origin_y;
+    x.left = o.rect.x - origin_x;
+    x.right = o.rect.x + o.rect.width - origin_x;
+    x.top_bottom = o.top_bottom;
+    x.side = o.side;
+    x.contour = o.contour;
+    if (x.bottom > 0) out.push_back(std::move(x));
   }
   return out;
+}
+
+namespace {
+
+// The obstacles of the page that reach into the column below `para_y`.
+std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
+  const float left = col_x(), w = col_w();
+  std::vector<WrapObject> near;
+  for (const auto& e : ps_.exclusions)
+    if (e.rect.x < left + w && e.rect.x + e.rect.width > left) near.push_back(e);
+  return exclusions_from_objects(near, left, para_y);
 }
 
 std::pair<float, float> object_size(const InlineObject& o) {
@@ -528,6 +545,26 @@ std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef s
 
 // The floating objects of a paragraph, placed before its text: their
 // exclusions join the page's, their blocks wait for the first fragment.
+std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o, const Float& f) {
+  if (f.wrap_polygon) {
+    std::vector<std::pair<float, float>> out;
+    for (const Point& q : f.wrap_polygon->unit_points()) out.push_back({q.x, q.y});
+    if (out.size() >= 3) return out;
+  }
+  const auto* image = o.as<InlineObject::Image>();
+  if (!image) return std::nullopt;
+  const auto media = doc_.media.find(image->media);
+  if (media == doc_.media.end() || !media->second) return std::nullopt;
+  std::string key = image->media;
+  key.push_back('\0');
+  key.append(reinterpret_cast<const char*>(image->crop.data()), sizeof image->crop);
+  auto& outlines = ctx_.cache.picture_outlines;
+  if (auto it = outlines.find(key); it != outlines.end()) return it->second;
+  auto outline = picture_alpha_outline(*media->second, image->crop);
+  outlines.emplace(std::move(key), outline);
+  return outline;
+}
+
 Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
   Floats out;
   if (p.objects.empty()) return out;
@@ -552,6 +589,14 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
       e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
       e.top_bottom = f->wrap == WrapKind::TopAndBottom;
       e.side = WrapSide(std::uint8_t(f->wrap_text));
+      // Tight and through wrapping follow the object's outline: the one
+      // the document gives, else a picture's opaque part.
+      if (f->wrap == WrapKind::Tight || f->wrap == WrapKind::Through)
+        if (const auto outline = wrap_outline(o, *f))
+          if (auto box = exclusion_contour_from_wrap(r.x, r.y, r.width, r.height, *f, *outline)) {
+            e.rect = make_rect(box->x, box->y, box->width, box->height);
+            e.contour = std::move(box->contour);
+          }
       ps_.exclusions.push_back(e);
     }
   }
@@ -581,6 +626,48 @@ void inline_object_blocks(std::vector<LayoutBlock>& out, const Paragraph& p, con
       out.push_back(ObjectItem{path, story, std::nullopt, Rotation{}, r, off, {x, y}, WrapKind::Inline});
     }
   }
+}
+
+// A copy of the paragraph whose inline objects are scaled down, keeping
+// their shape, so that no line of `L` holding one is taller than `limit`;
+// none when every line holding an object fits. The copy has a revision of
+// its own, so the cache keeps both layouts apart.
+std::optional<Paragraph> fit_tall_objects(const Paragraph& p, const ParaLayout& L, float limit) {
+  if (p.objects.empty() || !(limit > 0)) return std::nullopt;
+  std::vector<float> scale(p.objects.size(), 1.0f);
+  bool any = false;
+  for (const Line& line : L.lines) {
+    if (!(line.height > limit + 0.01f)) continue;
+    float tallest = 0;
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c)
+      if (L.clusters[c].kind == ClusterKind::Object && L.clusters[c].object < p.objects.size())
+        tallest = std::max(tallest, L.clusters[c].obj_h + L.clusters[c].obj_d);
+    if (!(tallest > 0)) continue;
+    const float target = std::max(limit - (line.height - tallest), 1.0f);
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
+      const Cluster& cl = L.clusters[c];
+      const float h = cl.obj_h + cl.obj_d;
+      if (cl.kind != ClusterKind::Object || cl.object >= p.objects.size() || !(h > target)) continue;
+      scale[cl.object] = std::min(scale[cl.object], target / h);
+      any = true;
+    }
+  }
+  if (!any) return std::nullopt;
+  Paragraph out = p;
+  for (std::size_t k = 0; k < out.objects.size(); ++k) {
+    if (scale[k] >= 1.0f) continue;
+    std::visit(
+        [&](auto& v) {
+          if constexpr (requires { v.w; v.h; v.float_; }) {
+            const float w = std::clamp(fin(v.w, 1), 1.0f, 4000.0f), h = std::clamp(fin(v.h, 1), 1.0f, 4000.0f);
+            v.w = std::max(w * scale[k], 1.0f);
+            v.h = std::max(h * scale[k], 1.0f);
+          }
+        },
+        out.objects[k].v);
+  }
+  out.rev = (std::uint64_t(1) << 63) | ((p.rev * 0x9E3779B97F4A7C15ull) ^ std::bit_cast<std::uint32_t>(limit));
+  return out;
 }
 
 // ---- paragraphs ----
@@ -684,9 +771,30 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   // The layout at the cursor: the column may differ, and the floats of the
   // page and of this paragraph may wrap it.
   Floats floats;
+  // An inline object taller than an empty column is scaled down to fit it.
+  std::optional<Paragraph> fitted;
+  const Paragraph* para = &p;
+  const float first_width = col_w();
+  const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
+                                  [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
   const auto prepare = [&] {
     floats = place_floats(p, story, path, ps_.y);
-    L = layout_paragraph_cached(ctx_, p, label, exclusions_at(ps_.y), col_w(), false);
+    // Without floats around it, at the same width and without fields that
+    // may show the page, the layout made above holds.
+    std::vector<Exclusion> around = exclusions_at(ps_.y);
+    if (!around.empty() || col_w() != first_width || para != &p || fields)
+      L = layout_paragraph_cached(ctx_, *para, label, around, col_w(), false);
+    if (ps_.unbounded) return;
+    // A body that a tall header leaves shorter than 36 points counts as 36,
+    // as the page records it.
+    const float limit = std::max(ps_.body_bottom - (at_top() ? ps_.col_top : ps_.body_top), 36.0f);
+    for (int round = 0; round < 4; ++round) {
+      auto smaller = fit_tall_objects(*para, *L, limit);
+      if (!smaller) break;
+      fitted = std::move(smaller);
+      para = &*fitted;
+      L = layout_paragraph_cached(ctx_, *para, label, exclusions_at(ps_.y), col_w(), false);
+    }
   };
   prepare();
 
@@ -708,7 +816,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       // Floats of the page push even the first line off an empty column
       // (a float taller than the page): the text gives up wrapping here.
       plain = true;
-      L = layout_paragraph_cached(ctx_, p, label, {}, col_w(), false);
+      L = layout_paragraph_cached(ctx_, *para, label, {}, col_w(), false);
       continue;
     }
     for (std::uint64_t i = start; i < n; ++i) {
@@ -779,7 +887,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
         continue;
       }
     }
-    commit(story, path, p, L, start, end, frag_top, pending, floats);
+    commit(story, path, *para, L, start, end, frag_top, pending, floats);
     if (kind == 0 && end < n) next_column_or_page(block);
     else if (kind == 1) start_new_page(block);
     else if (kind == 2) next_column_or_page(block);
@@ -869,10 +977,194 @@ void Paginator::number_lines(std::vector<LayoutBlock>& out, const ParaLayout& L,
 
 // ---- tables ----
 
+// A row cut at `cut` moved up where widow control keeps lines of a cell
+// paragraph together below it; the cut itself when nothing moves it or
+// when moving would leave nothing above it.
+float widow_safe_cut(const RowLayout& row, float cut, float from) {
+  const auto points = row_split_points(row, cut, from);
+  float best = cut;
+  for (std::size_t c = 0; c < row.cells.size() && c < points.size(); ++c) {
+    const auto& content = row.cells[c].content;
+    for (std::size_t k = 0; k < content.size() && k < points[c].size(); ++k) {
+      const auto* l = content[k].as<LinesItem>();
+      if (!l || l->turn != 0 || !l->para) continue;
+      const std::uint64_t t = points[c][k];
+      if (t >= l->l1 || t < l->l0 || t >= l->para->lines.size()) continue;
+      const auto& lines = l->para->lines;
+      const float top = l->y + lines[t].top - lines[l->l0].top;
+      if (top > from + 0.5f && top < best) best = top;
+    }
+  }
+  return best;
+}
+
+// The mirror shift of an even page with mirrored margins.
+float mirror_shift(const SectionProps& s, bool mirror, std::uint32_t page_number) {
+  const float d = s.margin_right - (s.margin_left + s.gutter);
+  return mirror && page_number % 2 == 0 && std::isfinite(d) ? d : 0.0f;
+}
+
+// The horizontal area a positioned table is placed in: its left and room.
+std::pair<float, float> table_area(const SectionProps& s, const TableFloat& f, float shift, float col_x, float col_w,
+                                   bool in_column) {
+  const float L = s.margin_left + s.gutter;
+  switch (f.h_rel) {
+    case RelativeFrom::Margin: return {L, text_width(s)};
+    case RelativeFrom::Page: return {-shift, s.page_w};
+    default: return in_column ? std::pair{L + col_x, col_w} : std::pair{L, text_width(s)};
+  }
+}
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A positioned table's rectangle moved down, clear of the obstacles, at
+// most 64 times.
+void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
+                           float anchor_left) {
+  if (obstacles.empty() || f.overlap) return;
+  const auto d = f.clamped_dist();  // left, top, right, bottom
+  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
+  const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
+  for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
+    const Rect padded{fin(r.x - d[0]), fin(r.y - d[1]), w, h};
+    std::optional<float> lowest;
+    for (const auto& o : obstacles)
+      if (overlaps(padded, o)) lowest = std::max(lowest.value_or(o.y + o.height), o.y + o.height);
+    if (!lowest) return;
+    r.y = *lowest + d[1];
+    if (pin) r.x = std::max(r.x, anchor_left + d[0]);
+  }
+}
+
+// Whether a page item strictly overlaps a rectangle: fragments by their
+// lines, rules by their end points, others by their box.
+bool item_overlaps(const LayoutBlock& b, const Rect& r) {
+  if (const auto* l = b.as<LinesItem>()) {
+    if (!l->para || l->turn != 0) return false;
+    const auto& lines = l->para->lines;
+    for (std::uint64_t i = l->l0; i < l->l1 && i < lines.size(); ++i) {
+      const Line& line = lines[i];
+      const float top = l->y + line.top - lines[l->l0].top;
+      const float left = l->x + (line.xs.empty() ? line.left : line.xs.front());
+      const float right = l->x + (line.xs.empty() ? line.left : line.xs.back());
+      if (overlaps(Rect{std::min(left, right), top, std::abs(right - left), line.height}, r)) return true;
+    }
+    return false;
+  }
+  if (const auto* rule = b.as<RuleItem>()) {
+    const Rect box{std::min(rule->x0, rule->x1), std::min(rule->y0, rule->y1), std::abs(rule->x1 - rule->x0),
+                   std::abs(rule->y1 - rule->y0)};
+    return overlaps(box, r);
+  }
+  return std::visit(
+      [&](const auto& v) {
+        if constexpr (requires { v.rect; }) return overlaps(v.rect, r);
+        return false;
+      },
+      b.v);
+}
+
+// The x of a positioned table on the page.
+float Paginator::floating_table_x(const TableFloat& f, float width, float lead) const {
+  const SectionProps& s = *ps_.sect;
+  const float shift = mirror_shift(s, doc_.settings.mirror_margins, ps_.page_number);
+  const bool in_column = ps_.col < ps_.columns.size();
+  const auto [left, room] = table_area(s, f, shift, in_column ? ps_.columns[ps_.col].first : 0, col_w(), in_column);
+  std::optional<FloatAlign> a = f.h_align;
+  const bool odd = ps_.page_number % 2 == 1;
+  if (a == FloatAlign::Inside) a = odd ? FloatAlign::Start : FloatAlign::End;
+  else if (a == FloatAlign::Outside) a = odd ? FloatAlign::End : FloatAlign::Start;
+  if (a == FloatAlign::Start) return left;
+  if (a == FloatAlign::Center) return left + (room - width) * 0.5f;
+  if (a == FloatAlign::End) return left + room - width;
+  return left + std::clamp(fin(f.x), -31680.0f, 31680.0f) - lead;
+}
+
+// A table with a floating position: placed whole where its position puts
+// it, clear of the page's other positioned tables, leaving an obstacle that
+// later text wraps around; the cursor stays. False when it is taller than
+// an empty page body: it then goes into the flow.
+bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std::uint64_t block) {
+  const TableFloat& f = *t.props.float_;
+  float height = 0;
+  for (const auto& row : tl.rows) height += row.height;
+  if (!ps_.unbounded && height > ps_.body_bottom - note_area_height() - ps_.col_top + 0.01f) return false;
+  const float lead = doc_.settings.compat_mode < 15 ? first_cell_left_margin(doc_, t) : 0.0f;
+  const float width = std::clamp(fin(tl.width, 1), 1.0f, 100000.0f);
+  height = std::clamp(fin(height), 0.0f, 100000.0f);
+  const float offset = std::clamp(fin(f.y), -31680.0f, 31680.0f);
+  Rect r;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const SectionProps& s = *ps_.sect;
+    float top = ps_.y, room = 0;
+    if (f.v_rel == RelativeFrom::Margin) {
+      top = s.margin_top;
+      room = std::max(s.page_h - s.margin_top - s.margin_bottom, 18.0f);
+    } else if (f.v_rel == RelativeFrom::Page) {
+      top = 0;
+      room = s.page_h;
+    }
+    const float x = floating_table_x(f, width, lead);
+    std::vector<Rect> obstacles = ps_.float_tables;
+    float y = top + offset;
+    switch (f.v_align.value_or(FloatAlign::Start)) {
+      case FloatAlign::Center: y = top + (room - height) * 0.5f; break;
+      case FloatAlign::End:
+      case FloatAlign::Outside: y = top + room - height; break;
+      default: y = f.v_align ? top : top + offset; break;
+    }
+    r = Rect{fin(x), fin(y), width, height};
+    const float shift = mirror_shift(s, doc_.settings.mirror_margins, ps_.page_number);
+    const bool in_column = ps_.col < ps_.columns.size();
+    const float anchor_left =
+        table_area(s, f, shift, in_column ? ps_.columns[ps_.col].first : 0, col_w(), in_column).first;
+    avoid_floating_tables(r, f, obstacles, lead, anchor_left);
+    float bottom = r.y + r.height;
+    if (f.v_rel != RelativeFrom::Paragraph && !pages_.empty())
+      for (const auto& b : pages_.back().items)
+        if (item_overlaps(b, r)) {
+          bottom = ps_.y + r.height;
+          break;
+        }
+    if (attempt == 0 && !ps_.unbounded && bottom > ps_.col_bottom + 0.01f && !at_top()) {
+      next_column_or_page(block);
+      continue;
+    }
+    break;
+  }
+  auto& page = pages_.back();
+  float row_top = r.y;
+  for (const auto& row : tl.rows) {
+    for (auto b : row.blocks) {
+      translate_block(b, r.x, row_top);
+      page.items.push_back(std::move(b));
+    }
+    row_top += row.height;
+  }
+  const auto d = f.clamped_dist();
+  const Rect grown = make_rect(r.x - d[0], r.y - d[1], r.width + d[0] + d[2], r.height + d[1] + d[3]);
+  WrapObject obstacle;
+  obstacle.rect = grown;
+  ps_.exclusions.push_back(obstacle);
+  ps_.float_tables.push_back(grown);
+  return true;
+}
+
 void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& t, std::uint64_t block) {
   ps_.prev.reset();
   if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
   TableLayout tl = layout_table(ctx_, story, t, path, col_w(), 1);
+  if (t.props.float_) {
+    if (place_floating_table(t, tl, block)) return;
+    // Taller than a page body: in the flow, its left edge where its
+    // position puts it.
+    const float lead = doc_.settings.compat_mode < 15 ? first_cell_left_margin(doc_, t) : 0.0f;
+    const float cx = ps_.col < ps_.columns.size() ? ps_.columns[ps_.col].first : 0;
+    tl.x = fin(floating_table_x(*t.props.float_, tl.width, lead) - (ps_.sect->margin_left + ps_.sect->gutter) - cx);
+  }
   std::size_t header_rows = 0;
   float header_h = 0;
   while (header_rows < tl.rows.size() && tl.rows[header_rows].header) header_h += tl.rows[header_rows++].height;
@@ -913,6 +1205,11 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       const bool top = at_top() || only_headers;
       if (!row.cant_split || top) {
         auto sp = row_split_point(row, from + room);
+        // An empty column shorter than the row's next line (a header taller
+        // than the page leaves a sliver of body): one line per cell goes
+        // here rather than the whole row running off the page.
+        if (top && (!sp || *sp <= from + 0.5f)) sp = row_least_split_point(row, from);
+        else if (sp) sp = widow_safe_cut(row, *sp, from);
         if (sp && *sp > from + 0.5f) {
           put(row_piece(row, from, *sp - from));
           from = *sp;
@@ -1330,8 +1627,9 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   // working set.
   const std::size_t limit = 4 * std::max<std::size_t>(1024, cache.requested.size());
   if (cache.layouts.size() + cache.widths.size() > limit) {
-    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(e.first); });
-    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(e.first); });
+    const ParagraphLayoutKeyHash hash;
+    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
+    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
   }
   out.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return out;

@@ -10,6 +10,7 @@
 #include "word/layout/display.h"
 #include "word/layout/math_paint.h"
 
+#include "word/doc/form_field.h"
 #include "word/doc/para.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/fonts/color.h"
@@ -460,7 +461,7 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       for (auto ci = seg0; ci < dec_end; ++ci)
         if (const auto ext = cluster_extent(line, ci); ext && ext->right > ext->left)
           segments.push_back({ext->left, ext->right});
-      std::stable_sort(segments.begin(), segments.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      sort_by_position(segments);
       std::vector<std::pair<float, float>> merged;
       for (const auto& s : segments) {
         if (!merged.empty() && s.first <= merged.back().second + 0.01f)
@@ -560,6 +561,37 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       g.color = run_color_or(run.rc.get(), default_color);
       out.push_back(std::move(g));
     }
+
+    // H. Inline objects. Pictures, shapes, groups and graphics are page
+    // items of their own, placed with the fragment (and painted with the
+    // page's items), so nothing of theirs is painted here: that would paint
+    // them twice. What belongs to the line: check-box form fields laid out
+    // as an object box get their box. Equations get theirs here too once
+    // paragraph layout gives them laid-out boxes (`push_equation_boxes`
+    // with the equation of the cluster's object index, at x0 + the
+    // cluster's x on the baseline).
+    if (para)
+      for (std::uint64_t ci = line.c0; ci < c_end; ++ci) {
+        const Cluster& c = layout.clusters[ci];
+        if (c.kind != ClusterKind::Object || !(c.obj_h > 0) || c.object >= para->objects.size()) continue;
+        if (options.excluded_object && options.excluded_object->story == story &&
+            options.excluded_object->path == path && options.excluded_object->off == c.start)
+          continue;
+        const auto* field = para->objects[c.object].as<InlineObject::Field>();
+        if (!field) continue;
+        const auto form = parse_legacy_form_field(field->form);
+        const auto* box = form ? std::get_if<LegacyFormField::CheckBox>(&form->v) : nullptr;
+        const auto ext = cluster_extent(line, ci);
+        if (!box || !ext) continue;
+        const std::uint32_t ri = c.style;
+        const Rgb color = ri < layout.styles.size() ? run_color_or(layout.styles[ri].rc.get(), Rgb{}) : Rgb{};
+        push_checkbox(fin0(x0 + ext->left), fin0(baseline - c.obj_h), size0(c.adv), size0(c.obj_h + c.obj_d),
+                      box->checked, color, out, opacity);
+      }
+
+    // I, J. Enclosure marks and ruby text belong here, after the objects
+    // and before the marks, once paragraph layout records them with the
+    // line (their clusters, offsets and shaped glyphs).
 
     // K. Formatting marks.
     if (marks.tabs || marks.spaces || marks.paragraphs || marks.hidden) {

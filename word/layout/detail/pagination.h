@@ -30,11 +30,7 @@ struct PrevParagraph {
 };
 
 // A floating object's obstacle on the page, in page coordinates.
-struct PageExclusion {
-  Rect rect;
-  bool top_bottom = false;
-  WrapSide side = WrapSide::BothSides;
-};
+using PageExclusion = WrapObject;
 
 struct Context {
   const Document& doc;
@@ -110,5 +106,14 @@ RowLayout row_piece(const RowLayout& row, float from, float height);
 // The largest content bottom at or below `room` at which every cell of the
 // row may be cut between lines; none when no cell line ends there.
 std::optional<float> row_split_point(const RowLayout& row, float room);
+// For every cell of the row and every item of its content, where the item
+// is cut when the cell's content may end at `room` (row coordinates): for a
+// fragment of lines the first line that continues below the cut (its end
+// line when all stay), taking widow control into account; 0 for any other
+// item. Lines that start above `from` were shown before and are skipped.
+std::vector<std::vector<std::uint64_t>> row_split_points(const RowLayout& row, float room, float from = 0);
+// The smallest content bottom below `from` at which the row may be cut
+// between lines; none when no cell line ends below it inside the row.
+std::optional<float> row_least_split_point(const RowLayout& row, float from);
 
 }  // namespace tavix::word::layout::detail

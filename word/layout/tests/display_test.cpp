@@ -622,5 +622,146 @@ TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
   EXPECT_TRUE(all_of<EffectsText>(unwarped).empty());
 }
 
+TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
+  // A picture and a shape inline: each is its own page item, and the line
+  // painting adds nothing of theirs.
+  Paragraph p = para("a b");
+  InlineObject::Image im;
+  im.w = 20;
+  im.h = 10;
+  im.media = "word/media/image1.png";
+  InlineObject::Shape sh;
+  sh.w = 15;
+  sh.h = 5;
+  ASSERT_TRUE(p.insert_object(1, InlineObject(im), serif()));
+  ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(sh), serif()));
+  const Document doc = pages_of({p});
+  const auto l = lay_out(doc);
+  const DisplayList list = build_page_display_list(doc, l.pages[0], {});
+  EXPECT_EQ(all_of<display::Image>(list).size(), 1u);
+  EXPECT_EQ(all_of<display::Shape>(list).size(), 1u);
+
+  // A check-box form field that the layout gives an object box: its box,
+  // crossed when it is checked.
+  for (const bool checked : {false, true}) {
+    SCOPED_TRACE(checked);
+    Paragraph q = para("x");
+    InlineObject::Field f;
+    f.instr = " FORMCHECKBOX ";
+    f.form = checked ? "<w:ffData><w:checkBox><w:default w:val=\"1\"/></w:checkBox></w:ffData>"
+                     : "<w:ffData><w:checkBox><w:default w:val=\"0\"/></w:checkBox></w:ffData>";
+    ASSERT_TRUE(q.insert_object(1, InlineObject(f), serif()));
+    const Document d = pages_of({q});
+    ParaLayoutContext ctx;
+    ctx.document = &d;
+    ctx.width = 200;
+    ParaLayout L = layout_paragraph(q, ctx);
+    // The line layout gives the field its object cluster.
+    bool made = false;
+    for (const auto& c : L.clusters)
+      if (c.start == 1 && c.kind == ClusterKind::Object) made = true;
+    ASSERT_TRUE(made);
+    DisplayList out;
+    paint_paragraph_lines(d, StoryRef::body(), {0}, L, 0, L.lines.size(), 10, 20, 1, {}, false, out);
+    const auto boxes = all_of<display::Shape>(out);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(all_of<display::Line>(out).size(), checked ? 2u : 0u);
+  }
+}
+
+// The painted items of one shape in a frame.
+DisplayList paint_one_shape(const InlineObject::Shape& shape, Rect frame, bool hide_ink = false) {
+  const Document doc = pages_of({para("x")});
+  LayoutPage page;
+  RenderOptions o;
+  o.hide_ink = hide_ink;
+  return build_object_display_list(doc, page, InlineObject(shape), frame, std::nullopt, o);
+}
+
+// The length and base width of a filled arrow-head triangle.
+std::pair<float, float> head_size(const PathItem& p) {
+  const auto [tx, ty] = p.elements[0].pts[0];
+  const auto [ax, ay] = p.elements[1].pts[0];
+  const auto [bx, by] = p.elements[2].pts[0];
+  const float mx = (ax + bx) / 2, my = (ay + by) / 2;
+  return {std::hypot(tx - mx, ty - my), std::hypot(ax - bx, ay - by)};
+}
+
+TEST(Shapes, ArrowHeadsOnConnectors) {
+  struct Case {
+    float width, length, base;
+  } cases[] = {{0.1f, 7, 6.3f}, {4, 14, 12.6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    InlineObject::Shape line;
+    line.kind = ShapeKind::StraightConnector;
+    line.stroke = Rgb{10, 20, 30};
+    line.stroke_width = c.width;
+    ShapeExtra extra;
+    extra.arrow_start = extra.arrow_end = true;
+    line.extra = Boxed<ShapeExtra>::make(extra);
+    const auto list = paint_one_shape(line, Rect{10, 10, 100, 0});
+    std::vector<PathItem> heads;
+    for (const auto& p : all_of<PathItem>(list))
+      if (p.fill) heads.push_back(p);
+    ASSERT_EQ(heads.size(), 2u);
+    for (const auto& h : heads) {
+      const auto [len, base] = head_size(h);
+      EXPECT_NEAR(len, c.length, 1e-3f);
+      EXPECT_NEAR(base, c.base, 1e-3f);
+      EXPECT_EQ(h.fill, line.stroke);
+      EXPECT_FALSE(h.stroke);
+    }
+    // The heads point out of the line: tips at its two ends.
+    EXPECT_NEAR(heads[0].elements[0].pts[0].first, 10, 1e-3f);
+    EXPECT_NEAR(heads[1].elements[0].pts[0].first, 110, 1e-3f);
+    // Without a stroke colour, no heads.
+    line.stroke.reset();
+    for (const auto& p : all_of<PathItem>(paint_one_shape(line, Rect{10, 10, 100, 0}))) EXPECT_FALSE(p.fill);
+  }
+}
+
+TEST(Shapes, ArrowHeadReferenceAndFreeforms) {
+  // The last three points coincide: the fourth-last is the reference.
+  DisplayList heads;
+  push_arrow_head({{0, 0}, {10, 0}, {10, 0}, {10, 0}}, Rgb{}, 1, heads);
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_NEAR(heads[0].as<PathItem>()->elements[1].pts[0].first, 3, 1e-3f);  // 7 back along the x axis
+  push_arrow_head({{5, 5}, {5, 5}, {5, 5}}, Rgb{}, 1, heads);
+  push_arrow_head({{5, 5}}, Rgb{}, 1, heads);
+  EXPECT_EQ(heads.size(), 1u);
+
+  // An ink freeform vanishes with hide_ink; the same points as a plain
+  // freeform still paint, an open path with a tail arrow.
+  Freeform ff;
+  ff.w = ff.h = 10;
+  ff.paths.push_back(FreePath{{{0, 0}, {10, 5}, {10, 10}}, false});
+  InlineObject::Shape shape;
+  shape.kind = ShapeKind::Freeform;
+  shape.stroke = Rgb{1, 2, 3};
+  shape.stroke_width = 1;
+  ShapeExtra extra;
+  extra.arrow_end = true;
+  shape.extra = Boxed<ShapeExtra>::make(extra);
+  Freeform ink = ff;
+  ink.ink = InkTool::Pen;
+  shape.freeform = SharedBox<Freeform>::make(ink);
+  EXPECT_FALSE(all_of<Polyline>(paint_one_shape(shape, Rect{0, 0, 100, 100}, false)).empty());
+  EXPECT_TRUE(paint_one_shape(shape, Rect{0, 0, 100, 100}, true).empty());
+  shape.freeform = SharedBox<Freeform>::make(ff);
+  const auto plain = paint_one_shape(shape, Rect{0, 0, 100, 100}, true);
+  ASSERT_EQ(all_of<Polyline>(plain).size(), 1u);
+  ASSERT_EQ(all_of<PathItem>(plain).size(), 1u);  // the arrow head
+  // Closed and filled: one path, filled and stroked.
+  ff.paths[0].closed = true;
+  shape.freeform = SharedBox<Freeform>::make(ff);
+  shape.fill = Rgb{9, 9, 9};
+  const auto closed = all_of<PathItem>(paint_one_shape(shape, Rect{0, 0, 100, 100}));
+  ASSERT_EQ(closed.size(), 1u);
+  EXPECT_EQ(closed[0].fill, shape.fill);
+  EXPECT_EQ(closed[0].stroke, shape.stroke);
+  EXPECT_EQ(closed[0].elements.back().verb, 3u);
+}
+
 }  // namespace
 }  // namespace tavix::word::layout

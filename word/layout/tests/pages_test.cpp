@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 #include <string>
 
+#include "word/layout/detail/pagination.h"
 #include "word/layout/pages.h"
 
 namespace tavix::word::layout {
@@ -1073,6 +1076,533 @@ TEST(LineNumbers, LabelsStandLeftOfTheTextOnTheirBaselines) {
   const float right = number->x + number->para->lines[0].xs.back();
   EXPECT_NEAR(right, 20 - 18, 1e-3);
   EXPECT_NEAR(number->y + number->para->lines[0].baseline, text->y + text->para->lines[0].baseline, 1e-3);
+}
+
+// Faults the layout fuzz target found.
+TEST(Pagination, InlinePictureTallerThanTheBodyIsScaledToFit) {
+  // A header of 40 lines leaves a body area of a few points at the bottom
+  // of the page; a picture 300 high on a 200 page is scaled, keeping its
+  // shape, so that its line and the text on it stay on the page.
+  for (const bool tall_header : {false, true}) {
+    SCOPED_TRACE(tall_header);
+    Paragraph p = para("prima dopo");
+    InlineObject::Image im;
+    im.w = 150;
+    im.h = 300;
+    ASSERT_TRUE(p.insert_object(6, InlineObject(im), serif()));
+    Document doc = small_pages({std::move(p)});
+    if (tall_header) {
+      BlockList big;
+      for (int i = 0; i < 12; ++i) big.push_back(Block::shared(para("alta")));
+      doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(big));
+    }
+    const auto l = lay_out(doc);
+    bool seen = false;
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items) {
+        if (const auto* image = b.as<ImageItem>()) {
+          seen = true;
+          EXPECT_LE(image->rect.y + image->rect.height, page.body.y + page.body.height + 0.5f);
+          EXPECT_NEAR(image->rect.width / image->rect.height, 0.5f, 0.01f);
+        }
+        if (const auto* item = b.as<LinesItem>(); item && item->story.is_body())
+          for (auto k = item->l0; k < item->l1; ++k)
+            EXPECT_LE(item->y + item->para->lines[k].top - item->para->lines[item->l0].top + item->para->lines[k].height,
+                      std::max(page.height, page.body.y + 36))
+                << "line " << k << " body " << page.body.y << " " << page.body.height;
+      }
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST(Pagination, TableRowSplitsInASliverOfBody) {
+  // A header taller than the page leaves a body area shorter than one line:
+  // the row still splits, one line per page, rather than running off it.
+  Document doc = small_pages({para("prima")});
+  BlockList big;
+  for (int i = 0; i < 13; ++i) big.push_back(Block::shared(para("alta")));
+  doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(big));
+  Table t = Table::new_grid(1, 1, 160);
+  BlockList cell;
+  for (int i = 0; i < 6; ++i) cell.push_back(Block::shared(para("riga")));
+  t.rows[0].cells[0].blocks = std::move(cell);
+  doc.body.push_back(Block::shared(std::move(t)));
+  const auto l = lay_out(doc);
+  ASSERT_GT(l.pages[0].body.y + 12, l.pages[0].height - l.pages[0].body.height);
+  std::set<std::uint32_t> shown;
+  for (const auto& page : l.pages) {
+    int here = 0;
+    for (const auto& b : page.items)
+      if (const auto* item = b.as<LinesItem>(); item && item->path.size() == 4) {
+        ++here;
+        EXPECT_TRUE(shown.insert(item->path[3]).second) << "cell paragraph shown twice";
+        EXPECT_LE(block_vertical_extent(b).second, std::max(page.height, page.body.y + 36))
+            << page.body.y << " " << page.body.height;
+      }
+    EXPECT_LE(here, 1);
+  }
+  EXPECT_EQ(shown.size(), 6u);
+}
+
+TEST(Lines, SegmentsOfARowShareTheirBaseline) {
+  // A float in the middle cuts every row in two; the picture in the left
+  // segment and double line spacing must not give the right segment a
+  // baseline of its own.
+  for (const float spacing : {1.0f, 2.0f, 3.0f}) {
+    SCOPED_TRACE(spacing);
+    Paragraph p = para(words(40));
+    p.props.mut().line_spacing = LineSpacing{LineRule::Multiple, spacing};
+    InlineObject::Image im;
+    im.w = 20;
+    im.h = 60;
+    ASSERT_TRUE(p.insert_object(0, InlineObject(im), serif()));
+    ParaLayoutContext ctx;
+    ctx.width = 400;
+    Exclusion e;
+    e.top = 0;
+    e.bottom = 1000;
+    e.left = 180;
+    e.right = 220;
+    ctx.exclusions.push_back(e);
+    const auto L = layout_paragraph(p, ctx);
+    std::size_t split_rows = 0;
+    for (std::size_t k = 1; k < L.lines.size(); ++k)
+      if (L.lines[k].top == L.lines[k - 1].top) {
+        ++split_rows;
+        EXPECT_FLOAT_EQ(L.lines[k].baseline, L.lines[k - 1].baseline) << "line " << k;
+        EXPECT_FLOAT_EQ(L.lines[k].height, L.lines[k - 1].height) << "line " << k;
+        EXPECT_LE(L.lines[k].baseline, L.lines[k].top + L.lines[k].height);
+      }
+    EXPECT_GE(split_rows, 2u);
+  }
+}
+
+TEST(TableQueries, CellMarginsFromCellTableAndDefaults) {
+  Document doc;
+  Table t = Table::new_grid(2, 2, 200);
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 0), DEFAULT_CELL_MARGINS);
+  t.props.cell_margins = CellMargins{1, 2, 3, 4};
+  t.rows[0].cells[1].props.mut().margins = CellMargins{9, 8, 7, 6};
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 0), (CellMargins{1, 2, 3, 4}));
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 1), (CellMargins{9, 8, 7, 6}));
+  EXPECT_EQ(cell_margins_at(doc, t, 5, 0), (CellMargins{1, 2, 3, 4}));  // out of range: the table's
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 9), (CellMargins{1, 2, 3, 4}));
+  EXPECT_FLOAT_EQ(first_cell_left_margin(doc, t), 2);
+  t.rows.clear();
+  EXPECT_FLOAT_EQ(first_cell_left_margin(doc, t), 2);
+  t.props.style = "nessuno stile";  // a style that does not resolve counts as none
+  t.props.cell_margins.reset();
+  EXPECT_EQ(cell_margins_at(doc, t, 0, 0), DEFAULT_CELL_MARGINS);
+}
+
+TEST(TableQueries, MeasureColumns) {
+  Document doc;
+  // No style, no margins: every minimum at least 5.4 + 5.4 + 12.
+  Table empty = Table::new_grid(2, 3, 300);
+  for (const auto& c : measure_table_columns(doc, empty)) {
+    EXPECT_GE(c.min, 22.8f - 1e-4f);
+    EXPECT_GE(c.max, c.min);
+  }
+  // A long word sets the minimum, the whole line the maximum.
+  Table t = Table::new_grid(1, 2, 300);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(para("Precipitevolissimevolmente"))};
+  t.rows[0].cells[1].blocks = BlockList{Block::shared(para(words(20)))};
+  const auto m = measure_table_columns(doc, t);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NEAR(m[0].min, m[0].max, 0.01f);
+  EXPECT_GT(m[0].min, 60);
+  EXPECT_GT(m[1].max, 4 * m[1].min);
+  EXPECT_LT(m[1].min, m[0].min);
+  // A cell spanning three columns spreads what they lack evenly.
+  Table s = Table::new_grid(2, 3, 300);
+  s.rows[0].cells.clear();
+  Cell wide = Cell::new_empty();
+  wide.props.mut().span = 3;
+  wide.blocks = BlockList{Block::shared(para(words(30)))};
+  s.rows[0].cells.push_back(std::move(wide));
+  const auto w = measure_table_columns(doc, s);
+  ASSERT_EQ(w.size(), 3u);
+  EXPECT_NEAR(w[0].max, w[1].max, 0.01f);
+  EXPECT_NEAR(w[1].max, w[2].max, 0.01f);
+  EXPECT_GT(w[0].max + w[1].max + w[2].max, 300);
+  // 70 grid columns are measured as 63.
+  Table many = Table::new_grid(1, 70, 1400);
+  EXPECT_EQ(measure_table_columns(doc, many).size(), 63u);
+}
+
+TEST(TableQueries, DistributeColumnWidths) {
+  const std::vector<ColumnExtent> e{{10, 50}, {20, 30}};
+  struct Case {
+    float available;
+    std::vector<float> out;
+  } cases[] = {
+      {2000, {50, 30}},  // more than 1584 counts as 1584: the maximums
+      {100, {50, 30}},   // the maximums fit
+      {20, {10, 20}},    // not even the minimums: the minimums
+      {55, {30, 25}},    // halfway between
+      {NAN, {10, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.available);
+    const auto out = distribute_column_widths(e, c.available);
+    ASSERT_EQ(out.size(), c.out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], c.out[i], 1e-4f);
+  }
+  EXPECT_TRUE(distribute_column_widths({}, 100).empty());
+  // A maximum that is not a number is the minimum.
+  EXPECT_EQ(distribute_column_widths({{15, NAN}, {5, 10}}, 1000), (std::vector<float>{15, 10}));
+}
+
+TEST(Orderings, TotalOrderAndStableTies) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> v{nan, 3, -0.0f, 0.0f, -nan, -5, 1};
+  sort_positions(v);
+  EXPECT_TRUE(std::isnan(v.front()) && std::signbit(v.front()));
+  EXPECT_TRUE(std::isnan(v.back()) && !std::signbit(v.back()));
+  EXPECT_EQ(v[1], -5);
+  EXPECT_TRUE(v[2] == 0 && std::signbit(v[2]));  // -0 before +0
+  EXPECT_TRUE(v[3] == 0 && !std::signbit(v[3]));
+  EXPECT_EQ(v[4], 1);
+  EXPECT_EQ(v[5], 3);
+  std::vector<std::pair<float, int>> p{{2, 0}, {1, 1}, {2, 2}, {nan, 3}, {1, 4}};
+  sort_by_position(p);
+  std::vector<int> order;
+  for (const auto& [x, i] : p) order.push_back(i);
+  EXPECT_EQ(order, (std::vector<int>{1, 4, 0, 2, 3}));
+  // Balloons: by y, then x; equal anchors keep their order.
+  struct Balloon {
+    float y, x;
+    int id;
+  };
+  std::vector<Balloon> b{{10, 5, 0}, {10, 1, 1}, {2, 9, 2}, {10, 1, 3}};
+  sort_by_anchor(b, [](const Balloon& x) { return std::pair{x.y, x.x}; });
+  std::vector<int> ids;
+  for (const auto& x : b) ids.push_back(x.id);
+  EXPECT_EQ(ids, (std::vector<int>{2, 1, 3, 0}));
+}
+
+TEST(Wrapping, ExclusionsFromObjects) {
+  std::vector<WrapObject> objects(3);
+  objects[0].rect = Rect{10, 0, 50, 100};   // ends at the origin: dropped
+  objects[1].rect = Rect{10, 0, 50, 100.1f};  // ends 0.1 below it
+  objects[1].side = WrapSide::Left;
+  objects[2].rect = Rect{200, 150, 20, 20};
+  objects[2].top_bottom = true;
+  const auto e = exclusions_from_objects(objects, 5, 100);
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_NEAR(e[0].bottom, 0.1f, 1e-4f);
+  EXPECT_FLOAT_EQ(e[0].top, -100);
+  EXPECT_FLOAT_EQ(e[0].left, 5);
+  EXPECT_FLOAT_EQ(e[0].right, 55);
+  EXPECT_EQ(e[0].side, WrapSide::Left);
+  EXPECT_FLOAT_EQ(e[1].top, 50);
+  EXPECT_FLOAT_EQ(e[1].left, 195);
+  EXPECT_TRUE(e[1].top_bottom);
+}
+
+// A cell of one fragment of `n` lines 10 high, and a fill behind it.
+detail::RowLayout row_of_lines(std::uint64_t n, bool widow_control, float content_height = 0) {
+  auto para = std::make_shared<ParaLayout>();
+  para->rp.widow_control = widow_control;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    Line line;
+    line.top = 10.0f * float(i);
+    line.height = 10;
+    para->lines.push_back(line);
+  }
+  detail::RowLayout row;
+  detail::RowLayout::CellPart cell;
+  cell.content.push_back(FillItem{Rect{0, 0, 10, 10}, {}});
+  cell.content.push_back(LinesItem{StoryRef::body(), {0, 0, 0, 0}, para, 0, n, 0, 0, 0});
+  cell.content_height = content_height ? content_height : 10.0f * float(n);
+  row.cells.push_back(std::move(cell));
+  row.height = 10.0f * float(n) + 20;
+  return row;
+}
+
+TEST(TableRowSplit, SplitPointsAndWidowControl) {
+  struct Case {
+    const char* name;
+    std::uint64_t lines;
+    bool widow;
+    float room;
+    float content_height;
+    std::uint64_t cut;
+  } cases[] = {
+      {"all fit", 3, true, 30, 0, 3},
+      {"a line 0.005 over still fits", 3, false, 29.995f, 0, 3},
+      {"a line 0.02 over does not", 3, false, 29.98f, 0, 2},
+      {"five lines, four fit: two continue", 5, true, 40, 0, 3},
+      {"two lines, one fits: all continue", 2, true, 10, 0, 0},
+      {"three lines, one fits: no first line alone", 3, true, 10, 0, 0},
+      {"two lines without widow control", 2, false, 10, 0, 1},
+      {"the cell's bottom below the room", 4, true, 40, 45, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto points = detail::row_split_points(row_of_lines(c.lines, c.widow, c.content_height), c.room);
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points[0].size(), 2u);
+    EXPECT_EQ(points[0][0], 0u);  // not a fragment of lines
+    EXPECT_EQ(points[0][1], c.cut);
+  }
+  // On pages: whatever the cell paragraph's length, the part of a row on
+  // the next page never starts with its paragraph's last line alone.
+  for (int n = 60; n <= 80; n += 2) {
+    SCOPED_TRACE(n);
+    Document doc = small_pages({});
+    Table t = Table::new_grid(1, 1, 160);
+    t.rows[0].cells[0].blocks = BlockList{Block::shared(para(words(n)))};
+    doc.body.push_back(Block::shared(std::move(t)));
+    const auto l = lay_out(doc);
+    for (const auto& page : l.pages)
+      for (const auto& b : page.items)
+        if (const auto* item = b.as<LinesItem>(); item && item->l0 > 0) {
+          EXPECT_GE(item->l1 - item->l0, 2u);
+        }
+  }
+  // Lines shown in an earlier piece are passed over.
+  EXPECT_EQ(detail::row_split_points(row_of_lines(6, true, 0), 40, 20)[0][1], 4u);
+  EXPECT_EQ(detail::row_split_points(row_of_lines(6, true, 0), 50, 20)[0][1], 4u);  // no widow below
+}
+
+// The cell frames of the table at body block `block`, page by page.
+std::vector<std::pair<std::uint64_t, Rect>> table_cells(const DocumentLayout& l, std::uint32_t block) {
+  std::vector<std::pair<std::uint64_t, Rect>> out;
+  for (std::uint64_t p = 0; p < l.pages.size(); ++p)
+    for (const auto& b : l.pages[p].items)
+      if (const auto* c = b.as<CellItem>(); c && !c->path.empty() && c->path[0] == block) out.push_back({p, c->rect});
+  return out;
+}
+
+Table positioned_table(TableFloat f, float width = 60) {
+  Table t = Table::new_grid(2, 1, width);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("cella"))};
+  t.props.float_ = f;
+  return t;
+}
+
+TEST(FloatingTables, PositionAlignmentAndObstacles) {
+  // Page-relative with an absolute offset (beyond the bound: clamped), and
+  // inside/outside alignment on odd and even pages.
+  struct Case {
+    const char* name;
+    RelativeFrom h_rel;
+    std::optional<FloatAlign> align;
+    float x;
+    float expect_x;
+  } cases[] = {
+      {"page offset", RelativeFrom::Page, std::nullopt, 50, 50},
+      {"margin start", RelativeFrom::Margin, FloatAlign::Start, 0, 20},
+      {"margin centre", RelativeFrom::Margin, FloatAlign::Center, 0, 70},
+      {"margin end", RelativeFrom::Margin, FloatAlign::End, 0, 120},
+      {"inside on page 1", RelativeFrom::Margin, FloatAlign::Inside, 0, 20},
+      {"outside on page 1", RelativeFrom::Margin, FloatAlign::Outside, 0, 120},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFloat f;
+    f.h_rel = c.h_rel;
+    f.h_align = c.align;
+    f.x = c.x;
+    f.v_rel = RelativeFrom::Page;
+    f.y = 100;
+    Document doc = small_pages({para("prima")});
+    doc.body.push_back(Block::shared(positioned_table(f)));
+    doc.body.push_back(Block::shared(para("dopo")));
+    const auto l = lay_out(doc);
+    const auto cells = table_cells(l, 1);
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_NEAR(cells[0].second.x, c.expect_x, 0.01f);
+    EXPECT_NEAR(cells[0].second.y, 100, 0.01f);
+    EXPECT_NEAR(cells[1].second.y, 100 + cells[0].second.height, 0.01f);
+    // The cursor stays: the next paragraph starts right below the first.
+    const auto after = placed(l, 2);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0].page, 0u);
+  }
+  // Two tables at one spot without overlap end one below the other,
+  // separated by the distances from text; with overlap both keep it.
+  for (const bool overlap : {false, true}) {
+    SCOPED_TRACE(overlap);
+    TableFloat f;
+    f.h_rel = f.v_rel = RelativeFrom::Page;
+    f.x = 30;
+    f.y = 40;
+    f.overlap = overlap;
+    f.dist = {0, 5, 0, 7};
+    Document doc = small_pages({para("prima")});
+    doc.body.push_back(Block::shared(positioned_table(f)));
+    doc.body.push_back(Block::shared(positioned_table(f)));
+    const auto l = lay_out(doc);
+    const auto a = table_cells(l, 1), b = table_cells(l, 2);
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    const float a_bottom = a.back().second.y + a.back().second.height;
+    if (overlap) {
+      EXPECT_NEAR(b.front().second.y, 40, 0.01f);
+    } else {
+      EXPECT_NEAR(b.front().second.y, a_bottom + 7 + 5, 0.01f);
+    }
+  }
+  // A table offset 50000 to the right of the page is placed at 31680.
+  TableFloat far;
+  far.h_rel = RelativeFrom::Page;
+  far.x = 50000;
+  Document doc = small_pages({para("prima")});
+  doc.body.push_back(Block::shared(positioned_table(far)));
+  const auto cells = table_cells(lay_out(doc), 1);
+  ASSERT_FALSE(cells.empty());
+  EXPECT_NEAR(cells[0].second.x, 31680, 0.01f);
+}
+
+TEST(FloatingTables, TextWrapsAroundAndTallTablesFlow) {
+  // A table at the left of the margin area: the following text starts to
+  // the right of it.
+  TableFloat f;
+  f.h_rel = RelativeFrom::Margin;
+  f.h_align = FloatAlign::Start;
+  f.dist = {0, 0, 9, 0};
+  Document doc = small_pages({para("prima")});
+  doc.body.push_back(Block::shared(positioned_table(f, 60)));
+  doc.body.push_back(Block::shared(para(words(12))));
+  const auto l = lay_out(doc);
+  const auto cells = table_cells(l, 1);
+  ASSERT_FALSE(cells.empty());
+  bool beside = false;
+  for (const auto& b : l.pages[0].items)
+    if (const auto* item = b.as<LinesItem>(); item && item->path == IndexPath{2}) {
+      const Line& first = item->para->lines[item->l0];
+      beside = item->x + first.xs.front() >= 20 + 60 + 9 - 0.01f;
+    }
+  EXPECT_TRUE(beside);
+  // Taller than a page body: in the flow, rows across pages, at its x.
+  TableFloat tall;
+  tall.h_rel = RelativeFrom::Page;
+  tall.x = 40;
+  Document big = small_pages({para("prima")});
+  Table t = Table::new_grid(30, 1, 60);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("riga"))};
+  t.props.float_ = tall;
+  big.body.push_back(Block::shared(std::move(t)));
+  const auto bl = lay_out(big);
+  const auto rows = table_cells(bl, 1);
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_GT(rows.back().first, 0u);
+  for (const auto& [page, rect] : rows) {
+    EXPECT_NEAR(rect.x, 40, 0.01f);
+    EXPECT_LE(rect.y + rect.height, 180.01f);
+  }
+}
+
+// A PNG of w x h pixels whose alpha is `alpha(x, y)`.
+std::vector<std::uint8_t> png_with_alpha(std::uint32_t w, std::uint32_t h,
+                                         const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
+  std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) pixels[(std::size_t{y} * w + x) * 4 + 3] = alpha(x, y);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<std::uint8_t> out(size);
+  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
+  out.resize(size);
+  return out;
+}
+
+TEST(PictureContour, OutlineFromTransparency) {
+  const std::array<float, 4> none{};
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 255; }), none));  // opaque
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 0; }), none));
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 127; }), none));
+  const std::vector<std::uint8_t> junk{0xff, 0xd8, 0xff, 0xe0, 1, 2, 3};
+  EXPECT_FALSE(picture_alpha_outline(junk, none));
+  // Opaque in its left half: a rectangle over that half.
+  const auto half = picture_alpha_outline(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 128 : 0; }), none);
+  ASSERT_TRUE(half);
+  ASSERT_EQ(half->size(), 4u);
+  for (const auto& [x, y] : *half) {
+    EXPECT_TRUE(std::abs(x) < 1e-4f || std::abs(x - 0.5f) < 1e-4f) << x;
+    EXPECT_TRUE(std::abs(y) < 1e-4f || std::abs(y - 1) < 1e-4f) << y;
+  }
+  // The crop's left half is all transparent: cropping it away leaves an
+  // opaque picture, which wraps by its box.
+  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto x, auto) { return x >= 48 ? 255 : 0; }),
+                                     std::array<float, 4>{0.5f, 0, 0, 0}));
+}
+
+TEST(PictureContour, TextWrapsTightAroundTheOpaquePart) {
+  // A picture 100 wide at the left of the margin area, opaque only in its
+  // left half: wrapped tight, the text beside it starts near its middle;
+  // wrapped square, past its right edge.
+  for (const WrapKind wrap : {WrapKind::Tight, WrapKind::Square}) {
+    SCOPED_TRACE(int(wrap));
+    Document doc = small_pages({});
+    const std::string media = doc.add_media(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 255 : 0; }), "png");
+    Paragraph p = para(words(30));
+    InlineObject::Image im;
+    im.media = media;
+    im.w = im.h = 100;
+    im.float_.wrap = wrap;
+    im.float_.h_rel = RelativeFrom::Margin;
+    im.float_.dist = 4;
+    ASSERT_TRUE(p.insert_object(0, InlineObject(im), serif()));
+    doc.body.push_back(Block::shared(std::move(p)));
+    const auto l = lay_out(doc);
+    float first_left = 1e9f;
+    for (const auto& b : l.pages[0].items)
+      if (const auto* item = b.as<LinesItem>(); item && item->story.is_body() && item->path == IndexPath{0}) {
+        const Line& line = item->para->lines[item->l0];
+        first_left = item->x + line.left;
+      }
+    if (wrap == WrapKind::Tight) {
+      EXPECT_LT(first_left, 20 + 100);
+      EXPECT_GE(first_left, 20 + 50 + 4 - 0.5f);
+    } else {
+      EXPECT_GE(first_left, 20 + 100 + 4 - 0.01f);
+    }
+  }
+}
+
+TEST(CaretMovement, UpAndDownKeepTheGoalAcrossPages) {
+  // Short lines of one word, then a long paragraph over two pages.
+  Document doc = small_pages({para("uno"), para(words(200))});
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 2u);
+  const Pos start{StoryRef::body(), {1}, 0};
+  const auto box = l.caret_box(start, 0);
+  ASSERT_TRUE(box);
+  // Up from the long paragraph's first line: the short line above, at its
+  // end; a further Up from the first line of page 0 answers absent.
+  const auto up = l.vertical_step(Pos{StoryRef::body(), {1}, 20}, false, -1, 0, 0);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->pos.path, IndexPath{0});
+  EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {0}, 0}, false, -1, 0, 0));
+  // Down from the long paragraph's start, line by line with the goal kept,
+  // crosses to page 1 and ends absent on the last line of the last page.
+  std::optional<VerticalStep> step = VerticalStep{start, box->x};
+  std::uint64_t last_page = 0, moves = 0;
+  std::uint64_t last_off = 0;
+  while (moves < 500) {
+    auto next = l.vertical_step(step->pos, moves > 0, 1, last_page, step->goal_x);
+    if (!next) break;
+    ++moves;
+    EXPECT_FLOAT_EQ(next->goal_x, box->x);
+    EXPECT_GT(next->pos.off, last_off);
+    last_off = next->pos.off;
+    last_page = l.caret_box(next->pos, last_page)->page;
+    step = next;
+  }
+  EXPECT_LT(moves, 500u);
+  EXPECT_EQ(last_page, l.pages.size() - 1);
+  const auto frags = l.paragraph_fragments(0, 0, start, 0);
+  ASSERT_FALSE(frags.empty());
+  EXPECT_EQ(moves + 1, frags.front().item->para->lines.size());
+  EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {7}, 0}, false, 1, 0, 0));  // not laid out
 }
 
 }  // namespace
