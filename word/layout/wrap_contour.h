@@ -46,6 +46,11 @@ std::optional<WrapContour> wrap_contour(const InlineObject& object, const Docume
 // The convex outline of an RGBA picture's opaque pixels within a crop
 // (left, top, right, bottom fractions trimmed), in fractions of the crop
 // box; none when the crop box is empty or the outline is rejected.
+// The outline of a picture file's opaque pixels, in fractions of its visible
+// part. Only PNG files with transparency are traced: JPEG has no alpha
+// channel, and the other formats are not decoded here.
+std::optional<std::vector<std::pair<float, float>>> picture_outline(std::span<const std::uint8_t> bytes,
+                                                                    const std::array<float, 4>& crop);
 std::optional<std::vector<std::pair<float, float>>> picture_alpha_outline(std::uint32_t width, std::uint32_t height,
                                                                           std::span<const std::uint8_t> rgba,
                                                                           const std::array<float, 4>& crop);

@@ -44,17 +44,6 @@ bool is_png(std::span<const std::uint8_t> b) {
   return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
 }
 
-// The outline of a picture file's opaque pixels. Only PNG files are traced:
-// JPEG has no alpha channel, and the other formats are not decoded here.
-std::optional<std::vector<std::pair<float, float>>> picture_outline(std::span<const std::uint8_t> bytes,
-                                                                    const std::array<float, 4>& crop) {
-  if (!is_png(bytes) || !png_has_alpha(bytes)) return std::nullopt;
-  const ImageLimits limits{MAX_SIDE, MAX_DECODED_BYTES / 4};
-  auto image = decode_png_rgba(bytes, limits);
-  if (!image) return std::nullopt;
-  return picture_alpha_outline(image->width, image->height, std::span<const std::uint8_t>(image->rgba), crop);
-}
-
 std::uint32_t crop_edge(float fraction, std::uint32_t size) {
   const float v = float(size) * fraction;
   return v <= 0 ? 0 : v >= float(size) ? size : std::uint32_t(v);
@@ -94,6 +83,15 @@ std::optional<std::vector<std::pair<float, float>>> picture_alpha_outline(std::u
     y = std::min(y * sy, 1.0f);
   }
   return points;
+}
+
+std::optional<std::vector<std::pair<float, float>>> picture_outline(std::span<const std::uint8_t> bytes,
+                                                                    const std::array<float, 4>& crop) {
+  if (!is_png(bytes) || !png_has_alpha(bytes)) return std::nullopt;
+  const ImageLimits limits{MAX_SIDE, MAX_DECODED_BYTES / 4};
+  auto image = decode_png_rgba(bytes, limits);
+  if (!image) return std::nullopt;
+  return picture_alpha_outline(image->width, image->height, std::span<const std::uint8_t>(image->rgba), crop);
 }
 
 std::optional<WrapContour> wrap_contour(const InlineObject& object, const Document& doc, ContourCache& contours) {
