@@ -269,6 +269,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     if (r.hovered)
       tooltip(host.translate(s.action == 1   ? "Spunta / togli la spunta"
                              : s.action == 2 ? "Scegli"
+                             : s.action == kValidationListAction ? "Scegli dall'elenco"
                              : s.action == 3 ? "Aumenta"
                                              : "Diminuisci"));
     if (r.clicked) {

@@ -179,6 +179,7 @@ class GridPainter {
   void headers();
   void filter_buttons();
   void selection();
+  void validation_cue();
   void references();
   void drag_previews();
 
@@ -242,6 +243,7 @@ void GridPainter::run() {
   paint::stroke_inside(p_, {R.left, R.top, o_.x + lay_.last_x(), o_.y + lay_.last_y()}, opaque(kGridLineRgb), 1);
   filter_buttons();
   selection();
+  validation_cue();
   references();
   drag_previews();
   // Headers held in sight lie over the cells and everything drawn on them.
@@ -506,6 +508,42 @@ void GridPainter::selection() {
     paint::stroke_outside(p_, handle, opaque(0xFFFFFF), 1);
     out_.fill_spot = handle.grown(3);
   }
+}
+
+// The active cell's validation rule shows its list arrow just right of the
+// cell, and its input message in a note below it.
+void GridPainter::validation_cue() {
+  if (!sel_range_ || !out_.active_rect) return;
+  const CellRef active{in_.selection->row, in_.selection->col};
+  const Validation* rule = validation_at(sheet_, active.row, active.col);
+  if (rule == nullptr) return;
+  const Rect& r = *out_.active_rect;
+  if (rule->kind == ValidationKind::List && rule->in_cell_dropdown) {
+    const float s = std::clamp(r.height() - 2, 12.0f, 20.0f);
+    const Rect button{r.right + 1, r.bottom - s, r.right + 1 + s, r.bottom};
+    control_button(p_, button, "\u25BE", 0.75f * s);
+    out_.control_spots.push_back({button, active.row, active.col, kValidationListAction});
+  }
+  if (!rule->show_input || (rule->input_title.empty() && rule->input_message.empty())) return;
+  const float size = 12.0f * std::clamp(in_.zoom, 0.5f, 3.0f);
+  paint::FontSpec title_font = ui_font(size);
+  title_font.bold = true;
+  const float wrap = 220.0f * std::clamp(in_.zoom, 0.5f, 3.0f);
+  paint::TextJob title = paint::single_section_job(rule->input_title, title_font, opaque(0x1F242B));
+  paint::TextJob message = paint::single_section_job(rule->input_message, ui_font(size), opaque(0x1F242B));
+  title.wrap_width = wrap;
+  message.wrap_width = wrap;
+  const paint::TextSize ts = rule->input_title.empty() ? paint::TextSize{} : p_.measure(title);
+  const paint::TextSize ms = rule->input_message.empty() ? paint::TextSize{} : p_.measure(message);
+  const float pad = 6;
+  const float gap = ts.height > 0 && ms.height > 0 ? 2.0f : 0.0f;
+  const Rect note{r.left + 8, r.bottom + 6, r.left + 8 + std::max(ts.width, ms.width) + 2 * pad,
+                  r.bottom + 6 + ts.height + gap + ms.height + 2 * pad};
+  p_.fill_rect(note, opaque(0xFFFFE1));
+  paint::stroke_inside(p_, note, opaque(0x8C8C8C), 1);
+  if (ts.height > 0) p_.text({note.left + pad, note.top + pad}, title);
+  if (ms.height > 0) p_.text({note.left + pad, note.top + pad + ts.height + gap}, message);
+  out_.input_note = note;
 }
 
 void GridPainter::references() {

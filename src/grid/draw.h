@@ -23,7 +23,9 @@
 
 namespace tavix::grid {
 
-// A cell-control button: 1 toggle, 2 open the popup, 3 step up, 4 down.
+// A cell-control button: 1 toggle, 2 open the popup, 3 step up, 4 down,
+// 5 open the list of the active cell's validation rule.
+inline constexpr uint8_t kValidationListAction = 5;
 struct ControlSpot {
   Rect rect;
   uint32_t row = 0;
@@ -66,6 +68,8 @@ struct GridOutput {
   std::optional<Rect> selection_rect;
   std::vector<FilterSpot> filter_spots;
   std::vector<ControlSpot> control_spots;
+  // The active cell's validation input message, where it was drawn.
+  std::optional<Rect> input_note;
   // The active cell's rectangle (its merged range when it lies in one)
   // when the selection is on this sheet and the cell is shown.
   std::optional<Rect> active_rect;

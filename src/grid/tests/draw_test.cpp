@@ -326,6 +326,57 @@ TEST_F(GridDrawTest, ControlsDrawButtonsAndCheckBoxesHideText) {
   EXPECT_EQ(out.control_spots[3].action, 2);
 }
 
+TEST_F(GridDrawTest, ValidationListArrowAndInputMessageFollowTheActiveCell) {
+  make(6, 4, [](Workbook&, Sheet& s) {
+    Validation list;
+    list.ranges = {RangeRef::from_corners(1, 1, 2, 1)};  // B2:B3
+    list.kind = ValidationKind::List;
+    list.f1 = "Nord,Sud";
+    list.in_cell_dropdown = true;
+    list.show_input = true;
+    list.input_title = "Zona";
+    list.input_message = "Scegli la zona";
+    s.validations.push_back(list);
+    Validation whole;  // D2: no list, no message shown
+    whole.ranges = {RangeRef::single({1, 3})};
+    whole.kind = ValidationKind::Whole;
+    whole.input_message = "nascosto";
+    s.validations.push_back(whole);
+    Validation quiet = list;  // C2: a list without its arrow
+    quiet.ranges = {RangeRef::single({1, 2})};
+    quiet.in_cell_dropdown = false;
+    quiet.show_input = false;
+    s.validations.push_back(quiet);
+  });
+  GridSelection sel{"Foglio1", 1, 1, 1, 1};
+  in_.selection = &sel;
+  {
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    ASSERT_EQ(out.control_spots.size(), 1u);
+    EXPECT_EQ(out.control_spots[0].action, kValidationListAction);
+    EXPECT_EQ(out.control_spots[0].row, 1u);
+    EXPECT_EQ(out.control_spots[0].col, 1u);
+    ASSERT_TRUE(out.active_rect);
+    // Just right of the cell, level with its bottom edge.
+    EXPECT_GT(out.control_spots[0].rect.left, out.active_rect->right);
+    EXPECT_EQ(out.control_spots[0].rect.bottom, out.active_rect->bottom);
+    ASSERT_TRUE(out.input_note);
+    EXPECT_GT(out.input_note->top, out.active_rect->bottom);
+    EXPECT_NE(text_op(p, "Zona"), nullptr);
+    EXPECT_NE(text_op(p, "Scegli la zona"), nullptr);
+  }
+  for (const GridSelection& other : {GridSelection{"Foglio1", 1, 2, 1, 2}, GridSelection{"Foglio1", 1, 3, 1, 3},
+                                     GridSelection{"Foglio1", 4, 1, 4, 1}}) {
+    sel = other;
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    EXPECT_TRUE(out.control_spots.empty()) << other.col;
+    EXPECT_FALSE(out.input_note) << other.col;
+    EXPECT_EQ(text_op(p, "nascosto"), nullptr);
+  }
+}
+
 TEST_F(GridDrawTest, FilteredRowsAndFilterButtons) {
   make(6, 3, [](Workbook&, Sheet& s) {
     AutoFilter af;
