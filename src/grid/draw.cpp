@@ -161,16 +161,23 @@ RangeRef expand_to_merges(const Sheet& sheet, RangeRef range) {
 class GridPainter {
  public:
   GridPainter(Painter& p, Vec2 origin, const GridInput& in, const Sheet& sheet, std::size_t sheet_index,
-              GridOutput& out)
+              GridOutput& out, const GridLayout& layout)
       : p_(p), o_(origin), in_(in), doc_(*in.document), wb_(in.document->workbook()), sheet_(sheet),
-        sheet_index_(sheet_index), out_(out), lay_(out.layout) {}
+        sheet_index_(sheet_index), out_(out), lay_(layout) {}
 
   void run();
+  // The cells the clip shows with their texts, controls, borders and the
+  // selection, but no headers: a frozen pane drawn over the scrolled cells.
+  void run_pane();
 
  private:
   std::optional<Rect> rect_of(const RangeRef& r) const { return range_rect(o_, lay_, r); }
   float col_width(uint32_t c) const { return lay_.xs[c + 1] - lay_.xs[c]; }
 
+  void begin_pass();
+  void cell_layers();
+  void frozen_panes();
+  void freeze_lines(Vec2 shift);
   void visit_cells();
   void add_cell(uint32_t row, uint32_t col);
   void cell_text(const DrawnCell& cell);
@@ -201,29 +208,18 @@ class GridPainter {
   std::optional<RangeRef> sel_range_;
 };
 
-void GridPainter::run() {
-  const Rect& R = out_.grid;
-  paint::ClipScope clip(p_, R.grown(3));
+void GridPainter::begin_pass() {
   const Rect visible = p_.clip();
   rows_ = rows_between(lay_, visible.top - o_.y, visible.bottom - o_.y);
   merges_.emplace(sheet_, rows_, lay_.cols());
-  // A grid taller (wider) than what shows of it keeps its column (row)
-  // headers at the top (left) of the view.
-  if (in_.headers_in_sight) {
-    shift_.y = sticky_band_start(o_.y, o_.y + lay_.last_y(), lay_.header_height, visible.top) - o_.y;
-    shift_.x = sticky_band_start(o_.x, o_.x + lay_.last_x(), lay_.header_width, visible.left) - o_.x;
-  }
-  out_.header_shift = shift_;
-  {
-    const float h = sheet_.default_row_height > 0 ? sheet_.default_row_height * in_.zoom : 20 * in_.zoom;
-    const float shown = std::min(visible.bottom, o_.y + lay_.last_y()) - std::max(visible.top, o_.y) - lay_.header_height;
-    out_.page_rows = shown > h ? static_cast<uint32_t>(std::min(shown / h, 1e6f)) : 1;
-  }
   controls_ = control_view(doc_, in_.view->name);
   selection_here_ = in_.selection != nullptr && in_.selection->sheet == in_.view->name;
   if (selection_here_) sel_range_ = in_.selection->range();
+}
 
-  // Background.
+// Background, grid lines and the cells of the rows the clip shows.
+void GridPainter::cell_layers() {
+  const Rect visible = p_.clip();
   p_.fill_rect(out_.cell_area, opaque(0xFFFFFF));
   // Grid lines: the visible rows' horizontals, every column's vertical.
   if (sheet_.show_gridlines) {
@@ -238,6 +234,27 @@ void GridPainter::run() {
   for (const DrawnCell& c : cells_) cell_text(c);
   for (const DrawnCell& c : cells_) cell_control(c);
   for (const DrawnCell& c : cells_) borders(c);
+}
+
+void GridPainter::run() {
+  const Rect& R = out_.grid;
+  paint::ClipScope clip(p_, R.grown(3));
+  const Rect visible = p_.clip();
+  begin_pass();
+  // A grid taller (wider) than what shows of it keeps its column (row)
+  // headers at the top (left) of the view.
+  if (in_.headers_in_sight) {
+    shift_.y = sticky_band_start(o_.y, o_.y + lay_.last_y(), lay_.header_height, visible.top) - o_.y;
+    shift_.x = sticky_band_start(o_.x, o_.x + lay_.last_x(), lay_.header_width, visible.left) - o_.x;
+  }
+  out_.header_shift = shift_;
+  out_.freeze = sheet_.freeze;
+  {
+    const float h = sheet_.default_row_height > 0 ? sheet_.default_row_height * in_.zoom : 20 * in_.zoom;
+    const float shown = std::min(visible.bottom, o_.y + lay_.last_y()) - std::max(visible.top, o_.y) - lay_.header_height;
+    out_.page_rows = shown > h ? static_cast<uint32_t>(std::min(shown / h, 1e6f)) : 1;
+  }
+  cell_layers();
   const bool sticky = shift_.x != 0 || shift_.y != 0;
   if (sheet_.show_headings && !sticky) headers();
   paint::stroke_inside(p_, {R.left, R.top, o_.x + lay_.last_x(), o_.y + lay_.last_y()}, opaque(kGridLineRgb), 1);
@@ -246,8 +263,64 @@ void GridPainter::run() {
   validation_cue();
   references();
   drag_previews();
-  // Headers held in sight lie over the cells and everything drawn on them.
+  freeze_lines({0, 0});
+  // Frozen panes and headers held in sight lie over the cells and
+  // everything drawn on them.
+  frozen_panes();
   if (sheet_.show_headings && sticky) headers();
+}
+
+void GridPainter::run_pane() {
+  begin_pass();
+  cell_layers();
+  selection();
+}
+
+// The line below the frozen rows and right of the frozen columns.
+void GridPainter::freeze_lines(Vec2 shift) {
+  if (!sheet_.freeze) return;
+  const uint32_t rows = std::min(sheet_.freeze->first, lay_.rows());
+  const uint32_t cols = std::min(sheet_.freeze->second, lay_.cols());
+  const Rgba line = opaque(kFreezeLineRgb);
+  if (rows > 0) {
+    const float y = o_.y + shift.y + lay_.ys[rows];
+    p_.line({o_.x + shift.x, y}, {o_.x + lay_.last_x(), y}, line, 1);
+  }
+  if (cols > 0) {
+    const float x = o_.x + shift.x + lay_.xs[cols];
+    p_.line({x, o_.y + shift.y}, {x, o_.y + lay_.last_y()}, line, 1);
+  }
+}
+
+// While the view has scrolled past them, the frozen rows are drawn again
+// right under the column headers held in sight, the frozen columns right
+// of the row headers, and their common corner over both.
+void GridPainter::frozen_panes() {
+  if (!sheet_.freeze || (shift_.x <= 0 && shift_.y <= 0)) return;
+  const uint32_t rows = std::min(sheet_.freeze->first, lay_.rows());
+  const uint32_t cols = std::min(sheet_.freeze->second, lay_.cols());
+  const Rect visible = p_.clip();
+  const auto pane = [&](Vec2 shift, Rect area) {
+    area = area.intersect(visible);
+    if (!(area.right > area.left && area.bottom > area.top)) return;
+    GridOutput scratch;
+    scratch.grid = out_.grid;
+    scratch.cell_area = area;
+    paint::ClipScope clip(p_, area);
+    GridPainter(p_, {o_.x + shift.x, o_.y + shift.y}, in_, sheet_, sheet_index_, scratch, lay_).run_pane();
+  };
+  const float top = o_.y + shift_.y, left = o_.x + shift_.x;
+  const bool down = shift_.y > 0 && rows > 0, right = shift_.x > 0 && cols > 0;
+  if (down) {
+    pane({0, shift_.y}, {visible.left, top + lay_.header_height, visible.right, top + lay_.ys[rows]});
+  }
+  if (right) {
+    pane({shift_.x, 0}, {left + lay_.header_width, visible.top, left + lay_.xs[cols], visible.bottom});
+  }
+  if (down && right) {
+    pane(shift_, {left + lay_.header_width, top + lay_.header_height, left + lay_.xs[cols], top + lay_.ys[rows]});
+  }
+  freeze_lines(shift_);
 }
 
 void GridPainter::visit_cells() {
@@ -600,7 +673,7 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
                    origin.x + out.layout.last_x(), origin.y + out.layout.last_y()};
   if (sheet == nullptr) return out;
   out.drawn = true;
-  GridPainter(painter, origin, in, *sheet, *index, out).run();
+  GridPainter(painter, origin, in, *sheet, *index, out, out.layout).run();
   {
     // The objects float over the finished grid, inside its rectangle.
     paint::ClipScope clip(painter, out.grid);

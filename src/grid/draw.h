@@ -77,6 +77,10 @@ struct GridOutput {
   // of a clip that starts inside the grid: the column band down by y, the
   // row band right by x.
   Vec2 header_shift;
+  // The sheet's frozen panes (rows, columns), drawn `header_shift` from
+  // their places while the view has scrolled past them; none when the
+  // sheet has none.
+  std::optional<std::pair<uint32_t, uint32_t>> freeze;
   // The rows that fit the clip's height (at least 1): one screen of rows.
   uint32_t page_rows = 1;
 };
@@ -90,6 +94,7 @@ inline constexpr uint32_t kHeaderBandRgb = 0xF3F4F6;
 inline constexpr uint32_t kHeaderTextRgb = 0x606873;
 inline constexpr uint32_t kHeaderSelectedRgb = 0xD6EBDF;
 inline constexpr uint32_t kSelectionRgb = 0x217346;
+inline constexpr uint32_t kFreezeLineRgb = 0x9AA0A6;
 inline constexpr uint32_t kErrorTextRgb = 0xC62828;
 inline constexpr paint::Rgba kSelectionFill{14, 48, 28, 22};
 inline constexpr paint::Rgba kActiveCellOutline{20, 69, 42, 153};
