@@ -521,21 +521,35 @@ void GridPainter::headers() {
   p_.fill_rect({bx, o_.y, bx + hw, o_.y + lay_.last_y()}, band);
   const std::optional<AutoFilter>& af = sheet_.autofilter;
   const bool filtering = af && !af->criteria.empty();
-  for (uint32_t r = rows_.first; r < rows_.end; ++r) {
-    if (sheet_.row_hidden(r)) continue;
-    const Rect cellr{bx, o_.y + lay_.ys[r], bx + hw, o_.y + lay_.ys[r + 1]};
+  const auto row_label = [&](uint32_t r, float dy) {
+    if (sheet_.row_hidden(r)) return;
+    const Rect cellr{bx, o_.y + dy + lay_.ys[r], bx + hw, o_.y + dy + lay_.ys[r + 1]};
     if (sel_range_ && r >= sel_range_->start.row && r <= sel_range_->end.row) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
     const bool filtered = filtering && af->range.start.row < r && r <= af->range.end.row;
     centred_glyph(p_, cellr, std::to_string(r + 1), size, opaque(filtered ? kSelectionRgb : kHeaderTextRgb));
     p_.line({cellr.left, cellr.bottom}, {cellr.right, cellr.bottom}, line, 1);
-  }
-  p_.fill_rect({o_.x, by, o_.x + lay_.last_x(), by + hh}, band);
-  for (uint32_t c = 0; c < lay_.cols(); ++c) {
-    if (col_width(c) < 0.5f) continue;
-    const Rect cellr{o_.x + lay_.xs[c], by, o_.x + lay_.xs[c + 1], by + hh};
+  };
+  const auto column_label = [&](uint32_t c, float dx) {
+    if (col_width(c) < 0.5f) return;
+    const Rect cellr{o_.x + dx + lay_.xs[c], by, o_.x + dx + lay_.xs[c + 1], by + hh};
     if (sel_range_ && c >= sel_range_->start.col && c <= sel_range_->end.col) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
     centred_glyph(p_, cellr, column_letters(c), size, opaque(kHeaderTextRgb));
     p_.line({cellr.right, cellr.top}, {cellr.right, cellr.bottom}, line, 1);
+  };
+  // Frozen rows and columns held in sight carry their own labels, over
+  // those of the lines they cover.
+  const uint32_t held_rows = sheet_.freeze && shift_.y > 0 ? std::min(sheet_.freeze->first, lay_.rows()) : 0;
+  const uint32_t held_cols = sheet_.freeze && shift_.x > 0 ? std::min(sheet_.freeze->second, lay_.cols()) : 0;
+  for (uint32_t r = rows_.first; r < rows_.end; ++r) row_label(r, 0);
+  if (held_rows > 0) {
+    p_.fill_rect({bx, by + hh, bx + hw, by + lay_.ys[held_rows]}, band);
+    for (uint32_t r = 0; r < held_rows; ++r) row_label(r, shift_.y);
+  }
+  p_.fill_rect({o_.x, by, o_.x + lay_.last_x(), by + hh}, band);
+  for (uint32_t c = 0; c < lay_.cols(); ++c) column_label(c, 0);
+  if (held_cols > 0) {
+    p_.fill_rect({bx + hw, by, bx + lay_.xs[held_cols], by + hh}, band);
+    for (uint32_t c = 0; c < held_cols; ++c) column_label(c, shift_.x);
   }
   if (shift_.x != 0 || shift_.y != 0) p_.fill_rect({bx, by, bx + hw, by + hh}, band);
   p_.line({o_.x, by + hh}, {o_.x + lay_.last_x(), by + hh}, line, 1);

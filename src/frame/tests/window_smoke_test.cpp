@@ -1006,6 +1006,65 @@ void validation_list_in_a1(const std::string& label, std::vector<std::string> en
       << "the chosen item is not in A1 (see window_validation_" << label << "_chosen.png)" << program.output();
 }
 
+// The column header band of a grid taller than the view: the first row
+// below the window's chrome (y 220 on) with 240 or more pixels of the band's
+// grey; its first pixel sits inside the grid's outline.
+std::optional<std::pair<int, int>> find_band(const Screenshot& shot) {
+  for (int y = 220; y < shot.height * 3 / 4; ++y) {
+    int count = 0;
+    int first = -1;
+    for (int x = 0; x < shot.width; ++x) {
+      if (!near(shot.at(x, y), 0xF3F4F6, 0)) continue;
+      if (first < 0) first = x;
+      ++count;
+    }
+    if (count >= 240) return std::pair{first - 1, y - 1};
+  }
+  return std::nullopt;
+}
+
+// Frozen panes below row 1: scrolled with the wheel until the grid's top
+// has left the view, row 1 (Titolo) still shows right under the column
+// headers held at the view's top.
+void frozen_row_while_scrolling(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_FROZEN=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "frozen_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_band(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_frozen_" + label + "_start.png");
+  std::optional<std::pair<int, int>> grid = find_band(*shot);
+  ASSERT_TRUE(grid) << "no workbook block (see window_frozen_" << label << "_start.png)";
+  const int first_top = grid->second;
+  EXPECT_GT(dark_pixels(*shot, grid->first + 34, grid->second + 20), 20) << "no Titolo in A1";
+  for (int notch = 0; notch < 12; ++notch) click(d, w, shot->width / 2, shot->height * 2 / 3, 5);  // wheel down
+  std::this_thread::sleep_for(1s);
+  shot = shot_when(d, w, [&](const Screenshot& s) {
+    const std::optional<std::pair<int, int>> g = find_band(s);
+    return g && g->second < first_top - 40;
+  });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_frozen_" + label + "_scrolled.png");
+  grid = find_band(*shot);
+  ASSERT_TRUE(grid) << "no header band in sight (see window_frozen_" << label << "_scrolled.png)";
+  ASSERT_LT(grid->second, first_top - 40) << "the page did not scroll (see window_frozen_" << label << "_scrolled.png)";
+  EXPECT_GT(dark_pixels(*shot, grid->first + 34, grid->second + 20), 20)
+      << "row 1 is not held under the headers (see window_frozen_" << label << "_scrolled.png)" << program.output();
+  // Row 2 and below are empty: only the frozen row has text.
+  EXPECT_LT(dark_pixels(*shot, grid->first + 34, grid->second + 60), 5);
+  send_close_request(d, w);
+  (void)program.child().wait_exit(kExitTimeout);
+}
+
+TEST(WindowSmoke, OpenGlFrozenRowWhileScrolling) { frozen_row_while_scrolling("opengl", {"TAVIX_OPENGL=1"}); }
+
 TEST(WindowSmoke, OpenGlValidationListInACell) { validation_list_in_a1("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }

@@ -298,6 +298,10 @@ TEST_F(GridDrawTest, FrozenPanesStayInSightAndTakeThePointer) {
       EXPECT_TRUE(drawn_at("Valore", 34 + 3 * 64, 20 + 40 * 20)) << "the other cells scroll";
     }
     EXPECT_FALSE(p.find(OpKind::Line, opaque(kFreezeLineRgb)).empty()) << "the freeze line";
+    // The held row and column carry their own labels: 1 at the view's top
+    // below the column band, A at the view's left right of the row band.
+    if (c.row_held) EXPECT_TRUE(drawn_at("1", 0 + shift.x, 20 + shift.y));
+    if (c.column_held) EXPECT_TRUE(drawn_at("A", 34 + shift.x, 0 + shift.y));
     // The pointer over the held row (column) lands on row 1 (column A).
     const Vec2 over_row{34 + 3 * 64 + 10, 20 + shift.y + 10};
     const CellRef r = frozen_pointer_cell({0, 0}, out.layout, shift, *out.freeze, over_row);
