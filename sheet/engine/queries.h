@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
@@ -81,5 +82,14 @@ CommandResult selection_stats_command(EngineState& state, const JsonValue& param
 // The statistics as the command answers them: count, numeric, sum, min,
 // max and average (null without numbers); a non-finite figure is null.
 JsonValue selection_stats_to_json(const SelectionStats& stats);
+
+// The validation rule that governs a cell: the first whose ranges hold it;
+// none when no rule does.
+const Validation* validation_at(const Sheet& sheet, uint32_t row, uint32_t col);
+// The items of the in-cell list of a cell: those of the list rule that
+// governs it when the rule offers the list in the cell; none otherwise
+// (also for a list rule whose items come to nothing).
+std::vector<std::string> validation_dropdown_items(const Workbook& workbook, std::size_t sheet, uint32_t row,
+                                                   uint32_t col);
 
 }  // namespace tavix

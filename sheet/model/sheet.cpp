@@ -148,16 +148,19 @@ uint32_t Sheet::column_at_offset(double distance) const noexcept {
 }
 
 bool Sheet::row_filtered(uint32_t row) const noexcept {
-  if (!row_hidden(row)) return false;
+  // The row must lie under a filter and be hidden; the filters are few, the
+  // row records many, so the filters are asked first.
+  bool under_filter = false;
   if (autofilter && !autofilter->criteria.empty()) {
     const RangeRef& r = autofilter->range;
-    if (row > r.start.row && row <= r.end.row) return true;
+    under_filter = row > r.start.row && row <= r.end.row;
   }
   for (const Table& t : tables) {
+    if (under_filter) break;
     if (t.filter.empty()) continue;
-    if (auto body = t.data_range(); body && row >= body->start.row && row <= body->end.row) return true;
+    if (auto body = t.data_range(); body && row >= body->start.row && row <= body->end.row) under_filter = true;
   }
-  return false;
+  return under_filter && row_hidden(row);
 }
 
 // ---------------------------------------------------------------------------

@@ -99,6 +99,25 @@ void Application::commit_cell_edit() {
   if (std::optional<ShownSheet> shown = block_showing(sel.sheet)) document.blocks[shown->block].sheet()->active = shown->view;
   const std::string engine_text = from_interface_formula(cell_text, !english());
   const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
+  // The cell's validation rule: its Stop alert refuses the entry, which
+  // stays in the editor to be mended; a Warning or an Information alert lets
+  // it in and shows its message in the status line.
+  std::optional<std::string> alert;
+  if (engine_text != current) {
+    CommandResult verdict = document.run_sheet_command(sel.sheet, sel.row, sel.col, RangeRef::single({sel.row, sel.col}),
+                                                       "data.validate", JsonValue{{"input", engine_text}});
+    if (verdict && verdict->is_object() && verdict->value("ok", true) == false) {
+      const std::string title = verdict->value("title", std::string());
+      const std::string message = verdict->value("message", std::string());
+      alert = title.empty() ? message : title + ": " + message;
+      if (verdict->value("style", std::string("Stop")) == "Stop") {
+        status_text = *alert;
+        cell_text_changed = true;
+        focus_cell_editor = true;
+        return;
+      }
+    }
+  }
   if (engine_text != current) {
     snapshot_for_edit();
     const uint64_t version = document.window().version;
@@ -116,6 +135,7 @@ void Application::commit_cell_edit() {
     cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
     cell_text_changed = false;
   }
+  if (alert) status_text = *alert;
 }
 
 void Application::begin_cell_edit(std::optional<std::string> text) {

@@ -11,6 +11,8 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/value.h"
+#include "sheet/engine/queries.h"
+#include "src/grid/draw.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -123,6 +125,17 @@ void activate_cell_control(Application& app, grid::Vec2 anchor, std::string_view
                            uint32_t col, uint8_t action, const grid::LocalNow& now) {
   app.commit_cell_edit();
   const std::string sheet(sheet_name);  // the caller's view may go with an edit
+  if (action == grid::kValidationListAction) {
+    const Workbook& wb = app.document.workbook();
+    const std::optional<std::size_t> index = wb.sheet_index(sheet);
+    std::vector<std::string> items = index ? validation_dropdown_items(wb, *index, row, col) : std::vector<std::string>();
+    if (items.empty()) {
+      app.status_text = tr("L'elenco della convalida è vuoto.");
+      return;
+    }
+    app.cell_control_popup = grid::open_validation_popup(app.document, sheet, row, col, std::move(items), anchor);
+    return;
+  }
   const std::optional<doc::CellControl> control = app.document.cell_control_at(sheet, row, col);
   if (!control) return;
   const Sheet* s = app.document.find_sheet(sheet);

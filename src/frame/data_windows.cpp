@@ -580,6 +580,32 @@ void popup_button(std::string_view label, std::string_view tooltip, const char* 
 
 }  // namespace
 
+SpellingReport spelling_report(const JsonValue& result) {
+  SpellingReport out;
+  const JsonValue* issues = result.is_object() && result.contains("issues") ? &result.at("issues") : nullptr;
+  if (issues == nullptr || !issues->is_array() || issues->empty() || !issues->front().is_object()) {
+    out.text = std::string(translate_ui_text("Controllo ortografia completato: nessuna parola da rivedere."));
+    return out;
+  }
+  const JsonValue& first = issues->front();
+  const std::string cell = first.value("cell", std::string());
+  const std::string word = first.value("word", std::string());
+  std::string suggestions;
+  if (auto it = first.find("suggestions"); it != first.end() && it->is_array()) {
+    std::size_t n = 0;
+    for (const JsonValue& s : *it) {
+      if (!s.is_string() || n == 3) continue;
+      suggestions += (n++ == 0 ? "" : ", ") + s.get<std::string>();
+    }
+  }
+  const std::string count = std::to_string(issues->size());
+  out.text = suggestions.empty()
+                 ? format_ui_text("«{}» in {}: nessun suggerimento ({} da rivedere).", {word, cell, count})
+                 : format_ui_text("«{}» in {}: forse {} ({} da rivedere).", {word, cell, suggestions, count});
+  if (!cell.empty()) out.cell = cell;
+  return out;
+}
+
 void data_tab_groups(Application& app) {
   ribbon::ribbon_group(translate_ui_text("Ordina e filtra"), [&] {
     const std::string column = active_column_letters(app);
@@ -654,6 +680,17 @@ void view_sheet_groups(Application& app) {
         app.run_on_sheet(*plain, JsonValue::object());
       }
     });
+    ImGui::SameLine();
+    if (ribbon::ribbon_button(tr("Ortografia"), false, translate_ui_text("Controlla l'ortografia dei testi del foglio (F7)"))) {
+      JsonValue result;
+      if (app.run_on_sheet("review.spelling", JsonValue::object(), &result)) {
+        const SpellingReport report = spelling_report(result);
+        if (report.cell) {
+          if (const std::optional<CellRef> at = parse_cell_ref(*report.cell)) app.go_to_cell(*at, false);
+        }
+        app.status_text = report.text;
+      }
+    }
     ImGui::SameLine();
     popup_button("Protezione", "Protegge il foglio o la cartella, con una password facoltativa", "protect_menu", [&] {
       ImGui::SetNextItemWidth(200);

@@ -63,6 +63,16 @@ struct QuickFormat {
 };
 std::span<const QuickFormat> quick_formats();
 
+// What the status line says after a spelling check ({"issues": [{cell,
+// word, suggestions}], "done"}): the first word the check questions, in
+// which cell and with up to three suggestions, or that nothing was found;
+// and the cell to go to (none when nothing was found).
+struct SpellingReport {
+  std::string text;
+  std::optional<std::string> cell;
+};
+SpellingReport spelling_report(const JsonValue& result);
+
 // The Data tab's groups and the sheet groups of the View tab.
 void data_tab_groups(Application& app);
 void view_sheet_groups(Application& app);

@@ -180,8 +180,9 @@ void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) 
       return;
     }
   }
-  const bool on_cells =
-      app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus;
+  // An open cell popup (a control's or a validation list) has the keys.
+  const bool on_cells = app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus &&
+                        !app.cell_control_popup;
   if (!on_cells) return;
   bool typed = false;
   clipboard_and_typing(app, in, out, typed);

@@ -165,7 +165,8 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
   const ImGuiIO& io = ImGui::GetIO();
   std::optional<Vec2> ptr;
   if (ImGui::IsMousePosValid()) ptr = Vec2{io.MousePos.x, io.MousePos.y};
-  const std::optional<CellRef> cell = ptr ? std::optional<CellRef>(pointer_cell(o, l, *ptr)) : std::nullopt;
+  std::optional<CellRef> cell;
+  if (ptr) cell = g.freeze ? frozen_pointer_cell(o, l, g.header_shift, *g.freeze, *ptr) : pointer_cell(o, l, *ptr);
   const uint32_t rows = l.rows();
   const uint32_t cols = l.cols();
   const float zoom = grid_zoom();
@@ -269,6 +270,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     if (r.hovered)
       tooltip(host.translate(s.action == 1   ? "Spunta / togli la spunta"
                              : s.action == 2 ? "Scegli"
+                             : s.action == kValidationListAction ? "Scegli dall'elenco"
                              : s.action == 3 ? "Aumenta"
                                              : "Diminuisci"));
     if (r.clicked) {

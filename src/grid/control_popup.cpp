@@ -298,8 +298,66 @@ ControlPopup open_control_popup(const doc::CompositeDocument& document, std::str
   return p;
 }
 
+ControlPopup open_validation_popup(const doc::CompositeDocument& document, std::string sheet, uint32_t row,
+                                   uint32_t col, std::vector<std::string> items, Vec2 position) {
+  ControlPopup p;
+  p.sheet = std::move(sheet);
+  p.row = row;
+  p.col = col;
+  p.position = position;
+  const std::string current = document.input_text_at(p.sheet, row, col);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (equals_ascii_caseless(items[i], current)) {
+      p.hot = i;
+      break;
+    }
+  }
+  p.validation_items = std::move(items);
+  return p;
+}
+
+void validation_popup_key(ControlPopup& popup, int step, bool enter) {
+  if (!popup.validation_items || popup.validation_items->empty()) return;
+  const std::size_t last = popup.validation_items->size() - 1;
+  if (step < 0) popup.hot = popup.hot > std::size_t(-step) ? popup.hot - std::size_t(-step) : 0;
+  if (step > 0) popup.hot = std::min(last, popup.hot + std::size_t(step));
+  popup.hot = std::min(popup.hot, last);
+  if (enter) popup.result = (*popup.validation_items)[popup.hot];
+}
+
+namespace {
+
+// The validation list: one line per item, as wide as the widest (at least
+// the cell's own width is not known here, so at least 120 pixels).
+void validation_chooser(ControlPopup& p) {
+  const std::vector<std::string>& items = *p.validation_items;
+  float width = 120;
+  for (const std::string& item : items) width = std::max(width, ImGui::CalcTextSize(item.c_str()).x + 16);
+  width = std::min(width, 360.0f);
+  const float row_height = ImGui::GetTextLineHeightWithSpacing();
+  const float height = std::min(8.0f * row_height, row_height * static_cast<float>(items.size())) + 4;
+  if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) validation_popup_key(p, 1, false);
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) validation_popup_key(p, -1, false);
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)))
+      validation_popup_key(p, 0, true);
+  }
+  ImGui::BeginChild("validation_items", ImVec2(width, height), false);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    if (ImGui::Selectable(items[i].c_str(), i == p.hot)) p.result = items[i];
+    if (i == p.hot && p.first_frame) ImGui::SetScrollHereY();
+    ImGui::PopID();
+  }
+  ImGui::EndChild();
+}
+
+}  // namespace
+
 void control_popup_contents(ControlPopup& popup, const doc::CompositeDocument& document, const PopupEnv& env) {
-  if (const auto* list = std::get_if<doc::ControlList>(&popup.control.kind)) {
+  if (popup.validation_items) {
+    validation_chooser(popup);
+  } else if (const auto* list = std::get_if<doc::ControlList>(&popup.control.kind)) {
     list_chooser(popup, *list, document, env);
   } else if (const auto* date = std::get_if<doc::ControlDate>(&popup.control.kind)) {
     date_picker(popup, *date, document, env);

@@ -83,7 +83,19 @@ struct ControlPopup {
   uint32_t minutes = 0;
   std::optional<std::string> result;  // the text to write; "" empties the cell
   bool close = false;
+  // Set when the popup is the list of the cell's validation rule rather
+  // than of a cell control: its items, in the rule's order.
+  std::optional<std::vector<std::string>> validation_items;
+  std::size_t hot = 0;  // the item the arrow keys stand on
 };
+
+// The list of a validation rule opened on a cell; the cell's own value
+// (compared without regard to case) starts as the item the keys stand on.
+ControlPopup open_validation_popup(const doc::CompositeDocument& document, std::string sheet, uint32_t row,
+                                   uint32_t col, std::vector<std::string> items, Vec2 position);
+// Up and down move the item the keys stand on (kept within the list);
+// Enter chooses it.
+void validation_popup_key(ControlPopup& popup, int step, bool enter);
 
 // The popup opened on a cell: the calendar shows the month of the cell's
 // date, or today's; the time is the cell's time of day, or now.

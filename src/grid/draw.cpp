@@ -161,16 +161,23 @@ RangeRef expand_to_merges(const Sheet& sheet, RangeRef range) {
 class GridPainter {
  public:
   GridPainter(Painter& p, Vec2 origin, const GridInput& in, const Sheet& sheet, std::size_t sheet_index,
-              GridOutput& out)
+              GridOutput& out, const GridLayout& layout)
       : p_(p), o_(origin), in_(in), doc_(*in.document), wb_(in.document->workbook()), sheet_(sheet),
-        sheet_index_(sheet_index), out_(out), lay_(out.layout) {}
+        sheet_index_(sheet_index), out_(out), lay_(layout) {}
 
   void run();
+  // The cells the clip shows with their texts, controls, borders and the
+  // selection, but no headers: a frozen pane drawn over the scrolled cells.
+  void run_pane();
 
  private:
   std::optional<Rect> rect_of(const RangeRef& r) const { return range_rect(o_, lay_, r); }
   float col_width(uint32_t c) const { return lay_.xs[c + 1] - lay_.xs[c]; }
 
+  void begin_pass();
+  void cell_layers();
+  void frozen_panes();
+  void freeze_lines(Vec2 shift);
   void visit_cells();
   void add_cell(uint32_t row, uint32_t col);
   void cell_text(const DrawnCell& cell);
@@ -179,6 +186,7 @@ class GridPainter {
   void headers();
   void filter_buttons();
   void selection();
+  void validation_cue();
   void references();
   void drag_previews();
 
@@ -200,29 +208,18 @@ class GridPainter {
   std::optional<RangeRef> sel_range_;
 };
 
-void GridPainter::run() {
-  const Rect& R = out_.grid;
-  paint::ClipScope clip(p_, R.grown(3));
+void GridPainter::begin_pass() {
   const Rect visible = p_.clip();
   rows_ = rows_between(lay_, visible.top - o_.y, visible.bottom - o_.y);
   merges_.emplace(sheet_, rows_, lay_.cols());
-  // A grid taller (wider) than what shows of it keeps its column (row)
-  // headers at the top (left) of the view.
-  if (in_.headers_in_sight) {
-    shift_.y = sticky_band_start(o_.y, o_.y + lay_.last_y(), lay_.header_height, visible.top) - o_.y;
-    shift_.x = sticky_band_start(o_.x, o_.x + lay_.last_x(), lay_.header_width, visible.left) - o_.x;
-  }
-  out_.header_shift = shift_;
-  {
-    const float h = sheet_.default_row_height > 0 ? sheet_.default_row_height * in_.zoom : 20 * in_.zoom;
-    const float shown = std::min(visible.bottom, o_.y + lay_.last_y()) - std::max(visible.top, o_.y) - lay_.header_height;
-    out_.page_rows = shown > h ? static_cast<uint32_t>(std::min(shown / h, 1e6f)) : 1;
-  }
   controls_ = control_view(doc_, in_.view->name);
   selection_here_ = in_.selection != nullptr && in_.selection->sheet == in_.view->name;
   if (selection_here_) sel_range_ = in_.selection->range();
+}
 
-  // Background.
+// Background, grid lines and the cells of the rows the clip shows.
+void GridPainter::cell_layers() {
+  const Rect visible = p_.clip();
   p_.fill_rect(out_.cell_area, opaque(0xFFFFFF));
   // Grid lines: the visible rows' horizontals, every column's vertical.
   if (sheet_.show_gridlines) {
@@ -237,15 +234,93 @@ void GridPainter::run() {
   for (const DrawnCell& c : cells_) cell_text(c);
   for (const DrawnCell& c : cells_) cell_control(c);
   for (const DrawnCell& c : cells_) borders(c);
+}
+
+void GridPainter::run() {
+  const Rect& R = out_.grid;
+  paint::ClipScope clip(p_, R.grown(3));
+  const Rect visible = p_.clip();
+  begin_pass();
+  // A grid taller (wider) than what shows of it keeps its column (row)
+  // headers at the top (left) of the view.
+  if (in_.headers_in_sight) {
+    shift_.y = sticky_band_start(o_.y, o_.y + lay_.last_y(), lay_.header_height, visible.top) - o_.y;
+    shift_.x = sticky_band_start(o_.x, o_.x + lay_.last_x(), lay_.header_width, visible.left) - o_.x;
+  }
+  out_.header_shift = shift_;
+  out_.freeze = sheet_.freeze;
+  {
+    const float h = sheet_.default_row_height > 0 ? sheet_.default_row_height * in_.zoom : 20 * in_.zoom;
+    const float shown = std::min(visible.bottom, o_.y + lay_.last_y()) - std::max(visible.top, o_.y) - lay_.header_height;
+    out_.page_rows = shown > h ? static_cast<uint32_t>(std::min(shown / h, 1e6f)) : 1;
+  }
+  cell_layers();
   const bool sticky = shift_.x != 0 || shift_.y != 0;
   if (sheet_.show_headings && !sticky) headers();
   paint::stroke_inside(p_, {R.left, R.top, o_.x + lay_.last_x(), o_.y + lay_.last_y()}, opaque(kGridLineRgb), 1);
   filter_buttons();
   selection();
+  validation_cue();
   references();
   drag_previews();
-  // Headers held in sight lie over the cells and everything drawn on them.
+  freeze_lines({0, 0});
+  // Frozen panes and headers held in sight lie over the cells and
+  // everything drawn on them.
+  frozen_panes();
   if (sheet_.show_headings && sticky) headers();
+}
+
+void GridPainter::run_pane() {
+  begin_pass();
+  cell_layers();
+  selection();
+}
+
+// The line below the frozen rows and right of the frozen columns.
+void GridPainter::freeze_lines(Vec2 shift) {
+  if (!sheet_.freeze) return;
+  const uint32_t rows = std::min(sheet_.freeze->first, lay_.rows());
+  const uint32_t cols = std::min(sheet_.freeze->second, lay_.cols());
+  const Rgba line = opaque(kFreezeLineRgb);
+  if (rows > 0) {
+    const float y = o_.y + shift.y + lay_.ys[rows];
+    p_.line({o_.x + shift.x, y}, {o_.x + lay_.last_x(), y}, line, 1);
+  }
+  if (cols > 0) {
+    const float x = o_.x + shift.x + lay_.xs[cols];
+    p_.line({x, o_.y + shift.y}, {x, o_.y + lay_.last_y()}, line, 1);
+  }
+}
+
+// While the view has scrolled past them, the frozen rows are drawn again
+// right under the column headers held in sight, the frozen columns right
+// of the row headers, and their common corner over both.
+void GridPainter::frozen_panes() {
+  if (!sheet_.freeze || (shift_.x <= 0 && shift_.y <= 0)) return;
+  const uint32_t rows = std::min(sheet_.freeze->first, lay_.rows());
+  const uint32_t cols = std::min(sheet_.freeze->second, lay_.cols());
+  const Rect visible = p_.clip();
+  const auto pane = [&](Vec2 shift, Rect area) {
+    area = area.intersect(visible);
+    if (!(area.right > area.left && area.bottom > area.top)) return;
+    GridOutput scratch;
+    scratch.grid = out_.grid;
+    scratch.cell_area = area;
+    paint::ClipScope clip(p_, area);
+    GridPainter(p_, {o_.x + shift.x, o_.y + shift.y}, in_, sheet_, sheet_index_, scratch, lay_).run_pane();
+  };
+  const float top = o_.y + shift_.y, left = o_.x + shift_.x;
+  const bool down = shift_.y > 0 && rows > 0, right = shift_.x > 0 && cols > 0;
+  if (down) {
+    pane({0, shift_.y}, {visible.left, top + lay_.header_height, visible.right, top + lay_.ys[rows]});
+  }
+  if (right) {
+    pane({shift_.x, 0}, {left + lay_.header_width, visible.top, left + lay_.xs[cols], visible.bottom});
+  }
+  if (down && right) {
+    pane(shift_, {left + lay_.header_width, top + lay_.header_height, left + lay_.xs[cols], top + lay_.ys[rows]});
+  }
+  freeze_lines(shift_);
 }
 
 void GridPainter::visit_cells() {
@@ -446,21 +521,35 @@ void GridPainter::headers() {
   p_.fill_rect({bx, o_.y, bx + hw, o_.y + lay_.last_y()}, band);
   const std::optional<AutoFilter>& af = sheet_.autofilter;
   const bool filtering = af && !af->criteria.empty();
-  for (uint32_t r = rows_.first; r < rows_.end; ++r) {
-    if (sheet_.row_hidden(r)) continue;
-    const Rect cellr{bx, o_.y + lay_.ys[r], bx + hw, o_.y + lay_.ys[r + 1]};
+  const auto row_label = [&](uint32_t r, float dy) {
+    if (sheet_.row_hidden(r)) return;
+    const Rect cellr{bx, o_.y + dy + lay_.ys[r], bx + hw, o_.y + dy + lay_.ys[r + 1]};
     if (sel_range_ && r >= sel_range_->start.row && r <= sel_range_->end.row) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
     const bool filtered = filtering && af->range.start.row < r && r <= af->range.end.row;
     centred_glyph(p_, cellr, std::to_string(r + 1), size, opaque(filtered ? kSelectionRgb : kHeaderTextRgb));
     p_.line({cellr.left, cellr.bottom}, {cellr.right, cellr.bottom}, line, 1);
-  }
-  p_.fill_rect({o_.x, by, o_.x + lay_.last_x(), by + hh}, band);
-  for (uint32_t c = 0; c < lay_.cols(); ++c) {
-    if (col_width(c) < 0.5f) continue;
-    const Rect cellr{o_.x + lay_.xs[c], by, o_.x + lay_.xs[c + 1], by + hh};
+  };
+  const auto column_label = [&](uint32_t c, float dx) {
+    if (col_width(c) < 0.5f) return;
+    const Rect cellr{o_.x + dx + lay_.xs[c], by, o_.x + dx + lay_.xs[c + 1], by + hh};
     if (sel_range_ && c >= sel_range_->start.col && c <= sel_range_->end.col) p_.fill_rect(cellr, opaque(kHeaderSelectedRgb));
     centred_glyph(p_, cellr, column_letters(c), size, opaque(kHeaderTextRgb));
     p_.line({cellr.right, cellr.top}, {cellr.right, cellr.bottom}, line, 1);
+  };
+  // Frozen rows and columns held in sight carry their own labels, over
+  // those of the lines they cover.
+  const uint32_t held_rows = sheet_.freeze && shift_.y > 0 ? std::min(sheet_.freeze->first, lay_.rows()) : 0;
+  const uint32_t held_cols = sheet_.freeze && shift_.x > 0 ? std::min(sheet_.freeze->second, lay_.cols()) : 0;
+  for (uint32_t r = rows_.first; r < rows_.end; ++r) row_label(r, 0);
+  if (held_rows > 0) {
+    p_.fill_rect({bx, by + hh, bx + hw, by + lay_.ys[held_rows]}, band);
+    for (uint32_t r = 0; r < held_rows; ++r) row_label(r, shift_.y);
+  }
+  p_.fill_rect({o_.x, by, o_.x + lay_.last_x(), by + hh}, band);
+  for (uint32_t c = 0; c < lay_.cols(); ++c) column_label(c, 0);
+  if (held_cols > 0) {
+    p_.fill_rect({bx + hw, by, bx + lay_.xs[held_cols], by + hh}, band);
+    for (uint32_t c = 0; c < held_cols; ++c) column_label(c, shift_.x);
   }
   if (shift_.x != 0 || shift_.y != 0) p_.fill_rect({bx, by, bx + hw, by + hh}, band);
   p_.line({o_.x, by + hh}, {o_.x + lay_.last_x(), by + hh}, line, 1);
@@ -506,6 +595,42 @@ void GridPainter::selection() {
     paint::stroke_outside(p_, handle, opaque(0xFFFFFF), 1);
     out_.fill_spot = handle.grown(3);
   }
+}
+
+// The active cell's validation rule shows its list arrow just right of the
+// cell, and its input message in a note below it.
+void GridPainter::validation_cue() {
+  if (!sel_range_ || !out_.active_rect) return;
+  const CellRef active{in_.selection->row, in_.selection->col};
+  const Validation* rule = validation_at(sheet_, active.row, active.col);
+  if (rule == nullptr) return;
+  const Rect& r = *out_.active_rect;
+  if (rule->kind == ValidationKind::List && rule->in_cell_dropdown) {
+    const float s = std::clamp(r.height() - 2, 12.0f, 20.0f);
+    const Rect button{r.right + 1, r.bottom - s, r.right + 1 + s, r.bottom};
+    control_button(p_, button, "\u25BE", 0.75f * s);
+    out_.control_spots.push_back({button, active.row, active.col, kValidationListAction});
+  }
+  if (!rule->show_input || (rule->input_title.empty() && rule->input_message.empty())) return;
+  const float size = 12.0f * std::clamp(in_.zoom, 0.5f, 3.0f);
+  paint::FontSpec title_font = ui_font(size);
+  title_font.bold = true;
+  const float wrap = 220.0f * std::clamp(in_.zoom, 0.5f, 3.0f);
+  paint::TextJob title = paint::single_section_job(rule->input_title, title_font, opaque(0x1F242B));
+  paint::TextJob message = paint::single_section_job(rule->input_message, ui_font(size), opaque(0x1F242B));
+  title.wrap_width = wrap;
+  message.wrap_width = wrap;
+  const paint::TextSize ts = rule->input_title.empty() ? paint::TextSize{} : p_.measure(title);
+  const paint::TextSize ms = rule->input_message.empty() ? paint::TextSize{} : p_.measure(message);
+  const float pad = 6;
+  const float gap = ts.height > 0 && ms.height > 0 ? 2.0f : 0.0f;
+  const Rect note{r.left + 8, r.bottom + 6, r.left + 8 + std::max(ts.width, ms.width) + 2 * pad,
+                  r.bottom + 6 + ts.height + gap + ms.height + 2 * pad};
+  p_.fill_rect(note, opaque(0xFFFFE1));
+  paint::stroke_inside(p_, note, opaque(0x8C8C8C), 1);
+  if (ts.height > 0) p_.text({note.left + pad, note.top + pad}, title);
+  if (ms.height > 0) p_.text({note.left + pad, note.top + pad + ts.height + gap}, message);
+  out_.input_note = note;
 }
 
 void GridPainter::references() {
@@ -562,7 +687,7 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
                    origin.x + out.layout.last_x(), origin.y + out.layout.last_y()};
   if (sheet == nullptr) return out;
   out.drawn = true;
-  GridPainter(painter, origin, in, *sheet, *index, out).run();
+  GridPainter(painter, origin, in, *sheet, *index, out, out.layout).run();
   {
     // The objects float over the finished grid, inside its rectangle.
     paint::ClipScope clip(painter, out.grid);

@@ -23,7 +23,9 @@
 
 namespace tavix::grid {
 
-// A cell-control button: 1 toggle, 2 open the popup, 3 step up, 4 down.
+// A cell-control button: 1 toggle, 2 open the popup, 3 step up, 4 down,
+// 5 open the list of the active cell's validation rule.
+inline constexpr uint8_t kValidationListAction = 5;
 struct ControlSpot {
   Rect rect;
   uint32_t row = 0;
@@ -66,6 +68,8 @@ struct GridOutput {
   std::optional<Rect> selection_rect;
   std::vector<FilterSpot> filter_spots;
   std::vector<ControlSpot> control_spots;
+  // The active cell's validation input message, where it was drawn.
+  std::optional<Rect> input_note;
   // The active cell's rectangle (its merged range when it lies in one)
   // when the selection is on this sheet and the cell is shown.
   std::optional<Rect> active_rect;
@@ -73,6 +77,10 @@ struct GridOutput {
   // of a clip that starts inside the grid: the column band down by y, the
   // row band right by x.
   Vec2 header_shift;
+  // The sheet's frozen panes (rows, columns), drawn `header_shift` from
+  // their places while the view has scrolled past them; none when the
+  // sheet has none.
+  std::optional<std::pair<uint32_t, uint32_t>> freeze;
   // The rows that fit the clip's height (at least 1): one screen of rows.
   uint32_t page_rows = 1;
 };
@@ -86,6 +94,7 @@ inline constexpr uint32_t kHeaderBandRgb = 0xF3F4F6;
 inline constexpr uint32_t kHeaderTextRgb = 0x606873;
 inline constexpr uint32_t kHeaderSelectedRgb = 0xD6EBDF;
 inline constexpr uint32_t kSelectionRgb = 0x217346;
+inline constexpr uint32_t kFreezeLineRgb = 0x9AA0A6;
 inline constexpr uint32_t kErrorTextRgb = 0xC62828;
 inline constexpr paint::Rgba kSelectionFill{14, 48, 28, 22};
 inline constexpr paint::Rgba kActiveCellOutline{20, 69, 42, 153};

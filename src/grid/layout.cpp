@@ -71,6 +71,22 @@ CellRef pointer_cell(Vec2 origin, const GridLayout& layout, Vec2 pointer) {
   return {edge_index(layout.ys, pointer.y - origin.y), edge_index(layout.xs, pointer.x - origin.x)};
 }
 
+CellRef frozen_pointer_cell(Vec2 origin, const GridLayout& layout, Vec2 shift,
+                            std::pair<uint32_t, uint32_t> freeze, Vec2 pointer) {
+  CellRef at = pointer_cell(origin, layout, pointer);
+  const uint32_t rows = std::min(freeze.first, layout.rows());
+  const uint32_t cols = std::min(freeze.second, layout.cols());
+  const float top = origin.y + shift.y;
+  if (shift.y > 0 && rows > 0 && pointer.y >= top + layout.header_height && pointer.y < top + layout.ys[rows]) {
+    at.row = edge_index(layout.ys, pointer.y - top);
+  }
+  const float left = origin.x + shift.x;
+  if (shift.x > 0 && cols > 0 && pointer.x >= left + layout.header_width && pointer.x < left + layout.xs[cols]) {
+    at.col = edge_index(layout.xs, pointer.x - left);
+  }
+  return at;
+}
+
 RowSpan rows_between(const GridLayout& layout, float top, float bottom) {
   const uint32_t n = layout.rows();
   if (n == 0 || !(bottom > top)) return {};

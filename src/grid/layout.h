@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/ref.h"
@@ -62,6 +63,13 @@ std::optional<Rect> range_rect(Vec2 origin, const GridLayout& layout, const Rang
 // the pointer, else the last (0 when none is shown); rows alike. A pointer
 // outside the grid lands on the nearest edge row or column.
 CellRef pointer_cell(Vec2 origin, const GridLayout& layout, Vec2 pointer);
+
+// The cell under a pointer when the frozen panes (`freeze`: the rows at the
+// top and the columns at the left that stay in place) are drawn `shift`
+// down and right of their places to stay in sight: a pointer over the
+// frozen rows (columns) where they are drawn lands on them.
+CellRef frozen_pointer_cell(Vec2 origin, const GridLayout& layout, Vec2 shift,
+                            std::pair<uint32_t, uint32_t> freeze, Vec2 pointer);
 
 // The rows whose band [ys[r], ys[r+1]) meets the vertical span [top,
 // bottom) given relative to the grid: [first, end). Used to visit only

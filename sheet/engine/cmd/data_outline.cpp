@@ -57,12 +57,23 @@ std::optional<uint8_t> level_param(const JsonValue& params, std::string_view key
   return uint8_t(std::min<uint64_t>(n, top));
 }
 
+// Hidden lines count in SUBTOTAL and AGGREGATE, so a body that shows or
+// hides lines recalculates the workbook; one that only changes outline
+// levels (grouping) leaves every value as it was.
 CommandResult in_active_sheet(EngineState& state, auto&& body) {
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Sheet* sheet = session.sheet_mut(std::size_t(session.workbook.active_sheet));
     if (sheet == nullptr) return command_message("no such sheet");
+    const auto hidden_lines = [](const std::map<uint32_t, LineInfo>& lines) {
+      std::vector<uint32_t> out;
+      for (const auto& [i, info] : lines) {
+        if (info.hidden) out.push_back(i);
+      }
+      return out;
+    };
+    const std::vector<uint32_t> rows_before = hidden_lines(sheet->rows), cols_before = hidden_lines(sheet->cols);
     body(*sheet);
-    session.full_recalc = true;
+    if (hidden_lines(sheet->rows) != rows_before || hidden_lines(sheet->cols) != cols_before) session.full_recalc = true;
     return JsonValue();
   });
 }

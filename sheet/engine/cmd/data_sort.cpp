@@ -5,6 +5,8 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "sheet/core/text.h"
@@ -190,21 +192,49 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   // Two texts under a plain values key compare by their caseless keys,
   // made once per text: the same order as comparing the texts themselves,
   // without lower-casing both at every comparison.
-  std::vector<bool> plain_key(nk);
+  std::vector<char> plain_key(nk), descending(nk);
+  for (std::size_t k = 0; k < nk; ++k) descending[k] = req.keys[k].descending;
   for (std::size_t k = 0; k < nk; ++k) plain_key[k] = req.keys[k].mode == "values" && !req.keys[k].custom_list;
-  std::vector<std::string> text_keys(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (plain_key[i % nk] && items[i].value.is_text()) text_keys[i] = caseless_key(items[i].value.as_text());
+  // Each distinct caseless key then gets its rank among them, so a
+  // comparison of two texts is a comparison of two numbers.
+  std::vector<uint32_t> text_rank(items.size(), 0);
+  {
+    std::vector<std::string> text_keys(items.size());
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<std::string_view> distinct;
+    std::vector<uint32_t> id_of(items.size(), 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!plain_key[i % nk] || !items[i].value.is_text()) continue;
+      text_keys[i] = caseless_key(items[i].value.as_text());
+      const auto [it, fresh] = ids.emplace(text_keys[i], uint32_t(distinct.size()));
+      if (fresh) distinct.push_back(text_keys[i]);
+      id_of[i] = it->second;
+    }
+    std::vector<uint32_t> by_text(distinct.size());
+    std::iota(by_text.begin(), by_text.end(), 0u);
+    std::sort(by_text.begin(), by_text.end(), [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
+    std::vector<uint32_t> rank_of(distinct.size());
+    for (uint32_t r = 0; r < by_text.size(); ++r) rank_of[by_text[r]] = r;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (plain_key[i % nk] && items[i].value.is_text()) text_rank[i] = rank_of[id_of[i]];
+    }
   }
   const auto less = [&](uint32_t a, uint32_t b) {
     for (std::size_t k = 0; k < nk; ++k) {
       const std::size_t ia = std::size_t(a) * nk + k, ib = std::size_t(b) * nk + k;
       int c;
       if (plain_key[k] && items[ia].value.is_text() && items[ib].value.is_text()) {
-        const int o = text_keys[ia].compare(text_keys[ib]);
-        c = o < 0 ? -1 : (o > 0 ? 1 : 0);
+        c = text_rank[ia] < text_rank[ib] ? -1 : (text_rank[ia] > text_rank[ib] ? 1 : 0);
         if (c == 0 && req.match_case) c = case_tie(items[ia].value.as_text(), items[ib].value.as_text());
-        if (req.keys[k].descending) c = -c;
+        if (descending[k]) c = -c;
+      } else if (plain_key[k]) {
+        // The verdict of compare_key on a plain values key, without its
+        // look at the key's mode at every comparison.
+        const Value& va = items[ia].value;
+        const Value& vb = items[ib].value;
+        const std::weak_ordering o = Value::sort_key_compare(va, vb);
+        c = o < 0 ? -1 : (o > 0 ? 1 : 0);
+        if (descending[k] && !va.is_empty() && !vb.is_empty()) c = -c;
       } else {
         c = compare_key(req.keys[k], items[ia], items[ib], req.match_case);
       }
@@ -243,6 +273,15 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   for (uint32_t i = 0; i < n; ++i) moved_lines += perm[i] != i;
   gathered.reserve(moved_lines * (std::size_t(across_last) - across_first + 1));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
+  // The stored cells of the range, found in one walk over the store rather
+  // than looked up one position at a time; nothing is written before the
+  // gathering ends, so the pointers hold.
+  const std::size_t width = std::size_t(across_last) - across_first + 1;
+  std::vector<const Cell*> stored(std::size_t(n) * width, nullptr);
+  for (const CellEntry e : sheet->cells.iter_range(d)) {
+    const uint32_t line = rows ? e.row : e.col, a = rows ? e.col : e.row;
+    stored[std::size_t(line - first) * width + (a - across_first)] = &e.cell;
+  }
   for (uint32_t i = 0; i < n; ++i) {
     if (perm[i] == i) continue;
     const uint32_t src = first + perm[i];
@@ -251,14 +290,16 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
       const uint32_t sr = rows ? src : a, sc = rows ? a : src;
       const uint32_t tr = rows ? dst : a, tc = rows ? a : dst;
       GatheredCell g{tr, tc, std::nullopt};
-      if (const Cell* c = sheet->cell_at(sr, sc)) {
+      if (const Cell* c = stored[std::size_t(perm[i]) * width + (a - across_first)]) {
         Cell copy = *c;
         if (c->formula) copy.formula = moved_formula(*c->formula, int64_t(tr) - sr, int64_t(tc) - sc);
         g.cell = std::move(copy);
       }
       gathered.push_back(std::move(g));
-      if (auto p = sheet->cell_pictures.find(CellRef{sr, sc}); p != sheet->cell_pictures.end()) {
-        pictures.emplace_back(CellRef{tr, tc}, p->second);
+      if (!sheet->cell_pictures.empty()) {
+        if (auto p = sheet->cell_pictures.find(CellRef{sr, sc}); p != sheet->cell_pictures.end()) {
+          pictures.emplace_back(CellRef{tr, tc}, p->second);
+        }
       }
       if (a == across_last) break;
     }

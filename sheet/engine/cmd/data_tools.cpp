@@ -1,7 +1,10 @@
 #include "sheet/engine/cmd/data_tools.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -234,54 +237,85 @@ CommandResult remove_duplicates_command(EngineState& state, const JsonValue& par
     if (src == nullptr || first > range.end.row) return JsonValue();
     std::unordered_set<std::string> seen;
     std::vector<uint32_t> kept;
+    // A number shows the same text wherever its style is the same: each
+    // (style, number) pair is formatted once.
+    struct NumberShown {
+      std::size_t operator()(const std::pair<StyleId, uint64_t>& k) const noexcept {
+        return std::hash<uint64_t>()(k.second * 0x9E3779B97F4A7C15ull ^ k.first);
+      }
+    };
+    std::unordered_map<std::pair<StyleId, uint64_t>, std::string, NumberShown> number_shown;
+    const auto shown_text = [&](uint32_t row, uint32_t c) -> std::string {
+      if (c > kMaxCol) return std::string();
+      const Value v = src->value_at(row, c);
+      if (v.is_empty()) return std::string();
+      if (!v.is_number()) return fold_lower(cell_display_text(session.workbook, *src, row, c));
+      const std::pair<StyleId, uint64_t> k{src->style_id_at(row, c), std::bit_cast<uint64_t>(v.as_number())};
+      auto it = number_shown.find(k);
+      if (it == number_shown.end()) {
+        it = number_shown.emplace(k, fold_lower(cell_display_text(session.workbook, *src, row, c))).first;
+      }
+      return it->second;
+    };
+    std::string key;
     for (uint32_t row = uint32_t(first);; ++row) {
-      std::string key;
+      key.clear();
       for (uint32_t c : key_cols) {
-        const std::string shown = c <= kMaxCol && !src->value_at(row, c).is_empty()
-                                      ? fold_lower(cell_display_text(session.workbook, *src, row, c))
-                                      : std::string();
+        const std::string shown = shown_text(row, c);
         // Length-prefixed, so no two different key lists run together.
         key += std::to_string(shown.size());
         key += ':';
         key += shown;
       }
-      if (seen.insert(std::move(key)).second) {
+      if (seen.insert(key).second) {
         kept.push_back(row);
       } else {
         ++removed;
       }
       if (row == range.end.row) break;
     }
+    // Rows above the first removed one stay as they are; the kept rows
+    // below it are gathered, their block cleared at once, and written back
+    // closed up.
+    std::size_t k0 = 0;
+    while (k0 < kept.size() && kept[k0] == first + k0) ++k0;
+    if (k0 == kept.size() && first + kept.size() > range.end.row) return JsonValue();
     struct Moved {
       uint32_t row, col;
       std::optional<Cell> cell;
       std::shared_ptr<const CellPicture> picture;
     };
     std::vector<Moved> moved;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
+    moved.reserve((kept.size() - k0) * (std::size_t(range.end.col) - range.start.col + 1));
+    for (std::size_t k = k0; k < kept.size(); ++k) {
       const uint32_t to = uint32_t(first + k);
       for (uint32_t c = range.start.col;; ++c) {
         Moved m{to, c, std::nullopt, nullptr};
         if (const Cell* cell = src->cell_at(kept[k], c)) m.cell = *cell;
-        if (auto p = src->cell_pictures.find(CellRef{kept[k], c}); p != src->cell_pictures.end()) m.picture = p->second;
+        if (!src->cell_pictures.empty()) {
+          if (auto p = src->cell_pictures.find(CellRef{kept[k], c}); p != src->cell_pictures.end()) m.picture = p->second;
+        }
         if (m.cell || m.picture) moved.push_back(std::move(m));
         if (c == range.end.col) break;
       }
     }
     Sheet* out = session.sheet_mut(si);
     if (out == nullptr) return command_message("no such sheet");
-    out->clear_range(RangeRef::from_corners(uint32_t(first), range.start.col, range.end.row, range.end.col));
+    out->clear_range(RangeRef::from_corners(uint32_t(first + k0), range.start.col, range.end.row, range.end.col));
     for (Moved& m : moved) {
       if (m.cell) out->set_cell(m.row, m.col, std::move(*m.cell));
       if (m.picture) out->cell_pictures[CellRef{m.row, m.col}] = std::move(m.picture);
     }
-    for (uint32_t row = uint32_t(first);; ++row) {
+    for (uint32_t row = uint32_t(first + k0);; ++row) {
       for (uint32_t c = range.start.col;; ++c) {
         session.mark_changed(si, row, c);
         if (c == range.end.col) break;
       }
       if (row == range.end.row) break;
     }
+    // Whole blocks of cells move, as in a sort: one recalculation of the
+    // workbook instead of following every moved cell's dependents.
+    session.full_recalc = true;
     return JsonValue();
   });
   if (!r) return r;

@@ -127,21 +127,30 @@ std::vector<std::string> validation_list_items(const Workbook& workbook, std::si
   return items;
 }
 
+const Validation* validation_at(const Sheet& sheet, uint32_t row, uint32_t col) {
+  for (const Validation& v : sheet.validations) {
+    for (const RangeRef& r : v.ranges) {
+      if (r.contains(CellRef{row, col})) return &v;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string> validation_dropdown_items(const Workbook& workbook, std::size_t sheet_index, uint32_t row,
+                                                   uint32_t col) {
+  const Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return {};
+  const Validation* rule = validation_at(*sheet, row, col);
+  if (rule == nullptr || rule->kind != ValidationKind::List || !rule->in_cell_dropdown) return {};
+  return validation_list_items(workbook, sheet_index, *rule);
+}
+
 std::optional<std::pair<Validation, std::string>> check_validation(const Workbook& workbook, std::size_t sheet_index,
                                                                    uint32_t row, uint32_t col,
                                                                    std::string_view input) {
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return std::nullopt;
-  const Validation* rule = nullptr;
-  for (const Validation& v : sheet->validations) {
-    for (const RangeRef& r : v.ranges) {
-      if (r.contains(CellRef{row, col})) {
-        rule = &v;
-        break;
-      }
-    }
-    if (rule != nullptr) break;
-  }
+  const Validation* rule = validation_at(*sheet, row, col);
   if (rule == nullptr || rule->kind == ValidationKind::Any || !rule->show_error) return std::nullopt;
   if (input.empty() && rule->allow_blank) return std::nullopt;
   const Value parsed = parse_cell_input(input, workbook.date_system == DateSystem::D1904).value;

@@ -14,6 +14,39 @@ SheetSelection single_cell_selection(uint32_t row, uint32_t col) {
   return SheetSelection{{RangeRef::single(cell)}, cell, cell};
 }
 
+namespace {
+
+// One edge of the grid: the cached value inside the span [first, last + 1]
+// (0 past what the cache holds), else the first cached value moved by the
+// sheet's distance from the first cached line, scaled.
+float page_edge(uint32_t index, uint32_t first, uint32_t last, const std::vector<float>& cache, float scale,
+                double (Sheet::*offset)(uint32_t) const noexcept, const Sheet* sheet) {
+  const uint64_t past = uint64_t(last) + 1;
+  if (index >= first && uint64_t(index) <= past) {
+    const std::size_t at = std::size_t(index - first);
+    return at < cache.size() ? cache[at] : 0.0f;
+  }
+  const float base = cache.empty() ? 0.0f : cache.front();
+  if (sheet == nullptr) return base;
+  const double distance = (sheet->*offset)(index) - (sheet->*offset)(first);
+  return base + float(distance) * scale;
+}
+
+}  // namespace
+
+PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
+  const auto next = [](uint32_t i) { return i == UINT32_MAX ? i : i + 1; };
+  const auto col = [&](uint32_t c) {
+    return page_edge(c, grid.first_col, grid.last_col, grid.col_lefts, grid.scale, &Sheet::column_offset, grid.sheet);
+  };
+  const auto row = [&](uint32_t r) {
+    return page_edge(r, grid.first_row, grid.last_row, grid.row_tops, grid.scale, &Sheet::row_offset, grid.sheet);
+  };
+  const float left = col(range.start.col), top = row(range.start.row);
+  const float right = col(next(range.end.col)), bottom = row(next(range.end.row));
+  return PageRect{left, top, right - left, bottom - top};
+}
+
 std::optional<FlashFillProgram> find_consistent_program(
     std::span<const FlashFillProgram> candidates, std::span<const std::pair<std::string, std::string>> examples) {
   for (const FlashFillProgram& program : candidates) {

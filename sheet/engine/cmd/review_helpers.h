@@ -24,6 +24,29 @@ namespace tavix {
 // One range covering the cell, which is the active cell and the anchor.
 SheetSelection single_cell_selection(uint32_t row, uint32_t col);
 
+// The column and row geometry of a sheet laid out on pages: the left edges
+// of the columns from `first_col` on and the top edges of the rows from
+// `first_row` on, in page units, and the factor from sheet units to page
+// units for the lines outside those.
+struct PageGrid {
+  const Sheet* sheet = nullptr;
+  uint32_t first_col = 0;
+  uint32_t last_col = 0;
+  std::vector<float> col_lefts;
+  uint32_t first_row = 0;
+  uint32_t last_row = 0;
+  std::vector<float> row_tops;
+  float scale = 1;
+};
+struct PageRect {
+  float left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const PageRect&, const PageRect&) = default;
+};
+// The rectangle of the range on the page: each edge is the cached edge of
+// its line when the line lies in the cached span (or one past it), else
+// the first cached edge moved by the sheet's distance between the lines.
+PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range);
+
 // The first candidate whose output is, byte for byte, the expected output
 // of every example (input, output).
 std::optional<FlashFillProgram> find_consistent_program(

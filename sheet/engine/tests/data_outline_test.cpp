@@ -76,6 +76,26 @@ TEST_F(DataOutlineTest, ShowLevels) {
   }
 }
 
+// Grouping alone changes no value; hiding and showing the detail changes
+// what SUBTOTAL(109) leaves out, and the totals follow at once.
+TEST_F(DataOutlineTest, TotalsOverHiddenRowsFollowTheOutline) {
+  for (int r = 2; r <= 5; ++r) type("A" + std::to_string(r), std::to_string(r));
+  type("A6", "=SUBTOTAL(109,A2:A5)");
+  type("B6", "=SUBTOTAL(9,A2:A5)");
+  run("data.group", {{"rows", "3:4"}});
+  EXPECT_EQ(shown("A6"), "14");
+  run("data.hideDetail", {{"rows", "3:3"}});
+  EXPECT_EQ(hidden(2, 3), "11");
+  EXPECT_EQ(shown("A6"), "7");
+  EXPECT_EQ(shown("B6"), "14") << "function 9 counts rows hidden by the outline";
+  run("data.showDetail", {{"rows", "3:3"}});
+  EXPECT_EQ(shown("A6"), "14");
+  run("data.hideDetail", {{"rows", "3:3"}});
+  run("data.ungroup", {{"rows", "3:4"}});
+  EXPECT_EQ(hidden(2, 3), "00") << "rows leaving the outline are shown";
+  EXPECT_EQ(shown("A6"), "14");
+}
+
 TEST_F(DataOutlineTest, HideAndShowDetail) {
   run("data.group", {{"rows", "2:9"}});
   run("data.group", {{"rows", "3:4"}});

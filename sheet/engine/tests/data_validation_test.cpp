@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sheet/engine/cmd/data_validation.h"
+#include "sheet/engine/queries.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -90,6 +91,24 @@ TEST_F(DataValidationTest, MessagesAndCircles) {
   const std::size_t steps = window().undo.size();
   run("data.circleInvalid");
   EXPECT_EQ(window().undo.size(), steps);
+}
+
+TEST_F(DataValidationTest, InCellListOffersTheItemsOnlyWhenTheRuleShowsIt) {
+  type("E1", "Red");
+  type("E2", "Green");
+  run("data.validation", {{"range", "A1:A3"}, {"type", "list"}, {"formula1", "\"Yes, No\""}});
+  run("data.validation", {{"range", "B1"}, {"type", "list"}, {"formula1", "$E$1:$E$3"}});
+  run("data.validation", {{"range", "C1"}, {"type", "list"}, {"formula1", "Yes,No"}, {"dropdown", false}});
+  run("data.validation", {{"range", "D1"}, {"type", "whole"}, {"formula1", "1"}});
+  const Workbook& wb = *window().workbook;
+  EXPECT_EQ(validation_dropdown_items(wb, 0, 2, 0), (std::vector<std::string>{"Yes", "No"}));
+  EXPECT_EQ(validation_dropdown_items(wb, 0, 0, 1), (std::vector<std::string>{"Red", "Green"}));
+  EXPECT_TRUE(validation_dropdown_items(wb, 0, 0, 2).empty()) << "the rule hides its arrow";
+  EXPECT_TRUE(validation_dropdown_items(wb, 0, 0, 3).empty()) << "not a list";
+  EXPECT_TRUE(validation_dropdown_items(wb, 0, 3, 0).empty()) << "no rule";
+  EXPECT_TRUE(validation_dropdown_items(wb, 7, 0, 0).empty()) << "no such sheet";
+  ASSERT_NE(validation_at(sheet(), 1, 0), nullptr);
+  EXPECT_EQ(validation_at(sheet(), 1, 0)->kind, ValidationKind::List);
 }
 
 TEST(CompareWithOperator, RangeOperatorsNeedBothBounds) {

@@ -115,3 +115,52 @@ TEST(ReviewHelpers, LineSnapshot) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A page grid caching columns B..C (left edges 10, 74, 138) and rows 2..3
+// (top edges 5, 25, 45) of a sheet with columns 64 and rows 20 wide, at
+// half scale outside the cached span.
+TEST(PageGridRect, CachedEdgesInsideTheSpanScaledSheetDistancesOutside) {
+  Sheet sheet("Foglio1");
+  sheet.default_col_width = 64;
+  sheet.default_row_height = 20;
+  PageGrid grid;
+  grid.sheet = &sheet;
+  grid.first_col = 1;
+  grid.last_col = 2;
+  grid.col_lefts = {10, 74, 138};
+  grid.first_row = 1;
+  grid.last_row = 2;
+  grid.row_tops = {5, 25, 45};
+  grid.scale = 0.5f;
+  struct Case {
+    const char* range;
+    PageRect rect;
+  };
+  const Case cases[] = {
+      {"B2:C3", {10, 5, 128, 40}},          // wholly cached, right and bottom one past the span
+      {"B2", {10, 5, 64, 20}},
+      {"E2:E2", {10 + 3 * 64 * 0.5f, 5, 32, 20}},  // past the span: scaled sheet distance
+      {"A1:B2", {10 - 32, 5 - 10, 32 + 64, 10 + 20}},  // before the span: negative distance
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.range);
+    const std::optional<RangeRef> r = parse_range_ref(c.range);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(page_grid_rect(grid, *r), c.rect);
+  }
+  // A cache shorter than its span reads 0 past what it holds; an empty one
+  // measures from 0.
+  grid.col_lefts = {10};
+  EXPECT_EQ(page_grid_rect(grid, *parse_range_ref("B2")).width, -10.0f);
+  grid.col_lefts.clear();
+  EXPECT_EQ(page_grid_rect(grid, *parse_range_ref("E2")).left, 3 * 64 * 0.5f);
+  // The last column's right edge stays at the largest index.
+  const PageRect last = page_grid_rect(grid, RangeRef::from_corners(1, UINT32_MAX, 1, UINT32_MAX));
+  EXPECT_EQ(last.width, 0.0f);
+}
+
+}  // namespace
+}  // namespace tavix

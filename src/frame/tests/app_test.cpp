@@ -264,6 +264,38 @@ TEST_F(AppTest, UndoDropsASelectionWhoseSheetIsNoLongerShown) {
   EXPECT_FALSE(app.sheet_selection) << "a dropped selection does not come back";
 }
 
+// A typed entry meets the cell's validation rule: the Stop alert keeps it
+// out (the text stays in the editor), a Warning lets it in and says why.
+TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
+  Application app = make();
+  add_sheet_block(app);
+  app.document.run_on_range("Foglio1", "A1", "data.validation",
+                            JsonValue{{"range", "A1"}, {"type", "whole"}, {"operator", "between"}, {"formula1", "1"},
+                                      {"formula2", "9"}, {"errorTitle", "Quantità"}, {"errorMessage", "Da 1 a 9"}});
+  app.document.run_on_range("Foglio1", "A1", "data.validation",
+                            JsonValue{{"range", "B1"}, {"type", "whole"}, {"operator", "between"}, {"formula1", "1"},
+                                      {"formula2", "9"}, {"errorStyle", "warning"}});
+  app.document.clear_engine_history();
+  app.cell_text = "12";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "");
+  EXPECT_EQ(app.status_text, "Quantità: Da 1 a 9");
+  EXPECT_TRUE(app.cell_text_changed) << "the entry stays to be mended";
+  EXPECT_EQ(app.cell_text, "12");
+  EXPECT_TRUE(app.undo_stack.empty());
+  app.cell_text = "7";
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "7");
+
+  app.go_to_cell(CellRef{0, 1}, false);
+  app.cell_text = "12";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "12") << "a warning lets the entry in";
+  EXPECT_EQ(app.status_text, "This value doesn't match the data validation restrictions defined for this cell.");
+}
+
 TEST_F(AppTest, CommitWritesOnlyChangedTextInTheFormulaLanguage) {
   Application app = make();
   add_sheet_block(app);

@@ -181,3 +181,25 @@ TEST_F(DataWindowsTest, SecondaryClickOpensTheCellMenu) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(SpellingReport, NamesTheFirstWordItsCellAndUpToThreeSuggestions) {
+  const JsonValue found = JsonValue::parse(
+      R"({"issues": [{"cell": "B3", "word": "Teh", "suggestions": ["Tea", "Ted", "Tee", "The"]},
+                     {"cell": "C9", "word": "caz", "suggestions": []}], "done": true})");
+  const SpellingReport report = spelling_report(found);
+  EXPECT_EQ(report.text, "«Teh» in B3: forse Tea, Ted, Tee (2 da rivedere).");
+  EXPECT_EQ(report.cell, std::optional<std::string>("B3"));
+  const JsonValue bare = JsonValue::parse(R"({"issues": [{"cell": "A1", "word": "qzx"}], "done": true})");
+  EXPECT_EQ(spelling_report(bare).text, "«qzx» in A1: nessun suggerimento (1 da rivedere).");
+  for (const JsonValue& none : {JsonValue::parse(R"({"issues": [], "done": true})"), JsonValue(), JsonValue(3)}) {
+    const SpellingReport r = spelling_report(none);
+    EXPECT_EQ(r.text, "Controllo ortografia completato: nessuna parola da rivedere.");
+    EXPECT_FALSE(r.cell);
+  }
+}
+
+}  // namespace
+}  // namespace tavix

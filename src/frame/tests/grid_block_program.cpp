@@ -7,6 +7,10 @@
 // 300 x 110 column chart of them at D1, inserted by the engine's command.
 // With TAVIX_GRID_FILTER set, A1:B6 holds names and regions under the
 // column filter's buttons.
+// With TAVIX_GRID_VALIDATION set, A1 holds a list validation (Nord, Sud,
+// Centro) with its in-cell list and an input message.
+// With TAVIX_GRID_FROZEN set, the block shows 120 rows, A1 holds "Titolo"
+// and the panes are frozen below row 1.
 // With TAVIX_GRID_OBJECTS set, the sheet holds a red rectangle (120 x 60 at
 // D1) and an orange 40 x 30 picture (at B4), inserted by the engine's
 // commands.
@@ -75,6 +79,21 @@ int main() {
             view.rows = 6;
             view.cols = 8;
           }
+    }
+    if (std::getenv("TAVIX_GRID_VALIDATION") != nullptr) {
+      document.run_on_range("Foglio1", "A1", "data.validation",
+                            tavix::JsonValue{{"range", "A1"},
+                                             {"type", "list"},
+                                             {"formula1", "Nord,Sud,Centro"},
+                                             {"inputTitle", "Zona"},
+                                             {"inputMessage", "Scegli la zona"}});
+    }
+    if (std::getenv("TAVIX_GRID_FROZEN") != nullptr) {
+      (void)document.set_cell("Foglio1", 0, 0, "Titolo");
+      document.run_on_range("Foglio1", "A2", "view.freezePanes", tavix::JsonValue{{"cell", "A2"}});
+      for (tavix::doc::DocBlock& block : document.blocks)
+        if (tavix::doc::WorkbookBlock* wb = block.sheet())
+          for (tavix::doc::SheetView& view : wb->sheets) view.rows = 120;
     }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};

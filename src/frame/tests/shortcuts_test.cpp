@@ -162,6 +162,19 @@ TEST_F(ShortcutsTest, ArrowsEnterTabAndHomeMoveTheActiveCell) {
   }
 }
 
+// The validation list took Down and Enter, and the grid moved the active
+// cell with them too: while a cell popup is open the cells get no keys.
+TEST_F(ShortcutsTest, AnOpenCellPopupKeepsTheKeysFromTheCells) {
+  sheet_selected();
+  app.cell_control_popup = grid::open_validation_popup(app.document, "Foglio1", 0, 0, {"Nord", "Sud"}, {0, 0});
+  keys({plain(Key::Down)});
+  keys({plain(Key::Enter)});
+  EXPECT_EQ(app.sheet_selection->row, 0u);
+  app.cell_control_popup.reset();
+  keys({plain(Key::Down)});
+  EXPECT_EQ(app.sheet_selection->row, 1u);
+}
+
 // Issue 44: Ctrl+End, End, Ctrl+arrows, PageUp and PageDown did nothing,
 // and the rows past those a block shows could not be reached. They move
 // the active cell to any cell of the sheet, the block showing down to it,

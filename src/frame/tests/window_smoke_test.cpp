@@ -943,6 +943,132 @@ void filter_button_sort_and_undo(const std::string& label, std::vector<std::stri
 
 TEST(WindowSmoke, OpenGlFilterButtonSortAndUndo) { filter_button_sort_and_undo("opengl", {"TAVIX_OPENGL=1"}); }
 
+// A cell with a list validation: selecting it shows the list arrow just
+// right of it, a click on the arrow opens the list, Down and Enter write
+// the second item into the cell.
+void validation_list_in_a1(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_VALIDATION=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "validation_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> grid;
+  bool selected = false;
+  for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
+    std::optional<std::pair<int, int>> seen;
+    for (int look = 0; look < 20; ++look) {
+      shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+      ASSERT_TRUE(shot);
+      grid = find_grid(*shot);
+      if (grid && grid == seen) break;
+      seen = grid;
+      std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
+    const int left = grid->first + 34;
+    const int top = grid->second + 20;
+    click(d, w, left + 32, top + 10);
+    shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top); });
+    selected = shot && outlined(*shot, left, top);
+  }
+  ASSERT_TRUE(selected) << "A1 is not selected" << program.output();
+  const int a1_left = grid->first + 34;
+  const int a1_top = grid->second + 20;
+  // The arrow button: a light grey square just right of A1, level with its
+  // bottom edge; the input message sits in a pale yellow note below.
+  const auto arrow_shown = [&](const Screenshot& s) { return near(s.at(a1_left + 64 + 4, a1_top + 12), 0xF3F4F6, 6); };
+  const auto note_shown = [&](const Screenshot& s) {
+    for (int y = a1_top + 24; y < a1_top + 60; ++y)
+      if (near(s.at(a1_left + 20, y), 0xFFFFE1, 4)) return true;
+    return false;
+  };
+  shot = shot_when(d, w, [&](const Screenshot& s) { return arrow_shown(s) && note_shown(s); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_validation_" + label + "_arrow.png");
+  ASSERT_TRUE(arrow_shown(*shot)) << "no list arrow beside A1 (see window_validation_" << label << "_arrow.png)";
+  EXPECT_TRUE(note_shown(*shot)) << "no input message (see window_validation_" << label << "_arrow.png)";
+  const int before = dark_pixels(*shot, a1_left, a1_top);
+  click(d, w, a1_left + 64 + 10, a1_top + 10);
+  std::this_thread::sleep_for(600ms);
+  shot = shot_when(d, w, [&](const Screenshot&) { return true; });
+  if (shot) shot->save_png("window_validation_" + label + "_list.png");
+  for (const unsigned long key : {XK_Down, XK_Return}) {
+    send_keys(d, w, {{key, true}, {key, false}});
+    std::this_thread::sleep_for(300ms);
+  }
+  shot = shot_when(d, w, [&](const Screenshot& s) { return dark_pixels(s, a1_left, a1_top) > before + 20; });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_validation_" + label + "_chosen.png");
+  EXPECT_GT(dark_pixels(*shot, a1_left, a1_top), before + 20)
+      << "the chosen item is not in A1 (see window_validation_" << label << "_chosen.png)" << program.output();
+}
+
+// The column header band of a grid taller than the view: the first row
+// below the window's chrome (y 220 on) with 240 or more pixels of the band's
+// grey; its first pixel sits inside the grid's outline.
+std::optional<std::pair<int, int>> find_band(const Screenshot& shot) {
+  for (int y = 220; y < shot.height * 3 / 4; ++y) {
+    int count = 0;
+    int first = -1;
+    for (int x = 0; x < shot.width; ++x) {
+      if (!near(shot.at(x, y), 0xF3F4F6, 0)) continue;
+      if (first < 0) first = x;
+      ++count;
+    }
+    if (count >= 240) return std::pair{first - 1, y - 1};
+  }
+  return std::nullopt;
+}
+
+// Frozen panes below row 1: scrolled with the wheel until the grid's top
+// has left the view, row 1 (Titolo) still shows right under the column
+// headers held at the view's top.
+void frozen_row_while_scrolling(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_FROZEN=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "frozen_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot =
+      shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_band(s).has_value(); });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_frozen_" + label + "_start.png");
+  std::optional<std::pair<int, int>> grid = find_band(*shot);
+  ASSERT_TRUE(grid) << "no workbook block (see window_frozen_" << label << "_start.png)";
+  const int first_top = grid->second;
+  EXPECT_GT(dark_pixels(*shot, grid->first + 34, grid->second + 20), 20) << "no Titolo in A1";
+  for (int notch = 0; notch < 12; ++notch) click(d, w, shot->width / 2, shot->height * 2 / 3, 5);  // wheel down
+  std::this_thread::sleep_for(1s);
+  shot = shot_when(d, w, [&](const Screenshot& s) {
+    const std::optional<std::pair<int, int>> g = find_band(s);
+    return g && g->second < first_top - 40;
+  });
+  ASSERT_TRUE(shot);
+  shot->save_png("window_frozen_" + label + "_scrolled.png");
+  grid = find_band(*shot);
+  ASSERT_TRUE(grid) << "no header band in sight (see window_frozen_" << label << "_scrolled.png)";
+  ASSERT_LT(grid->second, first_top - 40) << "the page did not scroll (see window_frozen_" << label << "_scrolled.png)";
+  EXPECT_GT(dark_pixels(*shot, grid->first + 34, grid->second + 20), 20)
+      << "row 1 is not held under the headers (see window_frozen_" << label << "_scrolled.png)" << program.output();
+  // Row 2 and below are empty: only the frozen row has text.
+  EXPECT_LT(dark_pixels(*shot, grid->first + 34, grid->second + 60), 5);
+  send_close_request(d, w);
+  (void)program.child().wait_exit(kExitTimeout);
+}
+
+TEST(WindowSmoke, OpenGlFrozenRowWhileScrolling) { frozen_row_while_scrolling("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, OpenGlValidationListInACell) { validation_list_in_a1("opengl", {"TAVIX_OPENGL=1"}); }
+
 TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }

@@ -173,6 +173,32 @@ TEST_F(ControlPopupDrawTest, SearchNarrowsTheListAndAClickedRowWritesItsValue) {
   EXPECT_EQ(*popup->result, "44") << "the second row shown is Rosa, whose ID is 44";
 }
 
+TEST_F(ControlPopupDrawTest, ValidationListStartsOnTheCellsValueAndWritesTheChosenItem) {
+  ASSERT_TRUE(document->set_cell("Foglio1", 1, 1, "sud"));
+  popup = open_validation_popup(*document, "Foglio1", 1, 1, {"Nord", "Sud", "Est"}, {0, 0});
+  EXPECT_EQ(popup->hot, 1u) << "the cell holds sud, the second item in another case";
+  // The keys stop at either end of the list; Enter writes the item stood on.
+  validation_popup_key(*popup, 5, false);
+  EXPECT_EQ(popup->hot, 2u);
+  validation_popup_key(*popup, -9, false);
+  EXPECT_EQ(popup->hot, 0u);
+  EXPECT_FALSE(popup->result);
+  validation_popup_key(*popup, 1, true);
+  ASSERT_TRUE(popup->result);
+  EXPECT_EQ(*popup->result, "Sud");
+
+  // A click on the third line writes it.
+  popup = open_validation_popup(*document, "Foglio1", 2, 1, {"Nord", "Sud", "Est"}, {0, 0});
+  EXPECT_EQ(popup->hot, 0u) << "an empty cell starts on the first item";
+  frame(-1, -1, false);
+  const float line = ImGui::GetFontSize();
+  frame(30, line * 2.5f, false);
+  frame(30, line * 2.5f, true);
+  frame(30, line * 2.5f, false);
+  ASSERT_TRUE(popup->result);
+  EXPECT_EQ(*popup->result, "Est");
+}
+
 TEST_F(ControlPopupDrawTest, CheckAndSpinPopupsCloseAtOnce) {
   for (doc::ControlKind kind : {doc::ControlKind{doc::ControlCheck{}}, doc::ControlKind{doc::ControlSpin{0, 10, 1}}}) {
     popup = open_control_popup(*document, "Foglio1", 0, 0, doc::CellControl{RangeRef::single({0, 0}), kind}, {0, 0}, now);

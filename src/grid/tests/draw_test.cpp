@@ -254,6 +254,65 @@ TEST_F(GridDrawTest, HeadersStayInSightOfAViewThatStartsInsideTheGrid) {
   }
 }
 
+// Frozen panes: scrolled down (and right), the frozen rows (and columns)
+// are drawn again under the header band held in sight, their texts where
+// the view's top (left) edge is, and a pointer there lands on them.
+TEST_F(GridDrawTest, FrozenPanesStayInSightAndTakeThePointer) {
+  make(60, 8, [](Workbook&, Sheet& s) {
+    s.put_value(0, 0, Value::text("Titolo"));   // A1: frozen row and column
+    s.put_value(0, 3, Value::text("Mese"));     // D1: frozen row
+    s.put_value(40, 0, Value::text("Riga41"));  // A41: frozen column
+    s.put_value(40, 3, Value::text("Valore"));  // D41: scrolls
+    s.freeze = std::pair<uint32_t, uint32_t>{1, 1};
+  });
+  in_.headers_in_sight = true;
+  struct Case {
+    const char* what;
+    Rect view;
+    bool row_held, column_held;
+  };
+  // Rows of 20 below a header of 20, columns of 64 right of a header of 34.
+  const Case cases[] = {
+      {"unscrolled: everything at its place", {0, 0, 800, 600}, false, false},
+      {"scrolled down", {0, 400, 800, 900}, true, false},
+      {"scrolled down and right", {150, 400, 800, 900}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingPainter p(c.view);
+    const GridOutput out = paint(p);
+    ASSERT_TRUE(out.freeze);
+    const Vec2 shift = out.header_shift;
+    const auto drawn_at = [&](std::string_view text, float x0, float y0) {
+      for (const PaintOp* op : p.texts())
+        if (op->job.text == text && op->at.x >= x0 && op->at.x < x0 + 64 && op->at.y >= y0 && op->at.y < y0 + 20)
+          return true;
+      return false;
+    };
+    // D1 under the column band, wherever the view's top is.
+    EXPECT_EQ(drawn_at("Mese", 34 + 3 * 64, 20 + shift.y), c.row_held || !c.column_held);
+    // A41 (in view once scrolled down) right of the row band, wherever the
+    // view's left is.
+    if (c.row_held) {
+      EXPECT_TRUE(drawn_at("Riga41", 34 + shift.x, 20 + 40 * 20));
+      EXPECT_TRUE(drawn_at("Valore", 34 + 3 * 64, 20 + 40 * 20)) << "the other cells scroll";
+    }
+    EXPECT_FALSE(p.find(OpKind::Line, opaque(kFreezeLineRgb)).empty()) << "the freeze line";
+    // The held row and column carry their own labels: 1 at the view's top
+    // below the column band, A at the view's left right of the row band.
+    if (c.row_held) EXPECT_TRUE(drawn_at("1", 0 + shift.x, 20 + shift.y));
+    if (c.column_held) EXPECT_TRUE(drawn_at("A", 34 + shift.x, 0 + shift.y));
+    // The pointer over the held row (column) lands on row 1 (column A).
+    const Vec2 over_row{34 + 3 * 64 + 10, 20 + shift.y + 10};
+    const CellRef r = frozen_pointer_cell({0, 0}, out.layout, shift, *out.freeze, over_row);
+    EXPECT_EQ(r.row, c.row_held ? 0u : pointer_cell({0, 0}, out.layout, over_row).row);
+    const Vec2 over_col{34 + shift.x + 10, 20 + 40 * 20 + 10};
+    const CellRef k = frozen_pointer_cell({0, 0}, out.layout, shift, *out.freeze, over_col);
+    EXPECT_EQ(k.col, 0u) << "column A, held or at its place";
+    EXPECT_EQ(k.row, 40u);
+  }
+}
+
 // Issue 44: a selected merged cell was framed as one cell of its first
 // column; a selection is framed around the merged ranges it meets.
 TEST_F(GridDrawTest, ASelectedMergedCellIsFramedWhole) {
@@ -324,6 +383,57 @@ TEST_F(GridDrawTest, ControlsDrawButtonsAndCheckBoxesHideText) {
   EXPECT_EQ(out.control_spots[1].action, 3);
   EXPECT_EQ(out.control_spots[2].action, 4);
   EXPECT_EQ(out.control_spots[3].action, 2);
+}
+
+TEST_F(GridDrawTest, ValidationListArrowAndInputMessageFollowTheActiveCell) {
+  make(6, 4, [](Workbook&, Sheet& s) {
+    Validation list;
+    list.ranges = {RangeRef::from_corners(1, 1, 2, 1)};  // B2:B3
+    list.kind = ValidationKind::List;
+    list.f1 = "Nord,Sud";
+    list.in_cell_dropdown = true;
+    list.show_input = true;
+    list.input_title = "Zona";
+    list.input_message = "Scegli la zona";
+    s.validations.push_back(list);
+    Validation whole;  // D2: no list, no message shown
+    whole.ranges = {RangeRef::single({1, 3})};
+    whole.kind = ValidationKind::Whole;
+    whole.input_message = "nascosto";
+    s.validations.push_back(whole);
+    Validation quiet = list;  // C2: a list without its arrow
+    quiet.ranges = {RangeRef::single({1, 2})};
+    quiet.in_cell_dropdown = false;
+    quiet.show_input = false;
+    s.validations.push_back(quiet);
+  });
+  GridSelection sel{"Foglio1", 1, 1, 1, 1};
+  in_.selection = &sel;
+  {
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    ASSERT_EQ(out.control_spots.size(), 1u);
+    EXPECT_EQ(out.control_spots[0].action, kValidationListAction);
+    EXPECT_EQ(out.control_spots[0].row, 1u);
+    EXPECT_EQ(out.control_spots[0].col, 1u);
+    ASSERT_TRUE(out.active_rect);
+    // Just right of the cell, level with its bottom edge.
+    EXPECT_GT(out.control_spots[0].rect.left, out.active_rect->right);
+    EXPECT_EQ(out.control_spots[0].rect.bottom, out.active_rect->bottom);
+    ASSERT_TRUE(out.input_note);
+    EXPECT_GT(out.input_note->top, out.active_rect->bottom);
+    EXPECT_NE(text_op(p, "Zona"), nullptr);
+    EXPECT_NE(text_op(p, "Scegli la zona"), nullptr);
+  }
+  for (const GridSelection& other : {GridSelection{"Foglio1", 1, 2, 1, 2}, GridSelection{"Foglio1", 1, 3, 1, 3},
+                                     GridSelection{"Foglio1", 4, 1, 4, 1}}) {
+    sel = other;
+    RecordingPainter p;
+    const GridOutput out = paint(p);
+    EXPECT_TRUE(out.control_spots.empty()) << other.col;
+    EXPECT_FALSE(out.input_note) << other.col;
+    EXPECT_EQ(text_op(p, "nascosto"), nullptr);
+  }
 }
 
 TEST_F(GridDrawTest, FilteredRowsAndFilterButtons) {
