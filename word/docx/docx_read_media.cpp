@@ -1,6 +1,7 @@
 // Pictures and drawings: the one road of a picture into the media map,
 // DrawingML pictures and text-box shapes, and VML pictures and text boxes.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <tuple>
 
@@ -150,6 +151,42 @@ std::optional<word::Rgb> style_colour(const XmlElement* style, std::string_view 
   return std::nullopt;
 }
 
+// How a text box's story sits in its shape: direction, anchoring, insets,
+// growing with its text, from the shape's body properties; and the colour
+// of its text from the shape's style. A story that is not found is left.
+void read_text_box_body(DocxReadContext& ctx, uint32_t story, const XmlElement* body_pr, const XmlElement* style) {
+  auto part = ctx.document.parts.find(story);
+  if (part == ctx.document.parts.end()) return;
+  word::TextBody& body = part->second.body;
+  if (body_pr) {
+    if (const std::optional<std::string_view> v = body_pr->attr("vert")) {
+      if (*v == "vert" || *v == "eaVert" || *v == "mongolianVert") body.vert = word::TextVert::vert;
+      else if (*v == "vert270") body.vert = word::TextVert::vert270;
+      else if (*v == "wordArtVert" || *v == "wordArtVertRtl") body.vert = word::TextVert::stacked;
+      else body.vert = word::TextVert::horz;
+    }
+    if (const std::optional<std::string_view> v = body_pr->attr("anchor")) {
+      if (*v == "ctr" || *v == "dist") body.anchor = word::TextAnchor::center;
+      else if (*v == "b") body.anchor = word::TextAnchor::bottom;
+      else body.anchor = word::TextAnchor::top;
+    }
+    static constexpr std::array<std::string_view, 4> kNames = {"lIns", "tIns", "rIns", "bIns"};
+    static constexpr std::array<int64_t, 4> kDefaults = {91440, 45720, 91440, 45720};
+    std::array<int64_t, 4> inset = kDefaults;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::optional<int64_t> v = parse_xml_int(body_pr->attr(kNames[i]).value_or(""));
+      if (!v) continue;
+      inset[i] = *v < 1 ? 0 : std::min<int64_t>(*v, 20116800);
+    }
+    if (inset == kDefaults) body.inset.reset();
+    else body.inset = inset;
+    body.auto_fit = body_pr->child("a:spAutoFit") != nullptr;
+  }
+  if (std::optional<word::Rgb> colour = style_colour(style, "a:fontRef", ctx.elements.theme_colors)) {
+    body.auto_color = *colour;
+  }
+}
+
 // Fill, outline colour and outline width: the shape's own properties
 // first, its style's references where it has none; an explicit a:noFill
 // leaves that part unpainted.
@@ -274,6 +311,7 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
       }
     }
   }
+  if (shape.story) read_text_box_body(ctx, *shape.story, body, wsp->child("wps:style"));
   if (shape.freeform) shape.kind = word::ShapeKind::Freeform;
   return word::InlineObject(std::move(shape));
 }

@@ -1390,6 +1390,7 @@ void Paginator::section_loop() {
     ps_.sect = &props;
     ps_.section_index = si;
     ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
+    ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
     ctx_.grid = document_grid_metrics(*doc_.styles, props);
     ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
     ps_.next_section_new_page =
@@ -1519,6 +1520,7 @@ void Paginator::headers_and_footers() {
     };
     ctx_.page_numbers.page = page.number;
     ctx_.page_numbers.total_pages = std::uint32_t(std::min<std::size_t>(pages_.size(), 0xffffffffu));
+    ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
     const float x = s.margin_left + s.gutter;
     for (int footer = 0; footer < 2; ++footer) {
       const auto id = pick(footer ? sections_.footers[si] : sections_.headers[si]);
@@ -1619,10 +1621,33 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     cache.numbering = doc.numbering;
   }
   cache.requested.clear();
-  Context ctx{doc, cache, options};
-  ctx.drop_deleted = options.hide_deletions || options.hide_markup || options.revision_balloons;
-  ctx.drop_moved = options.hide_moves || options.hide_markup || options.revision_balloons;
-  DocumentLayout out = Paginator(ctx, doc).run();
+  // Page fields that show the number of pages (NUMPAGES, SECTIONPAGES) know
+  // it only after a run: while a run that lays such a field out ends with
+  // other counts than it was given, it runs again with the new counts, at
+  // most three times more.
+  PageNumbers counts;
+  std::vector<std::uint32_t> section_counts;
+  DocumentLayout out;
+  for (int reruns = 0;; ++reruns) {
+    Context ctx{doc, cache, options};
+    ctx.drop_deleted = options.hide_deletions || options.hide_markup || options.revision_balloons;
+    ctx.drop_moved = options.hide_moves || options.hide_markup || options.revision_balloons;
+    ctx.page_numbers.total_pages = counts.total_pages;
+    ctx.section_page_counts = section_counts;
+    out = Paginator(ctx, doc).run();
+    if (options.view_mode != 0 || !ctx.total_page_flag || reruns >= 3) break;
+    const std::uint32_t total = std::uint32_t(std::clamp<std::size_t>(out.pages.size(), 1, 0xffffffffu));
+    std::vector<std::uint32_t> per_section;
+    for (const LayoutPage& page : out.pages) {
+      const std::size_t si = std::min<std::size_t>(page.section_index, 1u << 20);
+      if (per_section.size() <= si) per_section.resize(si + 1, 0);
+      if (per_section[si] < 0xffffffffu) ++per_section[si];
+    }
+    for (auto& n : per_section) n = std::max<std::uint32_t>(n, 1);
+    if (total == counts.total_pages && per_section == section_counts) break;
+    counts.total_pages = total;
+    section_counts = std::move(per_section);
+  }
   // Entries no longer asked for go once the maps outgrow four times the
   // working set.
   const std::size_t limit = 4 * std::max<std::size_t>(1024, cache.requested.size());

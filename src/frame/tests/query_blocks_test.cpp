@@ -16,6 +16,7 @@
 #include "src/frame/grid_block.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/sql/sql.h"
+#include "src/esempi_gestionali/toolkit.h"
 
 namespace tavix {
 namespace {
@@ -122,6 +123,21 @@ TEST_F(QueryBlocksTest, RefreshingAllSummarisesTheFailures) {
   run_query(app, "Query2", "SELECT 2 AS Due");
   refresh_everything(app);
   EXPECT_EQ(app.status_text, "Query aggiornate: 2.");
+}
+
+// "Aggiorna tutto" also recalculates the pivot tables from their data.
+TEST_F(QueryBlocksTest, RefreshingAllRecalculatesThePivotTables) {
+  doc::CompositeDocument& d = app.document;
+  examples::add_block(d, "Dati", {"Dati"}, 10, 5);
+  examples::add_block(d, "Pivot", {"P"}, 4, 3);
+  examples::write_header_row(d, "Dati", {{"Zona", 60}, {"Importo", 60}});
+  examples::write_data_rows(d, "Dati", {{"Nord", "10"}, {"Sud", "5"}, {"Nord", "2"}});
+  examples::add_example_pivot(d, "P", "Dati!$A$1:$B$4", "Zona", std::nullopt, {{"Importo", "sum"}});
+  ASSERT_EQ(cell("P", 3, 1), "17");
+  ASSERT_TRUE(d.set_cell("Dati", 3, 1, "20").has_value());
+  EXPECT_EQ(cell("P", 3, 1), "17") << "a pivot table keeps its figures until refreshed";
+  refresh_everything(app);
+  EXPECT_EQ(cell("P", 3, 1), "35");
 }
 
 TEST(SourceRowText, StatusTextsAreCutAfterNinetyCharacters) {

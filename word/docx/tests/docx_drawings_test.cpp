@@ -693,6 +693,54 @@ std::string sp_pr(std::string_view preset, std::string_view more = "", std::stri
 const std::string kTextBox = "<wps:txbx><w:txbxContent><w:p><w:r><w:t>dentro</w:t></w:r></w:p></w:txbxContent></wps:txbx>";
 const std::string kBody = "<wps:bodyPr/>";
 
+// A text box's body properties: how its text runs, where it sits, its
+// insets, whether the box grows with it, and its text colour from the
+// shape's style; written back and read again alike.
+TEST(DocxShapes, TextBoxBodyProperties) {
+  const auto body_of = [](std::string_view body, std::string_view style = "") -> std::optional<word::TextBody> {
+    const std::string wsp = sp_pr("rect") + std::string(style) + kTextBox + std::string(body);
+    const std::string runs = "<w:r><w:drawing><wp:inline><wp:extent cx=\"" + emu(100) + "\" cy=\"" + emu(50) +
+                             "\"/><wp:docPr id=\"5\" name=\"s\"/><a:graphic><a:graphicData "
+                             "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" +
+                             wsp + "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    auto doc = open_docx(package(runs, {}, {}));
+    if (!doc) return std::nullopt;
+    const auto* shape = doc->body.at(0)->para()->objects.at(0).as<Shape>();
+    if (!shape || !shape->story) return std::nullopt;
+    word::TextBody first = doc->parts.at(*shape->story).body;
+    // Written and read again.
+    auto bytes = write_docx(*doc, DocxKind::Docx);
+    auto again = bytes ? open_docx(*bytes) : std::unexpected(DocxError{});
+    if (!again) return std::nullopt;
+    const auto* back = again->body.at(0)->para()->objects.at(0).as<Shape>();
+    if (!back || !back->story) return std::nullopt;
+    word::TextBody second = again->parts.at(*back->story).body;
+    second.auto_color = first.auto_color;  // the style's colour is not written
+    EXPECT_EQ(second, first);
+    return first;
+  };
+  std::optional<word::TextBody> b = body_of(kBody);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->is_default());
+  b = body_of("<wps:bodyPr vert=\"vert270\" anchor=\"ctr\" lIns=\"0\" tIns=\"-5\" rIns=\"99999999\" bIns=\"x\">"
+              "<a:spAutoFit/></wps:bodyPr>",
+              "<wps:style><a:fontRef idx=\"minor\"><a:srgbClr val=\"112233\"/></a:fontRef></wps:style>");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->vert, word::TextVert::vert270);
+  EXPECT_EQ(b->anchor, word::TextAnchor::center);
+  EXPECT_EQ(b->inset, (std::optional<std::array<int64_t, 4>>{{0, 0, 20116800, 45720}}));
+  EXPECT_TRUE(b->auto_fit);
+  EXPECT_EQ(b->auto_color, (std::optional<word::Rgb>{word::Rgb{0x11, 0x22, 0x33}}));
+  for (const auto& [attr, vert] : std::vector<std::pair<std::string, word::TextVert>>{
+           {"eaVert", word::TextVert::vert}, {"wordArtVertRtl", word::TextVert::stacked}, {"horz", word::TextVert::horz}}) {
+    b = body_of("<wps:bodyPr vert=\"" + attr + "\" anchor=\"b\" lIns=\"91440\" tIns=\"45720\"/>");
+    ASSERT_TRUE(b) << attr;
+    EXPECT_EQ(b->vert, vert) << attr;
+    EXPECT_EQ(b->anchor, word::TextAnchor::bottom);
+    EXPECT_FALSE(b->inset) << "the default insets leave the insets unset";
+  }
+}
+
 TEST(DocxShapes, KindFromGeometryAndTextBox) {
   struct Case {
     const char* name;

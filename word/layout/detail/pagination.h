@@ -45,6 +45,9 @@ struct Context {
   std::uint64_t work = 0;
   bool collecting = true;
   bool total_page_flag = false;
+  // The page counts a run is given (from the run before it): pages per
+  // section of the body; the total is in page_numbers.
+  std::vector<std::uint32_t> section_page_counts;
   std::vector<std::uint64_t> collapsible;
   // Numbering of a paragraph style, memoized by style id.
   std::map<std::string, std::optional<NumRef>, std::less<>> style_numbering;

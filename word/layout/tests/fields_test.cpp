@@ -379,6 +379,38 @@ TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
 namespace tavix::word::layout {
 namespace {
 
+// The number of pages is known after a run: a run that shows it runs again
+// with the counts the first one found.
+TEST(FieldsOnPages, PageCountsComeFromTheRunBefore) {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  Document doc;
+  doc.body = StoryBlocks{};
+  for (int i = 0; i < 3; ++i) {
+    Paragraph p = Paragraph::from_text(i == 0 ? "Pagina " : "Altro testo", cp);
+    if (i == 0) {
+      for (const char* instr : {"PAGE", "NUMPAGES", "SECTIONPAGES"}) {
+        InlineObject::Field f;
+        f.instr = instr;
+        f.result = "7";
+        (void)p.insert_object(p.text.size(), InlineObject(f), cp);
+        (void)p.insert_text(p.text.size(), "/", cp);
+      }
+    } else {
+      p.props.mut().page_break_before = true;
+    }
+    doc.body.push_back(Block::shared(std::move(p)));
+  }
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_EQ(pages.pages.size(), 3u);
+  std::string text;
+  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  EXPECT_NE(text.find("1/3/3/"), std::string::npos) << text;
+}
+
 TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   CharProps cp;
   cp.font = "DejaVu Serif";
