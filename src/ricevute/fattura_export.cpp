@@ -132,7 +132,7 @@ std::string fatturapa_latin1(std::string_view text) {
   return out;
 }
 
-void write_xml_element(std::string_view name, std::string_view value, std::string& out, int depth) {
+void write_xml_text_element(std::string_view name, std::string_view value, std::string& out, int depth) {
   if (value.empty()) return;
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
   out += '<';
@@ -312,7 +312,7 @@ std::expected<std::string, std::vector<std::string>> write_fattura_xml(const doc
     x += name;
     x += ">\n";
   };
-  auto el = [&](std::string_view name, std::string_view value, int depth) { write_xml_element(name, value, x, depth); };
+  auto el = [&](std::string_view name, std::string_view value, int depth) { write_xml_text_element(name, value, x, depth); };
 
   x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   x += "<p:FatturaElettronica versione=\"FPR12\" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\" "

@@ -290,9 +290,9 @@ TEST(FatturaExport, DatesNumbersAndTexts) {
   EXPECT_FALSE(partita_iva_valid("0123456789a"));
   EXPECT_EQ(fatturapa_latin1("a – b — c − d ‘e’ “f” … 5 € 日本 è"), "a - b - c - d 'e' \"f\" ... 5 EUR ?? è");
   std::string out;
-  write_xml_element("X", "", out, 3);
+  write_xml_text_element("X", "", out, 3);
   EXPECT_EQ(out, "");
-  write_xml_element("X", "<'\">&", out, 1);
+  write_xml_text_element("X", "<'\">&", out, 1);
   EXPECT_EQ(out, "  <X>&lt;&apos;&quot;&gt;&amp;</X>\n");
 
   // A label in row 201 is not read.
