@@ -411,6 +411,15 @@ TEST(DocxWriterModel, BibliographySourcesBecomeACustomXmlItem) {
             std::string::npos);
   EXPECT_NE(rels.find("Target=\"customXml/item1.xml\""), std::string::npos);
   EXPECT_NE(types.find("/customXml/itemProps1.xml"), std::string::npos);
+  // Read back as the document's sources, not as a kept part.
+  std::string bytes;
+  const Document back = round(d, &bytes);
+  ASSERT_EQ(back.sources.size(), 1u);
+  EXPECT_EQ(back.sources[0].tag, "Ada26");
+  EXPECT_EQ(back.sources[0].title, "Notes");
+  EXPECT_EQ(back.sources[0].doi, "10.1000/1");
+  // The style name is read without its blanks, as the reader's rule says.
+  EXPECT_EQ(back.settings.bib_style, "Chicago16th");
 }
 
 TEST(DocxWriterModel, TheWatermarkGoesIntoEveryHeader) {
