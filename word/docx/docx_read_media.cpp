@@ -948,6 +948,46 @@ std::optional<word::InlineObject> read_vml_wordart(DocxReadContext& ctx, StorySt
   return word::InlineObject(std::move(shape));
 }
 
+// How a VML text box's story sits in its shape: the insets of its
+// v:textbox (a bare number is EMU; "o:insetmode" auto ignores them), its
+// growing with the text, and the shape's vertical anchor.
+static void read_vml_text_box_body(DocxReadContext& ctx, uint32_t story, const XmlElement& textbox,
+                                   std::string_view style) {
+  auto part = ctx.document.parts.find(story);
+  if (part == ctx.document.parts.end()) return;
+  word::TextBody& body = part->second.body;
+  static constexpr std::array<int64_t, 4> kDefaults = {91440, 45720, 91440, 45720};
+  std::array<int64_t, 4> inset = kDefaults;
+  const auto ascii_lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  const std::optional<std::string_view> text = textbox.attr("inset");
+  if (text && ascii_lower(textbox.attr("o:insetmode").value_or("")) != "auto") {
+    std::string_view rest = *text;
+    for (std::size_t i = 0; i < 4 && !rest.empty(); ++i) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view piece = trim(rest.substr(0, comma));
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      const std::optional<float> points = parse_xml_float(piece, 12700.0f);
+      if (!points || !std::isfinite(*points)) continue;
+      const double emu = std::floor(double(std::max(*points, 0.0f)) * 12700.0 + 0.5);
+      inset[i] = std::min<int64_t>(int64_t(emu), 20116800);
+    }
+  }
+  if (inset == kDefaults) body.inset.reset();
+  else body.inset = inset;
+  const std::optional<std::string_view> fit = css_property(textbox.attr("style").value_or(""), "mso-fit-shape-to-text");
+  body.auto_fit = fit && (ascii_lower(*fit) == "true" || ascii_lower(*fit) == "t");
+  if (const std::optional<std::string_view> anchor = css_property(style, "v-text-anchor")) {
+    if (anchor->size() >= 6 && anchor->substr(0, 6) == "middle") body.anchor = word::TextAnchor::center;
+    else if (anchor->size() >= 6 && anchor->substr(0, 6) == "bottom") body.anchor = word::TextAnchor::bottom;
+    else body.anchor = word::TextAnchor::top;
+  }
+}
+
 std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryState& st, const XmlElement& container,
                                                  const XmlElement& e, const Rels& rels,
                                                  std::optional<VmlScale> group) {
@@ -1033,7 +1073,10 @@ std::optional<word::InlineObject> read_vml_shape(DocxReadContext& ctx, StoryStat
       return art;
   }
   if (auto box = find_vml_textbox(e, 0); box && st.text_box_level < 4) {
-    if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *box->content, rels)) shape.story = id;
+    if (uint32_t id = read_text_box_part(ctx, st.text_box_level, *box->content, rels)) {
+      shape.story = id;
+      read_vml_text_box_body(ctx, id, *box->textbox, style);
+    }
     const bool boxed = !kind || *kind == word::ShapeKind::Rectangle || *kind == word::ShapeKind::Line ||
                        *kind == word::ShapeKind::StraightConnector || *kind == word::ShapeKind::ElbowConnector ||
                        *kind == word::ShapeKind::CurvedConnector;

@@ -520,6 +520,38 @@ std::vector<word::InlineObject> vml_objects(std::string_view pict) {
   return doc->body.at(0)->para()->objects;
 }
 
+// A VML text box's insets (a bare number is EMU), growing with its text and
+// vertical anchor go to its story's body.
+TEST(DocxVml, TextBoxBody) {
+  const auto body_of = [](std::string_view shape_style, std::string_view textbox_attrs) -> std::optional<word::TextBody> {
+    const std::string pict = "<w:pict><v:rect style=\"width:100pt;height:50pt;" + std::string(shape_style) + "\"><v:textbox " +
+                             std::string(textbox_attrs) + "><w:txbxContent><w:p><w:r><w:t>dentro</w:t></w:r></w:p>"
+                             "</w:txbxContent></v:textbox></v:rect></w:pict>";
+    auto doc = open_docx(package("<w:r>" + pict + "</w:r>", {}, {}));
+    if (!doc) return std::nullopt;
+    const auto* shape = doc->body.at(0)->para()->objects.at(0).as<Shape>();
+    if (!shape || !shape->story) return std::nullopt;
+    return doc->parts.at(*shape->story).body;
+  };
+  auto b = body_of("v-text-anchor:middle", "inset=\"0.1in,,5pt\" style=\"mso-fit-shape-to-text:t\"");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->inset, (std::optional<std::array<int64_t, 4>>{{91440, 45720, 63500, 45720}}));
+  EXPECT_TRUE(b->auto_fit);
+  EXPECT_EQ(b->anchor, word::TextAnchor::center);
+  b = body_of("v-text-anchor:bottom-baseline", "inset=\"91440,45720,91440,45720\"");
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(b->inset) << "plain numbers are EMU: these are the defaults";
+  EXPECT_FALSE(b->auto_fit);
+  EXPECT_EQ(b->anchor, word::TextAnchor::bottom);
+  b = body_of("v-text-anchor:top", "o:insetmode=\"AUTO\" inset=\"0,0,0,0\"");
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(b->inset) << "inset mode auto ignores the insets";
+  EXPECT_EQ(b->anchor, word::TextAnchor::top);
+  b = body_of("", "inset=\"-3pt,0,0,0\"");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->inset, (std::optional<std::array<int64_t, 4>>{{0, 0, 0, 0}}));
+}
+
 TEST(DocxVml, BasicShapes) {
   struct Case {
     const char* name;
