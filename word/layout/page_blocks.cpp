@@ -50,6 +50,7 @@ std::size_t StoryPathHash::operator()(const StoryPathKey& k) const noexcept {
 void LayoutCache::clear() {
   layouts.clear();
   widths.clear();
+  contours.clear();
 }
 
 std::optional<std::uint8_t> parse_numeral_mode(std::string_view text) {
@@ -204,6 +205,13 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_hidden = ctx.options.show_hidden;
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
+  if (ctx.options.check_spelling) {
+    const auto& o = ctx.options;
+    pc.proofing = ProofingOptions{std::uint8_t(o.mark_grammar), std::uint8_t(o.ignore_uppercase),
+                                  std::uint8_t(o.ignore_numbers), std::uint8_t(o.ignore_internet)};
+    // The word being typed is not marked yet.
+    pc.exempt_range = key.focus;
+  }
   pc.fields = std::move(fields);
   pc.equation_counter = key.equation_base;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));

@@ -29,6 +29,8 @@ struct PrevParagraph {
   bool numbered = false;
 };
 
+struct TextBoxState;
+
 // A floating object's obstacle on the page, in page coordinates.
 using PageExclusion = WrapObject;
 
@@ -58,6 +60,9 @@ struct Context {
   std::optional<StyleRefAnchor> styleref_anchor;
   // Numbered equation rows before each body paragraph that has some (built on first need).
   std::optional<std::unordered_map<const Paragraph*, std::uint32_t>> equation_bases;
+  // The text boxes of the pagination: their chains and laid-out chain text
+  // (none while measuring outside a pagination).
+  TextBoxState* text_boxes = nullptr;
 };
 
 // A paragraph through the cache, with its list label when it shows one.
