@@ -345,6 +345,7 @@ struct ParagraphLayoutKey {
   std::optional<PageNumbers> page_numbers;
   std::uint64_t note_numbers_fingerprint = 0;
   std::uint64_t exclusions_fingerprint = 0;
+  std::uint64_t extents_fingerprint = 0;  // heights of the inline text boxes that grow with their text
   std::optional<std::uint32_t> reading_line_spacing;
   DocGridMetrics doc_grid;
   bool nested = false;

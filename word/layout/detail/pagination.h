@@ -63,6 +63,9 @@ struct Context {
   // The text boxes of the pagination: their chains and laid-out chain text
   // (none while measuring outside a pagination).
   TextBoxState* text_boxes = nullptr;
+  // (story, width bits) -> whether an inline text box grows with its text,
+  // and the height it needs.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<bool, float>> text_box_heights;
 };
 
 // A paragraph through the cache, with its list label when it shows one.

@@ -132,6 +132,36 @@ TEST(TextBoxesOnPages, TheirTextIsPaintedInsideTheShape) {
   }
 }
 
+TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
+  // Three lines of text in an inline box 20 points tall: growing with its
+  // text, the box and its line take the text's height; otherwise the box
+  // keeps its size and the text is cut at its bottom.
+  for (const bool fit : {true, false}) {
+    SCOPED_TRACE(fit);
+    Document doc = pages_of({});
+    const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para("uno")), Block::shared(para("due")),
+                                                                    Block::shared(para("tre"))});
+    doc.parts[story].body.auto_fit = fit;
+    doc.body.push_back(Block::shared(with_object("after", InlineObject(box_shape(story, 150, 20)))));
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_EQ(L.pages.size(), 1u);
+    const ObjectItem* record = nullptr;
+    for (const auto& b : L.pages[0].items)
+      if (const auto* o = b.as<ObjectItem>()) record = o;
+    ASSERT_TRUE(record);
+    const auto lines = story_lines(L.pages[0], story);
+    if (fit) {
+      ASSERT_EQ(lines.size(), 3u);
+      const float text_bottom = lines[2]->y + lines[2]->para->lines[0].height;
+      EXPECT_NEAR(record->rect.y + record->rect.height, text_bottom + 3.6f, 0.5f);
+    } else {
+      EXPECT_FLOAT_EQ(record->rect.height, 20);
+      EXPECT_LT(lines.size(), 3u);
+    }
+  }
+}
+
 TEST(TextBoxesOnPages, LinkedChainAndGroupChildren) {
   // Two linked boxes: the text flows on from the first into the second,
   // and both records name the chain's first story.
