@@ -583,14 +583,17 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
   }
 }
 
-// The floating objects of a paragraph, placed before its text: their
-// exclusions join the page's, their blocks wait for the first fragment.
+// The outline tight and through wrapping follow around an object; picture
+// outlines are kept in the layout cache.
 std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o) {
   const auto contour = wrap_contour(o, doc_, ctx_.cache.contours);
   if (!contour || !*contour) return std::nullopt;
   return **contour;
 }
 
+// The floating objects of a paragraph, placed before its text: their
+// exclusions join the page's, their blocks (and the text of their text
+// boxes) wait for the first fragment.
 Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
   Floats out;
   if (p.objects.empty()) return out;
@@ -606,7 +609,8 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
     auto blocks = object_blocks(o, r, story, path, off);
     auto& into = f->wrap == WrapKind::BehindText ? out.behind : out.front;
     for (auto& b : blocks) into.push_back(std::move(b));
-    out.front.push_back(ObjectItem{path, story, record_text_box(ctx_, o), f->rotation(), r, off, {col_x(), para_y}, f->wrap});
+    out.front.push_back(
+        ObjectItem{path, story, record_text_box(ctx_, o), f->rotation(), r, off, {col_x(), para_y}, f->wrap});
     text_box_blocks(ctx_, o, r, 0, into);
     if (f->wrap != WrapKind::BehindText && f->wrap != WrapKind::InFrontOfText) {
       const float side = std::clamp(fin(f->dist), 0.0f, 1584.0f);
@@ -632,8 +636,7 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
 
 // The inline objects of lines [l0, l1) of a fragment at (x, y).
 void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L,
-                          StoryRef story,
-                          const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
+                          StoryRef story, const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
   if (p.objects.empty()) return;
   const auto offs = p.object_offsets();
   const float t0 = L.lines[l0].top;
