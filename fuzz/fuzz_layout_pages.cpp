@@ -1,8 +1,9 @@
 // Page layout of documents built from random model operations: each byte
 // pair picks an operation (a paragraph of some text, a page or column
 // break, keep and widow settings, a section with odd page sizes, margins
-// and columns, a table, a footnote, a floating picture, a header) and its
-// argument. Every laid-out document must keep the page invariants: each
+// and columns, a table, a footnote, a floating picture, a header, a shape
+// with a text box, maybe linked to the one before, a comment) and its
+// argument; the last byte picks spelling marks and comment balloons. Every laid-out document must keep the page invariants: each
 // top-level body paragraph shows all its lines once, in order, on one page
 // or on consecutive pages; paragraphs follow each other in page order; no
 // line starts outside its page. Every page also becomes a display list:
@@ -48,7 +49,7 @@ Document build(const std::uint8_t* data, std::size_t size) {
   const auto para = [&](std::string text, float sz) { return Paragraph::from_text(text, font(sz)); };
   std::size_t ops = 0;
   for (std::size_t i = 0; i + 1 < size && ops < 400; i += 2, ++ops) {
-    const std::uint8_t op = data[i] % 13, arg = data[i + 1];
+    const std::uint8_t op = data[i] % 15, arg = data[i + 1];
     const auto last_para = [&]() -> Paragraph* {
       if (doc.body.empty() || !doc.body.back()->para()) doc.body.push_back(Block::shared(para("", 11)));
       return Block::make_private(doc.body.back()).para();
@@ -165,6 +166,53 @@ Document build(const std::uint8_t* data, std::size_t size) {
         (void)p->format_range(a2, b, [&](CharProps& into) { into = c; });
         break;
       }
+      case 12: {
+        // A shape showing a text box: inline or floating, tight around its
+        // outline, vertical or stacked text, linked to the previous box.
+        BlockList text;
+        for (int k = 0; k <= arg % 3; ++k) text.push_back(Block::shared(para(words(arg), 6 + float(arg % 20))));
+        const std::uint32_t id = doc.add_part_id(PartKind::textBox, std::move(text));
+        TextBody& body = doc.parts[id].body;
+        body.vert = TextVert(arg % 4);
+        body.auto_fit = arg & 4;
+        body.anchor = TextAnchor((arg >> 3) % 3);
+        if (arg & 0x20)
+          for (auto& [pid, part] : doc.parts)
+            if (pid != id && part.kind == PartKind::textBox && !part.body.next) {
+              part.body.next = id;
+              break;
+            }
+        InlineObject::Shape sh;
+        sh.kind = arg & 0x40 ? ShapeKind::Ellipse : ShapeKind::Rectangle;
+        sh.w = 5 + 4 * float(arg % 60);
+        sh.h = 5 + 3 * float(arg % 70);
+        sh.story = id;
+        InlineObject obj(sh);
+        if (Float* f = obj.float_anchor(); f && arg & 0x80) {
+          f->wrap = WrapKind(1 + arg % 6);
+          f->x = float(arg % 90);
+          f->y = float(arg % 23);
+        }
+        Paragraph* p = last_para();
+        (void)p->insert_object(p->text.size() / 2, std::move(obj), font(11));
+        break;
+      }
+      case 13: {
+        // A comment (or a reply to the one before) from the start of the
+        // last paragraph.
+        const std::uint32_t part =
+            doc.add_part_id(PartKind::comment, BlockList{Block::shared(para(words(arg % 40 + 1), 9))});
+        Comment c;
+        c.author = arg & 1 ? "A" : "B";
+        c.part = part;
+        const std::uint32_t cid = std::uint32_t(doc.comments.size()) + 1;
+        if (arg & 2 && cid > 1) c.parent = cid - 1;
+        doc.comments[cid] = c;
+        Paragraph* p = last_para();
+        (void)p->insert_object(arg % (p->text.size() + 1) == 0 ? 0 : p->text.size(),
+                               InlineObject(InlineObject::CommentStart{cid}), font(11));
+        break;
+      }
       default: doc.body.push_back(Block::shared(para("", 11))); break;
     }
   }
@@ -209,7 +257,12 @@ bool positioned(const Document& doc, const IndexPath& path) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Document doc = build(data, size);
   LayoutCache cache;
-  const DocumentLayout layout = layout_document(doc, cache, {});
+  LayoutOptions layout_options;
+  const std::uint8_t flags = size ? data[size - 1] : 0;
+  layout_options.check_spelling = flags & 1;
+  layout_options.mark_grammar = flags & 2;
+  layout_options.export_balloons = flags & 4;
+  const DocumentLayout layout = layout_document(doc, cache, layout_options);
   check(!layout.pages.empty(), "a document lays out on at least one page");
   // No line starts outside its page.
   for (const auto& page : layout.pages) {

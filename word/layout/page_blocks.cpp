@@ -2,6 +2,7 @@
 // notes, cells) and table layout.
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/siphash.h"
+#include "word/layout/detail/text_box_content.h"
 
 #include <algorithm>
 #include <bit>
@@ -33,6 +34,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   if (k.page_numbers) mix(h, std::uint64_t(k.page_numbers->page) << 32 | k.page_numbers->total_pages);
   mix(h, k.note_numbers_fingerprint);
   mix(h, k.exclusions_fingerprint);
+  mix(h, k.extents_fingerprint);
   mix(h, std::uint32_t(k.nested) | std::uint32_t(k.in_table) << 1 | std::uint32_t(k.drop_deleted) << 2 |
              std::uint32_t(k.drop_moved) << 3);
   if (k.focus) mix(h, k.focus->first ^ (k.focus->second << 20));
@@ -50,6 +52,7 @@ std::size_t StoryPathHash::operator()(const StoryPathKey& k) const noexcept {
 void LayoutCache::clear() {
   layouts.clear();
   widths.clear();
+  contours.clear();
 }
 
 std::optional<std::uint8_t> parse_numeral_mode(std::string_view text) {
@@ -106,6 +109,34 @@ std::uint64_t exclusions_fingerprint(const std::vector<Exclusion>& ex) {
   return h.finish() | 1;
 }
 
+// The heights of the inline, unturned shapes of a paragraph whose text
+// boxes grow with their text, by object index; each (story, width) is
+// measured once per pagination.
+std::vector<std::pair<std::uint64_t, float>> text_box_extents(Context& ctx, const Paragraph& p) {
+  std::vector<std::pair<std::uint64_t, float>> out;
+  if (!ctx.text_boxes) return out;
+  for (std::size_t i = 0; i < p.objects.size(); ++i) {
+    const auto* s = p.objects[i].as<InlineObject::Shape>();
+    if (!s || !s->story || s->float_.wrap != WrapKind::Inline || s->float_.rot != 0) continue;
+    const std::pair key{*s->story, std::bit_cast<std::uint32_t>(s->w)};
+    auto it = ctx.text_box_heights.find(key);
+    if (it == ctx.text_box_heights.end())
+      it = ctx.text_box_heights.emplace(key, fit_text_box_height(ctx, *ctx.text_boxes, *s->story, s->w)).first;
+    if (it->second.first) out.push_back({i, it->second.second});
+  }
+  return out;
+}
+
+std::uint64_t extents_fingerprint(const std::vector<std::pair<std::uint64_t, float>>& extents) {
+  if (extents.empty()) return 0;
+  detail::SipHash13 h;
+  for (const auto& [index, height] : extents) {
+    h.bytes(&index, sizeof index);
+    h.bytes(&height, sizeof height);
+  }
+  return h.finish() | 1;
+}
+
 std::string label_key(const LabelInput& l) {
   std::string s = l.text;
   const auto num = [&](float v) {
@@ -155,6 +186,8 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   }
   if (notes) key.note_numbers_fingerprint = ctx.note_numbers_fingerprint;
   key.exclusions_fingerprint = exclusions_fingerprint(exclusions);
+  auto extents = text_box_extents(ctx, p);
+  key.extents_fingerprint = extents_fingerprint(extents);
   if (ctx.options.view_mode == 3 && ctx.options.reading_line_spacing)
     key.reading_line_spacing = std::bit_cast<std::uint32_t>(*ctx.options.reading_line_spacing);
   key.doc_grid = ctx.grid;
@@ -197,6 +230,7 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   if (ctx.options.view_mode == 3) pc.line_spacing_override = ctx.options.reading_line_spacing;
   pc.grid = ctx.grid;
   pc.exclusions = exclusions;
+  pc.object_heights = std::move(extents);
   pc.in_table = in_table;
   pc.width = width;
   pc.hide_deleted = ctx.drop_deleted;
@@ -204,6 +238,13 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   pc.show_hidden = ctx.options.show_hidden;
   pc.show_field_codes = ctx.options.show_field_codes;
   pc.numeral_mode = ctx.options.numeral_mode;
+  if (ctx.options.check_spelling) {
+    const auto& o = ctx.options;
+    pc.proofing = ProofingOptions{std::uint8_t(o.mark_grammar), std::uint8_t(o.ignore_uppercase),
+                                  std::uint8_t(o.ignore_numbers), std::uint8_t(o.ignore_internet)};
+    // The word being typed is not marked yet.
+    pc.exempt_range = key.focus;
+  }
   pc.fields = std::move(fields);
   pc.equation_counter = key.equation_base;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));

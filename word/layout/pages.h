@@ -26,6 +26,7 @@
 
 #include "word/doc/document.h"
 #include "word/layout/layout.h"
+#include "word/layout/wrap_contour.h"
 
 #include <algorithm>
 #include <bit>
@@ -344,6 +345,7 @@ struct ParagraphLayoutKey {
   std::optional<PageNumbers> page_numbers;
   std::uint64_t note_numbers_fingerprint = 0;
   std::uint64_t exclusions_fingerprint = 0;
+  std::uint64_t extents_fingerprint = 0;  // heights of the inline text boxes that grow with their text
   std::optional<std::uint32_t> reading_line_spacing;
   DocGridMetrics doc_grid;
   bool nested = false;
@@ -368,9 +370,9 @@ public:
   // The hashes of the keys the last layout asked for; a key whose hash
   // collides with one of them is merely kept a while longer.
   std::unordered_set<std::size_t> requested;
-  // Wrap outlines of pictures by media name and crop (media bytes never
-  // change under their name).
-  std::unordered_map<std::string, std::optional<std::vector<std::pair<float, float>>>> picture_outlines;
+  // Wrap outlines of pictures traced from their transparency, by media
+  // buffer and crop.
+  ContourCache contours;
   std::uint64_t fingerprint = 0;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
@@ -378,7 +380,8 @@ public:
   Cow<StyleSheet> styles;
   Cow<Numbering> numbering;
 
-  // Empties the laid-out paragraphs and widths; keeps the counters.
+  // Empties the laid-out paragraphs, widths and picture outlines; keeps the
+  // counters.
   void clear();
 };
 
@@ -446,11 +449,6 @@ struct WrapObject {
   WrapSide side = WrapSide::BothSides;
   std::shared_ptr<const ExclusionContour> contour;
 };
-// The tight-wrap outline of a PNG picture from its transparency, in
-// fractions of its visible (cropped) part; none for a picture without
-// transparent areas, one that is all transparent, or another format.
-std::optional<std::vector<std::pair<float, float>>> picture_alpha_outline(std::span<const std::uint8_t> bytes,
-                                                                          const std::array<float, 4>& crop);
 // The obstacles as exclusions relative to a block list's origin, in order;
 // those that end at or above the origin are left out.
 std::vector<Exclusion> exclusions_from_objects(const std::vector<WrapObject>& objects, float origin_x, float origin_y);

@@ -2,7 +2,9 @@
 // their keeps, widows and footnotes, tables across pages, column
 // balancing, endnotes, headers and footers.
 #include "word/doc/wrap.h"
+#include "word/layout/detail/balloons.h"
 #include "word/layout/detail/pagination.h"
+#include "word/layout/detail/text_box_content.h"
 
 #include <algorithm>
 #include <bit>
@@ -141,7 +143,7 @@ private:
   std::vector<Exclusion> exclusions_at(float para_y) const;
   Rect float_rect(const Float& f, float w, float h, float para_y) const;
   Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
-  std::optional<std::vector<std::pair<float, float>>> wrap_outline(const InlineObject& o, const Float& f);
+  std::optional<std::vector<std::pair<float, float>>> wrap_outline(const InlineObject& o);
 
   // paragraphs
   float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
@@ -543,28 +545,55 @@ std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef s
   return out;
 }
 
-// The floating objects of a paragraph, placed before its text: their
-// exclusions join the page's, their blocks wait for the first fragment.
-std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o, const Float& f) {
-  if (f.wrap_polygon) {
-    std::vector<std::pair<float, float>> out;
-    for (const Point& q : f.wrap_polygon->unit_points()) out.push_back({q.x, q.y});
-    if (out.size() >= 3) return out;
-  }
-  const auto* image = o.as<InlineObject::Image>();
-  if (!image) return std::nullopt;
-  const auto media = doc_.media.find(image->media);
-  if (media == doc_.media.end() || !media->second) return std::nullopt;
-  std::string key = image->media;
-  key.push_back('\0');
-  key.append(reinterpret_cast<const char*>(image->crop.data()), sizeof image->crop);
-  auto& outlines = ctx_.cache.picture_outlines;
-  if (auto it = outlines.find(key); it != outlines.end()) return it->second;
-  auto outline = picture_alpha_outline(*media->second, image->crop);
-  outlines.emplace(std::move(key), outline);
-  return outline;
+// The text-box story of a shape, when the document holds it as a text box.
+std::optional<std::uint32_t> text_box_story(const Document& doc, const InlineObject& o) {
+  const auto* s = o.as<InlineObject::Shape>();
+  if (!s || !s->story) return std::nullopt;
+  const auto it = doc.parts.find(*s->story);
+  if (it == doc.parts.end() || it->second.kind != PartKind::textBox) return std::nullopt;
+  return *s->story;
 }
 
+// What a placement record names as the object's text box: the first box
+// of its linked chain.
+std::optional<std::uint32_t> record_text_box(Context& ctx, const InlineObject& o) {
+  const auto story = text_box_story(ctx.doc, o);
+  if (!story || !ctx.text_boxes) return story;
+  return text_box_chain_head(ctx.doc, *ctx.text_boxes, *story);
+}
+
+// The text of an object's text boxes laid out in its rectangle: a shape's
+// own, or those of a group's shapes in the boxes the group gives them.
+void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t depth, std::vector<LayoutBlock>& out) {
+  if (!ctx.text_boxes) return;
+  std::vector<std::pair<std::uint32_t, Rect>> boxes;
+  if (const auto story = text_box_story(ctx.doc, o)) {
+    boxes.push_back({*story, r});
+  } else if (o.as<InlineObject::Group>()) {
+    for (const auto& child : o.group_child_boxes(r.x, r.y, r.width, r.height))
+      if (child.child)
+        if (const auto story = text_box_story(ctx.doc, *child.child))
+          boxes.push_back({*story, make_rect(child.x, child.y, child.w, child.h)});
+  }
+  for (const auto& [story, box] : boxes) {
+    ++ctx.nesting;
+    auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
+    --ctx.nesting;
+    for (auto& b : items) out.push_back(std::move(b));
+  }
+}
+
+// The outline tight and through wrapping follow around an object; picture
+// outlines are kept in the layout cache.
+std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o) {
+  const auto contour = wrap_contour(o, doc_, ctx_.cache.contours);
+  if (!contour || !*contour) return std::nullopt;
+  return **contour;
+}
+
+// The floating objects of a paragraph, placed before its text: their
+// exclusions join the page's, their blocks (and the text of their text
+// boxes) wait for the first fragment.
 Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
   Floats out;
   if (p.objects.empty()) return out;
@@ -580,7 +609,9 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
     auto blocks = object_blocks(o, r, story, path, off);
     auto& into = f->wrap == WrapKind::BehindText ? out.behind : out.front;
     for (auto& b : blocks) into.push_back(std::move(b));
-    out.front.push_back(ObjectItem{path, story, std::nullopt, f->rotation(), r, off, {col_x(), para_y}, f->wrap});
+    out.front.push_back(
+        ObjectItem{path, story, record_text_box(ctx_, o), f->rotation(), r, off, {col_x(), para_y}, f->wrap});
+    text_box_blocks(ctx_, o, r, 0, into);
     if (f->wrap != WrapKind::BehindText && f->wrap != WrapKind::InFrontOfText) {
       const float side = std::clamp(fin(f->dist), 0.0f, 1584.0f);
       const float top = std::clamp(fin(f->dist_top), 0.0f, 1584.0f);
@@ -590,9 +621,9 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
       e.top_bottom = f->wrap == WrapKind::TopAndBottom;
       e.side = WrapSide(std::uint8_t(f->wrap_text));
       // Tight and through wrapping follow the object's outline: the one
-      // the document gives, else a picture's opaque part.
+      // the document gives, a preset shape's, or a picture's opaque part.
       if (f->wrap == WrapKind::Tight || f->wrap == WrapKind::Through)
-        if (const auto outline = wrap_outline(o, *f))
+        if (const auto outline = wrap_outline(o))
           if (auto box = exclusion_contour_from_wrap(r.x, r.y, r.width, r.height, *f, *outline)) {
             e.rect = make_rect(box->x, box->y, box->width, box->height);
             e.contour = std::move(box->contour);
@@ -604,8 +635,8 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
 }
 
 // The inline objects of lines [l0, l1) of a fragment at (x, y).
-void inline_object_blocks(std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L, StoryRef story,
-                          const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
+void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L,
+                          StoryRef story, const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
   if (p.objects.empty()) return;
   const auto offs = p.object_offsets();
   const float t0 = L.lines[l0].top;
@@ -623,7 +654,8 @@ void inline_object_blocks(std::vector<LayoutBlock>& out, const Paragraph& p, con
       const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
       const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
       for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
-      out.push_back(ObjectItem{path, story, std::nullopt, Rotation{}, r, off, {x, y}, WrapKind::Inline});
+      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), Rotation{}, r, off, {x, y}, WrapKind::Inline});
+      text_box_blocks(ctx, o, r, 0, out);
     }
   }
 }
@@ -919,7 +951,7 @@ void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p
     ps_.col_bottom = std::min(ps_.body_bottom, std::max(bottom, body_content_bottom()));
   std::vector<LayoutBlock> blocks;
   place_fragment(blocks, story, path, L, x, y, col_w(), start, end);
-  inline_object_blocks(blocks, p, *L, story, path, x, y, start, end);
+  inline_object_blocks(ctx_, blocks, p, *L, story, path, x, y, start, end);
   auto& page = pages_.back();
   if (start == 0) {
     for (auto& b : floats.front) blocks.push_back(std::move(b));
@@ -1599,6 +1631,9 @@ DocumentLayout Paginator::run() {
       if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body())
         out.body_index[StoryPathKey{l->story, l->path}].emplace_back(pi, i);
   }
+  // Comment balloons are drawn in a margin added to the printed pages once
+  // every body position can be found on them.
+  if (ctx_.options.export_balloons && view != 1 && view != 2 && view != 4) layout_comment_balloons(ctx_, out);
   out.work_count = ctx_.work - work0;
   out.balance_trials = balance_trials_;
   return out;
@@ -1630,6 +1665,8 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   DocumentLayout out;
   for (int reruns = 0;; ++reruns) {
     Context ctx{doc, cache, options};
+    TextBoxState text_boxes;
+    ctx.text_boxes = &text_boxes;
     ctx.drop_deleted = options.hide_deletions || options.hide_markup || options.revision_balloons;
     ctx.drop_moved = options.hide_moves || options.hide_markup || options.revision_balloons;
     ctx.page_numbers.total_pages = counts.total_pages;

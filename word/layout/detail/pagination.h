@@ -29,6 +29,8 @@ struct PrevParagraph {
   bool numbered = false;
 };
 
+struct TextBoxState;
+
 // A floating object's obstacle on the page, in page coordinates.
 using PageExclusion = WrapObject;
 
@@ -61,6 +63,12 @@ struct Context {
   std::optional<StyleRefAnchor> styleref_anchor;
   // Numbered equation rows before each body paragraph that has some (built on first need).
   std::optional<std::unordered_map<const Paragraph*, std::uint32_t>> equation_bases;
+  // The text boxes of the pagination: their chains and laid-out chain text
+  // (none while measuring outside a pagination).
+  TextBoxState* text_boxes = nullptr;
+  // (story, width bits) -> whether an inline text box grows with its text,
+  // and the height it needs.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<bool, float>> text_box_heights;
 };
 
 // A paragraph through the cache, with its list label when it shows one.

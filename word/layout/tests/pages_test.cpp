@@ -1516,13 +1516,13 @@ std::vector<std::uint8_t> png_with_alpha(std::uint32_t w, std::uint32_t h,
 
 TEST(PictureContour, OutlineFromTransparency) {
   const std::array<float, 4> none{};
-  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 255; }), none));  // opaque
-  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 0; }), none));
-  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto, auto) { return 127; }), none));
+  EXPECT_FALSE(picture_outline(png_with_alpha(96, 96, [](auto, auto) { return 255; }), none));  // opaque
+  EXPECT_FALSE(picture_outline(png_with_alpha(96, 96, [](auto, auto) { return 0; }), none));
+  EXPECT_FALSE(picture_outline(png_with_alpha(96, 96, [](auto, auto) { return 127; }), none));
   const std::vector<std::uint8_t> junk{0xff, 0xd8, 0xff, 0xe0, 1, 2, 3};
-  EXPECT_FALSE(picture_alpha_outline(junk, none));
+  EXPECT_FALSE(picture_outline(junk, none));
   // Opaque in its left half: a rectangle over that half.
-  const auto half = picture_alpha_outline(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 128 : 0; }), none);
+  const auto half = picture_outline(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 128 : 0; }), none);
   ASSERT_TRUE(half);
   ASSERT_EQ(half->size(), 4u);
   for (const auto& [x, y] : *half) {
@@ -1531,7 +1531,7 @@ TEST(PictureContour, OutlineFromTransparency) {
   }
   // The crop's left half is all transparent: cropping it away leaves an
   // opaque picture, which wraps by its box.
-  EXPECT_FALSE(picture_alpha_outline(png_with_alpha(96, 96, [](auto x, auto) { return x >= 48 ? 255 : 0; }),
+  EXPECT_FALSE(picture_outline(png_with_alpha(96, 96, [](auto x, auto) { return x >= 48 ? 255 : 0; }),
                                      std::array<float, 4>{0.5f, 0, 0, 0}));
 }
 

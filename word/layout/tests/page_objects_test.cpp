@@ -1,0 +1,374 @@
+// What pagination does with the objects of a paragraph beyond placing
+// them: the text of text boxes on the page, outlines of tightly wrapped
+// objects, comment balloons in the markup area and proofing marks.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <functional>
+#include <string>
+
+#include "word/layout/display.h"
+
+namespace tavix::word::layout {
+namespace {
+
+CharProps serif(float size = 11) {
+  CharProps p;
+  p.font = "DejaVu Serif";
+  p.size = size;
+  p.lang = "en-US";
+  return p;
+}
+
+Paragraph para(std::string_view text) {
+  Paragraph p = Paragraph::from_text(text, serif());
+  p.mark = serif();
+  p.props.mut().space_before = 0;
+  p.props.mut().space_after = 0;
+  return p;
+}
+
+std::string words(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i ? " word" : "Word";
+  return s;
+}
+
+Document pages_of(std::vector<Paragraph> paragraphs) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
+  SectionProps& s = doc.last_section;
+  s.page_w = s.page_h = 300;
+  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 30;
+  return doc;
+}
+
+void walk(const DisplayList& list, const std::function<void(const DisplayItem&)>& f) {
+  for (const auto& item : list) {
+    f(item);
+    if (const auto* inner = group_items(item)) walk(*inner, f);
+  }
+}
+
+template <class T>
+std::vector<T> all_of(const DisplayList& list) {
+  std::vector<T> out;
+  walk(list, [&](const DisplayItem& i) {
+    if (const auto* t = i.as<T>()) out.push_back(*t);
+  });
+  return out;
+}
+
+std::string run_text(const DisplayList& list) {
+  std::string s;
+  for (const auto& g : all_of<GlyphRun>(list)) s += g.text;
+  return s;
+}
+
+std::uint32_t text_box(Document& doc, std::string_view text) {
+  return doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para(text))});
+}
+
+InlineObject::Shape box_shape(std::uint32_t story, float w, float h) {
+  InlineObject::Shape s;
+  s.w = w;
+  s.h = h;
+  s.story = story;
+  return s;
+}
+
+// A paragraph holding one object at its start, after its text.
+Paragraph with_object(std::string_view text, InlineObject object) {
+  Paragraph p = para(text);
+  EXPECT_TRUE(p.insert_object(0, std::move(object), serif()));
+  return p;
+}
+
+std::vector<const LinesItem*> story_lines(const LayoutPage& page, std::uint32_t part) {
+  std::vector<const LinesItem*> out;
+  for (const auto& b : page.items)
+    if (const auto* l = b.as<LinesItem>(); l && !l->story.is_body() && l->story.part == part) out.push_back(l);
+  return out;
+}
+
+TEST(TextBoxesOnPages, TheirTextIsPaintedInsideTheShape) {
+  struct Case {
+    const char* name;
+    bool floating;
+  };
+  for (const Case c : {Case{"inline", false}, Case{"floating", true}}) {
+    SCOPED_TRACE(c.name);
+    Document doc = pages_of({});
+    const auto story = text_box(doc, "boxed text");
+    auto shape = box_shape(story, 150, 60);
+    if (c.floating) {
+      shape.float_.wrap = WrapKind::Square;
+      shape.float_.h_rel = RelativeFrom::Page;
+      shape.float_.v_rel = RelativeFrom::Page;
+      shape.float_.x = 100;
+      shape.float_.y = 150;
+    }
+    doc.body.push_back(Block::shared(with_object("body", InlineObject(shape))));
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_EQ(L.pages.size(), 1u);
+    const auto& page = L.pages[0];
+    const ObjectItem* record = nullptr;
+    for (const auto& b : page.items)
+      if (const auto* o = b.as<ObjectItem>()) record = o;
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text_box, story);
+    const auto lines = story_lines(page, story);
+    ASSERT_EQ(lines.size(), 1u);
+    // Inside the shape's rectangle, past its insets.
+    EXPECT_NEAR(lines[0]->x, record->rect.x + 7.2f, 0.01f);
+    EXPECT_GE(lines[0]->y, record->rect.y + 3.6f - 0.01f);
+    EXPECT_LT(lines[0]->y, record->rect.y + record->rect.height);
+    const auto text = run_text(build_page_display_list(doc, page, {}));
+    EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+    EXPECT_NE(text.find("body"), std::string::npos) << text;
+  }
+}
+
+TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
+  // Three lines of text in an inline box 20 points tall: growing with its
+  // text, the box and its line take the text's height; otherwise the box
+  // keeps its size and the text is cut at its bottom.
+  for (const bool fit : {true, false}) {
+    SCOPED_TRACE(fit);
+    Document doc = pages_of({});
+    const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(para("uno")), Block::shared(para("due")),
+                                                                    Block::shared(para("tre"))});
+    doc.parts[story].body.auto_fit = fit;
+    doc.body.push_back(Block::shared(with_object("after", InlineObject(box_shape(story, 150, 20)))));
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_EQ(L.pages.size(), 1u);
+    const ObjectItem* record = nullptr;
+    for (const auto& b : L.pages[0].items)
+      if (const auto* o = b.as<ObjectItem>()) record = o;
+    ASSERT_TRUE(record);
+    const auto lines = story_lines(L.pages[0], story);
+    if (fit) {
+      ASSERT_EQ(lines.size(), 3u);
+      const float text_bottom = lines[2]->y + lines[2]->para->lines[0].height;
+      EXPECT_NEAR(record->rect.y + record->rect.height, text_bottom + 3.6f, 0.5f);
+    } else {
+      EXPECT_FLOAT_EQ(record->rect.height, 20);
+      EXPECT_LT(lines.size(), 3u);
+    }
+  }
+}
+
+TEST(TextBoxesOnPages, LinkedChainAndGroupChildren) {
+  // Two linked boxes: the text flows on from the first into the second,
+  // and both records name the chain's first story.
+  Document doc = pages_of({});
+  const auto first = text_box(doc, words(40));
+  const auto second = doc.add_part_id(PartKind::textBox, BlockList{});
+  doc.parts[first].body.next = second;
+  for (auto [story, y] : {std::pair{first, 40.0f}, std::pair{second, 160.0f}}) {
+    auto s = box_shape(story, 120, 40);
+    s.float_.wrap = WrapKind::InFrontOfText;
+    s.float_.h_rel = RelativeFrom::Page;
+    s.float_.v_rel = RelativeFrom::Page;
+    s.float_.x = 100;
+    s.float_.y = y;
+    doc.body.push_back(Block::shared(with_object("", InlineObject(s))));
+  }
+  LayoutCache cache;
+  auto L = layout_document(doc, cache, {});
+  ASSERT_EQ(L.pages.size(), 1u);
+  std::vector<std::optional<std::uint32_t>> named;
+  for (const auto& b : L.pages[0].items)
+    if (const auto* o = b.as<ObjectItem>()) named.push_back(o->text_box);
+  EXPECT_EQ(named, (std::vector<std::optional<std::uint32_t>>{first, first}));
+  const auto lines = story_lines(L.pages[0], first);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_LT(lines[0]->y, 80.0f);
+  EXPECT_GE(lines[1]->y, 160.0f);
+  EXPECT_GT(lines[1]->l0, 0u);  // the second box goes on where the first stopped
+
+  // A group's shape child shows its text in the box the group gives it.
+  Document grouped = pages_of({});
+  const auto story = text_box(grouped, "in the group");
+  InlineObject::Group g;
+  g.w = 200;
+  g.h = 80;
+  g.ch_w = 200;
+  g.ch_h = 80;
+  g.children.push_back(GroupChild{0, 0, InlineObject(box_shape(story, 200, 80))});
+  grouped.body.push_back(Block::shared(with_object("", InlineObject(g))));
+  L = layout_document(grouped, cache, {});
+  ASSERT_EQ(L.pages.size(), 1u);
+  EXPECT_EQ(story_lines(L.pages[0], story).size(), 1u);
+  EXPECT_NE(run_text(build_page_display_list(grouped, L.pages[0], {})).find("in the group"), std::string::npos);
+}
+
+TEST(TextBoxesOnPages, WarpedTextFollowsTheWarp) {
+  Document doc = pages_of({});
+  const auto story = text_box(doc, "wavy");
+  auto s = box_shape(story, 200, 80);
+  ShapeExtra extra;
+  extra.warp = TextWarp::from_preset("textWave1");
+  ASSERT_TRUE(extra.warp);
+  s.extra = Boxed<ShapeExtra>::make(std::move(extra));
+  doc.body.push_back(Block::shared(with_object("", InlineObject(s))));
+  LayoutCache cache;
+  const auto L = layout_document(doc, cache, {});
+  ASSERT_EQ(L.pages.size(), 1u);
+  const auto list = build_page_display_list(doc, L.pages[0], {});
+  // The glyphs become warped outlines; the runs stay, unseen, for the text.
+  EXPECT_FALSE(all_of<EffectsText>(list).empty());
+  bool hidden_run = false;
+  for (const auto& r : all_of<GlyphRun>(list)) hidden_run |= r.text == "wavy" && r.opacity == 0;
+  EXPECT_TRUE(hidden_run);
+}
+
+std::vector<std::uint8_t> png_with_alpha(std::uint32_t w, std::uint32_t h,
+                                         const std::function<std::uint8_t(std::uint32_t, std::uint32_t)>& alpha) {
+  std::vector<std::uint8_t> pixels(std::size_t(w) * h * 4, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) pixels[(std::size_t(y) * w + x) * 4 + 3] = alpha(x, y);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<std::uint8_t> out(size);
+  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
+  out.resize(size);
+  return out;
+}
+
+// The smallest left edge of the body lines of the first paragraph.
+float first_line_left(const DocumentLayout& L) {
+  float left = 1e9f;
+  for (const auto& b : L.pages[0].items)
+    if (const auto* l = b.as<LinesItem>(); l && l->story.is_body() && l->path == IndexPath{0})
+      left = std::min(left, l->x + l->para->lines[l->l0].left);
+  return left;
+}
+
+TEST(WrapOutlines, TightWrapFollowsTransparencyThroughTheCache) {
+  // A picture 100 wide at the left margin, opaque in a triangle whose
+  // widest row is its bottom: wrapped tight, the first line starts well
+  // inside the picture's box, and the traced outline is kept in the cache.
+  Document doc = pages_of({});
+  const std::string media =
+      doc.add_media(png_with_alpha(96, 96, [](auto x, auto y) { return x <= y / 4 ? 255 : 0; }), "png");
+  InlineObject::Image im;
+  im.media = media;
+  im.w = im.h = 100;
+  im.float_.wrap = WrapKind::Tight;
+  im.float_.h_rel = RelativeFrom::Margin;
+  im.float_.dist = 4;
+  doc.body.push_back(Block::shared(with_object(words(60), InlineObject(im))));
+  LayoutCache cache;
+  const auto tight = layout_document(doc, cache, {});
+  EXPECT_LT(first_line_left(tight), 30 + 50);
+  ASSERT_EQ(cache.contours.size(), 1u);
+  EXPECT_TRUE(cache.contours.begin()->second.has_value());
+  // The same outline again comes from the cache, and the lines agree.
+  const auto again = layout_document(doc, cache, {});
+  EXPECT_EQ(cache.contours.size(), 1u);
+  EXPECT_FLOAT_EQ(first_line_left(again), first_line_left(tight));
+  // Clearing the cache forgets the outline.
+  cache.clear();
+  EXPECT_TRUE(cache.contours.empty());
+
+  // A tightly wrapped ellipse lets the first line start left of its box's
+  // right edge; wrapped square it keeps the line past it.
+  for (const WrapKind wrap : {WrapKind::Tight, WrapKind::Square}) {
+    SCOPED_TRACE(int(wrap));
+    Document shapes = pages_of({});
+    InlineObject::Shape s;
+    s.kind = ShapeKind::Ellipse;
+    s.w = s.h = 120;
+    s.float_.wrap = wrap;
+    s.float_.h_rel = RelativeFrom::Margin;
+    shapes.body.push_back(Block::shared(with_object(words(60), InlineObject(s))));
+    LayoutCache c;
+    const float left = first_line_left(layout_document(shapes, c, {}));
+    if (wrap == WrapKind::Tight) EXPECT_LT(left, 30 + 120 - 10);
+    else EXPECT_GE(left, 30 + 120 - 0.01f);
+  }
+}
+
+TEST(CommentBalloons, PrintedPagesGetTheMarkupArea) {
+  Document doc = pages_of({para("a commented word")});
+  const auto part = doc.add_part_id(PartKind::comment, BlockList{Block::shared(para("remark"))});
+  Comment c;
+  c.author = "Ada";
+  c.part = part;
+  doc.comments[7] = c;
+  ASSERT_TRUE(Block::make_private(doc.body[0]).para()->insert_object(2, InlineObject(InlineObject::CommentStart{7}),
+                                                                     serif()));
+  struct Case {
+    bool export_balloons;
+    std::uint8_t view;
+    bool balloons;
+  };
+  for (const Case k : {Case{false, 0, false}, Case{true, 0, true}, Case{true, 1, false}, Case{true, 2, false}}) {
+    SCOPED_TRACE(testing::Message() << k.export_balloons << " view " << int(k.view));
+    LayoutOptions options;
+    options.export_balloons = k.export_balloons;
+    options.view_mode = k.view;
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, options);
+    ASSERT_FALSE(L.pages.empty());
+    const auto& page = L.pages[0];
+    EXPECT_EQ(page.markup_width, k.balloons ? 216.0f : 0.0f);
+    if (k.view == 0) EXPECT_EQ(page.width, k.balloons ? 300.0f + 216 : 300.0f);
+    // The comment's text is laid out in the margin, right of the page.
+    bool remark = false;
+    for (const auto& b : page.items)
+      if (const auto* l = b.as<LinesItem>(); l && l->story.part == part) remark |= l->x >= 300;
+    EXPECT_EQ(remark, k.balloons);
+  }
+}
+
+TEST(ProofingMarks, MisspeltWordsAreMarkedWhenSpellingIsChecked) {
+  Document doc = pages_of({para("the xqvvbt word")});
+  struct Case {
+    bool check;
+    std::optional<LayoutFocus> focus;
+    std::size_t marks;
+  };
+  const std::uint64_t rev = doc.body[0]->para()->rev;
+  for (const Case k : {Case{false, std::nullopt, 0}, Case{true, std::nullopt, 1},
+                       Case{true, LayoutFocus{rev, 4, 10}, 0}, Case{true, LayoutFocus{rev, 11, 15}, 1}}) {
+    SCOPED_TRACE(testing::Message() << k.check << " " << (k.focus ? k.focus->start : 0));
+    LayoutOptions options;
+    options.check_spelling = k.check;
+    options.focus = k.focus;
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, options);
+    ASSERT_EQ(L.pages.size(), 1u);
+    std::size_t waves = 0;
+    for (const auto& line : all_of<display::Line>(build_page_display_list(doc, L.pages[0], {})))
+      if (line.style == LineStyle::Wave) {
+        ++waves;
+        EXPECT_GT(line.x1 - line.x0, 10.0f);
+      }
+    EXPECT_EQ(waves, k.marks);
+  }
+  // Turning spelling on with a warm cache lays the paragraph out again.
+  LayoutCache cache;
+  LayoutOptions options;
+  auto L = layout_document(doc, cache, options);
+  options.check_spelling = true;
+  L = layout_document(doc, cache, options);
+  const auto* l = L.pages[0].items.empty() ? nullptr : L.pages[0].items.front().as<LinesItem>();
+  for (const auto& b : L.pages[0].items)
+    if (const auto* item = b.as<LinesItem>()) l = item;
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->para->issues.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
