@@ -88,7 +88,8 @@ std::uint8_t channel(std::uint32_t v, std::uint32_t mask) {
 }  // namespace
 
 std::optional<DecodedImage> decode_dib(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
-                                       bool per_pixel_alpha, const Rect& source, const Rect& destination) {
+                                       bool per_pixel_alpha, const Rect& source, const Rect& destination,
+                                       std::uint64_t budget) {
   const auto layout = read_layout(header);
   if (!layout) return std::nullopt;
   const DibLayout& l = *layout;
@@ -107,6 +108,10 @@ std::optional<DecodedImage> decode_dib(std::span<const std::uint8_t> header, std
   DecodedImage out;
   out.width = std::uint32_t(x1 - x0);
   out.height = std::uint32_t(y1 - y0);
+  if (std::uint64_t(out.width) * out.height * 4 > budget) {
+    out.over_budget = true;
+    return out;
+  }
   out.rgba.resize(std::size_t(out.width) * out.height * 4);
   std::uint8_t* o = out.rgba.data();
   for (std::int64_t r = y0; r < y1; ++r) {
@@ -180,7 +185,16 @@ void flip_image(DecodedImage& image, bool horizontal, bool vertical) {
       std::swap_ranges(p + a * w * 4, p + (a + 1) * w * 4, p + b * w * 4);
 }
 
+std::uint64_t image_budget(const PlaybackContext& ctx) {
+  if (ctx.commands.size() >= MAX_COMMANDS || ctx.emitted_bytes >= MAX_EMITTED_BYTES) return 0;
+  return MAX_EMITTED_BYTES - ctx.emitted_bytes;
+}
+
 void push_image(PlaybackContext& ctx, DecodedImage image) {
+  if (image.over_budget) {
+    ctx.limit_reached = true;
+    return;
+  }
   const Point a = ctx.map_to_device(image.dest.x, image.dest.y);
   const Point b = ctx.map_to_device(image.dest.x + image.dest.width, image.dest.y + image.dest.height);
   flip_image(image, a.x > b.x, a.y > b.y);
@@ -203,9 +217,9 @@ void wmf_blit_dib(PlaybackContext& ctx, std::span<const std::uint8_t> record, st
   const auto layout = read_layout(dib);
   if (!layout) return;
   auto image = decode_dib(dib.first(layout->header_length), dib.subspan(layout->header_length), false, source,
-                          destination);
+                          destination, image_budget(ctx));
   if (!image) return;
-  apply_blit_mode(*image, RasterOp{rop});
+  if (!image->over_budget) apply_blit_mode(*image, RasterOp{rop});
   push_image(ctx, std::move(*image));
 }
 
@@ -217,9 +231,9 @@ void emf_blit_dib(PlaybackContext& ctx, std::span<const std::uint8_t> record, st
   if (bs == 0 || ho + hs > record.size() || bo + bs > record.size()) return;
   const auto* blend = std::get_if<AlphaBlend>(&mode);
   auto image = decode_dib(record.subspan(std::size_t(ho), std::size_t(hs)), record.subspan(std::size_t(bo), std::size_t(bs)),
-                          blend && blend->per_pixel, source, destination);
+                          blend && blend->per_pixel, source, destination, image_budget(ctx));
   if (!image) return;
-  apply_blit_mode(*image, mode);
+  if (!image->over_budget) apply_blit_mode(*image, mode);
   push_image(ctx, std::move(*image));
 }
 

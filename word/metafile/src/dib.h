@@ -25,6 +25,9 @@ struct DecodedImage {
   std::vector<std::uint8_t> rgba;
   std::uint32_t width = 0, height = 0;
   Rect dest;  // logical units
+  // Set instead of pixels when the clipped bitmap would pass the playback's
+  // byte budget: push_image then ends playback without anything allocated.
+  bool over_budget = false;
 };
 
 struct AlphaBlend {
@@ -38,7 +41,10 @@ using BlitMode = std::variant<AlphaBlend, RasterOp>;
 
 // The header slice (header, masks, palette) and the bits.
 std::optional<DecodedImage> decode_dib(std::span<const std::uint8_t> header, std::span<const std::uint8_t> bits,
-                                       bool per_pixel_alpha, const Rect& source, const Rect& destination);
+                                       bool per_pixel_alpha, const Rect& source, const Rect& destination,
+                                       std::uint64_t budget = UINT64_MAX);
+// What a context can still take in image bytes (0 once its commands are full).
+std::uint64_t image_budget(const PlaybackContext& ctx);
 void apply_blit_mode(DecodedImage& image, const BlitMode& mode);
 void flip_image(DecodedImage& image, bool horizontal, bool vertical);
 void push_image(PlaybackContext& ctx, DecodedImage image);

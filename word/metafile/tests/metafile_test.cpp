@@ -631,6 +631,31 @@ TEST(Dib, BlitModesAndMirroring) {
   EXPECT_EQ(d.pixels[0], 2);
 }
 
+TEST(Dib, ImageBytesAgainstTheBudgetBeforeDecoding) {
+  // A 2 x 2 bitmap is 16 bytes: it fits with 16 bytes left, and with 15 it
+  // ends playback without its pixels ever being allocated.
+  Bytes params;
+  put32(params, 0xCC0020);
+  for (std::int16_t v : {0, 2, 2, 0, 0, 2, 2, 0, 0}) put16(params, std::uint16_t(v));
+  const Bytes dib = dib_2x2();
+  params.insert(params.end(), dib.begin(), dib.end());
+  Bytes record;
+  put32(record, std::uint32_t(3 + params.size() / 2)), put16(record, 0x0F43);
+  record.insert(record.end(), params.begin(), params.end());
+  for (const auto& [left, fits] : {std::pair{std::uint64_t(16), true}, std::pair{std::uint64_t(15), false}}) {
+    SCOPED_TRACE(left);
+    PlaybackContext c;
+    c.emitted_bytes = MAX_EMITTED_BYTES - left;
+    wmf_blit_dib(c, record, 28, 0xCC0020, {0, 0, 2, 2}, {0, 0, 2, 2});
+    EXPECT_EQ(c.commands.size(), fits ? 1u : 0u);
+    EXPECT_EQ(c.limit_reached, !fits);
+  }
+  const auto over = decode_dib(std::span(dib).first(40), std::span(dib).subspan(40), false, {}, {0, 0, 2, 2}, 15);
+  ASSERT_TRUE(over);
+  EXPECT_TRUE(over->over_budget);
+  EXPECT_TRUE(over->rgba.empty());
+}
+
 // ---- placement and hand-over ----
 
 TEST(Placement, CropAndScale) {
