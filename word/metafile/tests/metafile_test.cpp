@@ -437,6 +437,27 @@ TEST(EmfPlayer, WorldTransformAndSaveRestore) {
   (void)bits_to_float;
 }
 
+// The save stack ends playback at its 1,025th entry (what came before is
+// kept); the object table drops its 4,097th object and playback goes on.
+TEST(Players, LimitsEndOrDropInsidePlayback) {
+  for (const auto& [saves, drawn] : {std::pair{1024, 2u}, std::pair{1025, 1u}}) {
+    SCOPED_TRACE(saves);
+    Emf e;
+    e.rec(43, {0, 0, 5, 5});
+    for (int i = 0; i < saves; ++i) e.rec(33, {});
+    e.rec(43, {0, 0, 10, 10});
+    EXPECT_EQ(play_emf(e.done())->commands.size(), drawn);
+  }
+  Wmf w;
+  for (int i = 0; i < 4096; ++i) w.rec(0x02FC, {0, 0x00FF, 0, 0});  // red brushes fill the table
+  w.rec(0x02FC, {0, 0xFF00, 0, 0});                                 // green: dropped
+  w.rec(0x012D, {4095});
+  w.rec(0x041B, {10, 10, 0, 0});
+  const auto played = play_wmf(w.done());
+  ASSERT_EQ(played->commands.size(), 1u);
+  EXPECT_EQ(std::get<DevicePath>(played->commands[0]).fill, 0xFF0000FFu);
+}
+
 // ---- playback context ----
 
 TEST(PlaybackContext, MappingAndPenWidths) {
