@@ -2,6 +2,7 @@
 #include "word/doc/shape_effects.h"
 #include "word/doc/soft_edge.h"
 #include "word/layout/display.h"
+#include "word/metafile/metafile.h"
 #include "word/pdf/detail/glyph_text.h"
 #include "word/pdf/detail/writer.h"
 #include "word/render/render.h"
@@ -28,13 +29,7 @@ void num(std::string& out, double v) {
   out += ' ';
 }
 
-bool is_metafile(std::span<const std::uint8_t> b) {
-  if (b.size() < 44) return false;
-  if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A) return true;  // placeable WMF
-  if ((b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0) return true;  // WMF header
-  return b[0] == 1 && b[1] == 0 && b[2] == 0 && b[3] == 0 && b[40] == ' ' && b[41] == 'E' && b[42] == 'M' &&
-         b[43] == 'F';
-}
+bool is_metafile(std::span<const std::uint8_t> b) { return metafile::is_metafile(b); }
 
 bool is_jpeg(std::span<const std::uint8_t> b) { return b.size() > 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
@@ -70,7 +65,7 @@ std::mutex& player_mutex() {
   return m;
 }
 MetafilePlayer& player() {
-  static MetafilePlayer p;
+  static MetafilePlayer p = metafile_pdf_operators;
   return p;
 }
 

@@ -77,10 +77,13 @@ PageGeometry page_geometry(const layout::LayoutPage& page, const std::optional<s
 // gets the picture's bytes and the box size in points and returns PDF
 // drawing operators for the box (origin at its top-left corner, y downward,
 // the page's own operators: paths, fills, strokes, colours), or none when
-// it cannot play the picture. Without a player, or when it gives none, a
-// metafile is drawn as a grey placeholder and logged. Set once at start-up.
+// it cannot play the picture. The player is `metafile_pdf_operators` unless
+// another is set; when it gives none, or an empty player is set, a metafile
+// is drawn as a grey placeholder and logged. Set once at start-up.
 using MetafilePlayer =
     std::function<std::optional<std::string>(std::span<const std::uint8_t> bytes, float width, float height)>;
 void set_metafile_player(MetafilePlayer player);
+// word/metafile's playback written as paths and inline images.
+std::optional<std::string> metafile_pdf_operators(std::span<const std::uint8_t> bytes, float width, float height);
 
 }  // namespace tavix::word::pdf

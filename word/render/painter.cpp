@@ -7,6 +7,7 @@
 #include "word/fonts/color.h"
 #include "word/fonts/fontdb.h"
 #include "word/render/detail/canvas.h"
+#include "word/render/detail/metafiles.h"
 #include "word/render/render.h"
 
 #include <algorithm>
@@ -365,6 +366,11 @@ struct Painter {
     const double x = im.rect.x, y = im.rect.y, w = im.rect.width, h = im.rect.height;
     if (!cull.visible(x, y, x + w, y + h)) return;
     cv.set_transform(t);
+    if (const auto it = doc.media.find(im.media); it != doc.media.end() && it->second &&
+                                                  metafile::is_metafile(*it->second)) {
+      draw_metafile(im, t, cached_metafile(doc.media, im.media));
+      return;
+    }
     const PixmapPtr pm = cached_picture(doc.media, im.media);
     if (!pm) {
       cv.set_solid(map_view_color(opt, PLACEHOLDER), 1);
@@ -379,6 +385,69 @@ struct Painter {
     if (layer) cv.push_opacity(opacity_alpha(im.opacity));
     cv.set_image(pm, Transform::translate(x - l * iw * sx, y - tp * ih * sy) * Transform::scale(sx, sy), false);
     cv.fill_rect(x, y, x + w, y + h);
+    if (layer) cv.pop_layer();
+  }
+
+  // A metafile is drawn as vector paths and images placed in the picture's
+  // box (its crop honoured) and clipped to it; one that cannot be played is
+  // the grey placeholder.
+  void draw_metafile(const layout::display::Image& im, const Transform& t, const PlayedMetafilePtr& played) {
+    const double x = im.rect.x, y = im.rect.y, w = im.rect.width, h = im.rect.height;
+    if (!played) {
+      cv.set_solid(map_view_color(opt, PLACEHOLDER), 1);
+      cv.fill_rect(x, y, x + w, y + h);
+      return;
+    }
+    const auto c = crop_fractions(im.crop);
+    const auto items = metafile::metafile_to_paths(played->picture, {x, y, x + w, y + h},
+                                                   {float(c[0]), float(c[1]), float(c[2]), float(c[3])});
+    if (items.empty()) return;
+    const bool layer = std::isfinite(im.opacity) && std::max(im.opacity, 0.0f) < 1;
+    if (layer) cv.push_opacity(opacity_alpha(im.opacity));
+    cv.push_clip(rect_path(x, y, x + w, y + h));
+    // Metafile colours are drawn as they are, without the view mapping.
+    const auto colour = [&](metafile::Colour v) {
+      cv.set_solid(float(v & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f, float((v >> 16) & 0xFF) / 255.0f,
+                   float(v >> 24) / 255.0f);
+    };
+    // A pen of width 0 draws one device pixel wide.
+    const double pixel = (std::hypot(t.a, t.b) + std::hypot(t.c, t.d)) / 2;
+    const double hairline = pixel > 1e-9 && std::isfinite(pixel) ? 1 / pixel : 1.0;
+    for (const auto& item : items) {
+      if (const auto* placed = std::get_if<metafile::PlacedImage>(&item)) {
+        const PixmapPtr& pm = played->images[placed->command_index];
+        if (!pm) continue;
+        const double sx = (placed->x1 - placed->x0) / pm->width, sy = (placed->y1 - placed->y0) / pm->height;
+        cv.set_image(pm, Transform::translate(placed->x0, placed->y0) * Transform::scale(sx, sy), false);
+        cv.fill_rect(placed->x0, placed->y0, placed->x1, placed->y1);
+        continue;
+      }
+      const auto& shape = std::get<metafile::PlacedShape>(item);
+      GeoPath p;
+      p.reserve(shape.path.size());
+      for (const auto& e : shape.path) {
+        switch (e.kind) {
+          case metafile::ElementKind::MoveTo: move_to(p, e.p[0][0], e.p[0][1]); break;
+          case metafile::ElementKind::LineTo: line_to(p, e.p[0][0], e.p[0][1]); break;
+          case metafile::ElementKind::CubicTo:
+            cubic_to(p, e.p[0][0], e.p[0][1], e.p[1][0], e.p[1][1], e.p[2][0], e.p[2][1]);
+            break;
+          case metafile::ElementKind::Close: close(p); break;
+        }
+      }
+      if (shape.fill) {
+        colour(*shape.fill);
+        cv.set_even_odd(shape.even_odd);
+        cv.fill_path(p);
+        cv.set_even_odd(false);
+      }
+      if (shape.stroke) {
+        colour(shape.stroke->first);
+        cv.set_stroke({std::max(shape.stroke->second, hairline), Join::Round, Cap::Round, {}});
+        cv.stroke_path(p);
+      }
+    }
+    cv.pop_layer();
     if (layer) cv.pop_layer();
   }
 

@@ -3,11 +3,14 @@
 // shared media buffer.
 #include "word/render/render.h"
 
+#include "word/render/detail/metafiles.h"
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -168,6 +171,47 @@ PictureCache& picture_cache() {
   return cache;
 }
 
+struct MetafileEntry {
+  MediaBytes bytes;
+  PlayedMetafilePtr played;
+  std::uint64_t cost = 0;
+};
+struct MetafileCache {
+  std::mutex mutex;
+  std::unordered_map<std::string, MetafileEntry> entries;
+  std::uint64_t total = 0;
+};
+MetafileCache& metafile_cache() {
+  static MetafileCache cache;
+  return cache;
+}
+
+PlayedMetafilePtr play_for_painter(std::span<const std::uint8_t> bytes, std::string_view name, std::uint64_t& cost) {
+  auto played = metafile::play_metafile(bytes);
+  if (!played) {
+    std::fprintf(stderr, "[pennavelo_render] metafile picture `%.*s` cannot be read\n", int(name.size()), name.data());
+    return nullptr;
+  }
+  auto out = std::make_shared<PlayedMetafile>();
+  out->picture = std::move(*played);
+  out->images.resize(out->picture.commands.size());
+  for (std::size_t i = 0; i < out->picture.commands.size(); ++i) {
+    auto& c = out->picture.commands[i];
+    if (std::holds_alternative<metafile::MetafilePath>(c)) {
+      cost += std::get<metafile::MetafilePath>(c).elements.size() * sizeof(metafile::MetafilePathElement);
+      continue;
+    }
+    if (auto taken = metafile::take_command_image(c)) {
+      const auto& [w, h, rgba] = *taken;
+      if (auto pm = pixmap_from_rgba8(w, h, rgba)) {
+        cost += std::uint64_t(w) * h * 4;
+        out->images[i] = std::make_shared<const Pixmap>(std::move(*pm));
+      }
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> picture_size(std::span<const std::uint8_t> bytes) {
@@ -246,6 +290,33 @@ PixmapPtr cached_picture(const MediaMap& media, std::string_view name) {
     cache.total = 0;
   }
   cache.entries[it->first] = Entry{bytes, result, cost};
+  cache.total += cost;
+  return result;
+}
+
+PlayedMetafilePtr cached_metafile(const MediaMap& media, std::string_view name) {
+  const auto it = media.find(std::string(name));
+  if (it == media.end() || !it->second || !metafile::is_metafile(*it->second)) return nullptr;
+  const MediaBytes& bytes = it->second;
+  MetafileCache& cache = metafile_cache();
+  {
+    std::lock_guard lock(cache.mutex);
+    const auto e = cache.entries.find(it->first);
+    if (e != cache.entries.end() && e->second.bytes == bytes) return e->second.played;
+  }
+  std::uint64_t cost = bytes->size();
+  PlayedMetafilePtr result = play_for_painter(*bytes, name, cost);
+  std::lock_guard lock(cache.mutex);
+  if (cost > PICTURE_CACHE_BYTES) return result;
+  if (const auto e = cache.entries.find(it->first); e != cache.entries.end()) {
+    cache.total -= std::min(cache.total, e->second.cost);
+    cache.entries.erase(e);
+  }
+  if (cache.entries.size() >= PICTURE_CACHE_ENTRIES || cache.total + cost > PICTURE_CACHE_BYTES) {
+    cache.entries.clear();
+    cache.total = 0;
+  }
+  cache.entries[it->first] = MetafileEntry{bytes, result, cost};
   cache.total += cost;
   return result;
 }

@@ -135,6 +135,59 @@ TEST(PdfExport, PicturesJpegTilesAndPlaceholder) {
   EXPECT_NE(pdf->find("0.816 0.816 0.816 rg\n0 0 "), std::string::npos);
 }
 
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
+}
+
+// A plain WMF: window 100 x 100, a blue brush, a rectangle over the left
+// half and a 1 x 1 red bitmap stretched over the right half.
+std::vector<std::uint8_t> wmf_picture() {
+  std::vector<std::uint8_t> b;
+  for (std::uint32_t v : {1u, 9u, 0x0300u, 0u, 0u, 0u, 0u, 0u, 0u}) put16(b, v);
+  const auto rec = [&](std::uint16_t fn, std::vector<std::uint16_t> words) {
+    put16(b, std::uint32_t(3 + words.size())), put16(b, 0), put16(b, fn);
+    for (auto w : words) put16(b, w);
+  };
+  rec(0x020C, {100, 100});
+  rec(0x02FC, {0, 0x0000, 0x00FF, 0});
+  rec(0x012D, {0});
+  rec(0x041B, {100, 50, 0, 0});
+  // META_STRETCHDIB: rop, usage, source h w y x, destination h w y x, then the DIB.
+  std::vector<std::uint16_t> words{0x0020, 0x00CC, 0, 1, 1, 0, 0, 100, 50, 0, 50};
+  for (std::uint32_t v : {40u, 1u, 1u}) words.push_back(std::uint16_t(v)), words.push_back(std::uint16_t(v >> 16));
+  words.insert(words.end(), {1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  words.insert(words.end(), {0x0000, 0x00FF});  // blue 0, green 0, red 255, padding
+  rec(0x0F43, words);
+  rec(0, {});
+  return b;
+}
+
+// A metafile picture is drawn as paths and an inline image; one that
+// cannot be played is the grey box.
+TEST(PdfExport, MetafilePicturesAsVectors) {
+  Document doc = Document::from_plain_text("x");
+  doc.media["media/a.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(wmf_picture());
+  doc.settings.page_picture = PagePicture{"media/a.wmf", "stretch", ""};
+  layout::LayoutCache cache;
+  const auto laid_out = layout::layout_document(doc, cache, {});
+  PdfExportOptions options;
+  options.compress = false;
+  auto pdf = export_laid_out_pdf(doc, laid_out, options);
+  ASSERT_TRUE(pdf);
+  EXPECT_NE(pdf->find("0 0 1 rg\n"), std::string::npos);
+  EXPECT_NE(pdf->find("BI /W 1 /H 1 /BPC 8 /CS /RGB /F /AHx ID\nff0000>\nEI"), std::string::npos);
+  EXPECT_EQ(pdf->find("0.816 0.816 0.816 rg\n0 0 "), std::string::npos);
+  if (have("qpdf")) {
+    const auto [status, out] = run("qpdf --check " + write_temp("metafile.pdf", *pdf));
+    EXPECT_EQ(status, 0) << out;
+  }
+  std::vector<std::uint8_t> broken = wmf_picture();
+  broken.resize(18);
+  doc.media["media/a.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(broken);
+  pdf = export_laid_out_pdf(doc, laid_out, options);
+  EXPECT_NE(pdf->find("0.816 0.816 0.816 rg\n0 0 "), std::string::npos);
+}
+
 // Paragraph borders in each line style: the dash patterns scale with the
 // width, a double line is two thinner strokes.
 TEST(PdfExport, BorderLineStyles) {

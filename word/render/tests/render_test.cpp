@@ -1,5 +1,6 @@
 #include "word/render/render.h"
 #include "word/render/detail/canvas.h"
+#include "word/render/detail/metafiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -665,4 +666,58 @@ TEST(PageRendering, Watermark) {
 }
 
 }  // namespace
+}  // namespace tavix::word::render
+
+namespace tavix::word::render {
+namespace {
+
+void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
+  b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
+}
+
+// A plain WMF: window 100 x 100, a blue solid brush, a null pen and a
+// rectangle over the left half.
+std::vector<std::uint8_t> half_blue_wmf() {
+  std::vector<std::uint8_t> b;
+  for (std::uint32_t v : {1u, 9u, 0x0300u, 0u, 0u, 0u, 0u, 0u, 0u}) put16(b, v);
+  const auto rec = [&](std::uint16_t fn, std::initializer_list<std::uint16_t> words) {
+    put16(b, std::uint32_t(3 + words.size())), put16(b, 0), put16(b, fn);
+    for (auto w : words) put16(b, w);
+  };
+  rec(0x020C, {100, 100});              // window extent
+  rec(0x02FC, {0, 0x0000, 0x00FF, 0});  // solid brush 0x00FF0000: blue
+  rec(0x012D, {0});
+  rec(0x012D, {0x8008});                // null pen
+  rec(0x041B, {100, 50, 0, 0});         // bottom, right, top, left
+  rec(0, {});
+  return b;
+}
+
+}  // namespace
+
+TEST(Pictures, MetafilesDrawnAsVectors) {
+  Document doc;
+  doc.media["a.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf());
+  std::vector<std::uint8_t> broken = half_blue_wmf();
+  broken.resize(18);  // header only: no records
+  doc.media["b.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(broken);
+  Image im;
+  im.media = "a.wmf";
+  im.rect = {0, 0, 40, 20};
+  Image bad = im;
+  bad.media = "b.wmf";
+  bad.rect = {40, 0, 10, 10};
+  const PagePixmap pm = paint(doc, {im, bad}, 60, 20);
+  EXPECT_EQ(at(pm, 5, 10), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(at(pm, 30, 10), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(at(pm, 45, 5), (Px{0xD0, 0xD0, 0xD0, 255}));  // placeholder
+  // Played once: the cache gives the same drawing back.
+  EXPECT_EQ(cached_metafile(doc.media, "a.wmf"), cached_metafile(doc.media, "a.wmf"));
+  EXPECT_EQ(cached_metafile(doc.media, "b.wmf"), nullptr);
+  // A left crop of 0.5 shows only the white half.
+  Image cropped = im;
+  cropped.crop = {0.5f, 0, 0, 0};
+  EXPECT_EQ(at(paint(doc, {cropped}, 40, 20), 5, 10), (Px{255, 255, 255, 255}));
+}
+
 }  // namespace tavix::word::render
