@@ -1,7 +1,7 @@
 // Detection, playback entry, frame choice and placement of metafile pictures.
 #include "word/metafile/metafile.h"
 
-#include "word/metafile/src/playback.h"
+#include "word/metafile/detail/playback.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Metafile playback: small WMF and EMF byte sequences built here, played
 // and checked command by command, with the limits on both sides.
 #include "word/metafile/metafile.h"
-#include "word/metafile/src/dib.h"
-#include "word/metafile/src/playback.h"
+#include "word/metafile/detail/dib.h"
+#include "word/metafile/detail/playback.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The WMF record player: placeable header, WMF header, records against the
 // shared playback context, and the frame report.
-#include "word/metafile/src/dib.h"
-#include "word/metafile/src/playback.h"
+#include "word/metafile/detail/dib.h"
+#include "word/metafile/detail/playback.h"
 
 #include <algorithm>
 #include <cmath>

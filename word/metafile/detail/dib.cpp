@@ -1,5 +1,5 @@
 // Bitmap decoding of the metafile bitmap records.
-#include "word/metafile/src/dib.h"
+#include "word/metafile/detail/dib.h"
 
 #include <algorithm>
 #include <bit>

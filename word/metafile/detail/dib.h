@@ -5,7 +5,7 @@
 // breaks a rule is skipped; only the playback limits can end playback here.
 #pragma once
 
-#include "word/metafile/src/playback.h"
+#include "word/metafile/detail/playback.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // The EMF record player: header and frame, records against the shared
 // playback context. EMF+ comments are not read.
-#include "word/metafile/src/dib.h"
-#include "word/metafile/src/playback.h"
+#include "word/metafile/detail/dib.h"
+#include "word/metafile/detail/playback.h"
 
 #include <algorithm>
 #include <cmath>

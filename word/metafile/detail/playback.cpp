@@ -1,5 +1,5 @@
 // Graphics state and drawing primitives shared by the WMF and EMF players.
-#include "word/metafile/src/playback.h"
+#include "word/metafile/detail/playback.h"
 
 #include <algorithm>
 #include <cmath>
