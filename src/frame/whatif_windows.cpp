@@ -1,5 +1,6 @@
 #include "src/frame/whatif_windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -627,7 +628,8 @@ void whatif_windows(Application& app) {
                                                                        : "OK";
     ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0x1D6F42));
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0xFFFFFF));
-    if (ImGui::Button((tr(run_label) + "###whatif_run").c_str(), ImVec2(0, 0))) run = true;
+    if (ImGui::Button((tr(run_label) + "###whatif_run").c_str(), ImVec2(std::max(80.0f, ImGui::CalcTextSize(tr(run_label).c_str()).x + 24), 0)))
+      run = true;
     ImGui::PopStyleColor(2);
     if (tool == WhatIfTool::Scenarios) {
       const ScenarioForm& f = w.scenario;
@@ -674,13 +676,16 @@ void whatif_group(Application& app) {
       ImGui::EndPopup();
     }
     const auto button = [&](std::string_view label, std::string_view tooltip, WhatIfTool tool) {
-      ImGui::SameLine();
       if (ribbon::ribbon_button(tr(label), false, translate_ui_text(tooltip))) open_whatif_window(app, tool);
     };
-    button("Consolida…", "Riunisce più intervalli in uno, per posizione o per etichette", WhatIfTool::Consolidate);
-    button("Filtro avanzato…", "Filtra l'elenco con un intervallo di criteri", WhatIfTool::AdvancedFilter);
+    // Two rows, so the group fits beside the others.
+    ImGui::SameLine();
     button("Risolutore…", "Trova i valori delle celle variabili che ottimizzano l'obiettivo sotto vincoli",
            WhatIfTool::Solver);
+    button("Consolida…", "Riunisce più intervalli in uno, per posizione o per etichette", WhatIfTool::Consolidate);
+    ImGui::SameLine();
+    button("Filtro avanzato…", "Filtra l'elenco con un intervallo di criteri", WhatIfTool::AdvancedFilter);
+    ImGui::SameLine();
     button("Analisi dati…", "Statistiche, test, regressione e altri rapporti di analisi", WhatIfTool::ToolPak);
   });
 }
