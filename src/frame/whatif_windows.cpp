@@ -423,6 +423,8 @@ bool run_whatif_window(Application& app, std::optional<WhatIfCall> given) {
     }
   }
   w.outcome.clear();
+  // The window grows to the new line on the next frame.
+  app.redraw.request();
   if (!call) {
     w.error = call.error();
     return false;
