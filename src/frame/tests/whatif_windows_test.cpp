@@ -246,5 +246,42 @@ TEST_F(WhatIfWindowTest, DataTableAndAdvancedFilterRunFromTheirForms) {
   EXPECT_EQ(app.whatif.error, "Argomenti non validi: «zz» non è un intervallo.");
 }
 
+TEST_F(WhatIfWindowTest, SolverToolPakAndScenariosRunFromTheirForms) {
+  // Maximise B5 = B2*5 with B2 <= 4: B2 becomes 4, the window says so.
+  open_whatif_window(app, WhatIfTool::Solver);
+  EXPECT_EQ(app.whatif.solver.objective, "B5");
+  app.whatif.solver.variables = "B2";
+  app.whatif.solver.constraints = "B2 <= 4";
+  app.whatif.solver.method = 1;
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  EXPECT_NEAR(b2(), 4, 1e-9);
+  EXPECT_EQ(app.whatif.outcome,
+            "Il Risolutore ha trovato una soluzione ottima. Tutti i vincoli sono soddisfatti. Obiettivo: 20.");
+  EXPECT_TRUE(app.whatif.open);
+
+  // Descriptive statistics of B1:B5 on a new sheet.
+  const std::size_t sheets = app.document.workbook().sheets.size();
+  open_whatif_window(app, WhatIfTool::ToolPak);
+  app.whatif.toolpak = {3, "B2:B5", "", false, ""};
+  ASSERT_EQ(toolpak_entries()[3].id, "descriptive");
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  EXPECT_EQ(app.document.workbook().sheets.size(), sheets + 1);
+  EXPECT_FALSE(app.whatif.open);
+
+  // A scenario of B2, then its summary sheet.
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
+  open_whatif_window(app, WhatIfTool::Scenarios);
+  app.whatif.scenario = {"Alto", "B2", "9", "B5"};
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  ASSERT_TRUE(run_whatif_window(app, WhatIfCall{"data.scenarioShow", JsonValue{{"name", "Alto"}}}))
+      << app.whatif.error;
+  EXPECT_EQ(b2(), 9);
+  ASSERT_TRUE(run_whatif_window(app, *scenario_summary_call(app.whatif.scenario))) << app.whatif.error;
+  EXPECT_EQ(app.document.workbook().sheets.size(), sheets + 2);
+  // A scenario that does not exist: the engine's refusal shows.
+  EXPECT_FALSE(run_whatif_window(app, WhatIfCall{"data.scenarioShow", JsonValue{{"name", "Basso"}}}));
+  EXPECT_FALSE(app.whatif.error.empty());
+}
+
 }  // namespace
 }  // namespace tavix
