@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -404,6 +405,38 @@ void open_whatif_window(Application& app, WhatIfTool tool) {
   }
 }
 
+namespace {
+
+// Sheets a command added (a report, a scenario summary) join the block that
+// shows the sheet it ran on, after its current view, each as large as its
+// used area (5 to 1000 rows, 4 to 26 columns); the last becomes the shown
+// one.
+void show_added_sheets(Application& app, std::string_view from_sheet) {
+  std::set<std::string, std::less<>> shown;
+  doc::WorkbookBlock* home = nullptr;
+  for (doc::DocBlock& block : app.document.blocks) {
+    doc::WorkbookBlock* wb = block.sheet();
+    if (wb == nullptr) continue;
+    for (const doc::SheetView& view : wb->sheets) {
+      shown.insert(view.name);
+      if (view.name == from_sheet) home = wb;
+    }
+  }
+  if (home == nullptr) return;
+  for (const Shared<Sheet>& sheet : app.document.workbook().sheets) {
+    if (shown.contains(sheet->name)) continue;
+    const std::optional<RangeRef> used = sheet->used_range();
+    const uint32_t rows = used ? std::clamp<uint32_t>(used->end.row + 1, 5, 1000) : 5;
+    const uint32_t cols = used ? std::clamp<uint32_t>(used->end.col + 1, 4, 26) : 4;
+    const std::size_t at = home->sheets.empty() ? 0 : std::min(home->active + 1, home->sheets.size());
+    home->sheets.insert(home->sheets.begin() + static_cast<std::ptrdiff_t>(at),
+                        doc::SheetView{sheet->name, rows, cols, {}, std::nullopt});
+    home->active = at;
+  }
+}
+
+}  // namespace
+
 bool run_whatif_window(Application& app, std::optional<WhatIfCall> given) {
   WhatIfWindows& w = app.whatif;
   if (!w.open) return false;
@@ -436,6 +469,7 @@ bool run_whatif_window(Application& app, std::optional<WhatIfCall> given) {
     app.status_text = w.error;
     return false;
   }
+  show_added_sheets(app, app.sheet_selection ? app.sheet_selection->sheet : std::string());
   w.error.clear();
   w.outcome = whatif_outcome_text(tool, result);
   app.status_text = w.outcome;

@@ -267,6 +267,12 @@ TEST_F(WhatIfWindowTest, SolverToolPakAndScenariosRunFromTheirForms) {
   ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
   EXPECT_EQ(app.document.workbook().sheets.size(), sheets + 1);
   EXPECT_FALSE(app.whatif.open);
+  // The report's sheet shows in the block, after Foglio1, as the current view.
+  const doc::WorkbookBlock& block = *app.document.blocks[0].sheet();
+  ASSERT_EQ(block.sheets.size(), 2u);
+  EXPECT_EQ(block.active, 1u);
+  EXPECT_EQ(block.sheets[1].name, app.document.workbook().sheets.back()->name);
+  EXPECT_GE(block.sheets[1].rows, 13u);  // the fifteen statistics under their header
 
   // A scenario of B2, then its summary sheet.
   app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
@@ -278,6 +284,7 @@ TEST_F(WhatIfWindowTest, SolverToolPakAndScenariosRunFromTheirForms) {
   EXPECT_EQ(b2(), 9);
   ASSERT_TRUE(run_whatif_window(app, *scenario_summary_call(app.whatif.scenario))) << app.whatif.error;
   EXPECT_EQ(app.document.workbook().sheets.size(), sheets + 2);
+  EXPECT_EQ(app.document.blocks[0].sheet()->sheets.size(), 3u);
   // A scenario that does not exist: the engine's refusal shows.
   EXPECT_FALSE(run_whatif_window(app, WhatIfCall{"data.scenarioShow", JsonValue{{"name", "Basso"}}}));
   EXPECT_FALSE(app.whatif.error.empty());
