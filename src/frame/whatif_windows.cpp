@@ -131,6 +131,10 @@ constexpr EngineText kEngineTexts[] = {
      "soddisfatti."},
     {"The population converged. The best solution found satisfies all constraints.",
      "La popolazione è arrivata a convergenza. La soluzione migliore trovata soddisfa tutti i vincoli."},
+    {"The Evolutionary method needs a lower and an upper bound on every variable cell (constraints such as "
+     "\"A1:A3 <= 10\"), or requireBounds: false.",
+     "Il metodo Evolutivo vuole un limite inferiore e uno superiore per ogni cella variabile (vincoli come "
+     "\"A1:A3 <= 10\")."},
     {"The extract range can't overlap the list range.",
      "L'intervallo di destinazione non può sovrapporsi all'elenco."},
     {"There are no scenarios on this sheet.", "Non ci sono scenari su questo foglio."},
@@ -247,6 +251,28 @@ std::expected<WhatIfCall, std::string> solver_call(const SolverForm& form) {
   args["constraints"] = std::move(constraints);
   if (form.answer_report) args["reports"] = JsonValue::array({"answer"});
   return WhatIfCall{"data.solver", std::move(args)};
+}
+
+std::optional<SolverForm> solver_form_from_model(const JsonValue& model) {
+  if (!model.is_object() || !model.contains("objective") || !model.at("objective").is_string()) return std::nullopt;
+  const auto text = [&](const char* key) {
+    return model.contains(key) && model.at(key).is_string() ? model.at(key).get<std::string>() : std::string();
+  };
+  SolverForm form;
+  form.objective = text("objective");
+  const std::string goal = text("goal");
+  form.goal = goal == "min" ? 1 : goal == "value" ? 2 : 0;
+  if (form.goal == 2 && model.contains("value") && model.at("value").is_number())
+    form.value = number_text(model.at("value").get<double>());
+  form.variables = text("variables");
+  if (model.contains("constraints") && model.at("constraints").is_array())
+    for (const JsonValue& c : model.at("constraints"))
+      if (c.is_string()) form.constraints += (form.constraints.empty() ? "" : "\n") + c.get<std::string>();
+  const std::string method = text("method");
+  form.method = method == "simplex" ? 1 : method == "evolutionary" ? 2 : 0;
+  if (model.contains("nonNegative") && model.at("nonNegative").is_boolean())
+    form.non_negative = model.at("nonNegative").get<bool>();
+  return form;
 }
 
 std::expected<WhatIfCall, std::string> advanced_filter_call(const AdvancedFilterForm& form) {
@@ -382,6 +408,20 @@ std::string selection_ref(const Application& app) {
   return r.to_a1();
 }
 
+// The Solver model saved in the selected sheet, read through the engine's
+// door without an undo step (the command only reads); the window request
+// it leaves is dropped, as this is the window.
+std::optional<SolverForm> saved_solver_form(Application& app) {
+  if (!app.sheet_selection) return std::nullopt;
+  const ActiveSelection sel = *app.sheet_selection;
+  CommandResult result =
+      app.document.run_sheet_command(sel.sheet, sel.row, sel.col, sel.range(), "data.solver", JsonValue::object());
+  std::erase_if(app.document.engine.ui_requests,
+                [](const UiRequest& r) { return r.kind == UiRequest::Kind::Dialog && r.name == "solver"; });
+  if (!result || !result->is_object() || !result->contains("model")) return std::nullopt;
+  return solver_form_from_model(result->at("model"));
+}
+
 void fill_from_selection(std::string& field, const std::string& ref) {
   if (trim(field).empty()) field = ref;
 }
@@ -397,7 +437,10 @@ void open_whatif_window(Application& app, WhatIfTool tool) {
   switch (tool) {
     case WhatIfTool::GoalSeek: fill_from_selection(w.goal_seek.set, ref); break;
     case WhatIfTool::DataTable: fill_from_selection(w.data_table.range, ref); break;
-    case WhatIfTool::Solver: fill_from_selection(w.solver.objective, ref); break;
+    case WhatIfTool::Solver:
+      if (std::optional<SolverForm> saved = saved_solver_form(app)) w.solver = std::move(*saved);
+      fill_from_selection(w.solver.objective, ref);
+      break;
     case WhatIfTool::AdvancedFilter: break;
     case WhatIfTool::ToolPak: fill_from_selection(w.toolpak.first, ref); break;
     case WhatIfTool::Scenarios: fill_from_selection(w.scenario.changing, ref); break;

@@ -41,6 +41,11 @@ std::expected<WhatIfCall, std::string> scenario_add_call(const ScenarioForm& for
 std::expected<WhatIfCall, std::string> scenario_summary_call(const ScenarioForm& form);
 std::expected<WhatIfCall, std::string> consolidate_call(const ConsolidateForm& form);
 
+// The Solver form of a model as the engine gives it back (the sheet's saved
+// model: objective, goal, value, variables, constraints, method,
+// nonNegative); nothing when `model` has no objective.
+std::optional<SolverForm> solver_form_from_model(const JsonValue& model);
+
 // The toolpak's tools as the window lists them: the command's id, the
 // Italian label and which second range the tool takes.
 enum class ToolSecondRange : uint8_t { None, Bins, XRange, SecondVariable };
@@ -61,7 +66,8 @@ std::string whatif_error_text(std::string_view engine_error);
 std::string whatif_outcome_text(WhatIfTool tool, const JsonValue& result);
 
 // Opens the window of `tool`, its reference fields that are still empty
-// taken from the selection.
+// taken from the selection; the Solver's form is the sheet's saved model
+// when it has one.
 void open_whatif_window(Application& app, WhatIfTool tool);
 
 // Runs the open window's command: on success the outcome is shown (the

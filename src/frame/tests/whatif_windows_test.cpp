@@ -127,6 +127,26 @@ TEST_F(ItalianUi, EngineErrorsShowInTheInterfaceLanguage) {
             "Solver found an optimal solution. All constraints are satisfied. Objective: 12.5.");
 }
 
+TEST_F(ItalianUi, SolverFormFromASavedModel) {
+  const JsonValue model{{"objective", "Foglio1!B10"}, {"goal", "value"},    {"value", 2.5},
+                        {"variables", "B2:B4"},       {"method", "evolutionary"},
+                        {"constraints", {"B2:B4 <= 10", "B2 int"}}, {"nonNegative", false}};
+  const std::optional<SolverForm> form = solver_form_from_model(model);
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->objective, "Foglio1!B10");
+  EXPECT_EQ(form->goal, 2);
+  EXPECT_EQ(form->value, "2,5");
+  EXPECT_EQ(form->constraints, "B2:B4 <= 10\nB2 int");
+  EXPECT_EQ(form->method, 2);
+  EXPECT_FALSE(form->non_negative);
+  // The form gives the model back.
+  EXPECT_EQ(shown(solver_call(*form)),
+            R"(data.solver {"constraints":["B2:B4 <= 10","B2 int"],"goal":"value","method":"evolutionary",)"
+            R"("nonNegative":false,"objective":"Foglio1!B10","value":2.5,"variables":"B2:B4"})");
+  EXPECT_FALSE(solver_form_from_model(JsonValue()));
+  EXPECT_FALSE(solver_form_from_model(JsonValue{{"goal", "max"}}));
+}
+
 TEST_F(ItalianUi, OutcomesSayWhatWasFound) {
   EXPECT_EQ(whatif_outcome_text(WhatIfTool::GoalSeek,
                                 JsonValue{{"converged", true}, {"iterations", 3}, {"result", 25}, {"value", 2.5}}),
@@ -258,6 +278,15 @@ TEST_F(WhatIfWindowTest, SolverToolPakAndScenariosRunFromTheirForms) {
   EXPECT_EQ(app.whatif.outcome,
             "Il Risolutore ha trovato una soluzione ottima. Tutti i vincoli sono soddisfatti. Obiettivo: 20.");
   EXPECT_TRUE(app.whatif.open);
+  // The model is saved in the sheet: the window opened again shows it.
+  app.whatif.solver = {};
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  open_whatif_window(app, WhatIfTool::Solver);
+  EXPECT_EQ(app.whatif.solver.objective, "B5");
+  EXPECT_EQ(app.whatif.solver.variables, "B2");
+  EXPECT_EQ(app.whatif.solver.constraints, "B2 <= 4");
+  EXPECT_EQ(app.whatif.solver.method, 1);
+  EXPECT_TRUE(app.document.engine.ui_requests.empty());
 
   // Descriptive statistics of B1:B5 on a new sheet.
   const std::size_t sheets = app.document.workbook().sheets.size();
