@@ -319,5 +319,18 @@ TEST_F(WhatIfWindowTest, SolverToolPakAndScenariosRunFromTheirForms) {
   EXPECT_FALSE(app.whatif.error.empty());
 }
 
+TEST_F(WhatIfWindowTest, ConsolidationSumsItsSourcesIntoTheDestination) {
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 2, 1, "3"));
+  open_whatif_window(app, WhatIfTool::Consolidate);
+  EXPECT_EQ(app.whatif.consolidate.destination, "B5");  // from the selection
+  app.whatif.consolidate = {"B2:B3\nB2:B3", "D1", 0, false, false};
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  const Sheet& s = *app.document.find_sheet("Foglio1");
+  EXPECT_EQ(s.value_at(0, 3).as_number(), 4);
+  EXPECT_EQ(s.value_at(1, 3).as_number(), 6);
+  EXPECT_FALSE(app.whatif.open);
+  EXPECT_EQ(app.status_text, "Dati consolidati.");
+}
+
 }  // namespace
 }  // namespace tavix
