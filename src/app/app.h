@@ -37,6 +37,7 @@
 #include "src/app/settings.h"
 #include "src/app/source_jobs.h"
 #include "src/app/pec_reading.h"
+#include "src/app/whatif_forms.h"
 #include "src/wizard/wizard.h"
 #include "word/docx/docx_error.h"
 
@@ -380,6 +381,8 @@ class Application {
   std::optional<ActiveSelection> wizard_target;
   std::optional<std::string> wizard_result_formula;
   std::string wizard_result;
+  // The Data tab's what-if windows.
+  WhatIfWindows whatif;
 
   // Builds the object: settings, interface language, an empty document, the
   // start text; then opens `start_path` when one is given. Never fails.

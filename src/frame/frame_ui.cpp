@@ -16,6 +16,7 @@
 #include "src/frame/about.h"
 #include "src/frame/cell_controls.h"
 #include "src/frame/data_windows.h"
+#include "src/frame/whatif_windows.h"
 #include "src/frame/insert_blocks.h"
 #include "src/frame/source_window.h"
 #include "src/app/find.h"
@@ -463,8 +464,9 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 16. The page setup window and the function wizard.
   page_setup_window(app);
   function_wizard_window(app);
-  // 17. The column filter popup and the sort window.
+  // 17. The column filter popup, the sort window and the what-if windows.
   data_windows(app);
+  whatif_windows(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);

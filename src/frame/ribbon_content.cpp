@@ -19,6 +19,7 @@
 #include "src/app/translate.h"
 #include "src/frame/cell_menus.h"
 #include "src/frame/data_windows.h"
+#include "src/frame/whatif_windows.h"
 #include "src/ribbon/font_group.h"
 #include "src/ribbon/icons.h"
 #include "src/frame/new_workbook.h"
@@ -517,7 +518,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
     case Tab::Data:
       if (!spreadsheet_context(app)) return {"Recupera dati"};
-      return {"Recupera dati", "Ordina e filtra", "Strumenti dati"};
+      return {"Recupera dati", "Ordina e filtra", "Strumenti dati", "Analisi di simulazione"};
     case Tab::View:
       if (spreadsheet_context(app)) return {"Zoom della pagina", "Finestra", "Mostra nei fogli", "Revisione"};
       return {"Zoom della pagina", "Finestra"};
@@ -594,6 +595,7 @@ void ribbon_tab_content(Application& app) {
         break;
       }
       data_tab_groups(app);
+      whatif_group(app);
       break;
     case Tab::View:
       view_zoom_group(app);

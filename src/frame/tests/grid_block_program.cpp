@@ -14,6 +14,8 @@
 // With TAVIX_GRID_OBJECTS set, the sheet holds a red rectangle (120 x 60 at
 // D1) and an orange 40 x 30 picture (at B4), inserted by the engine's
 // commands.
+// With TAVIX_GRID_GOALSEEK set, B2 holds 2 and B5 computes =B2*5, for a
+// goal seek from the Data tab.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -94,6 +96,10 @@ int main() {
       for (tavix::doc::DocBlock& block : document.blocks)
         if (tavix::doc::WorkbookBlock* wb = block.sheet())
           for (tavix::doc::SheetView& view : wb->sheets) view.rows = 120;
+    }
+    if (std::getenv("TAVIX_GRID_GOALSEEK") != nullptr) {
+      (void)document.set_cell("Foglio1", 1, 1, "2");
+      (void)document.set_cell("Foglio1", 4, 1, "=B2*5");
     }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};

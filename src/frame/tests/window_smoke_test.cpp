@@ -19,7 +19,8 @@
 // A column chart in a workbook block is drawn over the grid in both
 // renderers; so are a shape and a picture, and a click selects the shape.
 // Dati ▸ Fonte esterna imports a table of a SQLite file into a new sheet
-// that, saved and opened again, still shows its source.
+// that, saved and opened again, still shows its source. Dati ▸ Analisi di
+// simulazione ▸ Ricerca obiettivo, filled in and run, changes the cells.
 // Screenshots are kept beside the test program as its output.
 #include <gtest/gtest.h>
 
@@ -856,6 +857,21 @@ int changed_pixels(const Screenshot& a, const Screenshot& b, int left, int top, 
   return n;
 }
 
+// The grid once two shots agree on where it stands (the page may still
+// move after the grid first shows), with the last shot.
+std::optional<std::pair<int, int>> settled_grid(Display* d, Window w, std::optional<Screenshot>& shot) {
+  std::optional<std::pair<int, int>> grid, seen;
+  for (int look = 0; look < 20; ++look) {
+    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+    if (!shot) return std::nullopt;
+    grid = find_grid(*shot);
+    if (grid && grid == seen) break;
+    seen = grid;
+    std::this_thread::sleep_for(300ms);
+  }
+  return grid;
+}
+
 // A user's first filter: a click on the B1 filter button opens the popup
 // over the grid; its first entry sorts the table by region, which moves the
 // names of column A; Ctrl+Z puts them back.
@@ -870,15 +886,8 @@ void filter_button_sort_and_undo(const std::string& label, std::vector<std::stri
   ASSERT_TRUE(window);
   const Window w = *window;
   std::optional<Screenshot> shot;
-  std::optional<std::pair<int, int>> grid, seen;
-  for (int look = 0; look < 20; ++look) {
-    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
-    ASSERT_TRUE(shot);
-    grid = find_grid(*shot);
-    if (grid && grid == seen) break;
-    seen = grid;
-    std::this_thread::sleep_for(300ms);
-  }
+  std::optional<std::pair<int, int>> grid = settled_grid(d, w, shot);
+  ASSERT_TRUE(shot);
   ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
   shot->save_png("window_filter_" + label + "_start.png");
   // The page may still move once the chrome above it settles: each attempt
@@ -1595,19 +1604,20 @@ std::vector<std::vector<Box>> field_rows(const Screenshot& shot, int x0, int x1,
   return rows;
 }
 
-// The window's main button: the largest box of #217346 at least 100 x 20.
-std::optional<Box> find_green_button(const Screenshot& shot) {
+// A button of one colour: the first box of `rgb` at least `min_width`
+// wide and 18 high.
+std::optional<Box> find_button_of(const Screenshot& shot, int rgb, int min_width) {
   for (int y = 0; y < shot.height; ++y) {
     int run = 0;
     for (int x = 0; x < shot.width; ++x) {
-      run = near(shot.at(x, y), 0x217346, 2) ? run + 1 : 0;
-      if (run < 100) continue;
+      run = near(shot.at(x, y), rgb, 2) ? run + 1 : 0;
+      if (run < min_width) continue;
       // The run's rows below.
       Box b;
       const int left = x - run + 1;
       int yy = y;
-      while (yy < shot.height && near(shot.at(left + 10, yy), 0x217346, 2)) b.add(left, yy++);
-      while (x + 1 < shot.width && near(shot.at(x + 1, y), 0x217346, 2)) ++x;
+      while (yy < shot.height && near(shot.at(left + 10, yy), rgb, 2)) b.add(left, yy++);
+      while (x + 1 < shot.width && near(shot.at(x + 1, y), rgb, 2)) ++x;
       b.add(x, y);
       if (b.y1 - b.y0 >= 18) return b;
       run = 0;
@@ -1615,6 +1625,9 @@ std::optional<Box> find_green_button(const Screenshot& shot) {
   }
   return std::nullopt;
 }
+
+// The window's main button: the largest box of #217346 at least 100 x 20.
+std::optional<Box> find_green_button(const Screenshot& shot) { return find_button_of(shot, 0x217346, 100); }
 
 // Pixels of one colour within the area.
 int pixels_of(const Screenshot& shot, int rgb, int x0, int x1, int y0, int y1) {
@@ -1818,6 +1831,116 @@ TEST(WindowSmoke, OpenGlDataSourceWindowImportsASqliteTable) {
 }
 
 TEST(WindowSmoke, VulkanDataSourceWindowImportsASqliteTable) { source_window_imports("vulkan", {}); }
+
+// The separators between the ribbon's groups: columns with one colour, not
+// white, unbroken over the rows [y0, y1) (a button is shorter).
+std::vector<int> group_separators(const Screenshot& shot, int y0, int y1) {
+  std::vector<int> out;
+  for (int x = 1; x < shot.width; ++x) {
+    const std::vector<int> c = shot.at(x, y0);
+    if (near(c, 0xFFFFFF, 6)) continue;
+    bool straight = true;
+    for (int y = y0; y < y1 && straight; ++y) straight = shot.at(x, y) == c;
+    if (straight && (out.empty() || x > out.back() + 3)) out.push_back(x);
+  }
+  return out;
+}
+
+// The what-if window's run button, #1D6F42.
+std::optional<Box> find_run_button(const Screenshot& shot) { return find_button_of(shot, 0x1D6F42, 20); }
+
+// Dati ▸ Analisi di simulazione ▸ Ricerca obiettivo as a user meets it:
+// B5 (=B2*5) clicked, the menu entry chosen, the target and the changing
+// cell typed into the window, OK: B2 and B5 show the new values.
+void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_GOALSEEK=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  // Wide enough for the whole Data tab.
+  desk.home.write_settings(R"({"window": {"x": 0, "y": 0, "width": 1390, "height": 900, "maximized": false}})");
+  Display* d = desk.display();
+  Program program(desk.x, "goalseek_" + label, desk.home, env, TAVIX_GRID_EXE);
+  std::optional<Started> started = start_and_wait(program, d);
+  ASSERT_TRUE(started);
+  const Window w = started->window;
+  const std::string shots = "window_goalseek_" + label;
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> grid = settled_grid(d, w, shot);
+  ASSERT_TRUE(shot);
+  ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
+  const int b_left = grid->first + 1 + 34 + 64;
+  const int b2_top = grid->second + 1 + 20 + 20, b5_top = b2_top + 3 * 20;
+  click(d, w, b_left + 32, b5_top + 10);
+  std::this_thread::sleep_for(500ms);
+  // The Dati tab: the fifth light card.
+  const int top = ribbon_top(*shot);
+  const int card_y = top + 2 + 6 + 5;
+  const std::vector<Box> cards = light_tab_cards(*shot, card_y);
+  ASSERT_GE(cards.size(), 5u);
+  click(d, w, cards[4].cx(), card_y + 8);
+  std::this_thread::sleep_for(800ms);
+  move_pointer(d, w, 5, card_y + 300);
+  std::this_thread::sleep_for(500ms);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(d, w, &attributes);
+  const Screenshot before = *screenshot(d, w, attributes.width, attributes.height);
+  before.save_png(shots + "_dati.png");
+  // "Analisi di simulazione", the first button of the fourth group.
+  const std::vector<int> seps = group_separators(before, card_y + 45, card_y + 88);
+  ASSERT_GE(seps.size(), 3u) << "the Data tab's groups (see " << shots << "_dati.png)";
+  const int button_x = seps[2] + 40;
+  int button_y = card_y + 25;
+  while (button_y < card_y + 90 && near(before.at(button_x, button_y), 0xFFFFFF, 6)) ++button_y;
+  click(d, w, button_x, button_y + 10);
+  auto entries_of = [&](const Screenshot& s) {
+    return text_rows(s, button_x - 30, button_x + 200, button_y + 22, button_y + 140, &before);
+  };
+  shot = shot_when(d, w, [&](const Screenshot& s) { return entries_of(s).size() >= 3; }, 5s);
+  ASSERT_TRUE(shot);
+  shot->save_png(shots + "_menu.png");
+  const std::vector<Box> entries = entries_of(*shot);
+  ASSERT_GE(entries.size(), 3u) << "no what-if menu (see " << shots << "_menu.png)";
+  click(d, w, entries[1].x0 + 20, entries[1].cy());
+  shot = shot_when(d, w, [](const Screenshot& s) { return find_run_button(s).has_value(); }, 5s);
+  if (!shot) shot = screenshot(d, w, attributes.width, attributes.height);
+  ASSERT_TRUE(shot);
+  shot->save_png(shots + "_open.png");
+  ASSERT_TRUE(find_run_button(*shot)) << "the goal seek window did not open (see " << shots << "_open.png)"
+                                      << program.output();
+  // The window placed by its own size from its second frame: a fresh shot.
+  std::this_thread::sleep_for(500ms);
+  move_pointer(d, w, 5, card_y + 300);
+  std::this_thread::sleep_for(300ms);
+  shot = screenshot(d, w, attributes.width, attributes.height);
+  ASSERT_TRUE(shot);
+  shot->save_png(shots + "_open.png");
+  const Box run = *find_run_button(*shot);
+  // The three fields above the button: set cell (B5, from the selection),
+  // target value, changing cell.
+  std::vector<Box> fields;
+  for (const std::vector<Box>& row : field_rows(*shot, run.x0, run.x0 + 480, run.y0 - 160, run.y0))
+    for (const Box& b : row)
+      if (b.x1 - b.x0 >= 150) fields.push_back(b);
+  ASSERT_EQ(fields.size(), 3u) << "the goal seek fields (see " << shots << "_open.png)";
+  click(d, w, fields[1].cx(), fields[1].cy());
+  type_text(d, w, "25");
+  click(d, w, fields[2].cx(), fields[2].cy());
+  type_text(d, w, "B2");
+  click(d, w, run.cx(), run.cy());
+  // B2 shows 5 instead of 2, B5 25 instead of 10.
+  auto changed = [&](const Screenshot& s) {
+    return changed_pixels(before, s, b_left + 2, b2_top + 2, 60, 16) > 10 &&
+           changed_pixels(before, s, b_left + 2, b5_top + 2, 60, 16) > 10;
+  };
+  shot = shot_when(d, w, changed, 10s);
+  ASSERT_TRUE(shot);
+  shot->save_png(shots + "_found.png");
+  EXPECT_TRUE(changed(*shot)) << "B2 and B5 did not change (see " << shots << "_found.png)" << program.output();
+  // The changed document would ask to be saved: the program is stopped.
+}
+
+TEST(WindowSmoke, OpenGlGoalSeekFromTheDataTab) { goal_seek_from_the_data_tab("opengl", {"TAVIX_OPENGL=1"}); }
+
 
 }  // namespace
 }  // namespace tavix::test
