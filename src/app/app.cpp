@@ -23,6 +23,7 @@
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
+#include "word/formats/document_reading.h"
 
 namespace tavix {
 
@@ -46,6 +47,23 @@ ReaderKind reader_for(const std::string& lower) {
   if (lower.ends_with(".json")) return ReaderKind::Own;
   if (lower.ends_with(".docx") || lower.ends_with(".docm") || lower.ends_with(".doc")) return ReaderKind::Word;
   return ReaderKind::Spreadsheet;
+}
+
+// Whether an XML file is a Word 2003 or flat Word document rather than a
+// spreadsheet: only its first mebibyte is read.
+bool begins_as_word_xml(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string head(1 << 20, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  return looks_like_word_xml(head);
 }
 
 // Whether the file starts as the program's own document does ("pages" is
@@ -370,6 +388,7 @@ void Application::open_path(const std::string& path) {
   const std::string lower = lower_case_copy(path);
   ReaderKind kind = reader_for(lower);
   if (kind == ReaderKind::Spreadsheet && begins_as_own_document(path)) kind = ReaderKind::Own;
+  if (kind == ReaderKind::Spreadsheet && lower.ends_with(".xml") && begins_as_word_xml(path)) kind = ReaderKind::Word;
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;

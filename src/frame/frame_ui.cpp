@@ -22,6 +22,7 @@
 #include "src/frame/formula_bar.h"
 #include "src/frame/function_wizard.h"
 #include "src/shell/look.h"
+#include "src/shell/zoom.h"
 #include "src/frame/page_setup_window.h"
 #include "src/frame/page_strip.h"
 #include "src/frame/page_view.h"
@@ -209,7 +210,12 @@ void central_area(Application& app, PageViewState& page_view, float top, float b
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
                        ImGuiWindowFlags_HorizontalScrollbar)) {
-    paged_view(app, page_view);
+    if (app.word_view_visible) {
+      std::vector<std::size_t> drawn;
+      draw_word_pages(app, page_view.word_pages, word_view_scale(document_zoom()), drawn);
+    } else {
+      paged_view(app, page_view);
+    }
   }
   ImGui::End();
   ImGui::PopStyleVar(3);
