@@ -1524,14 +1524,15 @@ void word_file_on_the_command_line(const std::string& label, const std::vector<s
   Program program(x, "word_" + label, home, env, TAVIX_EXE, {TAVIX_WORD_FIXTURE});
   const std::optional<Window> window = program.wait_window(d);
   ASSERT_TRUE(window.has_value());
-  // The page's border, rgb(213, 217, 222): its box, once the page is drawn.
+  // The white paper of the pages below the view's header: its box, once a
+  // page is drawn.
   auto page_box = [](const Screenshot& shot) {
     Box box;
     int count = 0;
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        if (shot.at(x, y) == std::vector<int>{0xD5, 0xD9, 0xDE}) box.add(x, y), ++count;
-    return count > 300 ? std::optional<Box>(box) : std::nullopt;
+    for (int y = 240; y < shot.height - 80; ++y)
+      for (int x = 0; x < shot.width - 20; ++x)
+        if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
+    return count > 50000 ? std::optional<Box>(box) : std::nullopt;
   };
   // Dark glyph pixels inside the page.
   auto dark_inside = [](const Screenshot& shot, const Box& box) {
