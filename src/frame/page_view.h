@@ -27,6 +27,7 @@ namespace tavix {
 struct PageViewState {
   FigureViewState figures;
   WordPagesState word_pages;  // the Word pages view of an opened Word file
+  WordBlockPages word_blocks;  // the page pictures of Word blocks shown as pages
 };
 
 // The width inside the side margins, at `zoom`: the paper's width in its

@@ -135,6 +135,39 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
   for (const auto& page : state.layout->pages) state.page_sizes.emplace_back(page.width, page.height);
 }
 
+float word_block_page_scale(float page_width, float width, float zoom) {
+  if (!(page_width > 0) || !(width > 0)) return zoom;
+  return std::min(zoom, width / page_width);
+}
+
+bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float width, float zoom) {
+  std::unique_ptr<WordPagesState>& slot = pages.by_block[block.id];
+  if (!slot) slot = std::make_unique<WordPagesState>();
+  WordPagesState& state = *slot;
+  state.uploader = pages.uploader;
+  bind_word_pages(state, block);
+  if (!state.document) return false;
+  ImGui::BeginGroup();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < state.page_sizes.size(); ++i) {
+    if (i > 0) ImGui::Dummy(ImVec2(0, 6));
+    const auto [w, h] = state.page_sizes[i];
+    const float scale = word_block_page_scale(w, width, zoom);
+    const ImVec2 size(w * scale, h * scale);
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(size);
+    if (!ImGui::IsItemVisible()) continue;
+    const ImVec2 b(a.x + size.x, a.y + size.y);
+    if (ImTextureID texture = page_texture(state, i, scale))
+      draw->AddImage(texture, a, b);
+    else
+      draw->AddRectFilled(a, b, IM_COL32_WHITE);
+    draw->AddRect(a, b, opaque(kBorder));
+  }
+  ImGui::EndGroup();
+  return true;
+}
+
 void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn) {
   const float available = ImGui::GetContentRegionAvail().x;
   ImGui::Dummy(ImVec2(0, 10));

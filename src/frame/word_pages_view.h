@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,23 @@ struct WordPagesState {
 // Makes `state` hold the document of `block` (laid out on first need); a
 // state already made from the same bytes is kept as it is.
 void bind_word_pages(WordPagesState& state, const doc::WordBlock& block);
+
+// The page pictures of the Word blocks shown as pages on the text page, one
+// state per block id; states of blocks no longer drawn are kept until the
+// document is replaced (`forget_others`).
+struct WordBlockPages {
+  std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
+  Textures* uploader = nullptr;
+};
+
+// The scale at which a page `page_width` points wide shows in a column
+// `width` wide at `zoom`: the zoom, or less when the page would not fit.
+float word_block_page_scale(float page_width, float width, float zoom);
+
+// Draws the pages of a Word block shown as pages at the cursor, one under
+// the other, fitted to `width`, rendering only those in view. Returns false
+// (drawing nothing) when the block's bytes do not open.
+bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float width, float zoom);
 
 // The whole view for the first Word block of the active page: the header
 // with "✎  Modifica in Tavix" (back to the document view), then every page

@@ -1551,11 +1551,13 @@ void word_file_on_the_command_line(const std::string& label, const std::vector<s
   shot->save_png("window_word_" + label + ".png");
   ASSERT_TRUE(page_with_text(*shot)) << "no rendered Word page (see window_word_" << label << ".png)" << program.output();
 
-  // Scrolled well down: the view shows other pixels, still a page with text.
+  // Scrolled well down: the view shows other pixels, still a page with
+  // text (the last page holds little of it).
   const Screenshot top = *shot;
   for (int notch = 0; notch < 30; ++notch) click(d, *window, top.width / 2, top.height / 2, 5);  // wheel down
   auto moved = [&](const Screenshot& now) {
-    if (!page_with_text(now)) return false;
+    const std::optional<Box> box = page_box(now);
+    if (!box || dark_inside(now, *box) < 100) return false;
     int differ = 0;
     for (int y = 0; y < now.height && y < top.height; y += 4)
       for (int x = 0; x < now.width && x < top.width; x += 4) differ += now.at(x, y) != top.at(x, y);

@@ -184,3 +184,46 @@ TEST(WordPagesView, EditInTavixLeavesTheView) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(WordBlockPages, PagesFitTheColumnButNeverGrowPastTheZoom) {
+  struct Case {
+    float page, width, zoom, scale;
+  } cases[] = {{600, 1200, 1.5f, 1.5f}, {600, 600, 1.5f, 1}, {600, 300, 1, 0.5f}, {0, 300, 1.25f, 1.25f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(word_block_page_scale(c.page, c.width, c.zoom), c.scale) << c.page << " " << c.width;
+}
+
+TEST(WordBlockPages, ABlockShowsOnlyThePagesInViewAndUnreadableBytesFallBack) {
+  CountingTextures textures;
+  WordBlockPages pages;
+  pages.uploader = &textures;
+  test::HeadlessUi ui{1000, 700};
+  doc::WordBlock block{fixture_bytes("writer-features.docx"), true};
+  doc::WordBlock broken{{'x'}, true};
+  bool drawn = false, fell_back = false;
+  auto frame = [&] {
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+      fell_back = !word_block_pages(pages, broken, 700, 1);
+      drawn = word_block_pages(pages, block, 700, 1);
+      ImGui::End();
+    });
+  };
+  frame();
+  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(fell_back);
+  const WordPagesState& state = *pages.by_block.at(block.id);
+  ASSERT_GE(state.page_sizes.size(), 2u);
+  EXPECT_GE(state.renders, 1u);
+  EXPECT_LT(state.renders, state.page_sizes.size());
+  const std::size_t renders = state.renders;
+  frame();
+  EXPECT_EQ(state.renders, renders);
+}
+
+}  // namespace
+}  // namespace tavix
