@@ -131,6 +131,7 @@ AppServices AppServices::standard() {
   };
   s.read_own_document = read_own_document_file;
   s.read_word_document = read_word_document_file;
+  s.read_word_document_with_password = read_word_document_file_with_password;
   s.read_spreadsheet = read_spreadsheet_file;
   s.build_example = [](uint8_t kind) { return examples::build_example(kind); };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
@@ -392,8 +393,20 @@ void Application::open_path(const std::string& path) {
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;
+  const bool with_password = kind == ReaderKind::Word && word_password && word_password->path == path &&
+                             services_.read_word_document_with_password;
   std::expected<OpenedDocument, std::string> opened =
-      reader ? reader(path) : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
+      with_password ? services_.read_word_document_with_password(path, word_password->typed)
+      : reader      ? reader(path)
+                    : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
+  // A protected Word file asks for its password, again after a wrong one;
+  // nothing is opened meanwhile.
+  if (!opened && kind == ReaderKind::Word && services_.read_word_document_with_password &&
+      (opened.error() == word_password_request() || opened.error() == word_password_wrong())) {
+    word_password = WordPassword{path, "", opened.error() == word_password_wrong()};
+    return;
+  }
+  word_password.reset();
   if (opened) {
     document = std::move(opened->document);
     reset_document_state();

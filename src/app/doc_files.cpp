@@ -49,7 +49,10 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
   return OpenedDocument{std::move(*doc), false};
 }
 
-std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path) {
+namespace {
+
+std::expected<OpenedDocument, std::string> read_word_file(const std::string& path,
+                                                          std::optional<std::string_view> password) {
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
   std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
@@ -64,10 +67,11 @@ std::expected<OpenedDocument, std::string> read_word_document_file(const std::st
                             looks_like_word_xml(view);
     if (!word_bytes)
       return std::unexpected(std::string(translate_ui_text("il file non è un documento di Word 97-2003 né un documento XML di Word.")));
-    std::expected<ReadDocument, std::string> read = read_document_data(path, view, std::nullopt);
+    std::expected<ReadDocument, std::string> read = read_document_data(path, view, password);
     if (!read) {
-      if (is_password_required_error(read.error()))
-        return std::unexpected(std::string(translate_ui_text("il documento è protetto da una password, che questa versione non chiede ancora.")));
+      // The reader's password messages stand alone.
+      if (is_password_required_error(read.error())) return std::unexpected(std::string(word_password_request()));
+      if (read.error() == "the password is incorrect") return std::unexpected(std::string(word_password_wrong()));
       return std::unexpected(format_ui_text("Il file non è un documento di Word valido: {e}", {read.error()}));
     }
     std::expected<std::string, DocxError> package = write_docx_for_app(read->document);
@@ -82,6 +86,21 @@ std::expected<OpenedDocument, std::string> read_word_document_file(const std::st
   }
   // Shown page by page, as Word lays it out.
   return OpenedDocument{std::move(*doc), true};
+}
+
+}  // namespace
+
+std::string_view word_password_request() { return translate_ui_text("il documento è protetto da una password."); }
+
+std::string_view word_password_wrong() { return translate_ui_text("la password non è corretta."); }
+
+std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path) {
+  return read_word_file(path, std::nullopt);
+}
+
+std::expected<OpenedDocument, std::string> read_word_document_file_with_password(const std::string& path,
+                                                                                 const std::string& password) {
+  return read_word_file(path, password);
 }
 
 bool save_document_file(Application& app) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include <imgui_stdlib.h>
+
 #include "src/app/translate.h"
 #include "word/docx/docx_reader.h"
 #include "word/render/render.h"
@@ -222,6 +224,43 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
   for (const WordPageSlot& s : slots) bottom = s.label_y + label_height, right = std::max(right, s.x + s.width);
   ImGui::SetCursorPos(ImVec2(0, top));
   ImGui::Dummy(ImVec2(right + kMinLeft, bottom - top + 12));
+}
+
+void word_password_window(Application& app) {
+  if (!app.word_password) return;
+  if (!ImGui::IsPopupOpen("word_password")) ImGui::OpenPopup("word_password");
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("word_password", nullptr,
+                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
+    return;
+  ImGui::TextUnformatted(translate_ui_text("Password del documento"));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
+  ImGui::TextUnformatted(
+      format_ui_text("Il documento {p} è protetto da una password: scrivila per aprirlo.", {app.word_password->path})
+          .c_str());
+  ImGui::PopTextWrapPos();
+  if (app.word_password->wrong) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xB0, 0x20, 0x20, 0xFF));
+    ImGui::TextUnformatted(translate_ui_text("La password non è corretta."));
+    ImGui::PopStyleColor();
+  }
+  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  ImGui::SetNextItemWidth(420);
+  const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
+                                        ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool open = ImGui::Button(translate_ui_text("Apri")) || entered;
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGuiKey_Escape);
+  if (open) {
+    const std::string path = app.word_password->path;
+    app.open_path(path);  // clears the request, or sets it again after a wrong password
+  } else if (cancel) {
+    app.word_password.reset();
+  }
+  if (!app.word_password) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
 }
 
 }  // namespace tavix

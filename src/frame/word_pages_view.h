@@ -114,4 +114,10 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
 // this frame.
 void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn);
 
+// The window that asks for the password of a protected Word file while
+// `app.word_password` is set: "Apri" opens the file with the typed
+// password (a wrong one keeps the window, saying so), "Annulla" opens
+// nothing.
+void word_password_window(Application& app);
+
 }  // namespace tavix

@@ -289,7 +289,7 @@ TEST_F(DocFilesTest, AWord97OrWord2003FileOpensLikeADocxInThePagesView) {
   }
 }
 
-TEST_F(DocFilesTest, AProtectedWord97FileSaysSoAndOpensNothing) {
+TEST_F(DocFilesTest, AProtectedWord97FileAsksForItsPasswordAndAWrongOneOpensNothing) {
   std::ifstream in(std::string(TAVIX_DOCBIN_FIXTURES) + "/writer-features-rc4.doc", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_FALSE(bytes.empty());
@@ -297,11 +297,37 @@ TEST_F(DocFilesTest, AProtectedWord97FileSaysSoAndOpensNothing) {
   std::ofstream(file, std::ios::binary) << bytes;
   Application app = Application::create(services(), std::nullopt);
   app.document.blocks[0].text()->replace_range(0, 0, "mio");
+  app.status_text.clear();
   app.open_path(file);
-  EXPECT_EQ(app.status_text, "Impossibile aprire " + file +
-                                 ": il documento è protetto da una password, che questa versione non chiede ancora.");
+  // Asked for, nothing opened.
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_EQ(app.word_password->path, file);
+  EXPECT_FALSE(app.word_password->wrong);
+  EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+  EXPECT_TRUE(app.status_text.empty());
+
+  // A wrong password: asked again, saying so; still nothing opened.
+  app.word_password->typed = "sbagliata";
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_password->wrong);
+  EXPECT_TRUE(app.word_password->typed.empty());
   EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
   EXPECT_FALSE(app.word_view_visible);
+
+  // The right one opens it in the pages view.
+  app.word_password->typed = "Segreto-56";
+  app.open_path(file);
+  EXPECT_FALSE(app.word_password.has_value());
+  EXPECT_EQ(app.status_text, "Aperto " + file);
+  EXPECT_TRUE(app.word_view_visible);
+  ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  EXPECT_TRUE(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)).starts_with("Chapter one"));
+
+  // Another file opened meanwhile forgets the request.
+  app.word_password = Application::WordPassword{file, "x", false};
+  app.open_path(path("manca.docx"));
+  EXPECT_FALSE(app.word_password.has_value());
 }
 
 TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
