@@ -257,6 +257,7 @@ void page_context_menu(Application& app) {
 }
 
 void paged_view(Application& app, PageViewState& state) {
+  forget_other_word_blocks(state.word_blocks, app.document.blocks);
   const float zoom = document_zoom();
   const WindowSize paper = paper_size(app.page_setup, zoom);
   const float avail = ImGui::GetContentRegionAvail().x;

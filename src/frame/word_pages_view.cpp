@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include "src/app/translate.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr float kPageGap = 12;
 constexpr float kMinLeft = 16;
 constexpr uint32_t kBorder = 0xD5D9DE;  // rgb(213, 217, 222)
+
+// The password window's field lost the keys to a wrong password (main
+// thread only).
+bool refocus_password = false;
 
 // FNV-1a over the first 64 KiB and the last 4 KiB of the bytes: enough to
 // tell two files apart that landed at the same address with the same size.
@@ -137,6 +142,16 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
   for (const auto& page : state.layout->pages) state.page_sizes.emplace_back(page.width, page.height);
 }
 
+void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks) {
+  if (pages.by_block.empty()) return;
+  std::erase_if(pages.by_block, [&](const auto& entry) {
+    return std::none_of(blocks.begin(), blocks.end(), [&](const doc::DocBlock& block) {
+      const auto* word = std::get_if<doc::WordBlock>(&block.data);
+      return word != nullptr && word->id == entry.first;
+    });
+  });
+}
+
 float word_block_page_scale(float page_width, float width, float zoom) {
   if (!(page_width > 0) || !(width > 0)) return zoom;
   return std::min(zoom, width / page_width);
@@ -246,16 +261,24 @@ void word_password_window(Application& app) {
     ImGui::TextUnformatted(translate_ui_text("La password non è corretta."));
     ImGui::PopStyleColor();
   }
-  if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
+  // The field takes the keys when the window appears and after a wrong
+  // password, which Enter had taken the field out of.
+  if (ImGui::IsWindowAppearing() || refocus_password) ImGui::SetKeyboardFocusHere();
+  refocus_password = false;
   ImGui::SetNextItemWidth(420);
   const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
   const bool open = ImGui::Button(translate_ui_text("Apri")) || entered;
   ImGui::SameLine();
-  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGuiKey_Escape);
+  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
   if (open) {
     const std::string path = app.word_password->path;
     app.open_path(path);  // clears the request, or sets it again after a wrong password
+    if (app.word_password) {
+      // The field would keep showing the wrong text it still edits.
+      ImGui::ClearActiveID();
+      refocus_password = true;
+    }
   } else if (cancel) {
     app.word_password.reset();
   }

@@ -92,12 +92,15 @@ struct WordPagesState {
 void bind_word_pages(WordPagesState& state, const doc::WordBlock& block);
 
 // The page pictures of the Word blocks shown as pages on the text page, one
-// state per block id; states of blocks no longer drawn are kept until the
-// document is replaced (`forget_others`).
+// state per block id.
 struct WordBlockPages {
   std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
   Textures* uploader = nullptr;
 };
+
+// Drops the states (and frees the textures) of blocks not among `blocks`,
+// the active page's: a replaced document or another page leaves none behind.
+void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks);
 
 // The scale at which a page `page_width` points wide shows in a column
 // `width` wide at `zoom`: the zoom, or less when the page would not fit.

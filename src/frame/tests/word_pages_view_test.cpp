@@ -223,6 +223,62 @@ TEST(WordBlockPages, ABlockShowsOnlyThePagesInViewAndUnreadableBytesFallBack) {
   const std::size_t renders = state.renders;
   frame();
   EXPECT_EQ(state.renders, renders);
+
+  // The block gone from the page: its state and textures go too.
+  const int alive = textures.alive;
+  EXPECT_GT(alive, 0);
+  std::vector<doc::DocBlock> others{doc::DocBlock{broken}};
+  forget_other_word_blocks(pages, others);
+  EXPECT_EQ(pages.by_block.count(block.id), 0u);
+  EXPECT_EQ(pages.by_block.count(broken.id), 1u);
+  EXPECT_EQ(textures.alive, 0);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(WordPasswordWindow, TypedPasswordOpensTheFileAndEscapeOpensNothing) {
+  const std::string file = std::string(TAVIX_DOCBIN_FIXTURES) + "/writer-features-rc4.doc";
+  Application app = test::quiet_app();
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  test::HeadlessUi ui;
+  auto frame = [&] { ui.frame([&] { word_password_window(app); }); };
+  frame();  // the window appears with the field focused
+  frame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 13;
+  io.KeyMap[ImGuiKey_Escape] = 27;
+  auto press = [&](ImGuiKey key) {
+    io.KeysDown[io.KeyMap[key]] = true;
+    frame();
+    io.KeysDown[io.KeyMap[key]] = false;
+    frame();
+  };
+  io.AddInputCharactersUTF8("sbagliata");
+  frame();
+  press(ImGuiKey_Enter);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_password->wrong);
+  EXPECT_FALSE(app.word_view_visible);
+
+  frame();
+  io.AddInputCharactersUTF8("Segreto-56");
+  frame();
+  EXPECT_EQ(app.word_password->typed, "Segreto-56");
+  press(ImGuiKey_Enter);
+  EXPECT_FALSE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_view_visible);
+
+  // Asked again, then Escape: nothing more is opened.
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  frame();
+  press(ImGuiKey_Escape);
+  EXPECT_FALSE(app.word_password.has_value());
 }
 
 }  // namespace
