@@ -23,6 +23,7 @@
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
+#include "word/formats/document_reading.h"
 
 namespace tavix {
 
@@ -46,6 +47,23 @@ ReaderKind reader_for(const std::string& lower) {
   if (lower.ends_with(".json")) return ReaderKind::Own;
   if (lower.ends_with(".docx") || lower.ends_with(".docm") || lower.ends_with(".doc")) return ReaderKind::Word;
   return ReaderKind::Spreadsheet;
+}
+
+// Whether an XML file is a Word 2003 or flat Word document rather than a
+// spreadsheet: only its first mebibyte is read.
+bool begins_as_word_xml(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string head(1 << 20, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  head.resize(got);
+  return looks_like_word_xml(head);
 }
 
 // Whether the file starts as the program's own document does ("pages" is
@@ -113,6 +131,7 @@ AppServices AppServices::standard() {
   };
   s.read_own_document = read_own_document_file;
   s.read_word_document = read_word_document_file;
+  s.read_word_document_with_password = read_word_document_file_with_password;
   s.read_spreadsheet = read_spreadsheet_file;
   s.build_example = [](uint8_t kind) { return examples::build_example(kind); };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
@@ -370,11 +389,24 @@ void Application::open_path(const std::string& path) {
   const std::string lower = lower_case_copy(path);
   ReaderKind kind = reader_for(lower);
   if (kind == ReaderKind::Spreadsheet && begins_as_own_document(path)) kind = ReaderKind::Own;
+  if (kind == ReaderKind::Spreadsheet && lower.ends_with(".xml") && begins_as_word_xml(path)) kind = ReaderKind::Word;
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;
+  const bool with_password = kind == ReaderKind::Word && word_password && word_password->path == path &&
+                             services_.read_word_document_with_password;
   std::expected<OpenedDocument, std::string> opened =
-      reader ? reader(path) : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
+      with_password ? services_.read_word_document_with_password(path, word_password->typed)
+      : reader      ? reader(path)
+                    : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
+  // A protected Word file asks for its password, again after a wrong one;
+  // nothing is opened meanwhile.
+  if (!opened && kind == ReaderKind::Word && services_.read_word_document_with_password &&
+      (opened.error() == word_password_request() || opened.error() == word_password_wrong())) {
+    word_password = WordPassword{path, "", opened.error() == word_password_wrong()};
+    return;
+  }
+  word_password.reset();
   if (opened) {
     document = std::move(opened->document);
     reset_document_state();

@@ -167,6 +167,9 @@ struct AppServices {
   DocumentReader read_own_document;
   DocumentReader read_word_document;
   DocumentReader read_spreadsheet;
+  // A protected Word file read with the password typed for it.
+  std::function<std::expected<OpenedDocument, std::string>(const std::string& path, const std::string& password)>
+      read_word_document_with_password;
   // The built-in example documents by kind (0 and 10 up: the welcome document).
   std::function<std::optional<doc::CompositeDocument>(uint8_t kind)> build_example;
   // Saves the document as Ctrl+S does; false when it was not saved (failure
@@ -324,6 +327,15 @@ class Application {
   // error. A block's bytes change only with a new id.
   std::unordered_map<uint64_t, std::expected<std::vector<std::string>, DocxError>> word_block_texts;
   bool word_view_visible = false;  // the read-only pages of an opened Word file
+  // A protected Word file waiting for its password: its path, the typed
+  // text and whether the last password given was wrong. Opening the path
+  // again while it is set sends the typed password.
+  struct WordPassword {
+    std::string path;
+    std::string typed;
+    bool wrong = false;
+  };
+  std::optional<WordPassword> word_password;
   // The running data-source jobs, in start order, and the handle their
   // threads wake the window with (connected by the window shell).
   std::vector<BackgroundJob> jobs;

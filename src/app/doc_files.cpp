@@ -8,6 +8,8 @@
 #include "src/doc/word_blocks.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
+#include "word/docx/docx_writer.h"
+#include "word/formats/document_reading.h"
 
 namespace tavix {
 
@@ -47,23 +49,58 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
   return OpenedDocument{std::move(*doc), false};
 }
 
-std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path) {
+namespace {
+
+std::expected<OpenedDocument, std::string> read_word_file(const std::string& path,
+                                                          std::optional<std::string_view> password) {
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
-  // A Word block holds its document as a package; the binary format would
-  // need converting into one.
-  std::string ending = path.substr(path.size() >= 4 ? path.size() - 4 : 0);
-  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  if (ending == ".doc")
-    return std::unexpected(std::string(translate_ui_text("questa versione non legge ancora i file di Word 97-2003 (.doc).")));
   std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
+  const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  // A Word block holds its document as a package: a Word 97-2003 file or a
+  // Word 2003 XML file is read into the model and written as one.
+  std::string ending = path.substr(path.size() >= 4 ? path.size() - 4 : 0);
+  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if ((ending == ".doc" || ending == ".xml") && !view.starts_with("PK")) {
+    // The reader would take any other bytes as plain text.
+    const bool word_bytes = view.starts_with("\xD0\xCF\x11\xE0") || view.starts_with("{\\rtf") ||
+                            looks_like_word_xml(view);
+    if (!word_bytes)
+      return std::unexpected(std::string(translate_ui_text("il file non è un documento di Word 97-2003 né un documento XML di Word.")));
+    std::expected<ReadDocument, std::string> read = read_document_data(path, view, password);
+    if (!read) {
+      // The reader's password messages stand alone.
+      if (is_password_required_error(read.error())) return std::unexpected(std::string(word_password_request()));
+      if (read.error() == "the password is incorrect") return std::unexpected(std::string(word_password_wrong()));
+      return std::unexpected(format_ui_text("Il file non è un documento di Word valido: {e}", {read.error()}));
+    }
+    std::expected<std::string, DocxError> package = write_docx_for_app(read->document);
+    if (!package) return std::unexpected(format_ui_text("Il file non è un documento di Word valido: {e}", {package.error().text()}));
+    bytes->assign(package->begin(), package->end());
+  }
   std::expected<doc::CompositeDocument, DocxError> doc = doc::word_file_document(std::move(*bytes));
   if (!doc) {
     if (doc.error().kind == DocxErrorKind::PasswordRequired)
       return std::unexpected(std::string(translate_ui_text("il documento è protetto da una password, che questa versione non chiede ancora.")));
     return std::unexpected(format_ui_text("Il file non è un documento di Word valido (.docx): {e}", {doc.error().text()}));
   }
-  return OpenedDocument{std::move(*doc), false};
+  // Shown page by page, as Word lays it out.
+  return OpenedDocument{std::move(*doc), true};
+}
+
+}  // namespace
+
+std::string_view word_password_request() { return translate_ui_text("il documento è protetto da una password."); }
+
+std::string_view word_password_wrong() { return translate_ui_text("la password non è corretta."); }
+
+std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path) {
+  return read_word_file(path, std::nullopt);
+}
+
+std::expected<OpenedDocument, std::string> read_word_document_file_with_password(const std::string& path,
+                                                                                 const std::string& password) {
+  return read_word_file(path, password);
 }
 
 bool save_document_file(Application& app) {

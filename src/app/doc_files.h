@@ -5,6 +5,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "src/app/app.h"
 
@@ -19,11 +20,19 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
 // the error is the engine's text.
 std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path);
 
-// A Word file (.docx, .docm; by its ending) as a new document holding the
-// file as a Word block. A file that cannot be read gives the reason; one
-// that is no Word package gives "Il file non è un documento di Word valido
-// (.docx): {e}" with the reader's text; a .doc file is refused.
+// A Word file (.docx, .docm, .doc, a Word 2003 or flat Word .xml; by its
+// ending) as a new document holding the file as a Word block, shown as
+// pages; a .doc or .xml file is read into the model and held as a package.
+// A file that cannot be read gives the reason; one that is no Word package
+// gives "Il file non è un documento di Word valido (.docx): {e}" with the
+// reader's text. A .doc protected by a password gives
+// `word_password_request()`, or `word_password_wrong()` when the password
+// given does not open it.
 std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path);
+std::expected<OpenedDocument, std::string> read_word_document_file_with_password(const std::string& path,
+                                                                                 const std::string& password);
+std::string_view word_password_request();
+std::string_view word_password_wrong();
 
 // Ctrl+S with a file path: brings the active cell in, writes the document's
 // text to a temporary file beside `file_path` and renames it over the old

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "word/docx/docx_reader.h"
+#include "word/layout/pages.h"
+#include "word/render/render.h"
 
 namespace tavix::doc {
 
@@ -45,6 +47,23 @@ std::string word_block_text(const WordBlock& block) {
   // the content is there, behind a password.
   if (text.error().kind == DocxErrorKind::PasswordRequired) return text.error().text();
   return {};
+}
+
+std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width) {
+  std::expected<word::Document, DocxError> document = open_docx(bytes_of(block.docx));
+  if (!document) return {};
+  word::layout::LayoutOptions options;
+  options.view_mode = block.page ? 0 : 1;  // print layout, or web layout's continuous text
+  options.view_width = width;
+  word::layout::LayoutCache cache;
+  const word::layout::DocumentLayout layout = word::layout::layout_document(*document, cache, options);
+  std::vector<WordPagePicture> pictures;
+  pictures.reserve(layout.pages.size());
+  for (const word::layout::LayoutPage& page : layout.pages) {
+    const word::render::PagePixmap pixmap = word::render::render_page_scaled(*document, page, {}, 2.0f);
+    pictures.push_back({word::render::pixmap_to_png(pixmap), page.width, page.height});
+  }
+  return pictures;
 }
 
 std::expected<CompositeDocument, DocxError> word_file_document(std::vector<uint8_t> bytes) {

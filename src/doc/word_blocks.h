@@ -23,6 +23,19 @@ std::expected<std::vector<std::string>, DocxError> word_block_paragraphs(const W
 // its password, which gives the reader's text saying so.
 std::string word_block_text(const WordBlock& block);
 
+// One page of a Word block as a picture: PNG bytes at two pixels per point
+// and the page's size in points.
+struct WordPagePicture {
+  std::vector<uint8_t> png;
+  float width = 0;
+  float height = 0;
+};
+
+// The block's document laid out (as pages when the block's `page` flag is
+// set, else as continuous text `width` points wide) and every page
+// rendered, in page order; empty when the bytes do not open.
+std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width);
+
 // A new document over an empty workbook whose one page holds the file's
 // bytes, unchanged, as a Word block shown as pages, followed by an empty
 // paragraph; the reader's error when the bytes do not open.

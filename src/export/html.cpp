@@ -1,5 +1,6 @@
 #include "src/export/html.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
 #include "sheet/model/base64.h"
+#include "src/doc/word_blocks.h"
 #include "src/export/docx.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
@@ -178,11 +180,7 @@ class HtmlWriter {
       case doc::DocBlock::Kind::Sheet: workbook_block_html(*block.sheet()); break;
       case doc::DocBlock::Kind::PageBreak: out_.append("<div class=\"interruzione\"></div>\n"); break;
       case doc::DocBlock::Kind::Figure: figure_html(std::get<doc::Figure>(block.data)); break;
-      case doc::DocBlock::Kind::Word:
-        out_.append("<div class=\"word\">");
-        append_html_escaped(out_, kWordPlaceholderItalian);
-        out_.append("</div>\n");
-        break;
+      case doc::DocBlock::Kind::Word: word_html(std::get<doc::WordBlock>(block.data)); break;
     }
   }
 
@@ -398,6 +396,27 @@ class HtmlWriter {
     out_.append(">");
     if (!(drawn.cf.present && drawn.cf.hide_value)) append_text_with_breaks(out_, grid_cell_text(workbook, sheet, row, col));
     out_.append("</td>");
+  }
+
+  // The block's pages as pictures, each at its size in points; a block
+  // whose document does not open keeps the placeholder.
+  void word_html(const doc::WordBlock& word) {
+    const float paper = setup_.landscape ? setup_.height : setup_.width;
+    const float width = std::max(1.0f, (paper - setup_.margin_left - setup_.margin_right) * 0.75f);
+    const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(word, width);
+    out_.append("<div class=\"word\">");
+    if (pages.empty()) append_html_escaped(out_, kWordPlaceholderItalian);
+    for (const doc::WordPagePicture& page : pages) {
+      if (page.png.empty()) continue;
+      out_.append("<img alt=\"\" style=\"display:block;width:");
+      append_int(out_, round_saturated(double{page.width}));
+      out_.append("pt;height:");
+      append_int(out_, round_saturated(double{page.height}));
+      out_.append("pt\" src=\"data:image/png;base64,");
+      out_.append(bytes_to_base64(page.png));
+      out_.append("\">");
+    }
+    out_.append("</div>\n");
   }
 
   void figure_html(const doc::Figure& figure) {

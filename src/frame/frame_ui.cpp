@@ -23,6 +23,7 @@
 #include "src/frame/formula_bar.h"
 #include "src/frame/function_wizard.h"
 #include "src/shell/look.h"
+#include "src/shell/zoom.h"
 #include "src/frame/page_setup_window.h"
 #include "src/frame/page_strip.h"
 #include "src/frame/page_view.h"
@@ -210,7 +211,12 @@ void central_area(Application& app, PageViewState& page_view, float top, float b
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
                        ImGuiWindowFlags_HorizontalScrollbar)) {
-    paged_view(app, page_view);
+    if (app.word_view_visible) {
+      std::vector<std::size_t> drawn;
+      draw_word_pages(app, page_view.word_pages, word_view_scale(document_zoom()), drawn);
+    } else {
+      paged_view(app, page_view);
+    }
   }
   ImGui::End();
   ImGui::PopStyleVar(3);
@@ -445,6 +451,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // come.
   handle_help_key(app, input.keys);
   about_window(app);
+  word_password_window(app);
   // 12. The data-source jobs: what finished is applied in start order,
   // then the data-source window and the job it asks for.
   apply_job_results(app, poll_jobs(app, commands), [](Application& a) { return insertion_point(a); });

@@ -181,7 +181,12 @@ std::size_t draw_page_blocks(Application& app, PageViewState& state, std::size_t
         space(4);
         if (!block_handle_menu(app, i)) {
           ImGui::SameLine();
-          word_block_view(app, i, std::min(ImGui::GetContentRegionAvail().x, content_w));
+          const float width = std::min(ImGui::GetContentRegionAvail().x, content_w);
+          // A block shown as pages shows their pictures; one that flows as
+          // text, or whose bytes do not open, its paragraphs.
+          const auto& word = std::get<doc::WordBlock>(app.document.blocks[i].data);
+          if (!word.page || !word_block_pages(state.word_blocks, word, width, word_view_scale(zoom)))
+            word_block_view(app, i, width);
         }
         space(8);
         break;
@@ -252,6 +257,7 @@ void page_context_menu(Application& app) {
 }
 
 void paged_view(Application& app, PageViewState& state) {
+  forget_other_word_blocks(state.word_blocks, app.document.blocks);
   const float zoom = document_zoom();
   const WindowSize paper = paper_size(app.page_setup, zoom);
   const float avail = ImGui::GetContentRegionAvail().x;

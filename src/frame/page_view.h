@@ -18,6 +18,7 @@
 
 #include "src/app/app.h"
 #include "src/frame/figure_view.h"
+#include "src/frame/word_pages_view.h"
 #include "src/paint/painter.h"
 
 namespace tavix {
@@ -25,6 +26,8 @@ namespace tavix {
 // What the page view keeps between frames.
 struct PageViewState {
   FigureViewState figures;
+  WordPagesState word_pages;  // the Word pages view of an opened Word file
+  WordBlockPages word_blocks;  // the page pictures of Word blocks shown as pages
 };
 
 // The width inside the side margins, at `zoom`: the paper's width in its

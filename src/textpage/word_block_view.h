@@ -1,6 +1,7 @@
-// A Word block on the page, until the layout and rendering give it pages:
-// its body's paragraphs as read-only text in a thin frame, or "Documento
-// Word non leggibile." when its bytes do not open.
+// A Word block on the page that flows as text (a block shown as pages draws
+// its page pictures instead, src/frame/word_pages_view.h): its body's
+// paragraphs as read-only text in a thin frame, or "Documento Word non
+// leggibile." when its bytes do not open.
 #pragma once
 
 #include <cstddef>

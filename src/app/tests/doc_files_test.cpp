@@ -17,6 +17,7 @@
 #include "src/app/translate.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "word/formats/document_reading.h"
 #include "word/docx/docx_reader.h"
 
 namespace tavix {
@@ -257,6 +258,78 @@ TEST_F(DocFilesTest, AWordFileOpensAsAWordBlockHoldingItsBytes) {
   EXPECT_EQ(stored.recent, std::vector<std::string>{file});
 }
 
+TEST_F(DocFilesTest, AWord97OrWord2003FileOpensLikeADocxInThePagesView) {
+  struct Case {
+    const char* fixture;
+    const char* name;
+    std::string_view first_line;
+  } cases[] = {
+      {"writer-features.doc", "vecchio.DOC", "Chapter one"},
+      {"writer-features-2003.xml", "lettera.xml", "Chapter one"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream in(std::string(TAVIX_DOCBIN_FIXTURES) + "/" + c.fixture, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty());
+    const std::string file = path(c.name);
+    std::ofstream(file, std::ios::binary) << bytes;
+    Application app = Application::create(services(), std::nullopt);
+    app.open_path(file);
+    ASSERT_EQ(app.status_text, "Aperto " + file);
+    EXPECT_TRUE(app.word_view_visible);
+    ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+    const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+    EXPECT_TRUE(block.page);
+    // The block holds a package now, and its text is the file's.
+    ASSERT_TRUE(std::string_view(reinterpret_cast<const char*>(block.docx.data()), block.docx.size()).starts_with("PK"));
+    const std::string text = doc::word_block_text(block);
+    EXPECT_TRUE(text.starts_with(c.first_line)) << text.substr(0, 80);
+    EXPECT_FALSE(app.file_path.has_value());
+  }
+}
+
+TEST_F(DocFilesTest, AProtectedWord97FileAsksForItsPasswordAndAWrongOneOpensNothing) {
+  std::ifstream in(std::string(TAVIX_DOCBIN_FIXTURES) + "/writer-features-rc4.doc", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(bytes.empty());
+  const std::string file = path("segreto.doc");
+  std::ofstream(file, std::ios::binary) << bytes;
+  Application app = Application::create(services(), std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "mio");
+  app.status_text.clear();
+  app.open_path(file);
+  // Asked for, nothing opened.
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_EQ(app.word_password->path, file);
+  EXPECT_FALSE(app.word_password->wrong);
+  EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+  EXPECT_TRUE(app.status_text.empty());
+
+  // A wrong password: asked again, saying so; still nothing opened.
+  app.word_password->typed = "sbagliata";
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_password->wrong);
+  EXPECT_TRUE(app.word_password->typed.empty());
+  EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+  EXPECT_FALSE(app.word_view_visible);
+
+  // The right one opens it in the pages view.
+  app.word_password->typed = "Segreto-56";
+  app.open_path(file);
+  EXPECT_FALSE(app.word_password.has_value());
+  EXPECT_EQ(app.status_text, "Aperto " + file);
+  EXPECT_TRUE(app.word_view_visible);
+  ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  EXPECT_TRUE(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)).starts_with("Chapter one"));
+
+  // Another file opened meanwhile forgets the request.
+  app.word_password = Application::WordPassword{file, "x", false};
+  app.open_path(path("manca.docx"));
+  EXPECT_FALSE(app.word_password.has_value());
+}
+
 TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
   std::ifstream encrypted(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
   const std::string encrypted_bytes{std::istreambuf_iterator<char>(encrypted), std::istreambuf_iterator<char>()};
@@ -269,6 +342,9 @@ TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
   };
   const std::string damaged = "PK\x03\x04 troncato";
   const std::string not_word = open_docx(damaged).error().text();
+  const auto damaged_doc = read_document_data(path("rotto.doc"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "troncato", std::nullopt);
+  ASSERT_FALSE(damaged_doc.has_value());
+  const std::string damaged_doc_error = damaged_doc.error();
   const std::vector<Case> cases = {
       {"rotto.docx", damaged, "Il file non è un documento di Word valido (.docx): " + not_word,
        "The file is not a valid Word document (.docx): " + not_word},
@@ -276,8 +352,12 @@ TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
        "The file is not a valid Word document (.docx): " + open_docx("Titolo").error().text()},
       {"segreto.docx", encrypted_bytes, "il documento è protetto da una password, che questa versione non chiede ancora.",
        "the document is protected with a password, which this version does not ask for yet."},
-      {"vecchio.DOC", "x", "questa versione non legge ancora i file di Word 97-2003 (.doc).",
-       "this version cannot read Word 97-2003 files (.doc) yet."},
+      {"vecchio.DOC", "x", "il file non è un documento di Word 97-2003 né un documento XML di Word.",
+       "the file is neither a Word 97-2003 document nor a Word XML document."},
+      // A damaged Word 97-2003 file: the reader's reason.
+      {"rotto.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "troncato",
+       "Il file non è un documento di Word valido: " + damaged_doc_error,
+       "The file is not a valid Word document: " + damaged_doc_error},
   };
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
     stored.formula_lang = lang;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,55 @@ TEST(WordFileDocument, RefusesBytesThatAreNoWordPackage) {
   auto document = word_file_document(bytes_of("Titolo, Corpo"));
   ASSERT_FALSE(document.has_value());
   EXPECT_EQ(document.error().kind, DocxErrorKind::InvalidZip);
+}
+
+}  // namespace
+}  // namespace tavix::doc
+
+namespace tavix::doc {
+namespace {
+
+// The width and height a PNG file's header gives.
+std::pair<uint32_t, uint32_t> png_size(const std::vector<uint8_t>& png) {
+  if (png.size() < 24) return {0, 0};
+  auto be32 = [&](std::size_t at) {
+    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | uint32_t(png[at + 3]);
+  };
+  return {be32(16), be32(20)};
+}
+
+TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
+  std::FILE* f = std::fopen(TAVIX_WORD_FIXTURES "/writer-features.docx", "rb");
+  ASSERT_NE(f, nullptr);
+  WordBlock block;
+  for (int c; (c = std::fgetc(f)) != EOF;) block.docx.push_back(uint8_t(c));
+  std::fclose(f);
+  block.page = true;
+  const std::vector<WordPagePicture> pages = word_block_render_pages(block, 800);
+  ASSERT_GE(pages.size(), 2u);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(pages[i].width, 0);
+    const auto [w, h] = png_size(pages[i].png);
+    EXPECT_EQ(w, uint32_t(std::lround(pages[i].width * 2)));
+    EXPECT_EQ(h, uint32_t(std::lround(pages[i].height * 2)));
+  }
+  // A plain A4 document: 1190 x 1684 pixels.
+  WordBlock a4{testing::docx_with_body("<w:p><w:r><w:t>Titolo</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"11900\" "
+                                       "w:h=\"16840\"/></w:sectPr>"),
+               true};
+  const std::vector<WordPagePicture> one = word_block_render_pages(a4, 800);
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_FLOAT_EQ(one[0].width, 595);
+  EXPECT_FLOAT_EQ(one[0].height, 842);
+  EXPECT_EQ(png_size(one[0].png), (std::pair<uint32_t, uint32_t>{1190, 1684}));
+}
+
+TEST(WordBlockPages, BytesThatDoNotOpenGiveNoPages) {
+  for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{'P', 'K', 3, 4, 'x'}}) {
+    WordBlock block{bytes, true};
+    EXPECT_TRUE(word_block_render_pages(block, 800).empty());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "src/export/file_names.h"
 #include "src/export/html.h"
 #include "src/export/tests/export_fixture.h"
+#include "src/doc/tests/word_docx_fixture.h"
 
 namespace tavix::exports {
 namespace {
@@ -30,6 +31,18 @@ TEST(WebPage, PagesParagraphsAndPlaceholders) {
   EXPECT_EQ(count_of(html, "<section"), 2u);
   EXPECT_NE(html.find("<section class=\"pagina nuova\">"), std::string::npos);
   EXPECT_NE(html.find("@page { size: 793.7px 1122.52px; margin: 72px 72px 72px 72px; }"), std::string::npos);
+}
+
+TEST(WebPage, AWordBlockShowsItsPagesAsPictures) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  const std::string body =
+      "<w:p><w:r><w:t>Uno</w:t></w:r></w:p><w:p><w:r><w:br w:type=\"page\"/><w:t>Due</w:t></w:r></w:p>"
+      "<w:sectPr><w:pgSz w:w=\"11900\" w:h=\"16840\"/></w:sectPr>";
+  d.blocks.push_back(doc::DocBlock{doc::WordBlock{doc::testing::docx_with_body(body), true}});
+  const std::string html = export_html(d, {});
+  EXPECT_EQ(count_of(html, "src=\"data:image/png;base64,iVBOR"), 2u);
+  EXPECT_EQ(count_of(html, "style=\"display:block;width:595pt;height:842pt\""), 2u);
+  EXPECT_EQ(html.find(kWordPlaceholderItalian), std::string::npos);
 }
 
 TEST(WebPage, SheetsAsTables) {

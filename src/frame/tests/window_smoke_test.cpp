@@ -1520,8 +1520,10 @@ TEST(WindowSmoke, OpenGlAboutWindow) { about_window("opengl", {"TAVIX_OPENGL=1"}
 
 TEST(WindowSmoke, VulkanAboutWindow) { about_window("vulkan", {}); }
 
-// A Word file named on the command line opens into a Word block: the
-// page shows the block's frame and its paragraphs as text.
+// A Word file named on the command line opens in the Word pages view: its
+// pages as rendered pictures, each with the view's grey border; scrolled
+// down with the wheel, later pages come into view, and the scrolled window
+// rests without drawing.
 void word_file_on_the_command_line(const std::string& label, const std::vector<std::string>& env) {
   Xvfb x;
   ASSERT_NE(x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
@@ -1531,37 +1533,68 @@ void word_file_on_the_command_line(const std::string& label, const std::vector<s
   Program program(x, "word_" + label, home, env, TAVIX_EXE, {TAVIX_WORD_FIXTURE});
   const std::optional<Window> window = program.wait_window(d);
   ASSERT_TRUE(window.has_value());
-  // The frame of the Word block: a line of its grey, drawn once laid out.
-  auto framed = [](const Screenshot& shot) {
-    int frame = 0;
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        if (shot.at(x, y) == std::vector<int>{0xC8, 0xCD, 0xD4}) ++frame;
-    return frame > 300;
+  // The white paper of the pages below the view's header: its box, once a
+  // page is drawn.
+  auto page_box = [](const Screenshot& shot) {
+    Box box;
+    int count = 0;
+    for (int y = 240; y < shot.height - 80; ++y)
+      for (int x = 0; x < shot.width - 20; ++x)
+        if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
+    return count > 50000 ? std::optional<Box>(box) : std::nullopt;
   };
-  std::optional<Screenshot> shot = shot_when(d, *window, framed);
+  // Dark glyph pixels inside the page.
+  auto dark_inside = [](const Screenshot& shot, const Box& box) {
+    int dark = 0;
+    for (int y = box.y0 + 1; y < box.y1; ++y)
+      for (int x = box.x0 + 1; x < box.x1; ++x)
+        if (const std::vector<int> c = shot.at(x, y); c[0] >= 0 && c[0] < 0x60 && c[1] < 0x60 && c[2] < 0x60) ++dark;
+    return dark;
+  };
+  auto page_with_text = [&](const Screenshot& shot) {
+    const std::optional<Box> box = page_box(shot);
+    return box && dark_inside(shot, *box) > 300;
+  };
+  std::optional<Screenshot> shot = shot_when(d, *window, page_with_text);
   ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
   shot->save_png("window_word_" + label + ".png");
-  EXPECT_TRUE(framed(*shot)) << "no Word block on the page (see window_word_" << label << ".png)" << program.output();
-  // Its paragraphs: dark glyph pixels inside the frame.
-  int left = shot->width, top = shot->height, right = 0, bottom = 0;
-  for (int y = 0; y < shot->height; ++y)
-    for (int x = 0; x < shot->width; ++x)
-      if (shot->at(x, y) == std::vector<int>{0xC8, 0xCD, 0xD4}) {
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-  int dark = 0;
-  for (int y = top + 1; y < bottom; ++y)
-    for (int x = left + 1; x < right; ++x)
-      if (const std::vector<int> c = shot->at(x, y); c[0] >= 0 && c[0] < 0x60 && c[1] < 0x60 && c[2] < 0x60) ++dark;
-  EXPECT_GT(dark, 300) << "no text in the Word block (see window_word_" << label << ".png)";
+  ASSERT_TRUE(page_with_text(*shot)) << "no rendered Word page (see window_word_" << label << ".png)" << program.output();
+
+  // Scrolled well down: the view shows other pixels, still a page with
+  // text (the last page holds little of it).
+  const Screenshot top = *shot;
+  for (int notch = 0; notch < 30; ++notch) click(d, *window, top.width / 2, top.height / 2, 5);  // wheel down
+  auto moved = [&](const Screenshot& now) {
+    const std::optional<Box> box = page_box(now);
+    if (!box || dark_inside(now, *box) < 100) return false;
+    int differ = 0;
+    for (int y = 0; y < now.height && y < top.height; y += 4)
+      for (int x = 0; x < now.width && x < top.width; x += 4) differ += now.at(x, y) != top.at(x, y);
+    return differ > 500;
+  };
+  shot = shot_when(d, *window, moved);
+  ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
+  shot->save_png("window_word_scrolled_" + label + ".png");
+  EXPECT_TRUE(moved(*shot)) << "scrolling showed no other page (see window_word_scrolled_" << label << ".png)";
+
+  // At rest the scrolled view renders nothing more.
+  std::this_thread::sleep_for(1s);
+  const double cpu_before = cpu_seconds(program.child().pid());
+  const auto idle_start = Clock::now();
+  std::this_thread::sleep_for(3s);
+  const double share = 100.0 * (cpu_seconds(program.child().pid()) - cpu_before) /
+                       std::chrono::duration<double>(Clock::now() - idle_start).count();
+  std::printf("[ idle Word pages %s ] %.2f%% of a core\n", label.c_str(), share);
+  EXPECT_LT(share, 5.0) << "the idle Word pages view keeps drawing";
+
   send_close_request(d, *window);
   const std::optional<int> status = program.child().wait_exit(kExitTimeout);
   ASSERT_TRUE(status.has_value()) << "the program did not exit after the close request" << program.output();
 }
 
-TEST(WindowSmoke, OpenGlOpensAWordFileIntoAWordBlock) { word_file_on_the_command_line("opengl", {"TAVIX_OPENGL=1"}); }
+TEST(WindowSmoke, OpenGlOpensAWordFileInTheWordPagesView) { word_file_on_the_command_line("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanOpensAWordFileInTheWordPagesView) { word_file_on_the_command_line("vulkan", {}); }
 
 // --- the data-source window
 

@@ -98,6 +98,8 @@ TEST_F(WordBlockView, OtherBlocksDrawNothing) {
 
 // The page view draws the block among the paragraphs: the Word block's
 // text is read, and the paragraph after it starts below its frame.
+// A block that flows as text shows its paragraphs; one shown as pages, its
+// page pictures, each a page's height.
 TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
   auto paragraph_top = [&](Application& app) {
     PageViewState state;
@@ -112,8 +114,12 @@ TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
     });
     return top;
   };
-  Application short_doc = app_with_word_block(doc::testing::docx_of({"Titolo"}));
-  Application long_doc = app_with_word_block(doc::testing::docx_of({"Titolo", "Uno", "Due", "Tre", "Quattro"}));
+  auto flowing = [](Application app) {
+    std::get<doc::WordBlock>(app.document.blocks[0].data).page = false;
+    return app;
+  };
+  Application short_doc = flowing(app_with_word_block(doc::testing::docx_of({"Titolo"})));
+  Application long_doc = flowing(app_with_word_block(doc::testing::docx_of({"Titolo", "Uno", "Due", "Tre", "Quattro"})));
   const float after_short = paragraph_top(short_doc);
   const float after_long = paragraph_top(long_doc);
   const uint64_t id = std::get<doc::WordBlock>(long_doc.document.blocks[0].data).id;
@@ -121,6 +127,13 @@ TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
   ASSERT_TRUE(long_doc.word_block_texts.at(id).has_value());
   EXPECT_EQ(long_doc.word_block_texts.at(id)->size(), 5u);
   EXPECT_GT(after_long - after_short, 4 * 14);
+
+  // As pages: one page (US Letter by default, 612 x 792 points) fitted to
+  // the column, no paragraphs read.
+  Application paged = app_with_word_block(doc::testing::docx_of({"Titolo"}));
+  const float after_page = paragraph_top(paged);
+  EXPECT_TRUE(paged.word_block_texts.empty());
+  EXPECT_GT(after_page - after_short, 400);
 }
 
 // Opening another document forgets the texts read for the old one's blocks.

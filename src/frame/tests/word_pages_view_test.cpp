@@ -1,0 +1,285 @@
+#include "src/frame/word_pages_view.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "src/app/tests/quiet_app.h"
+#include "src/shell/tests/headless_ui.h"
+
+namespace tavix {
+namespace {
+
+std::vector<uint8_t> fixture_bytes(const std::string& name) {
+  std::ifstream in(std::string(TAVIX_WORD_FIXTURES) + "/" + name, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Uploads nothing real: hands out ids and counts what is alive.
+class CountingTextures : public Textures {
+ public:
+  std::expected<ImTextureID, std::string> upload_rgba(int width, int height, std::span<const uint8_t> rgba) override {
+    EXPECT_EQ(rgba.size(), std::size_t(width) * std::size_t(height) * 4);
+    ++uploads;
+    ++alive;
+    return reinterpret_cast<ImTextureID>(uintptr_t(uploads));
+  }
+  void free_texture(ImTextureID) override { --alive; }
+  int uploads = 0;
+  int alive = 0;
+};
+
+TEST(WordPagesView, PagesAreCentredWithGapsAndLabels) {
+  // A portrait A4 page, a landscape one, and a page wider than the window.
+  const std::vector<std::pair<float, float>> sizes{{595, 842}, {842, 595}, {2000, 100}};
+  const std::vector<WordPageSlot> slots = word_page_slots(sizes, 1.5f, 1400, 40, 20);
+  ASSERT_EQ(slots.size(), 3u);
+  EXPECT_FLOAT_EQ(slots[0].width, 892.5f);
+  EXPECT_FLOAT_EQ(slots[0].height, 1263);
+  EXPECT_FLOAT_EQ(slots[0].x, std::round((1400 - 892.5f) / 2 * 32) / 32);
+  EXPECT_FLOAT_EQ(slots[0].y, 52);
+  EXPECT_FLOAT_EQ(slots[0].label_y, 52 + 1263);
+  EXPECT_FLOAT_EQ(slots[1].y, 52 + 1263 + 20 + 12);
+  EXPECT_FLOAT_EQ(slots[1].width, 1263);  // each page at its own size
+  EXPECT_FLOAT_EQ(slots[1].x, std::round((1400 - 1263) / 2.0f * 32) / 32);
+  EXPECT_FLOAT_EQ(slots[2].x, 16);  // wider than the window: 16 from the edge
+}
+
+TEST(WordPagesView, OnlyPagesOverlappingTheViewAreInView) {
+  const std::vector<std::pair<float, float>> sizes(30, {595, 842});
+  const std::vector<WordPageSlot> slots = word_page_slots(sizes, 1, 800, 0, 20);
+  // Each page takes 12 + 842 + 20 = 874.
+  struct Case {
+    float top, bottom;
+    std::vector<std::size_t> pages;
+  } cases[] = {
+      {0, 900, {0, 1}},             // the first page, and the top of the second
+      {0, 12, {}},                  // only the gap above the first page
+      {854, 886, {}},               // the first label and the second gap
+      {853, 887, {0, 1}},           // one unit into each page
+      {874 * 10, 874 * 11, {10}},   // exactly one page's band
+      {874 * 29 + 500, 1e9, {29}},  // past the end
+      {1e9, 2e9, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.top) + ".." + std::to_string(c.bottom));
+    EXPECT_EQ(word_pages_in_view(slots, c.top, c.bottom), c.pages);
+  }
+}
+
+TEST(WordPagesView, ZoomWithinAHundredthKeepsTheTexture) {
+  struct Case {
+    float rendered, now;
+    bool fits;
+  } cases[] = {{1, 1, true}, {1, 1.009f, true}, {1, 0.991f, true}, {1, 1.25f, false}, {1.25f, 1, false}, {2, 1.98f, false}};
+  for (const Case& c : cases) EXPECT_EQ(word_texture_fits(c.rendered, c.now), c.fits) << c.rendered << " " << c.now;
+  EXPECT_FLOAT_EQ(word_view_scale(1), 96.0f / 72.0f);
+  EXPECT_FLOAT_EQ(word_view_scale(1.5f), 2);
+}
+
+// The view in a window of the headless interface, scrolled to `scroll`.
+struct ViewRun {
+  Application app = test::quiet_app();
+  CountingTextures textures;  // outlives the state that frees into it
+  WordPagesState state;
+  test::HeadlessUi ui{1000, 700};
+
+  explicit ViewRun(std::vector<uint8_t> bytes) {
+    app.document.blocks.clear();
+    doc::WordBlock block;
+    block.docx = std::move(bytes);
+    block.page = true;
+    app.document.blocks.push_back(doc::DocBlock{std::move(block)});
+    app.word_view_visible = true;
+    state.uploader = &textures;
+  }
+  std::vector<std::size_t> frame(float zoom, std::optional<float> scroll = std::nullopt) {
+    std::vector<std::size_t> drawn;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      if (scroll) ImGui::SetNextWindowScroll(ImVec2(0, *scroll));
+      ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+      draw_word_pages(app, state, zoom, drawn);
+      ImGui::End();
+    });
+    return drawn;
+  }
+};
+
+TEST(WordPagesView, RendersOnlyVisiblePagesOnceAndAgainOnZoom) {
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  const float zoom = word_view_scale(1);
+  const std::vector<std::size_t> first = run.frame(zoom);
+  ASSERT_GE(run.state.page_sizes.size(), 2u) << "the fixture should lay out on several pages";
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.front(), 0u);
+  EXPECT_LT(first.size(), run.state.page_sizes.size());
+  EXPECT_EQ(run.state.layouts, 1u);
+  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.textures.uploads, int(first.size()));
+
+  // At rest: nothing is laid out or rendered again.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(run.frame(zoom), first);
+  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.state.layouts, 1u);
+
+  // Scrolling to the last page renders it once.
+  const std::size_t last = run.state.page_sizes.size() - 1;
+  const std::vector<std::size_t> end = run.frame(zoom, 1e7f);
+  ASSERT_FALSE(end.empty());
+  EXPECT_EQ(end.back(), last);
+  const std::size_t after_scroll = run.state.renders;
+  EXPECT_GT(after_scroll, first.size());
+  run.frame(zoom);
+  EXPECT_EQ(run.state.renders, after_scroll);
+
+  // Back at the top at 125 %: the visible pages once more, each replacing
+  // its old texture; back at 100 % again.
+  const std::vector<std::size_t> zoomed = run.frame(zoom * 1.25f, 0.0f);
+  EXPECT_EQ(run.state.renders, after_scroll + zoomed.size());
+  run.frame(zoom * 1.25f + 0.001f);
+  EXPECT_EQ(run.state.renders, after_scroll + zoomed.size());
+  const std::vector<std::size_t> back = run.frame(zoom, 0.0f);
+  EXPECT_EQ(run.state.renders, after_scroll + zoomed.size() + back.size());
+  EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
+  EXPECT_EQ(run.state.layouts, 1u);
+}
+
+TEST(WordPagesView, UnreadableBytesShowNoPagesAndAnotherFileStartsAfresh) {
+  ViewRun run(std::vector<uint8_t>{'n', 'o', 't'});
+  EXPECT_TRUE(run.frame(1).empty());
+  EXPECT_FALSE(run.state.document.has_value());
+  EXPECT_EQ(run.state.renders, 0u);
+
+  // Another document in its place: its pages, laid out afresh.
+  auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  block.docx = fixture_bytes("writer-features.docx");
+  EXPECT_FALSE(run.frame(1).empty());
+  EXPECT_EQ(run.state.layouts, 1u);
+}
+
+TEST(WordPagesView, EditInTavixLeavesTheView) {
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  run.frame(1);
+  // The button sits on the header row, right of the text: the window's
+  // padding, 10 points and a spacing above, 16 points and the text before.
+  const std::string text = "Le pagine come le impagina Word, in sola lettura.";
+  std::vector<std::size_t> unused;
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 button(style.WindowPadding.x + 16 + ImGui::CalcTextSize(text.c_str()).x + style.ItemSpacing.x + 20,
+                      style.WindowPadding.y + 10 + style.ItemSpacing.y + ImGui::GetFrameHeight() / 2);
+  run.ui.click(button, [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(1000, 700));
+    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+    if (run.app.word_view_visible) draw_word_pages(run.app, run.state, 1, unused);
+    ImGui::End();
+  });
+  EXPECT_FALSE(run.app.word_view_visible);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(WordBlockPages, PagesFitTheColumnButNeverGrowPastTheZoom) {
+  struct Case {
+    float page, width, zoom, scale;
+  } cases[] = {{600, 1200, 1.5f, 1.5f}, {600, 600, 1.5f, 1}, {600, 300, 1, 0.5f}, {0, 300, 1.25f, 1.25f}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(word_block_page_scale(c.page, c.width, c.zoom), c.scale) << c.page << " " << c.width;
+}
+
+TEST(WordBlockPages, ABlockShowsOnlyThePagesInViewAndUnreadableBytesFallBack) {
+  CountingTextures textures;
+  WordBlockPages pages;
+  pages.uploader = &textures;
+  test::HeadlessUi ui{1000, 700};
+  doc::WordBlock block{fixture_bytes("writer-features.docx"), true};
+  doc::WordBlock broken{{'x'}, true};
+  bool drawn = false, fell_back = false;
+  auto frame = [&] {
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(1000, 700));
+      ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration);
+      fell_back = !word_block_pages(pages, broken, 700, 1);
+      drawn = word_block_pages(pages, block, 700, 1);
+      ImGui::End();
+    });
+  };
+  frame();
+  EXPECT_TRUE(drawn);
+  EXPECT_TRUE(fell_back);
+  const WordPagesState& state = *pages.by_block.at(block.id);
+  ASSERT_GE(state.page_sizes.size(), 2u);
+  EXPECT_GE(state.renders, 1u);
+  EXPECT_LT(state.renders, state.page_sizes.size());
+  const std::size_t renders = state.renders;
+  frame();
+  EXPECT_EQ(state.renders, renders);
+
+  // The block gone from the page: its state and textures go too.
+  const int alive = textures.alive;
+  EXPECT_GT(alive, 0);
+  std::vector<doc::DocBlock> others{doc::DocBlock{broken}};
+  forget_other_word_blocks(pages, others);
+  EXPECT_EQ(pages.by_block.count(block.id), 0u);
+  EXPECT_EQ(pages.by_block.count(broken.id), 1u);
+  EXPECT_EQ(textures.alive, 0);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(WordPasswordWindow, TypedPasswordOpensTheFileAndEscapeOpensNothing) {
+  const std::string file = std::string(TAVIX_DOCBIN_FIXTURES) + "/writer-features-rc4.doc";
+  Application app = test::quiet_app();
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  test::HeadlessUi ui;
+  auto frame = [&] { ui.frame([&] { word_password_window(app); }); };
+  frame();  // the window appears with the field focused
+  frame();
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = 13;
+  io.KeyMap[ImGuiKey_Escape] = 27;
+  auto press = [&](ImGuiKey key) {
+    io.KeysDown[io.KeyMap[key]] = true;
+    frame();
+    io.KeysDown[io.KeyMap[key]] = false;
+    frame();
+  };
+  io.AddInputCharactersUTF8("sbagliata");
+  frame();
+  press(ImGuiKey_Enter);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_password->wrong);
+  EXPECT_FALSE(app.word_view_visible);
+
+  frame();
+  io.AddInputCharactersUTF8("Segreto-56");
+  frame();
+  EXPECT_EQ(app.word_password->typed, "Segreto-56");
+  press(ImGuiKey_Enter);
+  EXPECT_FALSE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_view_visible);
+
+  // Asked again, then Escape: nothing more is opened.
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  frame();
+  press(ImGuiKey_Escape);
+  EXPECT_FALSE(app.word_password.has_value());
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,289 @@
+#include "src/frame/word_pages_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "src/app/translate.h"
+#include "word/docx/docx_reader.h"
+#include "word/render/render.h"
+
+namespace tavix {
+namespace {
+
+constexpr float kPageGap = 12;
+constexpr float kMinLeft = 16;
+constexpr uint32_t kBorder = 0xD5D9DE;  // rgb(213, 217, 222)
+
+// The password window's field lost the keys to a wrong password (main
+// thread only).
+bool refocus_password = false;
+
+// FNV-1a over the first 64 KiB and the last 4 KiB of the bytes: enough to
+// tell two files apart that landed at the same address with the same size.
+uint64_t bytes_fingerprint(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  };
+  const std::size_t head = std::min<std::size_t>(bytes.size(), 64 * 1024);
+  mix(0, head);
+  mix(std::max(head, bytes.size() - std::min<std::size_t>(bytes.size(), 4096)), bytes.size());
+  return h;
+}
+
+ImU32 opaque(uint32_t rgb) {
+  return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
+}
+
+const doc::WordBlock* first_word_block(const Application& app) {
+  for (const doc::DocBlock& block : app.document.blocks)
+    if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) return word;
+  return nullptr;
+}
+
+// The texture of page i at `zoom`, rendered and uploaded when the cache has
+// none that fits; null when nothing uploads or the upload fails.
+ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
+  if (auto it = state.textures.find(i); it != state.textures.end() && word_texture_fits(it->second.zoom, zoom))
+    return it->second.id;
+  if (!state.layout) {
+    word::layout::LayoutCache cache;
+    state.layout = word::layout::layout_document(*state.document, cache, {});
+    ++state.layouts;
+  }
+  if (i >= state.layout->pages.size()) return nullptr;
+  const float pixels_per_unit = std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
+  const word::render::PagePixmap pixmap =
+      word::render::render_page_scaled(*state.document, state.layout->pages[i], {}, zoom * pixels_per_unit);
+  ++state.renders;
+  WordPagesState::Texture entry{nullptr, zoom};
+  if (state.uploader != nullptr && pixmap.width > 0 && pixmap.height > 0) {
+    const std::vector<uint8_t> rgba = word::render::unpremultiplied_rgba(pixmap);
+    if (auto uploaded = state.uploader->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) entry.id = *uploaded;
+  }
+  if (auto it = state.textures.find(i); it != state.textures.end() && it->second.id != nullptr && state.uploader)
+    state.uploader->free_texture(it->second.id);
+  state.textures[i] = entry;
+  return entry.id;
+}
+
+}  // namespace
+
+std::vector<WordPageSlot> word_page_slots(const std::vector<std::pair<float, float>>& sizes, float zoom,
+                                          float available_width, float top, float label_height) {
+  std::vector<WordPageSlot> slots;
+  slots.reserve(sizes.size());
+  float y = top;
+  for (const auto& [w, h] : sizes) {
+    y += kPageGap;
+    WordPageSlot slot;
+    slot.width = w * zoom;
+    slot.height = h * zoom;
+    slot.x = std::round(std::max(kMinLeft, (available_width - slot.width) / 2) * 32) / 32;
+    slot.y = y;
+    slot.label_y = y + slot.height;
+    y = slot.label_y + label_height;
+    slots.push_back(slot);
+  }
+  return slots;
+}
+
+std::vector<std::size_t> word_pages_in_view(const std::vector<WordPageSlot>& slots, float view_top,
+                                            float view_bottom) {
+  std::vector<std::size_t> out;
+  // Slots go down the column: find the first that ends below the band's top.
+  auto first = std::partition_point(slots.begin(), slots.end(),
+                                    [&](const WordPageSlot& s) { return s.y + s.height <= view_top; });
+  for (auto it = first; it != slots.end() && it->y < view_bottom; ++it)
+    if (it->height > 0) out.push_back(std::size_t(it - slots.begin()));
+  return out;
+}
+
+bool word_texture_fits(float rendered_zoom, float zoom) { return std::fabs(rendered_zoom - zoom) < 0.01f; }
+
+float word_view_scale(float document_zoom) { return document_zoom * 96.0f / 72.0f; }
+
+WordPagesState::~WordPagesState() { reset(); }
+
+void WordPagesState::reset() {
+  if (uploader != nullptr)
+    for (auto& [page, texture] : textures)
+      if (texture.id != nullptr) uploader->free_texture(texture.id);
+  textures.clear();
+  layout.reset();
+  document.reset();
+  page_sizes.clear();
+  source.reset();
+}
+
+void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
+  WordPagesState::Source src{block.id, block.docx.data(), block.docx.size(), 0};
+  if (state.source && state.source->block_id == src.block_id && state.source->data == src.data &&
+      state.source->size == src.size && state.source->fingerprint == bytes_fingerprint(block.docx))
+    return;
+  src.fingerprint = bytes_fingerprint(block.docx);
+  state.reset();
+  state.source = src;
+  const std::string_view bytes(reinterpret_cast<const char*>(block.docx.data()), block.docx.size());
+  auto opened = open_docx(bytes);
+  if (!opened) return;
+  state.document = std::move(*opened);
+  // The page sizes come from the layout, made once for the whole document.
+  word::layout::LayoutCache cache;
+  state.layout = word::layout::layout_document(*state.document, cache, {});
+  ++state.layouts;
+  for (const auto& page : state.layout->pages) state.page_sizes.emplace_back(page.width, page.height);
+}
+
+void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks) {
+  if (pages.by_block.empty()) return;
+  std::erase_if(pages.by_block, [&](const auto& entry) {
+    return std::none_of(blocks.begin(), blocks.end(), [&](const doc::DocBlock& block) {
+      const auto* word = std::get_if<doc::WordBlock>(&block.data);
+      return word != nullptr && word->id == entry.first;
+    });
+  });
+}
+
+float word_block_page_scale(float page_width, float width, float zoom) {
+  if (!(page_width > 0) || !(width > 0)) return zoom;
+  return std::min(zoom, width / page_width);
+}
+
+bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float width, float zoom) {
+  std::unique_ptr<WordPagesState>& slot = pages.by_block[block.id];
+  if (!slot) slot = std::make_unique<WordPagesState>();
+  WordPagesState& state = *slot;
+  state.uploader = pages.uploader;
+  bind_word_pages(state, block);
+  if (!state.document) return false;
+  ImGui::BeginGroup();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (std::size_t i = 0; i < state.page_sizes.size(); ++i) {
+    if (i > 0) ImGui::Dummy(ImVec2(0, 6));
+    const auto [w, h] = state.page_sizes[i];
+    const float scale = word_block_page_scale(w, width, zoom);
+    const ImVec2 size(w * scale, h * scale);
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(size);
+    if (!ImGui::IsItemVisible()) continue;
+    const ImVec2 b(a.x + size.x, a.y + size.y);
+    if (ImTextureID texture = page_texture(state, i, scale))
+      draw->AddImage(texture, a, b);
+    else
+      draw->AddRectFilled(a, b, IM_COL32_WHITE);
+    draw->AddRect(a, b, opaque(kBorder));
+  }
+  ImGui::EndGroup();
+  return true;
+}
+
+void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn) {
+  const float available = ImGui::GetContentRegionAvail().x;
+  ImGui::Dummy(ImVec2(0, 10));
+  ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(translate_ui_text("Le pagine come le impagina Word, in sola lettura."));
+  ImGui::SameLine();
+  if (ImGui::Button(translate_ui_text("✎  Modifica in Tavix"))) {
+    app.word_view_visible = false;
+    return;
+  }
+  ImGui::Dummy(ImVec2(0, 10));
+
+  const doc::WordBlock* block = first_word_block(app);
+  if (block == nullptr) {
+    state.reset();
+    return;
+  }
+  bind_word_pages(state, *block);
+  if (!state.document) {
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
+    ImGui::TextUnformatted(translate_ui_text("Documento Word non leggibile."));
+    return;
+  }
+
+  const float label_height = ImGui::GetTextLineHeightWithSpacing();
+  const float top = ImGui::GetCursorPosY();
+  const std::vector<WordPageSlot> slots = word_page_slots(state.page_sizes, zoom, available, top, label_height);
+  const float scroll = ImGui::GetScrollY();
+  const float view_h = ImGui::GetWindowHeight();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 origin(ImGui::GetWindowPos().x - ImGui::GetScrollX(), ImGui::GetWindowPos().y - scroll);
+  const std::size_t count = slots.size();
+  for (std::size_t i : word_pages_in_view(slots, scroll, scroll + view_h)) {
+    const WordPageSlot& s = slots[i];
+    drawn.push_back(i);
+    const ImVec2 a(origin.x + s.x, origin.y + s.y), b(a.x + s.width, a.y + s.height);
+    draw->AddRectFilled(ImVec2(a.x, a.y + 2), ImVec2(b.x, b.y + 2), IM_COL32(0, 0, 0, 30));
+    if (ImTextureID texture = page_texture(state, i, zoom))
+      draw->AddImage(texture, a, b);
+    else
+      draw->AddRectFilled(a, b, IM_COL32_WHITE);
+    draw->AddRect(a, b, opaque(kBorder));
+    const std::string label = format_ui_text("Pagina {} di {}", {std::to_string(i + 1), std::to_string(count)});
+    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+    draw->AddText(ImVec2(origin.x + s.x + (s.width - size.x) / 2, origin.y + s.label_y + 2),
+                  opaque(0x6B7380), label.c_str());
+  }
+  // The column's whole height, for the scroll area, and its width for a
+  // window narrower than the widest page.
+  float bottom = top, right = 0;
+  for (const WordPageSlot& s : slots) bottom = s.label_y + label_height, right = std::max(right, s.x + s.width);
+  ImGui::SetCursorPos(ImVec2(0, top));
+  ImGui::Dummy(ImVec2(right + kMinLeft, bottom - top + 12));
+}
+
+void word_password_window(Application& app) {
+  if (!app.word_password) return;
+  if (!ImGui::IsPopupOpen("word_password")) ImGui::OpenPopup("word_password");
+  const ImGuiViewport* vp = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vp->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  if (!ImGui::BeginPopupModal("word_password", nullptr,
+                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
+    return;
+  ImGui::TextUnformatted(translate_ui_text("Password del documento"));
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
+  ImGui::TextUnformatted(
+      format_ui_text("Il documento {p} è protetto da una password: scrivila per aprirlo.", {app.word_password->path})
+          .c_str());
+  ImGui::PopTextWrapPos();
+  if (app.word_password->wrong) {
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xB0, 0x20, 0x20, 0xFF));
+    ImGui::TextUnformatted(translate_ui_text("La password non è corretta."));
+    ImGui::PopStyleColor();
+  }
+  // The field takes the keys when the window appears and after a wrong
+  // password, which Enter had taken the field out of.
+  if (ImGui::IsWindowAppearing() || refocus_password) ImGui::SetKeyboardFocusHere();
+  refocus_password = false;
+  ImGui::SetNextItemWidth(420);
+  const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
+                                        ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool open = ImGui::Button(translate_ui_text("Apri")) || entered;
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  if (open) {
+    const std::string path = app.word_password->path;
+    app.open_path(path);  // clears the request, or sets it again after a wrong password
+    if (app.word_password) {
+      // The field would keep showing the wrong text it still edits.
+      ImGui::ClearActiveID();
+      refocus_password = true;
+    }
+  } else if (cancel) {
+    app.word_password.reset();
+  }
+  if (!app.word_password) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+}
+
+}  // namespace tavix

@@ -1,0 +1,126 @@
+// The read-only Word pages view: an opened Word file shown the way a word
+// processor paginates it, each page laid out by the word-processing layout,
+// rendered to pixels and shown as a texture, stacked vertically and centred.
+//
+// Rendering is costly, so it is lazy: the document is laid out once, on the
+// first frame that shows a page; a page is rendered only while its place is
+// in view, and its texture is kept until it is needed at another zoom. A
+// frame at rest renders nothing.
+//
+// Main thread, inside an ImGui frame and window (the placement functions
+// need none).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <imgui.h>
+
+#include "src/app/app.h"
+#include "src/shell/shell.h"
+#include "word/doc/document.h"
+#include "word/layout/pages.h"
+
+namespace tavix {
+
+// A page's place in the view's content, in the window's units.
+struct WordPageSlot {
+  float x = 0, y = 0, width = 0, height = 0;
+  float label_y = 0;  // the top of the "Pagina i di n" line under it
+};
+
+// The places of pages sized `sizes` (points, zoom 1) at `zoom` (window
+// units per point) in a column `available_width` wide starting at `top`:
+// 12 points above each page, each centred and at least 16 from the left
+// edge, its label line (`label_height`) under it.
+std::vector<WordPageSlot> word_page_slots(const std::vector<std::pair<float, float>>& sizes, float zoom,
+                                          float available_width, float top, float label_height);
+
+// The indexes of the slots that overlap the band [view_top, view_bottom),
+// in order.
+std::vector<std::size_t> word_pages_in_view(const std::vector<WordPageSlot>& slots, float view_top,
+                                            float view_bottom);
+
+// Whether a texture rendered at `rendered_zoom` still serves `zoom`: they
+// differ by less than 0.01.
+bool word_texture_fits(float rendered_zoom, float zoom);
+
+// The view's zoom: the document zoom (window units per pixel at 96 per
+// inch) turned into window units per point.
+float word_view_scale(float document_zoom);
+
+// What the view keeps between frames, for the document of one Word block.
+struct WordPagesState {
+  // Which block's bytes the state was made from (its id, and where and how
+  // long its bytes were, with a fingerprint of them).
+  struct Source {
+    uint64_t block_id = 0;
+    const void* data = nullptr;
+    std::size_t size = 0;
+    uint64_t fingerprint = 0;
+    bool operator==(const Source&) const = default;
+  };
+  std::optional<Source> source;
+  std::optional<word::Document> document;  // none: the bytes did not open
+  std::optional<word::layout::DocumentLayout> layout;
+  std::vector<std::pair<float, float>> page_sizes;  // points, zoom 1
+  struct Texture {
+    ImTextureID id = nullptr;
+    float zoom = 0;
+  };
+  std::unordered_map<std::size_t, Texture> textures;  // by page index
+  Textures* uploader = nullptr;                       // none: nothing is uploaded
+  // Counters for tests: layouts made, pages rendered.
+  std::size_t layouts = 0;
+  std::size_t renders = 0;
+
+  WordPagesState() = default;
+  WordPagesState(const WordPagesState&) = delete;
+  WordPagesState& operator=(const WordPagesState&) = delete;
+  ~WordPagesState();
+  // Frees the textures and forgets the document.
+  void reset();
+};
+
+// Makes `state` hold the document of `block` (laid out on first need); a
+// state already made from the same bytes is kept as it is.
+void bind_word_pages(WordPagesState& state, const doc::WordBlock& block);
+
+// The page pictures of the Word blocks shown as pages on the text page, one
+// state per block id.
+struct WordBlockPages {
+  std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
+  Textures* uploader = nullptr;
+};
+
+// Drops the states (and frees the textures) of blocks not among `blocks`,
+// the active page's: a replaced document or another page leaves none behind.
+void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks);
+
+// The scale at which a page `page_width` points wide shows in a column
+// `width` wide at `zoom`: the zoom, or less when the page would not fit.
+float word_block_page_scale(float page_width, float width, float zoom);
+
+// Draws the pages of a Word block shown as pages at the cursor, one under
+// the other, fitted to `width`, rendering only those in view. Returns false
+// (drawing nothing) when the block's bytes do not open.
+bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float width, float zoom);
+
+// The whole view for the first Word block of the active page: the header
+// with "✎  Modifica in Tavix" (back to the document view), then every page
+// with its label. Appends to `drawn` the indexes of the pages painted on
+// this frame.
+void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn);
+
+// The window that asks for the password of a protected Word file while
+// `app.word_password` is set: "Apri" opens the file with the typed
+// password (a wrong one keeps the window, saying so), "Annulla" opens
+// nothing.
+void word_password_window(Application& app);
+
+}  // namespace tavix
