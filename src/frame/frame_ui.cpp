@@ -21,6 +21,7 @@
 #include "src/app/find.h"
 #include "src/frame/formula_bar.h"
 #include "src/frame/function_wizard.h"
+#include "src/frame/pivot_panel.h"
 #include "src/shell/look.h"
 #include "src/frame/page_setup_window.h"
 #include "src/frame/page_strip.h"
@@ -465,6 +466,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   function_wizard_window(app);
   // 17. The column filter popup and the sort window.
   data_windows(app);
+  pivot_window(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
