@@ -14,7 +14,7 @@
 // With TAVIX_GRID_OBJECTS set, the sheet holds a red rectangle (120 x 60 at
 // D1) and an orange 40 x 30 picture (at B4), inserted by the engine's
 // commands.
-// With TAVIX_GRID_PIVOT set, A1:C7 holds sales by zone and month (Zona,
+// With TAVIX_GRID_PIVOT set, A1:C5 holds sales by zone and month (Zona,
 // Mese, Importo) for a pivot table made from the window.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
@@ -99,13 +99,9 @@ int main() {
     }
     if (std::getenv("TAVIX_GRID_PIVOT") != nullptr) {
       const char* rows[][3] = {{"Zona", "Mese", "Importo"}, {"Nord", "gen", "10"}, {"Sud", "feb", "5"},
-                               {"Nord", "mar", "2"},        {"Centro", "apr", "4"}, {"Sud", "mag", "1"},
-                               {"Nord", "giu", "3"}};
-      for (uint32_t r = 0; r < 7; ++r)
+                               {"Nord", "mar", "2"},        {"Centro", "apr", "4"}};
+      for (uint32_t r = 0; r < 5; ++r)
         for (uint32_t c = 0; c < 3; ++c) (void)document.set_cell("Foglio1", r, c, rows[r][c]);
-      for (tavix::doc::DocBlock& block : document.blocks)
-        if (tavix::doc::WorkbookBlock* wb = block.sheet())
-          for (tavix::doc::SheetView& view : wb->sheets) view.rows = 8;
     }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};
