@@ -1360,12 +1360,12 @@ std::optional<std::pair<int, int>> first_group_rule(const Screenshot& shot) {
   const int top = ribbon_top(shot) + 40;
   for (int y = top; y < top + 40; ++y)
     for (int x = 40; x < shot.width / 2; ++x) {
-      if (!near(shot.at(x, y), 0xDADADA, 0)) continue;
+      if (!near(shot.at(x, y), 0xDADADA, 10)) continue;
       int run = 0;
-      while (y + run < shot.height && near(shot.at(x, y + run), 0xDADADA, 0)) ++run;
-      if (run < 66) continue;  // longer than a large button (58)
+      while (y + run < shot.height && near(shot.at(x, y + run), 0xDADADA, 10)) ++run;
+      if (run < 62) continue;  // longer than a large button (58)
       int rule_top = y;
-      while (rule_top > 0 && near(shot.at(x, rule_top - 1), 0xDADADA, 0)) --rule_top;
+      while (rule_top > 0 && near(shot.at(x, rule_top - 1), 0xDADADA, 10)) --rule_top;
       return std::pair{x, rule_top};
     }
   return std::nullopt;
@@ -1455,14 +1455,23 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   const int card_y = top + 2 + 6 + 5;
   const std::vector<Box> cards = light_tab_cards(*shot, card_y);
   ASSERT_GE(cards.size(), 1u) << program.output();
-  click(d, w, cards[0].cx(), card_y + 8);  // Inserisci
-  shot = shot_when(d, w, [](const Screenshot& s) { return first_group_rule(s).has_value(); }, 10s);
+  const Box inserisci = cards[0];
+  const int accent_y = top + 2 + 6 + 1;
+  click(d, w, inserisci.cx(), card_y + 8);
+  // The Insert tab current (its blue accent line), then its groups drawn.
+  shot = shot_when(
+      d, w,
+      [&](const Screenshot& s) {
+        return longest_run(s, accent_y, 0x2B579A, inserisci.x0, inserisci.x1 + 1) >= 20 && first_group_rule(s);
+      },
+      10s);
   ASSERT_TRUE(shot);
   shot->save_png("window_pivot_" + label + "_insert.png");
   const std::optional<std::pair<int, int>> rule = first_group_rule(*shot);
   ASSERT_TRUE(rule) << "no group rule on the Insert tab (see window_pivot_" << label << "_insert.png)";
-  // "Tabella pivot" is the top one of the two buttons that end the group.
-  const int pivot_x = rule->first - 30, pivot_y = rule->second + 10;
+  // "Tabella pivot" is the top one of the two buttons that end the group,
+  // narrower than "Pivot consigliate ⏷" below it, which reaches the rule.
+  const int pivot_x = rule->first - 100, pivot_y = rule->second + 10;
   click(d, w, pivot_x, pivot_y);
   shot = shot_when(d, w, [](const Screenshot& s) { return find_pivot_main_button(s).has_value(); }, 10s);
   ASSERT_TRUE(shot) << "the pivot window did not open" << program.output();
@@ -1511,8 +1520,8 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
       << "the report did not change (see window_pivot_" << label << "_applied.png)" << program.output();
 }
 
-// Off until the "Tabella pivot" button is found reliably on the Insert tab:
-// the click aimed from the group rule still lands on another button.
+// Off until the Insert tab's group rule is found in the shot: the panel,
+// "Crea" and the area choice are covered by the headless pivot panel tests.
 TEST(WindowSmoke, DISABLED_OpenGlPivotFromTheWindow) { pivot_from_the_window("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, OpenGlCellAndTabClick) { cell_and_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
