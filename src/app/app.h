@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/pivot/layout.h"
 #include "src/doc/document.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/grid/cond_formats.h"
@@ -310,6 +311,8 @@ class Application {
   std::optional<ColumnFilterPopup> column_filter_popup;
   // The sort window.
   SortDialog sort_dialog;
+  // The pivot window, while it is open.
+  std::optional<pivot::PivotDialog> pivot_dialog;
   // The cell context menu opens over the grid in this frame.
   bool cell_menu_request = false;
   // The text typed for a new comment or note, and the protection password

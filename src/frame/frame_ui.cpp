@@ -22,6 +22,7 @@
 #include "src/app/find.h"
 #include "src/frame/formula_bar.h"
 #include "src/frame/function_wizard.h"
+#include "src/frame/pivot_panel.h"
 #include "src/shell/look.h"
 #include "src/shell/zoom.h"
 #include "src/frame/page_setup_window.h"
@@ -474,6 +475,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 17. The column filter popup, the sort window and the what-if windows.
   data_windows(app);
   whatif_windows(app);
+  pivot_window(app);
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);

@@ -12,6 +12,7 @@
 #include "src/app/translate.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/frame/insert_blocks.h"
+#include "src/frame/pivot_panel.h"
 #include "src/shell/look.h"
 #include "src/sql/sql.h"
 
@@ -143,15 +144,8 @@ void refresh_everything(Application& app) {
   // Without queries, the sources' own answers fill the status line.
   if (queries || !sources) refresh_queries(app);
   refresh_all_sources(app, std::nullopt);
-  // And the pivot tables, recalculated from their data (one command does
-  // every pivot table of the workbook).
-  const Workbook& workbook = app.document.workbook();
-  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-    const Sheet* sheet = workbook.sheet(i);
-    if (sheet == nullptr || sheet->pivots.empty()) continue;
-    app.run_on_named_sheet(sheet->name, "data.refreshAll", JsonValue::object());
-    break;
-  }
+  // And the pivot tables, recalculated from their data.
+  refresh_pivots(app);
 }
 
 std::vector<SqlTableInfo> sql_tables_for(const Application& app, std::string_view sheet) {

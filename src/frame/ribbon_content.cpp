@@ -11,6 +11,7 @@
 #include "src/frame/figure_view.h"
 #include "src/frame/function_wizard.h"
 #include "src/frame/insert_tab.h"
+#include "src/frame/pivot_panel.h"
 #include "src/frame/query_blocks.h"
 #include "src/frame/file_tab.h"
 #include "src/frame/frame.h"
@@ -319,7 +320,9 @@ void data_sources_group(Application& app) {
     ImGui::BeginGroup();
     if (ribbon::ribbon_button(tr("⟳ Aggiorna tutto"), false,
                               translate_ui_text("Riesegue tutte le query SQL e rilegge tutte le fonti esterne")))
+    {
       refresh_everything(app);
+    }
     ImGui::EndGroup();
   });
 }
@@ -335,6 +338,8 @@ void insert_tables_group(Application& app) {
     ImGui::SameLine();
     cell_menu_button(app, "▤ Tabella", "Formatta le celle selezionate come tabella, con i filtri nelle intestazioni",
                      CellMenu::TableStyles);
+    ImGui::SameLine();
+    pivot_buttons(app);
   });
 }
 

@@ -16,6 +16,8 @@
 // commands.
 // With TAVIX_GRID_GOALSEEK set, B2 holds 2 and B5 computes =B2*5, for a
 // goal seek from the Data tab.
+// With TAVIX_GRID_PIVOT set, A1:C5 holds sales by zone and month (Zona,
+// Mese, Importo) for a pivot table made from the window.
 // Everything else (renderer choice, settings, fonts, loop) is the program's.
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +102,12 @@ int main() {
     if (std::getenv("TAVIX_GRID_GOALSEEK") != nullptr) {
       (void)document.set_cell("Foglio1", 1, 1, "2");
       (void)document.set_cell("Foglio1", 4, 1, "=B2*5");
+    }
+    if (std::getenv("TAVIX_GRID_PIVOT") != nullptr) {
+      const char* rows[][3] = {{"Zona", "Mese", "Importo"}, {"Nord", "gen", "10"}, {"Sud", "feb", "5"},
+                               {"Nord", "mar", "2"},        {"Centro", "apr", "4"}};
+      for (uint32_t r = 0; r < 5; ++r)
+        for (uint32_t c = 0; c < 3; ++c) (void)document.set_cell("Foglio1", r, c, rows[r][c]);
     }
     document.clear_engine_history();
     return tavix::OpenedDocument{std::move(document), false};

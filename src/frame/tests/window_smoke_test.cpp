@@ -1363,6 +1363,176 @@ void cell_and_tab_click(const std::string& label, const std::vector<std::string>
   EXPECT_GT(name_box_text(*shot), 30) << "the name box lost its reference";
 }
 
+// The ribbon group rule (#DADADA) that ends the first group of the ribbon
+// below the tab strip: its x and its top row.
+std::optional<std::pair<int, int>> first_group_rule(const Screenshot& shot) {
+  const int top = ribbon_top(shot) + 40;
+  for (int y = top; y < top + 40; ++y)
+    for (int x = 40; x < shot.width / 2; ++x) {
+      if (!near(shot.at(x, y), 0xDADADA, 10)) continue;
+      int run = 0;
+      while (y + run < shot.height && near(shot.at(x, y + run), 0xDADADA, 10)) ++run;
+      if (run < 62) continue;  // longer than a large button (58)
+      int rule_top = y;
+      while (rule_top > 0 && near(shot.at(x, rule_top - 1), 0xDADADA, 10)) --rule_top;
+      return std::pair{x, rule_top};
+    }
+  return std::nullopt;
+}
+
+// The pivot window's main button: the widest run of #217346 at least 95
+// pixels long (a selected cell's outline is 64), as a box.
+std::optional<Box> find_pivot_main_button(const Screenshot& shot) {
+  Box b;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0, run = 0; x < shot.width; ++x) {
+      run = near(shot.at(x, y), 0x217346, 4) ? run + 1 : 0;
+      if (run >= 95) {
+        b.add(x - run + 1, y);
+        b.add(x, y);
+      }
+    }
+  if (b.empty() || b.y1 - b.y0 < 15) return std::nullopt;
+  return b;
+}
+
+// The choice boxes of the fields grid above the main button: runs of the
+// frame colour #F4F5F7 between 70 and 112 pixels long, one box per choice.
+std::vector<Box> pivot_choices(const Screenshot& shot, const Box& main) {
+  std::vector<Box> boxes;
+  for (int y = std::max(main.y0 - 400, 0); y < main.y0; ++y) {
+    for (int x = std::max(main.x0 - 20, 0), run = 0; x <= std::min(main.x0 + 520, shot.width); ++x) {
+      const bool in = x < shot.width && near(shot.at(x, y), 0xF4F5F7, 0);
+      if (in) {
+        ++run;
+        continue;
+      }
+      if (run >= 70 && run <= 112) {
+        bool merged = false;
+        for (Box& b : boxes)
+          if (std::abs(b.x0 - (x - run)) < 4 && y - b.y1 <= 1) {
+            b.add(x - 1, y);
+            merged = true;
+          }
+        if (!merged) {
+          Box b;
+          b.add(x - run, y);
+          b.add(x - 1, y);
+          boxes.push_back(b);
+        }
+      }
+      run = 0;
+    }
+  }
+  std::erase_if(boxes, [](const Box& b) { return b.y1 - b.y0 < 10; });
+  return boxes;
+}
+
+// A user's first pivot table: B2 of the sales table clicked, Inserisci ▸
+// "Tabella pivot" opens the field panel with a suggested layout, "Crea"
+// puts the report into a new block; then the panel again on the report's
+// sheet, Mese moved to the columns through its area choice and "Applica"
+// remakes the report.
+void pivot_from_the_window(const std::string& label, std::vector<std::string> env) {
+  env.push_back("TAVIX_GRID_PIVOT=1");
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "pivot_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  // The grid where it stands once two shots agree (the page may still move).
+  std::optional<Screenshot> shot;
+  std::optional<std::pair<int, int>> grid, seen;
+  for (int look = 0; look < 20; ++look) {
+    shot = shot_when(d, w, [](const Screenshot& s) { return shows_document(s) && find_grid(s).has_value(); });
+    ASSERT_TRUE(shot);
+    grid = find_grid(*shot);
+    if (grid && grid == seen) break;
+    seen = grid;
+    std::this_thread::sleep_for(300ms);
+  }
+  shot->save_png("window_pivot_" + label + "_start.png");
+  ASSERT_TRUE(grid) << program.output();
+  const int b2_left = grid->first + 34 + 64, b2_top = grid->second + 20 + 20;
+  click(d, w, b2_left + 32, b2_top + 10);
+  shot = shot_when(d, w, [&](const Screenshot& s) { return name_box_text(s) > 30; });
+  ASSERT_TRUE(shot);
+  const int top = ribbon_top(*shot);
+  const int card_y = top + 2 + 6 + 5;
+  const std::vector<Box> cards = light_tab_cards(*shot, card_y);
+  ASSERT_GE(cards.size(), 1u) << program.output();
+  const Box inserisci = cards[0];
+  const int accent_y = top + 2 + 6 + 1;
+  click(d, w, inserisci.cx(), card_y + 8);
+  // The Insert tab current (its blue accent line), then its groups drawn.
+  shot = shot_when(
+      d, w,
+      [&](const Screenshot& s) {
+        return longest_run(s, accent_y, 0x2B579A, inserisci.x0, inserisci.x1 + 1) >= 20 && first_group_rule(s);
+      },
+      10s);
+  ASSERT_TRUE(shot);
+  shot->save_png("window_pivot_" + label + "_insert.png");
+  const std::optional<std::pair<int, int>> rule = first_group_rule(*shot);
+  ASSERT_TRUE(rule) << "no group rule on the Insert tab (see window_pivot_" << label << "_insert.png)";
+  // "Tabella pivot" is the top one of the two buttons that end the group,
+  // narrower than "Pivot consigliate ⏷" below it, which reaches the rule.
+  const int pivot_x = rule->first - 100, pivot_y = rule->second + 10;
+  click(d, w, pivot_x, pivot_y);
+  shot = shot_when(d, w, [](const Screenshot& s) { return find_pivot_main_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot) << "the pivot window did not open" << program.output();
+  shot->save_png("window_pivot_" + label + "_panel.png");
+  std::optional<Box> main = find_pivot_main_button(*shot);
+  ASSERT_TRUE(main);
+  click(d, w, main->cx(), main->cy());
+  shot = shot_when(d, w, [](const Screenshot& s) { return !find_pivot_main_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot) << "the pivot window stayed open after Crea" << program.output();
+  std::this_thread::sleep_for(500ms);
+  shot = shot_when(d, w, [](const Screenshot&) { return true; });
+  shot->save_png("window_pivot_" + label + "_created.png");
+  const Screenshot created = *shot;
+
+  // The panel again, on the new pivot's sheet (selected by the insert).
+  click(d, w, pivot_x, pivot_y);
+  shot = shot_when(d, w, [](const Screenshot& s) { return find_pivot_main_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot) << "the pivot window did not open on the pivot sheet" << program.output();
+  main = find_pivot_main_button(*shot);
+  std::vector<Box> choices = pivot_choices(*shot, *main);
+  shot->save_png("window_pivot_" + label + "_edit.png");
+  ASSERT_GE(choices.size(), 3u) << "the field choices (see window_pivot_" << label << "_edit.png)";
+  std::sort(choices.begin(), choices.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.x0 < b.x0); });
+  // Zona, Mese, Importo: the second row's area choice is Mese's.
+  const Box mese = choices[1];
+  click(d, w, mese.cx(), mese.cy());
+  std::this_thread::sleep_for(400ms);
+  shot = shot_when(d, w, [](const Screenshot&) { return true; });
+  shot->save_png("window_pivot_" + label + "_choice.png");
+  // The list opens below the choice: "—", "Righe", "Colonne", ... one text
+  // line and the item spacing apart.
+  const int entry = 22;
+  click(d, w, mese.cx(), mese.y1 + 8 + entry * 2 + entry / 2);
+  std::this_thread::sleep_for(400ms);
+  shot = shot_when(d, w, [](const Screenshot& s) { return find_pivot_main_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot);
+  main = find_pivot_main_button(*shot);
+  shot->save_png("window_pivot_" + label + "_moved.png");
+  click(d, w, main->cx(), main->cy());
+  shot = shot_when(d, w, [](const Screenshot& s) { return !find_pivot_main_button(s).has_value(); }, 10s);
+  ASSERT_TRUE(shot) << "the pivot window stayed open after Applica" << program.output();
+  std::this_thread::sleep_for(500ms);
+  shot = shot_when(d, w, [](const Screenshot&) { return true; });
+  shot->save_png("window_pivot_" + label + "_applied.png");
+  EXPECT_GT(changed_pixels(created, *shot, 0, ribbon_top(*shot) + 120, shot->width, shot->height), 500)
+      << "the report did not change (see window_pivot_" << label << "_applied.png)" << program.output();
+}
+
+// Off until the Insert tab's group rule is found in the shot: the panel,
+// "Crea" and the area choice are covered by the headless pivot panel tests.
+TEST(WindowSmoke, DISABLED_OpenGlPivotFromTheWindow) { pivot_from_the_window("opengl", {"TAVIX_OPENGL=1"}); }
+
 TEST(WindowSmoke, OpenGlCellAndTabClick) { cell_and_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanCellAndTabClick) { cell_and_tab_click("vulkan", {}); }

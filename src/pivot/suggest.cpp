@@ -1,0 +1,158 @@
+// Data regions and suggested pivot layouts.
+#include "src/pivot/suggest.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "sheet/engine/queries.h"
+#include "src/doc/engine_bridge.h"
+
+namespace tavix::pivot {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string absolute_cell(CellRef c) { return "$" + column_letters(c.col) + "$" + std::to_string(c.row + 1); }
+
+struct Column {
+  std::size_t distinct = 0;
+  double magnitude = 0;  // sum of |numbers| / data rows
+};
+
+std::vector<std::string> names_in(const JsonValue& s, const char* key) {
+  std::vector<std::string> out;
+  if (!s.contains(key) || !s[key].is_array()) return out;
+  for (const JsonValue& item : s[key])
+    if (std::optional<std::string> n = value_entry_field(item)) out.push_back(*n);
+  return out;
+}
+
+}  // namespace
+
+std::optional<RangeRef> data_region(const doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                    uint32_t col) {
+  auto shows = [&](uint32_t r, uint32_t c) { return doc::cell_shows_text(d, sheet, r, c); };
+  if (!shows(row, col)) return std::nullopt;
+  uint32_t top = row, bottom = row, left = col, right = col;
+  auto row_has = [&](uint32_t r) {
+    for (uint32_t c = left; c <= right; ++c)
+      if (shows(r, c)) return true;
+    return false;
+  };
+  auto col_has = [&](uint32_t c) {
+    for (uint32_t r = top; r <= bottom; ++r)
+      if (shows(r, c)) return true;
+    return false;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    if (top > 0 && row_has(top - 1)) --top, changed = true;
+    if (bottom < kRegionLastRow && row_has(bottom + 1)) ++bottom, changed = true;
+    if (left > 0 && col_has(left - 1)) --left, changed = true;
+    if (right < kRegionLastCol && col_has(right + 1)) ++right, changed = true;
+  }
+  return RangeRef{{top, left}, {bottom, right}};
+}
+
+std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d, std::string_view sheet,
+                                                uint32_t row, uint32_t col) {
+  const std::optional<RangeRef> region = data_region(d, sheet, row, col);
+  if (!region || region->start.row == region->end.row) return std::nullopt;
+  const Sheet* s = d.find_sheet(sheet);
+  if (s == nullptr) return std::nullopt;
+  const uint32_t top = region->start.row, bottom = region->end.row;
+  const std::size_t data_rows = bottom - top;
+  PivotLayout layout;
+  layout.source = std::string(sheet) + "!" + absolute_cell(region->start) + ":" + absolute_cell(region->end);
+  std::vector<Column> stats;
+  for (uint32_t c = region->start.col; c <= region->end.col; ++c) {
+    const std::string header = trimmed(cell_display_text(d.workbook(), *s, top, c));
+    if (header.empty()) continue;
+    std::size_t numbers = 0;
+    double sum = 0;
+    std::set<std::string> texts;
+    for (uint32_t r = top + 1; r <= bottom; ++r) {
+      numbers = doc::count_number_cells(d, sheet, c, numbers, r);
+      const Cell* cell = s->cell_at(r, c);
+      if (cell != nullptr && cell->value.is_number()) sum += std::fabs(cell->value.as_number());
+      texts.insert(cell_display_text(d.workbook(), *s, r, c));
+    }
+    PivotLayoutField f;
+    f.name = header;
+    f.numeric = 2 * numbers > data_rows;
+    layout.fields.push_back(std::move(f));
+    stats.push_back(Column{texts.size(), sum / double(data_rows)});
+  }
+  std::optional<std::size_t> rows_field, first_text;
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    if (layout.fields[i].numeric) continue;
+    if (!first_text) first_text = i;
+    const std::size_t n = stats[i].distinct;
+    if (n > 1 && n < data_rows && (!rows_field || n < stats[*rows_field].distinct)) rows_field = i;
+  }
+  if (!rows_field) rows_field = first_text;
+  if (rows_field) layout.fields[*rows_field].area = PivotArea::Rows;
+  std::optional<std::size_t> value_field;
+  for (std::size_t i = 0; i < layout.fields.size(); ++i)
+    if (layout.fields[i].numeric && (!value_field || stats[i].magnitude >= stats[*value_field].magnitude))
+      value_field = i;
+  if (value_field) layout.fields[*value_field].area = PivotArea::Values;
+  return layout;
+}
+
+std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, const JsonValue& suggestion) {
+  if (!suggestion.is_object()) return std::nullopt;
+  const std::vector<std::string> rows = names_in(suggestion, "rows"), columns = names_in(suggestion, "columns");
+  std::vector<std::pair<std::string, std::string>> values;
+  if (suggestion.contains("values") && suggestion["values"].is_array()) {
+    for (const JsonValue& v : suggestion["values"]) {
+      if (v.is_string()) {
+        values.emplace_back(v.get<std::string>(), "sum");
+      } else if (v.is_object() && v.contains("field") && v["field"].is_string()) {
+        values.emplace_back(v["field"].get<std::string>(),
+                            v.contains("func") && v["func"].is_string() ? v["func"].get<std::string>() : "sum");
+      }
+    }
+  }
+  auto has = [](const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+  };
+  PivotLayout out = first;
+  out.grand_totals = true;
+  for (PivotLayoutField& f : out.fields) {
+    const auto value = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == f.name; });
+    if (has(rows, f.name)) {
+      f.area = PivotArea::Rows;
+    } else if (has(columns, f.name)) {
+      f.area = PivotArea::Columns;
+    } else if (value != values.end()) {
+      f.area = PivotArea::Values;
+      f.func = value->second;
+    } else {
+      f.area = PivotArea::None;
+    }
+  }
+  if (!pivot_layout_complete(out)) return std::nullopt;
+  return out;
+}
+
+std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                                   uint32_t col) {
+  std::vector<PivotLayout> out;
+  const std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col);
+  if (!first) return out;
+  CommandResult r = d.run_sheet_command(sheet, row, col, RangeRef::single(CellRef{row, col}),
+                                        "insert.recommendedPivotTables", JsonValue{{"source", first->source}});
+  if (!r || !r->is_object() || !r->contains("suggestions") || !(*r)["suggestions"].is_array()) return out;
+  for (const JsonValue& s : (*r)["suggestions"])
+    if (std::optional<PivotLayout> l = layout_from_suggestion(*first, s)) out.push_back(std::move(*l));
+  return out;
+}
+
+}  // namespace tavix::pivot

@@ -1,0 +1,39 @@
+// The data table around a cell and the pivot layouts proposed for it: a
+// first layout by fixed rules and the engine's recommended pivot tables.
+// Reads go to the named sheet (ASCII case ignored); a missing sheet reads
+// as empty. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "src/doc/document.h"
+#include "src/pivot/layout.h"
+
+namespace tavix::pivot {
+
+// The growth stops: the bottom edge grows only above this row index and the
+// right edge only left of this column index.
+inline constexpr uint32_t kRegionLastRow = 5000;
+inline constexpr uint32_t kRegionLastCol = 200;
+
+// The block of non-empty cells around (row, col); none when that cell is
+// empty.
+std::optional<RangeRef> data_region(const doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                    uint32_t col);
+// A first layout: the header row gives the fields; a grouping text column
+// goes to Rows and the numeric column of the largest average magnitude to
+// Values. None without a region of two rows or more.
+std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d, std::string_view sheet,
+                                                uint32_t row, uint32_t col);
+// The engine's recommendations over the first layout's source, each as a
+// complete layout, in the engine's order.
+std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                                   uint32_t col);
+// One recommendation (its "rows", "columns" and "values") laid over the
+// fields of `first`; none when the result is not complete.
+std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, const JsonValue& suggestion);
+
+}  // namespace tavix::pivot

@@ -1,0 +1,97 @@
+// The data region around a cell and the layouts suggested for it.
+#include "src/pivot/suggest.h"
+
+#include <gtest/gtest.h>
+
+#include "src/pivot/tests/fixture.h"
+
+namespace tavix::pivot {
+namespace {
+
+using test::fill;
+
+doc::CompositeDocument with_sheet() {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  (void)d.add_sheets(0, "Dati", {"S"}, 10, 4);
+  return d;
+}
+
+TEST(DataRegion, GrowsToTheTableAndStopsAtLimits) {
+  doc::CompositeDocument d = with_sheet();
+  fill(d, "S", {{"a", "b", ""}, {"1", "", "2"}, {"", "", ""}, {"x", "", ""}}, 2, 1);
+  EXPECT_FALSE(data_region(d, "S", 0, 0));
+  EXPECT_EQ(data_region(d, "S", 3, 1), (RangeRef{{2, 1}, {3, 3}}));
+  EXPECT_EQ(data_region(d, "S", 5, 1), (RangeRef{{5, 1}, {5, 1}}));
+  EXPECT_FALSE(suggest_pivot_layout(d, "S", 5, 1));  // one row
+  EXPECT_FALSE(data_region(d, "Nessuno", 3, 1));
+
+  doc::CompositeDocument tall = with_sheet();
+  for (uint32_t r = 4990; r <= 6000; ++r) (void)tall.set_cell("S", r, 0, "v");
+  EXPECT_EQ(data_region(tall, "S", 4995, 0)->end.row, 5000u);
+  EXPECT_EQ(data_region(tall, "S", 5500, 0)->end.row, 5500u);
+  EXPECT_EQ(data_region(tall, "S", 5500, 0)->start.row, 4990u);
+}
+
+TEST(SuggestLayout, RowsAndValuesByTheRules) {
+  doc::CompositeDocument d = with_sheet();
+  std::vector<std::vector<std::string>> rows{{"Cliente", "Mese", "", "Importo"}};
+  const char* clients[] = {"Rossi", "Bianchi", "Verdi"};
+  for (int i = 0; i < 10; ++i) rows.push_back({clients[i % 3], "m" + std::to_string(i), "z", std::to_string(i + 1)});
+  fill(d, "S", rows);
+  const std::optional<PivotLayout> l = suggest_pivot_layout(d, "S", 3, 1);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->source, "S!$A$1:$D$11");
+  ASSERT_EQ(l->fields.size(), 3u);  // the blank header gives no field
+  EXPECT_EQ(l->fields[0].name, "Cliente");
+  EXPECT_EQ(l->fields[0].area, PivotArea::Rows);
+  EXPECT_EQ(l->fields[1].area, PivotArea::None);  // 10 distinct over 10 rows
+  EXPECT_EQ(l->fields[2].area, PivotArea::Values);
+  EXPECT_TRUE(l->fields[2].numeric);
+  EXPECT_EQ(l->fields[2].func, "sum");
+  EXPECT_TRUE(pivot_layout_complete(*l));
+}
+
+TEST(SuggestLayout, ValueFieldByMagnitude) {
+  doc::CompositeDocument d = with_sheet();
+  fill(d, "S", {{"Zona", "A", "B", "C"}, {"n", "1", "2", "-50"}, {"s", "2", "1", "-50"}, {"n", "3", "3", "1"}});
+  std::optional<PivotLayout> l = suggest_pivot_layout(d, "S", 0, 0);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->fields[3].area, PivotArea::Values);  // large negative amounts win
+  fill(d, "S", {{"0", "0", "0"}, {"0", "0", "0"}, {"0", "0", "0"}}, 1, 3);
+  l = suggest_pivot_layout(d, "S", 0, 0);
+  EXPECT_EQ(l->fields[2].area, PivotArea::Values);  // A and B tie: the right one
+  EXPECT_EQ(l->fields[1].area, PivotArea::None);
+
+  doc::CompositeDocument texts = with_sheet();
+  fill(texts, "S", {{"X", "Y"}, {"a", "b"}, {"c", "d"}});
+  l = suggest_pivot_layout(texts, "S", 0, 0);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->fields[0].area, PivotArea::Rows);  // no qualifying column: the leftmost text one
+  EXPECT_FALSE(pivot_layout_complete(*l));
+}
+
+TEST(Recommended, SuggestionsBecomeCompleteLayouts) {
+  PivotLayout first;
+  first.source = "S!$A$1:$C$4";
+  first.fields = {{"Zona", "sum", false, PivotArea::Rows}, {"Mese", "sum", false, PivotArea::None},
+                  {"Importo", "sum", true, PivotArea::Values}};
+  first.grand_totals = false;
+  const auto l = layout_from_suggestion(
+      first, JsonValue::parse(R"({"rows":["Mese"],"columns":[{"field":"Zona"}],"values":[{"field":"Importo","func":"average"}]})"));
+  ASSERT_TRUE(l);
+  EXPECT_TRUE(l->grand_totals);
+  EXPECT_EQ(l->fields[0].area, PivotArea::Columns);
+  EXPECT_EQ(l->fields[1].area, PivotArea::Rows);
+  EXPECT_EQ(l->fields[2].func, "average");
+  EXPECT_FALSE(layout_from_suggestion(first, JsonValue::parse(R"({"rows":["Mese"]})")));
+
+  doc::CompositeDocument d = test::sales();
+  const std::vector<PivotLayout> rec = recommended_pivot_layouts(d, "Vendite", 1, 1);
+  EXPECT_FALSE(rec.empty());
+  for (const PivotLayout& r : rec) EXPECT_TRUE(pivot_layout_complete(r));
+  doc::CompositeDocument empty = with_sheet();
+  EXPECT_TRUE(recommended_pivot_layouts(empty, "S", 0, 0).empty());
+}
+
+}  // namespace
+}  // namespace tavix::pivot
