@@ -356,6 +356,14 @@ private:
   std::string error_;
 };
 
+// Bytes written to a file as a whole (through OutFile: nothing half written
+// stays under the name).
+Status write_whole_file(const std::string& path, std::string_view bytes) {
+  OutFile out(path);
+  out.buffer().assign(bytes);
+  return out.close();
+}
+
 // Reads FILE into a workbook; the file's bytes are released before the
 // workbook is returned, so they are not counted in what the model keeps.
 std::expected<Workbook, std::string> load_workbook(const std::string& path) {
@@ -945,14 +953,9 @@ int doc_png_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: the page could not be encoded as PNG\n");
     return kFailed;
   }
-  std::FILE* out = std::fopen(args[3].c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "tavix-bench: cannot write %s: %s\n", args[3].c_str(), std::strerror(errno));
-    return kFailed;
-  }
-  const bool written = std::fwrite(png.data(), 1, png.size(), out) == png.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "tavix-bench: cannot write %s\n", args[3].c_str());
+  if (Status written = write_whole_file(args[3], std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+      !written) {
+    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
     return kFailed;
   }
   ResultLine result;
@@ -987,14 +990,10 @@ int doc_pdf_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s\n", pdf.error().display().c_str());
     return kFailed;
   }
-  std::FILE* out = std::fopen(args[1].c_str(), "wb");
-  if (!out) {
-    std::fprintf(stderr, "tavix-bench: cannot write %s: %s\n", args[1].c_str(), std::strerror(errno));
-    return kFailed;
-  }
-  const bool written = std::fwrite(pdf->data(), 1, pdf->size(), out) == pdf->size();
-  if (std::fclose(out) != 0 || !written) {
-    std::fprintf(stderr, "tavix-bench: cannot write %s\n", args[1].c_str());
+  if (Status written =
+          write_whole_file(args[1], std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
+      !written) {
+    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
     return kFailed;
   }
   const double ms = ms_since(start);
@@ -1099,14 +1098,8 @@ int doc_convert_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s: %s\n", out.c_str(), text.error().c_str());
     return kFailed;
   }
-  std::FILE* f = std::fopen(out.c_str(), "wb");
-  const bool written = f && std::fwrite(text->data(), 1, text->size(), f) == text->size();
-  if (f && std::fclose(f) != 0) {
-    std::fprintf(stderr, "tavix-bench: cannot write %s\n", out.c_str());
-    return kFailed;
-  }
-  if (!written) {
-    std::fprintf(stderr, "tavix-bench: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
+  if (Status written = write_whole_file(out, *text); !written) {
+    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
     return kFailed;
   }
   ResultLine result;
