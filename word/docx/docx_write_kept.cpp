@@ -46,7 +46,7 @@ bool is_diagram_data(const OutputPart& p) { return p.content_type.find("diagramD
 
 }  // namespace
 
-std::optional<XmlElement> parse_kept_markup(std::string_view markup) {
+std::optional<XmlElement> parse_kept_fragment(std::string_view markup) {
   std::string wrapped;
   XmlAttrs ns = namespace_declarations();
   ns.pop_back();  // mc:Ignorable
@@ -54,6 +54,12 @@ std::optional<XmlElement> parse_kept_markup(std::string_view markup) {
   wrapped += markup;
   write_end_tag(wrapped, "kept");
   auto tree = parse_xml_tree(wrapped);
+  if (!tree) return std::nullopt;
+  return std::move(*tree);
+}
+
+std::optional<XmlElement> parse_kept_markup(std::string_view markup) {
+  std::optional<XmlElement> tree = parse_kept_fragment(markup);
   if (!tree) return std::nullopt;
   for (XmlNode& n : tree->children) {
     if (XmlElement* e = n.element()) return std::move(*e);

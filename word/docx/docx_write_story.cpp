@@ -961,16 +961,8 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
     // Kept markup goes in as our parser reads it, written again, so that
     // damaged markup cannot make the part ill-formed; markup that does not
     // parse at all leaves its text in its place.
-    std::expected<XmlElement, DocxError> tree = std::unexpected(DocxError{});
-    if (!q->xml.empty()) {
-      std::string wrapped;
-      XmlAttrs ns = namespace_declarations();
-      ns.pop_back();
-      write_start_tag(wrapped, "kept", ns);
-      wrapped += q->xml;
-      write_end_tag(wrapped, "kept");
-      tree = parse_xml_tree(wrapped);
-    }
+    std::optional<XmlElement> tree;
+    if (!q->xml.empty()) tree = parse_kept_fragment(q->xml);
     if (tree) {
       for (const XmlNode& n : tree->children) {
         if (const XmlElement* e = n.element()) e->write_to(out, 0);

@@ -136,7 +136,9 @@ void rescale_kept_drawing(XmlElement& e, const word::Float& f, std::uint32_t dep
                           float new_w, float new_h);
 // Whether kept ink markup can stand on its own in a run.
 bool is_writable_ink_markup(std::string_view markup);
-// Kept markup parsed with the story parts' namespace declarations.
+// Kept markup parsed with the story parts' namespace declarations: the
+// wrapper element holding all of it, or its first element.
+std::optional<XmlElement> parse_kept_fragment(std::string_view markup);
 std::optional<XmlElement> parse_kept_markup(std::string_view markup);
 
 // The namespace declarations that open every story part, and
