@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cfloat>
 
 namespace tavix {
 
@@ -18,12 +19,26 @@ std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
   std::vector<int> changed;  // keys that went down or up this frame
   bool typed = false;
   bool key_went_down = false;  // a key other than a modifier, this frame
+  bool button_changed = false;
+  bool moved = false;
   while (!queue_.empty()) {
     const QueuedInput& next = queue_.front();
-    if (next.kind == QueuedInput::Kind::Key) {
+    if (next.kind == QueuedInput::Kind::Move) {
+      if (button_changed) break;
+      moved = true;
+      taken_x_ = next.x;
+      taken_y_ = next.y;
+    } else if (next.kind == QueuedInput::Kind::Button) {
+      if (button_changed || moved || typed || !changed.empty()) break;
+      button_changed = true;
+      if (next.key >= 0 && next.key < kButtons) buttons_down_[next.key] = next.action == GLFW_PRESS;
+      taken_x_ = next.x;
+      taken_y_ = next.y;
+    } else if (next.kind == QueuedInput::Kind::Key) {
       // A repeat changes no state: it never has to wait.
       const bool change = next.action != GLFW_REPEAT;
-      if (change && (typed || std::find(changed.begin(), changed.end(), next.key) != changed.end())) break;
+      if (change && (button_changed || typed || std::find(changed.begin(), changed.end(), next.key) != changed.end()))
+        break;
       // The toolkit reads the modifiers once per frame: Ctrl let go right
       // after F went down (as xdotool sends Ctrl+F) must wait, or F is read
       // without Ctrl.
@@ -31,7 +46,7 @@ std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
       if (change) changed.push_back(next.key);
       if (next.action == GLFW_PRESS && !is_modifier(next.key)) key_went_down = true;
     } else {
-      if (text_field_active && !changed.empty()) break;
+      if (button_changed || (text_field_active && !changed.empty())) break;
       typed = true;
     }
     frame.push_back(next);
@@ -40,7 +55,37 @@ std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
   return frame;
 }
 
+void InputQueue::pointer_moved(float x, float y) {
+  queued_x_ = x;
+  queued_y_ = y;
+  // Moves in a row are one move to the last place.
+  if (queue_.size() > 0 && queue_.back().kind == QueuedInput::Kind::Move) {
+    queue_.back().x = x;
+    queue_.back().y = y;
+    return;
+  }
+  QueuedInput move;
+  move.kind = QueuedInput::Kind::Move;
+  move.x = x;
+  move.y = y;
+  queue_.push_back(move);
+}
+
+void InputQueue::push_button(int button, int action, int mods) {
+  queue_.push_back({QueuedInput::Kind::Button, button, action, 0, mods, queued_x_, queued_y_});
+}
+
+void InputQueue::apply_pointer(ImGuiIO& io) const {
+  bool held = false;
+  for (int i = 0; i < kButtons && i < IM_ARRAYSIZE(io.MouseDown); ++i) {
+    io.MouseDown[i] = buttons_down_[i];
+    held = held || buttons_down_[i];
+  }
+  if (held || io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(taken_x_, taken_y_);
+}
+
 void feed_toolkit(ImGuiIO& io, const QueuedInput& input) {
+  if (input.kind == QueuedInput::Kind::Button || input.kind == QueuedInput::Kind::Move) return;  // apply_pointer's
   if (input.kind == QueuedInput::Kind::Text) {
     io.AddInputCharacter(static_cast<unsigned>(input.character));
     return;

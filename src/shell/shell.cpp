@@ -76,6 +76,18 @@ void queue_char(GLFWwindow* window, unsigned int character) {
   if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(character)});
 }
 
+// The pointer's moves are queued from the window's own motion events, in
+// their order with the buttons: asking the window system would give where
+// the pointer is now, maybe past a later move.
+void track_pointer(GLFWwindow* window, double x, double y) {
+  if (InputQueue* q = queue_of(window)) q->pointer_moved(static_cast<float>(x), static_cast<float>(y));
+}
+
+void queue_button(GLFWwindow* window, int button, int action, int mods) {
+  if (action != GLFW_PRESS && action != GLFW_RELEASE) return;
+  if (InputQueue* q = queue_of(window)) q->push_button(button, action, mods);
+}
+
 }  // namespace
 
 IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repaint_in) {
@@ -210,13 +222,21 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     ImGui_ImplGlfw_InitForOpenGL(state.window, true);
   }
   state.imgui_glfw = true;
-  // Keys and typed text go through the queue; the toolkit's own callbacks
-  // for them (installed above) would lose a chord pressed and released
-  // between two frames.
+  // Keys, typed text and pointer buttons go through the queue; the
+  // toolkit's own callbacks for them (installed above) would lose a chord
+  // pressed and released between two frames, and let a click overtake the
+  // keys typed before it.
   InputQueue input;
   glfwSetWindowUserPointer(state.window, &input);
   glfwSetKeyCallback(state.window, queue_key);
   glfwSetCharCallback(state.window, queue_char);
+  double pointer_x = 0;
+  double pointer_y = 0;
+  glfwGetCursorPos(state.window, &pointer_x, &pointer_y);
+  input.pointer_moved(static_cast<float>(pointer_x), static_cast<float>(pointer_y));
+  input.take_frame(false);  // the toolkit starts where the pointer is
+  glfwSetCursorPosCallback(state.window, track_pointer);
+  glfwSetMouseButtonCallback(state.window, queue_button);
 
   // The empty event wakes glfwWaitEvents; GLFW lets any thread post it.
   state.redraw = RedrawHandle([] { glfwPostEmptyEvent(); });
@@ -253,9 +273,11 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     }
 
     ImGuiIO& io = ImGui::GetIO();
-    for (const QueuedInput& event : input.take_frame(io.WantTextInput)) feed_toolkit(io, event);
+    const std::vector<QueuedInput> events = input.take_frame(io.WantTextInput);
+    for (const QueuedInput& event : events) feed_toolkit(io, event);
     state.renderer->new_frame();
     ImGui_ImplGlfw_NewFrame();
+    input.apply_pointer(io);
     ImGui::NewFrame();
     state.app->update();
     ImGui::Render();

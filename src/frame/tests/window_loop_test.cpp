@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <imgui_internal.h>
+#include <imgui_stdlib.h>
 
 #include "src/frame/frame_ui.h"
 #include "src/frame/tavix_app.h"
@@ -361,7 +362,14 @@ QueuedInput up(int key) { return {QueuedInput::Kind::Key, key, GLFW_RELEASE, 0};
 QueuedInput repeat(int key) { return {QueuedInput::Kind::Key, key, GLFW_REPEAT, 0}; }
 QueuedInput typed(char32_t c) { return {QueuedInput::Kind::Text, -1, 0, c}; }
 
+QueuedInput button(int action, float x = 0, float y = 0) {
+  return {QueuedInput::Kind::Button, 0, action, 0, -1, x, y};
+}
+QueuedInput move(float x) { return {QueuedInput::Kind::Move, -1, 0, 0, -1, x, 0}; }
+
 std::string describe(const QueuedInput& e) {
+  if (e.kind == QueuedInput::Kind::Button) return std::string("B") + (e.action == GLFW_PRESS ? "v" : "^");
+  if (e.kind == QueuedInput::Kind::Move) return "M" + std::to_string(static_cast<int>(e.x));
   if (e.kind == QueuedInput::Kind::Text) return std::string("'") + static_cast<char>(e.character) + "'";
   const char* action = e.action == GLFW_PRESS ? "v" : e.action == GLFW_RELEASE ? "^" : "~";
   return std::to_string(e.key) + action;
@@ -404,6 +412,16 @@ TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
       {"typing into a text field keeps keys and text apart",
        {down(kA), typed('a'), up(kA), down(GLFW_KEY_BACKSPACE), up(GLFW_KEY_BACKSPACE), down(kB), typed('b')}, true,
        "65v | 'a' | 65^ 259v | 259^ 66v | 'b'"},
+      {"a click waits behind the keys typed before it",
+       {down(kA), typed('a'), up(kA), button(GLFW_PRESS), button(GLFW_RELEASE)}, true, "65v | 'a' | 65^ | Bv | B^"},
+      {"the keys typed after a click wait for the frame after it",
+       {button(GLFW_PRESS), down(kA), typed('a'), up(kA), button(GLFW_RELEASE)}, false, "Bv | 65v 'a' | 65^ | B^"},
+      {"a double click changes the button once a frame",
+       {button(GLFW_PRESS), button(GLFW_RELEASE), button(GLFW_PRESS), button(GLFW_RELEASE)}, false,
+       "Bv | B^ | Bv | B^"},
+      {"a drag faster than a frame moves with the button down, then lets go",
+       {move(10), button(GLFW_PRESS), move(40), button(GLFW_RELEASE), move(90)}, false, "M10 | Bv | M40 | B^ | M90"},
+      {"keys and moves share frames", {down(kA), move(10), typed('a'), up(kA)}, false, "65v M10 'a' | 65^"},
   };
   for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
 }
@@ -431,6 +449,63 @@ TEST(InputQueue, AFastChordReachesTheToolkit) {
   EXPECT_FALSE(io.KeyCtrl) << "Ctrl is up again at the end";
   EXPECT_FALSE(io.KeysDown[GLFW_KEY_EQUAL]);
   EXPECT_LE(frames, 3);
+}
+
+// Typed at full speed into a window's field and then "Chiudi" clicked,
+// the end of the address went to the page: the click reached the toolkit at
+// once and closed the window while the last keys still waited in the queue.
+// Queued too, the click comes after them, where the pointer was.
+TEST(InputQueue, AClickWaitsForTheKeysTypedBeforeIt) {
+  test::HeadlessUi ui;
+  ImGuiIO& io = ImGui::GetIO();
+  std::string field;
+  std::string page;  // what a focused paragraph would take
+  bool open = true;
+  ImVec2 close_at;
+  InputQueue q;
+  const auto frame = [&] {
+    for (const QueuedInput& e : q.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+    q.apply_pointer(io);
+    ui.frame([&] {
+      const ImGuiContext& g = *GImGui;
+      const bool field_active = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
+      if (!field_active)
+        for (const ImWchar c : io.InputQueueCharacters) page += static_cast<char>(c);
+      if (!open) return;
+      ImGui::SetNextWindowPos(ImVec2(50, 50));
+      ImGui::SetNextWindowSize(ImVec2(300, 120));
+      ImGui::Begin("PEC", nullptr, ImGuiWindowFlags_NoDecoration);
+      ImGui::SetNextItemWidth(200);
+      ImGui::InputText("##address", &field);
+      if (ImGui::Button("Chiudi")) open = false;
+      close_at = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
+                        (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
+      ImGui::End();
+    });
+  };
+  frame();
+  // Into the field with a click, then the address and the click on "Chiudi",
+  // all before the next frame.
+  q.pointer_moved(100, 65);
+  q.push_button(0, GLFW_PRESS, 0);
+  q.push_button(0, GLFW_RELEASE, 0);
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(field, "");
+  const std::string address = "fatture@pec.it";
+  for (const char ch : address) {
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_A, GLFW_PRESS, 0});
+    q.push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(ch)});
+    q.push({QueuedInput::Kind::Key, GLFW_KEY_A, GLFW_RELEASE, 0});
+  }
+  q.pointer_moved(close_at.x, close_at.y);
+  q.push_button(0, GLFW_PRESS, 0);
+  q.push_button(0, GLFW_RELEASE, 0);
+  q.pointer_moved(500, 500);  // the pointer moves on before the click is handed over
+  for (int i = 0; i < 200 && !q.empty(); ++i) frame();
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(field, address);
+  EXPECT_EQ(page, "");
+  EXPECT_FALSE(open) << "the click on Chiudi still lands where it was made";
 }
 
 // After Alt+F4 the window manager kept Alt's release, so the save prompt
