@@ -351,6 +351,17 @@ std::array<std::string, 4> date_time_texts(const LocalTime& t) {
 
 std::span<const ChartFamily> chart_families() { return kFamilies; }
 
+std::string_view chart_suggestion_title(std::string_view type, std::string_view subtype, std::string_view label) {
+  const bool grouped = type == "column" || type == "bar";
+  const std::string_view wanted = subtype.empty() && grouped ? std::string_view("clustered") : subtype;
+  for (const ChartFamily& family : kFamilies)
+    for (const ChartVariantEntry& e : family.variants)
+      if (e.chart_type == type && e.subtype == wanted) return e.label;
+  return label;
+}
+
+bool chart_tile_ends_row(std::size_t i) { return i % 3 == 2; }
+
 void fit_block_to_objects(Application& app, std::string_view sheet_name) {
   const Sheet* sheet = app.document.find_sheet(sheet_name);
   if (sheet == nullptr) return;
@@ -424,13 +435,21 @@ void draw_chart_suggestions(Application& app) {
     return;
   }
   const Workbook& workbook = app.document.workbook();
-  const std::optional<std::size_t> sheet = workbook.sheet_index(sheet_name);
-  if (!sheet) return;
   std::optional<std::pair<std::string, std::string>> choice;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 8));
+  bool row_open = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const ChartSuggestion& s = list[i];
-    if (i % 3 != 0) ImGui::SameLine();
+    // A suggestion whose sheet is gone draws nothing but keeps its place in
+    // the rows of three.
+    const std::optional<std::size_t> sheet = workbook.sheet_index(sheet_name);
+    const bool ends_row = chart_tile_ends_row(i);
+    if (!sheet) {
+      if (ends_row) row_open = false;
+      continue;
+    }
+    if (row_open) ImGui::SameLine();
+    row_open = !ends_row;
     ImGui::PushID(static_cast<int>(i));
     if (ImGui::InvisibleButton("tile", ImVec2(170, 128))) choice = std::pair{s.type, s.subtype};
     const paint::Rect r = item_rect();
@@ -440,7 +459,8 @@ void draw_chart_suggestions(Application& app) {
     grid::paint_chart_preview(p, {r.left + 6, r.top + 6, r.right - 6, r.bottom - 24}, s.chart, workbook, *sheet);
     paint::FontSpec font;
     font.size = 11.5f * 96.0f / 72.0f;
-    const paint::TextJob job = paint::single_section_job(tr(s.label), font, paint::opaque(0x1F242B));
+    const paint::TextJob job = paint::single_section_job(tr(chart_suggestion_title(s.type, s.subtype, s.label)),
+                                                         font, paint::opaque(0x1F242B));
     const paint::TextSize size = p.measure(job);
     p.text({(r.left + r.right - size.width) / 2, r.bottom - 12 - size.height / 2}, job);
     ImGui::PopID();

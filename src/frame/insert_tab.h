@@ -96,6 +96,13 @@ struct ChartFamily {
   std::span<const ChartVariantEntry> variants;
 };
 std::span<const ChartFamily> chart_families();
+// The Italian title of a recommended chart: the label its family's menu
+// gives the same type and subtype (columns and bars without a subtype are
+// the clustered ones), else the engine's own label.
+std::string_view chart_suggestion_title(std::string_view type, std::string_view subtype, std::string_view label);
+// The recommended charts stand three to a row: the tile at position `i`
+// (from 0) ends its row when i is 2, 5, 8, …
+bool chart_tile_ends_row(std::size_t i);
 
 // Grows the views of `sheet` in the active page's blocks so they show the
 // whole of every chart, picture and shape of the sheet.
