@@ -197,6 +197,59 @@ TEST_F(PivotPanelTest, ActionDecisions) {
   EXPECT_EQ(pivot_suggestion_description(s, true), "Rows: Cliente, Mese · Columns: Anno");
 }
 
+// The ribbon's pivot buttons as a user clicks them: Inserisci ▸ "Tabella
+// pivot" on the data opens the window for a new pivot; on the pivot's sheet
+// Dati ▸ "Campi pivot" opens it on that pivot; "Pivot consigliate ⏷" opens
+// its list of suggestions; on an empty cell the status says why.
+TEST_F(PivotPanelTest, RibbonButtonsOpenThePanel) {
+  auto ribbon = [&](ImVec2 at, bool down, bool data_tab) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = down;
+    io.DeltaTime = 1.0f / 30;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+      ImGui::SetNextWindowSize(ImVec2(900, 140), ImGuiCond_Always);
+      ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (data_tab) {
+        pivot_fields_group(app);
+      } else {
+        pivot_buttons(app);
+      }
+      ImGui::End();
+    });
+  };
+  auto press = [&](ImVec2 at, bool data_tab) {
+    ribbon(at, false, data_tab);
+    ribbon(at, true, data_tab);
+    ribbon(at, false, data_tab);
+  };
+  // The first large button stands at the row's left, 58 points high.
+  press(ImVec2(20, 30), false);
+  ASSERT_TRUE(app.pivot_dialog.has_value());
+  EXPECT_FALSE(app.pivot_dialog->editing.has_value());
+  ASSERT_TRUE(insert_pivot_block(app, app.pivot_dialog->layout));
+  app.pivot_dialog.reset();
+  ASSERT_EQ(app.sheet_selection->sheet, "Pivot1");
+  press(ImVec2(20, 30), true);
+  ASSERT_TRUE(app.pivot_dialog.has_value());
+  EXPECT_EQ(app.pivot_dialog->editing, std::optional<std::string>("Pivot1"));
+  app.pivot_dialog.reset();
+  // An empty cell of the data sheet: no window, the status says why.
+  app.sheet_selection = ActiveSelection{"Vendite", 20, 6, 20, 6};
+  press(ImVec2(20, 30), true);
+  EXPECT_FALSE(app.pivot_dialog.has_value());
+  EXPECT_EQ(app.status_text, "Seleziona una cella della tabella con i dati (con le intestazioni nella prima riga).");
+  // "Pivot consigliate ⏷", right of "Tabella pivot", opens its popup.
+  app.sheet_selection = ActiveSelection{"Vendite", 2, 1, 2, 1};
+  for (float x = 60; x < 200; x += 8) {
+    press(ImVec2(x, 30), false);
+    if (ImGui::IsPopupOpen("pivot_suggestions", ImGuiPopupFlags_AnyPopupId)) break;
+    app.pivot_dialog.reset();
+  }
+  EXPECT_FALSE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "no suggestion list opened";
+}
+
 TEST_F(PivotPanelTest, SuggestionsNeedASelection) {
   EXPECT_FALSE(pivot_suggestions_for(app).empty());
   app.sheet_selection.reset();
