@@ -15,7 +15,9 @@
 #include "src/filedialog/file_dialog.h"
 #include "src/grid/chart_paint.h"
 #include "src/oggetti/picture.h"
+#include "sheet/formula/print.h"
 #include "src/paint/imgui_painter.h"
+#include "src/pivot/layout.h"
 #include "src/ribbon/thumbnails.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
@@ -219,15 +221,30 @@ std::optional<CellRef> chart_place(const Application& app) {
   return CellRef{std::min<uint32_t>(range.end.row + 2, kMaxRow), range.start.col};
 }
 
+std::optional<std::string> pivot_of_selection(Application& app) {
+  if (!app.sheet_selection) return std::nullopt;
+  for (const std::string& name : pivot::pivot_sheets(app.document))
+    if (name == app.sheet_selection->sheet) return name;
+  return std::nullopt;
+}
+
 void insert_chart(Application& app, std::string_view type, std::string_view subtype) {
   JsonValue args = JsonValue::object();
   args["type"] = type;
   args["subtype"] = subtype;
   args["width"] = 480;
   args["height"] = 288;
-  if (const std::optional<CellRef> at = chart_place(app)) args["at"] = at->to_a1();
+  // On a pivot's sheet the chart is bound to the pivot (it follows every
+  // refresh) and stands beside its report.
+  const std::optional<std::string> pivot = pivot_of_selection(app);
+  if (pivot) {
+    // By the report's first cell: a pivot's name can read as a cell.
+    args["pivot"] = quote_sheet_name(*pivot) + "!A1";
+  } else if (const std::optional<CellRef> at = chart_place(app)) {
+    args["at"] = at->to_a1();
+  }
   JsonValue result;
-  if (!insert_object_at_selection(app, "insert.chart", std::move(args), &result)) return;
+  if (!insert_object_at_selection(app, pivot ? "insert.pivotChart" : "insert.chart", std::move(args), &result)) return;
   if (!result.is_object() || !result.contains("chart") || !result["chart"].is_number_unsigned()) return;
   const uint64_t id = result["chart"].get<uint64_t>();
   const std::string sheet_name = app.sheet_selection->sheet;

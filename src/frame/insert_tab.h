@@ -38,8 +38,11 @@ bool insert_object_at_selection(Application& app, std::string_view command, Json
 // gives none (the engine then places the chart beside the active cell).
 std::optional<CellRef> chart_place(const Application& app);
 
+// The pivot whose sheet holds the selection, or none.
+std::optional<std::string> pivot_of_selection(Application& app);
 // A chart of `type` and `subtype` over the selected data, 480 x 288, below
-// it; a new chart keeping the engine's default title is titled "Titolo del
+// it; on a pivot's sheet a pivot chart of that pivot, beside its report. A
+// new chart keeping the engine's default title is titled "Titolo del
 // grafico" (translated).
 void insert_chart(Application& app, std::string_view type, std::string_view subtype);
 

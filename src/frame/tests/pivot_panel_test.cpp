@@ -4,6 +4,7 @@
 // through its area choice and "Applica" remake the report; and the
 // decisions behind it without a window.
 #include "src/frame/pivot_panel.h"
+#include "src/frame/insert_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,25 @@ TEST_F(PivotPanelTest, RibbonButtonsOpenThePanel) {
     app.pivot_dialog.reset();
   }
   EXPECT_FALSE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "no suggestion list opened";
+}
+
+// A chart inserted on a pivot's sheet is that pivot's chart, beside the
+// report; on the data sheet it is an ordinary chart of the cells.
+TEST_F(PivotPanelTest, ChartOnAPivotSheetIsBoundToThePivot) {
+  const pivot::PivotLayout l = pivot_dialog_for(app)->layout;
+  insert_chart(app, "column", "");
+  ASSERT_EQ(app.document.find_sheet("Vendite")->charts.size(), 1u);
+  EXPECT_FALSE(app.document.find_sheet("Vendite")->charts[0].pivot.has_value());
+  ASSERT_TRUE(insert_pivot_block(app, l));
+  EXPECT_EQ(pivot_of_selection(app), std::optional<std::string>("Pivot1"));
+  insert_chart(app, "pie", "");
+  const Sheet& report = *app.document.find_sheet("Pivot1");
+  ASSERT_EQ(report.charts.size(), 1u) << app.status_text;
+  EXPECT_EQ(report.charts[0].pivot, std::optional<std::string>("Pivot1!Pivot1"));
+  EXPECT_EQ(report.charts[0].kind, ChartType::Pie);
+  EXPECT_EQ(report.charts[0].series.size(), 1u);
+  // Two columns of report (A:B): the chart starts in D.
+  EXPECT_EQ(report.charts[0].anchor.cell.col, 3u);
 }
 
 TEST_F(PivotPanelTest, SuggestionsNeedASelection) {
