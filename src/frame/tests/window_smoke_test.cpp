@@ -1576,6 +1576,8 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
 
 TEST(WindowSmoke, OpenGlPivotFromTheWindow) { pivot_from_the_window("opengl", {"TAVIX_OPENGL=1"}); }
 
+TEST(WindowSmoke, VulkanPivotFromTheWindow) { pivot_from_the_window("vulkan", {}); }
+
 TEST(WindowSmoke, OpenGlCellAndTabClick) { cell_and_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanCellAndTabClick) { cell_and_tab_click("vulkan", {}); }
