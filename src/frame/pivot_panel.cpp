@@ -10,6 +10,7 @@
 #include "src/paint/painter.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/frame/insert_blocks.h"
+#include "src/frame/insert_tab.h"
 #include "src/pivot/suggest.h"
 #include "src/ribbon/icons.h"
 #include "src/ribbon/widgets.h"
@@ -224,6 +225,8 @@ void apply_pivot_dialog(Application& app) {
     dialog.error = applied.error();
     return;
   }
+  // The report's size sets the view; its charts keep their room.
+  fit_block_to_objects(app, name);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",
                                    {pivot::pivot_layout_summary(dialog.layout, app.english()), name});
   app.reload_cell_text();
@@ -345,6 +348,7 @@ void refresh_pivots(Application& app) {
     app.drop_last_snapshot();
     return;
   }
+  for (const std::string& name : pivot::pivot_sheets(app.document)) fit_block_to_objects(app, name);
   app.reload_cell_text();
 }
 

@@ -268,6 +268,24 @@ TEST_F(PivotPanelTest, ChartOnAPivotSheetIsBoundToThePivot) {
   EXPECT_EQ(report.charts[0].series.size(), 1u);
   // Two columns of report (A:B): the chart starts in D.
   EXPECT_EQ(report.charts[0].anchor.cell.col, 3u);
+  // The view keeps the chart in sight after a refresh and after an apply
+  // (both size it to the report first).
+  auto shown_cols = [&] {
+    for (const doc::DocBlock& b : app.document.blocks)
+      if (const doc::WorkbookBlock* wb = b.sheet())
+        for (const doc::SheetView& v : wb->sheets)
+          if (v.name == "Pivot1") return v.cols;
+    return 0u;
+  };
+  EXPECT_GT(shown_cols(), 4u);
+  refresh_pivots(app);
+  EXPECT_GT(shown_cols(), 4u);
+  app.pivot_dialog = pivot_dialog_for(app).value();
+  ASSERT_TRUE(app.pivot_dialog->editing);
+  apply_pivot_dialog(app);
+  EXPECT_FALSE(app.pivot_dialog.has_value());
+  EXPECT_GT(shown_cols(), 4u);
+  EXPECT_EQ(app.document.find_sheet("Pivot1")->charts.at(0).pivot, std::optional<std::string>("Pivot1!Pivot1"));
 }
 
 TEST_F(PivotPanelTest, SuggestionsNeedASelection) {
