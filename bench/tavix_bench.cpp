@@ -100,6 +100,11 @@
 //       a PORT that is not a number from 0 to 65535 is an error.
 //       {"ms", "truncated", "columns", "rows"}: values as the import writes
 //       them into cells (numbers, texts, dates as serials, NULL as null).
+//   tavix-bench commands SCRIPT
+//       run the engine commands of SCRIPT, a JSON array of {"id", "params"},
+//       in order on one engine (file.open, pivot.refresh, sheet.read,
+//       file.saveAs, ...).  {"ms", "results": [{"result"} or {"error"}, ...]}
+//       (exit status 1 when a step failed).
 //
 // FILE is the JSON rows form of one sheet (sheet/engine/rows_json.h), read
 // the way a file reader reads a file. "ms" is the wall time of the whole
@@ -159,6 +164,7 @@
 #include "bench/generated_workbooks.h"
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
+#include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
 
 namespace {
@@ -187,7 +193,8 @@ constexpr std::string_view kUsage =
     "       tavix-bench invoice-xml FILE OUT\n"
     "       tavix-bench sql-sheets FILE QUERY\n"
     "       tavix-bench source-import sqlite|mysql|sqlserver|oracle HOST PORT DATABASE USER QUERY\n"
-    "           (the password from TAVIX_SOURCE_PASSWORD; for sqlite HOST is the file)\n";
+    "           (the password from TAVIX_SOURCE_PASSWORD; for sqlite HOST is the file)\n"
+    "       tavix-bench commands SCRIPT\n";
 
 constexpr int kFailed = 1;
 
@@ -1166,6 +1173,7 @@ int run(const std::vector<std::string>& argv) {
   if (command == "invoice-xml") return tavix::bench::invoice_xml_command(args);
   if (command == "sql-sheets") return bench::sql_sheets_command(args);
   if (command == "source-import") return bench::source_import_command(args);
+  if (command == "commands") return bench::commands_command(args);
   std::fprintf(stderr, "tavix-bench: unknown subcommand `%s`\n", command.c_str());
   return -1;
 }

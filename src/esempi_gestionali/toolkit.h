@@ -113,29 +113,10 @@ std::expected<void, std::string> auto_fill(CompositeDocument& d, std::string_vie
 
 // --- pivot tables
 
-struct PivotFieldSpec {
-  std::string name;
-  std::string func = "sum";
-  uint8_t role = 0;  // 0 not used, 1 rows, 2 columns, 3 values
-};
-struct PivotSpec {
-  std::string source;  // "Vendite!$A$1:$I$85"
-  std::vector<PivotFieldSpec> fields;
-  bool grand_totals = true;
-};
-
-// Every used column's width from its widest shown text (7.2 points a
-// character plus 18, within 60 to 260), the shown size of the first view of
-// the sheet fitted to the used range, and the English captions of a pivot
-// report written in Italian.
+// The report's captions in Italian, every used column's width from its
+// widest shown text and the shown size of the first view of the sheet
+// fitted to the used range (as the pivot window leaves a report).
 void fit_to_content(CompositeDocument& d, std::string_view sheet);
-// The data region grown from the cell, its header row giving the fields
-// (function "sum"); nothing without text in the cell or a row under the
-// header.
-std::optional<PivotSpec> suggest_pivot(const CompositeDocument& d, std::string_view sheet, uint32_t row,
-                                       uint32_t col);
-// The pivot `name` made again on the sheet of that name from the spec.
-std::expected<void, std::string> apply_pivot(CompositeDocument& d, std::string_view name, const PivotSpec& spec);
 
 struct PivotValue {
   std::string_view field;

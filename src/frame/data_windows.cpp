@@ -12,6 +12,7 @@
 #include "sheet/engine/queries.h"
 #include "src/app/translate.h"
 #include "src/frame/function_wizard.h"
+#include "src/frame/pivot_panel.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
 #include "src/textpage/text_actions.h"
@@ -624,6 +625,7 @@ void data_tab_groups(Application& app) {
     ImGui::SameLine();
     command_button(app, "Riapplica", "Applica di nuovo i filtri ai dati cambiati", "data.reapply");
   });
+  pivot_fields_group(app);
   ribbon::ribbon_group(translate_ui_text("Strumenti dati"), [&] {
     command_button(app, "Rimuovi duplicati", "Toglie le righe ripetute dalla tabella", "data.removeDuplicates");
     ImGui::SameLine();

@@ -15,7 +15,9 @@
 #include "src/filedialog/file_dialog.h"
 #include "src/grid/chart_paint.h"
 #include "src/oggetti/picture.h"
+#include "sheet/formula/print.h"
 #include "src/paint/imgui_painter.h"
+#include "src/pivot/layout.h"
 #include "src/ribbon/thumbnails.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
@@ -219,15 +221,30 @@ std::optional<CellRef> chart_place(const Application& app) {
   return CellRef{std::min<uint32_t>(range.end.row + 2, kMaxRow), range.start.col};
 }
 
+std::optional<std::string> pivot_of_selection(Application& app) {
+  if (!app.sheet_selection) return std::nullopt;
+  for (const std::string& name : pivot::pivot_sheets(app.document))
+    if (name == app.sheet_selection->sheet) return name;
+  return std::nullopt;
+}
+
 void insert_chart(Application& app, std::string_view type, std::string_view subtype) {
   JsonValue args = JsonValue::object();
   args["type"] = type;
   args["subtype"] = subtype;
   args["width"] = 480;
   args["height"] = 288;
-  if (const std::optional<CellRef> at = chart_place(app)) args["at"] = at->to_a1();
+  // On a pivot's sheet the chart is bound to the pivot (it follows every
+  // refresh) and stands beside its report.
+  const std::optional<std::string> pivot = pivot_of_selection(app);
+  if (pivot) {
+    // By the report's first cell: a pivot's name can read as a cell.
+    args["pivot"] = quote_sheet_name(*pivot) + "!A1";
+  } else if (const std::optional<CellRef> at = chart_place(app)) {
+    args["at"] = at->to_a1();
+  }
   JsonValue result;
-  if (!insert_object_at_selection(app, "insert.chart", std::move(args), &result)) return;
+  if (!insert_object_at_selection(app, pivot ? "insert.pivotChart" : "insert.chart", std::move(args), &result)) return;
   if (!result.is_object() || !result.contains("chart") || !result["chart"].is_number_unsigned()) return;
   const uint64_t id = result["chart"].get<uint64_t>();
   const std::string sheet_name = app.sheet_selection->sheet;
@@ -351,6 +368,17 @@ std::array<std::string, 4> date_time_texts(const LocalTime& t) {
 
 std::span<const ChartFamily> chart_families() { return kFamilies; }
 
+std::string_view chart_suggestion_title(std::string_view type, std::string_view subtype, std::string_view label) {
+  const bool grouped = type == "column" || type == "bar";
+  const std::string_view wanted = subtype.empty() && grouped ? std::string_view("clustered") : subtype;
+  for (const ChartFamily& family : kFamilies)
+    for (const ChartVariantEntry& e : family.variants)
+      if (e.chart_type == type && e.subtype == wanted) return e.label;
+  return label;
+}
+
+bool chart_tile_ends_row(std::size_t i) { return i % 3 == 2; }
+
 void fit_block_to_objects(Application& app, std::string_view sheet_name) {
   const Sheet* sheet = app.document.find_sheet(sheet_name);
   if (sheet == nullptr) return;
@@ -424,13 +452,21 @@ void draw_chart_suggestions(Application& app) {
     return;
   }
   const Workbook& workbook = app.document.workbook();
-  const std::optional<std::size_t> sheet = workbook.sheet_index(sheet_name);
-  if (!sheet) return;
   std::optional<std::pair<std::string, std::string>> choice;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 8));
+  bool row_open = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const ChartSuggestion& s = list[i];
-    if (i % 3 != 0) ImGui::SameLine();
+    // A suggestion whose sheet is gone draws nothing but keeps its place in
+    // the rows of three.
+    const std::optional<std::size_t> sheet = workbook.sheet_index(sheet_name);
+    const bool ends_row = chart_tile_ends_row(i);
+    if (!sheet) {
+      if (ends_row) row_open = false;
+      continue;
+    }
+    if (row_open) ImGui::SameLine();
+    row_open = !ends_row;
     ImGui::PushID(static_cast<int>(i));
     if (ImGui::InvisibleButton("tile", ImVec2(170, 128))) choice = std::pair{s.type, s.subtype};
     const paint::Rect r = item_rect();
@@ -440,7 +476,8 @@ void draw_chart_suggestions(Application& app) {
     grid::paint_chart_preview(p, {r.left + 6, r.top + 6, r.right - 6, r.bottom - 24}, s.chart, workbook, *sheet);
     paint::FontSpec font;
     font.size = 11.5f * 96.0f / 72.0f;
-    const paint::TextJob job = paint::single_section_job(tr(s.label), font, paint::opaque(0x1F242B));
+    const paint::TextJob job = paint::single_section_job(tr(chart_suggestion_title(s.type, s.subtype, s.label)),
+                                                         font, paint::opaque(0x1F242B));
     const paint::TextSize size = p.measure(job);
     p.text({(r.left + r.right - size.width) / 2, r.bottom - 12 - size.height / 2}, job);
     ImGui::PopID();

@@ -38,8 +38,11 @@ bool insert_object_at_selection(Application& app, std::string_view command, Json
 // gives none (the engine then places the chart beside the active cell).
 std::optional<CellRef> chart_place(const Application& app);
 
+// The pivot whose sheet holds the selection, or none.
+std::optional<std::string> pivot_of_selection(Application& app);
 // A chart of `type` and `subtype` over the selected data, 480 x 288, below
-// it; a new chart keeping the engine's default title is titled "Titolo del
+// it; on a pivot's sheet a pivot chart of that pivot, beside its report. A
+// new chart keeping the engine's default title is titled "Titolo del
 // grafico" (translated).
 void insert_chart(Application& app, std::string_view type, std::string_view subtype);
 
@@ -96,6 +99,13 @@ struct ChartFamily {
   std::span<const ChartVariantEntry> variants;
 };
 std::span<const ChartFamily> chart_families();
+// The Italian title of a recommended chart: the label its family's menu
+// gives the same type and subtype (columns and bars without a subtype are
+// the clustered ones), else the engine's own label.
+std::string_view chart_suggestion_title(std::string_view type, std::string_view subtype, std::string_view label);
+// The recommended charts stand three to a row: the tile at position `i`
+// (from 0) ends its row when i is 2, 5, 8, …
+bool chart_tile_ends_row(std::size_t i);
 
 // Grows the views of `sheet` in the active page's blocks so they show the
 // whole of every chart, picture and shape of the sheet.

@@ -7,9 +7,12 @@
 #include <imgui_stdlib.h>
 
 #include "src/app/translate.h"
+#include "src/paint/painter.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/frame/insert_blocks.h"
+#include "src/frame/insert_tab.h"
 #include "src/pivot/suggest.h"
+#include "src/ribbon/icons.h"
 #include "src/ribbon/widgets.h"
 #include "src/shell/look.h"
 #include "src/wizard/wizard_ui.h"
@@ -222,6 +225,8 @@ void apply_pivot_dialog(Application& app) {
     dialog.error = applied.error();
     return;
   }
+  // The report's size sets the view; its charts keep their room.
+  fit_block_to_objects(app, name);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",
                                    {pivot::pivot_layout_summary(dialog.layout, app.english()), name});
   app.reload_cell_text();
@@ -281,15 +286,42 @@ void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayo
   }
 }
 
+namespace {
+
+paint::FontResolver pivot_icon_fonts() {
+  return [](const paint::FontSpec& spec) { return face_for(spec); };
+}
+
+void table_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(p, box, c); }
+
+// The table with a "?" at its top right: ready-made pivots.
+void suggested_table_icon(paint::Painter& p, const paint::Rect& box, paint::Rgba c) {
+  ribbon::paint_table_icon(p, box, c);
+  paint::FontSpec font;
+  font.family = 5;  // Segoe UI, as the document faces fall back
+  font.bold = true;
+  font.size = 13;
+  const paint::TextJob job = paint::single_section_job("?", font, paint::opaque(0x2B579A));
+  const paint::TextSize size = p.measure(job);
+  p.text({box.right - 2 - size.width, box.top + 2}, job);
+}
+
+}  // namespace
+
 void pivot_buttons(Application& app) {
   static std::vector<pivot::PivotLayout> suggestions;  // the open popup's list
-  ImGui::BeginGroup();
-  if (ribbon::ribbon_button(tr("Tabella pivot"), app.pivot_dialog.has_value(),
-                            tr("Riepiloga i dati della tabella selezionata: righe, colonne, somme, conteggi, medie (con "
-                               "la cella in una pivot: cambia i campi)")))
+  if (ribbon::ribbon_large_button(tr("Tabella pivot"), false,
+                                  tr("Riepiloga i dati della tabella selezionata: righe, colonne, somme, conteggi, "
+                                     "medie (con la cella in una pivot: cambia i campi)"),
+                                  table_icon, pivot_icon_fonts())
+          .clicked)
     open_pivot_dialog(app);
-  if (ribbon::ribbon_button(tr("Pivot consigliate ⏷"), false, tr("Tabelle pivot già pronte per i dati selezionati"))) {
-    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+  ImGui::SameLine();
+  const ribbon::ButtonResponse r =
+      ribbon::ribbon_large_button(tr("Pivot consigliate ⏷"), false, tr("Tabelle pivot già pronte per i dati selezionati"),
+                                  suggested_table_icon, pivot_icon_fonts());
+  if (r.clicked) {
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
     ImGui::OpenPopup("pivot_suggestions");
     // Asked of the engine once per opening, not in every frame.
     suggestions = pivot_suggestions_for(app);
@@ -298,7 +330,15 @@ void pivot_buttons(Application& app) {
     draw_pivot_suggestions(app, suggestions);
     ImGui::EndPopup();
   }
-  ImGui::EndGroup();
+}
+
+void pivot_fields_group(Application& app) {
+  ribbon::ribbon_group(translate_ui_text("Query e pivot"), [&] {
+    if (ribbon::ribbon_large_button(tr("Campi pivot"), false, tr("Cambia i campi della tabella pivot selezionata"),
+                                    table_icon, pivot_icon_fonts())
+            .clicked)
+      open_pivot_dialog(app);
+  });
 }
 
 void refresh_pivots(Application& app) {
@@ -308,6 +348,7 @@ void refresh_pivots(Application& app) {
     app.drop_last_snapshot();
     return;
   }
+  for (const std::string& name : pivot::pivot_sheets(app.document)) fit_block_to_objects(app, name);
   app.reload_cell_text();
 }
 

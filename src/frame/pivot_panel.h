@@ -52,9 +52,11 @@ std::vector<pivot::PivotLayout> pivot_suggestions_for(Application& app);
 // list, else one entry per layout; a pick makes it in a new block.
 void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayout>& list);
 
-// The Insert tab's pivot buttons: "Tabella pivot" (the grid's pivot action)
-// and "Pivot consigliate ⏷" with its popup.
+// The Insert tab's pivot buttons, side by side: "Tabella pivot" (the grid's
+// pivot action) and "Pivot consigliate ⏷" with its popup.
 void pivot_buttons(Application& app);
+// Dati ▸ "Query e pivot": "Campi pivot", the same action as "Tabella pivot".
+void pivot_fields_group(Application& app);
 // Part of refresh all: every pivot table computed again, one undo step
 // when there is any.
 void refresh_pivots(Application& app);

@@ -331,6 +331,8 @@ void insert_tables_group(Application& app) {
   group("Tabelle", [&] {
     new_workbook_button(app);
     ImGui::SameLine();
+    pivot_buttons(app);
+    ImGui::SameLine();
     if (large("Query SQL", false,
               "Inserisce un foglio con una query SQL sui fogli del documento: ogni foglio è una tabella",
               [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
@@ -338,8 +340,6 @@ void insert_tables_group(Application& app) {
     ImGui::SameLine();
     cell_menu_button(app, "▤ Tabella", "Formatta le celle selezionate come tabella, con i filtri nelle intestazioni",
                      CellMenu::TableStyles);
-    ImGui::SameLine();
-    pivot_buttons(app);
   });
 }
 
@@ -523,7 +523,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
     case Tab::Data:
       if (!spreadsheet_context(app)) return {"Recupera dati"};
-      return {"Recupera dati", "Ordina e filtra", "Strumenti dati", "Analisi di simulazione"};
+      return {"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati", "Analisi di simulazione"};
     case Tab::View:
       if (spreadsheet_context(app)) return {"Zoom della pagina", "Finestra", "Mostra nei fogli", "Revisione"};
       return {"Zoom della pagina", "Finestra"};

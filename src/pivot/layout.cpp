@@ -164,7 +164,28 @@ std::optional<PivotLayout> read_pivot_layout(doc::CompositeDocument& d, std::str
 std::expected<void, std::string> apply_pivot_layout(doc::CompositeDocument& d, std::string_view name,
                                                     const PivotLayout& layout, bool english) {
   if (!pivot_layout_complete(layout)) return std::unexpected(std::string(incomplete_message(english)));
-  if (contains(pivot_sheets(d), name)) {
+  // The pivot is made again under the same name: its charts are bound to it
+  // again afterwards and follow the new report.
+  struct Bound {
+    std::size_t sheet;
+    uint32_t chart;
+    std::string binding;
+  };
+  std::vector<Bound> bound;
+  const bool existing = contains(pivot_sheets(d), name);
+  if (existing) {
+    const Workbook& wb = d.workbook();
+    const std::optional<std::size_t> own = wb.sheet_index(name);
+    const Sheet* pivot_sheet = own ? wb.sheet(*own) : nullptr;
+    std::optional<std::string> binding;
+    if (pivot_sheet != nullptr)
+      for (const Chart& c : pivot_sheet->charts)
+        if (c.pivot && c.pivot->ends_with("!" + std::string(name))) binding = c.pivot;
+    for (std::size_t s = 0; binding && s < wb.sheets.size(); ++s)
+      for (const Chart& c : wb.sheet(s)->charts)
+        if (c.pivot == binding) bound.push_back(Bound{s, c.id, *binding});
+  }
+  if (existing) {
     CommandResult del = d.run_sheet_command(name, 0, 0, kA1, "pivot.delete", JsonValue{{"pivot", std::string(name)}});
     if (!del) return std::unexpected(del.error());
   }
@@ -177,6 +198,16 @@ std::expected<void, std::string> apply_pivot_layout(doc::CompositeDocument& d, s
   if (!layout.grand_totals)
     (void)d.run_sheet_command(name, 0, 0, kA1, "pivot.grandTotals",
                               JsonValue{{"pivot", std::string(name)}, {"mode", "off"}});
+  if (!bound.empty()) {
+    Workbook& wb = d.workbook_mut();
+    for (const Bound& b : bound) {
+      Sheet* sheet = wb.sheet_mut(b.sheet);
+      if (sheet == nullptr) continue;
+      for (Chart& c : sheet->charts)
+        if (c.id == b.chart) c.pivot = b.binding;
+    }
+    (void)d.run_sheet_command(name, 0, 0, kA1, "pivot.refresh", JsonValue{{"pivot", std::string(name)}});
+  }
   localize_pivot_sheet(d, name, english);
   return {};
 }

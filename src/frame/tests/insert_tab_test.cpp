@@ -101,6 +101,33 @@ TEST(InsertTab, SymbolRowsAndChartFamilies) {
   EXPECT_GE(seen.size(), 24u);
 }
 
+// Every label the engine recommends gets its Italian family title; columns
+// and bars without a subtype are the clustered ones; an unknown pair keeps
+// the engine's label; rows of three break after 2, 5, 8.
+TEST(InsertTab, RecommendedChartTitlesAndRows) {
+  struct Case {
+    std::string_view type, subtype, label, title;
+  };
+  const Case cases[] = {
+      {"column", "", "Clustered Column", "Colonne raggruppate"},
+      {"bar", "", "Clustered Bar", "Barre raggruppate"},
+      {"column", "stacked", "Stacked Column", "Colonne in pila"},
+      {"bar", "stacked", "Stacked Bar", "Barre in pila"},
+      {"line", "", "Line", "Linee"},
+      {"line", "markers", "Line with Markers", "Linee con indicatori"},
+      {"pie", "", "Pie", "Torta"},
+      {"doughnut", "", "Doughnut", "Anello"},
+      {"area", "", "Area", "Area"},
+      {"scatter", "", "Scatter", "Dispersione"},
+      {"pie", "exploded", "Exploded Pie", "Exploded Pie"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chart_suggestion_title(c.type, c.subtype, c.label), c.title) << c.label;
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i < 9; ++i)
+    if (chart_tile_ends_row(i)) ends.push_back(i);
+  EXPECT_EQ(ends, (std::vector<std::size_t>{2, 5, 8}));
+}
+
 // --- on a real application
 
 class InsertRun : public ::testing::Test {
@@ -284,6 +311,29 @@ TEST_F(InsertFrames, RecommendedChartsPreviewTilesAndInsertThePickedOne) {
   click(ImVec2(popup->Pos.x + 60, popup->Pos.y + 50), draw);
   ASSERT_EQ(sheet().charts.size(), 1u);
   EXPECT_EQ(open_popup(), nullptr);
+}
+
+// Two series of four months give five suggestions: three tiles in the first
+// row, two in the second.
+TEST_F(InsertFrames, FiveRecommendedChartsStandThreeThenTwo) {
+  select(0, 0, 4, 2);
+  auto draw = [&] {
+    ImGui::OpenPopup("probe");
+    if (ImGui::BeginPopup("probe")) {
+      draw_chart_suggestions(app);
+      ImGui::EndPopup();
+    }
+  };
+  frame(draw);
+  frame(draw);
+  frame(draw);
+  ImGuiWindow* popup = open_popup();
+  ASSERT_NE(popup, nullptr);
+  // Tiles of 170 x 128 points with 8 between: two rows, three tiles wide.
+  EXPECT_GE(popup->ContentSize.y, 2 * 128.0f + 8);
+  EXPECT_LT(popup->ContentSize.y, 3 * 128.0f);
+  EXPECT_GE(popup->ContentSize.x, 3 * 170.0f + 2 * 8);
+  EXPECT_LT(popup->ContentSize.x, 4 * 170.0f);
 }
 
 TEST_F(InsertFrames, DateAndSymbolMenusInsertTheClickedTextAtTheCellsEnd) {

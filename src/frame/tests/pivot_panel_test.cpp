@@ -4,6 +4,7 @@
 // through its area choice and "Applica" remake the report; and the
 // decisions behind it without a window.
 #include "src/frame/pivot_panel.h"
+#include "src/frame/insert_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,96 @@ TEST_F(PivotPanelTest, ActionDecisions) {
   EXPECT_EQ(pivot_suggestion_description(s, false), "Righe: Cliente, Mese");
   s.fields.push_back({"Anno", "sum", true, PivotArea::Columns});
   EXPECT_EQ(pivot_suggestion_description(s, true), "Rows: Cliente, Mese · Columns: Anno");
+}
+
+// The ribbon's pivot buttons as a user clicks them: Inserisci ▸ "Tabella
+// pivot" on the data opens the window for a new pivot; on the pivot's sheet
+// Dati ▸ "Campi pivot" opens it on that pivot; "Pivot consigliate ⏷" opens
+// its list of suggestions; on an empty cell the status says why.
+TEST_F(PivotPanelTest, RibbonButtonsOpenThePanel) {
+  auto ribbon = [&](ImVec2 at, bool down, bool data_tab) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = down;
+    io.DeltaTime = 1.0f / 30;
+    ui.frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+      ImGui::SetNextWindowSize(ImVec2(900, 140), ImGuiCond_Always);
+      ImGui::Begin("ribbon_row", nullptr, ImGuiWindowFlags_NoDecoration);
+      if (data_tab) {
+        pivot_fields_group(app);
+      } else {
+        pivot_buttons(app);
+      }
+      ImGui::End();
+    });
+  };
+  auto press = [&](ImVec2 at, bool data_tab) {
+    ribbon(at, false, data_tab);
+    ribbon(at, true, data_tab);
+    ribbon(at, false, data_tab);
+  };
+  // The first large button stands at the row's left, 58 points high.
+  press(ImVec2(20, 30), false);
+  ASSERT_TRUE(app.pivot_dialog.has_value());
+  EXPECT_FALSE(app.pivot_dialog->editing.has_value());
+  ASSERT_TRUE(insert_pivot_block(app, app.pivot_dialog->layout));
+  app.pivot_dialog.reset();
+  ASSERT_EQ(app.sheet_selection->sheet, "Pivot1");
+  press(ImVec2(20, 30), true);
+  ASSERT_TRUE(app.pivot_dialog.has_value());
+  EXPECT_EQ(app.pivot_dialog->editing, std::optional<std::string>("Pivot1"));
+  app.pivot_dialog.reset();
+  // An empty cell of the data sheet: no window, the status says why.
+  app.sheet_selection = ActiveSelection{"Vendite", 20, 6, 20, 6};
+  press(ImVec2(20, 30), true);
+  EXPECT_FALSE(app.pivot_dialog.has_value());
+  EXPECT_EQ(app.status_text, "Seleziona una cella della tabella con i dati (con le intestazioni nella prima riga).");
+  // "Pivot consigliate ⏷", right of "Tabella pivot", opens its popup.
+  app.sheet_selection = ActiveSelection{"Vendite", 2, 1, 2, 1};
+  for (float x = 60; x < 200; x += 8) {
+    press(ImVec2(x, 30), false);
+    if (ImGui::IsPopupOpen("pivot_suggestions", ImGuiPopupFlags_AnyPopupId)) break;
+    app.pivot_dialog.reset();
+  }
+  EXPECT_FALSE(ImGui::GetCurrentContext()->OpenPopupStack.empty()) << "no suggestion list opened";
+}
+
+// A chart inserted on a pivot's sheet is that pivot's chart, beside the
+// report; on the data sheet it is an ordinary chart of the cells.
+TEST_F(PivotPanelTest, ChartOnAPivotSheetIsBoundToThePivot) {
+  const pivot::PivotLayout l = pivot_dialog_for(app)->layout;
+  insert_chart(app, "column", "");
+  ASSERT_EQ(app.document.find_sheet("Vendite")->charts.size(), 1u);
+  EXPECT_FALSE(app.document.find_sheet("Vendite")->charts[0].pivot.has_value());
+  ASSERT_TRUE(insert_pivot_block(app, l));
+  EXPECT_EQ(pivot_of_selection(app), std::optional<std::string>("Pivot1"));
+  insert_chart(app, "pie", "");
+  const Sheet& report = *app.document.find_sheet("Pivot1");
+  ASSERT_EQ(report.charts.size(), 1u) << app.status_text;
+  EXPECT_EQ(report.charts[0].pivot, std::optional<std::string>("Pivot1!Pivot1"));
+  EXPECT_EQ(report.charts[0].kind, ChartType::Pie);
+  EXPECT_EQ(report.charts[0].series.size(), 1u);
+  // Two columns of report (A:B): the chart starts in D.
+  EXPECT_EQ(report.charts[0].anchor.cell.col, 3u);
+  // The view keeps the chart in sight after a refresh and after an apply
+  // (both size it to the report first).
+  auto shown_cols = [&] {
+    for (const doc::DocBlock& b : app.document.blocks)
+      if (const doc::WorkbookBlock* wb = b.sheet())
+        for (const doc::SheetView& v : wb->sheets)
+          if (v.name == "Pivot1") return v.cols;
+    return 0u;
+  };
+  EXPECT_GT(shown_cols(), 4u);
+  refresh_pivots(app);
+  EXPECT_GT(shown_cols(), 4u);
+  app.pivot_dialog = pivot_dialog_for(app).value();
+  ASSERT_TRUE(app.pivot_dialog->editing);
+  apply_pivot_dialog(app);
+  EXPECT_FALSE(app.pivot_dialog.has_value());
+  EXPECT_GT(shown_cols(), 4u);
+  EXPECT_EQ(app.document.find_sheet("Pivot1")->charts.at(0).pivot, std::optional<std::string>("Pivot1!Pivot1"));
 }
 
 TEST_F(PivotPanelTest, SuggestionsNeedASelection) {

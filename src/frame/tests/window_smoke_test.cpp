@@ -1363,68 +1363,106 @@ void cell_and_tab_click(const std::string& label, const std::vector<std::string>
   EXPECT_GT(name_box_text(*shot), 30) << "the name box lost its reference";
 }
 
-// The ribbon group rule (#DADADA) that ends the first group of the ribbon
-// below the tab strip: its x and its top row.
-std::optional<std::pair<int, int>> first_group_rule(const Screenshot& shot) {
-  const int top = ribbon_top(shot) + 40;
-  for (int y = top; y < top + 40; ++y)
-    for (int x = 40; x < shot.width / 2; ++x) {
-      if (!near(shot.at(x, y), 0xDADADA, 10)) continue;
-      int run = 0;
-      while (y + run < shot.height && near(shot.at(x, y + run), 0xDADADA, 10)) ++run;
-      if (run < 62) continue;  // longer than a large button (58)
-      int rule_top = y;
-      while (rule_top > 0 && near(shot.at(x, rule_top - 1), 0xDADADA, 10)) --rule_top;
-      return std::pair{x, rule_top};
+// The separators between the ribbon's groups: columns with one colour, not
+// white, unbroken over the rows [y0, y1) (a button is shorter).
+std::vector<int> group_separators(const Screenshot& shot, int y0, int y1) {
+  std::vector<int> out;
+  for (int x = 1; x < shot.width; ++x) {
+    const std::vector<int> c = shot.at(x, y0);
+    if (near(c, 0xFFFFFF, 6)) continue;
+    bool straight = true;
+    for (int y = y0; y < y1 && straight; ++y) straight = shot.at(x, y) == c;
+    if (straight && (out.empty() || x > out.back() + 3)) out.push_back(x);
+  }
+  return out;
+}
+
+// The labels of the large buttons of the ribbon's first group, left to
+// right: within the group (left of its separator) the lowest text band that
+// holds three texts or more (the caption below is one), cut where the dark
+// columns leave a gap of 7 pixels or more (the space between two words is
+// narrower).
+std::vector<Box> first_group_large_labels(const Screenshot& shot, int card_y) {
+  const std::vector<int> seps = group_separators(shot, card_y + 45, card_y + 88);
+  if (seps.empty()) return {};
+  const std::vector<Box> rows = text_rows(shot, 2, seps[0] - 2, card_y + 20, card_y + 115);
+  for (auto band = rows.rbegin(); band != rows.rend(); ++band) {
+    std::vector<Box> labels;
+    int gap = 1000;
+    for (int x = 2; x < seps[0] - 2; ++x) {
+      bool ink = false;
+      for (int y = band->y0; y <= band->y1 && !ink; ++y) ink = dark(shot.at(x, y));
+      if (!ink) {
+        ++gap;
+        continue;
+      }
+      if (gap >= 7) labels.emplace_back();
+      gap = 0;
+      labels.back().add(x, band->y0);
+      labels.back().add(x, band->y1);
     }
+    if (labels.size() >= 3) return labels;
+  }
+  return {};
+}
+
+// A button of one colour: the first box of `rgb` at least `min_width`
+// wide and 18 high.
+std::optional<Box> find_button_of(const Screenshot& shot, int rgb, int min_width) {
+  for (int y = 0; y < shot.height; ++y) {
+    int run = 0;
+    for (int x = 0; x < shot.width; ++x) {
+      run = near(shot.at(x, y), rgb, 2) ? run + 1 : 0;
+      if (run < min_width) continue;
+      // The run's rows below.
+      Box b;
+      const int left = x - run + 1;
+      int yy = y;
+      while (yy < shot.height && near(shot.at(left + 10, yy), rgb, 2)) b.add(left, yy++);
+      while (x + 1 < shot.width && near(shot.at(x + 1, y), rgb, 2)) ++x;
+      b.add(x, y);
+      if (b.y1 - b.y0 >= 18) return b;
+      run = 0;
+    }
+  }
   return std::nullopt;
 }
 
-// The pivot window's main button: the widest run of #217346 at least 95
-// pixels long (a selected cell's outline is 64), as a box.
-std::optional<Box> find_pivot_main_button(const Screenshot& shot) {
-  Box b;
-  for (int y = 0; y < shot.height; ++y)
-    for (int x = 0, run = 0; x < shot.width; ++x) {
-      run = near(shot.at(x, y), 0x217346, 4) ? run + 1 : 0;
-      if (run >= 95) {
-        b.add(x - run + 1, y);
-        b.add(x, y);
-      }
-    }
-  if (b.empty() || b.y1 - b.y0 < 15) return std::nullopt;
-  return b;
-}
+// The pivot window's main button: a filled box of #217346 at least 95
+// pixels wide and 18 high (a selected cell's outline is only its edges).
+std::optional<Box> find_pivot_main_button(const Screenshot& shot) { return find_button_of(shot, 0x217346, 95); }
 
-// The choice boxes of the fields grid above the main button: runs of the
-// frame colour #F4F5F7 between 70 and 112 pixels long, one box per choice.
+// The choice boxes of the fields grid above the main button: a left border
+// (#D9DDE3) with the frame's fill (#F4F5F7) right of it down 8 rows or
+// more (between the rounded corners), the box reaching the next border to the right, between 80 and 130
+// pixels wide (the source field above is wider). Top down, left to right.
 std::vector<Box> pivot_choices(const Screenshot& shot, const Box& main) {
   std::vector<Box> boxes;
-  for (int y = std::max(main.y0 - 400, 0); y < main.y0; ++y) {
-    for (int x = std::max(main.x0 - 20, 0), run = 0; x <= std::min(main.x0 + 520, shot.width); ++x) {
-      const bool in = x < shot.width && near(shot.at(x, y), 0xF4F5F7, 0);
-      if (in) {
+  const int y_from = std::max(main.y0 - 400, 0), x_to = std::min(main.x0 + 520, shot.width - 2);
+  for (int x = std::max(main.x0 - 20, 0); x < x_to; ++x) {
+    int run = 0;
+    for (int y = y_from; y <= main.y0; ++y) {
+      const bool edge = y < main.y0 && near(shot.at(x, y), 0xD9DDE3, 3) && near(shot.at(x + 1, y), 0xF4F5F7, 1);
+      if (edge) {
         ++run;
         continue;
       }
-      if (run >= 70 && run <= 112) {
-        bool merged = false;
-        for (Box& b : boxes)
-          if (std::abs(b.x0 - (x - run)) < 4 && y - b.y1 <= 1) {
-            b.add(x - 1, y);
-            merged = true;
-          }
-        if (!merged) {
+      if (run >= 8) {
+        const int top = y - run;
+        int right = x + 1;
+        while (right < shot.width - 1 && right - x < 200 && !near(shot.at(right, top + 2), 0xD9DDE3, 3)) ++right;
+        if (right - x >= 80 && right - x <= 130) {
           Box b;
-          b.add(x - run, y);
-          b.add(x - 1, y);
+          b.add(x, top);
+          b.add(right, y - 1);
           boxes.push_back(b);
         }
       }
       run = 0;
     }
   }
-  std::erase_if(boxes, [](const Box& b) { return b.y1 - b.y0 < 10; });
+  std::sort(boxes.begin(), boxes.end(),
+            [](const Box& a, const Box& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.x0 < b.x0); });
   return boxes;
 }
 
@@ -1437,6 +1475,8 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   env.push_back("TAVIX_GRID_PIVOT=1");
   Desktop desk;
   ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  // Wide enough for the whole Insert tab.
+  desk.home.write_settings(R"({"window": {"x": 0, "y": 0, "width": 1390, "height": 900, "maximized": false}})");
   Display* d = desk.display();
   Program program(desk.x, "pivot_" + label, desk.home, env, TAVIX_GRID_EXE);
   ASSERT_GT(program.child().pid(), 0);
@@ -1471,16 +1511,21 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   shot = shot_when(
       d, w,
       [&](const Screenshot& s) {
-        return longest_run(s, accent_y, 0x2B579A, inserisci.x0, inserisci.x1 + 1) >= 20 && first_group_rule(s);
+        return longest_run(s, accent_y, 0x2B579A, inserisci.x0, inserisci.x1 + 1) >= 20 &&
+               first_group_large_labels(s, card_y).size() >= 3;
       },
       10s);
   ASSERT_TRUE(shot);
+  move_pointer(d, w, 5, card_y + 300);
+  std::this_thread::sleep_for(500ms);
+  shot = shot_when(d, w, [](const Screenshot&) { return true; });
   shot->save_png("window_pivot_" + label + "_insert.png");
-  const std::optional<std::pair<int, int>> rule = first_group_rule(*shot);
-  ASSERT_TRUE(rule) << "no group rule on the Insert tab (see window_pivot_" << label << "_insert.png)";
-  // "Tabella pivot" is the top one of the two buttons that end the group,
-  // narrower than "Pivot consigliate ⏷" below it, which reaches the rule.
-  const int pivot_x = rule->first - 100, pivot_y = rule->second + 10;
+  // Tabelle: "Tabella pivot", "Pivot consigliate ⏷", "Query SQL" as large
+  // buttons (the Cartella and Tabella menus are small ones, in the top row).
+  const std::vector<Box> labels = first_group_large_labels(*shot, card_y);
+  ASSERT_GE(labels.size(), 3u) << "the Tabelle group's large buttons (see window_pivot_" << label << "_insert.png)";
+  // The button's icon, centred above its label.
+  const int pivot_x = labels[0].cx(), pivot_y = labels[0].y0 - 22;
   click(d, w, pivot_x, pivot_y);
   shot = shot_when(d, w, [](const Screenshot& s) { return find_pivot_main_button(s).has_value(); }, 10s);
   ASSERT_TRUE(shot) << "the pivot window did not open" << program.output();
@@ -1502,7 +1547,7 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   main = find_pivot_main_button(*shot);
   std::vector<Box> choices = pivot_choices(*shot, *main);
   shot->save_png("window_pivot_" + label + "_edit.png");
-  ASSERT_GE(choices.size(), 3u) << "the field choices (see window_pivot_" << label << "_edit.png)";
+  ASSERT_GE(choices.size(), 3u) << "the field choices over the button at " << main->x0 << "," << main->y0 << " (see window_pivot_" << label << "_edit.png)";
   std::sort(choices.begin(), choices.end(), [](const Box& a, const Box& b) { return a.y0 < b.y0 || (a.y0 == b.y0 && a.x0 < b.x0); });
   // Zona, Mese, Importo: the second row's area choice is Mese's.
   const Box mese = choices[1];
@@ -1529,9 +1574,9 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
       << "the report did not change (see window_pivot_" << label << "_applied.png)" << program.output();
 }
 
-// Off until the Insert tab's group rule is found in the shot: the panel,
-// "Crea" and the area choice are covered by the headless pivot panel tests.
-TEST(WindowSmoke, DISABLED_OpenGlPivotFromTheWindow) { pivot_from_the_window("opengl", {"TAVIX_OPENGL=1"}); }
+TEST(WindowSmoke, OpenGlPivotFromTheWindow) { pivot_from_the_window("opengl", {"TAVIX_OPENGL=1"}); }
+
+TEST(WindowSmoke, VulkanPivotFromTheWindow) { pivot_from_the_window("vulkan", {}); }
 
 TEST(WindowSmoke, OpenGlCellAndTabClick) { cell_and_tab_click("opengl", {"TAVIX_OPENGL=1"}); }
 
@@ -1807,28 +1852,6 @@ std::vector<std::vector<Box>> field_rows(const Screenshot& shot, int x0, int x1,
   return rows;
 }
 
-// A button of one colour: the first box of `rgb` at least `min_width`
-// wide and 18 high.
-std::optional<Box> find_button_of(const Screenshot& shot, int rgb, int min_width) {
-  for (int y = 0; y < shot.height; ++y) {
-    int run = 0;
-    for (int x = 0; x < shot.width; ++x) {
-      run = near(shot.at(x, y), rgb, 2) ? run + 1 : 0;
-      if (run < min_width) continue;
-      // The run's rows below.
-      Box b;
-      const int left = x - run + 1;
-      int yy = y;
-      while (yy < shot.height && near(shot.at(left + 10, yy), rgb, 2)) b.add(left, yy++);
-      while (x + 1 < shot.width && near(shot.at(x + 1, y), rgb, 2)) ++x;
-      b.add(x, y);
-      if (b.y1 - b.y0 >= 18) return b;
-      run = 0;
-    }
-  }
-  return std::nullopt;
-}
-
 // The window's main button: the largest box of #217346 at least 100 x 20.
 std::optional<Box> find_green_button(const Screenshot& shot) { return find_button_of(shot, 0x217346, 100); }
 
@@ -2035,20 +2058,6 @@ TEST(WindowSmoke, OpenGlDataSourceWindowImportsASqliteTable) {
 
 TEST(WindowSmoke, VulkanDataSourceWindowImportsASqliteTable) { source_window_imports("vulkan", {}); }
 
-// The separators between the ribbon's groups: columns with one colour, not
-// white, unbroken over the rows [y0, y1) (a button is shorter).
-std::vector<int> group_separators(const Screenshot& shot, int y0, int y1) {
-  std::vector<int> out;
-  for (int x = 1; x < shot.width; ++x) {
-    const std::vector<int> c = shot.at(x, y0);
-    if (near(c, 0xFFFFFF, 6)) continue;
-    bool straight = true;
-    for (int y = y0; y < y1 && straight; ++y) straight = shot.at(x, y) == c;
-    if (straight && (out.empty() || x > out.back() + 3)) out.push_back(x);
-  }
-  return out;
-}
-
 // The what-if window's run button, #1D6F42.
 std::optional<Box> find_run_button(const Screenshot& shot) { return find_button_of(shot, 0x1D6F42, 20); }
 
@@ -2072,7 +2081,7 @@ void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::stri
   ASSERT_TRUE(shot);
   ASSERT_TRUE(grid) << "no workbook block on the page" << program.output();
   const int b_left = grid->first + 1 + 34 + 64;
-  const int b2_top = grid->second + 1 + 20 + 20, b5_top = b2_top + 3 * 20;
+  int b2_top = grid->second + 1 + 20 + 20, b5_top = b2_top + 3 * 20;
   click(d, w, b_left + 32, b5_top + 10);
   std::this_thread::sleep_for(500ms);
   // The Dati tab: the fifth light card.
@@ -2088,10 +2097,21 @@ void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::stri
   XGetWindowAttributes(d, w, &attributes);
   const Screenshot before = *screenshot(d, w, attributes.width, attributes.height);
   before.save_png(shots + "_dati.png");
-  // "Analisi di simulazione", the first button of the fourth group.
+  // The page moves down when the ribbon's row takes its scroll bar: the
+  // grid's corner cell (#F3F4F6) found again down its column.
+  auto corner_top = [&](const Screenshot& s) {
+    const int x = grid->first + 10;
+    for (int y = std::max(grid->second - 10, 0); y < grid->second + 80 && y + 10 < s.height; ++y)
+      if (near(s.at(x, y), 0xF3F4F6, 0) && near(s.at(x, y + 10), 0xF3F4F6, 0)) return y;
+    return grid->second + 1;
+  };
+  const int shift = corner_top(before) - (grid->second + 1);
+  b2_top += shift;
+  b5_top += shift;
+  // "Analisi di simulazione", the first button of the fifth group.
   const std::vector<int> seps = group_separators(before, card_y + 45, card_y + 88);
-  ASSERT_GE(seps.size(), 3u) << "the Data tab's groups (see " << shots << "_dati.png)";
-  const int button_x = seps[2] + 40;
+  ASSERT_GE(seps.size(), 4u) << "the Data tab's groups (see " << shots << "_dati.png)";
+  const int button_x = seps[3] + 40;
   int button_y = card_y + 25;
   while (button_y < card_y + 90 && near(before.at(button_x, button_y), 0xFFFFFF, 6)) ++button_y;
   click(d, w, button_x, button_y + 10);
@@ -2131,14 +2151,22 @@ void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::stri
   type_text(d, w, "B2");
   click(d, w, run.cx(), run.cy());
   // B2 shows 5 instead of 2, B5 25 instead of 10.
+  // Each shot's cells where its own grid stands (the page moves down when
+  // the ribbon's row takes its scroll bar).
   auto changed = [&](const Screenshot& s) {
-    return changed_pixels(before, s, b_left + 2, b2_top + 2, 60, 16) > 10 &&
-           changed_pixels(before, s, b_left + 2, b5_top + 2, 60, 16) > 10;
+    const int dy = corner_top(s) - corner_top(before);
+    auto differ = [&](int top) {
+      int n = 0;
+      for (int y = top + 2; y < top + 18; ++y)
+        for (int x = b_left + 2; x < b_left + 62; ++x) n += before.at(x, y) != s.at(x, y + dy);
+      return n > 10;
+    };
+    return differ(b2_top) && differ(b5_top);
   };
   shot = shot_when(d, w, changed, 10s);
   ASSERT_TRUE(shot);
   shot->save_png(shots + "_found.png");
-  EXPECT_TRUE(changed(*shot)) << "B2 and B5 did not change (see " << shots << "_found.png)" << program.output();
+  EXPECT_TRUE(changed(*shot)) << "B2 and B5 at " << b_left << "," << b2_top << " did not change (see " << shots << "_found.png)" << program.output();
   // The changed document would ask to be saved: the program is stopped.
 }
 

@@ -142,6 +142,40 @@ TEST(PivotApply, MakeReadBackMoveAndRefresh) {
   EXPECT_EQ(shown(d, "P1", 4, 0), "Totale complessivo");
 }
 
+// A chart bound to the pivot stays bound when the layout is applied again
+// (the pivot made anew under its name) and its series follow the new
+// report: one series for the sum, then one per Zona once Zona is in the
+// columns. A chart bound to another pivot is left alone.
+TEST(PivotApply, BoundChartsFollowAReappliedLayout) {
+  doc::CompositeDocument d = sales();
+  (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
+  PivotLayout l = *suggest_pivot_layout(d, "Vendite", 0, 0);
+  ASSERT_TRUE(apply_pivot_layout(d, "P1", l, false));
+  const RangeRef a1 = RangeRef::single(CellRef{0, 0});
+  ASSERT_TRUE(d.run_sheet_command("P1", 0, 0, a1, "insert.pivotChart", JsonValue{{"pivot", "P1!A1"}}));
+  auto chart = [&]() -> const Chart& { return d.find_sheet("P1")->charts.at(0); };
+  ASSERT_EQ(chart().series.size(), 1u);
+  const std::optional<std::string> binding = chart().pivot;
+  ASSERT_TRUE(binding);
+
+  for (PivotLayoutField& f : l.fields) {
+    if (f.name == "Zona") f.area = PivotArea::Columns;
+    if (f.name == "Mese") f.area = PivotArea::Rows;
+  }
+  ASSERT_TRUE(apply_pivot_layout(d, "P1", l, false));
+  ASSERT_EQ(d.find_sheet("P1")->charts.size(), 1u);
+  EXPECT_EQ(chart().pivot, binding);
+  // Centro, Nord, Sud, and the grand total column is no series.
+  EXPECT_EQ(chart().series.size(), 3u);
+  // The source changes: a refresh still reaches the chart.
+  (void)d.set_cell("Vendite", 7, 0, "Ovest");
+  (void)d.set_cell("Vendite", 7, 1, "lug");
+  (void)d.set_cell("Vendite", 7, 2, "9");
+  (void)d.set_cell("Vendite", 0, 4, "x");  // outside: the source range stays A1:C7
+  EXPECT_EQ(refresh_all_pivots(d, false), 1u);
+  EXPECT_EQ(chart().pivot, binding);
+}
+
 TEST(PivotApply, GrandTotalsOffAndMissingSheet) {
   doc::CompositeDocument d = sales();
   (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
