@@ -135,6 +135,8 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
   auto opened = open_docx(bytes);
   if (!opened) return;
   state.document = std::move(*opened);
+  // The fonts the file carries are laid out and drawn with.
+  word::render::register_document_fonts(*state.document);
   // The page sizes come from the layout, made once for the whole document.
   word::layout::LayoutCache cache;
   state.layout = word::layout::layout_document(*state.document, cache, {});

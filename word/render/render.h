@@ -96,6 +96,15 @@ struct ColorStop {
 std::vector<ColorStop> paint_stops_to_color_stops(const std::vector<PaintStop>& stops, bool text,
                                                   std::uint32_t background, const RenderOptions& options);
 
+// ---- fonts a document carries ----
+
+// Adds the fonts embedded in a Word document's font table (their scrambling
+// undone, each under the family name the document gives it) to the
+// process-wide font database, so that layout and drawing find them; call
+// before laying the document out. A font the database cannot use is left
+// out. Returns the number of faces added (0 when the database had them).
+std::size_t register_document_fonts(const Document& doc);
+
 // ---- PNG and straight alpha ----
 
 std::vector<std::uint8_t> unpremultiplied_rgba(const PagePixmap& pixmap);
