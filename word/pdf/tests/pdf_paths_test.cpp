@@ -171,5 +171,96 @@ TEST(PdfShapeEffects, ShadowGlowAndSoftEdges) {
   EXPECT_EQ(painted(outline), "");
 }
 
+class PdfText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"qpdf", "pdftotext", "pdffonts"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
+  }
+  // The PDF written to a file that qpdf finds clean.
+  std::string checked(const std::string& name, const PdfResult& pdf) {
+    EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().display());
+    if (!pdf) return {};
+    const std::string path = write_temp(name, *pdf);
+    const auto [status, out] = run("qpdf --check " + path);
+    EXPECT_EQ(status, 0) << out;
+    return path;
+  }
+};
+
+// With markup shown, a comment's text stands in a balloon beside the page;
+// without, it is not printed.
+TEST_F(PdfText, CommentBalloonsWithMarkup) {
+  Document doc = Document::from_plain_text("Il corpo del documento.");
+  const auto part = doc.add_part_id(PartKind::comment, BlockList{Block::shared(Paragraph::from_text("Nota in margine", {}))});
+  Comment c;
+  c.author = "Anna";
+  c.part = part;
+  doc.comments[1] = c;
+  ASSERT_TRUE(Block::make_private(doc.body[0]).para()->insert_object(0, InlineObject(InlineObject::CommentStart{1}), {}));
+  struct Case {
+    bool markup;
+    bool balloon;
+  };
+  for (const Case& k : {Case{true, true}, Case{false, false}}) {
+    PdfExportOptions options;
+    options.markup = k.markup;
+    const std::string path = checked(k.markup ? "balloons.pdf" : "no-balloons.pdf", export_document_pdf(doc, options));
+    const std::string text = run("pdftotext " + path + " -").second;
+    EXPECT_NE(text.find("Il corpo del documento."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Nota in margine") != std::string::npos, k.balloon) << k.markup << "\n" << text;
+  }
+}
+
+std::string hex_glyph(const fonts::FontFace& face, char32_t c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", face.glyph_id(c));
+  return buf;
+}
+
+// A right-to-left watermark is shaped right to left: its glyphs go out in
+// visual order (the last letter leftmost, first), each glyph carrying its
+// own letter, so extraction gives the words back; in a mixed text each run
+// keeps its own direction.
+TEST_F(PdfText, RightToLeftWatermark) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->glyph_id(U'\u05E9'), 0u) << "DejaVu Sans without Hebrew";
+  const std::string shalom = "\u05E9\u05DC\u05D5\u05DD";
+  const std::u32string letters = U"\u05E9\u05DC\u05D5\u05DD";
+  std::string visual;  // the glyphs right to left
+  for (auto it = letters.rbegin(); it != letters.rend(); ++it) visual += hex_glyph(*face, *it);
+  std::string latin;
+  for (char32_t c : std::u32string(U"Bozza ")) latin += hex_glyph(*face, c);
+  struct Case {
+    std::string text;
+    std::string glyphs;  // in the content stream, in this order
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {shalom, "[<" + visual + ">] TJ", {shalom}},
+      {"Bozza " + shalom, latin + visual, {"Bozza", shalom}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Document doc = Document::from_plain_text("Corpo");
+    doc.settings.watermark = Watermark{c.text, "DejaVu Sans", {200, 0, 0}, false, false};
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    EXPECT_NE(pdf->find(c.glyphs), std::string::npos) << c.glyphs;
+    // One letter a glyph in the font's text map.
+    for (char32_t letter : letters) {
+      char entry[24];
+      std::snprintf(entry, sizeof entry, "<%s> <%04X>", hex_glyph(*face, letter).c_str(), unsigned(letter));
+      EXPECT_NE(pdf->find(entry), std::string::npos) << entry;
+    }
+    const std::string path = checked("rtl-watermark.pdf", pdf);
+    const std::string text = run("pdftotext -raw " + path + " -").second;
+    for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::pdf
