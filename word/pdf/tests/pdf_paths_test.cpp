@@ -262,5 +262,79 @@ TEST_F(PdfText, RightToLeftWatermark) {
   }
 }
 
+// Text in one font over a document.
+Document in_font(const std::string& text, const std::string& family, bool bold) {
+  Document doc = Document::from_plain_text(text);
+  EXPECT_TRUE(doc.format_range({StoryRef::body(), {0}, 0}, {StoryRef::body(), {0}, text.size()}, [&](CharProps& c) {
+    c.font = family;
+    c.bold = bold;
+  }));
+  return doc;
+}
+
+// A named instance of a variable font is embedded as that instance: the
+// subset carries no variation table any more.
+TEST_F(PdfText, VariableFontInstanceIsEmbeddedAsThatInstance) {
+  auto f = fonts::test::simple_font("Tavix Var Probe", "Regular");
+  f.names.push_back({256, "Heavy"});
+  f.names.push_back({257, "Thin"});
+  f.extra.push_back({"fvar", fonts::test::fvar_table({{256, 800}, {257, 200}})});
+  const std::vector<std::uint8_t> bytes = fonts::test::build_font(f);
+  ASSERT_NE(std::string(bytes.begin(), bytes.end()).find("fvar"), std::string::npos);
+  ASSERT_EQ(fonts::font_database()->add_fonts({{std::nullopt, bytes}}), 2u);
+  const fonts::FontFace* heavy = fonts::resolve_font("Tavix Var Probe", true, false).face;
+  ASSERT_NE(heavy, nullptr);
+  EXPECT_EQ(heavy->style, "Heavy");
+  ASSERT_EQ(heavy->variations.size(), 1u);
+  EXPECT_EQ(heavy->variations[0].value, 800);
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_document_pdf(in_font("ABBA", "Tavix Var Probe", true), options);
+  ASSERT_TRUE(pdf) << pdf.error().display();
+  const std::string path = checked("variable.pdf", pdf);
+  const std::string fonts_listed = run("pdffonts " + path).second;
+  EXPECT_NE(fonts_listed.find("+TavixVarProbe-Heavy"), std::string::npos) << fonts_listed;
+  EXPECT_NE(fonts_listed.find("yes yes yes"), std::string::npos) << fonts_listed;
+  EXPECT_EQ(pdf->find("fvar"), std::string::npos);
+}
+
+// A face the PDF cannot embed (its "post" table cut short, which the
+// subsetter refuses) sends the export round again with that face drawn as
+// filled outlines; the rest of the page keeps its embedded text.
+TEST_F(PdfText, AFaceThatCannotBeEmbeddedIsDrawnAsOutlines) {
+  std::vector<std::uint8_t> bytes =
+      fonts::test::build_font(fonts::test::simple_font("Tavix Unembeddable Probe", "Regular"));
+  const std::size_t tables = std::size_t(bytes[4] << 8 | bytes[5]);
+  bool cut = false;
+  for (std::size_t t = 0; t < tables; ++t) {
+    std::uint8_t* rec = bytes.data() + 12 + 16 * t;
+    if (std::string(reinterpret_cast<const char*>(rec), 4) != "post") continue;
+    rec[12] = rec[13] = rec[14] = 0, rec[15] = 2;  // its length
+    cut = true;
+  }
+  ASSERT_TRUE(cut);
+  ASSERT_EQ(fonts::font_database()->add_fonts({{std::nullopt, bytes}}), 1u);
+  Document doc = in_font("ABBA", "Tavix Unembeddable Probe", false);
+  doc.body.push_back(Block::shared(Paragraph::from_text("Testo normale", {})));
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_document_pdf(doc, options);
+  ASSERT_TRUE(pdf) << pdf.error().display();
+  const std::string path = checked("unembeddable.pdf", pdf);
+  const std::string fonts_listed = run("pdffonts " + path).second;
+  EXPECT_EQ(fonts_listed.find("TavixUnembeddable"), std::string::npos) << fonts_listed;
+  EXPECT_NE(fonts_listed.find("yes yes yes"), std::string::npos) << fonts_listed;  // the other paragraph's font
+  const std::string text = run("pdftotext " + path + " -").second;
+  EXPECT_NE(text.find("Testo normale"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ABBA"), std::string::npos) << text;
+  // The four glyphs (squares in this font) as one filled path of four
+  // closed outlines, in the text's colour.
+  const std::size_t fill = pdf->find("0 0 0 rg\n");
+  ASSERT_NE(fill, std::string::npos);
+  const std::size_t end = pdf->find("\nf\n", fill);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(count(pdf->substr(fill, end - fill), " m\n"), 4u) << pdf->substr(fill, end - fill);
+}
+
 }  // namespace
 }  // namespace tavix::word::pdf
