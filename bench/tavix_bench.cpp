@@ -873,6 +873,7 @@ std::expected<word::Document, std::string> read_word_file(const std::string& pat
   }
   auto doc = xml ? open_word_xml(bytes, &log) : open_docx(bytes, &log);
   if (!doc) return std::unexpected(path + ": " + doc.error().text());
+  word::render::register_document_fonts(*doc);  // the fonts the file carries
   return std::move(*doc);
 }
 

@@ -9,6 +9,7 @@
 #include "src/app/settings.h"
 #include "src/app/translate.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/encrypted_package.h"
 #include "word/formats/document_reading.h"
 
 namespace tavix {
@@ -77,6 +78,16 @@ std::expected<OpenedDocument, std::string> read_word_file(const std::string& pat
     std::expected<std::string, DocxError> package = write_docx_for_app(read->document);
     if (!package) return std::unexpected(format_ui_text("Il file non è un documento di Word valido: {e}", {package.error().text()}));
     bytes->assign(package->begin(), package->end());
+  } else if (is_encrypted_package(view)) {
+    // A password-protected package asks for its password as a .doc does;
+    // the block holds the package it protects.
+    std::expected<SecretBytes, DocxError> plain = decrypt_package(view, password);
+    if (!plain) {
+      if (plain.error().kind == DocxErrorKind::PasswordRequired) return std::unexpected(std::string(word_password_request()));
+      if (plain.error().kind == DocxErrorKind::WrongPassword) return std::unexpected(std::string(word_password_wrong()));
+      return std::unexpected(format_ui_text("Il file non è un documento di Word valido (.docx): {e}", {plain.error().text()}));
+    }
+    bytes->assign(plain->begin(), plain->end());
   }
   std::expected<doc::CompositeDocument, DocxError> doc = doc::word_file_document(std::move(*bytes));
   if (!doc) {

@@ -25,7 +25,7 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
 // pages; a .doc or .xml file is read into the model and held as a package.
 // A file that cannot be read gives the reason; one that is no Word package
 // gives "Il file non è un documento di Word valido (.docx): {e}" with the
-// reader's text. A .doc protected by a password gives
+// reader's text. A .doc or a .docx protected by a password gives
 // `word_password_request()`, or `word_password_wrong()` when the password
 // given does not open it.
 std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path);

@@ -52,6 +52,7 @@ std::string word_block_text(const WordBlock& block) {
 std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width) {
   std::expected<word::Document, DocxError> document = open_docx(bytes_of(block.docx));
   if (!document) return {};
+  word::render::register_document_fonts(*document);
   word::layout::LayoutOptions options;
   options.view_mode = block.page ? 0 : 1;  // print layout, or web layout's continuous text
   options.view_width = width;

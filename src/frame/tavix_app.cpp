@@ -99,6 +99,7 @@ class TavixApp final : public App {
     if (textures_ == nullptr) return;
     ui_.page_view.figures.textures.uploader = textures_;
     ui_.page_view.word_pages.uploader = textures_;
+    ui_.page_view.word_pages.render_in_background = true;  // scrolling onto a page does not wait for it
     ui_.page_view.word_blocks.uploader = textures_;
     app_.sheet_picture_texture = [this](const Image& picture) {
       return reinterpret_cast<uintptr_t>(sheet_picture_texture(ui_.page_view.figures.textures, picture));

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +19,74 @@
 #include "word/render/render.h"
 
 namespace tavix {
+
+// The state's page renderer: one thread taking page requests in order and
+// handing back the pixels. It reads the state's document and layout, which
+// stay put until `reset` has stopped the thread.
+struct WordPagesState::Worker {
+  struct Job {
+    std::size_t page = 0;
+    float zoom = 0;
+    float scale = 0;  // pixels per point
+  };
+  struct Done {
+    std::size_t page = 0;
+    float zoom = 0;
+    word::render::PagePixmap pixmap;
+  };
+  std::mutex mutex;
+  std::condition_variable wanted;
+  std::deque<Job> jobs;
+  std::vector<Done> done;
+  bool stop = false;
+  std::thread thread;
+
+  Worker(const word::Document& doc, const word::layout::DocumentLayout& layout, std::function<void()> wake) {
+    thread = std::thread([this, &doc, &layout, wake = std::move(wake)] {
+      for (;;) {
+        Job job;
+        {
+          std::unique_lock lock(mutex);
+          wanted.wait(lock, [&] { return stop || !jobs.empty(); });
+          if (stop) return;
+          job = jobs.front();
+          jobs.pop_front();
+        }
+        Done out{job.page, job.zoom, {}};
+        if (job.page < layout.pages.size())
+          out.pixmap = word::render::render_page_scaled(doc, layout.pages[job.page], {}, job.scale);
+        {
+          std::lock_guard lock(mutex);
+          if (stop) return;
+          done.push_back(std::move(out));
+        }
+        if (wake) wake();
+      }
+    });
+  }
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wanted.notify_all();
+    thread.join();
+  }
+  void ask(const Job& job) {
+    {
+      std::lock_guard lock(mutex);
+      // A newer request for the same page replaces one not started yet.
+      std::erase_if(jobs, [&](const Job& j) { return j.page == job.page; });
+      jobs.push_back(job);
+    }
+    wanted.notify_one();
+  }
+  std::vector<Done> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(done, {});
+  }
+};
+
 namespace {
 
 constexpr float kPageGap = 12;
@@ -48,20 +120,10 @@ const doc::WordBlock* first_word_block(const Application& app) {
   return nullptr;
 }
 
-// The texture of page i at `zoom`, rendered and uploaded when the cache has
-// none that fits; null when nothing uploads or the upload fails.
-ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
-  if (auto it = state.textures.find(i); it != state.textures.end() && word_texture_fits(it->second.zoom, zoom))
-    return it->second.id;
-  if (!state.layout) {
-    word::layout::LayoutCache cache;
-    state.layout = word::layout::layout_document(*state.document, cache, {});
-    ++state.layouts;
-  }
-  if (i >= state.layout->pages.size()) return nullptr;
-  const float pixels_per_unit = std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
-  const word::render::PagePixmap pixmap =
-      word::render::render_page_scaled(*state.document, state.layout->pages[i], {}, zoom * pixels_per_unit);
+// Uploads a rendered page as page i's texture at `zoom`, freeing the one
+// it replaces.
+ImTextureID store_page_texture(WordPagesState& state, std::size_t i, float zoom,
+                               const word::render::PagePixmap& pixmap) {
   ++state.renders;
   WordPagesState::Texture entry{nullptr, zoom};
   if (state.uploader != nullptr && pixmap.width > 0 && pixmap.height > 0) {
@@ -72,6 +134,34 @@ ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
     state.uploader->free_texture(it->second.id);
   state.textures[i] = entry;
   return entry.id;
+}
+
+// The texture of page i at `zoom`, rendered and uploaded when the cache has
+// none that fits; null when nothing uploads or the upload fails. Rendering
+// in the background, a page without a fitting texture is asked of the
+// worker and shows its older texture, if any, meanwhile.
+ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
+  const auto it = state.textures.find(i);
+  if (it != state.textures.end() && word_texture_fits(it->second.zoom, zoom)) return it->second.id;
+  if (!state.layout) {
+    word::layout::LayoutCache cache;
+    state.layout = word::layout::layout_document(*state.document, cache, {});
+    ++state.layouts;
+  }
+  if (i >= state.layout->pages.size()) return nullptr;
+  const float pixels_per_unit = std::max(1.0f, ImGui::GetIO().DisplayFramebufferScale.x);
+  if (state.render_in_background) {
+    const auto asked = state.pending.find(i);
+    if (asked == state.pending.end() || !word_texture_fits(asked->second, zoom)) {
+      if (!state.worker) state.worker = std::make_unique<WordPagesState::Worker>(*state.document, *state.layout, state.wake);
+      state.worker->ask({i, zoom, zoom * pixels_per_unit});
+      state.pending[i] = zoom;
+    }
+    return it != state.textures.end() ? it->second.id : nullptr;
+  }
+  return store_page_texture(state, i, zoom,
+                            word::render::render_page_scaled(*state.document, state.layout->pages[i], {},
+                                                             zoom * pixels_per_unit));
 }
 
 }  // namespace
@@ -110,9 +200,26 @@ bool word_texture_fits(float rendered_zoom, float zoom) { return std::fabs(rende
 
 float word_view_scale(float document_zoom) { return document_zoom * 96.0f / 72.0f; }
 
+WordPagesState::WordPagesState() = default;
 WordPagesState::~WordPagesState() { reset(); }
 
+bool WordPagesState::collect_rendered() {
+  if (!worker) return false;
+  std::vector<Worker::Done> finished = worker->take();
+  for (Worker::Done& d : finished) {
+    // Only the picture of the latest request for a page is kept.
+    const auto asked = pending.find(d.page);
+    if (asked == pending.end() || asked->second != d.zoom) continue;
+    pending.erase(asked);
+    store_page_texture(*this, d.page, d.zoom, d.pixmap);
+  }
+  return !finished.empty();
+}
+
 void WordPagesState::reset() {
+  // The worker reads the document and the layout: it stops first.
+  worker.reset();
+  pending.clear();
   if (uploader != nullptr)
     for (auto& [page, texture] : textures)
       if (texture.id != nullptr) uploader->free_texture(texture.id);
@@ -135,6 +242,8 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
   auto opened = open_docx(bytes);
   if (!opened) return;
   state.document = std::move(*opened);
+  // The fonts the file carries are laid out and drawn with.
+  word::render::register_document_fonts(*state.document);
   // The page sizes come from the layout, made once for the whole document.
   word::layout::LayoutCache cache;
   state.layout = word::layout::layout_document(*state.document, cache, {});
@@ -203,7 +312,9 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
     state.reset();
     return;
   }
+  if (state.render_in_background && !state.wake) state.wake = [redraw = app.redraw] { redraw.request(); };
   bind_word_pages(state, *block);
+  state.collect_rendered();
   if (!state.document) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
     ImGui::TextUnformatted(translate_ui_text("Documento Word non leggibile."));

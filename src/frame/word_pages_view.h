@@ -8,7 +8,10 @@
 // frame at rest renders nothing.
 //
 // Main thread, inside an ImGui frame and window (the placement functions
-// need none).
+// need none). With `render_in_background` set, a page coming into view is
+// rendered on a worker thread of its state instead: until its picture is
+// ready the page shows the texture it had (at another zoom) or white, and
+// the finished picture wakes the window.
 #pragma once
 
 #include <cstddef>
@@ -75,11 +78,24 @@ struct WordPagesState {
   };
   std::unordered_map<std::size_t, Texture> textures;  // by page index
   Textures* uploader = nullptr;                       // none: nothing is uploaded
-  // Counters for tests: layouts made, pages rendered.
+  // Counters for tests: layouts made, pages rendered (in the background:
+  // pictures taken in).
   std::size_t layouts = 0;
   std::size_t renders = 0;
 
-  WordPagesState() = default;
+  // Rendering off the main thread (the window sets it; tests may). `wake`
+  // is called from the worker when a picture is ready.
+  bool render_in_background = false;
+  std::function<void()> wake;
+  struct Worker;
+  std::unique_ptr<Worker> worker;  // started on the first page it renders
+  // Takes in the pictures the worker finished (uploading them); true when
+  // there was one. The view calls it every frame.
+  bool collect_rendered();
+  // Pages asked of the worker and not yet taken in, with their zoom.
+  std::unordered_map<std::size_t, float> pending;
+
+  WordPagesState();
   WordPagesState(const WordPagesState&) = delete;
   WordPagesState& operator=(const WordPagesState&) = delete;
   ~WordPagesState();

@@ -45,7 +45,10 @@ std::optional<uint32_t> uint_val(std::optional<std::string_view> v, uint32_t max
 
 void read_font_table(DocxReadContext& ctx) {
   const Relationship* rel = first_rel_of_type(ctx.main_rels, kRelFontTable);
-  if (!rel) return;
+  if (!rel || rel->external) return;
+  // The table and the font files it reaches travel with the document: the
+  // embedded fonts are read from them.
+  keep_part_tree(ctx, rel->target);
   auto tree = ctx.package.read_xml_part(rel->target);
   if (!tree || !*tree) return;
   std::vector<std::string> serif;

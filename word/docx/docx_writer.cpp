@@ -1247,7 +1247,18 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   doc_rels.add(rel_type("theme"), "theme/theme1.xml");
   pkg.add("word/theme/theme1.xml", write_theme_part(doc.settings), "application/vnd.openxmlformats-officedocument.theme+xml", {});
-  if (!doc.settings.roman_fonts.empty()) {
+  // The opened file's font table goes back with the fonts it embeds; a
+  // document without one gets a table of its serif fonts.
+  bool kept_font_table = false;
+  if (copier.exists("word/fontTable.xml")) {
+    std::map<std::string, std::string> renames;
+    w.taken_names.erase("word/fonttable.xml");  // held for a table of the writer's own
+    if (auto name = copier.copy("word/fontTable.xml", renames)) {
+      doc_rels.add(rel_type("fontTable"), relative_target("word/document.xml", *name));
+      kept_font_table = true;
+    }
+  }
+  if (!kept_font_table && !doc.settings.roman_fonts.empty()) {
     doc_rels.add(rel_type("fontTable"), "fontTable.xml");
     pkg.add("word/fontTable.xml", write_font_table(doc.settings.roman_fonts),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml", {});

@@ -920,6 +920,8 @@ PdfResult export_document_pdf(const Document& doc, const PdfExportOptions& optio
   layout::LayoutOptions lo;
   lo.hide_markup = !options.markup;
   lo.revision_balloons = options.markup ? options.markup_mode : 0;
+  // With markup shown, the comment balloons are laid out in the margin.
+  lo.export_balloons = options.markup;
   layout::DocumentLayout laid_out;
   {
     layout::LayoutCache cache;

@@ -115,12 +115,12 @@ void paint_watermark(ExportContext& ctx, PagePainter& painter, const Watermark& 
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     run.glyphs.push_back({glyphs[i].glyph, float(pen + glyphs[i].x_offset * k), float(-glyphs[i].y_offset * k)});
     pen += glyphs[i].x_advance * k;
+    // The glyph's text runs to the next cluster of the text, wherever its
+    // glyph stands: right-to-left runs come in visual order, their clusters
+    // falling.
     std::uint64_t end = text.size();
-    for (std::size_t j = i + 1; j < glyphs.size(); ++j)
-      if (glyphs[j].cluster > glyphs[i].cluster) {
-        end = glyphs[j].cluster;
-        break;
-      }
+    for (const Shaped& other : glyphs)
+      if (other.cluster > glyphs[i].cluster) end = std::min<std::uint64_t>(end, other.cluster);
     run.text_ranges.push_back({std::min<std::uint64_t>(glyphs[i].cluster, end), end});
   }
   painter.paint_item(layout::DisplayItem(std::move(run)));

@@ -2,6 +2,7 @@
 // picture, watermark) and the bands painted on the worker threads.
 #include "word/fonts/fontdb.h"
 #include "word/geom/length.h"
+#include "word/metafile/metafile.h"
 #include "word/render/detail/canvas.h"
 #include "word/render/render.h"
 
@@ -32,14 +33,41 @@ struct Background {
   const LayoutPage& page;
   const RenderOptions& opt;
   PixmapPtr picture;
+  // A metafile picture is drawn as vectors: its size at 96 pixels an inch.
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> metafile_pixels;
 };
 
-void paint_page_picture(Canvas& cv, const Background& bg, const Transform& t) {
+// At most this many copies of a tiled metafile; past it the picture is
+// stretched over the page (as the PDF export does).
+constexpr double MAX_METAFILE_TILES = 4096;
+
+void paint_page_metafile(Canvas& cv, const Background& bg, const Transform& t, const CullRect& cull, double pw,
+                         double ph, bool tile) {
+  layout::display::Image image;
+  image.media = bg.doc.settings.page_picture->media;
+  image.rect = {0, 0, float(pw), float(ph)};
+  if (tile) {
+    const double tw = bg.metafile_pixels->first * 0.75, th = bg.metafile_pixels->second * 0.75;
+    if (tw >= 1 && th >= 1 && std::ceil(pw / tw) * std::ceil(ph / th) <= MAX_METAFILE_TILES) {
+      // Tiles past the page's edge fall outside the pixmap.
+      for (double y = 0; y < ph; y += th)
+        for (double x = 0; x < pw; x += tw) {
+          image.rect = {float(x), float(y), float(tw), float(th)};
+          paint_display_item(cv, bg.doc, DisplayItem(image), t, cull, bg.opt);
+        }
+      return;
+    }
+  }
+  paint_display_item(cv, bg.doc, DisplayItem(image), t, cull, bg.opt);
+}
+
+void paint_page_picture(Canvas& cv, const Background& bg, const Transform& t, const CullRect& cull) {
   const auto& pic = bg.doc.settings.page_picture;
-  if (!pic || !bg.picture) return;
+  if (!pic || (!bg.picture && !bg.metafile_pixels)) return;
   const double pw = bg.page.width, ph = std::min(bg.page.height, MAX_PAGE_HEIGHT);
   if (!(pw > 0 && ph > 0 && std::isfinite(pw) && std::isfinite(ph))) return;
   const bool tile = equals_tile(pic->fill_type);
+  if (bg.metafile_pixels) return paint_page_metafile(cv, bg, t, cull, pw, ph, tile);
   const double iw = std::max<double>(bg.picture->width, 1), ih = std::max<double>(bg.picture->height, 1);
   const double sx = tile ? 0.75 : pw / iw, sy = tile ? 0.75 : ph / ih;
   cv.set_transform(t);
@@ -105,7 +133,7 @@ void paint_band(std::uint8_t* rows, std::uint32_t width, std::uint32_t height, s
     cv.set_transform(Transform::translate(0, origin_y));
     cv.set_solid(page, 1);
     cv.fill_rect(0, 0, width, height);
-    paint_page_picture(cv, *bg, t);
+    paint_page_picture(cv, *bg, t, cull);
     paint_watermark(cv, *bg, t);
   }
   for (const DisplayItem& item : items) paint_display_item(cv, doc, item, t, cull, opt);
@@ -159,8 +187,12 @@ PagePixmap render_display_list(const Document& doc, const LayoutPage* page, cons
     if (const auto& pic = doc.settings.page_picture) {
       if (const auto it = doc.media.find(pic->media); it != doc.media.end() && it->second) {
         const auto px = picture_size(*it->second);
-        if (px && px->first && px->second && std::uint64_t(px->first) * px->second <= 67'108'864)
-          bg->picture = cached_picture(doc.media, pic->media);
+        if (px && px->first && px->second && std::uint64_t(px->first) * px->second <= 67'108'864) {
+          if (metafile::is_metafile(*it->second))
+            bg->metafile_pixels = px;
+          else
+            bg->picture = cached_picture(doc.media, pic->media);
+        }
       }
     }
   }

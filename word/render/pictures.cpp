@@ -230,7 +230,27 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> picture_size(std::span<co
   }
   if (is_gif(bytes)) return std::pair<std::uint32_t, std::uint32_t>{std::uint32_t(bytes[6] | bytes[7] << 8),
                                                                    std::uint32_t(bytes[8] | bytes[9] << 8)};
+  if (metafile::is_metafile(bytes)) {
+    // A metafile has no pixels: its natural size in points is given as
+    // pixels at 96 per inch, the size it shows at 100 %.
+    const auto played = metafile::play_metafile(bytes);
+    if (!played) return std::nullopt;
+    const double w = std::ceil(double(played->width) * 4 / 3 - 1e-6), h = std::ceil(double(played->height) * 4 / 3 - 1e-6);
+    if (!(w >= 1 && h >= 1 && w <= 4'294'967'295.0 && h <= 4'294'967'295.0)) return std::nullopt;
+    return std::pair{std::uint32_t(w), std::uint32_t(h)};
+  }
   return std::nullopt;
+}
+
+std::optional<MetafilePictureInfo> metafile_picture_info(std::span<const std::uint8_t> bytes) {
+  if (!metafile::is_metafile(bytes)) return std::nullopt;
+  const auto played = metafile::play_metafile(bytes);
+  if (!played) return std::nullopt;
+  const float w = played->width, h = played->height;
+  if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return std::nullopt;
+  const float k = std::min(1584.0f / std::max(w, h), 1.0f);
+  const bool emf = bytes.size() >= 4 && (bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24) == 1;
+  return MetafilePictureInfo{w * k, h * k, emf ? "emf" : "wmf"};
 }
 
 std::optional<Pixmap> decode_picture(std::span<const std::uint8_t> bytes) {
@@ -260,7 +280,7 @@ std::optional<Pixmap> decode_picture(std::span<const std::uint8_t> bytes) {
     if (!jpeg_read(bytes, jw, jh, &rgba) || jw != w || jh != h) return std::nullopt;
   } else if (is_gif(bytes)) {
     if (!gif_read(bytes, w, h, rgba)) return std::nullopt;
-  } else {
+  } else {  // a metafile is drawn as vectors, never decoded to pixels
     return std::nullopt;
   }
   return pixmap_from_rgba8(w, h, rgba);

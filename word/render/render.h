@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -95,6 +96,15 @@ struct ColorStop {
 std::vector<ColorStop> paint_stops_to_color_stops(const std::vector<PaintStop>& stops, bool text,
                                                   std::uint32_t background, const RenderOptions& options);
 
+// ---- fonts a document carries ----
+
+// Adds the fonts embedded in a Word document's font table (their scrambling
+// undone, each under the family name the document gives it) to the
+// process-wide font database, so that layout and drawing find them; call
+// before laying the document out. A font the database cannot use is left
+// out. Returns the number of faces added (0 when the database had them).
+std::size_t register_document_fonts(const Document& doc);
+
 // ---- PNG and straight alpha ----
 
 std::vector<std::uint8_t> unpremultiplied_rgba(const PagePixmap& pixmap);
@@ -107,8 +117,18 @@ inline constexpr std::uint64_t PICTURE_DECODE_BYTES = 536'870'912;
 inline constexpr std::uint64_t PICTURE_CACHE_BYTES = 134'217'728;
 inline constexpr std::size_t PICTURE_CACHE_ENTRIES = 256;
 
-// Pixel size from the header alone (PNG, JPEG, GIF), or nothing.
+// Pixel size from the header alone (PNG, JPEG, GIF), or nothing. A WMF or
+// EMF metafile gives its natural size in points as pixels at 96 per inch
+// (rounded up).
 std::optional<std::pair<std::uint32_t, std::uint32_t>> picture_size(std::span<const std::uint8_t> bytes);
+// The size an inserted metafile picture takes: its natural size in points,
+// the longer side at most 1,584 (22 inches), and its kind, "emf" or "wmf".
+struct MetafilePictureInfo {
+  float width = 0, height = 0;
+  std::string kind;
+  bool operator==(const MetafilePictureInfo&) const = default;
+};
+std::optional<MetafilePictureInfo> metafile_picture_info(std::span<const std::uint8_t> bytes);
 // PNG, JPEG and the first frame of a GIF; at most 67,108,864 pixels (8 bytes a pixel within 512 MiB); nothing on any
 // failure.
 std::optional<Pixmap> decode_picture(std::span<const std::uint8_t> bytes);

@@ -19,6 +19,8 @@
 #include "src/doc/word_blocks.h"
 #include "word/formats/document_reading.h"
 #include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
+#include "word/docx/encrypted_package.h"
 
 namespace tavix {
 namespace {
@@ -330,10 +332,63 @@ TEST_F(DocFilesTest, AProtectedWord97FileAsksForItsPasswordAndAWrongOneOpensNoth
   EXPECT_FALSE(app.word_password.has_value());
 }
 
+TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNothing) {
+  const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato\nSeconda riga"));
+  ASSERT_TRUE(package);
+  const auto encrypted = encrypt_package_with_spin_count(*package, "Segreto-56", 1000);
+  ASSERT_TRUE(encrypted);
+  const std::string file = path("segreto.docx");
+  std::ofstream(file, std::ios::binary) << *encrypted;
+  Application app = Application::create(services(), std::nullopt);
+  app.document.blocks[0].text()->replace_range(0, 0, "mio");
+  app.status_text.clear();
+  app.open_path(file);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_EQ(app.word_password->path, file);
+  EXPECT_FALSE(app.word_password->wrong);
+  EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+  EXPECT_TRUE(app.status_text.empty());
+
+  // Wrong passwords (an empty one too): asked again, saying so.
+  for (const char* wrong : {"segreto-56", ""}) {
+    app.word_password->typed = wrong;
+    app.open_path(file);
+    ASSERT_TRUE(app.word_password.has_value()) << wrong;
+    EXPECT_TRUE(app.word_password->wrong) << wrong;
+    EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+    EXPECT_FALSE(app.word_view_visible);
+    EXPECT_TRUE(app.status_text.empty());
+  }
+
+  app.word_password->typed = "Segreto-56";
+  app.open_path(file);
+  EXPECT_FALSE(app.word_password.has_value());
+  EXPECT_EQ(app.status_text, "Aperto " + file);
+  EXPECT_TRUE(app.word_view_visible);
+  ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+  const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+  // The block holds the package the password protected.
+  EXPECT_EQ(std::string(block.docx.begin(), block.docx.end()), *package);
+  EXPECT_EQ(doc::word_block_text(block), "Testo riservato\nSeconda riga");
+
+  // A protected package that is no Word document, opened with its
+  // password, says so and leaves the document alone.
+  std::ifstream in(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
+  const std::string workbook{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(workbook.empty());
+  const std::string other = path("cartella.docx");
+  std::ofstream(other, std::ios::binary) << workbook;
+  app.open_path(other);
+  ASSERT_TRUE(app.word_password.has_value());
+  app.word_password->typed = "Passw0rd";
+  app.open_path(other);
+  EXPECT_FALSE(app.word_password.has_value());
+  EXPECT_TRUE(app.status_text.starts_with("Impossibile aprire " + other + ": Il file non è un documento di Word valido (.docx): "))
+      << app.status_text;
+  EXPECT_EQ(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)), "Testo riservato\nSeconda riga");
+}
+
 TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
-  std::ifstream encrypted(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
-  const std::string encrypted_bytes{std::istreambuf_iterator<char>(encrypted), std::istreambuf_iterator<char>()};
-  ASSERT_FALSE(encrypted_bytes.empty());
   struct Case {
     const char* name;
     std::string bytes;
@@ -350,8 +405,6 @@ TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
        "The file is not a valid Word document (.docx): " + not_word},
       {"testo.docm", "Titolo", "Il file non è un documento di Word valido (.docx): " + open_docx("Titolo").error().text(),
        "The file is not a valid Word document (.docx): " + open_docx("Titolo").error().text()},
-      {"segreto.docx", encrypted_bytes, "il documento è protetto da una password, che questa versione non chiede ancora.",
-       "the document is protected with a password, which this version does not ask for yet."},
       {"vecchio.DOC", "x", "il file non è un documento di Word 97-2003 né un documento XML di Word.",
        "the file is neither a Word 97-2003 document nor a Word XML document."},
       // A damaged Word 97-2003 file: the reader's reason.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -147,6 +150,62 @@ TEST(WordPagesView, RendersOnlyVisiblePagesOnceAndAgainOnZoom) {
   EXPECT_EQ(run.state.renders, after_scroll + zoomed.size() + back.size());
   EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
   EXPECT_EQ(run.state.layouts, 1u);
+}
+
+// Waits (at most a minute) until `done` holds.
+template <class F>
+bool eventually(F done) {
+  for (int i = 0; i < 6000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+TEST(WordPagesView, BackgroundRenderingTakesPagesInWhenReady) {
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  std::atomic<std::size_t> wakes{0};
+  run.state.render_in_background = true;
+  run.state.wake = [&] { ++wakes; };
+  const float zoom = word_view_scale(1);
+  const std::vector<std::size_t> first = run.frame(zoom);
+  ASSERT_FALSE(first.empty());
+  // The frame itself renders nothing: the visible pages are asked of the
+  // worker, each once.
+  EXPECT_EQ(run.state.renders, 0u);
+  EXPECT_EQ(run.textures.uploads, 0);
+  EXPECT_EQ(run.state.pending.size(), first.size());
+  run.frame(zoom);
+  EXPECT_EQ(run.state.pending.size(), first.size());
+  // Every finished page wakes the window; a frame takes them in.
+  ASSERT_TRUE(eventually([&] { return wakes.load() >= first.size(); }));
+  run.frame(zoom);
+  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(run.textures.uploads, int(first.size()));
+  EXPECT_TRUE(run.state.pending.empty());
+  // At rest nothing more is asked or rendered.
+  run.frame(zoom);
+  run.frame(zoom);
+  EXPECT_EQ(run.state.renders, first.size());
+  EXPECT_EQ(wakes.load(), first.size());
+
+  // Another zoom: the old textures stay on screen until the new pictures
+  // replace them.
+  const std::vector<std::size_t> zoomed = run.frame(zoom * 1.25f);
+  EXPECT_EQ(run.textures.alive, int(first.size()));
+  ASSERT_TRUE(eventually([&] { return wakes.load() >= first.size() + zoomed.size(); }));
+  run.frame(zoom * 1.25f);
+  EXPECT_EQ(run.state.renders, first.size() + zoomed.size());
+  EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
+  for (const auto& [page, texture] : run.state.textures) EXPECT_TRUE(word_texture_fits(texture.zoom, zoom * 1.25f));
+
+  // Another file while pages are still being rendered: the worker stops
+  // before the old document goes, and no old picture lands.
+  run.frame(zoom * 2);
+  auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  block.docx = {'n', 'o', 't'};
+  const std::size_t renders = run.state.renders;
+  EXPECT_TRUE(run.frame(zoom * 2).empty());
+  EXPECT_FALSE(run.state.worker);
+  EXPECT_EQ(run.textures.alive, 0);
+  EXPECT_EQ(run.state.renders, renders);
 }
 
 TEST(WordPagesView, UnreadableBytesShowNoPagesAndAnotherFileStartsAfresh) {

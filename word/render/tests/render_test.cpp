@@ -675,20 +675,20 @@ void put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
   b.push_back(std::uint8_t(v)), b.push_back(std::uint8_t(v >> 8));
 }
 
-// A plain WMF: window 100 x 100, a blue solid brush, a null pen and a
-// rectangle over the left half.
-std::vector<std::uint8_t> half_blue_wmf() {
+// A plain WMF: window w x h (100 x 100 by default), a blue solid brush, a
+// null pen and a rectangle over the left half.
+std::vector<std::uint8_t> half_blue_wmf(std::uint16_t w = 100, std::uint16_t h = 100) {
   std::vector<std::uint8_t> b;
   for (std::uint32_t v : {1u, 9u, 0x0300u, 0u, 0u, 0u, 0u, 0u, 0u}) put16(b, v);
   const auto rec = [&](std::uint16_t fn, std::initializer_list<std::uint16_t> words) {
     put16(b, std::uint32_t(3 + words.size())), put16(b, 0), put16(b, fn);
     for (auto w : words) put16(b, w);
   };
-  rec(0x020C, {100, 100});              // window extent
-  rec(0x02FC, {0, 0x0000, 0x00FF, 0});  // solid brush 0x00FF0000: blue
+  rec(0x020C, {h, w});                                // window extent
+  rec(0x02FC, {0, 0x0000, 0x00FF, 0});                // solid brush 0x00FF0000: blue
   rec(0x012D, {0});
-  rec(0x012D, {0x8008});                // null pen
-  rec(0x041B, {100, 50, 0, 0});         // bottom, right, top, left
+  rec(0x012D, {0x8008});                              // null pen
+  rec(0x041B, {h, std::uint16_t(w / 2), 0, 0});       // bottom, right, top, left
   rec(0, {});
   return b;
 }
@@ -718,6 +718,62 @@ TEST(Pictures, MetafilesDrawnAsVectors) {
   Image cropped = im;
   cropped.crop = {0.5f, 0, 0, 0};
   EXPECT_EQ(at(paint(doc, {cropped}, 40, 20), 5, 10), (Px{255, 255, 255, 255}));
+}
+
+TEST(Pictures, MetafileSizes) {
+  // Natural size in points as pixels at 96 per inch, rounded up.
+  EXPECT_EQ(picture_size(half_blue_wmf()), (std::pair<std::uint32_t, std::uint32_t>{134, 134}));
+  EXPECT_EQ(picture_size(half_blue_wmf(3, 300)), (std::pair<std::uint32_t, std::uint32_t>{4, 400}));
+  std::vector<std::uint8_t> header_only = half_blue_wmf();
+  header_only.resize(18);
+  EXPECT_FALSE(picture_size(header_only));
+  // Still never decoded to pixels: the painters draw it as vectors.
+  EXPECT_FALSE(decode_picture(half_blue_wmf()));
+
+  struct Case {
+    std::uint16_t w, h;
+    float iw, ih;
+  };
+  for (const Case& c : {Case{3000, 1500, 1584, 792}, Case{500, 200, 500, 200}, Case{1000, 4000, 396, 1584}}) {
+    const auto info = metafile_picture_info(half_blue_wmf(c.w, c.h));
+    ASSERT_TRUE(info) << c.w << " x " << c.h;
+    EXPECT_FLOAT_EQ(info->width, c.iw) << c.w << " x " << c.h;
+    EXPECT_FLOAT_EQ(info->height, c.ih) << c.w << " x " << c.h;
+    EXPECT_EQ(info->kind, "wmf");
+  }
+  EXPECT_FALSE(metafile_picture_info(header_only));
+  // The first word 1 (an EMF's record type) without the EMF signature.
+  std::vector<std::uint8_t> not_emf(120, 0);
+  not_emf[0] = 1;
+  EXPECT_FALSE(metafile_picture_info(not_emf));
+  EXPECT_FALSE(picture_size(not_emf));
+}
+
+TEST(PageRendering, MetafilePagePictureStretchedOrTiled) {
+  Document doc;
+  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf());
+  doc.settings.page_picture = PagePicture{"bg.wmf", "", ""};
+  const LayoutPage page = page_of(40, 40);
+  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
+  EXPECT_EQ(at(stretched, 5, 20), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(at(stretched, 35, 20), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(at(stretched, 19, 39), (Px{0, 0, 255, 255}));
+
+  // 8 x 8 units: 11 pixels, a tile of 8.25 points, blue over its left half.
+  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf(8, 8));
+  doc.settings.page_picture->fill_type = "tile";
+  const PagePixmap tiled = render_page_scaled(doc, page, {}, 4);
+  EXPECT_EQ(at(tiled, 4, 4), (Px{0, 0, 255, 255}));
+  EXPECT_EQ(at(tiled, 26, 4), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(at(tiled, 36, 4), (Px{0, 0, 255, 255}));     // the second tile, from 33 pixels
+  EXPECT_EQ(at(tiled, 36, 40), (Px{0, 0, 255, 255}));    // and the second row
+  EXPECT_EQ(at(tiled, 140, 159), (Px{0, 0, 255, 255}));  // the fifth, cut by the page's edge
+
+  // A metafile that does not play leaves the page colour.
+  std::vector<std::uint8_t> header_only = half_blue_wmf();
+  header_only.resize(18);
+  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(header_only);
+  EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 1600u);
 }
 
 }  // namespace tavix::word::render

@@ -1,0 +1,340 @@
+// The export's less travelled roads: shape effects, a face that cannot be
+// embedded, an instance of a variable font, a right-to-left watermark and
+// comment balloons.
+#include "word/pdf/pdf_export.h"
+
+#include "word/fonts/fontdb.h"
+#include "word/fonts/tests/font_fixtures.h"
+#include "word/layout/pages.h"
+#include "word/pdf/detail/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tavix::word::pdf {
+namespace {
+
+std::pair<int, std::string> run(const std::string& command) {
+  std::FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {-1, {}};
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return {pclose(p), out};
+}
+
+bool have(const char* tool) { return run(std::string("command -v ") + tool).first == 0; }
+
+std::string write_temp(const std::string& name, const std::string& bytes) {
+  const std::string path = ::testing::TempDir() + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The operators one shape item paints.
+std::string painted(const layout::display::Shape& shape) {
+  const Document doc;
+  const layout::DocumentLayout laid_out;
+  const PdfExportOptions options;
+  const std::set<std::uint32_t> excluded;
+  detail::ExportContext ctx(doc, laid_out, options, excluded);
+  std::string out;
+  detail::PagePainter painter(ctx, out);
+  painter.paint_item(layout::DisplayItem(shape));
+  return out;
+}
+
+// The closed rectangle path (x, y, w, h) as the painter writes it.
+std::string rect_ops(double x, double y, double w, double h) {
+  std::ostringstream s;
+  s << x << ' ' << y << " m\n" << x + w << ' ' << y << " l\n" << x + w << ' ' << y + h << " l\n" << x << ' ' << y + h
+    << " l\nh\n";
+  return s.str();
+}
+
+// The x of every path start, in order.
+std::vector<double> move_xs(const std::string& ops) {
+  std::vector<double> out;
+  std::istringstream lines(ops);
+  for (std::string line; std::getline(lines, line);)
+    if (line.ends_with(" m")) out.push_back(std::stod(line));
+  return out;
+}
+
+layout::display::Shape red_box() {
+  layout::display::Shape s;
+  s.rect = {10, 20, 100, 50};
+  s.fill = Rgb{255, 0, 0};
+  s.stroke = Rgb{0, 0, 255};
+  s.stroke_width = 2;
+  return s;
+}
+
+TEST(PdfShapeEffects, ShadowGlowAndSoftEdges) {
+  // A shadow without blur: one layer, the box grown by half the outline
+  // and moved by the shadow's offset (10 along 90 degrees: straight down),
+  // at the shadow's opacity, under the plain fill and outline.
+  layout::display::Shape shadowed = red_box();
+  shadowed.effects.shadow = Shadow{Rgb{0, 0, 0}, 50, 0, 10, 90, false};
+  const std::string shadow = painted(shadowed);
+  const std::size_t layer = shadow.find(rect_ops(9, 29, 102, 52));
+  ASSERT_NE(layer, std::string::npos) << shadow;
+  EXPECT_EQ(count(shadow, "/GA128 gs"), 1u) << shadow;  // half of 255
+  const std::size_t plain = shadow.find(rect_ops(10, 20, 100, 50));
+  ASSERT_NE(plain, std::string::npos) << shadow;
+  EXPECT_LT(layer, plain);
+  EXPECT_NE(shadow.find("/GA255 gs", layer), std::string::npos);  // the shape itself opaque
+  EXPECT_EQ(count(shadow, " m\n"), 2u) << shadow;
+
+  // A glow of 6 points: 3 to 12 layers spread over the 6 points beyond the
+  // box (and half the outline), outermost and faintest first, in the glow's
+  // colour, then the shape.
+  layout::display::Shape glowing = red_box();
+  glowing.effects.glow = Glow{Rgb{0, 255, 0}, 6, 0};
+  const std::string glow = painted(glowing);
+  const std::vector<double> lefts = move_xs(glow);
+  std::vector<int> alphas;
+  std::istringstream lines(glow);
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("/GA")) alphas.push_back(std::stoi(line.substr(3)));
+  ASSERT_GE(lefts.size(), 4u) << glow;
+  ASSERT_LE(lefts.size(), 13u) << glow;
+  EXPECT_EQ(lefts.back(), 10);  // the shape itself
+  for (std::size_t i = 0; i + 1 < lefts.size(); ++i) {
+    EXPECT_GE(lefts[i], 10 - 1 - 6) << i;
+    EXPECT_LT(lefts[i], 10 - 1) << i;
+    if (i > 0) EXPECT_GT(lefts[i], lefts[i - 1]) << i;
+  }
+  for (std::size_t i = 1; i < alphas.size(); ++i) EXPECT_GT(alphas[i], alphas[i - 1]) << glow;
+  EXPECT_EQ(count(glow, "0 1 0 rg"), lefts.size() - 1);
+
+  // Soft edges of 8: layers from the box's edge inwards over 8 points,
+  // outermost and faintest first, in the fill colour; neither the plain
+  // fill nor the outline is drawn.
+  layout::display::Shape soft = red_box();
+  soft.effects.soft_edge = 8;
+  const std::string edges = painted(soft);
+  const std::vector<double> insets = move_xs(edges);
+  ASSERT_GE(insets.size(), 3u) << edges;
+  ASSERT_LE(insets.size(), 12u) << edges;
+  for (std::size_t i = 0; i < insets.size(); ++i) {
+    EXPECT_GE(insets[i], 10) << i;
+    EXPECT_LE(insets[i], 18) << i;
+    if (i > 0) EXPECT_GT(insets[i], insets[i - 1]) << i;
+  }
+  EXPECT_EQ(count(edges, "1 0 0 rg"), insets.size());
+  EXPECT_EQ(edges.find("RG"), std::string::npos) << edges;  // no outline colour
+  EXPECT_EQ(edges.find("\nS\n"), std::string::npos);
+  EXPECT_EQ(edges.find("\nB\n"), std::string::npos);
+  EXPECT_EQ(edges.find(rect_ops(10, 20, 100, 50)), std::string::npos);
+  // The radius is at most half the shorter side: 40 on a box 50 high is 25.
+  soft.effects.soft_edge = 40;
+  const std::vector<double> capped = move_xs(painted(soft));
+  ASSERT_FALSE(capped.empty());
+  EXPECT_LE(capped.back(), 10 + 25);
+  EXPECT_GT(capped.back(), 10 + 8);
+
+  // Outline only: a glow is a wider stroke (2 x 6 + 2), not a fill.
+  layout::display::Shape outline = red_box();
+  outline.fill.reset();
+  outline.effects.glow = Glow{Rgb{0, 255, 0}, 6, 0};
+  const std::string ring = painted(outline);
+  std::vector<double> widths;
+  std::istringstream ring_lines(ring);
+  for (std::string line; std::getline(ring_lines, line);)
+    if (line.find(" w 0 J 0 j ") != std::string::npos) widths.push_back(std::stod(line));
+  ASSERT_GE(widths.size(), 4u) << ring;
+  EXPECT_EQ(widths.back(), 2);  // the outline itself
+  for (std::size_t i = 0; i + 1 < widths.size(); ++i) {
+    EXPECT_GT(widths[i], 2) << i;
+    EXPECT_LE(widths[i], 2 * 6 + 2) << i;
+    if (i > 0) EXPECT_LT(widths[i], widths[i - 1]) << i;
+  }
+  EXPECT_EQ(count(ring, rect_ops(10, 20, 100, 50) + "S\n"), widths.size()) << ring;
+  EXPECT_EQ(ring.find("rg\n"), std::string::npos) << ring;
+
+  // Effects on a shape with neither fill nor outline draw nothing.
+  outline.stroke.reset();
+  outline.effects.shadow = Shadow{};
+  EXPECT_EQ(painted(outline), "");
+}
+
+class PdfText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"qpdf", "pdftotext", "pdffonts"})
+      if (!have(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
+  }
+  // The PDF written to a file that qpdf finds clean.
+  std::string checked(const std::string& name, const PdfResult& pdf) {
+    EXPECT_TRUE(pdf) << (pdf ? "" : pdf.error().display());
+    if (!pdf) return {};
+    const std::string path = write_temp(name, *pdf);
+    const auto [status, out] = run("qpdf --check " + path);
+    EXPECT_EQ(status, 0) << out;
+    return path;
+  }
+};
+
+// With markup shown, a comment's text stands in a balloon beside the page;
+// without, it is not printed.
+TEST_F(PdfText, CommentBalloonsWithMarkup) {
+  Document doc = Document::from_plain_text("Il corpo del documento.");
+  const auto part = doc.add_part_id(PartKind::comment, BlockList{Block::shared(Paragraph::from_text("Nota in margine", {}))});
+  Comment c;
+  c.author = "Anna";
+  c.part = part;
+  doc.comments[1] = c;
+  ASSERT_TRUE(Block::make_private(doc.body[0]).para()->insert_object(0, InlineObject(InlineObject::CommentStart{1}), {}));
+  struct Case {
+    bool markup;
+    bool balloon;
+  };
+  for (const Case& k : {Case{true, true}, Case{false, false}}) {
+    PdfExportOptions options;
+    options.markup = k.markup;
+    const std::string path = checked(k.markup ? "balloons.pdf" : "no-balloons.pdf", export_document_pdf(doc, options));
+    const std::string text = run("pdftotext " + path + " -").second;
+    EXPECT_NE(text.find("Il corpo del documento."), std::string::npos) << text;
+    EXPECT_EQ(text.find("Nota in margine") != std::string::npos, k.balloon) << k.markup << "\n" << text;
+  }
+}
+
+std::string hex_glyph(const fonts::FontFace& face, char32_t c) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04X", face.glyph_id(c));
+  return buf;
+}
+
+// A right-to-left watermark is shaped right to left: its glyphs go out in
+// visual order (the last letter leftmost, first), each glyph carrying its
+// own letter, so extraction gives the words back; in a mixed text each run
+// keeps its own direction.
+TEST_F(PdfText, RightToLeftWatermark) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->glyph_id(U'\u05E9'), 0u) << "DejaVu Sans without Hebrew";
+  const std::string shalom = "\u05E9\u05DC\u05D5\u05DD";
+  const std::u32string letters = U"\u05E9\u05DC\u05D5\u05DD";
+  std::string visual;  // the glyphs right to left
+  for (auto it = letters.rbegin(); it != letters.rend(); ++it) visual += hex_glyph(*face, *it);
+  std::string latin;
+  for (char32_t c : std::u32string(U"Bozza ")) latin += hex_glyph(*face, c);
+  struct Case {
+    std::string text;
+    std::string glyphs;  // in the content stream, in this order
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases = {
+      {shalom, "[<" + visual + ">] TJ", {shalom}},
+      {"Bozza " + shalom, latin + visual, {"Bozza", shalom}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Document doc = Document::from_plain_text("Corpo");
+    doc.settings.watermark = Watermark{c.text, "DejaVu Sans", {200, 0, 0}, false, false};
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf);
+    EXPECT_NE(pdf->find(c.glyphs), std::string::npos) << c.glyphs;
+    // One letter a glyph in the font's text map.
+    for (char32_t letter : letters) {
+      char entry[24];
+      std::snprintf(entry, sizeof entry, "<%s> <%04X>", hex_glyph(*face, letter).c_str(), unsigned(letter));
+      EXPECT_NE(pdf->find(entry), std::string::npos) << entry;
+    }
+    const std::string path = checked("rtl-watermark.pdf", pdf);
+    const std::string text = run("pdftotext -raw " + path + " -").second;
+    for (const std::string& word : c.words) EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
+  }
+}
+
+// Text in one font over a document.
+Document in_font(const std::string& text, const std::string& family, bool bold) {
+  Document doc = Document::from_plain_text(text);
+  EXPECT_TRUE(doc.format_range({StoryRef::body(), {0}, 0}, {StoryRef::body(), {0}, text.size()}, [&](CharProps& c) {
+    c.font = family;
+    c.bold = bold;
+  }));
+  return doc;
+}
+
+// A named instance of a variable font is embedded as that instance: the
+// subset carries no variation table any more.
+TEST_F(PdfText, VariableFontInstanceIsEmbeddedAsThatInstance) {
+  auto f = fonts::test::simple_font("Tavix Var Probe", "Regular");
+  f.names.push_back({256, "Heavy"});
+  f.names.push_back({257, "Thin"});
+  f.extra.push_back({"fvar", fonts::test::fvar_table({{256, 800}, {257, 200}})});
+  const std::vector<std::uint8_t> bytes = fonts::test::build_font(f);
+  ASSERT_NE(std::string(bytes.begin(), bytes.end()).find("fvar"), std::string::npos);
+  ASSERT_EQ(fonts::font_database()->add_fonts({{std::nullopt, bytes}}), 2u);
+  const fonts::FontFace* heavy = fonts::resolve_font("Tavix Var Probe", true, false).face;
+  ASSERT_NE(heavy, nullptr);
+  EXPECT_EQ(heavy->style, "Heavy");
+  ASSERT_EQ(heavy->variations.size(), 1u);
+  EXPECT_EQ(heavy->variations[0].value, 800);
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_document_pdf(in_font("ABBA", "Tavix Var Probe", true), options);
+  ASSERT_TRUE(pdf) << pdf.error().display();
+  const std::string path = checked("variable.pdf", pdf);
+  const std::string fonts_listed = run("pdffonts " + path).second;
+  EXPECT_NE(fonts_listed.find("+TavixVarProbe-Heavy"), std::string::npos) << fonts_listed;
+  EXPECT_NE(fonts_listed.find("yes yes yes"), std::string::npos) << fonts_listed;
+  EXPECT_EQ(pdf->find("fvar"), std::string::npos);
+}
+
+// A face the PDF cannot embed (its "post" table cut short, which the
+// subsetter refuses) sends the export round again with that face drawn as
+// filled outlines; the rest of the page keeps its embedded text.
+TEST_F(PdfText, AFaceThatCannotBeEmbeddedIsDrawnAsOutlines) {
+  std::vector<std::uint8_t> bytes =
+      fonts::test::build_font(fonts::test::simple_font("Tavix Unembeddable Probe", "Regular"));
+  const std::size_t tables = std::size_t(bytes[4] << 8 | bytes[5]);
+  bool cut = false;
+  for (std::size_t t = 0; t < tables; ++t) {
+    std::uint8_t* rec = bytes.data() + 12 + 16 * t;
+    if (std::string(reinterpret_cast<const char*>(rec), 4) != "post") continue;
+    rec[12] = rec[13] = rec[14] = 0, rec[15] = 2;  // its length
+    cut = true;
+  }
+  ASSERT_TRUE(cut);
+  ASSERT_EQ(fonts::font_database()->add_fonts({{std::nullopt, bytes}}), 1u);
+  Document doc = in_font("ABBA", "Tavix Unembeddable Probe", false);
+  doc.body.push_back(Block::shared(Paragraph::from_text("Testo normale", {})));
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_document_pdf(doc, options);
+  ASSERT_TRUE(pdf) << pdf.error().display();
+  const std::string path = checked("unembeddable.pdf", pdf);
+  const std::string fonts_listed = run("pdffonts " + path).second;
+  EXPECT_EQ(fonts_listed.find("TavixUnembeddable"), std::string::npos) << fonts_listed;
+  EXPECT_NE(fonts_listed.find("yes yes yes"), std::string::npos) << fonts_listed;  // the other paragraph's font
+  const std::string text = run("pdftotext " + path + " -").second;
+  EXPECT_NE(text.find("Testo normale"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ABBA"), std::string::npos) << text;
+  // The four glyphs (squares in this font) as one filled path of four
+  // closed outlines, in the text's colour.
+  const std::size_t fill = pdf->find("0 0 0 rg\n");
+  ASSERT_NE(fill, std::string::npos);
+  const std::size_t end = pdf->find("\nf\n", fill);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(count(pdf->substr(fill, end - fill), " m\n"), 4u) << pdf->substr(fill, end - fill);
+}
+
+}  // namespace
+}  // namespace tavix::word::pdf
