@@ -8,6 +8,7 @@
 // of two prefix numbers. The item tree the layout walks is the same prefix
 // tree with every node's children sorted.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -92,6 +93,11 @@ struct ItemStore {
   std::vector<PivotItem> items;
   std::vector<bool> collapsed;
   std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> index;
+  // Items already found for a shared text (by the address of its characters,
+  // which the source keeps alive) and for a number (by its bits): a value
+  // seen before skips building its key.
+  KeyIndex by_text;
+  KeyIndex by_number;
 };
 
 // Row or column prefixes: node 0 is the empty prefix.
@@ -173,6 +179,46 @@ struct alignas(64) Accumulator {
   }
 };
 static_assert(sizeof(Accumulator) == 64);
+
+// The figures of Sum, Count, Average and Count Numbers in a third of the
+// space: when every value field needs no more, a cell's accumulators share
+// one cache line. Sums are added in the same order as the full form's, so
+// both give the same results.
+struct SumAccumulator {
+  double sum = 0;
+  uint32_t number_count = 0;  // records are bounded well below 2^32
+  uint32_t other_count = 0;
+  uint8_t error = 0;
+
+  void add(const Value& v) {
+    switch (v.kind()) {
+      case ValueKind::Empty: return;
+      case ValueKind::Number:
+        sum += v.as_number();
+        ++number_count;
+        return;
+      case ValueKind::Error:
+        ++other_count;
+        if (error == 0) error = uint8_t(uint8_t(v.as_error()) + 1);
+        return;
+      default: ++other_count; return;
+    }
+  }
+  Accumulator full() const {
+    Accumulator a;
+    a.number_count = number_count;
+    a.other_count = other_count;
+    a.error = error;
+    a.sum = sum;
+    return a;
+  }
+};
+static_assert(sizeof(SumAccumulator) == 24);
+
+bool sum_only(PivotFunction f) noexcept {
+  return f == PivotFunction::Sum || f == PivotFunction::Count || f == PivotFunction::Average ||
+         f == PivotFunction::CountNumbers;
+}
 
 Value finite(double d) {
   if (!std::isfinite(d)) return Value::error(CellError::Num);
@@ -281,6 +327,9 @@ struct OutputColumn {
   std::optional<uint32_t> value;
 };
 
+// Most cell numbers the leaf-pair memory of the aggregation keeps.
+constexpr std::size_t kComboCellLimit = 4u << 20;
+
 class Computation {
 public:
   Computation(const Workbook& wb, const PivotTable& p, const PivotSourceData& s)
@@ -293,6 +342,14 @@ private:
   std::expected<void, std::string> bind();
   std::expected<void, std::string> aggregate();
   uint32_t intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal);
+  // Record r added to one cell's accumulators.
+  template <class A>
+  void add_record(A* a, std::size_t r) const {
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+      if (values_[k].column) a[k].add(src_.columns[*values_[k].column][r]);
+    }
+    for (std::size_t j = 0; j < calc_inputs_.size(); ++j) a[values_.size() + j].add(src_.columns[calc_inputs_[j]][r]);
+  }
   std::optional<uint32_t> cell_of(uint32_t row, uint32_t col) const {
     return cells_.find((uint64_t(row) << 32) | col);
   }
@@ -348,7 +405,19 @@ private:
   Prefixes row_px_, col_px_;
   KeyIndex cells_;
   std::vector<Accumulator> acc_;
+  std::vector<SumAccumulator> sums_;  // instead of acc_ when `compact_`
+  bool compact_ = false;
   std::size_t per_cell_ = 0;
+  // The cells a record adds to, by its (row leaf, column leaf) pair: the
+  // prefixes of both paths are fixed by their leaves.
+  KeyIndex combos_;
+  std::vector<uint32_t> combo_cells_;
+
+  // A cell's running figures of value k (or calculated input k).
+  Accumulator figures(uint32_t cell, std::size_t k) const {
+    const std::size_t at = std::size_t(cell) * per_cell_ + k;
+    return compact_ ? sums_[at].full() : acc_[at];
+  }
 
   std::vector<RowEntry> entries_;
   std::vector<LabelCell> pending_;
@@ -406,6 +475,8 @@ std::expected<void, std::string> Computation::bind() {
     }
   }
   per_cell_ = values_.size() + calc_inputs_.size();
+  compact_ = std::all_of(values_.begin(), values_.end(),
+                         [](const ValueBinding& v) { return v.calc || sum_only(v.value->func); });
 
   values_on_rows_ = pivot_.values_on_rows && values_.size() >= 2;
   if (values_on_rows_) {
@@ -422,13 +493,33 @@ std::expected<void, std::string> Computation::bind() {
 }
 
 uint32_t Computation::intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal) {
+  KeyIndex* seen = nullptr;
+  uint64_t seen_key = 0;
+  if (v.is_text()) {
+    seen = &store.by_text;
+    seen_key = uint64_t(reinterpret_cast<uintptr_t>(v.as_text().data()));
+  } else if (v.is_number()) {
+    seen = &store.by_number;
+    seen_key = std::bit_cast<uint64_t>(v.as_number());
+  }
+  if (seen != nullptr) {
+    if (auto id = seen->find(seen_key)) return *id;
+  }
   thread_local std::string key;
   pivot_item_key(date_1904_, v, b.field->date_group, key);
-  if (auto it = store.index.find(std::string_view(key)); it != store.index.end()) return it->second;
-  const uint32_t id = uint32_t(store.items.size());
-  store.items.push_back(make_pivot_item(date_1904_, v, b.field->date_group, src_.format_of(b.column), ordinal));
-  store.collapsed.push_back(listed(b.field->collapsed_items, store.items.back().label));
-  store.index.emplace(key, id);
+  uint32_t id = 0;
+  if (auto it = store.index.find(std::string_view(key)); it != store.index.end()) {
+    id = it->second;
+  } else {
+    id = uint32_t(store.items.size());
+    store.items.push_back(make_pivot_item(date_1904_, v, b.field->date_group, src_.format_of(b.column), ordinal));
+    store.collapsed.push_back(listed(b.field->collapsed_items, store.items.back().label));
+    store.index.emplace(key, id);
+  }
+  if (seen != nullptr) {
+    bool added = false;
+    seen->find_or_add(seen_key, id, added);
+  }
   return id;
 }
 
@@ -445,6 +536,7 @@ std::expected<void, std::string> Computation::aggregate() {
     if (f.filter->selected) active.push_back({&f, {}});
   }
   std::vector<uint32_t> rpath(rows_.size() + 1), cpath(cols_.size() + 1);
+  std::vector<uint32_t> scratch;
   std::vector<bool> visible_cols;
   std::size_t visible_count = 0;
   std::string key;
@@ -478,17 +570,45 @@ std::expected<void, std::string> Computation::aggregate() {
       cpath[i + 1] = col_px_.child(cpath[i], item);
       if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
     }
-    for (uint32_t rp : rpath) {
-      for (uint32_t cp : cpath) {
-        bool added = false;
-        const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
-        if (per_cell_ == 0) continue;
-        if (added) acc_.resize(acc_.size() + per_cell_);
-        Accumulator* a = acc_.data() + std::size_t(cell) * per_cell_;
-        for (std::size_t k = 0; k < values_.size(); ++k) {
-          if (values_[k].column) a[k].add(src_.columns[*values_[k].column][r]);
+    // The record's cells: remembered per leaf pair while the memory for
+    // that stays small, else looked up one by one.
+    const std::size_t span = rpath.size() * cpath.size();
+    const uint32_t* cells = nullptr;
+    bool fresh = false;
+    const uint64_t leaves = (uint64_t(rpath.back()) << 32) | cpath.back();
+    if (auto known = combos_.find(leaves)) {
+      cells = combo_cells_.data() + std::size_t(*known) * span;
+    } else {
+      fresh = true;
+    }
+    if (fresh) {
+      scratch.clear();
+      for (uint32_t rp : rpath) {
+        for (uint32_t cp : cpath) {
+          bool added = false;
+          const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
+          if (added) {
+            if (compact_) {
+              sums_.resize(sums_.size() + per_cell_);
+            } else {
+              acc_.resize(acc_.size() + per_cell_);
+            }
+          }
+          scratch.push_back(cell);
         }
-        for (std::size_t j = 0; j < calc_inputs_.size(); ++j) a[values_.size() + j].add(src_.columns[calc_inputs_[j]][r]);
+      }
+      if (combo_cells_.size() + span <= kComboCellLimit) {
+        bool added = false;
+        combos_.find_or_add(leaves, uint32_t(combo_cells_.size() / span), added);
+        combo_cells_.insert(combo_cells_.end(), scratch.begin(), scratch.end());
+      }
+      cells = scratch.data();
+    }
+    if (per_cell_ != 0) {
+      if (compact_) {
+        for (std::size_t i = 0; i < span; ++i) add_record(sums_.data() + std::size_t(cells[i]) * per_cell_, r);
+      } else {
+        for (std::size_t i = 0; i < span; ++i) add_record(acc_.data() + std::size_t(cells[i]) * per_cell_, r);
       }
     }
     if (!cols_.empty()) {
@@ -511,13 +631,12 @@ std::optional<Value> Computation::cell_value(uint32_t row, uint32_t col, uint32_
   if (k >= values_.size()) return std::nullopt;
   const auto cell = cell_of(row, col);
   if (!cell) return std::nullopt;
-  const Accumulator* a = acc_.data() + std::size_t(*cell) * per_cell_;
   const ValueBinding& b = values_[k];
-  if (!b.calc) return finalise(a[k], b.value->func);
+  if (!b.calc) return finalise(figures(*cell, k), b.value->func);
   return evaluate_calc_field(wb_, calc_, *b.calc, [&](std::string_view name) -> Value {
     for (std::size_t j = 0; j < calc_inputs_.size(); ++j) {
       if (!pivot_name_equal(calc_input_names[j], name)) continue;
-      const Accumulator& s = a[values_.size() + j];
+      const Accumulator s = figures(*cell, values_.size() + j);
       if (const auto e = s.first_error()) return Value::error(*e);
       return finite(s.sum);
     }
