@@ -537,6 +537,10 @@ std::expected<void, std::string> Computation::aggregate() {
   }
   std::vector<uint32_t> rpath(rows_.size() + 1), cpath(cols_.size() + 1);
   std::vector<uint32_t> scratch;
+  std::vector<uint32_t> items(rows_.size() + cols_.size());
+  const std::size_t span = rpath.size() * cpath.size();
+  const unsigned item_bits = unsigned(std::bit_width(src_.records));
+  const bool pack = items.size() * item_bits <= 64;
   std::vector<bool> visible_cols;
   std::size_t visible_count = 0;
   std::string key;
@@ -558,68 +562,78 @@ std::expected<void, std::string> Computation::aggregate() {
       }
     }
     if (!pass) continue;
-    rpath[0] = 0;
+    // The record's items; with every item number fitting its share of 64
+    // bits, the items alone name the record's cells.
+    uint64_t packed = 0;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      const uint32_t item = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
-      rpath[i + 1] = row_px_.child(rpath[i], item);
+      items[i] = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
+      packed = (packed << item_bits) | items[i];
     }
-    cpath[0] = 0;
-    std::optional<uint32_t> visible;
     for (std::size_t i = 0; i < cols_.size(); ++i) {
-      const uint32_t item = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
-      cpath[i + 1] = col_px_.child(cpath[i], item);
-      if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
+      items[rows_.size() + i] = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
+      packed = (packed << item_bits) | items[rows_.size() + i];
     }
-    // The record's cells: remembered per leaf pair while the memory for
-    // that stays small, else looked up one by one.
-    const std::size_t span = rpath.size() * cpath.size();
     const uint32_t* cells = nullptr;
-    bool fresh = false;
-    const uint64_t leaves = (uint64_t(rpath.back()) << 32) | cpath.back();
-    if (auto known = combos_.find(leaves)) {
-      cells = combo_cells_.data() + std::size_t(*known) * span;
-    } else {
-      fresh = true;
+    if (pack) {
+      if (auto known = combos_.find(packed)) cells = combo_cells_.data() + std::size_t(*known) * span;
     }
-    if (fresh) {
-      scratch.clear();
-      for (uint32_t rp : rpath) {
-        for (uint32_t cp : cpath) {
-          bool added = false;
-          const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
-          if (added) {
-            if (compact_) {
-              sums_.resize(sums_.size() + per_cell_);
-            } else {
-              acc_.resize(acc_.size() + per_cell_);
+    if (cells == nullptr) {
+      rpath[0] = 0;
+      for (std::size_t i = 0; i < rows_.size(); ++i) rpath[i + 1] = row_px_.child(rpath[i], items[i]);
+      cpath[0] = 0;
+      std::optional<uint32_t> visible;
+      for (std::size_t i = 0; i < cols_.size(); ++i) {
+        const uint32_t item = items[rows_.size() + i];
+        cpath[i + 1] = col_px_.child(cpath[i], item);
+        if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
+      }
+      // Cells remembered per item tuple (or leaf pair) while the memory for
+      // that stays small, else looked up one by one. A remembered record
+      // repeats a known column path, so the column count cannot change.
+      const uint64_t combo = pack ? packed : (uint64_t(rpath.back()) << 32) | cpath.back();
+      if (!pack) {
+        if (auto known = combos_.find(combo)) cells = combo_cells_.data() + std::size_t(*known) * span;
+      }
+      if (cells == nullptr) {
+        scratch.clear();
+        for (uint32_t rp : rpath) {
+          for (uint32_t cp : cpath) {
+            bool added = false;
+            const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
+            if (added) {
+              if (compact_) {
+                sums_.resize(sums_.size() + per_cell_);
+              } else {
+                acc_.resize(acc_.size() + per_cell_);
+              }
             }
+            scratch.push_back(cell);
           }
-          scratch.push_back(cell);
+        }
+        if (combo_cells_.size() + span <= kComboCellLimit) {
+          bool added = false;
+          combos_.find_or_add(combo, uint32_t(combo_cells_.size() / span), added);
+          combo_cells_.insert(combo_cells_.end(), scratch.begin(), scratch.end());
+        }
+        cells = scratch.data();
+        if (!cols_.empty()) {
+          const uint32_t v = visible.value_or(cpath.back());
+          if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
+          if (!visible_cols[v]) {
+            visible_cols[v] = true;
+            ++visible_count;
+          }
+          if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
+            return std::unexpected(std::string(kPivotWontFit));
+          }
         }
       }
-      if (combo_cells_.size() + span <= kComboCellLimit) {
-        bool added = false;
-        combos_.find_or_add(leaves, uint32_t(combo_cells_.size() / span), added);
-        combo_cells_.insert(combo_cells_.end(), scratch.begin(), scratch.end());
-      }
-      cells = scratch.data();
     }
     if (per_cell_ != 0) {
       if (compact_) {
         for (std::size_t i = 0; i < span; ++i) add_record(sums_.data() + std::size_t(cells[i]) * per_cell_, r);
       } else {
         for (std::size_t i = 0; i < span; ++i) add_record(acc_.data() + std::size_t(cells[i]) * per_cell_, r);
-      }
-    }
-    if (!cols_.empty()) {
-      const uint32_t v = visible.value_or(cpath.back());
-      if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
-      if (!visible_cols[v]) {
-        visible_cols[v] = true;
-        ++visible_count;
-      }
-      if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
-        return std::unexpected(std::string(kPivotWontFit));
       }
     }
     if (cells_.size() > kPivotMaxKeys) return std::unexpected(std::string(kPivotTooLarge));
@@ -1084,7 +1098,7 @@ std::expected<PivotReport, std::string> compute_pivot_report_from(const Workbook
 
 std::expected<PivotReport, std::string> compute_pivot_report(const Workbook& workbook, const PivotTable& pivot,
                                                              std::size_t sheet) {
-  auto source = load_pivot_source(workbook, pivot.source, sheet);
+  auto source = load_pivot_source_for(workbook, pivot, sheet);
   if (!source) return std::unexpected(source.error());
   return compute_pivot_report_from(workbook, pivot, *source);
 }

@@ -35,9 +35,10 @@ inline constexpr std::size_t kRecommendMaxItems = 1'000;
 
 // The report of pivot table `pivot` of sheet `sheet` rewritten in place;
 // the range it now occupies, or the message that refused it (nothing
-// changed then).
+// changed then). `source`, when given, is the pivot table's source as just
+// read from this workbook, so that it is not read twice.
 std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, std::size_t sheet, std::size_t pivot,
-                                                          bool replace);
+                                                          bool replace, const PivotSourceData* source = nullptr);
 // Clears the cells of the report's `last_range` and forgets it.
 void clear_pivot_report(Workbook& workbook, std::size_t sheet, std::size_t pivot);
 

@@ -104,6 +104,7 @@ CommandResult change_pivot(EngineState& state, const JsonValue& params, const Pi
       return command_message("There's no such PivotTable.");
     }
     PivotTable copy = wb.sheet(at->sheet)->pivots[at->index];
+    const std::string source_text = copy.source;
     auto source = load_pivot_source(wb, copy.source, at->sheet);
     if (!source) return command_message(source.error());
     JsonValue out = JsonValue::object();
@@ -111,7 +112,10 @@ CommandResult change_pivot(EngineState& state, const JsonValue& params, const Pi
     Sheet* sheet = session.sheet_mut(at->sheet);
     if (sheet == nullptr) return command_message("no such sheet");
     sheet->pivots[at->index] = std::move(copy);
-    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace);
+    // The source just read serves the refresh unless the change named
+    // another one.
+    const bool same_source = sheet->pivots[at->index].source == source_text;
+    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace, same_source ? &*source : nullptr);
     if (!range) return command_message(range.error());
     session.full_recalc = true;
     out["range"] = range->to_a1();

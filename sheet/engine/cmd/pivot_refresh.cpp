@@ -111,13 +111,15 @@ std::expected<std::vector<Series>, std::string> pivot_chart_series(std::string_v
 }
 
 std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, std::size_t sheet_index,
-                                                          std::size_t pivot_index, bool replace) {
+                                                          std::size_t pivot_index, bool replace,
+                                                          const PivotSourceData* source) {
   auto fail = [](std::string_view text) { return std::unexpected(std::string(text)); };
   if (sheet_index >= workbook.sheets.size() || pivot_index >= workbook.sheet(sheet_index)->pivots.size()) {
     return fail("There's no such PivotTable.");
   }
   const PivotTable pivot = workbook.sheet(sheet_index)->pivots[pivot_index];
-  auto computed = compute_pivot_report(workbook, pivot, sheet_index);
+  auto computed = source != nullptr ? compute_pivot_report_from(workbook, pivot, *source)
+                                    : compute_pivot_report(workbook, pivot, sheet_index);
   if (!computed) return std::unexpected(computed.error());
   const PivotReport& report = *computed;
 
