@@ -1,7 +1,7 @@
 // The slicer commands: inserting a panel over a table column, toggling and
 // clearing its selection, deleting it; and the filter synchronisation that
 // turns a selection into the column's AutoFilter criterion.
-#include "sheet/engine/cmd/slicer_commands.h"
+#include "sheet/engine/slicers.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,7 +4,7 @@
 // column values, and every refusal leaving the workbook unchanged.
 #include <gtest/gtest.h>
 
-#include "sheet/engine/cmd/slicer_commands.h"
+#include "sheet/engine/slicers.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
