@@ -47,6 +47,8 @@ public:
       i = (i + 1) & (slots_.size() - 1);
     }
   }
+  // Asks the memory for the key's first slot ahead of a lookup.
+  void prefetch(uint64_t key) const noexcept { __builtin_prefetch(&slots_[hash(key) & (slots_.size() - 1)]); }
   std::optional<uint32_t> find(uint64_t key) const noexcept {
     std::size_t i = hash(key) & (slots_.size() - 1);
     while (true) {
@@ -545,98 +547,148 @@ std::expected<void, std::string> Computation::aggregate() {
   std::size_t visible_count = 0;
   std::string key;
   const std::size_t value_width = std::max<std::size_t>(values_.size(), 1);
-  for (std::size_t r = 0; r < src_.records; ++r) {
-    bool pass = true;
-    for (FilterCache& f : active) {
-      const Value& v = src_.columns[f.binding->column][r];
-      pivot_item_key(date_1904_, v, f.binding->group, key);
-      auto it = f.verdicts.find(std::string_view(key));
-      if (it == f.verdicts.end()) {
-        const std::string label =
-            pivot_item_label(date_1904_, v, f.binding->group, src_.format_of(f.binding->column));
-        it = f.verdicts.emplace(key, listed(*f.binding->filter->selected, label)).first;
+  // Records go in blocks: first each record's cells are found and their
+  // accumulators fetched ahead, then the block's values are added, record
+  // by record in source order, so every cell still sees its records in
+  // order while the fetches of many records overlap.
+  constexpr std::size_t kBlock = 64;
+  std::vector<uint32_t> block_records;
+  std::vector<uint32_t> block_cells;
+  block_records.reserve(kBlock);
+  block_cells.reserve(kBlock * span);
+  auto fetch = [&](uint32_t cell) {
+    if (per_cell_ == 0) return;
+    const char* at = compact_ ? reinterpret_cast<const char*>(sums_.data() + std::size_t(cell) * per_cell_)
+                              : reinterpret_cast<const char*>(acc_.data() + std::size_t(cell) * per_cell_);
+    __builtin_prefetch(at, 1, 2);
+  };
+  auto add_block = [&] {
+    if (per_cell_ != 0) {
+      const uint32_t* cells = block_cells.data();
+      for (const uint32_t r : block_records) {
+        if (compact_) {
+          for (std::size_t i = 0; i < span; ++i) add_record(sums_.data() + std::size_t(cells[i]) * per_cell_, r);
+        } else {
+          for (std::size_t i = 0; i < span; ++i) add_record(acc_.data() + std::size_t(cells[i]) * per_cell_, r);
+        }
+        cells += span;
       }
-      if (!it->second) {
-        pass = false;
-        break;
+    }
+    block_records.clear();
+    block_cells.clear();
+  };
+  std::vector<uint32_t> staged_records;
+  std::vector<uint64_t> staged_packed;
+  std::vector<uint32_t> staged_items;
+  for (std::size_t base = 0; base < src_.records; base += kBlock) {
+    const std::size_t last = std::min(src_.records, base + kBlock);
+    // The block's items, in record order, and the memory of their cell
+    // lists asked for.
+    staged_records.clear();
+    staged_packed.clear();
+    staged_items.clear();
+    for (std::size_t r = base; r < last; ++r) {
+      bool pass = true;
+      for (FilterCache& f : active) {
+        const Value& v = src_.columns[f.binding->column][r];
+        pivot_item_key(date_1904_, v, f.binding->group, key);
+        auto it = f.verdicts.find(std::string_view(key));
+        if (it == f.verdicts.end()) {
+          const std::string label =
+              pivot_item_label(date_1904_, v, f.binding->group, src_.format_of(f.binding->column));
+          it = f.verdicts.emplace(key, listed(*f.binding->filter->selected, label)).first;
+        }
+        if (!it->second) {
+          pass = false;
+          break;
+        }
       }
-    }
-    if (!pass) continue;
-    // The record's items; with every item number fitting its share of 64
-    // bits, the items alone name the record's cells.
-    uint64_t packed = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      items[i] = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
-      packed = (packed << item_bits) | items[i];
-    }
-    for (std::size_t i = 0; i < cols_.size(); ++i) {
-      items[rows_.size() + i] = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
-      packed = (packed << item_bits) | items[rows_.size() + i];
-    }
-    const uint32_t* cells = nullptr;
-    if (pack) {
-      if (auto known = combos_.find(packed)) cells = combo_cells_.data() + std::size_t(*known) * span;
-    }
-    if (cells == nullptr) {
-      rpath[0] = 0;
-      for (std::size_t i = 0; i < rows_.size(); ++i) rpath[i + 1] = row_px_.child(rpath[i], items[i]);
-      cpath[0] = 0;
-      std::optional<uint32_t> visible;
+      if (!pass) continue;
+      // The record's items; with every item number fitting its share of 64
+      // bits, the items alone name the record's cells.
+      uint64_t packed = 0;
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        items[i] = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
+        packed = (packed << item_bits) | items[i];
+      }
       for (std::size_t i = 0; i < cols_.size(); ++i) {
-        const uint32_t item = items[rows_.size() + i];
-        cpath[i + 1] = col_px_.child(cpath[i], item);
-        if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
+        items[rows_.size() + i] = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
+        packed = (packed << item_bits) | items[rows_.size() + i];
       }
-      // Cells remembered per item tuple (or leaf pair) while the memory for
-      // that stays small, else looked up one by one. A remembered record
-      // repeats a known column path, so the column count cannot change.
-      const uint64_t combo = pack ? packed : (uint64_t(rpath.back()) << 32) | cpath.back();
-      if (!pack) {
-        if (auto known = combos_.find(combo)) cells = combo_cells_.data() + std::size_t(*known) * span;
+      staged_records.push_back(uint32_t(r));
+      staged_packed.push_back(packed);
+      staged_items.insert(staged_items.end(), items.begin(), items.end());
+      if (pack) combos_.prefetch(packed);
+    }
+    // The cells of each record, in record order.
+    for (std::size_t q = 0; q < staged_records.size(); ++q) {
+      const std::size_t r = staged_records[q];
+      const uint64_t packed = staged_packed[q];
+      std::copy_n(staged_items.begin() + std::ptrdiff_t(q * items.size()), items.size(), items.begin());
+      const uint32_t* cells = nullptr;
+      if (pack) {
+        if (auto known = combos_.find(packed)) cells = combo_cells_.data() + std::size_t(*known) * span;
       }
       if (cells == nullptr) {
-        scratch.clear();
-        for (uint32_t rp : rpath) {
-          for (uint32_t cp : cpath) {
-            bool added = false;
-            const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
-            if (added) {
-              if (compact_) {
-                sums_.resize(sums_.size() + per_cell_);
-              } else {
-                acc_.resize(acc_.size() + per_cell_);
+        rpath[0] = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) rpath[i + 1] = row_px_.child(rpath[i], items[i]);
+        cpath[0] = 0;
+        std::optional<uint32_t> visible;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+          const uint32_t item = items[rows_.size() + i];
+          cpath[i + 1] = col_px_.child(cpath[i], item);
+          if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
+        }
+        // Cells remembered per item tuple (or leaf pair) while the memory for
+        // that stays small, else looked up one by one. A remembered record
+        // repeats a known column path, so the column count cannot change.
+        const uint64_t combo = pack ? packed : (uint64_t(rpath.back()) << 32) | cpath.back();
+        if (!pack) {
+          if (auto known = combos_.find(combo)) cells = combo_cells_.data() + std::size_t(*known) * span;
+        }
+        if (cells == nullptr) {
+          scratch.clear();
+          for (uint32_t rp : rpath) {
+            for (uint32_t cp : cpath) {
+              bool added = false;
+              const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
+              if (added) {
+                if (compact_) {
+                  sums_.resize(sums_.size() + per_cell_);
+                } else {
+                  acc_.resize(acc_.size() + per_cell_);
+                }
               }
+              scratch.push_back(cell);
             }
-            scratch.push_back(cell);
           }
-        }
-        if (combo_cells_.size() + span <= kComboCellLimit) {
-          bool added = false;
-          combos_.find_or_add(combo, uint32_t(combo_cells_.size() / span), added);
-          combo_cells_.insert(combo_cells_.end(), scratch.begin(), scratch.end());
-        }
-        cells = scratch.data();
-        if (!cols_.empty()) {
-          const uint32_t v = visible.value_or(cpath.back());
-          if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
-          if (!visible_cols[v]) {
-            visible_cols[v] = true;
-            ++visible_count;
+          if (combo_cells_.size() + span <= kComboCellLimit) {
+            bool added = false;
+            combos_.find_or_add(combo, uint32_t(combo_cells_.size() / span), added);
+            combo_cells_.insert(combo_cells_.end(), scratch.begin(), scratch.end());
           }
-          if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
-            return std::unexpected(std::string(kPivotWontFit));
+          cells = scratch.data();
+          if (!cols_.empty()) {
+            const uint32_t v = visible.value_or(cpath.back());
+            if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
+            if (!visible_cols[v]) {
+              visible_cols[v] = true;
+              ++visible_count;
+            }
+            if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
+              return std::unexpected(std::string(kPivotWontFit));
+            }
           }
         }
       }
-    }
-    if (per_cell_ != 0) {
-      if (compact_) {
-        for (std::size_t i = 0; i < span; ++i) add_record(sums_.data() + std::size_t(cells[i]) * per_cell_, r);
-      } else {
-        for (std::size_t i = 0; i < span; ++i) add_record(acc_.data() + std::size_t(cells[i]) * per_cell_, r);
+      block_records.push_back(uint32_t(r));
+      for (std::size_t i = 0; i < span; ++i) {
+        block_cells.push_back(cells[i]);
+        fetch(cells[i]);
       }
+      if (cells_.size() > kPivotMaxKeys) return std::unexpected(std::string(kPivotTooLarge));
     }
-    if (cells_.size() > kPivotMaxKeys) return std::unexpected(std::string(kPivotTooLarge));
+    add_block();
   }
   return {};
 }
