@@ -218,7 +218,14 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
           any = false;
         }
         if (e.cell.value.is_empty()) continue;
-        row_values[e.col - range.start.col] = e.cell.value;
+        const std::size_t c = e.col - range.start.col;
+        if (kept[c]) {
+          row_values[c] = e.cell.value;
+        } else {
+          // A column not kept is only looked at for its kind.
+          has_values[c] = true;
+          if (!e.cell.value.is_number()) all_numbers[c] = false;
+        }
         any = true;
       }
       if (current) flush_row(any);
