@@ -3,7 +3,8 @@
 // of Units. Goals in a Release build: compute 1 s, refresh after one source
 // cell changed 1 s, re-layout after moving a field 0.5 s, memory at most
 // twice the source cells' own (the counters give the bytes of the source
-// read for one computation beside the cells' estimate).
+// read for one computation beside the cells' estimate). The move is also
+// timed as the whole command.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the source so that CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -13,8 +14,11 @@
 #include <string_view>
 
 #include "sheet/engine/cmd/pivot_commands.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/model/workbook.h"
+#include "sheet/formula/language.h"
 
 namespace {
 
@@ -125,6 +129,29 @@ void BM_PivotRelayoutAfterMove(benchmark::State& state) {
   state.counters["cell_bytes"] = double(wb.sheet(0)->cells.len() * 32);
 }
 BENCHMARK(BM_PivotRelayoutAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole `pivot.moveField` command as the window sends it: the edit
+// session, reading the source, the new report written and the commit.
+void BM_PivotMoveFieldCommand(benchmark::State& state) {
+  install_default_formula_language();
+  Workbook wb = workbook();
+  if (auto r = refresh_pivot_report(wb, 1, 0, true); !r) state.SkipWithError(r.error().c_str());
+  EngineState engine;
+  const JsonValue params{{"pivot", "Bench"}, {"field", "Variant"}, {"from", "rows"}, {"to", "columns"}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.windows.clear();
+    engine.install_window(new_workbook_window(wb, std::nullopt, "Bench"));
+    state.ResumeTiming();
+    auto r = execute_command(engine, "pivot.moveField", params);
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_PivotMoveFieldCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
