@@ -130,6 +130,35 @@ void BM_PivotRelayoutAfterMove(benchmark::State& state) {
 }
 BENCHMARK(BM_PivotRelayoutAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A row field whose every record is its own item (1,000,000 distinct
+// numbers): the report or its message, in bounded time.
+void BM_PivotDistinctItems(benchmark::State& state) {
+  Workbook wb;
+  Sheet* data = wb.sheet_mut(0);
+  data->name = "Data";
+  data->cells.put(0, 0, Cell::from_value(Value::text_from_str("Id")));
+  data->cells.put(0, 1, Cell::from_value(Value::text_from_str("Sales")));
+  const uint32_t rows = source_rows();
+  for (uint32_t r = 1; r <= rows; ++r) {
+    data->cells.put(r, 0, Cell::from_value(Value::number(double(r) * 7 + 0.5)));
+    data->cells.put(r, 1, Cell::from_value(Value::number(double(r % 100))));
+  }
+  PivotTable p;
+  p.name = "Distinct";
+  p.source = "Data!A1:B" + std::to_string(rows + 1);
+  p.anchor = CellRef{0, 3};
+  p.rows = {{"Id", PivotSort::Asc, PivotDateGroup::None, {}}};
+  p.values = {{"Sales", PivotFunction::Sum, "Sum of Sales", PivotShowAs::Normal, {}}};
+  std::string outcome;
+  for (auto _ : state) {
+    auto r = compute_pivot_report(wb, p, 0);
+    outcome = r ? std::to_string(r->cells.size()) + " rows" : r.error();
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetLabel(outcome);
+}
+BENCHMARK(BM_PivotDistinctItems)->Unit(benchmark::kMillisecond);
+
 // The whole `pivot.moveField` command as the window sends it: the edit
 // session, reading the source, the new report written and the commit.
 void BM_PivotMoveFieldCommand(benchmark::State& state) {
