@@ -209,26 +209,24 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
       ++data.records;
     };
     if (sheet.spill_ranges.empty()) {
+      // A row becomes a record at its first value: every kept column gets
+      // an empty entry, which the row's values then fill in place.
       std::optional<uint32_t> current;
-      bool any = false;
       for (const CellEntry e : sheet.cells.iter_range(body)) {
-        if (current != e.row) {
-          if (current) flush_row(any);
-          current = e.row;
-          any = false;
-        }
         if (e.cell.value.is_empty()) continue;
-        const std::size_t c = e.col - range.start.col;
-        if (kept[c]) {
-          row_values[c] = e.cell.value;
-        } else {
-          // A column not kept is only looked at for its kind.
-          has_values[c] = true;
-          if (!e.cell.value.is_number()) all_numbers[c] = false;
+        if (current != e.row) {
+          current = e.row;
+          for (std::size_t c = 0; c < width; ++c) {
+            if (kept[c]) data.columns[c].emplace_back();
+          }
+          ++data.records;
         }
-        any = true;
+        const std::size_t c = e.col - range.start.col;
+        const Value& v = e.cell.value;
+        has_values[c] = true;
+        if (!v.is_number()) all_numbers[c] = false;
+        if (kept[c]) data.columns[c].back() = v;
       }
-      if (current) flush_row(any);
     } else {
       for (uint32_t r = body.start.row; r <= body.end.row; ++r) {
         bool any = false;
