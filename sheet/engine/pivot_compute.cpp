@@ -100,6 +100,8 @@ struct ItemStore {
   // seen before skips building its key.
   KeyIndex by_text;
   KeyIndex by_number;
+  // Off once most records bring a new item: the memory then only costs.
+  bool seen_off = false;
 };
 
 // Row or column prefixes: node 0 is the empty prefix.
@@ -497,7 +499,9 @@ std::expected<void, std::string> Computation::bind() {
 uint32_t Computation::intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal) {
   KeyIndex* seen = nullptr;
   uint64_t seen_key = 0;
-  if (v.is_text()) {
+  if (store.seen_off) {
+    // Every value goes by its key.
+  } else if (v.is_text()) {
     seen = &store.by_text;
     seen_key = uint64_t(reinterpret_cast<uintptr_t>(v.as_text().data()));
   } else if (v.is_number()) {
@@ -517,6 +521,7 @@ uint32_t Computation::intern(ItemStore& store, const AxisBinding& b, const Value
     store.items.push_back(make_pivot_item(date_1904_, v, b.field->date_group, src_.format_of(b.column), ordinal));
     store.collapsed.push_back(listed(b.field->collapsed_items, store.items.back().label));
     store.index.emplace(key, id);
+    if (store.items.size() >= 4096 && store.items.size() * 2 > ordinal) store.seen_off = true;
   }
   if (seen != nullptr) {
     bool added = false;
