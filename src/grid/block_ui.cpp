@@ -74,7 +74,7 @@ bool object_input(GridHost& host, std::size_t block_index, const std::string& sh
                   Vec2 o, std::optional<Vec2> ptr) {
   const Sheet* sheet = host.document().find_sheet(sheet_name);
   if (sheet == nullptr) return false;
-  if (sheet->shapes.empty() && sheet->images.empty() && sheet->charts.empty()) return false;
+  if (sheet->shapes.empty() && sheet->images.empty() && sheet->charts.empty() && sheet->slicers.empty()) return false;
   const float zoom = grid_zoom();
   const std::vector<ObjectSpot> spots = object_rects(g.layout, *sheet, o, zoom);
   const std::optional<ObjectSelection> selected = host.selected_object();
@@ -121,9 +121,10 @@ bool object_input(GridHost& host, std::size_t block_index, const std::string& sh
   return over;
 }
 
-// The slicer panels of the sheet, declared before the other objects: a
-// click on a value or on the clear button runs its command as one undo
-// step; a refusal leaves no step and shows the engine's text.
+// The buttons of the sheet's slicer panels, declared before the objects
+// (the rest of a panel is an object like the others: selected, moved,
+// resized): a click on a value or on the clear button runs its command as
+// one undo step; a refusal leaves no step and shows the engine's text.
 bool slicer_input(GridHost& host, std::size_t block_index, const std::string& sheet_name, const GridOutput& g,
                   Vec2 o, std::optional<Vec2> ptr) {
   const Workbook& wb = host.document().workbook();
@@ -133,18 +134,24 @@ bool slicer_input(GridHost& host, std::size_t block_index, const std::string& sh
   std::optional<SlicerClick> click;
   CellRef at;
   for (const SlicerPanel& p : slicer_panels(g.layout, wb, *index, o, grid_zoom())) {
-    const Rect area = p.rect.intersect(g.grid);
-    if (area.empty()) continue;
     const std::string id = "slicer" + sheet_name + std::to_string(p.id);
-    const Region r = region(id.c_str(), 0, area);
-    if (!r.hovered) continue;
-    over = true;
-    if (r.clicked && ptr && !click) {
-      click = slicer_click(p, *ptr, ImGui::GetIO().KeyCtrl);
-      for (const Slicer& s : wb.sheet(*index)->slicers) {
-        if (s.id == p.id) at = s.anchor.cell;
+    int n = 0;
+    auto button = [&](const Rect& rect) {
+      const Rect area = rect.intersect(g.grid);
+      if (area.empty()) return;
+      const Region r = region(id.c_str(), n++, area);
+      if (!r.hovered) return;
+      over = true;
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      if (r.clicked && ptr && !click) {
+        click = slicer_click(p, *ptr, ImGui::GetIO().KeyCtrl);
+        for (const Slicer& s : wb.sheet(*index)->slicers) {
+          if (s.id == p.id) at = s.anchor.cell;
+        }
       }
-    }
+    };
+    button(p.clear);
+    for (const SlicerButton& b : p.buttons) button(b.rect);
   }
   if (!click) return over;
   host.commit_cell_edit();

@@ -84,11 +84,14 @@ void paint_slicer_panel(paint::Painter& painter, const SlicerPanel& panel, float
 }
 
 void paint_sheet_slicers(paint::Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
-                         std::size_t sheet, float zoom) {
+                         std::size_t sheet, float zoom, const ObjectSelection* selected) {
   const Rect visible = painter.clip();
+  const Sheet* shown = workbook.sheet(sheet);
   for (const SlicerPanel& p : slicer_panels(layout, workbook, sheet, origin, zoom)) {
     if (p.rect.intersect(visible).empty()) continue;
     paint_slicer_panel(painter, p, zoom);
+    if (selected && shown && selected->sheet == shown->name && selected->kind == kSlicerObject && selected->id == p.id)
+      select_object_frame(painter, p.rect);
   }
 }
 

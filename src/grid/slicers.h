@@ -15,6 +15,7 @@
 #include "sheet/engine/command.h"
 #include "sheet/model/workbook.h"
 #include "src/grid/layout.h"
+#include "src/grid/state.h"
 #include "src/paint/painter.h"
 
 namespace tavix::grid {
@@ -51,9 +52,10 @@ std::vector<SlicerPanel> slicer_panels(const GridLayout& layout, const Workbook&
                                        Vec2 origin, float zoom);
 
 void paint_slicer_panel(paint::Painter& painter, const SlicerPanel& panel, float zoom);
-// Every slicer of the sheet that meets the painter's clip.
+// Every slicer of the sheet that meets the painter's clip; the selected one
+// (when it is of this sheet) gets the objects' selection frame.
 void paint_sheet_slicers(paint::Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
-                         std::size_t sheet, float zoom);
+                         std::size_t sheet, float zoom, const ObjectSelection* selected = nullptr);
 
 // What a click at `point` on a panel asks: the command and its arguments, or
 // none when the point misses every button.

@@ -1,6 +1,8 @@
 // Inserisci ▸ "Filtro dati": a slicer over the active cell's table column
 // as one undo step, and a clear refusal outside a table.
 #include "src/frame/slicer_button.h"
+#include "src/frame/grid_block.h"
+#include "src/grid/objects.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,19 @@ TEST_F(SlicerButtonTest, InsertsOverTheActiveColumnAsOneUndoStep) {
   EXPECT_EQ(sheet().slicers[0].anchor.cell, (CellRef{0, 3}));  // C stays empty
   EXPECT_EQ(app.status_text, "Filtro dati inserito: fai clic sui valori per filtrare la tabella.");
   EXPECT_EQ(app.undo_stack.size(), 1u);
+}
+
+TEST_F(SlicerButtonTest, DeletingTheSelectedPanelDropsItsFilter) {
+  app.sheet_selection = ActiveSelection{"Vendite", 1, 0, 1, 0};
+  ASSERT_TRUE(insert_slicer_at_selection(app));
+  const uint32_t id = sheet().slicers[0].id;
+  ASSERT_TRUE(app.run_on_sheet("slicer.toggle", JsonValue{{"value", "Sud"}}));
+  EXPECT_TRUE(sheet().row_hidden(1));
+  app.selected_object = grid::ObjectSelection{"Vendite", std::string(grid::kSlicerObject), id};
+  EXPECT_TRUE(delete_sheet_object(app, *app.selected_object));
+  EXPECT_TRUE(sheet().slicers.empty());
+  EXPECT_FALSE(sheet().row_hidden(1));  // its column's criterion went with it
+  EXPECT_FALSE(app.selected_object.has_value());
 }
 
 TEST_F(SlicerButtonTest, OutsideATableNothingChanges) {

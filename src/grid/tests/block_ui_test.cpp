@@ -4,6 +4,7 @@
 #include "src/grid/block_ui.h"
 #include "src/grid/formula_text.h"
 #include "src/grid/input.h"
+#include "src/grid/objects.h"
 #include "src/grid/tests/fake_host.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -292,6 +293,18 @@ TEST_F(SlicerClickTest, ClickingValuesFiltersAsOneUndoStepEach) {
   EXPECT_EQ(host->commands.back(), "slicer.clear");
   EXPECT_FALSE(slicer().selected.has_value());
   EXPECT_EQ(host->undo_steps, 4);
+}
+
+TEST_F(SlicerClickTest, TheCaptionSelectsThePanelAsAnObject) {
+  click({130, 57});
+  EXPECT_TRUE(host->commands.empty());
+  ASSERT_TRUE(host->object.has_value());
+  EXPECT_EQ(*host->object, (ObjectSelection{"Foglio1", std::string(kSlicerObject), slicer().id}));
+  // A value button still filters rather than selecting.
+  host->object.reset();
+  click(kNord);
+  EXPECT_EQ(host->commands, (std::vector<std::string>{"slicer.toggle"}));
+  EXPECT_FALSE(host->object.has_value());
 }
 
 TEST_F(SlicerClickTest, ARefusedClickLeavesNoUndoStep) {
