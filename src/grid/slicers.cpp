@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "sheet/engine/slicers.h"
 #include "src/grid/objects.h"
@@ -80,6 +81,14 @@ void paint_slicer_panel(paint::Painter& painter, const SlicerPanel& panel, float
     painter.fill_rect(b.rect, paint::opaque(b.picked ? kSlicerPickedRgb : kSlicerUnpickedRgb), radius);
     paint::stroke_inside(painter, b.rect, paint::opaque(kSlicerFrameRgb), 1, radius);
     label(painter, b.rect, b.value, zoom, false);
+  }
+  // Values that did not fit: their count in the bottom right corner, so the
+  // panel is known to need more room.
+  if (panel.hidden > 0) {
+    const paint::TextJob job = paint::single_section_job("+" + std::to_string(panel.hidden), panel_font(zoom, false),
+                                                         paint::opaque(kSlicerTextRgb));
+    const paint::TextSize size = painter.measure(job);
+    painter.text({panel.rect.right - size.width - 6 * zoom, panel.rect.bottom - size.height - 2 * zoom}, job);
   }
 }
 

@@ -128,6 +128,13 @@ TEST_F(SlicerPanelTest, PaintingShowsCaptionValuesAndPickedState) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Region", "East", "North", "West"}));
   EXPECT_EQ(painter.find(OpKind::FillRect, paint::opaque(kSlicerPickedRgb)).size(), 1u);
   EXPECT_EQ(painter.find(OpKind::FillRect, paint::opaque(kSlicerUnpickedRgb)).size(), 2u);
+  // Values that do not fit are counted in the corner.
+  slicer().anchor.height = 60;
+  RecordingPainter small;
+  paint_sheet_slicers(small, {0, 0}, layout, wb, 0, 1);
+  std::vector<std::string> shown;
+  for (const paint::PaintOp* op : small.texts()) shown.push_back(op->job.text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Region", "East", "North", "+1"}));
   // Off the painter's clip nothing is drawn.
   RecordingPainter away(Rect{0, 0, 10, 10});
   paint_sheet_slicers(away, {0, 0}, layout, wb, 0, 1);
