@@ -3,7 +3,8 @@
 // of Units. Goals in a Release build: compute 1 s, refresh after one source
 // cell changed 1 s, re-layout after moving a field 0.5 s, memory at most
 // twice the source cells' own (the counters give the bytes of the source
-// read for one computation beside the cells' estimate).
+// read for one computation beside the cells' estimate). The move is also
+// timed as the whole command.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the source so that CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -13,8 +14,11 @@
 #include <string_view>
 
 #include "sheet/engine/cmd/pivot_commands.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/model/workbook.h"
+#include "sheet/formula/language.h"
 
 namespace {
 
@@ -125,6 +129,58 @@ void BM_PivotRelayoutAfterMove(benchmark::State& state) {
   state.counters["cell_bytes"] = double(wb.sheet(0)->cells.len() * 32);
 }
 BENCHMARK(BM_PivotRelayoutAfterMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A row field whose every record is its own item (1,000,000 distinct
+// numbers): the report or its message, in bounded time.
+void BM_PivotDistinctItems(benchmark::State& state) {
+  Workbook wb;
+  Sheet* data = wb.sheet_mut(0);
+  data->name = "Data";
+  data->cells.put(0, 0, Cell::from_value(Value::text_from_str("Id")));
+  data->cells.put(0, 1, Cell::from_value(Value::text_from_str("Sales")));
+  const uint32_t rows = source_rows();
+  for (uint32_t r = 1; r <= rows; ++r) {
+    data->cells.put(r, 0, Cell::from_value(Value::number(double(r) * 7 + 0.5)));
+    data->cells.put(r, 1, Cell::from_value(Value::number(double(r % 100))));
+  }
+  PivotTable p;
+  p.name = "Distinct";
+  p.source = "Data!A1:B" + std::to_string(rows + 1);
+  p.anchor = CellRef{0, 3};
+  p.rows = {{"Id", PivotSort::Asc, PivotDateGroup::None, {}}};
+  p.values = {{"Sales", PivotFunction::Sum, "Sum of Sales", PivotShowAs::Normal, {}}};
+  std::string outcome;
+  for (auto _ : state) {
+    auto r = compute_pivot_report(wb, p, 0);
+    outcome = r ? std::to_string(r->cells.size()) + " rows" : r.error();
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetLabel(outcome);
+}
+BENCHMARK(BM_PivotDistinctItems)->Unit(benchmark::kMillisecond);
+
+// The whole `pivot.moveField` command as the window sends it: the edit
+// session, reading the source, the new report written and the commit.
+void BM_PivotMoveFieldCommand(benchmark::State& state) {
+  install_default_formula_language();
+  Workbook wb = workbook();
+  if (auto r = refresh_pivot_report(wb, 1, 0, true); !r) state.SkipWithError(r.error().c_str());
+  EngineState engine;
+  const JsonValue params{{"pivot", "Bench"}, {"field", "Variant"}, {"from", "rows"}, {"to", "columns"}};
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine.windows.clear();
+    engine.install_window(new_workbook_window(wb, std::nullopt, "Bench"));
+    state.ResumeTiming();
+    auto r = execute_command(engine, "pivot.moveField", params);
+    if (!r) {
+      state.SkipWithError(r.error().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_PivotMoveFieldCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

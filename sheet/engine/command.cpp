@@ -96,7 +96,7 @@ constexpr Family kFamilies[] = {
     {"spelling", spelling_catalog},
     {"solver", solver_records},  // data.solver, data.solverReport
     {"pivot", pivot_catalog},
-    {"slicer", nullptr},
+    {"slicer", slicer_catalog},
     {"whatif", whatif_catalog},
     {"forecast and analysis", forecast_analysis_records},  // forecast_analysis_records
     {"print", print_catalog},

@@ -8,6 +8,7 @@
 // of two prefix numbers. The item tree the layout walks is the same prefix
 // tree with every node's children sorted.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -46,6 +47,8 @@ public:
       i = (i + 1) & (slots_.size() - 1);
     }
   }
+  // Asks the memory for the key's first slot ahead of a lookup.
+  void prefetch(uint64_t key) const noexcept { __builtin_prefetch(&slots_[hash(key) & (slots_.size() - 1)]); }
   std::optional<uint32_t> find(uint64_t key) const noexcept {
     std::size_t i = hash(key) & (slots_.size() - 1);
     while (true) {
@@ -92,6 +95,13 @@ struct ItemStore {
   std::vector<PivotItem> items;
   std::vector<bool> collapsed;
   std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> index;
+  // Items already found for a shared text (by the address of its characters,
+  // which the source keeps alive) and for a number (by its bits): a value
+  // seen before skips building its key.
+  KeyIndex by_text;
+  KeyIndex by_number;
+  // Off once most records bring a new item: the memory then only costs.
+  bool seen_off = false;
 };
 
 // Row or column prefixes: node 0 is the empty prefix.
@@ -173,6 +183,46 @@ struct alignas(64) Accumulator {
   }
 };
 static_assert(sizeof(Accumulator) == 64);
+
+// The figures of Sum, Count, Average and Count Numbers in a third of the
+// space: when every value field needs no more, a cell's accumulators share
+// one cache line. Sums are added in the same order as the full form's, so
+// both give the same results.
+struct SumAccumulator {
+  double sum = 0;
+  uint32_t number_count = 0;  // records are bounded well below 2^32
+  uint32_t other_count = 0;
+  uint8_t error = 0;
+
+  void add(const Value& v) {
+    switch (v.kind()) {
+      case ValueKind::Empty: return;
+      case ValueKind::Number:
+        sum += v.as_number();
+        ++number_count;
+        return;
+      case ValueKind::Error:
+        ++other_count;
+        if (error == 0) error = uint8_t(uint8_t(v.as_error()) + 1);
+        return;
+      default: ++other_count; return;
+    }
+  }
+  Accumulator full() const {
+    Accumulator a;
+    a.number_count = number_count;
+    a.other_count = other_count;
+    a.error = error;
+    a.sum = sum;
+    return a;
+  }
+};
+static_assert(sizeof(SumAccumulator) == 24);
+
+bool sum_only(PivotFunction f) noexcept {
+  return f == PivotFunction::Sum || f == PivotFunction::Count || f == PivotFunction::Average ||
+         f == PivotFunction::CountNumbers;
+}
 
 Value finite(double d) {
   if (!std::isfinite(d)) return Value::error(CellError::Num);
@@ -281,6 +331,9 @@ struct OutputColumn {
   std::optional<uint32_t> value;
 };
 
+// Most cell numbers the leaf-pair memory of the aggregation keeps.
+constexpr std::size_t kComboCellLimit = 4u << 20;
+
 class Computation {
 public:
   Computation(const Workbook& wb, const PivotTable& p, const PivotSourceData& s)
@@ -293,6 +346,14 @@ private:
   std::expected<void, std::string> bind();
   std::expected<void, std::string> aggregate();
   uint32_t intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal);
+  // Record r added to one cell's accumulators.
+  template <class A>
+  void add_record(A* a, std::size_t r) const {
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+      if (values_[k].column) a[k].add(src_.columns[*values_[k].column][r]);
+    }
+    for (std::size_t j = 0; j < calc_inputs_.size(); ++j) a[values_.size() + j].add(src_.columns[calc_inputs_[j]][r]);
+  }
   std::optional<uint32_t> cell_of(uint32_t row, uint32_t col) const {
     return cells_.find((uint64_t(row) << 32) | col);
   }
@@ -348,7 +409,19 @@ private:
   Prefixes row_px_, col_px_;
   KeyIndex cells_;
   std::vector<Accumulator> acc_;
+  std::vector<SumAccumulator> sums_;  // instead of acc_ when `compact_`
+  bool compact_ = false;
   std::size_t per_cell_ = 0;
+  // The cells a record adds to, by its (row leaf, column leaf) pair: the
+  // prefixes of both paths are fixed by their leaves.
+  KeyIndex combos_;
+  std::vector<uint32_t> combo_cells_;
+
+  // A cell's running figures of value k (or calculated input k).
+  Accumulator figures(uint32_t cell, std::size_t k) const {
+    const std::size_t at = std::size_t(cell) * per_cell_ + k;
+    return compact_ ? sums_[at].full() : acc_[at];
+  }
 
   std::vector<RowEntry> entries_;
   std::vector<LabelCell> pending_;
@@ -406,6 +479,8 @@ std::expected<void, std::string> Computation::bind() {
     }
   }
   per_cell_ = values_.size() + calc_inputs_.size();
+  compact_ = std::all_of(values_.begin(), values_.end(),
+                         [](const ValueBinding& v) { return v.calc || sum_only(v.value->func); });
 
   values_on_rows_ = pivot_.values_on_rows && values_.size() >= 2;
   if (values_on_rows_) {
@@ -422,13 +497,36 @@ std::expected<void, std::string> Computation::bind() {
 }
 
 uint32_t Computation::intern(ItemStore& store, const AxisBinding& b, const Value& v, uint64_t ordinal) {
+  KeyIndex* seen = nullptr;
+  uint64_t seen_key = 0;
+  if (store.seen_off) {
+    // Every value goes by its key.
+  } else if (v.is_text()) {
+    seen = &store.by_text;
+    seen_key = uint64_t(reinterpret_cast<uintptr_t>(v.as_text().data()));
+  } else if (v.is_number()) {
+    seen = &store.by_number;
+    seen_key = std::bit_cast<uint64_t>(v.as_number());
+  }
+  if (seen != nullptr) {
+    if (auto id = seen->find(seen_key)) return *id;
+  }
   thread_local std::string key;
   pivot_item_key(date_1904_, v, b.field->date_group, key);
-  if (auto it = store.index.find(std::string_view(key)); it != store.index.end()) return it->second;
-  const uint32_t id = uint32_t(store.items.size());
-  store.items.push_back(make_pivot_item(date_1904_, v, b.field->date_group, src_.format_of(b.column), ordinal));
-  store.collapsed.push_back(listed(b.field->collapsed_items, store.items.back().label));
-  store.index.emplace(key, id);
+  uint32_t id = 0;
+  if (auto it = store.index.find(std::string_view(key)); it != store.index.end()) {
+    id = it->second;
+  } else {
+    id = uint32_t(store.items.size());
+    store.items.push_back(make_pivot_item(date_1904_, v, b.field->date_group, src_.format_of(b.column), ordinal));
+    store.collapsed.push_back(listed(b.field->collapsed_items, store.items.back().label));
+    store.index.emplace(key, id);
+    if (store.items.size() >= 4096 && store.items.size() * 2 > ordinal) store.seen_off = true;
+  }
+  if (seen != nullptr) {
+    bool added = false;
+    seen->find_or_add(seen_key, id, added);
+  }
   return id;
 }
 
@@ -445,64 +543,157 @@ std::expected<void, std::string> Computation::aggregate() {
     if (f.filter->selected) active.push_back({&f, {}});
   }
   std::vector<uint32_t> rpath(rows_.size() + 1), cpath(cols_.size() + 1);
+  std::vector<uint32_t> scratch;
+  std::vector<uint32_t> items(rows_.size() + cols_.size());
+  const std::size_t span = rpath.size() * cpath.size();
+  const unsigned item_bits = unsigned(std::bit_width(src_.records));
+  const bool pack = items.size() * item_bits <= 64;
   std::vector<bool> visible_cols;
   std::size_t visible_count = 0;
   std::string key;
   const std::size_t value_width = std::max<std::size_t>(values_.size(), 1);
-  for (std::size_t r = 0; r < src_.records; ++r) {
-    bool pass = true;
-    for (FilterCache& f : active) {
-      const Value& v = src_.columns[f.binding->column][r];
-      pivot_item_key(date_1904_, v, f.binding->group, key);
-      auto it = f.verdicts.find(std::string_view(key));
-      if (it == f.verdicts.end()) {
-        const std::string label =
-            pivot_item_label(date_1904_, v, f.binding->group, src_.format_of(f.binding->column));
-        it = f.verdicts.emplace(key, listed(*f.binding->filter->selected, label)).first;
-      }
-      if (!it->second) {
-        pass = false;
-        break;
-      }
-    }
-    if (!pass) continue;
-    rpath[0] = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      const uint32_t item = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
-      rpath[i + 1] = row_px_.child(rpath[i], item);
-    }
-    cpath[0] = 0;
-    std::optional<uint32_t> visible;
-    for (std::size_t i = 0; i < cols_.size(); ++i) {
-      const uint32_t item = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
-      cpath[i + 1] = col_px_.child(cpath[i], item);
-      if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
-    }
-    for (uint32_t rp : rpath) {
-      for (uint32_t cp : cpath) {
-        bool added = false;
-        const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
-        if (per_cell_ == 0) continue;
-        if (added) acc_.resize(acc_.size() + per_cell_);
-        Accumulator* a = acc_.data() + std::size_t(cell) * per_cell_;
-        for (std::size_t k = 0; k < values_.size(); ++k) {
-          if (values_[k].column) a[k].add(src_.columns[*values_[k].column][r]);
+  // Records go in blocks: first each record's cells are found and their
+  // accumulators fetched ahead, then the block's values are added, record
+  // by record in source order, so every cell still sees its records in
+  // order while the fetches of many records overlap.
+  constexpr std::size_t kBlock = 64;
+  std::vector<uint32_t> block_records;
+  std::vector<uint32_t> block_cells;
+  block_records.reserve(kBlock);
+  block_cells.reserve(kBlock * span);
+  auto fetch = [&](uint32_t cell) {
+    if (per_cell_ == 0) return;
+    const char* at = compact_ ? reinterpret_cast<const char*>(sums_.data() + std::size_t(cell) * per_cell_)
+                              : reinterpret_cast<const char*>(acc_.data() + std::size_t(cell) * per_cell_);
+    __builtin_prefetch(at, 1, 2);
+  };
+  auto add_block = [&] {
+    if (per_cell_ != 0) {
+      const uint32_t* cells = block_cells.data();
+      for (const uint32_t r : block_records) {
+        if (compact_) {
+          for (std::size_t i = 0; i < span; ++i) add_record(sums_.data() + std::size_t(cells[i]) * per_cell_, r);
+        } else {
+          for (std::size_t i = 0; i < span; ++i) add_record(acc_.data() + std::size_t(cells[i]) * per_cell_, r);
         }
-        for (std::size_t j = 0; j < calc_inputs_.size(); ++j) a[values_.size() + j].add(src_.columns[calc_inputs_[j]][r]);
+        cells += span;
       }
     }
-    if (!cols_.empty()) {
-      const uint32_t v = visible.value_or(cpath.back());
-      if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
-      if (!visible_cols[v]) {
-        visible_cols[v] = true;
-        ++visible_count;
+    block_records.clear();
+    block_cells.clear();
+  };
+  std::vector<uint32_t> staged_records;
+  std::vector<uint64_t> staged_packed;
+  std::vector<uint32_t> staged_items;
+  for (std::size_t base = 0; base < src_.records; base += kBlock) {
+    const std::size_t last = std::min(src_.records, base + kBlock);
+    // The block's items, in record order, and the memory of their cell
+    // lists asked for.
+    staged_records.clear();
+    staged_packed.clear();
+    staged_items.clear();
+    for (std::size_t r = base; r < last; ++r) {
+      bool pass = true;
+      for (FilterCache& f : active) {
+        const Value& v = src_.columns[f.binding->column][r];
+        pivot_item_key(date_1904_, v, f.binding->group, key);
+        auto it = f.verdicts.find(std::string_view(key));
+        if (it == f.verdicts.end()) {
+          const std::string label =
+              pivot_item_label(date_1904_, v, f.binding->group, src_.format_of(f.binding->column));
+          it = f.verdicts.emplace(key, listed(*f.binding->filter->selected, label)).first;
+        }
+        if (!it->second) {
+          pass = false;
+          break;
+        }
       }
-      if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
-        return std::unexpected(std::string(kPivotWontFit));
+      if (!pass) continue;
+      // The record's items; with every item number fitting its share of 64
+      // bits, the items alone name the record's cells.
+      uint64_t packed = 0;
+      for (std::size_t i = 0; i < rows_.size(); ++i) {
+        items[i] = intern(row_stores_[i], rows_[i], src_.columns[rows_[i].column][r], r);
+        packed = (packed << item_bits) | items[i];
       }
+      for (std::size_t i = 0; i < cols_.size(); ++i) {
+        items[rows_.size() + i] = intern(col_stores_[i], cols_[i], src_.columns[cols_[i].column][r], r);
+        packed = (packed << item_bits) | items[rows_.size() + i];
+      }
+      staged_records.push_back(uint32_t(r));
+      staged_packed.push_back(packed);
+      staged_items.insert(staged_items.end(), items.begin(), items.end());
+      if (pack) combos_.prefetch(packed);
     }
-    if (cells_.size() > kPivotMaxKeys) return std::unexpected(std::string(kPivotTooLarge));
+    // The cells of each record, in record order.
+    for (std::size_t q = 0; q < staged_records.size(); ++q) {
+      const std::size_t r = staged_records[q];
+      const uint64_t packed = staged_packed[q];
+      std::copy_n(staged_items.begin() + std::ptrdiff_t(q * items.size()), items.size(), items.begin());
+      const uint32_t* cells = nullptr;
+      if (pack) {
+        if (auto known = combos_.find(packed)) cells = combo_cells_.data() + std::size_t(*known) * span;
+      }
+      if (cells == nullptr) {
+        rpath[0] = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) rpath[i + 1] = row_px_.child(rpath[i], items[i]);
+        cpath[0] = 0;
+        std::optional<uint32_t> visible;
+        for (std::size_t i = 0; i < cols_.size(); ++i) {
+          const uint32_t item = items[rows_.size() + i];
+          cpath[i + 1] = col_px_.child(cpath[i], item);
+          if (!visible && col_stores_[i].collapsed[item]) visible = cpath[i + 1];
+        }
+        // Cells remembered per item tuple (or leaf pair) while the memory for
+        // that stays small, else looked up one by one. A remembered record
+        // repeats a known column path, so the column count cannot change.
+        const uint64_t combo = pack ? packed : (uint64_t(rpath.back()) << 32) | cpath.back();
+        if (!pack) {
+          if (auto known = combos_.find(combo)) cells = combo_cells_.data() + std::size_t(*known) * span;
+        }
+        if (cells == nullptr) {
+          scratch.clear();
+          for (uint32_t rp : rpath) {
+            for (uint32_t cp : cpath) {
+              bool added = false;
+              const uint32_t cell = cells_.find_or_add((uint64_t(rp) << 32) | cp, uint32_t(cells_.size()), added);
+              if (added) {
+                if (compact_) {
+                  sums_.resize(sums_.size() + per_cell_);
+                } else {
+                  acc_.resize(acc_.size() + per_cell_);
+                }
+              }
+              scratch.push_back(cell);
+            }
+          }
+          if (combo_cells_.size() + span <= kComboCellLimit) {
+            bool added = false;
+            combos_.find_or_add(combo, uint32_t(combo_cells_.size() / span), added);
+            combo_cells_.insert(combo_cells_.end(), scratch.begin(), scratch.end());
+          }
+          cells = scratch.data();
+          if (!cols_.empty()) {
+            const uint32_t v = visible.value_or(cpath.back());
+            if (v >= visible_cols.size()) visible_cols.resize(std::max<std::size_t>(v + 1, visible_cols.size() * 2));
+            if (!visible_cols[v]) {
+              visible_cols[v] = true;
+              ++visible_count;
+            }
+            if ((visible_count + (pivot_.grand_totals_rows ? 1 : 0)) * value_width > kPivotMaxDataColumns) {
+              return std::unexpected(std::string(kPivotWontFit));
+            }
+          }
+        }
+      }
+      block_records.push_back(uint32_t(r));
+      for (std::size_t i = 0; i < span; ++i) {
+        block_cells.push_back(cells[i]);
+        fetch(cells[i]);
+      }
+      if (cells_.size() > kPivotMaxKeys) return std::unexpected(std::string(kPivotTooLarge));
+    }
+    add_block();
   }
   return {};
 }
@@ -511,13 +702,12 @@ std::optional<Value> Computation::cell_value(uint32_t row, uint32_t col, uint32_
   if (k >= values_.size()) return std::nullopt;
   const auto cell = cell_of(row, col);
   if (!cell) return std::nullopt;
-  const Accumulator* a = acc_.data() + std::size_t(*cell) * per_cell_;
   const ValueBinding& b = values_[k];
-  if (!b.calc) return finalise(a[k], b.value->func);
+  if (!b.calc) return finalise(figures(*cell, k), b.value->func);
   return evaluate_calc_field(wb_, calc_, *b.calc, [&](std::string_view name) -> Value {
     for (std::size_t j = 0; j < calc_inputs_.size(); ++j) {
       if (!pivot_name_equal(calc_input_names[j], name)) continue;
-      const Accumulator& s = a[values_.size() + j];
+      const Accumulator s = figures(*cell, values_.size() + j);
       if (const auto e = s.first_error()) return Value::error(*e);
       return finite(s.sum);
     }
@@ -965,7 +1155,7 @@ std::expected<PivotReport, std::string> compute_pivot_report_from(const Workbook
 
 std::expected<PivotReport, std::string> compute_pivot_report(const Workbook& workbook, const PivotTable& pivot,
                                                              std::size_t sheet) {
-  auto source = load_pivot_source(workbook, pivot.source, sheet);
+  auto source = load_pivot_source_for(workbook, pivot, sheet);
   if (!source) return std::unexpected(source.error());
   return compute_pivot_report_from(workbook, pivot, *source);
 }

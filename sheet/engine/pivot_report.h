@@ -91,6 +91,14 @@ std::expected<std::pair<std::size_t, RangeRef>, std::string> resolve_pivot_sourc
 // The source read: field names, formats, kinds and records.
 std::expected<PivotSourceData, std::string> load_pivot_source(const Workbook& workbook, std::string_view text,
                                                               std::size_t sheet);
+// The same, keeping only the records of the columns `pivot` reads (its
+// fields, values and filters; every column when it has calculated fields):
+// the other columns' lists stay empty, their names and kinds are kept.
+std::expected<PivotSourceData, std::string> load_pivot_source_for(const Workbook& workbook, const PivotTable& pivot,
+                                                                  std::size_t sheet);
+// The reading behind both: `reader` null keeps every column.
+std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Workbook& workbook, std::string_view text,
+                                                                      std::size_t sheet, const PivotTable* reader);
 
 // --- items
 

@@ -116,6 +116,17 @@ std::expected<std::pair<std::size_t, RangeRef>, std::string> resolve_pivot_sourc
 
 std::expected<PivotSourceData, std::string> load_pivot_source(const Workbook& workbook, std::string_view text,
                                                               std::size_t sheet_index) {
+  return load_pivot_source_columns(workbook, text, sheet_index, nullptr);
+}
+
+std::expected<PivotSourceData, std::string> load_pivot_source_for(const Workbook& workbook, const PivotTable& pivot,
+                                                                  std::size_t sheet_index) {
+  return load_pivot_source_columns(workbook, pivot.source, sheet_index, &pivot);
+}
+
+std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Workbook& workbook, std::string_view text,
+                                                                      std::size_t sheet_index,
+                                                                      const PivotTable* reader) {
   auto where = resolve_pivot_source_ref(workbook, text, sheet_index, 0);
   if (!where) return std::unexpected(where.error());
   const auto [index, range] = *where;
@@ -158,9 +169,28 @@ std::expected<PivotSourceData, std::string> load_pivot_source(const Workbook& wo
     }
   }
 
+  // The columns whose records are kept: all, or those the pivot table
+  // names (calculated fields may name any).
+  std::vector<bool> kept(width, true);
+  if (reader != nullptr && reader->calculated_fields.empty()) {
+    kept.assign(width, false);
+    auto keep = [&](std::string_view name) {
+      if (auto c = data.find_field(name)) kept[*c] = true;
+    };
+    for (const PivotField& f : reader->rows) keep(f.source_col);
+    for (const PivotField& f : reader->columns) keep(f.source_col);
+    for (const PivotValue& v : reader->values) keep(v.source_col);
+    for (const PivotFilter& f : reader->filters) keep(f.source_col);
+  }
+
   // Records. Stored cells are visited in row order; spilled values need the
   // per-position lookup.
   data.columns.assign(width, {});
+  if (range.end.row > range.start.row) {
+    for (std::size_t c = 0; c < width; ++c) {
+      if (kept[c]) data.columns[c].reserve(std::min<std::size_t>(range.end.row - range.start.row, sheet.cells.len()));
+    }
+  }
   std::vector<bool> has_values(width, false), all_numbers(width, true);
   if (range.end.row > range.start.row) {
     const RangeRef body = RangeRef::from_corners(range.start.row + 1, range.start.col, range.end.row, range.end.col);
@@ -173,25 +203,30 @@ std::expected<PivotSourceData, std::string> load_pivot_source(const Workbook& wo
           has_values[c] = true;
           if (!v.is_number()) all_numbers[c] = false;
         }
-        data.columns[c].push_back(std::move(v));
+        if (kept[c]) data.columns[c].push_back(std::move(v));
         v = Value();
       }
       ++data.records;
     };
     if (sheet.spill_ranges.empty()) {
+      // A row becomes a record at its first value: every kept column gets
+      // an empty entry, which the row's values then fill in place.
       std::optional<uint32_t> current;
-      bool any = false;
       for (const CellEntry e : sheet.cells.iter_range(body)) {
-        if (current != e.row) {
-          if (current) flush_row(any);
-          current = e.row;
-          any = false;
-        }
         if (e.cell.value.is_empty()) continue;
-        row_values[e.col - range.start.col] = e.cell.value;
-        any = true;
+        if (current != e.row) {
+          current = e.row;
+          for (std::size_t c = 0; c < width; ++c) {
+            if (kept[c]) data.columns[c].emplace_back();
+          }
+          ++data.records;
+        }
+        const std::size_t c = e.col - range.start.col;
+        const Value& v = e.cell.value;
+        has_values[c] = true;
+        if (!v.is_number()) all_numbers[c] = false;
+        if (kept[c]) data.columns[c].back() = v;
       }
-      if (current) flush_row(any);
     } else {
       for (uint32_t r = body.start.row; r <= body.end.row; ++r) {
         bool any = false;

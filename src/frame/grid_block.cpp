@@ -192,9 +192,11 @@ void object_menu(Application& app) {
 
 bool delete_sheet_object(Application& app, const grid::ObjectSelection& object) {
   JsonValue args = JsonValue::object();
-  args["kind"] = object.kind;
-  args["id"] = object.id;
-  if (!run_object_command(app, object.sheet, "object.delete", std::move(args))) return false;
+  // A slicer goes with its filter on the table's column.
+  const bool slicer = object.kind == grid::kSlicerObject;
+  if (!slicer) args["kind"] = object.kind;
+  args[slicer ? "slicer" : "id"] = object.id;
+  if (!run_object_command(app, object.sheet, slicer ? "slicer.delete" : "object.delete", std::move(args))) return false;
   app.selected_object.reset();
   app.status_text = std::string(translate_ui_text("Oggetto eliminato."));
   return true;

@@ -12,6 +12,7 @@
 #include "src/frame/function_wizard.h"
 #include "src/frame/insert_tab.h"
 #include "src/frame/pivot_panel.h"
+#include "src/frame/slicer_button.h"
 #include "src/frame/query_blocks.h"
 #include "src/frame/file_tab.h"
 #include "src/frame/frame.h"
@@ -340,6 +341,8 @@ void insert_tables_group(Application& app) {
     ImGui::SameLine();
     cell_menu_button(app, "▤ Tabella", "Formatta le celle selezionate come tabella, con i filtri nelle intestazioni",
                      CellMenu::TableStyles);
+    ImGui::SameLine();
+    slicer_button(app);
   });
 }
 

@@ -13,6 +13,7 @@
 #include "src/grid/gestures.h"
 #include "src/grid/input.h"
 #include "src/grid/objects.h"
+#include "src/grid/slicers.h"
 
 namespace tavix::grid {
 
@@ -73,7 +74,7 @@ bool object_input(GridHost& host, std::size_t block_index, const std::string& sh
                   Vec2 o, std::optional<Vec2> ptr) {
   const Sheet* sheet = host.document().find_sheet(sheet_name);
   if (sheet == nullptr) return false;
-  if (sheet->shapes.empty() && sheet->images.empty() && sheet->charts.empty()) return false;
+  if (sheet->shapes.empty() && sheet->images.empty() && sheet->charts.empty() && sheet->slicers.empty()) return false;
   const float zoom = grid_zoom();
   const std::vector<ObjectSpot> spots = object_rects(g.layout, *sheet, o, zoom);
   const std::optional<ObjectSelection> selected = host.selected_object();
@@ -118,6 +119,57 @@ bool object_input(GridHost& host, std::size_t block_index, const std::string& sh
     if (secondary) host.open_object_menu(ObjectSelection{sheet_name, std::string(spot.kind), spot.id});
   }
   return over;
+}
+
+// The buttons of the sheet's slicer panels, declared before the objects
+// (the rest of a panel is an object like the others: selected, moved,
+// resized): a click on a value or on the clear button runs its command as
+// one undo step; a refusal leaves no step and shows the engine's text.
+bool slicer_input(GridHost& host, std::size_t block_index, const std::string& sheet_name, const GridOutput& g,
+                  Vec2 o, std::optional<Vec2> ptr) {
+  const Workbook& wb = host.document().workbook();
+  const std::optional<std::size_t> index = wb.sheet_index(sheet_name);
+  if (!index || wb.sheet(*index)->slicers.empty()) return false;
+  bool over = false;
+  std::optional<SlicerClick> click;
+  CellRef at;
+  for (const SlicerPanel& p : slicer_panels(g.layout, wb, *index, o, grid_zoom())) {
+    const std::string id = "slicer" + sheet_name + std::to_string(p.id);
+    int n = 0;
+    auto button = [&](const Rect& rect) {
+      const Rect area = rect.intersect(g.grid);
+      if (area.empty()) return;
+      const Region r = region(id.c_str(), n++, area);
+      if (!r.hovered) return;
+      over = true;
+      ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+      if (r.clicked && ptr && !click) {
+        click = slicer_click(p, *ptr, ImGui::GetIO().KeyCtrl);
+        for (const Slicer& s : wb.sheet(*index)->slicers) {
+          if (s.id == p.id) at = s.anchor.cell;
+        }
+      }
+    };
+    button(p.clear);
+    for (const SlicerButton& b : p.buttons) button(b.rect);
+  }
+  if (!click) return over;
+  host.commit_cell_edit();
+  host.activate_grid(block_index);
+  RangeRef range = RangeRef::single(at);
+  if (const std::optional<GridSelection> sel = host.selection(); sel && sel->sheet == sheet_name) {
+    at = CellRef{sel->row, sel->col};
+    range = sel->range();
+  }
+  host.record_undo();
+  const CommandResult result = host.run_sheet_command(sheet_name, at, range, click->command, std::move(click->args));
+  if (!result) {
+    host.drop_undo_step();
+    host.set_status(result.error());
+  } else {
+    host.mark_modified();
+  }
+  return true;
 }
 
 // The object drag of this sheet: its preview, and on release the move.
@@ -230,7 +282,8 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
   }
 
   // The objects over the cells take the pointer first.
-  const bool over_object = object_input(host, block_index, sheet, g, o, ptr);
+  const bool over_slicer = slicer_input(host, block_index, sheet, g, o, ptr);
+  const bool over_object = object_input(host, block_index, sheet, g, o, ptr) || over_slicer;
   if (!over_object && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ptr && g.grid.contains(*ptr) &&
       !std::holds_alternative<DragObject>(host.drag())) {
     if (const std::optional<ObjectSelection> selected = host.selected_object(); selected && selected->sheet == sheet)

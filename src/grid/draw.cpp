@@ -13,6 +13,7 @@
 #include "src/grid/cond_formats.h"
 #include "src/grid/formula_text.h"
 #include "src/grid/navigation.h"
+#include "src/grid/slicers.h"
 
 namespace tavix::grid {
 
@@ -692,6 +693,7 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
     // The objects float over the finished grid, inside its rectangle.
     paint::ClipScope clip(painter, out.grid);
     paint_sheet_objects(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection, in.picture_textures);
+    paint_sheet_slicers(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection);
   }
   return out;
 }

@@ -174,13 +174,15 @@ Rect object_rect(const GridLayout& layout, const Sheet& sheet, const Anchor& a, 
 
 std::vector<ObjectSpot> object_rects(const GridLayout& layout, const Sheet& sheet, Vec2 origin, float zoom) {
   std::vector<ObjectSpot> out;
-  out.reserve(sheet.shapes.size() + sheet.images.size() + sheet.charts.size());
+  out.reserve(sheet.shapes.size() + sheet.images.size() + sheet.charts.size() + sheet.slicers.size());
   for (const Shape& s : sheet.shapes)
     out.push_back({kShapeObject, object_rect(layout, sheet, s.anchor, origin, zoom), s.id, s.kind == ShapeType::TextBox});
   for (const Image& i : sheet.images)
     out.push_back({kImageObject, object_rect(layout, sheet, i.anchor, origin, zoom), i.id, false});
   for (const Chart& c : sheet.charts)
     out.push_back({kChartObject, object_rect(layout, sheet, c.anchor, origin, zoom), c.id, false});
+  for (const Slicer& c : sheet.slicers)
+    out.push_back({kSlicerObject, object_rect(layout, sheet, c.anchor, origin, zoom), c.id, false});
   return out;
 }
 

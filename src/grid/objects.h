@@ -29,6 +29,7 @@ namespace tavix::grid {
 inline constexpr std::string_view kShapeObject = "shape";
 inline constexpr std::string_view kImageObject = "image";
 inline constexpr std::string_view kChartObject = "chart";
+inline constexpr std::string_view kSlicerObject = "slicer";
 
 // Colours of the layer.
 inline constexpr uint32_t kObjectLineRgb = 0x606060;   // a shape line without a usable colour
@@ -46,12 +47,13 @@ Vec2 object_anchor_position(const GridLayout& layout, const Sheet& sheet, uint32
 Rect object_rect(const GridLayout& layout, const Sheet& sheet, const Anchor& anchor, Vec2 origin, float zoom);
 
 struct ObjectSpot {
-  std::string_view kind;  // kShapeObject, kImageObject or kChartObject
+  std::string_view kind;  // kShapeObject, kImageObject, kChartObject or kSlicerObject
   Rect rect;
   uint32_t id = 0;
   bool text_box = false;  // a shape of kind TextBox
 };
-// Shapes, then pictures, then charts, each in the sheet's order.
+// Shapes, then pictures, charts and slicer panels, each in the sheet's
+// order.
 std::vector<ObjectSpot> object_rects(const GridLayout& layout, const Sheet& sheet, Vec2 origin, float zoom);
 
 // A picture's texture of the back end; 0 when it has none (it could not be

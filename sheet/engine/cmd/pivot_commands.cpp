@@ -528,13 +528,14 @@ CommandResult delete_pivot_command(EngineState& state, const JsonValue& params) 
     Sheet* sheet = session.sheet_mut(at->sheet);
     if (sheet == nullptr) return command_message("no such sheet");
     const std::string name = sheet->pivots[at->index].name;
-    const std::string bound = quote_pivot_binding(sheet->name, name);
+    const std::string sheet_name = sheet->name;
     sheet->pivots.erase(sheet->pivots.begin() + std::ptrdiff_t(at->index));
+    auto bound = [&](const Chart& c) { return c.pivot && pivot_ref_matches(*c.pivot, sheet_name, name); };
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
       const auto& charts = wb.sheet(s)->charts;
-      if (std::none_of(charts.begin(), charts.end(), [&](const Chart& c) { return c.pivot == bound; })) continue;
+      if (std::none_of(charts.begin(), charts.end(), bound)) continue;
       for (Chart& c : session.sheet_mut(s)->charts) {
-        if (c.pivot == bound) c.pivot.reset();
+        if (bound(c)) c.pivot.reset();
       }
     }
     session.full_recalc = true;

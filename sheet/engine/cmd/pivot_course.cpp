@@ -94,6 +94,32 @@ std::optional<PivotFunction> parse_pivot_function(std::optional<std::string_view
   return std::nullopt;
 }
 
+namespace {
+
+// Whether a source read for some pivot table holds the records of every
+// column `pivot` uses (a column not read has no records listed).
+bool source_holds(const PivotSourceData& source, const PivotTable& pivot) {
+  auto held = [&](std::size_t c) { return source.columns[c].size() == source.records; };
+  if (!pivot.calculated_fields.empty()) {
+    for (std::size_t c = 0; c < source.columns.size(); ++c) {
+      if (!held(c)) return false;
+    }
+    return true;
+  }
+  auto holds = [&](std::string_view name) {
+    const auto c = source.find_field(name);
+    return !c || held(*c);
+  };
+  return std::all_of(pivot.rows.begin(), pivot.rows.end(), [&](const PivotField& f) { return holds(f.source_col); }) &&
+         std::all_of(pivot.columns.begin(), pivot.columns.end(),
+                     [&](const PivotField& f) { return holds(f.source_col); }) &&
+         std::all_of(pivot.values.begin(), pivot.values.end(), [&](const PivotValue& v) { return holds(v.source_col); }) &&
+         std::all_of(pivot.filters.begin(), pivot.filters.end(),
+                     [&](const PivotFilter& f) { return holds(f.source_col); });
+}
+
+}  // namespace
+
 CommandResult change_pivot(EngineState& state, const JsonValue& params, const PivotChange& change) {
   auto at = resolve_pivot_table(state, params);
   if (!at) return std::unexpected(at.error());
@@ -104,14 +130,21 @@ CommandResult change_pivot(EngineState& state, const JsonValue& params, const Pi
       return command_message("There's no such PivotTable.");
     }
     PivotTable copy = wb.sheet(at->sheet)->pivots[at->index];
-    auto source = load_pivot_source(wb, copy.source, at->sheet);
+    const std::string source_text = copy.source;
+    // The records of the columns the pivot table uses now; the change reads
+    // no other column's records.
+    auto source = load_pivot_source_for(wb, copy, at->sheet);
     if (!source) return command_message(source.error());
     JsonValue out = JsonValue::object();
     if (auto changed = change(copy, *source, out); !changed) return std::unexpected(changed.error());
     Sheet* sheet = session.sheet_mut(at->sheet);
     if (sheet == nullptr) return command_message("no such sheet");
     sheet->pivots[at->index] = std::move(copy);
-    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace);
+    // The source just read serves the refresh unless the change named
+    // another one.
+    const bool same_source =
+        sheet->pivots[at->index].source == source_text && source_holds(*source, sheet->pivots[at->index]);
+    auto range = refresh_pivot_report(wb, at->sheet, at->index, replace, same_source ? &*source : nullptr);
     if (!range) return command_message(range.error());
     session.full_recalc = true;
     out["range"] = range->to_a1();

@@ -3,6 +3,7 @@
 // tables, protection and occupied cells, and written as cells with the
 // pivot style baked into their cell styles.
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "sheet/engine/cmd/pivot_commands.h"
@@ -64,60 +65,111 @@ std::string quote_pivot_binding(std::string_view sheet, std::string_view pivot) 
   return quote_sheet_name(sheet) + "!" + std::string(pivot);
 }
 
-std::expected<std::vector<Series>, std::string> pivot_chart_series(std::string_view sheet, uint32_t top, uint32_t left,
-                                                                   const PivotReport& report) {
-  if (report.leaf_rows.empty() || report.column_series.empty()) {
-    return std::unexpected(std::string("The PivotTable has no values to chart."));
-  }
-  if (report.leaf_rows.size() * report.column_series.size() > kPivotChartMaxEntries) {
-    return std::unexpected(std::string("The PivotChart would have too many data points."));
-  }
+std::optional<std::string> rows_ref_text(std::string_view sheet, uint32_t top, uint32_t left, uint32_t col,
+                                         std::span<const uint32_t> rows) {
+  if (rows.empty()) return std::nullopt;
+  const uint64_t c = uint64_t(left) + col;
+  if (c > kMaxCol) return std::nullopt;
   const std::string prefix = quote_sheet_name(sheet) + "!";
-  auto abs = [](CellRef c) {
-    const std::string a1 = c.to_a1();
-    std::size_t i = 0;
-    while (i < a1.size() && a1[i] >= 'A' && a1[i] <= 'Z') ++i;
-    return "$" + a1.substr(0, i) + "$" + a1.substr(i);
-  };
-  // Leaf rows in runs of consecutive rows; each run one area of the
-  // reference, several areas joined in parentheses.
-  auto column_ref = [&](uint32_t col) {
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i < report.leaf_rows.size()) {
-      std::size_t j = i;
-      while (j + 1 < report.leaf_rows.size() && report.leaf_rows[j + 1] == report.leaf_rows[j] + 1) ++j;
-      const CellRef a{top + report.leaf_rows[i], left + col};
-      const CellRef b{top + report.leaf_rows[j], left + col};
-      parts.push_back(prefix + abs(a) + (a == b ? "" : ":" + abs(b)));
-      i = j + 1;
-    }
-    if (parts.size() == 1) return parts[0];
-    std::string joined = "(";
-    for (std::size_t k = 0; k < parts.size(); ++k) joined += (k ? "," : "") + parts[k];
-    return joined + ")";
-  };
+  const std::string letters = "$" + column_letters(uint32_t(c)) + "$";
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < rows.size()) {
+    std::size_t j = i;
+    while (j + 1 < rows.size() && uint64_t(rows[j + 1]) == uint64_t(rows[j]) + 1) ++j;
+    const uint64_t first = uint64_t(top) + rows[i] + 1, last = uint64_t(top) + rows[j] + 1;
+    if (last > kRowCount || first > kRowCount) return std::nullopt;
+    std::string part = prefix + letters + std::to_string(first);
+    if (j > i) part += ":" + letters + std::to_string(last);
+    parts.push_back(std::move(part));
+    i = j + 1;
+  }
+  if (parts.size() == 1) return parts[0];
+  std::string joined = "(";
+  for (std::size_t k = 0; k < parts.size(); ++k) joined += (k ? "," : "") + parts[k];
+  return joined + ")";
+}
+
+std::vector<Series> pivot_chart_series(std::string_view sheet, uint32_t top, uint32_t left,
+                                       const PivotReport& report) {
+  const std::span<const uint32_t> rows(report.leaf_rows.data(),
+                                       std::min(report.leaf_rows.size(), kPivotChartMaxEntries));
+  std::optional<std::string> categories;
+  if (report.label_column) categories = rows_ref_text(sheet, top, left, *report.label_column, rows);
   std::vector<Series> out;
-  const std::optional<std::string> categories =
-      report.label_column ? std::optional(column_ref(*report.label_column)) : std::nullopt;
   for (const PivotColumnSeries& s : report.column_series) {
+    auto values = rows_ref_text(sheet, top, left, s.column, rows);
+    if (!values) continue;
     Series series;
-    series.name = s.name;
+    series.name = "\"";
+    for (char ch : s.name) {
+      *series.name += ch;
+      if (ch == '"') *series.name += '"';
+    }
+    *series.name += '"';
+    series.values = std::move(*values);
     series.categories = categories;
-    series.values = column_ref(s.column);
     out.push_back(std::move(series));
   }
   return out;
 }
 
+std::optional<std::pair<std::string, std::string>> parse_pivot_ref(std::string_view text) {
+  std::string_view t = pivot_trim(text);
+  if (!t.empty() && t.front() == '[') {
+    const auto close = t.find(']');
+    t = close == std::string_view::npos ? t.substr(1) : t.substr(close + 1);
+  }
+  const auto bang = t.rfind('!');
+  if (bang == std::string_view::npos) return std::nullopt;
+  std::string sheet(pivot_trim(t.substr(0, bang)));
+  const std::string name(pivot_trim(t.substr(bang + 1)));
+  if (sheet.size() > 1 && sheet.front() == '\'' && sheet.back() == '\'') {
+    std::string inner;
+    for (std::size_t k = 1; k + 1 < sheet.size(); ++k) {
+      inner += sheet[k];
+      if (sheet[k] == '\'' && k + 2 < sheet.size() && sheet[k + 1] == '\'') ++k;
+    }
+    sheet = std::move(inner);
+  }
+  if (sheet.empty() || name.empty()) return std::nullopt;
+  return std::pair{std::move(sheet), name};
+}
+
+bool pivot_ref_matches(std::string_view text, std::string_view sheet, std::string_view pivot) {
+  const auto ref = parse_pivot_ref(text);
+  return ref && pivot_name_equal(ref->first, sheet) && pivot_name_equal(ref->second, pivot);
+}
+
+void refresh_pivot_charts(Workbook& workbook, std::string_view sheet, std::string_view pivot, uint32_t top,
+                          uint32_t left, const PivotReport& report) {
+  auto bound = [&](const Chart& c) { return c.pivot && pivot_ref_matches(*c.pivot, sheet, pivot); };
+  std::vector<std::size_t> holders;
+  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const auto& charts = workbook.sheet(s)->charts;
+    if (std::any_of(charts.begin(), charts.end(), bound)) holders.push_back(s);
+  }
+  if (holders.empty()) return;
+  const std::vector<Series> series = pivot_chart_series(sheet, top, left, report);
+  for (std::size_t s : holders) {
+    Sheet* out = workbook.sheet_mut(s);
+    if (out == nullptr) continue;
+    for (Chart& c : out->charts) {
+      if (bound(c)) c.series = series;
+    }
+  }
+}
+
 std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, std::size_t sheet_index,
-                                                          std::size_t pivot_index, bool replace) {
+                                                          std::size_t pivot_index, bool replace,
+                                                          const PivotSourceData* source) {
   auto fail = [](std::string_view text) { return std::unexpected(std::string(text)); };
   if (sheet_index >= workbook.sheets.size() || pivot_index >= workbook.sheet(sheet_index)->pivots.size()) {
     return fail("There's no such PivotTable.");
   }
   const PivotTable pivot = workbook.sheet(sheet_index)->pivots[pivot_index];
-  auto computed = compute_pivot_report(workbook, pivot, sheet_index);
+  auto computed = source != nullptr ? compute_pivot_report_from(workbook, pivot, *source)
+                                    : compute_pivot_report(workbook, pivot, sheet_index);
   if (!computed) return std::unexpected(computed.error());
   const PivotReport& report = *computed;
 
@@ -217,14 +269,8 @@ std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, st
   }
   out->pivots[pivot_index].last_range = range;
   // Charts bound to this pivot table follow the new report.
-  const std::string binding = quote_pivot_binding(out->name, pivot.name);
-  if (std::any_of(out->charts.begin(), out->charts.end(), [&](const Chart& c) { return c.pivot == binding; })) {
-    if (auto series = pivot_chart_series(out->name, top, pivot.anchor.col, report)) {
-      for (Chart& c : out->charts) {
-        if (c.pivot == binding) c.series = *series;
-      }
-    }
-  }
+  const std::string sheet_name = out->name;
+  refresh_pivot_charts(workbook, sheet_name, pivot.name, top, pivot.anchor.col, report);
   return range;
 }
 

@@ -140,8 +140,13 @@ CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& pa
   auto report = compute_pivot_report(wb, pivot, at->sheet);
   if (!report) return command_message(report.error());
   const uint32_t top = pivot.anchor.row >= report->filter_rows ? pivot.anchor.row - report->filter_rows : pivot.anchor.row;
-  auto series = pivot_chart_series(sheet.name, top, pivot.anchor.col, *report);
-  if (!series) return command_message(series.error());
+  if (report->leaf_rows.empty() || report->column_series.empty()) {
+    return command_message("Add a field to the Values area and one to Rows or Columns before creating a PivotChart.");
+  }
+  // The references point where the report was last written.
+  const uint32_t left = pivot.last_range ? pivot.last_range->start.col : pivot.anchor.col;
+  std::vector<Series> series =
+      pivot_chart_series(sheet.name, pivot.last_range ? pivot.last_range->start.row : top, left, *report);
   // The chart's frame as `insert.chart` makes it over the report's block.
   JsonValue args = params.is_object() ? params : JsonValue::object();
   args.erase("pivot");
@@ -153,7 +158,7 @@ CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& pa
   auto built = build_new_chart(state, args);
   if (!built) return std::unexpected(built.error());
   Chart chart = std::move(built->second);
-  chart.series = std::move(*series);
+  chart.series = std::move(series);
   chart.source.reset();
   chart.pivot = quote_pivot_binding(sheet.name, pivot.name);
   const std::size_t series_count = chart.series.size();

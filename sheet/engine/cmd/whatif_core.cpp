@@ -196,17 +196,17 @@ std::vector<CommandRecord> whatif_catalog() {
                      "edge) or two-variable (formula in the top-left corner). Computes every result by substitution "
                      "and writes static values (a snapshot, not a live {=TABLE()}); \u2264100,000 cells.",
                      W, data_table_command, true, true),
-      command_record(none, "data.consolidate", "Consolidate\u2026", {"Data", "Data Tools"},
-                     "{sources: [\"Sheet2!A1:C10\", ..], destination?: \"A1\" (default active cell), function?: "
-                     "sum|count|countNums|average|max|min|product, topRow?: bool, leftColumn?: bool (consolidate by "
-                     "labels; else by position)}",
-                     W, consolidate_command, true, true),
       command_record(none, "data.advancedFilter", "Advanced\u2026", {"Data", "Sort & Filter"},
                      "{range? (list with headers; default current region), criteria: \"H1:I3\" (header row of field "
                      "names; rows OR'ed, columns AND'ed; \">100\", \"=abc\", \"a*\", \"<>\"; blank-headed formula cells "
                      "are computed criteria for the first data row), copyTo?: \"K1\" (else filter in place by hiding "
                      "rows), unique?: bool}",
                      W, advanced_filter_command, true, true),
+      command_record(none, "data.consolidate", "Consolidate\u2026", {"Data", "Data Tools"},
+                     "{sources: [\"Sheet2!A1:C10\", ..], destination?: \"A1\" (default active cell), function?: "
+                     "sum|count|countNums|average|max|min|product, topRow?: bool, leftColumn?: bool (consolidate by "
+                     "labels; else by position)}",
+                     W, consolidate_command, true, true),
   };
 }
 

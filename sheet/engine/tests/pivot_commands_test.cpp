@@ -195,6 +195,30 @@ TEST_F(PivotCommandTest, RecommendationsChartsAndDelete) {
   EXPECT_EQ(shown("H1"), "");
 }
 
+TEST_F(PivotCommandTest, CalculatedAndValueFieldBoundsOnBothSides) {
+  sales();
+  run("insert.pivotTable", {{"source", "A1:C6"}, {"destination", "E1"}, {"rows", "Region"}});
+  EXPECT_EQ(error_of("insert.pivotChart"),
+            "Add a field to the Values area and one to Rows or Columns before creating a PivotChart.");
+  for (int i = 0; i < 256; ++i) {
+    run("pivot.calculatedField", {{"name", "C" + std::to_string(i)}, {"formula", "=Sales*2"}, {"values", false}});
+  }
+  const std::size_t undo = window().undo.size();
+  EXPECT_EQ(error_of("pivot.calculatedField", {{"name", "C256"}, {"formula", "=Sales"}, {"values", false}}),
+            "A PivotTable can have at most 256 calculated fields.");
+  EXPECT_EQ(window().undo.size(), undo);
+  // At the limit an existing one can still be changed.
+  run("pivot.calculatedField", {{"name", "c0"}, {"formula", "=Sales*3"}, {"values", false}});
+  EXPECT_EQ(sheet().pivots[0].calculated_fields.size(), 256u);
+  EXPECT_EQ(sheet().pivots[0].calculated_fields[0].formula, "=Sales*3");
+
+  for (int i = 0; i < 256; ++i) run("pivot.addField", {{"field", "Sales"}, {"area", "values"}});
+  EXPECT_EQ(sheet().pivots[0].values.size(), 256u);
+  EXPECT_EQ(error_of("pivot.addField", {{"field", "Sales"}, {"area", "values"}}),
+            "A PivotTable can have at most 256 value fields.");
+  EXPECT_EQ(sheet().pivots[0].values.size(), 256u);
+}
+
 TEST_F(PivotCommandTest, CalculatedFieldsThroughTheCommand) {
   sales();
   run("insert.pivotTable", {{"source", "A1:C6"}, {"destination", "E1"}, {"rows", "Region"}});

@@ -3,6 +3,8 @@
 // groups, calculated fields, source reading and every size bound.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -381,6 +383,59 @@ TEST_F(PivotReportTest, SourceReadingAndItsMessages) {
   p.values = {PivotValue{"V", PivotFunction::Sum, "s", PivotShowAs::Normal, {}}};
   EXPECT_EQ(report_lines(p),
             (std::vector<std::string>{"Row Labels|s", "3|0", "k|4", "#DIV/0!|1", "(blank)|2", "Grand Total|7"}));
+}
+
+// Thousands of records, a report filter and new item pairs appearing late:
+// the totals the report shows are the sums a direct scan of the passing
+// records gives, for the full figures (Max beside Sum) and the compact ones.
+TEST_F(PivotReportTest, ManyRecordsAgreeWithADirectScan) {
+  rows({{t("A"), t("B"), t("C"), t("V"), t("F")}});
+  std::map<std::string, double> sums, maxima;
+  double total = 0;
+  const uint32_t records = 3000;
+  for (uint32_t i = 0; i < records; ++i) {
+    char a[8];
+    std::snprintf(a, sizeof a, "a%02u", (i * 7 + i / 500) % 40);
+    const double v = double(i % 17) + (i > 2900 ? 0.5 : 0);
+    put(i + 1, 0, t(a));
+    put(i + 1, 1, t("b" + std::to_string(i % 9 + (i > 2950 ? 9 : 0))));  // pairs first seen at the end
+    put(i + 1, 2, t("c" + std::to_string(i * 13 % 5)));
+    put(i + 1, 3, n(v));
+    put(i + 1, 4, t("f" + std::to_string(i % 3)));
+    if (i % 3 == 1) continue;  // filtered out below
+    sums[a] += v;
+    maxima[a] = std::max(maxima[a], v);
+    total += v;
+  }
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "sum and max" : "sum");
+    PivotTable p = pivot("Data!A1:E" + std::to_string(records + 1));
+    p.rows = {field("A"), field("B")};
+    p.columns = {field("C")};
+    p.values = {sum_of("V")};
+    if (full) p.values.push_back(sum_of("V", PivotFunction::Max));
+    p.filters = {PivotFilter{"F", std::vector<std::string>{"f0", "F2"}}};
+    p.values_on_rows = false;
+    auto r = compute_pivot_report(wb, p, 0);
+    ASSERT_TRUE(r) << r.error();
+    // Each A item's row carries its subtotals; the last columns are the
+    // grand total's (Sum, then Max).
+    std::size_t found = 0;
+    for (const auto& row : r->cells) {
+      if (row.empty() || !row[0].value.is_text() || row[0].indent != 0) continue;
+      const std::string label(row[0].value.as_text());
+      const std::size_t w = row.size();
+      if (label == "Grand Total") {
+        EXPECT_DOUBLE_EQ(row[full ? w - 2 : w - 1].value.as_number(), total);
+        continue;
+      }
+      if (!sums.contains(label)) continue;
+      ++found;
+      EXPECT_DOUBLE_EQ(row[full ? w - 2 : w - 1].value.as_number(), sums[label]) << label;
+      if (full) EXPECT_DOUBLE_EQ(row[w - 1].value.as_number(), maxima[label]) << label;
+    }
+    EXPECT_EQ(found, sums.size());
+  }
 }
 
 TEST_F(PivotReportTest, FieldCountLimitsOnBothSides) {

@@ -4,6 +4,7 @@
 #include "src/grid/block_ui.h"
 #include "src/grid/formula_text.h"
 #include "src/grid/input.h"
+#include "src/grid/objects.h"
 #include "src/grid/tests/fake_host.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -243,6 +244,76 @@ TEST_F(BlockUiTest, ColumnEdgeDragStoresTheWidth) {
   EXPECT_EQ(host->undo_steps, 1);
   EXPECT_TRUE(host->modified);
   EXPECT_EQ(host->doc.find_sheet("Foglio1")->column_width(0), 100.0f);
+}
+
+}  // namespace
+}  // namespace tavix::grid
+
+namespace tavix::grid {
+namespace {
+
+// A slicer over Table1 (A1:A4, Zona: Nord, Sud, Nord) at B2: its panel
+// starts at (102, 44); each button is 160 wide and 22 high under the
+// caption of 26, the clear cross at the caption's right end.
+class SlicerClickTest : public BlockUiTest {
+ protected:
+  void SetUp() override {
+    BlockUiTest::SetUp();
+    const char* values[] = {"Zona", "Nord", "Sud", "Nord"};
+    for (uint32_t r = 0; r < 4; ++r) ASSERT_TRUE(host->doc.set_cell("Foglio1", r, 0, values[r]));
+    const RangeRef table = RangeRef::from_corners(0, 0, 3, 0);
+    ASSERT_TRUE(host->doc.run_sheet_command("Foglio1", 0, 0, table, "insert.table", JsonValue::object()));
+    ASSERT_TRUE(host->doc.run_sheet_command("Foglio1", 0, 0, table, "insert.slicer",
+                                            JsonValue{{"table", "Table1"}, {"at", "B2"}}));
+    host->sel = GridSelection{"Foglio1", 8, 4, 8, 4};
+  }
+  const Slicer& slicer() { return host->doc.find_sheet("Foglio1")->slicers[0]; }
+  static constexpr Vec2 kNord{186, 81};
+  static constexpr Vec2 kSud{186, 107};
+  static constexpr Vec2 kClear{257, 57};
+};
+
+TEST_F(SlicerClickTest, ClickingValuesFiltersAsOneUndoStepEach) {
+  click(kSud);
+  EXPECT_EQ(host->commands, (std::vector<std::string>{"slicer.toggle"}));
+  EXPECT_EQ(slicer().selected, (std::vector<std::string>{"Sud"}));
+  EXPECT_TRUE(host->doc.find_sheet("Foglio1")->row_hidden(1));
+  EXPECT_EQ(host->undo_steps, 1);
+  EXPECT_TRUE(host->modified);
+  // The click leaves the user's selection where it was.
+  EXPECT_EQ(host->sel, (GridSelection{"Foglio1", 8, 4, 8, 4}));
+
+  ImGui::GetIO().KeyCtrl = true;
+  click(kNord);
+  ImGui::GetIO().KeyCtrl = false;
+  EXPECT_FALSE(slicer().selected.has_value());  // both values picked: no filter
+
+  click(kNord);
+  click(kClear);
+  EXPECT_EQ(host->commands.back(), "slicer.clear");
+  EXPECT_FALSE(slicer().selected.has_value());
+  EXPECT_EQ(host->undo_steps, 4);
+}
+
+TEST_F(SlicerClickTest, TheCaptionSelectsThePanelAsAnObject) {
+  click({130, 57});
+  EXPECT_TRUE(host->commands.empty());
+  ASSERT_TRUE(host->object.has_value());
+  EXPECT_EQ(*host->object, (ObjectSelection{"Foglio1", std::string(kSlicerObject), slicer().id}));
+  // A value button still filters rather than selecting.
+  host->object.reset();
+  click(kNord);
+  EXPECT_EQ(host->commands, (std::vector<std::string>{"slicer.toggle"}));
+  EXPECT_FALSE(host->object.has_value());
+}
+
+TEST_F(SlicerClickTest, ARefusedClickLeavesNoUndoStep) {
+  host->fail_command = "slicer.toggle";
+  click(kNord);
+  EXPECT_EQ(host->undo_steps, 1);
+  EXPECT_TRUE(host->undo.empty());
+  EXPECT_EQ(host->status, "refused");
+  EXPECT_FALSE(slicer().selected.has_value());
 }
 
 }  // namespace

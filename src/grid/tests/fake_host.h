@@ -82,6 +82,8 @@ class FakeHost final : public GridHost {
   void activate_cell_control(Vec2, std::string_view, uint32_t row, uint32_t col, uint8_t action) override {
     controls.push_back({row, col, action});
   }
+  std::optional<ObjectSelection> selected_object() const override { return object; }
+  void set_selected_object(std::optional<ObjectSelection> selection) override { object = std::move(selection); }
   bool italian() const override { return true; }
   bool highlight_formulas() const override { return false; }
   const paint::FontResolver& fonts() const override { return resolver; }
@@ -98,6 +100,7 @@ class FakeHost final : public GridHost {
   int undo_steps = 0;
   std::vector<doc::DocSnapshot> undo;
   std::vector<std::string> commands;
+  std::optional<ObjectSelection> object;  // the selected object
   std::string fail_command;  // the command that is refused, as a failing engine would
   std::string status;
   bool painter_armed = false;

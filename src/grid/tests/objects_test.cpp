@@ -66,9 +66,16 @@ TEST(SheetObjects, RectanglesInKindOrder) {
   i.anchor = anchor_at(0, 0, 0, 0, 0, -5);  // degenerate size: width 1, height 0
   s.images.push_back(i);
   s.shapes.push_back(shape(9, ShapeType::TextBox, anchor_at(2, 0, 0, 0, 30, 20)));
+  Slicer sl;
+  sl.id = 11;
+  sl.anchor = anchor_at(0, 3, 4, 4, 168, 200);
+  s.slicers.push_back(sl);
   const GridLayout layout = grid_layout(&s, 10, 5, 1.5f);
   const std::vector<ObjectSpot> spots = object_rects(layout, s, {0, 0}, 1.5f);
-  ASSERT_EQ(spots.size(), 3u);
+  ASSERT_EQ(spots.size(), 4u);
+  EXPECT_EQ(spots[3].kind, kSlicerObject);  // a slicer panel is selected and moved like the others
+  EXPECT_EQ(spots[3].id, 11u);
+  EXPECT_FLOAT_EQ(spots[3].rect.width(), 252);
   EXPECT_EQ(spots[0].kind, kShapeObject);
   EXPECT_TRUE(spots[0].text_box);
   EXPECT_EQ(spots[1].kind, kImageObject);
