@@ -12,6 +12,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -337,6 +338,7 @@ std::expected<std::vector<std::string>, std::string> build_solver_reports(Engine
     sheets.push_back(std::move(report));
   }
   const std::size_t position = inputs.model.sheet;
+  names = new_sheet_names(sheets);
   auto edited = run_edit(state, [&](EditSession& session) -> CommandResult {
     insert_report_sheets(session, std::move(sheets), position);
     return JsonValue();
