@@ -179,12 +179,7 @@ std::vector<ReportCell> prepare_answer_report(const WorkbookWindow& window, cons
 std::expected<std::vector<ReportCell>, std::string> prepare_limits_report(const WorkbookWindow& window,
                                                                           const ReportInputs& in, const Sheet& sheet) {
   const SolverModel& model = in.model;
-  if (std::any_of(in.bounds.integer.begin(), in.bounds.integer.end(), [](uint8_t f) { return f == 1; })) {
-    return command_message("The Limits report doesn't apply to models with integer or binary constraints.");
-  }
-  if (model.method == SolverMethod::Evolutionary) {
-    return command_message("The Limits report is available for Simplex LP and GRG Nonlinear.");
-  }
+  if (std::optional<std::string> why = limits_report_refusal(model, in.bounds)) return command_message(*why);
   const std::size_t n = model.variable_cells.size();
   const uint64_t budget = std::max<uint64_t>(n ? in.max_evaluations / (2 * n) : 0, n + 3);
   SolverEvalContext context{WhatIfContext::from_window(window), std::nullopt, model.variable_cells,
@@ -307,6 +302,14 @@ std::expected<std::optional<std::vector<ReportKind>>, std::string> parse_report_
     if (std::find(kinds.begin(), kinds.end(), *kind) == kinds.end()) kinds.push_back(*kind);
   }
   return std::optional(std::move(kinds));
+}
+
+std::optional<std::string> limits_report_refusal(const SolverModel& model, const SolverBounds& bounds) {
+  if (std::any_of(bounds.integer.begin(), bounds.integer.end(), [](uint8_t f) { return f == 1; })) {
+    return "The Limits report doesn't apply to models with integer or binary constraints.";
+  }
+  if (model.method == SolverMethod::Evolutionary) return "The Limits report is available for Simplex LP and GRG Nonlinear.";
+  return std::nullopt;
 }
 
 std::expected<std::vector<std::string>, std::string> build_solver_reports(EngineState& state,
