@@ -96,6 +96,13 @@ std::vector<JsonValue> window_list_entries(const EngineState& state, std::size_t
 // One object per catalogue entry: {name, category, signature, description}.
 std::vector<JsonValue> function_catalogue_entries(const std::vector<FunctionEntry>& entries);
 
+// The drawing order of (id, object record) pairs for a stable sort: the
+// record's order key, ascending.
+template <class Id, class Record>
+bool drawing_order(const std::pair<Id, Record>& a, const std::pair<Id, Record>& b) noexcept {
+  return uint32_t(a.second.order) < uint32_t(b.second.order);
+}
+
 // Orderings for a stable sort: numbers ascending, two that do not compare
 // (a NaN) counting as equal; and timeline values ascending in the total
 // order of doubles (-0 before +0).

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ TEST(ListHelpers, NamesOfTablesScenariosReportsAndTrendlines) {
   EXPECT_EQ(trendline_kind_texts(chart),
             (std::vector<std::string>{"Linear", "Polynomial(3)", "MovingAverage(2)", "Power"}));
   EXPECT_TRUE(trendline_kind_texts(Chart{}).empty());
+}
+
+TEST(ListHelpers, DrawingOrderIsStableByOrderKey) {
+  struct Record {
+    uint32_t order;
+  };
+  std::vector<std::pair<int, Record>> objects = {{1, {5}}, {2, {0}}, {3, {5}}, {4, {4294967295u}}, {5, {0}}};
+  std::stable_sort(objects.begin(), objects.end(), drawing_order<int, Record>);
+  std::vector<int> ids;
+  for (const auto& [id, r] : objects) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{2, 5, 1, 3, 4}));
 }
 
 TEST(ListHelpers, RangesAndMergesThroughAStructuralEdit) {
