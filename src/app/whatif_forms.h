@@ -43,6 +43,8 @@ struct SolverForm {
   std::string convergence;
   std::string generations;  // without improvement
   bool require_bounds = true;
+  // The run's evaluation limit as typed (empty: the engine's 20000).
+  std::string max_evaluations;
 };
 
 struct AdvancedFilterForm {

@@ -321,6 +321,11 @@ std::expected<WhatIfCall, std::string> solver_call(const SolverForm& form) {
     }
     if (!form.require_bounds) args["requireBounds"] = false;  // the engine's default is true
   }
+  if (const std::string_view typed = trim(form.max_evaluations); !typed.empty()) {
+    const std::optional<double> x = form_number(typed);
+    if (!x) return std::unexpected(format_ui_text("«{}» non è un numero.", {typed}));
+    args["maxEvaluations"] = *x;
+  }
   JsonValue reports = JsonValue::array();
   if (form.answer_report) reports.push_back("answer");
   if (form.limits_report) reports.push_back("limits");
@@ -706,6 +711,11 @@ void solver_body(Application& app) {
     setting("Generazioni senza miglioramento", "##sv_generations", f.generations, "50");
     ImGui::Checkbox(translate_ui_text("Richiedi limiti sulle celle variabili"), &f.require_bounds);
   }
+  // A run stops at its evaluation limit with the best point found so far.
+  ImGui::TextUnformatted(tr("Limite di valutazioni (1–200000)").c_str());
+  ImGui::SameLine(170);
+  ImGui::SetNextItemWidth(90);
+  ImGui::InputTextWithHint("##sv_max_evaluations", "20000", &f.max_evaluations);
   ImGui::Checkbox(translate_ui_text("Rapporto valori in un foglio nuovo"), &f.answer_report);
   ImGui::Checkbox(translate_ui_text("Rapporto limiti in un foglio nuovo"), &f.limits_report);
 }

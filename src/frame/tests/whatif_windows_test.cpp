@@ -159,16 +159,20 @@ TEST_F(ItalianUi, SolverEvolutionarySettingsAndReportsGoIntoTheArguments) {
   f.require_bounds = false;
   f.answer_report = true;
   f.limits_report = true;
+  f.max_evaluations = "5000";
   EXPECT_EQ(shown(solver_call(f)),
-            R"(data.solver {"constraints":[],"generationsWithoutImprovement":20.0,"goal":"max","method":"evolutionary",)"
-            R"("mutationRate":0.1,"nonNegative":true,"objective":"B10","populationSize":250.0,"randomSeed":7.0,)"
-            R"("reports":["answer","limits"],"requireBounds":false,"variables":"B2:B4"})");
+            R"(data.solver {"constraints":[],"generationsWithoutImprovement":20.0,"goal":"max","maxEvaluations":5000.0,)"
+            R"("method":"evolutionary","mutationRate":0.1,"nonNegative":true,"objective":"B10","populationSize":250.0,)"
+            R"("randomSeed":7.0,"reports":["answer","limits"],"requireBounds":false,"variables":"B2:B4"})");
+  f.max_evaluations = "molte";
+  EXPECT_EQ(shown(solver_call(f)), "error: «molte» non è un numero.");
+  f.max_evaluations = "";
   // A setting that is no number is refused before anything runs.
   f.random_seed = "sette";
   EXPECT_EQ(shown(solver_call(f)), "error: «sette» non è un numero.");
   // The settings belong to the Evolutionary method only.
   f.method = 0;
-  f.answer_report = false;
+  f.answer_report = false;  // the seed "sette" is not read either
   EXPECT_EQ(shown(solver_call(f)),
             R"(data.solver {"constraints":[],"goal":"max","method":"grg","nonNegative":true,"objective":"B10",)"
             R"("reports":["limits"],"variables":"B2:B4"})");
