@@ -40,6 +40,12 @@ struct RawFormula {
 
 std::optional<TrialPlan> TrialPlan::make(const CalcState& calc, const Workbook& workbook,
                                          std::span<const CellKey> inputs) {
+  const std::vector<CellKey> closure = dependent_closure(calc, inputs);
+  return make(workbook, inputs, closure);
+}
+
+std::optional<TrialPlan> TrialPlan::make(const Workbook& workbook, std::span<const CellKey> inputs,
+                                         std::span<const CellKey> closure) {
   if (workbook.calc.mode == CalcMode::Manual || workbook.calc.iterative) return std::nullopt;
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet* sheet = workbook.sheet(s);
@@ -54,7 +60,6 @@ std::optional<TrialPlan> TrialPlan::make(const CalcState& calc, const Workbook& 
   }
 
   // The formulas to run, taken apart.
-  const std::vector<CellKey> closure = dependent_closure(calc, inputs);
   std::vector<RawFormula> raw;
   FlatMap<CellKey, uint32_t> raw_of;
   // Trees parsed for records that cache none: their nodes are read below.

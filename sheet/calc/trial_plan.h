@@ -38,6 +38,10 @@ public:
   // workbook as they are now; both must stay as they are while it is used.
   static std::optional<TrialPlan> make(const CalcState& calc, const Workbook& workbook,
                                        std::span<const CellKey> inputs);
+  // The same with the inputs' dependent closure already found
+  // (dependent_closure of the inputs).
+  static std::optional<TrialPlan> make(const Workbook& workbook, std::span<const CellKey> inputs,
+                                       std::span<const CellKey> closure);
 
   // One trial on the workbook the plan was made for: `values` per input (as
   // many as the plan's inputs), the values of the result cells out (a

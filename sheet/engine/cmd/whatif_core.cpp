@@ -60,7 +60,7 @@ std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const 
       context.closure_inputs.clear();
       for (const TrialInput& in : inputs) context.closure_inputs.push_back(in.cell);
       context.closure = dependent_closure(context.calc, context.closure_inputs);
-      context.plan = TrialPlan::make(context.calc, context.workbook, context.closure_inputs);
+      context.plan = TrialPlan::make(context.workbook, context.closure_inputs, context.closure);
       context.closure_known = true;
     }
     if (context.plan) {
