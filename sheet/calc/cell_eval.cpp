@@ -511,6 +511,16 @@ Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
 
 void use_plain_formula_paths(bool on) noexcept { plain_paths = on; }
 
+bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*>& steps) {
+  steps.clear();
+  if (!plain_paths) return false;
+  RecalcRun::PlainPlan plan;
+  size_t stack = 0;
+  if (!add_plain_steps(root, plan, 0, stack)) return false;
+  steps.assign(plan.steps.begin(), plan.steps.begin() + plan.size);
+  return true;
+}
+
 Value evaluate_cell(RecalcRun& run, const CellKey& key) {
   PassCell* pc = run.cells.find(key);
   if (run.depth == 0 && !run.unwinding) return settle(run, key, pc);

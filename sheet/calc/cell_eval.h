@@ -20,6 +20,8 @@
 // "Deep chains" note of recalc_host.h.
 #pragma once
 
+#include <vector>
+
 #include "sheet/calc/recalc_host.h"
 
 namespace tavix {
@@ -34,6 +36,11 @@ Value evaluate_cell(RecalcRun& run, PassCell& cell);
 // and evaluated after the waiting formulas they read). On by default; tests
 // turn it off to compare against the general evaluation.
 void use_plain_formula_paths(bool on) noexcept;
+// The nodes of a formula of values, value operators and single-cell
+// references in the order the evaluator finishes them (operands before
+// their operator, left before right); false, with no steps, for any other
+// formula or while the short ways are off.
+bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*>& steps);
 
 // The result of a legacy array formula shaped to its range: a scalar fills
 // it, a single row or column repeats, positions beyond the result are #N/A;

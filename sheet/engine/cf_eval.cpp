@@ -20,6 +20,7 @@
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/walk.h"
+#include "sheet/engine/data_closures.h"
 
 namespace tavix {
 
@@ -154,11 +155,9 @@ Today read_today(double now, bool date1904) {
 
 bool in_month(const Today& today, int delta, bool date1904, double day) {
   const std::optional<SerialDateTime> dt = serial_to_datetime(date1904, day);
-  if (!dt) return false;
-  int64_t month_index = int64_t(today.year) * 12 + (today.month - 1) + delta;
-  const int64_t year = month_index >= 0 ? month_index / 12 : -((-month_index + 11) / 12);
-  const int64_t month = month_index - year * 12 + 1;
-  return dt->year == year && dt->month == month;
+  std::optional<std::pair<int32_t, int32_t>> date;
+  if (dt) date = std::pair{int32_t(dt->year), int32_t(dt->month)};
+  return month_offset_matches(int32_t(today.year), int32_t(today.month), date, delta);
 }
 
 bool time_period_matches(std::string_view period, const Today& t, bool date1904, double x) {

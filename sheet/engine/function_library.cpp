@@ -9,6 +9,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 #include "sheet/functions/registry.h"
+#include "sheet/engine/list_helpers.h"
 
 namespace tavix {
 
@@ -115,15 +116,17 @@ CommandResult functions_command(EngineState&, const JsonValue& params) {
       param_str(params, "category").transform([](std::string_view s) { return ascii_lower(s); });
   const std::optional<std::string> search =
       param_str(params, "search").transform([](std::string_view s) { return ascii_lower(s); });
-  JsonValue out = JsonValue::array();
-  for (const FunctionEntry& entry : list_functions()) {
+  std::vector<FunctionEntry> chosen;
+  for (FunctionEntry& entry : list_functions()) {
     if (category && ascii_lower(entry.category) != *category) continue;
     if (search && ascii_lower(entry.name).find(*search) == std::string::npos &&
         ascii_lower(entry.description).find(*search) == std::string::npos) {
       continue;
     }
-    out.push_back(function_entry_json(entry));
+    chosen.push_back(std::move(entry));
   }
+  JsonValue out = JsonValue::array();
+  for (JsonValue& entry : function_catalogue_entries(chosen)) out.push_back(std::move(entry));
   return out;
 }
 

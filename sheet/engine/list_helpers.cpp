@@ -6,7 +6,10 @@
 #include <cstdio>
 
 #include "sheet/core/utf8.h"
+#include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/queries.h"
+#include "sheet/numfmt/format.h"
 
 namespace tavix {
 
@@ -33,6 +36,77 @@ std::vector<std::string> array_display_texts(const Value& array) {
   for (const Value& v : array.as_array().data) {
     if (!v.is_empty()) out.push_back(v.display_text());
   }
+  return out;
+}
+
+std::vector<std::string> stored_table_column_names(const Table& table) {
+  std::vector<std::string> out;
+  out.reserve(table.columns.size());
+  for (const TableColumn& c : table.columns) out.push_back(c.name);
+  return out;
+}
+
+std::vector<std::string> scenario_names(const std::vector<Scenario>& scenarios) {
+  std::vector<std::string> out;
+  out.reserve(scenarios.size());
+  for (const Scenario& s : scenarios) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::string> trendline_kind_texts(const Chart& chart) {
+  std::vector<std::string> out;
+  for (const Series& series : chart.series) {
+    for (const Trendline& t : series.trendlines) {
+      std::string text(enum_name(t.kind.type));
+      if (t.kind.has_param()) text += "(" + std::to_string(t.kind.param) + ")";
+      out.push_back(std::move(text));
+    }
+  }
+  return out;
+}
+
+std::vector<RangeRef> adjusted_ranges(const std::vector<RangeRef>& ranges, const StructuralChange& change) {
+  std::vector<RangeRef> out;
+  out.reserve(ranges.size());
+  for (const RangeRef& r : ranges) {
+    if (auto to = map_range_through_edit(r, change)) out.push_back(*to);
+  }
+  return out;
+}
+
+std::vector<RangeRef> adjusted_merges(const std::vector<RangeRef>& merges, const StructuralChange& change) {
+  std::vector<RangeRef> out;
+  for (const RangeRef& m : merges) {
+    auto to = map_range_through_edit(m, change);
+    // A merge of one cell merges nothing.
+    if (to && !(to->start == to->end)) out.push_back(*to);
+  }
+  return out;
+}
+
+std::vector<bool> date_format_flags(const std::vector<bool>& flags, const std::vector<std::string>& format_codes,
+                                    std::size_t start) {
+  std::vector<bool> out;
+  for (std::size_t c = start; c < flags.size(); ++c) {
+    out.push_back(flags[c] && c < format_codes.size() && has_date_section(*parsed_number_format(format_codes[c])));
+  }
+  return out;
+}
+
+std::vector<JsonValue> window_list_entries(const EngineState& state, std::size_t start) {
+  std::vector<JsonValue> out;
+  for (std::size_t k = start; k < state.windows.size(); ++k) {
+    const bool hidden = std::find(state.hidden_windows.begin(), state.hidden_windows.end(), k) != state.hidden_windows.end();
+    out.push_back(JsonValue{{"index", k}, {"title", window_file_stem(state.windows[k])}, {"active", k == state.active},
+                            {"hidden", hidden}});
+  }
+  return out;
+}
+
+std::vector<JsonValue> function_catalogue_entries(const std::vector<FunctionEntry>& entries) {
+  std::vector<JsonValue> out;
+  out.reserve(entries.size());
+  for (const FunctionEntry& e : entries) out.push_back(function_entry_json(e));
   return out;
 }
 

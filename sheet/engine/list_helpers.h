@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
+#include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/detail/function_library.h"
+#include "sheet/engine/detail/scenario_json.h"
+#include "sheet/engine/engine_state.h"
 #include "sheet/engine/json.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
@@ -54,6 +58,50 @@ std::vector<RangeRef> ranges_within(const std::vector<RangeRef>& ranges, const R
 // Whole-column and whole-row ranges cut to the sheet's used area widened to
 // their anchor cell (A1 of the column or row); other ranges unchanged.
 std::vector<RangeRef> clip_to_used_area(const std::vector<RangeRef>& ranges, const Sheet& sheet);
+
+// The names of the table's columns as stored, in column order (the
+// workbook writer's table_column_names makes the names it writes).
+std::vector<std::string> stored_table_column_names(const Table& table);
+// The scenarios' names, in order.
+std::vector<std::string> scenario_names(const std::vector<Scenario>& scenarios);
+// The names of the report sheets a command adds (records with a `name`), in
+// report order.
+template <class Report>
+std::vector<std::string> new_sheet_names(const std::vector<Report>& reports) {
+  std::vector<std::string> out;
+  out.reserve(reports.size());
+  for (const Report& r : reports) out.push_back(r.name);
+  return out;
+}
+// The kind of every trendline of every series, series in order: "Linear",
+// "Exponential", "Logarithmic", "Power", "Polynomial(2)",
+// "MovingAverage(3)".
+std::vector<std::string> trendline_kind_texts(const Chart& chart);
+
+// Each range after a structural edit, as formulas follow it; a range the
+// edit removes is dropped.
+std::vector<RangeRef> adjusted_ranges(const std::vector<RangeRef>& ranges, const StructuralChange& change);
+// The same for merged areas, and a merge reduced to one cell is dropped too.
+std::vector<RangeRef> adjusted_merges(const std::vector<RangeRef>& merges, const StructuralChange& change);
+
+// Per column from `start` on: true when the column's flag is set and its
+// number format shows a date or a time (an unflagged column's format is not
+// parsed).
+std::vector<bool> date_format_flags(const std::vector<bool>& flags, const std::vector<std::string>& format_codes,
+                                    std::size_t start);
+
+// One object per open window from `start` on: {index, title (the file
+// stem), active, hidden}.
+std::vector<JsonValue> window_list_entries(const EngineState& state, std::size_t start);
+// One object per catalogue entry: {name, category, signature, description}.
+std::vector<JsonValue> function_catalogue_entries(const std::vector<FunctionEntry>& entries);
+
+// The drawing order of (id, object record) pairs for a stable sort: the
+// record's order key, ascending.
+template <class Id, class Record>
+bool drawing_order(const std::pair<Id, Record>& a, const std::pair<Id, Record>& b) noexcept {
+  return uint32_t(a.second.order) < uint32_t(b.second.order);
+}
 
 // Orderings for a stable sort: numbers ascending, two that do not compare
 // (a NaN) counting as equal; and timeline values ascending in the total

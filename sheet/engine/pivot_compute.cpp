@@ -321,6 +321,26 @@ struct RowEntry {
   uint8_t kind = 0;  // 0 item, 1 heading, 2 subtotal, 3 grand total
 };
 
+// The captions of the value fields, in order.
+std::vector<std::string> value_field_captions(const std::vector<ValueBinding>& values) {
+  std::vector<std::string> out;
+  out.reserve(values.size());
+  for (const ValueBinding& v : values) out.push_back(v.value->name);
+  return out;
+}
+
+// One grand-total header per value field when the values lie on the rows:
+// the single "Grand Total" header's form, naming value column k and
+// labelled "Total <caption>".
+std::vector<RowEntry> grand_total_headers(const std::vector<std::string>& captions) {
+  std::vector<RowEntry> out;
+  out.reserve(captions.size());
+  for (uint32_t k = 0; k < captions.size(); ++k) {
+    out.push_back(RowEntry{k, 0, {LabelCell{Value::text("Total " + captions[k]), 0, 0, std::nullopt}}, false, true, 3});
+  }
+  return out;
+}
+
 struct ColumnEntry {
   uint32_t path = 0;
   uint8_t kind = 0;  // 0 item, 1 subtotal, 2 grand total
@@ -938,9 +958,7 @@ std::expected<void, std::string> Computation::layout(PivotReport& report) {
     }
     if (pivot_.grand_totals_cols && !rows_.empty()) {
       if (values_on_rows_) {
-        for (uint32_t k = 0; k < values_.size(); ++k) {
-          emit(RowEntry{k, 0, {text_label("Total " + values_[k].value->name, 0, 0)}, false, true, 3});
-        }
+        for (RowEntry& e : grand_total_headers(value_field_captions(values_))) emit(std::move(e));
       } else {
         emit(RowEntry{std::nullopt, 0, {text_label("Grand Total", 0, 0)}, false, true, 3});
       }

@@ -9,6 +9,7 @@
 #include "sheet/engine/pivot_report.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
+#include "sheet/engine/list_helpers.h"
 
 namespace tavix {
 
@@ -240,11 +241,8 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
       }
     }
   }
-  for (std::size_t c = 0; c < width; ++c) {
-    const bool numeric = has_values[c] && all_numbers[c];
-    data.numeric.push_back(numeric);
-    data.dates.push_back(numeric && has_date_section(*parsed_number_format(data.formats[c])));
-  }
+  for (std::size_t c = 0; c < width; ++c) data.numeric.push_back(has_values[c] && all_numbers[c]);
+  data.dates = date_format_flags(data.numeric, data.formats, 0);
   return data;
 }
 

@@ -34,6 +34,17 @@ struct SolverForm {
   int method = 0;           // 0 GRG Nonlinear, 1 Simplex LP, 2 Evolutionary
   bool non_negative = true;
   bool answer_report = false;
+  bool limits_report = false;
+  // The Evolutionary method's settings as typed (empty: the engine's
+  // default) and whether it needs bounds on every variable cell.
+  std::string population_size;
+  std::string mutation_rate;
+  std::string random_seed;
+  std::string convergence;
+  std::string generations;  // without improvement
+  bool require_bounds = true;
+  // The run's evaluation limit as typed (empty: the engine's 20000).
+  std::string max_evaluations;
 };
 
 struct AdvancedFilterForm {

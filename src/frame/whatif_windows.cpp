@@ -134,7 +134,7 @@ constexpr EngineText kEngineTexts[] = {
     {"The Evolutionary method needs a lower and an upper bound on every variable cell (constraints such as "
      "\"A1:A3 <= 10\"), or requireBounds: false.",
      "Il metodo Evolutivo vuole un limite inferiore e uno superiore per ogni cella variabile (vincoli come "
-     "\"A1:A3 <= 10\")."},
+     "\"A1:A3 <= 10\"), oppure togli «Richiedi limiti sulle celle variabili»."},
     {"The extract range can't overlap the list range.",
      "L'intervallo di destinazione non può sovrapporsi all'elenco."},
     {"There are no scenarios on this sheet.", "Non ci sono scenari su questo foglio."},
@@ -147,6 +147,44 @@ constexpr EngineText kEngineTexts[] = {
      "Il rapporto non entra nel foglio sotto e a destra della cella di output."},
     {"The consolidated data doesn't fit below and right of the destination.",
      "I dati consolidati non entrano sotto e a destra della destinazione."},
+    // The rarer toolpak and Solver messages: limits and unusual data.
+    {"Anova needs at least two groups, each with at least one number.",
+     "L'Anova vuole almeno due gruppi, ciascuno con almeno un numero."},
+    {"Input X range must have 16 columns or fewer.", "L'intervallo X di input può avere al massimo 16 colonne."},
+    {"Input Y range and input X range must have the same number of rows.",
+     "L'intervallo Y e l'intervallo X di input devono avere lo stesso numero di righe."},
+    {"Input Y range must be a single column.", "L'intervallo Y di input deve essere una sola colonna."},
+    {"Input ranges must have the same number of values.",
+     "Gli intervalli di input devono avere lo stesso numero di valori."},
+    {"The X variables are collinear; the regression can't be computed.",
+     "Le variabili X sono collineari: la regressione non si può calcolare."},
+    {"The bin range holds no numbers.", "L'intervallo delle classi non contiene numeri."},
+    {"The damping factor must be between 0 and 1.", "Il fattore di smorzamento deve essere tra 0 e 1."},
+    {"The interval must be a whole number from 1 to the number of data points.",
+     "L'intervallo deve essere un numero intero da 1 al numero dei dati."},
+    {"Too few observations for this many X variables.", "Troppe poche osservazioni per tante variabili X."},
+    {"The Limits report doesn't apply to models with integer or binary constraints.",
+     "Il rapporto limiti non si applica ai modelli con vincoli intero o binario."},
+    {"The Limits report is available for Simplex LP and GRG Nonlinear.",
+     "Il rapporto limiti è disponibile per Simplex LP e GRG non lineare."},
+    {"This sheet has no saved Solver model.", "Questo foglio non ha un modello del Risolutore salvato."},
+    {"Too many constraints (at most 1000 cells).", "Troppi vincoli (al massimo 1000 celle)."},
+    {"Too many constraints (at most 1000).", "Troppi vincoli (al massimo 1000)."},
+    {"Too many report sheets.", "Troppi fogli di rapporto."},
+    {"no such sheet", "Il foglio non esiste."},
+};
+
+// Messages that carry a name or a range: the English before and after it,
+// and the Italian around it.
+struct EngineFrame {
+  std::string_view before, after, italian;  // "{}" in `italian` takes the name
+};
+constexpr EngineFrame kEngineFrames[] = {
+    {"The output range ", " already holds data; pass overwrite: true to replace it.",
+     "L'intervallo di output {} contiene già dati."},
+    {"The criteria label `", "` doesn't match a column of the list.",
+     "L'etichetta dei criteri «{}» non corrisponde a nessuna colonna dell'elenco."},
+    {"A scenario named '", "' already exists on this sheet.", "Su questo foglio c'è già uno scenario di nome «{}»."},
 };
 
 // The text between the first pair of backquotes after `from`, and where it
@@ -181,6 +219,24 @@ std::string detail_text(std::string_view d) {
     return tr("la tabella deve avere almeno due righe e due colonne");
   if (d == "the table body is too large (100000 cells max)")
     return tr("il corpo della tabella è troppo grande (al massimo 100000 celle)");
+  if (d == "alpha must be between 0 and 1") return tr("alfa deve essere tra 0 e 1");
+  if (d == "the confidence level must be between 0 and 100") return tr("il livello di confidenza deve essere tra 0 e 100");
+  if (d == "the input range is too large (1000000 cells at most)")
+    return tr("l'intervallo di input è troppo grande (al massimo 1000000 celle)");
+  if (d == "the report is too large") return tr("il rapporto è troppo grande");
+  if (d == "too many bins (100000 at most)") return tr("troppe classi (al massimo 100000)");
+  if (d == "too many variables (256 at most)") return tr("troppe variabili (al massimo 256)");
+  if (d == "choose at least one of summary, confidence, kthLargest or kthSmallest")
+    return tr("scegli almeno uno tra riepilogo, confidenza, k-esimo più grande e k-esimo più piccolo");
+  if (d == "goal `value` needs a number in `value`") return tr("l'obiettivo «Valore di» vuole un numero");
+  if (d == "the constraint's right side must be a number") return tr("il lato destro del vincolo deve essere un numero");
+  if (d == "missing the constraint's right side") return tr("manca il lato destro del vincolo");
+  if (starts("not a constraint: `")) {
+    if (auto q = quoted(d, 0)) return format_ui_text("«{}» non è un vincolo", {q->first});
+  }
+  if (starts("unknown constraint relation `")) {
+    if (auto q = quoted(d, 0)) return format_ui_text("relazione del vincolo sconosciuta «{}»", {q->first});
+  }
   return std::string(d);
 }
 
@@ -249,7 +305,31 @@ std::expected<WhatIfCall, std::string> solver_call(const SolverForm& form) {
   JsonValue constraints = JsonValue::array();
   for (const std::string& line : lines_of(form.constraints)) constraints.push_back(line);
   args["constraints"] = std::move(constraints);
-  if (form.answer_report) args["reports"] = JsonValue::array({"answer"});
+  if (form.method == 2) {
+    // The engine clamps each setting to its range; a text that is no
+    // number is refused here, before anything runs.
+    const std::pair<const std::string*, const char*> settings[] = {
+        {&form.population_size, "populationSize"}, {&form.mutation_rate, "mutationRate"},
+        {&form.random_seed, "randomSeed"},         {&form.convergence, "convergence"},
+        {&form.generations, "generationsWithoutImprovement"}};
+    for (const auto& [text, key] : settings) {
+      const std::string_view typed = trim(*text);
+      if (typed.empty()) continue;
+      const std::optional<double> x = form_number(typed);
+      if (!x) return std::unexpected(format_ui_text("«{}» non è un numero.", {typed}));
+      args[key] = *x;
+    }
+    if (!form.require_bounds) args["requireBounds"] = false;  // the engine's default is true
+  }
+  if (const std::string_view typed = trim(form.max_evaluations); !typed.empty()) {
+    const std::optional<double> x = form_number(typed);
+    if (!x) return std::unexpected(format_ui_text("«{}» non è un numero.", {typed}));
+    args["maxEvaluations"] = *x;
+  }
+  JsonValue reports = JsonValue::array();
+  if (form.answer_report) reports.push_back("answer");
+  if (form.limits_report) reports.push_back("limits");
+  if (!reports.empty()) args["reports"] = std::move(reports);
   return WhatIfCall{"data.solver", std::move(args)};
 }
 
@@ -272,6 +352,14 @@ std::optional<SolverForm> solver_form_from_model(const JsonValue& model) {
   form.method = method == "simplex" ? 1 : method == "evolutionary" ? 2 : 0;
   if (model.contains("nonNegative") && model.at("nonNegative").is_boolean())
     form.non_negative = model.at("nonNegative").get<bool>();
+  const std::pair<std::string*, const char*> settings[] = {
+      {&form.population_size, "populationSize"}, {&form.mutation_rate, "mutationRate"},
+      {&form.random_seed, "randomSeed"},         {&form.convergence, "convergence"},
+      {&form.generations, "generationsWithoutImprovement"}};
+  for (const auto& [text, key] : settings)
+    if (model.contains(key) && model.at(key).is_number()) *text = number_text(model.at(key).get<double>());
+  if (model.contains("requireBounds") && model.at("requireBounds").is_boolean())
+    form.require_bounds = model.at("requireBounds").get<bool>();
   return form;
 }
 
@@ -364,6 +452,12 @@ std::string whatif_error_text(std::string_view error) {
   if (english_ui()) return std::string(error);
   for (const EngineText& t : kEngineTexts)
     if (t.english == error) return std::string(t.italian);
+  for (const EngineFrame& f : kEngineFrames) {
+    if (error.size() > f.before.size() + f.after.size() && error.starts_with(f.before) && error.ends_with(f.after)) {
+      const std::string_view name = error.substr(f.before.size(), error.size() - f.before.size() - f.after.size());
+      return format_ui_text(f.italian, {name});
+    }
+  }
   constexpr std::string_view kInvalid = "invalid parameters for `";
   if (error.substr(0, kInvalid.size()) == kInvalid) {
     const std::size_t colon = error.find("`: ", kInvalid.size());
@@ -388,6 +482,12 @@ std::string whatif_outcome_text(WhatIfTool tool, const JsonValue& result) {
       std::string text = whatif_error_text(field("message"));
       if (const std::string objective = field("objective"); !objective.empty())
         text += " " + format_ui_text("Obiettivo: {}.", {objective});
+      if (result.is_object() && result.contains("reports") && result.at("reports").is_array()) {
+        std::string names;
+        for (const JsonValue& n : result.at("reports"))
+          if (n.is_string()) names += (names.empty() ? "" : ", ") + n.get<std::string>();
+        if (!names.empty()) text += " " + format_ui_text("Rapporti: {}.", {names});
+      }
       return text;
     }
     case WhatIfTool::AdvancedFilter: return tr("Filtro avanzato applicato.");
@@ -596,7 +696,28 @@ void solver_body(Application& app) {
   std::size_t method = static_cast<std::size_t>(std::clamp(f.method, 0, 2));
   choice_field("Metodo di risoluzione", "##sv_method", method, kMethods);
   f.method = static_cast<int>(method);
+  if (f.method == 2) {
+    // Empty fields keep the engine's defaults (shown as hints).
+    const auto setting = [](std::string_view label, const char* id, std::string& text, const char* hint) {
+      ImGui::TextUnformatted(tr(label).c_str());
+      ImGui::SameLine(170);
+      ImGui::SetNextItemWidth(90);
+      ImGui::InputTextWithHint(id, hint, &text);
+    };
+    setting("Popolazione (10–1000)", "##sv_population", f.population_size, "100");
+    setting("Tasso di mutazione (0–1)", "##sv_mutation", f.mutation_rate, "0,075");
+    setting("Seme casuale", "##sv_seed", f.random_seed, "0");
+    setting("Convergenza (0–1)", "##sv_convergence", f.convergence, "0,0001");
+    setting("Generazioni senza miglioramento", "##sv_generations", f.generations, "50");
+    ImGui::Checkbox(translate_ui_text("Richiedi limiti sulle celle variabili"), &f.require_bounds);
+  }
+  // A run stops at its evaluation limit with the best point found so far.
+  ImGui::TextUnformatted(tr("Limite di valutazioni (1–200000)").c_str());
+  ImGui::SameLine(170);
+  ImGui::SetNextItemWidth(90);
+  ImGui::InputTextWithHint("##sv_max_evaluations", "20000", &f.max_evaluations);
   ImGui::Checkbox(translate_ui_text("Rapporto valori in un foglio nuovo"), &f.answer_report);
+  ImGui::Checkbox(translate_ui_text("Rapporto limiti in un foglio nuovo"), &f.limits_report);
 }
 
 void advanced_filter_body(Application& app) {

@@ -27,6 +27,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/print.h"
+#include "sheet/engine/insert_closures.h"
 
 namespace tavix {
 
@@ -240,9 +241,14 @@ std::expected<std::vector<ChartRecommendation>, std::string> recommend_charts(co
   if (sheet == nullptr) return command_message("no such sheet");
   const bool by_rows = series_by_rows(*range);
   const BlockSeries block = read_block(*sheet, *range, by_rows);
+  // The cells the series plot, taken back from their value references.
+  std::vector<RangeRef> plotted;
+  for (const Series& s : block.series) {
+    if (auto r = series_values_range(s)) plotted.push_back(*r);
+  }
   bool any_number = false;
   bool non_negative = true;
-  for (const RangeRef& r : block.values) {
+  for (const RangeRef& r : plotted) {
     for (uint32_t row = r.start.row;; ++row) {
       for (uint32_t col = r.start.col;; ++col) {
         const Value v = sheet->value_at(row, col);
@@ -255,9 +261,9 @@ std::expected<std::vector<ChartRecommendation>, std::string> recommend_charts(co
       if (row == r.end.row) break;
     }
   }
-  if (block.series.empty() || !any_number) return command_message(std::string(kSelectDataFirst));
+  if (block.series.empty() || plotted.empty() || !any_number) return command_message(std::string(kSelectDataFirst));
   const std::size_t count = block.series.size();
-  const uint64_t points = block.values.front().rows() * block.values.front().cols();
+  const uint64_t points = plotted.front().rows() * plotted.front().cols();
   if (count == 2 && !by_rows && !block.series.front().categories) return std::vector{kScatter, kLineMarkers, kColumn};
   if (count == 1 && points <= 12) {
     std::vector<ChartRecommendation> list{kColumn, kBar};

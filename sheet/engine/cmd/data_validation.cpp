@@ -10,6 +10,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/parser.h"
+#include "sheet/engine/data_closures.h"
 
 namespace tavix {
 
@@ -61,10 +62,7 @@ CellRef anchor_of(const Validation& rule) { return rule.ranges.empty() ? CellRef
 
 std::optional<double> operand(const Workbook& wb, std::size_t sheet, uint32_t row, uint32_t col, CellRef anchor,
                               std::string_view f) {
-  const std::string moved = shift_formula_text(f, anchor, CellRef{row, col});
-  const std::expected<double, CellError> n = evaluate_formula_text(wb, sheet, row, col, moved).to_number();
-  if (!n) return std::nullopt;
-  return *n;
+  return rule_f2_number(wb, sheet, CellRef{row, col}, anchor, f);
 }
 
 std::string_view trim_quotes(std::string_view s) {

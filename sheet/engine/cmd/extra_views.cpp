@@ -17,6 +17,7 @@
 #include "sheet/formula/parser.h"
 #include "sheet/formula/walk.h"
 #include "sheet/model/workbook.h"
+#include "sheet/engine/list_helpers.h"
 
 namespace tavix {
 
@@ -262,15 +263,7 @@ CommandResult unhide_window_command(EngineState& state, const JsonValue& params)
 
 CommandResult switch_windows_command(EngineState& state, const JsonValue&) {
   JsonValue list = JsonValue::array();
-  for (uint64_t i = 0; i < state.windows.size(); ++i) {
-    JsonValue entry = JsonValue::object();
-    entry["index"] = i;
-    entry["title"] = window_file_stem(state.windows[i]);
-    entry["active"] = i == state.active;
-    entry["hidden"] =
-        std::find(state.hidden_windows.begin(), state.hidden_windows.end(), i) != state.hidden_windows.end();
-    list.push_back(std::move(entry));
-  }
+  for (JsonValue& entry : window_list_entries(state, 0)) list.push_back(std::move(entry));
   return list;
 }
 

@@ -16,6 +16,7 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/detail/style_json.h"
+#include "sheet/engine/list_helpers.h"
 
 namespace tavix {
 
@@ -114,17 +115,9 @@ JsonValue labels_newest_first(const std::vector<UndoStep>& steps, std::size_t li
   return out;
 }
 
-std::string trendline_text(const TrendlineKind& kind) {
-  std::string text(enum_name(kind.type));
-  if (kind.has_param()) text += "(" + std::to_string(kind.param) + ")";
-  return text;
-}
-
 JsonValue describe_chart(const Chart& chart) {
   JsonValue trendlines = JsonValue::array();
-  for (const Series& s : chart.series) {
-    for (const Trendline& t : s.trendlines) trendlines.push_back(trendline_text(t.kind));
-  }
+  for (std::string& t : trendline_kind_texts(chart)) trendlines.push_back(std::move(t));
   JsonValue out = JsonValue::object();
   out["at"] = chart.anchor.cell.to_a1();
   out["id"] = chart.id;
@@ -137,7 +130,7 @@ JsonValue describe_chart(const Chart& chart) {
 
 JsonValue describe_table(const Table& table) {
   JsonValue columns = JsonValue::array();
-  for (const TableColumn& c : table.columns) columns.push_back(c.name);
+  for (std::string& c : stored_table_column_names(table)) columns.push_back(std::move(c));
   JsonValue out = JsonValue::object();
   out["columns"] = std::move(columns);
   out["name"] = table.name;

@@ -23,6 +23,7 @@
 #include "sheet/formula/structural.h"
 #include "sheet/formula/walk.h"
 #include "sheet/model/sheet_name.h"
+#include "sheet/engine/list_helpers.h"
 
 namespace tavix {
 
@@ -192,12 +193,7 @@ void move_anchors(Sheet& sheet, const LineEdit& edit, const std::vector<NotedCor
 
 // Maps every range of the list; drops the lost ones.
 void map_ranges(std::vector<RangeRef>& ranges, const StructuralChange& change) {
-  std::vector<RangeRef> out;
-  out.reserve(ranges.size());
-  for (const RangeRef& r : ranges) {
-    if (auto to = map_range_through_edit(r, change)) out.push_back(*to);
-  }
-  ranges = std::move(out);
+  ranges = adjusted_ranges(ranges, change);
 }
 
 }  // namespace
@@ -269,13 +265,7 @@ void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool ins
 }
 
 void map_stored_ranges(Sheet& sheet, const StructuralChange& change) {
-  std::vector<RangeRef> merges;
-  for (const RangeRef& m : sheet.merges) {
-    auto to = map_range_through_edit(m, change);
-    // A merge of one cell merges nothing.
-    if (to && !(to->start == to->end)) merges.push_back(*to);
-  }
-  sheet.merges = std::move(merges);
+  sheet.merges = adjusted_merges(sheet.merges, change);
   for (CondFormat& cf : sheet.cond_formats) map_ranges(cf.ranges, change);
   for (EditRange& er : sheet.edit_ranges) map_ranges(er.ranges, change);
   std::erase_if(sheet.edit_ranges, [](const EditRange& er) { return er.ranges.empty(); });

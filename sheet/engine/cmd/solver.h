@@ -231,6 +231,9 @@ struct ReportInputs {
 // No list when `reports` is absent; each kind at most once, in order.
 std::expected<std::optional<std::vector<ReportKind>>, std::string> parse_report_kinds(std::string_view command,
                                                                                      const JsonValue& params);
+// Why a Limits report cannot be made for the model (integer or binary
+// variables, the Evolutionary method), or none.
+std::optional<std::string> limits_report_refusal(const SolverModel& model, const SolverBounds& bounds);
 // The new sheets' names, in report order; nothing is written on failure.
 std::expected<std::vector<std::string>, std::string> build_solver_reports(EngineState& state,
                                                                          const std::vector<ReportKind>& kinds,

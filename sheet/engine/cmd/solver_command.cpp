@@ -103,6 +103,11 @@ CommandResult solver_command(EngineState& state, const JsonValue& args) {
   auto kinds = parse_report_kinds(kId, params);
   if (!kinds) return std::unexpected(kinds.error());
   const SolverBounds bounds = build_solver_bounds(*model);
+  // A Limits report the model cannot have is refused before the solution is
+  // written, so a refused run changes nothing.
+  if (*kinds && std::find((*kinds)->begin(), (*kinds)->end(), ReportKind::Limits) != (*kinds)->end()) {
+    if (std::optional<std::string> why = limits_report_refusal(*model, bounds)) return command_message(*why);
+  }
 
   window = state.active_window();
   if (window == nullptr) return no_workbook();

@@ -12,6 +12,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -178,12 +179,7 @@ std::vector<ReportCell> prepare_answer_report(const WorkbookWindow& window, cons
 std::expected<std::vector<ReportCell>, std::string> prepare_limits_report(const WorkbookWindow& window,
                                                                           const ReportInputs& in, const Sheet& sheet) {
   const SolverModel& model = in.model;
-  if (std::any_of(in.bounds.integer.begin(), in.bounds.integer.end(), [](uint8_t f) { return f == 1; })) {
-    return command_message("The Limits report doesn't apply to models with integer or binary constraints.");
-  }
-  if (model.method == SolverMethod::Evolutionary) {
-    return command_message("The Limits report is available for Simplex LP and GRG Nonlinear.");
-  }
+  if (std::optional<std::string> why = limits_report_refusal(model, in.bounds)) return command_message(*why);
   const std::size_t n = model.variable_cells.size();
   const uint64_t budget = std::max<uint64_t>(n ? in.max_evaluations / (2 * n) : 0, n + 3);
   SolverEvalContext context{WhatIfContext::from_window(window), std::nullopt, model.variable_cells,
@@ -308,6 +304,14 @@ std::expected<std::optional<std::vector<ReportKind>>, std::string> parse_report_
   return std::optional(std::move(kinds));
 }
 
+std::optional<std::string> limits_report_refusal(const SolverModel& model, const SolverBounds& bounds) {
+  if (std::any_of(bounds.integer.begin(), bounds.integer.end(), [](uint8_t f) { return f == 1; })) {
+    return "The Limits report doesn't apply to models with integer or binary constraints.";
+  }
+  if (model.method == SolverMethod::Evolutionary) return "The Limits report is available for Simplex LP and GRG Nonlinear.";
+  return std::nullopt;
+}
+
 std::expected<std::vector<std::string>, std::string> build_solver_reports(EngineState& state,
                                                                          const std::vector<ReportKind>& kinds,
                                                                          const ReportInputs& inputs) {
@@ -337,6 +341,7 @@ std::expected<std::vector<std::string>, std::string> build_solver_reports(Engine
     sheets.push_back(std::move(report));
   }
   const std::size_t position = inputs.model.sheet;
+  names = new_sheet_names(sheets);
   auto edited = run_edit(state, [&](EditSession& session) -> CommandResult {
     insert_report_sheets(session, std::move(sheets), position);
     return JsonValue();

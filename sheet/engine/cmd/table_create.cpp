@@ -28,6 +28,7 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/structural.h"
+#include "sheet/engine/insert_closures.h"
 
 namespace tavix {
 
@@ -73,8 +74,15 @@ CommandResult insert_table_body(EditSession& session, const NewTable& t) {
     const RangeRef row = RangeRef::from_corners(range.start.row, range.start.col, range.start.row, range.end.col);
     const StructuralChange change{StructuralChange::InsertCells{row, false}};
     // What the last row held was only styles (checked above): it is dropped.
+    // The pictures in cells move with the block's cells, entry by entry.
+    std::map<CellRef, std::shared_ptr<const CellPicture>> pictures = std::move(sheet->cell_pictures);
+    sheet->cell_pictures.clear();
     sheet->cells.shift_down(range.start.col, range.end.col, range.start.row, 1);
     shift_block_contents(*sheet, change);
+    for (auto& [at, picture] : pictures) {
+      auto kept = shift_cell_picture_down(range.start.row, range.start.col, range.end.col, {at, std::move(picture)});
+      if (kept) sheet->cell_pictures.emplace(kept->first, std::move(kept->second));
+    }
     retarget_workbook_formulas(session.workbook, sheet->name, change);
     sheet = session.sheet_mut(t.sheet);
     for (uint32_t c = range.start.col; c <= range.end.col; ++c) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/trial_plan.h"
 #include "sheet/core/ref.h"
 #include "sheet/core/value.h"
 #include "sheet/engine/command.h"
@@ -50,6 +51,10 @@ struct WhatIfContext {
   std::vector<CellKey> closure_inputs;
   std::vector<CellKey> closure;
   bool closure_known = false;
+  // Those formulas in run order, taken apart once (TrialPlan): a trial over
+  // the same cells then runs them without copying the workbook. None when
+  // the formulas are not all of the kind a plan takes.
+  std::optional<TrialPlan> plan;
 
   // The window's workbook copied (its sheets shared) and a calculation state
   // built for it; the window is not changed.
@@ -67,7 +72,9 @@ struct WhatIfContext {
 // formula, not empty) on a sheet without spilled results, in automatic
 // calculation, the trial changes no dependency, no used area and no spill:
 // the formulas to run are the dependents of the inputs, found by the first
-// such trial and kept for the next ones over the same cells.
+// such trial and kept for the next ones over the same cells; when they are
+// all plain formulas the trial runs them from the context's plan, with the
+// same results.
 std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const TrialInput> inputs,
                                         std::span<const CellKey> results);
 

@@ -54,6 +54,22 @@ bool same_cells(std::span<const CellKey> keys, std::span<const TrialInput> input
 
 std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const TrialInput> inputs,
                                         std::span<const CellKey> results) {
+  const bool plain = constants_over_constants(context.workbook, inputs);
+  if (plain) {
+    if (!context.closure_known || !same_cells(context.closure_inputs, inputs)) {
+      context.closure_inputs.clear();
+      for (const TrialInput& in : inputs) context.closure_inputs.push_back(in.cell);
+      context.closure = dependent_closure(context.calc, context.closure_inputs);
+      context.plan = TrialPlan::make(context.workbook, context.closure_inputs, context.closure);
+      context.closure_known = true;
+    }
+    if (context.plan) {
+      std::vector<Value> values;
+      values.reserve(inputs.size());
+      for (const TrialInput& in : inputs) values.push_back(in.value);
+      return context.plan->run(context.workbook, values, results);
+    }
+  }
   Workbook trial = context.workbook;
   std::vector<CellKey> changed;
   changed.reserve(inputs.size());
@@ -64,16 +80,10 @@ std::vector<Value> evaluate_with_inputs(WhatIfContext& context, std::span<const 
     sheet->set_cell(in.cell.row, in.cell.col, Cell::from_value(in.value, style));
     changed.push_back(in.cell);
   }
-  const bool plain = constants_over_constants(context.workbook, inputs);
-  if (plain && context.closure_known && same_cells(context.closure_inputs, inputs)) {
+  if (plain) {
     evaluate_cells(context.calc, trial, context.closure);
   } else {
     recalculate_changed_cells(context.calc, trial, changed);
-    if (plain) {
-      context.closure_inputs = changed;
-      context.closure = dependent_closure(context.calc, changed);
-      context.closure_known = true;
-    }
   }
   std::vector<Value> out;
   out.reserve(results.size());

@@ -17,6 +17,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/names.h"
 #include "sheet/engine/detail/scenario_json.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -402,9 +403,8 @@ CommandResult scenario_summary_command(EngineState& state, const JsonValue& para
     };
     put(2, 2, Value::text_from_str("Scenario Summary"), bold);
     put(3, 3, Value::text_from_str("Current Values:"), bold);
-    for (std::size_t k = 0; k < scenarios.size(); ++k) {
-      put(3, uint32_t(4 + k), Value::text_from_str(scenarios[k].name), bold);
-    }
+    const std::vector<std::string> titles = scenario_names(scenarios);
+    for (std::size_t k = 0; k < titles.size(); ++k) put(3, uint32_t(4 + k), Value::text_from_str(titles[k]), bold);
     put(4, 2, Value::text_from_str("Changing Cells:"), bold);
     const uint32_t n = uint32_t(changing.size());
     for (uint32_t i = 0; i < n; ++i) {

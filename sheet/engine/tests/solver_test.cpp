@@ -434,6 +434,40 @@ TEST_F(SolverTest, AnswerAndLimitsReports) {
             "invalid parameters for `data.solverReport`: `reports` must be an array of answer and limits");
 }
 
+TEST_F(SolverTest, RefusedLimitsReportLeavesTheWorkbookAsItWas) {
+  // Refused before anything is written: the solution, the saved model and
+  // the Answer report asked beside it all stay out.
+  type("B2", "1");
+  type("B10", "=3*B2");
+  struct Case {
+    const char* what;
+    JsonValue params;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"an integer variable",
+       {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}}, {"method", "simplex"},
+        {"reports", {"answer", "limits"}}},
+       "The Limits report doesn't apply to models with integer or binary constraints."},
+      {"the Evolutionary method",
+       {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 >= 0"}},
+        {"method", "evolutionary"}, {"reports", {"limits"}}},
+       "The Limits report is available for Simplex LP and GRG Nonlinear."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WorkbookRef before = window().workbook;
+    EXPECT_EQ(error_of("data.solver", c.params), c.error);
+    EXPECT_EQ(window().workbook.get(), before.get());
+    EXPECT_EQ(number("B2"), 1);
+  }
+  // Without the Limits report the same integer model solves.
+  JsonValue r = run("data.solver", {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}},
+                                    {"method", "simplex"}, {"reports", {"answer"}}});
+  EXPECT_EQ(r["reports"], (JsonValue{"Answer Report 1"}));
+  EXPECT_EQ(number("B2", 1), 10);  // the report sheet comes first
+}
+
 TEST_F(SolverTest, ModelWithErrorsLeavesTheSheet) {
   type("A1", "1");
   type("B1", "=A1/0");

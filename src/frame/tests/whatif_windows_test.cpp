@@ -147,6 +147,78 @@ TEST_F(ItalianUi, SolverFormFromASavedModel) {
   EXPECT_FALSE(solver_form_from_model(JsonValue{{"goal", "max"}}));
 }
 
+TEST_F(ItalianUi, SolverEvolutionarySettingsAndReportsGoIntoTheArguments) {
+  SolverForm f;
+  f.objective = "B10";
+  f.variables = "B2:B4";
+  f.method = 2;
+  f.population_size = " 250 ";
+  f.mutation_rate = "0,1";
+  f.random_seed = "7";
+  f.generations = "20";
+  f.require_bounds = false;
+  f.answer_report = true;
+  f.limits_report = true;
+  f.max_evaluations = "5000";
+  EXPECT_EQ(shown(solver_call(f)),
+            R"(data.solver {"constraints":[],"generationsWithoutImprovement":20.0,"goal":"max","maxEvaluations":5000.0,)"
+            R"("method":"evolutionary","mutationRate":0.1,"nonNegative":true,"objective":"B10","populationSize":250.0,)"
+            R"("randomSeed":7.0,"reports":["answer","limits"],"requireBounds":false,"variables":"B2:B4"})");
+  f.max_evaluations = "molte";
+  EXPECT_EQ(shown(solver_call(f)), "error: «molte» non è un numero.");
+  f.max_evaluations = "";
+  // A setting that is no number is refused before anything runs.
+  f.random_seed = "sette";
+  EXPECT_EQ(shown(solver_call(f)), "error: «sette» non è un numero.");
+  // The settings belong to the Evolutionary method only.
+  f.method = 0;
+  f.answer_report = false;  // the seed "sette" is not read either
+  EXPECT_EQ(shown(solver_call(f)),
+            R"(data.solver {"constraints":[],"goal":"max","method":"grg","nonNegative":true,"objective":"B10",)"
+            R"("reports":["limits"],"variables":"B2:B4"})");
+
+  // A saved Evolutionary model gives its settings back to the form.
+  const JsonValue model{{"objective", "B10"},      {"variables", "B2:B4"},  {"method", "evolutionary"},
+                        {"populationSize", 250},   {"mutationRate", 0.1},   {"randomSeed", 7},
+                        {"requireBounds", false}};
+  const std::optional<SolverForm> back = solver_form_from_model(model);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->population_size, "250");
+  EXPECT_EQ(back->mutation_rate, "0,1");
+  EXPECT_EQ(back->random_seed, "7");
+  EXPECT_EQ(back->convergence, "");
+  EXPECT_FALSE(back->require_bounds);
+}
+
+TEST_F(ItalianUi, RareToolPakAndSolverMessagesAreTranslated) {
+  struct Case {
+    const char* engine;
+    const char* italian;
+  } const cases[] = {
+      {"The Limits report doesn't apply to models with integer or binary constraints.",
+       "Il rapporto limiti non si applica ai modelli con vincoli intero o binario."},
+      {"Too many constraints (at most 1000).", "Troppi vincoli (al massimo 1000)."},
+      {"The X variables are collinear; the regression can't be computed.",
+       "Le variabili X sono collineari: la regressione non si può calcolare."},
+      {"Input X range must have 16 columns or fewer.", "L'intervallo X di input può avere al massimo 16 colonne."},
+      {"The output range A1:C4 already holds data; pass overwrite: true to replace it.",
+       "L'intervallo di output A1:C4 contiene già dati."},
+      {"The criteria label `Regione` doesn't match a column of the list.",
+       "L'etichetta dei criteri «Regione» non corrisponde a nessuna colonna dell'elenco."},
+      {"A scenario named 'Alto' already exists on this sheet.", "Su questo foglio c'è già uno scenario di nome «Alto»."},
+      {"invalid parameters for `data.analysisToolPak`: too many bins (100000 at most)",
+       "Argomenti non validi: troppe classi (al massimo 100000)."},
+      {"invalid parameters for `data.solver`: not a constraint: `B2 ~ 3`",
+       "Argomenti non validi: «B2 ~ 3» non è un vincolo."},
+      // A frame's two ends alone are not a message of it.
+      {"The output range  already holds data; pass overwrite: true to replace it.",
+       "The output range  already holds data; pass overwrite: true to replace it."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(whatif_error_text(c.engine), c.italian) << c.engine;
+  set_ui_language(FormulaLang::En);
+  EXPECT_EQ(whatif_error_text(cases[4].engine), cases[4].engine);
+}
+
 TEST_F(ItalianUi, OutcomesSayWhatWasFound) {
   EXPECT_EQ(whatif_outcome_text(WhatIfTool::GoalSeek,
                                 JsonValue{{"converged", true}, {"iterations", 3}, {"result", 25}, {"value", 2.5}}),
@@ -317,6 +389,46 @@ TEST_F(WhatIfWindowTest, SolverToolPakAndScenariosRunFromTheirForms) {
   // A scenario that does not exist: the engine's refusal shows.
   EXPECT_FALSE(run_whatif_window(app, WhatIfCall{"data.scenarioShow", JsonValue{{"name", "Basso"}}}));
   EXPECT_FALSE(app.whatif.error.empty());
+}
+
+TEST_F(WhatIfWindowTest, SolverSeedRepeatsARunAndReportsComeAsSheets) {
+  // Maximise B5 = B2*5 with 0 <= B2 <= 4 by the Evolutionary method with a
+  // seed: the same seed gives the same value again.
+  open_whatif_window(app, WhatIfTool::Solver);
+  SolverForm& f = app.whatif.solver;
+  f.variables = "B2";
+  f.constraints = "B2 <= 4\nB2 >= 0";
+  f.method = 2;
+  f.random_seed = "3";
+  f.population_size = "20";
+  frame();
+  frame();  // the settings show for the Evolutionary method
+  ImGuiWindow* w = ImGui::FindWindowByName("###whatif_window");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(find_item(w->GetID("##sv_seed")));
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  const double first = b2();
+  EXPECT_NEAR(first, 4, 0.05);
+  app.undo();
+  EXPECT_EQ(b2(), 2);
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  EXPECT_EQ(b2(), first);
+  // A limits report is not made for the Evolutionary method: the window
+  // says why in Italian.
+  f.limits_report = true;
+  EXPECT_FALSE(run_whatif_window(app));
+  EXPECT_EQ(app.whatif.error, "Il rapporto limiti è disponibile per Simplex LP e GRG non lineare.");
+
+  // Simplex LP with both reports: two new sheets, named in the outcome.
+  const std::size_t sheets = app.document.workbook().sheets.size();
+  f.method = 1;
+  f.answer_report = true;
+  ASSERT_TRUE(run_whatif_window(app)) << app.whatif.error;
+  EXPECT_EQ(app.document.workbook().sheets.size(), sheets + 2);
+  EXPECT_NE(app.whatif.outcome.find("Rapporti: Answer Report 1, Limits Report 1."), std::string::npos)
+      << app.whatif.outcome;
+  frame();
+  EXPECT_FALSE(find_item(w->GetID("##sv_seed")));  // not for Simplex LP
 }
 
 TEST_F(WhatIfWindowTest, ConsolidationSumsItsSourcesIntoTheDestination) {

@@ -1,0 +1,167 @@
+#include "sheet/engine/data_closures.h"
+
+#include <cmath>
+
+#include "sheet/calc/side_eval.h"
+#include "sheet/engine/cmd/paste_special.h"
+#include "sheet/formula/print.h"
+
+namespace tavix {
+
+namespace {
+
+char lower_ascii(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool names_match(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  return true;
+}
+
+std::optional<std::size_t> matching(std::span<const std::string> names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names_match(names[i], name)) return i;
+  return std::nullopt;
+}
+
+bool inside(const RangeRef& r, uint32_t row, uint32_t col) noexcept {
+  return r.start.row <= row && row <= r.end.row && r.start.col <= col && col <= r.end.col;
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// "$B$3".
+std::string absolute_cell(uint32_t row, uint32_t col) {
+  const std::string a1 = CellRef{row, col}.to_a1();
+  std::size_t i = 0;
+  while (i < a1.size() && a1[i] >= 'A' && a1[i] <= 'Z') ++i;
+  return "$" + a1.substr(0, i) + "$" + a1.substr(i);
+}
+
+}  // namespace
+
+std::optional<double> rule_f2_number(const Workbook& workbook, std::size_t sheet, CellRef target, CellRef anchor,
+                                     std::string_view f2) {
+  std::string moved(f2);
+  if (!(target == anchor)) {
+    std::string_view rest = f2;
+    while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+    std::string shifted = shift_formula_text("=" + std::string(rest), anchor, target);
+    moved = shifted.starts_with('=') ? shifted.substr(1) : shifted;
+    if (shifted == "=" + std::string(rest)) moved = std::string(f2);  // did not parse, or nothing moved
+  }
+  const Value v = evaluate_formula_text(workbook, sheet, target.row, target.col, moved);
+  const std::expected<double, CellError> x = v.to_number();
+  if (!x) return std::nullopt;
+  return *x;
+}
+
+std::optional<CellRef> first_key_in_area(std::span<const CellRef> keys, const RangeRef& a,
+                                         const std::optional<RangeRef>& b) {
+  for (const CellRef& k : keys) {
+    if (inside(a, k.row, k.col) && !(b && inside(*b, k.row, k.col))) return k;
+  }
+  return std::nullopt;
+}
+
+Value resolve_calc_field_name(std::span<const std::string> source_columns, std::span<const std::size_t> referenced,
+                              std::span<const PivotAggregate> aggregates, std::size_t resolved_values,
+                              std::string_view name) {
+  const std::optional<std::size_t> i = matching(source_columns, name);
+  if (!i) return Value::number(0);
+  std::optional<std::size_t> j;
+  for (std::size_t k = 0; k < referenced.size() && !j; ++k)
+    if (referenced[k] == *i) j = k;
+  if (!j) return Value::number(0);
+  const std::size_t at = resolved_values + *j;
+  if (at >= aggregates.size()) return Value::number(0);
+  const PivotAggregate& g = aggregates[at];
+  if (g.error) return Value::error(*g.error);
+  if (!std::isfinite(g.sum)) return Value::error(CellError::Num);
+  return Value::number(g.sum == 0 ? 0.0 : g.sum);
+}
+
+bool month_offset_matches(int32_t base_year, int32_t base_month, std::optional<std::pair<int32_t, int32_t>> date,
+                          int32_t offset) {
+  if (!date) return false;
+  const int64_t t = int64_t(base_month) - 1 + offset;
+  const int64_t q = t >= 0 ? t / 12 : -((-t + 11) / 12);  // floor
+  return date->first == base_year + q && date->second == t - 12 * q + 1;
+}
+
+std::string invalid_reference_message() { return "The reference isn't valid."; }
+
+std::optional<std::string> column_rows_reference(std::string_view sheet, uint32_t top, uint32_t left,
+                                                 uint32_t column_offset, std::span<const uint32_t> row_offsets) {
+  if (row_offsets.empty()) return std::nullopt;
+  const uint64_t col = uint64_t(left) + column_offset;
+  if (col > UINT32_MAX) return std::nullopt;
+  const std::string prefix = quote_sheet_name(sheet) + "!";
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < row_offsets.size();) {
+    std::size_t j = i;
+    while (j + 1 < row_offsets.size() && uint64_t(row_offsets[j + 1]) == uint64_t(row_offsets[j]) + 1) ++j;
+    const uint64_t first = uint64_t(top) + row_offsets[i], last = uint64_t(top) + row_offsets[j];
+    if (last > UINT32_MAX || first > UINT32_MAX) return std::nullopt;
+    std::string part = prefix + absolute_cell(uint32_t(first), uint32_t(col));
+    if (last != first) part += ":" + absolute_cell(uint32_t(last), uint32_t(col));
+    parts.push_back(std::move(part));
+    i = j + 1;
+  }
+  if (parts.size() == 1) return parts.front();
+  std::string joined = "(";
+  for (std::size_t k = 0; k < parts.size(); ++k) joined += (k ? "," : "") + parts[k];
+  return joined + ")";
+}
+
+std::optional<Series> value_column_series(std::string_view sheet, const std::optional<std::string>& categories,
+                                          uint32_t top, uint32_t left, std::span<const uint32_t> data_rows,
+                                          uint32_t column_offset, std::string_view caption) {
+  std::optional<std::string> values = column_rows_reference(sheet, top, left, column_offset, data_rows);
+  if (!values) return std::nullopt;
+  std::string name = "\"";
+  for (char c : caption) {
+    name += c;
+    if (c == '"') name += '"';
+  }
+  name += '"';
+  Series s;
+  s.name = std::move(name);
+  s.values = std::move(*values);
+  s.categories = categories;
+  return s;
+}
+
+std::optional<ResolvedValueField> resolve_value_field(std::span<const std::string> source_columns,
+                                                      std::span<const std::string> calc_fields,
+                                                      const PivotValue& value) {
+  if (std::optional<std::size_t> i = matching(source_columns, value.source_col))
+    return ResolvedValueField{SourceColumnIndex{*i}, value};
+  if (std::optional<std::size_t> i = matching(calc_fields, trim_blanks(value.source_col)))
+    return ResolvedValueField{CalcFieldIndex{*i}, value};
+  return std::nullopt;
+}
+
+std::optional<ResolvedFilterField> resolve_filter_field(std::span<const std::string> source_columns,
+                                                        const PivotTable& pivot, const PivotFilter& filter) {
+  const std::optional<std::size_t> i = matching(source_columns, filter.source_col);
+  if (!i) return std::nullopt;
+  ResolvedFilterField out{filter, *i, std::nullopt};
+  for (const std::vector<PivotField>* area : {&pivot.rows, &pivot.columns}) {
+    for (const PivotField& f : *area) {
+      if (names_match(f.source_col, filter.source_col)) {
+        out.date_group = f.date_group;
+        return out;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace tavix
