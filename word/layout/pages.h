@@ -325,6 +325,7 @@ struct LayoutOptions {
   bool show_field_codes = false;
   std::uint8_t numeral_mode = 0;
   std::uint8_t view_mode = 0;  // 0 print, 1 web, 2 draft, 3 reading, 4 outline
+  std::string file_name;  // what FILENAME fields show
 };
 
 // What page fields show.
@@ -354,6 +355,7 @@ struct ParagraphLayoutKey {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> focus;
   std::uint64_t styleref_hash = 0;  // the STYLEREF results of the paragraph on its page; 0: none
   std::uint32_t equation_base = 0;  // numbered equation rows before the paragraph
+  std::uint64_t properties_hash = 0;  // the document properties its fields show; 0: none
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {

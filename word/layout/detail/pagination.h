@@ -41,6 +41,7 @@ struct Context {
   ListCounters counters;
   PageNumbers page_numbers;
   std::uint64_t note_numbers_fingerprint = 0;
+  std::shared_ptr<const NoteNumberTable> note_numbers;
   DocGridMetrics grid;
   std::uint64_t nesting = 0;
   std::uint8_t drop_deleted = 0, drop_moved = 0;
