@@ -811,6 +811,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
                                   [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
   const auto prepare = [&] {
+    ctx_.page_numbers.page = ps_.page_number;  // page fields show the page the text lands on
     floats = place_floats(p, story, path, ps_.y);
     // Without floats around it, at the same width and without fields that
     // may show the page, the layout made above holds.
