@@ -342,6 +342,8 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       if (depth + 1 > MAX_TABLE_DEPTH) continue;
       TableLayout tl = layout_table(ctx, story, *t, path, width, depth + 1);
       float row_top = y;
+      const std::size_t frame = out.blocks.size();
+      out.blocks.push_back(CellItem{make_rect(tl.x, y, tl.width, 0), story, path});
       for (auto& row : tl.rows) {
         for (auto b : row.blocks) {
           translate_block(b, tl.x, row_top);
@@ -349,6 +351,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
         }
         row_top += row.height;
       }
+      out.blocks[frame].as<CellItem>()->rect = make_rect(tl.x, y, tl.width, row_top - y);
       y = row_top;
       if (prev) {
         prev->style_id.clear();
@@ -452,6 +455,9 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       cell_prefix.push_back(std::uint32_t(c));
       part.frame.story = story;
       part.frame.path = cell_prefix;
+      part.column = c0;
+      part.cell = c;
+      part.vmerge = std::uint8_t(cell.props->vmerge);
       if (cell.props->vmerge != VMerge::Continue) {
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);

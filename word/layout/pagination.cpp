@@ -5,6 +5,7 @@
 #include "word/layout/detail/balloons.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/text_box_content.h"
+#include "word/layout/collections.h"
 #include "word/layout/notes.h"
 
 #include <algorithm>
@@ -1589,14 +1590,10 @@ void Paginator::headers_and_footers() {
 DocumentLayout Paginator::run() {
   const auto breaks = doc_.section_breaks();
   // Endnote references in reading order, with their sections.
-  std::size_t si = 0;
-  for (std::size_t b = 0; b < doc_.body.size(); ++b) {
-    while (si + 1 < breaks.size() && b > breaks[si].last_block) ++si;
-    Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
-      for (const auto& o : p.objects)
-        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind == NoteKind::Endnote)
-          endnotes_.emplace_back(n->id, si);
-    });
+  if (ctx_.note_numbers) {
+    auto entries = endnote_entries(*ctx_.note_numbers, doc_);
+    std::sort(entries.begin(), entries.end());
+    for (const auto& e : entries) endnotes_.emplace_back(e.part, e.section);
   }
   // Empty paragraphs that end a section before a continuous one, and
   // paragraphs whose mark and text are hidden, take no room.

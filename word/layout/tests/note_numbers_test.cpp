@@ -4,6 +4,7 @@
 #include "word/layout/notes.h"
 #include "word/layout/pages.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteK
   std::get<InlineObject::NoteRef>(mark.v).id = id;
   (void)own.insert_object(0, std::move(mark), serif(9));
   (void)own.insert_text(own.text.size(), " nota", serif(9));
-  doc.parts.at(id).blocks.push_back(Block::shared(std::move(own)));
+  doc.parts.at(id).blocks = BlockList{Block::shared(std::move(own))};
   InlineObject ref;
   ref.v = InlineObject::NoteRef{kind, id, std::move(custom)};
   Paragraph& p = *Block::make_private(doc.body[block]).para();
@@ -263,6 +264,30 @@ TEST(NoteLabelsOnPages, FootnotesNumberedEachPageStartAgain) {
     EXPECT_NE(text.find("|2|"), std::string::npos) << text;
     EXPECT_EQ(text.find("|3|"), std::string::npos) << text;
   }
+}
+
+TEST(NoteLabelsOnPages, EndnotesFollowTheirNumberingAndSkipHiddenReferences) {
+  Document doc = small_pages({para("Testo"), para("Altro")});
+  doc.revisions.push_back(Revision{RevisionKind::remove, "A", "", std::nullopt});
+  CharProps deleted = serif();
+  deleted.del = 0;
+  const std::uint32_t first = add_note(doc, 0, NoteKind::Endnote);
+  const std::uint32_t gone = add_note(doc, 0, NoteKind::Endnote, {}, deleted);
+  const std::uint32_t last = add_note(doc, 1, NoteKind::Endnote);
+  const auto shown_notes = [&](const LayoutOptions& options) {
+    LayoutCache cache;
+    const auto layout = layout_document(doc, cache, options);
+    std::vector<std::uint32_t> out;
+    for (const auto& page : layout.pages)
+      for (const auto& item : page.items)
+        if (const auto* l = item.as<LinesItem>(); l && !l->story.is_body()) out.push_back(l->story.part);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
+  EXPECT_EQ(shown_notes({}), (std::vector<std::uint32_t>{first, gone, last}));
+  LayoutOptions hide;
+  hide.hide_deletions = true;
+  EXPECT_EQ(shown_notes(hide), (std::vector<std::uint32_t>{first, last}));
 }
 
 }  // namespace
