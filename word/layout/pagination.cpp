@@ -7,6 +7,7 @@
 #include "word/layout/detail/text_box_content.h"
 #include "word/layout/collections.h"
 #include "word/layout/notes.h"
+#include "word/layout/text_boxes.h"
 
 #include <algorithm>
 #include <bit>
@@ -572,10 +573,14 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
   if (const auto story = text_box_story(ctx.doc, o)) {
     boxes.push_back({*story, r});
   } else if (o.as<InlineObject::Group>()) {
+    // A turned group moves its members' boxes with it; their text stays upright.
+    const Float upright;
+    const Float* f = o.float_anchor();
     for (const auto& child : o.group_child_boxes(r.x, r.y, r.width, r.height))
       if (child.child)
-        if (const auto story = text_box_story(ctx.doc, *child.child))
-          boxes.push_back({*story, make_rect(child.x, child.y, child.w, child.h)});
+        if (auto frame = text_box_frame(ctx.doc, f ? *f : upright, r.x + r.width / 2, r.y + r.height / 2,
+                                        make_rect(child.x, child.y, child.w, child.h), *child.child))
+          boxes.push_back(std::move(*frame));
   }
   for (const auto& [story, box] : boxes) {
     ++ctx.nesting;
