@@ -2,6 +2,7 @@
 #include "word/layout/notes.h"
 
 #include "word/layout/detail/siphash.h"
+#include "word/layout/outline.h"
 #include "word/layout/pages.h"
 
 #include <algorithm>
@@ -64,7 +65,10 @@ NoteNumberer::NoteNumberer(const Document& doc, bool hide_deletions, bool hide_m
 
 bool NoteNumberer::number_note_reference(std::uint64_t block, const Paragraph& paragraph, std::uint64_t object) {
   if (memo_for_ != &paragraph || memo_rev_ != paragraph.rev) {
-    memo_ = hidden_objects(doc_, paragraph, nullptr, true, hide_deletions_, hide_moves_);
+    const auto flags = hidden_objects(doc_, paragraph, nullptr, true, hide_deletions_, hide_moves_);
+    const auto hidden = hidden_inline_objects(std::vector<std::uint8_t>(flags.begin(), flags.end()), paragraph, 0,
+                                              paragraph.objects.size());
+    memo_.assign(hidden.begin(), hidden.end());
     memo_for_ = &paragraph;
     memo_rev_ = paragraph.rev;
   }
