@@ -80,6 +80,14 @@ bool NoteNumberer::number_note_reference(std::uint64_t block, const Paragraph& p
   if (cursor_ >= settings_.size()) return true;
   const std::size_t kind = note->kind == NoteKind::Endnote ? 1 : 0;
   const NoteNumbering& rules = settings_[cursor_][kind];
+  if (!note->custom.empty()) {
+    // A reference with its own mark shows that mark and leaves the
+    // numbering alone, as the editors number notes; it keeps its place
+    // among the notes of its kind.
+    counters_[kind] = next_number(counters_[kind]);
+    table_[note->id] = NoteNumber{0, rules.num_fmt, counters_[kind], cursor_};
+    return true;
+  }
   std::optional<std::uint64_t> page;
   if (kind == 0)
     if (auto it = pages_.find(note->id); it != pages_.end()) page = it->second;

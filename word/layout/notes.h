@@ -38,7 +38,8 @@ class NoteNumberer {
                std::unordered_map<std::uint32_t, std::uint64_t> footnote_pages = {});
 
   // Asked for every inline object met in the body, in reading order; false
-  // when the object is hidden and must be left out.
+  // when the object is hidden and must be left out. A reference with a mark
+  // of its own is entered with number 0 and moves no count on.
   bool number_note_reference(std::uint64_t block, const Paragraph& paragraph, std::uint64_t object);
 
   const NoteNumberTable& table() const { return table_; }

@@ -229,11 +229,12 @@ TEST(NoteLabelsOnPages, ReferencesAndNotesShowTheirNumber) {
   ASSERT_FALSE(layout.pages.empty());
   std::string all;
   for (const auto& page : layout.pages) all += page_text(doc, page);
-  // A reference with its own mark still takes a number, as automatic ones do.
+  // A reference with its own mark takes no number: the next automatic one
+  // goes on from the one before.
   EXPECT_NE(all.find("Testo|A*|"), std::string::npos) << all;
-  EXPECT_NE(all.find("Altro|Ci|"), std::string::npos) << all;  // the endnote in lower-case Roman
+  EXPECT_NE(all.find("Altro|Bi|"), std::string::npos) << all;  // the endnote in lower-case Roman
   // Each note begins with its own label.
-  for (const char* note : {"|A| nota|", "|*| nota|", "|C| nota|", "|i| nota|"})
+  for (const char* note : {"|A| nota|", "|*| nota|", "|B| nota|", "|i| nota|"})
     EXPECT_NE(all.find(note), std::string::npos) << note << " in " << all;
   for (std::uint32_t id : {a, star, b, e}) EXPECT_EQ(all.find(std::to_string(id)), std::string::npos) << all;
 }
@@ -285,9 +286,13 @@ TEST(NoteLabelsOnPages, EndnotesFollowTheirNumberingAndSkipHiddenReferences) {
     return out;
   };
   EXPECT_EQ(shown_notes({}), (std::vector<std::uint32_t>{first, gone, last}));
+  // An endnote with its own mark is placed in its turn all the same.
+  const std::uint32_t marked = add_note(doc, 0, NoteKind::Endnote, "+");
+  EXPECT_EQ(shown_notes({}), (std::vector<std::uint32_t>{first, gone, marked, last}));
+  EXPECT_EQ(number_body_notes(doc, false, false).at(last).number, 3u);
   LayoutOptions hide;
   hide.hide_deletions = true;
-  EXPECT_EQ(shown_notes(hide), (std::vector<std::uint32_t>{first, last}));
+  EXPECT_EQ(shown_notes(hide), (std::vector<std::uint32_t>{first, marked, last}));
 }
 
 }  // namespace
