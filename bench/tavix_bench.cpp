@@ -991,6 +991,7 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   // Laid out as the export lays out a document: without markup.
   word::layout::LayoutOptions options;
   options.hide_markup = true;
+  options.file_name = std::filesystem::path(args[0]).filename().string();
   word::layout::LayoutCache cache;
   const auto layout = word::layout::layout_document(*doc, cache, options);
   const auto pdf = word::pdf::export_laid_out_pdf(*doc, layout, {});

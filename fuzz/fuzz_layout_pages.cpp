@@ -1,8 +1,9 @@
 // Page layout of documents built from random model operations: each byte
 // pair picks an operation (a paragraph of some text, a page or column
-// break, keep and widow settings, a section with odd page sizes, margins
-// and columns, a table, a footnote, a floating picture, a header, a shape
-// with a text box, maybe linked to the one before, a comment) and its
+// break, keep and widow settings, a section with odd page sizes, margins,
+// columns and note and page numbering, a table, a footnote or endnote, a
+// floating picture, a header, a shape with a text box, maybe linked to the
+// one before, a comment) and its
 // argument; the last byte picks spelling marks and comment balloons. Every laid-out document must keep the page invariants: each
 // top-level body paragraph shows all its lines once, in order, on one page
 // or on consecutive pages; paragraphs follow each other in page order; no
@@ -82,6 +83,13 @@ Document build(const std::uint8_t* data, std::size_t size) {
         s.valign = PageVAlign(arg % 4);
         s.title_page = arg & 2;
         if (arg & 8) s.line_numbers = LineNumbering{1u + arg % 3, arg % 7, float(arg % 30), LineNumberRestart(arg % 3)};
+        // Note and page numbering: restarts, starts and formats.
+        s.footnote_pr.num_restart = NoteRestart(arg % 3);
+        s.endnote_pr.num_restart = NoteRestart((arg / 3) % 3);
+        if (arg & 16) s.footnote_pr.num_start = arg % 7 == 0 ? 0xffffffffu : arg;
+        s.footnote_pr.num_fmt = NumFormat(arg % 62);
+        s.page_num_format = NumFormat((arg / 2) % 62);
+        if (arg & 32) s.page_num_start = arg % 5 == 0 ? 0xffffffffu : arg;
         last_para()->section = s;
         break;
       }
@@ -110,9 +118,10 @@ Document build(const std::uint8_t* data, std::size_t size) {
       case 6: {
         BlockList note;
         for (int k = 0; k <= arg % 4; ++k) note.push_back(Block::shared(para(words(arg), 9)));
-        const std::uint32_t id = doc.add_part_id(PartKind::footnote, std::move(note));
+        const bool endnote = arg & 64;
+        const std::uint32_t id = doc.add_part_id(endnote ? PartKind::endnote : PartKind::footnote, std::move(note));
         InlineObject ref;
-        ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+        ref.v = InlineObject::NoteRef{endnote ? NoteKind::Endnote : NoteKind::Footnote, id, arg & 128 ? "*" : ""};
         Paragraph* p = last_para();
         (void)p->insert_object(p->text.size(), std::move(ref), font(11));
         break;

@@ -105,6 +105,26 @@ std::vector<std::uint64_t> empty_paragraphs_before_continuous_sections(const std
   return out;
 }
 
+std::vector<const Rect*> part_table_item_values(const std::vector<LayoutBlock>& items, std::uint32_t part,
+                                                const BlockList& blocks) {
+  std::vector<const Rect*> out;
+  for (const auto& b : items) {
+    const auto* c = b.as<CellItem>();
+    if (!c || c->story.kind == 0 || c->story.part != part || c->path.size() != 1 || c->path[0] >= blocks.size())
+      continue;
+    if (const Table* t = blocks[c->path[0]]->table(); t && !t->props.float_) out.push_back(&c->rect);
+  }
+  return out;
+}
+
+std::vector<EndnoteEntry> endnote_entries(const NoteNumberTable& notes, const Document& doc) {
+  std::vector<EndnoteEntry> out;
+  for (const auto& [id, n] : notes)
+    if (auto it = doc.parts.find(id); it != doc.parts.end() && it->second.kind == PartKind::endnote)
+      out.push_back({n.ordinal, id, n.section});
+  return out;
+}
+
 std::vector<std::uint64_t> offsets_strictly_between(const std::vector<std::uint64_t>& offsets, std::uint64_t lo,
                                                     std::uint64_t hi) {
   std::vector<std::uint64_t> out;
@@ -166,6 +186,24 @@ std::vector<PlacedGlyph> place_run_glyphs(std::span<const Glyph> glyphs, float x
   std::vector<PlacedGlyph> out;
   out.reserve(glyphs.size());
   for (const auto& g : glyphs) out.push_back({g.gid, x + g.dx, baseline - style.shift - g.dy});
+  return out;
+}
+
+std::vector<display::Image> graphic_picture_items(const std::vector<word::GraphicItem>& items, float ox, float oy, float sx,
+                                                  float sy, float opacity) {
+  const auto finite_or_0 = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  const auto size = [&](float v) { return finite_or_0(v > 0 ? v : 0.0f); };
+  std::vector<display::Image> out;
+  for (const auto& item : items) {
+    const auto* im = std::get_if<word::GraphicItem::Image>(&item.v);
+    if (!im) continue;
+    display::Image d;
+    d.media = im->media;
+    d.rect = Rect{finite_or_0(ox + sx * im->rect[0]), finite_or_0(oy + sy * im->rect[1]), size(sx * im->rect[2]),
+                  size(sy * im->rect[3])};
+    d.opacity = opacity;
+    out.push_back(std::move(d));
+  }
   return out;
 }
 

@@ -60,6 +60,19 @@ std::vector<std::uint64_t> header_row_indices(const ThinVec<Row>& rows);
 // continuous one.
 std::vector<std::uint64_t> empty_paragraphs_before_continuous_sections(const std::vector<SectionBreak>& breaks,
                                                                       const BlockList& blocks);
+// The boxes of the top-level tables of a part that do not float, from
+// their frame items (x, y and width are what the callers read).
+std::vector<const Rect*> part_table_item_values(const std::vector<LayoutBlock>& items, std::uint32_t part,
+                                                const BlockList& blocks);
+// The endnotes of a pass's note table: (ordinal, part id, section of the
+// reference), in no particular order.
+struct EndnoteEntry {
+  std::uint32_t order = 0;
+  std::uint32_t part = 0;
+  std::uint64_t section = 0;
+  friend auto operator<=>(const EndnoteEntry&, const EndnoteEntry&) = default;
+};
+std::vector<EndnoteEntry> endnote_entries(const NoteNumberTable& notes, const Document& doc);
 std::vector<std::uint64_t> offsets_strictly_between(const std::vector<std::uint64_t>& offsets, std::uint64_t lo,
                                                     std::uint64_t hi);
 // The earlier exclusions that begin above the cut y (cut off at it), then
@@ -70,6 +83,20 @@ std::vector<Exclusion> carry_exclusions_across_cut(const std::vector<Exclusion>&
 
 // ---- tables and painting ----
 
+// The cells of a laid-out row that start a vertical merge: their column,
+// the height their content needs and their index in the row.
+struct MergeStart {
+  std::uint64_t column = 0;
+  float height = 0;
+  std::uint64_t cell = 0;
+  friend bool operator==(const MergeStart&, const MergeStart&) = default;
+};
+template <class Cells> std::vector<MergeStart> merge_start_cells(const Cells& cells) {
+  std::vector<MergeStart> out;
+  for (const LaidOutCell& c : cells)
+    if (c.vmerge == 1) out.push_back({c.column, c.content_height, c.cell});
+  return out;
+}
 // The grid columns at which cells continuing a vertical merge start.
 std::vector<std::uint64_t> continued_merge_columns(const ThinVec<Cell>& cells);
 // The widths in order while each is present, finite and above 0; at the
@@ -81,6 +108,11 @@ std::vector<float> column_surpluses(const std::vector<float>& widths,
                                     std::uint64_t end);
 // A label run's glyphs on the page from its origin and baseline.
 std::vector<PlacedGlyph> place_run_glyphs(std::span<const Glyph> glyphs, float x, float baseline, const StyleRun& style);
+// The picture elements of a drawing as picture items: their boxes moved by
+// (ox, oy) after scaling by (sx, sy), negative or non-finite sizes and
+// non-finite places as 0, with `opacity`.
+std::vector<display::Image> graphic_picture_items(const std::vector<word::GraphicItem>& items, float ox, float oy, float sx,
+                                                  float sy, float opacity);
 // The text fragments of one part, at any depth.
 std::vector<const LayoutBlock*> part_paragraph_items(const std::vector<LayoutBlock>& items, std::uint32_t part);
 // Paint stops of a gradient fill under an opacity k.

@@ -266,6 +266,21 @@ std::optional<std::string> ref_hyperlink_target(std::string_view instruction) {
 
 std::string field_code_text(std::string_view instruction) { return "{ " + std::string(trim(instruction)) + " }"; }
 
+bool paragraph_has_property_field(const Paragraph& paragraph) {
+  for (const auto& o : paragraph.objects)
+    if (const auto* f = o.as<InlineObject::Field>()) {
+      const std::string key = field_keyword(f->instr);
+      if (key == "TITLE" || key == "AUTHOR" || key == "FILENAME") return true;
+    }
+  return false;
+}
+
+void set_document_properties(FieldPageContext& context, const Document& doc, std::string_view file_name) {
+  context.title = std::make_shared<const std::string>(doc.core.title);
+  context.author = std::make_shared<const std::string>(doc.core.creator);
+  context.file_name = std::make_shared<const std::string>(file_name);
+}
+
 bool paragraph_has_styleref(const Paragraph& paragraph) {
   for (const auto& obj : paragraph.objects)
     if (const auto* f = obj.as<InlineObject::Field>())

@@ -32,6 +32,9 @@ void serialize_num_format_json(NumFormat format, std::string& out);
 struct NoteNumber {
   std::uint32_t number = 1;
   NumFormat format = NumFormat::Decimal;
+  std::uint32_t ordinal = 0;  // among the notes of its kind, from 1
+  std::uint64_t section = 0;  // of the reference
+  friend bool operator==(const NoteNumber&, const NoteNumber&) = default;
 };
 using NoteNumberTable = std::unordered_map<std::uint32_t, NoteNumber>;
 // The label of an automatically numbered note reference.
@@ -135,6 +138,12 @@ FieldEvaluation evaluate_field_on_page(std::string_view instruction, std::string
 std::optional<std::string> ref_hyperlink_target(std::string_view instruction);
 std::string field_code_text(std::string_view instruction);
 bool paragraph_has_styleref(const Paragraph& paragraph);
+// Whether one of the paragraph's fields shows a document property (TITLE,
+// AUTHOR, FILENAME).
+bool paragraph_has_property_field(const Paragraph& paragraph);
+// The document's title and author and the given file name, for the
+// property fields.
+void set_document_properties(FieldPageContext& context, const Document& doc, std::string_view file_name);
 bool parts_have_styleref(const Document& doc);
 // 0 without an anchor; else SipHash-1-3 of the paragraph's STYLEREF results
 // (each closed by 0xFF), never 0.

@@ -264,6 +264,8 @@ struct ParaLayoutContext {
   std::uint32_t equation_counter = 0;  // numbered equation rows before the paragraph
   // The page the paragraph is laid out for; none: fields show their stored results.
   std::shared_ptr<const FieldPageContext> fields;
+  // The numbers of the note references (none: each shows the number 1).
+  std::shared_ptr<const NoteNumberTable> notes;
 };
 
 // The small text over the base text of a ruby object: its glyphs with x

@@ -40,6 +40,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   if (k.focus) mix(h, k.focus->first ^ (k.focus->second << 20));
   mix(h, k.styleref_hash);
   mix(h, k.equation_base);
+  mix(h, k.properties_hash);
   return h;
 }
 
@@ -198,7 +199,8 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   if (ctx.options.focus && ctx.options.focus->rev == p.rev)
     key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
   std::shared_ptr<FieldPageContext> fields;
-  if (key.page_numbers || (ctx.styleref_anchor && paragraph_has_styleref(p))) {
+  const bool properties = paragraph_has_property_field(p);
+  if (key.page_numbers || properties || (ctx.styleref_anchor && paragraph_has_styleref(p))) {
     fields = std::make_shared<FieldPageContext>();
     const PageNumbers n = key.page_numbers.value_or(ctx.page_numbers);
     fields->page_number = n.page;
@@ -210,6 +212,11 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
       fields->styleref_index = ctx.styleref;
       fields->anchor = ctx.styleref_anchor;
       key.styleref_hash = styleref_dependency_hash(*fields, p);
+    }
+    if (properties) {
+      set_document_properties(*fields, ctx.doc, ctx.options.file_name);
+      key.properties_hash =
+          text_fingerprint(*fields->title + '\0' + *fields->author + '\0' + *fields->file_name) | 1;
     }
   }
   if (numbered_equation_rows(p) > 0) {
@@ -246,6 +253,7 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     pc.exempt_range = key.focus;
   }
   pc.fields = std::move(fields);
+  if (notes) pc.notes = ctx.note_numbers;
   pc.equation_counter = key.equation_base;
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.layouts.emplace(std::move(key), layout);
@@ -334,6 +342,8 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       if (depth + 1 > MAX_TABLE_DEPTH) continue;
       TableLayout tl = layout_table(ctx, story, *t, path, width, depth + 1);
       float row_top = y;
+      const std::size_t frame = out.blocks.size();
+      out.blocks.push_back(CellItem{make_rect(tl.x, y, tl.width, 0), story, path});
       for (auto& row : tl.rows) {
         for (auto b : row.blocks) {
           translate_block(b, tl.x, row_top);
@@ -341,6 +351,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
         }
         row_top += row.height;
       }
+      out.blocks[frame].as<CellItem>()->rect = make_rect(tl.x, y, tl.width, row_top - y);
       y = row_top;
       if (prev) {
         prev->style_id.clear();
@@ -444,6 +455,9 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       cell_prefix.push_back(std::uint32_t(c));
       part.frame.story = story;
       part.frame.path = cell_prefix;
+      part.column = c0;
+      part.cell = c;
+      part.vmerge = std::uint8_t(cell.props->vmerge);
       if (cell.props->vmerge != VMerge::Continue) {
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);

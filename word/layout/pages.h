@@ -102,13 +102,23 @@ struct ClipItem {
   Rotation spin;
   std::vector<LayoutBlock> items;  // page coordinates of their own
 };
-// The frame of one table cell.
+// The frame of one table cell; in headers, footers, notes and cells, a
+// table's own box has one too, with the table's path alone.
 struct CellItem {
   Rect rect;
   StoryRef story;
   IndexPath path;  // the table's path, then row and cell
   std::optional<Rgb> shading;
   bool overflow = false;  // the content is taller than the row's exact height
+};
+// One cell of a laid-out table row: where it starts in the grid, its
+// index in the row, the height its content needs (margins included) and
+// its vertical merge (0 none, 1 starts a merged range, 2 continues one).
+struct LaidOutCell {
+  std::uint64_t column = 0;
+  std::uint64_t cell = 0;
+  float content_height = 0;
+  std::uint8_t vmerge = 0;
 };
 // Where an object was placed, for the object queries.
 struct ObjectItem {
@@ -325,6 +335,7 @@ struct LayoutOptions {
   bool show_field_codes = false;
   std::uint8_t numeral_mode = 0;
   std::uint8_t view_mode = 0;  // 0 print, 1 web, 2 draft, 3 reading, 4 outline
+  std::string file_name;  // what FILENAME fields show
 };
 
 // What page fields show.
@@ -354,6 +365,7 @@ struct ParagraphLayoutKey {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> focus;
   std::uint64_t styleref_hash = 0;  // the STYLEREF results of the paragraph on its page; 0: none
   std::uint32_t equation_base = 0;  // numbered equation rows before the paragraph
+  std::uint64_t properties_hash = 0;  // the document properties its fields show; 0: none
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {

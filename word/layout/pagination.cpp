@@ -5,6 +5,9 @@
 #include "word/layout/detail/balloons.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/text_box_content.h"
+#include "word/layout/collections.h"
+#include "word/layout/notes.h"
+#include "word/layout/text_boxes.h"
 
 #include <algorithm>
 #include <bit>
@@ -570,10 +573,14 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
   if (const auto story = text_box_story(ctx.doc, o)) {
     boxes.push_back({*story, r});
   } else if (o.as<InlineObject::Group>()) {
+    // A turned group moves its members' boxes with it; their text stays upright.
+    const Float upright;
+    const Float* f = o.float_anchor();
     for (const auto& child : o.group_child_boxes(r.x, r.y, r.width, r.height))
       if (child.child)
-        if (const auto story = text_box_story(ctx.doc, *child.child))
-          boxes.push_back({*story, make_rect(child.x, child.y, child.w, child.h)});
+        if (auto frame = text_box_frame(ctx.doc, f ? *f : upright, r.x + r.width / 2, r.y + r.height / 2,
+                                        make_rect(child.x, child.y, child.w, child.h), *child.child))
+          boxes.push_back(std::move(*frame));
   }
   for (const auto& [story, box] : boxes) {
     ++ctx.nesting;
@@ -810,6 +817,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
                                   [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
   const auto prepare = [&] {
+    ctx_.page_numbers.page = ps_.page_number;  // page fields show the page the text lands on
     floats = place_floats(p, story, path, ps_.y);
     // Without floats around it, at the same width and without fields that
     // may show the page, the layout made above holds.
@@ -1423,6 +1431,7 @@ void Paginator::section_loop() {
     ps_.section_index = si;
     ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
     ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
+    ctx_.page_numbers.number_format = std::uint8_t(props.page_num_format);
     ctx_.grid = document_grid_metrics(*doc_.styles, props);
     ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
     ps_.next_section_new_page =
@@ -1553,6 +1562,8 @@ void Paginator::headers_and_footers() {
     ctx_.page_numbers.page = page.number;
     ctx_.page_numbers.total_pages = std::uint32_t(std::min<std::size_t>(pages_.size(), 0xffffffffu));
     ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
+    ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
+    ctx_.page_numbers.number_format = std::uint8_t(s.page_num_format);
     const float x = s.margin_left + s.gutter;
     for (int footer = 0; footer < 2; ++footer) {
       const auto id = pick(footer ? sections_.footers[si] : sections_.headers[si]);
@@ -1584,14 +1595,10 @@ void Paginator::headers_and_footers() {
 DocumentLayout Paginator::run() {
   const auto breaks = doc_.section_breaks();
   // Endnote references in reading order, with their sections.
-  std::size_t si = 0;
-  for (std::size_t b = 0; b < doc_.body.size(); ++b) {
-    while (si + 1 < breaks.size() && b > breaks[si].last_block) ++si;
-    Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
-      for (const auto& o : p.objects)
-        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind == NoteKind::Endnote)
-          endnotes_.emplace_back(n->id, si);
-    });
+  if (ctx_.note_numbers) {
+    auto entries = endnote_entries(*ctx_.note_numbers, doc_);
+    std::sort(entries.begin(), entries.end());
+    for (const auto& e : entries) endnotes_.emplace_back(e.part, e.section);
   }
   // Empty paragraphs that end a section before a continuous one, and
   // paragraphs whose mark and text are hidden, take no room.
@@ -1663,6 +1670,9 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   PageNumbers counts;
   std::vector<std::uint32_t> section_counts;
   DocumentLayout out;
+  // Footnotes numbered again on each page know their pages after a run.
+  const bool notes_by_page = notes_restart_each_page(doc);
+  std::unordered_map<std::uint32_t, std::uint64_t> note_pages;
   for (int reruns = 0;; ++reruns) {
     Context ctx{doc, cache, options};
     TextBoxState text_boxes;
@@ -1671,8 +1681,16 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     ctx.drop_moved = options.hide_moves || options.hide_markup || options.revision_balloons;
     ctx.page_numbers.total_pages = counts.total_pages;
     ctx.section_page_counts = section_counts;
+    ctx.note_numbers = std::make_shared<const NoteNumberTable>(
+        number_body_notes(doc, ctx.drop_deleted, ctx.drop_moved, note_pages));
+    ctx.note_numbers_fingerprint = note_table_fingerprint(*ctx.note_numbers);
     out = Paginator(ctx, doc).run();
-    if (options.view_mode != 0 || !ctx.total_page_flag || reruns >= 3) break;
+    bool notes_moved = false;
+    if (notes_by_page && options.view_mode == 0) {
+      note_pages = footnote_reference_pages(doc, out);
+      notes_moved = number_body_notes(doc, ctx.drop_deleted, ctx.drop_moved, note_pages) != *ctx.note_numbers;
+    }
+    if (options.view_mode != 0 || (!ctx.total_page_flag && !notes_moved) || reruns >= 3) break;
     const std::uint32_t total = std::uint32_t(std::clamp<std::size_t>(out.pages.size(), 1, 0xffffffffu));
     std::vector<std::uint32_t> per_section;
     for (const LayoutPage& page : out.pages) {
@@ -1681,7 +1699,7 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
       if (per_section[si] < 0xffffffffu) ++per_section[si];
     }
     for (auto& n : per_section) n = std::max<std::uint32_t>(n, 1);
-    if (total == counts.total_pages && per_section == section_counts) break;
+    if (total == counts.total_pages && per_section == section_counts && !notes_moved) break;
     counts.total_pages = total;
     section_counts = std::move(per_section);
   }

@@ -562,7 +562,12 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           auto sup = std::make_shared<ResolvedChar>(*rc);
           sup->vert_align = VertAlign::Superscript;
           std::string mark = note->custom;
-          if (mark.empty()) mark = std::to_string(note->id);
+          if (mark.empty()) {
+            static const NoteNumberTable no_numbers;
+            const NumFormat fallback =
+                note->kind == NoteKind::Endnote ? settings.endnote_format : settings.footnote_format;
+            mark = note_reference_label(context.notes ? *context.notes : no_numbers, note->id, fallback);
+          }
           detail::shape_atomic_text(state, mark, run_start + i, run_start + i + n, sup);
           out.notes.push_back({state.clusters.empty() ? 0 : state.clusters.size() - 1, note->id});
         } else if (auto* op = obj->as<InlineObject::Opaque>()) {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -32,6 +33,13 @@ struct PathCommand {
   std::array<std::pair<float, float>, 3> points{};
   friend bool operator==(const PathCommand&, const PathCommand&) = default;
 };
+
+// The box the text of a text-box shape is laid out in: the placed box
+// moved so that its centre follows the anchor's turn about (cx, cy), the
+// box itself kept upright; with the text-box story's part id. None unless
+// the object is a shape whose story is a text box of the document.
+std::optional<std::pair<std::uint32_t, Rect>> text_box_frame(const Document& doc, const Float& anchor, float cx,
+                                                             float cy, Rect box, const InlineObject& object);
 
 // The lowest finite bottom edge of the items, 0 when there is none.
 float items_content_bottom(const std::vector<LayoutBlock>& items);

@@ -41,6 +41,7 @@ struct Context {
   ListCounters counters;
   PageNumbers page_numbers;
   std::uint64_t note_numbers_fingerprint = 0;
+  std::shared_ptr<const NoteNumberTable> note_numbers;
   DocGridMetrics grid;
   std::uint64_t nesting = 0;
   std::uint8_t drop_deleted = 0, drop_moved = 0;
@@ -89,11 +90,10 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
 struct RowLayout {
   std::vector<LayoutBlock> blocks;  // relative to the row's top left
   // per cell: its rect in the row and its content, for splitting
-  struct CellPart {
+  struct CellPart : LaidOutCell {
     Rect rect;
     std::vector<LayoutBlock> content;  // relative to the row's top left
     float margin_top = 0, margin_bottom = 0;
-    float content_height = 0;  // margins included
     CellItem frame;
   };
   std::vector<CellPart> cells;

@@ -169,3 +169,105 @@ TEST(TableCollections, MergesSurplusesGlyphsAndStops) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+TEST(PaginationCollections, TableFramesOfAPart) {
+  BlockList blocks;
+  blocks.push_back(Block::shared(Table::new_grid(1, 2, 100)));
+  Table floating = Table::new_grid(1, 2, 100);
+  floating.props.float_ = TableFloat{};
+  blocks.push_back(Block::shared(std::move(floating)));
+  blocks.push_back(Block::shared(Paragraph::make()));
+  const StoryRef part = StoryRef::of_part(5);
+  std::vector<LayoutBlock> items;
+  items.push_back(CellItem{make_rect(10, 20, 100, 30), part, {0}});               // kept
+  items.push_back(CellItem{make_rect(1, 1, 1, 1), part, {1}});                    // floats
+  items.push_back(CellItem{make_rect(1, 1, 1, 1), part, {2}});                    // a paragraph
+  items.push_back(CellItem{make_rect(1, 1, 1, 1), part, {7}});                    // no such block
+  items.push_back(CellItem{make_rect(1, 1, 1, 1), part, {0, 0, 1}});              // a cell
+  items.push_back(CellItem{make_rect(1, 1, 1, 1), StoryRef::of_part(6), {0}});    // another part
+  items.push_back(CellItem{make_rect(1, 1, 1, 1), StoryRef::body(), {0}});        // the body
+  items.push_back(FillItem{make_rect(10, 20, 100, 30), {}});
+  const auto found = part_table_item_values(items, 5, blocks);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(*found[0], make_rect(10, 20, 100, 30));
+
+  // A header's table gets its frame when pages are laid out.
+  Document doc;
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  Table t = Table::new_grid(2, 2, 200);
+  const std::uint32_t header = doc.add_part_id(PartKind::header, BlockList{Block::shared(std::move(t))});
+  doc.last_section.headers.default_ = header;
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_FALSE(layout.pages.empty());
+  const auto& page = layout.pages[0];
+  const auto frames = part_table_item_values(page.header_items, header, doc.parts.at(header).blocks);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_GT(frames[0]->width, 100);
+  EXPECT_GT(frames[0]->height, 0);
+  // The frame covers the cells of both rows.
+  for (const auto& b : page.header_items)
+    if (const auto* c = b.as<CellItem>(); c && c->path.size() == 3) {
+      EXPECT_GE(c->rect.y + 0.01f, frames[0]->y);
+      EXPECT_LE(c->rect.y + c->rect.height, frames[0]->y + frames[0]->height + 0.01f);
+    }
+}
+
+TEST(PaginationCollections, EndnotesOfTheNoteTable) {
+  Document doc;
+  const std::uint32_t foot = doc.add_part_id(PartKind::footnote, BlockList{});
+  const std::uint32_t end = doc.add_part_id(PartKind::endnote, BlockList{});
+  NoteNumberTable notes;
+  notes[foot] = {1, NumFormat::Decimal, 1, 0};
+  notes[end] = {4, NumFormat::LowerRoman, 2, 3};
+  notes[999] = {1, NumFormat::Decimal, 3, 0};  // no such part
+  EXPECT_EQ(endnote_entries(notes, doc), (std::vector<EndnoteEntry>{{2, end, 3}}));
+  EXPECT_TRUE(endnote_entries({}, doc).empty());
+}
+
+TEST(TableCollections, MergeStartsAndPictureItems) {
+  std::vector<LaidOutCell> cells(4);
+  const std::uint8_t kinds[] = {0, 1, 2, 1};
+  for (std::size_t i = 0; i < 4; ++i) {
+    cells[i].vmerge = kinds[i];
+    cells[i].column = 10 + i;
+    cells[i].cell = i;
+    cells[i].content_height = float(i) * 5;
+  }
+  EXPECT_EQ(merge_start_cells(cells), (std::vector<MergeStart>{{11, 5, 1}, {13, 15, 3}}));
+  EXPECT_TRUE(merge_start_cells(std::vector<LaidOutCell>{}).empty());
+
+  std::vector<word::GraphicItem> items;
+  items.push_back({word::GraphicItem::Image{{1, 2, 10, 20}, "image1"}});
+  items.push_back({word::GraphicItem::Shape{}});
+  items.push_back({word::GraphicItem::Image{{3, 4, 5, NaN}, "image2"}});
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float ox, oy, sx, sy;
+    Rect first, second;
+  };
+  const Case cases[] = {
+      {100, 200, 1, 1, {101, 202, 10, 20}, {103, 204, 5, 0}},
+      {0, 0, 2, -1, {2, -2, 20, 0}, {6, -4, 10, 0}},     // negative sizes are cut to 0
+      {inf, 0, 1, 1, {0, 2, 10, 20}, {0, 4, 5, 0}},      // each coordinate on its own
+      {0, NaN, 1, 1, {1, 0, 10, 20}, {3, 0, 5, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto out = graphic_picture_items(items, c.ox, c.oy, c.sx, c.sy, 0.5f);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].media, "image1");
+    EXPECT_EQ(out[0].rect, c.first) << c.ox << " " << c.sx;
+    EXPECT_EQ(out[1].rect, c.second) << c.ox << " " << c.sx;
+    EXPECT_TRUE(out[0].alt.empty());
+    EXPECT_EQ(out[0].crop, (std::array<float, 4>{}));
+    EXPECT_EQ(out[0].opacity, 0.5f);
+  }
+}
+
+}  // namespace
+}  // namespace tavix::word::layout

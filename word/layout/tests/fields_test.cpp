@@ -526,3 +526,105 @@ TEST(FieldsOnPages, StyleRefRunningHeadsFollowThePage) {
 
 }  // namespace
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+CharProps field_font() {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  return cp;
+}
+
+Paragraph with_fields(std::string_view text, std::vector<std::pair<const char*, const char*>> fields) {
+  Paragraph p = Paragraph::from_text(text, field_font());
+  for (const auto& [instr, stored] : fields) {
+    InlineObject::Field f;
+    f.instr = instr;
+    f.result = stored;
+    (void)p.insert_object(p.text.size(), InlineObject(f), field_font());
+    (void)p.insert_text(p.text.size(), "/", field_font());
+  }
+  return p;
+}
+
+std::string shown_text(const Document& doc, const LayoutPage& page) {
+  std::string text;
+  for (const auto& item : build_page_display_list(doc, page, {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  return text;
+}
+
+TEST(FieldsOnPages, PageNumbersFollowTheirSectionsFormatAndStart) {
+  // Section 1: two pages in decimal; section 2: from 4 in upper-case Roman.
+  Document doc;
+  doc.body = StoryBlocks{};
+  for (int i = 0; i < 4; ++i) {
+    Paragraph p = with_fields("P", {{"PAGE", "99"}, {"SECTION", "99"}});
+    if (i) p.props.mut().page_break_before = true;
+    doc.body.push_back(Block::shared(std::move(p)));
+  }
+  const std::uint32_t footer =
+      doc.add_part_id(PartKind::footer, BlockList{Block::shared(with_fields("F", {{"PAGE", "99"}, {"SECTION", "99"}}))});
+  SectionProps first = doc.last_section;
+  first.footers.default_ = footer;
+  Block::make_private(doc.body[1]).para()->section = first;
+  doc.last_section.footers.default_ = footer;
+  doc.last_section.page_num_format = NumFormat::UpperRoman;
+  doc.last_section.page_num_start = 4;
+  doc.last_section.page_num_set = true;
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_EQ(layout.pages.size(), 4u);
+  const char* expected[] = {"F1/1/P1/1/", "F2/1/P2/1/", "FIV/2/PIV/2/", "FV/2/PV/2/"};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(shown_text(doc, layout.pages[i]), expected[i]) << i;
+}
+
+TEST(FieldsOnPages, AParagraphMovedToTheNextPageShowsThatPage) {
+  // The first page is filled up to its last line, so that the field's
+  // paragraph (kept whole) moves on.
+  Document doc;
+  doc.body = StoryBlocks{};
+  SectionProps& s = doc.last_section;
+  s.page_w = s.page_h = 200;
+  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 20;
+  for (int i = 0; i < 30; ++i) {
+    Paragraph filler = Paragraph::from_text("riga", field_font());
+    filler.props.mut().space_after = 0;
+    doc.body.push_back(Block::shared(std::move(filler)));
+  }
+  Paragraph p = with_fields("P", {{"PAGE", "99"}});
+  p.props.mut().keep_lines = true;
+  doc.body.push_back(Block::shared(std::move(p)));
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_GE(layout.pages.size(), 2u);
+  const auto& last = layout.pages.back();
+  const std::string text = shown_text(doc, last);
+  ASSERT_NE(text.find("P"), std::string::npos) << text << " pages " << layout.pages.size();
+  EXPECT_NE(text.find("P" + std::to_string(layout.pages.size()) + "/"), std::string::npos) << text;
+}
+
+TEST(FieldsOnPages, DocumentPropertyFieldsShowTheDocumentsValues) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(with_fields(
+      "", {{"TITLE", ""}, {"AUTHOR", ""}, {"FILENAME", ""}, {"TITLE", "Stored"}, {" author  \\* Upper", ""}})));
+  doc.core.title = "Relazione";
+  doc.core.creator = "Ada";
+  LayoutOptions options;
+  options.file_name = "relazione.docx";
+  LayoutCache cache;
+  auto layout = layout_document(doc, cache, options);
+  // An empty stored result gives way to the document's value; a stored one stays.
+  EXPECT_EQ(shown_text(doc, layout.pages[0]), "Relazione/Ada/relazione.docx/Stored/Ada/");
+  // The same cache with other properties lays the paragraph out again.
+  doc.core.title = "Bilancio";
+  options.file_name = "bilancio.docx";
+  layout = layout_document(doc, cache, options);
+  EXPECT_EQ(shown_text(doc, layout.pages[0]), "Bilancio/Ada/bilancio.docx/Stored/Ada/");
+}
+
+}  // namespace
+}  // namespace tavix::word::layout

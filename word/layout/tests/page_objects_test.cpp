@@ -3,6 +3,8 @@
 // objects, comment balloons in the markup area and proofing marks.
 #include <gtest/gtest.h>
 
+#include "word/layout/text_boxes.h"
+
 #include <png.h>
 
 #include <functional>
@@ -205,6 +207,78 @@ TEST(TextBoxesOnPages, LinkedChainAndGroupChildren) {
   ASSERT_EQ(L.pages.size(), 1u);
   EXPECT_EQ(story_lines(L.pages[0], story).size(), 1u);
   EXPECT_NE(run_text(build_page_display_list(grouped, L.pages[0], {})).find("in the group"), std::string::npos);
+}
+
+TEST(TextBoxFrame, TheCentreFollowsTheTurn) {
+  Document doc = pages_of({});
+  const auto story = text_box(doc, "x");
+  const InlineObject shape(box_shape(story, 40, 20));
+  const Rect box = make_rect(10, 20, 40, 20);  // centre (30, 30)
+  struct Case {
+    const char* name;
+    float degrees;
+    bool flip_h;
+    float cx, cy;
+    Rect expected;
+  };
+  const Case cases[] = {
+      {"no turn", 0, false, 100, 100, box},
+      {"half a turn about a point mirrors the centre through it", 180, false, 100, 50, make_rect(150, 60, 40, 20)},
+      {"a quarter turn about its own centre keeps the box upright", 90, false, 30, 30, box},
+      {"a quarter turn about the origin", 90, false, 0, 0, make_rect(-50, 20, 40, 20)},
+      {"a horizontal flip about a point", 0, true, 100, 0, make_rect(150, 20, 40, 20)},
+  };
+  for (const auto& c : cases) {
+    Float f;
+    f.set_rotation(Rotation::make(c.flip_h, false, c.degrees));
+    const auto frame = text_box_frame(doc, f, c.cx, c.cy, box, shape);
+    ASSERT_TRUE(frame) << c.name;
+    EXPECT_EQ(frame->first, story) << c.name;
+    EXPECT_NEAR(frame->second.x, c.expected.x, 1e-3) << c.name;
+    EXPECT_NEAR(frame->second.y, c.expected.y, 1e-3) << c.name;
+    EXPECT_EQ(frame->second.width, c.expected.width) << c.name;
+    EXPECT_EQ(frame->second.height, c.expected.height) << c.name;
+  }
+  // Only shapes whose story is a text box of the document have a frame.
+  const Float none;
+  EXPECT_FALSE(text_box_frame(doc, none, 0, 0, box, InlineObject(box_shape(story + 100, 40, 20))));
+  const auto header = doc.add_part_id(PartKind::header, BlockList{});
+  EXPECT_FALSE(text_box_frame(doc, none, 0, 0, box, InlineObject(box_shape(header, 40, 20))));
+  EXPECT_FALSE(text_box_frame(doc, none, 0, 0, box, InlineObject(InlineObject::Image{})));
+  // A negative size is kept at 0, the centre where it was.
+  Rect odd{10, 20, -40, 20};
+  const auto zero = text_box_frame(doc, none, 0, 0, odd, shape);
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->second.width, 0);
+  EXPECT_NEAR(zero->second.x, -10, 1e-3);
+}
+
+TEST(TextBoxesOnPages, ATurnedGroupMovesItsMembersTextBoxes) {
+  // The member's box is the group's left half; turned half-way, the group
+  // shows it on the right, its text upright.
+  for (const float degrees : {0.0f, 180.0f}) {
+    Document doc = pages_of({});
+    const auto story = text_box(doc, "member");
+    InlineObject::Group g;
+    g.w = 200;
+    g.h = 80;
+    g.ch_w = 200;
+    g.ch_h = 80;
+    g.float_.set_rotation(Rotation::make(false, false, degrees));
+    g.children.push_back(GroupChild{0, 0, InlineObject(box_shape(story, 100, 80))});
+    doc.body.push_back(Block::shared(with_object("", InlineObject(g))));
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_EQ(L.pages.size(), 1u);
+    const auto lines = story_lines(L.pages[0], story);
+    ASSERT_EQ(lines.size(), 1u);
+    float group_x = 0;
+    for (const auto& b : L.pages[0].items)
+      if (const auto* o = b.as<ObjectItem>()) group_x = o->rect.x;
+    EXPECT_EQ(lines[0]->turn, 0);
+    if (degrees == 0) EXPECT_LT(lines[0]->x, group_x + 100);
+    else EXPECT_GE(lines[0]->x, group_x + 100);
+  }
 }
 
 TEST(TextBoxesOnPages, WarpedTextFollowsTheWarp) {

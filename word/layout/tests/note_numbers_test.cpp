@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include "word/layout/display.h"
+#include "word/layout/notes.h"
+#include "word/layout/pages.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tavix::word::layout {
+namespace {
+
+CharProps serif(float size = 11) {
+  CharProps p;
+  p.font = "DejaVu Serif";
+  p.size = size;
+  return p;
+}
+
+Paragraph para(std::string_view text, float size = 11) {
+  Paragraph p = Paragraph::from_text(text, serif(size));
+  p.mark = serif(size);
+  p.props.mut().space_before = 0;
+  p.props.mut().space_after = 0;
+  return p;
+}
+
+// A body of paragraphs on small pages (200 x 200, margins 20).
+Document small_pages(std::vector<Paragraph> paragraphs) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  for (auto& p : paragraphs) doc.body.push_back(Block::shared(std::move(p)));
+  SectionProps& s = doc.last_section;
+  s.page_w = s.page_h = 200;
+  s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 20;
+  return doc;
+}
+
+// Appends a note reference at the end of a body paragraph; returns the note's id.
+std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteKind::Footnote,
+                       std::string custom = {}, const CharProps& props = serif()) {
+  BlockList body;
+  Paragraph own = para("", 9);
+  InlineObject mark;
+  mark.v = InlineObject::NoteRef{kind, 0, custom};
+  const std::uint32_t id =
+      doc.add_part_id(kind == NoteKind::Footnote ? PartKind::footnote : PartKind::endnote, BlockList{});
+  std::get<InlineObject::NoteRef>(mark.v).id = id;
+  (void)own.insert_object(0, std::move(mark), serif(9));
+  (void)own.insert_text(own.text.size(), " nota", serif(9));
+  doc.parts.at(id).blocks = BlockList{Block::shared(std::move(own))};
+  InlineObject ref;
+  ref.v = InlineObject::NoteRef{kind, id, std::move(custom)};
+  Paragraph& p = *Block::make_private(doc.body[block]).para();
+  (void)p.insert_object(p.text.size(), std::move(ref), props);
+  return id;
+}
+
+// Ends the section after `block` with the given note numbering of footnotes.
+void end_section(Document& doc, std::uint32_t block, NoteProps footnotes) {
+  SectionProps s = doc.last_section;
+  s.footnote_pr = footnotes;
+  Block::make_private(doc.body[block]).para()->section = s;
+}
+
+std::string page_text(const Document& doc, const LayoutPage& page) {
+  std::string text;
+  for (const auto& item : build_page_display_list(doc, page, {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text + "|";
+  return text;
+}
+
+TEST(NoteNumbers, RestartRulesAcrossSections) {
+  struct Case {
+    const char* name;
+    NoteProps first, second;  // of the two sections
+    std::vector<std::uint32_t> numbers;  // of notes in blocks 0, 0, 2 (block 1 has none)
+    NumFormat last_format;
+  };
+  NoteProps each_sect;
+  each_sect.num_restart = NoteRestart::EachSect;
+  NoteProps each_sect_from_5 = each_sect;
+  each_sect_from_5.num_start = 5;
+  each_sect_from_5.num_fmt = NumFormat::LowerRoman;
+  NoteProps from_3;
+  from_3.num_start = 3;
+  const Case cases[] = {
+      {"continuous", {}, {}, {1, 2, 3}, NumFormat::Decimal},
+      {"continuous from the first section's start", from_3, {}, {3, 4, 5}, NumFormat::Decimal},
+      {"each section restarts at the later section's start", each_sect, each_sect_from_5, {1, 2, 5},
+       NumFormat::LowerRoman},
+  };
+  for (const auto& c : cases) {
+    Document doc = small_pages({para("uno"), para("due"), para("tre")});
+    doc.last_section.footnote_pr = c.second;
+    const std::uint32_t a = add_note(doc, 0), b = add_note(doc, 0), d = add_note(doc, 2);
+    end_section(doc, 1, c.first);
+    const NoteNumberTable t = number_body_notes(doc, false, false);
+    ASSERT_EQ(t.size(), 3u) << c.name;
+    EXPECT_EQ(t.at(a).number, c.numbers[0]) << c.name;
+    EXPECT_EQ(t.at(b).number, c.numbers[1]) << c.name;
+    EXPECT_EQ(t.at(d).number, c.numbers[2]) << c.name;
+    EXPECT_EQ(t.at(d).format, c.last_format) << c.name;
+    EXPECT_EQ(t.at(d).ordinal, 3u) << c.name;
+    EXPECT_EQ(t.at(d).section, 1u) << c.name;
+  }
+}
+
+TEST(NoteNumbers, KindsCountApartAndHiddenReferencesTakeNoNumber) {
+  Document doc = small_pages({para("uno"), para("due")});
+  doc.revisions.push_back(Revision{RevisionKind::remove, "A", "", std::nullopt});
+  doc.revisions.push_back(Revision{RevisionKind::remove, "A", "", std::string("move1")});
+  CharProps deleted = serif(), moved = serif(), hidden = serif();
+  deleted.del = 0;
+  moved.del = 1;
+  hidden.hidden = true;
+  const std::uint32_t f1 = add_note(doc, 0);
+  const std::uint32_t e1 = add_note(doc, 0, NoteKind::Endnote);
+  const std::uint32_t gone = add_note(doc, 0, NoteKind::Footnote, {}, deleted);
+  const std::uint32_t away = add_note(doc, 1, NoteKind::Footnote, {}, moved);
+  const std::uint32_t quiet = add_note(doc, 1, NoteKind::Footnote, {}, hidden);
+  const std::uint32_t f2 = add_note(doc, 1);
+  const std::uint32_t e2 = add_note(doc, 1, NoteKind::Endnote);
+  struct Case {
+    bool hide_deletions, hide_moves;
+    std::uint32_t f2_number;
+  };
+  // Hidden text never hides a reference from numbering (hidden text counts as shown).
+  for (const Case c : {Case{false, false, 5}, Case{true, false, 4}, Case{false, true, 4}, Case{true, true, 3}}) {
+    const NoteNumberTable t = number_body_notes(doc, c.hide_deletions, c.hide_moves);
+    EXPECT_EQ(t.at(f1).number, 1u);
+    EXPECT_EQ(t.at(e1).number, 1u);
+    EXPECT_EQ(t.at(e2).number, 2u);
+    EXPECT_EQ(t.at(e2).format, NumFormat::LowerRoman);  // the document's endnote default
+    EXPECT_EQ(t.contains(gone), !c.hide_deletions);
+    EXPECT_EQ(t.contains(away), !c.hide_moves);
+    EXPECT_TRUE(t.contains(quiet));
+    EXPECT_EQ(t.at(f2).number, c.f2_number) << c.hide_deletions << c.hide_moves;
+  }
+}
+
+TEST(NoteNumbers, EachPageNeedsThePagesOfThePassBefore) {
+  Document doc = small_pages({para("uno"), para("due")});
+  NoteProps each_page;
+  each_page.num_restart = NoteRestart::EachPage;
+  each_page.num_start = 2;
+  doc.last_section.footnote_pr = each_page;
+  const std::uint32_t a = add_note(doc, 0), b = add_note(doc, 0), c = add_note(doc, 1), d = add_note(doc, 1);
+  // The first pass knows no page: numbering runs on.
+  NoteNumberTable t = number_body_notes(doc, false, false);
+  EXPECT_EQ(t.at(d).number, 5u);
+  // With pages: the first note of every page starts again; a note whose
+  // page is unknown carries on.
+  t = number_body_notes(doc, false, false, {{a, 0}, {b, 0}, {c, 1}});
+  EXPECT_EQ(t.at(a).number, 2u);
+  EXPECT_EQ(t.at(b).number, 3u);
+  EXPECT_EQ(t.at(c).number, 2u);
+  EXPECT_EQ(t.at(d).number, 3u);
+  EXPECT_TRUE(notes_restart_each_page(doc));
+  doc.last_section.footnote_pr = {};
+  EXPECT_FALSE(notes_restart_each_page(doc));
+}
+
+TEST(NoteNumbers, HiddenObjectFlags) {
+  Document doc;
+  doc.revisions.push_back(Revision{RevisionKind::remove, "A", "", std::nullopt});
+  doc.revisions.push_back(Revision{RevisionKind::remove, "A", "", std::string("move1")});
+  CharProps deleted = serif(), moved = serif(), hidden = serif(), inserted = serif();
+  deleted.del = 0;
+  moved.del = 1;
+  hidden.hidden = true;
+  inserted.ins = 0;
+  Paragraph p = para("x");
+  for (const CharProps* props : {&hidden, &deleted, &moved, &inserted}) {
+    InlineObject o;
+    o.v = InlineObject::BookmarkStart{"b"};
+    (void)p.insert_text(p.text.size(), "y", serif());
+    (void)p.insert_object(p.text.size(), std::move(o), *props);
+  }
+  struct Case {
+    bool show_hidden, hide_deletions, hide_moves;
+    std::vector<bool> flags;  // hidden, deleted, moved, inserted
+  };
+  const Case cases[] = {
+      {true, false, false, {}},
+      {false, false, false, {true, false, false, false}},
+      {true, true, false, {false, true, false, false}},
+      {true, false, true, {false, false, true, false}},
+      {false, true, true, {true, true, true, false}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hidden_objects(doc, p, nullptr, c.show_hidden, c.hide_deletions, c.hide_moves), c.flags)
+        << c.show_hidden << c.hide_deletions << c.hide_moves;
+  EXPECT_TRUE(hidden_objects(doc, para("no objects"), nullptr, false, true, true).empty());
+}
+
+TEST(NoteNumbers, FingerprintFollowsTheNumbers) {
+  NoteNumberTable t;
+  EXPECT_EQ(note_table_fingerprint(t), 0u);
+  t[7] = {1, NumFormat::Decimal, 1, 0};
+  t[9] = {2, NumFormat::Decimal, 2, 0};
+  const auto f = note_table_fingerprint(t);
+  EXPECT_NE(f, 0u);
+  NoteNumberTable same;
+  same[9] = t[9];
+  same[7] = t[7];
+  EXPECT_EQ(note_table_fingerprint(same), f);
+  t[9].number = 3;
+  EXPECT_NE(note_table_fingerprint(t), f);
+  t[9].number = 2;
+  t[9].format = NumFormat::UpperLetter;
+  EXPECT_NE(note_table_fingerprint(t), f);
+}
+
+TEST(NoteLabelsOnPages, ReferencesAndNotesShowTheirNumber) {
+  Document doc = small_pages({para("Testo"), para("Altro")});
+  NoteProps letters;
+  letters.num_fmt = NumFormat::UpperLetter;
+  doc.last_section.footnote_pr = letters;
+  // A few parts first, so that no note id is the number it shows.
+  for (int i = 0; i < 5; ++i) (void)doc.add_part_id(PartKind::header, BlockList{Block::shared(para("h"))});
+  const std::uint32_t a = add_note(doc, 0);
+  const std::uint32_t star = add_note(doc, 0, NoteKind::Footnote, "*");
+  const std::uint32_t b = add_note(doc, 1);
+  const std::uint32_t e = add_note(doc, 1, NoteKind::Endnote);
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_FALSE(layout.pages.empty());
+  std::string all;
+  for (const auto& page : layout.pages) all += page_text(doc, page);
+  // A reference with its own mark takes no number: the next automatic one
+  // goes on from the one before.
+  EXPECT_NE(all.find("Testo|A*|"), std::string::npos) << all;
+  EXPECT_NE(all.find("Altro|Bi|"), std::string::npos) << all;  // the endnote in lower-case Roman
+  // Each note begins with its own label.
+  for (const char* note : {"|A| nota|", "|*| nota|", "|B| nota|", "|i| nota|"})
+    EXPECT_NE(all.find(note), std::string::npos) << note << " in " << all;
+  for (std::uint32_t id : {a, star, b, e}) EXPECT_EQ(all.find(std::to_string(id)), std::string::npos) << all;
+}
+
+TEST(NoteLabelsOnPages, FootnotesNumberedEachPageStartAgain) {
+  // Three paragraphs on three pages, two footnotes each.
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 3; ++i) {
+    Paragraph p = para("Pagina");
+    if (i) p.props.mut().page_break_before = true;
+    ps.push_back(std::move(p));
+  }
+  Document doc = small_pages(std::move(ps));
+  NoteProps each_page;
+  each_page.num_restart = NoteRestart::EachPage;
+  doc.last_section.footnote_pr = each_page;
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t b = 0; b < 3; ++b)
+    for (int k = 0; k < 2; ++k) ids.push_back(add_note(doc, b));
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_EQ(layout.pages.size(), 3u);
+  const auto pages = footnote_reference_pages(doc, layout);
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(pages.at(ids[i]), i / 2);
+  for (const auto& page : layout.pages) {
+    const std::string text = page_text(doc, page);
+    EXPECT_NE(text.find("|1|"), std::string::npos) << text;
+    EXPECT_NE(text.find("|2|"), std::string::npos) << text;
+    EXPECT_EQ(text.find("|3|"), std::string::npos) << text;
+  }
+}
+
+TEST(NoteLabelsOnPages, EndnotesFollowTheirNumberingAndSkipHiddenReferences) {
+  Document doc = small_pages({para("Testo"), para("Altro")});
+  doc.revisions.push_back(Revision{RevisionKind::remove, "A", "", std::nullopt});
+  CharProps deleted = serif();
+  deleted.del = 0;
+  const std::uint32_t first = add_note(doc, 0, NoteKind::Endnote);
+  const std::uint32_t gone = add_note(doc, 0, NoteKind::Endnote, {}, deleted);
+  const std::uint32_t last = add_note(doc, 1, NoteKind::Endnote);
+  const auto shown_notes = [&](const LayoutOptions& options) {
+    LayoutCache cache;
+    const auto layout = layout_document(doc, cache, options);
+    std::vector<std::uint32_t> out;
+    for (const auto& page : layout.pages)
+      for (const auto& item : page.items)
+        if (const auto* l = item.as<LinesItem>(); l && !l->story.is_body()) out.push_back(l->story.part);
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
+  EXPECT_EQ(shown_notes({}), (std::vector<std::uint32_t>{first, gone, last}));
+  // An endnote with its own mark is placed in its turn all the same.
+  const std::uint32_t marked = add_note(doc, 0, NoteKind::Endnote, "+");
+  EXPECT_EQ(shown_notes({}), (std::vector<std::uint32_t>{first, gone, marked, last}));
+  EXPECT_EQ(number_body_notes(doc, false, false).at(last).number, 3u);
+  LayoutOptions hide;
+  hide.hide_deletions = true;
+  EXPECT_EQ(shown_notes(hide), (std::vector<std::uint32_t>{first, marked, last}));
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
