@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace tavix::word::layout {
 namespace {
@@ -143,7 +144,6 @@ private:
   std::vector<Exclusion> exclusions_at(float para_y) const;
   Rect float_rect(const Float& f, float w, float h, float para_y) const;
   Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
-  std::optional<std::vector<std::pair<float, float>>> wrap_outline(const InlineObject& o);
 
   // paragraphs
   float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
@@ -165,6 +165,14 @@ private:
   void place_endnotes(std::uint64_t upto_section, bool all);
   void headers_and_footers();
   float header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer);
+  std::optional<std::uint32_t> page_story(bool footer, bool first, std::uint32_t number) const;
+  PlacedBlocks nested_story(std::uint32_t id, const SectionProps& s, std::uint32_t number, const PageFrame* frame);
+  void header_footer_obstacles(bool first);
+  // The obstacles the header and footer of a page leave for its body, by
+  // section, page number and first page of its section.
+  using PageKey = std::tuple<std::uint64_t, std::uint32_t, bool>;
+  std::map<PageKey, std::vector<PageExclusion>> footer_obstacles_;
+  std::map<PageKey, std::vector<Rect>> header_rects_;
   void balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t end);
   void restore(const Checkpoint& cp);
   void place_range(std::uint64_t first, std::uint64_t end);
@@ -422,6 +430,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   page.number = ps_.page_number;
   ps_.first_body_item = page.items.size();
   pages_.push_back(std::move(page));
+  header_footer_obstacles(first);
   front_.push_back(0);
   ps_.block_starts.clear();
   ps_.valign = s.valign;
@@ -478,117 +487,8 @@ std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
   return exclusions_from_objects(near, left, para_y);
 }
 
-std::pair<float, float> object_size(const InlineObject& o) {
-  if (const auto* i = o.as<InlineObject::Image>()) return {i->w, i->h};
-  if (const auto* g = o.as<InlineObject::Graphic>()) return {g->w, g->h};
-  if (const auto* s = o.as<InlineObject::Shape>()) return {s->w, s->h};
-  if (const auto* g = o.as<InlineObject::Group>()) return {g->w, g->h};
-  return {0, 0};
-}
-
-bool drawable(const InlineObject& o) {
-  return o.as<InlineObject::Image>() || o.as<InlineObject::Graphic>() || o.as<InlineObject::Shape>() ||
-         o.as<InlineObject::Group>();
-}
-
 Rect Paginator::float_rect(const Float& f, float w, float h, float para_y) const {
-  const SectionProps& s = *ps_.sect;
-  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
-  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
-  float base = col_x(), room = col_w();
-  switch (f.h_rel) {
-    case RelativeFrom::Page: base = 0; room = s.page_w; break;
-    case RelativeFrom::Margin: base = s.margin_left + s.gutter; room = text_width(s); break;
-    case RelativeFrom::LeftMargin: base = 0; room = s.margin_left; break;
-    case RelativeFrom::RightMargin: base = s.page_w - s.margin_right; room = s.margin_right; break;
-    default: break;
-  }
-  const auto place = [](std::optional<FloatAlign> a, float b, float r, float size, float off) {
-    if (!a) return b + std::clamp(fin(off), -31680.0f, 31680.0f);
-    switch (*a) {
-      case FloatAlign::Center: return b + (r - size) / 2;
-      case FloatAlign::End:
-      case FloatAlign::Outside: return b + r - size;
-      default: return b;
-    }
-  };
-  const float x = place(f.h_align, base, room, w, f.x);
-  float vbase = para_y, vroom = 0;
-  switch (f.v_rel) {
-    case RelativeFrom::Page: vbase = 0; vroom = s.page_h; break;
-    case RelativeFrom::Margin:
-      vbase = s.margin_top;
-      vroom = std::max(s.page_h - s.margin_top - s.margin_bottom, 18.0f);
-      break;
-    case RelativeFrom::TopMargin: vbase = 0; vroom = s.margin_top; break;
-    case RelativeFrom::BottomMargin: vbase = s.page_h - s.margin_bottom; vroom = s.margin_bottom; break;
-    default: break;
-  }
-  const float y = place(f.v_align, vbase, vroom, h, f.y);
-  return make_rect(x, y, w, h);
-}
-
-std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef story, const IndexPath& path,
-                                       std::uint64_t off) {
-  std::vector<LayoutBlock> out;
-  Rotation spin;
-  if (const Float* f = o.float_anchor()) spin = f->rotation();
-  if (const auto* i = o.as<InlineObject::Image>()) {
-    out.push_back(ImageItem{i->media, path, story, spin, r, i->crop, off});
-  } else if (o.as<InlineObject::Graphic>()) {
-    out.push_back(GraphicItem{path, story, spin, r, off});
-  } else if (const auto* s = o.as<InlineObject::Shape>()) {
-    out.push_back(ShapeItem{path, story, spin, r, off, std::nullopt, std::nullopt, s->stroke_width});
-  } else if (o.as<InlineObject::Group>()) {
-    out.push_back(ClipItem{r, spin, {}});
-  }
-  return out;
-}
-
-// The text-box story of a shape, when the document holds it as a text box.
-std::optional<std::uint32_t> text_box_story(const Document& doc, const InlineObject& o) {
-  const auto* s = o.as<InlineObject::Shape>();
-  if (!s || !s->story) return std::nullopt;
-  const auto it = doc.parts.find(*s->story);
-  if (it == doc.parts.end() || it->second.kind != PartKind::textBox) return std::nullopt;
-  return *s->story;
-}
-
-// What a placement record names as the object's text box: the first box
-// of its linked chain.
-std::optional<std::uint32_t> record_text_box(Context& ctx, const InlineObject& o) {
-  const auto story = text_box_story(ctx.doc, o);
-  if (!story || !ctx.text_boxes) return story;
-  return text_box_chain_head(ctx.doc, *ctx.text_boxes, *story);
-}
-
-// The text of an object's text boxes laid out in its rectangle: a shape's
-// own, or those of a group's shapes in the boxes the group gives them.
-void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t depth, std::vector<LayoutBlock>& out) {
-  if (!ctx.text_boxes) return;
-  std::vector<std::pair<std::uint32_t, Rect>> boxes;
-  if (const auto story = text_box_story(ctx.doc, o)) {
-    boxes.push_back({*story, r});
-  } else if (o.as<InlineObject::Group>()) {
-    for (const auto& child : o.group_child_boxes(r.x, r.y, r.width, r.height))
-      if (child.child)
-        if (const auto story = text_box_story(ctx.doc, *child.child))
-          boxes.push_back({*story, make_rect(child.x, child.y, child.w, child.h)});
-  }
-  for (const auto& [story, box] : boxes) {
-    ++ctx.nesting;
-    auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
-    --ctx.nesting;
-    for (auto& b : items) out.push_back(std::move(b));
-  }
-}
-
-// The outline tight and through wrapping follow around an object; picture
-// outlines are kept in the layout cache.
-std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o) {
-  const auto contour = wrap_contour(o, doc_, ctx_.cache.contours);
-  if (!contour || !*contour) return std::nullopt;
-  return **contour;
+  return float_object_rect(f, w, h, *ps_.sect, col_x(), col_w(), para_y);
 }
 
 // The floating objects of a paragraph, placed before its text: their
@@ -612,52 +512,9 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
     out.front.push_back(
         ObjectItem{path, story, record_text_box(ctx_, o), f->rotation(), r, off, {col_x(), para_y}, f->wrap});
     text_box_blocks(ctx_, o, r, 0, into);
-    if (f->wrap != WrapKind::BehindText && f->wrap != WrapKind::InFrontOfText) {
-      const float side = std::clamp(fin(f->dist), 0.0f, 1584.0f);
-      const float top = std::clamp(fin(f->dist_top), 0.0f, 1584.0f);
-      const float bottom = std::clamp(fin(f->dist_bottom), 0.0f, 1584.0f);
-      PageExclusion e;
-      e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
-      e.top_bottom = f->wrap == WrapKind::TopAndBottom;
-      e.side = WrapSide(std::uint8_t(f->wrap_text));
-      // Tight and through wrapping follow the object's outline: the one
-      // the document gives, a preset shape's, or a picture's opaque part.
-      if (f->wrap == WrapKind::Tight || f->wrap == WrapKind::Through)
-        if (const auto outline = wrap_outline(o))
-          if (auto box = exclusion_contour_from_wrap(r.x, r.y, r.width, r.height, *f, *outline)) {
-            e.rect = make_rect(box->x, box->y, box->width, box->height);
-            e.contour = std::move(box->contour);
-          }
-      ps_.exclusions.push_back(e);
-    }
+    if (auto e = object_exclusion(ctx_, o, *f, r)) ps_.exclusions.push_back(std::move(*e));
   }
   return out;
-}
-
-// The inline objects of lines [l0, l1) of a fragment at (x, y).
-void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L,
-                          StoryRef story, const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
-  if (p.objects.empty()) return;
-  const auto offs = p.object_offsets();
-  const float t0 = L.lines[l0].top;
-  for (std::uint64_t i = l0; i < l1; ++i) {
-    const Line& line = L.lines[i];
-    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
-      const Cluster& cl = L.clusters[c];
-      if (cl.kind != ClusterKind::Object || cl.object >= p.objects.size()) continue;
-      const InlineObject& o = p.objects[cl.object];
-      const Float* f = o.float_anchor();
-      if ((f && f->wrap != WrapKind::Inline) || !drawable(o)) continue;
-      const std::size_t k = c - line.c0;
-      const float ox = x + (k < line.xs.size() ? line.xs[k] : line.left);
-      const float base = y + line.top - t0 + line.baseline;
-      const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
-      const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
-      for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
-      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), Rotation{}, r, off, {x, y}, WrapKind::Inline});
-      text_box_blocks(ctx, o, r, 0, out);
-    }
-  }
 }
 
 // A copy of the paragraph whose inline objects are scaled down, keeping
@@ -1051,26 +908,6 @@ bool overlaps(const Rect& a, const Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// A positioned table's rectangle moved down, clear of the obstacles, at
-// most 64 times.
-void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
-                           float anchor_left) {
-  if (obstacles.empty() || f.overlap) return;
-  const auto d = f.clamped_dist();  // left, top, right, bottom
-  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
-  const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
-  const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
-  for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
-    const Rect padded{fin(r.x - d[0]), fin(r.y - d[1]), w, h};
-    std::optional<float> lowest;
-    for (const auto& o : obstacles)
-      if (overlaps(padded, o)) lowest = std::max(lowest.value_or(o.y + o.height), o.y + o.height);
-    if (!lowest) return;
-    r.y = *lowest + d[1];
-    if (pin) r.x = std::max(r.x, anchor_left + d[0]);
-  }
-}
-
 // Whether a page item strictly overlaps a rectangle: fragments by their
 // lines, rules by their end points, others by their box.
 bool item_overlaps(const LayoutBlock& b, const Rect& r) {
@@ -1281,6 +1118,84 @@ float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_
     return std::isnan(v) ? s.margin_top : std::max(s.margin_top, v);
   }
   return s.page_h - s.footer - pb.height;
+}
+
+// The header or footer story a page shows: the first-page one on the first
+// page of a section with a title page, the even-pages one on even pages
+// when they differ, else the default one.
+std::optional<std::uint32_t> Paginator::page_story(bool footer, bool first, std::uint32_t number) const {
+  const std::uint64_t si = ps_.section_index;
+  if (si >= sections_.props.size()) return std::nullopt;
+  const SectionProps& s = sections_.props[si];
+  if (s.text_direction != TextDirection::Horizontal) return std::nullopt;
+  const HeaderSet& set = footer ? sections_.footers[si] : sections_.headers[si];
+  std::optional<std::uint32_t> id;
+  if (first && s.title_page) id = set.first;
+  else if (doc_.settings.even_odd_headers && number % 2 == 0 && set.even) id = set.even;
+  else id = set.default_;
+  if (id && !doc_.parts.contains(*id)) id.reset();
+  return id;
+}
+
+// A header or footer story laid out for one page apart from the running
+// pagination: list numbering, page fields and the document grid of the
+// body are left as they were.
+PlacedBlocks Paginator::nested_story(std::uint32_t id, const SectionProps& s, std::uint32_t number,
+                                     const PageFrame* frame) {
+  const bool collecting = ctx_.collecting;
+  const std::uint32_t page = ctx_.page_numbers.page;
+  const DocGridMetrics grid = ctx_.grid;
+  ListCounters saved = ctx_.counters;
+  ctx_.collecting = false;
+  ctx_.page_numbers.page = number;
+  ctx_.grid = DocGridMetrics{};
+  PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(id), doc_.parts.at(id).blocks, {}, text_width(s), false, 0, frame);
+  ctx_.counters = std::move(saved);
+  ctx_.grid = grid;
+  ctx_.page_numbers.page = page;
+  ctx_.collecting = collecting;
+  return pb;
+}
+
+// Positioned content of the header and footer reaching into the body: the
+// footer's tables placed against the page are obstacles the body text
+// wraps around, the header's positioned tables are kept clear by the
+// body's own.
+void Paginator::header_footer_obstacles(bool first) {
+  if (ps_.unbounded || ctx_.options.view_mode != 0 || pages_.empty()) return;
+  const SectionProps& s = *ps_.sect;
+  const std::uint32_t number = ps_.page_number;
+  const PageKey key{ps_.section_index, number, first};
+  const float L = s.margin_left + s.gutter;
+  auto f = footer_obstacles_.find(key);
+  if (f == footer_obstacles_.end()) {
+    std::vector<PageExclusion> found;
+    if (const auto id = page_story(true, first, number)) {
+      const float h = nested_story(*id, s, number, nullptr).height;
+      const PageFrame frame{&s, L, fin(s.page_h - s.footer - h), number, doc_.settings.mirror_margins};
+      for (auto e : nested_story(*id, s, number, &frame).page_exclusions) {
+        e.rect.x += frame.x;
+        e.rect.y += frame.y;
+        found.push_back(std::move(e));
+      }
+    }
+    f = footer_obstacles_.emplace(key, std::move(found)).first;
+  }
+  ps_.exclusions.insert(ps_.exclusions.begin(), f->second.begin(), f->second.end());
+  auto h = header_rects_.find(key);
+  if (h == header_rects_.end()) {
+    std::vector<Rect> found;
+    if (const auto id = page_story(false, first, number)) {
+      const PageFrame frame{&s, L, fin(s.header), number, doc_.settings.mirror_margins};
+      for (auto r : nested_story(*id, s, number, &frame).float_rects) {
+        r.x += frame.x;
+        r.y += frame.y;
+        found.push_back(r);
+      }
+    }
+    h = header_rects_.emplace(key, std::move(found)).first;
+  }
+  ps_.float_tables.insert(ps_.float_tables.begin(), h->second.begin(), h->second.end());
 }
 
 void Paginator::restore(const Checkpoint& cp) {
@@ -1560,9 +1475,14 @@ void Paginator::headers_and_footers() {
       auto it = doc_.parts.find(*id);
       if (it == doc_.parts.end()) continue;
       ListCounters saved = ctx_.counters;
-      PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0);
+      float y = s.header;
+      if (footer) {
+        y = s.page_h - s.footer - place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0).height;
+        ctx_.counters = saved;
+      }
+      const PageFrame frame{&s, x, fin(y), page.number, doc_.settings.mirror_margins};
+      PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0, &frame);
       ctx_.counters = std::move(saved);
-      const float y = footer ? s.page_h - s.footer - pb.height : s.header;
       for (auto& b : pb.blocks) translate_block(b, x, fin(y));
       (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
       (footer ? page.footer_part : page.header_part) = *id;
