@@ -852,7 +852,11 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
     std::vector<LayoutBlock> shown;
     for (const auto& b : part.content) {
       const auto [top, bottom] = block_vertical_extent(b);
-      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
+      const auto* l = b.as<LinesItem>();
+      // Lines of the cell's own text are cut between pieces; the text of
+      // its text boxes goes with them.
+      if (l && !(l->story == part.frame.story)) l = nullptr;
+      if (l && l->turn == 0 && l->para) {
         // Lines that start within the piece.
         const auto& lines = l->para->lines;
         LinesItem cut = *l;
@@ -872,7 +876,10 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
         }
         continue;
       }
-      if (top + 0.01f >= from && top < from + height) {
+      // Objects placed above the row go with its first piece, those below
+      // it with its last.
+      const bool first_piece = from <= 0.01f, last_piece = from + height >= row.height - 0.01f;
+      if ((top + 0.01f >= from || first_piece) && (top < from + height || last_piece)) {
         LayoutBlock c = b;
         translate_block(c, 0, -from + (from > 0 ? part.margin_top : 0));
         shown.push_back(std::move(c));

@@ -1605,5 +1605,149 @@ TEST(CaretMovement, UpAndDownKeepTheGoalAcrossPages) {
   EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {7}, 0}, false, 1, 0, 0));  // not laid out
 }
 
+// The body lines of a page that reach into the band [top, bottom).
+int body_lines_in_band(const LayoutPage& page, float top, float bottom) {
+  int n = 0;
+  for (const auto& b : page.items)
+    if (const auto* item = b.as<LinesItem>(); item && item->story.is_body() && item->para)
+      for (std::uint64_t i = item->l0; i < item->l1; ++i) {
+        const Line& line = item->para->lines[i];
+        const float y = item->y + line.top - item->para->lines[item->l0].top;
+        if (y < bottom - 0.01f && y + line.height > top + 0.01f) ++n;
+      }
+  return n;
+}
+
+TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
+  // A footer holding a table as wide as the text area placed against the
+  // page at 100..130: body text of the pages that show that footer skips
+  // the band; other pages fill it.
+  struct Case {
+    const char* name;
+    bool title_page;
+    bool read_mode;
+    RelativeFrom v_rel;
+    bool on_first, on_second;
+  } cases[] = {
+      {"every page", false, false, RelativeFrom::Page, true, true},
+      {"title page without a first-page footer", true, false, RelativeFrom::Page, false, true},
+      {"placed against its paragraph", false, false, RelativeFrom::Paragraph, false, false},
+      {"read mode", false, true, RelativeFrom::Page, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps;
+    for (int i = 0; i < 40; ++i) ps.push_back(para(words(6)));
+    Document doc = small_pages(std::move(ps));
+    TableFloat f;
+    f.h_rel = RelativeFrom::Margin;
+    f.h_align = FloatAlign::Start;
+    f.v_rel = c.v_rel;
+    f.y = 100;
+    Table t = Table::new_grid(2, 1, 160);
+    for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+    t.props.float_ = f;
+    BlockList footer{Block::shared(std::move(t)), Block::shared(para("piede"))};
+    doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, std::move(footer));
+    doc.last_section.title_page = c.title_page;
+    doc.last_section.footer = 5;
+    LayoutOptions o;
+    if (c.read_mode) o.view_mode = 3;
+    LayoutCache cache;
+    const auto l = layout_document(doc, cache, o);
+    ASSERT_GE(l.pages.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const bool expect = k == 0 ? c.on_first : c.on_second;
+      const int in_band = body_lines_in_band(l.pages[k], 102, 128);
+      if (expect) EXPECT_EQ(in_band, 0);
+      else if (!c.read_mode) EXPECT_GT(in_band, 0);
+    }
+  }
+}
+
+TEST(HeaderFooterObstacles, PositionedBodyTablesStayClearOfTheHeadersOnes) {
+  // The header's table lies at 40..70 on every page; a body table placed
+  // at 50 moves below it, and one placed at 120 stays. The footer of a
+  // later section that has none of its own is the one of the section
+  // before it.
+  for (const float y : {50.0f, 120.0f}) {
+    SCOPED_TRACE(y);
+    Document doc = small_pages({para("prima")});
+    TableFloat h;
+    h.h_rel = h.v_rel = RelativeFrom::Page;
+    h.x = 20;
+    h.y = 40;
+    Table ht = Table::new_grid(2, 1, 100);
+    for (auto& row : ht.rows) row.cells[0].blocks = BlockList{Block::shared(para("testa"))};
+    ht.props.float_ = h;
+    doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, BlockList{Block::shared(std::move(ht))});
+    TableFloat b;
+    b.h_rel = b.v_rel = RelativeFrom::Page;
+    b.x = 30;
+    b.y = y;
+    b.overlap = false;
+    doc.body.push_back(Block::shared(positioned_table(b)));
+    const auto l = lay_out(doc);
+    float header_bottom = 0;
+    for (const auto& item : l.pages[0].header_items)
+      if (const auto* c = item.as<CellItem>()) header_bottom = std::max(header_bottom, c->rect.y + c->rect.height);
+    EXPECT_GT(header_bottom, 60);
+    const auto cells = table_cells(l, 1);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_NEAR(cells[0].second.y, y < header_bottom ? header_bottom : y, 0.01f);
+  }
+}
+
+TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
+  // Section 1 defines the footer; section 2 has none and shows it too, its
+  // obstacle with it. A numbered paragraph in that footer does not advance
+  // the body's list.
+  Document doc = small_pages({});
+  TableFloat f;
+  f.h_rel = RelativeFrom::Margin;
+  f.v_rel = RelativeFrom::Page;
+  f.y = 100;
+  Table t = Table::new_grid(2, 1, 160);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+  t.props.float_ = f;
+  const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  Paragraph numbered = para("elenco");
+  numbered.props.mut().numbering = NumRef{list, 0};
+  SectionProps first = doc.last_section;
+  first.footers.default_ =
+      doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t)), Block::shared(numbered)});
+  for (int i = 0; i < 30; ++i) {
+    Paragraph p = i % 10 == 0 ? numbered : para(words(6));
+    if (i == 9) p.section = first;
+    doc.body.push_back(Block::shared(std::move(p)));
+  }
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 3u);
+  bool later = false;
+  for (const auto& page : l.pages) {
+    if (page.section_index == 0) continue;
+    later = true;
+    EXPECT_EQ(body_lines_in_band(page, 102, 128), 0);
+  }
+  EXPECT_TRUE(later);
+  // The body's list counts 1, 2, 3 whatever the footers did.
+  std::vector<std::string> labels;
+  for (std::uint32_t b : {0u, 10u, 20u}) {
+    const auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{b}});
+    ASSERT_NE(it, l.body_index.end());
+    const auto& [pi, ii] = it->second.front();
+    const auto& label = l.pages[pi].items[ii].as<LinesItem>()->para->label;
+    ASSERT_TRUE(label);
+    labels.push_back(label->text);
+  }
+  EXPECT_EQ(labels.size(), 3u);
+  if (labels.size() == 3) {
+    EXPECT_NE(labels[0], labels[1]);
+    EXPECT_EQ(labels[1].substr(0, 1), "2");
+    EXPECT_EQ(labels[2].substr(0, 1), "3");
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
