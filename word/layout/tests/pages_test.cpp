@@ -974,6 +974,79 @@ TEST(ObjectQueries, FindByAnchorAndTextBox) {
   EXPECT_FALSE(l.find_text_box(10, 0));
 }
 
+TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
+  // A body paragraph, a text box over it and one behind it elsewhere, and
+  // a paragraph pagination made for itself (no story).
+  Document doc = small_pages({para("corpo del testo"), para("altro")});
+  auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  ASSERT_TRUE(l.pages[0].items[0].as<LinesItem>());
+  const LinesItem body_item = *l.pages[0].items[0].as<LinesItem>();
+  const LinesItem* first = &body_item;
+  const float right = first->x + first->para->lines[0].right, mid = first->y + 5;
+  ObjectItem front = object(Rect{150, 150, 30, 30}, 1, 7);
+  ObjectItem behind = object(Rect{20, 20, 60, 12}, 2, 8);
+  behind.wrap = WrapKind::BehindText;
+  ObjectItem far = object(Rect{20, 170, 10, 10}, 3, 9);
+  far.wrap = WrapKind::BehindText;
+  l.pages[0].items.push_back(front);
+  l.pages[0].items.push_back(behind);
+  l.pages[0].items.push_back(far);
+  LinesItem own = *first;
+  own.story = StoryRef::of_part(0xffffffffu);
+  own.y = 120;
+  l.pages[0].items.push_back(own);
+  struct Case {
+    const char* name;
+    float x, y;
+    std::optional<StoryRef> story;
+  } cases[] = {
+      {"on the text", first->x + 2, mid, StoryRef::body()},
+      {"30 points past the last line", right + 30, mid, StoryRef::body()},
+      {"50 points past it", right + 50, mid, std::nullopt},
+      {"over the text box in front", 160, 160, StoryRef::of_part(7)},
+      {"behind-text box under the text", 30, mid, StoryRef::body()},
+      {"behind-text box away from text", 25, 175, StoryRef::of_part(9)},
+      {"pagination's own paragraph", first->x + 2, 125, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(l.story_at_point(0, c.x, c.y), c.story);
+  }
+  EXPECT_FALSE(l.story_at_point(1, 30, mid));
+  EXPECT_EQ(l.text_box_at(0, 30, 25), 8u);
+  EXPECT_FALSE(l.text_box_at(0, 5, 5));
+
+  // The line nearest a height: the start of the second paragraph below the
+  // first; lines of tables are passed over when asked.
+  const auto below = l.nearest_body_line_start(0, false, 500);
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->path, (IndexPath{1}));
+  EXPECT_EQ(below->off, 0u);
+
+  // A placement turned a quarter: its box is the turned one, and a page
+  // point maps back into its frame.
+  ObjectPlacement p{object(Rect{100, 100, 40, 20}, 5), 0};
+  p.item.spin = Rotation::make(false, false, 90);
+  const Rect b = p.rotated_bounds();
+  EXPECT_NEAR(b.x, 110, 0.01f);
+  EXPECT_NEAR(b.y, 90, 0.01f);
+  EXPECT_NEAR(b.width, 20, 0.01f);
+  EXPECT_NEAR(b.height, 40, 0.01f);
+  const auto [fx, fy] = p.to_object_frame(120, 90);  // the turned box's top middle
+  EXPECT_NEAR(fx, 100, 0.01f);
+  EXPECT_NEAR(fy, 110, 0.01f);
+  EXPECT_EQ(p.position(), (Pos{StoryRef::body(), {0}, 5}));
+
+  // Shifted copies keep their order and move by the offset.
+  std::vector<LayoutBlock> target{LayoutBlock(object(Rect{0, 0, 1, 1}, 0))};
+  append_shifted_items(target, {LayoutBlock(object(Rect{1, 2, 3, 4}, 1)), LayoutBlock(object(Rect{5, 6, 7, 8}, 2))},
+                       10, 20);
+  ASSERT_EQ(target.size(), 3u);
+  EXPECT_EQ(target[1].as<ObjectItem>()->rect, (Rect{11, 22, 3, 4}));
+  EXPECT_EQ(target[2].as<ObjectItem>()->off, 2u);
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
 
