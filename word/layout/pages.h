@@ -331,8 +331,18 @@ struct LayoutFocus {
   friend bool operator==(const LayoutFocus&, const LayoutFocus&) = default;
 };
 
+// The words of balloons, in the interface language.
+struct BalloonLabels {
+  std::string author = "Author";
+  std::string deleted = "Deleted";
+  std::string formatted = "Formatted";
+  std::string moved_from = "Moved from";
+  std::string moved_to = "Moved to";
+};
+
 struct LayoutOptions {
   std::optional<LayoutFocus> focus;
+  BalloonLabels balloon_labels;
   std::optional<float> reading_line_spacing;
   std::optional<OutlineView> outline;
   bool mark_grammar = false;

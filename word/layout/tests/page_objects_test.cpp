@@ -422,6 +422,66 @@ TEST(CommentBalloons, PrintedPagesGetTheMarkupArea) {
   }
 }
 
+TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
+  // "keep gone moved styled": a deletion by Bea, a move by Cy, a formatting
+  // change by Ada. Formatting changes and moves always get balloons in an
+  // export layout; deletions only when they are shown in balloons.
+  Paragraph p = para("keep gone moved styled");
+  Document doc = pages_of({});
+  for (const char* who : {"Bea", "Cy", "Ada"}) {
+    Revision r;
+    r.author = who;
+    doc.revisions.push_back(r);
+  }
+  doc.revisions[1].move_name = "move1";
+  ASSERT_TRUE(p.format_range(5, 9, [](CharProps& c) { c.del = 0; }));
+  ASSERT_TRUE(p.format_range(10, 15, [](CharProps& c) { c.del = 1; }));
+  ASSERT_TRUE(p.format_range(16, 22, [](CharProps& c) {
+    c.bold = true;
+    c.fmt_change = Boxed<PropChange<CharProps>>::make(PropChange<CharProps>{2, CharProps{}});
+  }));
+  doc.body.push_back(Block::shared(std::move(p)));
+  struct Case {
+    const char* name;
+    bool export_balloons;
+    std::uint8_t in_balloons;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"screen", false, 0, {}},
+      {"export", true, 0, {"Cy", "Moved from", "Ada", "Formatted"}},
+      {"export with deletions", true, 1, {"Bea", "Deleted: gone", "Cy", "Moved from", "Ada", "Formatted"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutOptions options;
+    options.export_balloons = c.export_balloons;
+    options.revision_balloons = c.in_balloons;
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, options);
+    ASSERT_EQ(L.pages.size(), 1u);
+    const auto& page = L.pages[0];
+    EXPECT_EQ(page.markup_width, c.texts.empty() ? 0.0f : 216.0f);
+    // Two lines a balloon in the margin, author then label (the glyphs of
+    // their words), stacked in the order of their anchors along the line.
+    std::vector<std::size_t> glyphs;
+    for (const auto& b : page.items)
+      if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) glyphs.push_back(l->para->glyphs.size());
+    std::vector<std::size_t> expect;
+    for (const auto& t : c.texts) expect.push_back(t.size());
+    EXPECT_EQ(glyphs, expect);
+  }
+  // Translated words come from the options.
+  LayoutOptions options;
+  options.export_balloons = true;
+  options.balloon_labels.formatted = "Formattato";
+  LayoutCache cache;
+  const auto L = layout_document(doc, cache, options);
+  bool italian = false;
+  for (const auto& b : L.pages[0].items)
+    if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) italian |= l->para->glyphs.size() == 10;
+  EXPECT_TRUE(italian);
+}
+
 TEST(ProofingMarks, MisspeltWordsAreMarkedWhenSpellingIsChecked) {
   Document doc = pages_of({para("the xqvvbt word")});
   struct Case {
