@@ -51,6 +51,7 @@ std::size_t StoryPathHash::operator()(const StoryPathKey& k) const noexcept {
 }
 
 void LayoutCache::clear() {
+  pagination.reset();
   layouts.clear();
   widths.clear();
   contours.clear();

@@ -399,8 +399,16 @@ struct ParagraphLayoutKeyHash {
 // SipHash-1-3 with both keys 0 over the text's bytes and the byte 0xFF.
 std::uint64_t text_fingerprint(std::string_view text);
 
+namespace detail {
+struct PaginationMemo;
+}
+
 class LayoutCache {
 public:
+  // What the last pagination left for the next one: its pages and the
+  // state of the flow where each page began, so that pages the edit left
+  // unchanged are taken over rather than laid out again.
+  std::shared_ptr<detail::PaginationMemo> pagination;
   std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> layouts;
   std::unordered_map<ParagraphLayoutKey, std::pair<float, float>, ParagraphLayoutKeyHash> widths;
   // The hashes of the keys the last layout asked for; a key whose hash

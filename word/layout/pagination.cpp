@@ -83,10 +83,51 @@ struct Floats {
   std::vector<LayoutBlock> behind, front;
 };
 
+// The flow where a page met its first block boundary: the next block to
+// place and the state before it. The pass holds no section pointers; their
+// section indices stand beside it.
+struct PageCheckpoint {
+  std::uint64_t block = 0;
+  std::size_t page_section = 0;
+  Checkpoint cp;
+  std::size_t endnotes_done = 0;
+  bool valid = true;  // the page's items before cp.items stayed as they were
+};
+
+}  // namespace
+
+namespace detail {
+
+// What one pagination leaves for the next.
+struct PaginationMemo {
+  BlockList body;
+  PartMap parts;
+  Settings settings;
+  std::vector<SectionProps> sections;
+  std::vector<std::uint32_t> last_block;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes;
+  std::uint8_t view_mode = 0;
+  float view_width = 0, view_height = 0;
+  std::optional<float> reading_line_spacing;
+  bool show_hidden = false, hide_deletions = false, hide_moves = false, hide_markup = false;
+  bool check_spelling = false, show_field_codes = false;
+  std::uint8_t revision_balloons = 0, numeral_mode = 0;
+  std::optional<LayoutFocus> focus;
+  std::vector<PageCheckpoint> checkpoints;
+  std::vector<LayoutPage> pages;
+  std::vector<std::uint64_t> front;
+};
+
+}  // namespace detail
+
+namespace {
+
 class Paginator {
 public:
   Paginator(Context& ctx, const Document& doc) : ctx_(ctx), doc_(doc) {}
-  DocumentLayout run();
+  // `old`: the memo of the previous pagination, which this one may take
+  // pages from (and empties); `record`: the memo this one fills.
+  DocumentLayout run(PaginationMemo* old, PaginationMemo* record);
 
 private:
   Context& ctx_;
@@ -98,6 +139,22 @@ private:
   std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes_;  // part id, section index
   std::size_t endnotes_done_ = 0;
   std::uint64_t balance_trials_ = 0;
+
+  // reuse of the previous pagination's pages
+  PaginationMemo* old_ = nullptr;
+  PaginationMemo* record_ = nullptr;
+  std::optional<std::size_t> resume_;  // the old checkpoint the flow resumes from
+  std::uint64_t changed_end_ = 0;      // blocks from here on are the old ones, moved by shift_
+  std::int64_t shift_ = 0;
+  bool converged_ = false;
+  bool no_checkpoints_ = false;  // a balanced section is being laid out
+  std::size_t checkpoint_page_ = std::numeric_limits<std::size_t>::max();
+  bool reusable(const PaginationMemo& old, const Sections& sections) const;
+  void plan_reuse();
+  void page_checkpoint(std::uint64_t block);
+  bool same_flow(const PageCheckpoint& a, const PageCheckpoint& b) const;
+  void take_over(std::size_t k);
+  void finish_record(const DocumentLayout& out);
 
   bool at_top() const { return ps_.y <= ps_.col_top + 0.01f; }
   float col_x() const {
@@ -1198,6 +1255,257 @@ void Paginator::header_footer_obstacles(bool first) {
   ps_.float_tables.insert(ps_.float_tables.begin(), h->second.begin(), h->second.end());
 }
 
+// ---- pages taken over from the previous pagination ----
+
+namespace {
+
+bool same_notes(const std::vector<LaidOutNote>& a, const std::vector<LaidOutNote>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id || a[i].height != b[i].height || a[i].continued != b[i].continued ||
+        a[i].items.size() != b[i].items.size())
+      return false;
+  return true;
+}
+
+bool same_prev(const std::optional<PrevParagraph>& a, const std::optional<PrevParagraph>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->style_id == b->style_id && a->space_after == b->space_after && a->contextual == b->contextual &&
+                a->after_auto == b->after_auto && a->numbered == b->numbered);
+}
+
+bool same_exclusions(const std::vector<PageExclusion>& a, const std::vector<PageExclusion>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i].rect == b[i].rect) || a[i].top_bottom != b[i].top_bottom || a[i].side != b[i].side ||
+        a[i].contour != b[i].contour)
+      return false;
+  return true;
+}
+
+// The body path of a page item, when it has one.
+template <class F>
+void with_body_path(LayoutBlock& b, const F& f) {
+  std::visit(
+      [&](auto& v) {
+        if constexpr (requires {
+                        v.path;
+                        v.story;
+                      })
+          if (v.story.is_body() && !v.path.empty()) f(v.path);
+      },
+      b.v);
+}
+
+// Whether two page items show the same thing at the same place, the
+// body paths of `b` taken `shift` blocks further.
+bool same_item(const LayoutBlock& a, const LayoutBlock& b, std::int64_t shift) {
+  if (a.v.index() != b.v.index()) return false;
+  if (const auto* x = a.as<LinesItem>()) {
+    const auto* y = b.as<LinesItem>();
+    if (x->para != y->para || x->l0 != y->l0 || x->l1 != y->l1 || x->x != y->x || x->y != y->y || x->turn != y->turn ||
+        !(x->story == y->story) || x->path.size() != y->path.size())
+      return false;
+    for (std::size_t i = 0; i < x->path.size(); ++i) {
+      const std::int64_t want = std::int64_t(y->path[i]) + (i == 0 && x->story.is_body() ? shift : 0);
+      if (std::int64_t(x->path[i]) != want) return false;
+    }
+    return true;
+  }
+  LayoutBlock moved = b;
+  with_body_path(moved, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift); });
+  bool same = block_vertical_extent(a) == block_vertical_extent(moved);
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        const T& w = std::get<T>(moved.v);
+        if constexpr (requires { v.rect; }) same = same && v.rect == w.rect;
+        if constexpr (requires { v.path; }) same = same && v.path == w.path;
+        if constexpr (requires { v.x0; }) same = same && v.x0 == w.x0 && v.x1 == w.x1;
+      },
+      a.v);
+  return same;
+}
+
+}  // namespace
+
+// Whether the previous pagination's pages may be taken over at all: the
+// same document-wide input and nothing that lays out pages again after
+// the flow (balancing, vertical alignment, mirrored margins, page counts).
+bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) const {
+  const LayoutOptions& o = ctx_.options;
+  if (o.view_mode != 0 && o.view_mode != 3) return false;
+  if (o.export_balloons || o.outline || doc_.settings.mirror_margins) return false;
+  if (old.view_mode != o.view_mode || old.view_width != o.view_width || old.view_height != o.view_height ||
+      old.reading_line_spacing != o.reading_line_spacing || old.show_hidden != o.show_hidden ||
+      old.hide_deletions != o.hide_deletions || old.hide_moves != o.hide_moves || old.hide_markup != o.hide_markup ||
+      old.check_spelling != o.check_spelling || old.show_field_codes != o.show_field_codes ||
+      old.revision_balloons != o.revision_balloons || old.numeral_mode != o.numeral_mode)
+    return false;
+  if (o.check_spelling && old.focus != o.focus) return false;
+  if (!(old.settings == doc_.settings) || old.endnotes != endnotes_) return false;
+  if (old.sections != sections.props || old.last_block.size() != sections.last_block.size()) return false;
+  for (const auto& props : sections.props)
+    if (props.valign != PageVAlign::Top) return false;
+  if (old.parts.size() != doc_.parts.size()) return false;
+  for (auto a = old.parts.begin(), b = doc_.parts.begin(); a != old.parts.end(); ++a, ++b)
+    if (a->first != b->first || a->second.kind != b->second.kind || a->second.blocks != b->second.blocks ||
+        a->second.kind == PartKind::textBox)
+      return false;
+  if (parts_have_styleref(doc_)) return false;
+  return true;
+}
+
+// Where the flow may resume and from which block on it may take the old
+// pages over: the body is compared with the previous one from both ends.
+void Paginator::plan_reuse() {
+  if (!old_ || old_->checkpoints.empty() || !reusable(*old_, sections_)) {
+    old_ = nullptr;
+    return;
+  }
+  const BlockList& now = doc_.body;
+  const BlockList& was = old_->body;
+  std::size_t prefix = 0;
+  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
+         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
+    ++suffix;
+  shift_ = std::int64_t(now.size()) - std::int64_t(was.size());
+  changed_end_ = now.size() - suffix;
+  // Sections end at the same blocks before the change and at the moved
+  // ones after it.
+  for (std::size_t si = 0; si < sections_.last_block.size(); ++si) {
+    const std::int64_t a = old_->last_block[si], b = sections_.last_block[si];
+    if (a != b && a + shift_ != b) {
+      old_ = nullptr;
+      return;
+    }
+  }
+  // A paragraph kept with the next looks at the blocks after it: the flow
+  // resumes before the chain that leads to the first changed block.
+  std::uint64_t e = prefix;
+  for (int steps = 0; e > 0 && steps < 4096; ++steps, --e) {
+    const Paragraph* p = doc_.body[e - 1]->para();
+    if (!p) break;
+    if (!doc_.styles->resolved_para_props(*p->props, nullptr).keep_next) break;
+  }
+  std::optional<std::size_t> best;
+  for (std::size_t k = 0; k < old_->checkpoints.size(); ++k) {
+    const PageCheckpoint& c = old_->checkpoints[k];
+    if (c.block > e) break;
+    if (c.valid && c.cp.pages > 0 && c.cp.pages <= old_->pages.size()) best = k;
+  }
+  resume_ = best;
+}
+
+void Paginator::page_checkpoint(std::uint64_t block) {
+  checkpoint_page_ = pages_.size();
+  if (pages_.empty() || (!record_ && !old_)) return;
+  PageCheckpoint here{block, 0, Checkpoint{ps_, pages_.size(), pages_.back().items.size(), front_.back(), ctx_.counters},
+                      endnotes_done_, true};
+  here.page_section = std::size_t(ps_.page_sect ? ps_.page_sect - sections_.props.data() : 0);
+  here.cp.pass.sect = here.cp.pass.page_sect = nullptr;
+  if (old_ && block >= changed_end_) {
+    // The old checkpoint of the same block: when the flow stands as it did
+    // there, every page from here on is the old one.
+    const std::int64_t was = std::int64_t(block) - shift_;
+    auto it = std::lower_bound(old_->checkpoints.begin(), old_->checkpoints.end(), was,
+                               [](const PageCheckpoint& c, std::int64_t b) { return std::int64_t(c.block) < b; });
+    if (it != old_->checkpoints.end() && std::int64_t(it->block) == was && same_flow(here, *it)) {
+      take_over(std::size_t(it - old_->checkpoints.begin()));
+      return;
+    }
+  }
+  if (record_) record_->checkpoints.push_back(std::move(here));
+}
+
+bool Paginator::same_flow(const PageCheckpoint& now, const PageCheckpoint& was) const {
+  const Pass& a = now.cp.pass;
+  const Pass& b = was.cp.pass;
+  if (!was.valid || now.page_section != was.page_section || now.endnotes_done != was.endnotes_done) return false;
+  if (now.cp.pages != was.cp.pages || now.cp.items != was.cp.items || now.cp.front != was.cp.front) return false;
+  if (was.cp.pages == 0 || was.cp.pages > old_->pages.size()) return false;
+  if (a.columns != b.columns || a.col != b.col || a.y != b.y || a.col_top != b.col_top || a.col_bottom != b.col_bottom ||
+      a.body_bottom != b.body_bottom || a.max_prev_cols != b.max_prev_cols || a.lowest != b.lowest ||
+      a.page_number != b.page_number || a.restart_pending != b.restart_pending || a.restart_value != b.restart_value ||
+      a.section_index != b.section_index || a.first_body_item != b.first_body_item || a.unbounded != b.unbounded ||
+      a.beneath_setting != b.beneath_setting || a.beneath_page != b.beneath_page ||
+      a.after_page_break != b.after_page_break || a.next_section_new_page != b.next_section_new_page ||
+      a.body_top != b.body_top || a.first_body_top != b.first_body_top || a.footer_limit != b.footer_limit ||
+      a.first_footer_limit != b.first_footer_limit || a.section_first_page != b.section_first_page ||
+      a.float_tables != b.float_tables || a.valign != b.valign || a.line_counter != b.line_counter)
+    return false;
+  if (!same_notes(a.notes, b.notes) || !same_notes(a.carry, b.carry) || !same_prev(a.prev, b.prev) ||
+      !same_exclusions(a.exclusions, b.exclusions))
+    return false;
+  if (!(now.cp.counters.counters == was.cp.counters.counters) || !(now.cp.counters.seen == was.cp.counters.seen))
+    return false;
+  const LayoutPage& page = pages_.back();
+  const LayoutPage& old_page = old_->pages[was.cp.pages - 1];
+  if (std::int64_t(page.first_block) != std::int64_t(old_page.first_block) + shift_ || page.number != old_page.number ||
+      page.section_index != old_page.section_index || !(page.body == old_page.body) || page.width != old_page.width ||
+      page.height != old_page.height || old_page.items.size() < now.cp.items)
+    return false;
+  for (std::size_t i = 0; i < now.cp.items; ++i)
+    if (!same_item(page.items[i], old_page.items[i], shift_)) return false;
+  return true;
+}
+
+// The old pages from the checkpoint's page on become this pagination's,
+// their body paths moved with the blocks.
+void Paginator::take_over(std::size_t k) {
+  const std::size_t j = old_->checkpoints[k].cp.pages - 1;
+  pages_.pop_back();
+  front_.pop_back();
+  for (std::size_t i = j; i < old_->pages.size(); ++i) {
+    LayoutPage page = std::move(old_->pages[i]);
+    if (shift_ != 0) {
+      page.first_block = std::uint64_t(std::int64_t(page.first_block) + shift_);
+      for (auto& b : page.items) with_body_path(b, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
+    }
+    pages_.push_back(std::move(page));
+    front_.push_back(i < old_->front.size() ? old_->front[i] : 0);
+  }
+  if (record_)
+    for (std::size_t i = k; i < old_->checkpoints.size(); ++i) {
+      PageCheckpoint c = std::move(old_->checkpoints[i]);
+      c.block = std::uint64_t(std::int64_t(c.block) + shift_);
+      record_->checkpoints.push_back(std::move(c));
+    }
+  converged_ = true;
+}
+
+void Paginator::finish_record(const DocumentLayout& out) {
+  PaginationMemo& m = *record_;
+  m.body = doc_.body;
+  m.parts = doc_.parts;
+  m.settings = doc_.settings;
+  m.sections = sections_.props;
+  m.last_block = sections_.last_block;
+  m.endnotes = endnotes_;
+  const LayoutOptions& o = ctx_.options;
+  m.view_mode = o.view_mode;
+  m.view_width = o.view_width;
+  m.view_height = o.view_height;
+  m.reading_line_spacing = o.reading_line_spacing;
+  m.show_hidden = o.show_hidden;
+  m.hide_deletions = o.hide_deletions;
+  m.hide_moves = o.hide_moves;
+  m.hide_markup = o.hide_markup;
+  m.check_spelling = o.check_spelling;
+  m.show_field_codes = o.show_field_codes;
+  m.revision_balloons = o.revision_balloons;
+  m.numeral_mode = o.numeral_mode;
+  m.focus = o.focus;
+  m.pages = out.pages;
+  m.front = front_;
+  // A checkpoint whose page later took objects behind its text at its
+  // start cannot be resumed from.
+  for (auto& c : m.checkpoints)
+    if (c.cp.pages == 0 || c.cp.pages > m.front.size() || m.front[c.cp.pages - 1] != c.cp.front) c.valid = false;
+}
+
 void Paginator::restore(const Checkpoint& cp) {
   pages_.resize(cp.pages);
   front_.resize(cp.pages);
@@ -1216,6 +1524,8 @@ void Paginator::place_range(std::uint64_t first, std::uint64_t end) {
   const BlockList& body = doc_.body;
   for (std::uint64_t b = first; b < end && b < body.size(); ++b) {
     if (ps_.trial && pages_.size() > ps_.trial_page + 1) break;
+    if (!ps_.trial && !no_checkpoints_ && pages_.size() != checkpoint_page_) page_checkpoint(b);
+    if (converged_) return;
     const Block& block = *body[b];
     const IndexPath path{std::uint32_t(b)};
     if (const Paragraph* p = block.para()) place_body_paragraph(StoryRef::body(), body, path, *p, b);
@@ -1329,16 +1639,48 @@ void Paginator::section_loop() {
     sections_.headers.push_back(h);
     sections_.footers.push_back(f);
   }
+  plan_reuse();
   std::uint64_t first = 0;
   for (std::size_t si = 0; si < sections_.props.size(); ++si) {
     const SectionProps& props = sections_.props[si];
     const std::uint64_t last = sections_.last_block[si];
+    if (resume_ && si < old_->checkpoints[*resume_].cp.pass.section_index) {
+      first = last + 1;
+      continue;
+    }
     const SectionProps* previous = ps_.sect;
     ps_.sect = &props;
     ps_.section_index = si;
     ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
     ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
     ctx_.grid = document_grid_metrics(*doc_.styles, props);
+    if (resume_) {
+      // The flow goes on where the previous pagination was when the page
+      // of the first changed block met its first block boundary; the pages
+      // before it are taken over.
+      PageCheckpoint& at = old_->checkpoints[*resume_];
+      const std::size_t n = at.cp.pages;
+      pages_.assign(std::make_move_iterator(old_->pages.begin()),
+                    std::make_move_iterator(old_->pages.begin() + std::ptrdiff_t(n)));
+      front_.assign(old_->front.begin(), old_->front.begin() + std::ptrdiff_t(n));
+      pages_.back().items.resize(at.cp.items);
+      front_.back() = at.cp.front;
+      ps_ = at.cp.pass;
+      ps_.sect = &props;
+      ps_.page_sect = &sections_.props[std::min(at.page_section, sections_.props.size() - 1)];
+      ctx_.counters = at.cp.counters;
+      endnotes_done_ = at.endnotes_done;
+      if (record_)
+        for (std::size_t k = 0; k < *resume_; ++k) record_->checkpoints.push_back(std::move(old_->checkpoints[k]));
+      const std::uint64_t from = at.block;
+      checkpoint_page_ = pages_.size();
+      resume_.reset();
+      place_range(from, last + 1);
+      if (converged_) return;
+      if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
+      first = last + 1;
+      continue;
+    }
     ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
     ps_.next_section_new_page =
         si + 1 < sections_.props.size() && sections_.props[si + 1].start != SectionStart::Continuous;
@@ -1420,8 +1762,11 @@ void Paginator::section_loop() {
     if (balanced)
       cp = Checkpoint{ps_, pages_.size(), pages_.empty() ? 0 : pages_.back().items.size(),
                       front_.empty() ? 0 : front_.back(), ctx_.counters};
+    no_checkpoints_ = balanced;
     place_range(first, last + 1);
+    if (converged_) return;
     if (cp && pages_.size() - cp->pages + 1 <= MAX_BALANCE_PAGES) balance(*cp, first, last + 1);
+    no_checkpoints_ = false;
     if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
     first = last + 1;
   }
@@ -1501,7 +1846,9 @@ void Paginator::headers_and_footers() {
   ctx_.styleref_anchor.reset();
 }
 
-DocumentLayout Paginator::run() {
+DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
+  old_ = old;
+  record_ = record;
   const auto breaks = doc_.section_breaks();
   // Endnote references in reading order, with their sections.
   std::size_t si = 0;
@@ -1556,6 +1903,7 @@ DocumentLayout Paginator::run() {
   if (ctx_.options.export_balloons && view != 1 && view != 2 && view != 4) layout_comment_balloons(ctx_, out);
   out.work_count = ctx_.work - work0;
   out.balance_trials = balance_trials_;
+  if (record_) finish_record(out);
   return out;
 }
 
@@ -1571,6 +1919,7 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   if (fp != cache.fingerprint || !same_styles || !same_numbering) {
     cache.layouts.clear();
     cache.widths.clear();
+    cache.pagination.reset();
     cache.fingerprint = fp;
     cache.styles = doc.styles;
     cache.numbering = doc.numbering;
@@ -1591,7 +1940,12 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     ctx.drop_moved = options.hide_moves || options.hide_markup || options.revision_balloons;
     ctx.page_numbers.total_pages = counts.total_pages;
     ctx.section_page_counts = section_counts;
-    out = Paginator(ctx, doc).run();
+    // The previous pagination's memo is taken out of the cache: this one
+    // may move its pages over, and leaves its own.
+    std::shared_ptr<PaginationMemo> old = std::move(cache.pagination);
+    auto record = std::make_shared<PaginationMemo>();
+    out = Paginator(ctx, doc).run(reruns == 0 ? old.get() : nullptr, record.get());
+    if (!ctx.total_page_flag) cache.pagination = std::move(record);
     if (options.view_mode != 0 || !ctx.total_page_flag || reruns >= 3) break;
     const std::uint32_t total = std::uint32_t(std::clamp<std::size_t>(out.pages.size(), 1, 0xffffffffu));
     std::vector<std::uint32_t> per_section;

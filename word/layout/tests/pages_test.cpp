@@ -1678,6 +1678,125 @@ TEST(CaretMovement, UpAndDownKeepTheGoalAcrossPages) {
   EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {7}, 0}, false, 1, 0, 0));  // not laid out
 }
 
+// Two layouts show the same pages: page by page the same geometry, item by
+// item the same lines at the same places.
+void expect_same_layout(const DocumentLayout& a, const DocumentLayout& b) {
+  ASSERT_EQ(a.pages.size(), b.pages.size());
+  for (std::size_t pi = 0; pi < a.pages.size(); ++pi) {
+    SCOPED_TRACE(testing::Message() << "page " << pi);
+    const LayoutPage& x = a.pages[pi];
+    const LayoutPage& y = b.pages[pi];
+    EXPECT_EQ(x.number, y.number);
+    EXPECT_EQ(x.first_block, y.first_block);
+    EXPECT_EQ(x.section_index, y.section_index);
+    EXPECT_EQ(x.width, y.width);
+    EXPECT_EQ(x.height, y.height);
+    EXPECT_EQ(x.body, y.body);
+    for (const auto& [list_a, list_b] : {std::pair{&x.items, &y.items}, std::pair{&x.header_items, &y.header_items},
+                                         std::pair{&x.footer_items, &y.footer_items}}) {
+      ASSERT_EQ(list_a->size(), list_b->size());
+      for (std::size_t i = 0; i < list_a->size(); ++i) {
+        const LayoutBlock& p = (*list_a)[i];
+        const LayoutBlock& q = (*list_b)[i];
+        ASSERT_EQ(p.v.index(), q.v.index()) << i;
+        EXPECT_EQ(block_vertical_extent(p), block_vertical_extent(q)) << i;
+        if (const auto* l = p.as<LinesItem>()) {
+          const auto* m = q.as<LinesItem>();
+          EXPECT_EQ(l->path, m->path) << i;
+          EXPECT_EQ(l->story, m->story) << i;
+          EXPECT_EQ(l->l0, m->l0) << i;
+          EXPECT_EQ(l->l1, m->l1) << i;
+          EXPECT_EQ(l->x, m->x) << i;
+          ASSERT_TRUE(l->para && m->para);
+          ASSERT_EQ(l->para->lines.size(), m->para->lines.size()) << i;
+          for (std::size_t k = 0; k < l->para->lines.size(); ++k) {
+            EXPECT_EQ(l->para->lines[k].start, m->para->lines[k].start);
+            EXPECT_EQ(l->para->lines[k].stop, m->para->lines[k].stop);
+          }
+        } else if (const auto* c = p.as<CellItem>()) {
+          EXPECT_EQ(c->path, q.as<CellItem>()->path) << i;
+          EXPECT_EQ(c->rect, q.as<CellItem>()->rect) << i;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(a.body_index, b.body_index);
+}
+
+TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
+  // Headings kept with the next paragraph, a numbered list, a table across
+  // pages, footnotes and a second section; after each edit the layout
+  // through the cache of the layouts before equals one from scratch, and
+  // edits that leave the pages around them alone lay out less.
+  Document doc = small_pages({});
+  const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  std::uint32_t note = 0;
+  for (int i = 0; i < 160; ++i) {
+    Paragraph p = para(words(4 + (i * 7) % 13));
+    if (i % 25 == 0) p.props.mut().keep_next = true;
+    if (i % 9 < 2) p.props.mut().numbering = NumRef{list, 0};
+    if (i % 30 == 11) {
+      note = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(para("nota a piè di pagina", 9))});
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Footnote, note, {}};
+      EXPECT_TRUE(p.insert_object(2, std::move(ref), serif()));
+    }
+    if (i == 100) {
+      SectionProps wide = doc.last_section;
+      wide.page_w = 260;
+      p.section = wide;
+    }
+    doc.body.push_back(Block::shared(std::move(p)));
+    if (i == 40) {
+      Table t = Table::new_grid(30, 2, 160);
+      for (auto& row : t.rows)
+        for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+      doc.body.push_back(Block::shared(std::move(t)));
+    }
+  }
+  const std::uint32_t table = 41;
+  ASSERT_TRUE(doc.body[table]->table());
+  struct Edit {
+    const char* name;
+    std::function<void(Document&)> apply;
+    int cheaper;  // how many times less work than from scratch, at least (0: not asked)
+  } edits[] = {
+      {"nothing", [](Document&) {}, 4},
+      {"type a character", [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(70, 0), "x", serif()); },
+       4},
+      {"type a word that adds a line",
+       [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(72, 0), words(12) + " ", serif()); }, 4},
+      {"delete a paragraph", [](Document& d) { d.body.erase(d.body.begin() + 80); }, 4},
+      {"insert a paragraph", [](Document& d) { d.body.insert(d.body.begin() + 60, Block::shared(para(words(9)))); },
+       4},
+      {"insert a page break",
+       [](Document& d) { d.body.insert(d.body.begin() + 65, Block::shared(para("\f"))); }, 4},
+      {"edit in a table",
+       [&](Document& d) {
+         Block::make_private(d.body[table]).table()->rows[3].cells[0].blocks[0] = Block::shared(para(words(14)));
+       },
+       1},  // the whole table is laid out again
+      {"edit in a footnote",
+       [&](Document& d) { d.parts[note].blocks[0] = Block::shared(para("nota cambiata, ora più lunga di prima", 9)); },
+       0},
+      {"type in the last section",
+       [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(150, 0), "parola ", serif()); }, 4},
+  };
+  LayoutCache cache;
+  const auto first = layout_document(doc, cache, {});
+  ASSERT_GT(first.pages.size(), 20u);
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(doc);
+    const auto again = layout_document(doc, cache, {});
+    LayoutCache fresh;
+    const auto scratch = layout_document(doc, fresh, {});
+    expect_same_layout(again, scratch);
+    if (e.cheaper)
+      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
+}
+
 // The body lines of a page that reach into the band [top, bottom).
 int body_lines_in_band(const LayoutPage& page, float top, float bottom) {
   int n = 0;
