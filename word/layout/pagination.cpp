@@ -106,6 +106,9 @@ struct PaginationMemo {
   std::vector<SectionProps> sections;
   std::vector<std::uint32_t> last_block;
   std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes;
+  std::vector<std::uint32_t> footnotes;
+  std::optional<NoteSeparators> footnote_separators, endnote_separators;
+  bool equations = false;  // numbered equations, whose numbers run through the document
   std::uint8_t view_mode = 0;
   float view_width = 0, view_height = 0;
   std::optional<float> reading_line_spacing;
@@ -138,6 +141,7 @@ private:
   Sections sections_;
   std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes_;  // part id, section index
   std::size_t endnotes_done_ = 0;
+  std::vector<std::uint32_t> footnotes_;  // footnote references in reading order
   std::uint64_t balance_trials_ = 0;
 
   // reuse of the previous pagination's pages
@@ -1343,7 +1347,16 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
       old.revision_balloons != o.revision_balloons || old.numeral_mode != o.numeral_mode)
     return false;
   if (o.check_spelling && old.focus != o.focus) return false;
-  if (!(old.settings == doc_.settings) || old.endnotes != endnotes_) return false;
+  if (!(old.settings == doc_.settings) || old.endnotes != endnotes_ || old.footnotes != footnotes_) return false;
+  if (old.equations) return false;
+  const auto same_separators = [](const std::optional<NoteSeparators>& a, const std::optional<NoteSeparators>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->separator == b->separator && a->continuation_separator == b->continuation_separator &&
+                   a->continuation_notice == b->continuation_notice));
+  };
+  if (!same_separators(old.footnote_separators, doc_.footnote_separators) ||
+      !same_separators(old.endnote_separators, doc_.endnote_separators))
+    return false;
   if (old.sections != sections.props || old.last_block.size() != sections.last_block.size()) return false;
   for (const auto& props : sections.props)
     if (props.valign != PageVAlign::Top) return false;
@@ -1484,6 +1497,10 @@ void Paginator::finish_record(const DocumentLayout& out) {
   m.sections = sections_.props;
   m.last_block = sections_.last_block;
   m.endnotes = endnotes_;
+  m.footnotes = footnotes_;
+  m.footnote_separators = doc_.footnote_separators;
+  m.endnote_separators = doc_.endnote_separators;
+  m.equations = ctx_.equation_bases && !ctx_.equation_bases->empty();
   const LayoutOptions& o = ctx_.options;
   m.view_mode = o.view_mode;
   m.view_width = o.view_width;
@@ -1856,8 +1873,10 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
     while (si + 1 < breaks.size() && b > breaks[si].last_block) ++si;
     Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
       for (const auto& o : p.objects)
-        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind == NoteKind::Endnote)
-          endnotes_.emplace_back(n->id, si);
+        if (const auto* n = o.as<InlineObject::NoteRef>()) {
+          if (n->kind == NoteKind::Endnote) endnotes_.emplace_back(n->id, si);
+          else footnotes_.push_back(n->id);
+        }
     });
   }
   // Empty paragraphs that end a section before a continuous one, and
