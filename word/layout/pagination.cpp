@@ -1911,6 +1911,7 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
   ctx_.collecting = false;
   DocumentLayout out;
   out.pages = std::move(pages_);
+  out.body_index.reserve(doc_.body.size() + doc_.body.size() / 4);
   for (std::size_t pi = 0; pi < out.pages.size(); ++pi) {
     const auto& items = out.pages[pi].items;
     for (std::size_t i = 0; i < items.size(); ++i)
