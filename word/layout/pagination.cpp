@@ -1095,6 +1095,21 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
     const float cx = ps_.col < ps_.columns.size() ? ps_.columns[ps_.col].first : 0;
     tl.x = fin(floating_table_x(*t.props.float_, tl.width, lead) - (ps_.sect->margin_left + ps_.sect->gutter) - cx);
   }
+  // The table starts below the obstacles of the page that reach across it
+  // at the cursor: floating objects, positioned tables, the footer's.
+  if (!ps_.unbounded) {
+    const float left = col_x() + tl.x, right = left + tl.width;
+    for (int push = 0; push < MAX_PUSH_DOWNS; ++push) {
+      std::optional<float> lowest;
+      for (const auto& e : ps_.exclusions) {
+        const Rect& r = e.rect;
+        if (r.y <= ps_.y + 0.01f && r.y + r.height > ps_.y && r.x < right && left < r.x + r.width)
+          lowest = std::max(lowest.value_or(r.y + r.height), r.y + r.height);
+      }
+      if (!lowest || !(*lowest > ps_.y)) break;
+      ps_.y = *lowest;
+    }
+  }
   std::size_t header_rows = 0;
   float header_h = 0;
   while (header_rows < tl.rows.size() && tl.rows[header_rows].header) header_h += tl.rows[header_rows++].height;

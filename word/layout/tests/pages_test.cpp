@@ -1858,6 +1858,72 @@ TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
   }
 }
 
+TEST(HeaderFooterObstacles, TablesInTheFlowStartBelowObstacles) {
+  // A table whose cursor lies beside an obstacle reaching across it starts
+  // below it: a footer's table placed against the page from 15 points down
+  // (reaching over the whole body top), or a square-wrapped picture of the
+  // paragraph before. A narrow table beside the picture stays.
+  struct Case {
+    const char* name;
+    bool footer;
+    float table_w;
+    bool pushed;
+  } cases[] = {
+      {"footer table", true, 160, true},
+      {"picture", false, 160, true},
+      {"narrow table beside the picture", false, 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps;
+    if (!c.footer) ps.push_back(para(words(6)));
+    Document doc = small_pages(std::move(ps));
+    float obstacle_bottom = 0;
+    if (c.footer) {
+      TableFloat f;
+      f.h_rel = RelativeFrom::Margin;
+      f.v_rel = RelativeFrom::Page;
+      f.y = 15;
+      Table t = Table::new_grid(2, 1, 160);
+      for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+      t.props.float_ = f;
+      doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t))});
+    } else {
+      InlineObject::Image pic;
+      pic.w = 100;
+      pic.h = 60;
+      pic.float_.wrap = WrapKind::Square;
+      pic.float_.h_rel = RelativeFrom::Page;
+      pic.float_.v_rel = RelativeFrom::Page;
+      pic.float_.x = 20;
+      pic.float_.y = 20;
+      Paragraph p = para("");
+      EXPECT_TRUE(p.insert_object(0, InlineObject(pic), serif()));
+      doc.body.push_back(Block::shared(std::move(p)));
+      obstacle_bottom = 80;
+    }
+    Table t = Table::new_grid(2, 1, c.table_w);
+    for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("cella"))};
+    if (c.table_w < 100) t.props.indent = 120;
+    const std::uint32_t at = std::uint32_t(doc.body.size());
+    doc.body.push_back(Block::shared(std::move(t)));
+    const auto l = lay_out(doc);
+    const auto cells = table_cells(l, at);
+    ASSERT_FALSE(cells.empty());
+    if (c.footer) {
+      float band = 0;
+      for (const auto& item : l.pages[0].footer_items)
+        if (const auto* cell = item.as<CellItem>()) band = std::max(band, cell->rect.y + cell->rect.height);
+      EXPECT_GT(band, 30);
+      EXPECT_GE(cells[0].second.y, band - 0.01f);
+    } else if (c.pushed) {
+      EXPECT_GE(cells[0].second.y, obstacle_bottom - 0.01f);
+    } else {
+      EXPECT_LT(cells[0].second.y, obstacle_bottom);
+    }
+  }
+}
+
 TEST(HeaderFooterObstacles, PositionedBodyTablesStayClearOfTheHeadersOnes) {
   // The header's table lies at 40..70 on every page; a body table placed
   // at 50 moves below it, and one placed at 120 stays. The footer of a
