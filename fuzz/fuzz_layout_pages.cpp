@@ -10,7 +10,8 @@
 // line starts outside its page. Every page also becomes a display list:
 // every coordinate in it is finite, every glyph of the body text lies on its
 // page, every run's text ranges lie within its text, and the runs of a
-// fragment follow its lines from top to bottom.
+// fragment follow its lines from top to bottom. After one more edit, a
+// layout through the same cache has the pages of a layout from scratch.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -354,6 +355,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         last_y = std::max(last_y, run->glyphs.front().y);
       }
     }
+  }
+
+  // One more edit, laid out through the same cache (which takes over the
+  // pages the edit left alone) and from scratch: the same pages.
+  if (!doc.body.empty() && size >= 2) {
+    Document edited = doc;
+    const std::uint32_t at = std::uint32_t(data[1] % edited.body.size());
+    if (data[1] & 0x80) {
+      edited.body.erase(edited.body.begin() + at);
+      if (edited.body.empty()) edited.body.push_back(Block::shared(Paragraph::from_text("", font(11))));
+    } else if (edited.body[at]->para()) {
+      (void)edited.insert_text(Pos::body_start_of_block(at, 0), words(std::uint8_t(1 + data[0] % 9)) + " ", font(11));
+    } else {
+      edited.body.insert(edited.body.begin() + at, Block::shared(Paragraph::from_text("\f", font(11))));
+    }
+    const DocumentLayout again = layout_document(edited, cache, layout_options);
+    LayoutCache fresh;
+    const DocumentLayout scratch = layout_document(edited, fresh, layout_options);
+    check(again.pages.size() == scratch.pages.size(), "a relayout has the pages of a layout from scratch",
+          std::to_string(again.pages.size()), std::to_string(scratch.pages.size()));
+    for (std::size_t pi = 0; pi < again.pages.size(); ++pi) {
+      const LayoutPage& x = again.pages[pi];
+      const LayoutPage& y = scratch.pages[pi];
+      check(x.number == y.number && x.first_block == y.first_block && x.items.size() == y.items.size() &&
+                x.header_items.size() == y.header_items.size() && x.footer_items.size() == y.footer_items.size(),
+            "a relayout's page is the page from scratch", std::to_string(pi));
+      for (std::size_t i = 0; i < x.items.size(); ++i) {
+        const auto* a = x.items[i].as<LinesItem>();
+        const auto* b = y.items[i].as<LinesItem>();
+        check((a == nullptr) == (b == nullptr), "a relayout's items are those from scratch", std::to_string(i));
+        if (a)
+          check(a->l0 == b->l0 && a->l1 == b->l1 && a->x == b->x && a->y == b->y && a->path == b->path &&
+                    a->story == b->story,
+                "a relayout's lines are those from scratch", std::to_string(pi), std::to_string(i));
+      }
+    }
+    check(again.body_index == scratch.body_index, "a relayout finds paragraphs where a layout from scratch does");
   }
   return 0;
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::size_t MAX_ANCHORS = 5000;
 constexpr std::size_t MAX_REPLIES = 200;
+constexpr std::size_t MAX_REVISION_BALLOONS = 500;
 constexpr int MAX_REPLY_STEPS = 64;
 constexpr float COMMENT_TEXT_WIDTH = 185;
 constexpr float BALLOON_WIDTH = 198;
@@ -92,15 +93,76 @@ std::map<std::uint32_t, std::vector<std::uint32_t>> collect_comment_replies(cons
   return out;
 }
 
+std::vector<RevisionMark> collect_revision_marks(const Document& doc, bool deletions) {
+  std::vector<RevisionMark> formatted, moved, deleted;
+  const auto author = [&](std::uint32_t rev) {
+    return rev < doc.revisions.size() ? doc.revisions[rev].author : std::string();
+  };
+  for (const auto& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p) continue;
+    std::uint64_t off = 0;
+    std::optional<std::uint32_t> open_del, open_fmt, open_move;
+    std::optional<bool> open_move_from;
+    for (const Run& run : p->runs) {
+      const CharProps& c = *run.props;
+      const std::uint64_t end = std::min<std::uint64_t>(off + run.len, p->text.size());
+      const auto moved_rev = [&](const std::optional<std::uint32_t>& r) {
+        return r && *r < doc.revisions.size() && doc.revisions[*r].move_name.has_value();
+      };
+      // A move: its source is deleted text, its destination inserted text,
+      // both carrying the move's name.
+      std::optional<std::uint32_t> move = moved_rev(c.del) ? c.del : moved_rev(c.ins) ? c.ins : std::nullopt;
+      if (move && move != open_move && moved.size() < MAX_REVISION_BALLOONS)
+        moved.push_back({move == c.del ? RevisionMark::Kind::MovedFrom : RevisionMark::Kind::MovedTo, author(*move),
+                         {}, Pos{StoryRef::body(), path, off}});
+      open_move = move;
+      const std::optional<std::uint32_t> fmt = c.fmt_change ? std::optional(c.fmt_change->rev) : std::nullopt;
+      if (fmt && fmt != open_fmt && formatted.size() < MAX_REVISION_BALLOONS)
+        formatted.push_back({RevisionMark::Kind::Formatted, author(*fmt), {}, Pos{StoryRef::body(), path, off}});
+      open_fmt = fmt;
+      const std::optional<std::uint32_t> del = deletions && c.del && !move ? c.del : std::nullopt;
+      if (del && del != open_del)
+        deleted.push_back({RevisionMark::Kind::Deleted, author(*del), {}, Pos{StoryRef::body(), path, off}});
+      if (del && off < end) {
+        // The deleted text without its objects, at most 200 bytes, cut at
+        // a character boundary.
+        std::string& text = deleted.back().text;
+        if (text.size() < 200) {
+          std::string_view piece(p->text.data() + off, end - off);
+          for (std::size_t at; (at = piece.find(OBJECT_MARKER)) != std::string_view::npos;) {
+            text.append(piece.substr(0, at));
+            piece.remove_prefix(at + OBJECT_MARKER.size());
+          }
+          text.append(piece);
+          if (text.size() > 200) {
+            std::size_t cut = 200;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text.resize(cut);
+          }
+        }
+      }
+      open_del = del;
+      off = end;
+    }
+  }
+  std::vector<RevisionMark> out = std::move(formatted);
+  out.insert(out.end(), std::make_move_iterator(moved.begin()), std::make_move_iterator(moved.end()));
+  out.insert(out.end(), std::make_move_iterator(deleted.begin()), std::make_move_iterator(deleted.end()));
+  return out;
+}
+
 namespace detail {
 
 void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
   const Document& doc = ctx.doc;
   auto& pages = layout.pages;
-  if (doc.comments.empty() || pages.empty()) return;
+  if (pages.empty()) return;
   const auto anchors = collect_comment_anchors(doc);
-  if (anchors.empty()) return;
+  const auto revisions = collect_revision_marks(doc, ctx.options.revision_balloons != 0);
+  if (anchors.empty() && revisions.empty()) return;
   const auto replies = collect_comment_replies(doc);
+  const BalloonLabels& words = ctx.options.balloon_labels;
 
   std::vector<Balloon> balloons;
   for (const auto& anchor : anchors) {
@@ -135,7 +197,7 @@ void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
       author_props.size = 9;
       author_props.bold = true;
       author_props.color = Color::of(b.color);
-      const std::string name = blank(c->second.author) ? "Author" : c->second.author;
+      const std::string name = blank(c->second.author) ? words.author : c->second.author;
       const Paragraph author = Paragraph::from_text(name, author_props);
       const auto L = layout_paragraph_cached(ctx, author, std::nullopt, {}, COMMENT_TEXT_WIDTH, false);
       const float top = L->lines.empty() ? 0 : std::max(L->lines.front().top, 0.0f);
@@ -153,6 +215,44 @@ void layout_comment_balloons(Context& ctx, DocumentLayout& layout) {
       y += placed.height;
     }
     b.height = y + 5;
+    balloons.push_back(std::move(b));
+  }
+  // Tracked changes: the author and what was done, after the comments.
+  std::vector<std::string_view> revision_authors;
+  for (const auto& mark : revisions) {
+    const auto caret = layout.caret_box(mark.position, 0);
+    if (!caret) continue;
+    const std::string_view who = mark.author;
+    auto at = std::find(revision_authors.begin(), revision_authors.end(), who);
+    if (at == revision_authors.end()) at = revision_authors.insert(at, who);
+    Balloon b;
+    b.page = caret->page;
+    b.anchor_x = caret->x;
+    b.anchor_y = caret->y + caret->height;
+    b.color = AUTHOR_COLORS[std::size_t(at - revision_authors.begin()) % 6];
+    std::string label = mark.kind == RevisionMark::Kind::Deleted     ? words.deleted
+                        : mark.kind == RevisionMark::Kind::Formatted ? words.formatted
+                        : mark.kind == RevisionMark::Kind::MovedFrom ? words.moved_from
+                                                                     : words.moved_to;
+    if (mark.kind == RevisionMark::Kind::Deleted && !mark.text.empty()) label += ": " + mark.text;
+    CharProps author_props;
+    author_props.size = 9;
+    author_props.bold = true;
+    author_props.color = Color::of(b.color);
+    CharProps label_props;
+    label_props.size = 9;
+    label_props.color = Color::of(Rgb{97, 97, 97});
+    float y = 5;
+    for (const auto& [text, props] : {std::pair{blank(mark.author) ? words.author : mark.author, author_props},
+                                      std::pair{label, label_props}}) {
+      const Paragraph para = Paragraph::from_text(text, props);
+      const auto L = layout_paragraph_cached(ctx, para, std::nullopt, {}, COMMENT_TEXT_WIDTH, false);
+      const float top = L->lines.empty() ? 0 : std::max(L->lines.front().top, 0.0f);
+      place_fragment(b.items, StoryRef::of_part(0xFFFFFFFFu), {0xFFFFFFFFu}, L, 8, y + top, COMMENT_TEXT_WIDTH, 0,
+                     L->lines.size());
+      y += L->height + 2;
+    }
+    b.height = y + 3;
     balloons.push_back(std::move(b));
   }
 

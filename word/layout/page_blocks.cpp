@@ -3,6 +3,7 @@
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/siphash.h"
 #include "word/layout/detail/text_box_content.h"
+#include "word/layout/wrap_contour.h"
 
 #include <algorithm>
 #include <bit>
@@ -51,6 +52,7 @@ std::size_t StoryPathHash::operator()(const StoryPathKey& k) const noexcept {
 }
 
 void LayoutCache::clear() {
+  pagination.reset();
   layouts.clear();
   widths.clear();
   contours.clear();
@@ -161,6 +163,213 @@ std::string label_key(const LabelInput& l) {
 }
 
 }  // namespace
+
+// ---- objects of paragraphs ----
+
+namespace {
+
+float fin(float v, float d = 0) { return std::isfinite(v) ? v : d; }
+
+bool overlaps(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+}  // namespace
+
+std::pair<float, float> object_size(const InlineObject& o) {
+  if (const auto* i = o.as<InlineObject::Image>()) return {i->w, i->h};
+  if (const auto* g = o.as<InlineObject::Graphic>()) return {g->w, g->h};
+  if (const auto* s = o.as<InlineObject::Shape>()) return {s->w, s->h};
+  if (const auto* g = o.as<InlineObject::Group>()) return {g->w, g->h};
+  return {0, 0};
+}
+
+bool drawable(const InlineObject& o) {
+  return o.as<InlineObject::Image>() || o.as<InlineObject::Graphic>() || o.as<InlineObject::Shape>() ||
+         o.as<InlineObject::Group>();
+}
+
+std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef story, const IndexPath& path,
+                                       std::uint64_t off) {
+  std::vector<LayoutBlock> out;
+  Rotation spin;
+  if (const Float* f = o.float_anchor()) spin = f->rotation();
+  if (const auto* i = o.as<InlineObject::Image>()) {
+    out.push_back(ImageItem{i->media, path, story, spin, r, i->crop, off});
+  } else if (o.as<InlineObject::Graphic>()) {
+    out.push_back(GraphicItem{path, story, spin, r, off});
+  } else if (const auto* s = o.as<InlineObject::Shape>()) {
+    out.push_back(ShapeItem{path, story, spin, r, off, std::nullopt, std::nullopt, s->stroke_width});
+  } else if (o.as<InlineObject::Group>()) {
+    out.push_back(ClipItem{r, spin, {}});
+  }
+  return out;
+}
+
+// The text-box story of a shape, when the document holds it as a text box.
+std::optional<std::uint32_t> text_box_story(const Document& doc, const InlineObject& o) {
+  const auto* s = o.as<InlineObject::Shape>();
+  if (!s || !s->story) return std::nullopt;
+  const auto it = doc.parts.find(*s->story);
+  if (it == doc.parts.end() || it->second.kind != PartKind::textBox) return std::nullopt;
+  return *s->story;
+}
+
+// What a placement record names as the object's text box: the first box
+// of its linked chain.
+std::optional<std::uint32_t> record_text_box(Context& ctx, const InlineObject& o) {
+  const auto story = text_box_story(ctx.doc, o);
+  if (!story || !ctx.text_boxes) return story;
+  return text_box_chain_head(ctx.doc, *ctx.text_boxes, *story);
+}
+
+// The text of an object's text boxes laid out in its rectangle: a shape's
+// own, or those of a group's shapes in the boxes the group gives them.
+void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t depth, std::vector<LayoutBlock>& out) {
+  if (!ctx.text_boxes) return;
+  std::vector<std::pair<std::uint32_t, Rect>> boxes;
+  if (const auto story = text_box_story(ctx.doc, o)) {
+    boxes.push_back({*story, r});
+  } else if (o.as<InlineObject::Group>()) {
+    // A turned group moves its members' boxes with it; their text stays upright.
+    const Float upright;
+    const Float* f = o.float_anchor();
+    for (const auto& child : o.group_child_boxes(r.x, r.y, r.width, r.height))
+      if (child.child)
+        if (auto frame = text_box_frame(ctx.doc, f ? *f : upright, r.x + r.width / 2, r.y + r.height / 2,
+                                        make_rect(child.x, child.y, child.w, child.h), *child.child))
+          boxes.push_back(std::move(*frame));
+  }
+  for (const auto& [story, box] : boxes) {
+    ++ctx.nesting;
+    auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
+    --ctx.nesting;
+    for (auto& b : items) out.push_back(std::move(b));
+  }
+}
+
+// The inline objects of lines [l0, l1) of a fragment at (x, y).
+void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L,
+                          StoryRef story, const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1,
+                          std::uint64_t depth) {
+  if (p.objects.empty()) return;
+  const auto offs = p.object_offsets();
+  const float t0 = L.lines[l0].top;
+  for (std::uint64_t i = l0; i < l1; ++i) {
+    const Line& line = L.lines[i];
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
+      const Cluster& cl = L.clusters[c];
+      if (cl.kind != ClusterKind::Object || cl.object >= p.objects.size()) continue;
+      const InlineObject& o = p.objects[cl.object];
+      const Float* f = o.float_anchor();
+      if ((f && f->wrap != WrapKind::Inline) || !drawable(o)) continue;
+      const std::size_t k = c - line.c0;
+      const float ox = x + (k < line.xs.size() ? line.xs[k] : line.left);
+      const float base = y + line.top - t0 + line.baseline;
+      const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
+      const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
+      for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
+      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), Rotation{}, r, off, {x, y}, WrapKind::Inline});
+      text_box_blocks(ctx, o, r, depth, out);
+    }
+  }
+}
+
+Rect float_object_rect(const Float& f, float w, float h, const SectionProps& s, float col_left, float col_w,
+                       float para_y) {
+  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
+  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
+  float base = col_left, room = col_w;
+  switch (f.h_rel) {
+    case RelativeFrom::Page: base = 0; room = s.page_w; break;
+    case RelativeFrom::Margin: base = s.margin_left + s.gutter; room = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f); break;
+    case RelativeFrom::LeftMargin: base = 0; room = s.margin_left; break;
+    case RelativeFrom::RightMargin: base = s.page_w - s.margin_right; room = s.margin_right; break;
+    default: break;
+  }
+  const auto place = [](std::optional<FloatAlign> a, float b, float r, float size, float off) {
+    if (!a) return b + std::clamp(fin(off), -31680.0f, 31680.0f);
+    switch (*a) {
+      case FloatAlign::Center: return b + (r - size) / 2;
+      case FloatAlign::End:
+      case FloatAlign::Outside: return b + r - size;
+      default: return b;
+    }
+  };
+  const float x = place(f.h_align, base, room, w, f.x);
+  float vbase = para_y, vroom = 0;
+  switch (f.v_rel) {
+    case RelativeFrom::Page: vbase = 0; vroom = s.page_h; break;
+    case RelativeFrom::Margin:
+      vbase = s.margin_top;
+      vroom = std::max(s.page_h - s.margin_top - s.margin_bottom, 18.0f);
+      break;
+    case RelativeFrom::TopMargin: vbase = 0; vroom = s.margin_top; break;
+    case RelativeFrom::BottomMargin: vbase = s.page_h - s.margin_bottom; vroom = s.margin_bottom; break;
+    default: break;
+  }
+  const float y = place(f.v_align, vbase, vroom, h, f.y);
+  return make_rect(x, y, w, h);
+}
+
+
+Rect area_object_rect(const Float& f, float w, float h, float area_w, float para_y) {
+  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
+  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
+  float x = std::clamp(fin(f.x), -31680.0f, 31680.0f);
+  if (f.h_align) {
+    switch (*f.h_align) {
+      case FloatAlign::Center: x = (area_w - w) / 2; break;
+      case FloatAlign::End:
+      case FloatAlign::Outside: x = area_w - w; break;
+      default: x = 0; break;
+    }
+  }
+  const float y = f.v_align ? para_y : para_y + std::clamp(fin(f.y), -31680.0f, 31680.0f);
+  return make_rect(fin(x), fin(y), w, h);
+}
+
+std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r) {
+  if (f.wrap == WrapKind::BehindText || f.wrap == WrapKind::InFrontOfText || f.wrap == WrapKind::Inline)
+    return std::nullopt;
+  const float side = std::clamp(fin(f.dist), 0.0f, 1584.0f);
+  const float top = std::clamp(fin(f.dist_top), 0.0f, 1584.0f);
+  const float bottom = std::clamp(fin(f.dist_bottom), 0.0f, 1584.0f);
+  PageExclusion e;
+  e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
+  e.top_bottom = f.wrap == WrapKind::TopAndBottom;
+  e.side = WrapSide(std::uint8_t(f.wrap_text));
+  // Tight and through wrapping follow the object's outline: the one the
+  // document gives, a preset shape's, or a picture's opaque part.
+  if (f.wrap == WrapKind::Tight || f.wrap == WrapKind::Through)
+    if (const auto contour = wrap_contour(o, ctx.doc, ctx.cache.contours); contour && *contour)
+      if (auto box = exclusion_contour_from_wrap(r.x, r.y, r.width, r.height, f, **contour)) {
+        e.rect = make_rect(box->x, box->y, box->width, box->height);
+        e.contour = std::move(box->contour);
+      }
+  return e;
+}
+
+// A positioned table's rectangle moved down, clear of the obstacles, at
+// most 64 times.
+void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
+                           float anchor_left) {
+  if (obstacles.empty() || f.overlap) return;
+  const auto d = f.clamped_dist();  // left, top, right, bottom
+  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+  const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
+  const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
+  for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
+    const Rect padded{fin(r.x - d[0]), fin(r.y - d[1]), w, h};
+    std::optional<float> lowest;
+    for (const auto& o : obstacles)
+      if (overlaps(padded, o)) lowest = std::max(lowest.value_or(o.y + o.height), o.y + o.height);
+    if (!lowest) return;
+    r.y = *lowest + d[1];
+    if (pin) r.x = std::max(r.x, anchor_left + d[0]);
+  }
+}
+
 
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table) {
@@ -290,20 +499,93 @@ std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p) {
   return in;
 }
 
+namespace {
+
+// A positioned table's rectangle in an area, before it is moved clear of
+// the others; `base` is the left of the room its horizontal position
+// counts from.
+Rect area_table_rect(const Context& ctx, const Table& t, const PageFrame* frame, float width, float y, float table_w,
+                     float table_h, float lead, float& base) {
+  const TableFloat& f = *t.props.float_;
+  const SectionProps* s = frame ? frame->section : nullptr;
+  float room = width;
+  base = 0;
+  bool odd = true;
+  if (s) {
+    odd = frame->page_number % 2 == 1;
+    const float d = s->margin_right - (s->margin_left + s->gutter);
+    const float shift = frame->mirror && !odd && std::isfinite(d) ? d : 0.0f;
+    if (f.h_rel == RelativeFrom::Page) {
+      base = -shift - frame->x;
+      room = s->page_w;
+    } else if (f.h_rel == RelativeFrom::Margin) {
+      base = s->margin_left + s->gutter - frame->x;
+      room = std::max(s->page_w - s->margin_left - s->margin_right - s->gutter, 18.0f);
+    }
+  }
+  std::optional<FloatAlign> a = f.h_align;
+  if (a == FloatAlign::Inside) a = odd ? FloatAlign::Start : FloatAlign::End;
+  else if (a == FloatAlign::Outside) a = odd ? FloatAlign::End : FloatAlign::Start;
+  float x = base + std::clamp(fin(f.x), -31680.0f, 31680.0f) - lead;
+  if (a == FloatAlign::Start) x = base;
+  else if (a == FloatAlign::Center) x = base + (room - table_w) / 2;
+  else if (a == FloatAlign::End) x = base + room - table_w;
+  float top = y, vroom = 0;
+  bool aligned = true;
+  if (s && f.v_rel == RelativeFrom::Page) {
+    top = -frame->y;
+    vroom = s->page_h;
+  } else if (s && f.v_rel == RelativeFrom::Margin) {
+    top = s->margin_top - frame->y;
+    vroom = std::max(s->page_h - s->margin_top - s->margin_bottom, 18.0f);
+  } else if (!s && (f.v_rel == RelativeFrom::Page || f.v_rel == RelativeFrom::Margin)) {
+    aligned = false;
+  }
+  float ty = top;
+  if (aligned) {
+    switch (f.v_align.value_or(FloatAlign::Start)) {
+      case FloatAlign::Center: ty = top + (vroom - table_h) / 2; break;
+      case FloatAlign::End:
+      case FloatAlign::Outside: ty = top + vroom - table_h; break;
+      default: ty = f.v_align ? top : top + std::clamp(fin(f.y), -31680.0f, 31680.0f); break;
+    }
+  }
+  (void)ctx;
+  return Rect{fin(x), fin(ty), std::max(fin(table_w), 0.0f), std::max(fin(table_h), 0.0f)};
+}
+
+}  // namespace
+
 PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
-                          bool cell_mode, std::uint64_t depth) {
+                          bool cell_mode, std::uint64_t depth, const PageFrame* frame) {
   PlacedBlocks out;
   float y = 0;
   std::optional<PrevParagraph> prev;
   const bool no_contextual =
       cell_mode && ctx.doc.settings.compat_mode >= 11 && ctx.doc.settings.compat_mode <= 14 &&
       ctx.doc.settings.allow_space_of_same_style_in_table;
+  const bool footer = !story.is_body() && [&] {
+    const auto it = ctx.doc.parts.find(story.part);
+    return it != ctx.doc.parts.end() && it->second.kind == PartKind::footer;
+  }();
+  // The obstacles placed so far in the area, and the positioned tables.
+  std::vector<PageExclusion> exclusions;
+  std::vector<Rect> tables;
+  std::size_t behind_at = 0;  // behind-text objects are painted before everything else
+  const auto object_rect = [&](const Float& f, float w, float h, float para_y) {
+    if (!frame || !frame->section) return area_object_rect(f, w, h, width, para_y);
+    Rect r = float_object_rect(f, w, h, *frame->section, frame->x, width, frame->y + para_y);
+    r.x -= frame->x;
+    r.y -= frame->y;
+    return r;
+  };
   const std::size_t n = blocks.size();
   for (std::size_t i = 0; i < n; ++i) {
     IndexPath path = prefix;
     path.push_back(std::uint32_t(i));
     const Block& block = *blocks[i];
     if (const Paragraph* p = block.para()) {
+      out.last_top = std::max(fin(y), 0.0f);
       auto label = paragraph_label(ctx, *p);
       const bool numbered = label.has_value();
       auto layout = layout_paragraph_cached(ctx, *p, label, {}, width, cell_mode);
@@ -333,14 +615,88 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       }
       if (i > 0) before = std::max(before, 0.0f);
       if (std::isfinite(before)) y += before;
+      // Floating objects are placed before the text, which wraps around
+      // them and around those placed before.
+      std::vector<LayoutBlock> front, behind;
+      if (!p->objects.empty()) {
+        const auto offs = p->object_offsets();
+        for (std::size_t k = 0; k < p->objects.size(); ++k) {
+          const InlineObject& o = p->objects[k];
+          const Float* f = o.float_anchor();
+          if (!f || f->wrap == WrapKind::Inline || f->hidden || !drawable(o)) continue;
+          const std::uint64_t off = k < offs.size() ? offs[k] : 0;
+          if (!ctx.options.show_hidden && p->char_props_at(off).hidden.value_or(false)) continue;
+          const auto [w, h] = object_size(o);
+          const Rect r = object_rect(*f, w, h, y);
+          auto& into = f->wrap == WrapKind::BehindText ? behind : front;
+          for (auto& b : object_blocks(o, r, story, path, off)) into.push_back(std::move(b));
+          front.push_back(ObjectItem{path, story, record_text_box(ctx, o), f->rotation(), r, off, {0, y}, f->wrap});
+          text_box_blocks(ctx, o, r, depth, into);
+          if (auto e = object_exclusion(ctx, o, *f, r)) exclusions.push_back(std::move(*e));
+        }
+      }
+      if (!exclusions.empty())
+        if (auto around = exclusions_from_objects(exclusions, 0, y); !around.empty())
+          layout = layout_paragraph_cached(ctx, *p, label, around, width, cell_mode);
       const float top = layout->lines.empty() ? 0 : std::max(layout->lines.front().top, 0.0f);
       place_fragment(out.blocks, story, path, layout, 0, y + top, width, 0, layout->lines.size());
+      if (!layout->lines.empty())
+        inline_object_blocks(ctx, out.blocks, *p, *layout, story, path, 0, y + top, 0, layout->lines.size(), depth);
+      if (!behind.empty()) {
+        out.blocks.insert(out.blocks.begin() + std::ptrdiff_t(behind_at), std::make_move_iterator(behind.begin()),
+                          std::make_move_iterator(behind.end()));
+        behind_at += behind.size();
+      }
+      for (auto& b : front) out.blocks.push_back(std::move(b));
       const float after = (rp.after_auto && i + 1 == n) ? 0 : rp.space_after;
       y += layout->height + (std::isfinite(after) ? after : 0);
       prev = PrevParagraph{rp.style, after, rp.contextual_spacing && !no_contextual, rp.after_auto, numbered};
     } else if (const Table* t = block.table()) {
       if (depth + 1 > MAX_TABLE_DEPTH) continue;
+      const TableFloat* tf = t->props.float_ ? &*t->props.float_ : nullptr;
+      // A footer measured without its page cannot place a table against it.
+      if (tf && tf->v_rel == RelativeFrom::Page && footer && !frame && !cell_mode) continue;
+      out.last_top = std::max(fin(y), 0.0f);
       TableLayout tl = layout_table(ctx, story, *t, path, width, depth + 1);
+      if (tf) {
+        float height = 0;
+        for (const auto& row : tl.rows) height += row.height;
+        height = std::clamp(fin(height), 0.0f, 100000.0f);
+        const float table_w = std::clamp(fin(tl.width, 1), 1.0f, 100000.0f);
+        const float lead = ctx.doc.settings.compat_mode < 15 ? first_cell_left_margin(ctx.doc, *t) : 0.0f;
+        float base = 0;
+        Rect r = area_table_rect(ctx, *t, frame, width, y, table_w, height, lead, base);
+        avoid_floating_tables(r, *tf, tables, lead, base);
+        const auto d = tf->clamped_dist();
+        const Rect grown = make_rect(r.x - d[0], r.y - d[1], r.width + d[0] + d[2], r.height + d[1] + d[3]);
+        WrapObject obstacle;
+        obstacle.rect = grown;
+        exclusions.push_back(obstacle);
+        if (tf->v_rel == RelativeFrom::Page) out.page_exclusions.push_back(obstacle);
+        tables.push_back(grown);
+        out.float_rects.push_back(grown);
+        out.floats_bottom = std::max(out.floats_bottom, fin(grown.y + grown.height));
+        float row_top = r.y;
+        for (auto& row : tl.rows) {
+          for (auto b : row.blocks) {
+            translate_block(b, r.x, row_top);
+            out.blocks.push_back(std::move(b));
+          }
+          row_top += row.height;
+        }
+        continue;
+      }
+      // An in-flow table starts below the obstacles that reach across it.
+      for (int push = 0; push < MAX_PUSH_DOWNS; ++push) {
+        std::optional<float> lowest;
+        for (const auto& e : exclusions) {
+          const Rect& er = e.rect;
+          if (er.x < tl.x + tl.width && tl.x < er.x + er.width && er.y <= y + 0.01f && er.y + er.height > y)
+            lowest = std::max(lowest.value_or(er.y + er.height), er.y + er.height);
+        }
+        if (!lowest || !(*lowest > y)) break;
+        y = *lowest;
+      }
       float row_top = y;
       const std::size_t frame = out.blocks.size();
       out.blocks.push_back(CellItem{make_rect(tl.x, y, tl.width, 0), story, path});
@@ -515,7 +871,11 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
     std::vector<LayoutBlock> shown;
     for (const auto& b : part.content) {
       const auto [top, bottom] = block_vertical_extent(b);
-      if (const auto* l = b.as<LinesItem>(); l && l->turn == 0 && l->para) {
+      const auto* l = b.as<LinesItem>();
+      // Lines of the cell's own text are cut between pieces; the text of
+      // its text boxes goes with them.
+      if (l && !(l->story == part.frame.story)) l = nullptr;
+      if (l && l->turn == 0 && l->para) {
         // Lines that start within the piece.
         const auto& lines = l->para->lines;
         LinesItem cut = *l;
@@ -535,7 +895,10 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
         }
         continue;
       }
-      if (top + 0.01f >= from && top < from + height) {
+      // Objects placed above the row go with its first piece, those below
+      // it with its last.
+      const bool first_piece = from <= 0.01f, last_piece = from + height >= row.height - 0.01f;
+      if ((top + 0.01f >= from || first_piece) && (top < from + height || last_piece)) {
         LayoutBlock c = b;
         translate_block(c, 0, -from + (from > 0 ? part.margin_top : 0));
         shown.push_back(std::move(c));

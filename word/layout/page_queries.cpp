@@ -515,4 +515,100 @@ std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_inde
   return std::nullopt;
 }
 
+// ---- stories and objects under a point ----
+
+Pos ObjectPlacement::position() const { return Pos{item.story, item.path, item.off}; }
+
+Rect ObjectPlacement::rotated_bounds() const {
+  const word::Rect b = item.spin.bounding_box(word::Rect{item.rect.x, item.rect.y, item.rect.width, item.rect.height});
+  return Rect{b.x, b.y, b.w, b.h};
+}
+
+std::pair<float, float> ObjectPlacement::to_object_frame(float x, float y) const {
+  const Rect& r = item.rect;
+  const Point p = item.spin.apply_to_point_inverse(r.x + 0.5f * r.width, r.y + 0.5f * r.height, x, y);
+  return {p.x, p.y};
+}
+
+namespace {
+
+// The text box whose unturned rectangle holds the point, searched from the
+// item painted last; `behind` picks those behind the text or the others.
+std::optional<std::uint32_t> text_box_under(const LayoutPage& page, float x, float y, std::optional<bool> behind) {
+  for (auto it = page.items.rbegin(); it != page.items.rend(); ++it) {
+    const auto* o = it->as<ObjectItem>();
+    if (!o || !o->text_box) continue;
+    if (behind && *behind != (o->wrap == WrapKind::BehindText)) continue;
+    const Rect& r = o->rect;
+    if (x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height) return o->text_box;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<StoryRef> page_story_at_point(const LayoutPage& page, float x, float y) {
+  std::vector<std::uint32_t> boxes;
+  for (auto it = page.items.rbegin(); it != page.items.rend(); ++it)
+    if (const auto* o = it->as<ObjectItem>(); o && o->text_box) boxes.push_back(*o->text_box);
+  for (const auto& b : page.items) {
+    const auto* l = b.as<LinesItem>();
+    if (!l || !l->para || l->turn != 0) continue;
+    if (!l->story.is_body() &&
+        (l->story.part == 0xffffffffu || std::find(boxes.begin(), boxes.end(), l->story.part) != boxes.end()))
+      continue;
+    const auto& lines = l->para->lines;
+    if (l->l1 < 1 || l->l0 >= lines.size() || l->l1 - 1 >= lines.size() || l->l0 >= l->l1) continue;
+    const float extent = lines[l->l1 - 1].top + lines[l->l1 - 1].height - lines[l->l0].top;
+    if (y >= l->y - 2 && y <= l->y + extent + 2 && x >= l->x - 40 && x <= l->x + lines[l->l1 - 1].right + 40)
+      return l->story.is_body() ? StoryRef::body() : l->story;
+  }
+  return std::nullopt;
+}
+
+std::optional<StoryRef> DocumentLayout::story_at_point(std::uint64_t page_index, float x, float y) const {
+  if (page_index >= pages.size()) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  if (const auto box = text_box_under(page, x, y, false)) return StoryRef::of_part(*box);
+  if (const auto story = page_story_at_point(page, x, y)) return story;
+  if (const auto box = text_box_under(page, x, y, true)) return StoryRef::of_part(*box);
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> DocumentLayout::text_box_at(std::uint64_t page_index, float x, float y) const {
+  if (page_index >= pages.size()) return std::nullopt;
+  return text_box_under(pages[page_index], x, y, std::nullopt);
+}
+
+std::optional<LineCandidate> nearest_body_line(const LayoutPage& page, bool top_level_only, float y) {
+  std::optional<LineCandidate> best;
+  float best_d = 0;
+  for (const auto& c : line_candidates(page, 0, 0)) {
+    if (top_level_only && c.path && c.path->size() > 1) continue;
+    const float d = y < c.y0 ? c.y0 - y : y > c.y1 ? y - c.y1 : 0.0f;
+    if (!best || d < best_d || (d == best_d && c.x0 < best->x0)) {
+      best = c;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+std::optional<Pos> DocumentLayout::nearest_body_line_start(std::uint64_t page_index, bool top_level_only,
+                                                           float y) const {
+  if (page_index >= pages.size()) return std::nullopt;
+  const auto line = nearest_body_line(pages[page_index], top_level_only, y);
+  if (!line || !line->path || !line->layout || line->line >= line->layout->lines.size()) return std::nullopt;
+  return Pos{StoryRef::body(), *line->path, line->layout->lines[line->line].start};
+}
+
+void append_shifted_items(std::vector<LayoutBlock>& target, const std::vector<LayoutBlock>& source, float dx,
+                          float dy) {
+  target.reserve(target.size() + source.size());
+  for (const auto& b : source) {
+    target.push_back(b);
+    translate_block(target.back(), dx, dy);
+  }
+}
+
 }  // namespace tavix::word::layout

@@ -231,6 +231,13 @@ struct LineCandidate {
 struct ObjectPlacement {
   ObjectItem item;
   std::uint64_t page = 0;
+
+  // The position of the character the object is anchored at.
+  Pos position() const;
+  // The axis-aligned box around the object turned about its centre.
+  Rect rotated_bounds() const;
+  // A page point in the object's own, unturned frame.
+  std::pair<float, float> to_object_frame(float x, float y) const;
 };
 
 // A laid-out inline equation on its page: the left end of its baseline.
@@ -284,6 +291,15 @@ struct DocumentLayout {
   // carrying a text box is taken near its border unless it is small.
   std::optional<ObjectPlacement> object_at(std::uint64_t page, std::uint32_t story_kind, std::uint32_t part_id,
                                            float x, float y, float tolerance) const;
+  // The story a click at a page point goes to: a text box under it (not
+  // one behind the text), else the body or part text near it, else a text
+  // box behind the text; none on a page out of range or away from text.
+  std::optional<StoryRef> story_at_point(std::uint64_t page, float x, float y) const;
+  // The text box under a page point: the last one painted there.
+  std::optional<std::uint32_t> text_box_at(std::uint64_t page, float x, float y) const;
+  // The start of the body line nearest a height on a page; with
+  // `top_level_only`, lines in tables are passed over.
+  std::optional<Pos> nearest_body_line_start(std::uint64_t page, bool top_level_only, float y) const;
   // The equation whose object stands at a position, for painting it.
   std::optional<EquationPlacement> equation_layout_at(const Pos& pos, std::uint64_t preferred_page) const;
 };
@@ -291,6 +307,16 @@ struct DocumentLayout {
 // The lines of every upright fragment of a story on a page: a part story's
 // in the header, footer, then body items; the body's in the body items.
 std::vector<LineCandidate> line_candidates(const LayoutPage& page, std::uint32_t story_kind, std::uint32_t part_id);
+// The body line of a page nearest a height: on equal distance the one
+// further left, then the earlier one.
+std::optional<LineCandidate> nearest_body_line(const LayoutPage& page, bool top_level_only, float y);
+// The story of the page text near a point, among the page's own items:
+// up to 2 points above or below a fragment and 40 points either side of its
+// last line. Text of the page's text boxes is left to the text-box search.
+std::optional<StoryRef> page_story_at_point(const LayoutPage& page, float x, float y);
+// Copies of the items moved by (dx, dy), appended in order.
+void append_shifted_items(std::vector<LayoutBlock>& target, const std::vector<LayoutBlock>& source, float dx, float dy);
+
 // The line a vertical move goes to among candidates: the nearest row in the
 // direction, then among that line's row (the same line, or the lines of the
 // other cells of its table row) the one whose extent is nearest the goal.
@@ -315,8 +341,18 @@ struct LayoutFocus {
   friend bool operator==(const LayoutFocus&, const LayoutFocus&) = default;
 };
 
+// The words of balloons, in the interface language.
+struct BalloonLabels {
+  std::string author = "Author";
+  std::string deleted = "Deleted";
+  std::string formatted = "Formatted";
+  std::string moved_from = "Moved from";
+  std::string moved_to = "Moved to";
+};
+
 struct LayoutOptions {
   std::optional<LayoutFocus> focus;
+  BalloonLabels balloon_labels;
   std::optional<float> reading_line_spacing;
   std::optional<OutlineView> outline;
   bool mark_grammar = false;
@@ -375,8 +411,16 @@ struct ParagraphLayoutKeyHash {
 // SipHash-1-3 with both keys 0 over the text's bytes and the byte 0xFF.
 std::uint64_t text_fingerprint(std::string_view text);
 
+namespace detail {
+struct PaginationMemo;
+}
+
 class LayoutCache {
 public:
+  // What the last pagination left for the next one: its pages and the
+  // state of the flow where each page began, so that pages the edit left
+  // unchanged are taken over rather than laid out again.
+  std::shared_ptr<detail::PaginationMemo> pagination;
   std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> layouts;
   std::unordered_map<ParagraphLayoutKey, std::pair<float, float>, ParagraphLayoutKeyHash> widths;
   // The hashes of the keys the last layout asked for; a key whose hash

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <tuple>
 
 namespace tavix::word::layout {
 namespace {
@@ -85,10 +86,58 @@ struct Floats {
   std::vector<LayoutBlock> behind, front;
 };
 
+// The flow where a page met its first block boundary: the next block to
+// place and the state before it. The pass holds no section pointers; their
+// section indices stand beside it.
+struct PageCheckpoint {
+  std::uint64_t block = 0;
+  std::size_t page_section = 0;
+  Checkpoint cp;
+  std::size_t endnotes_done = 0;
+  bool valid = true;  // the page's items before cp.items stayed as they were
+};
+
+}  // namespace
+
+namespace detail {
+
+// What one pagination leaves for the next.
+struct PaginationMemo {
+  BlockList body;
+  PartMap parts;
+  Settings settings;
+  std::vector<SectionProps> sections;
+  std::vector<std::uint32_t> last_block;
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes;
+  std::vector<std::uint32_t> footnotes;
+  std::optional<NoteSeparators> footnote_separators, endnote_separators;
+  bool equations = false;  // numbered equations, whose numbers run through the document
+  std::uint8_t view_mode = 0;
+  float view_width = 0, view_height = 0;
+  std::optional<float> reading_line_spacing;
+  bool show_hidden = false, hide_deletions = false, hide_moves = false, hide_markup = false;
+  bool check_spelling = false, show_field_codes = false;
+  std::uint8_t revision_balloons = 0, numeral_mode = 0;
+  std::optional<LayoutFocus> focus;
+  // What note references and property fields showed: a change shows on
+  // pages the edit did not reach.
+  std::uint64_t note_numbers = 0;
+  std::string title, author, file_name;
+  std::vector<PageCheckpoint> checkpoints;
+  std::vector<LayoutPage> pages;
+  std::vector<std::uint64_t> front;
+};
+
+}  // namespace detail
+
+namespace {
+
 class Paginator {
 public:
   Paginator(Context& ctx, const Document& doc) : ctx_(ctx), doc_(doc) {}
-  DocumentLayout run();
+  // `old`: the memo of the previous pagination, which this one may take
+  // pages from (and empties); `record`: the memo this one fills.
+  DocumentLayout run(PaginationMemo* old, PaginationMemo* record);
 
 private:
   Context& ctx_;
@@ -99,7 +148,24 @@ private:
   Sections sections_;
   std::vector<std::pair<std::uint32_t, std::uint64_t>> endnotes_;  // part id, section index
   std::size_t endnotes_done_ = 0;
+  std::vector<std::uint32_t> footnotes_;  // footnote references in reading order
   std::uint64_t balance_trials_ = 0;
+
+  // reuse of the previous pagination's pages
+  PaginationMemo* old_ = nullptr;
+  PaginationMemo* record_ = nullptr;
+  std::optional<std::size_t> resume_;  // the old checkpoint the flow resumes from
+  std::uint64_t changed_end_ = 0;      // blocks from here on are the old ones, moved by shift_
+  std::int64_t shift_ = 0;
+  bool converged_ = false;
+  bool no_checkpoints_ = false;  // a balanced section is being laid out
+  std::size_t checkpoint_page_ = std::numeric_limits<std::size_t>::max();
+  bool reusable(const PaginationMemo& old, const Sections& sections) const;
+  void plan_reuse();
+  void page_checkpoint(std::uint64_t block);
+  bool same_flow(const PageCheckpoint& a, const PageCheckpoint& b) const;
+  void take_over(std::size_t k);
+  void finish_record(const DocumentLayout& out);
 
   bool at_top() const { return ps_.y <= ps_.col_top + 0.01f; }
   float col_x() const {
@@ -146,7 +212,6 @@ private:
   std::vector<Exclusion> exclusions_at(float para_y) const;
   Rect float_rect(const Float& f, float w, float h, float para_y) const;
   Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
-  std::optional<std::vector<std::pair<float, float>>> wrap_outline(const InlineObject& o);
 
   // paragraphs
   float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
@@ -168,6 +233,14 @@ private:
   void place_endnotes(std::uint64_t upto_section, bool all);
   void headers_and_footers();
   float header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer);
+  std::optional<std::uint32_t> page_story(bool footer, bool first, std::uint32_t number) const;
+  PlacedBlocks nested_story(std::uint32_t id, const SectionProps& s, std::uint32_t number, const PageFrame* frame);
+  void header_footer_obstacles(bool first);
+  // The obstacles the header and footer of a page leave for its body, by
+  // section, page number and first page of its section.
+  using PageKey = std::tuple<std::uint64_t, std::uint32_t, bool>;
+  std::map<PageKey, std::vector<PageExclusion>> footer_obstacles_;
+  std::map<PageKey, std::vector<Rect>> header_rects_;
   void balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t end);
   void restore(const Checkpoint& cp);
   void place_range(std::uint64_t first, std::uint64_t end);
@@ -425,6 +498,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   page.number = ps_.page_number;
   ps_.first_body_item = page.items.size();
   pages_.push_back(std::move(page));
+  header_footer_obstacles(first);
   front_.push_back(0);
   ps_.block_starts.clear();
   ps_.valign = s.valign;
@@ -481,121 +555,8 @@ std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
   return exclusions_from_objects(near, left, para_y);
 }
 
-std::pair<float, float> object_size(const InlineObject& o) {
-  if (const auto* i = o.as<InlineObject::Image>()) return {i->w, i->h};
-  if (const auto* g = o.as<InlineObject::Graphic>()) return {g->w, g->h};
-  if (const auto* s = o.as<InlineObject::Shape>()) return {s->w, s->h};
-  if (const auto* g = o.as<InlineObject::Group>()) return {g->w, g->h};
-  return {0, 0};
-}
-
-bool drawable(const InlineObject& o) {
-  return o.as<InlineObject::Image>() || o.as<InlineObject::Graphic>() || o.as<InlineObject::Shape>() ||
-         o.as<InlineObject::Group>();
-}
-
 Rect Paginator::float_rect(const Float& f, float w, float h, float para_y) const {
-  const SectionProps& s = *ps_.sect;
-  w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
-  h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
-  float base = col_x(), room = col_w();
-  switch (f.h_rel) {
-    case RelativeFrom::Page: base = 0; room = s.page_w; break;
-    case RelativeFrom::Margin: base = s.margin_left + s.gutter; room = text_width(s); break;
-    case RelativeFrom::LeftMargin: base = 0; room = s.margin_left; break;
-    case RelativeFrom::RightMargin: base = s.page_w - s.margin_right; room = s.margin_right; break;
-    default: break;
-  }
-  const auto place = [](std::optional<FloatAlign> a, float b, float r, float size, float off) {
-    if (!a) return b + std::clamp(fin(off), -31680.0f, 31680.0f);
-    switch (*a) {
-      case FloatAlign::Center: return b + (r - size) / 2;
-      case FloatAlign::End:
-      case FloatAlign::Outside: return b + r - size;
-      default: return b;
-    }
-  };
-  const float x = place(f.h_align, base, room, w, f.x);
-  float vbase = para_y, vroom = 0;
-  switch (f.v_rel) {
-    case RelativeFrom::Page: vbase = 0; vroom = s.page_h; break;
-    case RelativeFrom::Margin:
-      vbase = s.margin_top;
-      vroom = std::max(s.page_h - s.margin_top - s.margin_bottom, 18.0f);
-      break;
-    case RelativeFrom::TopMargin: vbase = 0; vroom = s.margin_top; break;
-    case RelativeFrom::BottomMargin: vbase = s.page_h - s.margin_bottom; vroom = s.margin_bottom; break;
-    default: break;
-  }
-  const float y = place(f.v_align, vbase, vroom, h, f.y);
-  return make_rect(x, y, w, h);
-}
-
-std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef story, const IndexPath& path,
-                                       std::uint64_t off) {
-  std::vector<LayoutBlock> out;
-  Rotation spin;
-  if (const Float* f = o.float_anchor()) spin = f->rotation();
-  if (const auto* i = o.as<InlineObject::Image>()) {
-    out.push_back(ImageItem{i->media, path, story, spin, r, i->crop, off});
-  } else if (o.as<InlineObject::Graphic>()) {
-    out.push_back(GraphicItem{path, story, spin, r, off});
-  } else if (const auto* s = o.as<InlineObject::Shape>()) {
-    out.push_back(ShapeItem{path, story, spin, r, off, std::nullopt, std::nullopt, s->stroke_width});
-  } else if (o.as<InlineObject::Group>()) {
-    out.push_back(ClipItem{r, spin, {}});
-  }
-  return out;
-}
-
-// The text-box story of a shape, when the document holds it as a text box.
-std::optional<std::uint32_t> text_box_story(const Document& doc, const InlineObject& o) {
-  const auto* s = o.as<InlineObject::Shape>();
-  if (!s || !s->story) return std::nullopt;
-  const auto it = doc.parts.find(*s->story);
-  if (it == doc.parts.end() || it->second.kind != PartKind::textBox) return std::nullopt;
-  return *s->story;
-}
-
-// What a placement record names as the object's text box: the first box
-// of its linked chain.
-std::optional<std::uint32_t> record_text_box(Context& ctx, const InlineObject& o) {
-  const auto story = text_box_story(ctx.doc, o);
-  if (!story || !ctx.text_boxes) return story;
-  return text_box_chain_head(ctx.doc, *ctx.text_boxes, *story);
-}
-
-// The text of an object's text boxes laid out in its rectangle: a shape's
-// own, or those of a group's shapes in the boxes the group gives them.
-void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t depth, std::vector<LayoutBlock>& out) {
-  if (!ctx.text_boxes) return;
-  std::vector<std::pair<std::uint32_t, Rect>> boxes;
-  if (const auto story = text_box_story(ctx.doc, o)) {
-    boxes.push_back({*story, r});
-  } else if (o.as<InlineObject::Group>()) {
-    // A turned group moves its members' boxes with it; their text stays upright.
-    const Float upright;
-    const Float* f = o.float_anchor();
-    for (const auto& child : o.group_child_boxes(r.x, r.y, r.width, r.height))
-      if (child.child)
-        if (auto frame = text_box_frame(ctx.doc, f ? *f : upright, r.x + r.width / 2, r.y + r.height / 2,
-                                        make_rect(child.x, child.y, child.w, child.h), *child.child))
-          boxes.push_back(std::move(*frame));
-  }
-  for (const auto& [story, box] : boxes) {
-    ++ctx.nesting;
-    auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
-    --ctx.nesting;
-    for (auto& b : items) out.push_back(std::move(b));
-  }
-}
-
-// The outline tight and through wrapping follow around an object; picture
-// outlines are kept in the layout cache.
-std::optional<std::vector<std::pair<float, float>>> Paginator::wrap_outline(const InlineObject& o) {
-  const auto contour = wrap_contour(o, doc_, ctx_.cache.contours);
-  if (!contour || !*contour) return std::nullopt;
-  return **contour;
+  return float_object_rect(f, w, h, *ps_.sect, col_x(), col_w(), para_y);
 }
 
 // The floating objects of a paragraph, placed before its text: their
@@ -619,52 +580,9 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
     out.front.push_back(
         ObjectItem{path, story, record_text_box(ctx_, o), f->rotation(), r, off, {col_x(), para_y}, f->wrap});
     text_box_blocks(ctx_, o, r, 0, into);
-    if (f->wrap != WrapKind::BehindText && f->wrap != WrapKind::InFrontOfText) {
-      const float side = std::clamp(fin(f->dist), 0.0f, 1584.0f);
-      const float top = std::clamp(fin(f->dist_top), 0.0f, 1584.0f);
-      const float bottom = std::clamp(fin(f->dist_bottom), 0.0f, 1584.0f);
-      PageExclusion e;
-      e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
-      e.top_bottom = f->wrap == WrapKind::TopAndBottom;
-      e.side = WrapSide(std::uint8_t(f->wrap_text));
-      // Tight and through wrapping follow the object's outline: the one
-      // the document gives, a preset shape's, or a picture's opaque part.
-      if (f->wrap == WrapKind::Tight || f->wrap == WrapKind::Through)
-        if (const auto outline = wrap_outline(o))
-          if (auto box = exclusion_contour_from_wrap(r.x, r.y, r.width, r.height, *f, *outline)) {
-            e.rect = make_rect(box->x, box->y, box->width, box->height);
-            e.contour = std::move(box->contour);
-          }
-      ps_.exclusions.push_back(e);
-    }
+    if (auto e = object_exclusion(ctx_, o, *f, r)) ps_.exclusions.push_back(std::move(*e));
   }
   return out;
-}
-
-// The inline objects of lines [l0, l1) of a fragment at (x, y).
-void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L,
-                          StoryRef story, const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1) {
-  if (p.objects.empty()) return;
-  const auto offs = p.object_offsets();
-  const float t0 = L.lines[l0].top;
-  for (std::uint64_t i = l0; i < l1; ++i) {
-    const Line& line = L.lines[i];
-    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
-      const Cluster& cl = L.clusters[c];
-      if (cl.kind != ClusterKind::Object || cl.object >= p.objects.size()) continue;
-      const InlineObject& o = p.objects[cl.object];
-      const Float* f = o.float_anchor();
-      if ((f && f->wrap != WrapKind::Inline) || !drawable(o)) continue;
-      const std::size_t k = c - line.c0;
-      const float ox = x + (k < line.xs.size() ? line.xs[k] : line.left);
-      const float base = y + line.top - t0 + line.baseline;
-      const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
-      const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
-      for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
-      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), Rotation{}, r, off, {x, y}, WrapKind::Inline});
-      text_box_blocks(ctx, o, r, 0, out);
-    }
-  }
 }
 
 // A copy of the paragraph whose inline objects are scaled down, keeping
@@ -1059,26 +977,6 @@ bool overlaps(const Rect& a, const Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// A positioned table's rectangle moved down, clear of the obstacles, at
-// most 64 times.
-void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
-                           float anchor_left) {
-  if (obstacles.empty() || f.overlap) return;
-  const auto d = f.clamped_dist();  // left, top, right, bottom
-  const auto pos = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
-  const float w = pos(r.width + d[0] + d[2]), h = pos(r.height + d[1] + d[3]);
-  const bool pin = lead == 0 && !f.h_align && f.x >= 0 && (f.h_rel == RelativeFrom::Column || f.h_rel == RelativeFrom::Margin);
-  for (int i = 0; i < MAX_PUSH_DOWNS; ++i) {
-    const Rect padded{fin(r.x - d[0]), fin(r.y - d[1]), w, h};
-    std::optional<float> lowest;
-    for (const auto& o : obstacles)
-      if (overlaps(padded, o)) lowest = std::max(lowest.value_or(o.y + o.height), o.y + o.height);
-    if (!lowest) return;
-    r.y = *lowest + d[1];
-    if (pin) r.x = std::max(r.x, anchor_left + d[0]);
-  }
-}
-
 // Whether a page item strictly overlaps a rectangle: fragments by their
 // lines, rules by their end points, others by their box.
 bool item_overlaps(const LayoutBlock& b, const Rect& r) {
@@ -1205,6 +1103,21 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
     const float cx = ps_.col < ps_.columns.size() ? ps_.columns[ps_.col].first : 0;
     tl.x = fin(floating_table_x(*t.props.float_, tl.width, lead) - (ps_.sect->margin_left + ps_.sect->gutter) - cx);
   }
+  // The table starts below the obstacles of the page that reach across it
+  // at the cursor: floating objects, positioned tables, the footer's.
+  if (!ps_.unbounded) {
+    const float left = col_x() + tl.x, right = left + tl.width;
+    for (int push = 0; push < MAX_PUSH_DOWNS; ++push) {
+      std::optional<float> lowest;
+      for (const auto& e : ps_.exclusions) {
+        const Rect& r = e.rect;
+        if (r.y <= ps_.y + 0.01f && r.y + r.height > ps_.y && r.x < right && left < r.x + r.width)
+          lowest = std::max(lowest.value_or(r.y + r.height), r.y + r.height);
+      }
+      if (!lowest || !(*lowest > ps_.y)) break;
+      ps_.y = *lowest;
+    }
+  }
   std::size_t header_rows = 0;
   float header_h = 0;
   while (header_rows < tl.rows.size() && tl.rows[header_rows].header) header_h += tl.rows[header_rows++].height;
@@ -1291,6 +1204,355 @@ float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_
   return s.page_h - s.footer - pb.height;
 }
 
+// The header or footer story a page shows: the first-page one on the first
+// page of a section with a title page, the even-pages one on even pages
+// when they differ, else the default one.
+std::optional<std::uint32_t> Paginator::page_story(bool footer, bool first, std::uint32_t number) const {
+  const std::uint64_t si = ps_.section_index;
+  if (si >= sections_.props.size()) return std::nullopt;
+  const SectionProps& s = sections_.props[si];
+  if (s.text_direction != TextDirection::Horizontal) return std::nullopt;
+  const HeaderSet& set = footer ? sections_.footers[si] : sections_.headers[si];
+  std::optional<std::uint32_t> id;
+  if (first && s.title_page) id = set.first;
+  else if (doc_.settings.even_odd_headers && number % 2 == 0 && set.even) id = set.even;
+  else id = set.default_;
+  if (id && !doc_.parts.contains(*id)) id.reset();
+  return id;
+}
+
+// A header or footer story laid out for one page apart from the running
+// pagination: list numbering, page fields and the document grid of the
+// body are left as they were.
+PlacedBlocks Paginator::nested_story(std::uint32_t id, const SectionProps& s, std::uint32_t number,
+                                     const PageFrame* frame) {
+  const bool collecting = ctx_.collecting;
+  const std::uint32_t page = ctx_.page_numbers.page;
+  const DocGridMetrics grid = ctx_.grid;
+  ListCounters saved = ctx_.counters;
+  ctx_.collecting = false;
+  ctx_.page_numbers.page = number;
+  ctx_.grid = DocGridMetrics{};
+  PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(id), doc_.parts.at(id).blocks, {}, text_width(s), false, 0, frame);
+  ctx_.counters = std::move(saved);
+  ctx_.grid = grid;
+  ctx_.page_numbers.page = page;
+  ctx_.collecting = collecting;
+  return pb;
+}
+
+// Positioned content of the header and footer reaching into the body: the
+// footer's tables placed against the page are obstacles the body text
+// wraps around, the header's positioned tables are kept clear by the
+// body's own.
+void Paginator::header_footer_obstacles(bool first) {
+  if (ps_.unbounded || ctx_.options.view_mode != 0 || pages_.empty()) return;
+  const SectionProps& s = *ps_.sect;
+  const std::uint32_t number = ps_.page_number;
+  const PageKey key{ps_.section_index, number, first};
+  const float L = s.margin_left + s.gutter;
+  auto f = footer_obstacles_.find(key);
+  if (f == footer_obstacles_.end()) {
+    std::vector<PageExclusion> found;
+    if (const auto id = page_story(true, first, number)) {
+      const float h = nested_story(*id, s, number, nullptr).height;
+      const PageFrame frame{&s, L, fin(s.page_h - s.footer - h), number, doc_.settings.mirror_margins};
+      for (auto e : nested_story(*id, s, number, &frame).page_exclusions) {
+        e.rect.x += frame.x;
+        e.rect.y += frame.y;
+        found.push_back(std::move(e));
+      }
+    }
+    f = footer_obstacles_.emplace(key, std::move(found)).first;
+  }
+  ps_.exclusions.insert(ps_.exclusions.begin(), f->second.begin(), f->second.end());
+  auto h = header_rects_.find(key);
+  if (h == header_rects_.end()) {
+    std::vector<Rect> found;
+    if (const auto id = page_story(false, first, number)) {
+      const PageFrame frame{&s, L, fin(s.header), number, doc_.settings.mirror_margins};
+      for (auto r : nested_story(*id, s, number, &frame).float_rects) {
+        r.x += frame.x;
+        r.y += frame.y;
+        found.push_back(r);
+      }
+    }
+    h = header_rects_.emplace(key, std::move(found)).first;
+  }
+  ps_.float_tables.insert(ps_.float_tables.begin(), h->second.begin(), h->second.end());
+}
+
+// ---- pages taken over from the previous pagination ----
+
+namespace {
+
+bool same_notes(const std::vector<LaidOutNote>& a, const std::vector<LaidOutNote>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].id != b[i].id || a[i].height != b[i].height || a[i].continued != b[i].continued ||
+        a[i].items.size() != b[i].items.size())
+      return false;
+  return true;
+}
+
+bool same_prev(const std::optional<PrevParagraph>& a, const std::optional<PrevParagraph>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || (a->style_id == b->style_id && a->space_after == b->space_after && a->contextual == b->contextual &&
+                a->after_auto == b->after_auto && a->numbered == b->numbered);
+}
+
+bool same_exclusions(const std::vector<PageExclusion>& a, const std::vector<PageExclusion>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i].rect == b[i].rect) || a[i].top_bottom != b[i].top_bottom || a[i].side != b[i].side ||
+        a[i].contour != b[i].contour)
+      return false;
+  return true;
+}
+
+// The body path of a page item, when it has one.
+template <class F>
+void with_body_path(LayoutBlock& b, const F& f) {
+  std::visit(
+      [&](auto& v) {
+        if constexpr (requires {
+                        v.path;
+                        v.story;
+                      })
+          if (v.story.is_body() && !v.path.empty()) f(v.path);
+      },
+      b.v);
+}
+
+// Whether two page items show the same thing at the same place, the
+// body paths of `b` taken `shift` blocks further.
+bool same_item(const LayoutBlock& a, const LayoutBlock& b, std::int64_t shift) {
+  if (a.v.index() != b.v.index()) return false;
+  if (const auto* x = a.as<LinesItem>()) {
+    const auto* y = b.as<LinesItem>();
+    if (x->para != y->para || x->l0 != y->l0 || x->l1 != y->l1 || x->x != y->x || x->y != y->y || x->turn != y->turn ||
+        !(x->story == y->story) || x->path.size() != y->path.size())
+      return false;
+    for (std::size_t i = 0; i < x->path.size(); ++i) {
+      const std::int64_t want = std::int64_t(y->path[i]) + (i == 0 && x->story.is_body() ? shift : 0);
+      if (std::int64_t(x->path[i]) != want) return false;
+    }
+    return true;
+  }
+  LayoutBlock moved = b;
+  with_body_path(moved, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift); });
+  bool same = block_vertical_extent(a) == block_vertical_extent(moved);
+  std::visit(
+      [&](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        const T& w = std::get<T>(moved.v);
+        if constexpr (requires { v.rect; }) same = same && v.rect == w.rect;
+        if constexpr (requires { v.path; }) same = same && v.path == w.path;
+        if constexpr (requires { v.x0; }) same = same && v.x0 == w.x0 && v.x1 == w.x1;
+      },
+      a.v);
+  return same;
+}
+
+}  // namespace
+
+// Whether the previous pagination's pages may be taken over at all: the
+// same document-wide input and nothing that lays out pages again after
+// the flow (balancing, vertical alignment, mirrored margins, page counts).
+bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) const {
+  const LayoutOptions& o = ctx_.options;
+  if (o.view_mode != 0 && o.view_mode != 3) return false;
+  if (o.export_balloons || o.outline || doc_.settings.mirror_margins) return false;
+  if (old.view_mode != o.view_mode || old.view_width != o.view_width || old.view_height != o.view_height ||
+      old.reading_line_spacing != o.reading_line_spacing || old.show_hidden != o.show_hidden ||
+      old.hide_deletions != o.hide_deletions || old.hide_moves != o.hide_moves || old.hide_markup != o.hide_markup ||
+      old.check_spelling != o.check_spelling || old.show_field_codes != o.show_field_codes ||
+      old.revision_balloons != o.revision_balloons || old.numeral_mode != o.numeral_mode)
+    return false;
+  if (o.check_spelling && old.focus != o.focus) return false;
+  if (old.note_numbers != ctx_.note_numbers_fingerprint || old.title != doc_.core.title ||
+      old.author != doc_.core.creator || old.file_name != o.file_name)
+    return false;
+  if (!(old.settings == doc_.settings) || old.endnotes != endnotes_ || old.footnotes != footnotes_) return false;
+  if (old.equations) return false;
+  const auto same_separators = [](const std::optional<NoteSeparators>& a, const std::optional<NoteSeparators>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->separator == b->separator && a->continuation_separator == b->continuation_separator &&
+                   a->continuation_notice == b->continuation_notice));
+  };
+  if (!same_separators(old.footnote_separators, doc_.footnote_separators) ||
+      !same_separators(old.endnote_separators, doc_.endnote_separators))
+    return false;
+  if (old.sections != sections.props || old.last_block.size() != sections.last_block.size()) return false;
+  for (const auto& props : sections.props)
+    if (props.valign != PageVAlign::Top) return false;
+  if (old.parts.size() != doc_.parts.size()) return false;
+  for (auto a = old.parts.begin(), b = doc_.parts.begin(); a != old.parts.end(); ++a, ++b)
+    if (a->first != b->first || a->second.kind != b->second.kind || a->second.blocks != b->second.blocks ||
+        a->second.kind == PartKind::textBox)
+      return false;
+  if (parts_have_styleref(doc_)) return false;
+  return true;
+}
+
+// Where the flow may resume and from which block on it may take the old
+// pages over: the body is compared with the previous one from both ends.
+void Paginator::plan_reuse() {
+  if (!old_ || old_->checkpoints.empty() || !reusable(*old_, sections_)) {
+    old_ = nullptr;
+    return;
+  }
+  const BlockList& now = doc_.body;
+  const BlockList& was = old_->body;
+  std::size_t prefix = 0;
+  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
+         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
+    ++suffix;
+  shift_ = std::int64_t(now.size()) - std::int64_t(was.size());
+  changed_end_ = now.size() - suffix;
+  // Sections end at the same blocks before the change and at the moved
+  // ones after it.
+  for (std::size_t si = 0; si < sections_.last_block.size(); ++si) {
+    const std::int64_t a = old_->last_block[si], b = sections_.last_block[si];
+    if (a != b && a + shift_ != b) {
+      old_ = nullptr;
+      return;
+    }
+  }
+  // A paragraph kept with the next looks at the blocks after it: the flow
+  // resumes before the chain that leads to the first changed block.
+  std::uint64_t e = prefix;
+  for (int steps = 0; e > 0 && steps < 4096; ++steps, --e) {
+    const Paragraph* p = doc_.body[e - 1]->para();
+    if (!p) break;
+    if (!doc_.styles->resolved_para_props(*p->props, nullptr).keep_next) break;
+  }
+  std::optional<std::size_t> best;
+  for (std::size_t k = 0; k < old_->checkpoints.size(); ++k) {
+    const PageCheckpoint& c = old_->checkpoints[k];
+    if (c.block > e) break;
+    if (c.valid && c.cp.pages > 0 && c.cp.pages <= old_->pages.size()) best = k;
+  }
+  resume_ = best;
+}
+
+void Paginator::page_checkpoint(std::uint64_t block) {
+  checkpoint_page_ = pages_.size();
+  if (pages_.empty() || (!record_ && !old_)) return;
+  PageCheckpoint here{block, 0, Checkpoint{ps_, pages_.size(), pages_.back().items.size(), front_.back(), ctx_.counters},
+                      endnotes_done_, true};
+  here.page_section = std::size_t(ps_.page_sect ? ps_.page_sect - sections_.props.data() : 0);
+  here.cp.pass.sect = here.cp.pass.page_sect = nullptr;
+  if (old_ && block >= changed_end_) {
+    // The old checkpoint of the same block: when the flow stands as it did
+    // there, every page from here on is the old one.
+    const std::int64_t was = std::int64_t(block) - shift_;
+    auto it = std::lower_bound(old_->checkpoints.begin(), old_->checkpoints.end(), was,
+                               [](const PageCheckpoint& c, std::int64_t b) { return std::int64_t(c.block) < b; });
+    if (it != old_->checkpoints.end() && std::int64_t(it->block) == was && same_flow(here, *it)) {
+      take_over(std::size_t(it - old_->checkpoints.begin()));
+      return;
+    }
+  }
+  if (record_) record_->checkpoints.push_back(std::move(here));
+}
+
+bool Paginator::same_flow(const PageCheckpoint& now, const PageCheckpoint& was) const {
+  const Pass& a = now.cp.pass;
+  const Pass& b = was.cp.pass;
+  if (!was.valid || now.page_section != was.page_section || now.endnotes_done != was.endnotes_done) return false;
+  if (now.cp.pages != was.cp.pages || now.cp.items != was.cp.items || now.cp.front != was.cp.front) return false;
+  if (was.cp.pages == 0 || was.cp.pages > old_->pages.size()) return false;
+  if (a.columns != b.columns || a.col != b.col || a.y != b.y || a.col_top != b.col_top || a.col_bottom != b.col_bottom ||
+      a.body_bottom != b.body_bottom || a.max_prev_cols != b.max_prev_cols || a.lowest != b.lowest ||
+      a.page_number != b.page_number || a.restart_pending != b.restart_pending || a.restart_value != b.restart_value ||
+      a.section_index != b.section_index || a.first_body_item != b.first_body_item || a.unbounded != b.unbounded ||
+      a.beneath_setting != b.beneath_setting || a.beneath_page != b.beneath_page ||
+      a.after_page_break != b.after_page_break || a.next_section_new_page != b.next_section_new_page ||
+      a.body_top != b.body_top || a.first_body_top != b.first_body_top || a.footer_limit != b.footer_limit ||
+      a.first_footer_limit != b.first_footer_limit || a.section_first_page != b.section_first_page ||
+      a.float_tables != b.float_tables || a.valign != b.valign || a.line_counter != b.line_counter)
+    return false;
+  if (!same_notes(a.notes, b.notes) || !same_notes(a.carry, b.carry) || !same_prev(a.prev, b.prev) ||
+      !same_exclusions(a.exclusions, b.exclusions))
+    return false;
+  if (!(now.cp.counters.counters == was.cp.counters.counters) || !(now.cp.counters.seen == was.cp.counters.seen))
+    return false;
+  const LayoutPage& page = pages_.back();
+  const LayoutPage& old_page = old_->pages[was.cp.pages - 1];
+  if (std::int64_t(page.first_block) != std::int64_t(old_page.first_block) + shift_ || page.number != old_page.number ||
+      page.section_index != old_page.section_index || !(page.body == old_page.body) || page.width != old_page.width ||
+      page.height != old_page.height || old_page.items.size() < now.cp.items)
+    return false;
+  for (std::size_t i = 0; i < now.cp.items; ++i)
+    if (!same_item(page.items[i], old_page.items[i], shift_)) return false;
+  return true;
+}
+
+// The old pages from the checkpoint's page on become this pagination's,
+// their body paths moved with the blocks.
+void Paginator::take_over(std::size_t k) {
+  const std::size_t j = old_->checkpoints[k].cp.pages - 1;
+  pages_.pop_back();
+  front_.pop_back();
+  for (std::size_t i = j; i < old_->pages.size(); ++i) {
+    LayoutPage page = std::move(old_->pages[i]);
+    if (shift_ != 0) {
+      page.first_block = std::uint64_t(std::int64_t(page.first_block) + shift_);
+      for (auto& b : page.items) with_body_path(b, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
+    }
+    pages_.push_back(std::move(page));
+    front_.push_back(i < old_->front.size() ? old_->front[i] : 0);
+  }
+  if (record_)
+    for (std::size_t i = k; i < old_->checkpoints.size(); ++i) {
+      PageCheckpoint c = std::move(old_->checkpoints[i]);
+      c.block = std::uint64_t(std::int64_t(c.block) + shift_);
+      record_->checkpoints.push_back(std::move(c));
+    }
+  converged_ = true;
+}
+
+void Paginator::finish_record(const DocumentLayout& out) {
+  PaginationMemo& m = *record_;
+  m.body = doc_.body;
+  m.parts = doc_.parts;
+  m.settings = doc_.settings;
+  m.sections = sections_.props;
+  m.last_block = sections_.last_block;
+  m.endnotes = endnotes_;
+  m.footnotes = footnotes_;
+  m.footnote_separators = doc_.footnote_separators;
+  m.endnote_separators = doc_.endnote_separators;
+  m.equations = ctx_.equation_bases && !ctx_.equation_bases->empty();
+  const LayoutOptions& o = ctx_.options;
+  m.view_mode = o.view_mode;
+  m.view_width = o.view_width;
+  m.view_height = o.view_height;
+  m.reading_line_spacing = o.reading_line_spacing;
+  m.show_hidden = o.show_hidden;
+  m.hide_deletions = o.hide_deletions;
+  m.hide_moves = o.hide_moves;
+  m.hide_markup = o.hide_markup;
+  m.check_spelling = o.check_spelling;
+  m.show_field_codes = o.show_field_codes;
+  m.revision_balloons = o.revision_balloons;
+  m.numeral_mode = o.numeral_mode;
+  m.focus = o.focus;
+  m.note_numbers = ctx_.note_numbers_fingerprint;
+  m.title = doc_.core.title;
+  m.author = doc_.core.creator;
+  m.file_name = o.file_name;
+  m.pages = out.pages;
+  m.front = front_;
+  // A checkpoint whose page later took objects behind its text at its
+  // start cannot be resumed from.
+  for (auto& c : m.checkpoints)
+    if (c.cp.pages == 0 || c.cp.pages > m.front.size() || m.front[c.cp.pages - 1] != c.cp.front) c.valid = false;
+}
+
 void Paginator::restore(const Checkpoint& cp) {
   pages_.resize(cp.pages);
   front_.resize(cp.pages);
@@ -1309,6 +1571,8 @@ void Paginator::place_range(std::uint64_t first, std::uint64_t end) {
   const BlockList& body = doc_.body;
   for (std::uint64_t b = first; b < end && b < body.size(); ++b) {
     if (ps_.trial && pages_.size() > ps_.trial_page + 1) break;
+    if (!ps_.trial && !no_checkpoints_ && pages_.size() != checkpoint_page_) page_checkpoint(b);
+    if (converged_) return;
     const Block& block = *body[b];
     const IndexPath path{std::uint32_t(b)};
     if (const Paragraph* p = block.para()) place_body_paragraph(StoryRef::body(), body, path, *p, b);
@@ -1422,10 +1686,15 @@ void Paginator::section_loop() {
     sections_.headers.push_back(h);
     sections_.footers.push_back(f);
   }
+  plan_reuse();
   std::uint64_t first = 0;
   for (std::size_t si = 0; si < sections_.props.size(); ++si) {
     const SectionProps& props = sections_.props[si];
     const std::uint64_t last = sections_.last_block[si];
+    if (resume_ && si < old_->checkpoints[*resume_].cp.pass.section_index) {
+      first = last + 1;
+      continue;
+    }
     const SectionProps* previous = ps_.sect;
     ps_.sect = &props;
     ps_.section_index = si;
@@ -1433,6 +1702,33 @@ void Paginator::section_loop() {
     ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
     ctx_.page_numbers.number_format = std::uint8_t(props.page_num_format);
     ctx_.grid = document_grid_metrics(*doc_.styles, props);
+    if (resume_) {
+      // The flow goes on where the previous pagination was when the page
+      // of the first changed block met its first block boundary; the pages
+      // before it are taken over.
+      PageCheckpoint& at = old_->checkpoints[*resume_];
+      const std::size_t n = at.cp.pages;
+      pages_.assign(std::make_move_iterator(old_->pages.begin()),
+                    std::make_move_iterator(old_->pages.begin() + std::ptrdiff_t(n)));
+      front_.assign(old_->front.begin(), old_->front.begin() + std::ptrdiff_t(n));
+      pages_.back().items.resize(at.cp.items);
+      front_.back() = at.cp.front;
+      ps_ = at.cp.pass;
+      ps_.sect = &props;
+      ps_.page_sect = &sections_.props[std::min(at.page_section, sections_.props.size() - 1)];
+      ctx_.counters = at.cp.counters;
+      endnotes_done_ = at.endnotes_done;
+      if (record_)
+        for (std::size_t k = 0; k < *resume_; ++k) record_->checkpoints.push_back(std::move(old_->checkpoints[k]));
+      const std::uint64_t from = at.block;
+      checkpoint_page_ = pages_.size();
+      resume_.reset();
+      place_range(from, last + 1);
+      if (converged_) return;
+      if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
+      first = last + 1;
+      continue;
+    }
     ps_.beneath_setting = props.footnote_pr.pos == NotePos::BeneathText;
     ps_.next_section_new_page =
         si + 1 < sections_.props.size() && sections_.props[si + 1].start != SectionStart::Continuous;
@@ -1514,8 +1810,11 @@ void Paginator::section_loop() {
     if (balanced)
       cp = Checkpoint{ps_, pages_.size(), pages_.empty() ? 0 : pages_.back().items.size(),
                       front_.empty() ? 0 : front_.back(), ctx_.counters};
+    no_checkpoints_ = balanced;
     place_range(first, last + 1);
+    if (converged_) return;
     if (cp && pages_.size() - cp->pages + 1 <= MAX_BALANCE_PAGES) balance(*cp, first, last + 1);
+    no_checkpoints_ = false;
     if (props.endnote_pr.pos == NotePos::SectEnd && !pages_.empty()) place_endnotes(si, false);
     first = last + 1;
   }
@@ -1571,9 +1870,14 @@ void Paginator::headers_and_footers() {
       auto it = doc_.parts.find(*id);
       if (it == doc_.parts.end()) continue;
       ListCounters saved = ctx_.counters;
-      PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0);
+      float y = s.header;
+      if (footer) {
+        y = s.page_h - s.footer - place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0).height;
+        ctx_.counters = saved;
+      }
+      const PageFrame frame{&s, x, fin(y), page.number, doc_.settings.mirror_margins};
+      PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0, &frame);
       ctx_.counters = std::move(saved);
-      const float y = footer ? s.page_h - s.footer - pb.height : s.header;
       for (auto& b : pb.blocks) translate_block(b, x, fin(y));
       (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
       (footer ? page.footer_part : page.header_part) = *id;
@@ -1592,13 +1896,23 @@ void Paginator::headers_and_footers() {
   ctx_.styleref_anchor.reset();
 }
 
-DocumentLayout Paginator::run() {
+DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
+  old_ = old;
+  record_ = record;
   const auto breaks = doc_.section_breaks();
   // Endnote references in reading order, with their sections.
   if (ctx_.note_numbers) {
     auto entries = endnote_entries(*ctx_.note_numbers, doc_);
     std::sort(entries.begin(), entries.end());
     for (const auto& e : entries) endnotes_.emplace_back(e.part, e.section);
+  }
+  // Footnote references in reading order (a relayout compares them).
+  for (std::size_t b = 0; b < doc_.body.size(); ++b) {
+    Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
+      for (const auto& o : p.objects)
+        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind != NoteKind::Endnote)
+          footnotes_.push_back(n->id);
+    });
   }
   // Empty paragraphs that end a section before a continuous one, and
   // paragraphs whose mark and text are hidden, take no room.
@@ -1632,6 +1946,7 @@ DocumentLayout Paginator::run() {
   ctx_.collecting = false;
   DocumentLayout out;
   out.pages = std::move(pages_);
+  out.body_index.reserve(doc_.body.size() + doc_.body.size() / 4);
   for (std::size_t pi = 0; pi < out.pages.size(); ++pi) {
     const auto& items = out.pages[pi].items;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -1643,6 +1958,7 @@ DocumentLayout Paginator::run() {
   if (ctx_.options.export_balloons && view != 1 && view != 2 && view != 4) layout_comment_balloons(ctx_, out);
   out.work_count = ctx_.work - work0;
   out.balance_trials = balance_trials_;
+  if (record_) finish_record(out);
   return out;
 }
 
@@ -1658,6 +1974,7 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   if (fp != cache.fingerprint || !same_styles || !same_numbering) {
     cache.layouts.clear();
     cache.widths.clear();
+    cache.pagination.reset();
     cache.fingerprint = fp;
     cache.styles = doc.styles;
     cache.numbering = doc.numbering;
@@ -1684,12 +2001,17 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     ctx.note_numbers = std::make_shared<const NoteNumberTable>(
         number_body_notes(doc, ctx.drop_deleted, ctx.drop_moved, note_pages));
     ctx.note_numbers_fingerprint = note_table_fingerprint(*ctx.note_numbers);
-    out = Paginator(ctx, doc).run();
+    // The previous pagination's memo is taken out of the cache: this one
+    // may move its pages over, and leaves its own.
+    std::shared_ptr<PaginationMemo> old = std::move(cache.pagination);
+    auto record = std::make_shared<PaginationMemo>();
+    out = Paginator(ctx, doc).run(reruns == 0 ? old.get() : nullptr, record.get());
     bool notes_moved = false;
     if (notes_by_page && options.view_mode == 0) {
       note_pages = footnote_reference_pages(doc, out);
       notes_moved = number_body_notes(doc, ctx.drop_deleted, ctx.drop_moved, note_pages) != *ctx.note_numbers;
     }
+    if (!ctx.total_page_flag && !notes_moved) cache.pagination = std::move(record);
     if (options.view_mode != 0 || (!ctx.total_page_flag && !notes_moved) || reruns >= 3) break;
     const std::uint32_t total = std::uint32_t(std::clamp<std::size_t>(out.pages.size(), 1, 0xffffffffu));
     std::vector<std::uint32_t> per_section;

@@ -81,11 +81,55 @@ std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
 struct PlacedBlocks {
   std::vector<LayoutBlock> blocks;
   float height = 0;
+  // The positioned tables of the list, grown by their distances from text.
+  std::vector<Rect> float_rects;
+  // The obstacles of the positioned tables placed against the page.
+  std::vector<PageExclusion> page_exclusions;
+  float floats_bottom = 0;  // lowest bottom of the positioned tables
+  float last_top = 0;       // where the last block began
 };
 
-// Blocks laid out top to bottom in one area without page breaks.
+// The page an area is laid out for and where the area's top left lies on
+// it: objects placed against the page or its margins find their place.
+struct PageFrame {
+  const SectionProps* section = nullptr;
+  float x = 0, y = 0;
+  std::uint32_t page_number = 0;
+  bool mirror = false;
+};
+
+// Blocks laid out top to bottom in one area without page breaks, with the
+// floating objects and positioned tables of their paragraphs; everything in
+// the area's coordinates. Without a page frame, objects placed against the
+// page are placed against the area.
 PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
-                          bool cell_mode, std::uint64_t depth);
+                          bool cell_mode, std::uint64_t depth, const PageFrame* frame = nullptr);
+
+// ---- objects of paragraphs ----
+
+std::pair<float, float> object_size(const InlineObject& o);
+// Pictures, graphics, shapes and groups: the objects that show on a page.
+bool drawable(const InlineObject& o);
+// A floating object's rectangle in page coordinates, for a paragraph whose
+// line starts at `para_y` in a column [col_left, col_left + col_w).
+Rect float_object_rect(const Float& f, float w, float h, const SectionProps& s, float col_left, float col_w,
+                       float para_y);
+// The same inside an area without a page: every horizontal position is
+// taken from the area, every vertical one from the paragraph.
+Rect area_object_rect(const Float& f, float w, float h, float area_w, float para_y);
+std::vector<LayoutBlock> object_blocks(const InlineObject& o, Rect r, StoryRef story, const IndexPath& path,
+                                       std::uint64_t off);
+std::optional<std::uint32_t> text_box_story(const Document& doc, const InlineObject& o);
+std::optional<std::uint32_t> record_text_box(Context& ctx, const InlineObject& o);
+void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t depth, std::vector<LayoutBlock>& out);
+void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Paragraph& p, const ParaLayout& L,
+                          StoryRef story, const IndexPath& path, float x, float y, std::uint64_t l0, std::uint64_t l1,
+                          std::uint64_t depth = 0);
+// The obstacle a floating object at `r` leaves, when its wrapping leaves one.
+std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r);
+// A positioned table's rectangle moved down, clear of the obstacles.
+void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
+                           float anchor_left);
 
 struct RowLayout {
   std::vector<LayoutBlock> blocks;  // relative to the row's top left

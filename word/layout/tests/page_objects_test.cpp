@@ -134,6 +134,96 @@ TEST(TextBoxesOnPages, TheirTextIsPaintedInsideTheShape) {
   }
 }
 
+TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
+  // A text box, inline or floating (placed against the page at 100, 150),
+  // in a header, a footer, a table cell and a footnote: the shape, its
+  // record and its text are on the page; a floating one in a header or
+  // footer sits where the page puts it, and the header's text wraps
+  // around it.
+  enum class Where { Header, Footer, Cell, Note };
+  struct Case {
+    const char* name;
+    Where where;
+    bool floating;
+  } cases[] = {
+      {"inline in a header", Where::Header, false}, {"floating in a header", Where::Header, true},
+      {"inline in a footer", Where::Footer, false}, {"floating in a footer", Where::Footer, true},
+      {"inline in a cell", Where::Cell, false},     {"floating in a cell", Where::Cell, true},
+      {"inline in a note", Where::Note, false},     {"floating in a note", Where::Note, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = pages_of({});
+    const auto story = text_box(doc, "boxed text");
+    auto shape = box_shape(story, 120, 40);
+    if (c.floating) {
+      shape.float_.wrap = WrapKind::Square;
+      shape.float_.h_rel = RelativeFrom::Page;
+      shape.float_.v_rel = RelativeFrom::Page;
+      shape.float_.x = 100;
+      shape.float_.y = 150;
+    }
+    Paragraph holder = with_object(words(12), InlineObject(shape));
+    std::uint32_t part = 0;
+    if (c.where == Where::Header || c.where == Where::Footer) {
+      const bool header = c.where == Where::Header;
+      part = doc.add_part_id(header ? PartKind::header : PartKind::footer, BlockList{Block::shared(std::move(holder))});
+      (header ? doc.last_section.headers : doc.last_section.footers).default_ = part;
+      doc.body.push_back(Block::shared(para("body")));
+    } else if (c.where == Where::Cell) {
+      Table t = Table::new_grid(1, 1, 200);
+      t.rows[0].cells[0].blocks = BlockList{Block::shared(std::move(holder))};
+      doc.body.push_back(Block::shared(std::move(t)));
+    } else {
+      part = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(std::move(holder))});
+      Paragraph body = para("body");
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
+      EXPECT_TRUE(body.insert_object(2, std::move(ref), serif()));
+      doc.body.push_back(Block::shared(std::move(body)));
+    }
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_GE(L.pages.size(), 1u);
+    const auto& page = L.pages[0];
+    const auto& items = c.where == Where::Header   ? page.header_items
+                        : c.where == Where::Footer ? page.footer_items
+                                                   : page.items;
+    const ObjectItem* record = nullptr;
+    int shapes = 0;
+    std::vector<const LinesItem*> boxed, holder_lines;
+    for (const auto& b : items) {
+      if (const auto* o = b.as<ObjectItem>()) record = o;
+      if (b.as<ShapeItem>()) ++shapes;
+      if (const auto* l = b.as<LinesItem>(); l && !l->story.is_body() && l->story.part == story) boxed.push_back(l);
+      if (const auto* l = b.as<LinesItem>(); l && l->story.part == part && part) holder_lines.push_back(l);
+    }
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->text_box, story);
+    EXPECT_EQ(shapes, 1);
+    ASSERT_EQ(boxed.size(), 1u);
+    EXPECT_GE(boxed[0]->x, record->rect.x);
+    EXPECT_LT(boxed[0]->y, record->rect.y + record->rect.height);
+    if (c.floating && (c.where == Where::Header || c.where == Where::Footer)) {
+      EXPECT_NEAR(record->rect.x, 100, 0.01f);
+      EXPECT_NEAR(record->rect.y, 150, 0.01f);
+    }
+    if (c.floating && c.where == Where::Header) {
+      // The header's own lines beside the box keep clear of it.
+      ASSERT_FALSE(holder_lines.empty());
+      for (const auto* l : holder_lines)
+        for (std::uint64_t i = l->l0; i < l->l1; ++i) {
+          const Line& line = l->para->lines[i];
+          const float top = l->y + line.top - l->para->lines[l->l0].top;
+          if (top + line.height > 150 && top < 190 && !line.xs.empty())
+            EXPECT_TRUE(l->x + line.xs.back() <= 100.01f || l->x + line.xs.front() >= 219.99f);
+        }
+    }
+    const auto text = run_text(build_page_display_list(doc, page, {}));
+    EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+  }
+}
+
 TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
   // Three lines of text in an inline box 20 points tall: growing with its
   // text, the box and its line take the text's height; otherwise the box
@@ -404,6 +494,66 @@ TEST(CommentBalloons, PrintedPagesGetTheMarkupArea) {
       if (const auto* l = b.as<LinesItem>(); l && l->story.part == part) remark |= l->x >= 300;
     EXPECT_EQ(remark, k.balloons);
   }
+}
+
+TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
+  // "keep gone moved styled": a deletion by Bea, a move by Cy, a formatting
+  // change by Ada. Formatting changes and moves always get balloons in an
+  // export layout; deletions only when they are shown in balloons.
+  Paragraph p = para("keep gone moved styled");
+  Document doc = pages_of({});
+  for (const char* who : {"Bea", "Cy", "Ada"}) {
+    Revision r;
+    r.author = who;
+    doc.revisions.push_back(r);
+  }
+  doc.revisions[1].move_name = "move1";
+  ASSERT_TRUE(p.format_range(5, 9, [](CharProps& c) { c.del = 0; }));
+  ASSERT_TRUE(p.format_range(10, 15, [](CharProps& c) { c.del = 1; }));
+  ASSERT_TRUE(p.format_range(16, 22, [](CharProps& c) {
+    c.bold = true;
+    c.fmt_change = Boxed<PropChange<CharProps>>::make(PropChange<CharProps>{2, CharProps{}});
+  }));
+  doc.body.push_back(Block::shared(std::move(p)));
+  struct Case {
+    const char* name;
+    bool export_balloons;
+    std::uint8_t in_balloons;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"screen", false, 0, {}},
+      {"export", true, 0, {"Cy", "Moved from", "Ada", "Formatted"}},
+      {"export with deletions", true, 1, {"Bea", "Deleted: gone", "Cy", "Moved from", "Ada", "Formatted"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutOptions options;
+    options.export_balloons = c.export_balloons;
+    options.revision_balloons = c.in_balloons;
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, options);
+    ASSERT_EQ(L.pages.size(), 1u);
+    const auto& page = L.pages[0];
+    EXPECT_EQ(page.markup_width, c.texts.empty() ? 0.0f : 216.0f);
+    // Two lines a balloon in the margin, author then label (the glyphs of
+    // their words), stacked in the order of their anchors along the line.
+    std::vector<std::size_t> glyphs;
+    for (const auto& b : page.items)
+      if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) glyphs.push_back(l->para->glyphs.size());
+    std::vector<std::size_t> expect;
+    for (const auto& t : c.texts) expect.push_back(t.size());
+    EXPECT_EQ(glyphs, expect);
+  }
+  // Translated words come from the options.
+  LayoutOptions options;
+  options.export_balloons = true;
+  options.balloon_labels.formatted = "Formattato";
+  LayoutCache cache;
+  const auto L = layout_document(doc, cache, options);
+  bool italian = false;
+  for (const auto& b : L.pages[0].items)
+    if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) italian |= l->para->glyphs.size() == 10;
+  EXPECT_TRUE(italian);
 }
 
 TEST(ProofingMarks, MisspeltWordsAreMarkedWhenSpellingIsChecked) {

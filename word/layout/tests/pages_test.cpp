@@ -974,6 +974,79 @@ TEST(ObjectQueries, FindByAnchorAndTextBox) {
   EXPECT_FALSE(l.find_text_box(10, 0));
 }
 
+TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
+  // A body paragraph, a text box over it and one behind it elsewhere, and
+  // a paragraph pagination made for itself (no story).
+  Document doc = small_pages({para("corpo del testo"), para("altro")});
+  auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  ASSERT_TRUE(l.pages[0].items[0].as<LinesItem>());
+  const LinesItem body_item = *l.pages[0].items[0].as<LinesItem>();
+  const LinesItem* first = &body_item;
+  const float right = first->x + first->para->lines[0].right, mid = first->y + 5;
+  ObjectItem front = object(Rect{150, 150, 30, 30}, 1, 7);
+  ObjectItem behind = object(Rect{20, 20, 60, 12}, 2, 8);
+  behind.wrap = WrapKind::BehindText;
+  ObjectItem far = object(Rect{20, 170, 10, 10}, 3, 9);
+  far.wrap = WrapKind::BehindText;
+  l.pages[0].items.push_back(front);
+  l.pages[0].items.push_back(behind);
+  l.pages[0].items.push_back(far);
+  LinesItem own = *first;
+  own.story = StoryRef::of_part(0xffffffffu);
+  own.y = 120;
+  l.pages[0].items.push_back(own);
+  struct Case {
+    const char* name;
+    float x, y;
+    std::optional<StoryRef> story;
+  } cases[] = {
+      {"on the text", first->x + 2, mid, StoryRef::body()},
+      {"30 points past the last line", right + 30, mid, StoryRef::body()},
+      {"50 points past it", right + 50, mid, std::nullopt},
+      {"over the text box in front", 160, 160, StoryRef::of_part(7)},
+      {"behind-text box under the text", 30, mid, StoryRef::body()},
+      {"behind-text box away from text", 25, 175, StoryRef::of_part(9)},
+      {"pagination's own paragraph", first->x + 2, 125, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(l.story_at_point(0, c.x, c.y), c.story);
+  }
+  EXPECT_FALSE(l.story_at_point(1, 30, mid));
+  EXPECT_EQ(l.text_box_at(0, 30, 25), 8u);
+  EXPECT_FALSE(l.text_box_at(0, 5, 5));
+
+  // The line nearest a height: the start of the second paragraph below the
+  // first; lines of tables are passed over when asked.
+  const auto below = l.nearest_body_line_start(0, false, 500);
+  ASSERT_TRUE(below);
+  EXPECT_EQ(below->path, (IndexPath{1}));
+  EXPECT_EQ(below->off, 0u);
+
+  // A placement turned a quarter: its box is the turned one, and a page
+  // point maps back into its frame.
+  ObjectPlacement p{object(Rect{100, 100, 40, 20}, 5), 0};
+  p.item.spin = Rotation::make(false, false, 90);
+  const Rect b = p.rotated_bounds();
+  EXPECT_NEAR(b.x, 110, 0.01f);
+  EXPECT_NEAR(b.y, 90, 0.01f);
+  EXPECT_NEAR(b.width, 20, 0.01f);
+  EXPECT_NEAR(b.height, 40, 0.01f);
+  const auto [fx, fy] = p.to_object_frame(120, 90);  // the turned box's top middle
+  EXPECT_NEAR(fx, 100, 0.01f);
+  EXPECT_NEAR(fy, 110, 0.01f);
+  EXPECT_EQ(p.position(), (Pos{StoryRef::body(), {0}, 5}));
+
+  // Shifted copies keep their order and move by the offset.
+  std::vector<LayoutBlock> target{LayoutBlock(object(Rect{0, 0, 1, 1}, 0))};
+  append_shifted_items(target, {LayoutBlock(object(Rect{1, 2, 3, 4}, 1)), LayoutBlock(object(Rect{5, 6, 7, 8}, 2))},
+                       10, 20);
+  ASSERT_EQ(target.size(), 3u);
+  EXPECT_EQ(target[1].as<ObjectItem>()->rect, (Rect{11, 22, 3, 4}));
+  EXPECT_EQ(target[2].as<ObjectItem>()->off, 2u);
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
 
@@ -1603,6 +1676,335 @@ TEST(CaretMovement, UpAndDownKeepTheGoalAcrossPages) {
   ASSERT_FALSE(frags.empty());
   EXPECT_EQ(moves + 1, frags.front().item->para->lines.size());
   EXPECT_FALSE(l.vertical_step(Pos{StoryRef::body(), {7}, 0}, false, 1, 0, 0));  // not laid out
+}
+
+// Two layouts show the same pages: page by page the same geometry, item by
+// item the same lines at the same places.
+void expect_same_layout(const DocumentLayout& a, const DocumentLayout& b) {
+  ASSERT_EQ(a.pages.size(), b.pages.size());
+  for (std::size_t pi = 0; pi < a.pages.size(); ++pi) {
+    SCOPED_TRACE(testing::Message() << "page " << pi);
+    const LayoutPage& x = a.pages[pi];
+    const LayoutPage& y = b.pages[pi];
+    EXPECT_EQ(x.number, y.number);
+    EXPECT_EQ(x.first_block, y.first_block);
+    EXPECT_EQ(x.section_index, y.section_index);
+    EXPECT_EQ(x.width, y.width);
+    EXPECT_EQ(x.height, y.height);
+    EXPECT_EQ(x.body, y.body);
+    for (const auto& [list_a, list_b] : {std::pair{&x.items, &y.items}, std::pair{&x.header_items, &y.header_items},
+                                         std::pair{&x.footer_items, &y.footer_items}}) {
+      ASSERT_EQ(list_a->size(), list_b->size());
+      for (std::size_t i = 0; i < list_a->size(); ++i) {
+        const LayoutBlock& p = (*list_a)[i];
+        const LayoutBlock& q = (*list_b)[i];
+        ASSERT_EQ(p.v.index(), q.v.index()) << i;
+        EXPECT_EQ(block_vertical_extent(p), block_vertical_extent(q)) << i;
+        if (const auto* l = p.as<LinesItem>()) {
+          const auto* m = q.as<LinesItem>();
+          EXPECT_EQ(l->path, m->path) << i;
+          EXPECT_EQ(l->story, m->story) << i;
+          EXPECT_EQ(l->l0, m->l0) << i;
+          EXPECT_EQ(l->l1, m->l1) << i;
+          EXPECT_EQ(l->x, m->x) << i;
+          ASSERT_TRUE(l->para && m->para);
+          ASSERT_EQ(l->para->lines.size(), m->para->lines.size()) << i;
+          for (std::size_t k = 0; k < l->para->lines.size(); ++k) {
+            EXPECT_EQ(l->para->lines[k].start, m->para->lines[k].start);
+            EXPECT_EQ(l->para->lines[k].stop, m->para->lines[k].stop);
+          }
+        } else if (const auto* c = p.as<CellItem>()) {
+          EXPECT_EQ(c->path, q.as<CellItem>()->path) << i;
+          EXPECT_EQ(c->rect, q.as<CellItem>()->rect) << i;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(a.body_index, b.body_index);
+}
+
+TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
+  // Headings kept with the next paragraph, a numbered list, a table across
+  // pages, footnotes and a second section; after each edit the layout
+  // through the cache of the layouts before equals one from scratch, and
+  // edits that leave the pages around them alone lay out less.
+  Document doc = small_pages({});
+  const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  std::uint32_t note = 0;
+  for (int i = 0; i < 160; ++i) {
+    Paragraph p = para(words(4 + (i * 7) % 13));
+    if (i % 25 == 0) p.props.mut().keep_next = true;
+    if (i % 9 < 2) p.props.mut().numbering = NumRef{list, 0};
+    if (i % 30 == 11) {
+      note = doc.add_part_id(PartKind::footnote, BlockList{Block::shared(para("nota a piè di pagina", 9))});
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Footnote, note, {}};
+      EXPECT_TRUE(p.insert_object(2, std::move(ref), serif()));
+    }
+    if (i == 100) {
+      SectionProps wide = doc.last_section;
+      wide.page_w = 260;
+      p.section = wide;
+    }
+    doc.body.push_back(Block::shared(std::move(p)));
+    if (i == 40) {
+      Table t = Table::new_grid(30, 2, 160);
+      for (auto& row : t.rows)
+        for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+      doc.body.push_back(Block::shared(std::move(t)));
+    }
+  }
+  const std::uint32_t table = 41;
+  ASSERT_TRUE(doc.body[table]->table());
+  struct Edit {
+    const char* name;
+    std::function<void(Document&)> apply;
+    int cheaper;  // how many times less work than from scratch, at least (0: not asked)
+  } edits[] = {
+      {"nothing", [](Document&) {}, 4},
+      {"type a character", [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(70, 0), "x", serif()); },
+       4},
+      {"type a word that adds a line",
+       [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(72, 0), words(12) + " ", serif()); }, 4},
+      {"delete a paragraph", [](Document& d) { d.body.erase(d.body.begin() + 80); }, 4},
+      {"insert a paragraph", [](Document& d) { d.body.insert(d.body.begin() + 60, Block::shared(para(words(9)))); },
+       4},
+      {"insert a page break",
+       [](Document& d) { d.body.insert(d.body.begin() + 65, Block::shared(para("\f"))); }, 4},
+      {"edit in a table",
+       [&](Document& d) {
+         Block::make_private(d.body[table]).table()->rows[3].cells[0].blocks[0] = Block::shared(para(words(14)));
+       },
+       1},  // the whole table is laid out again
+      {"edit in a footnote",
+       [&](Document& d) { d.parts[note].blocks[0] = Block::shared(para("nota cambiata, ora più lunga di prima", 9)); },
+       0},
+      {"type in the last section",
+       [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(150, 0), "parola ", serif()); }, 4},
+  };
+  LayoutCache cache;
+  const auto first = layout_document(doc, cache, {});
+  ASSERT_GT(first.pages.size(), 20u);
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(doc);
+    const auto again = layout_document(doc, cache, {});
+    LayoutCache fresh;
+    const auto scratch = layout_document(doc, fresh, {});
+    expect_same_layout(again, scratch);
+    if (e.cheaper)
+      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
+}
+
+// The body lines of a page that reach into the band [top, bottom).
+int body_lines_in_band(const LayoutPage& page, float top, float bottom) {
+  int n = 0;
+  for (const auto& b : page.items)
+    if (const auto* item = b.as<LinesItem>(); item && item->story.is_body() && item->para)
+      for (std::uint64_t i = item->l0; i < item->l1; ++i) {
+        const Line& line = item->para->lines[i];
+        const float y = item->y + line.top - item->para->lines[item->l0].top;
+        if (y < bottom - 0.01f && y + line.height > top + 0.01f) ++n;
+      }
+  return n;
+}
+
+TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
+  // A footer holding a table as wide as the text area placed against the
+  // page at 100..130: body text of the pages that show that footer skips
+  // the band; other pages fill it.
+  struct Case {
+    const char* name;
+    bool title_page;
+    bool read_mode;
+    RelativeFrom v_rel;
+    bool on_first, on_second;
+  } cases[] = {
+      {"every page", false, false, RelativeFrom::Page, true, true},
+      {"title page without a first-page footer", true, false, RelativeFrom::Page, false, true},
+      {"placed against its paragraph", false, false, RelativeFrom::Paragraph, false, false},
+      {"read mode", false, true, RelativeFrom::Page, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps;
+    for (int i = 0; i < 40; ++i) ps.push_back(para(words(6)));
+    Document doc = small_pages(std::move(ps));
+    TableFloat f;
+    f.h_rel = RelativeFrom::Margin;
+    f.h_align = FloatAlign::Start;
+    f.v_rel = c.v_rel;
+    f.y = 100;
+    Table t = Table::new_grid(2, 1, 160);
+    for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+    t.props.float_ = f;
+    BlockList footer{Block::shared(std::move(t)), Block::shared(para("piede"))};
+    doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, std::move(footer));
+    doc.last_section.title_page = c.title_page;
+    doc.last_section.footer = 5;
+    LayoutOptions o;
+    if (c.read_mode) o.view_mode = 3;
+    LayoutCache cache;
+    const auto l = layout_document(doc, cache, o);
+    ASSERT_GE(l.pages.size(), 2u);
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const bool expect = k == 0 ? c.on_first : c.on_second;
+      const int in_band = body_lines_in_band(l.pages[k], 102, 128);
+      if (expect) EXPECT_EQ(in_band, 0);
+      else if (!c.read_mode) EXPECT_GT(in_band, 0);
+    }
+  }
+}
+
+TEST(HeaderFooterObstacles, TablesInTheFlowStartBelowObstacles) {
+  // A table whose cursor lies beside an obstacle reaching across it starts
+  // below it: a footer's table placed against the page from 15 points down
+  // (reaching over the whole body top), or a square-wrapped picture of the
+  // paragraph before. A narrow table beside the picture stays.
+  struct Case {
+    const char* name;
+    bool footer;
+    float table_w;
+    bool pushed;
+  } cases[] = {
+      {"footer table", true, 160, true},
+      {"picture", false, 160, true},
+      {"narrow table beside the picture", false, 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps;
+    if (!c.footer) ps.push_back(para(words(6)));
+    Document doc = small_pages(std::move(ps));
+    float obstacle_bottom = 0;
+    if (c.footer) {
+      TableFloat f;
+      f.h_rel = RelativeFrom::Margin;
+      f.v_rel = RelativeFrom::Page;
+      f.y = 15;
+      Table t = Table::new_grid(2, 1, 160);
+      for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+      t.props.float_ = f;
+      doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t))});
+    } else {
+      InlineObject::Image pic;
+      pic.w = 100;
+      pic.h = 60;
+      pic.float_.wrap = WrapKind::Square;
+      pic.float_.h_rel = RelativeFrom::Page;
+      pic.float_.v_rel = RelativeFrom::Page;
+      pic.float_.x = 20;
+      pic.float_.y = 20;
+      Paragraph p = para("");
+      EXPECT_TRUE(p.insert_object(0, InlineObject(pic), serif()));
+      doc.body.push_back(Block::shared(std::move(p)));
+      obstacle_bottom = 80;
+    }
+    Table t = Table::new_grid(2, 1, c.table_w);
+    for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("cella"))};
+    if (c.table_w < 100) t.props.indent = 120;
+    const std::uint32_t at = std::uint32_t(doc.body.size());
+    doc.body.push_back(Block::shared(std::move(t)));
+    const auto l = lay_out(doc);
+    const auto cells = table_cells(l, at);
+    ASSERT_FALSE(cells.empty());
+    if (c.footer) {
+      float band = 0;
+      for (const auto& item : l.pages[0].footer_items)
+        if (const auto* cell = item.as<CellItem>()) band = std::max(band, cell->rect.y + cell->rect.height);
+      EXPECT_GT(band, 30);
+      EXPECT_GE(cells[0].second.y, band - 0.01f);
+    } else if (c.pushed) {
+      EXPECT_GE(cells[0].second.y, obstacle_bottom - 0.01f);
+    } else {
+      EXPECT_LT(cells[0].second.y, obstacle_bottom);
+    }
+  }
+}
+
+TEST(HeaderFooterObstacles, PositionedBodyTablesStayClearOfTheHeadersOnes) {
+  // The header's table lies at 40..70 on every page; a body table placed
+  // at 50 moves below it, and one placed at 120 stays. The footer of a
+  // later section that has none of its own is the one of the section
+  // before it.
+  for (const float y : {50.0f, 120.0f}) {
+    SCOPED_TRACE(y);
+    Document doc = small_pages({para("prima")});
+    TableFloat h;
+    h.h_rel = h.v_rel = RelativeFrom::Page;
+    h.x = 20;
+    h.y = 40;
+    Table ht = Table::new_grid(2, 1, 100);
+    for (auto& row : ht.rows) row.cells[0].blocks = BlockList{Block::shared(para("testa"))};
+    ht.props.float_ = h;
+    doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, BlockList{Block::shared(std::move(ht))});
+    TableFloat b;
+    b.h_rel = b.v_rel = RelativeFrom::Page;
+    b.x = 30;
+    b.y = y;
+    b.overlap = false;
+    doc.body.push_back(Block::shared(positioned_table(b)));
+    const auto l = lay_out(doc);
+    float header_bottom = 0;
+    for (const auto& item : l.pages[0].header_items)
+      if (const auto* c = item.as<CellItem>()) header_bottom = std::max(header_bottom, c->rect.y + c->rect.height);
+    EXPECT_GT(header_bottom, 60);
+    const auto cells = table_cells(l, 1);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_NEAR(cells[0].second.y, y < header_bottom ? header_bottom : y, 0.01f);
+  }
+}
+
+TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
+  // Section 1 defines the footer; section 2 has none and shows it too, its
+  // obstacle with it. A numbered paragraph in that footer does not advance
+  // the body's list.
+  Document doc = small_pages({});
+  TableFloat f;
+  f.h_rel = RelativeFrom::Margin;
+  f.v_rel = RelativeFrom::Page;
+  f.y = 100;
+  Table t = Table::new_grid(2, 1, 160);
+  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+  t.props.float_ = f;
+  const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  Paragraph numbered = para("elenco");
+  numbered.props.mut().numbering = NumRef{list, 0};
+  SectionProps first = doc.last_section;
+  first.footers.default_ =
+      doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t)), Block::shared(numbered)});
+  for (int i = 0; i < 30; ++i) {
+    Paragraph p = i % 10 == 0 ? numbered : para(words(6));
+    if (i == 9) p.section = first;
+    doc.body.push_back(Block::shared(std::move(p)));
+  }
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 3u);
+  bool later = false;
+  for (const auto& page : l.pages) {
+    if (page.section_index == 0) continue;
+    later = true;
+    EXPECT_EQ(body_lines_in_band(page, 102, 128), 0);
+  }
+  EXPECT_TRUE(later);
+  // The body's list counts 1, 2, 3 whatever the footers did.
+  std::vector<std::string> labels;
+  for (std::uint32_t b : {0u, 10u, 20u}) {
+    const auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{b}});
+    ASSERT_NE(it, l.body_index.end());
+    const auto& [pi, ii] = it->second.front();
+    const auto& label = l.pages[pi].items[ii].as<LinesItem>()->para->label;
+    ASSERT_TRUE(label);
+    labels.push_back(label->text);
+  }
+  EXPECT_EQ(labels.size(), 3u);
+  if (labels.size() == 3) {
+    EXPECT_NE(labels[0], labels[1]);
+    EXPECT_EQ(labels[1].substr(0, 1), "2");
+    EXPECT_EQ(labels[2].substr(0, 1), "3");
+  }
 }
 
 }  // namespace
