@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "word/docx/selections.h"
 #include "word/doc/drawing.h"
 #include "word/docx/detail/draw_text.h"
 #include "word/docx/detail/unicode.h"
@@ -157,15 +158,11 @@ void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::str
   } else if (e.name == "wp:extent") {
     set_extent_emu(e, width, height);
   } else if (e.name == "wp:inline" || e.name == "wp:anchor") {
-    const bool has_effect = e.child("wp:effectExtent") != nullptr;
-    if (!has_effect && f.rotation().angle != 0) {
-      for (std::size_t i = 0; i < e.children.size(); ++i) {
-        const XmlElement* c = e.children[i].element();
-        if (!c || c->name != "wp:extent") continue;
+    if (!has_effect_extent_child(e.children) && f.rotation().angle != 0) {
+      if (const auto i = extent_child_position(e.children)) {
         XmlElement effect;
         effect.name = "wp:effectExtent";
-        e.children.insert(e.children.begin() + std::ptrdiff_t(i + 1), XmlNode{std::move(effect)});
-        break;
+        e.children.insert(e.children.begin() + std::ptrdiff_t(*i + 1), XmlNode{std::move(effect)});
       }
     }
   } else if (e.name == "wp:effectExtent") {

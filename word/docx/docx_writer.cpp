@@ -3,6 +3,7 @@
 // the opened file re-emitted with their relationships, then the package
 // relationships and the content types put in front and the list packed
 // into a ZIP archive.
+#include "word/docx/selections.h"
 #include "word/docx/docx_writer.h"
 
 #include <algorithm>
@@ -320,7 +321,7 @@ std::string write_styles_part(const word::StyleSheet& sheet) {
   static constexpr std::string_view kinds[] = {"paragraph", "character", "table", "numbering"};
   static constexpr std::string_view canonical[] = {"Normal", "DefaultParagraphFont", "TableNormal", "NoList"};
   bool flagged[4] = {};
-  for (const auto& s : sheet.styles) flagged[static_cast<int>(s.kind) & 3] |= s.default_;
+  for (const word::StyleKind kind : explicit_default_style_kinds(sheet.styles)) flagged[static_cast<int>(kind) & 3] = true;
   static constexpr std::pair<std::string_view, std::string_view> builtin[] = {
       {"caption", "caption"}, {"header", "header"}, {"footer", "footer"}, {"footnote text", "footnote text"},
       {"footnote reference", "footnote reference"}, {"endnote text", "endnote text"},
