@@ -1,3 +1,4 @@
+#include "word/docx/chart_lists.h"
 #include "word/docx/chart_xml.h"
 
 #include <algorithm>
@@ -50,22 +51,6 @@ void write_string_literal(std::string& out, std::span<const std::string> texts) 
     write_end_tag(out, "c:pt");
   }
   write_end_tag(out, "c:strLit");
-}
-
-// The categories as X values: all numbers, or none.
-std::optional<std::vector<std::optional<double>>> category_numbers(std::span<const std::string> categories) {
-  std::vector<std::optional<double>> out;
-  out.reserve(categories.size());
-  for (const std::string& c : categories) {
-    if (c.empty()) {
-      out.emplace_back();
-      continue;
-    }
-    const auto v = parse_chart_number(c);
-    if (!v) return std::nullopt;
-    out.emplace_back(*v);
-  }
-  return out;
 }
 
 void write_category_axis(std::string& out, std::string_view pos) {
@@ -190,7 +175,7 @@ std::string write_chart_xml(const ChartSpec& spec) {
   val(out, "c:varyColors", kind == ChartKind::Pie || kind == ChartKind::Doughnut ? "1" : "0");
 
   std::optional<std::vector<std::optional<double>>> x_numbers;
-  if (kind == ChartKind::Scatter) x_numbers = category_numbers(spec.categories);
+  if (kind == ChartKind::Scatter) x_numbers = parse_cached_values(spec.categories);
   for (std::size_t i = 0; i < spec.series.size(); ++i) {
     const word::ChartSeries& s = spec.series[i];
     write_start_tag(out, "c:ser");
