@@ -522,11 +522,11 @@ void write_shape(Writer& w, std::string& out, const InlineObject::Shape& s, cons
   }
   if (part) {
     auto link = w.linked_boxes.find(*s.story);
-    if (link != w.linked_boxes.end() && link->second.second != 0) {
-      write_empty_element(out, "wps:linkedTxbx", {{"id", dec(link->second.first)}, {"seq", dec(link->second.second)}});
+    if (link != w.linked_boxes.end() && link->second.seq != 0) {
+      write_empty_element(out, "wps:linkedTxbx", {{"id", dec(link->second.chain)}, {"seq", dec(link->second.seq)}});
     } else if (enter_text_box(w, *s.story)) {
       XmlAttrs a;
-      if (link != w.linked_boxes.end()) a.emplace_back("id", dec(link->second.first));
+      if (link != w.linked_boxes.end()) a.emplace_back("id", dec(link->second.chain));
       write_start_tag(out, "wps:txbx", a);
       write_start_tag(out, "w:txbxContent");
       write_blocks(w, out, part->blocks, rels, depth + 1);

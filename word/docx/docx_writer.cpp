@@ -55,9 +55,8 @@ std::string Writer::drawing_id_for_shape(std::uint32_t wanted) {
   return next_drawing_id();
 }
 
-std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
-    const std::vector<std::vector<std::uint32_t>>& chains) {
-  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> out;
+TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32_t>>& chains) {
+  TextBoxChainMap out;
   for (std::size_t k = 0; k < chains.size(); ++k) {
     for (std::size_t j = 0; j < chains[k].size(); ++j) {
       out[chains[k][j]] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(j)};

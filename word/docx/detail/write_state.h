@@ -44,6 +44,13 @@ struct OutputPart {
 
 struct KeptCopier;
 
+struct TextBoxChainSlot {
+  std::uint32_t chain = 0;  // from 1
+  std::uint32_t seq = 0;    // from 0
+  friend bool operator==(const TextBoxChainSlot&, const TextBoxChainSlot&) = default;
+};
+using TextBoxChainMap = std::unordered_map<std::uint32_t, TextBoxChainSlot>;
+
 struct Writer {
   explicit Writer(const word::Document& d) : doc(d) {}
   const word::Document& doc;
@@ -70,7 +77,7 @@ struct Writer {
   std::uint32_t relative_height = 251658240;
   std::vector<std::uint32_t> text_box_stack;
   std::uint64_t text_box_total = 0;
-  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> linked_boxes;  // story -> (chain, seq)
+  TextBoxChainMap linked_boxes;  // built once per write
 
   std::map<std::string, std::string> media_file_names;  // media key -> file name
   std::set<std::string> referenced_media;
@@ -145,10 +152,10 @@ std::optional<XmlElement> parse_kept_markup(std::string_view markup);
 // "mc:Ignorable" after them.
 XmlAttrs namespace_declarations();
 
-// Part id -> (chain number from 1 in list order, position from 0) of every
-// member of the linked text-box chains; a later listing wins.
-std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
-    const std::vector<std::vector<std::uint32_t>>& chains);
+// Part id -> its place in the linked text-box chains: the chain's number
+// from 1 in list order (an empty chain uses up its number) and the part's
+// position from 0; a part listed twice keeps its last listing.
+TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32_t>>& chains);
 
 // The story writers (docx_write_story.cpp).
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth);
