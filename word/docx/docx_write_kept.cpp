@@ -193,7 +193,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
 
   std::vector<std::string> referenced;
   collect_rel_ids(*tree, referenced);
-  const auto usable = [&](const word::EmbeddedRef& r) { return r.external || (w.kept && w.kept->exists(r.target)); };
+  const auto usable = [&](const word::EmbeddedRef& r) { return r.external || (w.kept && w.kept->is_kept(r.target)); };
   if (!referenced.empty()) {
     bool all = !embedded.refs.empty();
     for (const std::string& id : referenced) {
@@ -212,16 +212,16 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   std::map<std::string, std::string> own_map;
   std::map<std::string, std::string>* map = nullptr;
   if (w.kept) {
-    map = &w.kept->copied;
+    map = &w.kept->renames;
     std::vector<std::string> internal;
     bool shared = false;
     for (const word::EmbeddedRef& r : embedded.refs) {
       if (r.external) continue;
       internal.push_back(r.target);
-      shared = shared || w.kept->copied.contains(r.target);
+      shared = shared || w.kept->renames.contains(r.target);
     }
     if (shared) {
-      const std::uint64_t size = w.kept->size(internal);
+      const std::uint64_t size = w.kept->closure_size(internal);
       if (size <= w.second_copy_budget) {
         w.second_copy_budget -= size;
         map = &own_map;
@@ -238,7 +238,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
         continue;
       }
       if (!w.kept || !map) continue;
-      const std::optional<std::string> copy = w.kept->copy(r.target, *map);
+      const std::optional<std::string> copy = w.kept->copy_part(r.target, *map);
       if (!copy) continue;
       ids[r.id] = rels.add(r.kind, relative_target("word/document.xml", *copy), false);
     }

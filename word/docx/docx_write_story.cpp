@@ -676,18 +676,10 @@ public:
 
   std::optional<std::array<std::string, 5>> choose_part_names(const std::array<std::string_view, 5>& stems,
                                                               std::string_view extension) override {
-    for (std::uint32_t n = 1; n <= 100000; ++n) {
-      std::array<std::string, 5> names;
-      bool free = true;
-      for (std::size_t i = 0; i < stems.size() && free; ++i) {
-        names[i] = std::string(stems[i]) + std::to_string(n) + std::string(extension);
-        free = !w_.taken_names.contains(docx_detail::ascii_lowered(names[i]));
-      }
-      if (!free) continue;
-      for (const std::string& name : names) w_.taken_names.insert(docx_detail::ascii_lowered(name));
-      return names;
-    }
-    return std::nullopt;
+    const std::vector<std::string> chosen = w_.kept->numbered_part_names(stems, extension);
+    std::array<std::string, 5> names;
+    std::copy(chosen.begin(), chosen.end(), names.begin());
+    return names;
   }
   std::string add_relationship(std::string_view type, std::string_view target) override { return rels_.add(type, target); }
   void add_part(std::string name, std::string bytes, std::string_view content_type) override {
@@ -773,11 +765,7 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
   if (g.graphic->chart) {
     auto xml = chart_part_xml(*g.graphic->chart);
     if (!xml) return;
-    std::string name;
-    for (std::uint32_t n = 1;; ++n) {
-      name = "word/charts/chart" + std::to_string(n) + ".xml";
-      if (w.taken_names.insert(name).second) break;
-    }
+    const std::string name = w.kept->numbered_part_name("word/charts/chart", ".xml");
     w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
     const std::string rid = ctx.rels.add("http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
                                          relative_target("word/document.xml", name));
