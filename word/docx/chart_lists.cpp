@@ -4,10 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "word/docx/chart_part.h"
 #include "word/docx/chart_text_fit.h"
 #include "word/docx/chart_xml.h"
-#include "word/docx/detail/draw_text.h"
 
 namespace tavix {
 
@@ -115,18 +113,8 @@ std::vector<std::pair<std::string, OptionalValues>> read_series_caches(std::span
     if (const XmlElement* tx = s ? s->child("c:tx") : nullptr)
       if (const XmlElement* v = tx->child("c:v")) name = v->text();
     OptionalValues values;
-    if (const XmlElement* val = s ? s->child(y_values ? "c:yVal" : "c:val") : nullptr) {
-      const XmlElement* cache = val->find("c:numCache");
-      if (!cache) cache = val->find("c:numLit");
-      if (!cache) cache = val->find("c:strCache");
-      if (cache)
-        for (const auto& text : read_cache_points(*cache, CHART_PART_SERIES_POINTS)) {
-          std::optional<double> v;
-          if (text) v = docx_detail::parse_decimal(*text);
-          if (v && !std::isfinite(*v)) v.reset();
-          values.push_back(v);
-        }
-    }
+    if (const XmlElement* val = s ? s->child(y_values ? "c:yVal" : "c:val") : nullptr)
+      for (const std::string& text : read_point_texts(*val)) values.push_back(parse_chart_number(text));
     out.emplace_back(std::move(name), std::move(values));
   }
   return out;

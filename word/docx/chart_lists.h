@@ -42,7 +42,8 @@ std::vector<double> non_negative_values(std::span<const std::optional<double>> v
 // The largest "val" of the first "c:ptCount" below each element, never
 // below `start`; an unreadable count is 0.
 std::uint64_t max_point_count(std::span<const XmlElement* const> elements, std::uint64_t start);
-// (name from "c:tx"/"c:v", values of "c:yVal" or "c:val") of each series.
+// (name from "c:tx"/"c:v", the literal point texts of "c:yVal" or "c:val"
+// as numbers) of each series.
 std::vector<std::pair<std::string, OptionalValues>> read_series_caches(std::span<const XmlElement* const> series,
                                                                       bool y_values);
 

@@ -395,21 +395,13 @@ std::optional<ChartSpec> read_chart_xml(const XmlElement& root) {
       series.push_back(c);
       if (series.size() >= kChartReadMaxSeries) return std::nullopt;
     }
-  std::size_t points = 0;
-  for (const XmlElement* s : series)
-    if (const XmlElement* count = s->find("c:ptCount")) points = std::max(points, point_count(*count));
+  const std::uint64_t points = max_point_count(series, 0);
   if (points > kChartReadMaxPoints || points * series.size() > kChartReadMaxTotal) return std::nullopt;
 
   if (!series.empty())
     if (const XmlElement* cat = series.front()->child(scatter ? "c:xVal" : "c:cat")) spec.categories = read_point_texts(*cat);
-  for (const XmlElement* s : series) {
-    word::ChartSeries out;
-    if (const XmlElement* tx = s->child("c:tx"))
-      if (const XmlElement* v = tx->child("c:v")) out.name = v->text();
-    if (const XmlElement* values = s->child(scatter ? "c:yVal" : "c:val"))
-      for (const std::string& t : read_point_texts(*values)) out.values.push_back(parse_chart_number(t));
-    spec.series.push_back(std::move(out));
-  }
+  for (auto& [name, values] : read_series_caches(series, scatter))
+    spec.series.push_back({std::move(name), std::move(values)});
   if (const XmlElement* title = chart->child("c:title"))
     if (const XmlElement* t = title->find("a:t")) spec.title = t->text();
   if (const XmlElement* legend = chart->child("c:legend")) {

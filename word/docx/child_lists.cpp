@@ -128,6 +128,16 @@ std::vector<const XmlElement*> diagram_node_points(const XmlElement& point_list)
   return out;
 }
 
+std::vector<const XmlElement*> read_chart_series(const XmlElement& chart_type) {
+  std::vector<const XmlElement*> out;
+  for_children_named(chart_type, "c:ser", [&](const XmlElement& ser) {
+    if (out.size() >= kChartSeriesLimit) return false;
+    out.push_back(&ser);
+    return true;
+  });
+  return out;
+}
+
 std::vector<const XmlElement*> children_named_list(const XmlElement& parent, std::string_view name) {
   std::vector<const XmlElement*> out;
   for_children_named(parent, name, [&](const XmlElement& e) {

@@ -47,6 +47,9 @@ std::vector<std::pair<std::int64_t, std::int64_t>> read_wrap_polygon_points(cons
 // The first 101 "dgm:pt" without a "type" attribute (a caller that gets
 // more than 100 treats the model as too large).
 std::vector<const XmlElement*> diagram_node_points(const XmlElement& point_list);
+inline constexpr std::size_t kChartSeriesLimit = 256;
+// The first 256 "c:ser" of a chart-type element.
+std::vector<const XmlElement*> read_chart_series(const XmlElement& chart_type);
 std::vector<const XmlElement*> children_named_list(const XmlElement& parent, std::string_view name);
 std::vector<const XmlElement*> element_children_list(const XmlElement& parent);
 

@@ -71,8 +71,8 @@ TEST(ChartLists, PointCountsAndSeriesCaches) {
 
   const XmlElement named = parse_element(
       "<c:ser><c:tx><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>deep</c:v></c:pt></c:strCache></c:strRef></c:tx>"
-      "<c:val><c:numRef><c:numCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1.5</c:v></c:pt>"
-      "<c:pt idx=\"1\"><c:v></c:v></c:pt><c:pt idx=\"2\"><c:v>abc</c:v></c:pt></c:numCache></c:numRef></c:val>"
+      "<c:val><c:numLit><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1.5</c:v></c:pt>"
+      "<c:pt idx=\"1\"><c:v></c:v></c:pt><c:pt idx=\"2\"><c:v>abc</c:v></c:pt></c:numLit></c:val>"
       "<c:yVal><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7</c:v></c:pt></c:numLit></c:yVal></c:ser>");
   const XmlElement direct = parse_element("<c:ser><c:tx><c:v>Sales</c:v></c:tx></c:ser>");
   const XmlElement* list[] = {&named, &direct};
