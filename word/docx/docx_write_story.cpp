@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/docx/selections.h"
 #include "word/doc/chart.h"
 #include "word/doc/content_control.h"
 #include "word/doc/smart_art.h"
@@ -1320,6 +1321,17 @@ void close_controls(std::string& out, const word::ControlWrap& c) {
 
 void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx) {
   open_controls(out, t.controls);
+  // A table element needs a row and a row a cell: rows without cells are
+  // left out, and a table with none is not written (its content controls
+  // still open and close where they did).
+  if (rows_with_cells(t.rows).empty()) {
+    for (const word::Row& row : t.rows) {
+      open_controls(out, row.controls);
+      close_controls(out, row.controls);
+    }
+    close_controls(out, t.controls);
+    return;
+  }
   write_start_tag(out, "w:tbl");
   if (t.props.fmt_change) {
     XmlAttrs change = w.revision_attrs(t.props.fmt_change->rev);
@@ -1335,6 +1347,10 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
   Context inner{ctx.rels, ctx.depth + 4, ctx.part_folder};
   for (const word::Row& row : t.rows) {
     open_controls(out, row.controls);
+    if (row.cells.empty()) {
+      close_controls(out, row.controls);
+      continue;
+    }
     write_start_tag(out, "w:tr");
     if (row.props.fmt_change) {
       XmlAttrs change = w.revision_attrs(row.props.fmt_change->rev);
