@@ -38,19 +38,30 @@ void push_rect(ChartItems& items, const ChartRect& rect, std::optional<Rgb> fill
   items.push_back({s});
 }
 
-Rgb point_colour(const ChartModel& chart, std::size_t i) {
-  const ChartModelSeries* first = chart.series.empty() ? nullptr : &chart.series[0];
-  if (first && i < first->point_colors.size() && first->point_colors[i]) return *first->point_colors[i];
-  if (chart.vary_colors) return chart.palette[i % 6];
-  if (first && first->color) return *first->color;
-  return chart.palette[0];
+// Palette entry n mod 6, black past the end of a short palette.
+Rgb palette_colour(std::span<const Rgb> palette, std::size_t n) {
+  const std::size_t k = n % 6;
+  return k < palette.size() ? palette[k] : Rgb{};
 }
+
+// The colour of category n: the first series' point colour, the palette
+// when colours vary by point, the first series' colour, the first palette
+// colour.
+Rgb category_colour(const ChartModel& chart, std::span<const Rgb> palette, std::size_t n) {
+  const ChartModelSeries* first = chart.series.empty() ? nullptr : &chart.series[0];
+  if (first && n < first->point_colors.size() && first->point_colors[n]) return *first->point_colors[n];
+  if (chart.vary_colors) return palette_colour(palette, n);
+  if (first && first->color) return *first->color;
+  return palette.empty() ? Rgb{} : palette[0];
+}
+
+Rgb point_colour(const ChartModel& chart, std::size_t n) { return category_colour(chart, chart.palette, n); }
 
 void draw_legend(ChartItems& items, const ChartModel& chart, ChartRect& plot) {
   std::vector<LegendEntry> entries = legend_entries(chart);
   const float fs = chart.font_size;
   const float h = 1.3f * fs;
-  for (LegendEntry& e : entries) e.text = ellipsize_label(e.text, 0.4f * plot[2], fs);
+  fit_legend_labels(entries, plot[2], fs);
   const word::LegendPos pos = *chart.legend;
   auto draw_entry = [&](const LegendEntry& e, float x, float y, float text_w) {
     push_rect(items, {x, y + (h - kSwatch) / 2, kSwatch, kSwatch}, e.color, std::nullopt, 0);
@@ -234,21 +245,33 @@ void push_data_labels(ChartItems& items, std::span<const DataLabel> labels, bool
   }
 }
 
-std::vector<LegendEntry> legend_entries(const ChartModel& chart) {
+std::vector<LegendEntry> legend_entries_from_categories(std::span<const std::string> labels, const ChartModel& chart,
+                                                        std::span<const Rgb> palette) {
   std::vector<LegendEntry> out;
-  if (chart.kind == ChartModelKind::Pie || chart.kind == ChartModelKind::Doughnut) {
-    for (std::size_t i = 0; i < chart.categories.size(); ++i) {
-      std::string text = chart.categories[i];
-      if (text.empty()) text = std::to_string(i + 1);
-      out.push_back({std::move(text), point_colour(chart, i)});
-    }
-    return out;
+  for (std::size_t n = 0; n < labels.size(); ++n)
+    out.push_back({labels[n].empty() ? std::to_string(n + 1) : labels[n], category_colour(chart, palette, n)});
+  return out;
+}
+
+std::vector<LegendEntry> legend_entries_from_series(std::span<const ChartModelSeries> series, const ChartModel&,
+                                                    std::span<const Rgb> palette) {
+  std::vector<LegendEntry> out;
+  for (std::size_t n = 0; n < series.size(); ++n) {
+    const ChartModelSeries& s = series[n];
+    out.push_back({s.name.empty() ? "Series " + std::to_string(n + 1) : s.name,
+                   s.color.value_or(palette_colour(palette, n))});
   }
-  for (std::size_t i = 0; i < chart.series.size(); ++i) {
-    const ChartModelSeries& s = chart.series[i];
-    std::string text = s.name.empty() ? "Series " + std::to_string(i + 1) : s.name;
-    out.push_back({std::move(text), s.color.value_or(chart.palette[i % 6])});
-  }
+  return out;
+}
+
+void fit_legend_labels(std::vector<LegendEntry>& entries, float legend_width, float font_size) {
+  for (LegendEntry& e : entries) e.text = ellipsize_label(e.text, 0.4f * legend_width, font_size);
+}
+
+std::vector<LegendEntry> legend_entries(const ChartModel& chart) {
+  if (chart.kind == ChartModelKind::Pie || chart.kind == ChartModelKind::Doughnut)
+    return legend_entries_from_categories(chart.categories, chart, chart.palette);
+  std::vector<LegendEntry> out = legend_entries_from_series(chart.series, chart, chart.palette);
   const bool side = chart.legend && (*chart.legend == word::LegendPos::Right || *chart.legend == word::LegendPos::Left);
   const bool reversed = chart.kind == ChartModelKind::Bar &&
                         ((chart.horizontal && chart.grouping == ChartGrouping::Standard) ||

@@ -49,6 +49,18 @@ void draw_chart_placeholder(ChartItems& items, const XmlElement& chart_space, co
 // "3-D bar chart", ..., "Chart".
 std::string_view chart_display_name(std::string_view element_name);
 
+// One entry per category label: the label or its number from 1, coloured
+// by the first series' point colour, the palette (colours varied by point),
+// the first series' colour, or the first palette colour.
+std::vector<LegendEntry> legend_entries_from_categories(std::span<const std::string> labels, const ChartModel& chart,
+                                                        std::span<const word::Rgb> palette);
+// One entry per series: its name or "Series n", its colour or palette entry
+// n mod 6 (black past a short palette).
+std::vector<LegendEntry> legend_entries_from_series(std::span<const ChartModelSeries> series, const ChartModel& chart,
+                                                    std::span<const word::Rgb> palette);
+// Each label cut to 0.4 x the legend width.
+void fit_legend_labels(std::vector<LegendEntry>& entries, float legend_width, float font_size);
+// The entries the chart's legend shows, in drawing order.
 std::vector<LegendEntry> legend_entries(const ChartModel& chart);
 
 }  // namespace tavix

@@ -1,3 +1,4 @@
+#include "word/docx/child_lists.h"
 #include "word/docx/chart_part.h"
 
 #include <algorithm>
@@ -129,10 +130,7 @@ ReadSeries read_chart_series(const XmlElement& chart_type, ChartModelKind kind, 
   ReadSeries out;
   const bool scatter = kind == ChartModelKind::Scatter;
   std::size_t budget = CHART_PART_TOTAL_POINTS;
-  for (const XmlNode& node : chart_type.children) {
-    const XmlElement* ser = node.element();
-    if (!ser || ser->name != "c:ser") continue;
-    if (out.series.size() >= CHART_PART_MAX_SERIES) break;
+  for (const XmlElement* ser : read_chart_series(chart_type)) {
     const std::size_t limit = std::min(budget, CHART_PART_SERIES_POINTS);
     ChartModelSeries s;
     if (const XmlElement* tx = ser->child("c:tx"))

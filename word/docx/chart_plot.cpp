@@ -1,3 +1,4 @@
+#include "word/docx/chart_lists.h"
 #include "word/docx/chart_plot.h"
 
 #include <algorithm>
@@ -40,15 +41,9 @@ void push_rule(ChartItems& items, float x0, float y0, float x1, float y1, Rgb co
 }
 
 std::vector<double> tick_values(const AxisScale& s) {
-  std::vector<double> out;
   const double raw = std::floor((s.max - s.min) / s.step + 1e-9);
   const std::size_t n = raw > 0 ? std::size_t(std::min(raw, double(kMaxTicks))) : 0;
-  for (std::size_t i = 0; i <= n; ++i) {
-    const double v = s.min + double(i) * s.step;
-    if (v > s.max + 1e-9) break;
-    out.push_back(v);
-  }
-  return out;
+  return axis_tick_values(s.min, s.step, s.max, n);
 }
 
 bool stacked(const ChartModel& c) { return c.grouping != ChartGrouping::Standard; }

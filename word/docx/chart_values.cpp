@@ -46,10 +46,8 @@ std::vector<NumToken> number_tokens(std::string_view s) {
       out.push_back({NumToken::Exponent, 0, s[i + 1] == '+', {}});
       i += 2;
     } else if (c == '"') {
-      const std::size_t end = s.find('"', i + 1);
-      const std::size_t stop = end == std::string_view::npos ? s.size() : end;
-      out.push_back({NumToken::Literal, 0, false, std::string(s.substr(i + 1, stop - i - 1))});
-      i = end == std::string_view::npos ? s.size() : end + 1;
+      ++i;
+      out.push_back({NumToken::Literal, 0, false, take_until_char(s, i, '"')});
     } else if (c == '\\') {
       if (i + 1 < s.size()) {
         const std::size_t len = docx_detail::decode_utf8(s, i + 1).len;
@@ -63,11 +61,9 @@ std::vector<NumToken> number_tokens(std::string_view s) {
       i += 1;
       if (i < s.size()) i += docx_detail::decode_utf8(s, i).len;
     } else if (c == '[') {
-      const std::size_t end = s.find(']', i + 1);
-      const std::size_t stop = end == std::string_view::npos ? s.size() : end;
-      std::string lit = bracket_literal(s.substr(i + 1, stop - i - 1));
+      ++i;
+      std::string lit = bracket_literal(take_until_char(s, i, ']'));
       if (!lit.empty()) out.push_back({NumToken::Literal, 0, false, std::move(lit)});
-      i = end == std::string_view::npos ? s.size() : end + 1;
     } else {
       const std::size_t len = docx_detail::decode_utf8(s, i).len;
       out.push_back({NumToken::Literal, 0, false, std::string(s.substr(i, len))});
@@ -233,10 +229,8 @@ std::vector<DateToken> date_tokens(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const char c = s[i];
     if (c == '"') {
-      const std::size_t end = s.find('"', i + 1);
-      const std::size_t stop = end == std::string_view::npos ? s.size() : end;
-      out.push_back({DateToken::Literal, std::string(s.substr(i + 1, stop - i - 1))});
-      i = end == std::string_view::npos ? s.size() : end + 1;
+      ++i;
+      out.push_back({DateToken::Literal, take_until_char(s, i, '"')});
     } else if (c == '\\') {
       if (i + 1 < s.size()) {
         const std::size_t len = docx_detail::decode_utf8(s, i + 1).len;
@@ -424,6 +418,14 @@ std::string category_label(const std::optional<std::string>& text, const std::op
                                                   CHART_PART_MAX_TEXT));
   }
   return std::string(docx_detail::first_chars(*text, CHART_PART_MAX_TEXT));
+}
+
+std::string take_until_char(std::string_view text, std::size_t& at, char terminator) {
+  const std::size_t end = text.find(terminator, std::min(at, text.size()));
+  const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+  std::string out(text.substr(std::min(at, text.size()), stop - std::min(at, stop)));
+  at = end == std::string_view::npos ? text.size() : end + 1;
+  return out;
 }
 
 }  // namespace tavix

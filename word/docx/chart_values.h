@@ -14,6 +14,9 @@
 
 namespace tavix {
 
+// The characters from `at` (just after an opening quote or bracket) up to
+// the next `terminator` or the end, which `at` then passes.
+std::string take_until_char(std::string_view text, std::size_t& at, char terminator);
 // The sections of a code between unquoted, unescaped ';' (at least one).
 std::vector<std::string_view> split_format_sections(std::string_view code);
 // `step`: the spacing of neighbouring values the text must tell apart.

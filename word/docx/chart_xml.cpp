@@ -1,3 +1,4 @@
+#include "word/docx/chart_lists.h"
 #include "word/docx/chart_xml.h"
 
 #include <algorithm>
@@ -50,22 +51,6 @@ void write_string_literal(std::string& out, std::span<const std::string> texts) 
     write_end_tag(out, "c:pt");
   }
   write_end_tag(out, "c:strLit");
-}
-
-// The categories as X values: all numbers, or none.
-std::optional<std::vector<std::optional<double>>> category_numbers(std::span<const std::string> categories) {
-  std::vector<std::optional<double>> out;
-  out.reserve(categories.size());
-  for (const std::string& c : categories) {
-    if (c.empty()) {
-      out.emplace_back();
-      continue;
-    }
-    const auto v = parse_chart_number(c);
-    if (!v) return std::nullopt;
-    out.emplace_back(*v);
-  }
-  return out;
 }
 
 void write_category_axis(std::string& out, std::string_view pos) {
@@ -190,7 +175,7 @@ std::string write_chart_xml(const ChartSpec& spec) {
   val(out, "c:varyColors", kind == ChartKind::Pie || kind == ChartKind::Doughnut ? "1" : "0");
 
   std::optional<std::vector<std::optional<double>>> x_numbers;
-  if (kind == ChartKind::Scatter) x_numbers = category_numbers(spec.categories);
+  if (kind == ChartKind::Scatter) x_numbers = parse_cached_values(spec.categories);
   for (std::size_t i = 0; i < spec.series.size(); ++i) {
     const word::ChartSeries& s = spec.series[i];
     write_start_tag(out, "c:ser");
@@ -410,21 +395,13 @@ std::optional<ChartSpec> read_chart_xml(const XmlElement& root) {
       series.push_back(c);
       if (series.size() >= kChartReadMaxSeries) return std::nullopt;
     }
-  std::size_t points = 0;
-  for (const XmlElement* s : series)
-    if (const XmlElement* count = s->find("c:ptCount")) points = std::max(points, point_count(*count));
+  const std::uint64_t points = max_point_count(series, 0);
   if (points > kChartReadMaxPoints || points * series.size() > kChartReadMaxTotal) return std::nullopt;
 
   if (!series.empty())
     if (const XmlElement* cat = series.front()->child(scatter ? "c:xVal" : "c:cat")) spec.categories = read_point_texts(*cat);
-  for (const XmlElement* s : series) {
-    word::ChartSeries out;
-    if (const XmlElement* tx = s->child("c:tx"))
-      if (const XmlElement* v = tx->child("c:v")) out.name = v->text();
-    if (const XmlElement* values = s->child(scatter ? "c:yVal" : "c:val"))
-      for (const std::string& t : read_point_texts(*values)) out.values.push_back(parse_chart_number(t));
-    spec.series.push_back(std::move(out));
-  }
+  for (auto& [name, values] : read_series_caches(series, scatter))
+    spec.series.push_back({std::move(name), std::move(values)});
   if (const XmlElement* title = chart->child("c:title"))
     if (const XmlElement* t = title->find("a:t")) spec.title = t->text();
   if (const XmlElement* legend = chart->child("c:legend")) {

@@ -216,7 +216,10 @@ word::SharedBox<word::Embedded> keep_embedded(DocxReadContext& ctx, const XmlEle
     if (!rel || rel->external || !keep_part_tree(ctx, rel->target)) continue;
     kept.refs.push_back(embedded_ref(*rel));
   }
-  kept.xml = element.to_xml();
+  // Standalone, so that the markup parses wherever it is written again.
+  std::optional<std::string> xml = fragment_with_namespaces(element);
+  if (!xml) return {};
+  kept.xml = std::move(*xml);
   return word::SharedBox<word::Embedded>::make(std::move(kept));
 }
 

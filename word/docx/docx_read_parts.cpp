@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/docx/selections.h"
+#include "word/docx/child_lists.h"
 #include "word/doc/table_style.h"
 #include "word/docx/bibliography.h"
 #include "word/docx/border_xml.h"
@@ -25,7 +27,6 @@ const char* const kRelCore = "http://schemas.openxmlformats.org/package/2006/rel
 
 inline constexpr std::size_t kMaxStyles = 10'000;
 inline constexpr std::size_t kMaxNumberingDefs = 10'000;
-inline constexpr std::size_t kMaxSerifFonts = 2'000;
 inline constexpr std::size_t kMaxLatentStyles = 1'048'576;
 
 template <class Fn>
@@ -51,18 +52,7 @@ void read_font_table(DocxReadContext& ctx) {
   keep_part_tree(ctx, rel->target);
   auto tree = ctx.package.read_xml_part(rel->target);
   if (!tree || !*tree) return;
-  std::vector<std::string> serif;
-  for (const auto& n : (*tree)->children) {
-    const XmlElement* font = n.element();
-    if (!font || font->name != "w:font") continue;
-    if (serif.size() >= kMaxSerifFonts) break;
-    const XmlElement* family = font->child("w:family");
-    if (!family || family->attr("w:val").value_or("") != "roman") continue;
-    auto name = font->attr("w:name").value_or("");
-    if (name.empty() || name.size() > 256) continue;
-    serif.emplace_back(name);
-  }
-  ctx.document.settings.roman_fonts = std::move(serif);
+  ctx.document.settings.roman_fonts = read_roman_fonts(**tree);
 }
 
 void read_theme(DocxReadContext& ctx) {
@@ -407,8 +397,7 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
       if (auto v = e->child_val("w:nsid")) a.nsid = std::string(*v);
       if (auto v = e->child_val("w:tmpl")) a.tmpl = std::string(*v);
       if (auto v = e->child_val("w:multiLevelType")) a.multi_level_type = std::string(*v);
-      a.levels.assign(9, word::Level{});
-      for (auto& l : a.levels) l.text.clear();
+      a.levels = default_list_levels(0, 8);
       for_children(*e, "w:lvl", [&](const XmlElement& lvl) {
         auto ilvl = uint_val(lvl.attr("w:ilvl"));
         if (ilvl && *ilvl < 9) a.levels[*ilvl] = read_level(ctx, lvl);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "word/docx/child_lists.h"
 #include "word/doc/content_control.h"
 #include "word/doc/math_linear.h"
 #include "word/docx/content_control_xml.h"
@@ -696,14 +697,7 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
     }
   }
   if (const XmlElement* grid = tbl.child("w:tblGrid")) {
-    for (const auto& n : grid->children) {
-      const XmlElement* c = n.element();
-      if (!c || c->name != "w:gridCol") continue;
-      if (t.grid.size() >= word::TABLE_MAX_COLUMNS) break;
-      float w = 0;
-      if (auto v = c->attr("w:w")) w = parse_xml_float(*v, 20.0f).value_or(0);
-      t.grid.push_back(std::clamp(w, 0.0f, 14400.0f));
-    }
+    t.grid = read_grid_columns(*grid);
   }
   std::vector<const XmlElement*> rows;
   collect_wrapped(tbl, "w:tr", rows, 0);

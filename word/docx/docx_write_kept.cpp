@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "word/docx/selections.h"
 #include "word/doc/drawing.h"
 #include "word/docx/detail/draw_text.h"
 #include "word/docx/detail/unicode.h"
@@ -157,15 +158,11 @@ void place_kept_drawing(Writer& w, XmlElement& e, const word::Float& f, std::str
   } else if (e.name == "wp:extent") {
     set_extent_emu(e, width, height);
   } else if (e.name == "wp:inline" || e.name == "wp:anchor") {
-    const bool has_effect = e.child("wp:effectExtent") != nullptr;
-    if (!has_effect && f.rotation().angle != 0) {
-      for (std::size_t i = 0; i < e.children.size(); ++i) {
-        const XmlElement* c = e.children[i].element();
-        if (!c || c->name != "wp:extent") continue;
+    if (!has_effect_extent_child(e.children) && f.rotation().angle != 0) {
+      if (const auto i = extent_child_position(e.children)) {
         XmlElement effect;
         effect.name = "wp:effectExtent";
-        e.children.insert(e.children.begin() + std::ptrdiff_t(i + 1), XmlNode{std::move(effect)});
-        break;
+        e.children.insert(e.children.begin() + std::ptrdiff_t(*i + 1), XmlNode{std::move(effect)});
       }
     }
   } else if (e.name == "wp:effectExtent") {
@@ -196,7 +193,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
 
   std::vector<std::string> referenced;
   collect_rel_ids(*tree, referenced);
-  const auto usable = [&](const word::EmbeddedRef& r) { return r.external || (w.kept && w.kept->exists(r.target)); };
+  const auto usable = [&](const word::EmbeddedRef& r) { return r.external || (w.kept && w.kept->is_kept(r.target)); };
   if (!referenced.empty()) {
     bool all = !embedded.refs.empty();
     for (const std::string& id : referenced) {
@@ -215,16 +212,16 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   std::map<std::string, std::string> own_map;
   std::map<std::string, std::string>* map = nullptr;
   if (w.kept) {
-    map = &w.kept->copied;
+    map = &w.kept->renames;
     std::vector<std::string> internal;
     bool shared = false;
     for (const word::EmbeddedRef& r : embedded.refs) {
       if (r.external) continue;
       internal.push_back(r.target);
-      shared = shared || w.kept->copied.contains(r.target);
+      shared = shared || w.kept->renames.contains(r.target);
     }
     if (shared) {
-      const std::uint64_t size = w.kept->size(internal);
+      const std::uint64_t size = w.kept->closure_size(internal);
       if (size <= w.second_copy_budget) {
         w.second_copy_budget -= size;
         map = &own_map;
@@ -241,7 +238,7 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
         continue;
       }
       if (!w.kept || !map) continue;
-      const std::optional<std::string> copy = w.kept->copy(r.target, *map);
+      const std::optional<std::string> copy = w.kept->copy_part(r.target, *map);
       if (!copy) continue;
       ids[r.id] = rels.add(r.kind, relative_target("word/document.xml", *copy), false);
     }

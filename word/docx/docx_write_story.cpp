@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/docx/selections.h"
 #include "word/doc/chart.h"
 #include "word/doc/content_control.h"
 #include "word/doc/smart_art.h"
@@ -522,11 +523,11 @@ void write_shape(Writer& w, std::string& out, const InlineObject::Shape& s, cons
   }
   if (part) {
     auto link = w.linked_boxes.find(*s.story);
-    if (link != w.linked_boxes.end() && link->second.second != 0) {
-      write_empty_element(out, "wps:linkedTxbx", {{"id", dec(link->second.first)}, {"seq", dec(link->second.second)}});
+    if (link != w.linked_boxes.end() && link->second.seq != 0) {
+      write_empty_element(out, "wps:linkedTxbx", {{"id", dec(link->second.chain)}, {"seq", dec(link->second.seq)}});
     } else if (enter_text_box(w, *s.story)) {
       XmlAttrs a;
-      if (link != w.linked_boxes.end()) a.emplace_back("id", dec(link->second.first));
+      if (link != w.linked_boxes.end()) a.emplace_back("id", dec(link->second.chain));
       write_start_tag(out, "wps:txbx", a);
       write_start_tag(out, "w:txbxContent");
       write_blocks(w, out, part->blocks, rels, depth + 1);
@@ -676,18 +677,10 @@ public:
 
   std::optional<std::array<std::string, 5>> choose_part_names(const std::array<std::string_view, 5>& stems,
                                                               std::string_view extension) override {
-    for (std::uint32_t n = 1; n <= 100000; ++n) {
-      std::array<std::string, 5> names;
-      bool free = true;
-      for (std::size_t i = 0; i < stems.size() && free; ++i) {
-        names[i] = std::string(stems[i]) + std::to_string(n) + std::string(extension);
-        free = !w_.taken_names.contains(docx_detail::ascii_lowered(names[i]));
-      }
-      if (!free) continue;
-      for (const std::string& name : names) w_.taken_names.insert(docx_detail::ascii_lowered(name));
-      return names;
-    }
-    return std::nullopt;
+    const std::vector<std::string> chosen = w_.kept->numbered_part_names(stems, extension);
+    std::array<std::string, 5> names;
+    std::copy(chosen.begin(), chosen.end(), names.begin());
+    return names;
   }
   std::string add_relationship(std::string_view type, std::string_view target) override { return rels_.add(type, target); }
   void add_part(std::string name, std::string bytes, std::string_view content_type) override {
@@ -773,11 +766,7 @@ void write_graphic(Writer& w, std::string& out, const InlineObject::Graphic& g, 
   if (g.graphic->chart) {
     auto xml = chart_part_xml(*g.graphic->chart);
     if (!xml) return;
-    std::string name;
-    for (std::uint32_t n = 1;; ++n) {
-      name = "word/charts/chart" + std::to_string(n) + ".xml";
-      if (w.taken_names.insert(name).second) break;
-    }
+    const std::string name = w.kept->numbered_part_name("word/charts/chart", ".xml");
     w.output.push_back({name, std::move(*xml), "application/vnd.openxmlformats-officedocument.drawingml.chart+xml", {}});
     const std::string rid = ctx.rels.add("http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart",
                                          relative_target("word/document.xml", name));
@@ -1332,6 +1321,17 @@ void close_controls(std::string& out, const word::ControlWrap& c) {
 
 void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx) {
   open_controls(out, t.controls);
+  // A table element needs a row and a row a cell: rows without cells are
+  // left out, and a table with none is not written (its content controls
+  // still open and close where they did).
+  if (rows_with_cells(t.rows).empty()) {
+    for (const word::Row& row : t.rows) {
+      open_controls(out, row.controls);
+      close_controls(out, row.controls);
+    }
+    close_controls(out, t.controls);
+    return;
+  }
   write_start_tag(out, "w:tbl");
   if (t.props.fmt_change) {
     XmlAttrs change = w.revision_attrs(t.props.fmt_change->rev);
@@ -1347,6 +1347,10 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
   Context inner{ctx.rels, ctx.depth + 4, ctx.part_folder};
   for (const word::Row& row : t.rows) {
     open_controls(out, row.controls);
+    if (row.cells.empty()) {
+      close_controls(out, row.controls);
+      continue;
+    }
     write_start_tag(out, "w:tr");
     if (row.props.fmt_change) {
       XmlAttrs change = w.revision_attrs(row.props.fmt_change->rev);

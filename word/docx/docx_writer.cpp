@@ -3,6 +3,7 @@
 // the opened file re-emitted with their relationships, then the package
 // relationships and the content types put in front and the list packed
 // into a ZIP archive.
+#include "word/docx/selections.h"
 #include "word/docx/docx_writer.h"
 
 #include <algorithm>
@@ -54,9 +55,8 @@ std::string Writer::drawing_id_for_shape(std::uint32_t wanted) {
   return next_drawing_id();
 }
 
-std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
-    const std::vector<std::vector<std::uint32_t>>& chains) {
-  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> out;
+TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32_t>>& chains) {
+  TextBoxChainMap out;
   for (std::size_t k = 0; k < chains.size(); ++k) {
     for (std::size_t j = 0; j < chains[k].size(); ++j) {
       out[chains[k][j]] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(j)};
@@ -320,7 +320,7 @@ std::string write_styles_part(const word::StyleSheet& sheet) {
   static constexpr std::string_view kinds[] = {"paragraph", "character", "table", "numbering"};
   static constexpr std::string_view canonical[] = {"Normal", "DefaultParagraphFont", "TableNormal", "NoList"};
   bool flagged[4] = {};
-  for (const auto& s : sheet.styles) flagged[static_cast<int>(s.kind) & 3] |= s.default_;
+  for (const word::StyleKind kind : explicit_default_style_kinds(sheet.styles)) flagged[static_cast<int>(kind) & 3] = true;
   static constexpr std::pair<std::string_view, std::string_view> builtin[] = {
       {"caption", "caption"}, {"header", "header"}, {"footer", "footer"}, {"footnote text", "footnote text"},
       {"footnote reference", "footnote reference"}, {"endnote text", "endnote text"},
@@ -638,7 +638,9 @@ std::vector<std::string> split_lines(std::string_view text, std::size_t limit) {
   while (start < text.size() && out.size() < limit) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    out.emplace_back(text.substr(start, end - start));
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    out.emplace_back(line);
     start = end + 1;
   }
   return out;
@@ -656,101 +658,170 @@ std::vector<std::string> split_tabs(std::string_view line) {
   return out;
 }
 
-bool reserved_name(const std::string& l) {
-  if (l.size() > 4 && l.ends_with(".rels")) return true;
+}  // namespace
+
+bool docx_write::is_reserved_part_name(std::string_view l) {
+  if (l.size() <= 4) return false;
+  if (l.ends_with(".rels")) return true;
   if (l.starts_with("_rels/")) return true;
   if (l.starts_with("docprops/") && !l.starts_with("docprops/thumbnail.")) return true;
   if ((l.starts_with("word/header") || l.starts_with("word/footer")) && l.ends_with(".xml")) return true;
   return false;
 }
 
-}  // namespace
-
-std::string KeptCopier::unique_name(const std::string& name) {
+std::string PreservedParts::unique_part_name(const std::string& name) {
   std::string n = name;
-  if (reserved_name(lower(n))) n = "word/embeddings/part.xml";
-  if (!reserved_name(lower(n)) && !w.taken_names.contains(lower(n))) {
-    w.taken_names.insert(lower(n));
-    return n;
-  }
-  auto slash = n.rfind('/');
-  auto dot = n.rfind('.');
+  if (is_reserved_part_name(lower(n))) n = "word/embeddings/part.xml";
+  if (w.taken_names.insert(lower(n)).second) return n;
+  // The extension starts at the file name's last "." when that is not its
+  // first byte; "word/.data" has none.
+  const std::size_t file = n.rfind('/') == std::string::npos ? 0 : n.rfind('/') + 1;
+  const std::size_t dot = n.rfind('.');
   std::string stem = n, ext;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+  if (dot != std::string::npos && dot > file) {
     stem = n.substr(0, dot);
     ext = n.substr(dot);
   }
+  std::uint32_t& counter = name_counters.try_emplace(n, 1).first->second;
   for (;;) {
-    std::string cand = stem + "_" + std::to_string(++counters[n]) + ext;
-    if (!reserved_name(lower(cand)) && !w.taken_names.contains(lower(cand))) {
-      w.taken_names.insert(lower(cand));
-      return cand;
+    if (counter == UINT32_MAX) return stem + "_" + std::to_string(counter) + ext;  // every name is taken
+    ++counter;
+    std::string cand = stem + "_" + std::to_string(counter) + ext;
+    if (is_reserved_part_name(lower(cand))) continue;
+    if (w.taken_names.insert(lower(cand)).second) return cand;
+  }
+}
+
+std::string PreservedParts::numbered_part_name(std::string_view prefix, std::string_view suffix) {
+  const std::string_view stems[] = {prefix};
+  return numbered_part_names(stems, suffix).front();
+}
+
+std::vector<std::string> PreservedParts::numbered_part_names(std::span<const std::string_view> stems,
+                                                             std::string_view suffix) {
+  for (std::uint32_t n = 1;; ++n) {
+    std::vector<std::string> names;
+    bool free = true;
+    for (std::string_view stem : stems) {
+      names.push_back(std::string(stem) + std::to_string(n) + std::string(suffix));
+      const std::string l = lower(names.back());
+      free = free && !is_reserved_part_name(l) && !w.taken_names.contains(l);
+    }
+    if (free || n == UINT32_MAX) {
+      for (const std::string& name : names) w.taken_names.insert(lower(name));
+      return names;
     }
   }
 }
 
-bool KeptCopier::exists(std::string_view name) const {
+bool PreservedParts::is_kept(std::string_view name) const {
   auto m = manifest.find(name);
   auto bytes = w.doc.passthrough.find(std::string(name));
   return m != manifest.end() && bytes != w.doc.passthrough.end() && bytes->second;
 }
 
-std::uint64_t KeptCopier::size(const std::vector<std::string>& names) const {
-  std::set<std::string> seen;
-  std::vector<std::string> todo(names.rbegin(), names.rend());
+std::uint64_t PreservedParts::closure_size(const std::vector<std::string>& roots) const {
+  std::set<std::string> visited;
+  std::vector<std::string> todo(roots.rbegin(), roots.rend());
   std::uint64_t total = 0;
-  std::size_t visited = 0;
-  while (!todo.empty() && visited < 4097) {
+  const auto add = [&](std::uint64_t n) { total = total > UINT64_MAX - n ? UINT64_MAX : total + n; };
+  while (!todo.empty()) {
     std::string name = std::move(todo.back());
     todo.pop_back();
-    if (!exists(name) || !seen.insert(name).second) continue;
-    ++visited;
-    const std::uint64_t bytes = w.doc.passthrough.find(name)->second->size() + 4096;
-    total = total > UINT64_MAX - bytes ? UINT64_MAX : total + bytes;
-    for (const Relationship& r : manifest.find(name)->second.relationships) {
-      if (!r.external) todo.push_back(r.target);
-    }
+    if (visited.contains(name) || visited.size() >= 4096) continue;
+    visited.insert(name);
+    if (auto bytes = w.doc.passthrough.find(name); bytes != w.doc.passthrough.end() && bytes->second)
+      add(bytes->second->size());
+    add(4096);
+    if (auto m = manifest.find(name); m != manifest.end())
+      for (const Relationship& r : m->second.relationships)
+        if (!r.external) todo.push_back(r.target);
   }
   return total;
 }
 
-std::optional<std::string> KeptCopier::copy(const std::string& name, std::map<std::string, std::string>& map) {
+std::optional<std::string> PreservedParts::copy_part(const std::string& name, std::map<std::string, std::string>& map) {
   if (auto it = map.find(name); it != map.end()) return it->second;
-  auto m = manifest.find(name);
-  auto bytes = w.doc.passthrough.find(name);
-  if (m == manifest.end() || bytes == w.doc.passthrough.end() || !bytes->second) return std::nullopt;
-  if (bytes->second->size() + 4096 > budget) return std::nullopt;
-  budget -= bytes->second->size() + 4096;
-  std::string new_name = unique_name(name);
-  map.emplace(name, new_name);
-  std::size_t slot = w.output.size();
-  const std::string& type = m->second.content_type;
-  w.output.push_back({new_name, std::string(bytes->second->begin(), bytes->second->end()),
-                      type.empty() ? std::string("application/octet-stream") : type, {}});
-  Rels rels;
-  for (const Relationship& r : m->second.relationships) {
-    if (r.external) {
-      rels.add_with_id(r.id, r.rel_type, r.target, true);
-      continue;
+  if (!is_kept(name)) return std::nullopt;
+  // The copies together stay within the object budget: a part that would
+  // pass it is not copied, and relationships to it are dropped.
+  const auto claim = [&](const std::string& part) {
+    const std::uint64_t bytes = w.doc.passthrough.find(part)->second->size() + 4096;
+    if (bytes > object_budget) return false;
+    object_budget -= bytes;
+    return true;
+  };
+  if (!claim(name)) return std::nullopt;
+  const std::string first = unique_part_name(name);
+  map.emplace(name, first);
+  // Depth first, the part discovered last taken first; each part is named
+  // when its first relationship to it is met.
+  std::vector<std::string> stack{name};
+  while (!stack.empty()) {
+    const std::string source = std::move(stack.back());
+    stack.pop_back();
+    const std::string new_name = map.at(source);
+    auto m = manifest.find(source);
+    auto bytes = w.doc.passthrough.find(source);
+    if (m == manifest.end() || bytes == w.doc.passthrough.end() || !bytes->second) continue;
+    Rels rels;
+    for (const Relationship& r : m->second.relationships) {
+      if (r.external) {
+        rels.add_with_id(r.id, r.rel_type, r.target, true);
+        continue;
+      }
+      auto target = map.find(r.target);
+      if (target == map.end()) {
+        if (!is_kept(r.target) || !claim(r.target)) continue;
+        target = map.emplace(r.target, unique_part_name(r.target)).first;
+        stack.push_back(r.target);
+      }
+      rels.add_with_id(r.id, r.rel_type, relative_target(new_name, target->second), false);
     }
-    auto target = copy(r.target, map);
-    if (!target) continue;
-    rels.add_with_id(r.id, r.rel_type, relative_target(new_name, *target), false);
+    const std::string& type = m->second.content_type;
+    w.output.push_back({new_name, std::string(bytes->second->begin(), bytes->second->end()),
+                        type.empty() ? std::string("application/octet-stream") : type, std::move(rels)});
   }
-  w.output[slot].rels = std::move(rels);
-  return new_name;
+  return first;
 }
 
-void KeptCopier::relink(std::string_view key, char owner, Rels& rels, bool glossary_written) {
-  for (const std::string& line : split_lines(kept_text(w.doc, key), 2048)) {
+namespace {
+
+constexpr std::string_view kCustomXmlType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
+constexpr std::string_view kGlossaryType =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/glossaryDocument";
+
+}  // namespace
+
+void PreservedParts::copy_custom_xml_roots(char owner, Rels& rels) {
+  for (const std::string& line : split_lines(kept_text(w.doc, "pennavelo:customXml.roots"), 2048)) {
     auto f = split_tabs(line);
-    if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
-    auto last = [](std::string_view t) { auto s = t.rfind('/'); return s == std::string_view::npos ? t : t.substr(s + 1); };
-    if (owner == 'D' && glossary_written && last(f[1]) == "glossaryDocument") continue;
-    auto target = copy(f[2]);
+    if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner || !rel_type_matches(f[1], kCustomXmlType)) continue;
+    auto target = copy_part(f[2]);
     if (!target) continue;
     rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
   }
+}
+
+void PreservedParts::copy_unmodelled_roots(char owner, Rels& rels) {
+  for (const std::string& line : split_lines(kept_text(w.doc, "pennavelo:unmodelled.roots"), 2048)) {
+    auto f = split_tabs(line);
+    if (f.size() != 3 || f[0].size() != 1 || f[0][0] != owner) continue;
+    if (owner == 'D' && glossary_written && rel_type_matches(f[1], kGlossaryType)) continue;
+    auto target = copy_part(f[2]);
+    if (!target) continue;
+    rels.add(f[1], owner == 'D' ? relative_target("word/document.xml", *target) : *target);
+  }
+}
+
+bool PreservedParts::has_kept_glossary() const {
+  for (const std::string& line : split_lines(kept_text(w.doc, "pennavelo:unmodelled.roots"), 2048)) {
+    auto f = split_tabs(line);
+    if (f.size() == 3 && f[0] == "D" && rel_type_matches(f[1], kGlossaryType) &&
+        (renames.contains(f[2]) || is_kept(f[2])))
+      return true;
+  }
+  return false;
 }
 
 namespace {
@@ -767,19 +838,6 @@ std::string media_content_type(std::string_view ext) {
   if (e == "emf") return "image/x-emf";
   if (e == "wmf") return "image/x-wmf";
   return "application/octet-stream";
-}
-
-// Whether the opened package's own glossary is among the kept parts and
-// can be re-emitted by the kept-parts copier.
-bool kept_glossary_available(const word::Document& doc, const PartManifest& manifest) {
-  for (const std::string& line : split_lines(kept_text(doc, "pennavelo:unmodelled.roots"), 2048)) {
-    auto f = split_tabs(line);
-    if (f.size() != 3 || f[0] != "D") continue;
-    auto slash = f[1].rfind('/');
-    std::string_view last = slash == std::string::npos ? std::string_view(f[1]) : std::string_view(f[1]).substr(slash + 1);
-    if (last == "glossaryDocument" && manifest.contains(f[2])) return true;
-  }
-  return false;
 }
 
 std::string write_glossary_part(Writer& w, Rels& rels) {
@@ -988,7 +1046,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     w.taken_names.insert("customxml/item1.xml");
     w.taken_names.insert("customxml/itemprops1.xml");
   }
-  for (const std::string& line : split_lines(kept_text(doc, "pennavelo:vbaProject.related"), 64)) {
+  for (const std::string& line : split_lines(kept_text(doc, "pennavelo:vbaProject.related"), SIZE_MAX)) {
     auto f = split_tabs(line);
     if (f.size() >= 2) w.taken_names.insert(lower(f[1]));
   }
@@ -1001,9 +1059,8 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   // The parts kept from the opened package, which embedded objects in the
   // stories copy as they are written.
-  KeptCopier copier{w, parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts")), {}, {}};
+  PreservedParts copier{w, parse_part_manifest(kept_text(doc, "pennavelo:embedded.parts")), {}, {}};
   w.kept = &copier;
-  const PartManifest& manifest = copier.manifest;
   w.comment_style = comment_reference_style_id(*doc.styles);
   w.footnote_notice = doc.footnote_separators && !doc.footnote_separators->continuation_notice.empty();
   w.endnote_notice = doc.endnote_separators && !doc.endnote_separators->continuation_notice.empty();
@@ -1072,18 +1129,12 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   bool glossary_written = false;
   const bool changed = glossary_changed(doc);
   if ((changed && !doc.glossary.empty()) ||
-      (!changed && !doc.glossary.empty() && !kept_glossary_available(doc, manifest))) {
+      (!changed && !doc.glossary.empty() && !copier.has_kept_glossary())) {
     glossary_written = true;
-    std::string stem;
-    for (std::uint32_t n = 1;; ++n) {
-      const std::string k = std::to_string(n);
-      if (!w.taken_names.contains("word/glossary" + k + ".xml") && !w.taken_names.contains("word/glossarystyles" + k + ".xml") &&
-          !w.taken_names.contains("word/glossarynumbering" + k + ".xml")) {
-        stem = k;
-        break;
-      }
-    }
-    for (const char* n : {"word/glossary", "word/glossarystyles", "word/glossarynumbering"}) w.taken_names.insert(n + stem + ".xml");
+    static constexpr std::string_view kGlossaryStems[] = {"word/glossary", "word/glossaryStyles", "word/glossaryNumbering"};
+    const std::vector<std::string> names = copier.numbered_part_names(kGlossaryStems, ".xml");
+    const std::string stem = names[0].substr(std::string_view("word/glossary").size(),
+                                             names[0].size() - std::string_view("word/glossary.xml").size());
     Rels rels;
     std::string text = write_glossary_part(w, rels);
     const bool numbered = !doc.numbering->abstracts.empty() || !doc.numbering->nums.empty();
@@ -1276,10 +1327,11 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
 
   // Kept parts and their roots.
   Rels package_rels;
-  copier.relink("pennavelo:customXml.roots", 'D', doc_rels, false);
-  copier.relink("pennavelo:customXml.roots", 'P', package_rels, false);
-  copier.relink("pennavelo:unmodelled.roots", 'D', doc_rels, glossary_written);
-  copier.relink("pennavelo:unmodelled.roots", 'P', package_rels, false);
+  copier.glossary_written = glossary_written;
+  copier.copy_custom_xml_roots('D', doc_rels);
+  copier.copy_custom_xml_roots('P', package_rels);
+  copier.copy_unmodelled_roots('D', doc_rels);
+  copier.copy_unmodelled_roots('P', package_rels);
   for (OutputPart& p : w.output) pkg.add(std::move(p.name), std::move(p.data), p.content_type, p.rels);
 
   // The macro project, for the kinds that hold one.

@@ -1,3 +1,5 @@
+#include "word/docx/drawing_geometry.h"
+#include "word/docx/child_lists.h"
 #include "word/docx/drawing_anchor_xml.h"
 #include "word/docx/vml_style.h"
 
@@ -19,9 +21,7 @@ using word::RelativeFrom;
 using word::WrapKind;
 using word::WrapText;
 
-constexpr std::size_t kPolygonReadLimit = 1025;
 constexpr std::size_t kPolygonKeep = 1024;
-constexpr int64_t kPolygonBound = 86400;
 
 WrapText wrap_text_of(const XmlElement& wrap) {
   const auto v = wrap.attr("wrapText");
@@ -36,18 +36,8 @@ word::SharedBox<word::WrapPolygon> wrap_polygon_of(const XmlElement& wrap) {
   const XmlElement* poly = wrap.child("wp:wrapPolygon");
   if (!poly) return {};
   std::vector<word::WrapPoint> pts;
-  std::size_t seen = 0;
-  for (const XmlNode& node : poly->children) {
-    const XmlElement* e = node.element();
-    if (!e || (e->name != "wp:start" && e->name != "wp:lineTo")) continue;
-    if (seen++ >= kPolygonReadLimit) break;
-    const auto x = e->attr("x"), y = e->attr("y");
-    if (!x || !y) continue;
-    const auto xi = parse_xml_int(*x), yi = parse_xml_int(*y);
-    if (!xi || !yi) continue;
-    pts.push_back({int32_t(std::clamp<int64_t>(*xi, INT32_MIN, INT32_MAX)),
-                   int32_t(std::clamp<int64_t>(*yi, INT32_MIN, INT32_MAX))});
-  }
+  const auto raw = read_wrap_polygon_points(*poly);
+  for (const auto& [x, y] : clamp_wrap_polygon_points(raw, raw.size())) pts.push_back({x, y});
   if (pts.size() > 3 && pts.back() == pts.front()) pts.pop_back();
   const bool edited = docx_detail::attr_true(*poly, "edited");
   if (pts.size() == 4 && !edited) {
@@ -57,10 +47,6 @@ word::SharedBox<word::WrapPolygon> wrap_polygon_of(const XmlElement& wrap) {
     if (has(0, 0) && has(0, 21600) && has(21600, 0) && has(21600, 21600)) return {};
   }
   if (pts.size() > kPolygonKeep) pts.resize(kPolygonKeep);
-  for (word::WrapPoint& p : pts) {
-    p.x = int32_t(std::clamp<int64_t>(p.x, -kPolygonBound, kPolygonBound));
-    p.y = int32_t(std::clamp<int64_t>(p.y, -kPolygonBound, kPolygonBound));
-  }
   if (pts.size() < 3) return {};
   word::WrapPolygon polygon;
   polygon.points = std::move(pts);

@@ -1,3 +1,4 @@
+#include "word/docx/child_lists.h"
 #include "word/docx/freeform_paths.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ constexpr std::size_t kMaxChars = 1'048'576;
 constexpr std::size_t kMaxValues = 40000;
 constexpr std::size_t kMaxSubpaths = 256;
 constexpr std::size_t kMaxPoints = 5000;
-constexpr std::size_t kMaxCommandPoints = 8;
 
 double clamp_coord(double v) { return std::clamp(v, -kCoordClamp, kCoordClamp); }
 
@@ -239,16 +239,7 @@ std::optional<word::Freeform> freeform_from_custom_geometry(const XmlElement& sh
       if (!cmd) continue;
       if (current.points.size() > kMaxPoints - 1 || done.size() >= kMaxSubpaths) break;
       std::vector<PathPoint> pts;
-      for (const XmlNode& pn : cmd->children) {
-        const XmlElement* pt = pn.element();
-        if (!pt || pt->name != "a:pt") continue;
-        if (pts.size() >= kMaxCommandPoints) break;
-        const auto xa = pt->attr("x");
-        const auto ya = pt->attr("y");
-        const auto x = xa ? parse_xml_int(*xa) : std::nullopt;
-        const auto y = ya ? parse_xml_int(*ya) : std::nullopt;
-        if (x && y) pts.push_back({clamp_coord(double(*x)), clamp_coord(double(*y))});
-      }
+      for (const auto& [x, y] : read_path_points(*cmd)) pts.push_back({x, y});
       const std::string_view local = cmd->local_name();
       if (local == "lnTo") {
         if (!pts.empty()) current.points.push_back(pts[0]);

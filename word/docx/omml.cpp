@@ -194,11 +194,11 @@ MList read_math_arg(const XmlElement& parent, std::string_view name, std::uint32
   return read_math_children(*arg, depth + 2);
 }
 
-std::vector<MList> read_math_elements(const XmlElement& element, std::string_view child, std::uint32_t depth) {
+std::vector<MList> read_math_arguments(const XmlElement& element, std::uint32_t depth) {
   std::vector<MList> out;
   for (const XmlNode& node : element.children) {
     const XmlElement* c = node.element();
-    if (c && c->name == child) out.push_back(read_math_children(*c, depth));
+    if (c && c->name == "m:e") out.push_back(read_math_children(*c, depth));
   }
   return out;
 }
@@ -273,7 +273,7 @@ void read_math_node(const XmlElement& e, std::uint32_t depth, MList& out) {
     d.sep = delim_char("m:sepChr", U'|');
     d.grow = math_child_flag(pr, "m:grow", true);
     d.shp_match = mval(child_of(pr, "m:shp")) == std::optional<std::string_view>("match");
-    d.elems = read_math_elements(e, "m:e", depth + 1);
+    d.elems = read_math_arguments(e, depth + 1);
     if (d.elems.empty()) d.elems.emplace_back();
     out.emplace_back(std::move(d));
   } else if (n == "m:func") {
@@ -321,7 +321,7 @@ void read_math_node(const XmlElement& e, std::uint32_t depth, MList& out) {
     out.emplace_back(std::move(g));
   } else if (n == "m:eqArr") {
     MNode::EqArr a;
-    a.rows = read_math_elements(e, "m:e", depth + 1);
+    a.rows = read_math_arguments(e, depth + 1);
     out.emplace_back(std::move(a));
   } else if (n == "m:m") {
     MNode::Matrix m;

@@ -27,7 +27,7 @@ word::MathProps read_math_props(const XmlElement& math_pr);
 // The children of the first child named `name`, two levels deeper.
 word::MList read_math_arg(const XmlElement& parent, std::string_view name, std::uint32_t depth);
 word::MList read_math_children(const XmlElement& element, std::uint32_t depth);
-std::vector<word::MList> read_math_elements(const XmlElement& element, std::string_view child, std::uint32_t depth);
+std::vector<word::MList> read_math_arguments(const XmlElement& element, std::uint32_t depth);
 std::vector<std::vector<word::MList>> read_matrix_rows(const XmlElement& matrix, std::uint32_t depth);
 
 // `m:val`, trimmed: absent is on; "0", "off", "false", "False", "FALSE" off.

@@ -1,3 +1,4 @@
+#include "word/docx/child_lists.h"
 #include "word/docx/paragraph_props_xml.h"
 
 #include <algorithm>
@@ -104,15 +105,7 @@ void read_numbering(const XmlElement& e, ParaProps& p) {
 }
 
 void read_tabs(const XmlElement& e, ParaProps& p) {
-  std::vector<word::TabStop> tabs;
-  std::size_t seen = 0;
-  for (const XmlNode& node : e.children) {
-    const XmlElement* tab = node.element();
-    if (!tab || tab->name != "w:tab") continue;
-    if (seen++ == 64) break;
-    if (auto t = read_tab_stop(*tab)) tabs.push_back(*t);
-  }
-  p.tabs = std::move(tabs);
+  p.tabs = read_tab_stops(e);
 }
 
 // A finite twips attribute clamped to +-1584 points.

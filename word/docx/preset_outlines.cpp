@@ -73,12 +73,8 @@ std::vector<Point> outline_points(std::string_view p, const XmlElement* g, doubl
     return {{0, 0}, {b, 0}, {w, h / 2}, {b, h}, {0, h}};
   }
   if (p == "pentagon") {
-    std::vector<Point> out;
-    for (int k = 0; k < 5; ++k) {
-      const double a = radians(-90.0 + 72.0 * k);
-      out.push_back({w / 2 + w / 2 * std::cos(a), h / 2 + h / 2 * std::sin(a)});
-    }
-    return out;
+    const auto pts = pentagon_points(w / 2, h / 2);
+    return {pts.begin(), pts.end()};
   }
   if (p == "roundRect") {
     const double r = clamp_up_to(ss * t("adj", 16667), ss / 2);
@@ -94,14 +90,7 @@ std::vector<Point> outline_points(std::string_view p, const XmlElement* g, doubl
   if (p == "rightArrow" || p == "leftArrow" || p == "upArrow" || p == "downArrow") {
     const bool horizontal = p == "rightArrow" || p == "leftArrow";
     const auto pts = arrow_outline(horizontal ? w : h, horizontal ? h : w, t("adj1", 50000), t("adj2", 50000));
-    std::vector<Point> out;
-    for (const Point& q : pts) {
-      if (p == "rightArrow") out.push_back(q);
-      else if (p == "leftArrow") out.push_back({w - q[0], q[1]});
-      else if (p == "upArrow") out.push_back({q[1], h - q[0]});
-      else out.push_back({q[1], q[0]});
-    }
-    return out;
+    return orient_arrow_points(p, {pts.begin(), pts.end()}, w, h);
   }
   if (p == "leftRightArrow" || p == "upDownArrow") {
     const bool horizontal = p == "leftRightArrow";
@@ -110,9 +99,7 @@ std::vector<Point> outline_points(std::string_view p, const XmlElement* g, doubl
     const double c = clamp_up_to(t("adj1", 50000) * B / 2, B / 2);
     std::vector<Point> out{{0, B / 2},         {a, 0},     {a, B / 2 - c}, {L - a, B / 2 - c}, {L - a, 0},
                            {L, B / 2},         {L - a, B}, {L - a, B / 2 + c}, {a, B / 2 + c}, {a, B}};
-    if (!horizontal)
-      for (Point& q : out) std::swap(q[0], q[1]);
-    return out;
+    return transpose_up_down_arrow(p, std::move(out));
   }
   if (p == "pie") {
     const double start = read_adjust_value(g, "adj1", 0) / 60000.0;
@@ -126,9 +113,8 @@ std::vector<Point> outline_points(std::string_view p, const XmlElement* g, doubl
     const double end = read_adjust_value(g, "adj2", 0) / 60000.0;
     const double d = clamp_up_to(ss * t("adj3", 25000), ss / 2);
     const double sweep = sweep_of(start, end);
-    std::vector<Point> out = ellipse_arc(w / 2, h / 2, w / 2, h / 2, start, sweep, false);
-    for (const Point& q : ellipse_arc(w / 2, h / 2, w / 2 - d, h / 2 - d, start, sweep, true)) out.push_back(q);
-    return out;
+    return block_arc_points(OutlineArc{start, sweep, w / 2, w / 2, h / 2, h / 2},
+                            OutlineArc{start, sweep, w / 2, w / 2 - d, h / 2, h / 2 - d});
   }
   if (p == "line" || p == "straightConnector1") {
     closed = false;
@@ -138,6 +124,69 @@ std::vector<Point> outline_points(std::string_view p, const XmlElement* g, doubl
 }
 
 }  // namespace
+
+std::array<OutlinePoint, 5> pentagon_points(double rx, double ry) {
+  std::array<OutlinePoint, 5> out;
+  for (int i = 0; i < 5; ++i) {
+    const double a = radians(72.0 * i - 90.0);
+    out[std::size_t(i)] = {rx + rx * std::cos(a), ry + ry * std::sin(a)};
+  }
+  return out;
+}
+
+std::vector<OutlinePoint> block_arc_points(const std::optional<OutlineArc>& outer,
+                                           const std::optional<OutlineArc>& inner) {
+  std::vector<OutlinePoint> out;
+  const auto point = [&](const OutlineArc& a, int k) {
+    const double t = (a.start + a.sweep * k / 36.0) * 0.017453292519943295;
+    out.push_back({a.cx + a.rx * std::cos(t), a.cy + a.ry * std::sin(t)});
+  };
+  if (outer)
+    for (int k = 0; k <= 36; ++k) point(*outer, k);
+  if (inner)
+    for (int k = 36; k >= 0; --k) point(*inner, k);
+  return out;
+}
+
+std::vector<OutlinePoint> transpose_up_down_arrow(std::string_view preset, std::vector<OutlinePoint> points) {
+  if (preset == "upDownArrow")
+    for (OutlinePoint& q : points) std::swap(q[0], q[1]);
+  return points;
+}
+
+std::vector<OutlinePoint> orient_arrow_points(std::string_view preset, std::vector<OutlinePoint> points, double w,
+                                              double h) {
+  for (OutlinePoint& q : points) {
+    if (preset == "upArrow") q = {q[1], h - q[0]};
+    else if (preset == "leftArrow") q = {w - q[0], q[1]};
+    else if (preset == "downArrow") q = {q[1], q[0]};
+  }
+  return points;
+}
+
+std::string runs_text(std::span<const XmlNode> children, std::string_view name) {
+  std::string out;
+  for (const XmlNode& n : children) {
+    const XmlElement* r = n.element();
+    if (!r || r->name != name) continue;
+    if (const XmlElement* t = r->child("a:t")) out += t->text();
+  }
+  return out;
+}
+
+std::optional<std::vector<std::pair<std::string, std::uint8_t>>> diagram_point_texts(
+    std::span<const XmlElement* const> points, std::span<const std::optional<std::uint8_t>> numbers) {
+  std::vector<std::pair<std::string, std::uint8_t>> out;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const XmlElement* pt = points[i];
+    const XmlElement* t = pt && !pt->children.empty() ? pt->child("dgm:t") : nullptr;
+    const XmlElement* p = t && !t->children.empty() ? t->child("a:p") : nullptr;
+    if (!p) return std::nullopt;
+    if (i >= numbers.size() || !numbers[i]) return std::nullopt;
+    out.emplace_back(runs_text(p->children, "a:r"), *numbers[i]);
+  }
+  return out;
+}
 
 std::optional<ShapeKind> preset_shape_kind(std::string_view p) {
   if (p == "roundRect") return ShapeKind::RoundedRectangle;

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "word/doc/drawing.h"
@@ -31,6 +35,33 @@ struct Outline {
   std::vector<word::PathSeg> segs;
   bool closed = true;
 };
+// The diagram conversion's own polygons, in the shape's box (x right, y
+// down, degrees turning from x towards y).
+using OutlinePoint = std::array<double, 2>;
+// The pentagon inscribed in the ellipse filling a 2rx x 2ry box, its first
+// vertex at the top centre.
+std::array<OutlinePoint, 5> pentagon_points(double rx, double ry);
+struct OutlineArc {
+  double start = 0, sweep = 0;  // degrees
+  double cx = 0, rx = 0, cy = 0, ry = 0;
+};
+// 37 points out along the outer arc, then 37 back along the inner one;
+// either may be absent.
+std::vector<OutlinePoint> block_arc_points(const std::optional<OutlineArc>& outer,
+                                           const std::optional<OutlineArc>& inner);
+// (x, y) -> (y, x) for "upDownArrow" only.
+std::vector<OutlinePoint> transpose_up_down_arrow(std::string_view preset, std::vector<OutlinePoint> points);
+// The right-pointing base arrow turned for "upArrow", "leftArrow" and
+// "downArrow" in a w x h box; other names unchanged.
+std::vector<OutlinePoint> orient_arrow_points(std::string_view preset, std::vector<OutlinePoint> points, double w,
+                                              double h);
+// The direct text of the first "a:t" of each child named `name`, joined.
+std::string runs_text(std::span<const XmlNode> children, std::string_view name);
+// (text of the first "a:p" of each point's "dgm:t", its number); none as
+// soon as one point lacks its text or its number.
+std::optional<std::vector<std::pair<std::string, std::uint8_t>>> diagram_point_texts(
+    std::span<const XmlElement* const> points, std::span<const std::optional<std::uint8_t>> numbers);
+
 Outline outline_path(std::string_view preset, const XmlElement* prst_geom, const OutlineBox& box, double rotation,
                      bool flip_h, bool flip_v);
 

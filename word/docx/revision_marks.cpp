@@ -11,9 +11,9 @@ const word::Revision* revision_of(const word::Document& doc, std::optional<std::
 
 }  // namespace
 
-std::vector<std::pair<std::uint32_t, std::string_view>> paragraph_mark_revision_marks(
-    const word::Document& doc, std::optional<std::uint32_t> ins, std::optional<std::uint32_t> del) {
-  std::vector<std::pair<std::uint32_t, std::string_view>> out;
+std::vector<RevisionMark> paragraph_mark_revision_marks(const word::Document& doc, std::optional<std::uint32_t> ins,
+                                                        std::optional<std::uint32_t> del) {
+  std::vector<RevisionMark> out;
   for (auto [ref, insert] : {std::pair{ins, true}, std::pair{del, false}}) {
     const word::Revision* r = revision_of(doc, ref);
     if (!r || r->kind == word::RevisionKind::format) continue;
@@ -23,10 +23,9 @@ std::vector<std::pair<std::uint32_t, std::string_view>> paragraph_mark_revision_
   return out;
 }
 
-std::vector<std::pair<std::uint32_t, std::string_view>> run_move_marks(const word::Document& doc,
-                                                                       std::optional<std::uint32_t> del,
-                                                                       std::optional<std::uint32_t> ins) {
-  std::vector<std::pair<std::uint32_t, std::string_view>> out;
+std::vector<MoveMark> run_move_marks(const word::Document& doc, std::optional<std::uint32_t> del,
+                                     std::optional<std::uint32_t> ins) {
+  std::vector<MoveMark> out;
   for (auto [ref, direction] : {std::pair{del, std::string_view("from")}, std::pair{ins, std::string_view("to")}}) {
     const word::Revision* r = revision_of(doc, ref);
     if (r && r->move_name) out.emplace_back(*ref, direction);

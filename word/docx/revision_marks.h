@@ -13,14 +13,17 @@
 
 namespace tavix {
 
+// (revision index, element name) and (revision index, "from" / "to").
+using RevisionMark = std::pair<std::uint32_t, std::string_view>;
+using MoveMark = std::pair<std::uint32_t, std::string_view>;
+
 // (revision, "w:ins" / "w:del" / "w:moveTo" / "w:moveFrom"), insertion
 // first; format revisions give nothing.
-std::vector<std::pair<std::uint32_t, std::string_view>> paragraph_mark_revision_marks(
+std::vector<RevisionMark> paragraph_mark_revision_marks(
     const word::Document& doc, std::optional<std::uint32_t> ins, std::optional<std::uint32_t> del);
 // (revision, "from" / "to") of the references that belong to a move,
 // deletion first.
-std::vector<std::pair<std::uint32_t, std::string_view>> run_move_marks(const word::Document& doc,
-                                                                       std::optional<std::uint32_t> del,
-                                                                       std::optional<std::uint32_t> ins);
+std::vector<MoveMark> run_move_marks(const word::Document& doc, std::optional<std::uint32_t> del,
+                                     std::optional<std::uint32_t> ins);
 
 }  // namespace tavix

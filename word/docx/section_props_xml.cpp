@@ -1,3 +1,4 @@
+#include "word/docx/child_lists.h"
 #include "word/docx/section_props_xml.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ word::Columns read_columns(const XmlElement& e) {
   c.separator = sep && !is_off_text(*sep);
   const auto equal = e.attr("w:equalWidth");
   if (equal && is_off_text(*equal)) {
-    c.widths = read_col_widths(e, 45);
+    c.widths = read_column_widths(e);
     if (!c.widths.empty()) c.count = std::uint32_t(c.widths.size());
   }
   return c;
@@ -84,21 +85,6 @@ std::string u32_text(std::uint64_t v) { return dd::decimal(v); }
 float clamp_pitch(float v) { return std::isfinite(v) ? std::clamp(v, 1.0f, 1584.0f) : 18.0f; }
 
 }  // namespace
-
-std::vector<std::pair<float, float>> read_col_widths(const XmlElement& cols, std::size_t limit) {
-  std::vector<std::pair<float, float>> widths;
-  for (const XmlNode& node : cols.children) {
-    if (widths.size() >= limit) break;
-    const XmlElement* col = node.element();
-    if (!col || col->name != "w:col") continue;
-    const auto part = [&](std::string_view name) {
-      const auto v = dd::twips_attr(*col, name);
-      return v && *v >= 0 ? *v : 0.0f;
-    };
-    widths.emplace_back(part("w:w"), part("w:space"));
-  }
-  return widths;
-}
 
 word::NoteProps read_note_pr(const XmlElement& element, bool read_format) {
   word::NoteProps n;

@@ -30,10 +30,6 @@ SectPrRead read_sect_pr(const XmlElement& element);
 // The children from "w:footnotePr" on (the caller writes the references).
 void write_sect_pr_children(std::string& out, const word::SectionProps& props);
 
-// (width, space after) in points of the first `limit` "w:col" children;
-// a missing, unparsable or negative value is 0.
-std::vector<std::pair<float, float>> read_col_widths(const XmlElement& cols, std::size_t limit);
-
 // `read_format`: also read "w:numFmt".
 word::NoteProps read_note_pr(const XmlElement& element, bool read_format);
 void write_note_pr_children(std::string& out, const word::NoteProps& props);

@@ -1,3 +1,5 @@
+#include "word/docx/drawing_geometry.h"
+#include "word/docx/child_lists.h"
 #include "word/docx/shapes.h"
 
 #include <array>
@@ -115,39 +117,6 @@ std::optional<word::Rgb> colour_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<double> decimal_of(std::string_view t) {
-  if (t.empty()) return std::nullopt;
-  if (t[0] == '+') t.remove_prefix(1);
-  double v = 0;
-  const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-// rgb() components: three of 0..255, or percentages.
-std::optional<word::Rgb> colour_components(std::string_view text) {
-  std::array<uint8_t, 3> c{};
-  std::size_t from = 0;
-  for (int k = 0; k < 3; ++k) {
-    const std::size_t comma = text.find(',', from);
-    if (comma == std::string_view::npos && k < 2) return std::nullopt;
-    std::string_view piece = docx_detail::trim_unicode(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
-    from = comma == std::string_view::npos ? text.size() : comma + 1;
-    double v = 0;
-    if (piece.ends_with('%')) {
-      const auto p = decimal_of(piece.substr(0, piece.size() - 1));
-      if (!p) return std::nullopt;
-      v = std::round(std::clamp(*p, 0.0, 100.0) * 255.0 / 100.0);
-    } else {
-      const auto p = decimal_of(piece);
-      if (!p || *p < 0 || *p > 255 || *p != std::floor(*p)) return std::nullopt;
-      v = *p;
-    }
-    c[std::size_t(k)] = uint8_t(v);
-  }
-  return word::Rgb{c[0], c[1], c[2]};
-}
-
 bool hex_digits(std::string_view s) {
   return !s.empty() && s.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
@@ -179,17 +148,7 @@ std::optional<ShapeKind> shape_kind_from_vml_type(int64_t t) {
 std::optional<word::LineDash> line_dash_of(const XmlElement& line) {
   if (const XmlElement* cust = line.child("a:custDash")) {
     std::vector<word::DashStop> stops;
-    std::size_t looked = 0;
-    for (const XmlNode& n : cust->children) {
-      const XmlElement* ds = n.element();
-      if (!ds || ds->name != "a:ds") continue;
-      if (++looked > word::DASH_MAX_PAIRS) break;
-      const auto d = ds->attr("d");
-      const auto sp = ds->attr("sp");
-      const auto dv = d ? parse_drawing_percentage(*d) : std::nullopt;
-      const auto sv = sp ? parse_drawing_percentage(*sp) : std::nullopt;
-      if (dv && sv) stops.push_back({*dv, *sv});
-    }
+    for (const auto& [d, sp] : read_dash_stops(*cust)) stops.push_back({d, sp});
     if (stops.empty()) return std::nullopt;
     return word::LineDash::custom(std::move(stops));
   }
@@ -230,7 +189,7 @@ std::optional<word::Rgb> parse_vml_colour(std::string_view text) {
   if (inner) {
     std::string_view body = *inner;
     while (body.ends_with(')')) body.remove_suffix(1);
-    if (auto c = colour_components(body)) return c;
+    if (const auto c = parse_colour_components(body); c.size() == 3) return word::Rgb{c[0], c[1], c[2]};
   }
   const auto words = words_of(t);
   if (words.empty()) return std::nullopt;

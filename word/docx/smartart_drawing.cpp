@@ -1,3 +1,4 @@
+#include "word/docx/smartart_lists.h"
 #include "word/docx/smartart_drawing.h"
 
 #include <algorithm>
@@ -72,13 +73,6 @@ struct Builder {
     s.flip_h = (bx - ax) * (by - ay) < 0;
   }
 };
-
-std::vector<std::size_t> top_level_item_indices(const SmartArtSpec& spec) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < spec.items.size(); ++i)
-    if (spec.items[i].level == 0) out.push_back(i);
-  return out;
-}
 
 void basic_list(Builder& b, const std::vector<std::size_t>& top) {
   const std::size_t n = top.size();
@@ -258,10 +252,7 @@ void pyramid(Builder& b, const std::vector<std::size_t>& top) {
 
 void radial(Builder& b) {
   const auto& items = b.spec.items;
-  const auto parents = word::smart_art_parents(items);
-  std::vector<std::size_t> spokes;
-  for (std::size_t i = 1; i < items.size(); ++i)
-    if (!parents[i] || *parents[i] == 0) spokes.push_back(i);
+  const std::vector<std::size_t> spokes = radial_spoke_indices(word::smart_art_parents(items), items.size());
   const std::size_t n = spokes.size();
   const double D0 = std::min(b.W, b.H), cx = b.W / 2, cy = b.H / 2;
   const int base = base_colour(b.spec.colors);
@@ -508,7 +499,7 @@ std::vector<DiagramParagraph> item_paragraphs(const SmartArtSpec& spec, std::siz
 
 std::vector<DiagramShape> diagram_layout_shapes(const SmartArtSpec& spec, float width, float height) {
   Builder b{spec, double(width), double(height), {}};
-  const auto top = top_level_item_indices(spec);
+  const auto top = top_level_item_indices(spec.items);
   switch (spec.layout) {
     case SmartArtLayout::BasicList: basic_list(b, top); break;
     case SmartArtLayout::Process: process(b, top); break;

@@ -1,3 +1,6 @@
+#include "word/docx/smartart_lists.h"
+#include "word/docx/child_lists.h"
+#include "word/docx/preset_outlines.h"
 #include "word/docx/smartart_parts.h"
 
 #include <functional>
@@ -222,7 +225,7 @@ std::string write_smartart_colors_def(SmartArtColors colors) {
     write_start_tag(out, "dgm:styleLbl", {{"name", std::string(label)}});
     write_start_tag(out, "dgm:fillClrLst", {{"meth", colorful ? "cycle" : "repeat"}});
     if (colorful)
-      for (int i = 1; i <= 6; ++i) scheme_colour(out, "accent" + std::to_string(i));
+      for (const std::string& name : accent_colour_names(1, 6)) scheme_colour(out, name);
     else
       scheme_colour(out, "accent" + std::to_string(int(colors) + 1));
     write_end_tag(out, "dgm:fillClrLst");
@@ -374,13 +377,10 @@ std::optional<SmartArtSpec> read_smartart_data_model(const XmlElement& root) {
     std::optional<std::string_view> id;
     std::optional<std::uint8_t> level;
   };
+  const std::vector<const XmlElement*> node_points = diagram_node_points(*points);
+  if (node_points.size() > kDataModelMaxNodes) return std::nullopt;
   std::vector<Node> nodes;
-  for (const XmlNode& n : points->children) {
-    const XmlElement* p = n.element();
-    if (!p || p->name != "dgm:pt" || p->attr("type")) continue;
-    if (nodes.size() >= kDataModelMaxNodes) return std::nullopt;
-    nodes.push_back({p, p->attr("modelId"), std::nullopt});
-  }
+  for (const XmlElement* p : node_points) nodes.push_back({p, p->attr("modelId"), std::nullopt});
   const auto doc_id = doc->attr("modelId");
   if (!doc_id) return std::nullopt;
   auto node_with = [&](std::string_view id) -> Node* {
@@ -414,9 +414,7 @@ std::optional<SmartArtSpec> read_smartart_data_model(const XmlElement& root) {
     const XmlElement* p = t ? t->child("a:p") : nullptr;
     if (!p) return std::nullopt;
     word::SmartArtItem item;
-    for (const XmlNode& rn : p->children)
-      if (const XmlElement* r = rn.element(); r && r->name == "a:r")
-        if (const XmlElement* at = r->child("a:t")) item.text += at->text();
+    item.text = runs_text(p->children, "a:r");
     item.level = *n.level;
     spec.items.push_back(std::move(item));
   }

@@ -1,3 +1,4 @@
+#include "word/docx/smartart_lists.h"
 #include "word/docx/smartart_reader.h"
 
 #include <algorithm>
@@ -299,14 +300,7 @@ std::vector<GraphicItem> diagram_items_from_drawing(const XmlElement& root, std:
   if (!tree) return items;
   std::vector<CollectedShape> shapes;
   collect_diagram_shapes(*tree, {}, 0, shapes);
-  std::erase_if(shapes, [](CollectedShape& s) {
-    const XmlElement* sp_pr = s.shape->child("dsp:spPr");
-    const XmlElement* xfrm = sp_pr ? sp_pr->child("a:xfrm") : nullptr;
-    const auto r = xfrm ? read_xfrm(*xfrm) : std::nullopt;
-    if (!r) return true;
-    s.rect = *r;
-    return false;
-  });
+  shapes = drawing_shape_transforms(shapes);
   double max_x = 0, max_y = 0;
   for (const CollectedShape& s : shapes) {
     const DiagramTransform& t = s.transform;

@@ -74,18 +74,7 @@ const XmlElement* first_fill_child(const XmlElement& e) {
 }
 
 std::optional<word::TextFill> read_gradient(const XmlElement& grad, std::span<const Rgb> theme) {
-  std::vector<word::GradStop> stops;
-  if (const XmlElement* list = grad.child("w14:gsLst")) {
-    std::size_t seen = 0;
-    for (const XmlNode& node : list->children) {
-      const XmlElement* gs = node.element();
-      if (!gs || gs->name != "w14:gs") continue;
-      if (seen++ >= word::GRADIENT_MAX_STOPS) break;
-      const auto col = read_w14_color(gs->children, theme);
-      if (!col) continue;
-      stops.push_back({percent_attr(*gs, "w14:pos").value_or(0.0f), col->first, col->second});
-    }
-  }
+  std::vector<word::GradStop> stops = read_gradient_stops(grad, theme);
   float angle = 90;
   if (const XmlElement* lin = grad.child("w14:lin")) angle = angle_attr(*lin, "w14:ang").value_or(0.0f);
   return word::TextFill::gradient(std::move(stops), angle).resolve();
@@ -308,6 +297,22 @@ void write_text_effects(std::string& out, const word::TextEffects& effects) {
     }
     write_end_tag(out, "w14:textFill");
   }
+}
+
+std::vector<word::GradStop> read_gradient_stops(const XmlElement& grad_fill, std::span<const Rgb> theme_colors) {
+  std::vector<word::GradStop> stops;
+  const XmlElement* list = grad_fill.child("w14:gsLst");
+  if (!list) return stops;
+  std::size_t looked = 0;
+  for (const XmlNode& node : list->children) {
+    const XmlElement* gs = node.element();
+    if (!gs || gs->name != "w14:gs") continue;
+    if (looked++ >= word::GRADIENT_MAX_STOPS) break;
+    const auto col = read_w14_color(gs->children, theme_colors);
+    if (!col) continue;
+    stops.push_back({percent_attr(*gs, "w14:pos").value_or(0.0f), col->first, col->second});
+  }
+  return stops;
 }
 
 }  // namespace tavix

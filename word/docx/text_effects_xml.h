@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "word/doc/char_props.h"
 #include "word/doc/text_effects.h"
@@ -23,6 +24,9 @@ std::optional<word::TextFill> read_text_fill(const XmlElement& element, std::spa
 // (colour, transparency in percent) of the first w14 colour child.
 std::optional<std::pair<word::Rgb, float>> read_w14_color(std::span<const XmlNode> children,
                                                           std::span<const word::Rgb> theme_colors);
+// (position 0..100, colour) of the stops with a colour among the first 10
+// "w14:gs" of the first "w14:gsLst" of a "w14:gradFill".
+std::vector<word::GradStop> read_gradient_stops(const XmlElement& grad_fill, std::span<const word::Rgb> theme_colors);
 std::optional<word::Rgb> fill_outline_color(const word::TextFill& fill);
 
 void write_text_effects(std::string& out, const word::TextEffects& effects);

@@ -56,6 +56,8 @@ enum class Keep : std::uint8_t {
   OmitAllUnset,  // a nested record left out when all its members are unset
   OmitEmptyText, // a text left out when empty
   OmitDefault,   // a nested record left out when it equals its default
+  OmitBlank,     // an optional or boxed value left out when unset, or when
+                 // it holds an empty text or a record equal to its default
 };
 
 // What a missing key means in a record without a default.
@@ -106,6 +108,14 @@ bool left_out(const M& m, Keep k) {
     case Keep::OmitEmpty:
     case Keep::OmitEmptyText:
       if constexpr (requires { m.empty(); }) return m.empty();
+      return false;
+    case Keep::OmitBlank:
+      if constexpr (requires { m.has_value(); *m; }) {
+        if (!m.has_value()) return true;
+        using T = std::remove_cvref_t<decltype(*m)>;
+        if constexpr (requires { (*m).empty(); }) return (*m).empty();
+        if constexpr (std::is_default_constructible_v<T> && std::equality_comparable<T>) return *m == T{};
+      }
       return false;
     case Keep::OmitAllUnset:
     case Keep::OmitDefault:

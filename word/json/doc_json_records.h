@@ -929,9 +929,9 @@ template <> struct DocRecord<AltText> {
   static constexpr std::string_view name = "AltText";
   static constexpr bool has_default = true;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
-    v("text", r.text);
-    v("title", r.title);
-    v("decorative", r.decorative);
+    v("text", r.text, Keep::OmitEmptyText);
+    v("title", r.title, Keep::OmitEmptyText);
+    v("decorative", r.decorative, Keep::OmitFalse);
   }
 };
 
@@ -947,26 +947,32 @@ template <> struct DocRecord<WrapPolygon> {
 template <> struct DocRecord<Float> {
   static constexpr std::string_view name = "Float";
   static constexpr bool has_default = true;
+  // A missing vertical reference is the column, as the horizontal one.
+  static Float make() {
+    Float f;
+    f.v_rel = RelativeFrom::Column;
+    return f;
+  }
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("wrap", r.wrap);
-    v("wrapText", r.wrap_text);
+    v("wrapText", r.wrap_text, Keep::OmitDefault);  // left out when "bothSides"
     v("hRel", r.h_rel);
     v("vRel", r.v_rel);
     v("x", r.x);
     v("y", r.y);
-    v("hAlign", r.h_align);
-    v("vAlign", r.v_align);
+    v("hAlign", r.h_align, Keep::OmitUnset);
+    v("vAlign", r.v_align, Keep::OmitUnset);
     v("dist", r.dist);
     v("distTop", r.dist_top);
     v("distBottom", r.dist_bottom);
     v("effect", r.effect);
-    v("rot", r.rot);
-    v("flipH", r.flip_h);
-    v("flipV", r.flip_v);
-    v("wrapPolygon", r.wrap_polygon);
-    v("alt", r.alt);
-    v("hidden", r.hidden);
-    v("outsideCell", r.outside_cell);
+    v("rot", r.rot, Keep::OmitDefault);  // 0 and -0
+    v("flipH", r.flip_h, Keep::OmitFalse);
+    v("flipV", r.flip_v, Keep::OmitFalse);
+    v("wrapPolygon", r.wrap_polygon, Keep::OmitUnset);
+    v("alt", r.alt, Keep::OmitDefault);
+    v("hidden", r.hidden, Keep::OmitFalse);
+    v("outsideCell", r.outside_cell, Keep::OmitFalse);
   }
 };
 
@@ -976,17 +982,17 @@ template <> struct DocRecord<CanvasStyle> {
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("fill", r.fill);
     v("stroke", r.stroke);
-    v("stroke_width", r.stroke_width);
+    v("strokeWidth", r.stroke_width);
   }
 };
 
 template <> struct DocRecord<GroupChild> {
   static constexpr std::string_view name = "GroupChild";
-  static constexpr bool has_default = true;
+  static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
-    v("x", r.x);
-    v("y", r.y);
-    v("obj", r.obj);
+    v("x", r.x, Keep::Always, Need::Required);
+    v("y", r.y, Keep::Always, Need::Required);
+    v("obj", r.obj, Keep::Always, Need::Required);
   }
 };
 
@@ -1185,6 +1191,11 @@ template <> struct DocRecord<ShapeEffects> {
 template <> struct DocRecord<InlineObject::Image> {
   static constexpr std::string_view name = "variant InlineObject::Image";
   static constexpr bool has_default = false;
+  static InlineObject::Image make() {
+    InlineObject::Image o;
+    o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
+    return o;
+  }
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("media", r.media, Keep::Always, Need::Required);
     v("w", r.w, Keep::Always, Need::Required);
@@ -1199,6 +1210,11 @@ template <> struct DocRecord<InlineObject::Image> {
 template <> struct DocRecord<InlineObject::Graphic> {
   static constexpr std::string_view name = "variant InlineObject::Graphic";
   static constexpr bool has_default = false;
+  static InlineObject::Graphic make() {
+    InlineObject::Graphic o;
+    o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
+    return o;
+  }
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("w", r.w, Keep::Always, Need::Required);
     v("h", r.h, Keep::Always, Need::Required);
@@ -1211,6 +1227,11 @@ template <> struct DocRecord<InlineObject::Graphic> {
 template <> struct DocRecord<InlineObject::Shape> {
   static constexpr std::string_view name = "variant InlineObject::Shape";
   static constexpr bool has_default = false;
+  static InlineObject::Shape make() {
+    InlineObject::Shape o;
+    o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
+    return o;
+  }
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("kind", r.kind, Keep::Always, Need::Required);
     v("w", r.w, Keep::Always, Need::Required);
@@ -1221,14 +1242,19 @@ template <> struct DocRecord<InlineObject::Shape> {
     v("float", r.float_, Keep::Always, Need::Own);
     v("story", r.story);
     v("freeform", r.freeform, Keep::OmitUnset, Need::Own);
-    v("effects", r.effects, Keep::OmitUnset, Need::Own);
-    v("extra", r.extra, Keep::OmitUnset, Need::Own);
+    v("effects", r.effects, Keep::OmitBlank, Need::Own);
+    v("extra", r.extra, Keep::OmitBlank, Need::Own);
   }
 };
 
 template <> struct DocRecord<InlineObject::Group> {
   static constexpr std::string_view name = "variant InlineObject::Group";
   static constexpr bool has_default = false;
+  static InlineObject::Group make() {
+    InlineObject::Group o;
+    o.float_ = DocRecord<Float>::make();  // the anchor of a missing "float"
+    return o;
+  }
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("w", r.w, Keep::Always, Need::Required);
     v("h", r.h, Keep::Always, Need::Required);
@@ -1332,8 +1358,8 @@ template <> struct DocRecord<InlineObject::PermStart> {
   static constexpr bool has_default = false;
   template <class V, class R> static void fields([[maybe_unused]] V& v, [[maybe_unused]] R& r) {
     v("id", r.id, Keep::Always, Need::Required);
-    v("group", r.group, Keep::OmitUnset);
-    v("editor", r.editor, Keep::OmitUnset);
+    v("group", r.group, Keep::OmitBlank);
+    v("editor", r.editor, Keep::OmitBlank);
   }
 };
 
@@ -1365,8 +1391,8 @@ template <> struct DocRecord<InlineObject::Ruby> {
     v("size", r.size, Keep::Always, Need::Required);
     v("raise", r.raise, Keep::Always, Need::Required);
     v("base_size", r.base_size, Keep::Always, Need::Own);
-    v("lang", r.lang, Keep::OmitUnset);
-    v("props", r.props, Keep::OmitUnset, Need::Own);
+    v("lang", r.lang, Keep::OmitBlank);
+    v("props", r.props, Keep::OmitBlank, Need::Own);
   }
 };
 

@@ -20,6 +20,44 @@ JsonValue f32_value(float v) {
 
 }  // namespace
 
+JsonValue draw_mode_value(const DrawMode& mode) {
+  if (mode.tool != DrawTool::Pen) return std::string(enum_name(mode.tool));
+  JsonValue o = JsonValue::object();
+  o["pen"] = std::string(enum_name(mode.pen));
+  return o;
+}
+
+JsonValue ink_settings_value(const InkSettings& ink) {
+  JsonValue o = JsonValue::object();
+  o["color"] = JsonValue::array({ink.color.r, ink.color.g, ink.color.b});
+  o["width"] = f32_value(ink.width);
+  return o;
+}
+
+JsonValue draw_state_value(const DrawState& draw) {
+  JsonValue o = JsonValue::object();
+  o["mode"] = draw_mode_value(draw.mode);
+  o["pen"] = ink_settings_value(draw.pen);
+  o["pencil"] = ink_settings_value(draw.pencil);
+  o["highlighter"] = ink_settings_value(draw.highlighter);
+  JsonValue pens = JsonValue::array();
+  for (const InkSettings& p : draw.pens) pens.push_back(ink_settings_value(p));
+  o["pens"] = std::move(pens);
+  o["inkToShape"] = draw.ink_to_shape;
+  return o;
+}
+
+JsonValue outline_state_value(const OutlineState& outline) {
+  JsonValue collapsed = JsonValue::array();
+  for (const std::uint32_t id : outline.collapsed) collapsed.push_back(id);
+  JsonValue o = JsonValue::object();
+  o["collapsed"] = std::move(collapsed);
+  o["showLevel"] = outline.show_level;
+  o["firstLineOnly"] = outline.first_line_only;
+  o["hideFormatting"] = outline.hide_formatting;
+  return o;
+}
+
 JsonValue view_state_value(const ViewState& v) {
   JsonValue o = JsonValue::object();
   o["zoom"] = f32_value(v.zoom);
@@ -47,10 +85,10 @@ JsonValue view_state_value(const ViewState& v) {
   o["proofing"] = v.proofing;
   o["numeral"] = std::string(enum_name(v.numeral));
   o["hideInk"] = v.hide_ink;
-  o["draw"] = v.draw;
+  o["draw"] = draw_state_value(v.draw);
   o["fieldCodes"] = v.field_codes;
   o["hideWhiteSpace"] = v.hide_white_space;
-  o["outline"] = v.outline;
+  o["outline"] = outline_state_value(v.outline);
   o["designMode"] = v.design_mode;
   o["fullScreen"] = v.full_screen;
   return o;

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "word/doc/char_props.h"
 #include "word/doc/enum_names.h"
+#include "word/doc/freeform.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
@@ -21,8 +23,54 @@ TAVIX_WORD_ENUM_NAMES(ViewMode, "print", "web", "draft", "read", "outline");
 enum class NumeralShape : std::uint8_t { Arabic, Hindi, Context, System };
 TAVIX_WORD_ENUM_NAMES(NumeralShape, "arabic", "hindi", "context", "system");
 
-// The session's view settings. `draw` and `outline` are the objects the
-// drawing tools and the outline view write of their own state.
+// The tool the drawing tab holds: a plain tool, or one of the ink pens.
+enum class DrawTool : std::uint8_t { Select, Lasso, Eraser, Pen };
+TAVIX_WORD_ENUM_NAMES(DrawTool, "select", "lasso", "eraser", "pen");
+
+struct DrawMode {
+  DrawTool tool = DrawTool::Select;
+  InkTool pen = InkTool::Pen;  // the pen in use; only meaningful for DrawTool::Pen
+  friend bool operator==(const DrawMode&, const DrawMode&) = default;
+};
+
+// What one ink tool draws with.
+struct InkSettings {
+  Rgb color;
+  float width = 1.0f;  // points
+  friend bool operator==(const InkSettings&, const InkSettings&) = default;
+};
+
+// The drawing tools' state. The editing engine fills it; until then a
+// session holds the defaults.
+struct DrawState {
+  DrawMode mode;
+  InkSettings pen;
+  InkSettings pencil;
+  InkSettings highlighter;
+  std::vector<InkSettings> pens;  // the pens offered in the gallery, in order
+  bool ink_to_shape = false;
+  friend bool operator==(const DrawState&, const DrawState&) = default;
+};
+
+// The outline view's options.
+struct OutlineState {
+  std::vector<std::uint32_t> collapsed;  // the collapsed headings, in document order
+  std::uint8_t show_level = 9;           // the lowest outline level shown, 1..9
+  bool first_line_only = false;
+  bool hide_formatting = false;
+  friend bool operator==(const OutlineState&, const OutlineState&) = default;
+};
+
+// "select", "lasso", "eraser", or {"pen": <ink tool>} while a pen is held.
+JsonValue draw_mode_value(const DrawMode& mode);
+// {"color": [r, g, b], "width": <number>}.
+JsonValue ink_settings_value(const InkSettings& ink);
+// {"highlighter", "inkToShape", "mode", "pen", "pencil", "pens"}.
+JsonValue draw_state_value(const DrawState& draw);
+// {"collapsed", "firstLineOnly", "hideFormatting", "showLevel"}.
+JsonValue outline_state_value(const OutlineState& outline);
+
+// The session's view settings.
 struct ViewState {
   float zoom = 1.0f;  // 1 for 100 %
   ViewMode mode = ViewMode::Print;
@@ -49,10 +97,10 @@ struct ViewState {
   bool proofing = false;
   NumeralShape numeral = NumeralShape::Arabic;
   bool hide_ink = false;
-  JsonValue draw = JsonValue::object();
+  DrawState draw;
   bool field_codes = false;
   bool hide_white_space = false;
-  JsonValue outline = JsonValue::object();
+  OutlineState outline;
   bool design_mode = false;
   bool full_screen = false;
 };

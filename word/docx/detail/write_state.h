@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,7 +43,14 @@ struct OutputPart {
   Rels rels;
 };
 
-struct KeptCopier;
+struct PreservedParts;
+
+struct TextBoxChainSlot {
+  std::uint32_t chain = 0;  // from 1
+  std::uint32_t seq = 0;    // from 0
+  friend bool operator==(const TextBoxChainSlot&, const TextBoxChainSlot&) = default;
+};
+using TextBoxChainMap = std::unordered_map<std::uint32_t, TextBoxChainSlot>;
 
 struct Writer {
   explicit Writer(const word::Document& d) : doc(d) {}
@@ -70,7 +78,7 @@ struct Writer {
   std::uint32_t relative_height = 251658240;
   std::vector<std::uint32_t> text_box_stack;
   std::uint64_t text_box_total = 0;
-  std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> linked_boxes;  // story -> (chain, seq)
+  TextBoxChainMap linked_boxes;  // built once per write
 
   std::map<std::string, std::string> media_file_names;  // media key -> file name
   std::set<std::string> referenced_media;
@@ -80,7 +88,7 @@ struct Writer {
 
   // The parts kept from the opened package, and what kept embedded
   // objects may still use of them in this write.
-  KeptCopier* kept = nullptr;
+  PreservedParts* kept = nullptr;
   std::uint64_t markup_budget = 134217728;
   std::uint64_t second_copy_budget = 268435456;
   // What was left out, in the order met ("docx: ..."), for the caller.
@@ -94,23 +102,43 @@ struct Writer {
   XmlAttrs revision_attrs(std::uint32_t revision);
 };
 
-// The parts kept from the opened package, copied under names not yet
-// taken, each with the kept parts its relationships reach.
-struct KeptCopier {
-  Writer& w;
-  PartManifest manifest;
-  std::map<std::string, std::string> copied;
-  std::map<std::string, std::uint32_t> counters;
-  std::uint64_t budget = 268435456;
+// A lower-cased part name the writer never gives to a copied part:
+// relationship parts, package properties (the thumbnail aside), headers
+// and footers. Names of four bytes or fewer are never reserved.
+bool is_reserved_part_name(std::string_view lower_name);
 
-  std::string unique_name(const std::string& name);
-  bool exists(std::string_view name) const;
-  // Bytes (each part + 4096) of the kept parts the names reach, each once.
-  std::uint64_t size(const std::vector<std::string>& names) const;
-  // The copy's name; a part copied before under `map` gives its copy.
-  std::optional<std::string> copy(const std::string& name, std::map<std::string, std::string>& map);
-  std::optional<std::string> copy(const std::string& name) { return copy(name, copied); }
-  void relink(std::string_view key, char owner, Rels& rels, bool glossary_written);
+// The parts kept from the opened package, copied into the package being
+// written under names not yet taken (`Writer::taken_names`), each with the
+// kept parts its relationships reach; one copy per part and run, shared by
+// every place that reaches it. Records go to `Writer::output` in the
+// order they are copied.
+struct PreservedParts {
+  Writer& w;
+  PartManifest manifest;                          // "pennavelo:embedded.parts"
+  std::map<std::string, std::string> renames;     // kept name -> name written
+  std::map<std::string, std::uint32_t> name_counters;
+  std::uint64_t object_budget = 268435456;        // bytes all copies may still take
+  bool glossary_written = false;                  // the writer made its own glossary
+
+  // A free name for a copy: the candidate, or stem_n.ext from n = 2.
+  std::string unique_part_name(const std::string& candidate);
+  // prefix + n + suffix for the first free n from 1.
+  std::string numbered_part_name(std::string_view prefix, std::string_view suffix);
+  // One n free for every stem.
+  std::vector<std::string> numbered_part_names(std::span<const std::string_view> stems, std::string_view suffix);
+  bool is_kept(std::string_view name) const;
+  // Bytes (each part + 4096) of the parts the roots reach, each once, at
+  // most 4096 parts.
+  std::uint64_t closure_size(const std::vector<std::string>& roots) const;
+  // The copy's name; a part already in `renames_map` gives its copy.
+  std::optional<std::string> copy_part(const std::string& name, std::map<std::string, std::string>& renames_map);
+  std::optional<std::string> copy_part(const std::string& name) { return copy_part(name, renames); }
+  // The roots of owner 'P' (the package) or 'D' (the main document),
+  // copied with a relationship each in `rels`.
+  void copy_custom_xml_roots(char owner, Rels& rels);
+  void copy_unmodelled_roots(char owner, Rels& rels);
+  // Whether the opened file's glossary document can be copied.
+  bool has_kept_glossary() const;
 };
 
 // Kept markup of an embedded object, chart, diagram or ink drawing back
@@ -145,10 +173,10 @@ std::optional<XmlElement> parse_kept_markup(std::string_view markup);
 // "mc:Ignorable" after them.
 XmlAttrs namespace_declarations();
 
-// Part id -> (chain number from 1 in list order, position from 0) of every
-// member of the linked text-box chains; a later listing wins.
-std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> number_text_box_chains(
-    const std::vector<std::vector<std::uint32_t>>& chains);
+// Part id -> its place in the linked text-box chains: the chain's number
+// from 1 in list order (an empty chain uses up its number) and the part's
+// position from 0; a part listed twice keeps its last listing.
+TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32_t>>& chains);
 
 // The story writers (docx_write_story.cpp).
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth);

@@ -150,3 +150,34 @@ TEST(ChartTextFit, WrapAndEllipsis) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+TEST(ChartValues, QuotedAndBracketedPiecesOfACode) {
+  struct Case {
+    const char* text;
+    std::size_t at;
+    char terminator;
+    const char* piece;
+    std::size_t after;
+  };
+  const Case cases[] = {
+      {"\"kg\" 0", 1, '"', "kg", 4},
+      {"\"open", 1, '"', "open", 5},  // no closing quote: to the end
+      {"[$EUR-410]0", 1, ']', "$EUR-410", 10},
+      {"\"\"", 1, '"', "", 2},
+      {"x", 1, '"', "", 1},  // already at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::size_t at = c.at;
+    EXPECT_EQ(take_until_char(c.text, at, c.terminator), c.piece);
+    EXPECT_EQ(at, c.after);
+  }
+  EXPECT_EQ(format_number_code("0.0\" kg\"", 2.5, 0.1), "2.5 kg");
+  EXPECT_EQ(format_number_code("[$EUR-410] 0", 3, 1), "EUR 3");
+}
+
+}  // namespace
+}  // namespace tavix

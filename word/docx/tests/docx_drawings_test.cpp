@@ -320,7 +320,10 @@ TEST(DocxInk, InkDrawingWithPictureFallback) {
   EXPECT_FALSE(image->media.empty()) << "the fallback picture shows the ink";
   EXPECT_EQ(image->rect, (std::array<float, 4>{0, 0, 100, 50}));
   ASSERT_TRUE(g.source);
-  EXPECT_TRUE(g.source->xml.starts_with("<mc:AlternateContent>")) << g.source->xml;
+  // Kept standalone: every Word namespace declared on the root.
+  EXPECT_TRUE(g.source->xml.starts_with("<mc:AlternateContent xmlns:")) << g.source->xml;
+  EXPECT_NE(g.source->xml.find(" xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\""),
+            std::string::npos);
   EXPECT_NE(g.source->xml.find("mc:Fallback"), std::string::npos);
   EXPECT_EQ(g.source->refs.size(), 2u);
   EXPECT_TRUE(doc.passthrough.contains("word/ink/ink1.xml"));
@@ -504,7 +507,7 @@ TEST(DocxDrawings, EmbeddedObjectsShowTheirPicture) {
     EXPECT_EQ(image != nullptr, c.picture);
     if (!image) continue;
     ASSERT_EQ(image->ole.has_value(), c.kept);
-    EXPECT_TRUE(image->ole->xml.starts_with("<w:object>")) << image->ole->xml;
+    EXPECT_TRUE(image->ole->xml.starts_with("<w:object xmlns:")) << image->ole->xml;
     ASSERT_EQ(image->ole->refs.size(), 2u);
     EXPECT_EQ(image->ole->refs[1].target, "word/embeddings/oleObject1.bin");
     EXPECT_TRUE(read->passthrough.contains("word/embeddings/oleObject1.bin"));

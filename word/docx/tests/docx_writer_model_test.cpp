@@ -287,6 +287,36 @@ TEST(DocxWriterModel, ChartsAndDiagramsGetTheirOwnParts) {
 
 // A table style's band size, borders, cell margins and conditional
 // regions are written and read back as they were.
+// Rows without cells cannot be written (a row holds at least one cell);
+// a table left with none is not written at all, and the text around it is.
+TEST(DocxWriterModel, RowsWithoutCellsAreLeftOut) {
+  Table some;
+  some.grid = {100};
+  some.rows.resize(3);
+  Cell cell;
+  cell.blocks = {Block::shared(Paragraph::from_text("kept", {}))};
+  some.rows[1].cells.push_back(cell);
+  Table none;
+  none.rows.resize(2);
+  Document d;
+  d.body = {Block::shared(Paragraph::from_text("before", {})), Block::shared(std::move(some)),
+            Block::shared(std::move(none)), Block::shared(Paragraph::from_text("after", {}))};
+  std::string bytes;
+  const Document back = round(d, &bytes);
+  const std::string xml = *test::entry(test::zip_entries_in_order(bytes), "word/document.xml");
+  const auto count = [&](std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<w:tbl>"), 1u);
+  EXPECT_EQ(count("<w:tr>") + count("<w:tr "), 1u);
+  ASSERT_EQ(back.body.size(), 3u);
+  ASSERT_TRUE(back.body[1]->is_table());
+  ASSERT_EQ(back.body[1]->table()->rows.size(), 1u);
+  EXPECT_EQ(back.body[2]->para()->text, "after");
+}
+
 TEST(DocxWriterModel, TableStyleRegionsComeBack) {
   Document d = with_text("abc");
   Style style;

@@ -72,13 +72,18 @@ TEST(EquationRowNumbers, NumberedUnmarkedAndInlineRows) {
 }
 
 TEST(TextBoxChainNumbers, ChainsAreNumberedInListOrder) {
-  using Map = std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>>;
+  using Map = docx_write::TextBoxChainMap;
   EXPECT_EQ(docx_write::number_text_box_chains({{7, 3, 9}, {12, 5}}),
             (Map{{7, {1, 0}}, {3, {1, 1}}, {9, {1, 2}}, {12, {2, 0}}, {5, {2, 1}}}));
   EXPECT_EQ(docx_write::number_text_box_chains({{}, {4, 8}}), (Map{{4, {2, 0}}, {8, {2, 1}}}));
   EXPECT_EQ(docx_write::number_text_box_chains({{4, 8}, {8, 6}}), (Map{{4, {1, 0}}, {8, {2, 0}}, {6, {2, 1}}}));
   EXPECT_EQ(docx_write::number_text_box_chains({{4, 8, 4}}), (Map{{4, {1, 2}}, {8, {1, 1}}}));
   EXPECT_TRUE(docx_write::number_text_box_chains({}).empty());
+  std::vector<std::uint32_t> long_chain(256);
+  for (std::uint32_t i = 0; i < 256; ++i) long_chain[i] = 1000 + i;
+  const Map numbered = docx_write::number_text_box_chains({long_chain});
+  ASSERT_EQ(numbered.size(), 256u);
+  EXPECT_EQ(numbered.at(1255), (docx_write::TextBoxChainSlot{1, 255}));
 }
 
 }  // namespace

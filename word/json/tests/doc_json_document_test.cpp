@@ -406,5 +406,71 @@ TEST(DocJsonDocumentRecords, DefaultsAndWriterOmissions) {
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+// The keys of paragraphs, inline objects, anchors, group members, canvases
+// and alternative text: which are always written, which are left out and
+// when, the order the text writer gives them, and what missing keys read as.
+TEST(DocJsonDocumentRecords, InlineObjectAndAnchorKeys) {
+  struct Case {
+    std::string got;
+    const char* want;
+  };
+  const Case cases[] = {
+      {rewritten<Paragraph>(R"({"text": "", "runs": [{"len": 0}]})"), R"({"text": "","runs": [{"len": 0}]})"},
+      {rewritten<Paragraph>(R"({"text": ""})"), "error: missing field `runs` at line 1 column 12"},
+      // The default anchor: nine keys, in this order.
+      {rewritten<Float>("{}"),
+       R"({"wrap": "inline","hRel": "column","vRel": "column","x": 0.0,"y": 0.0,"dist": 0.0,"distTop": 0.0,)"
+       R"("distBottom": 0.0,"effect": [0.0,0.0,0.0,0.0]})"},
+      {rewritten<Float>(R"({"wrapText": "largest", "wrap": "square", "rot": 90, "hAlign": null, "vAlign": "end",
+                           "flipV": true, "hidden": false, "outsideCell": true, "alt": {"decorative": true},
+                           "wrapPolygon": {"points": [[1, 2]]}})"),
+       R"({"wrap": "square","wrapText": "largest","hRel": "column","vRel": "column","x": 0.0,"y": 0.0,)"
+       R"("vAlign": "end","dist": 0.0,"distTop": 0.0,"distBottom": 0.0,"effect": [0.0,0.0,0.0,0.0],"rot": 90.0,)"
+       R"("flipV": true,"wrapPolygon": {"edited": false,"points": [[1,2]]},"alt": {"decorative": true},)"
+       R"("outsideCell": true})"},
+      {rewritten<Float>(R"({"rot": -0.0, "vRel": "character"})").find("rot") == std::string::npos ? "no rot" : "rot",
+       "no rot"},
+      {rewritten<Float>(R"({"hAlign": "left"})"),
+       "error: unknown variant `left`, expected one of `start`, `center`, `end`, `inside`, `outside` at line 1 "
+       "column 17"},
+      {rewritten<AltText>(R"({"title": "T"})"), R"({"title": "T"})"},
+      {rewritten<AltText>("{}"), "{}"},
+      {rewritten<CanvasStyle>("{}"), R"({"fill": null,"stroke": null,"strokeWidth": 0.0})"},
+      {rewritten<GroupChild>(R"({"x": 1, "y": 2})"), "error: missing field `obj` at line 1 column 16"},
+      {rewritten<InlineObject>(R"({"x": 1, "type": "fieldEnd"})"), R"({"type": "fieldEnd"})"},
+      {rewritten<InlineObject>(R"({"type": "field", "instr": "PAGE"})"),
+       R"({"type": "field","instr": "PAGE","result": "","locked": false})"},
+      {rewritten<InlineObject>(R"({"type": "noteRef", "kind": "endnote", "id": 2})"),
+       R"({"type": "noteRef","kind": "endnote","id": 2,"custom": ""})"},
+      {rewritten<InlineObject>(R"({"type": "permStart", "id": 1, "group": "", "editor": "e"})"),
+       R"({"type": "permStart","id": 1,"editor": "e"})"},
+      {rewritten<InlineObject>(R"({"type": "positionalTab"})"),
+       R"({"type": "positionalTab","align": "left","relative_to": "margin","leader": "none"})"},
+      {rewritten<InlineObject>(R"({"type": "ruby", "base": "b", "ruby": "r", "size": 5, "raise": 1, "lang": "",
+                                   "props": {}})"),
+       R"({"type": "ruby","base": "b","ruby": "r","align": "center","size": 5.0,"raise": 1.0,"base_size": 0.0})"},
+      {rewritten<InlineObject>(R"({"type": "shape", "kind": "ellipse", "w": 1, "h": 2, "effects": {}, "extra": {}})"),
+       R"({"type": "shape","kind": "ellipse","w": 1.0,"h": 2.0,"fill": null,"stroke": null,"stroke_width": 0.0,)"
+       R"("float": {"wrap": "inline","hRel": "column","vRel": "column","x": 0.0,"y": 0.0,"dist": 0.0,)"
+       R"("distTop": 0.0,"distBottom": 0.0,"effect": [0.0,0.0,0.0,0.0]},"story": null})"},
+      {rewritten<InlineObject>(R"({"type": "group", "w": 1, "h": 1, "ch_w": 1, "ch_h": 1, "children": [
+                                   {"x": 0, "y": 0, "obj": {"type": "bookmarkEnd", "name": "b"}}]})"),
+       R"({"type": "group","w": 1.0,"h": 1.0,"float": {"wrap": "inline","hRel": "column","vRel": "column",)"
+       R"("x": 0.0,"y": 0.0,"dist": 0.0,"distTop": 0.0,"distBottom": 0.0,"effect": [0.0,0.0,0.0,0.0]},)"
+       R"("ch_w": 1.0,"ch_h": 1.0,"children": [{"x": 0.0,"y": 0.0,"obj": {"type": "bookmarkEnd","name": "b"}}]})"},
+      {rewritten<InlineObject>(R"({"type": "shape", "kind": "rect", "w": 1, "h": 1})").substr(0, 35),
+       "error: unknown variant `rect`, expe"},
+      // Optional values and lists.
+      {rewritten<Paragraph>(R"({"text": "", "runs": [], "section": null })"), R"({"text": "","runs": []})"},
+      {rewritten<Paragraph>(R"({"text": "", "runs": [null]})"),
+       "error: invalid type: null, expected struct Run at line 1 column 26"},
+      {rewritten<Paragraph>(R"({"text": "", "runs": {}})"),
+       "error: invalid type: map, expected a sequence at line 1 column 22"},
+      {rewritten<Paragraph>(R"({"text": "", "runs": [], "section": nul})"),
+       "error: expected ident at line 1 column 40"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
 }  // namespace
 }  // namespace tavix::word

@@ -16,24 +16,72 @@ TEST(ViewStateValue, EveryKeyAlwaysWrittenInKeyOrder) {
   EXPECT_EQ(fresh["mode"], "print");
   EXPECT_EQ(fresh["numeral"], "arabic");
   EXPECT_EQ(fresh["fit"], "");
-  EXPECT_EQ(fresh["draw"], JsonValue::object());
+  EXPECT_EQ(fresh["draw"]["mode"], "select");
+  EXPECT_EQ(fresh["outline"]["collapsed"], JsonValue::array());
 
   v.zoom = 1.1f;
   v.mode = ViewMode::Outline;
   v.numeral = NumeralShape::System;
   v.fit = "onePage";
   v.single_column = true;
-  v.draw = {{"mode", {{"pen", "pencil"}}}};
+  v.draw.mode = {DrawTool::Pen, InkTool::Pencil};
   const JsonValue set = view_state_value(v);
   EXPECT_EQ(set["zoom"].dump(), "1.1");
   EXPECT_EQ(set["mode"], "outline");
   EXPECT_EQ(set["numeral"], "system");
   EXPECT_EQ(set["fit"], "onePage");
   EXPECT_EQ(set["singleColumn"], true);
-  EXPECT_EQ(set["draw"].dump(), R"({"mode":{"pen":"pencil"}})");
+  EXPECT_EQ(set["draw"]["mode"].dump(), R"({"pen":"pencil"})");
 
   v.zoom = std::numeric_limits<float>::quiet_NaN();
   EXPECT_TRUE(view_state_value(v)["zoom"].is_null());
+}
+
+// The drawing-tool and outline objects: every key always, printed in key
+// order; the mode is a plain name except while a pen is held.
+TEST(ViewStateValue, DrawingToolAndOutlineStates) {
+  struct Case {
+    DrawMode mode;
+    const char* json;
+  };
+  const Case modes[] = {
+      {{DrawTool::Select}, R"("select")"},
+      {{DrawTool::Lasso}, R"("lasso")"},
+      {{DrawTool::Eraser}, R"("eraser")"},
+      {{DrawTool::Pen, InkTool::Pen}, R"({"pen":"pen"})"},
+      {{DrawTool::Pen, InkTool::Pencil}, R"({"pen":"pencil"})"},
+      {{DrawTool::Pen, InkTool::Highlighter}, R"({"pen":"highlighter"})"},
+      // The pen field does not leak into a plain tool's name.
+      {{DrawTool::Eraser, InkTool::Highlighter}, R"("eraser")"},
+  };
+  for (const Case& c : modes) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(draw_mode_value(c.mode).dump(), c.json);
+  }
+
+  DrawState d;
+  d.mode = {DrawTool::Pen, InkTool::Highlighter};
+  d.pen = {{255, 0, 0}, 0.5f};
+  d.highlighter = {{255, 255, 0}, 1.1f};
+  d.pens = {{{0, 0, 255}, 2.0f}};
+  d.ink_to_shape = true;
+  EXPECT_EQ(draw_state_value(d).dump(),
+            R"({"highlighter":{"color":[255,255,0],"width":1.1},"inkToShape":true,"mode":{"pen":"highlighter"},)"
+            R"("pen":{"color":[255,0,0],"width":0.5},"pencil":{"color":[0,0,0],"width":1.0},)"
+            R"("pens":[{"color":[0,0,255],"width":2.0}]})");
+  d.pen.width = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(draw_state_value(d)["pen"]["width"].is_null());
+
+  OutlineState o;
+  EXPECT_EQ(outline_state_value(o).dump(),
+            R"({"collapsed":[],"firstLineOnly":false,"hideFormatting":false,"showLevel":9})");
+  o.collapsed = {4, 2};
+  o.show_level = 3;
+  o.first_line_only = true;
+  ViewState v;
+  v.outline = o;
+  EXPECT_EQ(view_state_value(v)["outline"].dump(),
+            R"({"collapsed":[4,2],"firstLineOnly":true,"hideFormatting":false,"showLevel":3})");
 }
 
 TEST(ViewStateValue, KeyboardCustomization) {
