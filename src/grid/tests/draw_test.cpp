@@ -347,11 +347,17 @@ TEST_F(GridDrawTest, HeldRowsKeepFilterButtonsValidationArrowAndFillHandle) {
     // The held row spans 20 below the header band held at the view's top.
     const float top = 20 + out.header_shift.y, bottom = top + 20;
     const auto in_row = [&](const Rect& r) { return r.top >= top - 1 && r.bottom <= bottom + 3; };
-    ASSERT_EQ(out.filter_spots.size(), 3u);
-    for (const FilterSpot& f : out.filter_spots) EXPECT_TRUE(in_row(f.rect)) << f.col;
-    ASSERT_EQ(out.control_spots.size(), 1u);
-    EXPECT_EQ(out.control_spots[0].action, kValidationListAction);
-    EXPECT_TRUE(in_row(out.control_spots[0].rect));
+    // (The row's own place, scrolled out of sight above, keeps its spots.)
+    std::vector<uint32_t> held;
+    for (const FilterSpot& f : out.filter_spots) {
+      if (in_row(f.rect)) held.push_back(f.col);
+    }
+    EXPECT_EQ(held, (std::vector<uint32_t>{0, 1, 2}));
+    std::size_t arrows_held = 0;
+    for (const ControlSpot& spot : out.control_spots) {
+      arrows_held += in_row(spot.rect) && spot.action == kValidationListAction && spot.col == 1;
+    }
+    EXPECT_EQ(arrows_held, 1u);
     ASSERT_TRUE(out.fill_spot);
     EXPECT_NEAR(out.fill_spot->bottom, bottom + 2 + 3, 0.01);
     // Drawn there: three buttons with their arrows and the list's arrow.
