@@ -959,10 +959,6 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
   };
 
   constexpr uint32_t kAhead = 8;
-  // Many bands written at once, as a file reader writes them: their blocks
-  // come from slabs, which fault far fewer pages.
-  std::optional<detail::SlabScope> slabs;
-  if (b_last - b_first >= detail::kChunkBands) slabs.emplace();
   Bands fresh;
   std::size_t dropped = 0, added = 0;
   for (uint32_t b = b_first; b <= b_last; ++b) {
