@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -894,6 +895,152 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
   len_ = new_len;
 
   regroup_chunks(std::move(bands), old_chunks, chunks_);
+}
+
+void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& source, uint32_t c1, uint32_t c2,
+                                  void (*adjust)(void*, Cell&, uint32_t, uint32_t, uint32_t), void* context) {
+  if (source.empty() || first > kMaxRow || chunks_.empty()) return;
+  if (c1 > c2) std::swap(c1, c2);
+  if (c1 > kMaxCol) return;
+  c2 = std::min(c2, kMaxCol);
+  const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(first) + source.size() - 1, kMaxRow));
+  const auto moved = [&](uint32_t row) { return row >= first && row <= last && source[row - first] != row - first; };
+  const uint32_t b_first = first >> kBandShift;
+  const uint32_t b_last = last >> kBandShift;
+
+  // The store as it was: every source is read from it while the new bands
+  // are built, so a row may be both a source and a target.
+  const CellStore before = *this;
+  // Where each row of the bands in reach starts within its band: the rows
+  // are read in the order of their targets, which is no order at all in
+  // their bands, and a bisection of a band per row would miss the cache at
+  // every step.
+  struct Reach {
+    const Slots* slots = nullptr;
+    std::array<uint32_t, kBandRows + 1> start{};
+  };
+  std::vector<Reach> reach(std::size_t(b_last - b_first) + 1);
+  for (uint32_t b = b_first; b <= b_last; ++b) {
+    const BandRef* ref = before.find_band(b);
+    if (ref == nullptr) continue;
+    Reach& r = reach[b - b_first];
+    r.slots = &ref->band->slots_;
+    uint32_t i = 0;
+    for (uint32_t rib = 0; rib <= kBandRows; ++rib) {
+      while (i < r.slots->size() && key_row((*r.slots)[i].key) < rib) ++i;
+      r.start[rib] = i;
+    }
+  }
+  // The cells of row `row` between the columns: [begin, end) of its band.
+  const auto row_cells = [&](uint64_t row, const CellSlot*& begin, const CellSlot*& end) {
+    begin = end = nullptr;
+    if (row > kMaxRow) return;
+    const uint32_t number = static_cast<uint32_t>(row >> kBandShift);
+    const uint32_t rib = static_cast<uint32_t>(row & (kBandRows - 1));
+    const Slots* s = nullptr;
+    std::size_t lo = 0, hi = 0;
+    if (number >= b_first && number <= b_last) {
+      const Reach& r = reach[number - b_first];
+      if (r.slots == nullptr) return;
+      s = r.slots;
+      lo = r.start[rib];
+      hi = r.start[rib + 1];
+    } else {
+      const Band* band = before.band(number);
+      if (band == nullptr) return;
+      s = &band->slots_;
+      lo = static_cast<std::size_t>(lower_key(*s, 0, slot_key(rib, 0)) - s->begin());
+      hi = static_cast<std::size_t>(lower_key(*s, lo, slot_key(rib + 1, 0)) - s->begin());
+    }
+    begin = s->data() + lo;
+    end = s->data() + hi;
+    while (begin < end && key_col(begin->key) < c1) ++begin;
+    while (end > begin && key_col((end - 1)->key) > c2) --end;
+  };
+
+  constexpr uint32_t kAhead = 8;
+  Bands fresh;
+  std::size_t dropped = 0, added = 0;
+  for (uint32_t b = b_first; b <= b_last; ++b) {
+    const uint32_t base = b << kBandShift;
+    const uint32_t r0 = std::max(base, first);
+    const uint32_t r1 = std::min(base + kBandRows - 1, last);
+    bool changes = false;
+    for (uint32_t r = r0; r <= r1 && !changes; ++r) changes = moved(r);
+    const BandRef* here = before.find_band(b);
+    if (!changes) {
+      if (here) fresh.push_back(*here);
+      continue;
+    }
+    const Reach& own_reach = reach[b - b_first];
+    const Slots* own = own_reach.slots;
+    const std::size_t own_size = own ? own->size() : 0;
+    std::size_t incoming = own_size;
+    for (uint32_t r = r0; r <= r1; ++r) {
+      if (!moved(r)) continue;
+      const CellSlot *mine_begin, *mine_end, *from_begin, *from_end;
+      row_cells(r, mine_begin, mine_end);
+      row_cells(uint64_t(first) + source[r - first], from_begin, from_end);
+      incoming = incoming - std::size_t(mine_end - mine_begin) + std::size_t(from_end - from_begin);
+    }
+    auto band = Shared<Band>::make();
+    Slots& out = band.make_mut().slots_;
+    out.reserve(incoming);
+    for (uint32_t rib = 0; rib < kBandRows; ++rib) {
+      const uint32_t row = base | rib;
+      // The sources lie anywhere: ask for the cells of a row a few ahead.
+      if (const uint32_t ahead = row + kAhead; ahead <= last && ahead >= first) {
+        const uint64_t from = uint64_t(first) + source[ahead - first];
+        if (from >= (uint64_t(b_first) << kBandShift) && (from >> kBandShift) <= b_last) {
+          const Reach& r = reach[(from >> kBandShift) - b_first];
+          if (r.slots != nullptr) __builtin_prefetch(r.slots->data() + r.start[from & (kBandRows - 1)]);
+        }
+      }
+      const CellSlot* row_begin = own ? own->data() + own_reach.start[rib] : nullptr;
+      const CellSlot* row_end = own ? own->data() + own_reach.start[rib + 1] : nullptr;
+      if (!moved(row)) {
+        out.insert(out.end(), row_begin, row_end);
+        continue;
+      }
+      const CellSlot *mine_begin, *mine_end;
+      row_cells(row, mine_begin, mine_end);
+      if (mine_begin == nullptr) mine_begin = mine_end = row_end;
+      out.insert(out.end(), row_begin, mine_begin);
+      const uint64_t from = uint64_t(first) + source[row - first];
+      const CellSlot *from_begin, *from_end;
+      row_cells(from, from_begin, from_end);
+      for (const CellSlot* it = from_begin; it != from_end; ++it) {
+        if (it->is_blank()) continue;
+        out.push_back(*it);
+        CellSlot& placed = out.back();
+        placed.key = slot_key(rib, key_col(it->key));
+        if (placed.formula) adjust(context, placed, static_cast<uint32_t>(from), row, key_col(it->key));
+      }
+      out.insert(out.end(), mine_end, row_end);
+    }
+    dropped += own_size;
+    if (out.empty()) continue;
+    added += out.size();
+    fresh.push_back(BandRef{b, std::move(band)});
+  }
+
+  // The chunks of the rewritten bands come out, flat; the bands before and
+  // after the rewritten ones go back around the new ones.
+  const auto first_chunk = chunks_.begin() + static_cast<std::ptrdiff_t>(lower_index(chunks_, chunk_of(b_first)));
+  const auto end_chunk = chunks_.begin() + static_cast<std::ptrdiff_t>(lower_index(chunks_, chunk_of(b_last) + 1));
+  Chunks old_chunks(std::make_move_iterator(first_chunk), std::make_move_iterator(end_chunk));
+  Chunks tail(std::make_move_iterator(end_chunk), std::make_move_iterator(chunks_.end()));
+  chunks_.erase(first_chunk, chunks_.end());
+  Bands bands;
+  Bands rest;
+  flatten_chunks(old_chunks, b_first, bands, rest);
+  for (BandRef& f : fresh) bands.push_back(std::move(f));
+  for (BandRef& r : rest) {
+    if (r.number > b_last) bands.push_back(std::move(r));
+  }
+  regroup_chunks(std::move(bands), old_chunks, chunks_);
+  for (ChunkRef& c : tail) chunks_.push_back(std::move(c));
+  len_ = len_ - dropped + added;
 }
 
 void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std::size_t count) {

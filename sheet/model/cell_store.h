@@ -446,6 +446,23 @@ public:
   // Cells of columns first..last (either order) whose row >= row move down.
   void shift_down(uint32_t first_col, uint32_t last_col, uint32_t row, std::size_t count);
 
+  // Rows first..first + n - 1 (n = source.size()) take, between columns c1
+  // and c2 (either order), the cells row first + source[i] held there
+  // before the call; their other cells stay. A line whose source is itself
+  // is left alone, and a band none of whose rows changes keeps its block.
+  // `adjust(cell, from_row, to_row, col)` is called for every moved cell
+  // that holds a formula, on the new copy. All-empty cells are dropped, as a
+  // write drops them. Sources past the sheet's rows read as empty rows.
+  template <class Adjust>
+  void permute_rows(uint32_t first, const std::vector<uint32_t>& source, uint32_t c1, uint32_t c2, Adjust&& adjust) {
+    using A = std::remove_reference_t<Adjust>;
+    permute_rows_with(first, source, c1, c2,
+                      [](void* ctx, Cell& cell, uint32_t from, uint32_t to, uint32_t col) {
+                        (*static_cast<A*>(ctx))(cell, from, to, col);
+                      },
+                      const_cast<void*>(static_cast<const void*>(&adjust)));
+  }
+
   // The positions whose cells differ between this store and `other`:
   // ascending by band; within a band first this store's changed and removed
   // cells, then the cells only `other` has, each in row-major order. Bands
@@ -472,6 +489,8 @@ private:
   friend class CellAppender;
   // The band reference of a band number, or null.
   const BandRef* find_band(uint32_t number) const noexcept;
+  void permute_rows_with(uint32_t first, const std::vector<uint32_t>& source, uint32_t c1, uint32_t c2,
+                         void (*adjust)(void*, Cell&, uint32_t, uint32_t, uint32_t), void* context);
   void move_rows_down(uint32_t from_row, std::size_t count, uint32_t first_col, uint32_t last_col);
   void move_cols_right(uint32_t first_row, uint32_t last_row, uint32_t from_col, std::size_t count);
   static void flatten_chunks(std::vector<ChunkRef>& chunks, uint32_t first, std::vector<BandRef>& above,

@@ -37,21 +37,30 @@ struct Base64Codec {
   }
 };
 
+// Writes a map keyed by cell as one JSON object: each entry a member named
+// by the A1 text of its cell, in row, then column order, its value written
+// by the record's own writer; the first failure of the writer ends the
+// writing and is answered (true: none).
+template <class T>
+bool write_cell_keyed_map(JsonWriter& w, const std::map<CellRef, T>& m) {
+  w.begin_object();
+  for (const auto& [cell, value] : m) {
+    w.key(cell.to_a1());
+    JsonCodec<T>::write(w, value);
+    if (w.failed()) return false;
+  }
+  w.end_object();
+  return !w.failed();
+}
+
 // A map keyed by the A1 text of a cell ("B7"; "$B$7" is read as B7). Keys
-// are written in row, then column order. Reading takes the members in the
-// byte order of their keys, so of "$B$7" and "B7" the latter wins; of two
-// equal keys the later member wins.
+// are written in row, then column order (write_cell_keyed_map). Reading
+// takes the members in the byte order of their keys, so of "$B$7" and "B7"
+// the latter wins; of two equal keys the later member wins.
 template <class T>
 struct JsonCodec<std::map<CellRef, T>> {
   static bool read(JsonReader& r, std::map<CellRef, T>& out);
-  static void write(JsonWriter& w, const std::map<CellRef, T>& m) {
-    w.begin_object();
-    for (const auto& [cell, value] : m) {
-      w.key(cell.to_a1());
-      JsonCodec<T>::write(w, value);
-    }
-    w.end_object();
-  }
+  static void write(JsonWriter& w, const std::map<CellRef, T>& m) { write_cell_keyed_map(w, m); }
 };
 
 namespace json_detail {

@@ -274,7 +274,9 @@ void GridPainter::run() {
 void GridPainter::run_pane() {
   begin_pass();
   cell_layers();
+  filter_buttons();
   selection();
+  validation_cue();
 }
 
 // The line below the frozen rows and right of the frozen columns.
@@ -309,6 +311,22 @@ void GridPainter::frozen_panes() {
     scratch.cell_area = area;
     paint::ClipScope clip(p_, area);
     GridPainter(p_, {o_.x + shift.x, o_.y + shift.y}, in_, sheet_, sheet_index_, scratch, lay_).run_pane();
+    // What the pane covers can no longer be clicked; its own buttons and
+    // handle can, where they show.
+    const auto hidden = [&](const Rect& r) {
+      const Rect cut = r.intersect(area);
+      return cut.right > cut.left && cut.bottom > cut.top;
+    };
+    std::erase_if(out_.filter_spots, [&](const FilterSpot& f) { return hidden(f.rect); });
+    std::erase_if(out_.control_spots, [&](const ControlSpot& c) { return hidden(c.rect); });
+    if (out_.fill_spot && hidden(*out_.fill_spot)) out_.fill_spot.reset();
+    for (const FilterSpot& f : scratch.filter_spots) {
+      if (hidden(f.rect)) out_.filter_spots.push_back(f);
+    }
+    for (const ControlSpot& c : scratch.control_spots) {
+      if (hidden(c.rect)) out_.control_spots.push_back(c);
+    }
+    if (scratch.fill_spot && hidden(*scratch.fill_spot)) out_.fill_spot = scratch.fill_spot;
   };
   const float top = o_.y + shift_.y, left = o_.x + shift_.x;
   const bool down = shift_.y > 0 && rows > 0, right = shift_.x > 0 && cols > 0;

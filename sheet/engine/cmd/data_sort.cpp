@@ -1,7 +1,10 @@
 #include "sheet/engine/cmd/data_sort.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -10,6 +13,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -150,6 +154,205 @@ Shared<Formula> moved_formula(const Formula& f, int64_t drow, int64_t dcol) {
   return Shared<Formula>::make(std::move(out));
 }
 
+// Each distinct caseless key of the texts gets its rank among them, so a
+// comparison of two texts is a comparison of two numbers; the key is made
+// once per text, not at every comparison. Entries that are null or not a
+// text get 0.
+std::vector<uint32_t> caseless_text_ranks(const std::vector<const Value*>& values) {
+  std::vector<uint32_t> text_rank(values.size(), 0);
+  std::vector<std::string> text_keys(values.size());
+  std::unordered_map<std::string_view, uint32_t> ids;
+  std::vector<std::string_view> distinct;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == nullptr || !values[i]->is_text()) continue;
+    text_keys[i] = caseless_key(values[i]->as_text());
+    const auto [it, fresh] = ids.emplace(text_keys[i], uint32_t(distinct.size()));
+    if (fresh) distinct.push_back(text_keys[i]);
+    text_rank[i] = it->second;
+  }
+  std::vector<uint32_t> by_text(distinct.size());
+  std::iota(by_text.begin(), by_text.end(), 0u);
+  std::sort(by_text.begin(), by_text.end(), [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
+  std::vector<uint32_t> rank_of(distinct.size());
+  for (uint32_t r = 0; r < by_text.size(); ++r) rank_of[by_text[r]] = r;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] != nullptr && values[i]->is_text()) text_rank[i] = rank_of[text_rank[i]];
+  }
+  return text_rank;
+}
+
+// Where a value stands among the others under a plain values key: by kind
+// (numbers, texts, booleans, errors, arrays, then empty cells last), then
+// within its kind.
+struct RankedValue {
+  double number = 0;
+  const Value* value = nullptr;
+  uint32_t text = 0;  // the caseless text's rank
+  uint32_t line = 0;
+  uint8_t kind = 0;
+};
+
+uint8_t plain_kind_order(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number: return 0;
+    case ValueKind::Text: return 1;
+    case ValueKind::Bool: return 2;
+    case ValueKind::Error: return 3;
+    case ValueKind::Array: return 4;
+    case ValueKind::Empty: return 5;
+  }
+  return 5;
+}
+
+// The values of one plain values key turned into ranks, so that comparing
+// two lines' ranks gives the key's verdict (direction included: empty
+// cells stay last both ways). Equal values share a rank. Each distinct
+// value (a number by its bits, a text by its bytes) is ranked once.
+std::vector<uint32_t> plain_key_ranks(const std::vector<const Value*>& values, bool descending, bool match_case) {
+  const std::size_t n = values.size();
+  std::vector<uint32_t> id(n);
+  std::vector<const Value*> distinct;
+  std::unordered_map<uint64_t, uint32_t> numbers;
+  std::unordered_map<std::string_view, uint32_t> texts;
+  // Booleans, errors, arrays and empty cells: one entry per kind and
+  // payload that the comparison can tell apart.
+  std::array<uint32_t, 5> others;
+  others.fill(UINT32_MAX);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Value& v = *values[i];
+    const auto fresh_id = [&] {
+      distinct.push_back(&v);
+      return uint32_t(distinct.size() - 1);
+    };
+    if (v.is_number()) {
+      auto [it, fresh] = numbers.try_emplace(std::bit_cast<uint64_t>(v.as_number()), 0);
+      if (fresh) it->second = fresh_id();
+      id[i] = it->second;
+    } else if (v.is_text()) {
+      auto [it, fresh] = texts.try_emplace(v.as_text(), 0);
+      if (fresh) it->second = fresh_id();
+      id[i] = it->second;
+    } else {
+      const std::size_t slot = v.is_bool() ? (v.as_bool() ? 1 : 0) : v.is_error() ? 2 : v.is_array() ? 3 : 4;
+      if (others[slot] == UINT32_MAX) others[slot] = fresh_id();
+      id[i] = others[slot];
+    }
+  }
+  const std::vector<uint32_t> text_rank = caseless_text_ranks(distinct);
+  std::vector<RankedValue> order(distinct.size());
+  for (std::size_t i = 0; i < distinct.size(); ++i) {
+    RankedValue& r = order[i];
+    const Value& v = *distinct[i];
+    r.value = &v;
+    r.line = uint32_t(i);
+    r.kind = plain_kind_order(v);
+    if (v.is_number()) r.number = v.as_number();
+    if (v.is_bool()) r.number = v.as_bool() ? 1 : 0;
+    if (v.is_text()) r.text = text_rank[i];
+  }
+  const auto cmp = [&](const RankedValue& a, const RankedValue& b) -> int {
+    if (a.kind != b.kind) return a.kind < b.kind ? -1 : 1;
+    switch (a.kind) {
+      case 0: {
+        const std::weak_ordering o = Value::compare(Value::number(a.number), Value::number(b.number));
+        return o < 0 ? -1 : (o > 0 ? 1 : 0);
+      }
+      case 1:
+        if (a.text != b.text) return a.text < b.text ? -1 : 1;
+        return match_case ? case_tie(a.value->as_text(), b.value->as_text()) : 0;
+      case 2: return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+      default: return 0;
+    }
+  };
+  std::sort(order.begin(), order.end(), [&](const RankedValue& a, const RankedValue& b) { return cmp(a, b) < 0; });
+  std::vector<uint32_t> rank_of(distinct.size());
+  uint32_t next = 0;
+  uint32_t last_filled = 0;  // the rank of the last value that is not empty
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && cmp(order[i - 1], order[i]) < 0) ++next;
+    rank_of[order[i].line] = next;
+    if (order[i].kind != 5) last_filled = next;
+  }
+  if (descending) {
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+      rank_of[i] = distinct[i]->is_empty() ? UINT32_MAX : last_filled - rank_of[i];
+    }
+  }
+  std::vector<uint32_t> rank(n);
+  for (std::size_t i = 0; i < n; ++i) rank[i] = rank_of[id[i]];
+  return rank;
+}
+
+// The order of the lines when every key is a plain values key: each key's
+// values ranked once, then the lines sorted by their ranks, ties kept in
+// their order. The values of every key are found in one walk over the
+// stored cells of the key lines.
+std::vector<uint32_t> plain_sort_order(const Sheet& sheet, const SortRequest& req, bool rows, uint32_t first,
+                                       uint32_t n) {
+  static const Value kNone;
+  const std::size_t nk = req.keys.size();
+  uint32_t lo = UINT32_MAX, hi = 0;
+  for (const SortKey& key : req.keys) {
+    lo = std::min(lo, key.line);
+    hi = std::max(hi, key.line);
+  }
+  // The key of each line between lo and hi, or none.
+  std::vector<int32_t> key_at(std::size_t(hi - lo) + 1, -1);
+  for (std::size_t k = nk; k-- > 0;) key_at[req.keys[k].line - lo] = int32_t(k);
+  std::vector<std::vector<const Value*>> values(nk, std::vector<const Value*>(n, &kNone));
+  std::vector<std::vector<char>> formula_pending(nk, std::vector<char>(n, 0));
+  const RangeRef along = rows ? RangeRef::from_corners(first, lo, first + n - 1, hi)
+                              : RangeRef::from_corners(lo, first, hi, first + n - 1);
+  for (const CellEntry e : sheet.cells.iter_range(along)) {
+    const int32_t k = key_at[(rows ? e.col : e.row) - lo];
+    if (k < 0) continue;
+    const uint32_t i = (rows ? e.row : e.col) - first;
+    if (!e.cell.value.is_empty()) {
+      values[k][i] = &e.cell.value;
+    } else if (e.cell.formula) {
+      formula_pending[k][i] = 1;  // shows nothing, not a spilled value
+    }
+  }
+  std::deque<Value> spilled;
+  std::vector<std::vector<uint32_t>> ranks(nk);
+  for (std::size_t k = 0; k < nk; ++k) {
+    const uint32_t line = req.keys[k].line;
+    // A line named by two keys was read into the first of them.
+    if (const int32_t same = key_at[line - lo]; same != int32_t(k)) {
+      values[k] = values[std::size_t(same)];
+      formula_pending[k] = formula_pending[std::size_t(same)];
+    }
+    if (!sheet.spills.empty()) {
+      for (uint32_t i = 0; i < n; ++i) {
+        if (!values[k][i]->is_empty() || formula_pending[k][i]) continue;
+        const Value* v = sheet.spills.find(rows ? CellRef{first + i, line} : CellRef{line, first + i});
+        if (v != nullptr) values[k][i] = &spilled.emplace_back(*v);
+      }
+    }
+    ranks[k] = plain_key_ranks(values[k], req.keys[k].descending, req.match_case);
+  }
+  std::vector<uint32_t> perm(n);
+  if (nk <= 2) {
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint64_t high = nk > 0 ? ranks[0][i] : 0;
+      const uint64_t low = nk > 1 ? ranks[1][i] : 0;
+      keyed[i] = {high << 32 | low, i};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (uint32_t i = 0; i < n; ++i) perm[i] = keyed[i].second;
+    return perm;
+  }
+  std::iota(perm.begin(), perm.end(), 0u);
+  std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
+    for (std::size_t k = 0; k < nk; ++k) {
+      if (ranks[k][a] != ranks[k][b]) return ranks[k][a] < ranks[k][b];
+    }
+    return false;
+  });
+  return perm;
+}
+
 struct GatheredCell {
   uint32_t row = 0;
   uint32_t col = 0;
@@ -169,93 +372,83 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   const StyleTable& styles = *session.workbook.styles;
   const Theme& theme = session.workbook.theme;
 
-  // Key items, computed once per line and key.
   const std::size_t nk = req.keys.size();
-  std::vector<KeyItem> items(std::size_t(n) * nk);
-  for (uint32_t i = 0; i < n; ++i) {
-    for (std::size_t k = 0; k < nk; ++k) {
-      const SortKey& key = req.keys[k];
-      const uint32_t r = rows ? first + i : key.line;
-      const uint32_t c = rows ? key.line : first + i;
-      KeyItem& it = items[std::size_t(i) * nk + k];
-      it.value = sheet->value_at(r, c);
-      if (key.mode == "cellColor" || key.mode == "fontColor") {
-        const Style& st = styles.get(sheet->style_id_at(r, c));
-        if (key.mode == "cellColor") {
-          it.colour = st.fill.pattern == FillPattern::None ? kNoColour : pack_rgb(st.fill.fg.to_rgb(theme));
-        } else {
-          it.colour = pack_rgb(st.font.color.to_rgb(theme));
+  bool all_plain = true;
+  for (const SortKey& key : req.keys) all_plain = all_plain && key.mode == "values" && !key.custom_list;
+  std::vector<uint32_t> perm(n);
+  std::iota(perm.begin(), perm.end(), 0u);
+  if (all_plain) {
+
+    perm = plain_sort_order(*sheet, req, rows, first, n);
+  } else {
+    // Key items, computed once per line and key.
+    std::vector<KeyItem> items(std::size_t(n) * nk);
+    for (uint32_t i = 0; i < n; ++i) {
+      for (std::size_t k = 0; k < nk; ++k) {
+        const SortKey& key = req.keys[k];
+        const uint32_t r = rows ? first + i : key.line;
+        const uint32_t c = rows ? key.line : first + i;
+        KeyItem& it = items[std::size_t(i) * nk + k];
+        it.value = sheet->value_at(r, c);
+        if (key.mode == "cellColor" || key.mode == "fontColor") {
+          const Style& st = styles.get(sheet->style_id_at(r, c));
+          if (key.mode == "cellColor") {
+            it.colour = st.fill.pattern == FillPattern::None ? kNoColour : pack_rgb(st.fill.fg.to_rgb(theme));
+          } else {
+            it.colour = pack_rgb(st.font.color.to_rgb(theme));
+          }
         }
       }
     }
-  }
-  // Two texts under a plain values key compare by their caseless keys,
-  // made once per text: the same order as comparing the texts themselves,
-  // without lower-casing both at every comparison.
-  std::vector<char> plain_key(nk), descending(nk);
-  for (std::size_t k = 0; k < nk; ++k) descending[k] = req.keys[k].descending;
-  for (std::size_t k = 0; k < nk; ++k) plain_key[k] = req.keys[k].mode == "values" && !req.keys[k].custom_list;
-  // Each distinct caseless key then gets its rank among them, so a
-  // comparison of two texts is a comparison of two numbers.
-  std::vector<uint32_t> text_rank(items.size(), 0);
-  {
-    std::vector<std::string> text_keys(items.size());
-    std::unordered_map<std::string_view, uint32_t> ids;
-    std::vector<std::string_view> distinct;
-    std::vector<uint32_t> id_of(items.size(), 0);
+    // Two texts under a plain values key compare by their caseless keys,
+    // made once per text: the same order as comparing the texts themselves,
+    // without lower-casing both at every comparison.
+    std::vector<char> plain_key(nk), descending(nk);
+    for (std::size_t k = 0; k < nk; ++k) descending[k] = req.keys[k].descending;
+    for (std::size_t k = 0; k < nk; ++k) plain_key[k] = req.keys[k].mode == "values" && !req.keys[k].custom_list;
+    // Each distinct caseless key then gets its rank among them, so a
+    // comparison of two texts is a comparison of two numbers.
+    std::vector<const Value*> texts(items.size(), nullptr);
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!plain_key[i % nk] || !items[i].value.is_text()) continue;
-      text_keys[i] = caseless_key(items[i].value.as_text());
-      const auto [it, fresh] = ids.emplace(text_keys[i], uint32_t(distinct.size()));
-      if (fresh) distinct.push_back(text_keys[i]);
-      id_of[i] = it->second;
+      if (plain_key[i % nk] && items[i].value.is_text()) texts[i] = &items[i].value;
     }
-    std::vector<uint32_t> by_text(distinct.size());
-    std::iota(by_text.begin(), by_text.end(), 0u);
-    std::sort(by_text.begin(), by_text.end(), [&](uint32_t x, uint32_t y) { return distinct[x] < distinct[y]; });
-    std::vector<uint32_t> rank_of(distinct.size());
-    for (uint32_t r = 0; r < by_text.size(); ++r) rank_of[by_text[r]] = r;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (plain_key[i % nk] && items[i].value.is_text()) text_rank[i] = rank_of[id_of[i]];
-    }
-  }
-  const auto less = [&](uint32_t a, uint32_t b) {
-    for (std::size_t k = 0; k < nk; ++k) {
-      const std::size_t ia = std::size_t(a) * nk + k, ib = std::size_t(b) * nk + k;
-      int c;
-      if (plain_key[k] && items[ia].value.is_text() && items[ib].value.is_text()) {
-        c = text_rank[ia] < text_rank[ib] ? -1 : (text_rank[ia] > text_rank[ib] ? 1 : 0);
-        if (c == 0 && req.match_case) c = case_tie(items[ia].value.as_text(), items[ib].value.as_text());
-        if (descending[k]) c = -c;
-      } else if (plain_key[k]) {
-        // The verdict of compare_key on a plain values key, without its
-        // look at the key's mode at every comparison.
-        const Value& va = items[ia].value;
-        const Value& vb = items[ib].value;
-        const std::weak_ordering o = Value::sort_key_compare(va, vb);
-        c = o < 0 ? -1 : (o > 0 ? 1 : 0);
-        if (descending[k] && !va.is_empty() && !vb.is_empty()) c = -c;
-      } else {
-        c = compare_key(req.keys[k], items[ia], items[ib], req.match_case);
+    const std::vector<uint32_t> text_rank = caseless_text_ranks(texts);
+    const auto less = [&](uint32_t a, uint32_t b) {
+      for (std::size_t k = 0; k < nk; ++k) {
+        const std::size_t ia = std::size_t(a) * nk + k, ib = std::size_t(b) * nk + k;
+        int c;
+        if (plain_key[k] && items[ia].value.is_text() && items[ib].value.is_text()) {
+          c = text_rank[ia] < text_rank[ib] ? -1 : (text_rank[ia] > text_rank[ib] ? 1 : 0);
+          if (c == 0 && req.match_case) c = case_tie(items[ia].value.as_text(), items[ib].value.as_text());
+          if (descending[k]) c = -c;
+        } else if (plain_key[k]) {
+          // The verdict of compare_key on a plain values key, without its
+          // look at the key's mode at every comparison.
+          const Value& va = items[ia].value;
+          const Value& vb = items[ib].value;
+          const std::weak_ordering o = Value::sort_key_compare(va, vb);
+          c = o < 0 ? -1 : (o > 0 ? 1 : 0);
+          if (descending[k] && !va.is_empty() && !vb.is_empty()) c = -c;
+        } else {
+          c = compare_key(req.keys[k], items[ia], items[ib], req.match_case);
+        }
+        if (c != 0) return c < 0;
       }
-      if (c != 0) return c < 0;
-    }
-    return false;
-  };
-  std::vector<uint32_t> perm(n);
-  std::iota(perm.begin(), perm.end(), 0u);
-  if (n <= 20) {
-    for (uint32_t i = 1; i < n; ++i) {
-      const uint32_t v = perm[i];
-      uint32_t j = i;
-      while (j > 0 && less(v, perm[j - 1])) {
-        perm[j] = perm[j - 1];
-        --j;
+      return false;
+    };
+    if (n <= 20) {
+      for (uint32_t i = 1; i < n; ++i) {
+        const uint32_t v = perm[i];
+        uint32_t j = i;
+        while (j > 0 && less(v, perm[j - 1])) {
+          perm[j] = perm[j - 1];
+          --j;
+        }
+        perm[j] = v;
       }
-      perm[j] = v;
+    } else {
+      std::stable_sort(perm.begin(), perm.end(), less);
     }
-  } else {
-    std::stable_sort(perm.begin(), perm.end(), less);
   }
   bool identity = true;
   for (uint32_t i = 0; i < n && identity; ++i) identity = perm[i] == i;
@@ -263,6 +456,7 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
 
   std::vector<uint32_t> target_of(n);
   for (uint32_t i = 0; i < n; ++i) target_of[perm[i]] = i;
+  const auto sorted_line = [&](uint32_t line) { return line >= first && line - first < n; };
 
   // Gather every cell at its target position before writing any.
   const uint32_t across_first = rows ? d.start.col : d.start.row;
@@ -271,37 +465,39 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   // One slot per cell of a moved line, so a million rows never regrow it.
   std::size_t moved_lines = 0;
   for (uint32_t i = 0; i < n; ++i) moved_lines += perm[i] != i;
-  gathered.reserve(moved_lines * (std::size_t(across_last) - across_first + 1));
+  if (!rows) gathered.reserve(moved_lines * (std::size_t(across_last) - across_first + 1));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   // The stored cells of the range, found in one walk over the store rather
   // than looked up one position at a time; nothing is written before the
   // gathering ends, so the pointers hold.
-  const std::size_t width = std::size_t(across_last) - across_first + 1;
-  std::vector<const Cell*> stored(std::size_t(n) * width, nullptr);
-  for (const CellEntry e : sheet->cells.iter_range(d)) {
-    const uint32_t line = rows ? e.row : e.col, a = rows ? e.col : e.row;
-    stored[std::size_t(line - first) * width + (a - across_first)] = &e.cell;
-  }
-  for (uint32_t i = 0; i < n; ++i) {
-    if (perm[i] == i) continue;
-    const uint32_t src = first + perm[i];
-    const uint32_t dst = first + i;
-    for (uint32_t a = across_first;; ++a) {
-      const uint32_t sr = rows ? src : a, sc = rows ? a : src;
-      const uint32_t tr = rows ? dst : a, tc = rows ? a : dst;
-      GatheredCell g{tr, tc, std::nullopt};
-      if (const Cell* c = stored[std::size_t(perm[i]) * width + (a - across_first)]) {
-        Cell copy = *c;
-        if (c->formula) copy.formula = moved_formula(*c->formula, int64_t(tr) - sr, int64_t(tc) - sc);
-        g.cell = std::move(copy);
-      }
-      gathered.push_back(std::move(g));
-      if (!sheet->cell_pictures.empty()) {
-        if (auto p = sheet->cell_pictures.find(CellRef{sr, sc}); p != sheet->cell_pictures.end()) {
-          pictures.emplace_back(CellRef{tr, tc}, p->second);
+  if (!rows) {
+    const std::size_t width = std::size_t(across_last) - across_first + 1;
+    std::vector<const Cell*> stored(std::size_t(n) * width, nullptr);
+    for (const CellEntry e : sheet->cells.iter_range(d)) {
+      const uint32_t line = rows ? e.row : e.col, a = rows ? e.col : e.row;
+      stored[std::size_t(line - first) * width + (a - across_first)] = &e.cell;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+      if (perm[i] == i) continue;
+      const uint32_t src = first + perm[i];
+      const uint32_t dst = first + i;
+      for (uint32_t a = across_first;; ++a) {
+        const uint32_t sr = rows ? src : a, sc = rows ? a : src;
+        const uint32_t tr = rows ? dst : a, tc = rows ? a : dst;
+        GatheredCell g{tr, tc, std::nullopt};
+        if (const Cell* c = stored[std::size_t(perm[i]) * width + (a - across_first)]) {
+          Cell copy = *c;
+          if (c->formula) copy.formula = moved_formula(*c->formula, int64_t(tr) - sr, int64_t(tc) - sc);
+          g.cell = std::move(copy);
         }
+        gathered.push_back(std::move(g));
+        if (!sheet->cell_pictures.empty()) {
+          if (auto p = sheet->cell_pictures.find(CellRef{sr, sc}); p != sheet->cell_pictures.end()) {
+            pictures.emplace_back(CellRef{tr, tc}, p->second);
+          }
+        }
+        if (a == across_last) break;
       }
-      if (a == across_last) break;
     }
   }
   // Row records of the source rows, read before any is written.
@@ -332,11 +528,44 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
   for (Chart& o : sheet->charts) collect(o.anchor);
   for (Shape& o : sheet->shapes) collect(o.anchor);
 
-  for (GatheredCell& g : gathered) {
-    if (g.cell) {
-      sheet->set_cell(g.row, g.col, std::move(*g.cell));
-    } else {
-      sheet->take_cell(g.row, g.col);
+  if (rows) {
+    // Pictures in the moved part of a moved row go with it.
+    if (!sheet->cell_pictures.empty()) {
+      for (auto p = sheet->cell_pictures.begin(); p != sheet->cell_pictures.end();) {
+        const CellRef at = p->first;
+        if (sorted_line(at.row) && perm[at.row - first] != at.row - first && at.col >= across_first &&
+            at.col <= across_last) {
+          pictures.emplace_back(CellRef{first + target_of[at.row - first], at.col}, std::move(p->second));
+          p = sheet->cell_pictures.erase(p);
+        } else {
+          ++p;
+        }
+      }
+    }
+    // The moved rows' cells in one pass over their bands; each formula moves
+    // as a copy to its new row would move it, its relative form shared.
+    CopiedShapes shapes;
+    sheet->cells.permute_rows(first, perm, across_first, across_last,
+                              [&](Cell& cell, uint32_t from, uint32_t to, uint32_t col) {
+                                const Formula& f = *cell.formula;
+                                if (f.array) {
+                                  cell.formula = moved_formula(f, int64_t(to) - from, 0);
+                                  return;
+                                }
+                                Shared<FormulaTree> tree;
+                                const Shared<FormulaTree> shape = shapes.shape_of(f, CellRef{from, col});
+                                if (Shared<Formula> moved = copied_formula(f, shape, tree, CellRef{from, col},
+                                                                           CellRef{to, col}, shapes.shapes())) {
+                                  cell.formula = std::move(moved);
+                                }
+                              });
+  } else {
+    for (GatheredCell& g : gathered) {
+      if (g.cell) {
+        sheet->set_cell(g.row, g.col, std::move(*g.cell));
+      } else {
+        sheet->take_cell(g.row, g.col);
+      }
     }
   }
   for (auto& [at, picture] : pictures) sheet->cell_pictures[at] = std::move(picture);
@@ -358,18 +587,18 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
 
   // Objects anchored in a sorted line follow it; one stretched between two
   // sorted lines (move and size) is resized to its corners' new places.
-  const auto sorted = [&](uint32_t line) { return line >= first && line - first < n; };
   for (const AnchorFar& af : anchors) {
     Anchor& a = *af.anchor;
     uint32_t& line = rows ? a.cell.row : a.cell.col;
-    if (a.mode == AnchorMode::Absolute || !sorted(line)) continue;
+    if (a.mode == AnchorMode::Absolute || !sorted_line(line)) continue;
     line = first + target_of[line - first];
-    if (a.mode != AnchorMode::MoveAndSize || !sorted(af.far_line)) continue;
+    if (a.mode != AnchorMode::MoveAndSize || !sorted_line(af.far_line)) continue;
     const double start = line_offset(line) + (rows ? a.dy : a.dx);
     const double far = line_offset(first + target_of[af.far_line - first]) + af.far_offset;
     (rows ? a.height : a.width) = float(std::max(0.0, far - start));
   }
 
+  session.changed_cells.reserve(session.changed_cells.size() + std::size_t(d.rows()) * d.cols());
   for (uint32_t r = d.start.row;; ++r) {
     for (uint32_t c = d.start.col;; ++c) {
       session.mark_changed(req.sheet, r, c);

@@ -235,44 +235,92 @@ CommandResult remove_duplicates_command(EngineState& state, const JsonValue& par
   CommandResult r = run_edit(state, [&](EditSession& session) -> CommandResult {
     const Sheet* src = session.workbook.sheet(si);
     if (src == nullptr || first > range.end.row) return JsonValue();
-    std::unordered_set<std::string> seen;
     std::vector<uint32_t> kept;
-    // A number shows the same text wherever its style is the same: each
-    // (style, number) pair is formatted once.
-    struct NumberShown {
+    // Each cell's shown text (lowered) becomes the number of that text
+    // among the distinct ones, so two rows are the same when their numbers
+    // are. A value shows the same text wherever its style is the same:
+    // each (style, value) is formatted once.
+    std::unordered_map<std::string, uint32_t> shown_ids;
+    const auto shown_id = [&](std::string text) {
+      return shown_ids.try_emplace(std::move(text), uint32_t(shown_ids.size())).first->second;
+    };
+    const uint32_t blank = shown_id(std::string());
+    struct ValueShown {
       std::size_t operator()(const std::pair<StyleId, uint64_t>& k) const noexcept {
         return std::hash<uint64_t>()(k.second * 0x9E3779B97F4A7C15ull ^ k.first);
       }
+      std::size_t operator()(const std::pair<StyleId, std::string_view>& k) const noexcept {
+        return std::hash<std::string_view>()(k.second) * 31 ^ k.first;
+      }
     };
-    std::unordered_map<std::pair<StyleId, uint64_t>, std::string, NumberShown> number_shown;
+    std::unordered_map<std::pair<StyleId, uint64_t>, uint32_t, ValueShown> number_ids;
+    std::unordered_map<std::pair<StyleId, std::string_view>, uint32_t, ValueShown> text_ids;
     const auto shown_text = [&](uint32_t row, uint32_t c) -> std::string {
       if (c > kMaxCol) return std::string();
-      const Value v = src->value_at(row, c);
-      if (v.is_empty()) return std::string();
-      if (!v.is_number()) return fold_lower(cell_display_text(session.workbook, *src, row, c));
-      const std::pair<StyleId, uint64_t> k{src->style_id_at(row, c), std::bit_cast<uint64_t>(v.as_number())};
-      auto it = number_shown.find(k);
-      if (it == number_shown.end()) {
-        it = number_shown.emplace(k, fold_lower(cell_display_text(session.workbook, *src, row, c))).first;
-      }
-      return it->second;
+      if (src->value_at(row, c).is_empty()) return std::string();
+      return fold_lower(cell_display_text(session.workbook, *src, row, c));
     };
-    std::string key;
-    for (uint32_t row = uint32_t(first);; ++row) {
-      key.clear();
-      for (uint32_t c : key_cols) {
-        const std::string shown = shown_text(row, c);
-        // Length-prefixed, so no two different key lists run together.
-        key += std::to_string(shown.size());
-        key += ':';
-        key += shown;
+    const std::size_t nc = key_cols.size();
+    const std::size_t nrows = std::size_t(range.end.row - first) + 1;
+    constexpr uint32_t kUnknown = UINT32_MAX;
+    std::vector<uint32_t> ids(nrows * nc, kUnknown);
+    if (nc > 0) {
+      const uint32_t lo = *std::min_element(key_cols.begin(), key_cols.end());
+      const uint32_t hi = std::min(*std::max_element(key_cols.begin(), key_cols.end()), kMaxCol);
+      // The first key position of each column; a column named twice is
+      // copied after the walk.
+      std::vector<int32_t> key_of(lo <= hi ? std::size_t(hi - lo) + 1 : 0, -1);
+      for (std::size_t j = nc; j-- > 0;) {
+        if (key_cols[j] <= hi) key_of[key_cols[j] - lo] = int32_t(j);
       }
-      if (seen.insert(key).second) {
-        kept.push_back(row);
+      if (lo <= hi) {
+        for (const CellEntry e : src->cells.iter_range(RangeRef::from_corners(uint32_t(first), lo, range.end.row, hi))) {
+          const int32_t j = key_of[e.col - lo];
+          if (j < 0) continue;
+          uint32_t& id = ids[std::size_t(e.row - first) * nc + std::size_t(j)];
+          const Value& v = e.cell.value;
+          if (v.is_empty()) {
+            if (e.cell.formula) id = blank;  // shows nothing, not a spilled value
+          } else if (v.is_text()) {
+            auto [it, fresh] = text_ids.try_emplace({e.cell.style, v.as_text()}, 0);
+            if (fresh) it->second = shown_id(shown_text(e.row, e.col));
+            id = it->second;
+          } else if (v.is_number()) {
+            auto [it, fresh] = number_ids.try_emplace({e.cell.style, std::bit_cast<uint64_t>(v.as_number())}, 0);
+            if (fresh) it->second = shown_id(shown_text(e.row, e.col));
+            id = it->second;
+          } else {
+            id = shown_id(shown_text(e.row, e.col));
+          }
+        }
+      }
+      for (std::size_t j = 0; j < nc; ++j) {
+        const int32_t same = key_cols[j] <= hi && lo <= hi ? key_of[key_cols[j] - lo] : -1;
+        for (std::size_t r = 0; r < nrows; ++r) {
+          uint32_t& id = ids[r * nc + j];
+          if (same >= 0 && std::size_t(same) != j) id = ids[r * nc + std::size_t(same)];
+          if (id != kUnknown) continue;
+          // No stored value here: a spilled one, or nothing.
+          id = src->spills.empty() ? blank : shown_id(shown_text(uint32_t(first + r), key_cols[j]));
+        }
+      }
+    }
+    const auto row_hash = [&](uint32_t r) {
+      uint64_t h = 0;
+      for (std::size_t j = 0; j < nc; ++j) h = (h ^ ids[std::size_t(r) * nc + j]) * 0x9E3779B97F4A7C15ull;
+      return std::size_t(h ^ (h >> 29));
+    };
+    const auto row_equal = [&](uint32_t a, uint32_t b) {
+      return std::equal(ids.begin() + std::ptrdiff_t(std::size_t(a) * nc), ids.begin() + std::ptrdiff_t(std::size_t(a) * nc + nc),
+                        ids.begin() + std::ptrdiff_t(std::size_t(b) * nc));
+    };
+    std::unordered_set<uint32_t, decltype(row_hash), decltype(row_equal)> seen(nrows, row_hash, row_equal);
+    for (uint32_t r = 0; r < nrows; ++r) {
+      if (seen.insert(r).second) {
+        kept.push_back(uint32_t(first + r));
       } else {
         ++removed;
       }
-      if (row == range.end.row) break;
     }
     // Rows above the first removed one stay as they are; the kept rows
     // below it are gathered, their block cleared at once, and written back
@@ -280,32 +328,30 @@ CommandResult remove_duplicates_command(EngineState& state, const JsonValue& par
     std::size_t k0 = 0;
     while (k0 < kept.size() && kept[k0] == first + k0) ++k0;
     if (k0 == kept.size() && first + kept.size() > range.end.row) return JsonValue();
-    struct Moved {
-      uint32_t row, col;
-      std::optional<Cell> cell;
-      std::shared_ptr<const CellPicture> picture;
-    };
-    std::vector<Moved> moved;
-    moved.reserve((kept.size() - k0) * (std::size_t(range.end.col) - range.start.col + 1));
-    for (std::size_t k = k0; k < kept.size(); ++k) {
-      const uint32_t to = uint32_t(first + k);
-      for (uint32_t c = range.start.col;; ++c) {
-        Moved m{to, c, std::nullopt, nullptr};
-        if (const Cell* cell = src->cell_at(kept[k], c)) m.cell = *cell;
-        if (!src->cell_pictures.empty()) {
-          if (auto p = src->cell_pictures.find(CellRef{kept[k], c}); p != src->cell_pictures.end()) m.picture = p->second;
+    // The pictures of the kept rows' cells go with them.
+    std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
+    if (!src->cell_pictures.empty()) {
+      for (std::size_t k = k0; k < kept.size(); ++k) {
+        for (auto p = src->cell_pictures.lower_bound(CellRef{kept[k], range.start.col});
+             p != src->cell_pictures.end() && p->first.row == kept[k] && p->first.col <= range.end.col; ++p) {
+          pictures.emplace_back(CellRef{uint32_t(first + k), p->first.col}, p->second);
         }
-        if (m.cell || m.picture) moved.push_back(std::move(m));
-        if (c == range.end.col) break;
       }
     }
     Sheet* out = session.sheet_mut(si);
     if (out == nullptr) return command_message("no such sheet");
-    out->clear_range(RangeRef::from_corners(uint32_t(first + k0), range.start.col, range.end.row, range.end.col));
-    for (Moved& m : moved) {
-      if (m.cell) out->set_cell(m.row, m.col, std::move(*m.cell));
-      if (m.picture) out->cell_pictures[CellRef{m.row, m.col}] = std::move(m.picture);
+    const RangeRef block = RangeRef::from_corners(uint32_t(first + k0), range.start.col, range.end.row, range.end.col);
+    for (auto p = out->cell_pictures.begin(); p != out->cell_pictures.end();) {
+      p = block.contains(p->first) ? out->cell_pictures.erase(p) : std::next(p);
     }
+    // Row first + k0 + i takes the cells of the i-th kept row from there on;
+    // the rows past the last kept one are left empty.
+    const uint32_t block_first = uint32_t(first + k0);
+    std::vector<uint32_t> source(std::size_t(range.end.row) - block_first + 1, UINT32_MAX);
+    for (std::size_t k = k0; k < kept.size(); ++k) source[k - k0] = kept[k] - block_first;
+    out->cells.permute_rows(block_first, source, range.start.col, range.end.col, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+    for (auto& [at, picture] : pictures) out->cell_pictures[at] = std::move(picture);
+    session.changed_cells.reserve(session.changed_cells.size() + source.size() * (std::size_t(range.end.col) - range.start.col + 1));
     for (uint32_t row = uint32_t(first + k0);; ++row) {
       for (uint32_t c = range.start.col;; ++c) {
         session.mark_changed(si, row, c);

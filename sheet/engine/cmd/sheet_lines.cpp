@@ -387,6 +387,13 @@ std::optional<RangeRef> map_range_through(const RangeRef& range, std::span<const
 
 }  // namespace
 
+std::string retarget_formula_text(std::string_view text, std::string_view host, std::string_view edited,
+                                  std::span<const StructuralChange> changes) {
+  std::optional<std::string> out = rewrite_formula_text(
+      text, 0, [&](std::size_t, FormulaExpr e) { return retarget_through(std::move(e), host, edited, changes); });
+  return out ? std::move(*out) : std::string(text);
+}
+
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change) {
   retarget_workbook_formulas(workbook, edited, std::span<const StructuralChange>(&change, 1));
 }
@@ -414,11 +421,9 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
   std::vector<DefinedName> names = *workbook.names;
   bool names_changed = false;
   for (DefinedName& n : names) {
-    auto text = rewrite_formula_text(n.formula, 0, [&](std::size_t, FormulaExpr e) {
-      return retarget_through(std::move(e), kNoSheet, edited, changes);
-    });
-    if (text && *text != n.formula) {
-      n.formula = std::move(*text);
+    std::string text = retarget_formula_text(n.formula, kNoSheet, edited, changes);
+    if (text != n.formula) {
+      n.formula = std::move(text);
       names_changed = true;
     }
   }
@@ -429,11 +434,9 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
     if (sheet.charts.empty() && sheet.sparklines.empty()) continue;
     const std::string host = sheet.name;
     auto retarget = [&](std::string& text) {
-      auto out = rewrite_formula_text(text, s, [&](std::size_t, FormulaExpr e) {
-        return retarget_through(std::move(e), host, edited, changes);
-      });
-      if (!out || *out == text) return false;
-      text = std::move(*out);
+      std::string out = retarget_formula_text(text, host, edited, changes);
+      if (out == text) return false;
+      text = std::move(out);
       return true;
     };
     std::vector<Chart> charts = sheet.charts;

@@ -168,6 +168,12 @@ void shift_block_contents(Sheet& sheet, const StructuralChange& change);
 // first..first+count-1 adds to or takes from the table (its range as before
 // the edit).
 void adjust_table_columns(Table& table, uint32_t first, uint32_t count, bool insert);
+// A formula text without "=" (a defined name's, a chart series') of the
+// sheet named `host` after the edits of the sheet named `edited`, made one
+// after the other: parsed, its references retargeted through the edits,
+// printed back. A text that does not parse comes back unchanged.
+std::string retarget_formula_text(std::string_view text, std::string_view host, std::string_view edited,
+                                  std::span<const StructuralChange> changes);
 // Every formula of the workbook that may refer to the edited sheet follows
 // the edit: cell formulas (and array ranges on the edited sheet), defined
 // names (only references naming the sheet), chart series and sparkline

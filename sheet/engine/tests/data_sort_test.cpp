@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,62 @@ TEST_F(DataSortTest, FloatingObjectsFollowTheirRows) {
   EXPECT_FLOAT_EQ(images[1].anchor.height, 10);
   EXPECT_EQ(images[2].anchor.cell.row, 1u);
   EXPECT_EQ(images[3].anchor.cell.row, 8u);
+}
+
+// Plain value keys are ranked once per distinct value; a colour key that
+// tells no two cells apart sends the same sort through the comparison of
+// every pair instead. Both give the same order over mixed values (kinds,
+// case, blanks, errors, texts of numbers) and the formulas move alike.
+TEST_F(DataSortTest, RankedKeysOrderAsTheFullComparison) {
+  const std::vector<std::string> pool{"b", "B", "a", "A", "\xC3\xA9", "\xC3\x89t\xC3\xA9", "10", "9", "-1",
+                                      "2.5", "TRUE", "FALSE", "#N/A", "#DIV/0!", "", "", "'10", "zz", "Zz"};
+  std::mt19937 rng(4242);
+  const int rows = 80;
+  for (int r = 1; r <= rows; ++r) {
+    for (const char* col : {"A", "B"}) type(col + std::to_string(r), pool[rng() % pool.size()]);
+    type("C" + std::to_string(r), std::to_string(r));
+    type("D" + std::to_string(r), "=C" + std::to_string(r) + "*2+A1");
+  }
+  const auto all_inputs = [&] {
+    std::string out;
+    for (int r = 1; r <= rows; ++r) {
+      for (const char* col : {"A", "B", "C", "D"}) out += input(col + std::to_string(r)) + "|";
+      out += "\n";
+    }
+    return out;
+  };
+  struct Case {
+    std::vector<JsonValue> keys;
+    bool match_case;
+  };
+  const std::vector<Case> cases{
+      {{key("A")}, false},
+      {{key("A", true)}, true},
+      {{key("A"), key("B", true)}, false},
+      {{key("B", true), key("A")}, true},
+      {{key("A", true), key("B"), key("C", true)}, false},
+      {{key("B"), key("B", true), key("A")}, false},
+  };
+  const std::string original = all_inputs();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    JsonValue keys = JsonValue::array();
+    for (const JsonValue& k : cases[i].keys) keys.push_back(k);
+    const JsonValue params{{"range", "A1:D" + std::to_string(rows)},
+                           {"header", false},
+                           {"matchCase", cases[i].match_case},
+                           {"keys", keys}};
+    run("data.sort", params);
+    const std::string ranked = all_inputs();
+    run("edit.undo");
+    ASSERT_EQ(all_inputs(), original);
+    JsonValue compared = params;
+    compared["keys"].push_back(JsonValue{{"column", "C"}, {"by", "cellColor"}});
+    run("data.sort", compared);
+    EXPECT_EQ(all_inputs(), ranked);
+    EXPECT_NE(ranked, original);
+    run("edit.undo");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +101,49 @@ TEST_F(DataToolsTest, RemoveDuplicatesKeysAndRanges) {
   EXPECT_EQ(run("data.removeDuplicates", {{"range", "A1"}, {"header", true}}),
             (JsonValue{{"removed", 0}, {"remaining", 0}}));
   EXPECT_EQ(run("data.removeDuplicates", {{"range", "A1"}}), (JsonValue{{"removed", 0}, {"remaining", 1}}));
+}
+
+// Rows are the same when their key cells show the same text, letter case
+// aside; the first of each kind stays, the others go and the rows below
+// close up (past the last kept row the range ends empty), cells outside
+// the range untouched. Checked against that rule over random rows.
+TEST_F(DataToolsTest, RemoveDuplicatesKeepsTheFirstOfEachShownKey) {
+  const Strings a_pool{"x", "X", "y", "1", "1.0", "'1", "", "TRUE", "true"};
+  const Strings b_pool{"p", "P", "", "2", "2.00"};
+  std::mt19937 rng(99);
+  const int rows = 70;
+  type("A1", "Key");
+  type("B1", "Other");
+  type("C1", "Id");
+  for (int r = 2; r <= rows; ++r) {
+    type("A" + std::to_string(r), a_pool[rng() % a_pool.size()]);
+    type("B" + std::to_string(r), b_pool[rng() % b_pool.size()]);
+    type("C" + std::to_string(r), std::to_string(r));
+    type("E" + std::to_string(r), "e" + std::to_string(r));
+  }
+  const auto lower = [](std::string t) {
+    for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return t;
+  };
+  std::vector<Strings> want;
+  std::set<std::string> seen;
+  for (int r = 2; r <= rows; ++r) {
+    const std::string k = lower(shown("A" + std::to_string(r))) + "|" + lower(shown("B" + std::to_string(r)));
+    if (seen.insert(k).second) {
+      want.push_back({shown("A" + std::to_string(r)), shown("B" + std::to_string(r)), shown("C" + std::to_string(r))});
+    }
+  }
+  const JsonValue result =
+      run("data.removeDuplicates", {{"range", "A1:C" + std::to_string(rows)}, {"columns", JsonValue::array({"A", "B"})}});
+  EXPECT_EQ(result, (JsonValue{{"removed", rows - 1 - int(want.size())}, {"remaining", int(want.size())}}));
+  for (int r = 2; r <= rows; ++r) {
+    SCOPED_TRACE(r);
+    const std::size_t i = std::size_t(r - 2);
+    const Strings got{shown("A" + std::to_string(r)), shown("B" + std::to_string(r)), shown("C" + std::to_string(r))};
+    EXPECT_EQ(got, (i < want.size() ? want[i] : Strings{"", "", ""}));
+    EXPECT_EQ(shown("E" + std::to_string(r)), "e" + std::to_string(r));
+  }
+  EXPECT_EQ(shown("A1"), "Key");
 }
 
 }  // namespace

@@ -100,6 +100,36 @@ TEST_F(PrintCommands, BadRequests) {
   EXPECT_EQ(window().workbook.get(), before);
 }
 
+TEST(PrintScopeArgs, SheetsRangeAndFit) {
+  struct Case {
+    JsonValue args;
+    bool all_sheets;
+    std::optional<RangeRef> range;
+    std::optional<bool> fit;
+  };
+  const Case cases[] = {
+      {JsonValue::object(), false, std::nullopt, std::nullopt},
+      {{{"sheets", "workbook"}}, true, std::nullopt, std::nullopt},
+      {{{"sheets", "all"}, {"fitToPage", false}}, true, std::nullopt, false},
+      {{{"sheets", "active"}, {"fitToPage", "yes"}}, false, std::nullopt, std::nullopt},
+      {{{"sheets", 3}, {"range", "  "}}, false, std::nullopt, std::nullopt},
+      {{{"range", "Sheet2!B2:C3"}, {"fitToPage", true}}, false, parse_range_ref("B2:C3"), true},
+      {{{"range", "'It''s'!$A:$C"}}, false, parse_range_ref("A:C"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    auto scope = read_print_scope("file.print", c.args);
+    ASSERT_TRUE(scope.has_value()) << scope.error();
+    EXPECT_EQ(scope->all_sheets, c.all_sheets);
+    EXPECT_EQ(scope->range, c.range);
+    EXPECT_EQ(scope->fit_to_page, c.fit);
+  }
+  EXPECT_EQ(read_print_scope("file.printPreview", {{"sheets", "Active"}}).error(),
+            "invalid parameters for `file.printPreview`: `sheets` must be active or all, not `Active`");
+  EXPECT_EQ(read_print_scope("file.exportPdf", {{"range", " B2: "}}).error(),
+            "invalid parameters for `file.exportPdf`: not a range: `B2:`");
+}
+
 TEST_F(PrintCommands, PreviewListsPages) {
   put("A1", Value::number(1));
   put("A60", Value::number(1));  // two pages down

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -1250,6 +1251,32 @@ TEST(RetargetThroughSeveralEdits, OnePassGivesWhatAPassPerEditGives) {
   EXPECT_NE(one.find("=F1+G1"), std::string::npos) << one;
   EXPECT_NE(one.find("Span Sheet1!$F$1:$G$4"), std::string::npos) << one;
   EXPECT_TRUE(one_pass.sheet(0)->cells.check_invariants().has_value());
+}
+
+// Formula texts outside cells follow the edits of one sheet in order; a
+// reference to another sheet, or a text that does not parse, stays.
+TEST(RetargetFormulaText, FollowsTheEditsOfTheEditedSheet) {
+  install_default_formula_language();
+  const StructuralChange insert_rows[] = {{StructuralChange::Insert{1, 2, Axis::Rows}}};
+  const StructuralChange insert_then_delete[] = {{StructuralChange::Insert{1, 2, Axis::Rows}},
+                                                 {StructuralChange::Delete{0, 1, Axis::Columns}}};
+  struct Case {
+    std::string_view text;
+    std::string_view host;
+    std::span<const StructuralChange> changes;
+    std::string_view want;
+  };
+  const Case cases[] = {
+      {"SUM(A1:A3)", "Sheet1", insert_rows, "SUM(A1:A5)"},
+      {"Sheet1!$B$2*2", "Other", insert_rows, "Sheet1!$B$4*2"},
+      {"Other!B2", "Sheet1", insert_rows, "Other!B2"},
+      {"SUM(A1:A3)+B2", "Sheet1", insert_then_delete, "SUM(#REF!)+A4"},
+      {"SUM((A1", "Sheet1", insert_rows, "SUM((A1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(retarget_formula_text(c.text, c.host, "Sheet1", c.changes), c.want);
+  }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <tuple>
@@ -506,6 +508,80 @@ TEST(CellStore, RandomEditsAndMovesMatchTheLiteralProcedure) {
       expect_same(before, before_ref);  // the copy never sees the change
 
       expect_changes(s, before, ref, before_ref);
+    }
+  }
+}
+
+// Rearranged rows match the literal procedure (read every source first,
+// then write each target row's cells between the columns), on a copy that
+// never sees it; bands no row of which changes keep their blocks; the
+// formula hook sees each moved formula cell with its rows.
+TEST(CellStore, PermuteRowsMatchesTheLiteralProcedure) {
+  StubLanguageScope language;
+  std::mt19937 rng(7031);
+  const auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CellStore s;
+    Reference ref;
+    const uint32_t span = 1 + pick(400);
+    const uint32_t first = pick(3) == 0 ? kChunkRows - pick(100) : pick(200);
+    for (int i = 0; i < 300; ++i) {
+      const uint32_t r = first + pick(span + 130) - std::min<uint32_t>(first, 65), c = pick(8);
+      Cell cell = pick(7) == 0 ? styled(1 + pick(3))
+                  : pick(5) == 0 ? Cell::from_formula(Formula::parse_input("=1+" + std::to_string(r)))
+                                 : num(r * 100.0 + c);
+      s.put(r, c, Cell(cell));
+      ref.put(r, c, std::move(cell));
+    }
+    if (!ref.cells.empty()) {  // one cell made all empty in place: a move drops it
+      auto it = std::next(ref.cells.begin(), static_cast<std::ptrdiff_t>(pick(static_cast<uint32_t>(ref.cells.size()))));
+      *s.get_mut(it->first.first, it->first.second) = Cell();
+      it->second = Cell();
+    }
+    std::vector<uint32_t> source(span);
+    std::iota(source.begin(), source.end(), 0u);
+    if (pick(4) != 0) std::shuffle(source.begin(), source.end(), rng);
+    for (uint32_t& x : source) {
+      if (pick(10) == 0) x = UINT32_MAX;  // an empty row comes in
+    }
+    const uint32_t c1 = pick(8), c2 = pick(8);
+    const uint32_t lo = std::min(c1, c2), hi = std::max(c1, c2);
+
+    const CellStore before = s;
+    const Reference before_ref = ref;
+    std::map<std::pair<uint32_t, uint32_t>, Cell> incoming;
+    for (uint32_t i = 0; i < span; ++i) {
+      if (source[i] == i) continue;
+      for (uint32_t c = lo; c <= hi; ++c) {
+        ref.cells.erase({first + i, c});
+        if (source[i] == UINT32_MAX) continue;
+        auto it = before_ref.cells.find({first + source[i], c});
+        if (it != before_ref.cells.end() && !it->second.is_blank()) incoming[{first + i, c}] = it->second;
+      }
+    }
+    std::size_t hooks = 0;
+    s.permute_rows(first, source, c1, c2, [&](Cell& cell, uint32_t from, uint32_t to, uint32_t col) {
+      ++hooks;
+      EXPECT_TRUE(cell.formula);
+      EXPECT_EQ(source[to - first], from - first);
+      EXPECT_TRUE(incoming.contains({to, col}));
+    });
+    std::size_t formulas = 0;
+    for (auto& [at, cell] : incoming) {
+      formulas += bool(cell.formula);
+      ref.cells[at] = std::move(cell);
+    }
+    EXPECT_EQ(hooks, formulas);
+    expect_same(s, ref);
+    expect_same(before, before_ref);
+    for (const auto& b : before.bands()) {
+      const uint32_t r0 = b.number * detail::kBandRows;
+      bool changes = false;
+      for (uint32_t r = r0; r < r0 + detail::kBandRows; ++r) {
+        changes |= r >= first && r - first < span && source[r - first] != r - first;
+      }
+      if (!changes) EXPECT_EQ(band_of(s, b.number), b.band.get()) << b.number;
     }
   }
 }

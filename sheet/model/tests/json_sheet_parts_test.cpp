@@ -2,6 +2,8 @@
 // group's presence rules, variants and error texts.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <string>
 
 #include "sheet/model/json_records_workbook.h"
@@ -189,6 +191,22 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   auto positions = read_json_document<PivotTable>("{\"values_position\": 0}");
   ASSERT_TRUE(positions);
   EXPECT_EQ(positions->values_position, std::optional<uint32_t>(0));
+}
+
+// A map keyed by cell is written in cell order, each key the cell's A1
+// text; a value its writer refuses ends the writing there.
+TEST(JsonSheetParts, CellKeyedMapsStopAtTheFirstFailure) {
+  const std::map<CellRef, double> values{{CellRef{1, 1}, 1.5}, {CellRef{0, 0}, 2.5}, {CellRef{0, 27}, 4.25}};
+  JsonWriter ok;
+  EXPECT_TRUE(write_cell_keyed_map(ok, values));
+  EXPECT_EQ(flat(std::string(ok.text())), "{\"A1\": 2.5,\"AB1\": 4.25,\"B2\": 1.5}");
+  std::map<CellRef, double> bad = values;
+  bad[CellRef{0, 3}] = std::numeric_limits<double>::infinity();
+  JsonWriter w;
+  EXPECT_FALSE(write_cell_keyed_map(w, bad));
+  EXPECT_TRUE(w.failed());
+  EXPECT_NE(w.text().find("\"D1\""), std::string_view::npos);
+  EXPECT_EQ(w.text().find("\"B2\""), std::string_view::npos);
 }
 
 TEST(JsonSheetParts, ProtectionCommentsAndDrawings) {

@@ -313,6 +313,60 @@ TEST_F(GridDrawTest, FrozenPanesStayInSightAndTakeThePointer) {
   }
 }
 
+// A frozen header row keeps its filter buttons, the validation arrow of
+// its active cell and the fill handle once the view has scrolled past it:
+// drawn in the held row and clickable there, and none of them left behind
+// under it.
+TEST_F(GridDrawTest, HeldRowsKeepFilterButtonsValidationArrowAndFillHandle) {
+  make(60, 4, [](Workbook&, Sheet& s) {
+    s.put_value(0, 0, Value::text("Zona"));
+    s.put_value(0, 1, Value::text("Mese"));
+    AutoFilter af;
+    af.range = RangeRef::from_corners(0, 0, 50, 2);
+    s.autofilter = af;
+    Validation list;
+    list.ranges = {RangeRef::single({0, 1})};
+    list.kind = ValidationKind::List;
+    list.f1 = "Nord,Sud";
+    list.in_cell_dropdown = true;
+    s.validations.push_back(list);
+    s.freeze = std::pair<uint32_t, uint32_t>{1, 0};
+  });
+  in_.headers_in_sight = true;
+  GridSelection sel{"Foglio1", 0, 1, 0, 1};
+  in_.selection = &sel;
+  struct Case {
+    const char* what;
+    Rect view;
+  };
+  const Case cases[] = {{"unscrolled", {0, 0, 800, 600}}, {"scrolled down", {0, 400, 800, 900}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingPainter p(c.view);
+    const GridOutput out = paint(p);
+    // The held row spans 20 below the header band held at the view's top.
+    const float top = 20 + out.header_shift.y, bottom = top + 20;
+    const auto in_row = [&](const Rect& r) { return r.top >= top - 1 && r.bottom <= bottom + 3; };
+    // (The row's own place, scrolled out of sight above, keeps its spots.)
+    std::vector<uint32_t> held;
+    for (const FilterSpot& f : out.filter_spots) {
+      if (in_row(f.rect)) held.push_back(f.col);
+    }
+    EXPECT_EQ(held, (std::vector<uint32_t>{0, 1, 2}));
+    std::size_t arrows_held = 0;
+    for (const ControlSpot& spot : out.control_spots) {
+      arrows_held += in_row(spot.rect) && spot.action == kValidationListAction && spot.col == 1;
+    }
+    EXPECT_EQ(arrows_held, 1u);
+    ASSERT_TRUE(out.fill_spot);
+    EXPECT_NEAR(out.fill_spot->bottom, bottom + 2 + 3, 0.01);
+    // Drawn there: three buttons with their arrows and the list's arrow.
+    std::size_t arrows = 0;
+    for (const PaintOp* op : p.texts()) arrows += op->job.text == "\u25BE" && op->at.y >= top - 1 && op->at.y < bottom;
+    EXPECT_GE(arrows, 4u);
+  }
+}
+
 // Issue 44: a selected merged cell was framed as one cell of its first
 // column; a selection is framed around the merged ranges it meets.
 TEST_F(GridDrawTest, ASelectedMergedCellIsFramedWhole) {

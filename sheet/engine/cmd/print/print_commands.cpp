@@ -30,11 +30,11 @@ std::string window_file_name(const WorkbookWindow& window) {
 
 }  // namespace
 
-std::expected<PrintOptions, std::string> parse_print_options(const JsonValue& params, std::string_view command_id) {
-  PrintOptions options;
+std::expected<PrintScope, std::string> read_print_scope(std::string_view command_id, const JsonValue& params) {
+  PrintScope scope;
   if (auto sheets = param_str(params, "sheets")) {
     if (*sheets == "all" || *sheets == "workbook") {
-      options.all_sheets = true;
+      scope.all_sheets = true;
     } else if (*sheets != "active") {
       return invalid_params(command_id, "`sheets` must be active or all, not `" + std::string(*sheets) + "`");
     }
@@ -43,11 +43,21 @@ std::expected<PrintOptions, std::string> parse_print_options(const JsonValue& pa
     const std::string_view trimmed = trim_unicode(*range);
     if (!trimmed.empty()) {
       const SheetReference ref = split_sheet_reference(trimmed);
-      options.range = parse_range_ref(ref.rest);
-      if (!options.range) return invalid_params(command_id, "not a range: `" + std::string(trimmed) + "`");
+      scope.range = parse_range_ref(ref.rest);
+      if (!scope.range) return invalid_params(command_id, "not a range: `" + std::string(trimmed) + "`");
     }
   }
-  if (auto fit = param_bool(params, "fitToPage")) options.fit_mode = *fit ? PrintFitMode::OnePage : PrintFitMode::None;
+  scope.fit_to_page = param_bool(params, "fitToPage");
+  return scope;
+}
+
+std::expected<PrintOptions, std::string> parse_print_options(const JsonValue& params, std::string_view command_id) {
+  std::expected<PrintScope, std::string> scope = read_print_scope(command_id, params);
+  if (!scope) return std::unexpected(std::move(scope.error()));
+  PrintOptions options;
+  options.all_sheets = scope->all_sheets;
+  options.range = scope->range;
+  if (scope->fit_to_page) options.fit_mode = *scope->fit_to_page ? PrintFitMode::OnePage : PrintFitMode::None;
   return options;
 }
 

@@ -20,6 +20,19 @@
 
 namespace tavix {
 
+// The scope arguments of the print and PDF commands as given: `sheets`
+// ("active"; "all" or "workbook" for every sheet), `range` (a range of the
+// active sheet, a sheet name before "!" accepted and not used; blank means
+// none) and `fitToPage` (absent unless a JSON boolean).
+struct PrintScope {
+  bool all_sheets = false;
+  std::optional<RangeRef> range;
+  std::optional<bool> fit_to_page;
+};
+
+// Errors are invalid parameters of `command_id`.
+std::expected<PrintScope, std::string> read_print_scope(std::string_view command_id, const JsonValue& params);
+
 struct PrintOptions {
   bool all_sheets = false;
   std::optional<RangeRef> range;  // applies to the active sheet only
