@@ -814,6 +814,16 @@ void PreservedParts::copy_unmodelled_roots(char owner, Rels& rels) {
   }
 }
 
+bool PreservedParts::copy_font_table(Rels& document_rels) {
+  if (!is_kept("word/fontTable.xml")) return false;
+  w.taken_names.erase("word/fonttable.xml");  // held for a table of the writer's own
+  std::map<std::string, std::string> fresh;
+  const auto name = copy_part("word/fontTable.xml", fresh);
+  if (!name) return false;
+  document_rels.add(rel_type("fontTable"), relative_target("word/document.xml", *name));
+  return true;
+}
+
 bool PreservedParts::has_kept_glossary() const {
   for (const std::string& line : split_lines(kept_text(w.doc, "pennavelo:unmodelled.roots"), 2048)) {
     auto f = split_tabs(line);
@@ -1300,16 +1310,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   pkg.add("word/theme/theme1.xml", write_theme_part(doc.settings), "application/vnd.openxmlformats-officedocument.theme+xml", {});
   // The opened file's font table goes back with the fonts it embeds; a
   // document without one gets a table of its serif fonts.
-  bool kept_font_table = false;
-  if (copier.exists("word/fontTable.xml")) {
-    std::map<std::string, std::string> renames;
-    w.taken_names.erase("word/fonttable.xml");  // held for a table of the writer's own
-    if (auto name = copier.copy("word/fontTable.xml", renames)) {
-      doc_rels.add(rel_type("fontTable"), relative_target("word/document.xml", *name));
-      kept_font_table = true;
-    }
-  }
-  if (!kept_font_table && !doc.settings.roman_fonts.empty()) {
+  if (!copier.copy_font_table(doc_rels) && !doc.settings.roman_fonts.empty()) {
     doc_rels.add(rel_type("fontTable"), "fontTable.xml");
     pkg.add("word/fontTable.xml", write_font_table(doc.settings.roman_fonts),
             "application/vnd.openxmlformats-officedocument.wordprocessingml.fontTable+xml", {});

@@ -137,6 +137,9 @@ struct PreservedParts {
   // copied with a relationship each in `rels`.
   void copy_custom_xml_roots(char owner, Rels& rels);
   void copy_unmodelled_roots(char owner, Rels& rels);
+  // The opened file's font table with the fonts it embeds, related from
+  // the main document; false when there is none to copy.
+  bool copy_font_table(Rels& document_rels);
   // Whether the opened file's glossary document can be copied.
   bool has_kept_glossary() const;
 };
