@@ -432,6 +432,17 @@ class Application {
   void reload_cell_text();
   void begin_cell_edit(std::optional<std::string> text);
   void move_active_cell(int64_t row_delta, int64_t col_delta, bool extend);
+  // Tab moves the active cell right (Shift+Tab left), Enter down (Shift+Enter
+  // up); Enter after a run of Tabs along a row goes to the next row in the
+  // column the run began in, so a table is typed in row by row.
+  void move_after_entry(bool tab, bool backwards);
+  struct TabRun {
+    std::string sheet;
+    uint32_t row = 0;
+    uint32_t start_col = 0;
+    uint32_t col = 0;  // where the last Tab left the active cell
+  };
+  std::optional<TabRun> tab_run;
   // Go To and the navigation keys: the active cell becomes `target` on the
   // selection's sheet (the anchor too unless extending). The first block
   // showing the sheet shows rows and columns down to it, beyond the

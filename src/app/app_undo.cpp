@@ -175,6 +175,23 @@ void Application::move_active_cell(int64_t row_delta, int64_t col_delta, bool ex
   follow_active_cell = kFollowFrames;
 }
 
+void Application::move_after_entry(bool tab, bool backwards) {
+  if (!sheet_selection) return;
+  const ActiveSelection& sel = *sheet_selection;
+  // A run goes on only from where its last Tab left the active cell.
+  const bool in_run = tab_run && tab_run->sheet == sel.sheet && tab_run->row == sel.row && tab_run->col == sel.col;
+  if (!in_run) tab_run.reset();
+  if (tab) {
+    if (!tab_run && !backwards) tab_run = TabRun{sel.sheet, sel.row, sel.col, sel.col};
+    move_active_cell(0, backwards ? -1 : 1, false);
+    if (tab_run && sheet_selection) tab_run->col = sheet_selection->col;
+    return;
+  }
+  const int64_t back_to = tab_run && !backwards ? static_cast<int64_t>(tab_run->start_col) - sel.col : 0;
+  tab_run.reset();
+  move_active_cell(backwards ? -1 : 1, back_to, false);
+}
+
 void Application::go_to_cell(CellRef target, bool extend) {
   if (!sheet_selection) return;
   const std::optional<ShownSheet> shown = block_showing(sheet_selection->sheet);

@@ -63,6 +63,10 @@ class AppGridHost final : public grid::GridHost {
     if (app_.cell_text_changed) return;
     app_.move_active_cell(row_delta, col_delta, false);
   }
+  void move_after_entry(bool tab, bool backwards) override {
+    if (app_.cell_text_changed) return;
+    app_.move_after_entry(tab, backwards);
+  }
   void activate_grid(std::size_t block) override {
     app_.current_block = block;
     app_.sheet_active = true;

@@ -394,6 +394,7 @@ void fit_block_to_objects(Application& app, std::string_view sheet_name) {
   for (const Chart& c : sheet->charts) cover(c.anchor);
   for (const Image& i : sheet->images) cover(i.anchor);
   for (const Shape& s : sheet->shapes) cover(s.anchor);
+  for (const Slicer& s : sheet->slicers) cover(s.anchor);
   if (rows == 0) return;
   for (doc::DocBlock& block : app.document.blocks) {
     doc::WorkbookBlock* wb = block.sheet();

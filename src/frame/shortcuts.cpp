@@ -144,8 +144,8 @@ void grid_keys(Application& app, ShortcutInput& in) {
   if (pressed(in, Key::Down, &shift)) return app.move_active_cell(1, 0, shift);
   if (pressed(in, Key::Left, &shift)) return app.move_active_cell(0, -1, shift);
   if (pressed(in, Key::Right, &shift)) return app.move_active_cell(0, 1, shift);
-  if (pressed(in, Key::Enter, &shift)) return app.move_active_cell(shift ? -1 : 1, 0, false);
-  if (pressed(in, Key::Tab, &shift)) return app.move_active_cell(0, shift ? -1 : 1, false);
+  if (pressed(in, Key::Enter, &shift)) return app.move_after_entry(false, shift);
+  if (pressed(in, Key::Tab, &shift)) return app.move_after_entry(true, shift);
   if (pressed(in, Key::F2)) return app.begin_cell_edit(std::nullopt);
   if (pressed(in, Key::Delete) || pressed(in, Key::Backspace)) {
     app.run_on_sheet("edit.clearContents", JsonValue::object());

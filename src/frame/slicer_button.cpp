@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/app/translate.h"
+#include "src/frame/insert_tab.h"
 #include "src/ribbon/widgets.h"
 
 namespace tavix {
@@ -24,7 +25,11 @@ bool insert_slicer_at_selection(Application& app) {
     app.status_text = tr("Seleziona prima una cella dentro una tabella.");
     return false;
   }
+  const std::string sheet_name = app.sheet_selection->sheet;
   if (!app.run_on_sheet("insert.slicer", JsonValue::object())) return false;
+  // The panel stands beside the table, maybe past the columns the block
+  // shows: the block grows to show it.
+  fit_block_to_objects(app, sheet_name);
   app.status_text = tr("Filtro dati inserito: fai clic sui valori per filtrare la tabella.");
   return true;
 }

@@ -598,8 +598,8 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
       case EditorKey::CommitRight:
       case EditorKey::CommitLeft:
         host.commit_cell_edit();
-        host.move_active_cell(key == EditorKey::CommitDown ? 1 : key == EditorKey::CommitUp ? -1 : 0,
-                              key == EditorKey::CommitRight ? 1 : key == EditorKey::CommitLeft ? -1 : 0);
+        host.move_after_entry(key == EditorKey::CommitRight || key == EditorKey::CommitLeft,
+                              key == EditorKey::CommitUp || key == EditorKey::CommitLeft);
         break;
     }
   }

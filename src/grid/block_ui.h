@@ -55,6 +55,12 @@ class GridHost {
   // Editing in place begins on the active cell (not by typing).
   virtual void begin_edit_in_place() = 0;
   virtual void move_active_cell(int64_t row_delta, int64_t col_delta) = 0;
+  // The move of Tab (right, or left with Shift) or Enter (down, or up with
+  // Shift) after the editor committed; a host may remember where a run of
+  // Tabs began.
+  virtual void move_after_entry(bool tab, bool backwards) {
+    move_active_cell(tab ? 0 : backwards ? -1 : 1, tab ? (backwards ? -1 : 1) : 0);
+  }
   // Block `block` of the active page becomes the grid the keyboard acts on.
   virtual void activate_grid(std::size_t block) = 0;
 

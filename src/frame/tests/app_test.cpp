@@ -396,6 +396,40 @@ TEST_F(AppTest, MovingTheActiveCellGrowsTheShownAreaByOne) {
   EXPECT_EQ(app.sheet_selection->col, 25u);
 }
 
+// Typing a table row by row (Zona Tab Importo Enter) went on in the column
+// of the last Tab: Enter after a run of Tabs goes back to where it began.
+TEST_F(AppTest, EnterAfterTabsGoesBackToTheColumnTheRunBegan) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // "tab", "shift+tab", "enter", "shift+enter", "click r c"
+    uint32_t row, col;
+  };
+  const Case cases[] = {
+      {"tab, tab, enter", {"tab", "tab", "enter"}, 3, 1},
+      {"two rows", {"tab", "enter", "tab", "tab", "enter"}, 4, 1},
+      {"enter alone goes down", {"enter"}, 3, 1},
+      {"shift+tab inside the run keeps it", {"tab", "tab", "shift+tab", "enter"}, 3, 1},
+      {"shift+tab first starts no run", {"shift+tab", "enter"}, 3, 0},
+      {"a click ends the run", {"tab", "click 2 3", "enter"}, 3, 3},
+      {"shift+enter goes up and ends the run", {"tab", "shift+enter", "enter"}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Application app = make();
+    add_sheet_block(app);
+    app.sheet_selection = ActiveSelection{"Foglio1", 2, 1, 2, 1};
+    for (const std::string& k : c.keys) {
+      if (k == "tab") app.move_after_entry(true, false);
+      if (k == "shift+tab") app.move_after_entry(true, true);
+      if (k == "enter") app.move_after_entry(false, false);
+      if (k == "shift+enter") app.move_after_entry(false, true);
+      if (k.starts_with("click")) app.sheet_selection = ActiveSelection{"Foglio1", 2, 3, 2, 3};
+    }
+    EXPECT_EQ(app.sheet_selection->row, c.row);
+    EXPECT_EQ(app.sheet_selection->col, c.col);
+  }
+}
+
 TEST_F(AppTest, BeginCellEditLoadsOrTakesTheText) {
   Application app = make();
   app.begin_cell_edit("x");

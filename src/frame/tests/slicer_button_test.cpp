@@ -45,6 +45,9 @@ TEST_F(SlicerButtonTest, InsertsOverTheActiveColumnAsOneUndoStep) {
   EXPECT_EQ(sheet().slicers[0].anchor.cell, (CellRef{0, 3}));  // C stays empty
   EXPECT_EQ(app.status_text, "Filtro dati inserito: fai clic sui valori per filtrare la tabella.");
   EXPECT_EQ(app.undo_stack.size(), 1u);
+  // The panel stood past the three columns the block showed, out of sight.
+  const doc::SheetView& view = app.document.blocks[0].sheet()->sheets[0];
+  EXPECT_GE(view.cols, 5u);
 }
 
 TEST_F(SlicerButtonTest, DeletingTheSelectedPanelDropsItsFilter) {
