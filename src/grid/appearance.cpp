@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sheet/engine/table_style.h"
 #include "sheet/numfmt/digits.h"
 #include "src/fonts/families.h"
 
@@ -12,13 +13,20 @@ DrawnStyle drawn_cell_style(const Workbook& workbook, std::size_t sheet_index, c
                             uint32_t col, const CfEvaluator& cf) {
   DrawnStyle out;
   out.base = &workbook.styles->get(sheet.style_id_at(row, col));
+  // A table cell shows the table's style laid over its own.
+  for (const Table& table : sheet.tables) {
+    if (!table.range.contains(CellRef{row, col})) continue;
+    out.changed = effective_cell_style(workbook, sheet_index, table, row, col);
+    break;
+  }
   if (!cf) return out;
   out.cf = cf(sheet_index, sheet, row, col);
   if (!out.cf.present) return out;
+  const Style& under = out.changed ? *out.changed : *out.base;
   const bool changes = out.cf.fill.pattern != FillPattern::None || out.cf.font_colour ||
-                       (out.cf.bold && !out.base->font.bold) || (out.cf.italic && !out.base->font.italic);
+                       (out.cf.bold && !under.font.bold) || (out.cf.italic && !under.font.italic);
   if (!changes) return out;
-  Style s = *out.base;
+  Style s = under;
   if (out.cf.fill.pattern != FillPattern::None) s.fill = out.cf.fill;
   if (out.cf.font_colour) s.font.color = *out.cf.font_colour;
   s.font.bold = s.font.bold || out.cf.bold;

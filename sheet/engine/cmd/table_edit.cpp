@@ -22,7 +22,7 @@
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/edit_session.h"
-#include "sheet/engine/detail/table_style.h"
+#include "sheet/engine/table_style.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"

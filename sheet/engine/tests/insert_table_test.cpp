@@ -8,7 +8,7 @@
 
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/command.h"
-#include "sheet/engine/detail/table_style.h"
+#include "sheet/engine/table_style.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {

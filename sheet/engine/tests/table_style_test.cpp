@@ -1,4 +1,4 @@
-#include "sheet/engine/detail/table_style.h"
+#include "sheet/engine/table_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "sheet/engine/table_style.h"
+
 #include "src/grid/appearance.h"
 #include "src/paint/recording_painter.h"
 
@@ -83,6 +85,30 @@ TEST(CellAppearanceTest, ConditionalFormatsLayOverWithoutClearing) {
   const DrawnStyle c = drawn_cell_style(wb, 0, sheet, 0, 0, {});
   EXPECT_FALSE(c.changed);
   EXPECT_EQ(&c.style(), &wb.styles->get(id));
+}
+
+// A table made with Inserisci ▸ Tabella showed plain cells in the grid:
+// its style was laid over the cells only when printing.
+TEST(CellAppearanceTest, TableCellsShowTheTableStyle) {
+  Workbook wb;
+  Sheet own("Dati");
+  Table t;
+  t.name = "Tabella1";
+  t.range = RangeRef{CellRef{0, 0}, CellRef{3, 1}};
+  t.header_row = true;
+  t.style = "TableStyleMedium2";
+  t.banded_rows = true;
+  own.tables.push_back(t);
+  wb.sheets.clear();
+  wb.sheets.push_back(Shared<Sheet>::make(std::move(own)));
+  const Sheet& sheet = *wb.sheets[0];
+  const DrawnStyle header = drawn_cell_style(wb, 0, sheet, 0, 0, {});
+  EXPECT_TRUE(header.style().font.bold);
+  EXPECT_EQ(header.style().fill.pattern, FillPattern::Solid);
+  EXPECT_EQ(header.style().fill.fg, effective_cell_style(wb, 0, t, 0, 0).fill.fg);
+  const DrawnStyle outside = drawn_cell_style(wb, 0, sheet, 0, 2, {});
+  EXPECT_FALSE(outside.changed);
+  EXPECT_NE(header.style().fill.fg, outside.style().fill.fg);
 }
 
 TEST(CellAppearanceTest, TextJobColoursAndWrapping) {

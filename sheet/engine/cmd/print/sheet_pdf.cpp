@@ -8,7 +8,7 @@
 #include "sheet/engine/cmd/print/header_footer.h"
 #include "sheet/engine/cmd/print/sheet_pdf_objects.h"
 #include "sheet/engine/queries.h"
-#include "sheet/engine/detail/table_style.h"
+#include "sheet/engine/table_style.h"
 #include "sheet/numfmt/digits.h"
 #include "sheet/numfmt/render.h"
 #include "sheet/pdf/std_fonts.h"
