@@ -353,13 +353,18 @@ CommandResult remove_duplicates_command(EngineState& state, const JsonValue& par
     for (std::size_t k = k0; k < kept.size(); ++k) source[k - k0] = kept[k] - block_first;
     out->cells.permute_rows(block_first, source, range.start.col, range.end.col, [](Cell&, uint32_t, uint32_t, uint32_t) {});
     for (auto& [at, picture] : pictures) out->cell_pictures[at] = std::move(picture);
-    session.changed_cells.reserve(session.changed_cells.size() + source.size() * (std::size_t(range.end.col) - range.start.col + 1));
-    for (uint32_t row = uint32_t(first + k0);; ++row) {
-      for (uint32_t c = range.start.col;; ++c) {
-        session.mark_changed(si, row, c);
-        if (c == range.end.col) break;
+    // With the whole workbook recalculated (below), the changed cells only
+    // send their rows to the height pass, which takes no more than
+    // kMaxRowsToFitFromChanges of them.
+    const uint64_t marked = uint64_t(source.size()) * (uint64_t(range.end.col) - range.start.col + 1);
+    if (session.changed_cells.size() + marked <= kMaxRowsToFitFromChanges) {
+      for (uint32_t row = uint32_t(first + k0);; ++row) {
+        for (uint32_t c = range.start.col;; ++c) {
+          session.mark_changed(si, row, c);
+          if (c == range.end.col) break;
+        }
+        if (row == range.end.row) break;
       }
-      if (row == range.end.row) break;
     }
     // Whole blocks of cells move, as in a sort: one recalculation of the
     // workbook instead of following every moved cell's dependents.
