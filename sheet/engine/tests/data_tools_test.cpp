@@ -402,3 +402,31 @@ TEST_F(DataToolsTest, SubtotalFailureLeavesTheSheetAsItWas) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A protected sheet goes step by step: without leave to insert rows the
+// first step refuses with the protection message and nothing changes; with
+// it, the result is the one of an unprotected sheet.
+TEST_F(DataToolsTest, SubtotalOnAProtectedSheet) {
+  type("A1", "K");
+  type("B1", "N");
+  type("A2", "a");
+  type("B2", "1");
+  type("A3", "b");
+  type("B3", "2");
+  run("review.protectSheet", JsonValue::object());
+  EXPECT_EQ(error_of("data.subtotal", {{"range", "A1:B3"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(input("A4"), "");
+  EXPECT_EQ(input("A3"), "b");
+  run("review.unprotectSheet", JsonValue::object());
+  run("review.protectSheet", {{"insertRows", true}, {"formatCells", true}});
+  // Every cell is locked: entering the first label is refused.
+  EXPECT_EQ(error_of("data.subtotal", {{"range", "A1:B3"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
+}
+
+}  // namespace
+}  // namespace tavix
