@@ -286,6 +286,9 @@ Shared<FormulaTree> FormulaShapes::shape_of(const Formula& source, CellRef from)
   }
   const ShapeShift shift = g_shift.load(std::memory_order_acquire);
   if (!shift) return {};
+  // Typed formulas copied down a column have no shape of their own; their
+  // text tells whether the one met last fits, before any tree is copied.
+  if (Shared<FormulaTree> known = match(source.text, from)) return known;
   std::unique_ptr<FormulaTree> tree = source.parsed();
   if (!tree) return {};
   std::unique_ptr<FormulaTree> shape = shift(std::move(tree), -int64_t(from.row), -int64_t(from.col));

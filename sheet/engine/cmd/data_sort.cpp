@@ -598,13 +598,18 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
     (rows ? a.height : a.width) = float(std::max(0.0, far - start));
   }
 
-  session.changed_cells.reserve(session.changed_cells.size() + std::size_t(d.rows()) * d.cols());
-  for (uint32_t r = d.start.row;; ++r) {
-    for (uint32_t c = d.start.col;; ++c) {
-      session.mark_changed(req.sheet, r, c);
-      if (c == d.end.col) break;
+  // With the whole workbook recalculated, the changed cells only send their
+  // rows to the height pass, which takes no more than
+  // kMaxRowsToFitFromChanges of them: a larger list would be built for
+  // nothing.
+  if (uint64_t(session.changed_cells.size()) + d.rows() * d.cols() <= kMaxRowsToFitFromChanges) {
+    for (uint32_t r = d.start.row;; ++r) {
+      for (uint32_t c = d.start.col;; ++c) {
+        session.mark_changed(req.sheet, r, c);
+        if (c == d.end.col) break;
+      }
+      if (r == d.end.row) break;
     }
-    if (r == d.end.row) break;
   }
   session.full_recalc = true;
   return JsonValue();

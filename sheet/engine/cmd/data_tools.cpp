@@ -11,6 +11,8 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/cmd/format.h"
+#include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
@@ -351,13 +353,18 @@ CommandResult remove_duplicates_command(EngineState& state, const JsonValue& par
     for (std::size_t k = k0; k < kept.size(); ++k) source[k - k0] = kept[k] - block_first;
     out->cells.permute_rows(block_first, source, range.start.col, range.end.col, [](Cell&, uint32_t, uint32_t, uint32_t) {});
     for (auto& [at, picture] : pictures) out->cell_pictures[at] = std::move(picture);
-    session.changed_cells.reserve(session.changed_cells.size() + source.size() * (std::size_t(range.end.col) - range.start.col + 1));
-    for (uint32_t row = uint32_t(first + k0);; ++row) {
-      for (uint32_t c = range.start.col;; ++c) {
-        session.mark_changed(si, row, c);
-        if (c == range.end.col) break;
+    // With the whole workbook recalculated (below), the changed cells only
+    // send their rows to the height pass, which takes no more than
+    // kMaxRowsToFitFromChanges of them.
+    const uint64_t marked = uint64_t(source.size()) * (uint64_t(range.end.col) - range.start.col + 1);
+    if (session.changed_cells.size() + marked <= kMaxRowsToFitFromChanges) {
+      for (uint32_t row = uint32_t(first + k0);; ++row) {
+        for (uint32_t c = range.start.col;; ++c) {
+          session.mark_changed(si, row, c);
+          if (c == range.end.col) break;
+        }
+        if (row == range.end.row) break;
       }
-      if (row == range.end.row) break;
     }
     // Whole blocks of cells move, as in a sort: one recalculation of the
     // workbook instead of following every moved cell's dependents.
@@ -392,45 +399,65 @@ std::string subtotal_formula(int number, uint32_t first, uint32_t last, uint32_t
 
 }  // namespace
 
-CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
+namespace {
+
+struct SubtotalRequest {
+  RangeRef range;
+  uint32_t group_col = 0;
+  SubtotalFunction fn;
+  std::vector<uint32_t> columns;
+};
+
+// A run of equal keys: its data rows and the key's shown text.
+struct SubtotalGroup {
+  uint32_t first, last;
+  std::string key;
+};
+
+std::expected<SubtotalRequest, std::string> read_subtotal_request(EngineState& state, const JsonValue& params) {
   std::expected<RangeRef, std::string> resolved = resolve_data_range(state, params);
   if (!resolved) return std::unexpected(resolved.error());
-  const RangeRef range = *resolved;
-  uint32_t group_col = range.start.col;
+  SubtotalRequest req{*resolved, resolved->start.col, subtotal_function(params), {}};
   if (auto it = params.find("groupBy"); it != params.end()) {
-    if (std::optional<uint32_t> c = parse_column_param(*it, range.start.col); c && *c <= kMaxCol) group_col = *c;
+    if (std::optional<uint32_t> c = parse_column_param(*it, req.range.start.col); c && *c <= kMaxCol) {
+      req.group_col = *c;
+    }
   }
-  const SubtotalFunction fn = subtotal_function(params);
-  std::vector<uint32_t> columns;
   if (auto it = params.find("columns"); it != params.end() && it->is_array()) {
     for (const JsonValue& e : *it) {
-      if (std::optional<uint32_t> c = parse_column_param(e, range.start.col); c && *c <= kMaxCol) columns.push_back(*c);
+      if (std::optional<uint32_t> c = parse_column_param(e, req.range.start.col); c && *c <= kMaxCol) {
+        req.columns.push_back(*c);
+      }
     }
   } else {
-    columns.push_back(range.end.col);
+    req.columns.push_back(req.range.end.col);
   }
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const Sheet* sheet = w->workbook->sheet(std::size_t(w->workbook->active_sheet));
-  if (sheet == nullptr) return no_workbook();
+  return req;
+}
 
-  struct Group {
-    uint32_t first, last;
-    std::string key;
-  };
-  std::vector<Group> groups;
+std::vector<SubtotalGroup> subtotal_groups(const Sheet& sheet, const SubtotalRequest& req) {
+  std::vector<SubtotalGroup> groups;
+  const RangeRef& range = req.range;
   if (range.end.row > range.start.row) {
     for (uint32_t row = range.start.row + 1;; ++row) {
-      std::string key = sheet->value_at(row, group_col).display_text();
+      std::string key = sheet.value_at(row, req.group_col).display_text();
       if (groups.empty() || groups.back().key != key) {
-        groups.push_back(Group{row, row, std::move(key)});
+        groups.push_back(SubtotalGroup{row, row, std::move(key)});
       } else {
         groups.back().last = row;
       }
       if (row == range.end.row) break;
     }
   }
-  // Every step is a command of its own; the first failure ends the run.
+  return groups;
+}
+
+// Command by command: each group, bottom up, inserts its total row, enters
+// the label and formulas, makes the row bold and groups its data rows; then
+// the grand total. The first failing step ends the run.
+CommandResult subtotal_in_steps(EngineState& state, const SubtotalRequest& req, const std::vector<SubtotalGroup>& groups) {
+  const RangeRef& range = req.range;
+  const SubtotalFunction& fn = req.fn;
   const auto step = [&](std::string_view id, JsonValue p) -> std::expected<void, std::string> {
     CommandResult r = execute_command(state, id, std::move(p));
     if (!r) return std::unexpected(r.error());
@@ -442,10 +469,10 @@ CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
     const uint32_t sum_row = g->last + 1;
     if (auto r = step("home.insertRows", {{"rows", row_text(sum_row)}}); !r) return std::unexpected(r.error());
     std::string label = g->key + " " + std::string(fn.word);
-    if (auto r = step("cell.set", {{"cell", cell_text(sum_row, group_col)}, {"input", label}}); !r) {
+    if (auto r = step("cell.set", {{"cell", cell_text(sum_row, req.group_col)}, {"input", label}}); !r) {
       return std::unexpected(r.error());
     }
-    for (uint32_t c : columns) {
+    for (uint32_t c : req.columns) {
       if (auto r = step("cell.set", {{"cell", cell_text(sum_row, c)},
                                      {"input", subtotal_formula(fn.number, g->first, g->last, c)}});
           !r) {
@@ -461,10 +488,11 @@ CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
   if (grand > kMaxRow) return command_message("the grand total row would lie beyond the last row of the sheet");
   const uint32_t g = uint32_t(grand);
   if (auto r = step("home.insertRows", {{"rows", row_text(g)}}); !r) return std::unexpected(r.error());
-  if (auto r = step("cell.set", {{"cell", cell_text(g, group_col)}, {"input", "Grand " + std::string(fn.word)}}); !r) {
+  if (auto r = step("cell.set", {{"cell", cell_text(g, req.group_col)}, {"input", "Grand " + std::string(fn.word)}});
+      !r) {
     return std::unexpected(r.error());
   }
-  for (uint32_t c : columns) {
+  for (uint32_t c : req.columns) {
     if (auto r = step("cell.set", {{"cell", cell_text(g, c)},
                                    {"input", subtotal_formula(fn.number, range.start.row + 1, g - 1, c)}});
         !r) {
@@ -472,6 +500,156 @@ CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
     }
   }
   return JsonValue{{"groups", groups.size()}};
+}
+
+// The same result as subtotal_in_steps in one edit: the total rows are
+// inserted together (the cells move in one pass, the formulas are
+// retargeted once through every insertion), then each group's row is
+// written, bottom up as the steps write them, so styles are interned in the
+// same order.
+CommandResult subtotal_in_one_edit(EngineState& state, std::size_t si, const SubtotalRequest& req,
+                                   const std::vector<SubtotalGroup>& groups) {
+  const RangeRef& range = req.range;
+  const SubtotalFunction& fn = req.fn;
+  const uint64_t grand = uint64_t(range.end.row) + groups.size() + 1;
+  // Where the total rows go, in the rows as they are now: under each group,
+  // and the grand total under the last group's total.
+  std::vector<uint32_t> at;
+  at.reserve(groups.size() + 1);
+  for (const SubtotalGroup& g : groups) at.push_back(g.last + 1);
+  at.push_back(range.end.row + 1);
+  {
+    const Sheet* sheet = state.active_window()->workbook->sheet(si);
+    if (auto used = sheet->used_range(); used && used->end.row >= at.front() && uint64_t(used->end.row) + at.size() > kMaxRow) {
+      return command_message(std::string(kLossOfData));
+    }
+  }
+  if (grand > kMaxRow) return command_message("the grand total row would lie beyond the last row of the sheet");
+  // The insertions one after the other, as the line records and formulas
+  // see them: bottom up, then the grand total under everything.
+  std::vector<LineEdit> edits;
+  edits.reserve(at.size());
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g) edits.push_back(LineEdit{Axis::Rows, g->last + 1, 1, true});
+  edits.push_back(LineEdit{Axis::Rows, uint32_t(grand), 1, true});
+
+  auto result = run_edit(state, [&](EditSession& session) -> CommandResult {
+    Workbook& wb = session.workbook;
+    Sheet* sheet = wb.sheet_mut(si);
+    if (sheet == nullptr) return command_message("no such sheet");
+    // Old row r lands on r plus the number of total rows inserted at or
+    // above it.
+    if (std::optional<RangeRef> extent = sheet->cells.extent(); extent && extent->end.row >= at.front()) {
+      const uint32_t first = at.front();
+      const uint64_t last_new = std::min<uint64_t>(uint64_t(extent->end.row) + at.size(), kMaxRow);
+      std::vector<uint32_t> source(std::size_t(last_new - first + 1), UINT32_MAX);
+      std::size_t k = 0;
+      for (uint32_t r = first;; ++r) {
+        while (k < at.size() && at[k] <= r) ++k;
+        if (uint64_t(r) + k > last_new) break;
+        source[r + k - first] = r - first;
+        if (r == extent->end.row) break;
+      }
+      sheet->cells.permute_rows(first, source, 0, kMaxCol, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+    }
+    std::vector<StructuralChange> changes;
+    changes.reserve(edits.size());
+    for (const LineEdit& edit : edits) {
+      shift_lines_contents(*sheet, edit);
+      // The new row takes the size and style of the row before it.
+      if (auto before = sheet->rows.find(edit.first - 1); before != sheet->rows.end()) {
+        LineInfo line;
+        line.size = before->second.size;
+        line.style = before->second.style;
+        line.custom = before->second.custom;
+        sheet->rows[edit.first] = line;
+      }
+      changes.push_back(edit.change());
+    }
+    const std::string name = sheet->name;
+    retarget_workbook_formulas(wb, name, changes);
+
+    const auto enter = [&](uint32_t row, uint32_t col, std::string_view text) -> std::expected<void, std::string> {
+      auto entry = parse_cell_entry(text, si, row, col, wb);
+      if (!entry) return std::unexpected(std::move(entry.error()));
+      Sheet* out = session.sheet_mut(si);
+      if (entry->remove) {
+        out->take_cell(row, col);
+      } else {
+        out->set_cell(row, col, std::move(entry->cell));
+      }
+      session.mark_changed(si, row, col);
+      return {};
+    };
+    std::unordered_map<StyleId, StyleId> bold_of;
+    const auto bold = [&](StyleId id) {
+      auto [it, added] = bold_of.try_emplace(id, id);
+      if (added) {
+        Style copy = wb.styles->get(id);
+        copy.font.bold = true;
+        it->second = wb.styles.mut().intern(std::move(copy));
+      }
+      return it->second;
+    };
+    for (std::size_t i = groups.size(); i-- > 0;) {
+      const SubtotalGroup& g = groups[i];
+      const uint32_t first = uint32_t(g.first + i), last = uint32_t(g.last + i), sum_row = last + 1;
+      if (auto r = enter(sum_row, req.group_col, g.key + " " + std::string(fn.word)); !r) {
+        return std::unexpected(r.error());
+      }
+      for (uint32_t c : req.columns) {
+        if (auto r = enter(sum_row, c, subtotal_formula(fn.number, first, last, c)); !r) return std::unexpected(r.error());
+      }
+      session.rows_to_fit.push_back(CellKey{si, sum_row, 0});
+      restyle_block(*session.sheet_mut(si), RangeRef::from_corners(sum_row, range.start.col, sum_row, range.end.col),
+                    [&](uint32_t, uint32_t, StyleId old) { return bold(old); }, false);
+      Sheet* out = session.sheet_mut(si);
+      for (uint32_t row = first;; ++row) {
+        LineInfo& info = out->rows[row];
+        info.outline = uint8_t(std::min<int>(info.outline + 1, 7));
+        if (row == last) break;
+      }
+    }
+    const uint32_t g = uint32_t(grand);
+    if (auto r = enter(g, req.group_col, "Grand " + std::string(fn.word)); !r) return std::unexpected(r.error());
+    for (uint32_t c : req.columns) {
+      if (auto r = enter(g, c, subtotal_formula(fn.number, range.start.row + 1, g - 1, c)); !r) {
+        return std::unexpected(r.error());
+      }
+    }
+    session.full_recalc = true;
+    session.cells_moved = true;
+    return JsonValue();
+  });
+  if (!result) return result;
+  discard_clipboard_of_active_window(state);
+  return JsonValue{{"groups", groups.size()}};
+}
+
+}  // namespace
+
+CommandResult subtotal_command(EngineState& state, const JsonValue& params) {
+  std::expected<SubtotalRequest, std::string> req = read_subtotal_request(state, params);
+  if (!req) return std::unexpected(req.error());
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const std::size_t si = std::size_t(w->workbook->active_sheet);
+  const Sheet* sheet = w->workbook->sheet(si);
+  if (sheet == nullptr) return no_workbook();
+  const std::vector<SubtotalGroup> groups = subtotal_groups(*sheet, *req);
+  // A protected sheet checks every step on its own (inserting rows,
+  // entering each cell, formatting), so it goes step by step.
+  if (sheet->protection) return subtotal_in_steps(state, *req, groups);
+  return subtotal_in_one_edit(state, si, *req, groups);
+}
+
+CommandResult subtotal_command_by_steps(EngineState& state, const JsonValue& params) {
+  std::expected<SubtotalRequest, std::string> req = read_subtotal_request(state, params);
+  if (!req) return std::unexpected(req.error());
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const Sheet* sheet = w->workbook->sheet(std::size_t(w->workbook->active_sheet));
+  if (sheet == nullptr) return no_workbook();
+  return subtotal_in_steps(state, *req, subtotal_groups(*sheet, *req));
 }
 
 }  // namespace tavix

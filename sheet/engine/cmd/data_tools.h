@@ -30,7 +30,11 @@ std::optional<uint32_t> parse_column_param(const JsonValue& value, uint32_t firs
 CommandResult text_to_columns_command(EngineState& state, const JsonValue& params);
 CommandResult remove_duplicates_command(EngineState& state, const JsonValue& params);
 // Subtotal rows under each run of equal keys, a grand total and an outline
-// group per run, built from ordinary commands; {"groups": n}.
+// group per run, in one edit; {"groups": n}.
 CommandResult subtotal_command(EngineState& state, const JsonValue& params);
+// The same built from ordinary commands (insert rows, enter cells, bold,
+// group), one after the other; what a protected sheet runs, since each step
+// checks the protection on its own.
+CommandResult subtotal_command_by_steps(EngineState& state, const JsonValue& params);
 
 }  // namespace tavix

@@ -36,9 +36,6 @@ constexpr std::string_view kNoSheet = "[names]";
 constexpr std::string_view kRangeSheet = "[range]";
 
 constexpr std::string_view kPastTheEnd = "the inserted lines would extend past the end of the worksheet";
-// The message names this program, never another one.
-constexpr std::string_view kLossOfData =
-    "To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.";
 constexpr std::string_view kProtectedSheet = "The cell or chart you're trying to change is on a protected sheet.";
 
 std::string_view axis_key(Axis axis) { return axis == Axis::Rows ? "rows" : "cols"; }

@@ -129,6 +129,10 @@ std::expected<LineSpan, std::string> parse_line_span(const EngineState& state, c
 // permission, and for a deletion, locked line styles or locked cells.
 std::expected<void, std::string> check_line_edit_protection(const EngineState& state, const JsonValue& params,
                                                             Axis axis, LineSpan span, bool insert);
+// Refused insertion of lines that would push stored cells off the sheet. The
+// message names this program, never another one.
+inline constexpr std::string_view kLossOfData =
+    "To prevent possible loss of data, Tavix cannot shift nonblank cells off of the worksheet.";
 // Empties the engine clipboard when it was copied from the active window:
 // its cells have moved.
 void discard_clipboard_of_active_window(EngineState& state);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "sheet/engine/cmd/data_tools.h"
+#include "sheet/model/json_workbook.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -204,6 +206,226 @@ TEST_F(DataToolsTest, SubtotalFunctionAndColumns) {
   EXPECT_EQ(input("A3"), "east Count");
   EXPECT_EQ(input("B3"), "=SUBTOTAL(3,B2)");
   EXPECT_EQ(input("A6"), "Grand Count");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// The one-edit subtotal against the command-by-command one: the same
+// workbook (cells, formulas, styles, line records, merges, names, other
+// sheets), the same window and one undo step that restores the start.
+class SubtotalSameAsStepsTest : public EditFixture {
+protected:
+  struct Step {
+    std::string id;
+    JsonValue params;
+  };
+
+  static std::string json_of(const Workbook& wb) {
+    std::expected<std::string, std::string> text = write_workbook_json(wb);
+    EXPECT_TRUE(text.has_value());
+    return text ? *text : std::string();
+  }
+
+  // Equal texts, or the first line where they part with a few lines around.
+  static ::testing::AssertionResult same_json(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    const std::size_t from = at > 300 ? at - 300 : 0;
+    return ::testing::AssertionFailure() << "one edit:\n" << a.substr(from, 600) << "\nsteps:\n" << b.substr(from, 600);
+  }
+
+  void check(const std::vector<Step>& setup, const JsonValue& params) {
+    for (const Step& s : setup) run(s.id, s.params);
+    const Workbook start = *window().workbook;
+    const std::string before = json_of(start);
+    const auto fresh = [&]() {
+      auto engine = std::make_unique<EngineState>();
+      engine->install_window(new_workbook_window(start, std::nullopt, "Book"));
+      return engine;
+    };
+    std::unique_ptr<EngineState> fast = fresh(), steps = fresh();
+    CommandResult a = execute_command(*fast, "data.subtotal", params);
+    CommandResult b = execute_command_with(*steps, "data.subtotal", params,
+                                           [&](EngineState& e) { return subtotal_command_by_steps(e, params); });
+    ASSERT_EQ(a.has_value(), b.has_value()) << (a ? "" : a.error()) << (b ? "" : b.error());
+    if (!a) {
+      EXPECT_EQ(a.error(), b.error());
+      return;
+    }
+    EXPECT_EQ(*a, *b);
+    const std::string got = json_of(*fast->active_window()->workbook);
+    EXPECT_NE(got, before);
+    EXPECT_TRUE(same_json(got, json_of(*steps->active_window()->workbook)));
+    for (const std::size_t s : {std::size_t(0), std::size_t(1)}) {
+      const Workbook& wa = *fast->active_window()->workbook;
+      const Workbook& wb = *steps->active_window()->workbook;
+      if (s >= wa.sheets.size()) break;
+      const CellStore& ca = wa.sheet(s)->cells;
+      const CellStore& cb = wb.sheet(s)->cells;
+      ASSERT_TRUE(ca.check_invariants().has_value());
+      std::vector<std::string> shown_a, shown_b;
+      for (CellEntry e : ca.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
+        shown_a.push_back(CellRef{e.row, e.col}.to_a1() + " " + cell_display_text(wa, *wa.sheet(s), e.row, e.col));
+      }
+      for (CellEntry e : cb.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
+        shown_b.push_back(CellRef{e.row, e.col}.to_a1() + " " + cell_display_text(wb, *wb.sheet(s), e.row, e.col));
+      }
+      EXPECT_EQ(shown_a, shown_b) << "sheet " << s;
+    }
+    ASSERT_EQ(fast->active_window()->undo.size(), steps->active_window()->undo.size());
+    EXPECT_EQ(fast->active_window()->undo.back().label, steps->active_window()->undo.back().label);
+    ASSERT_TRUE(execute_command(*fast, "edit.undo", JsonValue::object()).has_value());
+    EXPECT_TRUE(same_json(json_of(*fast->active_window()->workbook), before));
+  }
+
+  // Rows 2..n+1 of A:C: keys from `keys`, C numbers, B texts.
+  static std::vector<Step> data(const std::vector<std::string>& keys, uint32_t top = 1) {
+    std::vector<Step> out{{"cell.set", {{"cell", "A" + std::to_string(top)}, {"input", "Key"}}},
+                          {"cell.set", {{"cell", "C" + std::to_string(top)}, {"input", "Amount"}}}};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string r = std::to_string(top + 1 + i);
+      out.push_back({"cell.set", {{"cell", "A" + r}, {"input", keys[i]}}});
+      out.push_back({"cell.set", {{"cell", "B" + r}, {"input", "t" + std::to_string(i % 3)}}});
+      out.push_back({"cell.set", {{"cell", "C" + r}, {"input", std::to_string((i * 37) % 11)}}});
+    }
+    return out;
+  }
+};
+
+TEST_F(SubtotalSameAsStepsTest, Cases) {
+  const std::vector<std::string> regions{"East", "East", "West", "West", "West", "North"};
+  struct Case {
+    const char* name;
+    std::vector<Step> extra;
+    JsonValue params;
+  };
+  std::vector<Case> cases = {
+      {"plain", {}, {{"range", "A1:C7"}, {"columns", JsonValue::array({"C"})}}},
+      {"last column by default, count", {}, {{"range", "A1:C7"}, {"function", "count"}}},
+      {"several columns, group column totalled, average",
+       {},
+       {{"range", "A1:C7"}, {"function", "average"}, {"columns", JsonValue::array({"C", "A", "B"})}}},
+      {"no columns", {}, {{"range", "A1:C7"}, {"columns", JsonValue::array()}}},
+      {"group by B", {}, {{"range", "A1:C7"}, {"groupBy", "B"}, {"function", "max"}}},
+      {"header only", {}, {{"range", "A1:C1"}}},
+      {"formulas inside, below and elsewhere",
+       {{"cell.set", {{"cell", "D2"}, {"input", "=C2*2"}}},
+        {"cell.set", {{"cell", "D5"}, {"input", "=SUM($C$2:C5)"}}},
+        {"cell.set", {{"cell", "D7"}, {"input", "=C2+C7"}}},
+        {"cell.set", {{"cell", "C12"}, {"input", "=SUM(C2:C7)"}}},
+        {"cell.set", {{"cell", "A14"}, {"input", "=C5"}}},
+        {"cell.set", {{"cell", "G1"}, {"input", "=COUNT(A:C)"}}},
+        {"cell.set", {{"cell", "G3"}, {"input", "right"}}},
+        {"formulas.defineName", {{"name", "amounts"}, {"refersTo", "=Sheet1!$C$2:$C$7"}}},
+        {"cell.set", {{"cell", "G2"}, {"input", "=SUM(amounts)"}}},
+        {"home.insertSheet", {{"name", "Two"}}},
+        {"cell.set", {{"cell", "A1"}, {"input", "=Sheet1!C5"}}},
+        {"cell.set", {{"cell", "A2"}, {"input", "=SUM(Sheet1!C2:C7)"}}},
+        {"sheet.activate", {{"sheet", 0}}}},
+       {{"range", "A1:D7"}, {"columns", JsonValue::array({"C", "D"})}}},
+      {"line records, styles, merges, notes, validation",
+       {{"home.rowHeight", {{"rows", "3:3"}, {"height", 31}}},
+        {"home.rowHeight", {{"rows", "7:7"}, {"height", 25}}},
+        {"home.bold", {{"range", "E:E"}, {"on", true}}},
+        {"home.italic", {{"range", "A4:C4"}, {"on", true}}},
+        {"home.numberFormat", {{"range", "C2:C7"}, {"format", "Percentage"}}},
+        {"home.fillColor", {{"range", "8:8"}, {"color", "#FFFF00"}}},
+        {"home.mergeCells", {{"range", "A10:B11"}}},
+        {"review.newNote", {{"cell", "C6"}, {"text", "check"}}},
+        {"data.validation", {{"range", "C2:C7"}, {"type", "whole"}, {"operator", "greater"}, {"formula1", "0"}}},
+        {"data.group", {{"rows", "2:6"}}},
+        {"home.hideRows", {{"rows", "9:9"}}}},
+       {{"range", "A1:E7"}, {"columns", JsonValue::array({"C"})}}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.windows.clear();
+    state.new_blank_window();
+    std::vector<Step> setup = data(regions);
+    setup.insert(setup.end(), c.extra.begin(), c.extra.end());
+    check(setup, c.params);
+  }
+}
+
+TEST_F(SubtotalSameAsStepsTest, OffsetRangeAndEmptyOrNumberKeys) {
+  std::vector<Step> setup = data({"1", "1", "", "", "2.5", "x", "x", "X"}, 3);
+  setup.push_back({"cell.set", {{"cell", "A1"}, {"input", "above"}}});
+  setup.push_back({"cell.set", {{"cell", "E20"}, {"input", "=SUBTOTAL(9,C4:C11)"}}});
+  check(setup, {{"range", "A3:C11"}, {"columns", JsonValue::array({1, 2})}, {"function", "product"}});
+}
+
+TEST_F(SubtotalSameAsStepsTest, ManyRandomGroups) {
+  std::mt19937 random(7);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 300; ++i) keys.push_back("k" + std::to_string(random() % 4 + (i / 40) * 4));
+  std::vector<Step> setup = data(keys);
+  for (int i = 0; i < 20; ++i) {
+    const std::string r = std::to_string(2 + random() % 300);
+    setup.push_back({"cell.set", {{"cell", "D" + r}, {"input", "=C" + r + "+C" + std::to_string(2 + random() % 300)}}});
+  }
+  setup.push_back({"home.rowHeight", {{"rows", "100:140"}, {"height", 18}}});
+  check(setup, {{"range", "A1:D301"}, {"columns", JsonValue::array({"C", "D"})}});
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A label that cannot be entered (a key that reads as a broken formula)
+// fails the command and leaves no total row behind.
+TEST_F(DataToolsTest, SubtotalFailureLeavesTheSheetAsItWas) {
+  type("A1", "Key");
+  type("B1", "N");
+  type("A2", "'=)");
+  type("B2", "1");
+  type("A3", "a");
+  type("B3", "2");
+  ASSERT_EQ(shown("A2"), "=)");
+  const std::size_t steps = window().undo.size();
+  const std::string message = error_of("data.subtotal", {{"range", "A1:B3"}});
+  EXPECT_NE(message, "");
+  EXPECT_EQ(shown("A2"), "=)");
+  EXPECT_EQ(input("A3"), "a");
+  EXPECT_EQ(input("A4"), "");
+  EXPECT_EQ(input("A5"), "");
+  EXPECT_EQ(input("B3"), "2");
+  EXPECT_EQ(window().undo.size(), steps);
+  EXPECT_TRUE(sheet().rows.empty() || sheet().rows.begin()->second.outline == 0);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A protected sheet goes step by step: without leave to insert rows the
+// first step refuses with the protection message and nothing changes; with
+// it, the result is the one of an unprotected sheet.
+TEST_F(DataToolsTest, SubtotalOnAProtectedSheet) {
+  type("A1", "K");
+  type("B1", "N");
+  type("A2", "a");
+  type("B2", "1");
+  type("A3", "b");
+  type("B3", "2");
+  run("review.protectSheet", JsonValue::object());
+  EXPECT_EQ(error_of("data.subtotal", {{"range", "A1:B3"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
+  EXPECT_EQ(input("A4"), "");
+  EXPECT_EQ(input("A3"), "b");
+  run("review.unprotectSheet", JsonValue::object());
+  run("review.protectSheet", {{"insertRows", true}, {"formatCells", true}});
+  // Every cell is locked: entering the first label is refused.
+  EXPECT_EQ(error_of("data.subtotal", {{"range", "A1:B3"}}),
+            "The cell or chart you're trying to change is on a protected sheet.");
 }
 
 }  // namespace
