@@ -139,28 +139,36 @@ bool is_move(const Writer& w, std::optional<std::uint32_t> rev) {
   return rev && *rev < w.doc.revisions.size() && w.doc.revisions[*rev].move_name.has_value();
 }
 
-void open_revision(Writer& w, std::string& out, std::uint32_t rev, bool insert, Wrappers& wr) {
+// The wrapper of an insertion or deletion: none for a format revision,
+// the move form for a revision of a move.
+std::optional<std::string> wrapper_name(const Writer& w, std::uint32_t rev, bool insert) {
+  const bool named = rev < w.doc.revisions.size();
+  if (named && w.doc.revisions[rev].kind == word::RevisionKind::format) return std::nullopt;
   const bool move = is_move(w, rev);
-  std::string name = insert ? (move ? "w:moveTo" : "w:ins") : (move ? "w:moveFrom" : "w:del");
-  if (move) {
-    std::string range = insert ? "w:moveToRangeStart" : "w:moveFromRangeStart";
-    std::string id = dec(++w.revision_counter);
-    XmlAttrs a = w.revision_attrs(rev);
-    a[0].second = id;
-    a.emplace_back("w:name", *w.doc.revisions[rev].move_name);
-    write_empty_element(out, range, a);
-    write_start_tag(out, name, w.revision_attrs(rev));
-    wr.closes.push_back("</" + name + "><" + (insert ? "w:moveToRangeEnd" : "w:moveFromRangeEnd") + " w:id=\"" + id +
-                        "\"/>");
-    return;
-  }
-  write_start_tag(out, name, w.revision_attrs(rev));
-  wr.closes.push_back("</" + name + ">");
+  return insert ? (move ? "w:moveTo" : "w:ins") : (move ? "w:moveFrom" : "w:del");
 }
 
+// The run's move ranges start before its wrappers, deletion first, and end
+// after them in the same order; the insertion wrapper holds the deletion's.
 void open_wrappers(Writer& w, std::string& out, const CharProps& props, Wrappers& wr) {
-  if (props.ins) open_revision(w, out, *props.ins, true, wr);
-  if (props.del) open_revision(w, out, *props.del, false, wr);
+  std::string range_ends;
+  for (const auto& [rev, direction] : run_move_marks(w.doc, props.del, props.ins)) {
+    const bool to = direction == "to";
+    XmlAttrs a = w.revision_attrs(rev);
+    const std::string id = a[0].second;
+    a.insert(a.begin() + 1, {"w:name", *w.doc.revisions[rev].move_name});
+    write_empty_element(out, to ? "w:moveToRangeStart" : "w:moveFromRangeStart", a);
+    range_ends += std::string("<") + (to ? "w:moveToRangeEnd" : "w:moveFromRangeEnd") + " w:id=\"" + id + "\"/>";
+  }
+  // Closed last (the list closes from its end).
+  wr.closes.push_back(std::move(range_ends));
+  for (auto [ref, insert] : {std::pair{props.ins, true}, std::pair{props.del, false}}) {
+    if (!ref) continue;
+    const auto name = wrapper_name(w, *ref, insert);
+    if (!name) continue;
+    write_start_tag(out, *name, w.revision_attrs(*ref));
+    wr.closes.push_back("</" + *name + ">");
+  }
 }
 
 void close_wrappers(std::string& out, Wrappers& wr) {
@@ -168,7 +176,9 @@ void close_wrappers(std::string& out, Wrappers& wr) {
   wr.closes.clear();
 }
 
-bool plain_deleted(const Writer& w, const CharProps& props) { return props.del && !is_move(w, props.del); }
+bool plain_deleted(const Writer& w, const CharProps& props) {
+  return props.del && !is_move(w, props.del) && wrapper_name(w, *props.del, false).has_value();
+}
 
 void write_rpr(Writer& w, std::string& out, const CharProps& props) {
   CharProps shown = CharProps::without_sym_font(props);

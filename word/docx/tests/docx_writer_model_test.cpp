@@ -374,6 +374,49 @@ TEST(DocxWriterModel, MovesKeepTheirNames) {
   EXPECT_EQ(first.revisions[0].author, "Ada");
 }
 
+std::string document_part(const Document& d) {
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  EXPECT_TRUE(parts.has_value());
+  if (!parts) return {};
+  for (const auto& p : *parts) {
+    if (p.name == "word/document.xml") return std::string(p.data.begin(), p.data.end());
+  }
+  return {};
+}
+
+TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "", std::string("away")});
+  d.revisions.push_back({RevisionKind::insert, "Bob", "", std::string("back")});
+  CharProps both;
+  both.del = 0;
+  both.ins = 1;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "ab", both);
+  const std::string xml = document_part(d);
+  const std::string want =
+      "<w:moveFromRangeStart w:id=\"1\" w:name=\"away\" w:author=\"Ada\"/>"
+      "<w:moveToRangeStart w:id=\"2\" w:name=\"back\" w:author=\"Bob\"/>"
+      "<w:moveTo w:id=\"3\" w:author=\"Bob\"><w:moveFrom w:id=\"4\" w:author=\"Ada\">";
+  EXPECT_NE(xml.find(want), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</w:moveFrom></w:moveTo><w:moveFromRangeEnd w:id=\"1\"/><w:moveToRangeEnd w:id=\"2\"/>"),
+            std::string::npos)
+      << xml;
+}
+
+TEST(DocxWriterModel, AFormatRevisionGetsNoWrapper) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::format, "Ada", "", std::nullopt});
+  CharProps props;
+  props.del = 0;
+  props.ins = 0;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "kept ", props);
+  const std::string xml = document_part(d);
+  EXPECT_EQ(xml.find("<w:del "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<w:ins "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("w:delText"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("kept "), std::string::npos) << xml;
+}
+
 TEST(DocxWriterModel, LinkedTextBoxesStayLinked) {
   Document d = with_text("boxes ");
   const std::uint32_t a = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("start", {}))});
