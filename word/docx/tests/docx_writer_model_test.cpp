@@ -403,6 +403,33 @@ TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
       << xml;
 }
 
+TEST(DocxWriterModel, RevisionAuthorsAndDatesFollowTheSettings) {
+  struct Case {
+    bool remove_personal, remove_dates;
+    const char* author;  // the revision's own
+    const char* want;
+  };
+  const Case cases[] = {
+      {false, false, "Ada", "<w:ins w:id=\"1\" w:author=\"Ada\" w:date=\"2026-01-01T00:00:00Z\">"},
+      {false, false, "", "<w:ins w:id=\"1\" w:author=\"Unknown\" w:date=\"2026-01-01T00:00:00Z\">"},
+      {true, false, "Ada", "<w:ins w:id=\"1\" w:author=\"Author\" w:date=\"2026-01-01T00:00:00Z\">"},
+      {false, true, "Ada", "<w:ins w:id=\"1\" w:author=\"Ada\">"},
+      {true, true, "Ada", "<w:ins w:id=\"1\" w:author=\"Author\">"},
+  };
+  for (const Case& c : cases) {
+    Document d = with_text("stay");
+    d.settings.remove_personal_info = c.remove_personal;
+    d.settings.remove_date_time = c.remove_dates;
+    d.revisions.push_back({RevisionKind::insert, c.author, "2026-01-01T00:00:00Z", std::nullopt});
+    CharProps props;
+    props.ins = 0;
+    (void)d.insert_text(Pos::body_start_of_block(0, 0), "new ", props);
+    const std::string xml = document_part(d);
+    EXPECT_NE(xml.find(c.want), std::string::npos) << c.want << "\n" << xml;
+    EXPECT_EQ(c.remove_personal && xml.find("Ada") != std::string::npos, false) << xml;
+  }
+}
+
 TEST(DocxWriterModel, AFormatRevisionGetsNoWrapper) {
   Document d = with_text("stay");
   d.revisions.push_back({RevisionKind::format, "Ada", "", std::nullopt});
