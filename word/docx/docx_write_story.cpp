@@ -4,6 +4,8 @@
 // brings the writing back to `write_blocks` one level deeper.
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "word/docx/selections.h"
 #include "word/doc/chart.h"
@@ -148,20 +150,43 @@ std::optional<std::string> wrapper_name(const Writer& w, std::uint32_t rev, bool
   return insert ? (move ? "w:moveTo" : "w:ins") : (move ? "w:moveFrom" : "w:del");
 }
 
-// The run's move ranges start before its wrappers, deletion first, and end
-// after them in the same order; the insertion wrapper holds the deletion's.
-void open_wrappers(Writer& w, std::string& out, const CharProps& props, Wrappers& wr) {
-  std::string range_ends;
-  for (const auto& [rev, direction] : run_move_marks(w.doc, props.del, props.ins)) {
+// Brings the open move ranges to the given marks: ranges no mark names are
+// closed, then the marks without an open range get one, in the marks'
+// order. Runs of one move thus share a range.
+void update_move_ranges(Writer& w, std::string& out, std::span<const MoveMark> marks) {
+  const auto named = [&](const Writer::OpenMoveRange& r) {
+    return std::any_of(marks.begin(), marks.end(), [&](const MoveMark& m) {
+      return m.first == r.revision && (m.second == "to") == r.to;
+    });
+  };
+  std::vector<Writer::OpenMoveRange> kept;
+  for (Writer::OpenMoveRange& r : w.open_moves) {
+    if (named(r)) {
+      kept.push_back(std::move(r));
+      continue;
+    }
+    write_empty_element(out, r.to ? "w:moveToRangeEnd" : "w:moveFromRangeEnd", {{"w:id", r.id}});
+  }
+  w.open_moves = std::move(kept);
+  for (const auto& [rev, direction] : marks) {
     const bool to = direction == "to";
+    const bool open = std::any_of(w.open_moves.begin(), w.open_moves.end(),
+                                  [&](const Writer::OpenMoveRange& r) { return r.revision == rev && r.to == to; });
+    if (open) continue;
     XmlAttrs a = w.revision_attrs(rev);
     const std::string id = a[0].second;
-    a.insert(a.begin() + 1, {"w:name", *w.doc.revisions[rev].move_name});
+    std::string name;
+    if (rev < w.doc.revisions.size() && w.doc.revisions[rev].move_name) name = *w.doc.revisions[rev].move_name;
+    a.insert(a.begin() + 1, {"w:name", std::move(name)});
     write_empty_element(out, to ? "w:moveToRangeStart" : "w:moveFromRangeStart", a);
-    range_ends += std::string("<") + (to ? "w:moveToRangeEnd" : "w:moveFromRangeEnd") + " w:id=\"" + id + "\"/>";
+    w.open_moves.push_back({id, rev, to});
   }
-  // Closed last (the list closes from its end).
-  wr.closes.push_back(std::move(range_ends));
+}
+
+// The run's move ranges (deletion first) come before its wrappers; the
+// insertion wrapper holds the deletion's.
+void open_wrappers(Writer& w, std::string& out, const CharProps& props, Wrappers& wr) {
+  update_move_ranges(w, out, run_move_marks(w.doc, props.del, props.ins));
   for (auto [ref, insert] : {std::pair{props.ins, true}, std::pair{props.del, false}}) {
     if (!ref) continue;
     const auto name = wrapper_name(w, *ref, insert);
@@ -1212,6 +1237,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
     w.pending_watermark.reset();
   }
   write_paragraph_content(w, out, p, ctx);
+  update_move_ranges(w, out, run_move_marks(w.doc, p.mark->del, p.mark->ins));
   write_end_tag(out, "w:p");
 }
 
@@ -1410,7 +1436,12 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
   if (depth > kMaxWriteDepth) return;
   Context ctx{rels, depth};
+  // A story's move ranges close at its end; a story written inside a run
+  // (a text box) leaves the ranges around it open.
+  std::vector<Writer::OpenMoveRange> outer = std::exchange(w.open_moves, {});
   write_block_list(w, out, blocks, ctx);
+  update_move_ranges(w, out, {});
+  w.open_moves = std::move(outer);
 }
 
 }  // namespace tavix::docx_write

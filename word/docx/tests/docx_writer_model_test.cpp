@@ -403,6 +403,49 @@ TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
       << xml;
 }
 
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(DocxWriterModel, RunsOfOneMoveShareARange) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "", std::string("away")});
+  CharProps plain;
+  plain.del = 0;
+  CharProps bold = plain;
+  bold.bold = true;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "b", bold);
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "a", plain);
+  // A second stretch of the same move at the end of the story.
+  (void)d.insert_text(Pos::body_start_of_block(0, 6), "z", plain);
+  const std::string xml = document_part(d);
+  EXPECT_EQ(count_of(xml, "<w:moveFrom "), 3u) << xml;  // one wrapper a run
+  EXPECT_EQ(count_of(xml, "<w:moveFromRangeStart "), 2u) << xml;
+  EXPECT_EQ(count_of(xml, "<w:moveFromRangeEnd "), 2u) << xml;
+  // The first range holds both runs and ends before the text that stays;
+  // the second ends with the paragraph, whose mark is not moved.
+  const std::size_t first_end = xml.find("<w:moveFromRangeEnd w:id=\"1\"/>");
+  ASSERT_NE(first_end, std::string::npos) << xml;
+  EXPECT_LT(xml.rfind("</w:moveFrom>", xml.find(">stay<")), first_end);
+  EXPECT_LT(first_end, xml.find(">stay<"));
+  const std::size_t second_end = xml.rfind("<w:moveFromRangeEnd ");
+  EXPECT_GT(second_end, xml.rfind("</w:moveFrom>"));
+  EXPECT_LT(second_end, xml.rfind("</w:p>"));
+  const Document back = round(d);
+  ASSERT_EQ(back.revisions.size(), 1u);  // one revision, however many ranges
+
+  // A moved paragraph mark keeps the range open to the story's end.
+  Document moved = d;
+  word::Paragraph& p = *word::Block::make_private(moved.body[0]).para();
+  p.mark = word::Cow<CharProps>(plain);
+  const std::string all = document_part(moved);
+  const std::size_t last_end = all.rfind("<w:moveFromRangeEnd ");
+  EXPECT_GT(last_end, all.rfind("</w:p>")) << all;
+  EXPECT_LT(last_end, all.find("<w:sectPr")) << all;
+}
+
 TEST(DocxWriterModel, RevisionAuthorsAndDatesFollowTheSettings) {
   struct Case {
     bool remove_personal, remove_dates;
