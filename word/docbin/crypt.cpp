@@ -1,6 +1,7 @@
 // Password-protected documents: XOR obfuscation, RC4 and RC4 CryptoAPI.
 // The password is checked against the verifier first; only then are the
 // streams decrypted, in place, 512 bytes at a time.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -39,28 +40,6 @@ std::uint16_t xor_key(Bytes pw) {
   return key;
 }
 
-struct Rc4 {
-  std::array<std::uint8_t, 256> s{};
-  std::uint8_t i = 0, j = 0;
-  explicit Rc4(Bytes key) {
-    for (unsigned k = 0; k < 256; ++k) s[k] = static_cast<std::uint8_t>(k);
-    std::uint8_t jj = 0;
-    for (unsigned k = 0; k < 256; ++k) {
-      jj = static_cast<std::uint8_t>(jj + s[k] + key[k % key.size()]);
-      std::swap(s[k], s[jj]);
-    }
-  }
-  ~Rc4() { wipe_bytes(s.data(), s.size()); }
-  void apply(std::span<std::uint8_t> data) {
-    for (auto& b : data) {
-      i = static_cast<std::uint8_t>(i + 1);
-      j = static_cast<std::uint8_t>(j + s[i]);
-      std::swap(s[i], s[j]);
-      b ^= s[static_cast<std::uint8_t>(s[i] + s[j])];
-    }
-  }
-};
-
 SecretBytes block_key(const DocCipher& c, std::uint32_t block) {
   const std::uint8_t num[4] = {static_cast<std::uint8_t>(block), static_cast<std::uint8_t>(block >> 8),
                                static_cast<std::uint8_t>(block >> 16), static_cast<std::uint8_t>(block >> 24)};
@@ -72,9 +51,10 @@ SecretBytes block_key(const DocCipher& c, std::uint32_t block) {
     wipe_bytes(h.data(), h.size());
     return out;
   }
-  const std::span<const std::uint8_t> parts[] = {Bytes(c.base.data(), c.base.size()), Bytes(num, 4)};
-  SecretBytes h = secret_digest(HashAlgorithm::Sha1, parts);
-  h.resize(c.key_bytes);
+  const Bytes parts[] = {Bytes(c.base.data(), c.base.size()), Bytes(num, 4)};
+  auto digest = sha1_of(parts);
+  SecretBytes h(digest.begin(), digest.begin() + c.key_bytes);
+  wipe_bytes(digest.data(), digest.size());
   if (c.key_bytes == 5) h.resize(16, 0);
   return h;
 }
@@ -151,10 +131,10 @@ std::expected<DocCipher, DocbinError> open_rc4(Bytes t, std::u16string_view pw) 
   wipe_bytes(h0.data(), h0.size());
   wipe_bytes(h1.data(), h1.size());
   SecretBytes key = block_key(c, 0);
-  Rc4 rc4(Bytes(key.data(), key.size()));
+  Rc4State rc4 = rc4_init(Bytes(key.data(), key.size()));
   SecretBytes verifier(t.begin() + 20, t.begin() + 36), hash(t.begin() + 36, t.begin() + 52);
-  rc4.apply(verifier);
-  rc4.apply(hash);
+  rc4_apply(rc4, verifier);
+  rc4_apply(rc4, hash);
   auto check = md5(Bytes(verifier.data(), verifier.size()));
   if (!same_bytes(Bytes(check.data(), check.size()), Bytes(hash.data(), hash.size()))) {
     return std::unexpected(DocbinError::wrong_password());
@@ -186,20 +166,21 @@ std::expected<DocCipher, DocbinError> open_cryptoapi(Bytes t, std::u16string_vie
   if (hs + 52 > l || u32(t, v + 36) != 20) return std::unexpected(DocbinError::encrypted("a verifier hash that is not SHA-1"));
   if (hs + 72 > l) return std::unexpected(truncated());
   const SecretBytes p = utf16le(pw);
-  const std::span<const std::uint8_t> parts[] = {t.subspan(v + 4, 16), Bytes(p.data(), p.size())};
+  const Bytes parts[] = {t.subspan(v + 4, 16), Bytes(p.data(), p.size())};
   DocCipher c;
-  SecretBytes h0 = secret_digest(HashAlgorithm::Sha1, parts);
+  auto h0 = sha1_of(parts);
   c.base.assign(h0.begin(), h0.end());
+  wipe_bytes(h0.data(), h0.size());
   c.key_bytes = key_size / 8;
   c.clear_prefix = static_cast<std::uint32_t>(hs + 72);
   c.cryptoapi = true;
   SecretBytes key = block_key(c, 0);
-  Rc4 rc4(Bytes(key.data(), key.size()));
+  Rc4State rc4 = rc4_init(Bytes(key.data(), key.size()));
   SecretBytes verifier(t.begin() + v + 20, t.begin() + v + 36), hash(t.begin() + v + 40, t.begin() + v + 60);
-  rc4.apply(verifier);
-  rc4.apply(hash);
-  const std::span<const std::uint8_t> vparts[] = {Bytes(verifier.data(), verifier.size())};
-  SecretBytes check = secret_digest(HashAlgorithm::Sha1, vparts);
+  rc4_apply(rc4, verifier);
+  rc4_apply(rc4, hash);
+  const Bytes vparts[] = {Bytes(verifier.data(), verifier.size())};
+  auto check = sha1_of(vparts);
   if (!same_bytes(Bytes(check.data(), check.size()), Bytes(hash.data(), hash.size()))) {
     wipe_bytes(c.base.data(), c.base.size());
     return std::unexpected(DocbinError::wrong_password());
@@ -208,6 +189,36 @@ std::expected<DocCipher, DocbinError> open_cryptoapi(Bytes t, std::u16string_vie
 }
 
 }  // namespace
+
+Rc4State::~Rc4State() { wipe_bytes(s.data(), s.size()); }
+
+Rc4State rc4_init(Bytes key) {
+  Rc4State st;
+  for (unsigned k = 0; k < 256; ++k) st.s[k] = static_cast<std::uint8_t>(k);
+  if (key.empty()) return st;
+  std::uint8_t j = 0;
+  for (unsigned k = 0; k < 256; ++k) {
+    j = static_cast<std::uint8_t>(j + st.s[k] + key[k % key.size()]);
+    std::swap(st.s[k], st.s[j]);
+  }
+  return st;
+}
+
+void rc4_apply(Rc4State& st, std::span<std::uint8_t> data) {
+  for (auto& b : data) {
+    st.i = static_cast<std::uint8_t>(st.i + 1);
+    st.j = static_cast<std::uint8_t>(st.j + st.s[st.i]);
+    std::swap(st.s[st.i], st.s[st.j]);
+    b ^= st.s[static_cast<std::uint8_t>(st.s[st.i] + st.s[st.j])];
+  }
+}
+
+std::array<std::uint8_t, 20> sha1_of(std::span<const Bytes> parts) {
+  SecretBytes h = secret_digest(HashAlgorithm::Sha1, parts);
+  std::array<std::uint8_t, 20> out{};
+  std::copy_n(h.begin(), std::min<std::size_t>(h.size(), out.size()), out.begin());
+  return out;
+}
 
 std::uint32_t xor_password_verifier(Bytes pw) {
   if (pw.empty()) return 0;
@@ -261,8 +272,8 @@ void decrypt_stream(const DocCipher& c, std::vector<std::uint8_t>& s, std::size_
     const std::size_t keep = start > begin ? std::min(start, end) - begin : 0;
     std::memcpy(saved.data(), s.data() + begin, keep);
     SecretBytes key = block_key(c, static_cast<std::uint32_t>(block));
-    Rc4 rc4(Bytes(key.data(), key.size()));
-    rc4.apply(std::span<std::uint8_t>(s.data() + begin, end - begin));
+    Rc4State rc4 = rc4_init(Bytes(key.data(), key.size()));
+    rc4_apply(rc4, std::span<std::uint8_t>(s.data() + begin, end - begin));
     std::memcpy(s.data() + begin, saved.data(), keep);
   }
 }

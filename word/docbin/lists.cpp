@@ -7,17 +7,6 @@
 
 namespace tavix::docbin {
 
-namespace {
-
-struct RawLvl {
-  std::string papx, chpx;
-  std::vector<std::uint16_t> number_text;
-  std::uint32_t start = 0;
-  std::uint8_t nfc = 0, jc = 0, flags = 0, follow = 0;
-  std::array<std::uint8_t, 9> placeholders{};
-  std::uint64_t size = 0;
-};
-
 std::optional<RawLvl> read_lvl(Bytes t, std::uint64_t o) {
   if (o + 28 > t.size()) return std::nullopt;
   RawLvl r;
@@ -41,6 +30,8 @@ std::optional<RawLvl> read_lvl(Bytes t, std::uint64_t o) {
   r.size = 28 + cb_papx + cb_chpx + 2 + 2 * std::uint64_t(cch);
   return r;
 }
+
+namespace {
 
 word::NumFormat format_of(unsigned nfc) {
   using F = word::NumFormat;
@@ -101,6 +92,8 @@ void append_utf8(std::string& out, char32_t c) {
   out += utf16_to_string(std::span<const std::uint16_t>(u, n));
 }
 
+}  // namespace
+
 word::Level convert_level(const RawLvl& raw, unsigned ilvl, const std::vector<std::string>& fonts) {
   word::Level level;
   std::string text;
@@ -129,12 +122,7 @@ word::Level convert_level(const RawLvl& raw, unsigned ilvl, const std::vector<st
   level.indent = para.indent_left ? std::clamp(*para.indent_left, 0.0f, 1000.0f)
                                   : std::min(static_cast<float>(ilvl + 1) * 18.0f, 1000.0f);
   level.hanging = para.indent_first ? std::clamp(-*para.indent_first, 0.0f, 1000.0f) : 18.0f;
-  word::CharProps chr;
-  const word::CharProps base;
-  walk_sprms(as_bytes(raw.chpx), [&](const Sprm& s) {
-    if (s.sgc() == 2) apply_char_sprm(chr, s, base, fonts);
-  });
-  level.chr = std::move(chr);
+  level.chr = char_props_from_chpx(as_bytes(raw.chpx), word::CharProps{}, fonts);
   level.start = raw.start == 0 ? 1 : raw.start;
   level.format = format_of(raw.nfc);
   level.align = raw.jc == 1 ? word::Align::Center : raw.jc == 2 ? word::Align::Right : word::Align::Left;
@@ -147,7 +135,12 @@ word::Level convert_level(const RawLvl& raw, unsigned ilvl, const std::vector<st
   return level;
 }
 
-}  // namespace
+std::vector<word::Level> build_levels(const std::vector<RawLvl>& raw, const std::vector<std::string>& fonts) {
+  std::vector<word::Level> out;
+  out.reserve(raw.size());
+  for (std::size_t k = 0; k < raw.size(); ++k) out.push_back(convert_level(raw[k], static_cast<unsigned>(k), fonts));
+  return out;
+}
 
 word::Numbering read_numbering(Bytes t, const Fib& fib, const std::vector<std::string>& fonts) {
   word::Numbering out;
@@ -185,9 +178,7 @@ word::Numbering read_numbering(Bytes t, const Fib& fib, const std::vector<std::s
   for (std::size_t j = 0; j < count; ++j) {
     word::AbstractNum a;
     a.id = static_cast<std::uint32_t>(j);
-    for (std::size_t k = 0; k < lists[j].lvls.size(); ++k) {
-      a.levels.push_back(convert_level(lists[j].lvls[k], static_cast<unsigned>(k), fonts));
-    }
+    a.levels = build_levels(lists[j].lvls, fonts);
     converted.push_back(a.levels);
     out.abstracts.push_back(std::move(a));
   }

@@ -64,7 +64,7 @@ std::expected<PieceTable, DocbinError> read_piece_table(Bytes table, std::uint32
   const std::size_t base = 4 * (std::size_t(n) + 1);
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint32_t fcc = u32(plc, base + 8 * std::size_t(i) + 2);
-    pt.pieces[i] = Piece{fcc & 0x3FFFFFFF, (fcc & 0x40000000) != 0, u16(plc, base + 8 * std::size_t(i) + 6)};
+    pt.pieces[i] = Piece{fcc & 0x3FFFFFFF, (fcc & 0x40000000) != 0, Prm{u16(plc, base + 8 * std::size_t(i) + 6)}};
   }
   return pt;
 }

@@ -160,7 +160,7 @@ std::expected<word::Document, DocbinError> open_doc(std::span<const std::uint8_t
   doc.body.clear();
   doc.styles = word::Cow<word::StyleSheet>(build_style_sheet(raw, fonts));
   doc.numbering = word::Cow<word::Numbering>(read_numbering(table, fib, fonts));
-  std::vector<SectionRead> sections = read_sections(table, wd, fib);
+  std::vector<SectionRecord> sections = read_sections(wd, table, fib);
   const auto headers = read_header_ranges(table, fib);
 
   const std::uint32_t ftn_start = fib.ccp_text;

@@ -6,8 +6,8 @@
 
 namespace tavix::docbin {
 
-std::vector<SectionRead> read_sections(Bytes table, Bytes word, const Fib& fib) {
-  std::vector<SectionRead> out;
+std::vector<SectionRecord> read_sections(Bytes word, Bytes table, const Fib& fib) {
+  std::vector<SectionRecord> out;
   auto pair = fib.pair(6);
   if (!pair) return out;
   const auto [fc, lcb] = *pair;
@@ -15,7 +15,7 @@ std::vector<SectionRead> read_sections(Bytes table, Bytes word, const Fib& fib) 
   const std::size_t n = (lcb - 4) / 16;
   Bytes plc = table.subspan(fc, lcb);
   for (std::size_t i = 0; i < std::min<std::size_t>(n, 1024); ++i) {
-    SectionRead rec;
+    SectionRecord rec;
     rec.end_cp = u32(plc, 4 * (i + 1));
     word::SectionProps& p = rec.props;
     const std::size_t sed = 4 * (n + 1) + 12 * i;

@@ -270,3 +270,32 @@ std::optional<std::uint16_t> prm0_opcode(unsigned isprm) {
 }
 
 }  // namespace tavix::docbin
+
+namespace tavix::docbin {
+
+CharProps char_props_from_chpx(Bytes grpprl, const CharProps& base, const std::vector<std::string>& fonts) {
+  CharProps out = base;
+  walk_sprms(grpprl, [&](const Sprm& s) {
+    if (s.sgc() == 2) apply_char_sprm(out, s, base, fonts);
+  });
+  return out;
+}
+
+void apply_piece_prm(CharProps& target, Prm prm, const std::vector<std::string>& prcs,
+                     const std::vector<std::string>& fonts) {
+  const CharProps empty;
+  if (prm.names_list()) {
+    if (prm.igrpprl() >= prcs.size()) return;
+    walk_sprms(as_bytes(prcs[prm.igrpprl()]), [&](const Sprm& s) {
+      if (s.sgc() == 2) apply_char_sprm(target, s, empty, fonts);
+    });
+    return;
+  }
+  if (prm.empty()) return;
+  if (auto op = prm0_opcode(prm.isprm())) {
+    const std::uint8_t value = prm.operand();
+    apply_char_sprm(target, Sprm{*op, Bytes(&value, 1)}, empty, fonts);
+  }
+}
+
+}  // namespace tavix::docbin

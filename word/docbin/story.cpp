@@ -187,29 +187,10 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
   const auto& fonts = *ctx.fonts;
 
   auto char_props = [&](std::uint32_t cp) {
-    CharProps props;
     const CharProps empty;
-    const std::uint32_t fc = piece_fc_of(pt, cp);
-    walk_sprms(chpx_at(*ctx.chpx, ctx.word, fc), [&](const Sprm& s) {
-      if (s.sgc() == 2) apply_char_sprm(props, s, empty, fonts);
-    });
+    CharProps props = char_props_from_chpx(chpx_at(*ctx.chpx, ctx.word, piece_fc_of(pt, cp)), empty, fonts);
     const std::size_t d = static_cast<std::size_t>(std::upper_bound(pt.cps.begin(), pt.cps.end(), cp) - pt.cps.begin());
-    if (d > 0 && d - 1 < pt.pieces.size()) {
-      const std::uint16_t prm = pt.pieces[d - 1].prm;
-      if (prm & 1) {
-        const std::size_t index = prm >> 1;
-        if (index < pt.prcs.size()) {
-          walk_sprms(as_bytes(pt.prcs[index]), [&](const Sprm& s) {
-            if (s.sgc() == 2) apply_char_sprm(props, s, empty, fonts);
-          });
-        }
-      } else if ((prm & 0xFF) != 0) {
-        if (auto op = prm0_opcode((prm >> 1) & 0x7F)) {
-          const std::uint8_t value = static_cast<std::uint8_t>(prm >> 8);
-          apply_char_sprm(props, Sprm{*op, Bytes(&value, 1)}, empty, fonts);
-        }
-      }
-    }
+    if (d > 0 && d - 1 < pt.pieces.size()) apply_piece_prm(props, pt.pieces[d - 1].prm, pt.prcs, fonts);
     return props;
   };
 
@@ -237,11 +218,7 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
     if ((ilfo >= 1 && ilfo <= 2046) || (ilfo <= -1 && ilfo >= -2046)) {
       props.numbering = word::NumRef{static_cast<std::uint32_t>(ilfo < 0 ? -ilfo : ilfo), static_cast<std::uint8_t>(level)};
     }
-    CharProps mark;
-    const CharProps empty;
-    walk_sprms(chpx_at(*ctx.chpx, ctx.word, fc), [&](const Sprm& s) {
-      if (s.sgc() == 2) apply_char_sprm(mark, s, empty, fonts);
-    });
+    CharProps mark = char_props_from_chpx(chpx_at(*ctx.chpx, ctx.word, fc), CharProps{}, fonts);
     word::Paragraph p;
     p.text = std::move(b.text);
     for (auto& run : b.runs) p.runs.push_back(std::move(run));

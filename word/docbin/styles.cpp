@@ -283,10 +283,7 @@ word::StyleSheet build_style_sheet(const std::vector<RawStyle>& raw, const std::
     word::CharProps chr;
     word::ParaProps para;
     for (std::size_t k : chain) {
-      const word::CharProps base = chr;
-      walk_sprms(as_bytes(raw[k].chpx), [&](const Sprm& sp) {
-        if (sp.sgc() == 2) apply_char_sprm(chr, sp, base, fonts);
-      });
+      chr = char_props_from_chpx(as_bytes(raw[k].chpx), chr, fonts);
       walk_sprms(as_bytes(raw[k].papx), [&](const Sprm& sp) {
         if (sp.sgc() == 1) apply_para_sprm(para, sp);
       });

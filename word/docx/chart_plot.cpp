@@ -183,6 +183,8 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
   // Label bands.
   float left = 0, bottom = 0, top = 0;
   std::vector<std::vector<std::string>> wrapped(n);
+  const std::span<const std::string> shown_categories =
+      std::span<const std::string>(chart.categories).first(std::min(n, chart.categories.size()));
   std::size_t label_step = 1;
   if (!horizontal) {
     if (!vax.deleted) {
@@ -194,10 +196,11 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
     std::size_t max_lines = 0;
     float widest_line = 0;
     if (!cax.deleted && !scatter) {
-      for (std::size_t i = 0; i < n; ++i) {
-        wrapped[i] = wrap_label_lines(chart.categories[i], cw, fs);
-        max_lines = std::max(max_lines, wrapped[i].size());
-        for (const std::string& l : wrapped[i]) widest_line = std::max(widest_line, estimated_text_width(l, fs));
+      wrapped = wrap_axis_labels(shown_categories, cw, fs);
+      wrapped.resize(n);
+      for (const auto& lines : wrapped) {
+        max_lines = std::max(max_lines, lines.size());
+        for (const std::string& l : lines) widest_line = std::max(widest_line, estimated_text_width(l, fs));
       }
     }
     if (!cax.deleted) bottom = scatter ? lh + 4 : float(max_lines) * lh + 4;
@@ -211,7 +214,8 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
       float widest = 0;
       for (const std::string& c : chart.categories) widest = std::max(widest, estimated_text_width(c, fs));
       left = 4 + std::min(widest, 0.4f * w);
-      for (std::size_t i = 0; i < n; ++i) wrapped[i] = wrap_label_lines(chart.categories[i], left - 4, fs);
+      wrapped = wrap_axis_labels(shown_categories, left - 4, fs);
+      wrapped.resize(n);
     }
     bottom = vax.deleted ? 0.0f : lh + 4;
   }
@@ -300,18 +304,23 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
     }
     case ChartModelKind::Line: {
       std::vector<double> run(n, 0.0);
+      PlotFrame frame;
+      frame.left = px;
+      frame.top = py;
+      frame.width = pw;
+      frame.height = ph;
+      frame.category_count = n;
+      frame.value_min = vs.min;
+      frame.value_max = vs.max;
+      frame.spread_to_edges = vax.mid_cat;
       for (std::size_t si = 0; si < count; ++si) {
         const ChartModelSeries& s = chart.series[si];
         if (!has_present(s.values)) continue;
         std::vector<std::optional<word::Point>> pts(n);
-        for (std::size_t i = 0; i < n && i < s.values.size(); ++i) {
-          if (!s.values[i]) continue;
-          double v = *s.values[i];
-          if (stacked(chart)) {
-            run[i] += v;
-            v = run[i];
-          }
-          pts[i] = word::Point{px + centre(i), ypos(v)};
+        const auto plotted = category_plot_points(s.values, 0, std::min(n, s.values.size()), run, stacked(chart), frame);
+        for (std::size_t i = 0; i < plotted.size(); ++i) {
+          if (!plotted[i].valid) continue;
+          pts[i] = word::Point{plotted[i].category, plotted[i].value};
           if (auto text = data_label_text(s, i)) labels.push_back({std::move(*text), pts[i]->x, pts[i]->y, false});
         }
         push_polyline(items, pts, series_colour(chart, si), s.line_width);
@@ -346,10 +355,21 @@ void draw_plot_area(ChartItems& items, const ChartModel& chart, const ChartRect&
       for (std::size_t si = 0; si < count; ++si) {
         const ChartModelSeries& s = chart.series[si];
         const std::size_t m = std::min(s.x_values.size(), s.values.size());
+        PlotFrame frame;
+        frame.x_kind = 1;
+        frame.x_min = xs.min;
+        frame.x_max = xs.max;
+        frame.left = px;
+        frame.top = py;
+        frame.width = pw;
+        frame.height = ph;
+        frame.value_min = vs.min;
+        frame.value_max = vs.max;
+        const auto plotted = scatter_plot_points(s.x_values, s.values, 0, m, frame);
         std::vector<std::optional<word::Point>> pts(m);
         for (std::size_t i = 0; i < m; ++i) {
-          if (!s.x_values[i] || !s.values[i]) continue;
-          pts[i] = word::Point{px + fraction(*s.x_values[i], xs) * pw, ypos(*s.values[i])};
+          if (!plotted[i].valid) continue;
+          pts[i] = word::Point{plotted[i].category, plotted[i].value};
           if (auto text = data_label_text(s, i)) labels.push_back({std::move(*text), pts[i]->x, pts[i]->y - 3, false});
         }
         const Rgb colour = series_colour(chart, si);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "word/docx/chart_text_fit.h"
 #include "word/docx/detail/draw_text.h"
@@ -35,6 +36,24 @@ struct NumToken {
   std::string text;   // literal
 };
 
+// The texts of the literal tokens, in order; other tokens are skipped.
+std::string collect_literal_chars(std::span<const NumToken> tokens) {
+  std::string out;
+  for (const NumToken& t : tokens) {
+    if (t.kind == NumToken::Literal) out += t.text;
+  }
+  return out;
+}
+
+// The text of a quoted or bracketed stretch starting just after `s[i]`,
+// with `i` moved past its closing character.
+std::string enclosed_text(std::string_view s, std::size_t& i, char terminator) {
+  FormatCodeStream rest(s.substr(i + 1));
+  std::string text = take_until_char(rest, terminator);
+  i += 1 + rest.consumed();
+  return text;
+}
+
 std::vector<NumToken> number_tokens(std::string_view s) {
   std::vector<NumToken> out;
   for (std::size_t i = 0; i < s.size();) {
@@ -46,8 +65,7 @@ std::vector<NumToken> number_tokens(std::string_view s) {
       out.push_back({NumToken::Exponent, 0, s[i + 1] == '+', {}});
       i += 2;
     } else if (c == '"') {
-      ++i;
-      out.push_back({NumToken::Literal, 0, false, take_until_char(s, i, '"')});
+      out.push_back({NumToken::Literal, 0, false, enclosed_text(s, i, '"')});
     } else if (c == '\\') {
       if (i + 1 < s.size()) {
         const std::size_t len = docx_detail::decode_utf8(s, i + 1).len;
@@ -61,8 +79,7 @@ std::vector<NumToken> number_tokens(std::string_view s) {
       i += 1;
       if (i < s.size()) i += docx_detail::decode_utf8(s, i).len;
     } else if (c == '[') {
-      ++i;
-      std::string lit = bracket_literal(take_until_char(s, i, ']'));
+      std::string lit = bracket_literal(enclosed_text(s, i, ']'));
       if (!lit.empty()) out.push_back({NumToken::Literal, 0, false, std::move(lit)});
     } else {
       const std::size_t len = docx_detail::decode_utf8(s, i).len;
@@ -109,13 +126,14 @@ std::string format_section(std::string_view section, double value, double step) 
     last = i;
   }
   if (first == tokens.size()) return general_text(value, step);
-  std::string prefix, suffix, mantissa_pic, exponent_pic;
+  const std::span<const NumToken> all(tokens);
+  const std::string prefix = collect_literal_chars(all.first(first));
+  const std::string suffix = collect_literal_chars(all.subspan(last + 1));
+  std::string mantissa_pic, exponent_pic;
   std::optional<bool> exponent_plus;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
+  for (std::size_t i = first; i <= last; ++i) {
     const NumToken& t = tokens[i];
-    if (i < first) prefix += t.text;
-    else if (i > last) suffix += t.text;
-    else if (t.kind == NumToken::Exponent && !exponent_plus) exponent_plus = t.plus;
+    if (t.kind == NumToken::Exponent && !exponent_plus) exponent_plus = t.plus;
     else if (t.kind == NumToken::Placeholder) (exponent_plus ? exponent_pic : mantissa_pic) += t.ch;
   }
   if (exponent_plus) {
@@ -259,11 +277,9 @@ std::vector<DateToken> date_tokens(std::string_view s) {
       out.push_back(std::move(t));
       i = j;
     } else if (c == '[') {
-      const std::size_t end = s.find(']', i + 1);
-      const std::size_t stop = end == std::string_view::npos ? s.size() : end;
-      std::string lit = bracket_literal(s.substr(i + 1, stop - i - 1));
+      ++i;
+      std::string lit = bracket_literal(take_until_char(s, i, ']'));
       if (!lit.empty()) out.push_back({DateToken::Literal, std::move(lit)});
-      i = end == std::string_view::npos ? s.size() : end + 1;
     } else {
       const std::size_t len = docx_detail::decode_utf8(s, i).len;
       out.push_back({DateToken::Literal, std::string(s.substr(i, len))});
@@ -425,6 +441,15 @@ std::string take_until_char(std::string_view text, std::size_t& at, char termina
   const std::size_t stop = end == std::string_view::npos ? text.size() : end;
   std::string out(text.substr(std::min(at, text.size()), stop - std::min(at, stop)));
   at = end == std::string_view::npos ? text.size() : end + 1;
+  return out;
+}
+
+std::string take_until_char(FormatCodeStream& stream, char terminator) {
+  std::string out;
+  while (auto c = stream.next()) {
+    if (*c == terminator) break;
+    out += *c;
+  }
   return out;
 }
 

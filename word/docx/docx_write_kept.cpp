@@ -213,13 +213,9 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
   std::map<std::string, std::string>* map = nullptr;
   if (w.kept) {
     map = &w.kept->renames;
-    std::vector<std::string> internal;
-    bool shared = false;
-    for (const word::EmbeddedRef& r : embedded.refs) {
-      if (r.external) continue;
-      internal.push_back(r.target);
-      shared = shared || w.kept->renames.contains(r.target);
-    }
+    const std::vector<std::string> internal = internal_targets(embedded.refs);
+    const bool shared =
+        std::any_of(internal.begin(), internal.end(), [&](const std::string& t) { return w.kept->renames.contains(t); });
     if (shared) {
       const std::uint64_t size = w.kept->closure_size(internal);
       if (size <= w.second_copy_budget) {

@@ -4,6 +4,8 @@
 // brings the writing back to `write_blocks` one level deeper.
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 #include "word/docx/selections.h"
 #include "word/doc/chart.h"
@@ -139,28 +141,59 @@ bool is_move(const Writer& w, std::optional<std::uint32_t> rev) {
   return rev && *rev < w.doc.revisions.size() && w.doc.revisions[*rev].move_name.has_value();
 }
 
-void open_revision(Writer& w, std::string& out, std::uint32_t rev, bool insert, Wrappers& wr) {
+// The wrapper of an insertion or deletion: none for a format revision,
+// the move form for a revision of a move.
+std::optional<std::string> wrapper_name(const Writer& w, std::uint32_t rev, bool insert) {
+  const bool named = rev < w.doc.revisions.size();
+  if (named && w.doc.revisions[rev].kind == word::RevisionKind::format) return std::nullopt;
   const bool move = is_move(w, rev);
-  std::string name = insert ? (move ? "w:moveTo" : "w:ins") : (move ? "w:moveFrom" : "w:del");
-  if (move) {
-    std::string range = insert ? "w:moveToRangeStart" : "w:moveFromRangeStart";
-    std::string id = dec(++w.revision_counter);
-    XmlAttrs a = w.revision_attrs(rev);
-    a[0].second = id;
-    a.emplace_back("w:name", *w.doc.revisions[rev].move_name);
-    write_empty_element(out, range, a);
-    write_start_tag(out, name, w.revision_attrs(rev));
-    wr.closes.push_back("</" + name + "><" + (insert ? "w:moveToRangeEnd" : "w:moveFromRangeEnd") + " w:id=\"" + id +
-                        "\"/>");
-    return;
-  }
-  write_start_tag(out, name, w.revision_attrs(rev));
-  wr.closes.push_back("</" + name + ">");
+  return insert ? (move ? "w:moveTo" : "w:ins") : (move ? "w:moveFrom" : "w:del");
 }
 
+// Brings the open move ranges to the given marks: ranges no mark names are
+// closed, then the marks without an open range get one, in the marks'
+// order. Runs of one move thus share a range.
+void update_move_ranges(Writer& w, std::string& out, std::span<const MoveMark> marks) {
+  const auto named = [&](const Writer::OpenMoveRange& r) {
+    return std::any_of(marks.begin(), marks.end(), [&](const MoveMark& m) {
+      return m.first == r.revision && (m.second == "to") == r.to;
+    });
+  };
+  std::vector<Writer::OpenMoveRange> kept;
+  for (Writer::OpenMoveRange& r : w.open_moves) {
+    if (named(r)) {
+      kept.push_back(std::move(r));
+      continue;
+    }
+    write_empty_element(out, r.to ? "w:moveToRangeEnd" : "w:moveFromRangeEnd", {{"w:id", r.id}});
+  }
+  w.open_moves = std::move(kept);
+  for (const auto& [rev, direction] : marks) {
+    const bool to = direction == "to";
+    const bool open = std::any_of(w.open_moves.begin(), w.open_moves.end(),
+                                  [&](const Writer::OpenMoveRange& r) { return r.revision == rev && r.to == to; });
+    if (open) continue;
+    XmlAttrs a = w.revision_attrs(rev);
+    const std::string id = a[0].second;
+    std::string name;
+    if (rev < w.doc.revisions.size() && w.doc.revisions[rev].move_name) name = *w.doc.revisions[rev].move_name;
+    a.insert(a.begin() + 1, {"w:name", std::move(name)});
+    write_empty_element(out, to ? "w:moveToRangeStart" : "w:moveFromRangeStart", a);
+    w.open_moves.push_back({id, rev, to});
+  }
+}
+
+// The run's move ranges (deletion first) come before its wrappers; the
+// insertion wrapper holds the deletion's.
 void open_wrappers(Writer& w, std::string& out, const CharProps& props, Wrappers& wr) {
-  if (props.ins) open_revision(w, out, *props.ins, true, wr);
-  if (props.del) open_revision(w, out, *props.del, false, wr);
+  update_move_ranges(w, out, run_move_marks(w.doc, props.del, props.ins));
+  for (auto [ref, insert] : {std::pair{props.ins, true}, std::pair{props.del, false}}) {
+    if (!ref) continue;
+    const auto name = wrapper_name(w, *ref, insert);
+    if (!name) continue;
+    write_start_tag(out, *name, w.revision_attrs(*ref));
+    wr.closes.push_back("</" + *name + ">");
+  }
 }
 
 void close_wrappers(std::string& out, Wrappers& wr) {
@@ -168,7 +201,9 @@ void close_wrappers(std::string& out, Wrappers& wr) {
   wr.closes.clear();
 }
 
-bool plain_deleted(const Writer& w, const CharProps& props) { return props.del && !is_move(w, props.del); }
+bool plain_deleted(const Writer& w, const CharProps& props) {
+  return props.del && !is_move(w, props.del) && wrapper_name(w, *props.del, false).has_value();
+}
 
 void write_rpr(Writer& w, std::string& out, const CharProps& props) {
   CharProps shown = CharProps::without_sym_font(props);
@@ -1202,6 +1237,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
     w.pending_watermark.reset();
   }
   write_paragraph_content(w, out, p, ctx);
+  update_move_ranges(w, out, run_move_marks(w.doc, p.mark->del, p.mark->ins));
   write_end_tag(out, "w:p");
 }
 
@@ -1400,7 +1436,12 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
   if (depth > kMaxWriteDepth) return;
   Context ctx{rels, depth};
+  // A story's move ranges close at its end; a story written inside a run
+  // (a text box) leaves the ranges around it open.
+  std::vector<Writer::OpenMoveRange> outer = std::exchange(w.open_moves, {});
   write_block_list(w, out, blocks, ctx);
+  update_move_ranges(w, out, {});
+  w.open_moves = std::move(outer);
 }
 
 }  // namespace tavix::docx_write

@@ -65,15 +65,14 @@ TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32
   return out;
 }
 
+// A document that asks for its personal information to be removed names
+// every author "Author"; one that asks for dates to be removed writes none.
 XmlAttrs Writer::revision_attrs(std::uint32_t revision) {
   XmlAttrs a{{"w:id", std::to_string(++revision_counter)}};
-  if (revision < doc.revisions.size()) {
-    const word::Revision& r = doc.revisions[revision];
-    a.emplace_back("w:author", r.author);
-    if (!r.date.empty()) a.emplace_back("w:date", r.date);
-  } else {
-    a.emplace_back("w:author", "");
-  }
+  const word::Revision* r = revision < doc.revisions.size() ? &doc.revisions[revision] : nullptr;
+  if (doc.settings.remove_personal_info) a.emplace_back("w:author", "Author");
+  else a.emplace_back("w:author", r && !r->author.empty() ? r->author : std::string("Unknown"));
+  if (r && !doc.settings.remove_date_time && !r->date.empty()) a.emplace_back("w:date", r->date);
   return a;
 }
 

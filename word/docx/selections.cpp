@@ -27,13 +27,6 @@ std::vector<const word::Row*> rows_with_cells(std::span<const word::Row> rows) {
   return out;
 }
 
-std::vector<std::string> internal_targets(std::span<const Relationship> relationships) {
-  std::vector<std::string> out;
-  for (const Relationship& r : relationships)
-    if (!r.external) out.push_back(r.target);
-  return out;
-}
-
 std::vector<std::size_t> offsets_after_char(std::span<const std::size_t> offsets, char32_t c) {
   const std::size_t len = utf8_length(c);
   std::vector<std::size_t> out;

@@ -25,8 +25,15 @@ namespace tavix {
 std::vector<word::StyleKind> explicit_default_style_kinds(std::span<const word::Style> styles);
 // The rows that have at least one cell.
 std::vector<const word::Row*> rows_with_cells(std::span<const word::Row> rows);
-// The targets of the relationships that are not external.
-std::vector<std::string> internal_targets(std::span<const Relationship> relationships);
+// The targets of the relationships that are not external (package
+// relationships, or the ones an embedded object keeps).
+template <typename Relationships>
+std::vector<std::string> internal_targets(const Relationships& relationships) {
+  std::vector<std::string> out;
+  for (const auto& r : relationships)
+    if (!r.external) out.push_back(r.target);
+  return out;
+}
 // Each offset moved back by the UTF-8 length of `c`; offsets smaller than
 // that length are left out.
 std::vector<std::size_t> offsets_after_char(std::span<const std::size_t> offsets, char32_t c);

@@ -379,8 +379,12 @@ std::optional<SmartArtSpec> read_smartart_data_model(const XmlElement& root) {
   };
   const std::vector<const XmlElement*> node_points = diagram_node_points(*points);
   if (node_points.size() > kDataModelMaxNodes) return std::nullopt;
+  // A point without an identifier can be given no level: the graphic is
+  // not read.
+  const std::vector<std::string> ids = diagram_model_ids(node_points);
+  if (ids.size() != node_points.size()) return std::nullopt;
   std::vector<Node> nodes;
-  for (const XmlElement* p : node_points) nodes.push_back({p, p->attr("modelId"), std::nullopt});
+  for (std::size_t i = 0; i < node_points.size(); ++i) nodes.push_back({node_points[i], ids[i], std::nullopt});
   const auto doc_id = doc->attr("modelId");
   if (!doc_id) return std::nullopt;
   auto node_with = [&](std::string_view id) -> Node* {
@@ -408,14 +412,18 @@ std::optional<SmartArtSpec> read_smartart_data_model(const XmlElement& root) {
     }
     dest->level = level;
   }
+  std::vector<const XmlElement*> item_points;
+  std::vector<std::optional<std::uint8_t>> levels;
   for (const Node& n : nodes) {
-    if (!n.level) return std::nullopt;
-    const XmlElement* t = n.point->child("dgm:t");
-    const XmlElement* p = t ? t->child("a:p") : nullptr;
-    if (!p) return std::nullopt;
+    item_points.push_back(n.point);
+    levels.push_back(n.level);
+  }
+  auto texts = diagram_point_texts(item_points, levels);
+  if (!texts) return std::nullopt;
+  for (auto& [text, level] : *texts) {
     word::SmartArtItem item;
-    item.text = runs_text(p->children, "a:r");
-    item.level = *n.level;
+    item.text = std::move(text);
+    item.level = level;
     spec.items.push_back(std::move(item));
   }
   const auto written = parse_xml_tree(write_smartart_data_model(spec, *rel_id));

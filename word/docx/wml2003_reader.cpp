@@ -259,7 +259,7 @@ XmlElement convert_sect_pr(Context& ctx, const XmlElement& e, std::size_t story,
 bool id_text_ok(std::string_view v) {
   std::string_view digits = v;
   if (digits.starts_with('+')) digits.remove_prefix(1);
-  const std::string_view unsigned_part = digits.starts_with('-') ? digits.substr(1) : digits;
+  const std::string_view unsigned_part = !v.starts_with('+') && digits.starts_with('-') ? digits.substr(1) : digits;
   if (unsigned_part.empty() || unsigned_part.front() < '0' || unsigned_part.front() > '9') return false;
   std::int64_t value = 0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -270,6 +270,13 @@ std::vector<std::pair<std::string, std::string>> revision_attributes(const std::
   std::vector<std::pair<std::string, std::string>> out{{"w:id", id}};
   if (auto a = e.attr("aml:author")) out.emplace_back("w:author", std::string(*a));
   if (auto d = e.attr("aml:createdate")) out.emplace_back("w:date", std::string(*d));
+  return out;
+}
+
+// A node list of one element without children.
+Nodes single_element(std::string name, std::vector<std::pair<std::string, std::string>> attrs) {
+  Nodes out;
+  out.emplace_back(bare(std::move(name), std::move(attrs)));
   return out;
 }
 
@@ -291,15 +298,15 @@ Nodes convert_annotation(Context& ctx, const XmlElement& e, std::size_t story, s
     XmlElement comment = bare("w:comment", std::move(attrs));
     comment.children = content(3);
     ctx.comments.emplace_back(std::move(comment));
-    out.emplace_back(bare("w:commentReference", {{"w:id", id}}));
+    return single_element("w:commentReference", {{"w:id", id}});
   } else if (*type == "Word.Comment.Start") {
-    out.emplace_back(bare("w:commentRangeStart", {{"w:id", id}}));
+    return single_element("w:commentRangeStart", {{"w:id", id}});
   } else if (*type == "Word.Comment.End") {
-    out.emplace_back(bare("w:commentRangeEnd", {{"w:id", id}}));
+    return single_element("w:commentRangeEnd", {{"w:id", id}});
   } else if (*type == "Word.Bookmark.Start") {
-    out.emplace_back(bare("w:bookmarkStart", {{"w:id", id}, {"w:name", std::string(e.attr("w:name").value_or(""))}}));
+    return single_element("w:bookmarkStart", {{"w:id", id}, {"w:name", std::string(e.attr("w:name").value_or(""))}});
   } else if (*type == "Word.Bookmark.End") {
-    out.emplace_back(bare("w:bookmarkEnd", {{"w:id", id}}));
+    return single_element("w:bookmarkEnd", {{"w:id", id}});
   } else if (*type == "Word.Insertion" || *type == "Word.Deletion") {
     XmlElement rev = bare(*type == "Word.Insertion" ? "w:ins" : "w:del", revision_attributes(id, e));
     rev.children = content(story);

@@ -1,5 +1,7 @@
 #include "word/docx/wordml2003_writer.h"
 
+#include "word/docx/selections.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -511,9 +513,7 @@ void merge_doc_defaults(XmlElement& style, std::string_view prop, const std::vec
     style.children.insert(style.children.begin() + std::ptrdiff_t(at), XmlNode(element(std::string(prop))));
     target = style.children[at].element();
   }
-  std::vector<std::string> own;
-  for (const XmlNode& n : target->children)
-    if (const XmlElement* c = n.element()) own.push_back(c->name);
+  const std::vector<std::string> own = element_child_names(target->children);
   XmlNodes merged;
   for (const XmlNode& d : defaults) {
     const XmlElement* c = d.element();

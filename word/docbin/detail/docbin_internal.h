@@ -82,10 +82,23 @@ std::vector<BookmarkMark> read_bookmarks(Bytes table, const Fib& fib);
 
 // ---- piece table ----
 
+// The one modifier a piece descriptor carries: with bit 0 set, the index
+// of one of the piece table's property lists; with it clear, a single
+// character modifier (its short index and one operand byte). A modifier
+// whose low byte is 0 carries nothing.
+struct Prm {
+  std::uint16_t value = 0;
+  bool names_list() const { return (value & 1) != 0; }
+  std::size_t igrpprl() const { return value >> 1; }
+  unsigned isprm() const { return (value >> 1) & 0x7F; }
+  std::uint8_t operand() const { return static_cast<std::uint8_t>(value >> 8); }
+  bool empty() const { return !names_list() && (value & 0xFF) == 0; }
+};
+
 struct Piece {
   std::uint32_t fc = 0;
   bool compressed = false;
-  std::uint16_t prm = 0;
+  Prm prm;
 };
 
 struct PieceTable {
@@ -122,6 +135,16 @@ void apply_char_sprm(word::CharProps& target, const Sprm& sprm, const word::Char
                      const std::vector<std::string>& fonts);
 void apply_para_sprm(word::ParaProps& target, const Sprm& sprm);
 std::optional<std::uint16_t> prm0_opcode(unsigned isprm);
+// A copy of `base` with every character modifier of the list applied in
+// order (`base` also serves the toggles).
+word::CharProps char_props_from_chpx(Bytes grpprl, const word::CharProps& base,
+                                     const std::vector<std::string>& fonts);
+// The piece's modifier applied to the character properties of its text,
+// after the run's own: a named property list's character modifiers, or the
+// single modifier. An index past the lists or an unknown modifier does
+// nothing.
+void apply_piece_prm(word::CharProps& target, Prm prm, const std::vector<std::string>& prcs,
+                     const std::vector<std::string>& fonts);
 word::Rgb ico_color(unsigned ico);  // 1..16
 
 template <class F>
@@ -160,6 +183,22 @@ inline Bytes as_bytes(const std::string& s) {
 
 // ---- cipher ----
 
+// RC4: the permutation and its two indices. The state wipes itself.
+struct Rc4State {
+  std::array<std::uint8_t, 256> s{};
+  std::uint8_t i = 0, j = 0;
+  Rc4State() = default;
+  Rc4State(const Rc4State&) = default;
+  Rc4State& operator=(const Rc4State&) = default;
+  ~Rc4State();
+};
+// The key schedule over a non-empty key.
+Rc4State rc4_init(Bytes key);
+// XORs the key stream into `data`, advancing the state.
+void rc4_apply(Rc4State& state, std::span<std::uint8_t> data);
+// SHA-1 of the parts one after another.
+std::array<std::uint8_t, 20> sha1_of(std::span<const Bytes> parts);
+
 struct DocCipher {
   bool xor_ = false;
   std::array<std::uint8_t, 16> key{};  // XOR
@@ -187,18 +226,32 @@ std::optional<word::CoreProps> read_summary_information(const CompoundFile& file
 
 // ---- lists ----
 
-struct ListRead {
-  word::Numbering numbering;
+// One level definition as stored: the level's two property lists, its
+// number text in UTF-16 units and its fixed fields; `size` is its length in
+// the stream.
+struct RawLvl {
+  std::string papx, chpx;
+  std::vector<std::uint16_t> number_text;
+  std::uint32_t start = 0;
+  std::uint8_t nfc = 0, jc = 0, flags = 0, follow = 0;
+  std::array<std::uint8_t, 9> placeholders{};
+  std::uint64_t size = 0;
 };
+std::optional<RawLvl> read_lvl(Bytes table, std::uint64_t offset);
+word::Level convert_level(const RawLvl& raw, unsigned ilvl, const std::vector<std::string>& fonts);
+// The levels of one list: each converted with its position as the level.
+std::vector<word::Level> build_levels(const std::vector<RawLvl>& raw, const std::vector<std::string>& fonts);
+
 word::Numbering read_numbering(Bytes table, const Fib& fib, const std::vector<std::string>& fonts);
 
 // ---- sections ----
 
-struct SectionRead {
-  std::uint32_t end_cp = 0;
+struct SectionRecord {
   word::SectionProps props;
+  std::uint32_t end_cp = 0;
 };
-std::vector<SectionRead> read_sections(Bytes table, Bytes word, const Fib& fib);
+// The sections in file order, at most 1024.
+std::vector<SectionRecord> read_sections(Bytes word, Bytes table, const Fib& fib);
 
 
 // ---- OfficeArt drawings ----

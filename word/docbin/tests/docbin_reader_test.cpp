@@ -307,7 +307,7 @@ TEST(DocbinReader, SectionPageSetup) {
     fib.fc_lcb.assign(2 * 10, 0);
     fib.fc_lcb[12] = 0;
     fib.fc_lcb[13] = static_cast<std::uint32_t>(t.size());
-    auto sections = read_sections(bytes_of(t), bytes_of(word), fib);
+    auto sections = read_sections(bytes_of(word), bytes_of(t), fib);
     ASSERT_EQ(sections.size(), 1u) << c.what;
     EXPECT_EQ(sections[0].end_cp, 50u);
     EXPECT_TRUE(c.check(sections[0].props)) << c.what;
@@ -603,6 +603,127 @@ TEST(DocbinCrypt, CipherHeaderChecks) {
   auto none = open_cipher(0x8100, 0x1234, {}, u"");
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().kind, DocbinErrorKind::WrongPassword);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+using namespace docbin;
+
+std::string hex_of(std::span<const std::uint8_t> b) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  for (auto v : b) {
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  return out;
+}
+
+TEST(DocbinCrypt, Rc4AndSha1KnownAnswers) {
+  struct Case {
+    std::string key, text, want;
+  };
+  const Case cases[] = {
+      {"Key", "Plaintext", "bbf316e8d940af0ad3"},
+      {"Wiki", "pedia", "1021bf0420"},
+      {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> data(c.text.begin(), c.text.end());
+    Rc4State st = rc4_init(bytes_of(c.key));
+    rc4_apply(st, data);
+    EXPECT_EQ(hex_of(data), c.want) << c.key;
+    // The key stream continues across calls: two halves give the same bytes.
+    std::vector<std::uint8_t> split(c.text.begin(), c.text.end());
+    Rc4State again = rc4_init(bytes_of(c.key));
+    const std::size_t half = split.size() / 2;
+    rc4_apply(again, std::span<std::uint8_t>(split.data(), half));
+    rc4_apply(again, std::span<std::uint8_t>(split.data() + half, split.size() - half));
+    EXPECT_EQ(split, data) << c.key;
+  }
+  const std::string a = "a", bc = "bc";
+  const Bytes parts[] = {bytes_of(a), bytes_of(bc)};
+  EXPECT_EQ(hex_of(sha1_of(parts)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(hex_of(sha1_of({})), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+}
+
+TEST(DocbinReader, PieceModifiers) {
+  std::string bold_on;  // a property list: bold on, then a paragraph modifier
+  add16(bold_on, 0x0835);
+  bold_on += '\x01';
+  add16(bold_on, 0x2461);
+  bold_on += '\x02';
+  const std::vector<std::string> prcs{bold_on};
+  const std::vector<std::string> fonts;
+  struct Case {
+    std::uint16_t prm;
+    std::function<bool(const word::CharProps&)> check;
+    const char* what;
+  };
+  const Case cases[] = {
+      {0x0000, [](const word::CharProps& p) { return p == word::CharProps{}; }, "nothing"},
+      {0x0100 | (85 << 1), [](const word::CharProps& p) { return p.bold == true; }, "one byte: bold"},
+      {static_cast<std::uint16_t>(0x0100 | (88 << 1)), [](const word::CharProps& p) { return p == word::CharProps{}; }, "unlisted"},
+      {static_cast<std::uint16_t>(0x0700 | (77 << 1)), [](const word::CharProps& p) { return p.highlight == word::Highlight::Yellow; }, "highlight"},
+      {static_cast<std::uint16_t>(0x0B00 | (94 << 1)), [](const word::CharProps& p) { return p.underline == word::Underline::Wave; }, "underline"},
+      {(0 << 1) | 1, [](const word::CharProps& p) { return p.bold == true && !p.italic; }, "list 0"},
+      {(1 << 1) | 1, [](const word::CharProps& p) { return p == word::CharProps{}; }, "list past the end"},
+  };
+  for (const auto& c : cases) {
+    word::CharProps props;
+    apply_piece_prm(props, Prm{c.prm}, prcs, fonts);
+    EXPECT_TRUE(c.check(props)) << c.what;
+  }
+  // The piece's modifier comes after the run's own and wins.
+  word::CharProps props;
+  props.bold = false;
+  apply_piece_prm(props, Prm{0x0100 | (85 << 1)}, prcs, fonts);
+  EXPECT_EQ(props.bold, true);
+}
+
+TEST(DocbinReader, RunPropertiesStartFromTheirBase) {
+  std::string grpprl;
+  add16(grpprl, 0x0835);
+  grpprl += '\x81';  // the opposite of the base
+  add16(grpprl, 0x4A43);
+  add16(grpprl, 24);
+  add16(grpprl, 0x2461);  // a paragraph modifier: skipped
+  grpprl += '\x01';
+  add16(grpprl, 0x6870);  // cut short: ends the walk
+  grpprl += '\x01';
+  word::CharProps base;
+  base.bold = true;
+  base.italic = true;
+  const auto p = char_props_from_chpx(bytes_of(grpprl), base, {});
+  EXPECT_EQ(p.bold, false);
+  EXPECT_EQ(p.italic, true);
+  EXPECT_EQ(p.size, 12.0f);
+  EXPECT_FALSE(p.color);
+  EXPECT_EQ(char_props_from_chpx({}, base, {}), base);
+}
+
+TEST(DocbinReader, LevelsTakeTheirPosition) {
+  RawLvl first;
+  first.number_text = {0, '.'};
+  first.placeholders = {1};
+  RawLvl second;
+  second.number_text = {0, '.', 1};
+  second.placeholders = {1, 3};
+  second.nfc = 4;
+  const auto levels = build_levels({first, second, RawLvl{}}, {});
+  ASSERT_EQ(levels.size(), 3u);
+  EXPECT_EQ(levels[0].text, "%1.");
+  EXPECT_EQ(levels[1].text, "%1.%2");
+  EXPECT_EQ(levels[2].text, "\xE2\x80\xA2");
+  EXPECT_EQ(levels[0].indent, 18.0f);  // no indent of its own: 18 points a level
+  EXPECT_EQ(levels[1].indent, 36.0f);
+  EXPECT_EQ(levels[2].indent, 54.0f);
+  EXPECT_EQ(levels[1].format, word::NumFormat::LowerLetter);
+  EXPECT_TRUE(build_levels({}, {}).empty());
 }
 
 }  // namespace

@@ -71,6 +71,14 @@ struct Writer {
   std::optional<std::string> pending_watermark;
 
   std::uint32_t revision_counter = 0;
+  // The move ranges written and not yet closed, in opening order: the id
+  // of the start element, the revision, and whether it is a move-to range.
+  struct OpenMoveRange {
+    std::string id;
+    std::uint32_t revision = 0;
+    bool to = false;
+  };
+  std::vector<OpenMoveRange> open_moves;
   std::uint32_t equation_counter = 0;
   std::map<std::string, std::uint32_t> bookmark_ids;
   std::uint32_t drawing_id = 0;

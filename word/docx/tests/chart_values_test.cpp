@@ -179,5 +179,46 @@ TEST(ChartValues, QuotedAndBracketedPiecesOfACode) {
   EXPECT_EQ(format_number_code("[$EUR-410] 0", 3, 1), "EUR 3");
 }
 
+TEST(ChartValues, QuotedPiecesFromAStream) {
+  struct Case {
+    const char* text;  // what follows the opening quote or bracket
+    char terminator;
+    const char* piece;
+    std::optional<char> next;  // what the stream holds afterwards
+  };
+  const Case cases[] = {
+      {"kg\" 0", '"', "kg", ' '},
+      {"\"0", '"', "", '0'},  // the terminator first: empty, and consumed
+      {"open", '"', "open", std::nullopt},
+      {"", '"', "", std::nullopt},
+      {"$EUR-410]0", ']', "$EUR-410", '0'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FormatCodeStream stream(c.text);
+    EXPECT_EQ(take_until_char(stream, c.terminator), c.piece);
+    EXPECT_EQ(stream.peek(), c.next);
+  }
+  FormatCodeStream spent("");
+  EXPECT_EQ(take_until_char(spent, '"'), "");
+  EXPECT_EQ(take_until_char(spent, '"'), "");
+}
+
+TEST(ChartValues, LiteralsAroundTheNumberAreJoined) {
+  struct Case {
+    const char* code;
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"\"$\"#,##0.00\" k\"", 1234.5, "$1,234.50 k"},
+      {"[$EUR-410] \\(0\\)", 3, "EUR (3)"},
+      {"_(0_)", 7, " 7 "},
+      {"0\"", 5, "5"},         // an unclosed quote runs to the end
+      {"0.0\"\"%", 0.25, "25.0%"},  // an empty quoted piece adds nothing
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_number_code(c.code, c.value, 1), c.text) << c.code;
+}
+
 }  // namespace
 }  // namespace tavix

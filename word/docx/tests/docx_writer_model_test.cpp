@@ -374,6 +374,119 @@ TEST(DocxWriterModel, MovesKeepTheirNames) {
   EXPECT_EQ(first.revisions[0].author, "Ada");
 }
 
+std::string document_part(const Document& d) {
+  auto parts = write_docx_parts(d, DocxKind::Docx);
+  EXPECT_TRUE(parts.has_value());
+  if (!parts) return {};
+  for (const auto& p : *parts) {
+    if (p.name == "word/document.xml") return std::string(p.data.begin(), p.data.end());
+  }
+  return {};
+}
+
+TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "", std::string("away")});
+  d.revisions.push_back({RevisionKind::insert, "Bob", "", std::string("back")});
+  CharProps both;
+  both.del = 0;
+  both.ins = 1;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "ab", both);
+  const std::string xml = document_part(d);
+  const std::string want =
+      "<w:moveFromRangeStart w:id=\"1\" w:name=\"away\" w:author=\"Ada\"/>"
+      "<w:moveToRangeStart w:id=\"2\" w:name=\"back\" w:author=\"Bob\"/>"
+      "<w:moveTo w:id=\"3\" w:author=\"Bob\"><w:moveFrom w:id=\"4\" w:author=\"Ada\">";
+  EXPECT_NE(xml.find(want), std::string::npos) << xml;
+  EXPECT_NE(xml.find("</w:moveFrom></w:moveTo><w:moveFromRangeEnd w:id=\"1\"/><w:moveToRangeEnd w:id=\"2\"/>"),
+            std::string::npos)
+      << xml;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(DocxWriterModel, RunsOfOneMoveShareARange) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::remove, "Ada", "", std::string("away")});
+  CharProps plain;
+  plain.del = 0;
+  CharProps bold = plain;
+  bold.bold = true;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "b", bold);
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "a", plain);
+  // A second stretch of the same move at the end of the story.
+  (void)d.insert_text(Pos::body_start_of_block(0, 6), "z", plain);
+  const std::string xml = document_part(d);
+  EXPECT_EQ(count_of(xml, "<w:moveFrom "), 3u) << xml;  // one wrapper a run
+  EXPECT_EQ(count_of(xml, "<w:moveFromRangeStart "), 2u) << xml;
+  EXPECT_EQ(count_of(xml, "<w:moveFromRangeEnd "), 2u) << xml;
+  // The first range holds both runs and ends before the text that stays;
+  // the second ends with the paragraph, whose mark is not moved.
+  const std::size_t first_end = xml.find("<w:moveFromRangeEnd w:id=\"1\"/>");
+  ASSERT_NE(first_end, std::string::npos) << xml;
+  EXPECT_LT(xml.rfind("</w:moveFrom>", xml.find(">stay<")), first_end);
+  EXPECT_LT(first_end, xml.find(">stay<"));
+  const std::size_t second_end = xml.rfind("<w:moveFromRangeEnd ");
+  EXPECT_GT(second_end, xml.rfind("</w:moveFrom>"));
+  EXPECT_LT(second_end, xml.rfind("</w:p>"));
+  const Document back = round(d);
+  ASSERT_EQ(back.revisions.size(), 1u);  // one revision, however many ranges
+
+  // A moved paragraph mark keeps the range open to the story's end.
+  Document moved = d;
+  word::Paragraph& p = *word::Block::make_private(moved.body[0]).para();
+  p.mark = word::Cow<CharProps>(plain);
+  const std::string all = document_part(moved);
+  const std::size_t last_end = all.rfind("<w:moveFromRangeEnd ");
+  EXPECT_GT(last_end, all.rfind("</w:p>")) << all;
+  EXPECT_LT(last_end, all.find("<w:sectPr")) << all;
+}
+
+TEST(DocxWriterModel, RevisionAuthorsAndDatesFollowTheSettings) {
+  struct Case {
+    bool remove_personal, remove_dates;
+    const char* author;  // the revision's own
+    const char* want;
+  };
+  const Case cases[] = {
+      {false, false, "Ada", "<w:ins w:id=\"1\" w:author=\"Ada\" w:date=\"2026-01-01T00:00:00Z\">"},
+      {false, false, "", "<w:ins w:id=\"1\" w:author=\"Unknown\" w:date=\"2026-01-01T00:00:00Z\">"},
+      {true, false, "Ada", "<w:ins w:id=\"1\" w:author=\"Author\" w:date=\"2026-01-01T00:00:00Z\">"},
+      {false, true, "Ada", "<w:ins w:id=\"1\" w:author=\"Ada\">"},
+      {true, true, "Ada", "<w:ins w:id=\"1\" w:author=\"Author\">"},
+  };
+  for (const Case& c : cases) {
+    Document d = with_text("stay");
+    d.settings.remove_personal_info = c.remove_personal;
+    d.settings.remove_date_time = c.remove_dates;
+    d.revisions.push_back({RevisionKind::insert, c.author, "2026-01-01T00:00:00Z", std::nullopt});
+    CharProps props;
+    props.ins = 0;
+    (void)d.insert_text(Pos::body_start_of_block(0, 0), "new ", props);
+    const std::string xml = document_part(d);
+    EXPECT_NE(xml.find(c.want), std::string::npos) << c.want << "\n" << xml;
+    EXPECT_EQ(c.remove_personal && xml.find("Ada") != std::string::npos, false) << xml;
+  }
+}
+
+TEST(DocxWriterModel, AFormatRevisionGetsNoWrapper) {
+  Document d = with_text("stay");
+  d.revisions.push_back({RevisionKind::format, "Ada", "", std::nullopt});
+  CharProps props;
+  props.del = 0;
+  props.ins = 0;
+  (void)d.insert_text(Pos::body_start_of_block(0, 0), "kept ", props);
+  const std::string xml = document_part(d);
+  EXPECT_EQ(xml.find("<w:del "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<w:ins "), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("w:delText"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("kept "), std::string::npos) << xml;
+}
+
 TEST(DocxWriterModel, LinkedTextBoxesStayLinked) {
   Document d = with_text("boxes ");
   const std::uint32_t a = d.add_part_id(PartKind::textBox, {Block::shared(Paragraph::from_text("start", {}))});
