@@ -337,7 +337,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
   for (std::size_t i = 0; i < g.filter_spots.size(); ++i) {
     const FilterSpot& s = g.filter_spots[i];
     const Region r = region("flt", static_cast<int>(i), s.rect);
-    if (r.hovered) tooltip(host.translate("Filtra e ordina questa colonna"));
+    if (r.hovered) tooltip(host.translate("Filtra o ordina questa colonna"));
     if (r.clicked) {
       host.commit_cell_edit();
       host.activate_grid(block_index);
