@@ -8,6 +8,7 @@
 
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/pivot_shared.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/print.h"
 #include "sheet/numfmt/render.h"
@@ -62,7 +63,7 @@ Style report_cell_style(const PivotReportCell& cell, PivotRowKind kind, bool fir
 }  // namespace
 
 std::string quote_pivot_binding(std::string_view sheet, std::string_view pivot) {
-  return quote_sheet_name(sheet) + "!" + std::string(pivot);
+  return quote_name_if_needed(sheet) + "!" + std::string(pivot);
 }
 
 std::optional<std::string> rows_ref_text(std::string_view sheet, uint32_t top, uint32_t left, uint32_t col,
@@ -70,7 +71,7 @@ std::optional<std::string> rows_ref_text(std::string_view sheet, uint32_t top, u
   if (rows.empty()) return std::nullopt;
   const uint64_t c = uint64_t(left) + col;
   if (c > kMaxCol) return std::nullopt;
-  const std::string prefix = quote_sheet_name(sheet) + "!";
+  const std::string prefix = quote_name_if_needed(sheet) + "!";
   const std::string letters = "$" + column_letters(uint32_t(c)) + "$";
   std::vector<std::string> parts;
   std::size_t i = 0;
@@ -200,7 +201,7 @@ std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, st
   if (!replace) {
     auto own = [&](uint32_t r, uint32_t c) { return pivot.last_range && pivot.last_range->contains({r, c}); };
     auto occupied = [&](uint32_t r, uint32_t c) {
-      return "There's already data in " + quote_sheet_name(sheet.name) + "!" + CellRef{r, c}.to_a1() +
+      return "There's already data in " + quote_name_if_needed(sheet.name) + "!" + CellRef{r, c}.to_a1() +
              ". Do you want to replace it? (Run again with replace: true to overwrite.)";
     };
     for (const CellEntry e : sheet.cells.iter_range(range)) {
