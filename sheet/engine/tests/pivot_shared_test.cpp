@@ -191,5 +191,31 @@ TEST_F(PivotSharedCommandTest, ChangeSourceListsEveryDroppedEntry) {
   EXPECT_EQ(run("pivot.changeSource", {{"source", "A5:B6"}})["dropped"], JsonValue::array());
 }
 
+TEST_F(PivotSharedCommandTest, SpilledCellsBlockAReportInCellOrder) {
+  fill("A1", JsonValue::array({JsonValue::array({"Region", "Qty"}), JsonValue::array({"West", 30}),
+                               JsonValue::array({"East", 4}), JsonValue::array({"North", 100})}));
+  // Both spills reach into the report's area E3:F7 from above it: F1's
+  // comes first by its anchor, E2's holds the first cell in cell order.
+  type("F1", "=SEQUENCE(4)");  // F1:F4
+  type("E2", "=SEQUENCE(2)");  // E2:E3
+  EXPECT_EQ(error_of("insert.pivotTable",
+                     {{"source", "A1:B4"}, {"destination", "E3"}, {"rows", "Region"}, {"values", "Qty"}}),
+            "There's already data in Sheet1!E3. Do you want to replace it? (Run again with replace: true to overwrite.)");
+}
+
+TEST(NewSheet, ShowsGridAndHeadingsVisibleWithoutTabColour) {
+  const Sheet s("Report");
+  EXPECT_EQ(s.name, "Report");
+  EXPECT_TRUE(s.show_gridlines);
+  EXPECT_TRUE(s.show_headings);
+  EXPECT_TRUE(s.show_zeros);
+  EXPECT_FALSE(s.show_formulas);
+  EXPECT_FALSE(s.tab_color);
+  EXPECT_EQ(s.visibility, SheetVisibility::Visible);
+  EXPECT_EQ(s.default_col_width, 64);
+  EXPECT_EQ(s.default_row_height, 20);
+  EXPECT_EQ(s.zoom, 100);
+}
+
 }  // namespace
 }  // namespace tavix
