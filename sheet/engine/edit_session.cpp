@@ -12,6 +12,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/command_routines.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/detail/table_sync.h"
 
 namespace tavix {
@@ -224,12 +225,6 @@ std::vector<std::string_view> text_lines(std::string_view text) {
   return lines;
 }
 
-bool needs_measuring(const Style& style, const Cell& cell) {
-  const float s = style.font.size;
-  if (std::isnan(s) || s > 11.0f || style.align.wrap) return true;
-  return cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos;
-}
-
 // The automatic height of a row: the default, or the tallest of its cells.
 float measured_row_height(const Workbook& workbook, const Sheet& sheet, uint32_t row) {
   const float d = sheet.default_row_height;
@@ -280,13 +275,7 @@ void autofit_row_after_edit(Workbook& workbook, std::size_t sheet_index, uint32_
   const LineInfo* info = record == sheet->rows.end() ? nullptr : &record->second;
   if (info != nullptr && info->custom) return;
 
-  bool measure = false;
-  for (const RowCellEntry e : sheet->cells.iter_row(row, 0, kMaxCol)) {
-    if (needs_measuring(workbook.styles->get(e.cell.style), e.cell)) {
-      measure = true;
-      break;
-    }
-  }
+  const bool measure = row_needs_autofit(sheet->cells.iter_row(row, 0, kMaxCol), *workbook.styles);
 
   std::optional<float> size;
   if (measure) {
