@@ -4,7 +4,6 @@
 #include "sheet/engine/cmd/pivot_commands.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"

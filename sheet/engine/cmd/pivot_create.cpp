@@ -1,7 +1,6 @@
 // Creating pivot tables (insert.pivotTable, table.summarizePivot) and the
 // field list and pivot list queries.
 #include <algorithm>
-#include <unordered_set>
 
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
