@@ -203,6 +203,34 @@ TEST_F(PivotSharedCommandTest, SpilledCellsBlockAReportInCellOrder) {
             "There's already data in Sheet1!E3. Do you want to replace it? (Run again with replace: true to overwrite.)");
 }
 
+TEST_F(PivotSharedCommandTest, RefusalsLeaveTheWorkbookAsItWas) {
+  fill("A1", JsonValue::array({JsonValue::array({"Region", "Qty"}), JsonValue::array({"West", 30}),
+                               JsonValue::array({"East", 4})}));
+  run("insert.pivotTable", {{"source", "A1:B3"}, {"destination", "E3"}, {"rows", "Region"}, {"values", "Qty"}});
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* error;
+  } cases[] = {
+      {"pivot.collapse", R"({"field": "Qty"})", "invalid parameters for `pivot.collapse`: `Qty` isn't in the rows or columns area"},
+      {"pivot.changeSource", R"({"source": "Z9:Z8"})", nullptr},
+      {"pivot.changeSource", R"({"source": "A1:B3", "pivot": "Nope"})", nullptr},
+      {"insert.pivotChart", R"({"pivot": "A1"})", "invalid parameters for `insert.pivotChart`: A1 is not in a PivotTable"},
+      {"insert.pivotChart", R"({"pivot": "E3", "at": "nowhere"})", nullptr},
+      {"pivot.removeField", R"({"field": "City"})", "invalid parameters for `pivot.removeField`: `City` isn't in the PivotTable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    const WorkbookRef before = window().workbook;
+    const std::string error = error_of(c.command, JsonValue::parse(c.args));
+    EXPECT_FALSE(error.empty());
+    if (c.error != nullptr) {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(window().workbook.get(), before.get());
+  }
+}
+
 TEST(NewSheet, ShowsGridAndHeadingsVisibleWithoutTabColour) {
   const Sheet s("Report");
   EXPECT_EQ(s.name, "Report");
