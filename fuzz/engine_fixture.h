@@ -3,10 +3,15 @@
 // through the engine's own commands.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/json.h"
 #include "sheet/formula/language.h"
 
 namespace tavix::fuzz {
@@ -39,6 +44,33 @@ inline void open_sample(EngineState& state) {
   }
   (void)execute_command(state, "formulas.defineName", {{"name", "x"}, {"refersTo", "=Sheet1!$A$1:$A$3"}});
   (void)execute_command(state, "formulas.defineName", {{"name", "abcd"}, {"refersTo", "=2"}});
+}
+
+// Runs the input as a program of steps split at byte 0x01: each step's
+// first byte picks one of `commands`, the rest is read as its JSON
+// arguments (an object when it is no JSON). Every refused step must leave
+// the workbook as it was; `after` runs after each step.
+template <class After>
+void run_command_program(EngineState& state, const uint8_t* data, std::size_t size,
+                         std::span<const std::string_view> commands, After after) {
+  std::size_t start = 0;
+  while (start < size) {
+    std::size_t end = start;
+    while (end < size && data[end] != 0x01) ++end;
+    if (end > start) {
+      const std::string_view command = commands[data[start] % commands.size()];
+      JsonValue params = JsonValue::parse(data + start + 1, data + end, nullptr, false);
+      if (params.is_discarded()) params = JsonValue::object();
+      const WorkbookRef before = state.active_window()->workbook;
+      CommandResult r = execute_command(state, command, std::move(params));
+      if (!r) {
+        check(state.active_window()->workbook.get() == before.get(), "a refused command changed the workbook",
+              command, r.error());
+      }
+      after();
+    }
+    start = end + 1;
+  }
 }
 
 }  // namespace tavix::fuzz

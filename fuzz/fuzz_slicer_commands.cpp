@@ -54,23 +54,6 @@ void check_slicers(const EngineState& state) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EngineState state;
   open_table(state);
-  std::size_t start = 0;
-  while (start < size) {
-    std::size_t end = start;
-    while (end < size && data[end] != 0x01) ++end;
-    if (end > start) {
-      const std::string_view command = kCommands[data[start] % std::size(kCommands)];
-      JsonValue params = JsonValue::parse(data + start + 1, data + end, nullptr, false);
-      if (params.is_discarded()) params = JsonValue::object();
-      const WorkbookRef before = state.active_window()->workbook;
-      CommandResult r = execute_command(state, command, std::move(params));
-      if (!r) {
-        fuzz::check(state.active_window()->workbook.get() == before.get(), "a refused command changed the workbook",
-                    command, r.error());
-      }
-      check_slicers(state);
-    }
-    start = end + 1;
-  }
+  fuzz::run_command_program(state, data, size, kCommands, [&] { check_slicers(state); });
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/cmd/paste_special.h"
+#include "sheet/engine/pivot_shared.h"
 #include "sheet/formula/print.h"
 
 namespace tavix {
@@ -29,12 +30,6 @@ bool inside(const RangeRef& r, uint32_t row, uint32_t col) noexcept {
   return r.start.row <= row && row <= r.end.row && r.start.col <= col && col <= r.end.col;
 }
 
-std::string_view trim_blanks(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // "$B$3".
 std::string absolute_cell(uint32_t row, uint32_t col) {
@@ -100,15 +95,16 @@ std::string invalid_reference_message() { return "The reference isn't valid."; }
 std::optional<std::string> column_rows_reference(std::string_view sheet, uint32_t top, uint32_t left,
                                                  uint32_t column_offset, std::span<const uint32_t> row_offsets) {
   if (row_offsets.empty()) return std::nullopt;
+  // A reference past the sheet's last column or row could not be read back.
   const uint64_t col = uint64_t(left) + column_offset;
-  if (col > UINT32_MAX) return std::nullopt;
-  const std::string prefix = quote_sheet_name(sheet) + "!";
+  if (col > kMaxCol) return std::nullopt;
+  const std::string prefix = quote_name_if_needed(sheet) + "!";
   std::vector<std::string> parts;
   for (std::size_t i = 0; i < row_offsets.size();) {
     std::size_t j = i;
     while (j + 1 < row_offsets.size() && uint64_t(row_offsets[j + 1]) == uint64_t(row_offsets[j]) + 1) ++j;
     const uint64_t first = uint64_t(top) + row_offsets[i], last = uint64_t(top) + row_offsets[j];
-    if (last > UINT32_MAX || first > UINT32_MAX) return std::nullopt;
+    if (last > kMaxRow || first > kMaxRow) return std::nullopt;
     std::string part = prefix + absolute_cell(uint32_t(first), uint32_t(col));
     if (last != first) part += ":" + absolute_cell(uint32_t(last), uint32_t(col));
     parts.push_back(std::move(part));
@@ -143,7 +139,7 @@ std::optional<ResolvedValueField> resolve_value_field(std::span<const std::strin
                                                       const PivotValue& value) {
   if (std::optional<std::size_t> i = matching(source_columns, value.source_col))
     return ResolvedValueField{SourceColumnIndex{*i}, value};
-  if (std::optional<std::size_t> i = matching(calc_fields, trim_blanks(value.source_col)))
+  if (std::optional<std::size_t> i = matching(calc_fields, pivot_trim(value.source_col)))
     return ResolvedValueField{CalcFieldIndex{*i}, value};
   return std::nullopt;
 }

@@ -11,6 +11,8 @@
 #include "sheet/calc/recalc.h"
 #include "sheet/core/utf8.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/command_routines.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/detail/table_sync.h"
 
 namespace tavix {
@@ -95,17 +97,6 @@ std::string count_text(std::size_t n) {
   return std::string(buf, end);
 }
 
-// Value and formula: what a protected cell guards. A style change alone is
-// not a content change.
-bool cells_same_content(const Cell* a, const Cell* b) {
-  static const Cell kBlank;
-  const Cell& x = a != nullptr ? *a : kBlank;
-  const Cell& y = b != nullptr ? *b : kBlank;
-  if (!value_equal(x.value, y.value)) return false;
-  if (static_cast<bool>(x.formula) != static_cast<bool>(y.formula)) return false;
-  return !x.formula || x.formula == y.formula || *x.formula == *y.formula;
-}
-
 // The working copy's sheet paired with a sheet of the window's workbook:
 // the same name (ASCII case ignored), as the structure commands keep names
 // of the sheets they do not rename. Null when there is none, or when it is
@@ -148,7 +139,7 @@ std::expected<void, std::string> compare_edited_sheets(const Workbook& before, c
     if (new_sheet == nullptr || !new_sheet->protection) continue;
     // Only the bands the command wrote are looked into.
     for (const CellRef& at : old_sheet->cells.changed_cells(new_sheet->cells)) {
-      if (cells_same_content(old_sheet->cell_at(at.row, at.col), new_sheet->cell_at(at.row, at.col))) continue;
+      if (cells_unchanged(old_sheet->cell_at(at.row, at.col), new_sheet->cell_at(at.row, at.col))) continue;
       const Style& style = before.styles->get(old_sheet->style_id_at(at.row, at.col));
       if (!style.protection.locked) continue;
       if (auto allowed = check_locked_cell_edit(*old_sheet, at.row, at.col, unlocked); !allowed) return allowed;
@@ -165,7 +156,7 @@ std::expected<void, std::string> check_array_edits(const Workbook& before, const
     for (const CellRef& at : old_sheet->cells.changed_cells(new_sheet->cells)) {
       if (!new_sheet->cells.has_content(at.row, at.col)) continue;
       if (!old_sheet->spills.contains(at)) continue;
-      if (cells_same_content(old_sheet->cell_at(at.row, at.col), new_sheet->cell_at(at.row, at.col))) continue;
+      if (cells_unchanged(old_sheet->cell_at(at.row, at.col), new_sheet->cell_at(at.row, at.col))) continue;
       for (const auto& [anchor, area] : old_sheet->spill_ranges) {
         (void)area;
         if (anchor == at) continue;
@@ -234,12 +225,6 @@ std::vector<std::string_view> text_lines(std::string_view text) {
   return lines;
 }
 
-bool needs_measuring(const Style& style, const Cell& cell) {
-  const float s = style.font.size;
-  if (std::isnan(s) || s > 11.0f || style.align.wrap) return true;
-  return cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos;
-}
-
 // The automatic height of a row: the default, or the tallest of its cells.
 float measured_row_height(const Workbook& workbook, const Sheet& sheet, uint32_t row) {
   const float d = sheet.default_row_height;
@@ -290,13 +275,7 @@ void autofit_row_after_edit(Workbook& workbook, std::size_t sheet_index, uint32_
   const LineInfo* info = record == sheet->rows.end() ? nullptr : &record->second;
   if (info != nullptr && info->custom) return;
 
-  bool measure = false;
-  for (const RowCellEntry e : sheet->cells.iter_row(row, 0, kMaxCol)) {
-    if (needs_measuring(workbook.styles->get(e.cell.style), e.cell)) {
-      measure = true;
-      break;
-    }
-  }
+  const bool measure = row_needs_autofit(sheet->cells.iter_row(row, 0, kMaxCol), *workbook.styles);
 
   std::optional<float> size;
   if (measure) {

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "sheet/engine/data_closures.h"
 #include "sheet/engine/pivot_report.h"
 
 namespace tavix {
@@ -457,34 +458,21 @@ std::expected<void, std::string> Computation::bind() {
   }
   calc_ = compile_calc_fields(pivot_.calculated_fields, src_.fields);
   for (const PivotValue& v : pivot_.values) {
-    if (auto c = src_.find_field(v.source_col)) {
-      values_.push_back({&v, *c, std::nullopt});
-    } else if (auto k = find_calc_field(calc_, v.source_col)) {
-      values_.push_back({&v, std::nullopt, *k});
+    const auto resolved = resolve_value_field(src_.fields, calc_.names, v);
+    if (!resolved) continue;
+    if (const auto* column = std::get_if<SourceColumnIndex>(&resolved->field)) {
+      values_.push_back({&v, column->index, std::nullopt});
+    } else {
+      values_.push_back({&v, std::nullopt, std::get<CalcFieldIndex>(resolved->field).index});
     }
   }
   for (const PivotFilter& f : pivot_.filters) {
-    const auto c = src_.find_field(f.source_col);
-    if (!c) continue;
-    PivotDateGroup group = PivotDateGroup::None;
-    bool on_axis = false;
-    for (const PivotField& r : pivot_.rows) {
-      if (pivot_name_equal(r.source_col, f.source_col)) {
-        if (!on_axis) group = r.date_group;
-        on_axis = true;
-        break;
-      }
-    }
-    if (!on_axis) {
-      for (const PivotField& r : pivot_.columns) {
-        if (pivot_name_equal(r.source_col, f.source_col)) {
-          group = r.date_group;
-          on_axis = true;
-          break;
-        }
-      }
-    }
-    filters_.push_back({&f, *c, group, !on_axis});
+    const auto resolved = resolve_filter_field(src_.fields, pivot_, f);
+    if (!resolved) continue;
+    // A filter on a row or column field narrows that field; only one off
+    // the axes is a report filter row.
+    const bool on_axis = resolved->date_group.has_value();
+    filters_.push_back({&f, resolved->column, resolved->date_group.value_or(PivotDateGroup::None), !on_axis});
   }
   if (rows_.size() + cols_.size() > kPivotMaxAxisFields) return std::unexpected(pivot_axis_limit_message());
   if (values_.size() > kPivotMaxValueFields) return std::unexpected(pivot_value_limit_message());

@@ -21,6 +21,7 @@
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/chart_title.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/print.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr std::string_view kAddElement = "chart.addElement";
 constexpr std::string_view kSelectData = "chart.selectData";
-constexpr std::string_view kAxisTitle = "Axis Title";
 
 struct ChartAt {
   std::size_t sheet = 0;
@@ -139,8 +139,8 @@ CommandResult add_chart_element_command(EngineState& state, const JsonValue& par
       chart.gridlines = on;
     } else if (element == "axisTitles") {
       if (on) {
-        if (!chart.x_title) chart.x_title = std::string(kAxisTitle);
-        if (!chart.y_title) chart.y_title = std::string(kAxisTitle);
+        if (!chart.x_title) chart.x_title = std::string(default_axis_title());
+        if (!chart.y_title) chart.y_title = std::string(default_axis_title());
       } else {
         chart.x_title.reset();
         chart.y_title.reset();
@@ -189,8 +189,8 @@ CommandResult quick_layout_command(EngineState& state, const JsonValue& params) 
       default: chart.legend = LegendPosition::Right; chart.data_labels = false; chart.gridlines = true; break;
     }
     if (titles) {
-      if (!chart.x_title) chart.x_title = std::string(kAxisTitle);
-      if (!chart.y_title) chart.y_title = std::string(kAxisTitle);
+      if (!chart.x_title) chart.x_title = std::string(default_axis_title());
+      if (!chart.y_title) chart.y_title = std::string(default_axis_title());
     } else {
       chart.x_title.reset();
       chart.y_title.reset();

@@ -25,6 +25,7 @@
 #include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/detail/chart_title.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/print.h"
 #include "sheet/engine/insert_closures.h"
@@ -246,16 +247,14 @@ std::expected<std::vector<ChartRecommendation>, std::string> recommend_charts(co
   for (const Series& s : block.series) {
     if (auto r = series_values_range(s)) plotted.push_back(*r);
   }
-  bool any_number = false;
+  const bool any_number =
+      std::any_of(plotted.begin(), plotted.end(), [&](const RangeRef& r) { return range_has_number(*sheet, r); });
   bool non_negative = true;
-  for (const RangeRef& r : plotted) {
+  for (const RangeRef& r : any_number ? plotted : std::vector<RangeRef>{}) {
     for (uint32_t row = r.start.row;; ++row) {
       for (uint32_t col = r.start.col;; ++col) {
         const Value v = sheet->value_at(row, col);
-        if (v.is_number()) {
-          any_number = true;
-          non_negative = non_negative && v.as_number() >= 0;
-        }
+        if (v.is_number()) non_negative = non_negative && v.as_number() >= 0;
         if (col == r.end.col) break;
       }
       if (row == r.end.row) break;

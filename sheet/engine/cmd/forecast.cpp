@@ -20,6 +20,7 @@
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
@@ -367,13 +368,6 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
 
 // --- the sheet
 
-std::string shortest(double d) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d);
-  (void)ec;
-  return std::string(buf, end);
-}
-
 std::vector<std::string> unique_headers(std::vector<std::string> headers) {
   for (std::size_t i = 1; i < headers.size(); ++i) {
     const auto taken = [&](std::string_view h) {
@@ -438,7 +432,6 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
   const std::string t = "$A$2:$A$" + decimal(f);
   std::string suffix = decimal(plan.seasonality) + "," + decimal(static_cast<uint64_t>(plan.fill));
   if (plan.aggregate) suffix += "," + decimal(static_cast<uint64_t>(*plan.aggregate));
-  const std::string confint_tail = "," + v + "," + t + "," + shortest(plan.confidence) + "," + suffix + ")";
 
   Sheet sheet(names.sheet);
   for (uint32_t c = 0; c < headers.size(); ++c) put_text(sheet, 0, c, headers[c]);
@@ -450,15 +443,9 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
       sheet.set_cell(i + 1, 1, Cell{.value = {}, .formula = {}, .style = values_style});
     }
   }
-  const auto forecast_row = [&](uint32_t r) {  // r is 1-based
-    const std::string rt = decimal(r);
-    put_formula(sheet, r - 1, 2, "=FORECAST.ETS(A" + rt + "," + v + "," + t + "," + suffix + ")", values_style);
-    if (plan.bounds) {
-      const std::string interval = "FORECAST.ETS.CONFINT(A" + rt + confint_tail;
-      put_formula(sheet, r - 1, 3, "=C" + rt + "-" + interval, values_style);
-      put_formula(sheet, r - 1, 4, "=C" + rt + "+" + interval, values_style);
-    }
-  };
+  const ForecastRowFormulas row_formulas{v, t, suffix, values_style,
+                                         plan.bounds ? std::optional<double>(plan.confidence) : std::nullopt};
+  const auto forecast_row = [&](uint32_t r) { write_forecast_row_formulas(row_formulas, sheet, r); };
   put_formula(sheet, f - 1, 2, "=B" + decimal(f), values_style);
   if (plan.bounds) {
     put_formula(sheet, f - 1, 3, "=C" + decimal(f), values_style);

@@ -12,6 +12,7 @@
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/detail/style_json.h"
 
@@ -220,12 +221,8 @@ CommandResult clear_rules_command(EngineState& state, const JsonValue& params) {
       sheet->cond_formats.clear();
       return JsonValue();
     }
-    for (CondFormat& f : sheet->cond_formats) {
-      std::erase_if(f.ranges, [&](const RangeRef& range) {
-        return std::ranges::any_of(*ranges, [&](const RangeRef& t) { return RangeRef::intersect(range, t).has_value(); });
-      });
-    }
-    std::erase_if(sheet->cond_formats, [](const CondFormat& f) { return f.ranges.empty(); });
+    for (CondFormat& f : sheet->cond_formats) remove_ranges_touching(f.ranges, *ranges);
+    remove_formats_without_ranges(sheet->cond_formats);
     return JsonValue();
   });
 }

@@ -17,6 +17,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 #include "sheet/image/image_decode.h"
 
@@ -374,10 +375,10 @@ CommandResult delete_object_command(EngineState& state, const JsonValue& params)
       }
     } else if (kind == "image") {
       if (std::any_of(shared->images.begin(), shared->images.end(), with_id)) {
-        std::erase_if(session.sheet_mut(sheet_index)->images, with_id);
+        remove_picture(session.sheet_mut(sheet_index)->images, *id);
       }
     } else if (std::any_of(shared->shapes.begin(), shared->shapes.end(), with_id)) {
-      std::erase_if(session.sheet_mut(sheet_index)->shapes, with_id);
+      remove_shape(session.sheet_mut(sheet_index)->shapes, *id);
     }
     return JsonValue();
   });

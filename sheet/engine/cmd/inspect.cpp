@@ -12,6 +12,7 @@
 
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/detail/object_json.h"
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
@@ -366,10 +367,7 @@ CommandResult get_cell(EngineState& state, const JsonValue& params) {
   }
   JsonValue picture_json = nullptr;
   if (has_picture) {
-    picture_json = JsonValue::object();
-    picture_json["alt"] = picture->second->alt;
-    picture_json["bytes"] = uint64_t(picture->second->data.size());
-    picture_json["mime"] = picture->second->mime;
+    picture_json = image_info_json(*picture->second);
   }
   const auto comment = sheet.comments.find(at);
   const auto link = sheet.hyperlinks.find(at);

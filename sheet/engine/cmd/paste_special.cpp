@@ -12,6 +12,7 @@
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/detail/services.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -98,11 +99,8 @@ struct PasteWalk {
   mutable CopiedShapes shapes;
 
   StyleId map_style(StyleId id) {
-    if (req.same_workbook) return id;
-    if (auto it = style_cache.find(id); it != style_cache.end()) return it->second;
-    const StyleId mapped = s.workbook.styles.mut().intern(req.workbook->styles->get(id));
-    style_cache.emplace(id, mapped);
-    return mapped;
+    return paste_style_id({req.same_workbook, req.workbook ? &*req.workbook->styles : nullptr, &s.workbook, &style_cache},
+                          id);
   }
 
   const Cell* removed_cell(uint32_t row, uint32_t col) const {

@@ -4,10 +4,11 @@
 #include "sheet/engine/cmd/pivot_commands.h"
 
 #include <algorithm>
-#include <unordered_set>
 
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -65,7 +66,7 @@ CommandResult remove_field_command(EngineState& state, const JsonValue& params) 
       });
     }
     if (!area || *area == "filters") {
-      std::erase_if(p.filters, [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });
+      remove_filters_of(p.filters, f);
     }
     if (p.rows.size() + p.columns.size() + p.values.size() + p.filters.size() == before) {
       return invalid_params(id, "`" + f + "` isn't in the PivotTable");
@@ -125,7 +126,7 @@ CommandResult move_field_command(EngineState& state, const JsonValue& params) {
       p.values.erase(it);
     } else if (*to == "values") {
       if (*from == "filters") {
-        std::erase_if(p.filters, [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });
+        remove_filters_of(p.filters, f);
       } else {
         take_axis_field(p, f);
       }
@@ -341,7 +342,6 @@ CommandResult collapse_command(EngineState& state, const JsonValue& params) {
   const JsonValue* items = param_value(params, "items");
   const bool collapse = param_bool(params, "collapse").value_or(true);
   const std::string f(*field);
-  const bool d1904 = state.has_active_window() && state.active_window()->workbook->date_system == DateSystem::D1904;
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
     PivotField* a = find_axis_field(p, f);
     if (a == nullptr) return invalid_params(id, "`" + f + "` isn't in the rows or columns area");
@@ -349,12 +349,8 @@ CommandResult collapse_command(EngineState& state, const JsonValue& params) {
     if (items != nullptr && items->is_array()) {
       labels = json_labels(*items);
     } else if (const auto col = src.find_field(a->source_col)) {
-      std::unordered_set<std::string> keys;
-      std::string key;
-      for (const Value& v : src.columns[*col]) {
-        pivot_item_key(d1904, v, a->date_group, key);
-        if (keys.insert(key).second) labels.push_back(pivot_item_label(d1904, v, a->date_group, src.format_of(*col)));
-      }
+      labels = source_field_item_labels(*state.active_window()->workbook, src, *col, a->date_group,
+                                        kSourceItemListCap);
     }
     if (!collapse && (items == nullptr || !items->is_array())) {
       a->collapsed_items.clear();
@@ -363,8 +359,8 @@ CommandResult collapse_command(EngineState& state, const JsonValue& params) {
         auto same = [&](const std::string& c) { return pivot_name_equal(c, l); };
         const bool listed = std::any_of(a->collapsed_items.begin(), a->collapsed_items.end(), same);
         if (collapse && !listed) a->collapsed_items.push_back(l);
-        if (!collapse) std::erase_if(a->collapsed_items, same);
       }
+      if (!collapse) remove_listed_names(a->collapsed_items, labels);
     }
     out["collapsed"] = a->collapsed_items;
     return {};
@@ -497,20 +493,37 @@ CommandResult change_source_command(EngineState& state, const JsonValue& params)
     if (!src) return command_message(src.error());
     PivotTable p = wb.sheet(at->sheet)->pivots[at->index];
     p.source = source;
-    auto missing = [&](const std::string& name) { return !src->find_field(name); };
-    const CalcFieldSet calc = compile_calc_fields(p.calculated_fields, src->fields);
-    std::erase_if(p.rows, [&](const PivotField& f) { return missing(f.source_col); });
-    std::erase_if(p.columns, [&](const PivotField& f) { return missing(f.source_col); });
-    std::erase_if(p.filters, [&](const PivotFilter& f) { return missing(f.source_col); });
-    std::erase_if(p.values, [&](const PivotValue& v) { return missing(v.source_col) && !find_calc_field(calc, v.source_col); });
-    Sheet* sheet = session.sheet_mut(at->sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
+    std::vector<std::string> dropped;
+    // Axis fields leave like the others; the values pseudo-field keeps its
+    // place among the fields that stay.
+    auto drop_axis = [&](std::vector<PivotField>& list, bool holds_values) {
+      for (std::size_t i = 0; i < list.size();) {
+        if (src->find_field(list[i].source_col)) {
+          ++i;
+          continue;
+        }
+        dropped.push_back(list[i].source_col);
+        list.erase(list.begin() + std::ptrdiff_t(i));
+        if (holds_values && p.values_position) {
+          if (i < *p.values_position) --*p.values_position;
+          if (*p.values_position >= list.size()) p.values_position.reset();
+        }
+      }
+    };
+    drop_axis(p.rows, p.values_on_rows);
+    drop_axis(p.columns, !p.values_on_rows);
+    keep_fields_present(p.values, src->fields, dropped);
+    keep_fields_present(p.filters, src->fields, dropped);
+    auto sheet_or = sheet_mut_or_error(session.workbook, at->sheet);
+    if (!sheet_or) return command_message(sheet_or.error());
+    Sheet* sheet = *sheet_or;
     sheet->pivots[at->index] = std::move(p);
     auto range = refresh_pivot_report(wb, at->sheet, at->index, replace);
     if (!range) return command_message(range.error());
     session.full_recalc = true;
     JsonValue out = JsonValue::object();
     out["source"] = source;
+    out["dropped"] = dropped;
     out["range"] = range->to_a1();
     return out;
   });
@@ -525,8 +538,9 @@ CommandResult delete_pivot_command(EngineState& state, const JsonValue& params) 
       return command_message("There's no such PivotTable.");
     }
     clear_pivot_report(wb, at->sheet, at->index);
-    Sheet* sheet = session.sheet_mut(at->sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto sheet_or = sheet_mut_or_error(session.workbook, at->sheet);
+    if (!sheet_or) return command_message(sheet_or.error());
+    Sheet* sheet = *sheet_or;
     const std::string name = sheet->pivots[at->index].name;
     const std::string sheet_name = sheet->name;
     sheet->pivots.erase(sheet->pivots.begin() + std::ptrdiff_t(at->index));

@@ -3,8 +3,10 @@
 // change inside an edit session followed by the report refresh.
 #include <algorithm>
 
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/print.h"
 
@@ -137,8 +139,9 @@ CommandResult change_pivot(EngineState& state, const JsonValue& params, const Pi
     if (!source) return command_message(source.error());
     JsonValue out = JsonValue::object();
     if (auto changed = change(copy, *source, out); !changed) return std::unexpected(changed.error());
-    Sheet* sheet = session.sheet_mut(at->sheet);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto sheet_or = sheet_mut_or_error(session.workbook, at->sheet);
+    if (!sheet_or) return command_message(sheet_or.error());
+    Sheet* sheet = *sheet_or;
     sheet->pivots[at->index] = std::move(copy);
     // The source just read serves the refresh unless the change named
     // another one.
@@ -207,7 +210,7 @@ std::expected<std::string, std::string> place_pivot_field(std::string_view comma
       return command_message(pivot_axis_limit_message());
     }
     std::optional<PivotField> kept = take_axis_field(p, name);
-    std::erase_if(p.filters, [&](const PivotFilter& f) { return named(f) && !f.selected; });
+    drop_unselected_filter(p.filters, name);
     PivotField entry = kept ? *kept : PivotField{name, PivotSort::Asc, PivotDateGroup::None, {}};
     auto& list = area == "rows" ? p.rows : p.columns;
     const std::size_t i = at(list.size());
@@ -263,16 +266,6 @@ std::optional<PivotDateGroup> parse_date_grouping(std::string_view word) {
   if (w == "days" || w == "day") return PivotDateGroup::Days;
   if (w == "none") return PivotDateGroup::None;
   return std::nullopt;
-}
-
-std::string qualified_range_text(std::string_view sheet, const RangeRef& r) {
-  auto abs = [](CellRef c) {
-    const std::string a1 = c.to_a1();
-    std::size_t i = 0;
-    while (i < a1.size() && a1[i] >= 'A' && a1[i] <= 'Z') ++i;
-    return "$" + a1.substr(0, i) + "$" + a1.substr(i);
-  };
-  return quote_sheet_name(sheet) + "!" + abs(r.start) + ":" + abs(r.end);
 }
 
 PivotField* find_axis_field(PivotTable& p, std::string_view name) {

@@ -1,8 +1,8 @@
 // Creating pivot tables (insert.pivotTable, table.summarizePivot) and the
 // field list and pivot list queries.
 #include <algorithm>
-#include <unordered_set>
 
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
 #include "sheet/engine/params.h"
@@ -261,8 +261,9 @@ CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
     for (const auto& [list, area] : areas) {
       if (auto placed = place_field_specs(p, *src, *list, area); !placed) return std::unexpected(placed.error());
     }
-    Sheet* out = session.sheet_mut(n);
-    if (out == nullptr) return command_message("no such sheet");
+    auto out_or = sheet_mut_or_error(session.workbook, n);
+    if (!out_or) return command_message(out_or.error());
+    Sheet* out = *out_or;
     out->pivots.push_back(p);
     auto range = refresh_pivot_report(w, n, w.sheet(n)->pivots.size() - 1, replace);
     if (!range) return command_message(range.error());
@@ -318,16 +319,8 @@ CommandResult pivot_fields_command(EngineState& state, const JsonValue& params) 
   JsonValue fields = JsonValue::array();
   auto src = load_pivot_source(wb, p.source, at->sheet);
   if (src) {
-    const bool d1904 = wb.date_system == DateSystem::D1904;
     for (std::size_t c = 0; c < src->fields.size(); ++c) {
-      JsonValue samples = JsonValue::array();
-      std::unordered_set<std::string> seen;
-      std::string key;
-      for (const Value& v : src->columns[c]) {
-        if (samples.size() >= 5) break;
-        pivot_item_key(d1904, v, PivotDateGroup::None, key);
-        if (seen.insert(key).second) samples.push_back(pivot_item_label(d1904, v, PivotDateGroup::None, src->format_of(c)));
-      }
+      JsonValue samples = source_field_item_labels(wb, *src, c, PivotDateGroup::None, 5);
       JsonValue e = JsonValue::object();
       e["name"] = src->fields[c];
       e["numeric"] = bool(src->numeric[c]);

@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "sheet/engine/cmd/pivot_commands.h"
+#include "sheet/engine/data_closures.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/pivot_shared.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/print.h"
 #include "sheet/numfmt/render.h"
@@ -62,32 +64,12 @@ Style report_cell_style(const PivotReportCell& cell, PivotRowKind kind, bool fir
 }  // namespace
 
 std::string quote_pivot_binding(std::string_view sheet, std::string_view pivot) {
-  return quote_sheet_name(sheet) + "!" + std::string(pivot);
+  return quote_name_if_needed(sheet) + "!" + std::string(pivot);
 }
 
 std::optional<std::string> rows_ref_text(std::string_view sheet, uint32_t top, uint32_t left, uint32_t col,
                                          std::span<const uint32_t> rows) {
-  if (rows.empty()) return std::nullopt;
-  const uint64_t c = uint64_t(left) + col;
-  if (c > kMaxCol) return std::nullopt;
-  const std::string prefix = quote_sheet_name(sheet) + "!";
-  const std::string letters = "$" + column_letters(uint32_t(c)) + "$";
-  std::vector<std::string> parts;
-  std::size_t i = 0;
-  while (i < rows.size()) {
-    std::size_t j = i;
-    while (j + 1 < rows.size() && uint64_t(rows[j + 1]) == uint64_t(rows[j]) + 1) ++j;
-    const uint64_t first = uint64_t(top) + rows[i] + 1, last = uint64_t(top) + rows[j] + 1;
-    if (last > kRowCount || first > kRowCount) return std::nullopt;
-    std::string part = prefix + letters + std::to_string(first);
-    if (j > i) part += ":" + letters + std::to_string(last);
-    parts.push_back(std::move(part));
-    i = j + 1;
-  }
-  if (parts.size() == 1) return parts[0];
-  std::string joined = "(";
-  for (std::size_t k = 0; k < parts.size(); ++k) joined += (k ? "," : "") + parts[k];
-  return joined + ")";
+  return column_rows_reference(sheet, top, left, col, rows);
 }
 
 std::vector<Series> pivot_chart_series(std::string_view sheet, uint32_t top, uint32_t left,
@@ -98,18 +80,9 @@ std::vector<Series> pivot_chart_series(std::string_view sheet, uint32_t top, uin
   if (report.label_column) categories = rows_ref_text(sheet, top, left, *report.label_column, rows);
   std::vector<Series> out;
   for (const PivotColumnSeries& s : report.column_series) {
-    auto values = rows_ref_text(sheet, top, left, s.column, rows);
-    if (!values) continue;
-    Series series;
-    series.name = "\"";
-    for (char ch : s.name) {
-      *series.name += ch;
-      if (ch == '"') *series.name += '"';
+    if (auto series = value_column_series(sheet, categories, top, left, rows, s.column, s.name)) {
+      out.push_back(std::move(*series));
     }
-    *series.name += '"';
-    series.values = std::move(*values);
-    series.categories = categories;
-    out.push_back(std::move(series));
   }
   return out;
 }
@@ -200,22 +173,28 @@ std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, st
   if (!replace) {
     auto own = [&](uint32_t r, uint32_t c) { return pivot.last_range && pivot.last_range->contains({r, c}); };
     auto occupied = [&](uint32_t r, uint32_t c) {
-      return "There's already data in " + quote_sheet_name(sheet.name) + "!" + CellRef{r, c}.to_a1() +
+      return "There's already data in " + quote_name_if_needed(sheet.name) + "!" + CellRef{r, c}.to_a1() +
              ". Do you want to replace it? (Run again with replace: true to overwrite.)";
     };
     for (const CellEntry e : sheet.cells.iter_range(range)) {
       if ((e.cell.value.is_empty() && !e.cell.formula) || own(e.row, e.col)) continue;
       return std::unexpected(occupied(e.row, e.col));
     }
+    // The cells of the area that receive a spilled result, in cell order.
+    std::vector<CellRef> spilled;
     for (const auto& [at, spill] : sheet.spill_ranges) {
       const auto cut = RangeRef::intersect(spill, range);
       if (!cut) continue;
       for (uint32_t r = cut->start.row; r <= cut->end.row; ++r) {
         for (uint32_t c = cut->start.col; c <= cut->end.col; ++c) {
-          if (CellRef{r, c} == at || own(r, c)) continue;
-          if (!sheet.value_at(r, c).is_empty()) return std::unexpected(occupied(r, c));
+          if (CellRef{r, c} != at && !sheet.value_at(r, c).is_empty()) spilled.push_back({r, c});
         }
       }
+    }
+    std::sort(spilled.begin(), spilled.end(),
+              [](CellRef x, CellRef y) { return x.row != y.row ? x.row < y.row : x.col < y.col; });
+    if (const auto hit = first_key_in_area(spilled, range, pivot.last_range)) {
+      return std::unexpected(occupied(hit->row, hit->col));
     }
   }
 

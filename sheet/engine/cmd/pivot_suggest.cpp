@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/engine/cmd/chart_commands.h"
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
 #include "sheet/engine/detail/pivot_fields.h"
@@ -20,7 +21,7 @@ JsonValue value_spec(const std::string& field, std::string_view func) {
   return v;
 }
 
-JsonValue recommend_pivots(const PivotSourceData& src) {
+JsonValue recommend_pivots(const Workbook& workbook, const PivotSourceData& src) {
   std::vector<std::string> a, b, c;
   const std::size_t records = std::max<std::size_t>(src.records, 1);
   for (std::size_t i = 0; i < src.fields.size(); ++i) {
@@ -29,7 +30,7 @@ JsonValue recommend_pivots(const PivotSourceData& src) {
     } else if (src.numeric[i]) {
       b.push_back(src.fields[i]);
     } else if (pivot_row_candidate(false, records, [&](std::size_t limit) {
-                 return count_pivot_items(src.columns[i], limit);
+                 return source_field_item_labels(workbook, src, i, PivotDateGroup::None, limit).size();
                })) {
       a.push_back(src.fields[i]);
     }
@@ -87,7 +88,7 @@ CommandResult recommended_pivots_command(EngineState& state, const JsonValue& pa
   const std::string source = std::move(*resolved);
   auto src = load_pivot_source(wb, source, active);
   if (!src) return command_message(src.error());
-  JsonValue list = recommend_pivots(*src);
+  JsonValue list = recommend_pivots(wb, *src);
   const auto apply = param_u64(params, "apply");
   if (!apply) {
     JsonValue out = JsonValue::object();
@@ -125,7 +126,8 @@ CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& pa
     if (sheet && *sheet < wb.sheets.size() && cell) {
       const auto& pivots = wb.sheet(*sheet)->pivots;
       for (std::size_t i = 0; i < pivots.size() && !at; ++i) {
-        if (pivots[i].last_range && pivots[i].last_range->contains(*cell)) at = PivotAt{*sheet, i};
+        const bool inside = pivots[i].last_range && pivots[i].last_range->contains(*cell);
+        if (inside || pivots[i].anchor == *cell) at = PivotAt{*sheet, i};
       }
       if (!at) return invalid_params("insert.pivotChart", std::string(*text) + " is not in a PivotTable");
     }
@@ -135,26 +137,29 @@ CommandResult insert_pivot_chart_command(EngineState& state, const JsonValue& pa
     if (!found) return std::unexpected(found.error());
     at = *found;
   }
+  if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
+    return command_message("There's no such PivotTable.");
+  }
   const Sheet& sheet = *wb.sheet(at->sheet);
   const PivotTable& pivot = sheet.pivots[at->index];
+  if (!pivot.last_range) return pivot_chart_needs_refresh_error();
   auto report = compute_pivot_report(wb, pivot, at->sheet);
   if (!report) return command_message(report.error());
-  const uint32_t top = pivot.anchor.row >= report->filter_rows ? pivot.anchor.row - report->filter_rows : pivot.anchor.row;
   if (report->leaf_rows.empty() || report->column_series.empty()) {
     return command_message("Add a field to the Values area and one to Rows or Columns before creating a PivotChart.");
   }
   // The references point where the report was last written.
-  const uint32_t left = pivot.last_range ? pivot.last_range->start.col : pivot.anchor.col;
-  std::vector<Series> series =
-      pivot_chart_series(sheet.name, pivot.last_range ? pivot.last_range->start.row : top, left, *report);
+  const RangeRef block = *pivot.last_range;
+  std::vector<Series> series = pivot_chart_series(sheet.name, block.start.row, block.start.col, *report);
   // The chart's frame as `insert.chart` makes it over the report's block.
   JsonValue args = params.is_object() ? params : JsonValue::object();
   args.erase("pivot");
-  const RangeRef block = pivot.last_range.value_or(RangeRef::single(pivot.anchor));
   args["range"] = qualified_range_text(sheet.name, block);
-  if (!args.contains("at")) {
-    args["at"] = CellRef{block.start.row, std::min<uint32_t>(block.end.col + 2, kMaxCol)}.to_a1();
-  }
+  auto at_cell = param_cell_on_active_sheet(state, params, "at");
+  if (!at_cell) return std::unexpected(at_cell.error());
+  const CellRef top_left =
+      at_cell->value_or(CellRef{block.start.row, std::min<uint32_t>(block.end.col + 2, kMaxCol)});
+  args["at"] = top_left.to_a1();
   auto built = build_new_chart(state, args);
   if (!built) return std::unexpected(built.error());
   Chart chart = std::move(built->second);

@@ -19,6 +19,7 @@
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/structural.h"
 #include "sheet/formula/walk.h"
@@ -266,7 +267,7 @@ void map_stored_ranges(Sheet& sheet, const StructuralChange& change) {
   for (CondFormat& cf : sheet.cond_formats) map_ranges(cf.ranges, change);
   for (EditRange& er : sheet.edit_ranges) map_ranges(er.ranges, change);
   std::erase_if(sheet.edit_ranges, [](const EditRange& er) { return er.ranges.empty(); });
-  std::erase_if(sheet.cond_formats, [](const CondFormat& cf) { return cf.ranges.empty(); });
+  remove_formats_without_ranges(sheet.cond_formats);
   for (Validation& v : sheet.validations) map_ranges(v.ranges, change);
   std::erase_if(sheet.validations, [](const Validation& v) { return v.ranges.empty(); });
   if (sheet.autofilter) {

@@ -14,6 +14,7 @@
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
 #include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -83,10 +84,8 @@ std::optional<std::string> renamed_pivot_text(std::string_view text, std::string
 // A text of a chart series renamed, or none when it is kept.
 std::optional<std::string> renamed_series_text(const std::string& text, std::string_view old_name,
                                                std::string_view new_name) {
-  auto out = rewrite_formula_text(text, 0, [&](std::size_t, FormulaExpr e) {
-    return rename_sheet_references(std::move(e), old_name, new_name);
-  });
-  if (!out || *out == text) return std::nullopt;
+  std::string out = rename_sheet_in_formula_text(old_name, new_name, text);
+  if (out == text) return std::nullopt;
   return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include "sheet/engine/cmd/data_filter.h"
 #include "sheet/engine/cmd/family_helpers.h"
+#include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/pivot_report.h"
@@ -82,7 +83,7 @@ CommandResult insert_slicer(EngineState& state, const JsonValue& params) {
     }
   }
 
-  auto at = param_cell_named(state, params, "at", wb.active_sheet);
+  auto at = param_cell_on_active_sheet(state, params, "at");
   if (!at) return std::unexpected(at.error());
   const CellRef cell =
       at->value_or(CellRef{table->range.start.row, std::min<uint32_t>(table->range.end.col + 2, kMaxCol)});
@@ -100,8 +101,9 @@ CommandResult insert_slicer(EngineState& state, const JsonValue& params) {
   s.columns = columns;
   const std::size_t sheet_index = *target;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* out = session.sheet_mut(sheet_index);
-    if (out == nullptr) return command_message("no such sheet");
+    auto out_or = sheet_mut_or_error(session.workbook, sheet_index);
+    if (!out_or) return command_message(out_or.error());
+    Sheet* out = *out_or;
     out->slicers.push_back(s);
     JsonValue result = JsonValue::object();
     result["slicer"] = s.id;
@@ -114,8 +116,9 @@ CommandResult store_selection(EngineState& state, const SlicerAt& at,
                               const std::optional<std::vector<std::string>>& selected) {
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const std::size_t active = session.workbook.active_sheet;
-    Sheet* sheet = session.sheet_mut(active);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto sheet_or = sheet_mut_or_error(session.workbook, active);
+    if (!sheet_or) return command_message(sheet_or.error());
+    Sheet* sheet = *sheet_or;
     if (at.index < sheet->slicers.size()) sheet->slicers[at.index].selected = selected;
     sync_slicer_filter(session.workbook, active, at.id);
     return JsonValue();
@@ -180,8 +183,9 @@ CommandResult delete_slicer(EngineState& state, const JsonValue& params) {
   }
   const uint32_t id = at->id;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(active);
-    if (sheet == nullptr) return command_message("no such sheet");
+    auto sheet_or = sheet_mut_or_error(session.workbook, active);
+    if (!sheet_or) return command_message(sheet_or.error());
+    Sheet* sheet = *sheet_or;
     std::erase_if(sheet->slicers, [&](const Slicer& s) { return s.id == id; });
     if (sheet->autofilter && sheet_column) sheet->autofilter->criteria.erase(filter_offset(*sheet->autofilter, *sheet_column));
     apply_autofilter(session.workbook, active);

@@ -14,6 +14,7 @@
 #include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/pivot_shared.h"
 
 namespace tavix {
 
@@ -66,22 +67,6 @@ std::string shortest_text(double x) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, x);
   return std::string(buf, r.ptr);
-}
-
-std::string quote_name_if_needed(std::string_view name) {
-  bool bare = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
-  for (char c : name) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                    c == '.' || (static_cast<unsigned char>(c) >= 0x80);
-    if (!ok) bare = false;
-  }
-  if (bare) return std::string(name);
-  std::string out = "'";
-  for (char c : name) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
 }
 
 std::string absolute_cell(const CellRef& c) { return "$" + column_letters(c.col) + "$" + std::to_string(c.row + 1); }

@@ -14,6 +14,7 @@
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/pivot_shared.h"
 
 namespace tavix {
 
@@ -50,8 +51,6 @@ std::expected<std::string, std::string> place_pivot_field(std::string_view comma
                                                           std::optional<std::string_view> caption,
                                                           std::optional<uint32_t> position);
 std::optional<PivotDateGroup> parse_date_grouping(std::string_view word);
-// Sheet1!$A$1:$E$200, the sheet name quoted when it needs it.
-std::string qualified_range_text(std::string_view sheet, const RangeRef& r);
 PivotField* find_axis_field(PivotTable& p, std::string_view name);
 // Labels from JSON: null "(blank)", a text itself, anything else its JSON.
 std::vector<std::string> json_labels(const JsonValue& v);

@@ -1,0 +1,90 @@
+#include "sheet/engine/command_routines.h"
+
+#include <charconv>
+
+#include "sheet/engine/cmd/sheet_structure.h"
+#include "sheet/engine/command.h"
+#include "sheet/engine/params.h"
+#include "sheet/formula/rewrite.h"
+
+namespace tavix {
+
+std::expected<Sheet*, std::string> sheet_mut_or_error(Workbook& workbook, std::size_t index) {
+  Sheet* sheet = index < workbook.sheets.size() ? workbook.sheet_mut(index) : nullptr;
+  if (sheet == nullptr) return std::unexpected(std::string("no such sheet"));
+  return sheet;
+}
+
+std::string rename_sheet_in_formula_text(std::string_view old_name, std::string_view new_name,
+                                         std::string_view text) {
+  auto out = rewrite_formula_text(text, 0, [&](std::size_t, FormulaExpr e) {
+    return rename_sheet_references(std::move(e), old_name, new_name);
+  });
+  return out ? std::move(*out) : std::string(text);
+}
+
+namespace {
+
+std::string shortest_decimal(double x) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
+
+void put_formula(Sheet& sheet, uint32_t row, uint32_t col, const std::string& text, uint32_t style) {
+  Cell cell = Cell::from_formula(Formula::parse_input(text));
+  cell.style = style;
+  sheet.set_cell(row, col, std::move(cell));
+}
+
+}  // namespace
+
+void write_forecast_row_formulas(const ForecastRowFormulas& f, Sheet& sheet, uint32_t row) {
+  if (row == 0) return;
+  const std::string r = std::to_string(row);
+  const std::string tail = "," + f.values + "," + f.timeline + ",";
+  put_formula(sheet, row - 1, 2, "=FORECAST.ETS(A" + r + tail + f.options + ")", f.style);
+  if (!f.confidence) return;
+  const std::string k = "FORECAST.ETS.CONFINT(A" + r + tail + shortest_decimal(*f.confidence) + "," + f.options + ")";
+  put_formula(sheet, row - 1, 3, "=C" + r + "-" + k, f.style);
+  put_formula(sheet, row - 1, 4, "=C" + r + "+" + k, f.style);
+}
+
+bool cells_unchanged(const Cell* a, const Cell* b) noexcept {
+  auto blank = [](const Cell& c) { return !c.formula && c.value.is_empty(); };
+  if (a == nullptr && b == nullptr) return true;
+  if (a == nullptr) return blank(*b);
+  if (b == nullptr) return blank(*a);
+  if (a->formula) {
+    if (!b->formula) return false;
+    return a->formula == b->formula || (a->formula->text == b->formula->text && a->formula->array == b->formula->array);
+  }
+  if (b->formula) return false;
+  if (a->value.is_text() && b->value.is_text() && a->value.as_text().data() == b->value.as_text().data() &&
+      a->value.as_text().size() == b->value.as_text().size()) {
+    return true;
+  }
+  return value_equal(a->value, b->value);
+}
+
+JsonValue image_info_json(const CellPicture& picture) {
+  JsonValue out = JsonValue::object();
+  out["mime"] = picture.mime;
+  out["alt"] = picture.alt;
+  out["bytes"] = uint64_t(picture.data.size());
+  return out;
+}
+
+std::expected<std::optional<CellRef>, std::string> param_cell_on_active_sheet(const EngineState& state,
+                                                                              const JsonValue& params,
+                                                                              std::string_view key) {
+  const WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  return param_cell_named(state, params, key, window->workbook->active_sheet);
+}
+
+std::unexpected<std::string> pivot_chart_needs_refresh_error() {
+  return std::unexpected(std::string(kPivotChartNeedsRefresh));
+}
+
+}  // namespace tavix
