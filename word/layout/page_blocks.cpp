@@ -1,5 +1,6 @@
 // The paragraph cache, block placement in one area (headers, footers,
 // notes, cells) and table layout.
+#include "word/layout/collections.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/siphash.h"
 #include "word/layout/detail/text_box_content.h"
@@ -765,6 +766,111 @@ std::vector<float> table_column_widths(const Table& table, float available) {
 
 namespace detail {
 
+namespace {
+
+// The content of each cell that starts a vertical merge is shared out over
+// the rows of its merge, whole lines to a row, so each row holds its own
+// part and a page break between two of them shows each part on its page;
+// the last row of a merge grows when its rows together are too short.
+void share_merged_cells(std::vector<RowLayout>& rows) {
+  struct Merge {
+    std::size_t row, part, last;
+  };
+  std::vector<Merge> merges;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::size_t at = 0;
+    for (const MergeStart& m : merge_start_cells(rows[r].cells)) {
+      while (at < rows[r].cells.size() && rows[r].cells[at].cell != m.cell) ++at;
+      std::size_t last = r;
+      while (last + 1 < rows.size() &&
+             std::any_of(rows[last + 1].cells.begin(), rows[last + 1].cells.end(), [&](const auto& c) {
+               return c.vmerge == std::uint8_t(VMerge::Continue) && c.column == m.column;
+             }))
+        ++last;
+      merges.push_back({r, at, last});
+    }
+  }
+  // A merge ending higher up may grow a row that a longer one runs through.
+  std::stable_sort(merges.begin(), merges.end(), [](const Merge& a, const Merge& b) { return a.last < b.last; });
+  for (const Merge& m : merges) {
+    RowLayout::CellPart& start = rows[m.row].cells[m.part];
+    const std::size_t n = m.last - m.row + 1;
+    const float mb = start.margin_bottom;
+    std::vector<std::vector<LayoutBlock>> dest(n);
+    std::vector<float> offset(n + 1, 0.0f), shift(n, 0.0f);
+    for (std::size_t j = 0; j < n; ++j) offset[j + 1] = offset[j] + rows[m.row + j].height;
+    std::size_t j = 0;
+    // Moves on while an item from `top` to `bottom` does not fit the row.
+    const auto place = [&](float top, float bottom) {
+      while (j + 1 < n && top - offset[j] + shift[j] + (bottom - top) > rows[m.row + j].height - mb + 0.5f) {
+        ++j;
+        shift[j] = std::max(0.0f, offset[j] - top);
+      }
+    };
+    for (auto& b : start.content) {
+      const auto* l = b.as<LinesItem>();
+      if (l && l->turn == 0 && l->para && l->story == start.frame.story && l->l0 < l->l1 &&
+          l->l1 <= l->para->lines.size()) {
+        const auto& lines = l->para->lines;
+        const float t0 = lines[l->l0].top;
+        std::uint64_t a = l->l0;
+        std::size_t row_of_a = j;
+        const auto flush = [&](std::uint64_t e) {
+          if (e <= a) return;
+          LinesItem cut = *l;
+          cut.l0 = a;
+          cut.l1 = e;
+          cut.y = l->y + lines[a].top - t0 - offset[row_of_a] + shift[row_of_a];
+          dest[row_of_a].push_back(cut);
+        };
+        for (std::uint64_t i = l->l0; i < l->l1; ++i) {
+          const float top = l->y + lines[i].top - t0;
+          place(top, top + lines[i].height);
+          if (j != row_of_a) {
+            flush(i);
+            a = i;
+            row_of_a = j;
+          }
+        }
+        flush(l->l1);
+        continue;
+      }
+      const auto [top, bottom] = block_vertical_extent(b);
+      place(top, std::isfinite(bottom) ? std::min(bottom, top + 1) : top);
+      LayoutBlock c = b;
+      translate_block(c, 0, -offset[j] + shift[j]);
+      dest[j].push_back(std::move(c));
+    }
+    // The last row of the merge grows to hold what reached it.
+    float need = start.content_height - (offset[n] - rows[m.last].height);
+    for (const auto& b : dest[n - 1]) {
+      const float bottom = block_vertical_extent(b).second;
+      if (std::isfinite(bottom)) need = std::max(need, bottom + mb);
+    }
+    if (need > rows[m.last].height) rows[m.last].height = std::min(need, 1.0e6f);
+    for (std::size_t k = 0; k < n; ++k) {
+      RowLayout::CellPart* into = &start;
+      if (k > 0)
+        for (auto& c : rows[m.row + k].cells)
+          if (c.vmerge == std::uint8_t(VMerge::Continue) && c.column == start.column) into = &c;
+      if (k > 0 && into == &start) continue;
+      if (k > 0) {
+        into->margin_top = 0;
+        into->margin_bottom = mb;
+      }
+      float bottom = k == 0 ? start.margin_top : 0.0f;
+      for (const auto& b : dest[k]) {
+        const float v = block_vertical_extent(b).second;
+        if (std::isfinite(v)) bottom = std::max(bottom, v);
+      }
+      into->content_height = dest[k].empty() && k > 0 ? 0 : bottom + mb;
+      into->content = std::move(dest[k]);
+    }
+  }
+}
+
+}  // namespace
+
 TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
                          std::uint64_t depth) {
   TableLayout out;
@@ -819,7 +925,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
         part.content_height = pb.height + mt + mb;
-        content_h = std::max(content_h, part.content_height);
+        // A merged cell's content is held by all the rows of its merge.
+        if (cell.props->vmerge != VMerge::Restart) content_h = std::max(content_h, part.content_height);
       }
       rl.cells.push_back(std::move(part));
     }
@@ -830,16 +937,34 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       else if (row.props.height_rule == HeightRule::AtLeast) h = std::max(h, given);
     }
     rl.height = std::max(h, 0.0f);
+    out.rows.push_back(std::move(rl));
+  }
+  --ctx.nesting;
+  share_merged_cells(out.rows);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const Row& row = table.rows[r];
+    RowLayout& rl = out.rows[r];
     const bool exact = row.props.height && std::isfinite(*row.props.height) && row.props.height_rule == HeightRule::Exact;
     for (auto& part : rl.cells) {
       part.rect.height = rl.height;
-      part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
+      if (part.vmerge != std::uint8_t(VMerge::Restart))
+        part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
     }
     // Table borders: the outer frame and the inner lines, each drawn once.
     if (tb) {
       const auto drawn = [](const std::optional<Border>& b) { return b && b->visible() && b->color; };
       const std::optional<Border>& top = r == 0 ? tb->top : tb->between;
-      if (drawn(top)) rl.borders.push_back(RuleItem{0, 0, out.width, 0, *top});
+      // The line between two rows stops short of the cells a merge runs
+      // through.
+      if (drawn(top)) {
+        float x = 0;
+        for (const auto& part : rl.cells)
+          if (part.vmerge == std::uint8_t(VMerge::Continue)) {
+            if (part.rect.x > x + 0.01f) rl.borders.push_back(RuleItem{x, 0, part.rect.x, 0, *top});
+            x = std::max(x, part.rect.x + part.rect.width);
+          }
+        if (out.width > x + 0.01f || x == 0) rl.borders.push_back(RuleItem{x, 0, out.width, 0, *top});
+      }
       if (r + 1 == table.rows.size() && drawn(tb->bottom))
         rl.borders.push_back(RuleItem{0, rl.height, out.width, rl.height, *tb->bottom});
       if (drawn(tb->left)) rl.borders.push_back(RuleItem{0, 0, 0, rl.height, *tb->left});
@@ -852,9 +977,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     }
     RowLayout whole = row_piece(rl, 0, rl.height);
     rl.blocks = std::move(whole.blocks);
-    out.rows.push_back(std::move(rl));
   }
-  --ctx.nesting;
   return out;
 }
 
