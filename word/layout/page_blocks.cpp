@@ -372,6 +372,16 @@ void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>
 }
 
 
+namespace {
+
+// Whether a field shows something of the page it lands on.
+bool shows_page(const InlineObject::Field& f) {
+  const std::string n = field_name(f.instr);
+  return n == "PAGE" || n == "SECTION" || n == "PAGEREF" || n == "NUMPAGES" || n == "SECTIONPAGES";
+}
+
+}  // namespace
+
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table) {
   ++ctx.work;
@@ -382,11 +392,7 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   bool notes = false;
   for (const auto& o : p.objects) {
     if (const auto* f = o.as<InlineObject::Field>()) {
-      if (!key.page_numbers) {
-        const std::string n = field_name(f->instr);
-        if (n == "PAGE" || n == "SECTION" || n == "PAGEREF" || n == "NUMPAGES" || n == "SECTIONPAGES")
-          key.page_numbers = ctx.page_numbers;
-      }
+      if (!key.page_numbers && shows_page(*f)) key.page_numbers = ctx.page_numbers;
       if (ctx.collecting && !ctx.total_page_flag) {
         const std::string n = field_name(f->instr);
         if (n == "NUMPAGES" || n == "SECTIONPAGES") ctx.total_page_flag = true;
@@ -468,6 +474,25 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.layouts.emplace(std::move(key), layout);
   return layout;
+}
+
+SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width) {
+  if (!laid || from == 0 || from >= laid->lines.size()) return laid;
+  if (std::none_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
+        const auto* f = o.as<InlineObject::Field>();
+        return f && shows_page(*f);
+      }))
+    return laid;
+  const std::uint32_t before = ctx.page_numbers.page;
+  ctx.page_numbers.page = page;
+  SharedParaLayout again = layout_paragraph_cached(ctx, p, label, {}, width, false);
+  ctx.page_numbers.page = before;
+  if (!again || again.get() == laid.get() || again->lines.size() <= from) return laid;
+  // The new layout takes over where the lines already placed end.
+  if (again->lines[from].c0 != laid->lines[from].c0 || again->lines[from - 1].c1 != laid->lines[from - 1].c1)
+    return laid;
+  return again;
 }
 
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p) {

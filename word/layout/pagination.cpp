@@ -849,6 +849,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
     if (kind == 0 && end < n) next_column_or_page(block);
     else if (kind == 1) start_new_page(block);
     else if (kind == 2) next_column_or_page(block);
+    if (fields && end < n) L = layout_for_page(ctx_, *para, label, L, end, ps_.page_number, col_w());
     start = end;
   }
   const float after = ps_.after_page_break ? 0 : fin(rp.space_after);

@@ -75,6 +75,11 @@ struct Context {
 // A paragraph through the cache, with its list label when it shows one.
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table);
+// The layout of a paragraph whose fields show the page, for its lines from
+// `from` on, laid out on page `page`: laid out again with that page's
+// numbers when its line `from` starts where it did, else `laid`.
+SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width);
 // The label a numbered paragraph shows; advances the list counters.
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
 
