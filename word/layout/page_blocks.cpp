@@ -314,6 +314,17 @@ Rect float_object_rect(const Float& f, float w, float h, const SectionProps& s, 
 }
 
 
+// Whether an object stands against the page or its margins both across and
+// down.
+bool page_relative(const Float& f) {
+  using R = RelativeFrom;
+  const R h = f.h_rel, v = f.v_rel;
+  return (h == R::Margin || h == R::Page || h == R::LeftMargin || h == R::RightMargin || h == R::InsideMargin ||
+          h == R::OutsideMargin) &&
+         (v == R::Margin || v == R::Page || v == R::TopMargin || v == R::BottomMargin || v == R::InsideMargin ||
+          v == R::OutsideMargin);
+}
+
 Rect area_object_rect(const Float& f, float w, float h, float area_w, float para_y) {
   w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
   h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
@@ -652,6 +663,12 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           if (!f || f->wrap == WrapKind::Inline || f->hidden || !drawable(o)) continue;
           const std::uint64_t off = k < offs.size() ? offs[k] : 0;
           if (!ctx.options.show_hidden && p->char_props_at(off).hidden.value_or(false)) continue;
+          // From a cell of a body table, an object set against the page
+          // waits for the page its row lands on.
+          if (cell_mode && !frame && story.is_body() && f->outside_cell && page_relative(*f)) {
+            out.page_objects.push_back({o, story, path, off, depth});
+            continue;
+          }
           const auto [w, h] = object_size(o);
           const Rect r = object_rect(*f, w, h, y);
           auto& into = f->wrap == WrapKind::BehindText ? behind : front;
@@ -708,6 +725,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
             translate_block(b, r.x, row_top);
             out.blocks.push_back(std::move(b));
           }
+          for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
           row_top += row.height;
         }
         continue;
@@ -731,6 +749,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           translate_block(b, tl.x, row_top);
           out.blocks.push_back(std::move(b));
         }
+        for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
         row_top += row.height;
       }
       out.blocks[frame].as<CellItem>()->rect = make_rect(tl.x, y, tl.width, row_top - y);
@@ -949,6 +968,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
+        for (auto& o : pb.page_objects) rl.page_objects.push_back(std::move(o));
         part.content_height = pb.height + mt + mb;
         // A merged cell's content is held by all the rows of its merge.
         if (cell.props->vmerge != VMerge::Restart) content_h = std::max(content_h, part.content_height);
@@ -1008,6 +1028,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
 
 RowLayout row_piece(const RowLayout& row, float from, float height) {
   RowLayout out;
+  if (from <= 0.01f) out.page_objects = row.page_objects;
   out.header = row.header;
   out.cant_split = row.cant_split;
   out.height = height;
@@ -1069,6 +1090,24 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
     out.blocks.push_back(std::move(c));
   }
   return out;
+}
+
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items) {
+  if (!page.section) return;
+  const SectionProps& s = *page.section;
+  const float text_w = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
+  for (const CellPageObject& c : row.page_objects) {
+    const InlineObject& o = c.object;
+    const Float* f = o.float_anchor();
+    if (!f) continue;
+    const auto [w, h] = object_size(o);
+    Rect r = float_object_rect(*f, w, h, s, s.margin_left + s.gutter, text_w, 0);
+    r.x -= page.x;
+    r.y -= page.y;
+    for (auto& b : object_blocks(o, r, c.story, c.path, c.off)) items.push_back(std::move(b));
+    items.push_back(ObjectItem{c.path, c.story, record_text_box(ctx, o), f->rotation(), r, c.off, {0, 0}, f->wrap});
+    text_box_blocks(ctx, o, r, c.depth, items);
+  }
 }
 
 std::optional<float> row_split_point(const RowLayout& row, float room) {

@@ -1081,6 +1081,7 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
       translate_block(b, r.x, row_top);
       page.items.push_back(std::move(b));
     }
+    place_cell_page_objects(ctx_, row, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
     row_top += row.height;
   }
   const auto d = f.clamped_dist();
@@ -1130,6 +1131,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       translate_block(b, x, ps_.y);
       page.items.push_back(std::move(b));
     }
+    place_cell_page_objects(ctx_, piece, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
     ps_.y += piece.height;
     ps_.lowest = std::max(ps_.lowest, ps_.y);
   };
