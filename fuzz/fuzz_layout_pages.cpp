@@ -101,6 +101,30 @@ Document build(const std::uint8_t* data, std::size_t size) {
           row.props.cant_split = arg & 4;
           for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para(words(arg % 30 + 1), 11))};
         }
+        // The first column merged down the rows (the merged-over cells hold
+        // nothing), and a picture in its cell set against the page.
+        if (arg & 64)
+          for (std::size_t r = 0; r < t.rows.size(); ++r) {
+            t.rows[r].cells[0].props.mut().vmerge = r == 0 ? VMerge::Restart : VMerge::Continue;
+            if (r > 0) t.rows[r].cells[0].blocks = BlockList{};
+          }
+        if (arg & 128) {
+          InlineObject img;
+          InlineObject::Image im;
+          im.w = 20 + float(arg % 90);
+          im.h = 20 + float(arg % 70);
+          img.v = im;
+          if (Float* f = img.float_anchor()) {
+            f->wrap = WrapKind(1 + arg % 6);
+            f->h_rel = arg & 1 ? RelativeFrom::Page : RelativeFrom::Margin;
+            f->v_rel = arg & 4 ? RelativeFrom::Page : RelativeFrom::BottomMargin;
+            f->outside_cell = true;
+            f->x = float(arg % 300) - 50;
+            f->y = float(arg % 400) - 50;
+          }
+          Paragraph& p = *Block::make_private(t.rows[0].cells[0].blocks[0]).para();
+          (void)p.insert_object(p.text.size(), std::move(img), font(11));
+        }
         if (arg & 2) {
           TableFloat f;
           f.h_rel = RelativeFrom(arg % 3);
@@ -151,7 +175,17 @@ Document build(const std::uint8_t* data, std::size_t size) {
         break;
       }
       case 9: doc.settings.even_odd_headers = arg & 1; break;
-      case 10: (void)last_para()->insert_text(0, words(arg) + " " + words(arg / 3), font(11)); break;
+      case 10: {
+        Paragraph* p = last_para();
+        (void)p->insert_text(0, words(arg) + " " + words(arg / 3), font(11));
+        // A page number amid the text.
+        if (arg & 1) {
+          InlineObject::Field f;
+          f.instr = arg & 2 ? "PAGE" : "NUMPAGES";
+          (void)p->insert_object(p->text.size() / 2, InlineObject(f), font(11));
+        }
+        break;
+      }
       case 11: {
         // Formatting that painting decorates: underlines, shading, borders,
         // revisions and text effects.

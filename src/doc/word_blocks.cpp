@@ -49,13 +49,14 @@ std::string word_block_text(const WordBlock& block) {
   return {};
 }
 
-std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width) {
+std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width, std::string_view file_name) {
   std::expected<word::Document, DocxError> document = open_docx(bytes_of(block.docx));
   if (!document) return {};
   word::render::register_document_fonts(*document);
   word::layout::LayoutOptions options;
   options.view_mode = block.page ? 0 : 1;  // print layout, or web layout's continuous text
   options.view_width = width;
+  options.file_name = std::string(file_name);
   word::layout::LayoutCache cache;
   const word::layout::DocumentLayout layout = word::layout::layout_document(*document, cache, options);
   std::vector<WordPagePicture> pictures;

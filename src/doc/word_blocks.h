@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/doc/document.h"
@@ -34,7 +35,9 @@ struct WordPagePicture {
 // The block's document laid out (as pages when the block's `page` flag is
 // set, else as continuous text `width` points wide) and every page
 // rendered, in page order; empty when the bytes do not open.
-std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width);
+// FILENAME fields show `file_name`.
+std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width,
+                                                     std::string_view file_name = {});
 
 // A new document over an empty workbook whose one page holds the file's
 // bytes, unchanged, as a Word block shown as pages, followed by an empty

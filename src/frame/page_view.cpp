@@ -185,6 +185,7 @@ std::size_t draw_page_blocks(Application& app, PageViewState& state, std::size_t
           // A block shown as pages shows their pictures; one that flows as
           // text, or whose bytes do not open, its paragraphs.
           const auto& word = std::get<doc::WordBlock>(app.document.blocks[i].data);
+          state.word_blocks.file_name = open_file_name(app);
           if (!word.page || !word_block_pages(state.word_blocks, word, width, word_view_scale(zoom)))
             word_block_view(app, i, width);
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <span>
@@ -145,7 +146,7 @@ ImTextureID page_texture(WordPagesState& state, std::size_t i, float zoom) {
   if (it != state.textures.end() && word_texture_fits(it->second.zoom, zoom)) return it->second.id;
   if (!state.layout) {
     word::layout::LayoutCache cache;
-    state.layout = word::layout::layout_document(*state.document, cache, {});
+    state.layout = word::layout::layout_document(*state.document, cache, word_view_layout_options(state.file_name));
     ++state.layouts;
   }
   if (i >= state.layout->pages.size()) return nullptr;
@@ -228,16 +229,35 @@ void WordPagesState::reset() {
   document.reset();
   page_sizes.clear();
   source.reset();
+  file_name.clear();
 }
 
-void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
+std::string open_file_name(const Application& app) {
+  return app.file_path ? std::filesystem::path(*app.file_path).filename().string() : std::string();
+}
+
+word::layout::LayoutOptions word_view_layout_options(std::string_view file_name) {
+  word::layout::LayoutOptions options;
+  options.file_name = std::string(file_name);
+  word::layout::BalloonLabels& words = options.balloon_labels;
+  words.author = translate_ui_text("Autore");
+  words.deleted = translate_ui_text("Eliminato");
+  words.formatted = translate_ui_text("Formattato");
+  words.moved_from = translate_ui_text("Spostato da");
+  words.moved_to = translate_ui_text("Spostato a");
+  return options;
+}
+
+void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name) {
   WordPagesState::Source src{block.id, block.docx.data(), block.docx.size(), 0};
   if (state.source && state.source->block_id == src.block_id && state.source->data == src.data &&
-      state.source->size == src.size && state.source->fingerprint == bytes_fingerprint(block.docx))
+      state.source->size == src.size && state.source->fingerprint == bytes_fingerprint(block.docx) &&
+      state.file_name == file_name)
     return;
   src.fingerprint = bytes_fingerprint(block.docx);
   state.reset();
   state.source = src;
+  state.file_name = std::string(file_name);
   const std::string_view bytes(reinterpret_cast<const char*>(block.docx.data()), block.docx.size());
   auto opened = open_docx(bytes);
   if (!opened) return;
@@ -246,7 +266,7 @@ void bind_word_pages(WordPagesState& state, const doc::WordBlock& block) {
   word::render::register_document_fonts(*state.document);
   // The page sizes come from the layout, made once for the whole document.
   word::layout::LayoutCache cache;
-  state.layout = word::layout::layout_document(*state.document, cache, {});
+  state.layout = word::layout::layout_document(*state.document, cache, word_view_layout_options(state.file_name));
   ++state.layouts;
   for (const auto& page : state.layout->pages) state.page_sizes.emplace_back(page.width, page.height);
 }
@@ -271,7 +291,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   if (!slot) slot = std::make_unique<WordPagesState>();
   WordPagesState& state = *slot;
   state.uploader = pages.uploader;
-  bind_word_pages(state, block);
+  bind_word_pages(state, block, pages.file_name);
   if (!state.document) return false;
   ImGui::BeginGroup();
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -313,7 +333,7 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
     return;
   }
   if (state.render_in_background && !state.wake) state.wake = [redraw = app.redraw] { redraw.request(); };
-  bind_word_pages(state, *block);
+  bind_word_pages(state, *block, open_file_name(app));
   state.collect_rendered();
   if (!state.document) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);

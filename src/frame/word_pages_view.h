@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,6 +73,7 @@ struct WordPagesState {
   std::optional<Source> source;
   std::optional<word::Document> document;  // none: the bytes did not open
   std::optional<word::layout::DocumentLayout> layout;
+  std::string file_name;  // what the document's FILENAME fields show
   std::vector<std::pair<float, float>> page_sizes;  // points, zoom 1
   struct Texture {
     ImTextureID id = nullptr;
@@ -103,15 +106,24 @@ struct WordPagesState {
   void reset();
 };
 
+// The name, without its folder, of the file the window has open; empty
+// for a new document.
+std::string open_file_name(const Application& app);
+
+// The layout options of the view: FILENAME fields show `file_name`, the
+// balloons' words are in the interface language.
+word::layout::LayoutOptions word_view_layout_options(std::string_view file_name);
+
 // Makes `state` hold the document of `block` (laid out on first need); a
-// state already made from the same bytes is kept as it is.
-void bind_word_pages(WordPagesState& state, const doc::WordBlock& block);
+// state already made from the same bytes and file name is kept as it is.
+void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name = {});
 
 // The page pictures of the Word blocks shown as pages on the text page, one
 // state per block id.
 struct WordBlockPages {
   std::unordered_map<uint64_t, std::unique_ptr<WordPagesState>> by_block;
   Textures* uploader = nullptr;
+  std::string file_name;  // of the open file, for the blocks' FILENAME fields
 };
 
 // Drops the states (and frees the textures) of blocks not among `blocks`,

@@ -1,5 +1,6 @@
 // The paragraph cache, block placement in one area (headers, footers,
 // notes, cells) and table layout.
+#include "word/layout/collections.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/siphash.h"
 #include "word/layout/detail/text_box_content.h"
@@ -313,6 +314,17 @@ Rect float_object_rect(const Float& f, float w, float h, const SectionProps& s, 
 }
 
 
+// Whether an object stands against the page or its margins both across and
+// down.
+bool page_relative(const Float& f) {
+  using R = RelativeFrom;
+  const R h = f.h_rel, v = f.v_rel;
+  return (h == R::Margin || h == R::Page || h == R::LeftMargin || h == R::RightMargin || h == R::InsideMargin ||
+          h == R::OutsideMargin) &&
+         (v == R::Margin || v == R::Page || v == R::TopMargin || v == R::BottomMargin || v == R::InsideMargin ||
+          v == R::OutsideMargin);
+}
+
 Rect area_object_rect(const Float& f, float w, float h, float area_w, float para_y) {
   w = std::clamp(fin(w, 1), 1.0f, 4000.0f);
   h = std::clamp(fin(h, 1), 1.0f, 4000.0f);
@@ -371,6 +383,16 @@ void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>
 }
 
 
+namespace {
+
+// Whether a field shows something of the page it lands on.
+bool shows_page(const InlineObject::Field& f) {
+  const std::string n = field_name(f.instr);
+  return n == "PAGE" || n == "SECTION" || n == "PAGEREF" || n == "NUMPAGES" || n == "SECTIONPAGES";
+}
+
+}  // namespace
+
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table) {
   ++ctx.work;
@@ -381,11 +403,7 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   bool notes = false;
   for (const auto& o : p.objects) {
     if (const auto* f = o.as<InlineObject::Field>()) {
-      if (!key.page_numbers) {
-        const std::string n = field_name(f->instr);
-        if (n == "PAGE" || n == "SECTION" || n == "PAGEREF" || n == "NUMPAGES" || n == "SECTIONPAGES")
-          key.page_numbers = ctx.page_numbers;
-      }
+      if (!key.page_numbers && shows_page(*f)) key.page_numbers = ctx.page_numbers;
       if (ctx.collecting && !ctx.total_page_flag) {
         const std::string n = field_name(f->instr);
         if (n == "NUMPAGES" || n == "SECTIONPAGES") ctx.total_page_flag = true;
@@ -467,6 +485,25 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   auto layout = std::make_shared<const ParaLayout>(layout_paragraph(p, pc));
   cache.layouts.emplace(std::move(key), layout);
   return layout;
+}
+
+SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width) {
+  if (!laid || from == 0 || from >= laid->lines.size()) return laid;
+  if (std::none_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
+        const auto* f = o.as<InlineObject::Field>();
+        return f && shows_page(*f);
+      }))
+    return laid;
+  const std::uint32_t before = ctx.page_numbers.page;
+  ctx.page_numbers.page = page;
+  SharedParaLayout again = layout_paragraph_cached(ctx, p, label, {}, width, false);
+  ctx.page_numbers.page = before;
+  if (!again || again.get() == laid.get() || again->lines.size() <= from) return laid;
+  // The new layout takes over where the lines already placed end.
+  if (again->lines[from].c0 != laid->lines[from].c0 || again->lines[from - 1].c1 != laid->lines[from - 1].c1)
+    return laid;
+  return again;
 }
 
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p) {
@@ -626,6 +663,12 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           if (!f || f->wrap == WrapKind::Inline || f->hidden || !drawable(o)) continue;
           const std::uint64_t off = k < offs.size() ? offs[k] : 0;
           if (!ctx.options.show_hidden && p->char_props_at(off).hidden.value_or(false)) continue;
+          // From a cell of a body table, an object set against the page
+          // waits for the page its row lands on.
+          if (cell_mode && !frame && story.is_body() && f->outside_cell && page_relative(*f)) {
+            out.page_objects.push_back({o, story, path, off, depth});
+            continue;
+          }
           const auto [w, h] = object_size(o);
           const Rect r = object_rect(*f, w, h, y);
           auto& into = f->wrap == WrapKind::BehindText ? behind : front;
@@ -682,6 +725,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
             translate_block(b, r.x, row_top);
             out.blocks.push_back(std::move(b));
           }
+          for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
           row_top += row.height;
         }
         continue;
@@ -705,6 +749,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           translate_block(b, tl.x, row_top);
           out.blocks.push_back(std::move(b));
         }
+        for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
         row_top += row.height;
       }
       out.blocks[frame].as<CellItem>()->rect = make_rect(tl.x, y, tl.width, row_top - y);
@@ -765,6 +810,111 @@ std::vector<float> table_column_widths(const Table& table, float available) {
 
 namespace detail {
 
+namespace {
+
+// The content of each cell that starts a vertical merge is shared out over
+// the rows of its merge, whole lines to a row, so each row holds its own
+// part and a page break between two of them shows each part on its page;
+// the last row of a merge grows when its rows together are too short.
+void share_merged_cells(std::vector<RowLayout>& rows) {
+  struct Merge {
+    std::size_t row, part, last;
+  };
+  std::vector<Merge> merges;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::size_t at = 0;
+    for (const MergeStart& m : merge_start_cells(rows[r].cells)) {
+      while (at < rows[r].cells.size() && rows[r].cells[at].cell != m.cell) ++at;
+      std::size_t last = r;
+      while (last + 1 < rows.size() &&
+             std::any_of(rows[last + 1].cells.begin(), rows[last + 1].cells.end(), [&](const auto& c) {
+               return c.vmerge == std::uint8_t(VMerge::Continue) && c.column == m.column;
+             }))
+        ++last;
+      merges.push_back({r, at, last});
+    }
+  }
+  // A merge ending higher up may grow a row that a longer one runs through.
+  std::stable_sort(merges.begin(), merges.end(), [](const Merge& a, const Merge& b) { return a.last < b.last; });
+  for (const Merge& m : merges) {
+    RowLayout::CellPart& start = rows[m.row].cells[m.part];
+    const std::size_t n = m.last - m.row + 1;
+    const float mb = start.margin_bottom;
+    std::vector<std::vector<LayoutBlock>> dest(n);
+    std::vector<float> offset(n + 1, 0.0f), shift(n, 0.0f);
+    for (std::size_t j = 0; j < n; ++j) offset[j + 1] = offset[j] + rows[m.row + j].height;
+    std::size_t j = 0;
+    // Moves on while an item from `top` to `bottom` does not fit the row.
+    const auto place = [&](float top, float bottom) {
+      while (j + 1 < n && top - offset[j] + shift[j] + (bottom - top) > rows[m.row + j].height - mb + 0.5f) {
+        ++j;
+        shift[j] = std::max(0.0f, offset[j] - top);
+      }
+    };
+    for (auto& b : start.content) {
+      const auto* l = b.as<LinesItem>();
+      if (l && l->turn == 0 && l->para && l->story == start.frame.story && l->l0 < l->l1 &&
+          l->l1 <= l->para->lines.size()) {
+        const auto& lines = l->para->lines;
+        const float t0 = lines[l->l0].top;
+        std::uint64_t a = l->l0;
+        std::size_t row_of_a = j;
+        const auto flush = [&](std::uint64_t e) {
+          if (e <= a) return;
+          LinesItem cut = *l;
+          cut.l0 = a;
+          cut.l1 = e;
+          cut.y = l->y + lines[a].top - t0 - offset[row_of_a] + shift[row_of_a];
+          dest[row_of_a].push_back(cut);
+        };
+        for (std::uint64_t i = l->l0; i < l->l1; ++i) {
+          const float top = l->y + lines[i].top - t0;
+          place(top, top + lines[i].height);
+          if (j != row_of_a) {
+            flush(i);
+            a = i;
+            row_of_a = j;
+          }
+        }
+        flush(l->l1);
+        continue;
+      }
+      const auto [top, bottom] = block_vertical_extent(b);
+      place(top, std::isfinite(bottom) ? std::min(bottom, top + 1) : top);
+      LayoutBlock c = b;
+      translate_block(c, 0, -offset[j] + shift[j]);
+      dest[j].push_back(std::move(c));
+    }
+    // The last row of the merge grows to hold what reached it.
+    float need = start.content_height - (offset[n] - rows[m.last].height);
+    for (const auto& b : dest[n - 1]) {
+      const float bottom = block_vertical_extent(b).second;
+      if (std::isfinite(bottom)) need = std::max(need, bottom + mb);
+    }
+    if (need > rows[m.last].height) rows[m.last].height = std::min(need, 1.0e6f);
+    for (std::size_t k = 0; k < n; ++k) {
+      RowLayout::CellPart* into = &start;
+      if (k > 0)
+        for (auto& c : rows[m.row + k].cells)
+          if (c.vmerge == std::uint8_t(VMerge::Continue) && c.column == start.column) into = &c;
+      if (k > 0 && into == &start) continue;
+      if (k > 0) {
+        into->margin_top = 0;
+        into->margin_bottom = mb;
+      }
+      float bottom = k == 0 ? start.margin_top : 0.0f;
+      for (const auto& b : dest[k]) {
+        const float v = block_vertical_extent(b).second;
+        if (std::isfinite(v)) bottom = std::max(bottom, v);
+      }
+      into->content_height = dest[k].empty() && k > 0 ? 0 : bottom + mb;
+      into->content = std::move(dest[k]);
+    }
+  }
+}
+
+}  // namespace
+
 TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
                          std::uint64_t depth) {
   TableLayout out;
@@ -818,8 +968,10 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
+        for (auto& o : pb.page_objects) rl.page_objects.push_back(std::move(o));
         part.content_height = pb.height + mt + mb;
-        content_h = std::max(content_h, part.content_height);
+        // A merged cell's content is held by all the rows of its merge.
+        if (cell.props->vmerge != VMerge::Restart) content_h = std::max(content_h, part.content_height);
       }
       rl.cells.push_back(std::move(part));
     }
@@ -830,16 +982,34 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       else if (row.props.height_rule == HeightRule::AtLeast) h = std::max(h, given);
     }
     rl.height = std::max(h, 0.0f);
+    out.rows.push_back(std::move(rl));
+  }
+  --ctx.nesting;
+  share_merged_cells(out.rows);
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const Row& row = table.rows[r];
+    RowLayout& rl = out.rows[r];
     const bool exact = row.props.height && std::isfinite(*row.props.height) && row.props.height_rule == HeightRule::Exact;
     for (auto& part : rl.cells) {
       part.rect.height = rl.height;
-      part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
+      if (part.vmerge != std::uint8_t(VMerge::Restart))
+        part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
     }
     // Table borders: the outer frame and the inner lines, each drawn once.
     if (tb) {
       const auto drawn = [](const std::optional<Border>& b) { return b && b->visible() && b->color; };
       const std::optional<Border>& top = r == 0 ? tb->top : tb->between;
-      if (drawn(top)) rl.borders.push_back(RuleItem{0, 0, out.width, 0, *top});
+      // The line between two rows stops short of the cells a merge runs
+      // through.
+      if (drawn(top)) {
+        float x = 0;
+        for (const auto& part : rl.cells)
+          if (part.vmerge == std::uint8_t(VMerge::Continue)) {
+            if (part.rect.x > x + 0.01f) rl.borders.push_back(RuleItem{x, 0, part.rect.x, 0, *top});
+            x = std::max(x, part.rect.x + part.rect.width);
+          }
+        if (out.width > x + 0.01f || x == 0) rl.borders.push_back(RuleItem{x, 0, out.width, 0, *top});
+      }
       if (r + 1 == table.rows.size() && drawn(tb->bottom))
         rl.borders.push_back(RuleItem{0, rl.height, out.width, rl.height, *tb->bottom});
       if (drawn(tb->left)) rl.borders.push_back(RuleItem{0, 0, 0, rl.height, *tb->left});
@@ -852,14 +1022,13 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     }
     RowLayout whole = row_piece(rl, 0, rl.height);
     rl.blocks = std::move(whole.blocks);
-    out.rows.push_back(std::move(rl));
   }
-  --ctx.nesting;
   return out;
 }
 
 RowLayout row_piece(const RowLayout& row, float from, float height) {
   RowLayout out;
+  if (from <= 0.01f) out.page_objects = row.page_objects;
   out.header = row.header;
   out.cant_split = row.cant_split;
   out.height = height;
@@ -921,6 +1090,24 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
     out.blocks.push_back(std::move(c));
   }
   return out;
+}
+
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items) {
+  if (!page.section) return;
+  const SectionProps& s = *page.section;
+  const float text_w = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
+  for (const CellPageObject& c : row.page_objects) {
+    const InlineObject& o = c.object;
+    const Float* f = o.float_anchor();
+    if (!f) continue;
+    const auto [w, h] = object_size(o);
+    Rect r = float_object_rect(*f, w, h, s, s.margin_left + s.gutter, text_w, 0);
+    r.x -= page.x;
+    r.y -= page.y;
+    for (auto& b : object_blocks(o, r, c.story, c.path, c.off)) items.push_back(std::move(b));
+    items.push_back(ObjectItem{c.path, c.story, record_text_box(ctx, o), f->rotation(), r, c.off, {0, 0}, f->wrap});
+    text_box_blocks(ctx, o, r, c.depth, items);
+  }
 }
 
 std::optional<float> row_split_point(const RowLayout& row, float room) {

@@ -849,6 +849,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
     if (kind == 0 && end < n) next_column_or_page(block);
     else if (kind == 1) start_new_page(block);
     else if (kind == 2) next_column_or_page(block);
+    if (fields && end < n) L = layout_for_page(ctx_, *para, label, L, end, ps_.page_number, col_w());
     start = end;
   }
   const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
@@ -1080,6 +1081,7 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
       translate_block(b, r.x, row_top);
       page.items.push_back(std::move(b));
     }
+    place_cell_page_objects(ctx_, row, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
     row_top += row.height;
   }
   const auto d = f.clamped_dist();
@@ -1129,6 +1131,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       translate_block(b, x, ps_.y);
       page.items.push_back(std::move(b));
     }
+    place_cell_page_objects(ctx_, piece, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
     ps_.y += piece.height;
     ps_.lowest = std::max(ps_.lowest, ps_.y);
   };

@@ -922,6 +922,8 @@ PdfResult export_document_pdf(const Document& doc, const PdfExportOptions& optio
   lo.revision_balloons = options.markup ? options.markup_mode : 0;
   // With markup shown, the comment balloons are laid out in the margin.
   lo.export_balloons = options.markup;
+  lo.balloon_labels = options.balloon_labels;
+  lo.file_name = options.file_name;
   layout::DocumentLayout laid_out;
   {
     layout::LayoutCache cache;

@@ -43,6 +43,10 @@ struct PdfExportOptions {
   bool markup = false;
   std::uint8_t markup_mode = 0;  // passed on to layout when `markup` is on
   bool compress = true;
+  // For the document's layout: the words of its balloons, in the language
+  // of the one who exports, and the file name FILENAME fields show.
+  layout::BalloonLabels balloon_labels;
+  std::string file_name;
 };
 
 struct PdfExportError {

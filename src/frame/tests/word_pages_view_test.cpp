@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "src/app/tests/quiet_app.h"
+#include "src/app/translate.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "word/layout/display.h"
 #include "src/shell/tests/headless_ui.h"
 
 namespace tavix {
@@ -219,6 +222,55 @@ TEST(WordPagesView, UnreadableBytesShowNoPagesAndAnotherFileStartsAfresh) {
   block.docx = fixture_bytes("writer-features.docx");
   EXPECT_FALSE(run.frame(1).empty());
   EXPECT_EQ(run.state.layouts, 1u);
+}
+
+// The text the glyph runs of a laid-out page show.
+std::string page_text(const word::Document& doc, const word::layout::LayoutPage& page) {
+  std::string text;
+  for (const auto& item : word::layout::build_page_display_list(doc, page, {}))
+    if (const auto* g = std::get_if<word::layout::display::GlyphRun>(&item.v)) text += g->text;
+  return text;
+}
+
+TEST(WordPagesView, FileNameFieldsShowTheOpenFileAndBalloonsSpeakTheInterfaceLanguage) {
+  const doc::WordBlock block{doc::testing::docx_with_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">File: </w:t></w:r><w:fldSimple w:instr=\" FILENAME \"/></w:p>")};
+  struct Case {
+    std::string file_name;
+    std::string shown;
+  } cases[] = {{"relazione.docx", "File: relazione.docx"}, {"bilancio.docx", "File: bilancio.docx"}};
+  WordPagesState state;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_name);
+    bind_word_pages(state, block, c.file_name);
+    ASSERT_TRUE(state.document && state.layout);
+    ASSERT_FALSE(state.layout->pages.empty());
+    // The same bytes under another name are laid out again.
+    EXPECT_EQ(page_text(*state.document, state.layout->pages[0]), c.shown);
+  }
+
+  Application app = test::quiet_app();
+  EXPECT_EQ(open_file_name(app), "");
+  app.file_path = "/home/ada/Documenti/relazione.docx";
+  EXPECT_EQ(open_file_name(app), "relazione.docx");
+
+  struct Language {
+    FormulaLang lang;
+    word::layout::BalloonLabels words;
+  } languages[] = {
+      {FormulaLang::It, {"Autore", "Eliminato", "Formattato", "Spostato da", "Spostato a"}},
+      {FormulaLang::En, {"Author", "Deleted", "Formatted", "Moved from", "Moved to"}},
+  };
+  for (const Language& l : languages) {
+    set_ui_language(l.lang);
+    const word::layout::LayoutOptions options = word_view_layout_options("a.docx");
+    EXPECT_EQ(options.file_name, "a.docx");
+    const word::layout::BalloonLabels& w = options.balloon_labels;
+    EXPECT_EQ(std::vector<std::string>({w.author, w.deleted, w.formatted, w.moved_from, w.moved_to}),
+              std::vector<std::string>({l.words.author, l.words.deleted, l.words.formatted, l.words.moved_from,
+                                        l.words.moved_to}));
+  }
+  set_ui_language(FormulaLang::It);
 }
 
 TEST(WordPagesView, EditInTavixLeavesTheView) {

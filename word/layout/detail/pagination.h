@@ -75,11 +75,27 @@ struct Context {
 // A paragraph through the cache, with its list label when it shows one.
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table);
+// The layout of a paragraph whose fields show the page, for its lines from
+// `from` on, laid out on page `page`: laid out again with that page's
+// numbers when its line `from` starts where it did, else `laid`.
+SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
+                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width);
 // The label a numbered paragraph shows; advances the list counters.
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
 
+// An object of a body table's cell placed against the page, not the cell:
+// it finds its place when the row it belongs to lands on a page.
+struct CellPageObject {
+  InlineObject object;
+  StoryRef story;
+  IndexPath path;
+  std::uint64_t off = 0;
+  std::uint64_t depth = 0;
+};
+
 struct PlacedBlocks {
   std::vector<LayoutBlock> blocks;
+  std::vector<CellPageObject> page_objects;
   float height = 0;
   // The positioned tables of the list, grown by their distances from text.
   std::vector<Rect> float_rects;
@@ -142,6 +158,7 @@ struct RowLayout {
   };
   std::vector<CellPart> cells;
   std::vector<LayoutBlock> borders;
+  std::vector<CellPageObject> page_objects;  // with the row's first piece
   float height = 0;
   bool header = false;
   bool cant_split = false;
@@ -155,6 +172,10 @@ struct TableLayout {
 
 TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
                          std::uint64_t depth);
+// Places the objects of a row's cells that stand against the page on the
+// page of `page` (its origin at the page's top left), adding their blocks
+// to `items`.
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items);
 // The blocks of a row, cut to the content that lies within [top, top+height)
 // of every cell's content; lines are kept whole.
 RowLayout row_piece(const RowLayout& row, float from, float height);

@@ -606,6 +606,53 @@ TEST(FieldsOnPages, AParagraphMovedToTheNextPageShowsThatPage) {
   EXPECT_NE(text.find("P" + std::to_string(layout.pages.size()) + "/"), std::string::npos) << text;
 }
 
+TEST(FieldsOnPages, AParagraphAcrossPagesShowsEachLinesOwnPage) {
+  // One paragraph of page numbers runs over three pages: every line shows
+  // the page it stands on, also after a page break inside the paragraph
+  // and in a section that starts its numbering at 4.
+  struct Case {
+    const char* name;
+    bool break_inside;
+    std::optional<std::uint32_t> start;
+  };
+  for (const Case& c : {Case{"plain", false, {}}, Case{"page break inside", true, {}}, Case{"from 4", false, 4}}) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    doc.body = StoryBlocks{};
+    SectionProps& s = doc.last_section;
+    s.page_w = s.page_h = 200;
+    s.margin_top = s.margin_bottom = s.margin_left = s.margin_right = 20;
+    if (c.start) {
+      s.page_num_start = *c.start;
+      s.page_num_set = true;
+    }
+    std::vector<std::pair<const char*, const char*>> fields(c.break_inside ? 150 : 400, {"PAGE", "99"});
+    Paragraph p = with_fields("", fields);
+    p.props.mut().space_after = 0;
+    if (c.break_inside) {
+      ASSERT_TRUE(p.insert_text(p.text.size(), "\f", field_font()));
+      for (int i = 0; i < 150; ++i) {
+        InlineObject::Field f;
+        f.instr = "PAGE";
+        ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(f), field_font()));
+        ASSERT_TRUE(p.insert_text(p.text.size(), "/", field_font()));
+      }
+    }
+    doc.body.push_back(Block::shared(std::move(p)));
+    LayoutCache cache;
+    const auto layout = layout_document(doc, cache, {});
+    ASSERT_GE(layout.pages.size(), 3u);
+    for (std::size_t i = 0; i < layout.pages.size(); ++i) {
+      const std::string text = shown_text(doc, layout.pages[i]);
+      const std::string number = std::to_string(c.start.value_or(1) + i) + "/";
+      ASSERT_FALSE(text.empty()) << i;
+      ASSERT_EQ(text.size() % number.size(), 0u) << i << ": " << text;
+      for (std::size_t k = 0; k < text.size(); k += number.size())
+        ASSERT_EQ(text.substr(k, number.size()), number) << "page " << i << ": " << text;
+    }
+  }
+}
+
 TEST(FieldsOnPages, DocumentPropertyFieldsShowTheDocumentsValues) {
   Document doc;
   doc.body = StoryBlocks{};

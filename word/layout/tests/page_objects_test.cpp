@@ -224,6 +224,63 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
   }
 }
 
+TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
+  // A floating box in a body table's cell, 100 across and 150 down from
+  // its reference: set to stand outside the cell, it is placed against the
+  // page (or its margins) of the page its row lands on; otherwise against
+  // the cell, below the fillers that come before the table.
+  struct Case {
+    const char* name;
+    bool outside_cell;
+    RelativeFrom rel;
+    int fillers;  // 30 push the table onto the second page
+    std::uint64_t page;
+    float x, y;    // where the box stands; negative: inside the cell
+  } cases[] = {
+      {"page", true, RelativeFrom::Page, 3, 0, 100, 150},
+      {"margin", true, RelativeFrom::Margin, 3, 0, 130, 180},
+      {"page, second page", true, RelativeFrom::Page, 30, 1, 100, 150},
+      {"against the cell", false, RelativeFrom::Page, 3, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> fillers;
+    for (int i = 0; i < c.fillers; ++i) fillers.push_back(para("riga"));
+    Document doc = pages_of(std::move(fillers));
+    const auto story = text_box(doc, "boxed text");
+    auto shape = box_shape(story, 60, 40);
+    shape.float_.wrap = WrapKind::Square;
+    shape.float_.h_rel = shape.float_.v_rel = c.rel;
+    shape.float_.x = 100;
+    shape.float_.y = 150;
+    shape.float_.outside_cell = c.outside_cell;
+    Table t = Table::new_grid(1, 1, 200);
+    t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
+    doc.body.push_back(Block::shared(std::move(t)));
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    std::vector<std::pair<std::uint64_t, Rect>> records;
+    std::optional<Rect> cell;
+    for (std::uint64_t p = 0; p < L.pages.size(); ++p)
+      for (const auto& b : L.pages[p].items) {
+        if (const auto* o = b.as<ObjectItem>()) records.push_back({p, o->rect});
+        if (const auto* f = b.as<CellItem>(); f && f->path.size() == 3) cell = f->rect;
+      }
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(cell);
+    if (c.x >= 0) {
+      EXPECT_EQ(records[0].first, c.page);
+      EXPECT_NEAR(records[0].second.x, c.x, 0.01f);
+      EXPECT_NEAR(records[0].second.y, c.y, 0.01f);
+    } else {
+      EXPECT_GT(records[0].second.x, cell->x + 99);
+      EXPECT_GT(records[0].second.y, cell->y + 149);
+    }
+    const auto text = run_text(build_page_display_list(doc, L.pages[records[0].first], {}));
+    EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+  }
+}
+
 TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
   // Three lines of text in an inline box 20 points tall: growing with its
   // text, the box and its line take the text's height; otherwise the box

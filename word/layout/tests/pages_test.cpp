@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -2005,6 +2006,97 @@ TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
     EXPECT_EQ(labels[1].substr(0, 1), "2");
     EXPECT_EQ(labels[2].substr(0, 1), "3");
   }
+}
+
+
+// A table of three rows whose first column is one cell merged down all of
+// them: `merged` one-line paragraphs there, `beside[r]` in the second
+// column of row r.
+Table merged_column_table(int merged, std::array<int, 3> beside) {
+  Table t = Table::new_grid(3, 2, 160);
+  for (std::size_t r = 0; r < 3; ++r) {
+    t.rows[r].cells[0].props.mut().vmerge = r == 0 ? VMerge::Restart : VMerge::Continue;
+    BlockList side;
+    for (int i = 0; i < beside[r]; ++i) side.push_back(Block::shared(para("lato")));
+    t.rows[r].cells[1].blocks = std::move(side);
+  }
+  BlockList cell;
+  for (int i = 0; i < merged; ++i) cell.push_back(Block::shared(para("riga")));
+  t.rows[0].cells[0].blocks = std::move(cell);
+  return t;
+}
+
+TEST(MergedCells, RowsOfAMergeTogetherHoldItsContent) {
+  // Heights in lines: the merged cell's content does not raise its first
+  // row alone; when the rows are too short together the last one grows.
+  struct Case {
+    int merged;
+    std::array<int, 3> beside;
+    std::array<int, 3> rows;
+  };
+  const Case cases[] = {
+      {6, {1, 1, 1}, {1, 1, 4}},
+      {2, {1, 1, 1}, {1, 1, 1}},
+      {3, {2, 1, 1}, {2, 1, 1}},
+      {4, {1, 3, 1}, {1, 3, 1}},
+      {1, {0, 0, 0}, {0, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.merged);
+    Document doc = small_pages({});
+    doc.body.push_back(Block::shared(merged_column_table(c.merged, c.beside)));
+    const auto l = lay_out(doc);
+    ASSERT_EQ(l.pages.size(), 1u);
+    const float lh = line_h(l);
+    ASSERT_GT(lh, 5);
+    std::array<float, 3> heights{};
+    std::vector<float> tops;
+    for (const auto& b : l.pages[0].items) {
+      if (const auto* cell = b.as<CellItem>(); cell && cell->path.size() == 3 && cell->path[2] == 1)
+        heights[cell->path[1]] = cell->rect.height;
+      if (const auto* item = b.as<LinesItem>(); item && item->path.size() == 4 && item->path[2] == 0)
+        tops.push_back(block_vertical_extent(b).first);
+    }
+    for (std::size_t r = 0; r < 3; ++r)
+      EXPECT_NEAR(heights[r], float(c.rows[r]) * lh, 0.6f) << "row " << r;
+    // The merged lines follow each other down the cell, each shown once.
+    ASSERT_EQ(tops.size(), std::size_t(c.merged));
+    for (std::size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], lh, 0.6f) << "line " << i;
+  }
+}
+
+TEST(MergedCells, AMergeAcrossAPageBreakShowsEachPartOnItsPage) {
+  // Twenty lines merged over three one-line rows: the rows beside start on
+  // the first page and the merged text runs on in the last row, cut at the
+  // page end.
+  Document doc = small_pages({});
+  doc.body.push_back(Block::shared(merged_column_table(20, {1, 1, 1})));
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 2u);
+  std::vector<std::uint64_t> merged_page(20, 99), beside_page(3, 99);
+  std::uint64_t last_page = 0;
+  std::uint32_t last_para = 0;
+  for (std::uint64_t p = 0; p < l.pages.size(); ++p)
+    for (const auto& b : l.pages[p].items)
+      if (const auto* item = b.as<LinesItem>(); item && item->path.size() == 4) {
+        const auto [top, bottom] = block_vertical_extent(b);
+        EXPECT_GE(top, l.pages[p].body.y - 0.5f);
+        EXPECT_LE(bottom, l.pages[p].body.y + l.pages[p].body.height + 0.5f);
+        if (item->path[2] == 1) {
+          beside_page[item->path[1]] = p;
+          continue;
+        }
+        ASSERT_LT(item->path[3], 20u);
+        EXPECT_EQ(merged_page[item->path[3]], 99u) << "merged line shown twice";
+        merged_page[item->path[3]] = p;
+        EXPECT_TRUE(p > last_page || (p == last_page && item->path[3] >= last_para)) << "out of order";
+        last_page = p;
+        last_para = item->path[3];
+      }
+  for (std::size_t i = 0; i < 20; ++i) EXPECT_NE(merged_page[i], 99u) << "merged line " << i << " lost";
+  EXPECT_EQ(beside_page, (std::vector<std::uint64_t>{0, 0, 0}));
+  EXPECT_EQ(merged_page.front(), 0u);
+  EXPECT_GE(merged_page.back(), 1u);
 }
 
 }  // namespace

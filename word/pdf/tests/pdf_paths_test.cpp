@@ -212,6 +212,37 @@ TEST_F(PdfText, CommentBalloonsWithMarkup) {
   }
 }
 
+// The caller gives the words of the balloons in its own language and the
+// file name FILENAME fields show.
+TEST_F(PdfText, BalloonWordsAndFileNameComeFromTheCaller) {
+  Document doc = Document::from_plain_text("Il corpo del documento.");
+  {
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    InlineObject::Field f;
+    f.instr = " FILENAME ";
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject(f), {}));
+  }
+  const auto part = doc.add_part_id(PartKind::comment, BlockList{Block::shared(Paragraph::from_text("Nota", {}))});
+  Comment c;
+  c.part = part;  // no author: the balloon names none
+  doc.comments[1] = c;
+  ASSERT_TRUE(Block::make_private(doc.body[0]).para()->insert_object(0, InlineObject(InlineObject::CommentStart{1}), {}));
+  struct Case {
+    std::string author_word, file_name;
+  };
+  for (const Case& k : {Case{"Autore", "relazione.docx"}, Case{"Author", "report.docx"}}) {
+    SCOPED_TRACE(k.author_word);
+    PdfExportOptions options;
+    options.markup = true;
+    options.balloon_labels.author = k.author_word;
+    options.file_name = k.file_name;
+    const std::string path = checked("balloon-words.pdf", export_document_pdf(doc, options));
+    const std::string text = run("pdftotext " + path + " -").second;
+    EXPECT_NE(text.find(k.author_word), std::string::npos) << text;
+    EXPECT_NE(text.find(k.file_name), std::string::npos) << text;
+  }
+}
+
 std::string hex_glyph(const fonts::FontFace& face, char32_t c) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%04X", face.glyph_id(c));
