@@ -612,3 +612,22 @@ void append_shifted_items(std::vector<LayoutBlock>& target, const std::vector<La
 }
 
 }  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+
+bool story_text_at_point(std::span<const LayoutBlock> first, std::span<const LayoutBlock> second, StoryRef story,
+                         float x, float y) {
+  for (const auto list : {first, second})
+    for (const auto& b : list) {
+      const auto* l = b.as<LinesItem>();
+      if (!l || !l->para || !(l->story == story)) continue;
+      const auto& lines = l->para->lines;
+      const std::uint64_t last = l->l1 == 0 ? 0 : l->l1 - 1;
+      if (l->l0 >= lines.size() || last >= lines.size()) continue;
+      const float h = lines[last].top + lines[last].height - lines[l->l0].top;
+      if (y >= l->y - 2 && y <= l->y + h + 2 && x >= l->x - 40 && x <= l->x + lines[last].right + 40) return true;
+    }
+  return false;
+}
+
+}  // namespace tavix::word::layout

@@ -459,6 +459,32 @@ void turn_block(LayoutBlock& block, std::uint8_t mode, float ax, float ay);
 std::vector<LayoutBlock> clip_blocks_at(std::vector<LayoutBlock> blocks, float limit);
 std::pair<float, float> block_vertical_extent(const LayoutBlock& block);
 
+// ---- sections whose text runs down or up ----
+// Such a section is paginated in a frame turned a quarter, its lines
+// running across the page's height, and its pages' body items are turned
+// back onto the real page afterwards. Down turns the frame clockwise (lines
+// run top to bottom, following each other right to left), up
+// counter-clockwise (bottom to top, left to right).
+
+// The page setup of the turned frame of each section (none for a
+// horizontal one, or for all when `off`): the page's height and width
+// swapped, the margins and page borders moved round a side. `body_tops`
+// holds each section's body top below its default header (a missing entry
+// counts as the top margin).
+std::vector<std::optional<SectionProps>> rotated_section_setups(std::span<const SectionProps> sections,
+                                                                std::span<const float> body_tops, bool off);
+// Turns the body items of a page laid out in the turned frame of a
+// section (`direction` 1 down, any other but 0 up; 0 leaves the page) onto
+// its real page: objects stay upright around their turned centres, the
+// text of a text box moves with its box, every other item turns. The
+// header and footer items are left alone.
+void rotate_page_items(LayoutPage& page, std::uint8_t direction, const SectionProps& section);
+// Whether a point lies over the upright text of a story among two item
+// lists (tried in order): within 2 points above or below a fragment and 40
+// points either side of its last line.
+bool story_text_at_point(std::span<const LayoutBlock> first, std::span<const LayoutBlock> second, StoryRef story,
+                         float x, float y);
+
 // The blocks of lines [first, end) of a laid-out paragraph at (x, y) in an
 // area `width` wide: shading, the text fragment, then its borders.
 void place_fragment(std::vector<LayoutBlock>& out, StoryRef story, const IndexPath& path, const SharedParaLayout& para,

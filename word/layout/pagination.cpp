@@ -80,6 +80,9 @@ struct Sections {
   std::vector<SectionProps> props;          // as laid out
   std::vector<std::uint32_t> last_block;    // inclusive
   std::vector<HeaderSet> headers, footers;  // after inheritance
+  // The turned frame of each section whose text runs down or up.
+  std::vector<std::optional<SectionProps>> turned;
+  bool any_turned = false;
 };
 
 struct Floats {
@@ -1398,7 +1401,7 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
 // Where the flow may resume and from which block on it may take the old
 // pages over: the body is compared with the previous one from both ends.
 void Paginator::plan_reuse() {
-  if (!old_ || old_->checkpoints.empty() || !reusable(*old_, sections_)) {
+  if (!old_ || old_->checkpoints.empty() || sections_.any_turned || !reusable(*old_, sections_)) {
     old_ = nullptr;
     return;
   }
@@ -1440,7 +1443,7 @@ void Paginator::plan_reuse() {
 
 void Paginator::page_checkpoint(std::uint64_t block) {
   checkpoint_page_ = pages_.size();
-  if (pages_.empty() || (!record_ && !old_)) return;
+  if (pages_.empty() || (!record_ && !old_) || sections_.any_turned) return;
   PageCheckpoint here{block, 0, Checkpoint{ps_, pages_.size(), pages_.back().items.size(), front_.back(), ctx_.counters},
                       endnotes_done_, true};
   here.page_section = std::size_t(ps_.page_sect ? ps_.page_sect - sections_.props.data() : 0);
@@ -1686,10 +1689,20 @@ void Paginator::section_loop() {
     sections_.headers.push_back(h);
     sections_.footers.push_back(f);
   }
+  if (view == 0) {
+    std::vector<float> body_tops;
+    for (std::size_t si = 0; si < sections_.props.size(); ++si)
+      body_tops.push_back(sections_.props[si].text_direction == TextDirection::Horizontal
+                              ? sections_.props[si].margin_top
+                              : header_extent(sections_.props[si], sections_.headers[si].default_, false));
+    sections_.turned = rotated_section_setups(sections_.props, body_tops, false);
+    for (const auto& t : sections_.turned) sections_.any_turned = sections_.any_turned || t.has_value();
+  }
   plan_reuse();
   std::uint64_t first = 0;
   for (std::size_t si = 0; si < sections_.props.size(); ++si) {
-    const SectionProps& props = sections_.props[si];
+    const SectionProps& props =
+        si < sections_.turned.size() && sections_.turned[si] ? *sections_.turned[si] : sections_.props[si];
     const std::uint64_t last = sections_.last_block[si];
     if (resume_ && si < old_->checkpoints[*resume_].cp.pass.section_index) {
       first = last + 1;
@@ -1742,7 +1755,12 @@ void Paginator::section_loop() {
           ps_.seps[k] = Separator{std::move(pb.blocks), pb.height};
         }
     }
-    if (view == 0) {
+    if (view == 0 && si < sections_.turned.size() && sections_.turned[si]) {
+      // The header and footer stand beside the turned frame, whose margins
+      // already keep them clear.
+      ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
+      ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
+    } else if (view == 0) {
       ps_.body_top = header_extent(props, sections_.headers[si].default_, false);
       ps_.footer_limit = header_extent(props, sections_.footers[si].default_, true);
       ps_.first_body_top = props.title_page ? header_extent(props, sections_.headers[si].first, false) : ps_.body_top;
@@ -1942,6 +1960,12 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
       }
     page.height = any ? bottom + 36 : 36;
   }
+  if (sections_.any_turned)
+    for (auto& page : pages_) {
+      const std::size_t si = std::min<std::size_t>(page.section_index, sections_.props.size() - 1);
+      if (si < sections_.turned.size() && sections_.turned[si])
+        rotate_page_items(page, std::uint8_t(sections_.props[si].text_direction), sections_.props[si]);
+    }
   if (view == 0) headers_and_footers();
   ctx_.collecting = false;
   DocumentLayout out;
