@@ -41,6 +41,8 @@ Rect make_rect(float x, float y, float width, float height) {
   return {fin(x), fin(y), std::max(fin(width), 0.0f), std::max(fin(height), 0.0f)};
 }
 
+std::optional<Rect> vertical_lines_bounds(const LinesItem& item) { return turned_box(item); }
+
 void translate_block(LayoutBlock& block, float dx, float dy) {
   std::visit(
       [&](auto& b) {

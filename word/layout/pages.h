@@ -314,6 +314,16 @@ std::optional<LineCandidate> nearest_body_line(const LayoutPage& page, bool top_
 // up to 2 points above or below a fragment and 40 points either side of its
 // last line. Text of the page's text boxes is left to the text-box search.
 std::optional<StoryRef> page_story_at_point(const LayoutPage& page, float x, float y);
+// The box a fragment of vertical text covers on its page; none for upright
+// text or a line range that is not valid.
+std::optional<Rect> vertical_lines_bounds(const LinesItem& item);
+// The position under a point on the vertical text of a story (a part
+// story's in the header, footer, then body items): the first fragment whose
+// box grown by 2 points holds the point, its line nearest across the lines.
+std::optional<Pos> hit_vertical_item(const LayoutPage& page, StoryRef story, float x, float y);
+// The position nearest a point on the story's vertical fragment nearest to
+// it; none when the page has no vertical text of the story.
+std::optional<Pos> nearest_vertical_item_position(const LayoutPage& page, StoryRef story, float x, float y);
 // Copies of the items moved by (dx, dy), appended in order.
 void append_shifted_items(std::vector<LayoutBlock>& target, const std::vector<LayoutBlock>& source, float dx, float dy);
 

@@ -829,5 +829,113 @@ TEST(TurnedSections, StoryTextUnderAPoint) {
   EXPECT_FALSE(story_text_at_point(bad, none, StoryRef::body(), 120, 205));
 }
 
+TEST(VerticalText, HitsAndNearestPositions) {
+  const LinesItem lines = some_lines(words(80));
+  ASSERT_TRUE(lines.para);
+  const auto& L = lines.para->lines;
+  ASSERT_GE(L.size(), 3u);
+  for (const std::uint8_t turn : {1, 2}) {
+    SCOPED_TRACE(int(turn));
+    LinesItem item = lines;
+    item.turn = turn;
+    item.x = 200;
+    item.y = turn == 1 ? 20 : 280;
+    // A page point from the fragment's frame: along the lines, across them.
+    const auto at = [&](float u, float v) {
+      return turn == 1 ? std::pair{item.x - v, item.y + u} : std::pair{item.x + v, item.y - u};
+    };
+    LayoutPage page;
+    page.items.push_back(FillItem{});
+    page.items.push_back(item);
+    const auto box = vertical_lines_bounds(item);
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->width, L[L.size() - 1].top + L[L.size() - 1].height - L[0].top);
+    struct Case {
+      const char* name;
+      float dx, dy;  // from the box's left edge, at mid height
+      bool hit;
+    };
+    for (const Case c : {Case{"1.5 outside", -1.5f, 0, true}, Case{"2.5 outside", -2.5f, 0, false},
+                         Case{"inside", 3, 0, true}}) {
+      SCOPED_TRACE(c.name);
+      const auto pos = hit_vertical_item(page, StoryRef::body(), box->x + c.dx, box->y + box->height / 2 + c.dy);
+      EXPECT_EQ(pos.has_value(), c.hit);
+      if (pos) EXPECT_EQ(pos->path, item.path);
+    }
+    // On the boundary of two lines the earlier one wins; just past it the
+    // later one.
+    const float boundary = L[1].top - L[0].top;
+    const auto [bx, by] = at(0, boundary);
+    EXPECT_EQ(hit_vertical_item(page, StoryRef::body(), bx, by)->off, L[0].start);
+    const auto [cx, cy] = at(0, boundary + 0.5f);
+    EXPECT_EQ(hit_vertical_item(page, StoryRef::body(), cx, cy)->off, L[1].start);
+    // Another story's text is not hit, even where this one lies.
+    EXPECT_FALSE(hit_vertical_item(page, StoryRef::of_part(2), cx, cy));
+    // Far from the text: no exact hit, but the nearest position is on the
+    // nearest line, and the page hit test falls back on it when the page
+    // has no upright line.
+    const auto [fx, fy] = at(5, -100);
+    EXPECT_FALSE(hit_vertical_item(page, StoryRef::body(), fx, fy));
+    const auto near = nearest_vertical_item_position(page, StoryRef::body(), fx, fy);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->off, offset_at_x_in_line(*item.para, 0, 5));
+    DocumentLayout doc_layout;
+    doc_layout.pages.push_back(page);
+    const auto hit = doc_layout.hit_test(0, fx, fy);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->pos, *near);
+    EXPECT_FALSE(hit->inside);
+    const auto exact = doc_layout.hit_test(0, cx, cy);
+    ASSERT_TRUE(exact);
+    EXPECT_TRUE(exact->inside);
+    EXPECT_EQ(exact->pos.off, L[1].start);
+  }
+}
+
+TEST(VerticalText, WhereAStorysVerticalTextIsLookedFor) {
+  const LinesItem lines = some_lines("a few words");
+  LinesItem vertical = lines;
+  vertical.turn = 1;
+  vertical.x = 100;
+  vertical.y = 100;
+  LinesItem part = vertical;
+  part.story = StoryRef::of_part(5);
+  const auto box = vertical_lines_bounds(vertical);
+  ASSERT_TRUE(box);
+  const float x = box->x + 1, y = box->y + 1;
+  struct Case {
+    const char* name;
+    int list;  // 0 body items, 1 header items, 2 inside a clip group
+    bool part_story;
+    bool found;
+  };
+  const Case cases[] = {
+      {"body text in the body items", 0, false, true},
+      {"part text in the header items", 1, true, true},
+      {"part text in the body items", 0, true, true},
+      {"body story is not looked for in the header items", 1, false, false},
+      {"items inside a group are not visited", 2, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutPage page;
+    LinesItem item = c.part_story ? part : vertical;
+    if (c.list == 0) page.items.push_back(item);
+    if (c.list == 1) page.header_items.push_back(item);
+    if (c.list == 2) {
+      ClipItem clip;
+      clip.rect = {0, 0, 300, 300};
+      clip.items.push_back(item);
+      page.items.push_back(clip);
+    }
+    const StoryRef story = c.part_story || c.list == 1 ? StoryRef::of_part(5) : StoryRef::body();
+    const StoryRef asked = c.list == 1 && !c.part_story ? StoryRef::body() : story;
+    EXPECT_EQ(hit_vertical_item(page, asked, x, y).has_value(), c.found);
+    EXPECT_EQ(nearest_vertical_item_position(page, asked, x, y).has_value(), c.found);
+  }
+  // Upright text has no vertical box.
+  EXPECT_FALSE(vertical_lines_bounds(lines));
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
