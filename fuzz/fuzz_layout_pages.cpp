@@ -91,6 +91,8 @@ Document build(const std::uint8_t* data, std::size_t size) {
         s.footnote_pr.num_fmt = NumFormat(arg % 62);
         s.page_num_format = NumFormat((arg / 2) % 62);
         if (arg & 32) s.page_num_start = arg % 5 == 0 ? 0xffffffffu : arg;
+        // Now and then text that runs down or up the page.
+        s.text_direction = arg % 17 == 0 ? TextDirection::Down : arg % 19 == 0 ? TextDirection::Up : TextDirection::Horizontal;
         last_para()->section = s;
         break;
       }
