@@ -230,15 +230,18 @@ std::vector<std::optional<SectionProps>> rotated_section_setups(std::span<const 
     const SectionProps& s = sections[i];
     if (s.text_direction == TextDirection::Horizontal) continue;
     const bool down = s.text_direction == TextDirection::Down;
-    const float top = i < body_tops.size() && std::isfinite(body_tops[i]) ? body_tops[i] : s.margin_top;
+    // A negative top or bottom margin is a fixed one of that size; beside
+    // the turned lines it is a plain margin of that size.
+    const float top = std::abs(i < body_tops.size() && std::isfinite(body_tops[i]) ? body_tops[i] : s.margin_top);
+    const float bottom = std::abs(s.margin_bottom);
     const float left = s.margin_left + s.gutter;
     SectionProps r = s;
     r.page_w = s.page_h;
     r.page_h = s.page_w;
     r.margin_top = down ? s.margin_right : left;
     r.margin_bottom = down ? left : s.margin_right;
-    r.margin_left = down ? top : s.margin_bottom;
-    r.margin_right = down ? s.margin_bottom : top;
+    r.margin_left = down ? top : bottom;
+    r.margin_right = down ? bottom : top;
     r.gutter = 0;
     if (s.page_borders) {
       const Borders& b = *s.page_borders;

@@ -660,6 +660,13 @@ TEST(TurnedSections, TheFrameSwapsThePageAndMovesTheMarginsRound) {
   down.text_direction = TextDirection::Down;
   const std::vector<SectionProps> one{down};
   EXPECT_EQ(rotated_section_setups(one, {}, false)[0]->margin_left, 10);
+  // A negative (fixed) bottom margin becomes a side margin of its size:
+  // the turned lines stay on the page.
+  SectionProps up = s;
+  up.text_direction = TextDirection::Up;
+  up.margin_bottom = -30;
+  const std::vector<SectionProps> fixed{up};
+  EXPECT_EQ(rotated_section_setups(fixed, {}, false)[0]->margin_left, 30);
 }
 
 // A laid-out fragment to build pages from.
@@ -752,13 +759,17 @@ TEST(TurnedSections, PageItemsTurnOntoTheRealPage) {
 }
 
 TEST(TurnedSections, ADownSectionIsLaidOutAcrossThePagesHeight) {
-  for (const auto dir : {TextDirection::Down, TextDirection::Up}) {
+  // A fixed (negative) bottom margin keeps the turned lines on the page too.
+  for (const auto [dir, bottom] : {std::pair{TextDirection::Down, 30.0f}, std::pair{TextDirection::Up, 30.0f},
+                                   std::pair{TextDirection::Up, -30.0f}, std::pair{TextDirection::Down, -30.0f}}) {
     SCOPED_TRACE(int(dir));
+    SCOPED_TRACE(bottom);
     Document doc = pages_of({para(words(300)), para("last words")});
     SectionProps& s = doc.last_section;
     s.page_w = 300;
     s.page_h = 500;
     s.margin_left = 50;
+    s.margin_bottom = bottom;
     s.text_direction = dir;
     const auto header = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("running head"))});
     s.headers.default_ = header;
