@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "bench/alloc_counter.h"
 #include "word/layout/display.h"
 #include "word/layout/pages.h"
 
@@ -112,6 +114,37 @@ void BM_RelayoutAfterTyping(benchmark::State& state) {
   state.counters["misses"] = benchmark::Counter(double(cache.misses - misses_before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_RelayoutAfterTyping)->Unit(benchmark::kMillisecond)->MinTime(smoke() ? 0.01 : 1.0);
+
+// The heap the laid-out pages hold: the layout with its cache (laid-out
+// paragraphs and the memo a relayout starts from), the memo alone, and the
+// pages alone once the cache is gone.
+void BM_LaidOutMemory(benchmark::State& state) {
+  const Document& doc = shared_document();
+  double total = 0, memo = 0, pages = 0;
+  {
+    // Fonts and shaping caches load once per program: not the pages' share.
+    layout::LayoutCache warm;
+    (void)layout::layout_document(doc, warm, {});
+  }
+  for (auto _ : state) {
+    const long long before = tavix_bench::live_bytes.load();
+    auto cache = std::make_unique<layout::LayoutCache>();
+    auto l = layout::layout_document(doc, *cache, {});
+    const long long held = tavix_bench::live_bytes.load();
+    cache->pagination.reset();
+    const long long without_memo = tavix_bench::live_bytes.load();
+    cache.reset();
+    const long long alone = tavix_bench::live_bytes.load();
+    total = double(held - before) / 1e6;
+    memo = double(held - without_memo) / 1e6;
+    pages = double(alone - before) / 1e6;
+    benchmark::DoNotOptimize(l);
+  }
+  state.counters["total_MB"] = total;
+  state.counters["memo_MB"] = memo;
+  state.counters["pages_MB"] = pages;
+}
+BENCHMARK(BM_LaidOutMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DisplayListsOfAllPages(benchmark::State& state) {
   const Document& doc = shared_document();

@@ -91,6 +91,8 @@ Document build(const std::uint8_t* data, std::size_t size) {
         s.footnote_pr.num_fmt = NumFormat(arg % 62);
         s.page_num_format = NumFormat((arg / 2) % 62);
         if (arg & 32) s.page_num_start = arg % 5 == 0 ? 0xffffffffu : arg;
+        // Now and then text that runs down or up the page.
+        s.text_direction = arg % 17 == 0 ? TextDirection::Down : arg % 19 == 0 ? TextDirection::Up : TextDirection::Horizontal;
         last_para()->section = s;
         break;
       }
@@ -316,7 +318,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto* l = b.as<LinesItem>()) {
           check(l->para && l->l0 < l->l1 && l->l1 <= l->para->lines.size(), "a fragment shows lines of its layout");
           check(std::isfinite(l->x) && std::isfinite(l->y), "a fragment sits at a finite place");
-          if (list == &page.items && l->story.is_body() && !positioned(doc, l->path))
+          // Lines of a turned section follow each other across the page's
+          // width: that is where they must stay (along them, as along
+          // upright lines, margins wider than the page may carry them off).
+          if (list == &page.items && l->story.is_body() && !positioned(doc, l->path) && l->turn != 0)
+            check(l->x >= std::min(0.0f, page.body.x) - 37 && l->x <= std::max(page.width, page.body.x + page.body.width) + 37,
+                  "a turned line starts on its page", std::to_string(l->x), std::to_string(page.width));
+          else if (list == &page.items && l->story.is_body() && !positioned(doc, l->path))
             check(l->y >= lo && l->y <= hi, "a line starts on its page", std::to_string(l->y), std::to_string(page.height));
         }
   }

@@ -41,6 +41,8 @@ Rect make_rect(float x, float y, float width, float height) {
   return {fin(x), fin(y), std::max(fin(width), 0.0f), std::max(fin(height), 0.0f)};
 }
 
+std::optional<Rect> vertical_lines_bounds(const LinesItem& item) { return turned_box(item); }
+
 void translate_block(LayoutBlock& block, float dx, float dy) {
   std::visit(
       [&](auto& b) {
@@ -198,6 +200,125 @@ std::uint64_t widow_orphan_end(std::uint64_t start, std::uint64_t end, std::uint
     if (start > 0 && placed == 2) return end - 1;
   }
   return end;
+}
+
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+// The box of a fragment as it lies, upright or turned; none for a line
+// range that is not valid.
+std::optional<Rect> fragment_box(const LinesItem& l) {
+  if (l.turn == 1 || l.turn == 2) return turned_box(l);
+  if (!l.para) return std::nullopt;
+  const auto& lines = l.para->lines;
+  if (l.l0 >= l.l1 || l.l1 > lines.size()) return std::nullopt;
+  float W = 0;
+  for (std::uint64_t i = l.l0; i < l.l1; ++i) W = std::max(W, line_end_x(lines[i]));
+  const float H = lines[l.l1 - 1].top + lines[l.l1 - 1].height - lines[l.l0].top;
+  return make_rect(l.x, l.y, W, H);
+}
+
+}  // namespace
+
+std::vector<std::optional<SectionProps>> rotated_section_setups(std::span<const SectionProps> sections,
+                                                                std::span<const float> body_tops, bool off) {
+  std::vector<std::optional<SectionProps>> out(sections.size());
+  if (off) return out;
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    const SectionProps& s = sections[i];
+    if (s.text_direction == TextDirection::Horizontal) continue;
+    const bool down = s.text_direction == TextDirection::Down;
+    // A negative top or bottom margin is a fixed one of that size; beside
+    // the turned lines it is a plain margin of that size.
+    const float top = std::abs(i < body_tops.size() && std::isfinite(body_tops[i]) ? body_tops[i] : s.margin_top);
+    const float bottom = std::abs(s.margin_bottom);
+    const float left = s.margin_left + s.gutter;
+    SectionProps r = s;
+    r.page_w = s.page_h;
+    r.page_h = s.page_w;
+    r.margin_top = down ? s.margin_right : left;
+    r.margin_bottom = down ? left : s.margin_right;
+    r.margin_left = down ? top : bottom;
+    r.margin_right = down ? bottom : top;
+    r.gutter = 0;
+    if (s.page_borders) {
+      const Borders& b = *s.page_borders;
+      Borders& t = *r.page_borders;
+      t.top = down ? b.right : b.left;
+      t.left = down ? b.top : b.bottom;
+      t.bottom = down ? b.left : b.right;
+      t.right = down ? b.bottom : b.top;
+    }
+    out[i] = std::move(r);
+  }
+  return out;
+}
+
+void rotate_page_items(LayoutPage& page, std::uint8_t direction, const SectionProps& section) {
+  if (direction == 0) return;
+  const std::uint8_t mode = direction == 1 ? 1 : 2;
+  const float W = std::max(fin(section.page_w), 0.0f), H = std::max(fin(section.page_h), 0.0f);
+  const float ax = mode == 1 ? W : 0, ay = mode == 1 ? 0 : H;
+  page.width = W;
+  page.height = H;
+  turn_rect(page.body, mode, ax, ay);
+  // Objects stay upright: only their centre turns.
+  const auto turn_centre = [&](Rect& r) {
+    const auto [cx, cy] = map_point(mode, ax, ay, r.x + r.width / 2, r.y + r.height / 2);
+    r = make_rect(cx - r.width / 2, cy - r.height / 2, r.width, r.height);
+  };
+  struct MovedBox {
+    Rect before;
+    std::uint32_t part = 0;
+    float dx = 0, dy = 0;
+  };
+  std::vector<MovedBox> moved;
+  for (auto& b : page.items)
+    if (auto* o = b.as<ObjectItem>()) {
+      const Rect before = o->rect;
+      turn_centre(o->rect);
+      o->origin = map_point(mode, ax, ay, o->origin.first, o->origin.second);
+      if (o->text_box) moved.push_back({before, *o->text_box, o->rect.x - before.x, o->rect.y - before.y});
+    }
+  const auto box_of = [](const LayoutBlock& b) -> std::optional<Rect> {
+    return std::visit(
+        [](const auto& v) -> std::optional<Rect> {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, LinesItem>) return fragment_box(v);
+          else if constexpr (std::is_same_v<T, RuleItem>)
+            return make_rect(std::min(v.x0, v.x1), std::min(v.y0, v.y1), std::abs(v.x1 - v.x0), std::abs(v.y1 - v.y0));
+          else return v.rect;
+        },
+        b.v);
+  };
+  for (auto& b : page.items) {
+    if (b.as<ObjectItem>()) continue;
+    if (const auto* l = b.as<LinesItem>(); l && !l->story.is_body()) {
+      const auto it = std::find_if(moved.begin(), moved.end(), [&](const MovedBox& m) { return m.part == l->story.part; });
+      if (it != moved.end()) {
+        translate_block(b, it->dx, it->dy);
+        continue;
+      }
+    }
+    if (const auto box = box_of(b)) {
+      const auto inside = [&](const MovedBox& m) {
+        const Rect& r = m.before;
+        return box->x >= r.x - 0.5f && box->y >= r.y - 0.5f && box->x + box->width <= r.x + r.width + 0.5f &&
+               box->y + box->height <= r.y + r.height + 0.5f;
+      };
+      const auto it = std::find_if(moved.begin(), moved.end(), inside);
+      if (it != moved.end()) {
+        translate_block(b, it->dx, it->dy);
+        continue;
+      }
+    }
+    if (auto* i = b.as<ImageItem>()) turn_centre(i->rect);
+    else if (auto* s = b.as<ShapeItem>()) turn_centre(s->rect);
+    else if (auto* g = b.as<GraphicItem>()) turn_centre(g->rect);
+    else turn_block(b, mode, ax, ay);
+  }
 }
 
 }  // namespace tavix::word::layout

@@ -918,7 +918,7 @@ void share_merged_cells(std::vector<RowLayout>& rows) {
 TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
                          std::uint64_t depth) {
   TableLayout out;
-  const std::vector<float> cols = table_column_widths(table, width);
+  const std::vector<float> cols = table_column_widths(table, depth == 1 && ctx.inherited_width && table.props.width_pct && !table.props.width ? *ctx.inherited_width : width);
   std::vector<float> starts(cols.size() + 1, 0.0f);
   for (std::size_t i = 0; i < cols.size(); ++i) starts[i + 1] = starts[i] + cols[i];
   out.width = starts.back();

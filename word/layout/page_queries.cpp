@@ -35,6 +35,9 @@ void part_matches(const LayoutPage& page, StoryRef story, const IndexPath& path,
 
 float dist(float v, float a, float b) { return v < a ? a - v : v > b ? v - b : 0.0f; }
 
+std::optional<Pos> vertical_hit(const LayoutPage& page, std::optional<StoryRef> story, float x, float y);
+std::optional<Pos> nearest_vertical(const LayoutPage& page, std::optional<StoryRef> story, float x, float y);
+
 }  // namespace
 
 std::vector<FragmentRef> DocumentLayout::paragraph_fragments(std::uint32_t story_kind, std::uint32_t part_id,
@@ -125,6 +128,9 @@ std::optional<std::uint64_t> DocumentLayout::page_of_position(const Pos& pos) co
 std::optional<PageHit> DocumentLayout::hit_test(std::uint64_t page_index, float x, float y) const {
   if (page_index >= pages.size() || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
   const LayoutPage& page = pages[page_index];
+  // Vertical text is hit within its box; upright lines are looked for
+  // next, and a page with no upright line takes the nearest vertical text.
+  if (auto pos = vertical_hit(page, std::nullopt, x, y)) return PageHit{std::move(*pos), true};
   const LinesItem* best = nullptr;
   std::uint64_t best_line = 0;
   float best_score = INFINITY;
@@ -150,7 +156,10 @@ std::optional<PageHit> DocumentLayout::hit_test(std::uint64_t page_index, float 
         }
       }
     }
-  if (!best) return std::nullopt;
+  if (!best) {
+    if (auto pos = nearest_vertical(page, std::nullopt, x, y)) return PageHit{std::move(*pos), false};
+    return std::nullopt;
+  }
   const std::uint64_t off = offset_at_x_in_line(*best->para, best_line, x - best->x);
   return PageHit{Pos{best->story, best->path, off}, inside};
 }
@@ -609,6 +618,112 @@ void append_shifted_items(std::vector<LayoutBlock>& target, const std::vector<La
     target.push_back(b);
     translate_block(target.back(), dx, dy);
   }
+}
+
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+
+bool story_text_at_point(std::span<const LayoutBlock> first, std::span<const LayoutBlock> second, StoryRef story,
+                         float x, float y) {
+  for (const auto list : {first, second})
+    for (const auto& b : list) {
+      const auto* l = b.as<LinesItem>();
+      if (!l || !l->para || !(l->story == story)) continue;
+      const auto& lines = l->para->lines;
+      const std::uint64_t last = l->l1 == 0 ? 0 : l->l1 - 1;
+      if (l->l0 >= lines.size() || last >= lines.size()) continue;
+      const float h = lines[last].top + lines[last].height - lines[l->l0].top;
+      if (y >= l->y - 2 && y <= l->y + h + 2 && x >= l->x - 40 && x <= l->x + lines[last].right + 40) return true;
+    }
+  return false;
+}
+
+}  // namespace tavix::word::layout
+
+namespace tavix::word::layout {
+namespace {
+
+// The items a story's text may sit in on a page, in the order they are
+// searched; a null story stands for every story.
+template <class F> void each_vertical_item(const LayoutPage& page, std::optional<StoryRef> story, F&& f) {
+  const bool parts = !story || !story->is_body();
+  const std::vector<LayoutBlock>* lists[3] = {&page.header_items, &page.footer_items, &page.items};
+  for (std::size_t k = parts ? 0 : 2; k < 3; ++k)
+    for (const auto& b : *lists[k]) {
+      const auto* l = b.as<LinesItem>();
+      if (!l || !l->para || (story && !(l->story == *story))) continue;
+      if (const auto box = vertical_lines_bounds(*l))
+        if (f(*l, *box)) return;
+    }
+}
+
+// A page point in a vertical fragment's own frame: along the lines, then
+// across them.
+std::pair<float, float> vertical_frame(const LinesItem& l, float x, float y) {
+  if (l.turn == 1) return {y - l.y, l.x - x};
+  return {l.y - y, x - l.x};
+}
+
+// The position in a vertical fragment nearest a frame point (u, v): the
+// line nearest across, the earlier one on a tie; none for an empty range.
+std::optional<Pos> vertical_position(const LinesItem& l, float u, float v) {
+  const auto& lines = l.para->lines;
+  if (l.l0 >= lines.size() || l.l0 >= l.l1) return std::nullopt;
+  const float t0 = lines[l.l0].top;
+  std::uint64_t best = l.l0;
+  float best_d = 0;
+  for (std::uint64_t i = l.l0; i < l.l1 && i < lines.size(); ++i) {
+    const float b = lines[i].top - t0;
+    const float d = dist(v, b, b + lines[i].height);
+    if (i == l.l0 || total_order_less(d, best_d)) {
+      best = i;
+      best_d = d;
+    }
+  }
+  return Pos{l.story.is_body() ? StoryRef::body() : l.story, l.path, offset_at_x_in_line(*l.para, best, u)};
+}
+
+std::optional<Pos> vertical_hit(const LayoutPage& page, std::optional<StoryRef> story, float x, float y) {
+  std::optional<Pos> out;
+  each_vertical_item(page, story, [&](const LinesItem& l, const Rect& r) {
+    if (!(x >= r.x - 2 && x <= r.x + r.width + 2 && y >= r.y - 2 && y <= r.y + r.height + 2)) return false;
+    if (l.l0 >= l.para->lines.size() || l.l0 >= l.l1) return false;
+    const auto [u, v] = vertical_frame(l, x, y);
+    out = vertical_position(l, u, v);
+    return true;
+  });
+  return out;
+}
+
+std::optional<Pos> nearest_vertical(const LayoutPage& page, std::optional<StoryRef> story, float x, float y) {
+  const LinesItem* best = nullptr;
+  float best_d = 0;
+  each_vertical_item(page, story, [&](const LinesItem& l, const Rect& r) {
+    const float d = std::hypot(dist(x, r.x, r.x + r.width), dist(y, r.y, r.y + r.height));
+    if (!best || total_order_less(d, best_d)) {
+      best = &l;
+      best_d = d;
+    }
+    return false;
+  });
+  if (!best) return std::nullopt;
+  const auto [u, v] = vertical_frame(*best, x, y);
+  return vertical_position(*best, u, v);
+}
+
+}  // namespace
+
+std::optional<Pos> hit_vertical_item(const LayoutPage& page, StoryRef story, float x, float y) {
+  auto pos = vertical_hit(page, story, x, y);
+  if (pos) pos->story = story;
+  return pos;
+}
+
+std::optional<Pos> nearest_vertical_item_position(const LayoutPage& page, StoryRef story, float x, float y) {
+  auto pos = nearest_vertical(page, story, x, y);
+  if (pos) pos->story = story;
+  return pos;
 }
 
 }  // namespace tavix::word::layout

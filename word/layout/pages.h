@@ -314,6 +314,16 @@ std::optional<LineCandidate> nearest_body_line(const LayoutPage& page, bool top_
 // up to 2 points above or below a fragment and 40 points either side of its
 // last line. Text of the page's text boxes is left to the text-box search.
 std::optional<StoryRef> page_story_at_point(const LayoutPage& page, float x, float y);
+// The box a fragment of vertical text covers on its page; none for upright
+// text or a line range that is not valid.
+std::optional<Rect> vertical_lines_bounds(const LinesItem& item);
+// The position under a point on the vertical text of a story (a part
+// story's in the header, footer, then body items): the first fragment whose
+// box grown by 2 points holds the point, its line nearest across the lines.
+std::optional<Pos> hit_vertical_item(const LayoutPage& page, StoryRef story, float x, float y);
+// The position nearest a point on the story's vertical fragment nearest to
+// it; none when the page has no vertical text of the story.
+std::optional<Pos> nearest_vertical_item_position(const LayoutPage& page, StoryRef story, float x, float y);
 // Copies of the items moved by (dx, dy), appended in order.
 void append_shifted_items(std::vector<LayoutBlock>& target, const std::vector<LayoutBlock>& source, float dx, float dy);
 
@@ -458,6 +468,32 @@ void translate_block(LayoutBlock& block, float dx, float dy);
 void turn_block(LayoutBlock& block, std::uint8_t mode, float ax, float ay);
 std::vector<LayoutBlock> clip_blocks_at(std::vector<LayoutBlock> blocks, float limit);
 std::pair<float, float> block_vertical_extent(const LayoutBlock& block);
+
+// ---- sections whose text runs down or up ----
+// Such a section is paginated in a frame turned a quarter, its lines
+// running across the page's height, and its pages' body items are turned
+// back onto the real page afterwards. Down turns the frame clockwise (lines
+// run top to bottom, following each other right to left), up
+// counter-clockwise (bottom to top, left to right).
+
+// The page setup of the turned frame of each section (none for a
+// horizontal one, or for all when `off`): the page's height and width
+// swapped, the margins and page borders moved round a side. `body_tops`
+// holds each section's body top below its default header (a missing entry
+// counts as the top margin).
+std::vector<std::optional<SectionProps>> rotated_section_setups(std::span<const SectionProps> sections,
+                                                                std::span<const float> body_tops, bool off);
+// Turns the body items of a page laid out in the turned frame of a
+// section (`direction` 1 down, any other but 0 up; 0 leaves the page) onto
+// its real page: objects stay upright around their turned centres, the
+// text of a text box moves with its box, every other item turns. The
+// header and footer items are left alone.
+void rotate_page_items(LayoutPage& page, std::uint8_t direction, const SectionProps& section);
+// Whether a point lies over the upright text of a story among two item
+// lists (tried in order): within 2 points above or below a fragment and 40
+// points either side of its last line.
+bool story_text_at_point(std::span<const LayoutBlock> first, std::span<const LayoutBlock> second, StoryRef story,
+                         float x, float y);
 
 // The blocks of lines [first, end) of a laid-out paragraph at (x, y) in an
 // area `width` wide: shading, the text fragment, then its borders.

@@ -80,6 +80,9 @@ struct Sections {
   std::vector<SectionProps> props;          // as laid out
   std::vector<std::uint32_t> last_block;    // inclusive
   std::vector<HeaderSet> headers, footers;  // after inheritance
+  // The turned frame of each section whose text runs down or up.
+  std::vector<std::optional<SectionProps>> turned;
+  bool any_turned = false;
 };
 
 struct Floats {
@@ -232,7 +235,11 @@ private:
   void section_loop();
   void place_endnotes(std::uint64_t upto_section, bool all);
   void headers_and_footers();
-  float header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer);
+  float header_extent(std::size_t si, const SectionProps& s, std::optional<std::uint32_t> id, bool footer);
+  // The width a header or footer part's percentage tables are sized
+  // against when the part comes from an earlier section of another text
+  // width; none when it is the section's own.
+  std::optional<float> inherited_width(std::size_t si, std::uint32_t id) const;
   std::optional<std::uint32_t> page_story(bool footer, bool first, std::uint32_t number) const;
   PlacedBlocks nested_story(std::uint32_t id, const SectionProps& s, std::uint32_t number, const PageFrame* frame);
   void header_footer_obstacles(bool first);
@@ -1185,7 +1192,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
 
 // ---- sections ----
 
-float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_t> id, bool footer) {
+float Paginator::header_extent(std::size_t si, const SectionProps& s, std::optional<std::uint32_t> id, bool footer) {
   // A negative margin is a fixed one: its size, and the header or footer
   // does not move the body.
   if (!footer && s.margin_top < 0) return -s.margin_top;
@@ -1197,6 +1204,7 @@ float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_
   const bool collecting = ctx_.collecting;
   ctx_.collecting = false;
   ListCounters saved = ctx_.counters;
+  const InheritedWidth inherited(ctx_, inherited_width(si, *id));
   PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0);
   ctx_.counters = std::move(saved);
   ctx_.collecting = collecting;
@@ -1205,6 +1213,22 @@ float Paginator::header_extent(const SectionProps& s, std::optional<std::uint32_
     return std::isnan(v) ? s.margin_top : std::max(s.margin_top, v);
   }
   return s.page_h - s.footer - pb.height;
+}
+
+std::optional<float> Paginator::inherited_width(std::size_t si, std::uint32_t id) const {
+  const auto refers = [&](const SectionProps& p) {
+    for (const HeaderSet* set : {&p.headers, &p.footers})
+      if (set->default_ == id || set->first == id || set->even == id) return true;
+    return false;
+  };
+  if (si >= sections_.props.size() || refers(sections_.props[si])) return std::nullopt;
+  for (std::size_t j = si; j-- > 0;)
+    if (refers(sections_.props[j])) {
+      const float there = text_width(sections_.props[j]);
+      if (std::abs(there - text_width(sections_.props[si])) > 0.01f) return there;
+      return std::nullopt;
+    }
+  return std::nullopt;
 }
 
 // The header or footer story a page shows: the first-page one on the first
@@ -1236,6 +1260,7 @@ PlacedBlocks Paginator::nested_story(std::uint32_t id, const SectionProps& s, st
   ctx_.collecting = false;
   ctx_.page_numbers.page = number;
   ctx_.grid = DocGridMetrics{};
+  const InheritedWidth inherited(ctx_, inherited_width(ps_.section_index, id));
   PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(id), doc_.parts.at(id).blocks, {}, text_width(s), false, 0, frame);
   ctx_.counters = std::move(saved);
   ctx_.grid = grid;
@@ -1401,7 +1426,7 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
 // Where the flow may resume and from which block on it may take the old
 // pages over: the body is compared with the previous one from both ends.
 void Paginator::plan_reuse() {
-  if (!old_ || old_->checkpoints.empty() || !reusable(*old_, sections_)) {
+  if (!old_ || old_->checkpoints.empty() || sections_.any_turned || !reusable(*old_, sections_)) {
     old_ = nullptr;
     return;
   }
@@ -1443,7 +1468,7 @@ void Paginator::plan_reuse() {
 
 void Paginator::page_checkpoint(std::uint64_t block) {
   checkpoint_page_ = pages_.size();
-  if (pages_.empty() || (!record_ && !old_)) return;
+  if (pages_.empty() || (!record_ && !old_) || sections_.any_turned) return;
   PageCheckpoint here{block, 0, Checkpoint{ps_, pages_.size(), pages_.back().items.size(), front_.back(), ctx_.counters},
                       endnotes_done_, true};
   here.page_section = std::size_t(ps_.page_sect ? ps_.page_sect - sections_.props.data() : 0);
@@ -1689,10 +1714,20 @@ void Paginator::section_loop() {
     sections_.headers.push_back(h);
     sections_.footers.push_back(f);
   }
+  if (view == 0) {
+    std::vector<float> body_tops;
+    for (std::size_t si = 0; si < sections_.props.size(); ++si)
+      body_tops.push_back(sections_.props[si].text_direction == TextDirection::Horizontal
+                              ? sections_.props[si].margin_top
+                              : header_extent(si, sections_.props[si], sections_.headers[si].default_, false));
+    sections_.turned = rotated_section_setups(sections_.props, body_tops, false);
+    for (const auto& t : sections_.turned) sections_.any_turned = sections_.any_turned || t.has_value();
+  }
   plan_reuse();
   std::uint64_t first = 0;
   for (std::size_t si = 0; si < sections_.props.size(); ++si) {
-    const SectionProps& props = sections_.props[si];
+    const SectionProps& props =
+        si < sections_.turned.size() && sections_.turned[si] ? *sections_.turned[si] : sections_.props[si];
     const std::uint64_t last = sections_.last_block[si];
     if (resume_ && si < old_->checkpoints[*resume_].cp.pass.section_index) {
       first = last + 1;
@@ -1745,12 +1780,17 @@ void Paginator::section_loop() {
           ps_.seps[k] = Separator{std::move(pb.blocks), pb.height};
         }
     }
-    if (view == 0) {
-      ps_.body_top = header_extent(props, sections_.headers[si].default_, false);
-      ps_.footer_limit = header_extent(props, sections_.footers[si].default_, true);
-      ps_.first_body_top = props.title_page ? header_extent(props, sections_.headers[si].first, false) : ps_.body_top;
+    if (view == 0 && si < sections_.turned.size() && sections_.turned[si]) {
+      // The header and footer stand beside the turned frame, whose margins
+      // already keep them clear.
+      ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
+      ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
+    } else if (view == 0) {
+      ps_.body_top = header_extent(si, props, sections_.headers[si].default_, false);
+      ps_.footer_limit = header_extent(si, props, sections_.footers[si].default_, true);
+      ps_.first_body_top = props.title_page ? header_extent(si, props, sections_.headers[si].first, false) : ps_.body_top;
       ps_.first_footer_limit =
-          props.title_page ? header_extent(props, sections_.footers[si].first, true) : ps_.footer_limit;
+          props.title_page ? header_extent(si, props, sections_.footers[si].first, true) : ps_.footer_limit;
     } else {
       ps_.body_top = ps_.first_body_top = std::abs(props.margin_top);
       ps_.footer_limit = ps_.first_footer_limit = kNoFooter;
@@ -1873,6 +1913,7 @@ void Paginator::headers_and_footers() {
       auto it = doc_.parts.find(*id);
       if (it == doc_.parts.end()) continue;
       ListCounters saved = ctx_.counters;
+      const InheritedWidth inherited(ctx_, inherited_width(si, *id));
       float y = s.header;
       if (footer) {
         y = s.page_h - s.footer - place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0).height;
@@ -1945,6 +1986,12 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
       }
     page.height = any ? bottom + 36 : 36;
   }
+  if (sections_.any_turned)
+    for (auto& page : pages_) {
+      const std::size_t si = std::min<std::size_t>(page.section_index, sections_.props.size() - 1);
+      if (si < sections_.turned.size() && sections_.turned[si])
+        rotate_page_items(page, std::uint8_t(sections_.props[si].text_direction), sections_.props[si]);
+    }
   if (view == 0) headers_and_footers();
   ctx_.collecting = false;
   DocumentLayout out;

@@ -70,6 +70,25 @@ struct Context {
   // (story, width bits) -> whether an inline text box grows with its text,
   // and the height it needs.
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<bool, float>> text_box_heights;
+  // While a header or footer taken over from an earlier section of another
+  // text width is laid out: that width, which its top-level percentage
+  // tables are sized against.
+  std::optional<float> inherited_width;
+};
+
+// Sets the inherited width for the life of a header or footer layout.
+class InheritedWidth {
+public:
+  InheritedWidth(Context& ctx, std::optional<float> width) : ctx_(ctx), saved_(ctx.inherited_width) {
+    ctx.inherited_width = width;
+  }
+  ~InheritedWidth() { ctx_.inherited_width = saved_; }
+  InheritedWidth(const InheritedWidth&) = delete;
+  InheritedWidth& operator=(const InheritedWidth&) = delete;
+
+private:
+  Context& ctx_;
+  std::optional<float> saved_;
 };
 
 // A paragraph through the cache, with its list label when it shows one.

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "word/layout/display.h"
@@ -649,6 +650,359 @@ TEST(ProofingMarks, MisspeltWordsAreMarkedWhenSpellingIsChecked) {
     if (const auto* item = b.as<LinesItem>()) l = item;
   ASSERT_TRUE(l);
   EXPECT_EQ(l->para->issues.size(), 1u);
+}
+
+// ---- sections whose text runs down or up ----
+
+TEST(TurnedSections, TheFrameSwapsThePageAndMovesTheMarginsRound) {
+  SectionProps s;
+  s.page_w = 612;
+  s.page_h = 792;
+  s.margin_top = 10;
+  s.margin_right = 20;
+  s.margin_bottom = 30;
+  s.margin_left = 40;
+  s.gutter = 5;
+  Borders borders;
+  const auto side = [](float w) {
+    Border b;
+    b.style = BorderStyle::Single;
+    b.width = w;
+    return b;
+  };
+  borders.top = side(1);
+  borders.right = side(2);
+  borders.bottom = side(3);
+  borders.left = side(4);
+  borders.between = side(5);
+  s.page_borders = borders;
+  struct Case {
+    const char* name;
+    TextDirection dir;
+    bool off;
+    bool turned;
+    std::array<float, 4> margins;  // top, bottom, left, right
+    std::array<float, 4> border_widths;  // top, left, bottom, right
+  };
+  // The body top below the header is 60 here.
+  const Case cases[] = {
+      {"horizontal", TextDirection::Horizontal, false, false, {}, {}},
+      {"down", TextDirection::Down, false, true, {20, 45, 60, 30}, {2, 1, 4, 3}},
+      {"up", TextDirection::Up, false, true, {45, 20, 30, 60}, {4, 3, 2, 1}},
+      {"down, kept horizontal", TextDirection::Down, true, false, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SectionProps in = s;
+    in.text_direction = c.dir;
+    const std::vector<SectionProps> sections{in};
+    const std::vector<float> tops{60};
+    const auto out = rotated_section_setups(sections, tops, c.off);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(out[0].has_value(), c.turned);
+    if (!c.turned) continue;
+    const SectionProps& r = *out[0];
+    EXPECT_EQ(r.page_w, 792);
+    EXPECT_EQ(r.page_h, 612);
+    EXPECT_EQ((std::array<float, 4>{r.margin_top, r.margin_bottom, r.margin_left, r.margin_right}), c.margins);
+    EXPECT_EQ(r.gutter, 0);
+    ASSERT_TRUE(r.page_borders);
+    const Borders& b = *r.page_borders;
+    EXPECT_EQ((std::array<float, 4>{b.top->width, b.left->width, b.bottom->width, b.right->width}), c.border_widths);
+    EXPECT_EQ(b.between->width, 5);
+    EXPECT_EQ(r.text_direction, c.dir);
+  }
+  // Without a body top the top margin stands in.
+  SectionProps down = s;
+  down.text_direction = TextDirection::Down;
+  const std::vector<SectionProps> one{down};
+  EXPECT_EQ(rotated_section_setups(one, {}, false)[0]->margin_left, 10);
+  // A negative (fixed) bottom margin becomes a side margin of its size:
+  // the turned lines stay on the page.
+  SectionProps up = s;
+  up.text_direction = TextDirection::Up;
+  up.margin_bottom = -30;
+  const std::vector<SectionProps> fixed{up};
+  EXPECT_EQ(rotated_section_setups(fixed, {}, false)[0]->margin_left, 30);
+}
+
+// A laid-out fragment to build pages from.
+LinesItem some_lines(std::string_view text) {
+  Document doc = pages_of({para(text)});
+  LayoutCache cache;
+  const auto L = layout_document(doc, cache, {});
+  for (const auto& b : L.pages.at(0).items)
+    if (const auto* l = b.as<LinesItem>()) return *l;
+  ADD_FAILURE() << "no lines";
+  return {};
+}
+
+TEST(TurnedSections, PageItemsTurnOntoTheRealPage) {
+  SectionProps real;
+  real.page_w = 612;
+  real.page_h = 792;
+  const LinesItem body_lines = some_lines("turned words");
+  ASSERT_TRUE(body_lines.para);
+  const std::uint32_t box_story = 7;
+  struct Case {
+    const char* name;
+    std::uint8_t dir;
+    Rect body;
+    std::pair<float, float> object_centre;
+    std::pair<float, float> lines_origin;
+  };
+  const Case cases[] = {
+      {"down", 1, {542, 100, 20, 200}, {312, 200}, {212, 300}},
+      {"up", 2, {50, 492, 20, 200}, {300, 592}, {400, 492}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutPage page;
+    page.width = 792;
+    page.height = 612;
+    page.body = {100, 50, 200, 20};
+    ObjectItem object;
+    object.rect = {150, 275, 100, 50};  // centred at (200, 300)
+    object.text_box = box_story;
+    page.items.push_back(object);
+    LinesItem in_box = body_lines;
+    in_box.story = StoryRef::of_part(box_story);
+    in_box.x = 160;
+    in_box.y = 280;
+    page.items.push_back(in_box);
+    LinesItem text = body_lines;
+    text.x = 300;
+    text.y = 400;
+    page.items.push_back(text);
+    ImageItem picture;
+    picture.rect = {10, 20, 30, 40};
+    page.items.push_back(picture);
+    page.header_items.push_back(text);
+    rotate_page_items(page, c.dir, real);
+    EXPECT_EQ(page.width, 612);
+    EXPECT_EQ(page.height, 792);
+    EXPECT_EQ(page.body, c.body);
+    const auto* o = page.items[0].as<ObjectItem>();
+    EXPECT_FLOAT_EQ(o->rect.x + o->rect.width / 2, c.object_centre.first);
+    EXPECT_FLOAT_EQ(o->rect.y + o->rect.height / 2, c.object_centre.second);
+    EXPECT_EQ(o->rect.width, 100);
+    EXPECT_EQ(o->rect.height, 50);
+    // The text box's text moves with its box and stays upright.
+    const auto* boxed = page.items[1].as<LinesItem>();
+    EXPECT_FLOAT_EQ(boxed->x, 160 + o->rect.x - 150);
+    EXPECT_FLOAT_EQ(boxed->y, 280 + o->rect.y - 275);
+    EXPECT_EQ(boxed->turn, 0);
+    const auto* turned = page.items[2].as<LinesItem>();
+    EXPECT_FLOAT_EQ(turned->x, c.lines_origin.first);
+    EXPECT_FLOAT_EQ(turned->y, c.lines_origin.second);
+    EXPECT_EQ(turned->turn, c.dir);
+    // A picture keeps its size around its turned centre.
+    const auto* pic = page.items[3].as<ImageItem>();
+    EXPECT_EQ(pic->rect.width, 30);
+    EXPECT_EQ(pic->rect.height, 40);
+    // The header list stays where pagination put it.
+    const auto* head = page.header_items[0].as<LinesItem>();
+    EXPECT_EQ(head->x, 300);
+    EXPECT_EQ(head->y, 400);
+    EXPECT_EQ(head->turn, 0);
+  }
+  // Horizontal leaves the page alone.
+  LayoutPage page;
+  page.width = 10;
+  page.body = {1, 2, 3, 4};
+  rotate_page_items(page, 0, real);
+  EXPECT_EQ(page.width, 10);
+  EXPECT_EQ(page.body, (Rect{1, 2, 3, 4}));
+}
+
+TEST(TurnedSections, ADownSectionIsLaidOutAcrossThePagesHeight) {
+  // A fixed (negative) bottom margin keeps the turned lines on the page too.
+  for (const auto [dir, bottom] : {std::pair{TextDirection::Down, 30.0f}, std::pair{TextDirection::Up, 30.0f},
+                                   std::pair{TextDirection::Up, -30.0f}, std::pair{TextDirection::Down, -30.0f}}) {
+    SCOPED_TRACE(int(dir));
+    SCOPED_TRACE(bottom);
+    Document doc = pages_of({para(words(300)), para("last words")});
+    SectionProps& s = doc.last_section;
+    s.page_w = 300;
+    s.page_h = 500;
+    s.margin_left = 50;
+    s.margin_bottom = bottom;
+    s.text_direction = dir;
+    const auto header = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("running head"))});
+    s.headers.default_ = header;
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_GE(L.pages.size(), 1u);
+    std::set<std::uint32_t> seen;
+    for (const auto& page : L.pages) {
+      EXPECT_EQ(page.width, 300);
+      EXPECT_EQ(page.height, 500);
+      // The text area is tall and narrow: lines run across the height.
+      EXPECT_GT(page.body.height, page.body.width);
+      for (const auto& b : page.items)
+        if (const auto* l = b.as<LinesItem>()) {
+          EXPECT_EQ(l->turn, std::uint8_t(dir));
+          seen.insert(l->path[0]);
+          EXPECT_GE(l->x, -0.5f);
+          EXPECT_LE(l->x, 300.5f);
+          EXPECT_GE(l->y, -0.5f);
+          EXPECT_LE(l->y, 500.5f);
+        }
+      ASSERT_FALSE(page.header_items.empty());
+      EXPECT_EQ(page.header_items[0].as<LinesItem>()->turn, 0);
+    }
+    EXPECT_EQ(seen, (std::set<std::uint32_t>{0, 1}));
+    // Laying it out again gives the same pages.
+    const auto again = layout_document(doc, cache, {});
+    ASSERT_EQ(again.pages.size(), L.pages.size());
+    for (std::size_t i = 0; i < L.pages.size(); ++i) EXPECT_EQ(again.pages[i].body, L.pages[i].body);
+  }
+}
+
+TEST(TurnedSections, StoryTextUnderAPoint) {
+  const LinesItem lines = some_lines("a few words");
+  ASSERT_TRUE(lines.para);
+  ASSERT_FALSE(lines.para->lines.empty());
+  LinesItem item = lines;
+  item.x = 100;
+  item.y = 200;
+  const float h = lines.para->lines[0].top + lines.para->lines[0].height - lines.para->lines[0].top;
+  const float r = lines.para->lines[0].right;
+  const std::vector<LayoutBlock> none;
+  const std::vector<LayoutBlock> list{FillItem{}, item};
+  struct Case {
+    const char* name;
+    float x, y;
+    StoryRef story;
+    bool hit;
+  };
+  const Case cases[] = {
+      {"39 left", 61, 200 + h / 2, StoryRef::body(), true},
+      {"41 left", 59, 200 + h / 2, StoryRef::body(), false},
+      {"39 right of the end", 100 + r + 39, 200 + h / 2, StoryRef::body(), true},
+      {"2 above", 120, 198, StoryRef::body(), true},
+      {"3 above", 120, 197, StoryRef::body(), false},
+      {"2 below", 120, 200 + h + 2, StoryRef::body(), true},
+      {"3 below", 120, 200 + h + 3, StoryRef::body(), false},
+      {"another story", 120, 200 + h / 2, StoryRef::of_part(3), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(story_text_at_point(list, none, c.story, c.x, c.y), c.hit);
+    EXPECT_EQ(story_text_at_point(none, list, c.story, c.x, c.y), c.hit);
+  }
+  LinesItem broken = item;
+  broken.l0 = 50;
+  const std::vector<LayoutBlock> bad{broken};
+  EXPECT_FALSE(story_text_at_point(bad, none, StoryRef::body(), 120, 205));
+}
+
+TEST(VerticalText, HitsAndNearestPositions) {
+  const LinesItem lines = some_lines(words(80));
+  ASSERT_TRUE(lines.para);
+  const auto& L = lines.para->lines;
+  ASSERT_GE(L.size(), 3u);
+  for (const std::uint8_t turn : {1, 2}) {
+    SCOPED_TRACE(int(turn));
+    LinesItem item = lines;
+    item.turn = turn;
+    item.x = 200;
+    item.y = turn == 1 ? 20 : 280;
+    // A page point from the fragment's frame: along the lines, across them.
+    const auto at = [&](float u, float v) {
+      return turn == 1 ? std::pair{item.x - v, item.y + u} : std::pair{item.x + v, item.y - u};
+    };
+    LayoutPage page;
+    page.items.push_back(FillItem{});
+    page.items.push_back(item);
+    const auto box = vertical_lines_bounds(item);
+    ASSERT_TRUE(box);
+    EXPECT_FLOAT_EQ(box->width, L[L.size() - 1].top + L[L.size() - 1].height - L[0].top);
+    struct Case {
+      const char* name;
+      float dx, dy;  // from the box's left edge, at mid height
+      bool hit;
+    };
+    for (const Case c : {Case{"1.5 outside", -1.5f, 0, true}, Case{"2.5 outside", -2.5f, 0, false},
+                         Case{"inside", 3, 0, true}}) {
+      SCOPED_TRACE(c.name);
+      const auto pos = hit_vertical_item(page, StoryRef::body(), box->x + c.dx, box->y + box->height / 2 + c.dy);
+      EXPECT_EQ(pos.has_value(), c.hit);
+      if (pos) EXPECT_EQ(pos->path, item.path);
+    }
+    // On the boundary of two lines the earlier one wins; just past it the
+    // later one.
+    const float boundary = L[1].top - L[0].top;
+    const auto [bx, by] = at(0, boundary);
+    EXPECT_EQ(hit_vertical_item(page, StoryRef::body(), bx, by)->off, L[0].start);
+    const auto [cx, cy] = at(0, boundary + 0.5f);
+    EXPECT_EQ(hit_vertical_item(page, StoryRef::body(), cx, cy)->off, L[1].start);
+    // Another story's text is not hit, even where this one lies.
+    EXPECT_FALSE(hit_vertical_item(page, StoryRef::of_part(2), cx, cy));
+    // Far from the text: no exact hit, but the nearest position is on the
+    // nearest line, and the page hit test falls back on it when the page
+    // has no upright line.
+    const auto [fx, fy] = at(5, -100);
+    EXPECT_FALSE(hit_vertical_item(page, StoryRef::body(), fx, fy));
+    const auto near = nearest_vertical_item_position(page, StoryRef::body(), fx, fy);
+    ASSERT_TRUE(near);
+    EXPECT_EQ(near->off, offset_at_x_in_line(*item.para, 0, 5));
+    DocumentLayout doc_layout;
+    doc_layout.pages.push_back(page);
+    const auto hit = doc_layout.hit_test(0, fx, fy);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->pos, *near);
+    EXPECT_FALSE(hit->inside);
+    const auto exact = doc_layout.hit_test(0, cx, cy);
+    ASSERT_TRUE(exact);
+    EXPECT_TRUE(exact->inside);
+    EXPECT_EQ(exact->pos.off, L[1].start);
+  }
+}
+
+TEST(VerticalText, WhereAStorysVerticalTextIsLookedFor) {
+  const LinesItem lines = some_lines("a few words");
+  LinesItem vertical = lines;
+  vertical.turn = 1;
+  vertical.x = 100;
+  vertical.y = 100;
+  LinesItem part = vertical;
+  part.story = StoryRef::of_part(5);
+  const auto box = vertical_lines_bounds(vertical);
+  ASSERT_TRUE(box);
+  const float x = box->x + 1, y = box->y + 1;
+  struct Case {
+    const char* name;
+    int list;  // 0 body items, 1 header items, 2 inside a clip group
+    bool part_story;
+    bool found;
+  };
+  const Case cases[] = {
+      {"body text in the body items", 0, false, true},
+      {"part text in the header items", 1, true, true},
+      {"part text in the body items", 0, true, true},
+      {"body story is not looked for in the header items", 1, false, false},
+      {"items inside a group are not visited", 2, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayoutPage page;
+    LinesItem item = c.part_story ? part : vertical;
+    if (c.list == 0) page.items.push_back(item);
+    if (c.list == 1) page.header_items.push_back(item);
+    if (c.list == 2) {
+      ClipItem clip;
+      clip.rect = {0, 0, 300, 300};
+      clip.items.push_back(item);
+      page.items.push_back(clip);
+    }
+    const StoryRef story = c.part_story || c.list == 1 ? StoryRef::of_part(5) : StoryRef::body();
+    const StoryRef asked = c.list == 1 && !c.part_story ? StoryRef::body() : story;
+    EXPECT_EQ(hit_vertical_item(page, asked, x, y).has_value(), c.found);
+    EXPECT_EQ(nearest_vertical_item_position(page, asked, x, y).has_value(), c.found);
+  }
+  // Upright text has no vertical box.
+  EXPECT_FALSE(vertical_lines_bounds(lines));
 }
 
 }  // namespace

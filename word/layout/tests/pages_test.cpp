@@ -1859,6 +1859,50 @@ TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
   }
 }
 
+TEST(HeaderFooterObstacles, TakenOverFootersSizePercentTablesByTheirOwnSection) {
+  // A footer made for a section 260 points wide, shown by a later section
+  // 180 wide that does not name it: its whole-width table keeps the width
+  // of the section it was made for. Named by the later section too, it
+  // takes that section's width.
+  struct Case {
+    const char* name;
+    bool named_by_second;
+    float expect;
+  };
+  for (const Case c : {Case{"taken over", false, 260}, Case{"named by the section", true, 180}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps{para("primo"), para("\f"), para("secondo")};
+    Document doc = small_pages(std::move(ps));
+    Table t = Table::new_grid(1, 2, 100);
+    t.grid.clear();
+    t.props.width_pct = 100;
+    for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("piede"))};
+    const auto footer = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t)), Block::shared(para("x"))});
+    SectionProps first;
+    first.page_w = first.page_h = 300;
+    first.margin_top = first.margin_bottom = first.margin_left = first.margin_right = 20;
+    first.footers.default_ = footer;
+    doc.body[1] = Block::shared([&] {
+      Paragraph p = para("\f");
+      p.section = first;
+      return p;
+    }());
+    SectionProps& second = doc.last_section;
+    second.page_w = second.page_h = 300;
+    second.margin_top = second.margin_bottom = 20;
+    second.margin_left = second.margin_right = 60;
+    if (c.named_by_second) second.footers.default_ = footer;
+    const auto l = lay_out(std::move(doc));
+    ASSERT_GE(l.pages.size(), 2u);
+    const auto& page = l.pages.back();
+    std::optional<float> width;
+    for (const auto& b : page.footer_items)
+      if (const auto* cell = b.as<CellItem>(); cell && cell->path.size() == 1) width = cell->rect.width;
+    ASSERT_TRUE(width);
+    EXPECT_NEAR(*width, c.expect, 0.5f);
+  }
+}
+
 TEST(HeaderFooterObstacles, TablesInTheFlowStartBelowObstacles) {
   // A table whose cursor lies beside an obstacle reaching across it starts
   // below it: a footer's table placed against the page from 15 points down
