@@ -1402,6 +1402,9 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
       old.author != doc_.core.creator || old.file_name != o.file_name)
     return false;
   if (!(old.settings == doc_.settings) || old.endnotes != endnotes_ || old.footnotes != footnotes_) return false;
+  // Pages that begin inside the endnotes name a block of the note's story,
+  // not of the body: moved with the body's blocks they would point wrong.
+  if (!endnotes_.empty()) return false;
   if (old.equations) return false;
   const auto same_separators = [](const std::optional<NoteSeparators>& a, const std::optional<NoteSeparators>& b) {
     return a.has_value() == b.has_value() &&
