@@ -44,7 +44,7 @@ Document long_document() {
   const std::uint32_t bullets = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Bullet, 0});
   for (std::size_t i = 0; i < paragraphs; ++i) {
     std::string text;
-    const std::size_t count = 12 + next() % 30;
+    const std::size_t count = 3 + next() % 12;
     for (std::size_t w = 0; w < count; ++w) {
       if (w) text += ' ';
       text += words[next() % (sizeof words / sizeof words[0])];
