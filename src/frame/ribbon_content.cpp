@@ -630,7 +630,7 @@ void ribbon_groups_area(Application& app) {
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();  // the popups of the groups keep the usual padding
   ImGui::BeginGroup();
-  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); });
+  ribbon::draw_ribbon_content_row([&] { ribbon_tab_content(app); }, app.ribbon_tab);
   ImGui::EndGroup();
   storage->SetFloat(key, std::ceil(ImGui::GetItemRectSize().y));
   storage->SetBool(bar_key, ImGui::GetScrollMaxX() > 0);

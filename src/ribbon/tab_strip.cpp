@@ -129,11 +129,15 @@ Baseline draw_ribbon_tabs(const TabStripStyle& style, bool spreadsheet_context, 
   return base;
 }
 
-void draw_ribbon_content_row(const std::function<void()>& content) {
+void draw_ribbon_content_row(const std::function<void()>& content, unsigned row_key) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID("ribbon_group_row") + row_key;
   ImGui::PushTextWrapPos(-1.0f);  // no wrapping: a label that does not fit runs on
+  begin_group_row(storage->GetFloat(key, 0));
   ImGui::BeginGroup();
   content();
   ImGui::EndGroup();
+  storage->SetFloat(key, end_group_row());
   ImGui::PopTextWrapPos();
 }
 

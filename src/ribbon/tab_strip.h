@@ -55,7 +55,9 @@ struct TabStripStyle {
 // baseline drawn, for tests.
 Baseline draw_ribbon_tabs(const TabStripStyle& style, bool spreadsheet_context, uint8_t& current);
 
-// The current tab's command groups in one row, without text wrapping.
-void draw_ribbon_content_row(const std::function<void()>& content);
+// The current tab's command groups in one row, without text wrapping,
+// their captions on one line. `row_key` tells the tabs' rows apart (the
+// height they share is kept from frame to frame per row).
+void draw_ribbon_content_row(const std::function<void()>& content, unsigned row_key = 0);
 
 }  // namespace tavix::ribbon

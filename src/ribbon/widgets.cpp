@@ -26,6 +26,15 @@ ImVec2 text_size(float size, std::string_view text) {
   return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
 }
 
+// The row the groups being drawn stand in (begin_group_row).
+struct GroupRow {
+  bool open = false;
+  float height = 0;   // the height they are given
+  float tallest = 0;  // the tallest drawn, without `height`
+  int depth = 0;      // groups inside a group are not the row's
+};
+GroupRow group_row;
+
 // The current area is disabled (BeginDisabled), as the toolkit knows it.
 bool area_enabled() { return (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled) == 0; }
 
@@ -74,11 +83,32 @@ void ribbon_group(std::string_view caption, const std::function<void()>& content
   ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, 4));
   const ImVec2 top = ImGui::GetCursorScreenPos();
-  // The least size is an empty item the contents then draw over: the group
-  // takes whichever is larger.
-  ImGui::Dummy(ImVec2(group_min_width(caption_size.x), kGroupMinHeight));
-  ImGui::SetCursorScreenPos(top);
+  ++group_row.depth;
   contents();
+  --group_row.depth;
+  const float controls_bottom = ImGui::GetCurrentWindow()->DC.CursorMaxPos.y;
+  // The least size is an empty item over the contents: the group takes
+  // whichever is larger.
+  ImGui::SetCursorScreenPos(top);
+  ImGui::Dummy(ImVec2(group_min_width(caption_size.x), kGroupMinHeight));
+  // Controls taller than the room above the caption's band (three rows of
+  // small buttons) would run under the caption: the group then grows by the
+  // band so that the caption stays below them.
+  const float caption_band = kGroupMinHeight - kLargeButtonHeight;
+  if (controls_bottom > top.y + kLargeButtonHeight) {
+    ImGui::SetCursorScreenPos(ImVec2(top.x, controls_bottom));
+    ImGui::Dummy(ImVec2(0, caption_band));
+  }
+  if (group_row.open && group_row.depth == 0) {
+    const float own = std::max(kGroupMinHeight, controls_bottom > top.y + kLargeButtonHeight
+                                                    ? controls_bottom - top.y + caption_band
+                                                    : 0.0f);
+    group_row.tallest = std::max(group_row.tallest, own);
+    if (group_row.height > own) {
+      ImGui::SetCursorScreenPos(top);
+      ImGui::Dummy(ImVec2(0, group_row.height));
+    }
+  }
   ImGui::PopStyleVar();
   ImGui::EndGroup();
   const ImVec2 min = ImGui::GetItemRectMin();
@@ -92,6 +122,16 @@ void ribbon_group(std::string_view caption, const std::function<void()>& content
   list->AddLine(ImVec2(rule_x, min.y + 2), ImVec2(rule_x, max.y - 2), kRule, 1.0f);
   ImGui::Dummy(ImVec2(1, 0));
   ImGui::SameLine(0, 5);
+}
+
+void begin_group_row(float height) {
+  group_row = GroupRow{true, height, 0, 0};
+}
+
+float end_group_row() {
+  const float tallest = group_row.tallest;
+  group_row = GroupRow{};
+  return tallest;
 }
 
 ButtonResponse ribbon_large_button(std::string_view label, bool selected, std::string_view tooltip,

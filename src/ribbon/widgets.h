@@ -57,6 +57,13 @@ LargeButtonColours large_button_colours(bool selected, bool hovered, bool enable
 // the bottom of the group, and a rule closes it on the right.
 void ribbon_group(std::string_view caption, const std::function<void()>& contents);
 
+// Groups drawn between these two calls stand in one row and are made as
+// tall as `height` (the row's tallest group the frame before), so that their
+// captions line up; the end returns the tallest group drawn, measured
+// without that height. Outside a row each group is as tall as itself.
+void begin_group_row(float height);
+float end_group_row();
+
 // The tall button with a painted icon above a one-line label. `fonts`
 // gives the faces an icon's text asks for (the current font when empty).
 ButtonResponse ribbon_large_button(std::string_view label, bool selected, std::string_view tooltip,

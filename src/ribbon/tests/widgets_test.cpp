@@ -4,6 +4,7 @@
 
 #include "src/ribbon/colour_menu.h"
 #include "src/ribbon/spinner.h"
+#include "src/ribbon/tab_strip.h"
 #include "src/ribbon/tests/headless.h"
 
 namespace tavix::ribbon {
@@ -68,6 +69,59 @@ TEST_F(WidgetFrame, GroupIsAtLeast73HighAndCaptionWideAndTheNextStartsAfterItsRu
   // Contents as wide as the caption plus 8, the rule 5 after, the next
   // group 6 after the rule.
   EXPECT_FLOAT_EQ(second, start + caption_w + 8 + 5 + 6);
+}
+
+TEST_F(WidgetFrame, ControlsTallerThanTheRoomAboveTheCaptionPushItDown) {
+  // Heights of the controls' column against the group's height: up to the
+  // large button's 58 the group stays 73 high; taller (three rows of small
+  // buttons: 3 x 26 + 2 x 4 = 86) it grows by the caption's 15-point band,
+  // so the caption is never painted over the last row.
+  const struct {
+    float controls;
+    float group;
+  } cases[] = {{10, 73}, {58, 73}, {59, 59 + 15}, {86, 86 + 15}};
+  for (const auto& c : cases) {
+    ImVec2 outer;
+    ui.frame([&] {
+      ImGui::BeginGroup();
+      ribbon_group("Simboli", [&] { ImGui::Dummy(ImVec2(40, c.controls)); });
+      ImGui::EndGroup();
+      outer = ImGui::GetItemRectSize();
+    });
+    EXPECT_EQ(outer.y, c.group) << "controls " << c.controls;
+  }
+}
+
+TEST_F(WidgetFrame, GroupsOfOneRowShareTheTallestHeightSoTheirCaptionsLineUp) {
+  // From the second frame on every group of the row is as tall as its
+  // tallest; when the tall one goes, the row shrinks back a frame later
+  // (the height shared is measured without itself).
+  bool tall = true;
+  float first = 0, second = 0;
+  auto draw = [&] {
+    draw_ribbon_content_row([&] {
+      ImGui::BeginGroup();
+      ribbon_group("Grafici", [] { ImGui::Dummy(ImVec2(40, 10)); });
+      ImGui::EndGroup();
+      first = ImGui::GetItemRectSize().y;
+      ImGui::SameLine();
+      ImGui::BeginGroup();
+      ribbon_group("Testo", [&] { ImGui::Dummy(ImVec2(40, tall ? 86 : 20)); });
+      ImGui::EndGroup();
+      second = ImGui::GetItemRectSize().y;
+    });
+  };
+  ui.frame(draw);
+  EXPECT_EQ(first, kGroupMinHeight);
+  EXPECT_EQ(second, 86 + 15);
+  ui.frame(draw);
+  EXPECT_EQ(first, 86 + 15);
+  EXPECT_EQ(second, 86 + 15);
+  tall = false;
+  ui.frame(draw);
+  ui.frame(draw);
+  EXPECT_EQ(first, kGroupMinHeight);
+  EXPECT_EQ(second, kGroupMinHeight);
 }
 
 TEST_F(WidgetFrame, SmallButtonIsAtLeast28By26AndReportsItsClick) {
