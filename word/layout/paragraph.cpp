@@ -398,6 +398,11 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   state.settings = &settings;
   state.numeral_mode = context.numeral_mode;
   state.levels = bidi_levels(text, rp.bidi);
+  // About one cluster and one glyph per byte of (mostly Latin) text: the
+  // lists then seldom grow, and are trimmed to their length at the end.
+  const std::size_t expected = std::min<std::size_t>(text.size() + 1, 16'384);
+  state.clusters.reserve(expected);
+  state.glyphs.reserve(expected);
   const std::uint32_t mark_style = detail::intern_run_font(state, mark_rc, nullptr, false);
 
   // Clusters, run by run.
