@@ -61,20 +61,22 @@ struct Glyph {
   friend bool operator==(const Glyph&, const Glyph&) = default;
 };
 
-// One unit that line building places as a whole.
+// One unit that line building places as a whole. A paragraph holds one
+// per character, so the fields are ordered to pack into 48 bytes.
 struct Cluster {
   std::uint64_t start = 0, end = 0;
   float adv = 0;
-  ClusterKind kind = ClusterKind::Text;
   std::uint32_t style = 0;
   std::uint32_t g0 = 0, g1 = 0;  // glyphs [g0, g1)
-  bool break_after = false;
   float obj_h = 0;  // above the baseline (objects)
   float obj_d = 0;  // below the baseline (objects)
+  std::uint32_t object = 0;  // kind Object: index in the paragraph's object list
+  ClusterKind kind = ClusterKind::Text;
+  bool break_after = false;
   bool dot = false;  // the single character "." or ","
-  std::uint64_t object = 0;  // kind Object: index in the paragraph's object list
   friend bool operator==(const Cluster&, const Cluster&) = default;
 };
+static_assert(sizeof(Cluster) <= 48);
 
 // The font of a group of clusters: the face that draws them and the
 // metrics at their size.

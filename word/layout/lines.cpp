@@ -810,6 +810,14 @@ struct Builder {
 
 void build_lines(ParaLayout& layout, const ParaLayoutContext& context, std::uint32_t mark_style) {
   Builder(layout, context, mark_style).run();
+  // Laid-out paragraphs live as long as the pages that show them: give
+  // back what the lines grew by.
+  layout.lines.shrink_to_fit();
+  for (auto& line : layout.lines) {
+    line.xs.shrink_to_fit();
+    line.leaders.shrink_to_fit();
+    line.vis.shrink_to_fit();
+  }
 }
 
 }  // namespace tavix::word::layout

@@ -398,6 +398,11 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   state.settings = &settings;
   state.numeral_mode = context.numeral_mode;
   state.levels = bidi_levels(text, rp.bidi);
+  // About one cluster and one glyph per byte of (mostly Latin) text: the
+  // lists then seldom grow, and are trimmed to their length at the end.
+  const std::size_t expected = std::min<std::size_t>(text.size() + 1, 16'384);
+  state.clusters.reserve(expected);
+  state.glyphs.reserve(expected);
   const std::uint32_t mark_style = detail::intern_run_font(state, mark_rc, nullptr, false);
 
   // Clusters, run by run.
@@ -530,7 +535,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           special(i, n, ClusterKind::Marker);
         } else if (anchor) {
           auto k = special(i, n, ClusterKind::Object);
-          state.clusters[k].object = index;
+          state.clusters[k].object = std::uint32_t(index);
           if (anchor->wrap == WrapKind::Inline && !anchor->hidden) {
             float w = 0, h = 0;
             std::visit(
@@ -574,7 +579,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           if (op->format == "docx" && (op->xml == "<w:r><w:continuationSeparator/></w:r>" ||
                                        op->xml == "<w:r><w:separator/></w:r>")) {
             auto k = special(i, n, ClusterKind::Object);
-            state.clusters[k].object = index;
+            state.clusters[k].object = std::uint32_t(index);
             float a = std::max(context.width - std::max(rp.indent_left, 0.0f) - std::max(rp.indent_right, 0.0f), 1.0f);
             if (op->xml == "<w:r><w:separator/></w:r>") a = std::min(a, 144.0f);
             state.clusters[k].adv = a;
@@ -583,7 +588,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
           }
         } else if (auto* eq = obj->as<InlineObject::Equation>()) {
           auto k = special(i, n, ClusterKind::Object);
-          state.clusters[k].object = index;
+          state.clusters[k].object = std::uint32_t(index);
           const MathProps mp = context.document && context.document->settings.math ? *context.document->settings.math
                                                                                    : MathProps{};
           auto laid = std::make_shared<EquationLayout>(layout_equation_object(
@@ -619,7 +624,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
               }
               const float k = box->size ? *box->size / std::max(size, 0.5f) : 1.0f;
               auto c = special(i, n, ClusterKind::Object);
-              state.clusters[c].object = index;
+              state.clusters[c].object = std::uint32_t(index);
               state.clusters[c].adv = k * A + k * D;
               state.clusters[c].obj_h = std::max(k * A, 0.01f);
               state.clusters[c].obj_d = k * D;
@@ -709,6 +714,11 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
   out.clusters = std::move(state.clusters);
   out.shown = std::move(state.shown);
   out.bidi_levels = std::move(state.levels);
+  // The layout is kept for as long as pages show it: one record per
+  // character adds up, so the lists keep no room to grow.
+  out.styles.shrink_to_fit();
+  out.glyphs.shrink_to_fit();
+  out.clusters.shrink_to_fit();
   build_lines(out, context, mark_style);
 
   // A paragraph whose mark is hidden deleted text and whose text is all

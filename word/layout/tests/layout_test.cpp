@@ -267,6 +267,26 @@ TEST(Lines, WrapsWithinTheWidthAtSpaces) {
   EXPECT_NEAR(L.lines[0].height, 12.8f * L.rp.line_spacing.value, 0.3f);
 }
 
+// Pages hold their laid-out paragraphs for as long as the document is
+// open: the per-character lists keep no room to grow, whether the text is
+// shorter, longer or wider per character than the room first set aside.
+TEST(Lines, LaidOutParagraphsKeepNoSpareRoom) {
+  std::string long_text;
+  while (long_text.size() < 40'000) (long_text += ITALIAN) += " ";
+  const std::string texts[] = {ITALIAN, long_text, "città perché università \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", ""};
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    auto p = para(text);
+    auto L = layout_paragraph(p, width(200));
+    ASSERT_FALSE(L.lines.empty());
+    EXPECT_EQ(L.clusters.capacity(), L.clusters.size());
+    EXPECT_EQ(L.glyphs.capacity(), L.glyphs.size());
+    EXPECT_EQ(L.styles.capacity(), L.styles.size());
+    EXPECT_EQ(L.lines.capacity(), L.lines.size());
+    for (const auto& l : L.lines) EXPECT_EQ(l.xs.capacity(), l.xs.size());
+  }
+}
+
 TEST(Lines, EmptyParagraphAndTrailingBreak) {
   auto empty = layout_paragraph(para(""), width(300));
   ASSERT_EQ(empty.lines.size(), 1u);
