@@ -15,8 +15,8 @@
 
 #include "sheet/core/ref.h"
 #include "sheet/formula/tree.h"
-#include "sheet/model/formula.h"
 #include "sheet/model/cell_store.h"
+#include "sheet/model/formula.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/style.h"
 #include "sheet/model/workbook.h"
