@@ -2,10 +2,13 @@
 
 #include <charconv>
 
+#include "sheet/core/text.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/params.h"
+#include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
+#include "sheet/model/sheet_name.h"
 
 namespace tavix {
 
@@ -21,6 +24,59 @@ std::string rename_sheet_in_formula_text(std::string_view old_name, std::string_
     return rename_sheet_references(std::move(e), old_name, new_name);
   });
   return out ? std::move(*out) : std::string(text);
+}
+
+ReferenceRecord reference_record_from_text(std::string_view text) {
+  const ReferenceRecord other{ReferenceRecord::Kind::Other, {}, std::string(text)};
+  std::string_view rest = text;
+  // A leading workbook part in square brackets is not part of the sheet.
+  if (!rest.empty() && rest.front() == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return other;
+    rest.remove_prefix(close + 1);
+  }
+  const std::size_t bang = rest.rfind('!');
+  if (bang == std::string_view::npos) return {ReferenceRecord::Kind::SheetAlone, std::string(text), {}};
+  std::string_view sheet_part = trim_unicode(rest.substr(0, bang));
+  const std::string_view target = trim_unicode(rest.substr(bang + 1));
+  std::string sheet;
+  if (sheet_part.size() >= 2 && sheet_part.front() == '\'' && sheet_part.back() == '\'') {
+    sheet_part = sheet_part.substr(1, sheet_part.size() - 2);
+    for (std::size_t i = 0; i < sheet_part.size(); ++i) {
+      sheet += sheet_part[i];
+      if (sheet_part[i] == '\'' && i + 1 < sheet_part.size() && sheet_part[i + 1] == '\'') ++i;
+    }
+  } else {
+    sheet = std::string(sheet_part);
+  }
+  sheet = std::string(trim_unicode(sheet));
+  if (sheet.empty() || target.empty()) return other;
+  return {ReferenceRecord::Kind::Qualified, std::move(sheet), std::string(target)};
+}
+
+std::string reference_record_text(const ReferenceRecord& record) {
+  switch (record.kind) {
+    case ReferenceRecord::Kind::Qualified: return quote_sheet_name(record.sheet) + "!" + record.target;
+    case ReferenceRecord::Kind::SheetAlone: return record.sheet;
+    case ReferenceRecord::Kind::Other: break;
+  }
+  return record.target;
+}
+
+ReferenceRecord rename_sheet_in_reference(ReferenceRecord record, std::string_view old_name, std::string_view new_name,
+                                          bool keep_sheet_alone) {
+  const bool names_sheet = record.kind == ReferenceRecord::Kind::Qualified ||
+                           (record.kind == ReferenceRecord::Kind::SheetAlone && !keep_sheet_alone);
+  if (names_sheet && sheet_names_equal(record.sheet, old_name)) record.sheet = std::string(new_name);
+  return record;
+}
+
+std::optional<std::string> rename_sheet_in_reference_text(std::string_view text, std::string_view old_name,
+                                                          std::string_view new_name, bool keep_sheet_alone) {
+  const ReferenceRecord before = reference_record_from_text(text);
+  ReferenceRecord after = rename_sheet_in_reference(before, old_name, new_name, keep_sheet_alone);
+  if (after == before) return std::nullopt;
+  return reference_record_text(after);
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Small routines the pivot commands share with other command families: a
 // sheet taken for writing with a fixed error, sheet renames reaching formula
-// texts, the formulas of one forecast row, the cell comparison of the edit
+// texts and the references kept by objects, the formulas of one forecast row, the cell comparison of the edit
 // session's change tracking, the JSON of a cell picture, a cell argument
 // read against the active sheet, and the refusal of a pivot chart over a
 // report never written. Each is a plain function without state.
@@ -31,6 +31,38 @@ std::expected<Sheet*, std::string> sheet_mut_or_error(Workbook& workbook, std::s
 // as it was.
 std::string rename_sheet_in_formula_text(std::string_view old_name, std::string_view new_name,
                                          std::string_view text);
+
+// A reference as the workbook's objects keep it in text (a pivot chart's
+// pivot table, a pivot table's source, a sparkline's data): a sheet name
+// and what it refers to on that sheet, a sheet name alone, or a text of
+// any other kind, kept as it is.
+struct ReferenceRecord {
+  enum class Kind : uint8_t { Qualified, SheetAlone, Other };
+  Kind kind = Kind::Other;
+  std::string sheet;   // Qualified and SheetAlone
+  std::string target;  // Qualified: the part after "!"; Other: the whole text
+  friend bool operator==(const ReferenceRecord&, const ReferenceRecord&) = default;
+};
+// Reads a reference text: divided at its last "!" (a workbook part in
+// square brackets before the sheet left out, the sheet part unquoted, both
+// parts trimmed) into a sheet-qualified reference; a text without "!" is a
+// sheet name alone; a "!" with nothing before or after it, or an unclosed
+// "[", is another kind.
+ReferenceRecord reference_record_from_text(std::string_view text);
+// The text of a record: "Sheet!target" with the sheet quoted as formulas
+// write it, the sheet name alone as it is, another kind's text.
+std::string reference_record_text(const ReferenceRecord& record);
+// The record naming `new_name` where it named `old_name` (sheet names
+// compared as the workbook compares them): a sheet-qualified reference
+// always, a sheet name alone only when `keep_sheet_alone` is false (a
+// caller whose bare texts name tables or defined names sets it). Every
+// other record comes back unchanged.
+ReferenceRecord rename_sheet_in_reference(ReferenceRecord record, std::string_view old_name, std::string_view new_name,
+                                          bool keep_sheet_alone);
+// A reference text through rename_sheet_in_reference: the renamed text,
+// or none when the record is kept.
+std::optional<std::string> rename_sheet_in_reference_text(std::string_view text, std::string_view old_name,
+                                                          std::string_view new_name, bool keep_sheet_alone);
 
 // What the forecast command writes in each forecast row: the values range,
 // the timeline range and the trailing options of FORECAST.ETS, the style

@@ -72,6 +72,10 @@ void remove_formats_without_ranges(std::vector<CondFormat>& formats) {
   std::erase_if(formats, [](const CondFormat& f) { return f.ranges.empty(); });
 }
 
+void remove_sheet_background(std::vector<Image>& images) {
+  std::erase_if(images, [](const Image& i) { return i.alt == kSheetBackgroundAlt; });
+}
+
 void remove_picture(std::vector<Image>& images, uint32_t id) {
   std::erase_if(images, [&](const Image& i) { return i.id == id; });
 }

@@ -35,6 +35,11 @@ void remove_ranges_inside(std::vector<RangeRef>& ranges, const RangeRef& outer);
 // Ranges sharing at least one cell with one of `others`.
 void remove_ranges_touching(std::vector<RangeRef>& ranges, const std::vector<RangeRef>& others);
 void remove_formats_without_ranges(std::vector<CondFormat>& formats);
+// The alternative text that marks a picture as the sheet's background (a
+// sheet may hold several: all of them are its background).
+inline constexpr std::string_view kSheetBackgroundAlt = "Sheet background";
+// Pictures whose alternative text is exactly kSheetBackgroundAlt.
+void remove_sheet_background(std::vector<Image>& images);
 void remove_picture(std::vector<Image>& images, uint32_t id);
 void remove_shape(std::vector<Shape>& shapes, uint32_t id);
 // Defined names scoped to the sheet `scope`.

@@ -934,26 +934,7 @@ std::expected<uint32_t, std::string> Computation::push_row(PivotReport& report, 
 }
 
 std::expected<void, std::string> Computation::layout(PivotReport& report) {
-  sort_tree(row_px_, row_stores_, rows_);
   sort_tree(col_px_, col_stores_, cols_);
-
-  // Rows.
-  if (row_levels_ > 0) {
-    if (pivot_.layout == PivotLayout::Tabular) {
-      walk_tabular(0, 0, std::nullopt);
-    } else {
-      walk_compact(0, 0, std::nullopt);
-    }
-    if (pivot_.grand_totals_cols && !rows_.empty()) {
-      if (values_on_rows_) {
-        for (RowEntry& e : grand_total_headers(value_field_captions(values_))) emit(std::move(e));
-      } else {
-        emit(RowEntry{std::nullopt, 0, {text_label("Grand Total", 0, 0)}, false, true, 3});
-      }
-    }
-  } else {
-    entries_.push_back(RowEntry{std::nullopt, 0, {}, true, true, 0});
-  }
 
   // Columns.
   if (!cols_.empty()) {
@@ -981,6 +962,38 @@ std::expected<void, std::string> Computation::layout(PivotReport& report) {
   const uint32_t label_cols = row_levels_ > 0 ? (pivot_.layout == PivotLayout::Compact ? 1 : row_levels_)
                                               : (cols_.empty() ? 0 : 1);
   report.width = uint32_t(std::max<std::size_t>(label_cols + outputs.size(), report_filters.empty() ? 1 : 2));
+
+  // Every item of the first row field has a row of its own, below the
+  // filter rows and above the grand total: a report already too large by
+  // that count is refused before its rows are sorted and laid out, with
+  // the message the rows would end in.
+  if (row_levels_ > 0 && !rows_.empty()) {
+    const uint64_t rows_at_least = uint64_t(report_filters.size()) + (report_filters.empty() ? 0 : 1) +
+                                   row_stores_[0].items.size() + (pivot_.grand_totals_cols && !values_on_rows_ ? 1 : 0);
+    if (rows_at_least > kRowCount || rows_at_least * report.width > kPivotMaxGridCells) {
+      return std::unexpected(std::string(kPivotTooLarge));
+    }
+  }
+
+  sort_tree(row_px_, row_stores_, rows_);
+
+  // Rows.
+  if (row_levels_ > 0) {
+    if (pivot_.layout == PivotLayout::Tabular) {
+      walk_tabular(0, 0, std::nullopt);
+    } else {
+      walk_compact(0, 0, std::nullopt);
+    }
+    if (pivot_.grand_totals_cols && !rows_.empty()) {
+      if (values_on_rows_) {
+        for (RowEntry& e : grand_total_headers(value_field_captions(values_))) emit(std::move(e));
+      } else {
+        emit(RowEntry{std::nullopt, 0, {text_label("Grand Total", 0, 0)}, false, true, 3});
+      }
+    }
+  } else {
+    entries_.push_back(RowEntry{std::nullopt, 0, {}, true, true, 0});
+  }
 
   auto cell = [](Value v, PivotCellRole role, std::optional<std::string> fmt = std::nullopt, uint8_t indent = 0) {
     return PivotReportCell{std::move(fmt), std::move(v), role, indent};

@@ -8,6 +8,7 @@
 #include "sheet/core/utf8.h"
 #include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/detail/style_json.h"
+#include "sheet/engine/edit_support.h"
 
 namespace tavix {
 
@@ -401,17 +402,16 @@ std::vector<std::pair<CellRef, Comment>> extract_comments_in_ranges(std::map<Cel
 
 void qualify_unqualified_reference(std::string_view sheet_name, FormulaExpr& node) {
   if (!node.is(ExprKind::Ref)) return;
-  Reference& ref = std::get<Reference>(node.payload);
-  if (ref.sheet.is_none()) ref.sheet = SheetSpec::single(std::string(sheet_name));
+  node.as_ref() = rewrite_unqualified_reference(sheet_name, std::move(node.as_ref()));
 }
 
+// The outline commands' span tests, with the bounds in the callers' order.
 bool group_overlaps_bounds(OutlineLines group, uint32_t b1, uint32_t b2) noexcept {
-  return group.first <= b1 && group.last >= b2;
+  return group_overlaps_span(b2, b1, group.first, group.last);
 }
 
 bool line_after_group_in_bounds(OutlineLines group, uint32_t b1, uint32_t b2) noexcept {
-  const uint32_t after = group.last == UINT32_MAX ? group.last : group.last + 1;
-  return b1 <= after && after <= b2;
+  return group_summary_in_span(b1, b2, group.first, group.last);
 }
 
 }  // namespace tavix

@@ -8,6 +8,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -104,10 +105,11 @@ CommandResult background_command(EngineState& state, const JsonValue& params) {
       const std::size_t index = session.workbook.active_sheet;
       const Sheet* shared = session.workbook.sheet(index);
       if (shared == nullptr) return command_message("no such sheet");
-      const auto is_background = [](const Image& image) { return image.alt == kSheetBackgroundAlt; };
       // A sheet without a background is left unwritten.
-      if (std::none_of(shared->images.begin(), shared->images.end(), is_background)) return JsonValue();
-      std::erase_if(session.sheet_mut(index)->images, is_background);
+      std::vector<Image> images = shared->images;
+      remove_sheet_background(images);
+      if (images.size() == shared->images.size()) return JsonValue();
+      session.sheet_mut(index)->images = std::move(images);
       return JsonValue();
     });
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/chart/data.h"
+#include "sheet/engine/edit_support.h"
 #include "src/fonts/families.h"
 #include "src/grid/objects.h"
 
@@ -103,13 +104,17 @@ void paint_chart_layout(Painter& painter, const chart::ChartLayout& layout, Vec2
       const float sweep = sec->end - sec->start;
       const int n = std::clamp(static_cast<int>(std::ceil(std::abs(sweep) / kSectorStep)), 2, 400);
       const Vec2 c = at(sec->cx, sec->cy);
+      const auto steps = static_cast<uint32_t>(n);
+      std::vector<std::pair<float, float>> arc;
+      arc.reserve(2 * (steps + 1));
+      arc_points(c.x, c.y, s * sec->outer, sec->start, sec->end, steps, 0, steps, arc);
+      if (sec->inner > 0) arc_points(c.x, c.y, s * sec->inner, sec->start, sec->end, steps, 0, steps, arc);
       std::vector<Vec2> outer, inner;
-      outer.reserve(static_cast<std::size_t>(n) + 1);
-      for (int i = 0; i <= n; ++i) {
-        const float a = sec->start + static_cast<float>(i) * sweep / static_cast<float>(n);
-        const float sa = std::sin(a), ca = std::cos(a);
-        outer.push_back({c.x + s * sec->outer * sa, c.y - s * sec->outer * ca});
-        inner.push_back(sec->inner > 0 ? Vec2{c.x + s * sec->inner * sa, c.y - s * sec->inner * ca} : c);
+      outer.reserve(steps + 1);
+      inner.reserve(steps + 1);
+      for (uint32_t i = 0; i <= steps; ++i) {
+        outer.push_back({arc[i].first, arc[i].second});
+        inner.push_back(sec->inner > 0 ? Vec2{arc[steps + 1 + i].first, arc[steps + 1 + i].second} : c);
       }
       const paint::Rgba fill = premultiplied(sec->fill);
       for (int i = 0; i < n; ++i) {

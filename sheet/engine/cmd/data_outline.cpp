@@ -7,6 +7,7 @@
 
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/outline_groups.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
 
@@ -125,12 +126,11 @@ CommandResult toggle_detail(EngineState& state, const JsonValue& params, bool hi
       std::erase_if(chosen, [&](const OutlineGroup& g) { return g.level != top; });
       return chosen;
     };
-    std::vector<OutlineGroup> chosen = pick([&](const OutlineGroup& g) { return g.first <= t.end && g.last >= t.start; });
+    // The groups holding the target's lines, else those summarised by them.
+    std::vector<OutlineGroup> chosen =
+        pick([&](const OutlineGroup& g) { return group_overlaps_span(t.start, t.end, g.first, g.last); });
     if (chosen.empty()) {
-      chosen = pick([&](const OutlineGroup& g) {
-        const uint64_t summary = uint64_t(g.last) + 1;
-        return summary >= t.start && summary <= t.end;
-      });
+      chosen = pick([&](const OutlineGroup& g) { return group_summary_in_span(t.start, t.end, g.first, g.last); });
     }
     for (const OutlineGroup& g : chosen) {
       std::vector<OutlineGroup> inner;

@@ -113,37 +113,8 @@ struct PasteWalk {
   // The formula a pasted cell receives; none for no formula or one that
   // does not parse.
   Shared<Formula> translate_formula(CellRef from, CellRef to, const Formula& formula) const {
-    if (!req.move_cells) {
-      // A copy shares the source's shape: every pasted copy of one shape
-      // holds that shape, and its text is printed from it.
-      const Shared<FormulaTree> shape = shapes.shape_of(formula, from);
-      Shared<FormulaTree> tree;
-      return copied_formula(formula, shape, tree, from, to, shapes.shapes());
-    }
-    std::unique_ptr<FormulaTree> tree = formula.parsed();
-    auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
-    if (parsed == nullptr) return {};
-    const bool same_sheet = req.target_sheet == req.sheet;
-    if (!same_sheet) {
-      parsed->expr() = rewrite_references(std::move(parsed->expr()), [&](FormulaExpr& node) {
-        qualify_unqualified_reference(req.source_name, node);
-      });
-    }
-    Formula out = Formula::from_tree(std::move(tree));
-    if (formula.array) {
-      if (same_sheet) {
-        // The move of the whole workbook's formulas that follows takes the
-        // array range of a cell on its own sheet along with the block.
-        out.array = formula.array;
-      } else {
-        const int64_t dr = int64_t(to.row) - from.row;
-        const int64_t dc = int64_t(to.col) - from.col;
-        auto a = formula.array->start.offset(dr, dc);
-        auto b = formula.array->end.offset(dr, dc);
-        if (a && b) out.array = RangeRef::from_corners(a->row, a->col, b->row, b->col);
-      }
-    }
-    return Shared<Formula>::make(std::move(out));
+    const PasteFormulaContext paste{req.move_cells, req.sheet, req.source_name, req.target_sheet, from, to, &shapes};
+    return paste_formula(paste, &formula);
   }
 
   std::string link_text(CellRef from) const {
@@ -419,8 +390,13 @@ std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest&
   if (req.move_cells) {
     const CellRef at = req.anchor;
     if (req.target_sheet == req.sheet) {
+      // The moved array formulas already hold their new ranges: the move of
+      // the references leaves the pasted area's array ranges as they are.
+      const CellRef last = req.anchor.offset_clamped(int64_t(req.repeat_rows) * req.block_rows - 1,
+                                                     int64_t(req.repeat_cols) * req.block_cols - 1);
       retarget_workbook_formulas(s.workbook, req.source_name,
-                                 StructuralChange{StructuralChange::Move{range, at.row, at.col}});
+                                 StructuralChange{StructuralChange::Move{range, at.row, at.col}},
+                                 RangeRef::from_corners(at.row, at.col, last.row, last.col));
     } else {
       const Sheet* target = s.workbook.sheet(req.target_sheet);
       std::string name = target != nullptr ? target->name : std::string();

@@ -396,13 +396,22 @@ void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, con
   retarget_workbook_formulas(workbook, edited, std::span<const StructuralChange>(&change, 1));
 }
 
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change,
+                                const RangeRef& arrays_in_place) {
+  retarget_workbook_formulas(workbook, edited, std::span<const StructuralChange>(&change, 1), arrays_in_place);
+}
+
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
-                                std::span<const StructuralChange> changes) {
+                                std::span<const StructuralChange> changes,
+                                std::optional<RangeRef> arrays_in_place) {
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     const std::string host = workbook.sheet(s)->name;
     const bool on_edited = sheet_names_equal(host, edited);
     auto retarget = [&](std::size_t, FormulaExpr e) { return retarget_through(std::move(e), host, edited, changes); };
-    auto map_array = [&](const RangeRef& r) { return map_range_through(r, changes); };
+    auto map_array = [&](const RangeRef& r) -> std::optional<RangeRef> {
+      if (arrays_in_place && RangeRef::intersect(r, *arrays_in_place) == r) return std::nullopt;
+      return map_range_through(r, changes);
+    };
     const ArrayRangeMap arrays = on_edited ? ArrayRangeMap(map_array) : ArrayRangeMap();
     auto rule = [&](Reference& r) {
       for (const StructuralChange& change : changes) {

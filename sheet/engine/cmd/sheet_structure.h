@@ -183,12 +183,18 @@ std::string retarget_formula_text(std::string_view text, std::string_view host, 
 // names (only references naming the sheet), chart series and sparkline
 // sources.
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change);
+// The same, leaving the array ranges that lie inside `arrays_in_place` on
+// the edited sheet as they are: the cells a move has just written there
+// already hold their moved ranges.
+void retarget_workbook_formulas(Workbook& workbook, std::string_view edited, const StructuralChange& change,
+                                const RangeRef& arrays_in_place);
 // The same for several edits of one sheet made one after the other: each
 // reference goes through them in order (a reference one of them removes
 // stays #REF!), so one pass gives what a pass per edit would, while a
 // formula reached by several edits is copied and stored once.
 void retarget_workbook_formulas(Workbook& workbook, std::string_view edited,
-                                std::span<const StructuralChange> changes);
+                                std::span<const StructuralChange> changes,
+                                std::optional<RangeRef> arrays_in_place = std::nullopt);
 
 // --- moving columns (sheet_move_columns.cpp)
 

@@ -51,36 +51,6 @@ std::expected<const Workbook*, std::string> unprotected_workbook(const EngineSta
   return window->workbook.get();
 }
 
-// A chart's pivot text "Sheet!Ref" with the sheet part renamed when it names
-// `old_name`; none when the text is kept.
-std::optional<std::string> renamed_pivot_text(std::string_view text, std::string_view old_name,
-                                              std::string_view new_name) {
-  std::string_view rest = text;
-  // A leading workbook part in square brackets is not part of the sheet.
-  if (!rest.empty() && rest.front() == '[') {
-    const std::size_t close = rest.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    rest.remove_prefix(close + 1);
-  }
-  const std::size_t bang = rest.rfind('!');
-  if (bang == std::string_view::npos) return std::nullopt;
-  std::string_view sheet_part = trim_unicode(rest.substr(0, bang));
-  const std::string_view ref_part = trim_unicode(rest.substr(bang + 1));
-  std::string sheet;
-  if (sheet_part.size() >= 2 && sheet_part.front() == '\'' && sheet_part.back() == '\'') {
-    sheet_part = sheet_part.substr(1, sheet_part.size() - 2);
-    for (std::size_t i = 0; i < sheet_part.size(); ++i) {
-      sheet += sheet_part[i];
-      if (sheet_part[i] == '\'' && i + 1 < sheet_part.size() && sheet_part[i + 1] == '\'') ++i;
-    }
-  } else {
-    sheet = std::string(sheet_part);
-  }
-  sheet = std::string(trim_unicode(sheet));
-  if (sheet.empty() || ref_part.empty() || !sheet_names_equal(sheet, old_name)) return std::nullopt;
-  return quote_sheet_name(new_name) + "!" + std::string(ref_part);
-}
-
 // A text of a chart series renamed, or none when it is kept.
 std::optional<std::string> renamed_series_text(const std::string& text, std::string_view old_name,
                                                std::string_view new_name) {
@@ -89,14 +59,26 @@ std::optional<std::string> renamed_series_text(const std::string& text, std::str
   return out;
 }
 
-// Renames the sheet references in every chart of the sheet at `index`; the
-// sheet is written only when a text changes.
-void rename_in_charts(Workbook& workbook, std::size_t index, std::string_view old_name, std::string_view new_name) {
+// Renames the sheet in the references the objects of the sheet at `index`
+// keep: chart series (formula texts), the pivot table of a pivot chart,
+// pivot table sources and sparkline data. A bare name in those is a pivot
+// table, a table or a defined name, never a sheet. The sheet is written only
+// when a text changes.
+void rename_in_objects(Workbook& workbook, std::size_t index, std::string_view old_name, std::string_view new_name) {
   const Sheet* sheet = workbook.sheet(index);
+  if (sheet->charts.empty() && sheet->pivots.empty() && sheet->sparklines.empty()) return;
   std::vector<Chart> charts = sheet->charts;
+  std::vector<PivotTable> pivots = sheet->pivots;
+  std::vector<Sparkline> sparklines = sheet->sparklines;
   bool changed = false;
   auto rename = [&](std::string& text) {
     if (auto out = renamed_series_text(text, old_name, new_name)) {
+      text = std::move(*out);
+      changed = true;
+    }
+  };
+  auto rename_reference = [&](std::string& text) {
+    if (auto out = rename_sheet_in_reference_text(text, old_name, new_name, true)) {
       text = std::move(*out);
       changed = true;
     }
@@ -107,14 +89,15 @@ void rename_in_charts(Workbook& workbook, std::size_t index, std::string_view ol
       if (series.categories) rename(*series.categories);
       if (series.name) rename(*series.name);
     }
-    if (chart.pivot) {
-      if (auto out = renamed_pivot_text(*chart.pivot, old_name, new_name)) {
-        chart.pivot = std::move(*out);
-        changed = true;
-      }
-    }
+    if (chart.pivot) rename_reference(*chart.pivot);
   }
-  if (changed) workbook.sheet_mut(index)->charts = std::move(charts);
+  for (PivotTable& pivot : pivots) rename_reference(pivot.source);
+  for (Sparkline& sparkline : sparklines) rename_reference(sparkline.source);
+  if (!changed) return;
+  Sheet* out = workbook.sheet_mut(index);
+  out->charts = std::move(charts);
+  out->pivots = std::move(pivots);
+  out->sparklines = std::move(sparklines);
 }
 
 // The name of a copy of the sheet `source`: "Name (n)" for the smallest
@@ -257,7 +240,7 @@ CommandResult rename_sheet_command(EngineState& state, const JsonValue& params) 
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
       ShapeRewriter by_shape = ShapeRewriter::whole_shape(rename_shape);
       rewrite_sheet_formulas(wb, s, rename, StoreRewritten::WhenChanged, {}, nullptr, &by_shape);
-      rename_in_charts(wb, s, old_name, name);
+      rename_in_objects(wb, s, old_name, name);
     }
     std::vector<DefinedName> defined = *wb.names;
     for (DefinedName& n : defined) {

@@ -15,8 +15,6 @@
 
 namespace tavix {
 
-// The alternative text that marks a picture as the sheet's background.
-inline constexpr std::string_view kSheetBackgroundAlt = "Sheet background";
 
 // The built-in themes in their fixed order, "Corallo" first; they carry no
 // fonts.

@@ -58,6 +58,38 @@ TEST(RenameSheetInFormulaText, RewritesReferencesAndKeepsWhatDoesNotParse) {
   EXPECT_EQ(rename_sheet_in_formula_text("Old", "New Name", "Old!A1"), "'New Name'!A1");
 }
 
+TEST(RenameSheetInReference, QualifiedAlwaysSheetAloneUnlessKept) {
+  using Kind = ReferenceRecord::Kind;
+  struct Case {
+    std::string_view text;
+    Kind kind;
+    bool keep_sheet_alone;
+    std::optional<std::string_view> renamed;  // none: kept
+  } cases[] = {
+      {"Old!$A$1:$D$9", Kind::Qualified, true, "'New Name'!$A$1:$D$9"},
+      {"'old'!PivotTable1", Kind::Qualified, true, "'New Name'!PivotTable1"},  // case does not matter
+      {"[Book1.xlsx]'Old'!PivotTable1", Kind::Qualified, true, "'New Name'!PivotTable1"},
+      {"Older!A1", Kind::Qualified, true, std::nullopt},
+      {"Old", Kind::SheetAlone, false, "New Name"},
+      {"Old", Kind::SheetAlone, true, std::nullopt},  // a bare name the caller reads as no sheet
+      {"Table1", Kind::SheetAlone, false, std::nullopt},
+      {"Old!", Kind::Other, false, std::nullopt},
+      {"!A1", Kind::Other, false, std::nullopt},
+      {"[Book1.xlsx Old!A1", Kind::Other, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ReferenceRecord record = reference_record_from_text(c.text);
+    EXPECT_EQ(record.kind, c.kind);
+    const ReferenceRecord renamed = rename_sheet_in_reference(record, "Old", "New Name", c.keep_sheet_alone);
+    EXPECT_EQ(renamed == record, !c.renamed.has_value());
+    EXPECT_EQ(rename_sheet_in_reference_text(c.text, "Old", "New Name", c.keep_sheet_alone), c.renamed);
+  }
+  // Another kind keeps its text; a record reads back as its text.
+  EXPECT_EQ(reference_record_text(reference_record_from_text("Old!")), "Old!");
+  EXPECT_EQ(reference_record_text(reference_record_from_text("'It''s'!B2")), "'It''s'!B2");
+}
+
 TEST(WriteForecastRowFormulas, ConfidenceAddsTheBounds) {
   Sheet sheet("F");
   ForecastRowFormulas f{"$B$2:$B$9", "$A$2:$A$9", "1,1", 3, std::nullopt};

@@ -119,5 +119,48 @@ TEST_F(DataOutlineTest, HideAndShowDetail) {
   EXPECT_FALSE(collapsed(9));
 }
 
+// The groups hide and show detail choose for a target: those holding one of
+// its lines (edges included), else those whose summary line it holds.
+TEST_F(DataOutlineTest, DetailCommandsChooseTheGroupsOfTheTarget) {
+  struct Case {
+    const char* target;  // rows, 1-based
+    const char* hidden;  // rows 1..11 after hiding the detail
+  } cases[] = {
+      {"2:2", "00000000000"},    // the line before a group
+      {"3:3", "00111000000"},    // a group's first line
+      {"5:5", "00111000000"},    // its last line
+      {"6:6", "00111000000"},    // its summary line
+      {"6:8", "00000001100"},    // overlapping the second group wins over a summary line
+      {"7:7", "00000000000"},    // between the groups, summarising none
+      {"10:11", "00000001100"},  // the second group's summary line
+      {"1:11", "00111001100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    state.new_blank_window();
+    run("data.group", {{"rows", "3:5"}});
+    run("data.group", {{"rows", "8:9"}});
+    run("data.hideDetail", {{"rows", c.target}});
+    EXPECT_EQ(hidden(0, 10), c.hidden);
+    // Showing the detail of the same target brings every line back.
+    run("data.showDetail", {{"rows", c.target}});
+    EXPECT_EQ(hidden(0, 10), "00000000000");
+  }
+  // Columns the same way: the summary column right of a group.
+  state.new_blank_window();
+  const auto col_hidden = [&](uint32_t col) {
+    auto it = sheet().cols.find(col);
+    return it != sheet().cols.end() && it->second.hidden;
+  };
+  run("data.group", {{"cols", "B:C"}});
+  run("data.hideDetail", {{"cols", "D:D"}});
+  EXPECT_TRUE(col_hidden(1) && col_hidden(2));
+  EXPECT_TRUE(sheet().cols.at(3).collapsed);
+  run("data.showDetail", {{"cols", "A:A"}});
+  EXPECT_TRUE(col_hidden(1)) << "column A neither holds nor summarises the group";
+  run("data.showDetail", {{"cols", "C:C"}});
+  EXPECT_FALSE(col_hidden(1) || col_hidden(2));
+}
+
 }  // namespace
 }  // namespace tavix

@@ -565,3 +565,84 @@ TEST_F(PasteSpecialTest, PastedCopiesOfOneShapeShareIt) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Every way a block of formulas, an array formula and a spill reaches its
+// destination, as the cells show it afterwards: the moved array ranges
+// shift once (an overlapping move would shift them twice if the
+// workbook-wide move of the references took them along again).
+TEST_F(PasteSpecialTest, PastedFormulasArraysAndSpillsInEveryWay) {
+  // Each non-empty cell of the area on sheet s as "A1 input = shown [array]".
+  const auto cells = [&](std::string_view area, std::size_t s) {
+    std::string out;
+    const RangeRef r = *parse_range_ref(area);
+    for (uint32_t row = r.start.row; row <= r.end.row; ++row) {
+      for (uint32_t col = r.start.col; col <= r.end.col; ++col) {
+        const std::string text = sheet(s).input_text_at(row, col);
+        const std::string value = cell_display_text(*window().workbook, sheet(s), row, col);
+        if (text.empty() && value.empty()) continue;
+        out += CellRef{row, col}.to_a1() + " " + text + " = " + value;
+        const Cell* c = sheet(s).cell_at(row, col);
+        if (c != nullptr && c->formula && c->formula->array) out += " [" + c->formula->array->to_a1() + "]";
+        out += "; ";
+      }
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool cut;
+    bool other_sheet;
+    const char* at;
+    const char* area;  // where to look afterwards, on the destination sheet
+    const char* expected;
+    const char* outside;  // the formulas in F1:F2 of the first sheet
+  } cases[] = {
+      {"copy", false, false, "A5", "A5:D6",
+       "A5 1 = 1; B5 =A5*10 = 10; C5 =ROW(A5:A6)*10 = 50; D5 =SEQUENCE(2) = 1; "
+       "A6 2 = 2; B6 =A6+$A$1 = 3; C6  = 60; D6  = 2; ",
+       "F1 =SUM(B1:B2) = 13; F2 =C2 = 20; "},
+      {"cut", true, false, "A5", "A5:D6",
+       "A5 1 = 1; B5 =A5*10 = 10; C5 =ROW(A5:A6)*10 = 50 [C5:C6]; D5 =SEQUENCE(2) = 1; "
+       "A6 2 = 2; B6 =A6+$A$5 = 3; C6  = 60; D6  = 2; ",
+       "F1 =SUM(B5:B6) = 13; F2 =C6 = 60; "},
+      {"cut over itself", true, false, "B2", "B2:E5",
+       "B2 1 = 1; C2 =B2*10 = 10; D2 =ROW(B2:B3)*10 = 20 [D2:D3]; E2 =SEQUENCE(2) = 1; "
+       "B3 2 = 2; C3 =B3+$B$2 = 3; D3  = 30; E3  = 2; ",
+       "F1 =SUM(C2:C3) = 13; F2 =D3 = 30; "},
+      {"cut to another sheet", true, true, "A5", "A5:D6",
+       "A5 1 = 1; B5 =Sheet2!A5*10 = 10; C5 =ROW(Sheet2!A5:A6)*10 = 50 [C5:C6]; D5 =SEQUENCE(2) = 1; "
+       "A6 2 = 2; B6 =Sheet2!A6+Sheet2!$A$5 = 3; C6  = 60; D6  = 2; ",
+       "F1 =SUM(Sheet2!B5:B6) = 13; F2 =Sheet2!C6 = 60; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.new_blank_window();
+    if (c.other_sheet) run("home.insertSheet", {{"name", "Sheet2"}, {"before", 1}});
+    run("sheet.activate", {{"sheet", 0}});
+    type("A1", "1");
+    type("A2", "2");
+    type("B1", "=A1*10");
+    type("B2", "=A2+$A$1");
+    select("C1:C2");
+    run("cell.set", {{"cell", "C1"}, {"input", "=ROW(A1:A2)*10"}, {"array", true}});
+    type("D1", "=SEQUENCE(2)");
+    type("F1", "=SUM(B1:B2)");
+    type("F2", "=C2");
+    // A block taller than the array: the array's moved range lies inside
+    // the block's old place when the move is short.
+    if (c.cut) cut("A1:D4");
+    else copy("A1:D4");
+    if (c.other_sheet) run("sheet.activate", {{"sheet", 1}});
+    select(c.at);
+    paste();
+    const std::size_t to = c.other_sheet ? 1 : 0;
+    EXPECT_EQ(cells(c.area, to), c.expected);
+    EXPECT_EQ(cells("F1:F2", 0), c.outside);
+  }
+}
+
+}  // namespace
+}  // namespace tavix

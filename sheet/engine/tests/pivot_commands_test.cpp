@@ -272,3 +272,28 @@ TEST_F(PivotCommandTest, LibreOfficePivotRefreshesToItsCells) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A renamed source sheet: the pivot table's source follows the name, so a
+// refresh still reads the data and a pivot chart still finds its pivot.
+TEST_F(PivotCommandTest, RenamingTheSourceSheetKeepsThePivotRefreshing) {
+  sales();
+  run("insert.pivotTable", {{"source", "A1:C6"}, {"rows", JsonValue::array({"Region"})}, {"values", "Sales"}});
+  ASSERT_EQ(sheet(1).name, "Sheet1");
+  run("sheet.rename", {{"sheet", 1}, {"name", "Sales Data"}});
+  EXPECT_EQ(sheet(0).pivots[0].source, "'Sales Data'!$A$1:$C$6");
+  run("sheet.activate", {{"sheet", 1}});
+  type("C2", "100");
+  run("sheet.activate", {{"sheet", 0}});
+  run("pivot.refresh");
+  EXPECT_EQ(at(0, "B6"), "133");
+  // Undoing the refresh, the typed cell and the rename gives the old name back.
+  for (int i = 0; i < 3; ++i) run("edit.undo");
+  EXPECT_EQ(sheet(1).name, "Sheet1");
+  EXPECT_EQ(sheet(0).pivots[0].source, "Sheet1!$A$1:$C$6");
+}
+
+}  // namespace
+}  // namespace tavix

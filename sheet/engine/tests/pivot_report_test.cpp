@@ -502,5 +502,35 @@ TEST_F(PivotReportTest, KeyLimitOnBothSides) {
   EXPECT_EQ(error_of(p), "The PivotTable report is too large.");
 }
 
+// The report grid's bound of 2,000,000 cells on both sides, 257 cells wide
+// (the labels and 256 value fields): a header row, one row per item and the
+// grand total. A first row field whose items alone pass the bound is refused
+// before its rows are laid out, with the same message.
+TEST_F(PivotReportTest, GridCellBoundOnBothSides) {
+  constexpr uint32_t kValues = 256;
+  constexpr uint32_t kFits = 7'780;  // (1 + 7,780 + 1) x 257 = 1,999,974 cells
+  put(0, 0, t("Id"));
+  put(0, 1, t("Sales"));
+  for (uint32_t r = 1; r <= kFits + 2; ++r) {
+    put(r, 0, n(double(r)));
+    put(r, 1, n(1));
+  }
+  PivotTable p = pivot("Data!A1:B" + std::to_string(kFits + 1));
+  p.rows.push_back(field("Id"));
+  for (uint32_t k = 0; k < kValues; ++k) {
+    p.values.push_back(PivotValue{.source_col = "Sales", .name = "V" + std::to_string(k)});
+  }
+  auto r = compute_pivot_report(wb, p, 0);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->width, kValues + 1);
+  EXPECT_EQ(r->cells.size(), kFits + 2);
+  // One item more: the grand total row passes the bound as it is laid out;
+  // two more: the items alone pass it.
+  for (const uint32_t items : {kFits + 1, kFits + 2}) {
+    p.source = "Data!A1:B" + std::to_string(items + 1);
+    EXPECT_EQ(error_of(p), "The PivotTable report is too large.") << items;
+  }
+}
+
 }  // namespace
 }  // namespace tavix

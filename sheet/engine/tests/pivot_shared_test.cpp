@@ -135,6 +135,19 @@ TEST(ListFilters, ObjectsNamesAndTexts) {
   remove_picture(images, 1);
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].id, 2u);
+  // Only the exact alternative text marks the sheet's background; several
+  // background pictures all go.
+  std::vector<Image> pictures(4);
+  for (uint32_t i = 0; i < pictures.size(); ++i) pictures[i].id = i + 1;
+  pictures[0].alt = "Sheet background";
+  pictures[1].alt = "sheet background";
+  pictures[2].alt = "Sheet background";
+  pictures[3].alt = "Sheet background ";
+  remove_sheet_background(pictures);
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[0].id, 2u);
+  EXPECT_EQ(pictures[1].id, 4u);
+
   std::vector<Shape> shapes{{7}, {8}};
   remove_shape(shapes, 8);
   ASSERT_EQ(shapes.size(), 1u);

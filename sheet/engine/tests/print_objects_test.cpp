@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/model/ink.h"
 #include "sheet/pdf/tests/pdf_check.h"
@@ -61,7 +62,8 @@ TEST(ObjectGeometry, PointsAndTargets) {
   EXPECT_FLOAT_EQ(e[18].second, 50);
 
   // A quarter turn in 18 segments: 19 points from 12 o'clock to 3 o'clock.
-  const auto arc = arc_points(10, 10, 5, 0, std::numbers::pi_v<float> / 2, 18);
+  std::vector<std::pair<float, float>> arc;
+  arc_points(10, 10, 5, 0, std::numbers::pi_v<float> / 2, 18, 0, 18, arc);
   ASSERT_EQ(arc.size(), 19u);
   EXPECT_FLOAT_EQ(arc.front().first, 10);
   EXPECT_FLOAT_EQ(arc.front().second, 5);

@@ -292,6 +292,20 @@ TEST_F(SheetStructTest, RenameRewritesFormulasNamesAndCharts) {
     chart.series.push_back(Series{.values = "not a (reference"});
     chart.pivot = "[Book1.xlsx]'Sheet1'!PivotTable1";
     window().workbook_mut().sheet_mut(1)->charts.push_back(chart);
+    // Pivot table sources and sparkline data on any sheet; a bare source
+    // names a table or a defined name, never the sheet.
+    PivotTable by_range;
+    by_range.source = "Sheet1!$A$1:$B$5";
+    PivotTable by_name;
+    by_name.name = "PivotTable2";
+    by_name.source = "Sheet1";
+    window().workbook_mut().sheet_mut(1)->pivots = {by_range, by_name};
+    Sparkline line;
+    line.source = "Sheet1!A2:A5";
+    Sparkline own;
+    own.cell = {1, 1};
+    own.source = "A2:A5";
+    window().workbook_mut().sheet_mut(0)->sparklines = {line, own};
   }
   ok("sheet.rename", {{"sheet", 0}, {"name", " My Data "}});
   EXPECT_EQ(sheet_names()[0], "My Data");
@@ -305,6 +319,10 @@ TEST_F(SheetStructTest, RenameRewritesFormulasNamesAndCharts) {
   EXPECT_EQ(chart.series[0].name, "'My Data'!$B$1");
   EXPECT_EQ(chart.series[1].values, "not a (reference");
   EXPECT_EQ(chart.pivot, "'My Data'!PivotTable1");
+  EXPECT_EQ(book().sheet(1)->pivots[0].source, "'My Data'!$A$1:$B$5");
+  EXPECT_EQ(book().sheet(1)->pivots[1].source, "Sheet1");
+  EXPECT_EQ(book().sheet(0)->sparklines[0].source, "'My Data'!A2:A5");
+  EXPECT_EQ(book().sheet(0)->sparklines[1].source, "A2:A5");
   EXPECT_EQ(book().active_sheet, 0u);
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "sheet/engine/edit_support.h"
 #include "src/paint/recording_painter.h"
 
 namespace tavix::grid {
@@ -59,6 +62,31 @@ TEST(ChartPaint, SectorSteps) {
   };
   EXPECT_TRUE(touches_centre(pie));
   EXPECT_FALSE(touches_centre(ring));
+}
+
+// The corners of a sector's triangles are the shared arc points, as the
+// printed chart has them.
+TEST(ChartPaint, SectorCornersAreTheArcPoints) {
+  RecordingPainter p;
+  paint_chart_layout(p, {sector(0.3f, 2.0f, 20)}, {0, 0}, 1);
+  const uint32_t n = 34;  // 1.7 radians in steps of at most 0.05
+  std::vector<std::pair<float, float>> outer, inner;
+  arc_points(50, 50, 40, 0.3f, 2.0f, n, 0, n, outer);
+  arc_points(50, 50, 20, 0.3f, 2.0f, n, 0, n, inner);
+  ASSERT_EQ(count(p, OpKind::FillPolygon), 2 * n);
+  std::size_t k = 0;
+  for (const auto& op : p.ops) {
+    if (op.kind != OpKind::FillPolygon) continue;
+    ASSERT_EQ(op.points.size(), 3u);
+    const std::size_t i = k / 2;
+    const std::pair<float, float> want[2][3] = {{outer[i], inner[i], outer[i + 1]},
+                                                {inner[i], inner[i + 1], outer[i + 1]}};
+    for (std::size_t j = 0; j < 3; ++j) {
+      EXPECT_EQ(op.points[j].x, want[k % 2][j].first) << k << " " << j;
+      EXPECT_EQ(op.points[j].y, want[k % 2][j].second) << k << " " << j;
+    }
+    ++k;
+  }
 }
 
 TEST(ChartPaint, PolygonsConvexOrMeshed) {

@@ -6,6 +6,7 @@
 
 #include "sheet/calc/side_eval.h"
 #include "sheet/chart/data.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/ink.h"
 #include "sheet/pdf/pdf_picture.h"
@@ -230,17 +231,6 @@ std::vector<std::pair<float, float>> ellipse_points(float x, float y, float w, f
   return out;
 }
 
-std::vector<std::pair<float, float>> arc_points(float cx, float cy, float r, float start, float end, int n) {
-  std::vector<std::pair<float, float>> out;
-  n = std::max(n, 1);
-  out.reserve(static_cast<std::size_t>(n) + 1);
-  for (int i = 0; i <= n; ++i) {
-    const double t = start + (static_cast<double>(end) - start) * i / n;
-    out.emplace_back(static_cast<float>(cx + r * std::sin(t)), static_cast<float>(cy - r * std::cos(t)));
-  }
-  return out;
-}
-
 namespace {
 
 // A box in chart units, for leaving out what a page does not show.
@@ -319,10 +309,12 @@ void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox,
       const float sweep = std::min(std::abs(sec->end - sec->start), 2 * std::numbers::pi_v<float>);
       int n = static_cast<int>(std::ceil(sweep / (5 * std::numbers::pi_v<float> / 180)));
       n = std::min(std::max(n, 2), 400);
-      std::vector<Pt> pts = arc_points(sec->cx, sec->cy, sec->outer, sec->start, sec->end, n);
+      const auto steps = static_cast<uint32_t>(n);
+      std::vector<Pt> pts;
+      pts.reserve(2 * (steps + 1));
+      arc_points(sec->cx, sec->cy, sec->outer, sec->start, sec->end, steps, 0, steps, pts);
       if (sec->inner > 0) {
-        const auto inner = arc_points(sec->cx, sec->cy, sec->inner, sec->end, sec->start, n);
-        pts.insert(pts.end(), inner.begin(), inner.end());
+        arc_points(sec->cx, sec->cy, sec->inner, sec->end, sec->start, steps, 0, steps, pts);
       } else {
         pts.emplace_back(sec->cx, sec->cy);
       }

@@ -45,10 +45,6 @@ void draw_cell_picture(PdfPage& page, const CellPicture& picture, const PageRect
 // The 72 corners of the polygon that stands for the ellipse in (x, y, w, h).
 std::vector<std::pair<float, float>> ellipse_points(float x, float y, float w, float h);
 
-// n + 1 points along a circular arc; angles in radians clockwise from 12
-// o'clock.
-std::vector<std::pair<float, float>> arc_points(float cx, float cy, float r, float start, float end, int n);
-
 // The pixel size a picture anchored `side` sheet units long enters the PDF
 // with at pixel factor k: 150 pixels per printed inch, 1..4000.
 uint32_t print_picture_target(float side, float k) noexcept;
