@@ -436,15 +436,20 @@ public:
   // The hashes of the keys the last layout asked for; a key whose hash
   // collides with one of them is merely kept a while longer.
   std::unordered_set<std::size_t> requested;
+  // How many laid-out paragraphs the pages showed when the maps were last
+  // pruned: the working set of a relayout that asked for few of them.
+  std::size_t pages_working_set = 0;
   // Wrap outlines of pictures traced from their transparency, by media
   // buffer and crop.
   ContourCache contours;
   std::uint64_t fingerprint = 0;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
-  // The style sheet and numbering the cached layouts were made with.
+  // The style sheet and numbering the cached layouts were made with, and
+  // their text for the fingerprint (none until a layout wrote it).
   Cow<StyleSheet> styles;
   Cow<Numbering> numbering;
+  std::optional<std::string> records_text;
 
   // Empties the laid-out paragraphs, widths and picture outlines; keeps the
   // counters.

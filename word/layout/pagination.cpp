@@ -6,6 +6,7 @@
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/text_box_content.h"
 #include "word/layout/collections.h"
+#include "word/layout/fingerprint.h"
 #include "word/layout/notes.h"
 #include "word/layout/text_boxes.h"
 
@@ -2019,9 +2020,11 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
 
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
   const auto t0 = std::chrono::steady_clock::now();
-  const std::uint64_t fp = layout_fingerprint(doc, options);
-  // The same shared record is the same style sheet; another one is
-  // compared whole.
+  // The same shared records are the same style sheet and numbering, whose
+  // text the cache keeps; other ones are written out and compared whole.
+  const bool same_records = cache.records_text && &*cache.styles == &*doc.styles && &*cache.numbering == &*doc.numbering;
+  std::string records = same_records ? std::string() : layout_records_text(doc);
+  const std::uint64_t fp = layout_fingerprint_with(doc, options, same_records ? *cache.records_text : records);
   const bool same_styles = &*cache.styles == &*doc.styles || cache.styles == doc.styles;
   const bool same_numbering = &*cache.numbering == &*doc.numbering || cache.numbering == doc.numbering;
   if (fp != cache.fingerprint || !same_styles || !same_numbering) {
@@ -2029,8 +2032,11 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     cache.widths.clear();
     cache.pagination.reset();
     cache.fingerprint = fp;
+  }
+  if (!same_records) {
     cache.styles = doc.styles;
     cache.numbering = doc.numbering;
+    cache.records_text = std::move(records);
   }
   cache.requested.clear();
   // Page fields that show the number of pages (NUMPAGES, SECTIONPAGES) know
@@ -2080,11 +2086,30 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   }
   // Entries no longer asked for go once the maps outgrow four times the
   // working set.
-  const std::size_t limit = 4 * std::max<std::size_t>(1024, cache.requested.size());
-  if (cache.layouts.size() + cache.widths.size() > limit) {
-    const ParagraphLayoutKeyHash hash;
-    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
-    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
+  // A relayout asks only for the paragraphs it laid out again: the ones on
+  // the pages it took over are part of the working set too, and stay.
+  const auto limit = [&] { return 4 * std::max<std::size_t>({1024, cache.requested.size(), cache.pages_working_set}); };
+  if (cache.layouts.size() + cache.widths.size() > limit()) {
+    std::unordered_set<const ParaLayout*> shown;
+    const auto visit = [&](const std::vector<LayoutBlock>& items, auto& self) -> void {
+      for (const auto& b : items) {
+        if (const auto* l = b.as<LinesItem>()) shown.insert(l->para.get());
+        else if (const auto* c = b.as<ClipItem>()) self(c->items, self);
+      }
+    };
+    for (const LayoutPage& page : out.pages) {
+      visit(page.items, visit);
+      visit(page.header_items, visit);
+      visit(page.footer_items, visit);
+    }
+    cache.pages_working_set = shown.size();
+    if (cache.layouts.size() + cache.widths.size() > limit()) {
+      const ParagraphLayoutKeyHash hash;
+      std::erase_if(cache.layouts, [&](const auto& e) {
+        return !cache.requested.contains(hash(e.first)) && !shown.contains(e.second.get());
+      });
+      std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
+    }
   }
   out.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return out;
