@@ -247,13 +247,26 @@ struct EquationPlacement {
   SharedEquationLayout equation;
 };
 
+// One fragment of a body paragraph in the index of a layout: the
+// paragraph's top-level block, a hash of its whole path, the page and the
+// item. The index is sorted, so equal layouts have equal indexes.
+struct BodyIndexEntry {
+  std::uint64_t block = 0, path_hash = 0, page = 0, item = 0;
+  friend bool operator==(const BodyIndexEntry&, const BodyIndexEntry&) = default;
+  friend auto operator<=>(const BodyIndexEntry&, const BodyIndexEntry&) = default;
+};
+std::uint64_t body_path_hash(std::span<const std::uint32_t> path);
+
 struct DocumentLayout {
   std::vector<LayoutPage> pages;
-  std::unordered_map<StoryPathKey, std::vector<std::pair<std::uint64_t, std::uint64_t>>, StoryPathHash> body_index;
+  std::vector<BodyIndexEntry> body_index;
   double elapsed_ms = 0;
   std::uint64_t work_count = 0;
   std::uint64_t balance_trials = 0;  // trial layouts of column balancing
 
+  // The (page, item) of every `Lines` item that shows the body paragraph
+  // at a path, in page order.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> body_fragments(const IndexPath& path) const;
   // Every `Lines` item that shows the paragraph at (story, path).
   std::vector<FragmentRef> paragraph_fragments(std::uint32_t story_kind, std::uint32_t part_id, const Pos& pos,
                                                std::uint64_t preferred_page) const;

@@ -2004,9 +2004,11 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
   for (std::size_t pi = 0; pi < out.pages.size(); ++pi) {
     const auto& items = out.pages[pi].items;
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body())
-        out.body_index[StoryPathKey{l->story, l->path}].emplace_back(pi, i);
+      if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body() && !l->path.empty())
+        out.body_index.push_back({l->path[0], body_path_hash(l->path), pi, i});
   }
+  if (!std::is_sorted(out.body_index.begin(), out.body_index.end()))
+    std::sort(out.body_index.begin(), out.body_index.end());
   // Comment balloons are drawn in a margin added to the printed pages once
   // every body position can be found on them.
   if (ctx_.options.export_balloons && view != 1 && view != 2 && view != 4) layout_comment_balloons(ctx_, out);

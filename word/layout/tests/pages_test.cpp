@@ -57,9 +57,7 @@ struct Placed {
 // The fragments of a top-level body paragraph.
 std::vector<Placed> placed(const DocumentLayout& l, std::uint32_t block) {
   std::vector<Placed> out;
-  auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{block}});
-  if (it == l.body_index.end()) return out;
-  for (const auto& [pi, ii] : it->second) {
+  for (const auto& [pi, ii] : l.body_fragments(IndexPath{block})) {
     const auto* item = l.pages[pi].items[ii].as<LinesItem>();
     out.push_back({pi, item->l0, item->l1});
   }
@@ -570,7 +568,7 @@ TEST(Pagination, ColumnBalancing) {
   // The paragraph after the section starts below both columns.
   const auto after = placed(balanced, 4);
   ASSERT_FALSE(after.empty());
-  const auto& item = *balanced.pages[after[0].page].items[balanced.body_index.at({StoryRef::body(), {4}})[0].second].as<LinesItem>();
+  const auto& item = *balanced.pages[after[0].page].items[balanced.body_fragments({4}).at(0).second].as<LinesItem>();
   EXPECT_GE(item.y + 0.01f, std::max(l1, r1));
   const auto plain = layout_document(build(false), cache, {});
   EXPECT_EQ(plain.balance_trials, 0u);
@@ -2037,9 +2035,9 @@ TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
   // The body's list counts 1, 2, 3 whatever the footers did.
   std::vector<std::string> labels;
   for (std::uint32_t b : {0u, 10u, 20u}) {
-    const auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{b}});
-    ASSERT_NE(it, l.body_index.end());
-    const auto& [pi, ii] = it->second.front();
+    const auto fragments = l.body_fragments(IndexPath{b});
+    ASSERT_FALSE(fragments.empty());
+    const auto& [pi, ii] = fragments.front();
     const auto& label = l.pages[pi].items[ii].as<LinesItem>()->para->label;
     ASSERT_TRUE(label);
     labels.push_back(label->text);
