@@ -149,6 +149,7 @@ struct LayoutPage {
   std::uint64_t section_index = 0;
   Rect body;
   std::uint64_t first_block = 0;
+  StoryRef first_story = StoryRef::body();  // the story of `first_block`: the body or an endnote
   float width = 0;
   float height = 0;
   std::uint32_t number = 1;

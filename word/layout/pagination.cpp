@@ -164,10 +164,17 @@ private:
   bool converged_ = false;
   bool no_checkpoints_ = false;  // a balanced section is being laid out
   std::size_t checkpoint_page_ = std::numeric_limits<std::size_t>::max();
+  StoryRef flow_story_ = StoryRef::body();  // the story whose blocks open pages
   bool reusable(const PaginationMemo& old, const Sections& sections) const;
   void plan_reuse();
   void page_checkpoint(std::uint64_t block);
   bool same_flow(const PageCheckpoint& a, const PageCheckpoint& b) const;
+  // The first block of an old page after the edit: a body block moves with
+  // the blocks the edit inserted or removed, a note's block stays.
+  std::uint64_t moved_block(const LayoutPage& old_page) const {
+    return old_page.first_story.is_body() ? std::uint64_t(std::int64_t(old_page.first_block) + shift_)
+                                          : old_page.first_block;
+  }
   void take_over(std::size_t k);
   void finish_record(const DocumentLayout& out);
 
@@ -501,6 +508,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   ps_.page_sect = &s;
   page.body = make_rect(s.margin_left + s.gutter, body_top, text_width(s), std::max(fin(B - body_top), 36.0f));
   page.first_block = first_block;
+  page.first_story = flow_story_;
   page.width = std::max(fin(s.page_w), 0.0f);
   page.height = std::max(fin(H), 0.0f);
   page.number = ps_.page_number;
@@ -1403,9 +1411,6 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
       old.author != doc_.core.creator || old.file_name != o.file_name)
     return false;
   if (!(old.settings == doc_.settings) || old.endnotes != endnotes_ || old.footnotes != footnotes_) return false;
-  // Pages that begin inside the endnotes name a block of the note's story,
-  // not of the body: moved with the body's blocks they would point wrong.
-  if (!endnotes_.empty()) return false;
   if (old.equations) return false;
   const auto same_separators = [](const std::optional<NoteSeparators>& a, const std::optional<NoteSeparators>& b) {
     return a.has_value() == b.has_value() &&
@@ -1514,7 +1519,7 @@ bool Paginator::same_flow(const PageCheckpoint& now, const PageCheckpoint& was) 
     return false;
   const LayoutPage& page = pages_.back();
   const LayoutPage& old_page = old_->pages[was.cp.pages - 1];
-  if (std::int64_t(page.first_block) != std::int64_t(old_page.first_block) + shift_ || page.number != old_page.number ||
+  if (page.first_story != old_page.first_story || page.first_block != moved_block(old_page) || page.number != old_page.number ||
       page.section_index != old_page.section_index || !(page.body == old_page.body) || page.width != old_page.width ||
       page.height != old_page.height || old_page.items.size() < now.cp.items)
     return false;
@@ -1532,7 +1537,7 @@ void Paginator::take_over(std::size_t k) {
   for (std::size_t i = j; i < old_->pages.size(); ++i) {
     LayoutPage page = std::move(old_->pages[i]);
     if (shift_ != 0) {
-      page.first_block = std::uint64_t(std::int64_t(page.first_block) + shift_);
+      page.first_block = moved_block(page);
       for (auto& b : page.items) with_body_path(b, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
     }
     pages_.push_back(std::move(page));
@@ -1661,11 +1666,13 @@ void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
     auto it = doc_.parts.find(id);
     if (it == doc_.parts.end() || it->second.kind != PartKind::endnote) continue;
     const BlockList& blocks = it->second.blocks;
+    flow_story_ = StoryRef::of_part(id);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       const IndexPath path{std::uint32_t(b)};
       if (const Paragraph* p = blocks[b]->para()) flow_paragraph(StoryRef::of_part(id), blocks, path, *p, b);
       else if (const Table* t = blocks[b]->table()) place_table(StoryRef::of_part(id), path, *t, b);
     }
+    flow_story_ = StoryRef::body();
   }
 }
 

@@ -1687,6 +1687,7 @@ void expect_same_layout(const DocumentLayout& a, const DocumentLayout& b) {
     const LayoutPage& y = b.pages[pi];
     EXPECT_EQ(x.number, y.number);
     EXPECT_EQ(x.first_block, y.first_block);
+    EXPECT_EQ(x.first_story, y.first_story);
     EXPECT_EQ(x.section_index, y.section_index);
     EXPECT_EQ(x.width, y.width);
     EXPECT_EQ(x.height, y.height);
@@ -1726,10 +1727,15 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   // Headings kept with the next paragraph, a numbered list, a table across
   // pages, footnotes and a second section; after each edit the layout
   // through the cache of the layouts before equals one from scratch, and
-  // edits that leave the pages around them alone lay out less.
+  // edits that leave the pages around them alone lay out less. The second
+  // round adds endnotes over several pages at the end of the first section
+  // and of the document: pages that begin inside them name a block of the
+  // note's story, which edits of the body do not move.
+  for (const bool endnotes : {false, true}) {
+  SCOPED_TRACE(endnotes ? "with endnotes" : "without endnotes");
   Document doc = small_pages({});
   const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
-  std::uint32_t note = 0;
+  std::uint32_t note = 0, endnote = 0;
   for (int i = 0; i < 160; ++i) {
     Paragraph p = para(words(4 + (i * 7) % 13));
     if (i % 25 == 0) p.props.mut().keep_next = true;
@@ -1740,9 +1746,17 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
       ref.v = InlineObject::NoteRef{NoteKind::Footnote, note, {}};
       EXPECT_TRUE(p.insert_object(2, std::move(ref), serif()));
     }
+    if (endnotes && i % 40 == 5) {
+      endnote = doc.add_part_id(PartKind::endnote, BlockList{Block::shared(para(words(40), 9)),
+                                                              Block::shared(para(words(30), 9))});
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Endnote, endnote, {}};
+      EXPECT_TRUE(p.insert_object(1, std::move(ref), serif()));
+    }
     if (i == 100) {
       SectionProps wide = doc.last_section;
       wide.page_w = 260;
+      wide.endnote_pr.pos = NotePos::SectEnd;
       p.section = wide;
     }
     doc.body.push_back(Block::shared(std::move(p)));
@@ -1780,6 +1794,13 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
        0},
       {"type in the last section",
        [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(150, 0), "parola ", serif()); }, 4},
+      {"insert a paragraph before the first endnotes",
+       [](Document& d) { d.body.insert(d.body.begin() + 90, Block::shared(para(words(9)))); }, 0},
+      {"edit in an endnote",
+       [&](Document& d) {
+         if (endnote) d.parts[endnote].blocks[0] = Block::shared(para("nota finale cambiata", 9));
+       },
+       0},
   };
   LayoutCache cache;
   const auto first = layout_document(doc, cache, {});
@@ -1793,6 +1814,7 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
     expect_same_layout(again, scratch);
     if (e.cheaper)
       EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
   }
 }
 
