@@ -1377,7 +1377,7 @@ bool same_item(const LayoutBlock& a, const LayoutBlock& b, std::int64_t shift) {
     return true;
   }
   LayoutBlock moved = b;
-  with_body_path(moved, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift); });
+  with_body_path(moved, [&](BlockPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift); });
   bool same = block_vertical_extent(a) == block_vertical_extent(moved);
   std::visit(
       [&](const auto& v) {
@@ -1538,7 +1538,7 @@ void Paginator::take_over(std::size_t k) {
     LayoutPage page = std::move(old_->pages[i]);
     if (shift_ != 0) {
       page.first_block = moved_block(page);
-      for (auto& b : page.items) with_body_path(b, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
+      for (auto& b : page.items) with_body_path(b, [&](BlockPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
     }
     pages_.push_back(std::move(page));
     front_.push_back(i < old_->front.size() ? old_->front[i] : 0);
