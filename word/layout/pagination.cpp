@@ -2115,7 +2115,7 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     if (cache.layouts.size() + cache.widths.size() > limit()) {
       const ParagraphLayoutKeyHash hash;
       std::erase_if(cache.layouts, [&](const auto& e) {
-        return !cache.requested.contains(hash(e.first)) && !shown.contains(e.second.get());
+        return !cache.requested.contains(hash(e.first)) && !(e.second && shown.contains(e.second.get()));
       });
       std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
     }

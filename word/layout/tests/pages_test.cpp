@@ -825,6 +825,30 @@ TEST(LayoutCache, PrunesOnlyBeyondFourTimesTheWorkingSet) {
   EXPECT_LE(cache.layouts.size(), 4u);  // past it: only the working set stays
 }
 
+TEST(LayoutCache, PruningAfterARelayoutKeepsTheParagraphsOfThePagesItTookOver) {
+  // A relayout lays out again only around the edit; the paragraphs of the
+  // pages it takes over are still shown and stay when the maps are pruned.
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 60; ++i) ps.push_back(para(words(8 + i % 5)));
+  Document doc = small_pages(std::move(ps));
+  LayoutCache cache;
+  const auto first = layout_document(doc, cache, {});
+  ASSERT_GT(first.pages.size(), 4u);
+  for (std::uint64_t i = 0; i < 4 * 1024; ++i) {
+    ParagraphLayoutKey k;
+    k.para_rev = ~i;
+    cache.layouts.emplace(k, nullptr);
+  }
+  (void)doc.insert_text(Pos::body_start_of_block(30, 0), "x", serif());
+  const auto again = layout_document(doc, cache, {});
+  EXPECT_LT(cache.layouts.size(), 200u);  // the keys no page shows went
+  // Laying every page out again through the cache finds every paragraph.
+  cache.pagination.reset();
+  const auto misses = cache.misses;
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, misses);
+}
+
 TEST(Queries, CaretHitAndSelection) {
   std::vector<Paragraph> ps;
   for (int i = 0; i < 20; ++i) ps.push_back(para(words(25)));
