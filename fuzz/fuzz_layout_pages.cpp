@@ -333,11 +333,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t last_page = 0;
   for (std::uint32_t b = 0; b < doc.body.size(); ++b) {
     if (!doc.body[b]->para()) continue;
-    auto it = layout.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{b}});
-    check(it != layout.body_index.end(), "every body paragraph is laid out", std::to_string(b));
-    std::uint64_t next_line = 0, page = it->second.front().first, lines = 0;
+    const auto fragments = layout.body_fragments(IndexPath{b});
+    check(!fragments.empty(), "every body paragraph is laid out", std::to_string(b));
+    std::uint64_t next_line = 0, page = fragments.front().first, lines = 0;
     check(page >= last_page, "paragraphs follow in page order", std::to_string(b));
-    for (const auto& [pi, ii] : it->second) {
+    for (const auto& [pi, ii] : fragments) {
       const auto* l = layout.pages[pi].items[ii].as<LinesItem>();
       lines = l->para->lines.size();
       check(l->l0 == next_line, "fragments continue where the last one stopped", std::to_string(b));

@@ -104,14 +104,23 @@ std::string key_text(const std::vector<std::pair<std::uint64_t, float>>& pairs) 
   return out + "]";
 }
 
-std::string layout_fingerprint_text(const Document& doc) {
+std::string layout_records_text(const Document& doc) {
   const auto styles = write_doc_json(*doc.styles);
   const auto numbering = write_doc_json(*doc.numbering);
   if (!styles || !numbering) return {};
-  std::string text = "[";
+  std::string text;
   append_compact(*styles, text);
   text += ',';
   append_compact(*numbering, text);
+  return text;
+}
+
+namespace {
+
+std::string fingerprint_text_with(const Document& doc, std::string_view records) {
+  if (records.empty()) return {};
+  std::string text = "[";
+  text += records;
   text += ',';
   const float tab = doc.settings.default_tab;
   if (std::isfinite(tab)) {
@@ -127,8 +136,16 @@ std::string layout_fingerprint_text(const Document& doc) {
   return text;
 }
 
+}  // namespace
+
+std::string layout_fingerprint_text(const Document& doc) { return fingerprint_text_with(doc, layout_records_text(doc)); }
+
 std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& o) {
-  const std::string text = layout_fingerprint_text(doc);
+  return layout_fingerprint_with(doc, o, layout_records_text(doc));
+}
+
+std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& o, std::string_view records) {
+  const std::string text = fingerprint_text_with(doc, records);
   detail::SipHash13 h;
   h.bytes(text.data(), text.size());
   std::string tail;

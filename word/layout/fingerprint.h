@@ -8,12 +8,20 @@
 #include "word/layout/layout.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tavix::word::layout {
 
+struct LayoutOptions;
+
 std::string layout_fingerprint_text(const Document& doc);
+// The style sheet and the numbering of that text, the costly part, which a
+// cache keeps while the document shares the same records; and the
+// fingerprint from it.
+std::string layout_records_text(const Document& doc);
+std::uint64_t layout_fingerprint_with(const Document& doc, const LayoutOptions& options, std::string_view records);
 
 // Key texts of the formatting records that reach a paragraph from outside,
 // for the paragraph cache: a deterministic text of every field, equal for

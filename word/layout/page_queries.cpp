@@ -40,15 +40,31 @@ std::optional<Pos> nearest_vertical(const LayoutPage& page, std::optional<StoryR
 
 }  // namespace
 
+std::uint64_t body_path_hash(std::span<const std::uint32_t> path) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const std::uint32_t v : path) h = (h ^ v) * 0x100000001b3ull;
+  return h;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> DocumentLayout::body_fragments(const IndexPath& path) const {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
+  if (path.empty()) return out;
+  const BodyIndexEntry key{path[0], body_path_hash(path), 0, 0};
+  for (auto it = std::lower_bound(body_index.begin(), body_index.end(), key);
+       it != body_index.end() && it->block == key.block && it->path_hash == key.path_hash; ++it)
+    if (it->page < pages.size() && it->item < pages[it->page].items.size())
+      if (const auto* l = pages[it->page].items[it->item].as<LinesItem>();
+          l && l->story.is_body() && l->path.size() == path.size() && std::equal(path.begin(), path.end(), l->path.begin()))
+        out.emplace_back(it->page, it->item);
+  return out;
+}
+
 std::vector<FragmentRef> DocumentLayout::paragraph_fragments(std::uint32_t story_kind, std::uint32_t part_id,
                                                              const Pos& pos, std::uint64_t preferred) const {
   std::vector<FragmentRef> out;
   if (story_kind == 0) {
-    auto it = body_index.find(StoryPathKey{StoryRef::body(), pos.path});
-    if (it == body_index.end()) return out;
-    for (const auto& [pi, ii] : it->second)
-      if (pi < pages.size() && ii < pages[pi].items.size())
-        if (const auto* l = pages[pi].items[ii].as<LinesItem>()) out.push_back({pi, l});
+    for (const auto& [pi, ii] : body_fragments(pos.path))
+      out.push_back({pi, pages[pi].items[ii].as<LinesItem>()});
     return out;
   }
   const StoryRef story = StoryRef::of_part(part_id);

@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <compare>
+#include <initializer_list>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -53,11 +55,81 @@ Rect make_rect(float x, float y, float width, float height);
 
 struct LayoutBlock;
 
+// The path of a block as page items hold it: up to five indices (a
+// paragraph in a cell of a top-level table) in place, longer ones on the
+// heap, so that copying laid-out pages allocates nothing for their paths.
+// It converts to and from `IndexPath` and compares equal to the same one.
+class BlockPath {
+public:
+  static constexpr std::size_t kInPlace = 5;
+  BlockPath() = default;
+  BlockPath(const IndexPath& path) { assign(path.data(), path.size()); }  // NOLINT: a path is a path
+  BlockPath(std::initializer_list<std::uint32_t> path) { assign(path.begin(), path.size()); }
+  BlockPath(const BlockPath& o) { assign(o.data(), o.size()); }
+  BlockPath(BlockPath&& o) noexcept : size_(o.size_), heap_(o.heap_) {
+    std::copy(o.small_, o.small_ + kInPlace, small_);
+    o.size_ = 0;
+    o.heap_ = nullptr;
+  }
+  BlockPath& operator=(const BlockPath& o) {
+    if (this != &o) assign(o.data(), o.size());
+    return *this;
+  }
+  BlockPath& operator=(BlockPath&& o) noexcept {
+    if (this != &o) {
+      delete[] heap_;
+      size_ = o.size_;
+      heap_ = o.heap_;
+      std::copy(o.small_, o.small_ + kInPlace, small_);
+      o.size_ = 0;
+      o.heap_ = nullptr;
+    }
+    return *this;
+  }
+  ~BlockPath() { delete[] heap_; }
+  operator IndexPath() const { return IndexPath(begin(), end()); }  // NOLINT: a path is a path
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const std::uint32_t* data() const { return heap_ ? heap_ : small_; }
+  std::uint32_t* data() { return heap_ ? heap_ : small_; }
+  const std::uint32_t* begin() const { return data(); }
+  const std::uint32_t* end() const { return data() + size_; }
+  std::uint32_t* begin() { return data(); }
+  std::uint32_t* end() { return data() + size_; }
+  std::uint32_t operator[](std::size_t i) const { return data()[i]; }
+  std::uint32_t& operator[](std::size_t i) { return data()[i]; }
+  std::uint32_t front() const { return data()[0]; }
+  std::uint32_t back() const { return data()[size_ - 1]; }
+
+  friend bool operator==(const BlockPath& a, const BlockPath& b) {
+    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend bool operator==(const BlockPath& a, const IndexPath& b) {
+    return a.size_ == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend auto operator<=>(const BlockPath& a, const BlockPath& b) {
+    return std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
+  }
+
+private:
+  void assign(const std::uint32_t* p, std::size_t n) {
+    delete[] heap_;
+    heap_ = nullptr;
+    size_ = std::uint32_t(n);
+    if (n > kInPlace) heap_ = new std::uint32_t[n];
+    std::copy(p, p + n, data());
+  }
+  std::uint32_t size_ = 0;
+  std::uint32_t small_[kInPlace] = {};
+  std::uint32_t* heap_ = nullptr;
+};
+
 // A fragment of a laid-out paragraph: its lines [l0, l1). `x` is the page x
 // of the paragraph layout's origin, `y` the page y of the top of line l0.
 struct LinesItem {
   StoryRef story;
-  IndexPath path;
+  BlockPath path;
   SharedParaLayout para;
   std::uint64_t l0 = 0, l1 = 0;
   float x = 0, y = 0;
@@ -73,7 +145,7 @@ struct RuleItem {
 };
 struct ImageItem {
   std::string media;
-  IndexPath path;
+  BlockPath path;
   StoryRef story;
   Rotation spin;
   Rect rect;
@@ -81,7 +153,7 @@ struct ImageItem {
   std::uint64_t off = 0;
 };
 struct ShapeItem {
-  IndexPath path;
+  BlockPath path;
   StoryRef story;
   Rotation spin;
   Rect rect;
@@ -91,7 +163,7 @@ struct ShapeItem {
   float stroke_width = 0;
 };
 struct GraphicItem {
-  IndexPath path;
+  BlockPath path;
   StoryRef story;
   Rotation spin;
   Rect rect;
@@ -107,7 +179,7 @@ struct ClipItem {
 struct CellItem {
   Rect rect;
   StoryRef story;
-  IndexPath path;  // the table's path, then row and cell
+  BlockPath path;  // the table's path, then row and cell
   std::optional<Rgb> shading;
   bool overflow = false;  // the content is taller than the row's exact height
 };
@@ -122,7 +194,7 @@ struct LaidOutCell {
 };
 // Where an object was placed, for the object queries.
 struct ObjectItem {
-  IndexPath path;
+  BlockPath path;
   StoryRef story;
   std::optional<std::uint32_t> text_box;
   Rotation spin;
@@ -149,6 +221,7 @@ struct LayoutPage {
   std::uint64_t section_index = 0;
   Rect body;
   std::uint64_t first_block = 0;
+  StoryRef first_story = StoryRef::body();  // the story of `first_block`: the body or an endnote
   float width = 0;
   float height = 0;
   std::uint32_t number = 1;
@@ -220,7 +293,7 @@ struct VerticalStep {
 // coordinates: its band y0..y1 and its extent x0..x1.
 struct LineCandidate {
   StoryRef story;
-  const IndexPath* path = nullptr;
+  const BlockPath* path = nullptr;
   const ParaLayout* layout = nullptr;
   std::uint64_t line = 0;
   float x = 0;
@@ -247,13 +320,26 @@ struct EquationPlacement {
   SharedEquationLayout equation;
 };
 
+// One fragment of a body paragraph in the index of a layout: the
+// paragraph's top-level block, a hash of its whole path, the page and the
+// item. The index is sorted, so equal layouts have equal indexes.
+struct BodyIndexEntry {
+  std::uint64_t block = 0, path_hash = 0, page = 0, item = 0;
+  friend bool operator==(const BodyIndexEntry&, const BodyIndexEntry&) = default;
+  friend auto operator<=>(const BodyIndexEntry&, const BodyIndexEntry&) = default;
+};
+std::uint64_t body_path_hash(std::span<const std::uint32_t> path);
+
 struct DocumentLayout {
   std::vector<LayoutPage> pages;
-  std::unordered_map<StoryPathKey, std::vector<std::pair<std::uint64_t, std::uint64_t>>, StoryPathHash> body_index;
+  std::vector<BodyIndexEntry> body_index;
   double elapsed_ms = 0;
   std::uint64_t work_count = 0;
   std::uint64_t balance_trials = 0;  // trial layouts of column balancing
 
+  // The (page, item) of every `Lines` item that shows the body paragraph
+  // at a path, in page order.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> body_fragments(const IndexPath& path) const;
   // Every `Lines` item that shows the paragraph at (story, path).
   std::vector<FragmentRef> paragraph_fragments(std::uint32_t story_kind, std::uint32_t part_id, const Pos& pos,
                                                std::uint64_t preferred_page) const;
@@ -436,15 +522,20 @@ public:
   // The hashes of the keys the last layout asked for; a key whose hash
   // collides with one of them is merely kept a while longer.
   std::unordered_set<std::size_t> requested;
+  // How many laid-out paragraphs the pages showed when the maps were last
+  // pruned: the working set of a relayout that asked for few of them.
+  std::size_t pages_working_set = 0;
   // Wrap outlines of pictures traced from their transparency, by media
   // buffer and crop.
   ContourCache contours;
   std::uint64_t fingerprint = 0;
   std::uint64_t hits = 0;
   std::uint64_t misses = 0;
-  // The style sheet and numbering the cached layouts were made with.
+  // The style sheet and numbering the cached layouts were made with, and
+  // their text for the fingerprint (none until a layout wrote it).
   Cow<StyleSheet> styles;
   Cow<Numbering> numbering;
+  std::optional<std::string> records_text;
 
   // Empties the laid-out paragraphs, widths and picture outlines; keeps the
   // counters.

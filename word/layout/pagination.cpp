@@ -6,6 +6,7 @@
 #include "word/layout/detail/pagination.h"
 #include "word/layout/detail/text_box_content.h"
 #include "word/layout/collections.h"
+#include "word/layout/fingerprint.h"
 #include "word/layout/notes.h"
 #include "word/layout/text_boxes.h"
 
@@ -163,10 +164,17 @@ private:
   bool converged_ = false;
   bool no_checkpoints_ = false;  // a balanced section is being laid out
   std::size_t checkpoint_page_ = std::numeric_limits<std::size_t>::max();
+  StoryRef flow_story_ = StoryRef::body();  // the story whose blocks open pages
   bool reusable(const PaginationMemo& old, const Sections& sections) const;
   void plan_reuse();
   void page_checkpoint(std::uint64_t block);
   bool same_flow(const PageCheckpoint& a, const PageCheckpoint& b) const;
+  // The first block of an old page after the edit: a body block moves with
+  // the blocks the edit inserted or removed, a note's block stays.
+  std::uint64_t moved_block(const LayoutPage& old_page) const {
+    return old_page.first_story.is_body() ? std::uint64_t(std::int64_t(old_page.first_block) + shift_)
+                                          : old_page.first_block;
+  }
   void take_over(std::size_t k);
   void finish_record(const DocumentLayout& out);
 
@@ -500,6 +508,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
   ps_.page_sect = &s;
   page.body = make_rect(s.margin_left + s.gutter, body_top, text_width(s), std::max(fin(B - body_top), 36.0f));
   page.first_block = first_block;
+  page.first_story = flow_story_;
   page.width = std::max(fin(s.page_w), 0.0f);
   page.height = std::max(fin(H), 0.0f);
   page.number = ps_.page_number;
@@ -1368,7 +1377,7 @@ bool same_item(const LayoutBlock& a, const LayoutBlock& b, std::int64_t shift) {
     return true;
   }
   LayoutBlock moved = b;
-  with_body_path(moved, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift); });
+  with_body_path(moved, [&](BlockPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift); });
   bool same = block_vertical_extent(a) == block_vertical_extent(moved);
   std::visit(
       [&](const auto& v) {
@@ -1402,9 +1411,6 @@ bool Paginator::reusable(const PaginationMemo& old, const Sections& sections) co
       old.author != doc_.core.creator || old.file_name != o.file_name)
     return false;
   if (!(old.settings == doc_.settings) || old.endnotes != endnotes_ || old.footnotes != footnotes_) return false;
-  // Pages that begin inside the endnotes name a block of the note's story,
-  // not of the body: moved with the body's blocks they would point wrong.
-  if (!endnotes_.empty()) return false;
   if (old.equations) return false;
   const auto same_separators = [](const std::optional<NoteSeparators>& a, const std::optional<NoteSeparators>& b) {
     return a.has_value() == b.has_value() &&
@@ -1513,7 +1519,7 @@ bool Paginator::same_flow(const PageCheckpoint& now, const PageCheckpoint& was) 
     return false;
   const LayoutPage& page = pages_.back();
   const LayoutPage& old_page = old_->pages[was.cp.pages - 1];
-  if (std::int64_t(page.first_block) != std::int64_t(old_page.first_block) + shift_ || page.number != old_page.number ||
+  if (page.first_story != old_page.first_story || page.first_block != moved_block(old_page) || page.number != old_page.number ||
       page.section_index != old_page.section_index || !(page.body == old_page.body) || page.width != old_page.width ||
       page.height != old_page.height || old_page.items.size() < now.cp.items)
     return false;
@@ -1531,8 +1537,8 @@ void Paginator::take_over(std::size_t k) {
   for (std::size_t i = j; i < old_->pages.size(); ++i) {
     LayoutPage page = std::move(old_->pages[i]);
     if (shift_ != 0) {
-      page.first_block = std::uint64_t(std::int64_t(page.first_block) + shift_);
-      for (auto& b : page.items) with_body_path(b, [&](IndexPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
+      page.first_block = moved_block(page);
+      for (auto& b : page.items) with_body_path(b, [&](BlockPath& p) { p[0] = std::uint32_t(std::int64_t(p[0]) + shift_); });
     }
     pages_.push_back(std::move(page));
     front_.push_back(i < old_->front.size() ? old_->front[i] : 0);
@@ -1660,11 +1666,13 @@ void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
     auto it = doc_.parts.find(id);
     if (it == doc_.parts.end() || it->second.kind != PartKind::endnote) continue;
     const BlockList& blocks = it->second.blocks;
+    flow_story_ = StoryRef::of_part(id);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
       const IndexPath path{std::uint32_t(b)};
       if (const Paragraph* p = blocks[b]->para()) flow_paragraph(StoryRef::of_part(id), blocks, path, *p, b);
       else if (const Table* t = blocks[b]->table()) place_table(StoryRef::of_part(id), path, *t, b);
     }
+    flow_story_ = StoryRef::body();
   }
 }
 
@@ -2003,9 +2011,11 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
   for (std::size_t pi = 0; pi < out.pages.size(); ++pi) {
     const auto& items = out.pages[pi].items;
     for (std::size_t i = 0; i < items.size(); ++i)
-      if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body())
-        out.body_index[StoryPathKey{l->story, l->path}].emplace_back(pi, i);
+      if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body() && !l->path.empty())
+        out.body_index.push_back({l->path[0], body_path_hash(l->path), pi, i});
   }
+  if (!std::is_sorted(out.body_index.begin(), out.body_index.end()))
+    std::sort(out.body_index.begin(), out.body_index.end());
   // Comment balloons are drawn in a margin added to the printed pages once
   // every body position can be found on them.
   if (ctx_.options.export_balloons && view != 1 && view != 2 && view != 4) layout_comment_balloons(ctx_, out);
@@ -2019,9 +2029,11 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
 
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
   const auto t0 = std::chrono::steady_clock::now();
-  const std::uint64_t fp = layout_fingerprint(doc, options);
-  // The same shared record is the same style sheet; another one is
-  // compared whole.
+  // The same shared records are the same style sheet and numbering, whose
+  // text the cache keeps; other ones are written out and compared whole.
+  const bool same_records = cache.records_text && &*cache.styles == &*doc.styles && &*cache.numbering == &*doc.numbering;
+  std::string records = same_records ? std::string() : layout_records_text(doc);
+  const std::uint64_t fp = layout_fingerprint_with(doc, options, same_records ? *cache.records_text : records);
   const bool same_styles = &*cache.styles == &*doc.styles || cache.styles == doc.styles;
   const bool same_numbering = &*cache.numbering == &*doc.numbering || cache.numbering == doc.numbering;
   if (fp != cache.fingerprint || !same_styles || !same_numbering) {
@@ -2029,8 +2041,11 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
     cache.widths.clear();
     cache.pagination.reset();
     cache.fingerprint = fp;
+  }
+  if (!same_records) {
     cache.styles = doc.styles;
     cache.numbering = doc.numbering;
+    cache.records_text = std::move(records);
   }
   cache.requested.clear();
   // Page fields that show the number of pages (NUMPAGES, SECTIONPAGES) know
@@ -2080,11 +2095,30 @@ DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const La
   }
   // Entries no longer asked for go once the maps outgrow four times the
   // working set.
-  const std::size_t limit = 4 * std::max<std::size_t>(1024, cache.requested.size());
-  if (cache.layouts.size() + cache.widths.size() > limit) {
-    const ParagraphLayoutKeyHash hash;
-    std::erase_if(cache.layouts, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
-    std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
+  // A relayout asks only for the paragraphs it laid out again: the ones on
+  // the pages it took over are part of the working set too, and stay.
+  const auto limit = [&] { return 4 * std::max<std::size_t>({1024, cache.requested.size(), cache.pages_working_set}); };
+  if (cache.layouts.size() + cache.widths.size() > limit()) {
+    std::unordered_set<const ParaLayout*> shown;
+    const auto visit = [&](const std::vector<LayoutBlock>& items, auto& self) -> void {
+      for (const auto& b : items) {
+        if (const auto* l = b.as<LinesItem>()) shown.insert(l->para.get());
+        else if (const auto* c = b.as<ClipItem>()) self(c->items, self);
+      }
+    };
+    for (const LayoutPage& page : out.pages) {
+      visit(page.items, visit);
+      visit(page.header_items, visit);
+      visit(page.footer_items, visit);
+    }
+    cache.pages_working_set = shown.size();
+    if (cache.layouts.size() + cache.widths.size() > limit()) {
+      const ParagraphLayoutKeyHash hash;
+      std::erase_if(cache.layouts, [&](const auto& e) {
+        return !cache.requested.contains(hash(e.first)) && !(e.second && shown.contains(e.second.get()));
+      });
+      std::erase_if(cache.widths, [&](const auto& e) { return !cache.requested.contains(hash(e.first)); });
+    }
   }
   out.elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return out;

@@ -425,9 +425,10 @@ std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link,
       const PageGeometry dg = page_geometry(ctx_.layout.pages[box->page], ctx_.options.paper);
       dest = destination(output_page_.at(box->page), dg.x_offset + dg.scale * box->x,
                          dg.y_offset + dg.scale * box->y);
-    } else if (const auto fr = ctx_.layout.body_index.find({it->second.story, it->second.path});
-               fr != ctx_.layout.body_index.end()) {
-      for (const auto& [page, entry] : fr->second) {
+    } else if (const auto fr = it->second.story.is_body() ? ctx_.layout.body_fragments(it->second.path)
+                                                            : std::vector<std::pair<std::uint64_t, std::uint64_t>>{};
+               !fr.empty()) {
+      for (const auto& [page, entry] : fr) {
         if (!output_page_.count(page)) continue;
         float x = 0, y = 0;
         const auto& items = ctx_.layout.pages[page].items;

@@ -57,9 +57,7 @@ struct Placed {
 // The fragments of a top-level body paragraph.
 std::vector<Placed> placed(const DocumentLayout& l, std::uint32_t block) {
   std::vector<Placed> out;
-  auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{block}});
-  if (it == l.body_index.end()) return out;
-  for (const auto& [pi, ii] : it->second) {
+  for (const auto& [pi, ii] : l.body_fragments(IndexPath{block})) {
     const auto* item = l.pages[pi].items[ii].as<LinesItem>();
     out.push_back({pi, item->l0, item->l1});
   }
@@ -570,7 +568,7 @@ TEST(Pagination, ColumnBalancing) {
   // The paragraph after the section starts below both columns.
   const auto after = placed(balanced, 4);
   ASSERT_FALSE(after.empty());
-  const auto& item = *balanced.pages[after[0].page].items[balanced.body_index.at({StoryRef::body(), {4}})[0].second].as<LinesItem>();
+  const auto& item = *balanced.pages[after[0].page].items[balanced.body_fragments({4}).at(0).second].as<LinesItem>();
   EXPECT_GE(item.y + 0.01f, std::max(l1, r1));
   const auto plain = layout_document(build(false), cache, {});
   EXPECT_EQ(plain.balance_trials, 0u);
@@ -825,6 +823,30 @@ TEST(LayoutCache, PrunesOnlyBeyondFourTimesTheWorkingSet) {
   cache.layouts.emplace(k, nullptr);
   (void)layout_document(doc, cache, {});
   EXPECT_LE(cache.layouts.size(), 4u);  // past it: only the working set stays
+}
+
+TEST(LayoutCache, PruningAfterARelayoutKeepsTheParagraphsOfThePagesItTookOver) {
+  // A relayout lays out again only around the edit; the paragraphs of the
+  // pages it takes over are still shown and stay when the maps are pruned.
+  std::vector<Paragraph> ps;
+  for (int i = 0; i < 60; ++i) ps.push_back(para(words(8 + i % 5)));
+  Document doc = small_pages(std::move(ps));
+  LayoutCache cache;
+  const auto first = layout_document(doc, cache, {});
+  ASSERT_GT(first.pages.size(), 4u);
+  for (std::uint64_t i = 0; i < 4 * 1024; ++i) {
+    ParagraphLayoutKey k;
+    k.para_rev = ~i;
+    cache.layouts.emplace(k, nullptr);
+  }
+  (void)doc.insert_text(Pos::body_start_of_block(30, 0), "x", serif());
+  const auto again = layout_document(doc, cache, {});
+  EXPECT_LT(cache.layouts.size(), 200u);  // the keys no page shows went
+  // Laying every page out again through the cache finds every paragraph.
+  cache.pagination.reset();
+  const auto misses = cache.misses;
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, misses);
 }
 
 TEST(Queries, CaretHitAndSelection) {
@@ -1689,6 +1711,7 @@ void expect_same_layout(const DocumentLayout& a, const DocumentLayout& b) {
     const LayoutPage& y = b.pages[pi];
     EXPECT_EQ(x.number, y.number);
     EXPECT_EQ(x.first_block, y.first_block);
+    EXPECT_EQ(x.first_story, y.first_story);
     EXPECT_EQ(x.section_index, y.section_index);
     EXPECT_EQ(x.width, y.width);
     EXPECT_EQ(x.height, y.height);
@@ -1728,10 +1751,15 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   // Headings kept with the next paragraph, a numbered list, a table across
   // pages, footnotes and a second section; after each edit the layout
   // through the cache of the layouts before equals one from scratch, and
-  // edits that leave the pages around them alone lay out less.
+  // edits that leave the pages around them alone lay out less. The second
+  // round adds endnotes over several pages at the end of the first section
+  // and of the document: pages that begin inside them name a block of the
+  // note's story, which edits of the body do not move.
+  for (const bool endnotes : {false, true}) {
+  SCOPED_TRACE(endnotes ? "with endnotes" : "without endnotes");
   Document doc = small_pages({});
   const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
-  std::uint32_t note = 0;
+  std::uint32_t note = 0, endnote = 0;
   for (int i = 0; i < 160; ++i) {
     Paragraph p = para(words(4 + (i * 7) % 13));
     if (i % 25 == 0) p.props.mut().keep_next = true;
@@ -1742,9 +1770,17 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
       ref.v = InlineObject::NoteRef{NoteKind::Footnote, note, {}};
       EXPECT_TRUE(p.insert_object(2, std::move(ref), serif()));
     }
+    if (endnotes && i % 40 == 5) {
+      endnote = doc.add_part_id(PartKind::endnote, BlockList{Block::shared(para(words(40), 9)),
+                                                              Block::shared(para(words(30), 9))});
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Endnote, endnote, {}};
+      EXPECT_TRUE(p.insert_object(1, std::move(ref), serif()));
+    }
     if (i == 100) {
       SectionProps wide = doc.last_section;
       wide.page_w = 260;
+      wide.endnote_pr.pos = NotePos::SectEnd;
       p.section = wide;
     }
     doc.body.push_back(Block::shared(std::move(p)));
@@ -1782,6 +1818,13 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
        0},
       {"type in the last section",
        [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(150, 0), "parola ", serif()); }, 4},
+      {"insert a paragraph before the first endnotes",
+       [](Document& d) { d.body.insert(d.body.begin() + 90, Block::shared(para(words(9)))); }, 0},
+      {"edit in an endnote",
+       [&](Document& d) {
+         if (endnote) d.parts[endnote].blocks[0] = Block::shared(para("nota finale cambiata", 9));
+       },
+       0},
   };
   LayoutCache cache;
   const auto first = layout_document(doc, cache, {});
@@ -1795,6 +1838,7 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
     expect_same_layout(again, scratch);
     if (e.cheaper)
       EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
   }
 }
 
@@ -2037,9 +2081,9 @@ TEST(HeaderFooterObstacles, LinkedFootersAndNumberingOfTheBody) {
   // The body's list counts 1, 2, 3 whatever the footers did.
   std::vector<std::string> labels;
   for (std::uint32_t b : {0u, 10u, 20u}) {
-    const auto it = l.body_index.find(StoryPathKey{StoryRef::body(), IndexPath{b}});
-    ASSERT_NE(it, l.body_index.end());
-    const auto& [pi, ii] = it->second.front();
+    const auto fragments = l.body_fragments(IndexPath{b});
+    ASSERT_FALSE(fragments.empty());
+    const auto& [pi, ii] = fragments.front();
     const auto& label = l.pages[pi].items[ii].as<LinesItem>()->para->label;
     ASSERT_TRUE(label);
     labels.push_back(label->text);
