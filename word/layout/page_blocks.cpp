@@ -43,6 +43,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   mix(h, k.styleref_hash);
   mix(h, k.equation_base);
   mix(h, k.properties_hash);
+  mix(h, k.page_fields_fingerprint);
   return h;
 }
 
@@ -341,7 +342,7 @@ Rect area_object_rect(const Float& f, float w, float h, float area_w, float para
   return make_rect(fin(x), fin(y), w, h);
 }
 
-std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r) {
+std::optional<PageExclusion> box_exclusion(const Float& f, Rect r) {
   if (f.wrap == WrapKind::BehindText || f.wrap == WrapKind::InFrontOfText || f.wrap == WrapKind::Inline)
     return std::nullopt;
   const float side = std::clamp(fin(f.dist), 0.0f, 1584.0f);
@@ -351,6 +352,58 @@ std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& 
   e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
   e.top_bottom = f.wrap == WrapKind::TopAndBottom;
   e.side = WrapSide(std::uint8_t(f.wrap_text));
+  return e;
+}
+
+std::optional<FloatAlign> frame_align_from_name(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  if (*name == "left" || *name == "top") return FloatAlign::Start;
+  if (*name == "center") return FloatAlign::Center;
+  if (*name == "right" || *name == "bottom") return FloatAlign::End;
+  if (*name == "inside") return FloatAlign::Inside;
+  if (*name == "outside") return FloatAlign::Outside;
+  return std::nullopt;
+}
+
+Float frame_as_float(const TextFrame& f) {
+  Float out;
+  out.wrap = f.wrap == "none"        ? WrapKind::InFrontOfText
+             : f.wrap == "tight"     ? WrapKind::Tight
+             : f.wrap == "through"   ? WrapKind::Through
+             : f.wrap == "notBeside" ? WrapKind::TopAndBottom
+                                     : WrapKind::Square;
+  out.h_rel = f.h_anchor == "margin" ? RelativeFrom::Margin : f.h_anchor == "page" ? RelativeFrom::Page : RelativeFrom::Column;
+  out.v_rel = f.v_anchor == "margin" ? RelativeFrom::Margin : f.v_anchor == "page" ? RelativeFrom::Page : RelativeFrom::Paragraph;
+  out.h_align = frame_align_from_name(f.x_align);
+  out.v_align = frame_align_from_name(f.y_align);
+  out.x = f.x;
+  out.y = f.y;
+  out.dist = f.h_space;
+  out.dist_top = out.dist_bottom = f.v_space;
+  out.wrap_text = WrapText::BothSides;
+  return out;
+}
+
+float frame_width(const TextFrame& f, const ParaLayout& L) {
+  if (f.w) return std::clamp(fin(*f.w, 1), 1.0f, 1584.0f);
+  float widest = 0;
+  for (const Line& line : L.lines)
+    if (!line.xs.empty()) widest = std::max(widest, fin(line.xs.back() - line.xs.front()));
+  const float w = widest + std::max(fin(L.rp.indent_left), 0.0f) + std::max(fin(L.rp.indent_right), 0.0f);
+  return std::clamp(fin(w, 1), 1.0f, 1584.0f);
+}
+
+float frame_height(const TextFrame& f, float laid) {
+  laid = std::max(fin(laid), 0.0f);
+  if (!f.h) return laid;
+  const float h = std::max(fin(*f.h), 0.0f);
+  return f.h_exact ? h : std::max(h, laid);
+}
+
+std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r) {
+  auto boxed = box_exclusion(f, r);
+  if (!boxed) return std::nullopt;
+  PageExclusion e = std::move(*boxed);
   // Tight and through wrapping follow the object's outline: the one the
   // document gives, a preset shape's, or a picture's opaque part.
   if (f.wrap == WrapKind::Tight || f.wrap == WrapKind::Through)
@@ -435,6 +488,12 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     fields->section_page_count = n.section_pages;
     fields->section_number = n.section_number;
     fields->page_number_format = NumFormat(std::min<std::uint8_t>(n.number_format, 61));
+    if (key.page_numbers && !ctx.page_marks.empty()) {
+      fields->page_starts = ctx.page_marks;
+      std::string marks;
+      for (const auto& [at, page] : ctx.page_marks) marks += std::to_string(at) + ':' + std::to_string(page) + ';';
+      key.page_fields_fingerprint = text_fingerprint(marks) | 1;
+    }
     if (ctx.styleref_anchor && paragraph_has_styleref(p)) {
       fields->styleref_index = ctx.styleref;
       fields->anchor = ctx.styleref_anchor;
@@ -487,23 +546,11 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   return layout;
 }
 
-SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
-                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width) {
-  if (!laid || from == 0 || from >= laid->lines.size()) return laid;
-  if (std::none_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
-        const auto* f = o.as<InlineObject::Field>();
-        return f && shows_page(*f);
-      }))
-    return laid;
-  const std::uint32_t before = ctx.page_numbers.page;
-  ctx.page_numbers.page = page;
-  SharedParaLayout again = layout_paragraph_cached(ctx, p, label, {}, width, false);
-  ctx.page_numbers.page = before;
-  if (!again || again.get() == laid.get() || again->lines.size() <= from) return laid;
-  // The new layout takes over where the lines already placed end.
-  if (again->lines[from].c0 != laid->lines[from].c0 || again->lines[from - 1].c1 != laid->lines[from - 1].c1)
-    return laid;
-  return again;
+bool has_page_number_field(const Paragraph& p) {
+  return std::any_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
+    const auto* f = o.as<InlineObject::Field>();
+    return f && field_name(f->instr) == "PAGE";
+  });
 }
 
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p) {

@@ -741,14 +741,24 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const float first_width = col_w();
   const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
                                   [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
+  // A PAGE field in a paragraph that runs onto later pages shows on each
+  // the page its part stands on: the paragraph is laid out again with the
+  // byte offset at which each later page begins (at most 64 times).
+  const bool page_field = has_page_number_field(p);
+  std::uint32_t laid_page = ps_.page_number;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
+  int page_field_attempts = 0;
+  std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
   const auto prepare = [&] {
-    ctx_.page_numbers.page = ps_.page_number;  // page fields show the page the text lands on
+    ctx_.page_numbers.page = laid_page = ps_.page_number;  // page fields show the page the text lands on
+    page_marks.clear();
     floats = place_floats(p, story, path, ps_.y);
     // Without floats around it, at the same width and without fields that
     // may show the page, the layout made above holds.
     std::vector<Exclusion> around = exclusions_at(ps_.y);
     if (!around.empty() || col_w() != first_width || para != &p || fields)
       L = layout_paragraph_cached(ctx_, *para, label, around, col_w(), false);
+    made_with = std::move(around);
     if (ps_.unbounded) return;
     // A body that a tall header leaves shorter than 36 points counts as 36,
     // as the page records it.
@@ -758,7 +768,8 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       if (!smaller) break;
       fitted = std::move(smaller);
       para = &*fitted;
-      L = layout_paragraph_cached(ctx_, *para, label, exclusions_at(ps_.y), col_w(), false);
+      made_with = exclusions_at(ps_.y);
+      L = layout_paragraph_cached(ctx_, *para, label, made_with, col_w(), false);
     }
   };
   prepare();
@@ -781,6 +792,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       // Floats of the page push even the first line off an empty column
       // (a float taller than the page): the text gives up wrapping here.
       plain = true;
+      made_with.clear();
       L = layout_paragraph_cached(ctx_, *para, label, {}, col_w(), false);
       continue;
     }
@@ -856,7 +868,28 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
     if (kind == 0 && end < n) next_column_or_page(block);
     else if (kind == 1) start_new_page(block);
     else if (kind == 2) next_column_or_page(block);
-    if (fields && end < n) L = layout_for_page(ctx_, *para, label, L, end, ps_.page_number, col_w());
+    if (page_field && end < n && !ps_.unbounded && page_field_attempts < 64 &&
+        (page_marks.empty() ? laid_page : page_marks.back().second) != ps_.page_number) {
+      // Fields before the new page's first byte show the pages they were
+      // shown on, so the lines already placed stay as they are.
+      const std::uint64_t at = L->lines[end].start;
+      page_marks.emplace_back(at, ps_.page_number);
+      ctx_.page_numbers.page = laid_page;
+      ctx_.page_marks = page_marks;
+      SharedParaLayout again = layout_paragraph_cached(ctx_, *para, label, made_with, col_w(), false);
+      ctx_.page_marks.clear();
+      ctx_.page_numbers.page = ps_.page_number;
+      ++page_field_attempts;
+      std::optional<std::uint64_t> same;
+      for (std::uint64_t k = 0; again && k < again->lines.size() && !same; ++k)
+        if (again->lines[k].start == at) same = k;
+      if (same) {
+        L = std::move(again);
+        end = *same;
+      } else {
+        page_marks.pop_back();
+      }
+    }
     start = end;
   }
   const float after = ps_.after_page_break ? 0 : fin(rp.space_after);

@@ -40,6 +40,10 @@ struct Context {
   const LayoutOptions& options;
   ListCounters counters;
   PageNumbers page_numbers;
+  // While a paragraph continued onto later pages is laid out again for its
+  // page fields: the byte offset at which each later page begins, and its
+  // number.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
   std::uint64_t note_numbers_fingerprint = 0;
   std::shared_ptr<const NoteNumberTable> note_numbers;
   DocGridMetrics grid;
@@ -94,11 +98,9 @@ private:
 // A paragraph through the cache, with its list label when it shows one.
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table);
-// The layout of a paragraph whose fields show the page, for its lines from
-// `from` on, laid out on page `page`: laid out again with that page's
-// numbers when its line `from` starts where it did, else `laid`.
-SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
-                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width);
+// Whether one of the paragraph's fields is a PAGE field, which shows the
+// page each part of a paragraph continued onto later pages stands on.
+bool has_page_number_field(const Paragraph& p);
 // The label a numbered paragraph shows; advances the list counters.
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
 
@@ -162,6 +164,16 @@ void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Par
                           std::uint64_t depth = 0);
 // The obstacle a floating object at `r` leaves, when its wrapping leaves one.
 std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r);
+// The box a floating object or a text frame at `r` keeps text out of, grown
+// by its distances from text; none when its wrapping lets text run over it.
+std::optional<PageExclusion> box_exclusion(const Float& f, Rect r);
+// A paragraph's frame properties as the anchor of a floating object, and
+// the frame's size: the given width, or the widest line and the indents
+// (1 to 1584 points); the given height when exact, at least it otherwise.
+std::optional<FloatAlign> frame_align_from_name(const std::optional<std::string>& name);
+Float frame_as_float(const TextFrame& f);
+float frame_width(const TextFrame& f, const ParaLayout& L);
+float frame_height(const TextFrame& f, float laid);
 // A positioned table's rectangle moved down, clear of the obstacles.
 void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
                            float anchor_left);
