@@ -663,6 +663,14 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
     r.y -= frame->y;
     return r;
   };
+  // Paragraphs in a text box ignore their frame properties.
+  const bool frames = story.is_body() || [&] {
+    const auto it = ctx.doc.parts.find(story.part);
+    return it == ctx.doc.parts.end() || it->second.kind != PartKind::textBox;
+  }();
+  // The frame the paragraph before stands in: the next paragraph with the
+  // same frame properties goes on in it, below.
+  std::optional<std::pair<TextFrame, Rect>> last_frame;
   const std::size_t n = blocks.size();
   for (std::size_t i = 0; i < n; ++i) {
     IndexPath path = prefix;
@@ -673,6 +681,27 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       auto label = paragraph_label(ctx, *p);
       const bool numbered = label.has_value();
       auto layout = layout_paragraph_cached(ctx, *p, label, {}, width, cell_mode);
+      if (frames && layout->rp.frame) {
+        // A paragraph with frame properties stands where its frame puts it
+        // and takes no room in the flow; the text around wraps round it.
+        const TextFrame& tf = *layout->rp.frame;
+        const float fw = frame_width(tf, *layout);
+        if (std::abs(fw - width) > 0.01f) layout = layout_paragraph_cached(ctx, *p, label, {}, fw, cell_mode);
+        const float fh = frame_height(tf, layout->height);
+        const Float anchor = frame_as_float(tf);
+        Rect r = object_rect(anchor, fw, fh, y);
+        if (last_frame && last_frame->first == tf)
+          r = make_rect(last_frame->second.x, last_frame->second.y + last_frame->second.height, fw, fh);
+        place_fragment(out.blocks, story, path, layout, r.x, r.y, fw, 0, layout->lines.size());
+        if (!layout->lines.empty())
+          inline_object_blocks(ctx, out.blocks, *p, *layout, story, path, r.x, r.y, 0, layout->lines.size(), depth);
+        if (auto e = box_exclusion(anchor, r)) exclusions.push_back(std::move(*e));
+        tables.push_back(r);
+        out.floats_bottom = std::max(out.floats_bottom, fin(r.y + r.height));
+        last_frame = std::pair{tf, r};
+        continue;
+      }
+      last_frame.reset();
       const auto& rp = layout->rp;
       float before = rp.space_before;
       float prev_after = prev ? prev->space_after : 0;
@@ -742,6 +771,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       y += layout->height + (std::isfinite(after) ? after : 0);
       prev = PrevParagraph{rp.style, after, rp.contextual_spacing && !no_contextual, rp.after_auto, numbered};
     } else if (const Table* t = block.table()) {
+      last_frame.reset();
       if (depth + 1 > MAX_TABLE_DEPTH) continue;
       const TableFloat* tf = t->props.float_ ? &*t->props.float_ : nullptr;
       // A footer measured without its page cannot place a table against it.

@@ -222,6 +222,8 @@ private:
                             std::uint64_t block);
   void flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                       std::uint64_t block);
+  void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
+                        const std::optional<LabelInput>& label, SharedParaLayout L);
   void commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
               std::uint64_t start, std::uint64_t end, float frag_top, std::vector<LaidOutNote>& pending,
               Floats& floats);
@@ -674,6 +676,10 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const ResolvedPara& rp = L->rp;
   const std::string style = rp.style;
   if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
+  if (rp.frame && !pages_.empty()) {
+    place_text_frame(story, path, p, label, L);
+    return;
+  }
 
   // Page break before and the space before.
   bool made_break = false;
@@ -895,6 +901,37 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
   ps_.y += after;
   ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, numbered};
+}
+
+// A paragraph with frame properties stands where its frame puts it on the
+// page, whole, and takes no room in the flow: the text after it wraps round
+// it. A paragraph right after one in a frame with the same properties goes
+// on in that frame, below it.
+void Paginator::place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
+                                 const std::optional<LabelInput>& label, SharedParaLayout L) {
+  const TextFrame& tf = *L->rp.frame;
+  const float fw = frame_width(tf, *L);
+  if (std::abs(fw - col_w()) > 0.01f) L = layout_paragraph_cached(ctx_, p, label, {}, fw, false);
+  const float fh = frame_height(tf, L->height);
+  const Float anchor = frame_as_float(tf);
+  Rect r = float_rect(anchor, fw, fh, ps_.y);
+  auto& page = pages_.back();
+  if (!path.empty() && path.back() > 0) {
+    IndexPath before = path;
+    --before.back();
+    for (std::size_t k = page.items.size(); k-- > ps_.first_body_item;) {
+      const auto* l = page.items[k].as<LinesItem>();
+      if (!l || !(l->story == story) || l->path != before) continue;
+      if (l->para && l->para->rp.frame && *l->para->rp.frame == tf)
+        r = make_rect(l->x, l->y + frame_height(tf, l->para->height), fw, fh);
+      break;
+    }
+  }
+  std::vector<LayoutBlock> blocks;
+  place_fragment(blocks, story, path, L, r.x, r.y, fw, 0, L->lines.size());
+  if (!L->lines.empty()) inline_object_blocks(ctx_, blocks, p, *L, story, path, r.x, r.y, 0, L->lines.size());
+  for (auto& b : blocks) page.items.push_back(std::move(b));
+  if (auto e = box_exclusion(anchor, r)) ps_.exclusions.push_back(std::move(*e));
 }
 
 void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,

@@ -1005,5 +1005,97 @@ TEST(VerticalText, WhereAStorysVerticalTextIsLookedFor) {
   EXPECT_FALSE(vertical_lines_bounds(lines));
 }
 
+TEST(TextFrames, FramedParagraphsStandWhereTheirFrameSaysAndTheTextWrapsRound) {
+  // A paragraph with frame properties, 60 wide, in the body or a header:
+  // it stands where its anchors and alignment put it, takes no room in the
+  // flow, and the text after it wraps round it ("around"), runs under it
+  // ("none") or goes on below it ("notBeside"). Two paragraphs in a row with
+  // the same frame properties share one frame, one below the other.
+  struct Case {
+    const char* name;
+    const char* wrap;
+    const char* h_anchor;
+    std::optional<std::string> x_align;
+    float x;
+    bool twice;
+    bool header;
+    float want_x;  // where the frame's left edge lands on the page
+  } cases[] = {
+      {"right of the margin, around", "around", "margin", "right", 0, false, false, 210},
+      {"at 40 on the page, around", "around", "page", std::nullopt, 40, false, false, 40},
+      {"none: text runs under it", "none", "margin", "right", 0, false, false, 210},
+      {"not beside: text below it", "notBeside", "margin", "right", 0, false, false, 210},
+      {"two paragraphs, one frame", "around", "margin", "right", 0, true, false, 210},
+      {"in a header, at 200 on the page", "around", "page", std::nullopt, 200, false, true, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFrame f;
+    f.w = 60;
+    f.h_anchor = c.h_anchor;
+    f.v_anchor = "page";
+    f.x_align = c.x_align;
+    f.x = c.x;
+    f.y = 40;
+    f.wrap = c.wrap;
+    const auto framed = [&](std::string_view text) {
+      Paragraph p = para(text);
+      p.props.mut().frame = Boxed<TextFrame>::make(f);
+      return p;
+    };
+    Document doc = pages_of({});
+    if (c.header) {
+      const auto part = doc.add_part_id(PartKind::header, BlockList{Block::shared(framed("Cornice")),
+                                                                    Block::shared(para(words(40)))});
+      doc.last_section.headers.default_ = part;
+      doc.body.push_back(Block::shared(para("body")));
+    } else {
+      doc.body.push_back(Block::shared(framed("Cornice")));
+      if (c.twice) doc.body.push_back(Block::shared(framed("Seconda")));
+      doc.body.push_back(Block::shared(para(words(60))));
+    }
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_GE(L.pages.size(), 1u);
+    const auto& items = c.header ? L.pages[0].header_items : L.pages[0].items;
+    std::vector<const LinesItem*> lines;
+    for (const auto& b : items)
+      if (const auto* l = b.as<LinesItem>()) lines.push_back(l);
+    const std::size_t frames = c.twice ? 2 : 1;
+    ASSERT_GT(lines.size(), frames);
+    const LinesItem* frame = lines[0];
+    const float header_y = c.header ? doc.last_section.header : 0;
+    EXPECT_NEAR(frame->x, c.want_x, 0.01f);
+    EXPECT_NEAR(frame->y, 40 - header_y + (c.header ? header_y : 0), 0.01f);
+    float frame_bottom = frame->y + frame->para->height;
+    if (c.twice) {
+      // The second paragraph goes on in the same frame, right below.
+      EXPECT_NEAR(lines[1]->x, frame->x, 0.01f);
+      EXPECT_NEAR(lines[1]->y, frame_bottom, 0.01f);
+      frame_bottom = lines[1]->y + lines[1]->para->height;
+    }
+    // The text after the frame starts at the top of its area: the frame
+    // takes no room.
+    const LinesItem* text = lines[frames];
+    const float area_top = c.header ? doc.last_section.header : 30;
+    if (std::string(c.wrap) != "notBeside") EXPECT_NEAR(text->y, area_top, 0.5f);
+    bool beside = false, under = false;
+    for (std::uint64_t i = text->l0; i < text->l1; ++i) {
+      const Line& line = text->para->lines[i];
+      if (line.xs.empty()) continue;
+      const float top = text->y + line.top - text->para->lines[text->l0].top;
+      const float left = text->x + line.xs.front(), right = text->x + line.xs.back();
+      const bool level = top < frame_bottom && top + line.height > frame->y;
+      if (!level) continue;
+      if (right > c.want_x + 0.5f && left < c.want_x + 60 - 0.5f) under = true;
+      else beside = true;
+    }
+    if (std::string(c.wrap) == "none") EXPECT_TRUE(under);
+    else EXPECT_FALSE(under);
+    if (std::string(c.wrap) == "around") EXPECT_TRUE(beside);
+    if (std::string(c.wrap) == "notBeside") EXPECT_GE(text->y + 0.01f, frame_bottom);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
