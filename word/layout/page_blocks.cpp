@@ -648,10 +648,16 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
   const bool no_contextual =
       cell_mode && ctx.doc.settings.compat_mode >= 11 && ctx.doc.settings.compat_mode <= 14 &&
       ctx.doc.settings.allow_space_of_same_style_in_table;
-  const bool footer = !story.is_body() && [&] {
+  const auto part_kind = [&]() -> std::optional<PartKind> {
+    if (story.is_body()) return std::nullopt;
     const auto it = ctx.doc.parts.find(story.part);
-    return it != ctx.doc.parts.end() && it->second.kind == PartKind::footer;
+    if (it == ctx.doc.parts.end()) return std::nullopt;
+    return it->second.kind;
   }();
+  const bool footer = part_kind == PartKind::footer;
+  // Stories laid out onto a page: objects of their cells set against the
+  // page wait for the page.
+  const bool on_page = story.is_body() || part_kind == PartKind::header || part_kind == PartKind::footer;
   // The obstacles placed so far in the area, and the positioned tables.
   std::vector<PageExclusion> exclusions;
   std::vector<Rect> tables;
@@ -741,7 +747,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           if (!ctx.options.show_hidden && p->char_props_at(off).hidden.value_or(false)) continue;
           // From a cell of a body table, an object set against the page
           // waits for the page its row lands on.
-          if (cell_mode && !frame && story.is_body() && f->outside_cell && page_relative(*f)) {
+          if (cell_mode && !frame && on_page && f->outside_cell && page_relative(*f)) {
             out.page_objects.push_back({o, story, path, off, depth});
             continue;
           }
@@ -1170,10 +1176,15 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
 }
 
 void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items) {
+  place_cell_page_objects(ctx, row.page_objects, page, items);
+}
+
+void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& objects, const PageFrame& page,
+                             std::vector<LayoutBlock>& items) {
   if (!page.section) return;
   const SectionProps& s = *page.section;
   const float text_w = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
-  for (const CellPageObject& c : row.page_objects) {
+  for (const CellPageObject& c : objects) {
     const InlineObject& o = c.object;
     const Float* f = o.float_anchor();
     if (!f) continue;

@@ -1996,6 +1996,9 @@ void Paginator::headers_and_footers() {
       PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0, &frame);
       ctx_.counters = std::move(saved);
       for (auto& b : pb.blocks) translate_block(b, x, fin(y));
+      // Objects of the story's cells set against the page stand where the
+      // page puts them.
+      place_cell_page_objects(ctx_, pb.page_objects, {&s, 0, 0, page.number, doc_.settings.mirror_margins}, pb.blocks);
       (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
       (footer ? page.footer_part : page.header_part) = *id;
     }

@@ -207,6 +207,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
 // page of `page` (its origin at the page's top left), adding their blocks
 // to `items`.
 void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items);
+void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& objects, const PageFrame& page,
+                             std::vector<LayoutBlock>& items);
 // The blocks of a row, cut to the content that lies within [top, top+height)
 // of every cell's content; lines are kept whole.
 RowLayout row_piece(const RowLayout& row, float from, float height);

@@ -282,6 +282,53 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
   }
 }
 
+TEST(TextBoxesOnPages, ObjectsOfHeaderAndFooterCellsSetAgainstThePage) {
+  // The same box in a cell of a table in the header or the footer, set to
+  // stand outside the cell: it stands where the page (or its margins) puts
+  // it, on every page, not against the cell.
+  struct Case {
+    const char* name;
+    bool footer;
+    RelativeFrom rel;
+    float x, y;
+  } cases[] = {
+      {"header, page", false, RelativeFrom::Page, 100, 150},
+      {"header, margin", false, RelativeFrom::Margin, 130, 180},
+      {"footer, page", true, RelativeFrom::Page, 100, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> body;
+    for (int i = 0; i < 30; ++i) body.push_back(para("riga"));
+    Document doc = pages_of(std::move(body));
+    const auto story = text_box(doc, "boxed text");
+    auto shape = box_shape(story, 60, 40);
+    shape.float_.wrap = WrapKind::Square;
+    shape.float_.h_rel = shape.float_.v_rel = c.rel;
+    shape.float_.x = 100;
+    shape.float_.y = 150;
+    shape.float_.outside_cell = true;
+    Table t = Table::new_grid(1, 1, 200);
+    t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
+    const auto part = doc.add_part_id(c.footer ? PartKind::footer : PartKind::header, BlockList{Block::shared(std::move(t))});
+    (c.footer ? doc.last_section.footers : doc.last_section.headers).default_ = part;
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_GE(L.pages.size(), 2u);
+    for (const auto& page : L.pages) {
+      const auto& items = c.footer ? page.footer_items : page.header_items;
+      std::vector<Rect> records;
+      for (const auto& b : items)
+        if (const auto* o = b.as<ObjectItem>()) records.push_back(o->rect);
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_NEAR(records[0].x, c.x, 0.01f);
+      EXPECT_NEAR(records[0].y, c.y, 0.01f);
+      const auto text = run_text(build_page_display_list(doc, page, {}));
+      EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
   // Three lines of text in an inline box 20 points tall: growing with its
   // text, the box and its line take the text's height; otherwise the box
