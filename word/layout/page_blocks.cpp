@@ -243,10 +243,19 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
           boxes.push_back(std::move(*frame));
   }
   for (const auto& [story, box] : boxes) {
+    // On a known page, objects of the box's cells set against the page
+    // stand where the page puts them.
+    std::vector<CellPageObject> on_page;
+    std::vector<CellPageObject>* const saved = ctx.box_page_objects;
+    ctx.box_page_objects = ctx.page_section ? &on_page : nullptr;
     ++ctx.nesting;
     auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
     --ctx.nesting;
+    ctx.box_page_objects = saved;
     for (auto& b : items) out.push_back(std::move(b));
+    if (ctx.page_section)
+      place_cell_page_objects(ctx, on_page, {ctx.page_section, ctx.page_x, ctx.page_y, ctx.page_number, ctx.page_mirror},
+                              out);
   }
 }
 
@@ -640,8 +649,46 @@ Rect area_table_rect(const Context& ctx, const Table& t, const PageFrame* frame,
 
 }  // namespace
 
+namespace {
+
+// The page an area is laid out on, for the life of its layout: known with
+// a page frame, not known otherwise.
+class AreaOnPage {
+public:
+  AreaOnPage(Context& ctx, const PageFrame* frame)
+      : ctx_(ctx), section_(ctx.page_section), number_(ctx.page_number), x_(ctx.page_x), y_(ctx.page_y),
+        mirror_(ctx.page_mirror) {
+    ctx.page_section = frame ? frame->section : nullptr;
+    if (frame) {
+      ctx.page_number = frame->page_number;
+      ctx.page_x = frame->x;
+      ctx.page_y = frame->y;
+      ctx.page_mirror = frame->mirror;
+    }
+  }
+  ~AreaOnPage() {
+    ctx_.page_section = section_;
+    ctx_.page_number = number_;
+    ctx_.page_x = x_;
+    ctx_.page_y = y_;
+    ctx_.page_mirror = mirror_;
+  }
+  AreaOnPage(const AreaOnPage&) = delete;
+  AreaOnPage& operator=(const AreaOnPage&) = delete;
+
+private:
+  Context& ctx_;
+  const SectionProps* section_;
+  std::uint32_t number_;
+  float x_, y_;
+  bool mirror_;
+};
+
+}  // namespace
+
 PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
                           bool cell_mode, std::uint64_t depth, const PageFrame* frame) {
+  const AreaOnPage area(ctx, frame);
   PlacedBlocks out;
   float y = 0;
   std::optional<PrevParagraph> prev;
@@ -655,9 +702,11 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
     return it->second.kind;
   }();
   const bool footer = part_kind == PartKind::footer;
-  // Stories laid out onto a page: objects of their cells set against the
-  // page wait for the page.
-  const bool on_page = story.is_body() || part_kind == PartKind::header || part_kind == PartKind::footer;
+  // Stories laid out onto a page (the body, headers, footers, notes and
+  // the text of boxes whose page is known): objects of their cells set
+  // against the page wait for the page.
+  const bool on_page = story.is_body() || (part_kind && *part_kind != PartKind::textBox && *part_kind != PartKind::comment) ||
+                       (part_kind == PartKind::textBox && ctx.box_page_objects);
   // The obstacles placed so far in the area, and the positioned tables.
   std::vector<PageExclusion> exclusions;
   std::vector<Rect> tables;

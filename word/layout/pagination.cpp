@@ -222,6 +222,7 @@ private:
                             std::uint64_t block);
   void flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                       std::uint64_t block);
+  void page_for_objects();
   void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
                         const std::optional<LabelInput>& label, SharedParaLayout L);
   void commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
@@ -264,7 +265,7 @@ const LaidOutNote* Paginator::footnote(std::uint32_t id) {
   auto it = ctx_.notes.find(key);
   if (it == ctx_.notes.end()) {
     PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(id), doc_.parts.at(id).blocks, {}, w, false, 0);
-    it = ctx_.notes.emplace(key, LaidOutNote{std::move(pb.blocks), id, pb.height, false}).first;
+    it = ctx_.notes.emplace(key, LaidOutNote{std::move(pb.blocks), id, pb.height, false, std::move(pb.page_objects)}).first;
   }
   return &it->second;
 }
@@ -284,7 +285,7 @@ std::vector<float> Paginator::note_break_candidates(const LaidOutNote& note) {
 }
 
 std::pair<LaidOutNote, LaidOutNote> Paginator::split_note(const LaidOutNote& note, float c) {
-  LaidOutNote head{{}, note.id, c, note.continued}, tail{{}, note.id, std::max(note.height - c, 0.0f), true};
+  LaidOutNote head{{}, note.id, c, note.continued, note.page_objects}, tail{{}, note.id, std::max(note.height - c, 0.0f), true, {}};
   for (const auto& b : note.items) {
     if (const auto* l = b.as<LinesItem>(); l && l->para && l->turn == 0 && l->l0 < l->para->lines.size()) {
       const auto& lines = l->para->lines;
@@ -400,11 +401,14 @@ void Paginator::place_page_footnotes() {
     line.color = Rgb{0, 0, 0};
     items.push_back(RuleItem{x, top + 6, x + len, top + 6, line});
   }
-  for (auto& [n, ny] : placed)
+  for (auto& [n, ny] : placed) {
     for (auto& b : n.items) {
       translate_block(b, x, ny);
       items.push_back(std::move(b));
     }
+    page_for_objects();
+    place_cell_page_objects(ctx_, n.page_objects, {&s, 0, 0, pages_.back().number, doc_.settings.mirror_margins}, items);
+  }
   if (cut && ps_.seps[2])
     for (auto b : ps_.seps[2]->items) {
       translate_block(b, x, y);
@@ -574,6 +578,7 @@ Rect Paginator::float_rect(const Float& f, float w, float h, float para_y) const
 Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
   Floats out;
   if (p.objects.empty()) return out;
+  page_for_objects();
   const auto offs = p.object_offsets();
   for (std::size_t k = 0; k < p.objects.size(); ++k) {
     const InlineObject& o = p.objects[k];
@@ -903,6 +908,15 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, numbered};
 }
 
+// The page the body's objects go on, in page coordinates: objects of the
+// cells of their text boxes set against the page stand on it.
+void Paginator::page_for_objects() {
+  ctx_.page_section = pages_.empty() || ps_.unbounded ? nullptr : ps_.page_sect ? ps_.page_sect : ps_.sect;
+  ctx_.page_number = pages_.empty() ? 0 : pages_.back().number;
+  ctx_.page_x = ctx_.page_y = 0;
+  ctx_.page_mirror = doc_.settings.mirror_margins;
+}
+
 // A paragraph with frame properties stands where its frame puts it on the
 // page, whole, and takes no room in the flow: the text after it wraps round
 // it. A paragraph right after one in a frame with the same properties goes
@@ -928,6 +942,7 @@ void Paginator::place_text_frame(StoryRef story, const IndexPath& path, const Pa
     }
   }
   std::vector<LayoutBlock> blocks;
+  page_for_objects();
   place_fragment(blocks, story, path, L, r.x, r.y, fw, 0, L->lines.size());
   if (!L->lines.empty()) inline_object_blocks(ctx_, blocks, p, *L, story, path, r.x, r.y, 0, L->lines.size());
   for (auto& b : blocks) page.items.push_back(std::move(b));
@@ -954,6 +969,7 @@ void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p
   if (!ps_.unbounded && !ps_.notes.empty() && bottom > ps_.col_bottom + 0.01f)
     ps_.col_bottom = std::min(ps_.body_bottom, std::max(bottom, body_content_bottom()));
   std::vector<LayoutBlock> blocks;
+  page_for_objects();
   place_fragment(blocks, story, path, L, x, y, col_w(), start, end);
   inline_object_blocks(ctx_, blocks, p, *L, story, path, x, y, start, end);
   auto& page = pages_.back();
@@ -1158,6 +1174,7 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
       translate_block(b, r.x, row_top);
       page.items.push_back(std::move(b));
     }
+    page_for_objects();
     place_cell_page_objects(ctx_, row, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
     row_top += row.height;
   }
@@ -1208,6 +1225,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       translate_block(b, x, ps_.y);
       page.items.push_back(std::move(b));
     }
+    page_for_objects();
     place_cell_page_objects(ctx_, piece, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
     ps_.y += piece.height;
     ps_.lowest = std::max(ps_.lowest, ps_.y);
@@ -1998,6 +2016,9 @@ void Paginator::headers_and_footers() {
       for (auto& b : pb.blocks) translate_block(b, x, fin(y));
       // Objects of the story's cells set against the page stand where the
       // page puts them.
+      ctx_.page_section = &s;
+      ctx_.page_number = page.number;
+      ctx_.page_x = ctx_.page_y = 0;
       place_cell_page_objects(ctx_, pb.page_objects, {&s, 0, 0, page.number, doc_.settings.mirror_margins}, pb.blocks);
       (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
       (footer ? page.footer_part : page.header_part) = *id;

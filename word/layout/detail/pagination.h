@@ -9,11 +9,24 @@
 
 namespace tavix::word::layout::detail {
 
+// An object of a table cell of the body, a header, a footer or a note placed against the page, not the cell:
+// it finds its place when the row it belongs to lands on a page.
+struct CellPageObject {
+  InlineObject object;
+  StoryRef story;
+  IndexPath path;
+  std::uint64_t off = 0;
+  std::uint64_t depth = 0;
+};
+
 struct LaidOutNote {
   std::vector<LayoutBlock> items;  // relative to the note's top left
   std::uint32_t id = 0;
   float height = 0;
   bool continued = false;
+  // Objects of the note's cells set against the page: placed on the page
+  // where the note begins.
+  std::vector<CellPageObject> page_objects;
 };
 
 struct Separator {
@@ -78,6 +91,15 @@ struct Context {
   // text width is laid out: that width, which its top-level percentage
   // tables are sized against.
   std::optional<float> inherited_width;
+  // The page whose stories are being placed and where the area being laid
+  // out lies on it (no section: the area's place on a page is not known),
+  // and, while the text of a box on it is laid out, where the objects of
+  // the box's cells set against the page go.
+  const SectionProps* page_section = nullptr;
+  std::uint32_t page_number = 0;
+  float page_x = 0, page_y = 0;
+  bool page_mirror = false;
+  std::vector<CellPageObject>* box_page_objects = nullptr;
 };
 
 // Sets the inherited width for the life of a header or footer layout.
@@ -103,16 +125,6 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
 bool has_page_number_field(const Paragraph& p);
 // The label a numbered paragraph shows; advances the list counters.
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
-
-// An object of a body table's cell placed against the page, not the cell:
-// it finds its place when the row it belongs to lands on a page.
-struct CellPageObject {
-  InlineObject object;
-  StoryRef story;
-  IndexPath path;
-  std::uint64_t off = 0;
-  std::uint64_t depth = 0;
-};
 
 struct PlacedBlocks {
   std::vector<LayoutBlock> blocks;

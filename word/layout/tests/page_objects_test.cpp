@@ -282,19 +282,24 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
   }
 }
 
-TEST(TextBoxesOnPages, ObjectsOfHeaderAndFooterCellsSetAgainstThePage) {
-  // The same box in a cell of a table in the header or the footer, set to
-  // stand outside the cell: it stands where the page (or its margins) puts
-  // it, on every page, not against the cell.
+TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
+  // The same box in a cell of a table in the header, the footer, a
+  // footnote or a text box of the body, set to stand outside the cell: it
+  // stands where the page (or its margins) puts it, not against the cell;
+  // the header's and footer's on every page.
+  enum class Where { Header, Footer, Note, TextBox };
   struct Case {
     const char* name;
-    bool footer;
+    Where where;
     RelativeFrom rel;
     float x, y;
   } cases[] = {
-      {"header, page", false, RelativeFrom::Page, 100, 150},
-      {"header, margin", false, RelativeFrom::Margin, 130, 180},
-      {"footer, page", true, RelativeFrom::Page, 100, 150},
+      {"header, page", Where::Header, RelativeFrom::Page, 100, 150},
+      {"header, margin", Where::Header, RelativeFrom::Margin, 130, 180},
+      {"footer, page", Where::Footer, RelativeFrom::Page, 100, 150},
+      {"footnote, page", Where::Note, RelativeFrom::Page, 100, 150},
+      {"footnote, margin", Where::Note, RelativeFrom::Margin, 130, 180},
+      {"text box, page", Where::TextBox, RelativeFrom::Page, 100, 150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,19 +315,41 @@ TEST(TextBoxesOnPages, ObjectsOfHeaderAndFooterCellsSetAgainstThePage) {
     shape.float_.outside_cell = true;
     Table t = Table::new_grid(1, 1, 200);
     t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
-    const auto part = doc.add_part_id(c.footer ? PartKind::footer : PartKind::header, BlockList{Block::shared(std::move(t))});
-    (c.footer ? doc.last_section.footers : doc.last_section.headers).default_ = part;
+    const BlockList holder{Block::shared(std::move(t))};
+    if (c.where == Where::Header || c.where == Where::Footer) {
+      const bool footer = c.where == Where::Footer;
+      const auto part = doc.add_part_id(footer ? PartKind::footer : PartKind::header, holder);
+      (footer ? doc.last_section.footers : doc.last_section.headers).default_ = part;
+    } else if (c.where == Where::Note) {
+      const auto part = doc.add_part_id(PartKind::footnote, holder);
+      Paragraph& first = *Block::make_private(doc.body[0]).para();
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
+      ASSERT_TRUE(first.insert_object(2, std::move(ref), serif()));
+    } else {
+      // A floating box at (40, 40) on the page whose text is the table.
+      const auto outer = doc.add_part_id(PartKind::textBox, holder);
+      auto around = box_shape(outer, 220, 100);
+      around.float_.wrap = WrapKind::InFrontOfText;
+      around.float_.h_rel = around.float_.v_rel = RelativeFrom::Page;
+      around.float_.x = around.float_.y = 40;
+      doc.body.insert(doc.body.begin(), Block::shared(with_object("sopra", InlineObject(around))));
+    }
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
     ASSERT_GE(L.pages.size(), 2u);
-    for (const auto& page : L.pages) {
-      const auto& items = c.footer ? page.footer_items : page.header_items;
-      std::vector<Rect> records;
+    const bool every_page = c.where == Where::Header || c.where == Where::Footer;
+    for (std::size_t pi = 0; pi < (every_page ? L.pages.size() : 1); ++pi) {
+      const auto& page = L.pages[pi];
+      const auto& items = c.where == Where::Footer   ? page.footer_items
+                          : c.where == Where::Header ? page.header_items
+                                                     : page.items;
+      std::optional<Rect> record;
       for (const auto& b : items)
-        if (const auto* o = b.as<ObjectItem>()) records.push_back(o->rect);
-      ASSERT_EQ(records.size(), 1u);
-      EXPECT_NEAR(records[0].x, c.x, 0.01f);
-      EXPECT_NEAR(records[0].y, c.y, 0.01f);
+        if (const auto* o = b.as<ObjectItem>(); o && o->text_box == story) record = o->rect;
+      ASSERT_TRUE(record) << pi;
+      EXPECT_NEAR(record->x, c.x, 0.01f);
+      EXPECT_NEAR(record->y, c.y, 0.01f);
       const auto text = run_text(build_page_display_list(doc, page, {}));
       EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
     }
