@@ -1224,12 +1224,13 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
   return out;
 }
 
-void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items) {
-  place_cell_page_objects(ctx, row.page_objects, page, items);
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items,
+                             std::size_t* behind_at) {
+  place_cell_page_objects(ctx, row.page_objects, page, items, behind_at);
 }
 
 void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& objects, const PageFrame& page,
-                             std::vector<LayoutBlock>& items) {
+                             std::vector<LayoutBlock>& items, std::size_t* behind_at) {
   if (!page.section) return;
   const SectionProps& s = *page.section;
   const float text_w = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
@@ -1241,9 +1242,18 @@ void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& ob
     Rect r = float_object_rect(*f, w, h, s, s.margin_left + s.gutter, text_w, 0);
     r.x -= page.x;
     r.y -= page.y;
-    for (auto& b : object_blocks(o, r, c.story, c.path, c.off)) items.push_back(std::move(b));
+    // Behind the text: painted before the text of the page.
+    std::vector<LayoutBlock> behind;
+    auto& into = behind_at && f->wrap == WrapKind::BehindText ? behind : items;
+    for (auto& b : object_blocks(o, r, c.story, c.path, c.off)) into.push_back(std::move(b));
     items.push_back(ObjectItem{c.path, c.story, record_text_box(ctx, o), f->rotation(), r, c.off, {0, 0}, f->wrap});
-    text_box_blocks(ctx, o, r, c.depth, items);
+    text_box_blocks(ctx, o, r, c.depth, into);
+    if (!behind.empty()) {
+      *behind_at = std::min(*behind_at, items.size());
+      items.insert(items.begin() + std::ptrdiff_t(*behind_at), std::make_move_iterator(behind.begin()),
+                   std::make_move_iterator(behind.end()));
+      *behind_at += behind.size();
+    }
   }
 }
 

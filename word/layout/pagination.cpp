@@ -223,6 +223,7 @@ private:
   void flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                       std::uint64_t block);
   void page_for_objects();
+  void place_page_objects(const std::vector<CellPageObject>& objects);
   void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
                         const std::optional<LabelInput>& label, SharedParaLayout L);
   void commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
@@ -406,8 +407,7 @@ void Paginator::place_page_footnotes() {
       translate_block(b, x, ny);
       items.push_back(std::move(b));
     }
-    page_for_objects();
-    place_cell_page_objects(ctx_, n.page_objects, {&s, 0, 0, pages_.back().number, doc_.settings.mirror_margins}, items);
+    place_page_objects(n.page_objects);
   }
   if (cut && ps_.seps[2])
     for (auto b : ps_.seps[2]->items) {
@@ -917,6 +917,19 @@ void Paginator::page_for_objects() {
   ctx_.page_mirror = doc_.settings.mirror_margins;
 }
 
+// Objects of cells set against the page, on the current page; those behind
+// the text go before the page's body items.
+void Paginator::place_page_objects(const std::vector<CellPageObject>& objects) {
+  if (objects.empty() || pages_.empty()) return;
+  page_for_objects();
+  auto& items = pages_.back().items;
+  const std::size_t first = std::min(ps_.first_body_item, items.size());
+  std::size_t at = first;
+  place_cell_page_objects(ctx_, objects, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, pages_.back().number,
+                                          doc_.settings.mirror_margins}, items, &at);
+  front_.back() += at - first;
+}
+
 // A paragraph with frame properties stands where its frame puts it on the
 // page, whole, and takes no room in the flow: the text after it wraps round
 // it. A paragraph right after one in a frame with the same properties goes
@@ -1175,7 +1188,7 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
       page.items.push_back(std::move(b));
     }
     page_for_objects();
-    place_cell_page_objects(ctx_, row, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
+    place_page_objects(row.page_objects);
     row_top += row.height;
   }
   const auto d = f.clamped_dist();
@@ -1225,8 +1238,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       translate_block(b, x, ps_.y);
       page.items.push_back(std::move(b));
     }
-    page_for_objects();
-    place_cell_page_objects(ctx_, piece, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
+    place_page_objects(piece.page_objects);
     ps_.y += piece.height;
     ps_.lowest = std::max(ps_.lowest, ps_.y);
   };
@@ -2019,7 +2031,9 @@ void Paginator::headers_and_footers() {
       ctx_.page_section = &s;
       ctx_.page_number = page.number;
       ctx_.page_x = ctx_.page_y = 0;
-      place_cell_page_objects(ctx_, pb.page_objects, {&s, 0, 0, page.number, doc_.settings.mirror_margins}, pb.blocks);
+      std::size_t behind_at = 0;
+      place_cell_page_objects(ctx_, pb.page_objects, {&s, 0, 0, page.number, doc_.settings.mirror_margins}, pb.blocks,
+                              &behind_at);
       (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
       (footer ? page.footer_part : page.header_part) = *id;
     }

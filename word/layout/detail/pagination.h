@@ -218,9 +218,12 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
 // Places the objects of a row's cells that stand against the page on the
 // page of `page` (its origin at the page's top left), adding their blocks
 // to `items`.
-void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items);
+// With `behind_at`, the objects behind the text are inserted there (which
+// then moves past them) rather than appended.
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items,
+                             std::size_t* behind_at = nullptr);
 void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& objects, const PageFrame& page,
-                             std::vector<LayoutBlock>& items);
+                             std::vector<LayoutBlock>& items, std::size_t* behind_at = nullptr);
 // The blocks of a row, cut to the content that lies within [top, top+height)
 // of every cell's content; lines are kept whole.
 RowLayout row_piece(const RowLayout& row, float from, float height);

@@ -286,13 +286,15 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
   // The same box in a cell of a table in the header, the footer, a
   // footnote or a text box of the body, set to stand outside the cell: it
   // stands where the page (or its margins) puts it, not against the cell;
-  // the header's and footer's on every page.
+  // the header's and footer's on every page. Behind the text, it is painted
+  // before the page's text.
   enum class Where { Header, Footer, Note, TextBox };
   struct Case {
     const char* name;
     Where where;
     RelativeFrom rel;
     float x, y;
+    bool behind = false;
   } cases[] = {
       {"header, page", Where::Header, RelativeFrom::Page, 100, 150},
       {"header, margin", Where::Header, RelativeFrom::Margin, 130, 180},
@@ -300,6 +302,8 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
       {"footnote, page", Where::Note, RelativeFrom::Page, 100, 150},
       {"footnote, margin", Where::Note, RelativeFrom::Margin, 130, 180},
       {"text box, page", Where::TextBox, RelativeFrom::Page, 100, 150},
+      {"header, behind the text", Where::Header, RelativeFrom::Page, 100, 150, true},
+      {"footnote, behind the text", Where::Note, RelativeFrom::Page, 100, 150, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,7 +312,7 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
     Document doc = pages_of(std::move(body));
     const auto story = text_box(doc, "boxed text");
     auto shape = box_shape(story, 60, 40);
-    shape.float_.wrap = WrapKind::Square;
+    shape.float_.wrap = c.behind ? WrapKind::BehindText : WrapKind::Square;
     shape.float_.h_rel = shape.float_.v_rel = c.rel;
     shape.float_.x = 100;
     shape.float_.y = 150;
@@ -345,8 +349,16 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
                           : c.where == Where::Header ? page.header_items
                                                      : page.items;
       std::optional<Rect> record;
-      for (const auto& b : items)
-        if (const auto* o = b.as<ObjectItem>(); o && o->text_box == story) record = o->rect;
+      std::optional<std::size_t> shape_at, text_at;
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        if (const auto* o = items[k].as<ObjectItem>(); o && o->text_box == story) record = o->rect;
+        if (const auto* sh = items[k].as<ShapeItem>(); sh && std::abs(sh->rect.x - c.x) < 0.01f) shape_at = k;
+        if (items[k].as<LinesItem>() && !text_at) text_at = k;
+      }
+      if (c.behind) {
+        ASSERT_TRUE(shape_at && text_at);
+        EXPECT_LT(*shape_at, *text_at);
+      }
       ASSERT_TRUE(record) << pi;
       EXPECT_NEAR(record->x, c.x, 0.01f);
       EXPECT_NEAR(record->y, c.y, 0.01f);
