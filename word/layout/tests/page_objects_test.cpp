@@ -1183,5 +1183,32 @@ TEST(TextFrames, FramedParagraphsStandWhereTheirFrameSaysAndTheTextWrapsRound) {
   }
 }
 
+TEST(TextFrames, InATextBoxAFramedParagraphIsAnOrdinaryOne) {
+  TextFrame f;
+  f.w = 60;
+  f.h_anchor = f.v_anchor = "page";
+  f.x = 200;
+  f.y = 200;
+  f.wrap = "around";
+  Paragraph framed = para("Cornice");
+  framed.props.mut().frame = Boxed<TextFrame>::make(f);
+  Document doc = pages_of({});
+  const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(framed)),
+                                                                  Block::shared(para("dopo"))});
+  auto shape = box_shape(story, 120, 60);
+  shape.float_.wrap = WrapKind::InFrontOfText;
+  shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;
+  shape.float_.x = shape.float_.y = 50;
+  doc.body.push_back(Block::shared(with_object("testo", InlineObject(shape))));
+  LayoutCache cache;
+  const auto L = layout_document(doc, cache, {});
+  const auto lines = story_lines(L.pages[0], story);
+  ASSERT_EQ(lines.size(), 2u);
+  // Both inside the box, one below the other.
+  EXPECT_LT(lines[0]->x, 60);
+  EXPECT_LT(lines[0]->y, 60);
+  EXPECT_GT(lines[1]->y, lines[0]->y + 5);
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
