@@ -3,7 +3,7 @@
 // break, keep and widow settings, a section with odd page sizes, margins,
 // columns and note and page numbering, a table, a footnote or endnote, a
 // floating picture, a header, a shape with a text box, maybe linked to the
-// one before, a comment) and its
+// one before, a comment, a paragraph in a frame) and its
 // argument; the last byte picks spelling marks and comment balloons. Every laid-out document must keep the page invariants: each
 // top-level body paragraph shows all its lines once, in order, on one page
 // or on consecutive pages; paragraphs follow each other in page order; no
@@ -68,6 +68,28 @@ Document build(const std::uint8_t* data, std::size_t size) {
         pp.page_break_before = (arg >> 3) & 1;
         pp.space_before = float(arg % 50);
         pp.space_after = float((arg >> 4) * 7);
+        // Now and then the paragraph stands in a frame: sized or not,
+        // against the page, the margin or the text, wrapped one way or
+        // another, anywhere (also off the page).
+        if (arg % 11 == 5) {
+          static const char* anchors[] = {"page", "margin", "text"};
+          static const char* wraps[] = {"around", "none", "notBeside", "tight", "auto"};
+          static const char* aligns[] = {"left", "center", "right", "inside", "outside"};
+          TextFrame f;
+          if (arg & 0x10) f.w = float(arg % 200);
+          if (arg & 0x20) f.h = float(arg % 90);
+          f.h_exact = arg & 0x40;
+          f.x = float(arg) * 2 - 100;
+          f.y = float(arg % 70) * 5 - 50;
+          if (arg & 0x80) f.x_align = aligns[arg % 5];
+          if (arg & 0x04) f.y_align = aligns[(arg / 5) % 5];
+          f.h_anchor = anchors[arg % 3];
+          f.v_anchor = anchors[(arg / 3) % 3];
+          f.wrap = wraps[arg % 5];
+          f.h_space = float(arg % 13);
+          f.v_space = float(arg % 7);
+          pp.frame = Boxed<TextFrame>::make(f);
+        }
         break;
       }
       case 4: {
@@ -298,6 +320,9 @@ bool positioned(const Document& doc, const IndexPath& path) {
   return t && t->props.float_;
 }
 
+// A paragraph standing in a frame: placed where its frame puts it.
+bool framed(const LinesItem& l) { return l.para && l.para->rp.frame; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -321,6 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           // Lines of a turned section follow each other across the page's
           // width: that is where they must stay (along them, as along
           // upright lines, margins wider than the page may carry them off).
+          if (framed(*l)) continue;
           if (list == &page.items && l->story.is_body() && !positioned(doc, l->path) && l->turn != 0)
             check(l->x >= std::min(0.0f, page.body.x) - 37 && l->x <= std::max(page.width, page.body.x + page.body.width) + 37,
                   "a turned line starts on its page", std::to_string(l->x), std::to_string(page.width));
@@ -364,7 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float left = std::min(0.0f, page.body.x), right = std::max(page.width, page.body.x + page.body.width);
     for (const auto& b : page.items) {
       const auto* l = b.as<LinesItem>();
-      if (!l || !l->story.is_body() || l->turn != 0 || positioned(doc, l->path)) continue;
+      if (!l || !l->story.is_body() || l->turn != 0 || positioned(doc, l->path) || framed(*l)) continue;
       DisplayList one;
       paint_page_item(doc, b, options, {}, one, 1);
       // A line taller than the page (text set very large) starts on the

@@ -43,6 +43,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   mix(h, k.styleref_hash);
   mix(h, k.equation_base);
   mix(h, k.properties_hash);
+  mix(h, k.page_fields_fingerprint);
   return h;
 }
 
@@ -242,10 +243,19 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
           boxes.push_back(std::move(*frame));
   }
   for (const auto& [story, box] : boxes) {
+    // On a known page, objects of the box's cells set against the page
+    // stand where the page puts them.
+    std::vector<CellPageObject> on_page;
+    std::vector<CellPageObject>* const saved = ctx.box_page_objects;
+    ctx.box_page_objects = ctx.page_section ? &on_page : nullptr;
     ++ctx.nesting;
     auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
     --ctx.nesting;
+    ctx.box_page_objects = saved;
     for (auto& b : items) out.push_back(std::move(b));
+    if (ctx.page_section)
+      place_cell_page_objects(ctx, on_page, {ctx.page_section, ctx.page_x, ctx.page_y, ctx.page_number, ctx.page_mirror},
+                              out);
   }
 }
 
@@ -341,7 +351,7 @@ Rect area_object_rect(const Float& f, float w, float h, float area_w, float para
   return make_rect(fin(x), fin(y), w, h);
 }
 
-std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r) {
+std::optional<PageExclusion> box_exclusion(const Float& f, Rect r) {
   if (f.wrap == WrapKind::BehindText || f.wrap == WrapKind::InFrontOfText || f.wrap == WrapKind::Inline)
     return std::nullopt;
   const float side = std::clamp(fin(f.dist), 0.0f, 1584.0f);
@@ -351,6 +361,58 @@ std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& 
   e.rect = make_rect(r.x - side, r.y - top, r.width + 2 * side, r.height + top + bottom);
   e.top_bottom = f.wrap == WrapKind::TopAndBottom;
   e.side = WrapSide(std::uint8_t(f.wrap_text));
+  return e;
+}
+
+std::optional<FloatAlign> frame_align_from_name(const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  if (*name == "left" || *name == "top") return FloatAlign::Start;
+  if (*name == "center") return FloatAlign::Center;
+  if (*name == "right" || *name == "bottom") return FloatAlign::End;
+  if (*name == "inside") return FloatAlign::Inside;
+  if (*name == "outside") return FloatAlign::Outside;
+  return std::nullopt;
+}
+
+Float frame_as_float(const TextFrame& f) {
+  Float out;
+  out.wrap = f.wrap == "none"        ? WrapKind::InFrontOfText
+             : f.wrap == "tight"     ? WrapKind::Tight
+             : f.wrap == "through"   ? WrapKind::Through
+             : f.wrap == "notBeside" ? WrapKind::TopAndBottom
+                                     : WrapKind::Square;
+  out.h_rel = f.h_anchor == "margin" ? RelativeFrom::Margin : f.h_anchor == "page" ? RelativeFrom::Page : RelativeFrom::Column;
+  out.v_rel = f.v_anchor == "margin" ? RelativeFrom::Margin : f.v_anchor == "page" ? RelativeFrom::Page : RelativeFrom::Paragraph;
+  out.h_align = frame_align_from_name(f.x_align);
+  out.v_align = frame_align_from_name(f.y_align);
+  out.x = f.x;
+  out.y = f.y;
+  out.dist = f.h_space;
+  out.dist_top = out.dist_bottom = f.v_space;
+  out.wrap_text = WrapText::BothSides;
+  return out;
+}
+
+float frame_width(const TextFrame& f, const ParaLayout& L) {
+  if (f.w) return std::clamp(fin(*f.w, 1), 1.0f, 1584.0f);
+  float widest = 0;
+  for (const Line& line : L.lines)
+    if (!line.xs.empty()) widest = std::max(widest, fin(line.xs.back() - line.xs.front()));
+  const float w = widest + std::max(fin(L.rp.indent_left), 0.0f) + std::max(fin(L.rp.indent_right), 0.0f);
+  return std::clamp(fin(w, 1), 1.0f, 1584.0f);
+}
+
+float frame_height(const TextFrame& f, float laid) {
+  laid = std::max(fin(laid), 0.0f);
+  if (!f.h) return laid;
+  const float h = std::max(fin(*f.h), 0.0f);
+  return f.h_exact ? h : std::max(h, laid);
+}
+
+std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r) {
+  auto boxed = box_exclusion(f, r);
+  if (!boxed) return std::nullopt;
+  PageExclusion e = std::move(*boxed);
   // Tight and through wrapping follow the object's outline: the one the
   // document gives, a preset shape's, or a picture's opaque part.
   if (f.wrap == WrapKind::Tight || f.wrap == WrapKind::Through)
@@ -435,6 +497,12 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
     fields->section_page_count = n.section_pages;
     fields->section_number = n.section_number;
     fields->page_number_format = NumFormat(std::min<std::uint8_t>(n.number_format, 61));
+    if (key.page_numbers && !ctx.page_marks.empty()) {
+      fields->page_starts = ctx.page_marks;
+      std::string marks;
+      for (const auto& [at, page] : ctx.page_marks) marks += std::to_string(at) + ':' + std::to_string(page) + ';';
+      key.page_fields_fingerprint = text_fingerprint(marks) | 1;
+    }
     if (ctx.styleref_anchor && paragraph_has_styleref(p)) {
       fields->styleref_index = ctx.styleref;
       fields->anchor = ctx.styleref_anchor;
@@ -487,23 +555,11 @@ SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const
   return layout;
 }
 
-SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
-                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width) {
-  if (!laid || from == 0 || from >= laid->lines.size()) return laid;
-  if (std::none_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
-        const auto* f = o.as<InlineObject::Field>();
-        return f && shows_page(*f);
-      }))
-    return laid;
-  const std::uint32_t before = ctx.page_numbers.page;
-  ctx.page_numbers.page = page;
-  SharedParaLayout again = layout_paragraph_cached(ctx, p, label, {}, width, false);
-  ctx.page_numbers.page = before;
-  if (!again || again.get() == laid.get() || again->lines.size() <= from) return laid;
-  // The new layout takes over where the lines already placed end.
-  if (again->lines[from].c0 != laid->lines[from].c0 || again->lines[from - 1].c1 != laid->lines[from - 1].c1)
-    return laid;
-  return again;
+bool has_page_number_field(const Paragraph& p) {
+  return std::any_of(p.objects.begin(), p.objects.end(), [](const InlineObject& o) {
+    const auto* f = o.as<InlineObject::Field>();
+    return f && field_name(f->instr) == "PAGE";
+  });
 }
 
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p) {
@@ -593,18 +649,64 @@ Rect area_table_rect(const Context& ctx, const Table& t, const PageFrame* frame,
 
 }  // namespace
 
+namespace {
+
+// The page an area is laid out on, for the life of its layout: known with
+// a page frame, not known otherwise.
+class AreaOnPage {
+public:
+  AreaOnPage(Context& ctx, const PageFrame* frame)
+      : ctx_(ctx), section_(ctx.page_section), number_(ctx.page_number), x_(ctx.page_x), y_(ctx.page_y),
+        mirror_(ctx.page_mirror) {
+    ctx.page_section = frame ? frame->section : nullptr;
+    if (frame) {
+      ctx.page_number = frame->page_number;
+      ctx.page_x = frame->x;
+      ctx.page_y = frame->y;
+      ctx.page_mirror = frame->mirror;
+    }
+  }
+  ~AreaOnPage() {
+    ctx_.page_section = section_;
+    ctx_.page_number = number_;
+    ctx_.page_x = x_;
+    ctx_.page_y = y_;
+    ctx_.page_mirror = mirror_;
+  }
+  AreaOnPage(const AreaOnPage&) = delete;
+  AreaOnPage& operator=(const AreaOnPage&) = delete;
+
+private:
+  Context& ctx_;
+  const SectionProps* section_;
+  std::uint32_t number_;
+  float x_, y_;
+  bool mirror_;
+};
+
+}  // namespace
+
 PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
                           bool cell_mode, std::uint64_t depth, const PageFrame* frame) {
+  const AreaOnPage area(ctx, frame);
   PlacedBlocks out;
   float y = 0;
   std::optional<PrevParagraph> prev;
   const bool no_contextual =
       cell_mode && ctx.doc.settings.compat_mode >= 11 && ctx.doc.settings.compat_mode <= 14 &&
       ctx.doc.settings.allow_space_of_same_style_in_table;
-  const bool footer = !story.is_body() && [&] {
+  const auto part_kind = [&]() -> std::optional<PartKind> {
+    if (story.is_body()) return std::nullopt;
     const auto it = ctx.doc.parts.find(story.part);
-    return it != ctx.doc.parts.end() && it->second.kind == PartKind::footer;
+    if (it == ctx.doc.parts.end()) return std::nullopt;
+    return it->second.kind;
   }();
+  const bool footer = part_kind == PartKind::footer;
+  // Stories laid out onto a page (the body, headers, footers, notes and
+  // the text of boxes whose page is known): objects of their cells set
+  // against the page wait for the page.
+  const bool on_page = story.is_body() || (part_kind && *part_kind != PartKind::textBox && *part_kind != PartKind::comment) ||
+                       (part_kind == PartKind::textBox && ctx.box_page_objects);
   // The obstacles placed so far in the area, and the positioned tables.
   std::vector<PageExclusion> exclusions;
   std::vector<Rect> tables;
@@ -616,6 +718,14 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
     r.y -= frame->y;
     return r;
   };
+  // Paragraphs in a text box ignore their frame properties.
+  const bool frames = story.is_body() || [&] {
+    const auto it = ctx.doc.parts.find(story.part);
+    return it == ctx.doc.parts.end() || it->second.kind != PartKind::textBox;
+  }();
+  // The frame the paragraph before stands in: the next paragraph with the
+  // same frame properties goes on in it, below.
+  std::optional<std::pair<TextFrame, Rect>> last_frame;
   const std::size_t n = blocks.size();
   for (std::size_t i = 0; i < n; ++i) {
     IndexPath path = prefix;
@@ -626,6 +736,27 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       auto label = paragraph_label(ctx, *p);
       const bool numbered = label.has_value();
       auto layout = layout_paragraph_cached(ctx, *p, label, {}, width, cell_mode);
+      if (frames && layout->rp.frame) {
+        // A paragraph with frame properties stands where its frame puts it
+        // and takes no room in the flow; the text around wraps round it.
+        const TextFrame& tf = *layout->rp.frame;
+        const float fw = frame_width(tf, *layout);
+        if (std::abs(fw - width) > 0.01f) layout = layout_paragraph_cached(ctx, *p, label, {}, fw, cell_mode);
+        const float fh = frame_height(tf, layout->height);
+        const Float anchor = frame_as_float(tf);
+        Rect r = object_rect(anchor, fw, fh, y);
+        if (last_frame && last_frame->first == tf)
+          r = make_rect(last_frame->second.x, last_frame->second.y + last_frame->second.height, fw, fh);
+        place_fragment(out.blocks, story, path, layout, r.x, r.y, fw, 0, layout->lines.size());
+        if (!layout->lines.empty())
+          inline_object_blocks(ctx, out.blocks, *p, *layout, story, path, r.x, r.y, 0, layout->lines.size(), depth);
+        if (auto e = box_exclusion(anchor, r)) exclusions.push_back(std::move(*e));
+        tables.push_back(r);
+        out.floats_bottom = std::max(out.floats_bottom, fin(r.y + r.height));
+        last_frame = std::pair{tf, r};
+        continue;
+      }
+      last_frame.reset();
       const auto& rp = layout->rp;
       float before = rp.space_before;
       float prev_after = prev ? prev->space_after : 0;
@@ -665,7 +796,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
           if (!ctx.options.show_hidden && p->char_props_at(off).hidden.value_or(false)) continue;
           // From a cell of a body table, an object set against the page
           // waits for the page its row lands on.
-          if (cell_mode && !frame && story.is_body() && f->outside_cell && page_relative(*f)) {
+          if (cell_mode && !frame && on_page && f->outside_cell && page_relative(*f)) {
             out.page_objects.push_back({o, story, path, off, depth});
             continue;
           }
@@ -695,6 +826,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
       y += layout->height + (std::isfinite(after) ? after : 0);
       prev = PrevParagraph{rp.style, after, rp.contextual_spacing && !no_contextual, rp.after_auto, numbered};
     } else if (const Table* t = block.table()) {
+      last_frame.reset();
       if (depth + 1 > MAX_TABLE_DEPTH) continue;
       const TableFloat* tf = t->props.float_ ? &*t->props.float_ : nullptr;
       // A footer measured without its page cannot place a table against it.
@@ -1092,11 +1224,17 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
   return out;
 }
 
-void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items) {
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items,
+                             std::size_t* behind_at) {
+  place_cell_page_objects(ctx, row.page_objects, page, items, behind_at);
+}
+
+void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& objects, const PageFrame& page,
+                             std::vector<LayoutBlock>& items, std::size_t* behind_at) {
   if (!page.section) return;
   const SectionProps& s = *page.section;
   const float text_w = std::max(fin(s.page_w - s.margin_left - s.margin_right - s.gutter), 18.0f);
-  for (const CellPageObject& c : row.page_objects) {
+  for (const CellPageObject& c : objects) {
     const InlineObject& o = c.object;
     const Float* f = o.float_anchor();
     if (!f) continue;
@@ -1104,9 +1242,18 @@ void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame
     Rect r = float_object_rect(*f, w, h, s, s.margin_left + s.gutter, text_w, 0);
     r.x -= page.x;
     r.y -= page.y;
-    for (auto& b : object_blocks(o, r, c.story, c.path, c.off)) items.push_back(std::move(b));
+    // Behind the text: painted before the text of the page.
+    std::vector<LayoutBlock> behind;
+    auto& into = behind_at && f->wrap == WrapKind::BehindText ? behind : items;
+    for (auto& b : object_blocks(o, r, c.story, c.path, c.off)) into.push_back(std::move(b));
     items.push_back(ObjectItem{c.path, c.story, record_text_box(ctx, o), f->rotation(), r, c.off, {0, 0}, f->wrap});
-    text_box_blocks(ctx, o, r, c.depth, items);
+    text_box_blocks(ctx, o, r, c.depth, into);
+    if (!behind.empty()) {
+      *behind_at = std::min(*behind_at, items.size());
+      items.insert(items.begin() + std::ptrdiff_t(*behind_at), std::make_move_iterator(behind.begin()),
+                   std::make_move_iterator(behind.end()));
+      *behind_at += behind.size();
+    }
   }
 }
 

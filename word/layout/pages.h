@@ -498,6 +498,8 @@ struct ParagraphLayoutKey {
   std::uint64_t styleref_hash = 0;  // the STYLEREF results of the paragraph on its page; 0: none
   std::uint32_t equation_base = 0;  // numbered equation rows before the paragraph
   std::uint64_t properties_hash = 0;  // the document properties its fields show; 0: none
+  // Where the paragraph's later pages begin, for its page fields: 0 none.
+  std::uint64_t page_fields_fingerprint = 0;
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {

@@ -230,6 +230,10 @@ private:
                             std::uint64_t block);
   void flow_paragraph(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                       std::uint64_t block);
+  void page_for_objects();
+  void place_page_objects(const std::vector<CellPageObject>& objects);
+  void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
+                        const std::optional<LabelInput>& label, SharedParaLayout L);
   void commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
               std::uint64_t start, std::uint64_t end, float frag_top, std::vector<LaidOutNote>& pending,
               Floats& floats);
@@ -270,7 +274,7 @@ const LaidOutNote* Paginator::footnote(std::uint32_t id) {
   auto it = ctx_.notes.find(key);
   if (it == ctx_.notes.end()) {
     PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(id), doc_.parts.at(id).blocks, {}, w, false, 0);
-    it = ctx_.notes.emplace(key, LaidOutNote{std::move(pb.blocks), id, pb.height, false}).first;
+    it = ctx_.notes.emplace(key, LaidOutNote{std::move(pb.blocks), id, pb.height, false, std::move(pb.page_objects)}).first;
   }
   return &it->second;
 }
@@ -290,7 +294,7 @@ std::vector<float> Paginator::note_break_candidates(const LaidOutNote& note) {
 }
 
 std::pair<LaidOutNote, LaidOutNote> Paginator::split_note(const LaidOutNote& note, float c) {
-  LaidOutNote head{{}, note.id, c, note.continued}, tail{{}, note.id, std::max(note.height - c, 0.0f), true};
+  LaidOutNote head{{}, note.id, c, note.continued, note.page_objects}, tail{{}, note.id, std::max(note.height - c, 0.0f), true, {}};
   for (const auto& b : note.items) {
     if (const auto* l = b.as<LinesItem>(); l && l->para && l->turn == 0 && l->l0 < l->para->lines.size()) {
       const auto& lines = l->para->lines;
@@ -406,11 +410,13 @@ void Paginator::place_page_footnotes() {
     line.color = Rgb{0, 0, 0};
     items.push_back(RuleItem{x, top + 6, x + len, top + 6, line});
   }
-  for (auto& [n, ny] : placed)
+  for (auto& [n, ny] : placed) {
     for (auto& b : n.items) {
       translate_block(b, x, ny);
       items.push_back(std::move(b));
     }
+    place_page_objects(n.page_objects);
+  }
   if (cut && ps_.seps[2])
     for (auto b : ps_.seps[2]->items) {
       translate_block(b, x, y);
@@ -581,6 +587,7 @@ Rect Paginator::float_rect(const Float& f, float w, float h, float para_y) const
 Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
   Floats out;
   if (p.objects.empty()) return out;
+  page_for_objects();
   const auto offs = p.object_offsets();
   for (std::size_t k = 0; k < p.objects.size(); ++k) {
     const InlineObject& o = p.objects[k];
@@ -683,6 +690,10 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const ResolvedPara& rp = L->rp;
   const std::string style = rp.style;
   if (!pages_.empty()) ps_.block_starts.push_back(pages_.back().items.size() - front_.back());
+  if (rp.frame && !pages_.empty()) {
+    place_text_frame(story, path, p, label, L);
+    return;
+  }
 
   // Page break before and the space before.
   bool made_break = false;
@@ -750,14 +761,24 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   const float first_width = col_w();
   const bool fields = std::any_of(p.objects.begin(), p.objects.end(),
                                   [](const InlineObject& o) { return o.as<InlineObject::Field>() != nullptr; });
+  // A PAGE field in a paragraph that runs onto later pages shows on each
+  // the page its part stands on: the paragraph is laid out again with the
+  // byte offset at which each later page begins (at most 64 times).
+  const bool page_field = has_page_number_field(p);
+  std::uint32_t laid_page = ps_.page_number;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
+  int page_field_attempts = 0;
+  std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
   const auto prepare = [&] {
-    ctx_.page_numbers.page = ps_.page_number;  // page fields show the page the text lands on
+    ctx_.page_numbers.page = laid_page = ps_.page_number;  // page fields show the page the text lands on
+    page_marks.clear();
     floats = place_floats(p, story, path, ps_.y);
     // Without floats around it, at the same width and without fields that
     // may show the page, the layout made above holds.
     std::vector<Exclusion> around = exclusions_at(ps_.y);
     if (!around.empty() || col_w() != first_width || para != &p || fields)
       L = layout_paragraph_cached(ctx_, *para, label, around, col_w(), false);
+    made_with = std::move(around);
     if (ps_.unbounded) return;
     // A body that a tall header leaves shorter than 36 points counts as 36,
     // as the page records it.
@@ -767,7 +788,8 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       if (!smaller) break;
       fitted = std::move(smaller);
       para = &*fitted;
-      L = layout_paragraph_cached(ctx_, *para, label, exclusions_at(ps_.y), col_w(), false);
+      made_with = exclusions_at(ps_.y);
+      L = layout_paragraph_cached(ctx_, *para, label, made_with, col_w(), false);
     }
   };
   prepare();
@@ -790,6 +812,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       // Floats of the page push even the first line off an empty column
       // (a float taller than the page): the text gives up wrapping here.
       plain = true;
+      made_with.clear();
       L = layout_paragraph_cached(ctx_, *para, label, {}, col_w(), false);
       continue;
     }
@@ -865,12 +888,87 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
     if (kind == 0 && end < n) next_column_or_page(block);
     else if (kind == 1) start_new_page(block);
     else if (kind == 2) next_column_or_page(block);
-    if (fields && end < n) L = layout_for_page(ctx_, *para, label, L, end, ps_.page_number, col_w());
+    if (page_field && end < n && !ps_.unbounded && page_field_attempts < 64 &&
+        (page_marks.empty() ? laid_page : page_marks.back().second) != ps_.page_number) {
+      // Fields before the new page's first byte show the pages they were
+      // shown on, so the lines already placed stay as they are.
+      const std::uint64_t at = L->lines[end].start;
+      page_marks.emplace_back(at, ps_.page_number);
+      ctx_.page_numbers.page = laid_page;
+      ctx_.page_marks = page_marks;
+      SharedParaLayout again = layout_paragraph_cached(ctx_, *para, label, made_with, col_w(), false);
+      ctx_.page_marks.clear();
+      ctx_.page_numbers.page = ps_.page_number;
+      ++page_field_attempts;
+      std::optional<std::uint64_t> same;
+      for (std::uint64_t k = 0; again && k < again->lines.size() && !same; ++k)
+        if (again->lines[k].start == at) same = k;
+      if (same) {
+        L = std::move(again);
+        end = *same;
+      } else {
+        page_marks.pop_back();
+      }
+    }
     start = end;
   }
   const float after = ps_.after_page_break ? 0 : fin(rp.space_after);
   ps_.y += after;
   ps_.prev = PrevParagraph{style, after, rp.contextual_spacing, rp.after_auto, numbered};
+}
+
+// The page the body's objects go on, in page coordinates: objects of the
+// cells of their text boxes set against the page stand on it.
+void Paginator::page_for_objects() {
+  ctx_.page_section = pages_.empty() || ps_.unbounded ? nullptr : ps_.page_sect ? ps_.page_sect : ps_.sect;
+  ctx_.page_number = pages_.empty() ? 0 : pages_.back().number;
+  ctx_.page_x = ctx_.page_y = 0;
+  ctx_.page_mirror = doc_.settings.mirror_margins;
+}
+
+// Objects of cells set against the page, on the current page; those behind
+// the text go before the page's body items.
+void Paginator::place_page_objects(const std::vector<CellPageObject>& objects) {
+  if (objects.empty() || pages_.empty()) return;
+  page_for_objects();
+  auto& items = pages_.back().items;
+  const std::size_t first = std::min(ps_.first_body_item, items.size());
+  std::size_t at = first;
+  place_cell_page_objects(ctx_, objects, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, pages_.back().number,
+                                          doc_.settings.mirror_margins}, items, &at);
+  front_.back() += at - first;
+}
+
+// A paragraph with frame properties stands where its frame puts it on the
+// page, whole, and takes no room in the flow: the text after it wraps round
+// it. A paragraph right after one in a frame with the same properties goes
+// on in that frame, below it.
+void Paginator::place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
+                                 const std::optional<LabelInput>& label, SharedParaLayout L) {
+  const TextFrame& tf = *L->rp.frame;
+  const float fw = frame_width(tf, *L);
+  if (std::abs(fw - col_w()) > 0.01f) L = layout_paragraph_cached(ctx_, p, label, {}, fw, false);
+  const float fh = frame_height(tf, L->height);
+  const Float anchor = frame_as_float(tf);
+  Rect r = float_rect(anchor, fw, fh, ps_.y);
+  auto& page = pages_.back();
+  if (!path.empty() && path.back() > 0) {
+    IndexPath before = path;
+    --before.back();
+    for (std::size_t k = page.items.size(); k-- > ps_.first_body_item;) {
+      const auto* l = page.items[k].as<LinesItem>();
+      if (!l || !(l->story == story) || l->path != before) continue;
+      if (l->para && l->para->rp.frame && *l->para->rp.frame == tf)
+        r = make_rect(l->x, l->y + frame_height(tf, l->para->height), fw, fh);
+      break;
+    }
+  }
+  std::vector<LayoutBlock> blocks;
+  page_for_objects();
+  place_fragment(blocks, story, path, L, r.x, r.y, fw, 0, L->lines.size());
+  if (!L->lines.empty()) inline_object_blocks(ctx_, blocks, p, *L, story, path, r.x, r.y, 0, L->lines.size());
+  for (auto& b : blocks) page.items.push_back(std::move(b));
+  if (auto e = box_exclusion(anchor, r)) ps_.exclusions.push_back(std::move(*e));
 }
 
 void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p, const SharedParaLayout& L,
@@ -893,6 +991,7 @@ void Paginator::commit(StoryRef story, const IndexPath& path, const Paragraph& p
   if (!ps_.unbounded && !ps_.notes.empty() && bottom > ps_.col_bottom + 0.01f)
     ps_.col_bottom = std::min(ps_.body_bottom, std::max(bottom, body_content_bottom()));
   std::vector<LayoutBlock> blocks;
+  page_for_objects();
   place_fragment(blocks, story, path, L, x, y, col_w(), start, end);
   inline_object_blocks(ctx_, blocks, p, *L, story, path, x, y, start, end);
   auto& page = pages_.back();
@@ -1097,7 +1196,8 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
       translate_block(b, r.x, row_top);
       page.items.push_back(std::move(b));
     }
-    place_cell_page_objects(ctx_, row, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
+    page_for_objects();
+    place_page_objects(row.page_objects);
     row_top += row.height;
   }
   const auto d = f.clamped_dist();
@@ -1147,7 +1247,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
       translate_block(b, x, ps_.y);
       page.items.push_back(std::move(b));
     }
-    place_cell_page_objects(ctx_, piece, {ps_.page_sect ? ps_.page_sect : ps_.sect, 0, 0, page.number, doc_.settings.mirror_margins}, page.items);
+    place_page_objects(piece.page_objects);
     ps_.y += piece.height;
     ps_.lowest = std::max(ps_.lowest, ps_.y);
   };
@@ -1934,6 +2034,14 @@ void Paginator::headers_and_footers() {
       PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(*id), it->second.blocks, {}, text_width(s), false, 0, &frame);
       ctx_.counters = std::move(saved);
       for (auto& b : pb.blocks) translate_block(b, x, fin(y));
+      // Objects of the story's cells set against the page stand where the
+      // page puts them.
+      ctx_.page_section = &s;
+      ctx_.page_number = page.number;
+      ctx_.page_x = ctx_.page_y = 0;
+      std::size_t behind_at = 0;
+      place_cell_page_objects(ctx_, pb.page_objects, {&s, 0, 0, page.number, doc_.settings.mirror_margins}, pb.blocks,
+                              &behind_at);
       (footer ? page.footer_items : page.header_items) = std::move(pb.blocks);
       (footer ? page.footer_part : page.header_part) = *id;
     }

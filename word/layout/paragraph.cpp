@@ -635,9 +635,15 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
             } else {
               // On a laid-out page a page field shows its page; elsewhere the
               // stored result.
-              const std::string shown = context.fields
-                                            ? evaluate_field_on_page(field->instr, field->result, *context.fields).text
-                                            : field->result;
+              // In a paragraph continued onto later pages, a field shows
+              // the page its part of the text begins on.
+              std::string shown = field->result;
+              if (context.fields) {
+                std::uint32_t page = context.fields->page_number;
+                for (const auto& [at, number] : context.fields->page_starts)
+                  if (at <= run_start + i) page = number;
+                shown = evaluate_field(field->instr, field->result, *context.fields, page).text;
+              }
               detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
             }
           }

@@ -231,7 +231,12 @@ void TextBoxLayoutGuard::pop() {
 std::vector<LayoutBlock> layout_text_box_blocks(Context& ctx, std::uint32_t part, const BlockList& blocks,
                                                 std::uint8_t vert, std::uint64_t depth, float line_length) {
   const StoryRef story = StoryRef::of_part(part);
-  if (vert != 3) return place_blocks(ctx, story, blocks, {}, line_length, false, depth + 1).blocks;
+  const auto keep = [&](PlacedBlocks pb) {
+    if (ctx.box_page_objects)
+      for (auto& o : pb.page_objects) ctx.box_page_objects->push_back(std::move(o));
+    return std::move(pb.blocks);
+  };
+  if (vert != 3) return keep(place_blocks(ctx, story, blocks, {}, line_length, false, depth + 1));
   BlockList stacked;
   for (const auto& handle : blocks) {
     const Paragraph* p = handle->para();
@@ -244,7 +249,7 @@ std::vector<LayoutBlock> layout_text_box_blocks(Context& ctx, std::uint32_t part
     copy.rev = next_paragraph_rev();
     stacked.push_back(Block::shared(std::move(copy)));
   }
-  return place_blocks(ctx, story, stacked, {}, MIN_LINE_LENGTH, false, depth + 1).blocks;
+  return keep(place_blocks(ctx, story, stacked, {}, MIN_LINE_LENGTH, false, depth + 1));
 }
 
 std::vector<LayoutBlock> layout_text_box_content(Context& ctx, TextBoxState& state, std::uint32_t part, Rect box,
@@ -258,8 +263,14 @@ std::vector<LayoutBlock> layout_text_box_content(Context& ctx, TextBoxState& sta
   if (const auto pos = state.chains.positions.find(part); pos != state.chains.positions.end()) {
     const auto [k, j] = pos->second;
     auto it = state.chain_layouts.find(k);
-    if (it == state.chain_layouts.end())
+    if (it == state.chain_layouts.end()) {
+      // A chain's text is laid out once for all its boxes: objects of its
+      // cells stay with their cells.
+      std::vector<CellPageObject>* const saved = ctx.box_page_objects;
+      ctx.box_page_objects = nullptr;
       it = state.chain_layouts.emplace(k, layout_chain(ctx, state, state.chains.chains[k], depth)).first;
+      ctx.box_page_objects = saved;
+    }
     if (j < it->second.size()) items = it->second[j];
   } else {
     if (!state.guard.push(part)) return {};

@@ -9,11 +9,24 @@
 
 namespace tavix::word::layout::detail {
 
+// An object of a table cell of the body, a header, a footer or a note placed against the page, not the cell:
+// it finds its place when the row it belongs to lands on a page.
+struct CellPageObject {
+  InlineObject object;
+  StoryRef story;
+  IndexPath path;
+  std::uint64_t off = 0;
+  std::uint64_t depth = 0;
+};
+
 struct LaidOutNote {
   std::vector<LayoutBlock> items;  // relative to the note's top left
   std::uint32_t id = 0;
   float height = 0;
   bool continued = false;
+  // Objects of the note's cells set against the page: placed on the page
+  // where the note begins.
+  std::vector<CellPageObject> page_objects;
 };
 
 struct Separator {
@@ -40,6 +53,10 @@ struct Context {
   const LayoutOptions& options;
   ListCounters counters;
   PageNumbers page_numbers;
+  // While a paragraph continued onto later pages is laid out again for its
+  // page fields: the byte offset at which each later page begins, and its
+  // number.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
   std::uint64_t note_numbers_fingerprint = 0;
   std::shared_ptr<const NoteNumberTable> note_numbers;
   DocGridMetrics grid;
@@ -74,6 +91,15 @@ struct Context {
   // text width is laid out: that width, which its top-level percentage
   // tables are sized against.
   std::optional<float> inherited_width;
+  // The page whose stories are being placed and where the area being laid
+  // out lies on it (no section: the area's place on a page is not known),
+  // and, while the text of a box on it is laid out, where the objects of
+  // the box's cells set against the page go.
+  const SectionProps* page_section = nullptr;
+  std::uint32_t page_number = 0;
+  float page_x = 0, page_y = 0;
+  bool page_mirror = false;
+  std::vector<CellPageObject>* box_page_objects = nullptr;
 };
 
 // Sets the inherited width for the life of a header or footer layout.
@@ -94,23 +120,11 @@ private:
 // A paragraph through the cache, with its list label when it shows one.
 SharedParaLayout layout_paragraph_cached(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
                                          const std::vector<Exclusion>& exclusions, float width, bool in_table);
-// The layout of a paragraph whose fields show the page, for its lines from
-// `from` on, laid out on page `page`: laid out again with that page's
-// numbers when its line `from` starts where it did, else `laid`.
-SharedParaLayout layout_for_page(Context& ctx, const Paragraph& p, const std::optional<LabelInput>& label,
-                                 const SharedParaLayout& laid, std::uint64_t from, std::uint32_t page, float width);
+// Whether one of the paragraph's fields is a PAGE field, which shows the
+// page each part of a paragraph continued onto later pages stands on.
+bool has_page_number_field(const Paragraph& p);
 // The label a numbered paragraph shows; advances the list counters.
 std::optional<LabelInput> paragraph_label(Context& ctx, const Paragraph& p);
-
-// An object of a body table's cell placed against the page, not the cell:
-// it finds its place when the row it belongs to lands on a page.
-struct CellPageObject {
-  InlineObject object;
-  StoryRef story;
-  IndexPath path;
-  std::uint64_t off = 0;
-  std::uint64_t depth = 0;
-};
 
 struct PlacedBlocks {
   std::vector<LayoutBlock> blocks;
@@ -162,6 +176,16 @@ void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Par
                           std::uint64_t depth = 0);
 // The obstacle a floating object at `r` leaves, when its wrapping leaves one.
 std::optional<PageExclusion> object_exclusion(Context& ctx, const InlineObject& o, const Float& f, Rect r);
+// The box a floating object or a text frame at `r` keeps text out of, grown
+// by its distances from text; none when its wrapping lets text run over it.
+std::optional<PageExclusion> box_exclusion(const Float& f, Rect r);
+// A paragraph's frame properties as the anchor of a floating object, and
+// the frame's size: the given width, or the widest line and the indents
+// (1 to 1584 points); the given height when exact, at least it otherwise.
+std::optional<FloatAlign> frame_align_from_name(const std::optional<std::string>& name);
+Float frame_as_float(const TextFrame& f);
+float frame_width(const TextFrame& f, const ParaLayout& L);
+float frame_height(const TextFrame& f, float laid);
 // A positioned table's rectangle moved down, clear of the obstacles.
 void avoid_floating_tables(Rect& r, const TableFloat& f, const std::vector<Rect>& obstacles, float lead,
                            float anchor_left);
@@ -194,7 +218,12 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
 // Places the objects of a row's cells that stand against the page on the
 // page of `page` (its origin at the page's top left), adding their blocks
 // to `items`.
-void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items);
+// With `behind_at`, the objects behind the text are inserted there (which
+// then moves past them) rather than appended.
+void place_cell_page_objects(Context& ctx, const RowLayout& row, const PageFrame& page, std::vector<LayoutBlock>& items,
+                             std::size_t* behind_at = nullptr);
+void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& objects, const PageFrame& page,
+                             std::vector<LayoutBlock>& items, std::size_t* behind_at = nullptr);
 // The blocks of a row, cut to the content that lies within [top, top+height)
 // of every cell's content; lines are kept whole.
 RowLayout row_piece(const RowLayout& row, float from, float height);

@@ -615,7 +615,10 @@ TEST(FieldsOnPages, AParagraphAcrossPagesShowsEachLinesOwnPage) {
     bool break_inside;
     std::optional<std::uint32_t> start;
   };
-  for (const Case& c : {Case{"plain", false, {}}, Case{"page break inside", true, {}}, Case{"from 4", false, 4}}) {
+  // From 9 the number grows wider on the next page: the lines of page 9
+  // stay as they were and page 10 shows 10.
+  for (const Case& c : {Case{"plain", false, {}}, Case{"page break inside", true, {}}, Case{"from 4", false, 4},
+                        Case{"from 9", false, 9}}) {
     SCOPED_TRACE(c.name);
     Document doc;
     doc.body = StoryBlocks{};

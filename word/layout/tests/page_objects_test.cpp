@@ -282,6 +282,92 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
   }
 }
 
+TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
+  // The same box in a cell of a table in the header, the footer, a
+  // footnote or a text box of the body, set to stand outside the cell: it
+  // stands where the page (or its margins) puts it, not against the cell;
+  // the header's and footer's on every page. Behind the text, it is painted
+  // before the page's text.
+  enum class Where { Header, Footer, Note, TextBox };
+  struct Case {
+    const char* name;
+    Where where;
+    RelativeFrom rel;
+    float x, y;
+    bool behind = false;
+  } cases[] = {
+      {"header, page", Where::Header, RelativeFrom::Page, 100, 150},
+      {"header, margin", Where::Header, RelativeFrom::Margin, 130, 180},
+      {"footer, page", Where::Footer, RelativeFrom::Page, 100, 150},
+      {"footnote, page", Where::Note, RelativeFrom::Page, 100, 150},
+      {"footnote, margin", Where::Note, RelativeFrom::Margin, 130, 180},
+      {"text box, page", Where::TextBox, RelativeFrom::Page, 100, 150},
+      {"header, behind the text", Where::Header, RelativeFrom::Page, 100, 150, true},
+      {"footnote, behind the text", Where::Note, RelativeFrom::Page, 100, 150, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> body;
+    for (int i = 0; i < 30; ++i) body.push_back(para("riga"));
+    Document doc = pages_of(std::move(body));
+    const auto story = text_box(doc, "boxed text");
+    auto shape = box_shape(story, 60, 40);
+    shape.float_.wrap = c.behind ? WrapKind::BehindText : WrapKind::Square;
+    shape.float_.h_rel = shape.float_.v_rel = c.rel;
+    shape.float_.x = 100;
+    shape.float_.y = 150;
+    shape.float_.outside_cell = true;
+    Table t = Table::new_grid(1, 1, 200);
+    t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
+    const BlockList holder{Block::shared(std::move(t))};
+    if (c.where == Where::Header || c.where == Where::Footer) {
+      const bool footer = c.where == Where::Footer;
+      const auto part = doc.add_part_id(footer ? PartKind::footer : PartKind::header, holder);
+      (footer ? doc.last_section.footers : doc.last_section.headers).default_ = part;
+    } else if (c.where == Where::Note) {
+      const auto part = doc.add_part_id(PartKind::footnote, holder);
+      Paragraph& first = *Block::make_private(doc.body[0]).para();
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{NoteKind::Footnote, part, {}};
+      ASSERT_TRUE(first.insert_object(2, std::move(ref), serif()));
+    } else {
+      // A floating box at (40, 40) on the page whose text is the table.
+      const auto outer = doc.add_part_id(PartKind::textBox, holder);
+      auto around = box_shape(outer, 220, 100);
+      around.float_.wrap = WrapKind::InFrontOfText;
+      around.float_.h_rel = around.float_.v_rel = RelativeFrom::Page;
+      around.float_.x = around.float_.y = 40;
+      doc.body.insert(doc.body.begin(), Block::shared(with_object("sopra", InlineObject(around))));
+    }
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_GE(L.pages.size(), 2u);
+    const bool every_page = c.where == Where::Header || c.where == Where::Footer;
+    for (std::size_t pi = 0; pi < (every_page ? L.pages.size() : 1); ++pi) {
+      const auto& page = L.pages[pi];
+      const auto& items = c.where == Where::Footer   ? page.footer_items
+                          : c.where == Where::Header ? page.header_items
+                                                     : page.items;
+      std::optional<Rect> record;
+      std::optional<std::size_t> shape_at, text_at;
+      for (std::size_t k = 0; k < items.size(); ++k) {
+        if (const auto* o = items[k].as<ObjectItem>(); o && o->text_box == story) record = o->rect;
+        if (const auto* sh = items[k].as<ShapeItem>(); sh && std::abs(sh->rect.x - c.x) < 0.01f) shape_at = k;
+        if (items[k].as<LinesItem>() && !text_at) text_at = k;
+      }
+      if (c.behind) {
+        ASSERT_TRUE(shape_at && text_at);
+        EXPECT_LT(*shape_at, *text_at);
+      }
+      ASSERT_TRUE(record) << pi;
+      EXPECT_NEAR(record->x, c.x, 0.01f);
+      EXPECT_NEAR(record->y, c.y, 0.01f);
+      const auto text = run_text(build_page_display_list(doc, page, {}));
+      EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
   // Three lines of text in an inline box 20 points tall: growing with its
   // text, the box and its line take the text's height; otherwise the box
@@ -1003,6 +1089,125 @@ TEST(VerticalText, WhereAStorysVerticalTextIsLookedFor) {
   }
   // Upright text has no vertical box.
   EXPECT_FALSE(vertical_lines_bounds(lines));
+}
+
+TEST(TextFrames, FramedParagraphsStandWhereTheirFrameSaysAndTheTextWrapsRound) {
+  // A paragraph with frame properties, 60 wide, in the body or a header:
+  // it stands where its anchors and alignment put it, takes no room in the
+  // flow, and the text after it wraps round it ("around"), runs under it
+  // ("none") or goes on below it ("notBeside"). Two paragraphs in a row with
+  // the same frame properties share one frame, one below the other.
+  struct Case {
+    const char* name;
+    const char* wrap;
+    const char* h_anchor;
+    std::optional<std::string> x_align;
+    float x;
+    bool twice;
+    bool header;
+    float want_x;  // where the frame's left edge lands on the page
+  } cases[] = {
+      {"right of the margin, around", "around", "margin", "right", 0, false, false, 210},
+      {"at 40 on the page, around", "around", "page", std::nullopt, 40, false, false, 40},
+      {"none: text runs under it", "none", "margin", "right", 0, false, false, 210},
+      {"not beside: text below it", "notBeside", "margin", "right", 0, false, false, 210},
+      {"two paragraphs, one frame", "around", "margin", "right", 0, true, false, 210},
+      {"in a header, at 200 on the page", "around", "page", std::nullopt, 200, false, true, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextFrame f;
+    f.w = 60;
+    f.h_anchor = c.h_anchor;
+    f.v_anchor = "page";
+    f.x_align = c.x_align;
+    f.x = c.x;
+    f.y = 40;
+    f.wrap = c.wrap;
+    const auto framed = [&](std::string_view text) {
+      Paragraph p = para(text);
+      p.props.mut().frame = Boxed<TextFrame>::make(f);
+      return p;
+    };
+    Document doc = pages_of({});
+    if (c.header) {
+      const auto part = doc.add_part_id(PartKind::header, BlockList{Block::shared(framed("Cornice")),
+                                                                    Block::shared(para(words(40)))});
+      doc.last_section.headers.default_ = part;
+      doc.body.push_back(Block::shared(para("body")));
+    } else {
+      doc.body.push_back(Block::shared(framed("Cornice")));
+      if (c.twice) doc.body.push_back(Block::shared(framed("Seconda")));
+      doc.body.push_back(Block::shared(para(words(60))));
+    }
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_GE(L.pages.size(), 1u);
+    const auto& items = c.header ? L.pages[0].header_items : L.pages[0].items;
+    std::vector<const LinesItem*> lines;
+    for (const auto& b : items)
+      if (const auto* l = b.as<LinesItem>()) lines.push_back(l);
+    const std::size_t frames = c.twice ? 2 : 1;
+    ASSERT_GT(lines.size(), frames);
+    const LinesItem* frame = lines[0];
+    const float header_y = c.header ? doc.last_section.header : 0;
+    EXPECT_NEAR(frame->x, c.want_x, 0.01f);
+    EXPECT_NEAR(frame->y, 40 - header_y + (c.header ? header_y : 0), 0.01f);
+    float frame_bottom = frame->y + frame->para->height;
+    if (c.twice) {
+      // The second paragraph goes on in the same frame, right below.
+      EXPECT_NEAR(lines[1]->x, frame->x, 0.01f);
+      EXPECT_NEAR(lines[1]->y, frame_bottom, 0.01f);
+      frame_bottom = lines[1]->y + lines[1]->para->height;
+    }
+    // The text after the frame starts at the top of its area: the frame
+    // takes no room.
+    const LinesItem* text = lines[frames];
+    const float area_top = c.header ? doc.last_section.header : 30;
+    if (std::string(c.wrap) != "notBeside") EXPECT_NEAR(text->y, area_top, 0.5f);
+    bool beside = false, under = false;
+    for (std::uint64_t i = text->l0; i < text->l1; ++i) {
+      const Line& line = text->para->lines[i];
+      if (line.xs.empty()) continue;
+      const float top = text->y + line.top - text->para->lines[text->l0].top;
+      const float left = text->x + line.xs.front(), right = text->x + line.xs.back();
+      const bool level = top < frame_bottom && top + line.height > frame->y;
+      if (!level) continue;
+      if (right > c.want_x + 0.5f && left < c.want_x + 60 - 0.5f) under = true;
+      else beside = true;
+    }
+    if (std::string(c.wrap) == "none") EXPECT_TRUE(under);
+    else EXPECT_FALSE(under);
+    if (std::string(c.wrap) == "around") EXPECT_TRUE(beside);
+    if (std::string(c.wrap) == "notBeside") EXPECT_GE(text->y + 0.01f, frame_bottom);
+  }
+}
+
+TEST(TextFrames, InATextBoxAFramedParagraphIsAnOrdinaryOne) {
+  TextFrame f;
+  f.w = 60;
+  f.h_anchor = f.v_anchor = "page";
+  f.x = 200;
+  f.y = 200;
+  f.wrap = "around";
+  Paragraph framed = para("Cornice");
+  framed.props.mut().frame = Boxed<TextFrame>::make(f);
+  Document doc = pages_of({});
+  const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(framed)),
+                                                                  Block::shared(para("dopo"))});
+  auto shape = box_shape(story, 120, 60);
+  shape.float_.wrap = WrapKind::InFrontOfText;
+  shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;
+  shape.float_.x = shape.float_.y = 50;
+  doc.body.push_back(Block::shared(with_object("testo", InlineObject(shape))));
+  LayoutCache cache;
+  const auto L = layout_document(doc, cache, {});
+  const auto lines = story_lines(L.pages[0], story);
+  ASSERT_EQ(lines.size(), 2u);
+  // Both inside the box, one below the other.
+  EXPECT_LT(lines[0]->x, 60);
+  EXPECT_LT(lines[0]->y, 60);
+  EXPECT_GT(lines[1]->y, lines[0]->y + 5);
 }
 
 }  // namespace

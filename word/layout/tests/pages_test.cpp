@@ -2187,5 +2187,43 @@ TEST(MergedCells, AMergeAcrossAPageBreakShowsEachPartOnItsPage) {
   EXPECT_GE(merged_page.back(), 1u);
 }
 
+TEST(HostileDocuments, APageFieldParagraphOnTinyTurnedPagesTakesBoundedWork) {
+  // Text running down a page 0 points wide and 10 tall, with negative
+  // margins: one line per page, hundreds of pages. A page-count field does
+  // not lay the paragraph out again per page; a page-number field does, at
+  // most 64 times; every line still shows once, in order.
+  for (const char* instr : {"NUMPAGES", "PAGE"}) {
+    SCOPED_TRACE(instr);
+    Paragraph p = para(words(316));
+    InlineObject::Field f;
+    f.instr = instr;
+    ASSERT_TRUE(p.insert_object(p.text.size() / 2, InlineObject(f), serif()));
+    Document doc = small_pages({});
+    doc.body.push_back(Block::shared(std::move(p)));
+    SectionProps& s = doc.last_section;
+    s.page_w = 0;
+    s.page_h = 10;
+    s.margin_top = -20;
+    s.margin_bottom = -30;
+    s.margin_left = -10;
+    s.margin_right = 0;
+    s.text_direction = TextDirection::Down;
+    LayoutCache cache;
+    const auto layout = layout_document(doc, cache, {});
+    EXPECT_GT(layout.pages.size(), 100u);
+    EXPECT_LE(cache.misses, std::string(instr) == "PAGE" ? 70u : 10u);
+    const auto parts = placed(layout, 0);
+    ASSERT_FALSE(parts.empty());
+    std::uint64_t next = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      EXPECT_EQ(parts[k].l0, next);
+      if (k) EXPECT_EQ(parts[k].page, parts[k - 1].page + 1);
+      next = parts[k].l1;
+    }
+    const auto& last = layout.body_index.at(StoryPathKey{StoryRef::body(), IndexPath{0}}).back();
+    EXPECT_EQ(next, layout.pages[last.first].items[last.second].as<LinesItem>()->para->lines.size());
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
