@@ -24,6 +24,15 @@ using detail::key_col;
 using detail::key_row;
 using detail::slot_key;
 
+// The block a text or array value shares, or null: read only to ask for
+// its cache line ahead of a copy.
+struct ValueAccess {
+  static const void* shared_block(const Value& v) noexcept {
+    return v.kind_ == ValueKind::Text || v.kind_ == ValueKind::Array ? reinterpret_cast<const void*>(v.bits_)
+                                                                      : nullptr;
+  }
+};
+
 namespace {
 
 using Slots = detail::BandSlots;
@@ -958,7 +967,24 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     while (end > begin && key_col((end - 1)->key) > c2) --end;
   };
 
-  constexpr uint32_t kAhead = 8;
+  // The sources lie anywhere, and so do the texts and formula records
+  // their cells share (a copy counts one more holder in each): where the
+  // row kFarthest ahead starts in its band is asked for, then the slots of
+  // the row kFar ahead, then the shared blocks of the row kNear ahead, each
+  // stage reading what the one before brought into cache.
+  constexpr uint32_t kFarthest = 40;
+  constexpr uint32_t kFar = 24;
+  constexpr uint32_t kNear = 10;
+  const auto source_slots = [&](uint32_t row, const CellSlot*& begin, const CellSlot*& end) {
+    begin = end = nullptr;
+    if (row < first || row > last) return;
+    const uint64_t from = uint64_t(first) + source[row - first];
+    if (from < (uint64_t(b_first) << kBandShift) || (from >> kBandShift) > b_last) return;
+    const Reach& r = reach[(from >> kBandShift) - b_first];
+    if (r.slots == nullptr) return;
+    begin = r.slots->data() + r.start[from & (kBandRows - 1)];
+    end = r.slots->data() + r.start[(from & (kBandRows - 1)) + 1];
+  };
   Bands fresh;
   std::size_t dropped = 0, added = 0;
   for (uint32_t b = b_first; b <= b_last; ++b) {
@@ -988,12 +1014,29 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     out.reserve(incoming);
     for (uint32_t rib = 0; rib < kBandRows; ++rib) {
       const uint32_t row = base | rib;
-      // The sources lie anywhere: ask for the cells of a row a few ahead.
-      if (const uint32_t ahead = row + kAhead; ahead <= last && ahead >= first) {
-        const uint64_t from = uint64_t(first) + source[ahead - first];
-        if (from >= (uint64_t(b_first) << kBandShift) && (from >> kBandShift) <= b_last) {
-          const Reach& r = reach[(from >> kBandShift) - b_first];
-          if (r.slots != nullptr) __builtin_prefetch(r.slots->data() + r.start[from & (kBandRows - 1)]);
+      {
+        if (const uint32_t ahead = row + kFarthest; ahead >= first && ahead <= last) {
+          const uint64_t from = uint64_t(first) + source[ahead - first];
+          if (from >= (uint64_t(b_first) << kBandShift) && (from >> kBandShift) <= b_last) {
+            const Reach& r = reach[(from >> kBandShift) - b_first];
+            __builtin_prefetch(&r.slots);
+            __builtin_prefetch(&r.start[from & (kBandRows - 1)]);
+          }
+        }
+        const CellSlot *far_begin, *far_end;
+        source_slots(row + kFar, far_begin, far_end);
+        if (far_begin != far_end) {
+          for (const char* p = reinterpret_cast<const char*>(far_begin);
+               p < reinterpret_cast<const char*>(far_end); p += 64) {
+            __builtin_prefetch(p);
+          }
+          __builtin_prefetch(reinterpret_cast<const char*>(far_end) - 1);
+        }
+        const CellSlot *near_begin, *near_end;
+        source_slots(row + kNear, near_begin, near_end);
+        for (const CellSlot* it = near_begin; it != near_end; ++it) {
+          if (const void* shared = ValueAccess::shared_block(it->value)) __builtin_prefetch(shared);
+          if (it->formula) __builtin_prefetch(it->formula.get());
         }
       }
       const CellSlot* row_begin = own ? own->data() + own_reach.start[rib] : nullptr;
