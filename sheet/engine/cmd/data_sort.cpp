@@ -612,6 +612,11 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
     }
   }
   session.full_recalc = true;
+  // Only cells moved, whole, in the rows of the range: the formulas that
+  // go on computing the same values need no evaluation.
+  if (rows) {
+    session.moved_rows = MovedRows{req.sheet, d.start.row, d.end.row, d.start.col, d.end.col};
+  }
   return JsonValue();
 }
 

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/recalc.h"
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
@@ -66,6 +67,11 @@ struct EditSession {
   // Cells were shifted (inserted, deleted or moved lines or blocks): the
   // commit skips the position-by-position protection check.
   bool cells_moved = false;
+  // With full_recalc, set by a command whose one change put rows in another
+  // order: the recalculation then leaves the formulas that keep their
+  // values (recalculate_after_moving_rows). Dropped when the table
+  // synchronisation writes cells.
+  std::optional<MovedRows> moved_rows;
 
   // The sheet for writing (copied first while shared); null out of range.
   Sheet* sheet_mut(std::size_t index) { return workbook.sheet_mut(index); }
