@@ -1036,7 +1036,10 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
         source_slots(row + kNear, near_begin, near_end);
         for (const CellSlot* it = near_begin; it != near_end; ++it) {
           if (const void* shared = ValueAccess::shared_block(it->value)) __builtin_prefetch(shared);
-          if (it->formula) __builtin_prefetch(it->formula.get());
+          if (const Formula* f = it->formula.get()) {
+            __builtin_prefetch(f);
+            __builtin_prefetch(reinterpret_cast<const char*>(f) + sizeof(Formula) - 1);
+          }
         }
       }
       const CellSlot* row_begin = own ? own->data() + own_reach.start[rib] : nullptr;
