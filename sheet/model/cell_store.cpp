@@ -926,6 +926,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
   // every step.
   struct Reach {
     const Slots* slots = nullptr;
+    const CellSlot* data = nullptr;  // slots->data(), without a look into the band
     std::array<uint32_t, kBandRows + 1> start{};
   };
   std::vector<Reach> reach(std::size_t(b_last - b_first) + 1);
@@ -934,6 +935,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     if (ref == nullptr) continue;
     Reach& r = reach[b - b_first];
     r.slots = &ref->band->slots_;
+    r.data = r.slots->data();
     uint32_t i = 0;
     for (uint32_t rib = 0; rib <= kBandRows; ++rib) {
       while (i < r.slots->size() && key_row((*r.slots)[i].key) < rib) ++i;
@@ -946,23 +948,24 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     if (row > kMaxRow) return;
     const uint32_t number = static_cast<uint32_t>(row >> kBandShift);
     const uint32_t rib = static_cast<uint32_t>(row & (kBandRows - 1));
-    const Slots* s = nullptr;
+    const CellSlot* data = nullptr;
     std::size_t lo = 0, hi = 0;
     if (number >= b_first && number <= b_last) {
       const Reach& r = reach[number - b_first];
       if (r.slots == nullptr) return;
-      s = r.slots;
+      data = r.data;
       lo = r.start[rib];
       hi = r.start[rib + 1];
     } else {
       const Band* band = before.band(number);
       if (band == nullptr) return;
-      s = &band->slots_;
+      const Slots* s = &band->slots_;
+      data = s->data();
       lo = static_cast<std::size_t>(lower_key(*s, 0, slot_key(rib, 0)) - s->begin());
       hi = static_cast<std::size_t>(lower_key(*s, lo, slot_key(rib + 1, 0)) - s->begin());
     }
-    begin = s->data() + lo;
-    end = s->data() + hi;
+    begin = data + lo;
+    end = data + hi;
     while (begin < end && key_col(begin->key) < c1) ++begin;
     while (end > begin && key_col((end - 1)->key) > c2) --end;
   };
@@ -982,8 +985,8 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     if (from < (uint64_t(b_first) << kBandShift) || (from >> kBandShift) > b_last) return;
     const Reach& r = reach[(from >> kBandShift) - b_first];
     if (r.slots == nullptr) return;
-    begin = r.slots->data() + r.start[from & (kBandRows - 1)];
-    end = r.slots->data() + r.start[(from & (kBandRows - 1)) + 1];
+    begin = r.data + r.start[from & (kBandRows - 1)];
+    end = r.data + r.start[(from & (kBandRows - 1)) + 1];
   };
   Bands fresh;
   std::size_t dropped = 0, added = 0;
