@@ -164,8 +164,10 @@ std::vector<CellKey> formulas_keeping_values(const Workbook& workbook, const Mov
     bool changed = true;
     while (changed) {
       changed = false;
+      std::size_t waiting = 0;  // formulas left unsettled by this round
       for (RowCell& rc : row) {
         if (rc.settled || rc.verdict == nullptr) continue;
+        ++waiting;
         bool all = true;
         for (const ReadColumns& span : rc.verdict->reads) {
           auto it = std::lower_bound(row.begin(), row.end(), span.first,
@@ -182,8 +184,10 @@ std::vector<CellKey> formulas_keeping_values(const Workbook& workbook, const Mov
         if (all) {
           rc.settled = true;
           changed = true;
+          --waiting;
         }
       }
+      if (waiting == 0) break;
     }
     for (const RowCell& rc : row) {
       if (rc.settled && rc.cell->formula) kept.push_back(CellKey{moved.sheet, r, rc.col});
