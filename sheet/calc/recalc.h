@@ -1,7 +1,8 @@
 // Keeping a workbook window's formula values up to date after a change.
 //
 // Each window holds a CalcState (calc_state.h) beside its workbook. Two
-// entries:
+// entries (and a third, recalculate_after_moving_rows below, a full
+// recalculation that knows which formulas a sort leaves as they were):
 //  - recalculate_workbook: everything afresh. Rebuilds the dependency graph,
 //    forgets every sheet's spilled results and evaluates every formula cell
 //    whose text parses (one that does not keeps its stored value). A new
@@ -22,6 +23,8 @@
 // pass prints its timings to standard error, and an incremental
 // recalculation in an automatic mode ends with
 //   recalc: <seeds> seeds, closure <cells> cells <t1> ms, run <t2> ms
+// while one after moved rows starts with
+//   moved rows: <n> formulas keep their values, <t> ms
 #pragma once
 
 #include <span>

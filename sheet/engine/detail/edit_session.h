@@ -9,7 +9,9 @@
 //   3. unless full recalculation: parts of array formulas
 //      (`check_array_edits`);
 //   4. rows to fit gain the changed cells (at most 200,000 of them);
-//   5. recalculation: the whole workbook, or from the changed cells;
+//   5. recalculation: the whole workbook (after rows merely put in another
+//      order, without the formulas that keep their values), or from the
+//      changed cells;
 //   6. automatic heights of the rows to fit;
 //   7. install: the copy becomes the window's workbook (a new shared
 //      reference, also when nothing changed) with the session's selection.
