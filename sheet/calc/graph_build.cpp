@@ -634,7 +634,7 @@ private:
 // children, their children; then the walk.
 constexpr size_t kBuildStage = 6;
 
-void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) {
+void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, std::span<const CellKey> unchanged) {
   calc.formula_refs.clear();
   calc.formula_runs.clear();
   calc.run_cells = 0;
@@ -707,6 +707,12 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
 
   std::vector<SheetRange> ranges;
   CellKey key;
+  // The cells met come in ascending order, as `unchanged` does.
+  size_t skip = 0;
+  const auto evaluated = [&](const CellKey& k) {
+    while (skip < unchanged.size() && unchanged[skip] < k) ++skip;
+    return skip == unchanged.size() || !(unchanged[skip] == k);
+  };
   while (const Cell* cell = walk.next(key)) {
     if (const Cell* a = ahead[0].next(ahead_key)) prefetch_span(a->formula.get(), sizeof(Formula));
     if (const Cell* a = ahead[1].next(ahead_key)) {
@@ -731,17 +737,16 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
     if (at_cell && runs.extend(key, tree)) {
       // The next cell of a column of one shape: its reads are the run's.
       ++seen;
-      if (pass) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
+      if (pass && evaluated(key)) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
       continue;
     }
     ranges.clear();
     const bool is_volatile = collect_into(*tree, workbook, key.sheet, anchor, ranges);
     ++seen;
-    if (pass) {
-      pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
-    }
+    const bool in_pass = pass && evaluated(key);
+    if (in_pass) pass->cells.add(key, tree, anchor, cell->formula->array.has_value());
     if (runs.take(key, hold ? nullptr : tree, at_cell, is_volatile, ranges)) continue;
-    if (pass && hold) pass->held.push_back(std::move(hold));
+    if (in_pass && hold) pass->held.push_back(std::move(hold));
     Collected& c = batch.emplace_back();
     c.key = key;
     c.refs.is_volatile = is_volatile;
@@ -781,10 +786,15 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass) 
 
 }  // namespace
 
-void build_dependencies(CalcState& calc, const Workbook& workbook) { build_graph(calc, workbook, nullptr); }
+void build_dependencies(CalcState& calc, const Workbook& workbook) { build_graph(calc, workbook, nullptr, {}); }
 
 void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass) {
-  build_graph(calc, workbook, &pass);
+  build_graph(calc, workbook, &pass, {});
+}
+
+void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass,
+                        std::span<const CellKey> unchanged) {
+  build_graph(calc, workbook, &pass, unchanged);
 }
 
 bool update_formula_dependencies(CalcState& calc, const Workbook& workbook, const CellKey& cell) {

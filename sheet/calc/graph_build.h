@@ -75,6 +75,10 @@ void build_dependencies(CalcState& calc, const Workbook& workbook);
 // a full recalculation evaluates, gathered without a second walk over the
 // formulas.
 void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass);
+// The same, leaving the cells of `unchanged` (ascending) out of `pass`:
+// they are recorded in the graph but not evaluated.
+void build_dependencies(CalcState& calc, const Workbook& workbook, GatheredPass& pass,
+                        std::span<const CellKey> unchanged);
 
 // Records that the formula cell reads `refs`, replacing what was recorded
 // for it. Leaves the touched span indexes dirty until compaction.

@@ -179,12 +179,16 @@ void add_moved_extent_readers(CalcState& calc, const Workbook& workbook, std::sp
 
 }  // namespace
 
-void recalculate_workbook(CalcState& calc, Workbook& workbook) {
+namespace {
+
+// A full recalculation that leaves `unchanged` (ascending formula cells)
+// out of the evaluation.
+void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const CellKey> unchanged) {
   // The build meets every formula cell of the graph in sheet, row, column
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.
   GatheredPass first;
-  build_dependencies(calc, workbook, first);
+  build_dependencies(calc, workbook, first, unchanged);
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& view = *workbook.sheets[s];
     if (view.spills.empty() && view.spill_ranges.empty()) continue;
@@ -194,6 +198,26 @@ void recalculate_workbook(CalcState& calc, Workbook& workbook) {
   }
   remember_extents(calc, workbook);
   evaluate_gathered(calc, workbook, std::move(first));
+}
+
+}  // namespace
+
+void recalculate_workbook(CalcState& calc, Workbook& workbook) { recalculate_all_but(calc, workbook, {}); }
+
+void recalculate_after_moving_rows(CalcState& calc, Workbook& workbook, const MovedRows& moved) {
+  // Values stand as a full recalculation left them only in automatic mode;
+  // an iterated cycle's values depend on where the iteration started.
+  if (workbook.calc.mode != CalcMode::Automatic || workbook.calc.iterative) {
+    recalculate_workbook(calc, workbook);
+    return;
+  }
+  const double t0 = clock_ms();
+  const std::vector<CellKey> kept = formulas_keeping_values(workbook, moved);
+  if (profile_enabled()) {
+    profile_line("  moved rows: " + decimal(kept.size()) + " formulas keep their values, " + profile_ms(clock_ms() - t0) +
+                 " ms");
+  }
+  recalculate_all_but(calc, workbook, kept);
 }
 
 // Below this many changed cells the graph simply grows as records come.

@@ -325,7 +325,9 @@ CommandResult run_edit(EngineState& state, EditBody body) {
   if (window == nullptr) return command_message("the workbook was closed while the command ran");
   const Workbook& before = *window->workbook;
 
+  const std::size_t marked = session.changed_cells.size();
   sync_tables_after_edit(session);
+  if (session.changed_cells.size() != marked) session.moved_rows.reset();
   if (!session.cells_moved) {
     if (auto ok = compare_edited_sheets(before, session.workbook, window->unlocked_ranges); !ok) {
       return std::unexpected(std::move(ok.error()));
@@ -340,7 +342,9 @@ CommandResult run_edit(EngineState& state, EditBody body) {
   }
   profile.line("commit: edit ", ", " + count_text(session.changed_cells.size()) + " changed");
 
-  if (session.full_recalc) {
+  if (session.full_recalc && session.moved_rows) {
+    recalculate_after_moving_rows(window->calc, session.workbook, *session.moved_rows);
+  } else if (session.full_recalc) {
     recalculate_workbook(window->calc, session.workbook);
   } else if (!session.changed_cells.empty()) {
     recalculate_changed_cells(window->calc, session.workbook, session.changed_cells);

@@ -24,6 +24,15 @@ using detail::key_col;
 using detail::key_row;
 using detail::slot_key;
 
+// The block a text or array value shares, or null: read only to ask for
+// its cache line ahead of a copy.
+struct ValueAccess {
+  static const void* shared_block(const Value& v) noexcept {
+    return v.kind_ == ValueKind::Text || v.kind_ == ValueKind::Array ? reinterpret_cast<const void*>(v.bits_)
+                                                                      : nullptr;
+  }
+};
+
 namespace {
 
 using Slots = detail::BandSlots;
@@ -917,6 +926,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
   // every step.
   struct Reach {
     const Slots* slots = nullptr;
+    const CellSlot* data = nullptr;  // slots->data(), without a look into the band
     std::array<uint32_t, kBandRows + 1> start{};
   };
   std::vector<Reach> reach(std::size_t(b_last - b_first) + 1);
@@ -925,6 +935,7 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     if (ref == nullptr) continue;
     Reach& r = reach[b - b_first];
     r.slots = &ref->band->slots_;
+    r.data = r.slots->data();
     uint32_t i = 0;
     for (uint32_t rib = 0; rib <= kBandRows; ++rib) {
       while (i < r.slots->size() && key_row((*r.slots)[i].key) < rib) ++i;
@@ -937,28 +948,46 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     if (row > kMaxRow) return;
     const uint32_t number = static_cast<uint32_t>(row >> kBandShift);
     const uint32_t rib = static_cast<uint32_t>(row & (kBandRows - 1));
-    const Slots* s = nullptr;
+    const CellSlot* data = nullptr;
     std::size_t lo = 0, hi = 0;
     if (number >= b_first && number <= b_last) {
       const Reach& r = reach[number - b_first];
       if (r.slots == nullptr) return;
-      s = r.slots;
+      data = r.data;
       lo = r.start[rib];
       hi = r.start[rib + 1];
     } else {
       const Band* band = before.band(number);
       if (band == nullptr) return;
-      s = &band->slots_;
+      const Slots* s = &band->slots_;
+      data = s->data();
       lo = static_cast<std::size_t>(lower_key(*s, 0, slot_key(rib, 0)) - s->begin());
       hi = static_cast<std::size_t>(lower_key(*s, lo, slot_key(rib + 1, 0)) - s->begin());
     }
-    begin = s->data() + lo;
-    end = s->data() + hi;
+    begin = data + lo;
+    end = data + hi;
     while (begin < end && key_col(begin->key) < c1) ++begin;
     while (end > begin && key_col((end - 1)->key) > c2) --end;
   };
 
-  constexpr uint32_t kAhead = 8;
+  // The sources lie anywhere, and so do the texts and formula records
+  // their cells share (a copy counts one more holder in each): where the
+  // row kFarthest ahead starts in its band is asked for, then the slots of
+  // the row kFar ahead, then the shared blocks of the row kNear ahead, each
+  // stage reading what the one before brought into cache.
+  constexpr uint32_t kFarthest = 40;
+  constexpr uint32_t kFar = 24;
+  constexpr uint32_t kNear = 10;
+  const auto source_slots = [&](uint32_t row, const CellSlot*& begin, const CellSlot*& end) {
+    begin = end = nullptr;
+    if (row < first || row > last) return;
+    const uint64_t from = uint64_t(first) + source[row - first];
+    if (from < (uint64_t(b_first) << kBandShift) || (from >> kBandShift) > b_last) return;
+    const Reach& r = reach[(from >> kBandShift) - b_first];
+    if (r.slots == nullptr) return;
+    begin = r.data + r.start[from & (kBandRows - 1)];
+    end = r.data + r.start[(from & (kBandRows - 1)) + 1];
+  };
   Bands fresh;
   std::size_t dropped = 0, added = 0;
   for (uint32_t b = b_first; b <= b_last; ++b) {
@@ -988,12 +1017,32 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     out.reserve(incoming);
     for (uint32_t rib = 0; rib < kBandRows; ++rib) {
       const uint32_t row = base | rib;
-      // The sources lie anywhere: ask for the cells of a row a few ahead.
-      if (const uint32_t ahead = row + kAhead; ahead <= last && ahead >= first) {
-        const uint64_t from = uint64_t(first) + source[ahead - first];
-        if (from >= (uint64_t(b_first) << kBandShift) && (from >> kBandShift) <= b_last) {
-          const Reach& r = reach[(from >> kBandShift) - b_first];
-          if (r.slots != nullptr) __builtin_prefetch(r.slots->data() + r.start[from & (kBandRows - 1)]);
+      {
+        if (const uint32_t ahead = row + kFarthest; ahead >= first && ahead <= last) {
+          const uint64_t from = uint64_t(first) + source[ahead - first];
+          if (from >= (uint64_t(b_first) << kBandShift) && (from >> kBandShift) <= b_last) {
+            const Reach& r = reach[(from >> kBandShift) - b_first];
+            __builtin_prefetch(&r.slots);
+            __builtin_prefetch(&r.start[from & (kBandRows - 1)]);
+          }
+        }
+        const CellSlot *far_begin, *far_end;
+        source_slots(row + kFar, far_begin, far_end);
+        if (far_begin != far_end) {
+          for (const char* p = reinterpret_cast<const char*>(far_begin);
+               p < reinterpret_cast<const char*>(far_end); p += 64) {
+            __builtin_prefetch(p);
+          }
+          __builtin_prefetch(reinterpret_cast<const char*>(far_end) - 1);
+        }
+        const CellSlot *near_begin, *near_end;
+        source_slots(row + kNear, near_begin, near_end);
+        for (const CellSlot* it = near_begin; it != near_end; ++it) {
+          if (const void* shared = ValueAccess::shared_block(it->value)) __builtin_prefetch(shared);
+          if (const Formula* f = it->formula.get()) {
+            __builtin_prefetch(f);
+            __builtin_prefetch(reinterpret_cast<const char*>(f) + sizeof(Formula) - 1);
+          }
         }
       }
       const CellSlot* row_begin = own ? own->data() + own_reach.start[rib] : nullptr;

@@ -269,13 +269,16 @@ void FormulaShapes::learn_text(const Shared<FormulaTree>& shape) {
 const ShapeText* FormulaShapes::text_test(const Shared<FormulaTree>& shape) {
   const ShapeTextMaker make = g_text_maker.load(std::memory_order_acquire);
   if (!make || !shape) return nullptr;
+  if (shape.get() == last_tested_) return last_test_;
   auto [it, fresh] = texts_.try_emplace(shape.get());
   if (fresh) {
     it->second = make(*shape);
     // The test is keyed by the shape's address: the shape must outlive it.
     kept_.push_back(shape);
   }
-  return it->second.get();
+  last_tested_ = shape.get();
+  last_test_ = it->second.get();
+  return last_test_;
 }
 
 Shared<FormulaTree> FormulaShapes::shape_of(const Formula& source, CellRef from) {

@@ -124,6 +124,10 @@ private:
   std::unordered_map<const FormulaTree*, std::unique_ptr<ShapeText>> texts_;
   // Shapes whose tests text_test built, kept alive for their keys.
   std::vector<Shared<FormulaTree>> kept_;
+  // The shape text_test answered last and its test: a sort or a fill asks
+  // for one shape a million times over.
+  const FormulaTree* last_tested_ = nullptr;
+  const ShapeText* last_test_ = nullptr;
 
   // The text test of `shape`, built on the first ask; null when it has none.
   const ShapeText* text_test(const Shared<FormulaTree>& shape);

@@ -283,6 +283,39 @@ std::vector<uint32_t> plain_key_ranks(const std::vector<const Value*>& values, b
   return rank;
 }
 
+// The positions 0..n-1 ordered by their keys, equal keys in position order:
+// a radix sort, least significant digit first, over the low `bits` bits
+// (the keys have no others); a digit all keys share takes no pass.
+std::vector<uint32_t> stable_order(std::vector<uint64_t> keys, unsigned bits) {
+  const std::size_t n = keys.size();
+  std::vector<uint32_t> perm(n);
+  std::iota(perm.begin(), perm.end(), 0u);
+  constexpr unsigned kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t(1) << kDigit;
+  std::vector<uint64_t> next_keys(n);
+  std::vector<uint32_t> next_perm(n);
+  std::vector<std::size_t> start(kBuckets);
+  for (unsigned shift = 0; shift < bits; shift += kDigit) {
+    std::fill(start.begin(), start.end(), 0);
+    for (const uint64_t k : keys) ++start[(k >> shift) & (kBuckets - 1)];
+    if (std::find(start.begin(), start.end(), n) != start.end()) continue;
+    std::size_t at = 0;
+    for (std::size_t& s : start) {
+      const std::size_t count = s;
+      s = at;
+      at += count;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t to = start[(keys[i] >> shift) & (kBuckets - 1)]++;
+      next_keys[to] = keys[i];
+      next_perm[to] = perm[i];
+    }
+    keys.swap(next_keys);
+    perm.swap(next_perm);
+  }
+  return perm;
+}
+
 // The order of the lines when every key is a plain values key: each key's
 // values ranked once, then the lines sorted by their ranks, ties kept in
 // their order. The values of every key are found in one walk over the
@@ -333,15 +366,27 @@ std::vector<uint32_t> plain_sort_order(const Sheet& sheet, const SortRequest& re
   }
   std::vector<uint32_t> perm(n);
   if (nk <= 2) {
-    std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+    // Both ranks in one number, the first key's above the second's, each
+    // in as few bits as its largest rank needs (the empty cells' rank,
+    // the largest of all, becomes the one after the last of the others).
+    unsigned width[2] = {0, 0};
+    for (std::size_t k = 0; k < nk; ++k) {
+      uint32_t top = 0;
+      for (uint32_t r : ranks[k]) {
+        if (r != UINT32_MAX) top = std::max(top, r + 1);
+      }
+      for (uint32_t& r : ranks[k]) {
+        if (r == UINT32_MAX) r = top;
+      }
+      width[k] = unsigned(std::bit_width(top));
+    }
+    std::vector<uint64_t> keyed(n);
     for (uint32_t i = 0; i < n; ++i) {
       const uint64_t high = nk > 0 ? ranks[0][i] : 0;
       const uint64_t low = nk > 1 ? ranks[1][i] : 0;
-      keyed[i] = {high << 32 | low, i};
+      keyed[i] = high << width[1] | low;
     }
-    std::sort(keyed.begin(), keyed.end());
-    for (uint32_t i = 0; i < n; ++i) perm[i] = keyed[i].second;
-    return perm;
+    return stable_order(std::move(keyed), width[0] + width[1]);
   }
   std::iota(perm.begin(), perm.end(), 0u);
   std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
@@ -612,6 +657,11 @@ CommandResult sort_lines(EditSession& session, const SortRequest& req) {
     }
   }
   session.full_recalc = true;
+  // Only cells moved, whole, in the rows of the range: the formulas that
+  // go on computing the same values need no evaluation.
+  if (rows) {
+    session.moved_rows = MovedRows{req.sheet, d.start.row, d.end.row, d.start.col, d.end.col};
+  }
   return JsonValue();
 }
 

@@ -9,7 +9,9 @@
 //   3. unless full recalculation: parts of array formulas
 //      (`check_array_edits`);
 //   4. rows to fit gain the changed cells (at most 200,000 of them);
-//   5. recalculation: the whole workbook, or from the changed cells;
+//   5. recalculation: the whole workbook (after rows merely put in another
+//      order, without the formulas that keep their values), or from the
+//      changed cells;
 //   6. automatic heights of the rows to fit;
 //   7. install: the copy becomes the window's workbook (a new shared
 //      reference, also when nothing changed) with the session's selection.
@@ -40,6 +42,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/recalc.h"
 #include "sheet/core/ref.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
@@ -66,6 +69,11 @@ struct EditSession {
   // Cells were shifted (inserted, deleted or moved lines or blocks): the
   // commit skips the position-by-position protection check.
   bool cells_moved = false;
+  // With full_recalc, set by a command whose one change put rows in another
+  // order: the recalculation then leaves the formulas that keep their
+  // values (recalculate_after_moving_rows). Dropped when the table
+  // synchronisation writes cells.
+  std::optional<MovedRows> moved_rows;
 
   // The sheet for writing (copied first while shared); null out of range.
   Sheet* sheet_mut(std::size_t index) { return workbook.sheet_mut(index); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/calc/recalc.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -302,6 +303,162 @@ TEST_F(DataSortTest, RankedKeysOrderAsTheFullComparison) {
     EXPECT_NE(ranked, original);
     run("edit.undo");
   }
+}
+
+
+// The formulas a sort leaves unevaluated: those reading only cells of their
+// own row by a relative row, inside the sorted columns, each holding a
+// value or such a formula, through functions whose value follows from
+// their arguments alone. A2 = 5, B2 = "x", C2 empty, D2 =A2*2, E2 =ROW();
+// the formula under test in F2; H2 = 7 lies outside the sorted columns A:F.
+TEST_F(DataSortTest, FormulasKeepingTheirValuesReadOnlyTheirOwnRow) {
+  struct Case {
+    const char* formula;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"=A2*2", true},
+      {"=SUM(A2:A2)+LEN(B2)", true},
+      {"=$A2*2", true},
+      {"=D2+1", true},
+      {"=IF(A2>1,B2,A2)&UPPER(B2)", true},
+      {"=ROUND(-A2%,1)", true},
+      {"=MAX(A2:B2)", true},
+      {"=E2+1", false},
+      {"=ROW()", false},
+      {"=ROW(A2)", false},
+      {"=COLUMN()", false},
+      {"=CELL(\"row\",A2)", false},
+      {"=FORMULATEXT(D2)", false},
+      {"=ISFORMULA(D2)", false},
+      {"=A3", false},
+      {"=A1+A2", false},
+      {"=$A$2", false},
+      {"=A$2", false},
+      {"=H2", false},
+      {"=C2", false},
+      {"=SUM(A2:C2)", false},
+      {"=Sheet1!A2", false},
+      {"=A2:B2", false},
+      {"=IF(A2,A2:B2)", false},
+      {"=SEQUENCE(2)", false},
+      {"=RAND()+A2", false},
+      {"=NOW()", false},
+      {"=OFFSET(A2,0,0)", false},
+      {"=INDIRECT(\"A2\")", false},
+      {"=SUM(A:A)", false},
+      {"=SUM(2:2)", false},
+      {"=F2+1", false},
+      {"={1,2}", false},
+      {"=A2 A2", false},
+      {"=(A2,B2)", false},
+      {"=UNKNOWNFN(A2)", false},
+      {"=SUBTOTAL(9,A2)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    state.new_blank_window();
+    type("A2", "5");
+    type("B2", "x");
+    type("D2", "=A2*2");
+    type("E2", "=ROW()");
+    type("H2", "7");
+    type("F2", c.formula);
+    const std::vector<CellKey> kept = formulas_keeping_values(*window().workbook, MovedRows{0, 0, 2, 0, 5});
+    std::vector<CellKey> want{{0, 1, 3}};
+    if (c.kept) want.push_back({0, 1, 5});
+    EXPECT_EQ(kept, want);
+  }
+}
+
+// The values a sort leaves behind, its shortened recalculation included,
+// are those of a full recalculation of the sorted workbook, over random
+// sheets mixing kept formulas with every kind that must be recalculated:
+// ROW(), CELL("row"), FORMULATEXT, a spill, a reference to another row, a
+// chain through ROW(), a dependent outside the range, on another sheet,
+// through a name, and volatile ones (RAND draws the same numbers in both).
+TEST_F(DataSortTest, SortValuesMatchAFullRecalculation) {
+  const std::vector<std::string> constants{"1", "2", "2", "-3.5", "x", "Y", "y", "TRUE", "#N/A", ""};
+  const std::vector<std::string> formulas{
+      "=A{r}*2",       "=A{r}+B{r}",        "=E{r}+1",          "=ROW()",           "=CELL(\"row\",A{r})",
+      "=FORMULATEXT(E{r})", "=SEQUENCE(2)", "=A{n}",            "=SUM(A{r}:C{r})",  "=LEN(B{r})&C{r}",
+      "=RAND()",       "=IF(A{r}>1,E{r},B{r})", "=ROW()*A{r}",  "=F{r}*2",          "=IFERROR(A{r}/C{r},0)",
+      "=H{r}+A{r}",    "=Data+A{r}",        "=MAX(A{r}:D{r})",  "=$A$3+A{r}",       "=COUNTA(A{r}:D{r})",
+  };
+  std::mt19937 rng(90210);
+  const auto fill = [](std::string text, int r) {
+    for (std::size_t at; (at = text.find("{r}")) != std::string::npos;) text.replace(at, 3, std::to_string(r));
+    for (std::size_t at; (at = text.find("{n}")) != std::string::npos;) text.replace(at, 3, std::to_string(r + 1));
+    return text;
+  };
+  const auto cell_of = [](const std::string& input) {
+    if (input.starts_with('=')) return Cell::from_formula(Formula::parse_input(input));
+    if (input == "TRUE") return Cell::from_value(Value::boolean(true));
+    if (input == "#N/A") return Cell::from_value(Value::error(CellError::NA));
+    char* end = nullptr;
+    const double d = std::strtod(input.c_str(), &end);
+    if (!input.empty() && end && *end == '\0') return Cell::from_value(Value::number(d));
+    return Cell::from_value(Value::text_from_str(input));
+  };
+  const auto same = [](const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    if (a.is_number()) return a.as_number() == b.as_number();
+    if (a.is_text()) return a.as_text() == b.as_text();
+    if (a.is_bool()) return a.as_bool() == b.as_bool();
+    if (a.is_error()) return a.as_error() == b.as_error();
+    return a.is_empty();
+  };
+  const int rows = 40;
+  std::size_t kept_total = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    Workbook wb;
+    wb.sheets.push_back(Shared<Sheet>::make("Other"));
+    Sheet& s = wb.sheets[0].make_mut();
+    for (int r = 1; r <= rows; ++r) {
+      for (uint32_t c = 0; c < 4; ++c) {
+        const std::string& v = constants[rng() % constants.size()];
+        if (!v.empty()) s.set_cell(uint32_t(r - 1), c, cell_of(v));
+      }
+      // E, F: formulas, mostly kept ones; H outside the sorted range.
+      for (uint32_t c = 4; c < 6; ++c) {
+        const std::string f = rng() % 3 == 0 ? formulas[rng() % formulas.size()] : formulas[rng() % 3];
+        s.set_cell(uint32_t(r - 1), c, cell_of(fill(f, r)));
+      }
+      if (rng() % 4 == 0) s.set_cell(uint32_t(r - 1), 7, cell_of(fill("=E{r}*3", r)));
+    }
+    s.set_cell(uint32_t(rows + 2), 7, cell_of("=SUM(E1:F40)"));
+    wb.sheets[1].make_mut().set_cell(0, 0, cell_of("=Sheet1!E3+COUNT(Sheet1!F1:F40)"));
+    wb.sheets[1].make_mut().set_cell(1, 0, cell_of("=Data*2"));
+    wb.names.mut().push_back(DefinedName{.name = "Data", .formula = "Sheet1!$E$5"});
+    state.install_window(new_workbook_window(std::move(wb), std::nullopt, "Book"));
+
+    const uint64_t random = window().calc.random_state;
+    run("data.sort", {{"range", "A1:F" + std::to_string(rows)},
+                      {"header", false},
+                      {"keys", JsonValue::array({key("A"), key("B", true)})}});
+    const Workbook& sorted = *window().workbook;
+    kept_total += formulas_keeping_values(sorted, MovedRows{0, 0, uint32_t(rows - 1), 0, 5}).size();
+
+    Workbook full = sorted;
+    CalcState calc;
+    calc.random_state = random;
+    recalculate_workbook(calc, full);
+    for (std::size_t i = 0; i < full.sheets.size(); ++i) {
+      const Sheet& a = *sorted.sheets[i];
+      const Sheet& b = *full.sheets[i];
+      EXPECT_EQ(a.spill_ranges.size(), b.spill_ranges.size());
+      for (uint32_t r = 0; r < uint32_t(rows + 4); ++r) {
+        for (uint32_t c = 0; c < 9; ++c) {
+          EXPECT_TRUE(same(a.value_at(r, c), b.value_at(r, c)))
+              << a.name << " " << CellRef{r, c}.to_a1() << ": " << a.value_at(r, c).display_text() << " vs "
+              << b.value_at(r, c).display_text() << " (" << a.input_text_at(r, c) << ")";
+        }
+      }
+    }
+  }
+  // The shortened recalculation was taken: most formulas kept their values.
+  EXPECT_GT(kept_total, std::size_t(12 * rows / 2));
 }
 
 }  // namespace
