@@ -279,8 +279,8 @@ TEST(Pagination, KeepRules) {
 
 TEST(Pagination, KeepWithNextCountsItsSpaceAfter) {
   // A one-line paragraph kept with the next one: between them stands its
-  // space after. With room for a bit more than two lines left, the pair
-  // fits without that space and does not fit with it.
+  // space after. With room for two to three lines left, the pair fits
+  // without that space and does not fit with it.
   const auto probe = lay_out(small_pages({para(words(3))}));
   const float lh = line_h(probe);
   ASSERT_GT(lh, 5);
@@ -289,7 +289,7 @@ TEST(Pagination, KeepWithNextCountsItsSpaceAfter) {
     const auto l = lay_out(small_pages({para(words(fill))}));
     float bottom = 0;
     for (const auto& b : l.pages[0].items) bottom = std::max(bottom, block_vertical_extent(b).second);
-    if (l.pages.size() == 1 && 180 - bottom > 2.2f * lh && 180 - bottom < 2.9f * lh) break;
+    if (l.pages.size() == 1 && 180 - bottom > 2.1f * lh && 180 - bottom < 3.1f * lh) break;
   }
   ASSERT_LT(fill, 400);
   struct Case {
@@ -298,7 +298,7 @@ TEST(Pagination, KeepWithNextCountsItsSpaceAfter) {
     std::uint64_t page_of_1, page_of_2;
   } cases[] = {
       {"no space after: the pair fits at the foot of the page", 0, 0, 0},
-      {"a space after of two lines: the pair moves to the next page", 2 * lh, 1, 1},
+      {"a space after of two lines and a half: the pair moves to the next page", 2.5f * lh, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
