@@ -60,7 +60,10 @@
 //       read a Word file and lay it out in pages.
 //       {"ms" (layout alone), "pages", "sizes": [[w_pt, h_pt], ...],
 //        "lines": [["line text", ...] per page]}: every line of every page
-//        in reading order, header and footer first, footnotes last.
+//        in reading order, header and footer first, footnotes last, as
+//        the page shows it (list labels, field results, note marks,
+//        equations' glyph texts); "line_boxes": [[[x, baseline_y], ...]
+//        per page]: where each of those lines stands on its page.
 //   tavix-bench doc-png FILE PAGE DPI OUT
 //   tavix-bench doc-pdf FILE OUT
 //       read a Word file, lay it out, render page PAGE (from 1) at DPI dots
@@ -877,16 +880,51 @@ std::expected<word::Document, std::string> read_word_file(const std::string& pat
   return std::move(*doc);
 }
 
-// The text a line of a laid-out page shows.
+// The text a line of a laid-out page shows, as it is painted: the list
+// label on the paragraph's first line, field results and note marks where
+// the paragraph text holds their codes or markers, an equation as the
+// texts of its glyphs, an automatic hyphen at the end.
 std::string page_line_text(const word::Document& doc, const word::layout::LinesItem& item, std::uint64_t line) {
+  using word::layout::ClusterKind;
   const word::Paragraph* p = doc.paragraph_at_path(item.story, item.path);
   if (!p || !item.para || line >= item.para->lines.size()) return {};
-  const auto& l = item.para->lines[line];
-  if (l.start > p->text.size() || l.stop > p->text.size() || l.stop < l.start) return {};
+  const word::layout::ParaLayout& L = *item.para;
+  const auto& l = L.lines[line];
   std::string out;
-  for (unsigned char c : p->text.substr(l.start, l.stop - l.start))
-    if (c >= 0x20 || c == '\t') out += char(c);
-  // Inline objects and markers stand as U+FFFC in the text.
+  if (L.label) {
+    // A label stands on the line after a first line of page breaks only.
+    std::uint64_t label_line = 0;
+    if (L.lines.size() > 1 && L.lines[0].end == word::layout::LineEnd::PageBreak) {
+      bool only_breaks = true;
+      for (auto k = L.lines[0].c0; k < L.lines[0].c1 && k < L.clusters.size(); ++k)
+        if (L.clusters[k].kind != ClusterKind::PageBreak && L.clusters[k].kind != ClusterKind::Marker)
+          only_breaks = false;
+      if (only_breaks) label_line = 1;
+    }
+    if (line == label_line && !L.label->text.empty()) out += L.label->text + "\t";
+  }
+  const auto append = [&out](std::string_view text) {
+    for (unsigned char c : text)
+      if (c >= 0x20 || c == '\t') out += char(c);
+  };
+  for (auto k = l.c0; k < l.c1 && k < L.clusters.size(); ++k) {
+    const auto& c = L.clusters[k];
+    const auto shown = std::lower_bound(L.shown.begin(), L.shown.end(), k,
+                                        [](const word::layout::AtomicText& a, std::uint64_t v) { return a.cluster < v; });
+    if ((c.kind == ClusterKind::Text || c.kind == ClusterKind::Space) && shown != L.shown.end() &&
+        shown->cluster == k) {
+      append(shown->text);
+    } else if (c.kind == ClusterKind::Object) {
+      for (const auto& [object, equation] : L.maths)
+        if (object == c.object && equation)
+          for (const auto& mi : equation->items)
+            if (mi.kind == word::layout::MathItem::Kind::Glyphs && !mi.placeholder) append(mi.text);
+    } else if (c.kind == ClusterKind::Text || c.kind == ClusterKind::Space || c.kind == ClusterKind::Tab) {
+      if (c.start <= c.end && c.end <= p->text.size()) append(std::string_view(p->text).substr(c.start, c.end - c.start));
+    }
+  }
+  if (l.hyphen) out += "-";
+  // Markers that stand as U+FFFC in the text.
   for (std::size_t k; (k = out.find("\xEF\xBF\xBC")) != std::string::npos;) out.erase(k, 3);
   return out;
 }
@@ -904,20 +942,30 @@ int doc_pages_command(const std::vector<std::string>& args) {
   const auto layout = word::layout::layout_document(*doc, cache, {});
   const double ms = ms_since(start);
   nlohmann::ordered_json sizes = nlohmann::ordered_json::array(), pages = nlohmann::ordered_json::array();
+  nlohmann::ordered_json boxes = nlohmann::ordered_json::array();
   for (const auto& page : layout.pages) {
     sizes.push_back({double(page.width), double(page.height)});
-    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array(), page_boxes = nlohmann::ordered_json::array();
     for (const auto* list : {&page.header_items, &page.footer_items, &page.items})
       for (const auto& block : *list)
         if (const auto* item = block.as<word::layout::LinesItem>())
-          for (std::uint64_t l = item->l0; l < item->l1; ++l) lines.push_back(page_line_text(*doc, *item, l));
+          for (std::uint64_t l = item->l0; l < item->l1 && item->para && l < item->para->lines.size(); ++l) {
+            lines.push_back(page_line_text(*doc, *item, l));
+            // Where the line stands: the x of its first cluster and its baseline.
+            const auto& line = item->para->lines[l];
+            const float x = item->x + (line.xs.empty() ? line.left : line.xs.front());
+            const float y = item->y + (line.baseline - item->para->lines[item->l0].top);
+            page_boxes.push_back({double(x), double(y)});
+          }
     pages.push_back(std::move(lines));
+    boxes.push_back(std::move(page_boxes));
   }
   nlohmann::ordered_json out;
   out["ms"] = ms;
   out["pages"] = layout.pages.size();
   out["sizes"] = std::move(sizes);
   out["lines"] = std::move(pages);
+  out["line_boxes"] = std::move(boxes);
   const std::string text = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);

@@ -1,6 +1,7 @@
 // Equation node layout: the recursion over node kinds, with fractions,
 // radicals, bars, accents, enclosures, delimiters, scripts, limits, large
 // operators, functions, equation arrays and matrices.
+#include "word/layout/detail/text.h"
 #include "word/layout/math_layout.h"
 
 #include "word/fonts/fontdb.h"
@@ -451,6 +452,12 @@ std::vector<MathBox> layout_nary_func(MathLayoutContext& ctx, const MNode& node,
   } else {
     glyph = glyph_box(*ctx.face, ctx.math.get(), g, ctx.colour, s);
   }
+  // Whichever size variant or assembly draws the operator, it shows its character.
+  for (auto& item : glyph.items)
+    if (item.kind == MathItem::Kind::Glyphs && !item.glyphs.empty()) {
+      if (item.text.empty()) detail::append_utf8(item.text, nary->chr);
+      break;
+    }
   const float axis = axis_height(ctx, style);
   const float i = glyph.italic;
   MathBox op;

@@ -741,8 +741,11 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   if (!ps_.unbounded) {
     std::optional<float> need;
     const float h = L->height;
-    if (rp.keep_lines) need = h + (rp.keep_next ? keep_chain_height(blocks, block, 0, col_w()) : 0);
-    else if (rp.keep_next && ps_.y + h <= ps_.col_bottom + 0.01f) need = h + keep_chain_height(blocks, block, 0, col_w());
+    // The paragraph kept with the next one holds its own space after too.
+    const float kept = fin(rp.space_after);
+    if (rp.keep_lines) need = h + (rp.keep_next ? kept + keep_chain_height(blocks, block, 0, col_w()) : 0);
+    else if (rp.keep_next && ps_.y + h <= ps_.col_bottom + 0.01f)
+      need = h + kept + keep_chain_height(blocks, block, 0, col_w());
     if (need && ps_.y + *need > ps_.col_bottom && !at_top()) {
       const float room = ps_.body_bottom - ps_.col_top - note_area_height();
       if (room >= *need) {

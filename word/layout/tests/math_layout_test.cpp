@@ -387,6 +387,39 @@ TEST_F(MathFontFixture, SumsStackLimitsInDisplayAndTakeScriptsInText) {
   EXPECT_LT(sub_d, sub_t + 5);
 }
 
+TEST_F(MathFontFixture, LargeOperatorsShowTheirCharacterInEverySize) {
+  // The display size variant, the text size and a grown assembly all carry
+  // the operator's character, which the page text and the PDF's text take.
+  auto c = ctx(10);
+  struct Case {
+    const char* name;
+    char32_t chr;
+    MathStyle style;
+    bool grow;
+    const char* text;
+  } cases[] = {
+      {"sum in display", 0x2211, MATH_DISPLAY, false, "\u2211"},
+      {"sum in text", 0x2211, 0, false, "\u2211"},
+      {"integral grown to a tall operand", 0x222B, MATH_DISPLAY, true, "\u222B"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    MNode::Nary n;
+    n.chr = k.chr;
+    n.grow = k.grow;
+    n.sub = runs({"i"});
+    MNode::Frac tall;
+    tall.num = runs({"x"});
+    tall.den = runs({"y"});
+    n.e = k.grow ? MList{MNode(tall)} : runs({"x"});
+    const auto boxes = layout_nodes(c, {MNode(n)}, k.style, 0, 0);
+    ASSERT_FALSE(boxes.empty());
+    int found = 0;
+    for (const auto& i : boxes[0].box.items) found += i.kind == MathItem::Kind::Glyphs && i.text == k.text;
+    EXPECT_EQ(found, 1);
+  }
+}
+
 TEST_F(MathFontFixture, ArrayRowsAlignAtTheirMarks) {
   auto c = ctx(10);
   const auto st = layout_eq_array(c, {runs({"x&=y"}), runs({"xxx&=y"}), runs({"zz"})}, 0, 0);

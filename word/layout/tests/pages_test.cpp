@@ -275,6 +275,44 @@ TEST(Pagination, KeepRules) {
   }
 }
 
+TEST(Pagination, KeepWithNextCountsItsSpaceAfter) {
+  // A one-line paragraph kept with the next one: between them stands its
+  // space after. With room for two to three lines left, the pair fits
+  // without that space and does not fit with it.
+  const auto probe = lay_out(small_pages({para(words(3))}));
+  const float lh = line_h(probe);
+  ASSERT_GT(lh, 5);
+  int fill = 10;
+  for (; fill < 400; ++fill) {
+    const auto l = lay_out(small_pages({para(words(fill))}));
+    float bottom = 0;
+    for (const auto& b : l.pages[0].items) bottom = std::max(bottom, block_vertical_extent(b).second);
+    if (l.pages.size() == 1 && 180 - bottom > 2.1f * lh && 180 - bottom < 3.1f * lh) break;
+  }
+  ASSERT_LT(fill, 400);
+  struct Case {
+    const char* name;
+    float space_after;
+    std::uint64_t page_of_1, page_of_2;
+  } cases[] = {
+      {"no space after: the pair fits at the foot of the page", 0, 0, 0},
+      {"a space after of two lines and a half: the pair moves to the next page", 2.5f * lh, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Paragraph> ps{para(words(fill)), para(words(2)), para(words(60))};
+    ps[1].props.mut().keep_next = true;
+    ps[1].props.mut().space_after = c.space_after;
+    ps[2].props.mut().widow_control = false;
+    const auto l = lay_out(small_pages(std::move(ps)));
+    const auto one = placed(l, 1), two = placed(l, 2);
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(two.empty());
+    EXPECT_EQ(one.front().page, c.page_of_1);
+    EXPECT_EQ(two.front().page, c.page_of_2);
+  }
+}
+
 TEST(Pagination, WidowControlMovesTwoLines) {
   // Find a first paragraph that leaves room for exactly one line.
   const auto probe = lay_out(small_pages({para(words(3))}));
