@@ -2258,7 +2258,7 @@ TEST(HostileDocuments, APageFieldParagraphOnTinyTurnedPagesTakesBoundedWork) {
       if (k) EXPECT_EQ(parts[k].page, parts[k - 1].page + 1);
       next = parts[k].l1;
     }
-    const auto& last = layout.body_index.at(StoryPathKey{StoryRef::body(), IndexPath{0}}).back();
+    const auto last = layout.body_fragments(IndexPath{0}).back();
     EXPECT_EQ(next, layout.pages[last.first].items[last.second].as<LinesItem>()->para->lines.size());
   }
 }
