@@ -471,6 +471,46 @@ TEST(ExportAction, WebAndPrintPagesShowTheFileNameInWordBlocks) {
   EXPECT_EQ(document_file_name(app), "");
 }
 
+// On a Word file opened, the group's "PDF" button writes the Word
+// document's PDF, not the sheets it has none of.
+TEST(ExportGroup, PdfOfAWordFileIsItsOwnPdf) {
+  TempFolder folder;
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  AppServices services = world.services();
+  services.read_word_document = AppServices::standard().read_word_document;
+  services.choose_export_path = [&world, &folder](const filedialog::FileFilter& filter, std::string_view name) {
+    world.dialogs.emplace_back(filter, std::string(name));
+    return std::optional<std::string>((folder.path / ("uscita " + std::string(name))).string());
+  };
+  Application app = Application::create(services, std::nullopt);
+  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  ASSERT_TRUE(app.word_view_visible) << app.status_text;
+  test::HeadlessUi ui;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(900, 200));
+    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_export_group(app);
+    ImGui::End();
+  };
+  ui.frame(draw);
+  const float y = ImGui::GetStyle().WindowPadding.y + 13 + 26 + ImGui::GetStyle().ItemSpacing.y;
+  for (float x = 4; x < 900 && read_file(folder.path / "uscita documento.pdf").empty(); x += 4)
+    test::click(ImVec2(x, y), [&] { ui.frame(draw); });
+  const std::string pdf = read_file(folder.path / "uscita documento.pdf");
+  ASSERT_TRUE(pdf.starts_with("%PDF-")) << app.status_text;
+  EXPECT_NE(pdf.find("/StructTreeRoot"), std::string::npos);  // tagged, as the Word export writes it
+  std::string filter;
+  for (const auto& [f, name] : world.dialogs)
+    if (name == "documento.pdf") filter = f.name;
+  EXPECT_EQ(filter, "PDF del documento di Word");
+  // "Excel", left of "PDF", went to the engine; the PDF did not.
+  EXPECT_EQ(std::count(world.workbook_exports.begin(), world.workbook_exports.end(),
+                       (folder.path / "uscita documento.pdf").string()),
+            0);
+}
+
 TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {
   set_ui_language(FormulaLang::En);
   for (const ExportEntry& e : export_entries()) {
