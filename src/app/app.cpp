@@ -352,6 +352,7 @@ void Application::reset_document_state() {
   scroll_page_to_top = true;
   follow_active_cell = 0;
   word_view_visible = false;
+  source_file_name.clear();
   sheet_selection.reset();
   cell_text_changed = false;
   current_block = 0;
@@ -415,6 +416,7 @@ void Application::open_path(const std::string& path) {
       file_path = path;
     else
       file_path.reset();
+    source_file_name = kind == ReaderKind::Own ? std::string() : std::filesystem::path(path).filename().string();
     add_recent_file(settings, path);
     if (services_.save_settings) services_.save_settings(settings);
     status_text = format_ui_text("Aperto {p}", {path});

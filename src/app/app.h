@@ -224,6 +224,10 @@ class Application {
   std::optional<TypingMarker> typing_undo;
   bool modified = false;
   std::optional<std::string> file_path;
+  // The name of the file the document was read from when it is not an own
+  // document (a Word file opened); FILENAME fields show it while the
+  // document has no path of its own. Empty for a new document.
+  std::string source_file_name;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;

@@ -10,6 +10,7 @@
 #include "src/export/docx.h"
 #include "src/export/file_names.h"
 #include "src/export/html.h"
+#include "src/export/pdf.h"
 #include "src/licenze/licenze.h"
 #include "src/app/app.h"
 #include "src/app/settings.h"
@@ -33,8 +34,9 @@ bool private_folder(const char* path) {
 
 }  // namespace
 
-ExportKind export_kind(std::string_view kind) noexcept {
+ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
   using W = ExportKind::Writer;
+  if (kind == "pdf" && word_document) return {W::WordPdf, "PDF del documento di Word", "pdf"};
   if (kind == "pdf") return {W::Workbook, "PDF (solo i fogli)", "pdf"};
   if (kind == "docx") return {W::Docx, "Documento di Word", "docx"};
   if (kind == "docx-page") return {W::DocxPage, "Documento di Word", "docx"};
@@ -57,6 +59,34 @@ std::string export_proposed_name(const std::optional<std::string>& file_path, st
   if (kind == "docx-page") name.append(" - ").append(exports::sanitize_file_name(page_name));
   name.append(".").append(export_kind(kind).extension);
   return name;
+}
+
+std::string document_file_name(const Application& app) {
+  if (app.file_path) return std::filesystem::path(*app.file_path).filename().string();
+  return app.source_file_name;
+}
+
+word::layout::BalloonLabels interface_balloon_labels() {
+  word::layout::BalloonLabels words;
+  words.author = translate_ui_text("Autore");
+  words.deleted = translate_ui_text("Eliminato");
+  words.formatted = translate_ui_text("Formattato");
+  words.moved_from = translate_ui_text("Spostato da");
+  words.moved_to = translate_ui_text("Spostato a");
+  return words;
+}
+
+std::string export_write_failure(const std::string& path, std::string_view detail) {
+  const std::filesystem::path target(path);
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec))
+    return format_ui_text("la cartella {f} non esiste.", {folder.string()});
+  if (std::filesystem::is_directory(target, ec)) return std::string(translate_ui_text("è una cartella del disco, non un file."));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return format_ui_text("non hai il permesso di scrivere nella cartella {f}.", {folder.string()});
+  return format_ui_text("il file non si può scrivere ({e}).", {detail});
 }
 
 exports::PageSetup export_page_setup(const PageGeometry& g) {
@@ -107,7 +137,9 @@ std::optional<std::string> choose_export_path_with_dialog(const filedialog::File
 
 void Application::export_document(std::string_view kind) {
   commit_cell_edit();
-  const ExportKind row = export_kind(kind);
+  // The dialog runs to its end before anything else can change the document.
+  const doc::WordBlock* word = exports::lone_word_block(document);
+  const ExportKind row = export_kind(kind, word != nullptr);
   filedialog::FileFilter filter;
   filter.name = row.filter_name == "CSV" ? std::string(row.filter_name) : std::string(translate_ui_text(row.filter_name));
   filter.extensions = {std::string(row.extension)};
@@ -120,7 +152,9 @@ void Application::export_document(std::string_view kind) {
   const exports::PageSetup setup = export_page_setup(page_setup);
   std::expected<void, std::string> done;
   auto write = [&](std::string_view bytes) -> std::expected<void, std::string> {
-    return write_file_replacing(*chosen, bytes);
+    auto written = write_file_replacing(*chosen, bytes);
+    if (!written) return std::unexpected(export_write_failure(*chosen, written.error()));
+    return written;
   };
   switch (row.writer) {
     case ExportKind::Writer::Docx:
@@ -136,8 +170,16 @@ void Application::export_document(std::string_view kind) {
       break;
     }
     case ExportKind::Writer::Html:
-      done = write(exports::export_html(document, setup));
+      done = write(exports::export_html(document, setup, document_file_name(*this)));
       break;
+    case ExportKind::Writer::WordPdf: {
+      exports::WordPdfOptions options;
+      options.file_name = document_file_name(*this);
+      options.balloon_labels = interface_balloon_labels();
+      auto pdf = exports::write_word_block_pdf(*word, options);
+      done = pdf ? write(*pdf) : std::unexpected(pdf.error().text(english()));
+      break;
+    }
     case ExportKind::Writer::Workbook:
       if (services_.export_workbook) {
         done = services_.export_workbook(document, *chosen);
@@ -152,7 +194,8 @@ void Application::export_document(std::string_view kind) {
 
 void Application::print_document() {
   commit_cell_edit();
-  const std::string html = with_print_script(exports::export_html(document, export_page_setup(page_setup)));
+  const std::string html =
+      with_print_script(exports::export_html(document, export_page_setup(page_setup), document_file_name(*this)));
   auto path = write_print_page(html, english());
   if (!path) {
     status_text = format_ui_text("Stampa non riuscita: {e}", {path.error()});

@@ -2,9 +2,14 @@
 //
 // Export: kind -> save dialog with that kind's one filter and a proposed
 // name -> the writer (the Word package of the document or of its active
-// page, the web page, or the spreadsheet engine for the workbook formats)
-// -> the file replaced in one step -> "Esportato in {path}" or
-// "Esportazione non riuscita: {e}". A cancelled dialog does nothing.
+// page, the web page, the PDF of a Word document, or the spreadsheet engine
+// for the workbook formats) -> the file replaced in one step -> "Esportato
+// in {path}" or "Esportazione non riuscita: {e}". A cancelled dialog does
+// nothing; a failure leaves no file behind.
+//
+// A document that is one Word document (a Word file opened, shown in the
+// Word pages view) exports "pdf" as that document's PDF, laid out as Word
+// lays it out; any other document exports its sheets.
 //
 // Print: the web page of the document with a script that prints it once
 // loaded -> "tavix-stampa.html" in a folder only this user can enter (the
@@ -23,9 +28,11 @@
 
 #include "src/export/page_setup.h"
 #include "src/filedialog/file_dialog.h"
+#include "word/layout/pages.h"
 
 namespace tavix {
 
+class Application;
 struct PageGeometry;
 
 // The file name of the print page.
@@ -33,15 +40,28 @@ inline constexpr std::string_view kPrintFileName = "tavix-stampa.html";
 
 // One row of the export table.
 struct ExportKind {
-  enum class Writer : uint8_t { Docx, DocxPage, Html, Workbook };
+  enum class Writer : uint8_t { Docx, DocxPage, Html, WordPdf, Workbook };
   Writer writer = Writer::Workbook;
   std::string_view filter_name;  // Italian; "CSV" is not translated
   std::string_view extension;
 };
 
 // The row of a kind text: "pdf", "docx", "docx-page", "html", "xlsx"; any
-// other text is CSV.
-ExportKind export_kind(std::string_view kind) noexcept;
+// other text is CSV. "pdf" of a Word document (`word_document`) is the
+// Word document's PDF ("PDF del documento di Word"), else the sheets'.
+ExportKind export_kind(std::string_view kind, bool word_document = false) noexcept;
+
+// The file name FILENAME fields of the document's Word blocks show: the
+// last component of the document's own path, else of the file it was read
+// from (a Word file opened); empty for a document never saved.
+std::string document_file_name(const Application& app);
+
+// The words of revision and comment balloons in the interface language.
+word::layout::BalloonLabels interface_balloon_labels();
+
+// Why the export could not write `path`, in the interface language; the
+// system's own text `detail` stands in only when no common cause is found.
+std::string export_write_failure(const std::string& path, std::string_view detail);
 
 // The base of the proposed name: the last component of the document's
 // path with every ".tvdoc.json" and then every ".json" removed; "documento"

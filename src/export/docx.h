@@ -55,6 +55,13 @@ DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSet
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
                               std::span<const doc::Page> pages);
 
+// The one Word block of the pages when nothing else in them is written (an
+// empty plain paragraph writes nothing); none otherwise. A document made
+// from a Word file is such a block: its exports write that file's document.
+const doc::WordBlock* lone_word_block(std::span<const doc::Page> pages);
+// The same of the document's pages, the active one with its current blocks.
+const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
+
 // The body of the pages, in page and block order.
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages);

@@ -220,25 +220,40 @@ std::string docx_image_content_types(std::span<const std::string_view> extension
 
 namespace {
 
-// The one Word block of the pages when nothing else in them is written (an
-// empty plain paragraph writes nothing).
-const doc::WordBlock* lone_word_block(std::span<const doc::Page> pages) {
-  const doc::WordBlock* found = nullptr;
-  for (const doc::Page& page : pages) {
-    for (const doc::DocBlock& block : page.blocks) {
-      if (const doc::TextBlock* text = block.text();
-          text && text->text.empty() && !text->shade && text->border == doc::ParaBorder::None) {
-        continue;
-      }
-      const auto* word = std::get_if<doc::WordBlock>(&block.data);
-      if (!word || found) return nullptr;
-      found = word;
+// One page's blocks seen by `lone_word_block`: false when the page writes
+// something besides one Word block (or a second one).
+bool only_word_block(const std::vector<doc::DocBlock>& blocks, const doc::WordBlock*& found) {
+  for (const doc::DocBlock& block : blocks) {
+    if (const doc::TextBlock* text = block.text();
+        text && text->text.empty() && !text->shade && text->border == doc::ParaBorder::None) {
+      continue;
     }
+    const auto* word = std::get_if<doc::WordBlock>(&block.data);
+    if (!word || found) return false;
+    found = word;
   }
-  return found;
+  return true;
 }
 
 }  // namespace
+
+const doc::WordBlock* lone_word_block(std::span<const doc::Page> pages) {
+  const doc::WordBlock* found = nullptr;
+  for (const doc::Page& page : pages)
+    if (!only_word_block(page.blocks, found)) return nullptr;
+  return found;
+}
+
+const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document) {
+  // The active page's blocks are the document's current ones; nothing is
+  // copied, so a window may ask every frame.
+  const doc::WordBlock* found = nullptr;
+  for (std::size_t i = 0; i < document.pages.size(); ++i) {
+    const std::vector<doc::DocBlock>& blocks = i == document.active_page ? document.blocks : document.pages[i].blocks;
+    if (!only_word_block(blocks, found)) return nullptr;
+  }
+  return found;
+}
 
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
                               std::span<const doc::Page> pages) {

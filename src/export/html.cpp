@@ -108,7 +108,8 @@ void append_border_css(std::string& out, std::string_view side, const BorderLine
 
 class HtmlWriter {
  public:
-  HtmlWriter(const doc::CompositeDocument& document, const PageSetup& setup) : document_(document), setup_(setup) {}
+  HtmlWriter(const doc::CompositeDocument& document, const PageSetup& setup, std::string_view file_name)
+      : document_(document), setup_(setup), file_name_(file_name) {}
 
   std::string run() {
     head();
@@ -403,7 +404,7 @@ class HtmlWriter {
   void word_html(const doc::WordBlock& word) {
     const float paper = setup_.landscape ? setup_.height : setup_.width;
     const float width = std::max(1.0f, (paper - setup_.margin_left - setup_.margin_right) * 0.75f);
-    const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(word, width);
+    const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(word, width, file_name_);
     out_.append("<div class=\"word\">");
     if (pages.empty()) append_html_escaped(out_, kWordPlaceholderItalian);
     for (const doc::WordPagePicture& page : pages) {
@@ -452,6 +453,7 @@ class HtmlWriter {
 
   const doc::CompositeDocument& document_;
   const PageSetup& setup_;
+  std::string_view file_name_;
   std::string out_;
   std::string_view list_;
 };
@@ -460,8 +462,9 @@ class HtmlWriter {
 
 void append_html_escaped(std::string& out, std::string_view text) { append_escaped_xml_quoted(out, text); }
 
-std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup) {
-  return HtmlWriter(document, page_setup).run();
+std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup,
+                        std::string_view file_name) {
+  return HtmlWriter(document, page_setup, file_name).run();
 }
 
 }  // namespace tavix::exports

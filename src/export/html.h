@@ -4,8 +4,8 @@
 // inline, icons and shape texts as text. The printing action uses the same
 // page and lets the browser print it.
 //
-// Embedded Word documents cannot be shown yet (no word-processing engine):
-// each gets a visible placeholder in its place, never silence.
+// Embedded Word documents show their pages as pictures; one whose bytes do
+// not open gets a visible placeholder in its place, never silence.
 //
 // The page never fails: a sheet the workbook no longer holds shows its
 // caption only, a picture the browser may not read is still referenced by
@@ -24,7 +24,10 @@ namespace tavix::exports {
 inline constexpr std::string_view kWordPlaceholderItalian =
     "[Documento Word incorporato: questa versione non sa ancora mostrarlo]";
 
-std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup);
+// Word blocks show their pages; their FILENAME fields show `file_name` (the
+// open document's file name) when the field kept no result.
+std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup,
+                        std::string_view file_name = {});
 
 // `text` with "&", "<", ">" and the double quote as entity references,
 // characters XML forbids dropped and broken UTF-8 repaired.

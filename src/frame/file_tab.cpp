@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "src/app/app.h"
+#include "src/export/docx.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -23,6 +24,8 @@ constexpr ExportEntry kExports[] = {
     {"PDF", "I fogli del documento in PDF (solo i fogli)", "pdf", true},
     {"CSV", "I dati dei fogli come testo CSV (.csv)", "csv", true},
 };
+
+constexpr std::string_view kWordPdfTooltip = "Il documento di Word in PDF, pagina per pagina come lo impagina Word";
 
 const char* translated(std::string_view italian) { return translate_ui_text(italian).data(); }
 
@@ -204,7 +207,9 @@ void draw_export_group(Application& app) {
     }
     if (!first_of_row) ImGui::SameLine();
     first_of_row = false;
-    if (group_button(e.label, e.tooltip)) chosen = &e;
+    // A Word document's PDF is its pages, not its (absent) sheets.
+    const bool word_pdf = e.kind == "pdf" && exports::lone_word_block(app.document) != nullptr;
+    if (group_button(e.label, word_pdf ? kWordPdfTooltip : e.tooltip)) chosen = &e;
   }
   ImGui::EndGroup();
   if (chosen != nullptr) choose_export_entry(app, *chosen);

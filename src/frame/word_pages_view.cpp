@@ -15,6 +15,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "src/app/export_actions.h"
 #include "src/app/translate.h"
 #include "word/docx/docx_reader.h"
 #include "word/render/render.h"
@@ -232,19 +233,12 @@ void WordPagesState::reset() {
   file_name.clear();
 }
 
-std::string open_file_name(const Application& app) {
-  return app.file_path ? std::filesystem::path(*app.file_path).filename().string() : std::string();
-}
+std::string open_file_name(const Application& app) { return document_file_name(app); }
 
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name) {
   word::layout::LayoutOptions options;
   options.file_name = std::string(file_name);
-  word::layout::BalloonLabels& words = options.balloon_labels;
-  words.author = translate_ui_text("Autore");
-  words.deleted = translate_ui_text("Eliminato");
-  words.formatted = translate_ui_text("Formattato");
-  words.moved_from = translate_ui_text("Spostato da");
-  words.moved_to = translate_ui_text("Spostato a");
+  options.balloon_labels = interface_balloon_labels();
   return options;
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "sheet/model/base64.h"
 #include "src/app/app.h"
 #include "src/app/export_actions.h"
+#include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
 #include "src/frame/file_tab.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
@@ -111,6 +116,11 @@ TEST(ExportNames, ProposedNamesByKind) {
   EXPECT_EQ(export_kind("docx-page").filter_name, "Documento di Word");
   EXPECT_EQ(export_kind("html").filter_name, "Pagina web (si apre con Word)");
   EXPECT_EQ(export_kind("").filter_name, "CSV");
+  // "pdf" of a Word document is that document's PDF; of any other, the sheets'.
+  EXPECT_EQ(export_kind("pdf").writer, ExportKind::Writer::Workbook);
+  EXPECT_EQ(export_kind("pdf", true).writer, ExportKind::Writer::WordPdf);
+  EXPECT_EQ(export_kind("pdf", true).extension, "pdf");
+  EXPECT_EQ(export_kind("xlsx", true).writer, ExportKind::Writer::Workbook);
 }
 
 TEST(ExportAction, WritesTheWordPackageAndLeavesTheDocumentAlone) {
@@ -270,6 +280,235 @@ TEST(ExportGroup, EachButtonRunsItsKindInOrder) {
                                              (folder.path / "uscita documento.pdf").string(),
                                              (folder.path / "uscita documento.csv").string()}));
   EXPECT_FALSE(app.modified);
+}
+
+// --- the PDF of a Word document
+
+std::pair<int, std::string> run_tool(const std::string& command) {
+  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return {-1, {}};
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  return {::pclose(p), out};
+}
+
+bool have_tool(const char* tool) { return run_tool(std::string("command -v ") + tool).first == 0; }
+
+// The lines of a text that hold something, trimmed.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t from = line.find_first_not_of(" \t\f\r");
+    if (from == std::string::npos) continue;
+    lines.push_back(line.substr(from, line.find_last_not_of(" \t\f\r") - from + 1));
+  }
+  return lines;
+}
+
+// A Word file of three paragraphs, the last with a FILENAME field whose
+// result was never stored.
+std::string body_with_file_name() {
+  return "<w:p><w:r><w:t>Primo paragrafo del documento.</w:t></w:r></w:p>"
+         "<w:p><w:r><w:t>Secondo paragrafo, scritto in Word.</w:t></w:r></w:p>"
+         "<w:p><w:r><w:t xml:space=\"preserve\">File: </w:t></w:r><w:fldSimple w:instr=\" FILENAME \"/></w:p>";
+}
+
+std::string write_word_file(const std::filesystem::path& path, const std::string& body) {
+  const std::vector<uint8_t> bytes = doc::testing::docx_with_body(body);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                               static_cast<std::streamsize>(bytes.size()));
+  return path.string();
+}
+
+// The standard Word reader behind the test's dialogs.
+Application app_with_word_reader(ExportWorld& world) {
+  AppServices services = world.services();
+  services.read_word_document = AppServices::standard().read_word_document;
+  return Application::create(services, std::nullopt);
+}
+
+std::vector<std::string> folder_entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A Word file opened as a user opens it, then File ▸ Esporta ▸ PDF: the
+// Word document's own PDF, its text as the pages show it (the FILENAME
+// field with the opened file's name), every font an embedded subset, and a
+// file qpdf finds sound; the dialog names it in the interface language.
+TEST(ExportAction, AnOpenedWordFileExportsAsItsOwnPdf) {
+  for (const char* tool : {"pdftotext", "pdffonts", "qpdf"})
+    if (!have_tool(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup installs it)";
+  TempFolder folder;
+  ExportWorld world;
+  Application app = app_with_word_reader(world);
+  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  ASSERT_TRUE(app.word_view_visible) << app.status_text;
+  EXPECT_EQ(document_file_name(app), "relazione.docx");
+
+  struct Language {
+    FormulaLang lang;
+    std::string filter, status;
+  } languages[] = {{FormulaLang::It, "PDF del documento di Word", "Esportato in "},
+                   {FormulaLang::En, "PDF of the Word document", "Exported to "}};
+  for (const Language& l : languages) {
+    SCOPED_TRACE(l.filter);
+    set_ui_language(l.lang);
+    world.dialogs.clear();
+    world.answer = (folder.path / ("uscita " + l.filter + ".pdf")).string();
+    app.export_document("pdf");
+    set_ui_language(FormulaLang::It);
+    ASSERT_EQ(world.dialogs.size(), 1u);
+    EXPECT_EQ(world.dialogs[0].first.name, l.filter);
+    EXPECT_EQ(world.dialogs[0].first.extensions, std::vector<std::string>{"pdf"});
+    EXPECT_EQ(world.dialogs[0].second, "documento.pdf");
+    EXPECT_EQ(app.status_text, l.status + *world.answer);
+    EXPECT_TRUE(world.workbook_exports.empty());
+    ASSERT_TRUE(read_file(*world.answer).starts_with("%PDF-"));
+
+    const std::string quoted = "'" + *world.answer + "'";
+    EXPECT_EQ(text_lines(run_tool("pdftotext " + quoted + " -").second),
+              (std::vector<std::string>{"Primo paragrafo del documento.", "Secondo paragrafo, scritto in Word.",
+                                        "File: relazione.docx"}));
+    const std::vector<std::string> fonts = text_lines(run_tool("pdffonts " + quoted).second);
+    ASSERT_GE(fonts.size(), 3u) << run_tool("pdffonts " + quoted).second;
+    for (std::size_t i = 2; i < fonts.size(); ++i) {
+      // "ABCDEF+Name ... emb sub uni": a subset (six capitals and "+"), embedded.
+      EXPECT_EQ(fonts[i].find('+'), 6u) << fonts[i];
+      EXPECT_NE(fonts[i].find(" yes yes "), std::string::npos) << fonts[i];
+    }
+    const auto [checked, report] = run_tool("qpdf --check " + quoted);
+    EXPECT_EQ(checked, 0) << report;
+  }
+  EXPECT_FALSE(app.modified);
+  EXPECT_FALSE(app.file_path);
+}
+
+// A Word document's PDF that cannot be written says why in the interface
+// language and leaves nothing behind; a damaged Word block writes no PDF.
+TEST(ExportAction, AWordPdfThatCannotBeWrittenLeavesNothing) {
+  TempFolder folder;
+  ExportWorld world;
+  Application app = app_with_word_reader(world);
+  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  ASSERT_TRUE(app.word_view_visible) << app.status_text;
+  std::ofstream(folder.path / "file") << "x";
+  std::filesystem::create_directory(folder.path / "cartella.pdf");
+  const std::vector<std::string> before = folder_entries(folder.path);
+  const std::string under_file = (folder.path / "file").string();
+  struct Case {
+    std::string answer;
+    FormulaLang lang;
+    std::string status;
+  } cases[] = {
+      {under_file + "/x.pdf", FormulaLang::It, "Esportazione non riuscita: la cartella " + under_file + " non esiste."},
+      {under_file + "/x.pdf", FormulaLang::En, "Export failed: the folder " + under_file + " does not exist."},
+      {(folder.path / "cartella.pdf").string(), FormulaLang::It,
+       "Esportazione non riuscita: è una cartella del disco, non un file."},
+      {(folder.path / "cartella.pdf").string(), FormulaLang::En, "Export failed: it is a folder, not a file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    set_ui_language(c.lang);
+    world.answer = c.answer;
+    app.export_document("pdf");
+    set_ui_language(FormulaLang::It);
+    EXPECT_EQ(app.status_text, c.status);
+    EXPECT_EQ(folder_entries(folder.path), before);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path / "cartella.pdf"));
+  }
+
+  for (doc::DocBlock& block : app.document.blocks)
+    if (auto* word = std::get_if<doc::WordBlock>(&block.data)) word->docx.resize(word->docx.size() / 2);
+  world.answer = (folder.path / "rotto.pdf").string();
+  app.export_document("pdf");
+  EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: il documento Word è danneggiato: "))
+      << app.status_text;
+  EXPECT_EQ(folder_entries(folder.path), before);
+}
+
+// The web page and the print page draw Word blocks with the open file's
+// name in their FILENAME fields: the opened Word file's, then, once the
+// document has a path of its own, that one's.
+TEST(ExportAction, WebAndPrintPagesShowTheFileNameInWordBlocks) {
+  TempFolder folder;
+  ::chmod(folder.path.c_str(), 0700);
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  Application app = app_with_word_reader(world);
+  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  ASSERT_TRUE(app.word_view_visible) << app.status_text;
+  const doc::WordBlock* word = nullptr;
+  for (const doc::DocBlock& block : app.document.blocks)
+    if (const auto* w = std::get_if<doc::WordBlock>(&block.data)) word = w;
+  ASSERT_NE(word, nullptr);
+  auto page_picture = [&](std::string_view file_name) {
+    const std::vector<doc::WordPagePicture> pages = doc::word_block_render_pages(*word, 1, file_name);
+    return pages.empty() ? std::string() : bytes_to_base64(pages[0].png);
+  };
+  const std::string opened = page_picture("relazione.docx"), saved = page_picture("relazione.tvdoc.json");
+  ASSERT_FALSE(opened.empty());
+  ASSERT_NE(opened, page_picture(""));
+  ASSERT_NE(opened, saved);
+
+  app.print_document();
+  ASSERT_EQ(world.opened.size(), 1u);
+  EXPECT_NE(read_file(world.opened[0]).find(opened), std::string::npos);
+
+  app.file_path = (folder.path / "relazione.tvdoc.json").string();
+  world.answer = (folder.path / "pagina.html").string();
+  app.export_document("html");
+  const std::string html = read_file(*world.answer);
+  EXPECT_NE(html.find(saved), std::string::npos);
+  EXPECT_EQ(html.find(opened), std::string::npos);
+
+  // A new document forgets the opened file.
+  app.run_file_action(PendingAction{PendingKind::New});
+  EXPECT_EQ(document_file_name(app), "");
+}
+
+// On a Word file opened, the group's "PDF" button writes the Word
+// document's PDF, not the sheets it has none of.
+TEST(ExportGroup, PdfOfAWordFileIsItsOwnPdf) {
+  TempFolder folder;
+  RuntimeDir runtime(folder.path.string());
+  ExportWorld world;
+  AppServices services = world.services();
+  services.read_word_document = AppServices::standard().read_word_document;
+  services.choose_export_path = [&world, &folder](const filedialog::FileFilter& filter, std::string_view name) {
+    world.dialogs.emplace_back(filter, std::string(name));
+    return std::optional<std::string>((folder.path / ("uscita " + std::string(name))).string());
+  };
+  Application app = Application::create(services, std::nullopt);
+  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  ASSERT_TRUE(app.word_view_visible) << app.status_text;
+  test::HeadlessUi ui;
+  auto draw = [&] {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(900, 200));
+    ImGui::Begin("group", nullptr, ImGuiWindowFlags_NoDecoration);
+    draw_export_group(app);
+    ImGui::End();
+  };
+  ui.frame(draw);
+  const float y = ImGui::GetStyle().WindowPadding.y + 13 + 26 + ImGui::GetStyle().ItemSpacing.y;
+  for (float x = 4; x < 900 && read_file(folder.path / "uscita documento.pdf").empty(); x += 4)
+    test::click(ImVec2(x, y), [&] { ui.frame(draw); });
+  const std::string pdf = read_file(folder.path / "uscita documento.pdf");
+  ASSERT_TRUE(pdf.starts_with("%PDF-")) << app.status_text;
+  EXPECT_NE(pdf.find("/StructTreeRoot"), std::string::npos);  // tagged, as the Word export writes it
+  std::string filter;
+  for (const auto& [f, name] : world.dialogs)
+    if (name == "documento.pdf") filter = f.name;
+  EXPECT_EQ(filter, "PDF del documento di Word");
+  // "Excel", left of "PDF", went to the engine; the PDF did not.
+  EXPECT_EQ(std::count(world.workbook_exports.begin(), world.workbook_exports.end(),
+                       (folder.path / "uscita documento.pdf").string()),
+            0);
 }
 
 TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {

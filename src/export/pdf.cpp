@@ -1,0 +1,43 @@
+#include "src/export/pdf.h"
+
+#include <string_view>
+#include <utility>
+
+#include "word/docx/docx_reader.h"
+#include "word/pdf/pdf_export.h"
+#include "word/render/render.h"
+
+namespace tavix::exports {
+
+std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
+                                                               const WordPdfOptions& options) {
+  const std::string_view bytes(reinterpret_cast<const char*>(block.docx.data()), block.docx.size());
+  std::expected<word::Document, DocxError> document = open_docx(bytes);
+  if (!document) {
+    if (document.error().kind == DocxErrorKind::PasswordRequired || document.error().kind == DocxErrorKind::Encrypted)
+      return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
+                                           "the Word document is protected by a password."});
+    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + document.error().text(),
+                                         "the Word document is damaged: " + document.error().text()});
+  }
+  // The fonts the file carries are laid out and embedded like installed ones.
+  word::render::register_document_fonts(*document);
+  word::pdf::PdfExportOptions pdf;
+  pdf.tagged = true;
+  pdf.file_name = options.file_name;
+  pdf.balloon_labels = options.balloon_labels;
+  word::pdf::PdfResult written = word::pdf::export_document_pdf(*document, pdf);
+  if (written) return std::move(*written);
+  const word::pdf::PdfExportError& e = written.error();
+  switch (e.kind) {
+    case word::pdf::PdfExportError::Kind::NoPages:
+      return std::unexpected(
+          doc::DocError{"il documento Word non ha pagine da esportare.", "the Word document has no pages to export."});
+    case word::pdf::PdfExportError::Kind::Writer:
+      return std::unexpected(doc::DocError{"la scrittura del PDF non è riuscita: " + e.text, e.display()});
+    case word::pdf::PdfExportError::Kind::PageOutOfRange: break;  // every page is asked for
+  }
+  return std::unexpected(doc::DocError{e.display(), e.display()});
+}
+
+}  // namespace tavix::exports
