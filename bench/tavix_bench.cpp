@@ -969,7 +969,9 @@ int doc_png_command(const std::vector<std::string>& args) {
                  static_cast<unsigned long long>(page_number));
     return kFailed;
   }
-  const auto pixmap = word::render::render_page_scaled(*doc, layout.pages[page_number - 1], {}, float(dpi / 72.0));
+  word::layout::RenderOptions printed;
+  printed.show_markup = false;  // as the PDF export draws it
+  const auto pixmap = word::render::render_page_scaled(*doc, layout.pages[page_number - 1], printed, float(dpi / 72.0));
   const std::vector<std::uint8_t> png = word::render::pixmap_to_png(pixmap);
   const double ms = ms_since(start);
   if (png.empty()) {
