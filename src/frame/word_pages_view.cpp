@@ -130,7 +130,10 @@ ImTextureID store_page_texture(WordPagesState& state, std::size_t i, float zoom,
   WordPagesState::Texture entry{nullptr, zoom};
   if (state.uploader != nullptr && pixmap.width > 0 && pixmap.height > 0) {
     const std::vector<uint8_t> rgba = word::render::unpremultiplied_rgba(pixmap);
-    if (auto uploaded = state.uploader->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) entry.id = *uploaded;
+    if (auto uploaded = state.uploader->upload_rgba(int(pixmap.width), int(pixmap.height), rgba)) {
+      entry.id = *uploaded;
+      entry.bytes = rgba.size();
+    }
   }
   if (auto it = state.textures.find(i); it != state.textures.end() && it->second.id != nullptr && state.uploader)
     state.uploader->free_texture(it->second.id);
@@ -233,6 +236,17 @@ void WordPagesState::reset() {
   file_name.clear();
 }
 
+void WordPagesState::let_go_far_textures(std::size_t first, std::size_t last) {
+  std::vector<word::render::KeptPicture> kept;
+  kept.reserve(textures.size());
+  for (const auto& [page, texture] : textures) kept.push_back({page, texture.bytes});
+  for (std::size_t page : word::render::pictures_to_drop(kept, first, last, texture_budget)) {
+    const auto it = textures.find(page);
+    if (it->second.id != nullptr && uploader != nullptr) uploader->free_texture(it->second.id);
+    textures.erase(it);
+  }
+}
+
 std::string open_file_name(const Application& app) { return document_file_name(app); }
 
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name) {
@@ -289,6 +303,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   if (!state.document) return false;
   ImGui::BeginGroup();
   ImDrawList* draw = ImGui::GetWindowDrawList();
+  std::optional<std::pair<std::size_t, std::size_t>> shown;  // the first and last page in view
   for (std::size_t i = 0; i < state.page_sizes.size(); ++i) {
     if (i > 0) ImGui::Dummy(ImVec2(0, 6));
     const auto [w, h] = state.page_sizes[i];
@@ -297,6 +312,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
     const ImVec2 a = ImGui::GetCursorScreenPos();
     ImGui::Dummy(size);
     if (!ImGui::IsItemVisible()) continue;
+    shown = std::pair(shown ? shown->first : i, i);
     const ImVec2 b(a.x + size.x, a.y + size.y);
     if (ImTextureID texture = page_texture(state, i, scale))
       draw->AddImage(texture, a, b);
@@ -305,6 +321,7 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
     draw->AddRect(a, b, opaque(kBorder));
   }
   ImGui::EndGroup();
+  if (shown) state.let_go_far_textures(shown->first, shown->second);
   return true;
 }
 
@@ -343,7 +360,8 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImVec2 origin(ImGui::GetWindowPos().x - ImGui::GetScrollX(), ImGui::GetWindowPos().y - scroll);
   const std::size_t count = slots.size();
-  for (std::size_t i : word_pages_in_view(slots, scroll, scroll + view_h)) {
+  const std::vector<std::size_t> in_view = word_pages_in_view(slots, scroll, scroll + view_h);
+  for (std::size_t i : in_view) {
     const WordPageSlot& s = slots[i];
     drawn.push_back(i);
     const ImVec2 a(origin.x + s.x, origin.y + s.y), b(a.x + s.width, a.y + s.height);
@@ -358,6 +376,7 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
     draw->AddText(ImVec2(origin.x + s.x + (s.width - size.x) / 2, origin.y + s.label_y + 2),
                   opaque(0x6B7380), label.c_str());
   }
+  if (!in_view.empty()) state.let_go_far_textures(in_view.front(), in_view.back());
   // The column's whole height, for the scroll area, and its width for a
   // window narrower than the widest page.
   float bottom = top, right = 0;

@@ -4,7 +4,9 @@
 //
 // Rendering is costly, so it is lazy: the document is laid out once, on the
 // first frame that shows a page; a page is rendered only while its place is
-// in view, and its texture is kept until it is needed at another zoom. A
+// in view, and its texture is kept until it is needed at another zoom or,
+// to bound the memory of a long document, the textures of the pages nearer
+// the view fill the view's budget (`word::render::pictures_to_drop`). A
 // frame at rest renders nothing.
 //
 // Main thread, inside an ImGui frame and window (the placement functions
@@ -30,6 +32,7 @@
 #include "src/shell/shell.h"
 #include "word/doc/document.h"
 #include "word/layout/pages.h"
+#include "word/render/render.h"
 
 namespace tavix {
 
@@ -78,8 +81,12 @@ struct WordPagesState {
   struct Texture {
     ImTextureID id = nullptr;
     float zoom = 0;
+    std::uint64_t bytes = 0;  // of the pixels uploaded
   };
   std::unordered_map<std::size_t, Texture> textures;  // by page index
+  // The most bytes of textures the state holds, unless the pages in view
+  // alone need more.
+  std::uint64_t texture_budget = word::render::VIEW_PICTURE_BYTES;
   Textures* uploader = nullptr;                       // none: nothing is uploaded
   // Counters for tests: layouts made, pages rendered (in the background:
   // pictures taken in).
@@ -104,6 +111,9 @@ struct WordPagesState {
   ~WordPagesState();
   // Frees the textures and forgets the document.
   void reset();
+  // Frees the textures of the pages far from the pages first..last in view
+  // that the view's budget has no room for.
+  void let_go_far_textures(std::size_t first, std::size_t last);
 };
 
 // The name, without its folder, of the file the window has open; empty

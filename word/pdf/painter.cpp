@@ -403,7 +403,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     const double adv = font->width(g.id) * s / 1000.0;
     double gap = g.x - pen_x;
     if (!open || g.y != line_y || std::abs(gap) > 4 * s) {
-      if (open) out_ += "] TJ\n";
+      if (open) out_ += ">] TJ\n";  // the hex string closes before the array
       num(out_, s), out_ += "0 ", num(out_, slant), num(out_, -s), num(out_, g.x), num(out_, g.y);
       out_ += "Tm [<";
       open = true;

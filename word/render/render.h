@@ -256,4 +256,23 @@ std::uint32_t color_under_point_in(const DisplayList& items, Rgb page_color, con
 PagePixmap render_font_sample(const fonts::FontFace& face, std::string_view text, float size, float width,
                               float height, float start_x, float scale);
 
+// ---- pictures a scrolling view keeps ----
+
+// The bytes of page pictures a view that scrolls through a document keeps
+// (96 MiB: about 26 A4 pages at 100 %).
+inline constexpr std::uint64_t VIEW_PICTURE_BYTES = 100'663'296;
+
+// A page picture a view holds: its page and its size in bytes.
+struct KeptPicture {
+  std::size_t page = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The pages whose pictures a view lets go, with pages first..last in view:
+// the pictures of the pages in view stay, then those nearest to them (the
+// nearer first, of two as near the one after the view) while all kept fit
+// `budget` bytes; the rest go, in page order.
+std::vector<std::size_t> pictures_to_drop(std::span<const KeptPicture> kept, std::size_t first, std::size_t last,
+                                          std::uint64_t budget = VIEW_PICTURE_BYTES);
+
 }  // namespace tavix::word::render

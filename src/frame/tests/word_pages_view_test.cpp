@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -153,6 +154,41 @@ TEST(WordPagesView, RendersOnlyVisiblePagesOnceAndAgainOnZoom) {
   EXPECT_EQ(run.state.renders, after_scroll + zoomed.size() + back.size());
   EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
   EXPECT_EQ(run.state.layouts, 1u);
+}
+
+TEST(WordPagesView, TexturesFarFromTheViewGoPastTheBudget) {
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  const float zoom = word_view_scale(1);
+  const std::vector<std::size_t> first = run.frame(zoom);
+  ASSERT_FALSE(first.empty());
+  ASSERT_TRUE(run.state.textures.contains(0));
+  // Room for one page's texture: what the view keeps stays about the pages
+  // in view, however far it scrolls.
+  run.state.texture_budget = run.state.textures[0].bytes;
+  ASSERT_GT(run.state.texture_budget, 0u);
+  const std::size_t count = run.state.page_sizes.size();
+  ASSERT_GE(count, 3u) << "the fixture should lay out on three pages or more";
+  for (float scroll = 0; scroll < 1200.0f * float(count); scroll += 350) {
+    SCOPED_TRACE("scrolled to " + std::to_string(scroll));
+    const std::vector<std::size_t> drawn = run.frame(zoom, scroll);
+    ASSERT_FALSE(drawn.empty());
+    for (std::size_t i : drawn) EXPECT_TRUE(run.state.textures.contains(i)) << "page " << i << " in view";
+    EXPECT_LE(run.state.textures.size(), drawn.size() + 1);
+    EXPECT_EQ(run.textures.alive, int(run.state.textures.size()));
+  }
+  // The first page's texture went; back at the top the pages without one
+  // are rendered again.
+  EXPECT_FALSE(run.state.textures.contains(0));
+  const std::size_t renders = run.state.renders;
+  const auto missing = std::count_if(first.begin(), first.end(), [&](std::size_t i) { return !run.state.textures.contains(i); });
+  EXPECT_EQ(run.frame(zoom, 0.0f), first);
+  EXPECT_EQ(run.state.renders, renders + std::size_t(missing));
+  // With the default budget nothing of a short document goes.
+  run.state.texture_budget = word::render::VIEW_PICTURE_BYTES;
+  for (float scroll = 0; scroll < 1200.0f * float(count); scroll += 350) run.frame(zoom, scroll);
+  run.frame(zoom, 0.0f);
+  EXPECT_EQ(run.state.textures.size(), count);
+  EXPECT_EQ(run.textures.alive, int(count));
 }
 
 // Waits (at most a minute) until `done` holds.

@@ -293,6 +293,34 @@ TEST_F(PdfText, RightToLeftWatermark) {
   }
 }
 
+// A run whose glyphs jump far along the line (past an inline picture, a
+// wide tab) starts a new text position at each jump: each of its hex
+// strings is closed before its array ends, so readers see every glyph.
+TEST_F(PdfText, ARunThatJumpsClosesEachHexString) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  ASSERT_NE(face, nullptr);
+  layout::GlyphRun run;
+  run.font = face;
+  run.size = 12;
+  const std::u32string letters = U"abcdef";
+  const float xs[] = {10, 17, 200, 207, 400, 407};  // two jumps of about 190 points
+  for (std::size_t i = 0; i < letters.size(); ++i) run.glyphs.push_back({face->glyph_id(letters[i]), xs[i], 50});
+  run.text = "abcdef";
+  for (std::uint64_t i = 0; i < 6; ++i) run.text_ranges.push_back({i, i + 1});
+  const Document doc;
+  const layout::DocumentLayout laid_out;
+  const PdfExportOptions options;
+  const std::set<std::uint32_t> excluded;
+  detail::ExportContext ctx(doc, laid_out, options, excluded);
+  std::string out;
+  detail::PagePainter painter(ctx, out);
+  painter.paint_item(layout::DisplayItem(run));
+  EXPECT_EQ(count(out, "Tm [<"), 3u) << out;
+  EXPECT_EQ(count(out, ">] TJ\n"), 3u) << out;
+  EXPECT_EQ(count(out, "] TJ\n"), 3u) << out;
+  for (char32_t c : letters) EXPECT_NE(out.find(hex_glyph(*face, c)), std::string::npos) << char(c) << "\n" << out;
+}
+
 // Text in one font over a document.
 Document in_font(const std::string& text, const std::string& family, bool bold) {
   Document doc = Document::from_plain_text(text);

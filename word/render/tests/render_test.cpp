@@ -693,6 +693,36 @@ std::vector<std::uint8_t> half_blue_wmf(std::uint16_t w = 100, std::uint16_t h =
   return b;
 }
 
+TEST(KeptPictures, PagesInViewStayAndTheNearestFillTheBudget) {
+  auto pages = [](std::initializer_list<std::size_t> list) {
+    std::vector<KeptPicture> out;
+    for (std::size_t p : list) out.push_back({p, 10});
+    return out;
+  };
+  struct Case {
+    std::vector<KeptPicture> kept;
+    std::size_t first, last;
+    std::uint64_t budget;
+    std::vector<std::size_t> drop;
+  } cases[] = {
+      {pages({0, 1, 2, 3, 4, 5, 6}), 3, 3, 70, {}},               // all fit
+      {pages({0, 1, 2, 3, 4, 5, 6}), 3, 3, 30, {0, 1, 5, 6}},     // in view and one on each side
+      {pages({0, 1, 2, 3, 4, 5, 6}), 3, 3, 20, {0, 1, 2, 5, 6}},  // a tie goes to the page after the view
+      {pages({0, 1, 2, 3}), 1, 2, 0, {0, 3}},                     // the pages in view stay past the budget
+      {pages({0, 1, 2}), 2, 1, 20, {0}},                          // first and last swapped
+      {pages({10, 11, 40}), 0, 0, 1000, {}},                      // far pages stay while there is room
+      {pages({}), 0, 0, 0, {}},
+      // A picture that does not fit lets the farther ones go too.
+      {{{4, 10}, {5, 100}, {6, 1}}, 4, 4, 50, {5, 6}},
+      // A picture larger than any budget never wraps the sum.
+      {{{0, 10}, {1, std::numeric_limits<std::uint64_t>::max()}}, 0, 0, 50, {1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " budget " + std::to_string(c.budget));
+    EXPECT_EQ(pictures_to_drop(c.kept, c.first, c.last, c.budget), c.drop);
+  }
+}
+
 }  // namespace
 
 TEST(Pictures, MetafilesDrawnAsVectors) {
