@@ -51,58 +51,60 @@ uint64_t second_hash(std::string_view t) noexcept {
 }
 
 // The distinct keys met so far: open addressing, each slot holding the
-// whole key but a text's bytes, which two independent 64-bit hashes and the
-// length stand for. A probe then never reads another cell's text: a column
-// of a million cells costs a million probes of one slot each, not a million
-// cache misses on texts met long before. (Two texts agreeing in both hashes
-// and the length would share one line of the list; by chance that is far
-// less likely than a failing memory chip.)
+// whole key but a text's bytes, which the length and two independent
+// hashes (64 and 32 bits) stand for. A probe then never reads another
+// cell's text: a column of a million cells costs a million probes of one
+// slot each, not a million cache misses on texts met long before; and a
+// slot fills half a cache line. (Two texts agreeing in both hashes and the
+// length would share one line of the list; by chance that is far less
+// likely than a failing memory chip.)
 class KeyIndex {
  public:
   static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Probe {
-    std::size_t hash = 0;
-    uint64_t hash2 = 0;
-    uint64_t bits = 0;
-    uint64_t length = 0;
+    uint64_t hash2 = 0;  // a text's second hash
+    uint64_t bits = 0;   // a number's bits, a boolean, an error code or a text's length
+    uint32_t hash = 0;   // also the place in the table
     StyleId style = 0;
     ValueKind kind = ValueKind::Empty;
-    bool operator==(const Probe& o) const noexcept {
-      return hash == o.hash && hash2 == o.hash2 && bits == o.bits && length == o.length && style == o.style &&
-             kind == o.kind;
-    }
   };
   static Probe probe_of(const ValueStyleKey& k) {
-    return {hash_of(k), k.text.empty() ? 0 : second_hash(k.text), k.bits, k.text.size(), k.style, k.kind};
+    const bool text = k.kind == ValueKind::Text;
+    return {text ? second_hash(k.text) : 0, text ? uint64_t(k.text.size()) : k.bits, uint32_t(hash_of(k)), k.style,
+            k.kind};
   }
   uint32_t find(const Probe& p) const {
     if (slots_.empty()) return kEmpty;
     for (std::size_t i = p.hash & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.entry == kEmpty) return kEmpty;
-      if (s.probe == p) return s.entry;
+      if (s.hash2 == p.hash2 && s.bits == p.bits && s.hash == p.hash && s.style == p.style && s.kind == p.kind)
+        return s.entry;
     }
   }
   // Asks the memory for the slot a probe starts at, ahead of find.
   void prefetch(const Probe& p) const noexcept {
-    if (slots_.empty()) return;
-    const char* at = reinterpret_cast<const char*>(&slots_[p.hash & mask_]);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at + sizeof(Slot) - 1);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[p.hash & mask_]);
   }
   void insert(const Probe& p, uint32_t entry) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(Slot{p, entry});
+    place(Slot{p.hash2, p.bits, p.hash, p.style, entry, p.kind});
     ++count_;
   }
 
  private:
-  struct Slot {
-    Probe probe;
+  // A probe and its entry, in half a cache line.
+  struct alignas(32) Slot {
+    uint64_t hash2 = 0;
+    uint64_t bits = 0;
+    uint32_t hash = 0;
+    StyleId style = 0;
     uint32_t entry = kEmpty;
+    ValueKind kind = ValueKind::Empty;
   };
+  static_assert(sizeof(Slot) == 32);
   void place(const Slot& slot) {
-    std::size_t i = slot.probe.hash & mask_;
+    std::size_t i = slot.hash & mask_;
     while (slots_[i].entry != kEmpty) i = (i + 1) & mask_;
     slots_[i] = slot;
   }
