@@ -174,7 +174,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
 
   // One entry per distinct (value, style); then one per distinct text.
   struct Entry {
-    Value value;
+    const Value* value;  // the cell's (or the spill's): the sheet does not change meanwhile
     std::string text;
     std::optional<FilterDate> date;
   };
@@ -204,18 +204,31 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   static const Value kEmptyValue;
   const Band* band = nullptr;
   uint32_t band_number = UINT32_MAX;
+  constexpr std::size_t kReadBand = 8 * detail::kBandRows;  // cells of up to about eight columns
+  bool band_read = false;
+  const Cell* band_cells[detail::kBandRows];
   const uint32_t first = range.start.row + 1;
   const uint32_t last = range.end.row;
   for (uint32_t run = first;; run += kRun) {
     const uint32_t run_end = last - run < kRun ? last : run + kRun - 1;
     uint32_t count = 0;
     for (uint32_t r = run;; ++r) {
-      // The row's cell: its band is looked up once per band of rows.
+      // The row's cell: its band is looked up once per band of rows; a
+      // band of a narrow table is read through once for the column's cells.
       if ((r >> detail::kBandShift) != band_number) {
         band_number = r >> detail::kBandShift;
         band = sheet.cells.band(band_number);
+        band_read = band != nullptr && band->size() <= kReadBand;
+        if (band_read) {
+          std::fill(std::begin(band_cells), std::end(band_cells), nullptr);
+          for (std::size_t i = 0; i < band->size(); ++i)
+            if (band->col(i) == col) band_cells[band->row_in_band(i)] = &band->cell(i);
+        }
       }
-      const Cell* cell = band != nullptr ? band->find(r & (detail::kBandRows - 1), col) : nullptr;
+      const uint32_t row_in_band = r & (detail::kBandRows - 1);
+      const Cell* cell = band == nullptr ? nullptr
+                         : band_read     ? band_cells[row_in_band]
+                                         : band->find(row_in_band, col);
       const StyleId style = cell != nullptr ? cell->style : sheet.style_id_at(r, col);
       if (style != last_style && styles_seen.insert(style).second) {
         const Style& st = workbook.styles->get(style);
@@ -254,7 +267,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       if (index.find(p.probe) != KeyIndex::kEmpty) continue;
       const Value& v = *p.value;
       const StyleId style = p.style;
-      Entry e{v, {}, std::nullopt};
+      Entry e{&v, {}, std::nullopt};
       // The text the cell shows, as cell_display_text makes it, with the
       // style's parsed format looked up once per style.
       auto f = formats.find(style);
@@ -289,8 +302,8 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   std::vector<SortItem> order(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     order[i].index = uint32_t(i);
-    if (!entries[i].value.is_text()) continue;
-    keys[i] = fold_lower(entries[i].value.as_text());
+    if (!entries[i].value->is_text()) continue;
+    keys[i] = fold_lower(entries[i].value->as_text());
     order[i].text = true;
     order[i].prefix = big_endian_prefix(keys[i]);
   }
@@ -299,7 +312,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
       if (a.prefix != b.prefix) return a.prefix < b.prefix;
       if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
     } else {
-      const std::weak_ordering o = Value::sort_key_compare(entries[a.index].value, entries[b.index].value);
+      const std::weak_ordering o = Value::sort_key_compare(*entries[a.index].value, *entries[b.index].value);
       if (o != 0) return o < 0;
     }
     return a.index < b.index;  // the first met first
@@ -312,12 +325,15 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   std::unordered_set<std::string> texts_seen;
   std::vector<const std::string*> group;  // the shown texts of the group so far
   const std::string* group_key = nullptr;
+  uint64_t group_prefix = 0;
   out.values.reserve(entries.size());
   for (const SortItem& item : order) {
     const Entry& e = entries[item.index];
     if (item.text) {
-      if (group_key == nullptr || *group_key != keys[item.index]) group.clear();
+      // (The prefixes tell most groups apart without reading the keys.)
+      if (group_key == nullptr || group_prefix != item.prefix || *group_key != keys[item.index]) group.clear();
       group_key = &keys[item.index];
+      group_prefix = item.prefix;
       const auto same = [&](const std::string* t) { return equals_ascii_caseless(*t, e.text); };
       if (std::find_if(group.begin(), group.end(), same) != group.end()) continue;
       group.push_back(&e.text);
@@ -349,7 +365,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
         // A value named by its plain text (a number stored as 1.5 shown
         // as 1,50 €) is ticked too.
         for (const Entry& e : entries) {
-          const std::string plain = e.value.display_text();
+          const std::string plain = e.value->display_text();
           if (plain == e.text || !named(plain)) continue;
           if (auto p = position.find(e.text); p != position.end()) out.values[p->second].included = true;
         }

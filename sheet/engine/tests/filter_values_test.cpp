@@ -220,6 +220,9 @@ TEST(FilterValuesRandom, SameListAsCellByCell) {
       cell.style = styles[random() % styles.size()];
       sheet.cells.put(r, 0, std::move(cell));
       if (random() % 50 == 0) sheet.rows[r].hidden = true;  // hidden rows are listed too
+      // Every other table is wide, with more cells per row than column A's.
+      if (round % 2 == 1)
+        for (uint32_t c = 1; c <= 12; ++c) sheet.cells.put(r, c, Cell::from_value(Value::number(c)));
     }
     bool blanks = false;
     const std::vector<FilterListValue> expected = plain_list(wb, sheet, rows, &blanks);
