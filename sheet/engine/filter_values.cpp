@@ -51,51 +51,60 @@ uint64_t second_hash(std::string_view t) noexcept {
 }
 
 // The distinct keys met so far: open addressing, each slot holding the
-// whole key but a text's bytes, which two independent 64-bit hashes and the
-// length stand for. A probe then never reads another cell's text: a column
-// of a million cells costs a million probes of one slot each, not a million
-// cache misses on texts met long before. (Two texts agreeing in both hashes
-// and the length would share one line of the list; by chance that is far
-// less likely than a failing memory chip.)
+// whole key but a text's bytes, which the length and two independent
+// hashes (64 and 32 bits) stand for. A probe then never reads another
+// cell's text: a column of a million cells costs a million probes of one
+// slot each, not a million cache misses on texts met long before; and a
+// slot fills half a cache line. (Two texts agreeing in both hashes and the
+// length would share one line of the list; by chance that is far less
+// likely than a failing memory chip.)
 class KeyIndex {
  public:
   static constexpr uint32_t kEmpty = UINT32_MAX;
   struct Probe {
-    std::size_t hash = 0;
-    uint64_t hash2 = 0;
-    uint64_t bits = 0;
-    uint64_t length = 0;
+    uint64_t hash2 = 0;  // a text's second hash
+    uint64_t bits = 0;   // a number's bits, a boolean, an error code or a text's length
+    uint32_t hash = 0;   // also the place in the table
     StyleId style = 0;
     ValueKind kind = ValueKind::Empty;
-    bool operator==(const Probe& o) const noexcept {
-      return hash == o.hash && hash2 == o.hash2 && bits == o.bits && length == o.length && style == o.style &&
-             kind == o.kind;
-    }
   };
   static Probe probe_of(const ValueStyleKey& k) {
-    return {hash_of(k), k.text.empty() ? 0 : second_hash(k.text), k.bits, k.text.size(), k.style, k.kind};
+    const bool text = k.kind == ValueKind::Text;
+    return {text ? second_hash(k.text) : 0, text ? uint64_t(k.text.size()) : k.bits, uint32_t(hash_of(k)), k.style,
+            k.kind};
   }
   uint32_t find(const Probe& p) const {
     if (slots_.empty()) return kEmpty;
     for (std::size_t i = p.hash & mask_;; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.entry == kEmpty) return kEmpty;
-      if (s.probe == p) return s.entry;
+      if (s.hash2 == p.hash2 && s.bits == p.bits && s.hash == p.hash && s.style == p.style && s.kind == p.kind)
+        return s.entry;
     }
+  }
+  // Asks the memory for the slot a probe starts at, ahead of find.
+  void prefetch(const Probe& p) const noexcept {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[p.hash & mask_]);
   }
   void insert(const Probe& p, uint32_t entry) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
-    place(Slot{p, entry});
+    place(Slot{p.hash2, p.bits, p.hash, p.style, entry, p.kind});
     ++count_;
   }
 
  private:
-  struct Slot {
-    Probe probe;
+  // A probe and its entry, in half a cache line.
+  struct alignas(32) Slot {
+    uint64_t hash2 = 0;
+    uint64_t bits = 0;
+    uint32_t hash = 0;
+    StyleId style = 0;
     uint32_t entry = kEmpty;
+    ValueKind kind = ValueKind::Empty;
   };
+  static_assert(sizeof(Slot) == 32);
   void place(const Slot& slot) {
-    std::size_t i = slot.probe.hash & mask_;
+    std::size_t i = slot.hash & mask_;
     while (slots_[i].entry != kEmpty) i = (i + 1) & mask_;
     slots_[i] = slot;
   }
@@ -137,6 +146,14 @@ std::string lower_ascii(std::string_view s) {
   return out;
 }
 
+// The first eight bytes of `s` as one big-endian number, zeros past its
+// end: two such numbers order as the texts' first eight bytes do.
+uint64_t big_endian_prefix(std::string_view s) noexcept {
+  uint64_t v = 0;
+  for (std::size_t i = 0; i < 8; ++i) v = v << 8 | (i < s.size() ? uint64_t(static_cast<unsigned char>(s[i])) : 0);
+  return v;
+}
+
 void add_colour(std::vector<FilterColour>& list, std::unordered_set<uint64_t>& seen, const Color& c,
                 const Theme& theme) {
   if (c.is_auto()) return;
@@ -157,7 +174,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
 
   // One entry per distinct (value, style); then one per distinct text.
   struct Entry {
-    Value value;
+    const Value* value;  // the cell's (or the spill's): the sheet does not change meanwhile
     std::string text;
     std::optional<FilterDate> date;
   };
@@ -170,74 +187,135 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   // Formula texts shown in place of values: every such cell is its own text.
   std::vector<std::string> formula_texts;
 
-  for (uint32_t r = range.start.row + 1;; ++r) {
-    // One look into the cell store per row: the cell gives its style and
-    // its value without copying it.
-    const Cell* cell = sheet.cell_at(r, col);
-    const StyleId style = cell != nullptr ? cell->style : sheet.style_id_at(r, col);
-    if (style != last_style && styles_seen.insert(style).second) {
-      const Style& st = workbook.styles->get(style);
-      if (st.fill.pattern != FillPattern::None) add_colour(out.fill_colours, fills_seen, st.fill.fg, workbook.theme);
-      add_colour(out.font_colours, fonts_seen, st.font.color, workbook.theme);
-    }
-    last_style = style;
-    const Value* shown = nullptr;
-    if (cell != nullptr && !cell->value.is_empty()) {
-      shown = &cell->value;
-    } else if (cell == nullptr || !cell->formula) {
-      shown = sheet.spills.find({r, col});
-    }
-    static const Value kEmptyValue;
-    const Value& v = shown != nullptr ? *shown : kEmptyValue;
-    if (v.is_empty()) {
-      out.has_blanks = true;
-    } else if (sheet.show_formulas && cell != nullptr && cell->formula) {
-      formula_texts.push_back(grid_cell_text(workbook, sheet, r, col));
-    } else {
-      const ValueStyleKey key = key_of(v, style);
-      const KeyIndex::Probe probe = KeyIndex::probe_of(key);
-      if (index.find(probe) == KeyIndex::kEmpty) {
-        Entry e{v, {}, std::nullopt};
-        // The text the cell shows, as cell_display_text makes it, with the
-        // style's parsed format looked up once per style.
-        auto f = formats.find(style);
-        if (f == formats.end())
-          f = formats.emplace(style, parsed_number_format(workbook.styles->get(style).num_fmt.view())).first;
-        FormattedValue formatted = format_value(v, *f->second, date1904);
-        if (formatted.fill && char_boundary(formatted.text, formatted.fill->position))
-          formatted.text.insert(formatted.fill->position, 1, ' ');
-        e.text = std::move(formatted.text);
-        if (v.is_number()) {
-          if (has_date_section(*f->second)) {
-            if (std::optional<SerialDateTime> dt = serial_to_datetime(date1904, v.as_number()))
-              e.date = FilterDate{dt->year, dt->month, dt->day};
-          }
+  // The column is read in runs of rows: first each row's cell, style and
+  // key, asking for the key's slot of the index; then the keys are looked
+  // up in row order, their slots by then on their way from memory. With
+  // 100,000 distinct values the index outgrows the caches, and waiting for
+  // one slot at a time would cost most of the time.
+  struct Pending {
+    const Value* value = nullptr;
+    StyleId style = 0;
+    uint32_t row = 0;
+    bool formula_text = false;
+    KeyIndex::Probe probe;
+  };
+  constexpr uint32_t kRun = 32;
+  Pending pending[kRun];
+  static const Value kEmptyValue;
+  const Band* band = nullptr;
+  uint32_t band_number = UINT32_MAX;
+  constexpr std::size_t kReadBand = 8 * detail::kBandRows;  // cells of up to about eight columns
+  bool band_read = false;
+  const Cell* band_cells[detail::kBandRows];
+  const uint32_t first = range.start.row + 1;
+  const uint32_t last = range.end.row;
+  for (uint32_t run = first;; run += kRun) {
+    const uint32_t run_end = last - run < kRun ? last : run + kRun - 1;
+    uint32_t count = 0;
+    for (uint32_t r = run;; ++r) {
+      // The row's cell: its band is looked up once per band of rows; a
+      // band of a narrow table is read through once for the column's cells.
+      if ((r >> detail::kBandShift) != band_number) {
+        band_number = r >> detail::kBandShift;
+        band = sheet.cells.band(band_number);
+        band_read = band != nullptr && band->size() <= kReadBand;
+        if (band_read) {
+          std::fill(std::begin(band_cells), std::end(band_cells), nullptr);
+          for (std::size_t i = 0; i < band->size(); ++i)
+            if (band->col(i) == col) band_cells[band->row_in_band(i)] = &band->cell(i);
         }
-        // The key's text view points into the value the entry now holds.
-        entries.push_back(std::move(e));
-        index.insert(probe, uint32_t(entries.size() - 1));
       }
+      const uint32_t row_in_band = r & (detail::kBandRows - 1);
+      const Cell* cell = band == nullptr ? nullptr
+                         : band_read     ? band_cells[row_in_band]
+                                         : band->find(row_in_band, col);
+      const StyleId style = cell != nullptr ? cell->style : sheet.style_id_at(r, col);
+      if (style != last_style && styles_seen.insert(style).second) {
+        const Style& st = workbook.styles->get(style);
+        if (st.fill.pattern != FillPattern::None) add_colour(out.fill_colours, fills_seen, st.fill.fg, workbook.theme);
+        add_colour(out.font_colours, fonts_seen, st.font.color, workbook.theme);
+      }
+      last_style = style;
+      const Value* shown = nullptr;
+      if (cell != nullptr && !cell->value.is_empty()) {
+        shown = &cell->value;
+      } else if (cell == nullptr || !cell->formula) {
+        shown = sheet.spills.find({r, col});
+      }
+      const Value& v = shown != nullptr ? *shown : kEmptyValue;
+      if (v.is_empty()) {
+        out.has_blanks = true;
+      } else {
+        Pending& p = pending[count++];
+        p.value = &v;
+        p.style = style;
+        p.row = r;
+        p.formula_text = sheet.show_formulas && cell != nullptr && cell->formula;
+        if (!p.formula_text) {
+          p.probe = KeyIndex::probe_of(key_of(v, style));
+          index.prefetch(p.probe);
+        }
+      }
+      if (r == run_end) break;
     }
-    if (r == range.end.row) break;
+    for (uint32_t i = 0; i < count; ++i) {
+      const Pending& p = pending[i];
+      if (p.formula_text) {
+        formula_texts.push_back(grid_cell_text(workbook, sheet, p.row, col));
+        continue;
+      }
+      if (index.find(p.probe) != KeyIndex::kEmpty) continue;
+      const Value& v = *p.value;
+      const StyleId style = p.style;
+      Entry e{&v, {}, std::nullopt};
+      // The text the cell shows, as cell_display_text makes it, with the
+      // style's parsed format looked up once per style.
+      auto f = formats.find(style);
+      if (f == formats.end())
+        f = formats.emplace(style, parsed_number_format(workbook.styles->get(style).num_fmt.view())).first;
+      FormattedValue formatted = format_value(v, *f->second, date1904);
+      if (formatted.fill && char_boundary(formatted.text, formatted.fill->position))
+        formatted.text.insert(formatted.fill->position, 1, ' ');
+      e.text = std::move(formatted.text);
+      if (v.is_number()) {
+        if (has_date_section(*f->second)) {
+          if (std::optional<SerialDateTime> dt = serial_to_datetime(date1904, v.as_number()))
+            e.date = FilterDate{dt->year, dt->month, dt->day};
+        }
+      }
+      entries.push_back(std::move(e));
+      index.insert(p.probe, uint32_t(entries.size() - 1));
+    }
+    if (run_end == last) break;
   }
 
   // Sort by value (numbers, texts, booleans, errors), then by text; equal
-  // texts merge into the first.
-  std::vector<std::size_t> order(entries.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // texts merge into the first. Texts sort by their lower-cased form, whose
+  // first eight bytes, read as one big-endian number, settle most
+  // comparisons without reaching the texts.
+  struct SortItem {
+    uint64_t prefix = 0;
+    uint32_t index = 0;
+    bool text = false;
+  };
   std::vector<std::string> keys(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].value.is_text()) keys[i] = fold_lower(entries[i].value.as_text());
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const Value& x = entries[a].value;
-    const Value& y = entries[b].value;
-    if (x.is_text() && y.is_text()) {
-      if (keys[a] != keys[b]) return keys[a] < keys[b];
+  std::vector<SortItem> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    order[i].index = uint32_t(i);
+    if (!entries[i].value->is_text()) continue;
+    keys[i] = fold_lower(entries[i].value->as_text());
+    order[i].text = true;
+    order[i].prefix = big_endian_prefix(keys[i]);
+  }
+  std::sort(order.begin(), order.end(), [&](const SortItem& a, const SortItem& b) {
+    if (a.text && b.text) {
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (const int c = keys[a.index].compare(keys[b.index]); c != 0) return c < 0;
     } else {
-      const std::weak_ordering o = Value::sort_key_compare(x, y);
+      const std::weak_ordering o = Value::sort_key_compare(*entries[a.index].value, *entries[b.index].value);
       if (o != 0) return o < 0;
     }
-    return a < b;  // the first met first
+    return a.index < b.index;  // the first met first
   });
   // The filter compares texts ignoring ASCII case: texts equal that way are
   // one entry, spelled as first met.
@@ -245,20 +323,24 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
   // together in the order: each is checked against its group only. Other
   // values (numbers shown alike by different styles) go through a set.
   std::unordered_set<std::string> texts_seen;
-  std::vector<std::string> group;  // the group's texts, ASCII lower-cased
+  std::vector<const std::string*> group;  // the shown texts of the group so far
   const std::string* group_key = nullptr;
+  uint64_t group_prefix = 0;
   out.values.reserve(entries.size());
-  for (std::size_t i : order) {
-    const std::string lowered = lower_ascii(entries[i].text);
-    if (entries[i].value.is_text()) {
-      if (group_key == nullptr || *group_key != keys[i]) group.clear();
-      group_key = &keys[i];
-      if (std::find(group.begin(), group.end(), lowered) != group.end()) continue;
-      group.push_back(lowered);
-    } else if (!texts_seen.insert(lowered).second) {
+  for (const SortItem& item : order) {
+    const Entry& e = entries[item.index];
+    if (item.text) {
+      // (The prefixes tell most groups apart without reading the keys.)
+      if (group_key == nullptr || group_prefix != item.prefix || *group_key != keys[item.index]) group.clear();
+      group_key = &keys[item.index];
+      group_prefix = item.prefix;
+      const auto same = [&](const std::string* t) { return equals_ascii_caseless(*t, e.text); };
+      if (std::find_if(group.begin(), group.end(), same) != group.end()) continue;
+      group.push_back(&e.text);
+    } else if (!texts_seen.insert(lower_ascii(e.text)).second) {
       continue;
     }
-    out.values.push_back({entries[i].text, true, entries[i].date});
+    out.values.push_back({e.text, true, e.date});
   }
   std::sort(formula_texts.begin(), formula_texts.end());
   for (std::string& t : formula_texts) {
@@ -283,7 +365,7 @@ ColumnFilterList column_filter_values(const Workbook& workbook, const Sheet& she
         // A value named by its plain text (a number stored as 1.5 shown
         // as 1,50 €) is ticked too.
         for (const Entry& e : entries) {
-          const std::string plain = e.value.display_text();
+          const std::string plain = e.value->display_text();
           if (plain == e.text || !named(plain)) continue;
           if (auto p = position.find(e.text); p != position.end()) out.values[p->second].included = true;
         }
