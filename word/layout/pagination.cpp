@@ -51,6 +51,7 @@ struct Pass {
   std::size_t first_body_item = 0;
   std::vector<LaidOutNote> notes, carry;
   std::array<std::optional<Separator>, 3> seps;
+  bool endnotes_separated = false;  // the separator above the endnotes being placed stands
   bool unbounded = false;
   bool beneath_setting = false, beneath_page = false;
   std::optional<PrevParagraph> prev;
@@ -102,6 +103,43 @@ struct PageCheckpoint {
 };
 
 }  // namespace
+
+Separator detail::layout_note_separator(Context& ctx, const BlockList& blocks, float width) {
+  PlacedBlocks pb = place_blocks(ctx, StoryRef::of_part(0xffffffffu), blocks, {}, width, false, 0);
+  Separator out{std::move(pb.blocks), pb.height};
+  // A separator mark takes its room in the line; the rule across that room
+  // is what the page shows of it.
+  std::vector<LayoutBlock> rules;
+  for (const LayoutBlock& b : out.items) {
+    const LinesItem* li = b.as<LinesItem>();
+    if (!li || li->path.size() != 1 || li->turn != 0 || !li->para || li->path[0] >= blocks.size()) continue;
+    const Paragraph* p = blocks[li->path[0]]->para();
+    const ParaLayout& L = *li->para;
+    if (!p || li->l0 >= L.lines.size()) continue;
+    const float t0 = L.lines[li->l0].top;
+    for (std::uint64_t i = li->l0; i < li->l1 && i < L.lines.size(); ++i) {
+      const Line& line = L.lines[i];
+      for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c) {
+        const Cluster& cl = L.clusters[c];
+        if (cl.kind != ClusterKind::Object || cl.object >= p->objects.size()) continue;
+        const auto* mark = p->objects[cl.object].as<InlineObject::Opaque>();
+        if (!mark || mark->format != "docx" ||
+            (mark->xml != "<w:r><w:separator/></w:r>" && mark->xml != "<w:r><w:continuationSeparator/></w:r>"))
+          continue;
+        const std::size_t k = c - line.c0;
+        const float x0 = li->x + (k < line.xs.size() ? line.xs[k] : line.left);
+        const float y = li->y + (line.top - t0) + line.height / 2;
+        Border rule;
+        rule.style = BorderStyle::Single;
+        rule.width = 0.5f;
+        rule.color = Rgb{0, 0, 0};
+        rules.push_back(RuleItem{x0, y, x0 + cl.adv, y, rule});
+      }
+    }
+  }
+  for (auto& r : rules) out.items.push_back(std::move(r));
+  return out;
+}
 
 namespace detail {
 
@@ -246,6 +284,7 @@ private:
   // sections
   void section_loop();
   void place_endnotes(std::uint64_t upto_section, bool all);
+  void place_endnote_separator();
   void headers_and_footers();
   float header_extent(std::size_t si, const SectionProps& s, std::optional<std::uint32_t> id, bool footer);
   // The width a header or footer part's percentage tables are sized
@@ -1613,7 +1652,8 @@ bool Paginator::same_flow(const PageCheckpoint& now, const PageCheckpoint& was) 
       a.after_page_break != b.after_page_break || a.next_section_new_page != b.next_section_new_page ||
       a.body_top != b.body_top || a.first_body_top != b.first_body_top || a.footer_limit != b.footer_limit ||
       a.first_footer_limit != b.first_footer_limit || a.section_first_page != b.section_first_page ||
-      a.float_tables != b.float_tables || a.valign != b.valign || a.line_counter != b.line_counter)
+      a.float_tables != b.float_tables || a.valign != b.valign || a.line_counter != b.line_counter ||
+      a.endnotes_separated != b.endnotes_separated)
     return false;
   if (!same_notes(a.notes, b.notes) || !same_notes(a.carry, b.carry) || !same_prev(a.prev, b.prev) ||
       !same_exclusions(a.exclusions, b.exclusions))
@@ -1762,12 +1802,40 @@ void Paginator::balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t
   balance_trials_ += std::uint64_t(tries);
 }
 
+// Above the endnotes of one placement: the document's endnote separator,
+// or a short rule.
+void Paginator::place_endnote_separator() {
+  if (ps_.unbounded || pages_.empty()) return;
+  const float x = col_x();
+  auto& items = pages_.back().items;
+  if (doc_.endnote_separators && !doc_.endnote_separators->separator.empty()) {
+    Separator sep = layout_note_separator(ctx_, doc_.endnote_separators->separator, col_w());
+    for (auto b : sep.items) {
+      translate_block(b, x, ps_.y);
+      items.push_back(std::move(b));
+    }
+    ps_.y += sep.height;
+  } else {
+    ps_.y += 12;
+    Border line;
+    line.width = 0.5f;
+    line.color = Rgb{0, 0, 0};
+    items.push_back(RuleItem{x, ps_.y, x + 144, ps_.y, line});
+    ps_.y += 8;
+  }
+  ps_.lowest = std::max(ps_.lowest, ps_.y);
+}
+
 void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
   for (; endnotes_done_ < endnotes_.size(); ++endnotes_done_) {
     const auto [id, section] = endnotes_[endnotes_done_];
     if (!all && section > upto_section) break;
     auto it = doc_.parts.find(id);
     if (it == doc_.parts.end() || it->second.kind != PartKind::endnote) continue;
+    if (!ps_.endnotes_separated) {
+      place_endnote_separator();
+      ps_.endnotes_separated = true;
+    }
     const BlockList& blocks = it->second.blocks;
     flow_story_ = StoryRef::of_part(id);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -1777,6 +1845,7 @@ void Paginator::place_endnotes(std::uint64_t upto_section, bool all) {
     }
     flow_story_ = StoryRef::body();
   }
+  ps_.endnotes_separated = false;
 }
 
 void Paginator::section_loop() {
@@ -1890,8 +1959,7 @@ void Paginator::section_loop() {
       const BlockList* lists[3] = {&ns.separator, &ns.continuation_separator, &ns.continuation_notice};
       for (std::size_t k = 0; k < 3; ++k)
         if (!lists[k]->empty()) {
-          PlacedBlocks pb = place_blocks(ctx_, StoryRef::of_part(0xffffffffu), *lists[k], {}, text_width(props), false, 0);
-          ps_.seps[k] = Separator{std::move(pb.blocks), pb.height};
+          ps_.seps[k] = layout_note_separator(ctx_, *lists[k], text_width(props));
         }
     }
     if (view == 0 && si < sections_.turned.size() && sections_.turned[si]) {

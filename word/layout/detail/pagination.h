@@ -154,6 +154,10 @@ struct PageFrame {
 PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks, const IndexPath& prefix, float width,
                           bool cell_mode, std::uint64_t depth, const PageFrame* frame = nullptr);
 
+// A note separator story laid out at `width`: its blocks, and a rule across
+// the room each separator mark takes on the story's top-level lines.
+Separator layout_note_separator(Context& ctx, const BlockList& blocks, float width);
+
 // ---- objects of paragraphs ----
 
 std::pair<float, float> object_size(const InlineObject& o);

@@ -549,6 +549,49 @@ TEST(Pagination, Footnotes) {
   EXPECT_TRUE(wide);
 }
 
+TEST(Pagination, SeparatorStoriesDrawTheirMarksAsRules) {
+  // A document's own separator stories (every Word file has them) show a
+  // rule across each mark's room: 144 points for the footnote separator,
+  // the text width for the continuation separator; the endnotes get the
+  // endnote separator, or a 144-point rule without one.
+  const auto separator_story = [](bool continuation) {
+    Paragraph p = para("");
+    (void)p.insert_object(0, InlineObject::note_separator(continuation), serif());
+    return BlockList{Block::shared(std::move(p))};
+  };
+  const auto rules_of = [](const LayoutPage& page) {
+    std::vector<float> widths;
+    for (const auto& b : page.items)
+      if (const auto* r = b.as<RuleItem>(); r && r->y0 == r->y1) widths.push_back(r->x1 - r->x0);
+    return widths;
+  };
+  for (const bool own_endnote_separator : {false, true}) {
+    std::vector<Paragraph> ps;
+    for (int i = 0; i < 3; ++i) ps.push_back(para(words(10)));
+    Document doc = small_pages(std::move(ps));
+    NoteSeparators seps;
+    seps.separator = separator_story(false);
+    seps.continuation_separator = separator_story(true);
+    doc.footnote_separators = seps;
+    if (own_endnote_separator) doc.endnote_separators = seps;
+    for (const NoteKind kind : {NoteKind::Footnote, NoteKind::Endnote}) {
+      const std::uint32_t id = doc.add_part_id(kind == NoteKind::Footnote ? PartKind::footnote : PartKind::endnote,
+                                               BlockList{Block::shared(para("nota", 9))});
+      InlineObject ref;
+      ref.v = InlineObject::NoteRef{kind, id, {}};
+      (void)Block::make_private(doc.body[0]).para()->insert_object(3, std::move(ref), serif());
+    }
+    const auto l = lay_out(doc);
+    std::vector<float> widths;
+    for (const auto& page : l.pages)
+      for (float w : rules_of(page)) widths.push_back(w);
+    // One rule above the footnote, one above the endnotes, each 144 wide
+    // (the mark's room is capped at 144; the plain rule is 144 too).
+    ASSERT_EQ(widths.size(), 2u) << "own endnote separator " << own_endnote_separator;
+    for (float w : widths) EXPECT_NEAR(w, 144, 0.01f);
+  }
+}
+
 TEST(Pagination, Columns) {
   std::vector<Paragraph> ps;
   for (int i = 0; i < 12; ++i) ps.push_back(para(words(10)));
