@@ -516,12 +516,31 @@ void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm
 bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return false;
-  // The same layers as a read, kept only where something is: a whole
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  // Every formula inside first: one may spill over the range.
+  if (cells.may_hold(sheet, norm)) {
+    for (const CellEntry e : s->cells.iter_range(norm)) {
+      if (e.cell.formula) cell_value(sheet, e.row, e.col);
+      // An abandoned evaluation's result is dropped: spare it the walk.
+      if (unwinding) return true;
+    }
+  }
+  // With no spill over the range the cell store alone holds its values.
+  const bool spilled = spills.on_sheet(sheet) ||
+                       !s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
+  if (!spilled) {
+    for (const CellEntry e : s->cells.iter_range(norm)) {
+      const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
+      if (!v.is_empty() && !visit(e.row, e.col, v)) return true;
+    }
+    return true;
+  }
+  // Else the same layers as a read, kept only where something is: a whole
   // column costs its stored cells and spills, not its million rows.
   std::unordered_map<uint64_t, Value> held;
   const auto key = [](uint32_t r, uint32_t c) { return uint64_t(r) << 32 | c; };
-  layer_range(sheet, s, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col),
-              [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
+  layer_range(sheet, s, norm, [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
+  if (unwinding) return true;
   for (const auto& [k, v] : held)
     if (!v.is_empty() && !visit(uint32_t(k >> 32), uint32_t(k & 0xFFFF'FFFFu), v)) break;
   return true;

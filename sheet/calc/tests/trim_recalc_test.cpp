@@ -70,6 +70,25 @@ protected:
     return show(evaluate_formula_result(host, *tree, 0, 0, 25), book);  // in Z1
   }
 
+  // The listed cells of the area against the non-empty values of a read.
+  static void expect_listed_as_read(RecalcRun& host, const RangeRef& area) {
+    SCOPED_TRACE(testing::Message() << area.start.row << "," << area.start.col << " " << area.rows() << "x"
+                                    << area.cols());
+    std::vector<std::tuple<uint32_t, uint32_t, std::string>> listed, walked;
+    ASSERT_TRUE(host.visit_placed_cells(0, area, [&](uint32_t r, uint32_t c, const Value& v) {
+      listed.emplace_back(r, c, show(v));
+      return true;
+    }));
+    const std::vector<Value> values = host.range_values(0, area);
+    const uint64_t width = area.cols();
+    for (size_t i = 0; i < values.size(); ++i)
+      if (!values[i].is_empty())
+        walked.emplace_back(area.start.row + uint32_t(i / width), area.start.col + uint32_t(i % width),
+                            show(values[i]));
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, walked);
+  }
+
   Workbook wb;
   PassCells cells;
   uint64_t random = 1;
@@ -89,25 +108,23 @@ TEST_F(TrimInPass, PlacedCellsAreWhatAReadHolds) {
   s.spills.put({2, 3}, Value::number(30));
   RecalcRun& host = start();
   for (const RangeRef area : {RangeRef{{0, 0}, {kMaxRow, 0}}, RangeRef{{0, 0}, {9, 4}}, RangeRef{{2, 2}, {3, 3}},
-                              RangeRef{{0, 1}, {kMaxRow, 1}}}) {
-    SCOPED_TRACE(area.start.row * 100 + area.start.col);
-    std::vector<std::tuple<uint32_t, uint32_t, std::string>> listed, walked;
-    ASSERT_TRUE(host.visit_placed_cells(0, area, [&](uint32_t r, uint32_t c, const Value& v) {
-      listed.emplace_back(r, c, show(v));
-      return true;
-    }));
-    const std::vector<Value> values = host.range_values(0, area);
-    const uint64_t width = area.cols();
-    for (size_t i = 0; i < values.size(); ++i)
-      if (!values[i].is_empty())
-        walked.emplace_back(area.start.row + uint32_t(i / width), area.start.col + uint32_t(i % width),
-                            show(values[i]));
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, walked);
-  }
+                              RangeRef{{0, 1}, {kMaxRow, 1}}})
+    expect_listed_as_read(host, area);
   EXPECT_FALSE(host.visit_placed_cells(7, RangeRef{{0, 0}, {1, 1}}, [](uint32_t, uint32_t, const Value&) {
     return true;
   })) << "no such sheet";
+}
+
+TEST_F(TrimInPass, PlacedCellsWithoutSpillsAreWhatAReadHolds) {
+  Sheet& s = *wb.sheet_mut(0);
+  s.put_value(3, 0, Value::number(1));
+  s.put_value(kMaxRow, 0, Value::text_from_str(""));
+  formula(0, 0, "=A4*2");
+  formula(7, 0, "=A1:A2");      // an array, cut to its first value in the cell
+  formula(9, 1, "=TRIMRANGE(A:A)");
+  RecalcRun& host = start();
+  for (const RangeRef area : {RangeRef{{0, 0}, {kMaxRow, 0}}, RangeRef{{0, 0}, {kMaxRow, 1}}, RangeRef{{5, 0}, {9, 1}}})
+    expect_listed_as_read(host, area);
 }
 
 TEST_F(TrimInPass, WholeColumnsAndRowsTrimAsAPlainWalkDoes) {
