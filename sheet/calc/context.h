@@ -214,6 +214,19 @@ public:
   //    nothing, when the host cannot stream this range; the caller then
   //    reads `range_values`.
   virtual bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) = 0;
+  // 8b. Offers every non-empty value of a rectangle with its row and
+  //    column, formula results and spilled values included, in any order,
+  //    until `visit` returns false: what `range_values` would hold there,
+  //    without the empty cells between. Returns false, having visited
+  //    nothing, when the host cannot; the caller then reads `range_values`.
+  //    Lets a walk of a whole column cost its stored cells, not its rows.
+  using PlacedVisitor = FunctionRef<bool(uint32_t row, uint32_t col, const Value&)>;
+  virtual bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
+    (void)sheet;
+    (void)range;
+    (void)visit;
+    return false;
+  }
   // 9. The values of a rectangle as one rows x cols array value (#VALUE!
   //    when the host cannot read them). A host that keeps a read for the
   //    pass hands every caller the same shared array; by default a new

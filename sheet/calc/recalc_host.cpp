@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 #include "sheet/calc/cell_eval.h"
 
@@ -454,8 +455,14 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
   const auto pos = [&](uint32_t r, uint32_t c) { return size_t(uint64_t(r - r1) * cols + (c - c1)); };
   const Sheet* s = book.sheet(size_t(sheet));
   if (!s) return out;
-  const RangeRef norm{{r1, c1}, {r2, c2}};
+  layer_range(sheet, s, RangeRef{{r1, c1}, {r2, c2}},
+              [&](uint32_t r, uint32_t c) -> Value& { return out[pos(r, c)]; });
+  return out;
+}
 
+template <class Slot>
+void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot) {
+  const uint32_t r1 = norm.start.row, r2 = norm.end.row, c1 = norm.start.col, c2 = norm.end.col;
   // 1. Plain cells now, formula cells after (reading them may evaluate).
   struct Noted {
     uint32_t row, col;
@@ -465,19 +472,19 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
     if (e.cell.formula) {
       formulas.push_back({e.row, e.col});
     } else {
-      out[pos(e.row, e.col)] = e.cell.value;
+      slot(e.row, e.col) = e.cell.value;
     }
   }
   // 2. Old spilled values fill what the cell store leaves empty.
   if (!s->spills.empty()) {
     const auto fill = [&](const CellRef& at, const Value& v) {
-      Value& slot = out[pos(at.row, at.col)];
-      if (slot.is_empty()) slot = v;
+      Value& held = slot(at.row, at.col);
+      if (held.is_empty()) held = v;
     };
     s->spills.for_each_in(norm, fill);
   }
   // 3. Formula cells with their values of this pass.
-  for (const Noted& f : formulas) out[pos(f.row, f.col)] = cell_value(sheet, f.row, f.col);
+  for (const Noted& f : formulas) slot(f.row, f.col) = cell_value(sheet, f.row, f.col);
   // 4. This pass's spills win over everything else.
   if (!spills.empty()) {
     bool tainted = false;
@@ -496,7 +503,7 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
         for (uint32_t c = ic1;; ++c) {
           if (r != e.anchor.row || c != e.anchor.col) {
             const uint64_t k = uint64_t(r - e.anchor.row) * a.cols + (c - e.anchor.col);
-            out[pos(r, c)] = k < a.data.size() ? a.data[size_t(k)] : Value();
+            slot(r, c) = k < a.data.size() ? a.data[size_t(k)] : Value();
           }
           if (c == ic2) break;
         }
@@ -504,7 +511,39 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
       }
     }
   }
-  return out;
+}
+
+bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  // Every formula inside first: one may spill over the range.
+  if (cells.may_hold(sheet, norm)) {
+    for (const CellEntry e : s->cells.iter_range(norm)) {
+      if (e.cell.formula) cell_value(sheet, e.row, e.col);
+      // An abandoned evaluation's result is dropped: spare it the walk.
+      if (unwinding) return true;
+    }
+  }
+  // With no spill over the range the cell store alone holds its values.
+  const bool spilled = spills.on_sheet(sheet) ||
+                       !s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
+  if (!spilled) {
+    for (const CellEntry e : s->cells.iter_range(norm)) {
+      const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
+      if (!v.is_empty() && !visit(e.row, e.col, v)) return true;
+    }
+    return true;
+  }
+  // Else the same layers as a read, kept only where something is: a whole
+  // column costs its stored cells and spills, not its million rows.
+  std::unordered_map<uint64_t, Value> held;
+  const auto key = [](uint32_t r, uint32_t c) { return uint64_t(r) << 32 | c; };
+  layer_range(sheet, s, norm, [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
+  if (unwinding) return true;
+  for (const auto& [k, v] : held)
+    if (!v.is_empty() && !visit(uint32_t(k >> 32), uint32_t(k & 0xFFFF'FFFFu), v)) break;
+  return true;
 }
 
 std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) { return extent_for_reads(sheet, true); }

@@ -398,6 +398,7 @@ public:
   std::vector<Value> range_values(uint64_t sheet, const RangeRef& range) override;
   std::optional<RangeRef> used_range(uint64_t sheet) override;
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
+  bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
   std::optional<RangeRef> content_range(uint64_t sheet) override;
@@ -414,6 +415,9 @@ public:
 
 private:
   std::vector<Value> read_range(uint64_t sheet, const RangeRef& range);
+  // The layers of a read (stored cells, old spills, formula results, this
+  // pass's spills) written through `slot(row, col)` into the caller's store.
+  template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
 
   // The extents reads are cut to (used_range, content_range), per sheet.
   std::optional<RangeRef> extent_for_reads(uint64_t sheet, bool sizing);

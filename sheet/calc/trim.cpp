@@ -81,10 +81,16 @@ EvalResult trim_area(Evaluator& ev, const SheetRange& given, TrimEdges e) {
   const uint64_t width = r.cols();
   if (height * width > kMaxEvalArrayCells) return EvalResult::error(CellError::Num);
 
-  // Read a band of rows at a time; only the extent is kept.
+  // The host's non-empty cells where it can list them (a whole column then
+  // costs its stored cells); else a band of rows at a time. Only the extent
+  // is kept.
   Extent x;
+  const bool listed = ev.host.visit_placed_cells(area.sheet, r, [&](uint32_t row, uint32_t col, const Value&) {
+    x.add(row - r.start.row, col - r.start.col);
+    return true;
+  });
   const uint64_t band = std::max<uint64_t>(1, kScanChunkCells / width);
-  for (uint64_t top = 0; top < height; top += band) {
+  for (uint64_t top = 0; !listed && top < height; top += band) {
     const uint64_t rows = std::min(band, height - top);
     const RangeRef part = RangeRef::from_corners(uint32_t(r.start.row + top), r.start.col,
                                                  uint32_t(r.start.row + top + rows - 1), r.end.col);
