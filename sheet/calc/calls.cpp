@@ -234,6 +234,35 @@ private:
   std::optional<CellError> pending_;
 };
 
+// COUNTA counts the values of a reference to one area through the host's
+// count, which need not hand out the area's every row. Any other argument goes to the function itself,
+// and the counts are added (COUNTA counts each argument on its own).
+EvalResult direct_counta(Evaluator& ev, const FunctionSpec& spec, std::span<const FormulaExpr> args) {
+  double counted = 0;
+  std::vector<FunctionArg> rest;
+  rest.reserve(args.size());
+  for (const FormulaExpr& arg : args) {
+    EvalResult r = ev.evaluate_child(arg);
+    if (r.is_ranges() && r.ranges().size() == 1) {
+      const SheetRange& area = r.ranges().front();
+      // An area too large for an array reads as #NUM!, one value: left to
+      // the function.
+      if (area.range.start != area.range.end && area.range.rows() * area.range.cols() <= kMaxEvalArrayCells) {
+        if (const auto n = ev.host.count_filled(area.sheet, area.range)) {
+          counted += double(*n);
+          continue;
+        }
+      }
+    }
+    rest.push_back(to_function_arg(ev, std::move(r)));
+  }
+  if (rest.empty()) return Value::number(counted);
+  FunctionContext ctx(ev);
+  Value v = dispatch_function_call(spec, rest, ctx);
+  if (!v.is_number()) return v;
+  return Value::number(v.as_number() + counted);
+}
+
 }  // namespace
 
 EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
@@ -256,6 +285,7 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
   if (spec->name == "SUM") return DirectAggregation(ev, AggregateMode::Sum).run(args);
   if (spec->name == "COUNT") return DirectAggregation(ev, AggregateMode::Count).run(args);
   if (spec->name == "AVERAGE") return DirectAggregation(ev, AggregateMode::Average).run(args);
+  if (spec->name == "COUNTA") return direct_counta(ev, *spec, args);
   return general_call(ev, *spec, name, args);
 }
 

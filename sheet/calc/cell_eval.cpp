@@ -411,17 +411,17 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   run.touched_cycle = run.touched_cycle || saved_touch;
 
-  // Shape the value.
-  if (v.is_empty()) {
-    v = Value::number(0);
-  } else if (v.is_array() && !keeps_empty_elements(*run.cells.root(*pc))) {
-    v = zero_empty_elements(v);
-  }
   if (v.is_array() && !run.iterative && reentered(run, key, circular_mark)) {
     // An array that holds the formula's own value (=A1:A3 in A2) is a
     // circular reference as a whole, as a single value reading itself is:
     // spilling the rest would feed the next calculation its own output.
     v = Value::error(CellError::Circ);
+  }
+  // Shape the value.
+  if (v.is_empty()) {
+    v = Value::number(0);
+  } else if (v.is_array() && !keeps_empty_elements(*run.cells.root(*pc))) {
+    v = zero_empty_elements(v);
   }
   if (v.is_array()) {
     const Array& a = v.as_array();

@@ -227,6 +227,15 @@ public:
     (void)visit;
     return false;
   }
+  // 8c. The number of non-empty values `range_array` would give for the
+  //    rectangle, read as it reads them (the same formula cells evaluated,
+  //    in the same order); none, having read nothing, when the host leaves
+  //    the count to the caller.
+  virtual std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) {
+    (void)sheet;
+    (void)range;
+    return std::nullopt;
+  }
   // 9. The values of a rectangle as one rows x cols array value (#VALUE!
   //    when the host cannot read them). A host that keeps a read for the
   //    pass hands every caller the same shared array; by default a new

@@ -382,6 +382,10 @@ namespace {
 // most this many values in all.
 constexpr uint64_t kCachedRangeMinCells = 1024;
 constexpr uint64_t kCachedRangeMaxCells = 4'000'000;
+// Ranges read through a patched copy, and the values those copies hold in
+// all.
+constexpr uint64_t kPatchedRangeMinCells = uint64_t(1) << 16;
+constexpr uint64_t kPatchedRangeMaxCells = 8'000'000;
 }  // namespace
 
 namespace {
@@ -394,16 +398,22 @@ Value array_of(std::vector<Value>&& values, const RangeRef& range) {
 
 Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
   const uint64_t cells_in_range = range.rows() * range.cols();
-  if (cells_in_range < kCachedRangeMinCells || cells_in_range > kMaxEvalArrayCells || iterative)
+  if (cells_in_range < kCachedRangeMinCells || cells_in_range > kMaxEvalArrayCells)
     return array_of(read_range(sheet, range), range);
   const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
-  auto it = range_reads_.find(key);
-  if (it != range_reads_.end() && it->second.array.is_array() && it->second.spill_version == spills.version())
-    return it->second.array;
+  if (!iterative) {
+    auto it = range_reads_.find(key);
+    if (it != range_reads_.end() && it->second.array.is_array() && it->second.spill_version == spills.version())
+      return it->second.array;
+  }
   const uint64_t events = cycle_events;
-  Value array = array_of(read_range(sheet, range), range);
+  const Sheet* s = book.sheet(size_t(sheet));
+  Value array = cells_in_range >= kPatchedRangeMinCells && s && !spills.on_sheet(sheet)
+                    ? patched_read(sheet, *s, RangeRef::from_corners(range.start.row, range.start.col,
+                                                                      range.end.row, range.end.col))
+                    : array_of(read_range(sheet, range), range);
   // Keep the read only when every formula in it had its final value.
-  if (unwinding || events != cycle_events || !array.is_array()) return array;
+  if (iterative || unwinding || events != cycle_events || !array.is_array()) return array;
   RangeRead& read = range_reads_[key];
   const uint64_t held = read.array.is_array() ? read.array.as_array().data.size() : 0;
   if (range_read_cells_ - held + cells_in_range <= kCachedRangeMaxCells) {
@@ -412,6 +422,103 @@ Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
     read.array = array;
     read.spill_version = spills.version();
     lookup_indexes_[{&read.array.as_array(), kNoColumn}];
+  }
+  return array;
+}
+
+namespace {
+uint64_t filled_in(const Array& a) {
+  uint64_t n = 0;
+  for (const Value& v : a.data) n += v.is_empty() ? 0 : 1;
+  return n;
+}
+}  // namespace
+
+std::optional<uint64_t> RecalcRun::count_filled(uint64_t sheet, const RangeRef& range) {
+  const uint64_t cells_in_range = range.rows() * range.cols();
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (cells_in_range < kPatchedRangeMinCells || cells_in_range > kMaxEvalArrayCells || !s || spills.on_sheet(sheet))
+    return std::nullopt;
+  uint64_t filled = 0;
+  const Value array = patched_read(
+      sheet, *s, RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col), &filled);
+  if (array.is_array()) return filled;
+  return array.is_empty() ? 0 : 1;  // an abandoned read, dropped anyway
+}
+
+Value RecalcRun::patched_read(uint64_t sheet, const Sheet& s, const RangeRef& norm, uint64_t* filled) {
+  const uint32_t r1 = norm.start.row, c1 = norm.start.col;
+  const uint64_t cols = uint64_t(norm.end.col) - c1 + 1;
+  const uint64_t n = norm.rows() * norm.cols();
+  const auto pos = [&](uint32_t r, uint32_t c) { return size_t(uint64_t(r - r1) * cols + (c - c1)); };
+  const auto key = std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col);
+  std::vector<CellRef> formulas;
+  for (const CellEntry e : s.cells.iter_range(norm))
+    if (e.cell.formula) formulas.push_back({e.row, e.col});
+  // The formula cells with their values of the moment, in the order a full
+  // read asks for them (the same evaluations, re-entries and notices).
+  std::vector<Value> now;
+  now.reserve(formulas.size());
+  for (const CellRef& f : formulas) {
+    now.push_back(cell_value(sheet, f.row, f.col));
+    // An abandoned evaluation drops what it reads.
+    if (unwinding) return Value::error(CellError::Calc);
+  }
+  // Looked up only now: the reads nested in the evaluations above may have
+  // made the entry.
+  auto it = patched_reads_.find(key);
+  Value array;
+  if (it == patched_reads_.end()) {
+    std::vector<Value> base(static_cast<size_t>(n));
+    std::vector<CellRef> again;
+    layer_stored(s, norm, again, [&](uint32_t r, uint32_t c) -> Value& { return base[pos(r, c)]; });
+    uint64_t fixed = 0;
+    if (filled) {
+      // Formula slots are still empty or hold an old spilled value, which
+      // the formula's own value replaces.
+      for (const CellRef& f : formulas) base[pos(f.row, f.col)] = Value();
+      for (const Value& v : base) fixed += v.is_empty() ? 0 : 1;
+    }
+    for (size_t i = 0; i < formulas.size(); ++i) base[pos(formulas[i].row, formulas[i].col)] = now[i];
+    array = array_of(std::move(base), norm);
+    if (!array.is_array()) return array;
+    if (patched_read_cells_ + n <= kPatchedRangeMaxCells) {
+      patched_read_cells_ += n;
+      it = patched_reads_.emplace(key, PatchedRead{array, fixed}).first;
+      if (!filled) it->second.fixed_filled = UINT64_MAX;  // counted on first need
+    } else if (filled) {
+      *filled = filled_in(array.as_array());
+      filled = nullptr;
+    }
+  } else {
+    Value& held = it->second.array;
+    // Still held by a caller: patch a copy (the caller keeps what it read).
+    if (held.payload_use_count() > 1) {
+      Array copy = held.as_array();
+      held = Value::from_array(std::move(copy));
+    }
+    // Nobody else holds the array now: changing it in place is safe.
+    Array& a = const_cast<Array&>(held.as_array());
+    for (size_t i = 0; i < formulas.size(); ++i) a.data[pos(formulas[i].row, formulas[i].col)] = now[i];
+    array = held;
+  }
+  if (filled && it != patched_reads_.end()) {
+    uint64_t& fixed = it->second.fixed_filled;
+    if (fixed == UINT64_MAX) {
+      fixed = filled_in(array.as_array());
+      for (const Value& v : now) fixed -= v.is_empty() ? 0 : 1;
+    }
+    *filled = fixed;
+    for (const Value& v : now) *filled += v.is_empty() ? 0 : 1;
+  }
+  // A formula evaluated just now may have spilled over the range: this read
+  // alone gets the spilled values, on a copy of its own.
+  if (spills.on_sheet(sheet)) {
+    Array copy = array.as_array();
+    layer_pass_spills(sheet, norm,
+                      [&](uint32_t r, uint32_t c) -> Value& { return copy.data[pos(r, c)]; });
+    if (filled) *filled = filled_in(copy);
+    return Value::from_array(std::move(copy));
   }
   return array;
 }
@@ -461,14 +568,9 @@ std::vector<Value> RecalcRun::read_range(uint64_t sheet, const RangeRef& range) 
 }
 
 template <class Slot>
-void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot) {
-  const uint32_t r1 = norm.start.row, r2 = norm.end.row, c1 = norm.start.col, c2 = norm.end.col;
+void RecalcRun::layer_stored(const Sheet& s, const RangeRef& norm, std::vector<CellRef>& formulas, Slot&& slot) {
   // 1. Plain cells now, formula cells after (reading them may evaluate).
-  struct Noted {
-    uint32_t row, col;
-  };
-  std::vector<Noted> formulas;
-  for (const CellEntry e : s->cells.iter_range(norm)) {
+  for (const CellEntry e : s.cells.iter_range(norm)) {
     if (e.cell.formula) {
       formulas.push_back({e.row, e.col});
     } else {
@@ -476,16 +578,28 @@ void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm
     }
   }
   // 2. Old spilled values fill what the cell store leaves empty.
-  if (!s->spills.empty()) {
+  if (!s.spills.empty()) {
     const auto fill = [&](const CellRef& at, const Value& v) {
       Value& held = slot(at.row, at.col);
       if (held.is_empty()) held = v;
     };
-    s->spills.for_each_in(norm, fill);
+    s.spills.for_each_in(norm, fill);
   }
+}
+
+template <class Slot>
+void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot) {
+  std::vector<CellRef> formulas;
+  layer_stored(*s, norm, formulas, slot);
   // 3. Formula cells with their values of this pass.
-  for (const Noted& f : formulas) slot(f.row, f.col) = cell_value(sheet, f.row, f.col);
+  for (const CellRef& f : formulas) slot(f.row, f.col) = cell_value(sheet, f.row, f.col);
   // 4. This pass's spills win over everything else.
+  layer_pass_spills(sheet, norm, slot);
+}
+
+template <class Slot>
+void RecalcRun::layer_pass_spills(uint64_t sheet, const RangeRef& norm, Slot&& slot) {
+  const uint32_t r1 = norm.start.row, r2 = norm.end.row, c1 = norm.start.col, c2 = norm.end.col;
   if (!spills.empty()) {
     bool tainted = false;
     for (const PassSpills::Entry& e : spills.entries()) {

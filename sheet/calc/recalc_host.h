@@ -399,6 +399,7 @@ public:
   std::optional<RangeRef> used_range(uint64_t sheet) override;
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
   bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
+  std::optional<uint64_t> count_filled(uint64_t sheet, const RangeRef& range) override;
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
   std::optional<RangeRef> content_range(uint64_t sheet) override;
@@ -418,6 +419,18 @@ private:
   // The layers of a read (stored cells, old spills, formula results, this
   // pass's spills) written through `slot(row, col)` into the caller's store.
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
+  // The first two layers (stored values, old spills); the formula cells of
+  // the range are added to `formulas`, in the cell store's order, their
+  // slots left to the caller.
+  template <class Slot>
+  void layer_stored(const Sheet& s, const RangeRef& norm, std::vector<CellRef>& formulas, Slot&& slot);
+  // The last layer: this pass's spills over the range.
+  template <class Slot> void layer_pass_spills(uint64_t sheet, const RangeRef& norm, Slot&& slot);
+  // A large read on a sheet where no formula of the pass spilled, through
+  // the patched copy of the range (patched_reads_); `norm` has its corners
+  // in order.
+  // With `filled`, also the number of its non-empty values.
+  Value patched_read(uint64_t sheet, const Sheet& s, const RangeRef& norm, uint64_t* filled = nullptr);
 
   // The extents reads are cut to (used_range, content_range), per sheet.
   std::optional<RangeRef> extent_for_reads(uint64_t sheet, bool sizing);
@@ -441,6 +454,20 @@ private:
   };
   std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, RangeRead> range_reads_;
   uint64_t range_read_cells_ = 0;
+  // Large ranges read while values of the pass still change (inside a
+  // circular reference, where every read differs from the last, or in
+  // iterative calculation), one array per range: a new read only writes the
+  // formula cells' values of the moment over the last read's, since the
+  // other cells of the range, the stored values and the old spills, stay as
+  // they are all pass. The array is patched in place while nobody else holds
+  // it, else copied first. Used only while no formula of the pass spilled
+  // on the sheet (a spill would change the other cells too).
+  struct PatchedRead {
+    Value array;
+    uint64_t fixed_filled = 0;  // non-empty values outside the formula cells
+  };
+  std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, PatchedRead> patched_reads_;
+  uint64_t patched_read_cells_ = 0;
   // Exact-match indexes over columns of the kept reads, built on the second
   // request for one column (a single search is cheaper linear) and dropped
   // with their read. A kept read's array is registered under its address

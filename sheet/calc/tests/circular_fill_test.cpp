@@ -1,0 +1,137 @@
+// A column filled with formulas over the whole column, a far cell of it set:
+// every formula reads every other one and itself, one circular reference of
+// the whole fill. The results (values and the circular cells, in the order
+// met) are those of evaluating each cell in place, however the pass gets
+// there; a whole-column read with no cycle keeps its plain results.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sheet/calc/calc_state.h"
+#include "sheet/calc/recalc.h"
+#include "sheet/calc/tests/test_host.h"
+#include "sheet/formula/language.h"
+
+namespace tavix {
+namespace {
+
+struct Outcome {
+  std::vector<std::string> values;  // A1..An
+  std::vector<CellKey> circular;
+};
+
+Outcome fill_and_recalculate(std::string_view formula, uint32_t n, bool iterative, bool far_cell = true) {
+  Workbook wb;
+  CalcState calc;
+  wb.calc.iterative = iterative;
+  wb.calc.max_iterations = 100;
+  wb.calc.max_change = 0.001;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < n; ++r) s.cells.put(r, 0, Cell::from_formula(Formula::parse_input(formula)));
+  if (far_cell) s.put_value(kMaxRow, 0, Value::number(7));
+  recalculate_workbook(calc, wb);
+  Outcome out;
+  for (uint32_t r = 0; r < n; ++r) out.values.push_back(show(wb.sheet(0)->value_at(r, 0)));
+  out.circular = calc.circular_cells;
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += x + " ";
+  return s;
+}
+
+std::string rows_of(const std::vector<CellKey>& keys) {
+  std::string s;
+  for (const CellKey& k : keys) s += std::to_string(k.row + 1) + (k.col == 0 ? "" : "?") + " ";
+  return s;
+}
+
+class CircularFill : public ::testing::Test {
+protected:
+  void SetUp() override { install_default_formula_language(); }
+};
+
+// The re-entries of a fill of n cells where each reads the column once:
+// cell k's read meets cells 1..k open, in order.
+std::string triangle(uint32_t n) {
+  std::string s;
+  for (uint32_t k = 1; k <= n; ++k)
+    for (uint32_t i = 1; i <= k; ++i) s += std::to_string(i) + " ";
+  return s;
+}
+
+TEST_F(CircularFill, SmallFillsKeepTheirResults) {
+  // COUNTA counts the far cell and every formula (#CIRC! counts too); SUM
+  // meets #CIRC! and gives it; the trimmed whole column reaches the far row
+  // and holds the formula's own cell. With iteration each cell reads the
+  // previous iteration's values instead.
+  EXPECT_EQ(joined(fill_and_recalculate("=COUNTA(A:A)", 3, false).values), "4 4 4 ");
+  EXPECT_EQ(rows_of(fill_and_recalculate("=COUNTA(A:A)", 3, false).circular), "1 1 2 1 2 3 ");
+  EXPECT_EQ(rows_of(fill_and_recalculate("=SUM(A:A)", 3, false).circular), "1 1 2 1 2 3 1 1 1 ");
+  EXPECT_EQ(rows_of(fill_and_recalculate("=ROWS(TRIMRANGE(A:A))", 3, false).circular), "1 1 2 1 2 3 1 2 3 1 2 1 ");
+  EXPECT_EQ(rows_of(fill_and_recalculate("=TRIMRANGE(A:A)", 3, false).circular),
+            "1 1 2 1 2 3 1 2 3 1 2 3 1 2 1 2 1 1 ");
+  EXPECT_EQ(joined(fill_and_recalculate("=SUM(A:A)", 3, true).values),
+            "1.28027771953937E+80 6.96072929308022E+79 3.7844720369716E+79 ");
+
+  const Outcome counta = fill_and_recalculate("=COUNTA(A:A)", 20, false);
+  EXPECT_EQ(joined(counta.values), joined(std::vector<std::string>(20, "21")));
+  EXPECT_EQ(rows_of(counta.circular), triangle(20));
+  const Outcome sum = fill_and_recalculate("=SUM(A:A)", 20, false);
+  EXPECT_EQ(joined(sum.values), joined(std::vector<std::string>(20, "#CIRC!")));
+  EXPECT_EQ(rows_of(sum.circular), triangle(20) + joined(std::vector<std::string>(20, "1")));
+  const Outcome rows = fill_and_recalculate("=ROWS(TRIMRANGE(A:A))", 20, false);
+  EXPECT_EQ(joined(rows.values), joined(std::vector<std::string>(20, "1048576")));
+  EXPECT_EQ(rows.circular.size(), 2u * 210u);
+  const Outcome trim = fill_and_recalculate("=TRIMRANGE(A:A)", 20, false);
+  EXPECT_EQ(joined(trim.values), joined(std::vector<std::string>(20, "#CIRC!")));
+  EXPECT_EQ(trim.circular.size(), 3u * 210u);
+  for (const char* f : {"=COUNTA(A:A)", "=ROWS(TRIMRANGE(A:A))"}) {
+    SCOPED_TRACE(f);
+    const Outcome it = fill_and_recalculate(f, 20, true);
+    EXPECT_EQ(joined(it.values), joined(std::vector<std::string>(20, std::string(f)[1] == 'C' ? "21" : "1048576")));
+    EXPECT_TRUE(it.circular.empty());
+  }
+  EXPECT_EQ(joined(fill_and_recalculate("=SUM(A:A)", 20, true).values), joined(std::vector<std::string>(20, "#NUM!")));
+  EXPECT_EQ(joined(fill_and_recalculate("=TRIMRANGE(A:A)", 20, true).values),
+            joined(std::vector<std::string>(20, "#SPILL!")));
+}
+
+// Two thousand cells: the same pattern, every re-entry listed.
+TEST_F(CircularFill, LargeFillsGiveTheCircularResult) {
+  const Outcome counta = fill_and_recalculate("=COUNTA(A:A)", 2000, false);
+  EXPECT_EQ(joined(counta.values), joined(std::vector<std::string>(2000, "2001")));
+  EXPECT_EQ(counta.circular.size(), 2001000u);
+  const Outcome sum = fill_and_recalculate("=SUM(A:A)", 2000, false);
+  EXPECT_EQ(joined(sum.values), joined(std::vector<std::string>(2000, "#CIRC!")));
+  EXPECT_EQ(sum.circular.size(), 2003000u);
+  const Outcome trim = fill_and_recalculate("=TRIMRANGE(A:A)", 2000, false);
+  EXPECT_EQ(joined(trim.values), joined(std::vector<std::string>(2000, "#CIRC!")));
+  EXPECT_EQ(trim.circular.size(), 6003000u);
+  for (const CellKey& k : trim.circular) ASSERT_TRUE(k.sheet == 0 && k.col == 0 && k.row < 2000);
+}
+
+// Without a cycle the whole-column reads give their plain results: the
+// formulas in B read column A, whose far cell is set.
+TEST_F(CircularFill, WholeColumnReadsWithoutACycle) {
+  Workbook wb;
+  CalcState calc;
+  Sheet& s = *wb.sheet_mut(0);
+  for (uint32_t r = 0; r < 50; ++r) s.put_value(r, 0, Value::number(r + 1));
+  s.put_value(kMaxRow, 0, Value::text_from_str("x"));
+  s.cells.put(0, 2, Cell::from_formula(Formula::parse_input("=A1*2")));  // read by column C's counts
+  const char* formulas[] = {"=COUNTA(A:A)", "=SUM(A:A)", "=ROWS(TRIMRANGE(A:A))", "=COUNTA(A:A,C:C,1,)",
+                            "=COUNTA(A:A)+COUNTA(A:A)", "=COUNTA(C:C)"};
+  for (uint32_t i = 0; i < 6; ++i) s.cells.put(i, 1, Cell::from_formula(Formula::parse_input(formulas[i])));
+  recalculate_workbook(calc, wb);
+  std::vector<std::string> got;
+  for (uint32_t i = 0; i < 6; ++i) got.push_back(show(wb.sheet(0)->value_at(i, 1)));
+  EXPECT_EQ(joined(got), "51 1275 1048576 54 102 1 ");
+  EXPECT_TRUE(calc.circular_cells.empty());
+}
+
+}  // namespace
+}  // namespace tavix
