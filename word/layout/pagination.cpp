@@ -104,6 +104,18 @@ struct PageCheckpoint {
 
 }  // namespace
 
+namespace {
+
+// The thin black line of note separators and column separators.
+Border thin_rule() {
+  Border line;
+  line.width = 0.5f;
+  line.color = Rgb{0, 0, 0};
+  return line;
+}
+
+}  // namespace
+
 Separator detail::layout_note_separator(Context& ctx, const BlockList& blocks, float width) {
   PlacedBlocks pb = place_blocks(ctx, StoryRef::of_part(0xffffffffu), blocks, {}, width, false, 0);
   Separator out{std::move(pb.blocks), pb.height};
@@ -129,11 +141,7 @@ Separator detail::layout_note_separator(Context& ctx, const BlockList& blocks, f
         const std::size_t k = c - line.c0;
         const float x0 = li->x + (k < line.xs.size() ? line.xs[k] : line.left);
         const float y = li->y + (line.top - t0) + line.height / 2;
-        Border rule;
-        rule.style = BorderStyle::Single;
-        rule.width = 0.5f;
-        rule.color = Rgb{0, 0, 0};
-        rules.push_back(RuleItem{x0, y, x0 + cl.adv, y, rule});
+        rules.push_back(RuleItem{x0, y, x0 + cl.adv, y, thin_rule()});
       }
     }
   }
@@ -444,10 +452,7 @@ void Paginator::place_page_footnotes() {
     }
   } else {
     const float len = continued ? text_width(s) : 144.0f;
-    Border line;
-    line.width = 0.5f;
-    line.color = Rgb{0, 0, 0};
-    items.push_back(RuleItem{x, top + 6, x + len, top + 6, line});
+    items.push_back(RuleItem{x, top + 6, x + len, top + 6, thin_rule()});
   }
   for (auto& [n, ny] : placed) {
     for (auto& b : n.items) {
@@ -543,10 +548,7 @@ void Paginator::start_new_page(std::uint64_t first_block, bool finish_previous) 
         const auto& a = cols[i].first < cols[i + 1].first ? cols[i] : cols[i + 1];
         const float lo = a.first, hi = std::max(cols[i].first, cols[i + 1].first);
         const float x = s.margin_left + s.gutter + (lo + a.second + hi) / 2;
-        Border line;
-        line.width = 0.5f;
-        line.color = Rgb{0, 0, 0};
-        page.items.push_back(RuleItem{x, body_top, x, B, line});
+        page.items.push_back(RuleItem{x, body_top, x, B, thin_rule()});
       }
   }
   page.section_index = ps_.section_index;
@@ -1817,10 +1819,7 @@ void Paginator::place_endnote_separator() {
     ps_.y += sep.height;
   } else {
     ps_.y += 12;
-    Border line;
-    line.width = 0.5f;
-    line.color = Rgb{0, 0, 0};
-    items.push_back(RuleItem{x, ps_.y, x + 144, ps_.y, line});
+    items.push_back(RuleItem{x, ps_.y, x + 144, ps_.y, thin_rule()});
     ps_.y += 8;
   }
   ps_.lowest = std::max(ps_.lowest, ps_.y);
