@@ -167,7 +167,12 @@ class TavixApp final : public App {
     int x = 0, y = 0, w = 0, h = 0, left = 0, top = 0, right = 0, bottom = 0;
     glfwGetWindowPos(window_, &x, &y);
     glfwGetWindowSize(window_, &w, &h);
-    glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
+    // Asked of a window that is not shown, the toolkit waits for the window
+    // manager to tell the frame's extents, which it may never do (a window
+    // being restored from the task bar): the frame is read only when shown.
+    if (glfwGetWindowAttrib(window_, GLFW_VISIBLE) == GLFW_TRUE &&
+        glfwGetWindowAttrib(window_, GLFW_ICONIFIED) == GLFW_FALSE)
+      glfwGetWindowFrameSize(window_, &left, &top, &right, &bottom);
     if (w > 0 && h > 0) {
       vp.outer_pos = WindowPos{static_cast<float>(x - left), static_cast<float>(y - top)};
       vp.inner_size = WindowSize{static_cast<float>(w), static_cast<float>(h)};
