@@ -181,6 +181,15 @@ std::optional<PivotField> take_axis_field(PivotTable& p, std::string_view name) 
   return first;
 }
 
+std::string unique_value_caption(std::string caption, const std::function<bool(std::string_view)>& used) {
+  if (!used(caption)) return caption;
+  for (int n = 2; n <= 9999; ++n) {
+    std::string numbered = caption + std::to_string(n);
+    if (!used(numbered)) return numbered;
+  }
+  return caption;
+}
+
 std::expected<std::string, std::string> place_pivot_field(std::string_view command, PivotTable& p,
                                                           const PivotSourceData& src, std::string_view field,
                                                           std::string_view area, std::optional<PivotFunction> func,
@@ -229,17 +238,9 @@ std::expected<std::string, std::string> place_pivot_field(std::string_view comma
       if (src.find_field(*caption)) return command_message("PivotTable field name already exists.");
       text = std::string(*caption);
     }
-    auto used = [&](const std::string& c) {
+    text = unique_value_caption(std::move(text), [&](std::string_view c) {
       return std::any_of(p.values.begin(), p.values.end(), [&](auto& v) { return pivot_name_equal(v.name, c); });
-    };
-    if (used(text)) {
-      for (int n = 2; n <= 9999; ++n) {
-        if (!used(text + std::to_string(n))) {
-          text += std::to_string(n);
-          break;
-        }
-      }
-    }
+    });
     p.values.insert(p.values.begin() + std::ptrdiff_t(at(p.values.size())),
                     PivotValue{name, f, text, PivotShowAs::Normal, std::nullopt});
   } else {

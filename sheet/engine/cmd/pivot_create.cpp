@@ -119,6 +119,10 @@ JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable&
     JsonValue e = JsonValue::object();
     e["field"] = f.source_col;
     e["selected"] = f.selected ? JsonValue(*f.selected) : JsonValue();
+    // A report filter sits in the filters area; else it is the item filter
+    // of a row or column field.
+    auto named = [&](const PivotField& x) { return pivot_name_equal(x.source_col, f.source_col); };
+    e["report"] = std::none_of(p.rows.begin(), p.rows.end(), named) && std::none_of(p.columns.begin(), p.columns.end(), named);
     filters.push_back(std::move(e));
   }
   o["filters"] = filters;
