@@ -43,27 +43,6 @@ CommandResult add_field_command(EngineState& state, const JsonValue& params) {
   });
 }
 
-// Takes the first rows or columns entry of the field out of that axis; the
-// value block's position on the axis follows.
-std::optional<PivotField> take_from_axis(PivotTable& p, bool rows, std::string_view f) {
-  auto& list = rows ? p.rows : p.columns;
-  auto it = std::find_if(list.begin(), list.end(), [&](const PivotField& x) { return pivot_name_equal(x.source_col, f); });
-  if (it == list.end()) return std::nullopt;
-  const auto i = std::size_t(it - list.begin());
-  PivotField taken = std::move(*it);
-  list.erase(it);
-  if (rows == p.values_on_rows && p.values_position) {
-    uint32_t v = *p.values_position;
-    if (i < v) --v;
-    if (v >= list.size()) {
-      p.values_position.reset();
-    } else {
-      p.values_position = v;
-    }
-  }
-  return taken;
-}
-
 // The first value field captioned `f`, else the first summarising it.
 std::vector<PivotValue>::iterator find_value_field(PivotTable& p, std::string_view f) {
   auto it = std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) { return pivot_name_equal(v.name, f); });
@@ -71,10 +50,6 @@ std::vector<PivotValue>::iterator find_value_field(PivotTable& p, std::string_vi
   return std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) { return pivot_name_equal(v.source_col, f); });
 }
 
-bool on_an_axis(const PivotTable& p, std::string_view f) {
-  auto named = [&](const PivotField& x) { return pivot_name_equal(x.source_col, f); };
-  return std::any_of(p.rows.begin(), p.rows.end(), named) || std::any_of(p.columns.begin(), p.columns.end(), named);
-}
 
 // Takes the field out of one area; the removed entry's source field. Out of
 // rows or columns its item filter goes too; out of the filters area only a
@@ -96,7 +71,7 @@ std::expected<std::string, std::string> remove_from_area(std::string_view id, Pi
     return taken->source_col;
   }
   auto it = std::find_if(p.filters.begin(), p.filters.end(), [&](const PivotFilter& x) {
-    return pivot_name_equal(x.source_col, f) && !on_an_axis(p, x.source_col);
+    return pivot_name_equal(x.source_col, f) && find_axis_field(p, x.source_col) == nullptr;
   });
   if (it == p.filters.end()) return invalid_params(id, quoted + " isn't in the filters area");
   std::string source = it->source_col;
@@ -188,13 +163,7 @@ CommandResult move_field_command(EngineState& state, const JsonValue& params) {
       return {};
     }
     std::optional<PivotField> kept_field;
-    for (const auto* list : {&p.rows, &p.columns}) {
-      auto it = std::find_if(list->begin(), list->end(), [&](const PivotField& x) { return pivot_name_equal(x.source_col, f); });
-      if (it != list->end()) {
-        kept_field = *it;
-        break;
-      }
-    }
+    if (const PivotField* a = find_axis_field(p, f)) kept_field = *a;
     std::optional<PivotFilter> kept_filter;
     if (auto it = std::find_if(p.filters.begin(), p.filters.end(),
                                [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });

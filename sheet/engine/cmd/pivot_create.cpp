@@ -153,7 +153,8 @@ JsonValue field_areas(const PivotTable& p, std::string_view name) {
   if (has(p.rows)) a.push_back("rows");
   if (has(p.columns)) a.push_back("columns");
   if (has(p.values)) a.push_back("values");
-  if (has(p.filters)) a.push_back("filters");
+  // The item filter of a row or column field is no place of its own.
+  if (has(p.filters) && !has(p.rows) && !has(p.columns)) a.push_back("filters");
   return a;
 }
 
@@ -341,6 +342,7 @@ CommandResult pivot_fields_command(EngineState& state, const JsonValue& params) 
     e["date"] = false;
     e["calculated"] = true;
     e["formula"] = c.formula;
+    e["samples"] = JsonValue::array();
     e["areas"] = field_areas(p, c.name);
     fields.push_back(std::move(e));
   }

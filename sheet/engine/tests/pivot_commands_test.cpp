@@ -231,7 +231,8 @@ TEST_F(PivotCommandTest, CalculatedFieldsThroughTheCommand) {
   EXPECT_EQ(shown("F1"), "Sum of Tax");
   EXPECT_EQ(shown("F2"), "3.1");
   EXPECT_EQ(error_of("pivot.calculatedField", {{"name", "Bad"}, {"formula", "A1*2"}}),
-            "A calculated field can't refer to cells or tables; use field names.");
+            "invalid parameters for `pivot.calculatedField`: A calculated field can't refer to cells or tables; use "
+            "field names.");
   EXPECT_EQ(error_of("pivot.addField", {{"field", "Tax"}, {"area", "rows"}}),
             "A calculated field can only be placed in the Values area.");
   run("pivot.calculatedField", {{"name", "tax"}, {"delete", true}});
@@ -416,15 +417,19 @@ TEST_F(PivotArgumentTest, MovingTheValueBlock) {
   }
 }
 
-// Reordering a row field keeps the value block where it was among the
-// other row fields.
-TEST_F(PivotArgumentTest, ReorderingKeepsTheValueBlockInPlace) {
-  make(JsonValue::array({"Region", "City", "Sales"}), JsonValue::array(), JsonValue::array({"Sales"}));
+// Reordering a row field moves the value block's position with the fields
+// around it: taken out before the block, the field no longer counts ahead
+// of it; put back at or before it, it counts again.
+TEST_F(PivotArgumentTest, ReorderingKeepsTheValueBlockBetweenItsFields) {
+  make(JsonValue::array({"Region", "City"}), JsonValue::array(), JsonValue::array({"Sales"}));
   run("pivot.moveField", {{"field", "\xCE\xA3 Values"}, {"from", "columns"}, {"to", "rows"}, {"position", 1}});
   ASSERT_EQ(pivot().values_position, std::optional<uint32_t>(1));
-  EXPECT_EQ(run("pivot.moveField", {{"field", "Sales"}, {"from", "rows"}, {"to", "rows"}, {"position", 0}}).contains("to"), false);
-  EXPECT_EQ(names(pivot().rows), (Strings{"Sales", "Region", "City"}));
-  EXPECT_EQ(pivot().values_position, std::optional<uint32_t>(2));
+  EXPECT_FALSE(run("pivot.moveField", {{"field", "Region"}, {"from", "rows"}, {"to", "rows"}, {"position", 5}}).contains("to"));
+  EXPECT_EQ(names(pivot().rows), (Strings{"City", "Region"}));
+  EXPECT_EQ(pivot().values_position, std::optional<uint32_t>(0));
+  run("pivot.moveField", {{"field", "Region"}, {"from", "rows"}, {"to", "rows"}, {"position", 0}});
+  EXPECT_EQ(names(pivot().rows), (Strings{"Region", "City"}));
+  EXPECT_EQ(pivot().values_position, std::optional<uint32_t>(1));
 }
 
 TEST_F(PivotArgumentTest, ValueSettingsArguments) {
@@ -640,6 +645,28 @@ TEST_F(PivotArgumentTest, ListedFiltersSayWhetherTheyAreReportFilters) {
   EXPECT_EQ(filters[0]["report"], false);
   EXPECT_EQ(filters[1]["field"], "City");
   EXPECT_EQ(filters[1]["report"], true);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// An item filter of a row field is not the filters area; a calculated
+// field lists no samples.
+TEST_F(PivotArgumentTest, FieldAreasLeaveOutItemFilters) {
+  make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  run("pivot.filter", {{"field", "Region"}, {"selected", "East"}});
+  run("pivot.addField", {{"field", "City"}, {"area", "filters"}});
+  run("pivot.calculatedField", {{"name", "Tax"}, {"formula", "=Sales*0.1"}});
+  const JsonValue fields = run("pivot.fields")["fields"];
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[0]["areas"], JsonValue::array({"rows"}));
+  EXPECT_EQ(fields[1]["areas"], JsonValue::array({"filters"}));
+  EXPECT_EQ(fields[2]["areas"], JsonValue::array({"values"}));
+  EXPECT_EQ(fields[3]["areas"], JsonValue::array({"values"}));
+  EXPECT_EQ(fields[3]["samples"], JsonValue::array());
 }
 
 }  // namespace
