@@ -1,3 +1,4 @@
+#include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/data_closures.h"
 
 #include <cmath>
@@ -28,15 +29,6 @@ std::optional<std::size_t> matching(std::span<const std::string> names, std::str
 
 bool inside(const RangeRef& r, uint32_t row, uint32_t col) noexcept {
   return r.start.row <= row && row <= r.end.row && r.start.col <= col && col <= r.end.col;
-}
-
-
-// "$B$3".
-std::string absolute_cell(uint32_t row, uint32_t col) {
-  const std::string a1 = CellRef{row, col}.to_a1();
-  std::size_t i = 0;
-  while (i < a1.size() && a1[i] >= 'A' && a1[i] <= 'Z') ++i;
-  return "$" + a1.substr(0, i) + "$" + a1.substr(i);
 }
 
 }  // namespace
@@ -105,8 +97,8 @@ std::optional<std::string> column_rows_reference(std::string_view sheet, uint32_
     while (j + 1 < row_offsets.size() && uint64_t(row_offsets[j + 1]) == uint64_t(row_offsets[j]) + 1) ++j;
     const uint64_t first = uint64_t(top) + row_offsets[i], last = uint64_t(top) + row_offsets[j];
     if (last > kMaxRow || first > kMaxRow) return std::nullopt;
-    std::string part = prefix + absolute_cell(uint32_t(first), uint32_t(col));
-    if (last != first) part += ":" + absolute_cell(uint32_t(last), uint32_t(col));
+    std::string part = prefix + absolute_cell_address(uint32_t(first), uint32_t(col));
+    if (last != first) part += ":" + absolute_cell_address(uint32_t(last), uint32_t(col));
     parts.push_back(std::move(part));
     i = j + 1;
   }

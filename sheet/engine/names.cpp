@@ -11,6 +11,7 @@
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/cmd/inspect.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
@@ -63,14 +64,9 @@ void append_utf8(std::string& out, UChar32 c) {
 // The rewrite of one formula tree: every name node spelling `from` takes
 // the text `to`. Reports whether anything changed.
 bool rename_names_in(FormulaExpr& expr, std::string_view from, std::string_view to) {
-  bool changed = false;
-  expr = rewrite_references(std::move(expr), [&](FormulaExpr& node) {
-    if (node.is(ExprKind::Name) && same_defined_name(node.as_name(), from)) {
-      node = FormulaExpr::name(std::string(to));
-      changed = true;
-    }
-  });
-  return changed;
+  RenameContext context{std::string(from), std::string(to)};
+  expr = rewrite_references(std::move(expr), [&](FormulaExpr& node) { rename_name_token(node, context); });
+  return context.changed;
 }
 
 // The renamed formula record, or none when the formula does not use the

@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "sheet/calc/side_eval.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/walk.h"
@@ -69,12 +70,7 @@ std::expected<CompiledCalcField, std::string> compile_calc_field(std::string_vie
 
   CompiledCalcField out;
   std::string rewritten;
-  auto variable = [&](const std::string& field) {
-    std::size_t i = 0;
-    while (i < out.variables.size() && !pivot_name_equal(out.variables[i], field)) ++i;
-    if (i == out.variables.size()) out.variables.push_back(field);
-    rewritten += "__pcf" + std::to_string(i);
-  };
+  auto variable = [&](const std::string& field) { rewritten += calc_field_placeholder(field, out.variables); };
   std::size_t i = 0;
   while (i < text.size()) {
     const char ch = text[i];
@@ -164,15 +160,7 @@ std::expected<CompiledCalcField, std::string> compile_calc_field(std::string_vie
   auto parsed = parse_formula(rewritten);
   if (!parsed) return std::unexpected(std::string("The formula contains an error."));
   std::optional<std::string> problem;
-  for_each_node(*parsed, [&](const FormulaExpr& node) {
-    if (problem) return;
-    if (node.is(ExprKind::Ref) || node.is(ExprKind::Structured)) {
-      problem = "A calculated field can't refer to cells or tables; use field names.";
-    } else if (node.is(ExprKind::Name)) {
-      const std::string_view n = node.as_name();
-      if (n.size() <= 4 || !n.starts_with("__pcf")) problem = "There's no field named '" + std::string(n) + "'.";
-    }
-  });
+  for_each_node(*parsed, [&](const FormulaExpr& node) { check_calc_field_refs(node, problem); });
   if (problem) return std::unexpected(*problem);
   out.expr = std::move(*parsed);
   return out;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "sheet/engine/cmd/analysis.h"
+#include "sheet/engine/cmd/family_helpers.h"
 
 namespace tavix {
 
@@ -19,8 +20,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // not above the tolerance (the variables are collinear).
 std::optional<std::vector<std::vector<double>>> invert(std::vector<std::vector<double>> a) {
   const std::size_t k = a.size();
-  std::vector<std::vector<double>> v(k, std::vector<double>(k, 0));
-  for (std::size_t i = 0; i < k; ++i) v[i][i] = 1;
+  std::vector<std::vector<double>> v = identity_rows(k, 0, k);
   double m = 0;
   for (std::size_t j = 0; j < k; ++j) {
     if (!std::isnan(a[j][j])) m = std::max(m, std::fabs(a[j][j]));
@@ -87,20 +87,17 @@ std::optional<RegressionFit> fit_linear_regression(const std::vector<double>& y,
   const std::optional<std::vector<std::vector<double>>> v = invert(a);
   if (!v) return std::nullopt;
   RegressionFit fit;
-  fit.coefficients.assign(k + 1, 0);
-  for (std::size_t j = 0; j < k; ++j) {
-    for (std::size_t l = 0; l < k; ++l) fit.coefficients[j + 1] += (*v)[j][l] * c[l];
-  }
+  fit.coefficients.assign(1, 0);
+  const std::vector<double> slopes = matrix_times_vector(*v, c, k, 0, k);
+  fit.coefficients.insert(fit.coefficients.end(), slopes.begin(), slopes.end());
   if (!constant_zero) {
     double b0 = ybar;
     for (std::size_t j = 0; j < k; ++j) b0 -= fit.coefficients[j + 1] * xbar[j];
     fit.coefficients[0] = b0;
   }
-  fit.fitted.resize(n);
+  fit.fitted = fitted_values(fit.coefficients[0], slopes, x, k, 0, n);
   for (std::size_t i = 0; i < n; ++i) {
-    double f = fit.coefficients[0];
-    for (std::size_t j = 0; j < k; ++j) f += fit.coefficients[j + 1] * x[j][i];
-    fit.fitted[i] = f;
+    const double f = fit.fitted[i];
     fit.sse += (y[i] - f) * (y[i] - f);
     fit.ssr += (f - ybar) * (f - ybar);
   }

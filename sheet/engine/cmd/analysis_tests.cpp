@@ -10,6 +10,7 @@
 
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/cmd/family_helpers.h"
+#include "sheet/engine/detail/rank_order.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -408,31 +409,28 @@ ToolResult run_rank_percentile(EngineState& state, const JsonValue& params) {
     const InputGroup& group = (*groups)[g];
     const uint32_t c = 4 * g;
     report.put_texts(0, c, {"Point", group.name, "Rank", "Percent"});
-    std::vector<std::pair<double, double>> pairs;  // (position, number)
+    std::vector<RankedPoint> pairs;
     for (std::size_t k = 0; k < group.values.size(); ++k) {
       const Value& v = group.values[k];
       if (v.is_number()) {
-        pairs.emplace_back(double(k + 1), v.as_number());
+        pairs.push_back(RankedPoint{uint64_t(k + 1), v.as_number()});
       } else if (!v.is_empty()) {
         return command_message("Input range contains non-numeric data.");
       }
     }
     std::vector<double> sorted;
     sorted.reserve(pairs.size());
-    for (const auto& [p, x] : pairs) sorted.push_back(x);
+    for (const RankedPoint& p : pairs) sorted.push_back(p.value);
     const auto ascending = [](double a, double b) { return std::strong_order(a, b) < 0; };
     std::sort(sorted.begin(), sorted.end(), ascending);
-    std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-      const auto o = std::strong_order(a.second, b.second);
-      return o != 0 ? o > 0 : a.first < b.first;
-    });
+    std::stable_sort(pairs.begin(), pairs.end(), [](const RankedPoint& a, const RankedPoint& b) { return rank_order(a, b) < 0; });
     const double m = double(pairs.size());
     for (uint32_t i = 0; i < pairs.size(); ++i) {
-      const double x = pairs[i].second;
+      const double x = pairs[i].value;
       const double less = double(std::lower_bound(sorted.begin(), sorted.end(), x, ascending) - sorted.begin());
       const double less_or_equal = double(std::upper_bound(sorted.begin(), sorted.end(), x, ascending) - sorted.begin());
       const double percent = m < 2 ? 1 : std::floor(1000 * less / (m - 1) + 0.000000001) / 1000;
-      report.put_number(i + 1, c, pairs[i].first);
+      report.put_number(i + 1, c, double(pairs[i].point));
       report.put_number(i + 1, c + 1, x);
       report.put_number(i + 1, c + 2, m + 1 - less_or_equal);
       report.put_number(i + 1, c + 3, percent);

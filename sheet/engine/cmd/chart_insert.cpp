@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/cmd/chart_commands.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/table_commands.h"
@@ -37,10 +38,8 @@ namespace {
 constexpr std::string_view kInsertChart = "insert.chart";
 constexpr std::string_view kNoSuchChart = "no such chart";
 
-std::string absolute_cell(CellRef c) { return "$" + column_letters(c.col) + "$" + std::to_string(c.row + 1); }
-
 std::string absolute_range_text(const std::string& prefix, uint32_t r1, uint32_t c1, uint32_t r2, uint32_t c2) {
-  return prefix + absolute_cell({r1, c1}) + ":" + absolute_cell({r2, c2});
+  return prefix + absolute_cell_address(r1, c1) + ":" + absolute_cell_address(r2, c2);
 }
 
 bool is_label(const Sheet& sheet, uint32_t row, uint32_t col) {
@@ -92,7 +91,7 @@ BlockSeries read_block(const Sheet& sheet, const RangeRef& range, bool by_rows) 
     for (uint64_t c = c0; c <= c2; ++c) {
       const auto col = static_cast<uint32_t>(c);
       Series s;
-      if (header) s.name = prefix + absolute_cell({r1, col});
+      if (header) s.name = prefix + absolute_cell_address(r1, col);
       if (categories) s.categories = absolute_range_text(prefix, uint32_t(r0), c1, r2, c1);
       s.values = absolute_range_text(prefix, uint32_t(r0), col, r2, col);
       out.series.push_back(std::move(s));
@@ -102,7 +101,7 @@ BlockSeries read_block(const Sheet& sheet, const RangeRef& range, bool by_rows) 
     for (uint64_t r = r0; r <= r2; ++r) {
       const auto row = static_cast<uint32_t>(r);
       Series s;
-      if (categories) s.name = prefix + absolute_cell({row, c1});
+      if (categories) s.name = prefix + absolute_cell_address(row, c1);
       if (header) s.categories = absolute_range_text(prefix, r1, uint32_t(c0), r1, c2);
       s.values = absolute_range_text(prefix, row, uint32_t(c0), row, c2);
       out.series.push_back(std::move(s));
@@ -317,10 +316,11 @@ std::expected<std::pair<std::size_t, Chart>, std::string> build_new_chart(const 
   for (const Series& s : chart.series) names.push_back(ChartSeriesName{s.name});
   chart.title =
       default_chart_title(title, names, workbook, *sheet_index, chart.anchor.cell.row, chart.anchor.cell.col);
-  // Sizes are held to the bounds Chart Properties allows: a size past a
-  // float's range would be stored as infinity, which no file can hold.
-  chart.anchor.width = chart_size(param_number(params, "width").value_or(480.0));
-  chart.anchor.height = chart_size(param_number(params, "height").value_or(288.0));
+  // Sizes are taken as given (only Chart Properties bounds them); a size
+  // past a float's range is held to the largest float rather than stored
+  // as infinity, which no file can hold.
+  chart.anchor.width = chart_offset(param_number(params, "width").value_or(480.0));
+  chart.anchor.height = chart_offset(param_number(params, "height").value_or(288.0));
   chart.anchor.mode = chart_anchor_mode(params).value_or(AnchorMode::MoveAndSize);
   const bool round = chart.kind == ChartType::Pie || chart.kind == ChartType::Doughnut;
   chart.legend = round ? LegendPosition::Right : LegendPosition::Bottom;

@@ -172,7 +172,8 @@ std::optional<FilterCriterion> read_criterion(const JsonValue& params) {
     const std::optional<std::string_view> op = o.is_object() ? param_str(o, "op") : std::nullopt;
     c.a = {std::string(op.value_or("=")), text_of("value")};
     if (std::optional<std::string_view> op2 = o.is_object() ? param_str(o, "op2") : std::nullopt) {
-      c.b = filter::Comparison{std::string(*op2), text_of("value2")};
+      CustomCondition second = custom_filter_second_condition(*op2, o);
+      c.b = filter::Comparison{std::move(second.op), std::move(second.value)};
     }
     c.and_ = o.is_object() ? param_bool(o, "and").value_or(true) : true;
     return c;

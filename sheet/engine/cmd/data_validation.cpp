@@ -11,6 +11,7 @@
 #include "sheet/engine/params.h"
 #include "sheet/formula/parser.h"
 #include "sheet/engine/data_closures.h"
+#include "sheet/engine/detail/data_helpers.h"
 
 namespace tavix {
 
@@ -59,11 +60,6 @@ bool list_contains_caseless(const std::vector<std::string>& items, std::string_v
 }
 
 CellRef anchor_of(const Validation& rule) { return rule.ranges.empty() ? CellRef{} : rule.ranges.front().start; }
-
-std::optional<double> operand(const Workbook& wb, std::size_t sheet, uint32_t row, uint32_t col, CellRef anchor,
-                              std::string_view f) {
-  return rule_f2_number(wb, sheet, CellRef{row, col}, anchor, f);
-}
 
 std::string_view trim_quotes(std::string_view s) {
   while (!s.empty() && s.front() == '"') s.remove_prefix(1);
@@ -178,9 +174,10 @@ std::optional<std::pair<Validation, std::string>> check_validation(const Workboo
         x = parsed.as_number();
         if (rule->kind == ValidationKind::Whole && !(x == std::trunc(x))) break;
       }
-      const std::optional<double> a = operand(wb, sheet_index, row, col, anchor, rule->f1);
+      const ValidationFormulaContext at{&wb, sheet_index, row, col, anchor.row, anchor.col};
+      const std::optional<double> a = validation_formula_number(at, rule->f1);
       const std::optional<double> b =
-          rule->f2 ? operand(wb, sheet_index, row, col, anchor, *rule->f2) : std::nullopt;
+          rule->f2 ? rule_f2_number(wb, sheet_index, CellRef{row, col}, anchor, *rule->f2) : std::nullopt;
       ok = compare_with_operator(rule->op, a.has_value(), b.has_value(), x, a.value_or(0), b.value_or(NAN));
       break;
     }
@@ -188,8 +185,8 @@ std::optional<std::pair<Validation, std::string>> check_validation(const Workboo
       ok = list_contains_caseless(validation_list_items(wb, sheet_index, *rule), input);
       break;
     case ValidationKind::Custom: {
-      const std::string moved = shift_formula_text(rule->f1, anchor, CellRef{row, col});
-      const std::expected<bool, CellError> t = evaluate_formula_text(wb, sheet_index, row, col, moved).to_bool();
+      const ValidationFormulaContext at{&wb, sheet_index, row, col, anchor.row, anchor.col};
+      const std::expected<bool, CellError> t = validation_formula_value(at, rule->f1).to_bool();
       ok = t && *t;
       break;
     }

@@ -10,8 +10,11 @@
 // hair's breadth.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "sheet/engine/cmd/draw.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -30,9 +33,13 @@ ShapeType recognise_ink_kind(std::span<const InkPoint> points, float width, floa
   if (points.empty()) return ShapeType::Line;
   if (!(distance(points.front(), points.back()) < 0.25f * std::max(w, h))) return ShapeType::Line;
 
-  const float t = 0.15f * std::max(std::min(w, h), 8.0f);
+  std::vector<std::pair<float, float>> stroke;
+  stroke.reserve(points.size());
+  for (const InkPoint& p : points) stroke.emplace_back(p.x, p.y);
+  // Every target is tried against the whole stroke.
   const auto hit = [&](InkPoint target) {
-    return std::any_of(points.begin(), points.end(), [&](InkPoint p) { return distance(p, target) < t; });
+    auto next = stroke.cbegin();
+    return stroke_passes_near(next, stroke.cend(), {target.x, target.y}, w, h);
   };
   const bool top_left = hit({0, 0}), top_right = hit({w, 0});
   const bool bottom_left = hit({0, h}), bottom_right = hit({w, h});

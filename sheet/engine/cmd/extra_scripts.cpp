@@ -139,7 +139,10 @@ CommandResult run_script_command(EngineState& state, const JsonValue& params) {
   // change the run.
   const JsonValue steps = *found;
 
-  RunGuard guard(state);
+  // A failing step ends the run with its error; the steps before it stay
+  // applied. The steps run nested, so they neither log nor push undo steps
+  // of their own: the run, as the outermost command, leaves the one undo
+  // step that takes the workbook back to before its first step.
   uint64_t ran = 0;
   std::size_t looked_at = 0;
   for (const JsonValue& step : steps) {
@@ -154,10 +157,7 @@ CommandResult run_script_command(EngineState& state, const JsonValue& params) {
     // Scripts never run, record, save or delete scripts.
     if (command.starts_with("automate.")) continue;
     CommandResult result = execute_command(state, command, std::move(step_params));
-    if (!result) {
-      guard.restore();
-      return result;
-    }
+    if (!result) return result;
     ++ran;
   }
   JsonValue out = JsonValue::object();

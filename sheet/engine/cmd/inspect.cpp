@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/engine/cmd/edit_select.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/services.h"
@@ -412,17 +413,7 @@ CommandResult list_commands(EngineState& state, const JsonValue& params) {
       continue;
     }
     const std::optional<std::string> reason = record.available ? record.available(state) : std::nullopt;
-    JsonValue menu = JsonValue::array();
-    for (std::string_view m : record.menu_path) menu.push_back(m);
-    JsonValue entry = JsonValue::object();
-    if (reason) entry["disabled_reason"] = *reason;
-    entry["enabled"] = !reason.has_value();
-    entry["id"] = record.id;
-    entry["label"] = record.label;
-    entry["menu"] = std::move(menu);
-    entry["params"] = record.params;
-    entry["shortcut"] = record.shortcut ? JsonValue(*record.shortcut) : JsonValue(nullptr);
-    out.push_back(std::move(entry));
+    out.push_back(command_info_json(record, !reason.has_value(), reason));
   }
   return out;
 }

@@ -16,6 +16,8 @@ namespace tavix {
 namespace {
 
 constexpr std::string_view kValuesField = "\xCE\xA3 Values";
+constexpr std::size_t kPivotMaxSelectedItems = 100000;
+constexpr std::size_t kPivotMaxStyleBytes = 64;
 using Change = std::expected<void, std::string>;
 
 CommandResult add_field_command(EngineState& state, const JsonValue& params) {
@@ -41,6 +43,49 @@ CommandResult add_field_command(EngineState& state, const JsonValue& params) {
   });
 }
 
+// The first value field captioned `f`, else the first summarising it.
+std::vector<PivotValue>::iterator find_value_field(PivotTable& p, std::string_view f) {
+  auto it = std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) { return pivot_name_equal(v.name, f); });
+  if (it != p.values.end()) return it;
+  return std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) { return pivot_name_equal(v.source_col, f); });
+}
+
+
+// Takes the field out of one area; the removed entry's source field. Out of
+// rows or columns its item filter goes too; out of the filters area only a
+// report filter is taken, not the item filter of an axis field.
+std::expected<std::string, std::string> remove_from_area(std::string_view id, PivotTable& p, std::string_view area,
+                                                         std::string_view f) {
+  const std::string quoted = "`" + std::string(f) + "`";
+  if (area == "values") {
+    auto it = find_value_field(p, f);
+    if (it == p.values.end()) return invalid_params(id, quoted + " isn't in the values area");
+    std::string source = it->source_col;
+    p.values.erase(it);
+    return source;
+  }
+  if (area == "rows" || area == "columns") {
+    auto taken = take_from_axis(p, area == "rows", f);
+    if (!taken) return invalid_params(id, quoted + " isn't in the " + std::string(area) + " area");
+    remove_filters_of(p.filters, taken->source_col);
+    return taken->source_col;
+  }
+  auto it = std::find_if(p.filters.begin(), p.filters.end(), [&](const PivotFilter& x) {
+    return pivot_name_equal(x.source_col, f) && find_axis_field(p, x.source_col) == nullptr;
+  });
+  if (it == p.filters.end()) return invalid_params(id, quoted + " isn't in the filters area");
+  std::string source = it->source_col;
+  p.filters.erase(it);
+  return source;
+}
+
+// Whether `field` names the block of value fields: "Σ Values", or "values"
+// when the source has no field of that name.
+bool names_value_block(std::string_view field, const PivotSourceData& src) {
+  if (pivot_trim(field) == kValuesField) return true;
+  return pivot_name_equal(field, "values") && !src.find_field(field);
+}
+
 CommandResult remove_field_command(EngineState& state, const JsonValue& params) {
   constexpr std::string_view id = "pivot.removeField";
   auto field = require_str(params, "field", id);
@@ -53,24 +98,14 @@ CommandResult remove_field_command(EngineState& state, const JsonValue& params) 
   }
   const std::string f(*field);
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue&) -> Change {
-    const std::size_t before = p.rows.size() + p.columns.size() + p.values.size() + p.filters.size();
-    if (!area) {
-      take_axis_field(p, f);
-    } else if (*area == "rows" || *area == "columns") {
-      auto& list = *area == "rows" ? p.rows : p.columns;
-      std::erase_if(list, [&](const PivotField& x) { return pivot_name_equal(x.source_col, f); });
+    if (area) {
+      auto removed = remove_from_area(id, p, *area, f);
+      if (!removed) return std::unexpected(removed.error());
+      return {};
     }
-    if (!area || *area == "values") {
-      std::erase_if(p.values, [&](const PivotValue& v) {
-        return pivot_name_equal(v.name, f) || pivot_name_equal(v.source_col, f);
-      });
-    }
-    if (!area || *area == "filters") {
-      remove_filters_of(p.filters, f);
-    }
-    if (p.rows.size() + p.columns.size() + p.values.size() + p.filters.size() == before) {
-      return invalid_params(id, "`" + f + "` isn't in the PivotTable");
-    }
+    bool any = false;
+    for (std::string_view a : {"rows", "columns", "values", "filters"}) any = remove_from_area(id, p, a, f).has_value() || any;
+    if (!any) return invalid_params(id, "`" + f + "` isn't in the PivotTable");
     return {};
   });
 }
@@ -86,59 +121,82 @@ CommandResult move_field_command(EngineState& state, const JsonValue& params) {
   const auto position = param_u32(params, "position");
   const std::string f(*field);
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
-    if (f == kValuesField) {
+    if (names_value_block(f, src)) {
+      if (*from != (p.values_on_rows ? "rows" : "columns")) {
+        return invalid_params(id, "`" + std::string(kValuesField) + "` isn't in the " + *from + " area");
+      }
+      if (*to != "rows" && *to != "columns") {
+        return command_message("The field you are moving cannot be placed in that PivotTable area.");
+      }
       p.values_on_rows = *to == "rows";
-      p.values_position = p.values_on_rows ? position : std::nullopt;
+      p.values_position.reset();
+      if (position && p.values_on_rows && *position < p.rows.size()) p.values_position = position;
       out["field"] = std::string(kValuesField);
       out["to"] = *to;
       return {};
     }
+    const std::string quoted = "`" + f + "`";
+    auto at = [&](std::size_t size) { return position ? std::min<std::size_t>(*position, size) : size; };
     if (*from == *to) {
-      auto reorder = [&](auto& list) -> Change {
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& x) { return pivot_name_equal(x.source_col, f); });
-        if (it == list.end()) return invalid_params(id, "`" + f + "` isn't in the " + *from + " area");
-        auto entry = *it;
-        list.erase(it);
-        const std::size_t at = position ? std::min<std::size_t>(*position, list.size()) : list.size();
-        list.insert(list.begin() + std::ptrdiff_t(at), std::move(entry));
-        return {};
-      };
-      if (*from == "rows") return reorder(p.rows);
-      if (*from == "columns") return reorder(p.columns);
-      if (*from == "filters") return reorder(p.filters);
-      auto it = std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) {
-        return pivot_name_equal(v.name, f) || pivot_name_equal(v.source_col, f);
-      });
-      if (it == p.values.end()) return invalid_params(id, "`" + f + "` isn't in the values area");
-      PivotValue entry = *it;
-      p.values.erase(it);
-      const std::size_t at = position ? std::min<std::size_t>(*position, p.values.size()) : p.values.size();
-      p.values.insert(p.values.begin() + std::ptrdiff_t(at), std::move(entry));
+      if (*from == "values") {
+        auto it = find_value_field(p, f);
+        if (it == p.values.end()) return invalid_params(id, quoted + " isn't in the values area");
+        PivotValue entry = std::move(*it);
+        p.values.erase(it);
+        p.values.insert(p.values.begin() + std::ptrdiff_t(at(p.values.size())), std::move(entry));
+      } else if (*from == "filters") {
+        auto it = std::find_if(p.filters.begin(), p.filters.end(),
+                               [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });
+        if (it == p.filters.end()) return invalid_params(id, quoted + " isn't in the filters area");
+        PivotFilter entry = std::move(*it);
+        p.filters.erase(it);
+        p.filters.insert(p.filters.begin() + std::ptrdiff_t(at(p.filters.size())), std::move(entry));
+      } else {
+        const bool rows = *from == "rows";
+        auto taken = take_from_axis(p, rows, f);
+        if (!taken) return invalid_params(id, quoted + " isn't in the " + *from + " area");
+        auto& list = rows ? p.rows : p.columns;
+        const std::size_t j = at(list.size());
+        list.insert(list.begin() + std::ptrdiff_t(j), std::move(*taken));
+        if (rows == p.values_on_rows && p.values_position && *p.values_position >= j) ++*p.values_position;
+      }
       return {};
     }
-    std::optional<PivotValue> moved;
-    if (*from == "values") {
-      auto it = std::find_if(p.values.begin(), p.values.end(), [&](const PivotValue& v) {
-        return pivot_name_equal(v.name, f) || pivot_name_equal(v.source_col, f);
-      });
-      if (it == p.values.end()) return invalid_params(id, "`" + f + "` isn't in the values area");
-      moved = *it;
-      p.values.erase(it);
-    } else if (*to == "values") {
-      if (*from == "filters") {
-        remove_filters_of(p.filters, f);
-      } else {
-        take_axis_field(p, f);
-      }
+    std::optional<PivotField> kept_field;
+    if (const PivotField* a = find_axis_field(p, f)) kept_field = *a;
+    std::optional<PivotFilter> kept_filter;
+    if (auto it = std::find_if(p.filters.begin(), p.filters.end(),
+                               [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, f); });
+        it != p.filters.end()) {
+      kept_filter = *it;
     }
-    const std::string name = moved ? moved->source_col : f;
-    auto placed = place_pivot_field(id, p, src, name, *to, moved && *to == "values" ? std::optional(moved->func) : std::nullopt,
-                                    std::nullopt, position);
+    auto removed = remove_from_area(id, p, *from, f);
+    if (!removed) return std::unexpected(removed.error());
+    auto placed = place_pivot_field(id, p, src, *removed, *to, std::nullopt, std::nullopt, position);
     if (!placed) return std::unexpected(placed.error());
+    if (*to == "rows" || *to == "columns") {
+      auto& list = *to == "rows" ? p.rows : p.columns;
+      auto it = std::find_if(list.begin(), list.end(), [&](const PivotField& x) { return pivot_name_equal(x.source_col, *placed); });
+      if (kept_field && it != list.end()) *it = *kept_field;
+      const bool filtered = std::any_of(p.filters.begin(), p.filters.end(),
+                                        [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, *placed); });
+      if (kept_filter && kept_filter->selected && !filtered) p.filters.push_back(*kept_filter);
+    }
     out["field"] = *placed;
     out["to"] = *to;
     return {};
   });
+}
+
+// Whether a value field's caption is the one its function gives: the
+// default caption in any ASCII case, or that caption numbered as duplicates
+// are ("Sum of Sales2").
+bool automatic_caption(const PivotValue& v) {
+  const std::string plain = pivot_value_caption(v.func, v.source_col);
+  if (pivot_name_equal(v.name, plain)) return true;
+  if (v.name.size() <= plain.size() || !v.name.starts_with(plain)) return false;
+  return std::all_of(v.name.begin() + std::ptrdiff_t(plain.size()), v.name.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
 CommandResult value_settings_command(EngineState& state, const JsonValue& params) {
@@ -163,61 +221,88 @@ CommandResult value_settings_command(EngineState& state, const JsonValue& params
   }
   const auto caption = param_str(params, "name");
   const JsonValue* format = param_value(params, "numberFormat");
-  if (format != nullptr && !format->is_null() && !(format->is_string() && format->get<std::string>().size() <= 255)) {
-    return invalid_params(id, "`numberFormat` must be null or a text of at most 255 bytes");
-  }
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
-    std::optional<std::size_t> k;
-    if (field) {
-      for (std::size_t i = 0; i < p.values.size() && !k; ++i) {
-        if (pivot_name_equal(p.values[i].name, *field)) k = i;
-      }
-      for (std::size_t i = 0; i < p.values.size() && !k; ++i) {
-        if (pivot_name_equal(p.values[i].source_col, *field)) k = i;
-      }
-    } else if (index && *index < p.values.size()) {
+    std::size_t k = 0;
+    if (index) {
+      if (*index >= p.values.size()) return invalid_params(id, "no value field at that index");
       k = *index;
-    } else if (!index && p.values.size() == 1) {
-      k = 0;
+    } else if (field) {
+      auto it = find_value_field(p, *field);
+      if (it == p.values.end()) return invalid_params(id, "`" + std::string(*field) + "` isn't in the values area");
+      k = std::size_t(it - p.values.begin());
+    } else if (p.values.size() != 1) {
+      return invalid_params(id, "pass `field` or `index`");
     }
-    if (!k) return invalid_params(id, "no such value field");
-    PivotValue& v = p.values[*k];
-    if (caption && !pivot_trim(*caption).empty() && !pivot_name_equal(*caption, v.name)) {
-      if (src.find_field(*caption)) return command_message("PivotTable field name already exists.");
+    PivotValue v = p.values[k];
+    auto caption_used = [&](std::string_view text) {
       for (std::size_t i = 0; i < p.values.size(); ++i) {
-        if (i != *k && pivot_name_equal(p.values[i].name, *caption)) {
-          return command_message("PivotTable field name already exists.");
-        }
+        if (i != k && pivot_name_equal(p.values[i].name, text)) return true;
       }
-    }
+      return false;
+    };
     if (func) {
-      const bool default_caption = v.name == pivot_value_caption(v.func, v.source_col);
+      const bool automatic = automatic_caption(v);
       v.func = *func;
-      if (default_caption && !caption) v.name = pivot_value_caption(v.func, v.source_col);
+      if (automatic) v.name = unique_value_caption(pivot_value_caption(v.func, v.source_col), caption_used);
+    }
+    if (caption) {
+      const std::string_view trimmed = pivot_trim(*caption);
+      if (trimmed.empty()) return command_message("The name isn't valid.");
+      if (src.find_field(trimmed) || caption_used(trimmed)) return command_message("PivotTable field name already exists.");
+      v.name = std::string(trimmed);
     }
     if (show) v.show_as = *show;
-    if (caption && !pivot_trim(*caption).empty()) v.name = std::string(*caption);
     if (format != nullptr) {
-      if (format->is_null() || format->get<std::string>().empty()) {
+      if (format->is_null() || (format->is_string() && format->get<std::string>().empty())) {
         v.number_format.reset();
-      } else {
+      } else if (format->is_string() && format->get<std::string>().size() <= 255) {
         v.number_format = format->get<std::string>();
+      } else {
+        return invalid_params(id, "`numberFormat` is a format code or null");
       }
     }
-    out["name"] = v.name;
+    p.values[k] = std::move(v);
+    out["name"] = p.values[k].name;
     return {};
   });
+}
+
+// The number of characters (Unicode scalar values) of UTF-8 text.
+std::size_t character_count(std::string_view text) {
+  return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
+}
+
+// A calculated field's formula as stored: trimmed, always beginning with "=".
+std::string stored_calc_formula(std::string_view text) {
+  const std::string_view trimmed = pivot_trim(text);
+  return trimmed.starts_with('=') ? std::string(trimmed) : "=" + std::string(trimmed);
+}
+
+CommandResult calculated_field_dialog(EngineState& state, const JsonValue& params) {
+  if (!state.has_active_window()) return no_workbook();
+  auto at = resolve_pivot_table(state, params);
+  if (!at) return std::unexpected(at.error());
+  const Sheet* sheet = state.active_window()->workbook->sheet(at->sheet);
+  if (sheet == nullptr || at->index >= sheet->pivots.size()) return command_message("There's no such PivotTable.");
+  const PivotTable& p = sheet->pivots[at->index];
+  std::string suggested;
+  for (uint64_t n = 1;; ++n) {
+    suggested = "Field" + std::to_string(n);
+    const bool taken = std::any_of(p.calculated_fields.begin(), p.calculated_fields.end(),
+                                   [&](const PivotCalcField& c) { return pivot_name_equal(c.name, suggested); });
+    if (!taken) break;
+  }
+  state.ui_requests.push_back(
+      UiRequest::dialog("pivotCalculatedField", JsonValue{{"pivot", p.name}, {"name", suggested}, {"formula", "= 0"}}));
+  return JsonValue();
 }
 
 CommandResult calculated_field_command(EngineState& state, const JsonValue& params) {
   constexpr std::string_view id = "pivot.calculatedField";
   const auto raw = param_str(params, "name");
-  if (!raw) {
-    if (!state.has_active_window()) return no_workbook();
-    return JsonValue();
-  }
+  if (!raw) return calculated_field_dialog(state, params);
   const std::string name(pivot_trim(*raw));
-  if (name.empty() || name.size() > 255) return invalid_params(id, "`name` must be 1 to 255 characters");
+  if (name.empty() || character_count(name) > 255) return invalid_params(id, "`name` must be 1 to 255 characters");
   const bool remove = param_bool(params, "delete").value_or(false);
   const auto formula = param_str(params, "formula");
   if (!remove && !formula) return invalid_params(id, "missing `formula`");
@@ -229,7 +314,7 @@ CommandResult calculated_field_command(EngineState& state, const JsonValue& para
       if (it == p.calculated_fields.end()) return invalid_params(id, "no calculated field `" + name + "`");
       const std::string stored = it->name;
       p.calculated_fields.erase(it);
-      std::erase_if(p.values, [&](const PivotValue& v) { return pivot_name_equal(pivot_trim(v.source_col), stored); });
+      std::erase_if(p.values, [&](const PivotValue& v) { return pivot_name_equal(v.source_col, stored); });
       out["name"] = stored;
       out["deleted"] = true;
       return {};
@@ -239,24 +324,28 @@ CommandResult calculated_field_command(EngineState& state, const JsonValue& para
     if (fresh && p.calculated_fields.size() >= kPivotMaxCalcFields) {
       return command_message("A PivotTable can have at most 256 calculated fields.");
     }
-    std::vector<PivotCalcField> trial = p.calculated_fields;
-    const std::size_t at = fresh ? trial.size() : std::size_t(it - p.calculated_fields.begin());
     if (fresh) {
-      trial.push_back({name, std::string(*formula)});
+      p.calculated_fields.push_back({name, stored_calc_formula(*formula)});
     } else {
-      trial[at].formula = std::string(*formula);
+      it->formula = stored_calc_formula(*formula);
     }
-    const CalcFieldSet set = compile_calc_fields(trial, src.fields);
-    if (!set.compiled[at]) return command_message(set.compiled[at].error());
-    if (calc_field_is_circular(set, at)) return command_message("The formula refers to its own field.");
-    p.calculated_fields = std::move(trial);
-    const std::string stored = p.calculated_fields[at].name;
-    if (fresh && to_values) {
+    const CalcFieldSet set = compile_calc_fields(p.calculated_fields, src.fields);
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < p.calculated_fields.size() && i < set.compiled.size() && !at; ++i) {
+      if (pivot_name_equal(pivot_trim(p.calculated_fields[i].name), name)) at = i;
+    }
+    if (!at) return command_message("There's no such calculated field.");
+    if (!set.compiled[*at]) return invalid_params(id, set.compiled[*at].error());
+    const std::string stored = p.calculated_fields[*at].name;
+    if (calc_field_is_circular(set, *at)) return invalid_params(id, "`" + stored + "` refers to itself through its formula");
+    const bool summarised = std::any_of(p.values.begin(), p.values.end(),
+                                        [&](const PivotValue& v) { return pivot_name_equal(v.source_col, stored); });
+    if (fresh && to_values && !summarised) {
       auto placed = place_pivot_field(id, p, src, stored, "values", PivotFunction::Sum, std::nullopt, std::nullopt);
       if (!placed) return std::unexpected(placed.error());
     }
     out["name"] = stored;
-    out["formula"] = p.calculated_fields[at].formula;
+    out["formula"] = p.calculated_fields[*at].formula;
     JsonValue all = JsonValue::array();
     for (const PivotCalcField& c : p.calculated_fields) {
       JsonValue e = JsonValue::object();
@@ -275,7 +364,14 @@ CommandResult filter_command(EngineState& state, const JsonValue& params) {
   if (!field) return std::unexpected(field.error());
   const JsonValue* selected = param_value(params, "selected");
   std::optional<std::vector<std::string>> labels;
-  if (selected != nullptr && !selected->is_null()) labels = json_labels(*selected);
+  if (selected != nullptr && !selected->is_null()) {
+    if (selected->is_array() && selected->size() > kPivotMaxSelectedItems) return invalid_params(id, "too many items");
+    if (!selected->is_array() && !selected->is_string()) {
+      return invalid_params(id, "`selected` is a list of item labels or null");
+    }
+    if (selected->is_array() && selected->empty()) return command_message("You must select at least one item.");
+    labels = json_labels(*selected);
+  }
   const std::string f(*field);
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue& out) -> Change {
     const auto col = src.find_field(f);
@@ -284,7 +380,10 @@ CommandResult filter_command(EngineState& state, const JsonValue& params) {
     auto it = std::find_if(p.filters.begin(), p.filters.end(),
                            [&](const PivotFilter& x) { return pivot_name_equal(x.source_col, name); });
     if (it == p.filters.end()) {
-      p.filters.push_back({name, labels});
+      if (labels) p.filters.push_back({name, labels});
+    } else if (!labels && find_axis_field(p, name) != nullptr) {
+      // Showing every item of a row or column field: its item filter goes.
+      p.filters.erase(it);
     } else {
       it->selected = labels;
     }
@@ -299,9 +398,9 @@ CommandResult sort_command(EngineState& state, const JsonValue& params) {
   if (!field) return std::unexpected(field.error());
   const std::string order = pivot_lower(param_str(params, "order").value_or("asc"));
   PivotSort sort = PivotSort::Asc;
-  if (order == "desc" || order == "descending") sort = PivotSort::Desc;
-  else if (order == "none" || order == "source") sort = PivotSort::None;
-  else if (order != "asc" && order != "ascending") return invalid_params(id, "unknown order `" + order + "` (asc|desc|none)");
+  if (order == "desc" || order == "descending" || order == "z-a") sort = PivotSort::Desc;
+  else if (order == "none" || order == "manual" || order == "source") sort = PivotSort::None;
+  else if (order != "asc" && order != "ascending" && order != "a-z") return invalid_params(id, "unknown order `" + order + "` (asc|desc|none)");
   const std::string f(*field);
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue&) -> Change {
     PivotField* a = find_axis_field(p, f);
@@ -316,21 +415,20 @@ CommandResult group_command(EngineState& state, const JsonValue& params) {
   auto field = require_str(params, "field", id);
   if (!field) return std::unexpected(field.error());
   const std::string by(param_str(params, "by").value_or("months"));
-  const auto group = parse_date_grouping(by);
+  const auto group = pivot_name_equal(by, "ungroup") ? std::optional(PivotDateGroup::None) : parse_date_grouping(by);
   if (!group) return invalid_params(id, "unknown grouping `" + by + "` (years|quarters|months|days|none)");
   const std::string f(*field);
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData& src, JsonValue&) -> Change {
+    if (*group != PivotDateGroup::None) {
+      const auto col = src.find_field(f);
+      if (!col) return invalid_params(id, "no field `" + f + "` in the source data");
+      if (!src.numeric[*col]) return command_message("Cannot group that selection.");
+    }
     PivotField* a = find_axis_field(p, f);
     if (a == nullptr) return invalid_params(id, "`" + f + "` isn't in the rows or columns area");
-    const auto col = src.find_field(a->source_col);
-    if (*group != PivotDateGroup::None && (!col || !src.numeric[*col])) {
-      return command_message("Cannot group that selection.");
-    }
-    for (auto* list : {&p.rows, &p.columns}) {
-      for (PivotField& x : *list) {
-        if (pivot_name_equal(x.source_col, f)) x.date_group = *group;
-      }
-    }
+    a->date_group = *group;
+    // The collapsed labels named items of the old grouping.
+    a->collapsed_items.clear();
     return {};
   });
 }
@@ -347,7 +445,12 @@ CommandResult collapse_command(EngineState& state, const JsonValue& params) {
     if (a == nullptr) return invalid_params(id, "`" + f + "` isn't in the rows or columns area");
     std::vector<std::string> labels;
     if (items != nullptr && items->is_array()) {
-      labels = json_labels(*items);
+      // Only the texts among the first items are labels.
+      std::size_t looked_at = 0;
+      for (const JsonValue& item : *items) {
+        if (looked_at++ == kSourceItemListCap) break;
+        if (item.is_string()) labels.push_back(item.get<std::string>());
+      }
     } else if (const auto col = src.find_field(a->source_col)) {
       labels = source_field_item_labels(*state.active_window()->workbook, src, *col, a->date_group,
                                         kSourceItemListCap);
@@ -377,27 +480,29 @@ CommandResult layout_command(EngineState& state, const JsonValue& params) {
     else if (l == "tabular") layout = PivotLayout::Tabular;
     else return invalid_params(id, "unknown layout `" + l + "` (compact|outline|tabular)");
   }
-  std::optional<std::pair<bool, bool>> subtotals;  // shown, at the top
+  std::optional<std::pair<bool, std::optional<bool>>> subtotals;  // shown, at the top when it says
   if (const JsonValue* s = param_value(params, "subtotals")) {
     if (s->is_boolean()) {
-      subtotals = std::pair{s->get<bool>(), true};
+      subtotals = std::pair{s->get<bool>(), std::nullopt};
     } else if (s->is_string()) {
       const std::string w = pivot_lower(s->get<std::string>());
       if (w == "top") subtotals = std::pair{true, true};
       else if (w == "bottom") subtotals = std::pair{true, false};
-      else if (w == "none" || w == "off") subtotals = std::pair{false, true};
+      else if (w == "none" || w == "off") subtotals = std::pair{false, std::nullopt};
       else return invalid_params(id, "unknown subtotals `" + w + "` (top|bottom|none)");
     }
   }
   const auto style = param_str(params, "style");
+  if (style && style->size() > kPivotMaxStyleBytes) return invalid_params(id, "style name too long");
   const auto rows = param_bool(params, "grandTotalsRows");
   const auto cols = param_bool(params, "grandTotalsCols");
   const auto headers = param_bool(params, "showHeaders");
   return change_pivot(state, params, [&](PivotTable& p, const PivotSourceData&, JsonValue& out) -> Change {
     if (layout) p.layout = *layout;
+    if (layout == PivotLayout::Tabular) p.subtotals_top = false;
     if (subtotals) {
       p.subtotals = subtotals->first;
-      if (subtotals->first) p.subtotals_top = subtotals->second;
+      if (subtotals->second) p.subtotals_top = *subtotals->second;
     }
     if (style) p.style = std::string(*style);
     if (rows) p.grand_totals_rows = *rows;
@@ -473,18 +578,23 @@ CommandResult refresh_all_command(EngineState& state, const JsonValue& params) {
 
 CommandResult change_source_command(EngineState& state, const JsonValue& params) {
   constexpr std::string_view id = "pivot.changeSource";
-  auto text = require_str(params, "source", id);
-  if (!text) return std::unexpected(text.error());
+  auto text = param_str(params, "source");
+  if (!text) text = param_str(params, "range");
+  if (!text) return invalid_params(id, missing_param_detail("source"));
   std::string source(pivot_trim(*text));
   while (!source.empty() && source.front() == '=') source.erase(0, 1);
   auto at = resolve_pivot_table(state, params);
   if (!at) return std::unexpected(at.error());
   const bool replace = param_bool(params, "replace").value_or(false);
-  // The old source is not read: it may be what no longer exists.
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Workbook& wb = session.workbook;
     if (at->sheet >= wb.sheets.size() || at->index >= wb.sheet(at->sheet)->pivots.size()) {
       return command_message("There's no such PivotTable.");
+    }
+    // A pivot table whose current source no longer reads is not given a
+    // new one here.
+    if (auto current = load_pivot_source(wb, wb.sheet(at->sheet)->pivots[at->index].source, at->sheet); !current) {
+      return command_message(current.error());
     }
     if (source.find('!') == std::string::npos) {
       if (const auto r = parse_range_ref(source)) source = qualified_range_text(wb.sheet(at->sheet)->name, *r);
@@ -553,9 +663,7 @@ CommandResult delete_pivot_command(EngineState& state, const JsonValue& params) 
       }
     }
     session.full_recalc = true;
-    JsonValue out = JsonValue::object();
-    out["deleted"] = name;
-    return out;
+    return JsonValue::object();
   });
 }
 

@@ -155,30 +155,42 @@ CommandResult change_pivot(EngineState& state, const JsonValue& params, const Pi
   });
 }
 
+std::optional<PivotField> take_from_axis(PivotTable& p, bool rows, std::string_view f) {
+  auto& list = rows ? p.rows : p.columns;
+  auto it = std::find_if(list.begin(), list.end(), [&](const PivotField& x) { return pivot_name_equal(x.source_col, f); });
+  if (it == list.end()) return std::nullopt;
+  const auto i = std::size_t(it - list.begin());
+  PivotField taken = std::move(*it);
+  list.erase(it);
+  if (rows == p.values_on_rows && p.values_position) {
+    uint32_t v = *p.values_position;
+    if (i < v) --v;
+    if (v >= list.size()) {
+      p.values_position.reset();
+    } else {
+      p.values_position = v;
+    }
+  }
+  return taken;
+}
+
 std::optional<PivotField> take_axis_field(PivotTable& p, std::string_view name) {
   std::optional<PivotField> first;
-  auto take = [&](std::vector<PivotField>& list, bool holds_values) {
-    for (std::size_t i = 0; i < list.size();) {
-      if (!pivot_name_equal(list[i].source_col, name)) {
-        ++i;
-        continue;
-      }
-      if (!first) first = list[i];
-      list.erase(list.begin() + std::ptrdiff_t(i));
-      if (holds_values && p.values_position) {
-        uint32_t v = *p.values_position;
-        if (i < v) --v;
-        if (v >= list.size()) {
-          p.values_position.reset();
-        } else {
-          p.values_position = v;
-        }
-      }
+  for (const bool rows : {true, false}) {
+    while (std::optional<PivotField> taken = take_from_axis(p, rows, name)) {
+      if (!first) first = std::move(taken);
     }
-  };
-  take(p.rows, p.values_on_rows);
-  take(p.columns, !p.values_on_rows);
+  }
   return first;
+}
+
+std::string unique_value_caption(std::string caption, const std::function<bool(std::string_view)>& used) {
+  if (!used(caption)) return caption;
+  for (int n = 2; n <= 9999; ++n) {
+    std::string numbered = caption + std::to_string(n);
+    if (!used(numbered)) return numbered;
+  }
+  return caption;
 }
 
 std::expected<std::string, std::string> place_pivot_field(std::string_view command, PivotTable& p,
@@ -229,17 +241,9 @@ std::expected<std::string, std::string> place_pivot_field(std::string_view comma
       if (src.find_field(*caption)) return command_message("PivotTable field name already exists.");
       text = std::string(*caption);
     }
-    auto used = [&](const std::string& c) {
+    text = unique_value_caption(std::move(text), [&](std::string_view c) {
       return std::any_of(p.values.begin(), p.values.end(), [&](auto& v) { return pivot_name_equal(v.name, c); });
-    };
-    if (used(text)) {
-      for (int n = 2; n <= 9999; ++n) {
-        if (!used(text + std::to_string(n))) {
-          text += std::to_string(n);
-          break;
-        }
-      }
-    }
+    });
     p.values.insert(p.values.begin() + std::ptrdiff_t(at(p.values.size())),
                     PivotValue{name, f, text, PivotShowAs::Normal, std::nullopt});
   } else {

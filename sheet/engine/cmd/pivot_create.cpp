@@ -119,6 +119,10 @@ JsonValue pivot_summary(const Workbook& wb, std::size_t sheet, const PivotTable&
     JsonValue e = JsonValue::object();
     e["field"] = f.source_col;
     e["selected"] = f.selected ? JsonValue(*f.selected) : JsonValue();
+    // A report filter sits in the filters area; else it is the item filter
+    // of a row or column field.
+    auto named = [&](const PivotField& x) { return pivot_name_equal(x.source_col, f.source_col); };
+    e["report"] = std::none_of(p.rows.begin(), p.rows.end(), named) && std::none_of(p.columns.begin(), p.columns.end(), named);
     filters.push_back(std::move(e));
   }
   o["filters"] = filters;
@@ -149,7 +153,8 @@ JsonValue field_areas(const PivotTable& p, std::string_view name) {
   if (has(p.rows)) a.push_back("rows");
   if (has(p.columns)) a.push_back("columns");
   if (has(p.values)) a.push_back("values");
-  if (has(p.filters)) a.push_back("filters");
+  // The item filter of a row or column field is no place of its own.
+  if (has(p.filters) && !has(p.rows) && !has(p.columns)) a.push_back("filters");
   return a;
 }
 
@@ -337,6 +342,7 @@ CommandResult pivot_fields_command(EngineState& state, const JsonValue& params) 
     e["date"] = false;
     e["calculated"] = true;
     e["formula"] = c.formula;
+    e["samples"] = JsonValue::array();
     e["areas"] = field_areas(p, c.name);
     fields.push_back(std::move(e));
   }

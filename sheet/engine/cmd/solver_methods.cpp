@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/solver.h"
 
 namespace tavix {
@@ -795,8 +796,7 @@ SolveOutcome evolutionary_solve(SolverEvalContext& context, const SolveRequest& 
   population.push_back(std::move(*i0));
   bool early = false;
   for (std::size_t k = 1; k < P; ++k) {
-    std::vector<double> x(n);
-    for (std::size_t i = 0; i < n; ++i) x[i] = lo[i] + rng.next() * (hi[i] - lo[i]);
+    std::vector<double> x = random_point_in_bounds(lo, hi, 0, n, rng.rng);
     repair(x);
     auto ind = evaluate(std::move(x));
     if (!ind) {

@@ -11,6 +11,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/params.h"
@@ -69,8 +70,6 @@ std::string shortest_text(double x) {
   return std::string(buf, r.ptr);
 }
 
-std::string absolute_cell(const CellRef& c) { return "$" + column_letters(c.col) + "$" + std::to_string(c.row + 1); }
-
 // The list's references with the model sheet's name, absolute.
 std::string saved_reference_formula(std::string_view sheet_name, std::string_view list) {
   const std::string prefix = quote_name_if_needed(sheet_name) + "!";
@@ -80,8 +79,8 @@ std::string saved_reference_formula(std::string_view sheet_name, std::string_vie
     const std::optional<RangeRef> r = parse_range_ref(trim_unicode(parts.rest));
     if (!r) continue;
     if (!out.empty()) out += ',';
-    out += prefix + absolute_cell(r->start);
-    if (r->start != r->end) out += ":" + absolute_cell(r->end);
+    out += prefix + absolute_cell_address(r->start.row, r->start.col);
+    if (r->start != r->end) out += ":" + absolute_cell_address(r->end.row, r->end.col);
   }
   return out;
 }

@@ -9,9 +9,9 @@
 // none, names the columns (unique within the table, written back into the
 // header cells as text) and appends the table.
 //
-// Pushing the columns down is a real cell insertion: formulas that read the
-// moved cells, merges, pictures in cells, notes and sparkline locations
-// follow the cells, as they do for Insert Cells with a downward shift.
+// Pushing the columns down moves only the block's cells and the pictures in
+// them: formulas that read the moved cells, merges, notes, links, charts and
+// other tables keep their addresses.
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -27,7 +27,6 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
-#include "sheet/formula/structural.h"
 #include "sheet/engine/insert_closures.h"
 
 namespace tavix {
@@ -71,20 +70,15 @@ CommandResult insert_table_body(EditSession& session, const NewTable& t) {
     if (last_row_occupied(*sheet, range.start.col, range.end.col)) {
       return command_message(std::string(kPushOffSheetMessage));
     }
-    const RangeRef row = RangeRef::from_corners(range.start.row, range.start.col, range.start.row, range.end.col);
-    const StructuralChange change{StructuralChange::InsertCells{row, false}};
     // What the last row held was only styles (checked above): it is dropped.
     // The pictures in cells move with the block's cells, entry by entry.
     std::map<CellRef, std::shared_ptr<const CellPicture>> pictures = std::move(sheet->cell_pictures);
     sheet->cell_pictures.clear();
     sheet->cells.shift_down(range.start.col, range.end.col, range.start.row, 1);
-    shift_block_contents(*sheet, change);
     for (auto& [at, picture] : pictures) {
       auto kept = shift_cell_picture_down(range.start.row, range.start.col, range.end.col, {at, std::move(picture)});
       if (kept) sheet->cell_pictures.emplace(kept->first, std::move(kept->second));
     }
-    retarget_workbook_formulas(session.workbook, sheet->name, change);
-    sheet = session.sheet_mut(t.sheet);
     for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
       sheet->put_value(range.start.row, c, Value::text("Column" + std::to_string(c - range.start.col + 1)));
     }

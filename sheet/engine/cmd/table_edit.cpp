@@ -2,17 +2,16 @@
 // style, the name, the totals row and its functions, turning the table back
 // into plain cells, and the new range of `table.resize`.
 //
-// A totals row never overwrites what the user typed under a table: it takes
-// the row below only when that row is empty within the table's columns,
-// else the command is refused as when the table ends on the sheet's last
-// row.
+// A totals row takes the row below the table as it is: its cells are
+// written over (a formula, a label or nothing per column). It is refused
+// only when the table ends on the sheet's last row.
 //
 // On a protected sheet that does not allow formatting cells, a table keeps
 // its options, style and range.
 //
-// Turning a table into plain cells rewrites the formulas that read it
-// through table references into A1 references to the same cells, so they
-// keep their results once the table's name is gone.
+// Turning a table into plain cells keeps the text of the formulas that read
+// it through table references: once the table's name is gone they show
+// #REF!.
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -96,10 +95,6 @@ CommandResult set_table_option_body(EditSession& session, TableTarget target, Ta
       RangeRef& r = table.range;
       if (value) {
         if (r.end.row >= kMaxRow) return command_message(std::string(kNoRoomForTotals));
-        for (const CellEntry e : sheet->cells.iter_range(
-                 RangeRef::from_corners(r.end.row + 1, r.start.col, r.end.row + 1, r.end.col))) {
-          if (!e.cell.value.is_empty() || e.cell.formula) return command_message(std::string(kNoRoomForTotals));
-        }
         table.totals_row = true;
         ++r.end.row;
         if (!table.columns.empty()) {
@@ -198,112 +193,6 @@ void rename_in_formulas(Workbook& workbook, std::string_view old_name, std::stri
       Formula rewritten = Formula::from_tree(std::move(tree));
       rewritten.array = f.array;
       rewrites.emplace_back(CellRef{e.row, e.col}, Shared<Formula>::make(std::move(rewritten)));
-    }
-    if (rewrites.empty()) continue;
-    Sheet* target = workbook.sheet_mut(s);
-    for (auto& [at, formula] : rewrites) {
-      if (Cell* cell = target->cells.get_mut(at.row, at.col)) cell->formula = std::move(formula);
-    }
-  }
-}
-
-// The cells a table reference of `table` stands for, read as the
-// recalculation reads it, from a formula in (row, col); none when it names
-// a part the table lacks (a missing column, header or totals row, a row
-// outside the table). A reference of the formula's own row keeps that row
-// relative, as a formula filled down the former table expects.
-std::optional<Reference> cells_of_table_reference(const Table& table, const StructuredRef& ref, uint32_t row) {
-  const RangeRef& t = table.range;
-  const auto has = [&](TableItem item) { return std::find(ref.items.begin(), ref.items.end(), item) != ref.items.end(); };
-  uint32_t first_row = 0, last_row = 0;
-  bool this_row = false;
-  if (has(TableItem::ThisRow)) {
-    if (row < t.start.row || row > t.end.row) return std::nullopt;
-    first_row = last_row = row;
-    this_row = true;
-  } else if (has(TableItem::All)) {
-    first_row = t.start.row;
-    last_row = t.end.row;
-  } else if (ref.items.empty() || (ref.items.size() == 1 && ref.items[0] == TableItem::Data)) {
-    auto body = table.data_range();
-    if (!body) return std::nullopt;
-    first_row = body->start.row;
-    last_row = body->end.row;
-  } else {
-    bool any = false;
-    const auto add = [&](uint32_t a, uint32_t b) {
-      first_row = any ? std::min(first_row, a) : a;
-      last_row = any ? std::max(last_row, b) : b;
-      any = true;
-    };
-    for (const TableItem item : ref.items) {
-      if (item == TableItem::Headers) {
-        if (!table.header_row) return std::nullopt;
-        add(t.start.row, t.start.row);
-      } else if (item == TableItem::Totals) {
-        if (!table.totals_row) return std::nullopt;
-        add(t.end.row, t.end.row);
-      } else if (item == TableItem::Data) {
-        if (auto body = table.data_range()) add(body->start.row, body->end.row);
-      }
-    }
-    if (!any) return std::nullopt;
-  }
-  uint32_t first_col = t.start.col, last_col = t.end.col;
-  if (ref.first_column) {
-    auto a = table.column_index(*ref.first_column);
-    if (!a) return std::nullopt;
-    first_col = last_col = static_cast<uint32_t>(std::min<std::size_t>(t.start.col + *a, kMaxCol));
-    if (ref.last_column) {
-      auto b = table.column_index(*ref.last_column);
-      if (!b) return std::nullopt;
-      last_col = static_cast<uint32_t>(std::min<std::size_t>(t.start.col + *b, kMaxCol));
-    }
-  }
-  const RangeRef area = RangeRef::from_corners(first_row, first_col, last_row, last_col);
-  const CellAddr a{area.start.row, area.start.col, !this_row, true};
-  const CellAddr b{area.end.row, area.end.col, !this_row, true};
-  return area.start == area.end ? Reference::cell(a) : Reference::area(a, b);
-}
-
-// Before a table turns into plain cells: every formula that reads it
-// through a table reference reads the same cells through an A1 reference
-// instead, which keeps working once the table's name is gone.
-void table_references_to_cells(Workbook& workbook, std::size_t table_sheet, const Table& table) {
-  const std::string sheet_name = workbook.sheets[table_sheet]->name;
-  for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
-    std::vector<std::pair<CellRef, Shared<Formula>>> rewrites;
-    const Sheet& sheet = *workbook.sheets[s];
-    for (const CellEntry e : sheet.cells.iter_range(RangeRef::whole_sheet())) {
-      if (!e.cell.formula) continue;
-      const Formula& f = *e.cell.formula;
-      const CellRef at{e.row, e.col};
-      Shared<FormulaTree> shared = f.shared_tree();
-      const FormulaExpr* expr = formula_expr(shared.get());
-      if (expr == nullptr) continue;
-      bool mentions = false;
-      for_each_node(*expr, [&](const FormulaExpr& node) { mentions = mentions || node.kind() == ExprKind::Structured; });
-      if (!mentions) continue;
-      std::unique_ptr<FormulaTree> tree = f.parsed();
-      auto* parsed = dynamic_cast<ParsedFormula*>(tree.get());
-      if (parsed == nullptr) continue;
-      bool changed = false;
-      parsed->expr() = rewrite_references(std::move(parsed->expr()), [&](FormulaExpr& node) {
-        if (node.kind() != ExprKind::Structured) return;
-        const StructuredRef& ref = node.as_structured();
-        const bool ours = ref.table.empty() ? (s == table_sheet && table.range.contains(at))
-                                            : equals_ascii_caseless(ref.table, table.name);
-        if (!ours) return;
-        std::optional<Reference> cells = cells_of_table_reference(table, ref, at.row);
-        if (!cells) return;
-        if (s != table_sheet) cells->sheet = SheetSpec::single(sheet_name);
-        node = FormulaExpr::ref(std::move(*cells));
-        changed = true;
-      });
-      if (!changed) continue;
-      Formula rewritten = Formula::from_tree(std::move(tree));
-      rewritten.array = f.array;
-      rewrites.emplace_back(at, Shared<Formula>::make(std::move(rewritten)));
     }
     if (rewrites.empty()) continue;
     Sheet* target = workbook.sheet_mut(s);
@@ -438,8 +327,6 @@ CommandResult table_convert_command(EngineState& state, const JsonValue& params)
       }
       if (row == r.end.row) break;
     }
-    table_references_to_cells(session.workbook, target->sheet, table);
-    sheet = session.sheet_mut(target->sheet);
     sheet->tables.erase(sheet->tables.begin() + std::ptrdiff_t(target->table));
     session.full_recalc = true;
     return JsonValue();

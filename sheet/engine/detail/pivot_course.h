@@ -41,6 +41,12 @@ using PivotChange = std::function<std::expected<void, std::string>(PivotTable&, 
 // store, refresh, commit; the result gets "range".
 CommandResult change_pivot(EngineState& state, const JsonValue& params, const PivotChange& change);
 
+// The caption itself when `used` says no value field has it, else the first
+// of caption2 ... caption9999 that none has (the caption when all are used).
+std::string unique_value_caption(std::string caption, const std::function<bool(std::string_view)>& used);
+// Takes the first entry of the field out of rows (or columns); the value
+// block's position on that axis follows.
+std::optional<PivotField> take_from_axis(PivotTable& p, bool rows, std::string_view name);
 // Takes every entry of the field out of rows, then columns; the first one
 // taken is answered.
 std::optional<PivotField> take_axis_field(PivotTable& p, std::string_view name);

@@ -157,15 +157,26 @@ TEST_F(Extra, RunScriptRunsStepsSkipsScriptCommandsAndUndoesAsOne) {
   EXPECT_EQ(window().undo.size(), steps_now);
 }
 
-TEST_F(Extra, FailedStepStopsTheRunAndPutsTheWorkbookBack) {
+// A failing step ends the run with its own error; the steps before it stay
+// applied and one undo takes them back. The run leaves no log entry.
+TEST_F(Extra, FailedStepStopsTheRunAndKeepsTheStepsBefore) {
   JsonValue steps = JsonValue::array();
   steps.push_back({{"command", "cell.set"}, {"params", {{"cell", "A1"}, {"input", "1"}}}});
+  steps.push_back({{"command", "cell.set"}, {"params", {{"cell", "A2"}, {"input", "2"}}}});
   steps.push_back({{"params", JsonValue::object()}});  // no command text
+  steps.push_back({{"command", "cell.set"}, {"params", {{"cell", "A3"}, {"input", "3"}}}});
   run("automate.newScript", {{"name", "bad"}, {"commands", steps}});
   const std::size_t undo_before = window().undo.size();
+  const std::size_t log_before = state.command_log.size();
   EXPECT_EQ(error_of("automate.runScript", {{"name", "bad"}}), unknown_command_error(""));
+  EXPECT_EQ(shown("A1"), "1");
+  EXPECT_EQ(shown("A2"), "2");
+  EXPECT_EQ(shown("A3"), "");
+  EXPECT_EQ(state.command_log.size(), log_before);
+  ASSERT_EQ(window().undo.size(), undo_before + 1);
+  run("edit.undo");
   EXPECT_EQ(shown("A1"), "");
-  EXPECT_EQ(window().undo.size(), undo_before);
+  EXPECT_EQ(shown("A2"), "");
 }
 
 TEST_F(Extra, ScriptStopsAfterItsStepLimit) {

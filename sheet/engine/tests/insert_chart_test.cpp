@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,9 +140,12 @@ TEST_F(ChartTest, TitlesPlacesAndSizes) {
   EXPECT_EQ(last_chart().anchor.cell.to_a1(), "H3");
   EXPECT_EQ(last_chart().anchor.width, 300.0f);
   EXPECT_EQ(last_chart().anchor.mode, AnchorMode::Absolute);
+  // Inserting takes the sizes as given: only Chart Properties bounds them.
+  run("insert.chart", {{"range", "B2:B4"}, {"title", ""}, {"mode", "one_cell"}, {"width", 12000}, {"height", 5}});
+  EXPECT_EQ(last_chart().anchor.width, 12000.0f);
+  EXPECT_EQ(last_chart().anchor.height, 5.0f);
   run("insert.chart", {{"range", "B2:B4"}, {"title", ""}, {"mode", "one_cell"}, {"width", 1e300}, {"height", 5}});
-  EXPECT_EQ(last_chart().anchor.width, 10000.0f);
-  EXPECT_EQ(last_chart().anchor.height, 20.0f);
+  EXPECT_EQ(last_chart().anchor.width, std::numeric_limits<float>::max());
   EXPECT_EQ(last_chart().title, "");
   EXPECT_EQ(last_chart().anchor.cell.to_a1(), "D2");
   EXPECT_EQ(last_chart().anchor.mode, AnchorMode::MoveOnly);

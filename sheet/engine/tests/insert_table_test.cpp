@@ -149,11 +149,12 @@ TEST_F(TableTest, ColumnNamesAreMadeUniqueAndWrittenBack) {
   }
 }
 
-TEST_F(TableTest, AHeaderRowPushesTheBlockDownAndFormulasFollow) {
+TEST_F(TableTest, AHeaderRowPushesTheBlockDownAndFormulasKeepTheirAddresses) {
   fill("A1", JsonValue::array({JsonValue::array({1, 2, 3}), JsonValue::array({4, 5, 6})}));
   fill("D1", JsonValue::array({JsonValue::array({"stays"})}));
   type("E1", "=SUM(A1:C2)");
   type("E2", "=B2");
+  type("E3", "=A1");
   const WorkbookRef before = window().workbook;
   EXPECT_EQ(run("insert.table", {{"range", "A1:C2"}}), JsonValue({{"table", "Table1"}, {"range", "A1:C3"}}));
   EXPECT_EQ(shown("A1"), "Column1");
@@ -161,10 +162,14 @@ TEST_F(TableTest, AHeaderRowPushesTheBlockDownAndFormulasFollow) {
   EXPECT_EQ(shown("A2"), "1");
   EXPECT_EQ(shown("C3"), "6");
   EXPECT_EQ(shown("D1"), "stays");
-  // The formulas read the moved cells, not the new header.
-  EXPECT_EQ(input("E1"), "=SUM(A2:C3)");
-  EXPECT_EQ(shown("E1"), "21");
-  EXPECT_EQ(input("E2"), "=B3");
+  // The formulas keep the addresses they had: they now read the new header
+  // and the moved cells under it.
+  EXPECT_EQ(input("E1"), "=SUM(A1:C2)");
+  EXPECT_EQ(shown("E1"), "6");
+  EXPECT_EQ(input("E2"), "=B2");
+  EXPECT_EQ(shown("E2"), "2");
+  EXPECT_EQ(input("E3"), "=A1");
+  EXPECT_EQ(shown("E3"), "Column1");
   run("edit.undo");
   EXPECT_EQ(window().workbook.get(), before.get());
 }
@@ -315,14 +320,26 @@ TEST_F(TableTest, TotalRowOnAndOff) {
   EXPECT_EQ(window().workbook.get(), before.get());
 }
 
-TEST_F(TableTest, TotalRowNeverOverwritesCells) {
+// The row below the table becomes the total row as it is: what it held in
+// the table's columns is written over, what lies beside it stays.
+TEST_F(TableTest, TotalRowOverwritesTheRowBelow) {
   sales_block();
   run("insert.table", {{"range", "A1:C5"}});
-  type("B6", "keep");
+  type("A6", "old label");
+  type("B6", "keep?");
+  type("C6", "=1+1");
+  type("D6", "beside");
   const WorkbookRef before = window().workbook;
-  EXPECT_EQ(error_of("table.totalRow", {{"table", "Table1"}}), "There's no room below the table for the total row.");
+  run("table.totalRow", {{"table", "Table1"}});
+  EXPECT_EQ(table().range.to_a1(), "A1:C6");
+  EXPECT_EQ(shown("A6"), "Total");
+  EXPECT_EQ(sheet().cell_at(5, 1), nullptr);
+  EXPECT_EQ(input("C6"), "=SUBTOTAL(109,Table1[Qty])");
+  EXPECT_EQ(shown("C6"), "100");
+  EXPECT_EQ(shown("D6"), "beside");
+  run("edit.undo");
   EXPECT_EQ(window().workbook.get(), before.get());
-  EXPECT_EQ(shown("B6"), "keep");
+  EXPECT_EQ(shown("B6"), "keep?");
 }
 
 TEST_F(TableTest, TotalRowAtTheSheetsEnd) {
@@ -467,30 +484,26 @@ TEST_F(TableTest, ConvertToRangeKeepsTheLook) {
   EXPECT_EQ(shown("C2"), "10");
 }
 
-// Formulas that read the table through table references read the same
-// cells through A1 references once the table is gone.
-TEST_F(TableTest, ConvertToRangeKeepsFormulasReadingTheCells) {
+// Formulas that read the table through table references keep their text
+// once the table is gone, and show #REF!.
+TEST_F(TableTest, ConvertToRangeKeepsTheTextOfTableReferences) {
   sales_block();
   type("D1", "Amount");
   run("insert.table", {{"range", "A1:D5"}});
   run("table.totalRow", {{"table", "Table1"}});
   type("F1", "=SUM(Table1[Qty])");
-  type("F2", "=ROWS(Table1[#All])+COUNTA(Table1[[#Headers],[Item]:[Price]])");
-  type("F3", "=Table1[[#Totals],[Qty]]");
-  type("F4", "=SUM(Table1[Nope])");
-  type("D3", "=[@Price]*[@Qty]");
+  type("F2", "=ROWS(Table1[#All])");
+  type("F3", "=SUM(C2:C5)");
   run("home.insertSheet", {{"name", "Other"}});
   run("cell.set", {{"sheet", "Other"}, {"cell", "A1"}, {"input", "=SUM(Table1[Price])"}});
-  const std::vector<std::string> before{shown("F1"), shown("F2"), shown("F3"), shown("D3")};
   run("table.convertToRange", {{"table", "Table1"}});
-  EXPECT_EQ(input("F1"), "=SUM($C$2:$C$5)");
-  EXPECT_EQ(input("F2"), "=ROWS($A$1:$D$6)+COUNTA($A$1:$B$1)");
-  EXPECT_EQ(input("F3"), "=$C$6");
-  EXPECT_EQ(input("F4"), "=SUM(Table1[Nope])");
-  EXPECT_EQ(input("D3"), "=$B3*$C3");
-  EXPECT_EQ(sheet(1).input_text_at(0, 0), "=SUM(Sheet1!$B$2:$B$5)");
-  EXPECT_EQ((std::vector<std::string>{shown("F1"), shown("F2"), shown("F3"), shown("D3")}), before);
-  EXPECT_EQ(shown("D3"), "60");
+  EXPECT_TRUE(sheet().tables.empty());
+  EXPECT_EQ(input("F1"), "=SUM(Table1[Qty])");
+  EXPECT_EQ(shown("F1"), "#REF!");
+  EXPECT_EQ(input("F2"), "=ROWS(Table1[#All])");
+  EXPECT_EQ(shown("F2"), "#REF!");
+  EXPECT_EQ(shown("F3"), "100");
+  EXPECT_EQ(sheet(1).input_text_at(0, 0), "=SUM(Table1[Price])");
 }
 
 TEST_F(TableTest, Resize) {

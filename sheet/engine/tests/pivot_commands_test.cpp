@@ -162,12 +162,16 @@ TEST_F(PivotCommandTest, ADeletedSourceReportsAndKeepsTheOldCells) {
   EXPECT_EQ(all["refreshed"], 0);
   EXPECT_EQ(all["errors"][0]["error"], "The reference isn't valid.");
   EXPECT_EQ(at(now, "B4"), "3");
-  // A new source mends it.
+  // Its current source no longer reads, so it cannot be given a new one
+  // (even a readable one): nothing changes.
   fill("E1", JsonValue::array({JsonValue::array({"K", "V"}), JsonValue::array({"c", 5})}));
-  run("pivot.changeSource", {{"source", "E1:F2"}});
-  EXPECT_EQ(at(now, "A2"), "c");
-  EXPECT_EQ(at(now, "B3"), "5");
-  EXPECT_EQ(at(now, "B4"), "");
+  const WorkbookRef before = window().workbook;
+  EXPECT_EQ(error_of("pivot.changeSource", {{"source", "E1:F2"}}), "The reference isn't valid.");
+  EXPECT_EQ(window().workbook.get(), before.get());
+  EXPECT_EQ(at(now, "B4"), "3");
+  // It can still be deleted, which answers an empty object.
+  EXPECT_EQ(run("pivot.delete"), JsonValue::object());
+  EXPECT_TRUE(sheet(now).pivots.empty());
 }
 
 TEST_F(PivotCommandTest, RecommendationsChartsAndDelete) {
@@ -227,7 +231,8 @@ TEST_F(PivotCommandTest, CalculatedFieldsThroughTheCommand) {
   EXPECT_EQ(shown("F1"), "Sum of Tax");
   EXPECT_EQ(shown("F2"), "3.1");
   EXPECT_EQ(error_of("pivot.calculatedField", {{"name", "Bad"}, {"formula", "A1*2"}}),
-            "A calculated field can't refer to cells or tables; use field names.");
+            "invalid parameters for `pivot.calculatedField`: A calculated field can't refer to cells or tables; use "
+            "field names.");
   EXPECT_EQ(error_of("pivot.addField", {{"field", "Tax"}, {"area", "rows"}}),
             "A calculated field can only be placed in the Values area.");
   run("pivot.calculatedField", {{"name", "tax"}, {"delete", true}});
@@ -293,6 +298,375 @@ TEST_F(PivotCommandTest, RenamingTheSourceSheetKeepsThePivotRefreshing) {
   for (int i = 0; i < 3; ++i) run("edit.undo");
   EXPECT_EQ(sheet(1).name, "Sheet1");
   EXPECT_EQ(sheet(0).pivots[0].source, "Sheet1!$A$1:$C$6");
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// A pivot table over Region, City and Sales on the same sheet (at E1),
+// built afresh for every case of a table.
+class PivotArgumentTest : public PivotCommandTest {
+protected:
+  void make(JsonValue rows, JsonValue columns, JsonValue values) {
+    sales();
+    run("insert.pivotTable", {{"source", "A1:C6"}, {"destination", "E1"}, {"rows", std::move(rows)},
+                              {"columns", std::move(columns)}, {"values", std::move(values)}});
+  }
+  const PivotTable& pivot() { return sheet().pivots.at(0); }
+  static std::vector<std::string> names(const std::vector<PivotField>& list) {
+    std::vector<std::string> out;
+    for (const PivotField& f : list) out.push_back(f.source_col);
+    return out;
+  }
+  std::vector<std::string> captions() {
+    std::vector<std::string> out;
+    for (const PivotValue& v : pivot().values) out.push_back(v.name);
+    return out;
+  }
+  std::vector<std::string> filtered() {
+    std::vector<std::string> out;
+    for (const PivotFilter& f : pivot().filters) out.push_back(f.source_col + (f.selected ? "=list" : "=all"));
+    return out;
+  }
+  // A new blank workbook window, the active one.
+  void reset() { state.new_blank_window(); }
+};
+
+using Strings = std::vector<std::string>;
+
+// With an area, only that area's list is looked at, and the message names
+// it; without one, every area gives up the field.
+TEST_F(PivotArgumentTest, RemoveFieldWorksOnTheNamedAreaOnly) {
+  struct Case {
+    const char* name;
+    JsonValue params;
+    const char* error;  // nullptr: succeeds
+    Strings rows, columns, values, filters;
+  };
+  const std::vector<Case> cases{
+      {"columns", {{"field", "City"}, {"area", "columns"}}, nullptr, {"Region"}, {}, {"Sum of Sales", "Count of Sales"}, {"Region=list"}},
+      {"rows", {{"field", "region"}, {"area", "rows"}}, nullptr, {}, {"City"}, {"Sum of Sales", "Count of Sales"}, {}},
+      {"not on rows", {{"field", "City"}, {"area", "rows"}}, "invalid parameters for `pivot.removeField`: `City` isn't in the rows area",
+       {"Region"}, {"City"}, {"Sum of Sales", "Count of Sales"}, {"Region=list"}},
+      {"not on columns", {{"field", "Region"}, {"area", "cols"}},
+       "invalid parameters for `pivot.removeField`: `Region` isn't in the columns area", {"Region"}, {"City"},
+       {"Sum of Sales", "Count of Sales"}, {"Region=list"}},
+      {"first value field only", {{"field", "Sales"}, {"area", "values"}}, nullptr, {"Region"}, {"City"}, {"Count of Sales"}, {"Region=list"}},
+      {"caption first", {{"field", "count of sales"}, {"area", "values"}}, nullptr, {"Region"}, {"City"}, {"Sum of Sales"}, {"Region=list"}},
+      {"an item filter is not the filters area", {{"field", "Region"}, {"area", "filters"}},
+       "invalid parameters for `pivot.removeField`: `Region` isn't in the filters area", {"Region"}, {"City"},
+       {"Sum of Sales", "Count of Sales"}, {"Region=list"}},
+      {"every area", {{"field", "Sales"}}, nullptr, {"Region"}, {"City"}, {"Count of Sales"}, {"Region=list"}},
+      {"nowhere", {{"field", "Nope"}}, "invalid parameters for `pivot.removeField`: `Nope` isn't in the PivotTable", {"Region"}, {"City"},
+       {"Sum of Sales", "Count of Sales"}, {"Region=list"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    make(JsonValue::array({"Region"}), JsonValue::array({"City"}), JsonValue::array({"Sales"}));
+    run("pivot.addField", {{"field", "Sales"}, {"area", "values"}, {"func", "count"}});
+    run("pivot.filter", {{"field", "Region"}, {"selected", JsonValue::array({"East"})}});
+    if (c.error) {
+      EXPECT_EQ(error_of("pivot.removeField", c.params), c.error);
+    } else {
+      run("pivot.removeField", c.params);
+    }
+    EXPECT_EQ(names(pivot().rows), c.rows);
+    EXPECT_EQ(names(pivot().columns), c.columns);
+    EXPECT_EQ(captions(), c.values);
+    EXPECT_EQ(filtered(), c.filters);
+  }
+}
+
+TEST_F(PivotArgumentTest, MovingTheValueBlock) {
+  struct Case {
+    const char* name;
+    JsonValue params;
+    const char* error;
+    bool on_rows;
+    std::optional<uint32_t> position;
+  };
+  const std::string sigma = "\xCE\xA3 Values";
+  const std::vector<Case> cases{
+      {"between the row fields", {{"field", sigma}, {"from", "columns"}, {"to", "rows"}, {"position", 1}}, nullptr, true, 1},
+      {"past the row fields", {{"field", sigma}, {"from", "columns"}, {"to", "rows"}, {"position", 5}}, nullptr, true, std::nullopt},
+      {"the word values", {{"field", "VALUES"}, {"from", "columns"}, {"to", "rows"}, {"position", 0}}, nullptr, true, 0},
+      {"from the wrong axis", {{"field", sigma}, {"from", "rows"}, {"to", "columns"}},
+       "invalid parameters for `pivot.moveField`: `\xCE\xA3 Values` isn't in the rows area", false, std::nullopt},
+      {"into the values area", {{"field", sigma}, {"from", "columns"}, {"to", "values"}},
+       "The field you are moving cannot be placed in that PivotTable area.", false, std::nullopt},
+      {"into the filters area", {{"field", " " + sigma + " "}, {"from", "columns"}, {"to", "filters"}},
+       "The field you are moving cannot be placed in that PivotTable area.", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    make(JsonValue::array({"Region", "City"}), JsonValue::array(), JsonValue::array({"Sales"}));
+    if (c.error) {
+      EXPECT_EQ(error_of("pivot.moveField", c.params), c.error);
+    } else {
+      JsonValue out = run("pivot.moveField", c.params);
+      EXPECT_EQ(out["field"], sigma);
+      EXPECT_EQ(out["to"], "rows");
+    }
+    EXPECT_EQ(pivot().values_on_rows, c.on_rows);
+    EXPECT_EQ(pivot().values_position, c.position);
+  }
+}
+
+// Reordering a row field moves the value block's position with the fields
+// around it: taken out before the block, the field no longer counts ahead
+// of it; put back at or before it, it counts again.
+TEST_F(PivotArgumentTest, ReorderingKeepsTheValueBlockBetweenItsFields) {
+  make(JsonValue::array({"Region", "City"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  run("pivot.moveField", {{"field", "\xCE\xA3 Values"}, {"from", "columns"}, {"to", "rows"}, {"position", 1}});
+  ASSERT_EQ(pivot().values_position, std::optional<uint32_t>(1));
+  EXPECT_FALSE(run("pivot.moveField", {{"field", "Region"}, {"from", "rows"}, {"to", "rows"}, {"position", 5}}).contains("to"));
+  EXPECT_EQ(names(pivot().rows), (Strings{"City", "Region"}));
+  EXPECT_EQ(pivot().values_position, std::optional<uint32_t>(0));
+  run("pivot.moveField", {{"field", "Region"}, {"from", "rows"}, {"to", "rows"}, {"position", 0}});
+  EXPECT_EQ(names(pivot().rows), (Strings{"Region", "City"}));
+  EXPECT_EQ(pivot().values_position, std::optional<uint32_t>(1));
+}
+
+TEST_F(PivotArgumentTest, ValueSettingsArguments) {
+  struct Case {
+    const char* name;
+    JsonValue params;
+    const char* error;
+    Strings captions;
+  };
+  const std::vector<Case> cases{
+      {"index wins over field", {{"index", 1}, {"field", "nope"}, {"func", "max"}}, nullptr, {"Sum of Sales", "Max of Sales"}},
+      {"index past the end", {{"index", 2}}, "invalid parameters for `pivot.valueSettings`: no value field at that index",
+       {"Sum of Sales", "Count of Sales"}},
+      {"unknown field", {{"field", "nope"}}, "invalid parameters for `pivot.valueSettings`: `nope` isn't in the values area",
+       {"Sum of Sales", "Count of Sales"}},
+      {"neither with two", {{"func", "max"}}, "invalid parameters for `pivot.valueSettings`: pass `field` or `index`",
+       {"Sum of Sales", "Count of Sales"}},
+      {"blank name", {{"index", 0}, {"name", "  "}}, "The name isn't valid.", {"Sum of Sales", "Count of Sales"}},
+      {"name trimmed", {{"index", 0}, {"name", "  Total  "}}, nullptr, {"Total", "Count of Sales"}},
+      {"name of a source field", {{"index", 0}, {"name", "city"}}, "PivotTable field name already exists.",
+       {"Sum of Sales", "Count of Sales"}},
+      {"name of another value field", {{"index", 0}, {"name", " count of sales"}}, "PivotTable field name already exists.",
+       {"Sum of Sales", "Count of Sales"}},
+      {"own name", {{"index", 0}, {"name", "SUM OF SALES"}}, nullptr, {"SUM OF SALES", "Count of Sales"}},
+      {"automatic caption follows", {{"field", "Count of Sales"}, {"func", "sum"}}, nullptr, {"Sum of Sales", "Sum of Sales2"}},
+      {"name wins over the automatic caption", {{"index", 0}, {"func", "max"}, {"name", "Top"}}, nullptr, {"Top", "Count of Sales"}},
+      {"a number format that is no text", {{"index", 0}, {"numberFormat", 0}},
+       "invalid parameters for `pivot.valueSettings`: `numberFormat` is a format code or null", {"Sum of Sales", "Count of Sales"}},
+      {"a number format too long", {{"index", 0}, {"numberFormat", std::string(256, '0')}},
+       "invalid parameters for `pivot.valueSettings`: `numberFormat` is a format code or null", {"Sum of Sales", "Count of Sales"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+    run("pivot.addField", {{"field", "Sales"}, {"area", "values"}, {"func", "count"}});
+    if (c.error) {
+      EXPECT_EQ(error_of("pivot.valueSettings", c.params), c.error);
+    } else {
+      run("pivot.valueSettings", c.params);
+    }
+    EXPECT_EQ(captions(), c.captions);
+  }
+}
+
+// A caption is automatic in any letter case and when numbered as
+// duplicates are; any other caption stays when the function changes.
+TEST_F(PivotArgumentTest, AutomaticCaptionsFollowTheFunction) {
+  struct Case {
+    const char* caption;
+    const char* after;
+  };
+  const std::vector<Case> cases{
+      {"sum of sales", "Average of Sales"},
+      {"Sum of Sales2", "Average of Sales"},
+      {"Total sales", "Total sales"},
+      {"Sum of Sales 2", "Sum of Sales 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    reset();
+    make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+    run("pivot.valueSettings", {{"name", c.caption}});
+    EXPECT_EQ(run("pivot.valueSettings", {{"func", "average"}})["name"], c.after);
+  }
+}
+
+TEST_F(PivotArgumentTest, CalculatedFieldFormulasAndTheirErrors) {
+  make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  JsonValue out = run("pivot.calculatedField", {{"name", " Tax "}, {"formula", " Sales*0.1 "}});
+  EXPECT_EQ(out["name"], "Tax");
+  EXPECT_EQ(out["formula"], "=Sales*0.1");
+  EXPECT_EQ(pivot().calculated_fields.at(0).formula, "=Sales*0.1");
+  EXPECT_EQ(captions(), (Strings{"Sum of Sales", "Sum of Tax"}));
+  const WorkbookRef before = window().workbook;
+  EXPECT_EQ(error_of("pivot.calculatedField", {{"name", "X"}, {"formula", "   "}}),
+            "invalid parameters for `pivot.calculatedField`: The formula is empty.");
+  EXPECT_EQ(error_of("pivot.calculatedField", {{"name", "Y"}, {"formula", "=Y*2"}}),
+            "invalid parameters for `pivot.calculatedField`: `Y` refers to itself through its formula");
+  EXPECT_EQ(window().workbook.get(), before.get());
+  // A name of 255 characters of any script is accepted, 256 are not.
+  std::string long_name;
+  for (int i = 0; i < 255; ++i) long_name += "\xC3\xA8";
+  run("pivot.calculatedField", {{"name", long_name}, {"formula", "=1"}, {"values", false}});
+  EXPECT_EQ(error_of("pivot.calculatedField", {{"name", long_name + "a"}, {"formula", "=1"}}),
+            "invalid parameters for `pivot.calculatedField`: `name` must be 1 to 255 characters");
+  // Deleting the value field and giving the calculated field again adds
+  // it to the values area; changing it when it is summarised adds none.
+  run("pivot.removeField", {{"field", "Sum of Tax"}, {"area", "values"}});
+  run("pivot.calculatedField", {{"name", "tax"}, {"formula", "=Sales*0.2"}});
+  EXPECT_EQ(captions(), (Strings{"Sum of Sales"}));
+}
+
+TEST_F(PivotArgumentTest, CalculatedFieldWithoutANameAsksForTheDialog) {
+  make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  run("pivot.calculatedField", {{"name", "Field1"}, {"formula", "=1"}, {"values", false}});
+  run("pivot.calculatedField", {{"name", "field2"}, {"formula", "=2"}, {"values", false}});
+  state.ui_requests.clear();
+  const WorkbookRef before = window().workbook;
+  EXPECT_EQ(run("pivot.calculatedField"), JsonValue());
+  EXPECT_EQ(window().workbook.get(), before.get());
+  ASSERT_EQ(state.ui_requests.size(), 1u);
+  EXPECT_EQ(state.ui_requests[0].name, "pivotCalculatedField");
+  EXPECT_EQ(state.ui_requests[0].args,
+            (JsonValue{{"pivot", pivot().name}, {"name", "Field3"}, {"formula", "= 0"}}));
+}
+
+TEST_F(PivotArgumentTest, FilterSortGroupAndCollapseArguments) {
+  struct Case {
+    const char* name;
+    const char* command;
+    JsonValue params;
+    const char* error;
+  };
+  JsonValue many = JsonValue::array();
+  for (int i = 0; i < 100001; ++i) many.push_back("x");
+  const std::vector<Case> refusals{
+      {"empty selection", "pivot.filter", {{"field", "Region"}, {"selected", JsonValue::array()}},
+       "You must select at least one item."},
+      {"selection of a number", "pivot.filter", {{"field", "Region"}, {"selected", 5}},
+       "invalid parameters for `pivot.filter`: `selected` is a list of item labels or null"},
+      {"too many items", "pivot.filter", {{"field", "Region"}, {"selected", many}},
+       "invalid parameters for `pivot.filter`: too many items"},
+      {"unknown order", "pivot.sort", {{"field", "Region"}, {"order", "Up"}},
+       "invalid parameters for `pivot.sort`: unknown order `up` (asc|desc|none)"},
+      {"group a text field in no area", "pivot.group", {{"field", "City"}}, "Cannot group that selection."},
+      {"group a field not in the source", "pivot.group", {{"field", "Nope"}, {"by", "years"}},
+       "invalid parameters for `pivot.group`: no field `Nope` in the source data"},
+      {"style too long", "pivot.layout", {{"style", std::string(65, 's')}},
+       "invalid parameters for `pivot.layout`: style name too long"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.name);
+    reset();
+    make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+    EXPECT_EQ(error_of(c.command, c.params), c.error);
+  }
+
+  reset();
+  make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  const std::vector<std::pair<const char*, PivotSort>> orders{
+      {"a-z", PivotSort::Asc}, {"Z-A", PivotSort::Desc}, {"manual", PivotSort::None}, {"ascending", PivotSort::Asc}};
+  for (const auto& [word, sort] : orders) {
+    run("pivot.sort", {{"field", "Region"}, {"order", word}});
+    EXPECT_EQ(pivot().rows.at(0).sort, sort) << word;
+  }
+  // Showing every item of a row field drops its entry; of a field with no
+  // entry, adds none; of a report filter, keeps it showing all.
+  run("pivot.filter", {{"field", "Region"}, {"selected", "East"}});
+  EXPECT_EQ(filtered(), (Strings{"Region=list"}));
+  run("pivot.filter", {{"field", "region"}, {"selected", nullptr}});
+  EXPECT_EQ(filtered(), Strings{});
+  run("pivot.filter", {{"field", "City"}});
+  EXPECT_EQ(filtered(), Strings{});
+  run("pivot.addField", {{"field", "City"}, {"area", "filters"}});
+  run("pivot.filter", {{"field", "City"}, {"selected", JsonValue::array({"Rome", nullptr, 3})}});
+  EXPECT_EQ(pivot().filters.at(0).selected, (std::optional<Strings>(Strings{"Rome", "(blank)", "3"})));
+  run("pivot.filter", {{"field", "City"}, {"selected", nullptr}});
+  EXPECT_EQ(filtered(), (Strings{"City=all"}));
+  // Only the texts of `items` are labels.
+  EXPECT_EQ(run("pivot.collapse", {{"field", "Region"}, {"items", JsonValue::array({"East", 5, "east"})}})["collapsed"],
+            JsonValue::array({"East"}));
+}
+
+TEST_F(PivotArgumentTest, UngroupingEmptiesTheCollapsedItems) {
+  fill("A1", JsonValue::array({JsonValue::array({"When", "Sales"}), JsonValue::array({45000, 1}),
+                               JsonValue::array({45400, 2})}));
+  run("insert.pivotTable", {{"source", "A1:B3"}, {"destination", "E1"}, {"rows", "When"}, {"values", "Sales"}});
+  run("pivot.group", {{"field", "When"}, {"by", "years"}});
+  run("pivot.collapse", {{"field", "When"}});
+  ASSERT_FALSE(pivot().rows.at(0).collapsed_items.empty());
+  run("pivot.group", {{"field", "When"}, {"by", "Ungroup"}});
+  EXPECT_EQ(pivot().rows.at(0).date_group, PivotDateGroup::None);
+  EXPECT_TRUE(pivot().rows.at(0).collapsed_items.empty());
+  run("pivot.collapse", {{"field", "When"}});
+  run("pivot.group", {{"field", "When"}, {"by", "months"}});
+  EXPECT_TRUE(pivot().rows.at(0).collapsed_items.empty());
+}
+
+TEST_F(PivotArgumentTest, LayoutKeepsOrSetsWhereSubtotalsGo) {
+  make(JsonValue::array({"Region", "City"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  struct Step {
+    JsonValue params;
+    bool subtotals, top;
+  };
+  const std::vector<Step> steps{
+      {{{"subtotals", "top"}}, true, true},
+      {{{"layout", "TABULAR"}}, true, false},
+      {{{"subtotals", "top"}, {"layout", "tabular"}}, true, true},
+      {{{"subtotals", false}}, false, true},
+      {{{"subtotals", true}}, true, true},
+      {{{"subtotals", "bottom"}}, true, false},
+      {{{"subtotals", "off"}}, false, false},
+      {{{"subtotals", true}}, true, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.params.dump());
+    run("pivot.layout", s.params);
+    EXPECT_EQ(pivot().subtotals, s.subtotals);
+    EXPECT_EQ(pivot().subtotals_top, s.top);
+  }
+  run("pivot.layout", {{"style", std::string(64, 's')}});
+  EXPECT_EQ(pivot().style, std::string(64, 's'));
+}
+
+TEST_F(PivotArgumentTest, ListedFiltersSayWhetherTheyAreReportFilters) {
+  make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  run("pivot.filter", {{"field", "Region"}, {"selected", "East"}});
+  run("pivot.addField", {{"field", "City"}, {"area", "filters"}});
+  const JsonValue filters = run("pivot.list").at(0)["filters"];
+  ASSERT_EQ(filters.size(), 2u);
+  EXPECT_EQ(filters[0]["field"], "Region");
+  EXPECT_EQ(filters[0]["report"], false);
+  EXPECT_EQ(filters[1]["field"], "City");
+  EXPECT_EQ(filters[1]["report"], true);
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// An item filter of a row field is not the filters area; a calculated
+// field lists no samples.
+TEST_F(PivotArgumentTest, FieldAreasLeaveOutItemFilters) {
+  make(JsonValue::array({"Region"}), JsonValue::array(), JsonValue::array({"Sales"}));
+  run("pivot.filter", {{"field", "Region"}, {"selected", "East"}});
+  run("pivot.addField", {{"field", "City"}, {"area", "filters"}});
+  run("pivot.calculatedField", {{"name", "Tax"}, {"formula", "=Sales*0.1"}});
+  const JsonValue fields = run("pivot.fields")["fields"];
+  ASSERT_EQ(fields.size(), 4u);
+  EXPECT_EQ(fields[0]["areas"], JsonValue::array({"rows"}));
+  EXPECT_EQ(fields[1]["areas"], JsonValue::array({"filters"}));
+  EXPECT_EQ(fields[2]["areas"], JsonValue::array({"values"}));
+  EXPECT_EQ(fields[3]["areas"], JsonValue::array({"values"}));
+  EXPECT_EQ(fields[3]["samples"], JsonValue::array());
 }
 
 }  // namespace

@@ -215,6 +215,52 @@ TEST_F(WhatIfTest, DataTableModes) {
   EXPECT_EQ(input("M2"), "");
 }
 
+// The corner formula tells the two inputs apart, and the table is not
+// square: the top row's values go into the row input, the left column's
+// into the column input, each body cell from its own row and column.
+TEST_F(WhatIfTest, TwoVariableTableFeedsEachInputItsOwnValues) {
+  type("B1", "2");
+  type("B2", "3");
+  type("H1", "=B1*10+B2");
+  type("I1", "1");
+  type("J1", "2");
+  type("H2", "5");
+  type("H3", "6");
+  type("H4", "7");
+  JsonValue r = run("data.dataTable", {{"range", "H1:J4"}, {"rowInput", "B1"}, {"columnInput", "B2"}});
+  EXPECT_EQ(r["mode"], "twoVariable");
+  EXPECT_EQ(r["range"], "I2:J4");
+  EXPECT_EQ(number("I2"), 15);
+  EXPECT_EQ(number("J2"), 25);
+  EXPECT_EQ(number("I3"), 16);
+  EXPECT_EQ(number("J4"), 27);
+  EXPECT_EQ(number("B1"), 2);
+  EXPECT_EQ(number("B2"), 3);
+  EXPECT_EQ(number("H1"), 23);
+}
+
+// One variable: in column mode the inputs run down the left column and go
+// into the column input; in row mode they run across the top row into the
+// row input. The other input cell keeps its value in both.
+TEST_F(WhatIfTest, OneVariableTablesFeedOnlyTheirInput) {
+  type("B1", "2");
+  type("B2", "3");
+  type("E1", "=B1*10+B2");
+  type("D2", "4");
+  type("D3", "5");
+  run("data.dataTable", {{"range", "D1:E3"}, {"columnInput", "B2"}});
+  EXPECT_EQ(number("E2"), 24);
+  EXPECT_EQ(number("E3"), 25);
+  type("G2", "=B1*10+B2");
+  type("H1", "4");
+  type("I1", "5");
+  run("data.dataTable", {{"range", "G1:I2"}, {"rowInput", "B1"}});
+  EXPECT_EQ(number("H2"), 43);
+  EXPECT_EQ(number("I2"), 53);
+  EXPECT_EQ(number("B1"), 2);
+  EXPECT_EQ(number("B2"), 3);
+}
+
 TEST_F(WhatIfTest, DataTableBoundsAndRefusals) {
   type("B1", "1");
   type("A1", "=B1");

@@ -5,6 +5,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/core/utf8.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -44,19 +45,6 @@ std::expected<RangeChange, std::string> read_range_param(const JsonValue& params
   return RangeChange{true, range};
 }
 
-// Digits (after trimming and an optional "+"), as a number; none otherwise.
-std::optional<uint64_t> digits_value(std::string_view s) {
-  s = trim_unicode(s);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.size() > 12) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-  }
-  return v;
-}
-
 std::optional<uint64_t> json_non_negative_integer(const JsonValue& v) {
   if (v.is_number_unsigned()) return v.get<uint64_t>();
   if (v.is_number_integer()) {
@@ -70,40 +58,14 @@ std::optional<uint64_t> json_non_negative_integer(const JsonValue& v) {
   return std::nullopt;
 }
 
-std::optional<uint32_t> row_break(const JsonValue& v) {
-  std::optional<uint64_t> n = v.is_string() ? digits_value(v.get_ref<const std::string&>()) : json_non_negative_integer(v);
-  if (!n || *n < 2 || *n > kRowCount) return std::nullopt;
-  return static_cast<uint32_t>(*n - 1);
-}
-
-std::optional<uint32_t> col_break(const JsonValue& v) {
-  if (v.is_string()) {
-    std::string_view s = trim_unicode(v.get_ref<const std::string&>());
-    while (!s.empty() && s.front() == '$') s.remove_prefix(1);
-    if (s.empty() || s.size() > 3) return std::nullopt;
-    uint64_t n = 0;
-    for (char c : s) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      if (c < 'A' || c > 'Z') return std::nullopt;
-      n = n * 26 + static_cast<uint64_t>(c - 'A' + 1);
-    }
-    if (n < 2 || n > kColCount) return std::nullopt;
-    return static_cast<uint32_t>(n - 1);
-  }
-  const std::optional<uint64_t> n = json_non_negative_integer(v);
-  if (!n || *n < 2 || *n > kColCount) return std::nullopt;
-  return static_cast<uint32_t>(*n - 1);
-}
-
-template <class F>
-std::optional<std::vector<uint32_t>> read_breaks(const JsonValue& params, std::string_view key, F&& one) {
+// The page breaks named by the array under `key`, sorted, each once; none
+// when the key holds no array.
+std::optional<std::vector<uint32_t>> read_breaks(const JsonValue& params, std::string_view key,
+                                                 std::vector<uint32_t> (*items)(const JsonValue&)) {
   const JsonValue* v = param_value(params, key);
   if (v == nullptr || !v->is_array()) return std::nullopt;
-  std::vector<uint32_t> out;
-  for (const JsonValue& e : *v) {
-    if (out.size() >= kMaxBreaks) break;
-    if (auto b = one(e)) out.push_back(*b);
-  }
+  std::vector<uint32_t> out = items(*v);
+  if (out.size() > kMaxBreaks) out.resize(kMaxBreaks);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -175,8 +137,8 @@ std::expected<PageSetupChange, std::string> read_change(const EngineState& state
   auto area = read_range_param(params, "printArea", "`printArea` must be a range like \"A1:F50\"", "`printArea` is not a range");
   if (!area) return std::unexpected(std::move(area.error()));
   c.print_area = *area;
-  c.row_breaks = read_breaks(params, "rowBreaks", row_break);
-  c.col_breaks = read_breaks(params, "colBreaks", col_break);
+  c.row_breaks = read_breaks(params, "rowBreaks", row_break_items);
+  c.col_breaks = read_breaks(params, "colBreaks", column_break_items);
   if (auto s = param_number(params, "scale")) c.scale = static_cast<uint16_t>(std::round(std::clamp(*s, 10.0, 400.0)));
   if (params.is_object() && params.contains("fitWidth")) c.fit_width = fit_value(params["fitWidth"]);
   if (params.is_object() && params.contains("fitHeight")) c.fit_height = fit_value(params["fitHeight"]);
