@@ -55,26 +55,80 @@ if(TAVIX_FUZZ)
   add_compile_options(-fsanitize-coverage=trace-pc,trace-cmp)
 endif()
 
-# tavix_library(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# Unity builds: the sources of each library and of each test program are
+# compiled in batches of up to TAVIX_UNITY_BATCH files, one compiler run per
+# batch, so the headers every file of a folder includes (the engine's,
+# GoogleTest, the JSON library) are parsed and their templates instantiated
+# once per batch instead of once per file. A batch is its files included one
+# after the other, so cmake/unity_groups.py reads the files at configure time
+# and never puts two files in one batch that both define a name with internal
+# linkage (anonymous namespaces, static, namespace-scope const); files that
+# define macros are compiled alone. After adding a helper whose name another
+# file of the folder also uses, configure again (the batches are chosen at
+# configure time). A file the reading gets wrong is left out with
+#   set_source_files_properties(x.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# in its folder's CMakeLists.txt, a whole library or test program with
+# NO_UNITY in its tavix_library/tavix_test call. Files with compile options
+# or definitions of their own are left out by CMake itself.
+# -DTAVIX_UNITY=OFF compiles every file alone (to check that each file
+# includes what it uses).
+option(TAVIX_UNITY "Compile each library's and test program's sources in batches" ON)
+set(TAVIX_UNITY_BATCH 8 CACHE STRING "Source files per unity batch at most")
+if(TAVIX_UNITY)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+endif()
+
+function(_tavix_unity target no_unity)
+  if(NOT TAVIX_UNITY OR no_unity)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  set(_files "")
+  foreach(_s IN LISTS _sources)
+    get_source_file_property(_skip ${_s} SKIP_UNITY_BUILD_INCLUSION)
+    if(_skip)
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH _s BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE _abs)
+    list(APPEND _files ${_abs})
+  endforeach()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py
+      ${TAVIX_UNITY_BATCH} ${_files}
+    OUTPUT_VARIABLE _groups RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cmake/unity_groups.py failed for ${target}")
+  endif()
+  string(REPLACE "\n" ";" _groups "${_groups}")
+  foreach(_line IN LISTS _groups)
+    if(_line MATCHES "^([0-9]+)\t(.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} PROPERTIES UNITY_GROUP ${target}_${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
+
+# tavix_library(<target> [NO_UNITY] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # One static library per folder; headers are included as "sheet/core/value.h"
 # from the top of the checkout.
 function(tavix_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  _tavix_unity(${target} "${ARG_NO_UNITY}")
 endfunction()
 
-# tavix_test(<target> SOURCES ... DEPS ...)
+# tavix_test(<target> [NO_UNITY] SOURCES ... DEPS ... [PROPERTIES ...])
 # A GoogleTest executable whose cases CTest lists one by one.
 function(tavix_test target)
   if(NOT TAVIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${TAVIX_WARNINGS})
+  _tavix_unity(${target} "${ARG_NO_UNITY}")
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${target}." PROPERTIES ${ARG_PROPERTIES})

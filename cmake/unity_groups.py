@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Splits one target's sources into unity batches whose files can be
+compiled one after the other in a single translation unit.
+
+    unity_groups.py BATCH FILE...
+
+prints one line per file that joins a batch, "<group>\t<file>"; a file left
+out is compiled on its own. Two files go to different batches when both
+define one name with internal linkage (in an anonymous namespace, static or
+a namespace-scope const), or one declares a name the other defines at file
+scope with a using-declaration or alias. The reading is by text, not by a
+compiler: it errs towards keeping files apart. A file that defines or
+undefines a macro is compiled on its own, since a macro set before an
+include must come before every other inclusion of that header.
+
+Called by cmake/Tavix.cmake at configure time; a helper added to a file
+later takes effect at the next configure (cmake -S . -B <build>).
+"""
+import os
+import re
+import sys
+
+_COMMENT_LINE = re.compile(r'//[^\n]*')
+_COMMENT_BLOCK = re.compile(r'/\*.*?\*/', re.S)
+_RAW_STRING = re.compile(r'R"([^(\s]*)\((.*?)\)\1"', re.S)
+_STRING = re.compile(r'"(\\.|[^"\\\n])*"')
+_CHAR = re.compile(r"'(\\.|[^'\\\n])*'")
+_MACRO = re.compile(r'^\s*#\s*(define|undef)\b', re.M)
+_DIRECTIVE = re.compile(r'^\s*#[^\n]*(\\\n[^\n]*)*', re.M)
+_KEYWORDS = {'if', 'for', 'while', 'return', 'switch', 'sizeof', 'decltype', 'alignof', 'noexcept',
+             'static_assert', 'namespace'}
+
+
+def _clean(text):
+    # Digit separators (1'000) would read as character literals.
+    text = re.sub(r"(?<=[0-9a-fA-F])'(?=[0-9a-fA-F])", '', text)
+    text = _COMMENT_BLOCK.sub(' ', _COMMENT_LINE.sub('', text))
+    text = _RAW_STRING.sub('""', text)
+    text = _STRING.sub('""', text)
+    text = _CHAR.sub("''", text)
+    return _DIRECTIVE.sub('', text)
+
+
+def _declared_name(stmt, internal):
+    """The name a file-scope statement gives with internal linkage, if any."""
+    stmt = ' '.join(stmt.split())
+    if not stmt:
+        return None
+    if stmt.startswith('using ') and not stmt.startswith('using namespace'):
+        m = re.match(r'using\s+(\w+)\s*=', stmt) or re.search(r'::\s*(\w+)\s*$', stmt)
+        return m.group(1) if m else None
+    if not internal and not re.match(r'(static|constexpr|const)\b', stmt):
+        return None
+    if re.match(r'(using namespace|extern)\b', stmt):
+        return None
+    stmt = re.sub(r'^template\s*<[^{}()]*?>\s*', '', stmt)
+    m = re.match(r'(struct|class|enum class|enum struct|enum|union)\s+(\w+)', stmt)
+    if m:
+        return m.group(2)
+    m = re.match(r'(MATCHER\w*|ACTION\w*)\s*\(\s*(\w+)', stmt)
+    if m:
+        return m.group(2)
+    if '(' in stmt:
+        head = stmt.split('(')[0]
+        if '=' in head:
+            m = re.search(r'(\w+)\s*(\[[^\]]*\])*\s*=', head)
+            return m.group(1) if m else None
+        m = re.search(r'(operator\s*\S+|\w+)\s*$', head)
+        if not m:
+            return None
+        name = m.group(1)
+        if name in _KEYWORDS or head.strip() == name:
+            return None  # a control statement, or a macro such as TEST(...) with no type before it
+        return name
+    m = re.search(r'(\w+)\s*(\[[^\]]*\])*\s*(=.*)?$', stmt)
+    return m.group(1) if m else None
+
+
+_TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+_QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A namespace of ours named like GoogleTest's: after it, `testing::` in
+# namespace tavix no longer means GoogleTest's.
+_OWN_TESTING = re.compile(r'\bnamespace\s+(\w+::)+testing\b|\bnamespace\s+testing\s*\{')
+
+
+_USING_NAMESPACE = re.compile(r'\busing\s+namespace\s+([\w:]+)\s*;')
+
+
+def _kind(raw, text):
+    """Files of different kinds never share a batch. A using-directive stays
+    in force for the files after it, so only files with the same ones (the
+    standard library's literals aside) share a batch."""
+    texts = [raw]
+    for include in _QUOTED_INCLUDE.findall(raw):
+        try:
+            with open(os.path.join(_TOP, include), encoding='utf-8', errors='replace') as f:
+                texts.append(f.read())
+        except OSError:
+            pass
+    directives = sorted(set(n.lstrip(':') for n in _USING_NAMESPACE.findall(text)
+                            if not n.lstrip(':').startswith('std')))
+    own = 'own-testing' if any(_OWN_TESTING.search(t) for t in texts) else ''
+    return ' '.join([own] + directives)
+
+
+def file_names(path):
+    """(names with internal linkage or aliases at file scope, kind; None: alone)."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        raw = f.read()
+    if _MACRO.search(raw):
+        return set(), None
+    text = _clean(raw)
+    names = set()
+    stack = []  # 'ns', 'anon' or 'other' per open brace
+    last = 0
+    for m in re.finditer(r'[{};]', text):
+        stmt = text[last:m.start()].strip()
+        last = m.end()
+        at_file_scope = all(k != 'other' for k in stack)
+        internal = bool(stack) and stack[-1] == 'anon'
+        if m.group() == '{':
+            kind = 'other'
+            if re.search(r'\bnamespace\s*$', stmt):
+                kind = 'anon'
+            elif re.search(r'\bnamespace\s+[\w:]+\s*$', stmt) or re.search(r'\bextern\s+""\s*$', stmt):
+                kind = 'ns'
+            if at_file_scope and kind == 'other':
+                name = _declared_name(stmt, internal)
+                if name:
+                    names.add(name)
+            stack.append(kind)
+        elif m.group() == '}':
+            if stack:
+                stack.pop()
+        elif at_file_scope:
+            name = _declared_name(stmt, internal)
+            if name:
+                names.add(name)
+    return names, _kind(raw, text)
+
+
+def groups(batch, files):
+    placed = []  # per group: (kind, set of names, [files])
+    out = []
+    for path in files:
+        try:
+            names, kind = file_names(path)
+        except OSError:
+            continue  # generated later: compiled on its own
+        if kind is None:
+            continue
+        for index, (group_kind, taken, members) in enumerate(placed):
+            if group_kind == kind and len(members) < batch and not (taken & names):
+                taken |= names
+                members.append(path)
+                out.append((index, path))
+                break
+        else:
+            placed.append((kind, set(names), [path]))
+            out.append((len(placed) - 1, path))
+    # A batch of one file gains nothing; leave it alone.
+    sizes = {}
+    for index, _ in out:
+        sizes[index] = sizes.get(index, 0) + 1
+    return [(index, path) for index, path in out if sizes[index] > 1]
+
+
+def main(argv):
+    batch = int(argv[1])
+    files = [f for f in argv[2:] if f.endswith(('.cpp', '.cc', '.cxx'))]
+    for index, path in groups(batch, files):
+        print(f'{index}\t{path}')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
