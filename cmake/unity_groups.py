@@ -103,32 +103,38 @@ def _kind(raw, text):
     return ' '.join([own] + directives)
 
 
-def file_names(path):
-    """(names with internal linkage or aliases at file scope, kind; None: alone)."""
-    with open(path, encoding='utf-8', errors='replace') as f:
-        raw = f.read()
-    if _MACRO.search(raw):
-        return set(), None
-    text = _clean(raw)
+def _scan(text, every):
+    """Names declared at namespace scope: (names, types). With `every` (a
+    header) every declaration counts, else only those with internal linkage
+    and aliases; types are the classes, structs, enums and unions defined,
+    with their namespace ("tavix::TokenKind")."""
     names = set()
-    stack = []  # 'ns', 'anon' or 'other' per open brace
+    types = set()
+    stack = []  # (kind, namespace name) per open brace; kind 'ns', 'anon' or 'other'
     last = 0
     for m in re.finditer(r'[{};]', text):
         stmt = text[last:m.start()].strip()
         last = m.end()
-        at_file_scope = all(k != 'other' for k in stack)
-        internal = bool(stack) and stack[-1] == 'anon'
+        at_file_scope = all(k != 'other' for k, _ in stack)
+        internal = every or (bool(stack) and stack[-1][0] == 'anon')
         if m.group() == '{':
-            kind = 'other'
+            kind, ns = 'other', ''
             if re.search(r'\bnamespace\s*$', stmt):
                 kind = 'anon'
-            elif re.search(r'\bnamespace\s+[\w:]+\s*$', stmt) or re.search(r'\bextern\s+""\s*$', stmt):
+            elif n := re.search(r'\bnamespace\s+([\w:]+)\s*$', stmt):
+                kind, ns = 'ns', n.group(1)
+            elif re.search(r'\bextern\s+""\s*$', stmt):
                 kind = 'ns'
             if at_file_scope and kind == 'other':
                 name = _declared_name(stmt, internal)
                 if name:
                     names.add(name)
-            stack.append(kind)
+                t = re.match(r'(?:template\s*<[^{}()]*?>\s*)?(?:struct|class|enum class|enum struct|enum|union)\s+'
+                             r'(?:\[\[[^\]]*\]\]\s*)?(\w+)', ' '.join(stmt.split()))
+                if t:
+                    path = [n for k, n in stack if k == 'ns' and n]
+                    types.add('::'.join(path + [t.group(1)]))
+            stack.append((kind, ns))
         elif m.group() == '}':
             if stack:
                 stack.pop()
@@ -136,27 +142,84 @@ def file_names(path):
             name = _declared_name(stmt, internal)
             if name:
                 names.add(name)
-    return names, _kind(raw, text)
+    return names, types
+
+
+_headers = {}  # path -> (names, types, included paths)
+
+
+def _header(path):
+    if path not in _headers:
+        _headers[path] = (set(), set(), [])
+        try:
+            with open(path, encoding='utf-8', errors='replace') as f:
+                raw = f.read()
+        except OSError:
+            return _headers[path]
+        names, types = _scan(_clean(raw), True)
+        includes = [os.path.join(_TOP, i) for i in _QUOTED_INCLUDE.findall(raw)]
+        _headers[path] = (names, {t: path for t in types}, includes)
+    return _headers[path]
+
+
+def _closure(raw):
+    """Names and types (type -> defining header) of the project headers a
+    file includes, directly or not."""
+    names, types = set(), {}
+    seen = set()
+    todo = [os.path.join(_TOP, i) for i in _QUOTED_INCLUDE.findall(raw)]
+    while todo:
+        path = os.path.normpath(todo.pop())
+        if path in seen or not path.endswith(('.h', '.hpp')):
+            continue
+        seen.add(path)
+        n, t, inc = _header(path)
+        names |= n
+        types.update(t)
+        todo.extend(inc)
+    return names, types
+
+
+class Source:
+    def __init__(self, path):
+        with open(path, encoding='utf-8', errors='replace') as f:
+            raw = f.read()
+        self.path = path
+        self.alone = bool(_MACRO.search(raw))
+        text = _clean(raw)
+        self.internal, _ = _scan(text, False)
+        self.header_names, self.header_types = _closure(raw)
+        self.kind = _kind(raw, text)
+
+    def clashes(self, other):
+        if self.kind != other.kind:
+            return True
+        if self.internal & (other.internal | other.header_names) or other.internal & self.header_names:
+            return True
+        # One name defined as a type by two different headers.
+        for t in self.header_types.keys() & other.header_types.keys():
+            if self.header_types[t] != other.header_types[t]:
+                return True
+        return False
 
 
 def groups(batch, files):
-    placed = []  # per group: (kind, set of names, [files])
+    placed = []  # per group: [Source]
     out = []
     for path in files:
         try:
-            names, kind = file_names(path)
+            source = Source(path)
         except OSError:
             continue  # generated later: compiled on its own
-        if kind is None:
+        if source.alone:
             continue
-        for index, (group_kind, taken, members) in enumerate(placed):
-            if group_kind == kind and len(members) < batch and not (taken & names):
-                taken |= names
-                members.append(path)
+        for index, members in enumerate(placed):
+            if len(members) < batch and not any(source.clashes(m) for m in members):
+                members.append(source)
                 out.append((index, path))
                 break
         else:
-            placed.append((kind, set(names), [path]))
+            placed.append([source])
             out.append((len(placed) - 1, path))
     # A batch of one file gains nothing; leave it alone.
     sizes = {}
