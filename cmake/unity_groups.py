@@ -20,24 +20,31 @@ import os
 import re
 import sys
 
-_COMMENT_LINE = re.compile(r'//[^\n]*')
-_COMMENT_BLOCK = re.compile(r'/\*.*?\*/', re.S)
-_RAW_STRING = re.compile(r'R"([^(\s]*)\((.*?)\)\1"', re.S)
-_STRING = re.compile(r'"(\\.|[^"\\\n])*"')
-_CHAR = re.compile(r"'(\\.|[^'\\\n])*'")
 _MACRO = re.compile(r'^\s*#\s*(define|undef)\b', re.M)
 _DIRECTIVE = re.compile(r'^\s*#[^\n]*(\\\n[^\n]*)*', re.M)
 _KEYWORDS = {'if', 'for', 'while', 'return', 'switch', 'sizeof', 'decltype', 'alignof', 'noexcept',
              'static_assert', 'namespace'}
 
 
+_LEXEMES = re.compile(r'R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/',
+                      re.S)
+
+
 def _clean(text):
+    """The text without comments, with every string and character literal
+    emptied, read left to right (a "//" inside a string is no comment)."""
     # Digit separators (1'000) would read as character literals.
     text = re.sub(r"(?<=[0-9a-fA-F])'(?=[0-9a-fA-F])", '', text)
-    text = _COMMENT_BLOCK.sub(' ', _COMMENT_LINE.sub('', text))
-    text = _RAW_STRING.sub('""', text)
-    text = _STRING.sub('""', text)
-    text = _CHAR.sub("''", text)
+
+    def blank(m):
+        t = m.group()
+        if t.startswith('//'):
+            return ''
+        if t.startswith('/*'):
+            return ' '
+        return "''" if t.startswith("'") else '""'
+
+    text = _LEXEMES.sub(blank, text)
     return _DIRECTIVE.sub('', text)
 
 
