@@ -93,14 +93,14 @@ _OWN_TESTING = re.compile(r'\bnamespace\s+(\w+::)+testing\b|\bnamespace\s+testin
 _USING_NAMESPACE = re.compile(r'\busing\s+namespace\s+([\w:]+)\s*;')
 
 
-def _kind(raw, text):
+def _kind(folder, raw, text):
     """Files of different kinds never share a batch. A using-directive stays
     in force for the files after it, so only files with the same ones (the
     standard library's literals aside) share a batch."""
     texts = [raw]
-    for include in _QUOTED_INCLUDE.findall(raw):
+    for include in _resolve(folder, raw):
         try:
-            with open(os.path.join(_TOP, include), encoding='utf-8', errors='replace') as f:
+            with open(include, encoding='utf-8', errors='replace') as f:
                 texts.append(f.read())
         except OSError:
             pass
@@ -164,17 +164,27 @@ def _header(path):
         except OSError:
             return _headers[path]
         names, types = _scan(_clean(raw), True)
-        includes = [os.path.join(_TOP, i) for i in _QUOTED_INCLUDE.findall(raw)]
+        includes = _resolve(os.path.dirname(path), raw)
         _headers[path] = (names, {t: path for t in types}, includes)
     return _headers[path]
 
 
-def _closure(raw):
+def _resolve(folder, raw):
+    """The quoted includes of a file: beside it first, as the compiler
+    looks, else from the top of the checkout."""
+    out = []
+    for include in _QUOTED_INCLUDE.findall(raw):
+        beside = os.path.join(folder, include)
+        out.append(beside if os.path.exists(beside) else os.path.join(_TOP, include))
+    return out
+
+
+def _closure(path, raw):
     """Names and types (type -> defining header) of the project headers a
     file includes, directly or not."""
     names, types = set(), {}
     seen = set()
-    todo = [os.path.join(_TOP, i) for i in _QUOTED_INCLUDE.findall(raw)]
+    todo = _resolve(os.path.dirname(os.path.abspath(path)), raw)
     while todo:
         path = os.path.normpath(todo.pop())
         if path in seen or not path.endswith(('.h', '.hpp')):
@@ -195,8 +205,8 @@ class Source:
         self.alone = bool(_MACRO.search(raw))
         text = _clean(raw)
         self.internal, _ = _scan(text, False)
-        self.header_names, self.header_types = _closure(raw)
-        self.kind = _kind(raw, text)
+        self.header_names, self.header_types = _closure(path, raw)
+        self.kind = _kind(os.path.dirname(os.path.abspath(path)), raw, text)
 
     def clashes(self, other):
         if self.kind != other.kind:
