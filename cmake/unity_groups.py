@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Splits one target's sources into unity batches whose files can be
+compiled one after the other in a single translation unit.
+
+    unity_groups.py BATCH FILE...
+
+prints one line per file that joins a batch, "<group>\t<file>"; a file left
+out is compiled on its own. Two files go to different batches when both
+define one name with internal linkage (in an anonymous namespace, static or
+a namespace-scope const), or one declares a name the other defines at file
+scope with a using-declaration or alias. The reading is by text, not by a
+compiler: it errs towards keeping files apart. A file that defines or
+undefines a macro is compiled on its own, since a macro set before an
+include must come before every other inclusion of that header.
+
+Called by cmake/Tavix.cmake at configure time; a helper added to a file
+later takes effect at the next configure (cmake -S . -B <build>).
+"""
+import os
+import re
+import sys
+
+_MACRO = re.compile(r'^\s*#\s*(define|undef)\b', re.M)
+_DIRECTIVE = re.compile(r'^\s*#[^\n]*(\\\n[^\n]*)*', re.M)
+_KEYWORDS = {'if', 'for', 'while', 'return', 'switch', 'sizeof', 'decltype', 'alignof', 'noexcept',
+             'static_assert', 'namespace'}
+
+
+_LEXEMES = re.compile(r'R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'|//[^\n]*|/\*.*?\*/',
+                      re.S)
+
+
+def _clean(text):
+    """The text without comments, with every string and character literal
+    emptied, read left to right (a "//" inside a string is no comment)."""
+    # Digit separators (1'000) would read as character literals.
+    text = re.sub(r"(?<=[0-9a-fA-F])'(?=[0-9a-fA-F])", '', text)
+
+    def blank(m):
+        t = m.group()
+        if t.startswith('//'):
+            return ''
+        if t.startswith('/*'):
+            return ' '
+        return "''" if t.startswith("'") else '""'
+
+    text = _LEXEMES.sub(blank, text)
+    return _DIRECTIVE.sub('', text)
+
+
+def _declared_name(stmt, internal):
+    """The name a file-scope statement gives with internal linkage, if any."""
+    stmt = ' '.join(stmt.split())
+    if not stmt:
+        return None
+    if stmt.startswith('using ') and not stmt.startswith('using namespace'):
+        m = re.match(r'using\s+(\w+)\s*=', stmt) or re.search(r'::\s*(\w+)\s*$', stmt)
+        return m.group(1) if m else None
+    if not internal and not re.match(r'(static|constexpr|const)\b', stmt):
+        return None
+    if re.match(r'(using namespace|extern)\b', stmt):
+        return None
+    stmt = re.sub(r'^template\s*<[^{}()]*?>\s*', '', stmt)
+    m = re.match(r'(struct|class|enum class|enum struct|enum|union)\s+(\w+)', stmt)
+    if m:
+        return m.group(2)
+    m = re.match(r'(MATCHER\w*|ACTION\w*)\s*\(\s*(\w+)', stmt)
+    if m:
+        return m.group(2)
+    if '(' in stmt:
+        head = stmt.split('(')[0]
+        if '=' in head:
+            m = re.search(r'(\w+)\s*(\[[^\]]*\])*\s*=', head)
+            return m.group(1) if m else None
+        m = re.search(r'(operator\s*\S+|\w+)\s*$', head)
+        if not m:
+            return None
+        name = m.group(1)
+        if name in _KEYWORDS or head.strip() == name:
+            return None  # a control statement, or a macro such as TEST(...) with no type before it
+        return name
+    m = re.search(r'(\w+)\s*(\[[^\]]*\])*\s*(=.*)?$', stmt)
+    return m.group(1) if m else None
+
+
+_TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+_QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# A namespace of ours named like GoogleTest's: after it, `testing::` in
+# namespace tavix no longer means GoogleTest's.
+_OWN_TESTING = re.compile(r'\bnamespace\s+(\w+::)+testing\b|\bnamespace\s+testing\s*\{')
+
+
+_USING_NAMESPACE = re.compile(r'\busing\s+namespace\s+([\w:]+)\s*;')
+
+
+def _kind(folder, raw, text):
+    """Files of different kinds never share a batch. A using-directive stays
+    in force for the files after it, so only files with the same ones (the
+    standard library's literals aside) share a batch."""
+    texts = [raw]
+    for include in _resolve(folder, raw):
+        try:
+            with open(include, encoding='utf-8', errors='replace') as f:
+                texts.append(f.read())
+        except OSError:
+            pass
+    directives = sorted(set(n.lstrip(':') for n in _USING_NAMESPACE.findall(text)
+                            if not n.lstrip(':').startswith('std')))
+    own = 'own-testing' if any(_OWN_TESTING.search(t) for t in texts) else ''
+    return ' '.join([own] + directives)
+
+
+def _scan(text, every):
+    """Names declared at namespace scope: (names, types). With `every` (a
+    header) every declaration counts, else only those with internal linkage
+    and aliases; types are the classes, structs, enums and unions defined,
+    with their namespace ("tavix::TokenKind")."""
+    names = set()
+    types = set()
+    stack = []  # (kind, namespace name) per open brace; kind 'ns', 'anon' or 'other'
+    last = 0
+    for m in re.finditer(r'[{};]', text):
+        stmt = text[last:m.start()].strip()
+        last = m.end()
+        at_file_scope = all(k != 'other' for k, _ in stack)
+        internal = every or (bool(stack) and stack[-1][0] == 'anon')
+        if m.group() == '{':
+            kind, ns = 'other', ''
+            if re.search(r'\bnamespace\s*$', stmt):
+                kind = 'anon'
+            elif n := re.search(r'\bnamespace\s+([\w:]+)\s*$', stmt):
+                kind, ns = 'ns', n.group(1)
+            elif re.search(r'\bextern\s+""\s*$', stmt):
+                kind = 'ns'
+            if at_file_scope and kind == 'other':
+                name = _declared_name(stmt, internal)
+                if name:
+                    names.add(name)
+                t = re.match(r'(?:template\s*<[^{}()]*?>\s*)?(?:struct|class|enum class|enum struct|enum|union)\s+'
+                             r'(?:\[\[[^\]]*\]\]\s*)?(\w+)', ' '.join(stmt.split()))
+                if t:
+                    path = [n for k, n in stack if k == 'ns' and n]
+                    types.add('::'.join(path + [t.group(1)]))
+            stack.append((kind, ns))
+        elif m.group() == '}':
+            if stack:
+                stack.pop()
+        elif at_file_scope:
+            name = _declared_name(stmt, internal)
+            if name:
+                names.add(name)
+    return names, types
+
+
+_headers = {}  # path -> (names, types, included paths)
+
+
+def _header(path):
+    if path not in _headers:
+        _headers[path] = (set(), set(), [])
+        try:
+            with open(path, encoding='utf-8', errors='replace') as f:
+                raw = f.read()
+        except OSError:
+            return _headers[path]
+        names, types = _scan(_clean(raw), True)
+        includes = _resolve(os.path.dirname(path), raw)
+        _headers[path] = (names, {t: path for t in types}, includes)
+    return _headers[path]
+
+
+def _resolve(folder, raw):
+    """The quoted includes of a file: beside it first, as the compiler
+    looks, else from the top of the checkout."""
+    out = []
+    for include in _QUOTED_INCLUDE.findall(raw):
+        beside = os.path.join(folder, include)
+        out.append(beside if os.path.exists(beside) else os.path.join(_TOP, include))
+    return out
+
+
+def _closure(path, raw):
+    """Names and types (type -> defining header) of the project headers a
+    file includes, directly or not."""
+    names, types = set(), {}
+    seen = set()
+    todo = _resolve(os.path.dirname(os.path.abspath(path)), raw)
+    while todo:
+        path = os.path.normpath(todo.pop())
+        if path in seen or not path.endswith(('.h', '.hpp')):
+            continue
+        seen.add(path)
+        n, t, inc = _header(path)
+        names |= n
+        types.update(t)
+        todo.extend(inc)
+    return names, types
+
+
+class Source:
+    def __init__(self, path):
+        with open(path, encoding='utf-8', errors='replace') as f:
+            raw = f.read()
+        self.path = path
+        self.alone = bool(_MACRO.search(raw))
+        text = _clean(raw)
+        self.internal, _ = _scan(text, False)
+        self.header_names, self.header_types = _closure(path, raw)
+        self.kind = _kind(os.path.dirname(os.path.abspath(path)), raw, text)
+
+    def clashes(self, other):
+        if self.kind != other.kind:
+            return True
+        if self.internal & (other.internal | other.header_names) or other.internal & self.header_names:
+            return True
+        # One name defined as a type by two different headers.
+        for t in self.header_types.keys() & other.header_types.keys():
+            if self.header_types[t] != other.header_types[t]:
+                return True
+        return False
+
+
+def groups(batch, files):
+    placed = []  # per group: [Source]
+    out = []
+    for path in files:
+        try:
+            source = Source(path)
+        except OSError:
+            continue  # generated later: compiled on its own
+        if source.alone:
+            continue
+        for index, members in enumerate(placed):
+            if len(members) < batch and not any(source.clashes(m) for m in members):
+                members.append(source)
+                out.append((index, path))
+                break
+        else:
+            placed.append([source])
+            out.append((len(placed) - 1, path))
+    # A batch of one file gains nothing; leave it alone.
+    sizes = {}
+    for index, _ in out:
+        sizes[index] = sizes.get(index, 0) + 1
+    return [(index, path) for index, path in out if sizes[index] > 1]
+
+
+def main(argv):
+    batch = int(argv[1])
+    files = [f for f in argv[2:] if f.endswith(('.cpp', '.cc', '.cxx'))]
+    for index, path in groups(batch, files):
+        print(f'{index}\t{path}')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
