@@ -163,6 +163,15 @@ TEST(DocFixtures, NotesListsAndSections) {
     ASSERT_TRUE(doc->parts.contains(id));
     EXPECT_FALSE(doc->parts.at(id).blocks.empty());
   }
+  // No other note parts: the closing paragraph mark of the notes' stories
+  // is no note of its own.
+  std::size_t footnotes = 0, endnotes = 0;
+  for (const auto& [id, part] : doc->parts) {
+    footnotes += part.kind == word::PartKind::footnote;
+    endnotes += part.kind == word::PartKind::endnote;
+  }
+  EXPECT_EQ(footnotes, 1u);
+  EXPECT_EQ(endnotes, 1u);
   std::size_t numbered = 0, tables = 0, breaks = 0;
   for (const auto& b : doc->body) {
     if (const auto* p = b->para()) {
