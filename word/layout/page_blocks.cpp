@@ -1144,7 +1144,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
         part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
     }
     // Borders: the outer frame and the inner lines, each drawn once.
-    const auto drawn = [](const std::optional<Border>& b) { return b && b->visible() && b->color; };
+    // An automatic colour (Word's "auto") draws as the text does, in black.
+    const auto drawn = [](const std::optional<Border>& b) { return b && b->visible(); };
     const auto own_borders = [&](std::size_t row_index) {
       for (const Cell& c : table.rows[row_index].cells)
         if (c.props->borders) return true;
