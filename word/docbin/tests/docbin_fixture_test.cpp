@@ -211,8 +211,13 @@ TEST(DocFixtures, TheTableOfContentsKeepsItsEntries) {
     }
   }
   ASSERT_TRUE(start && end);
+  // The field ends where the paragraph after its last entry starts.
+  const word::Paragraph* last = doc->body[*end]->para();
+  const bool ends_before = !last->objects.empty() && std::holds_alternative<word::InlineObject::FieldEnd>(last->objects[0].v) &&
+                           last->text.starts_with("\xEF\xBF\xBC");
+  EXPECT_TRUE(ends_before);
   std::vector<std::string> entries;
-  for (std::size_t i = *start; i <= *end && i < lines.size(); ++i) {
+  for (std::size_t i = *start; i < *end + (ends_before ? 0 : 1) && i < lines.size(); ++i) {
     if (!trimmed(lines[i]).empty()) entries.push_back(trimmed(lines[i]));
   }
   EXPECT_EQ(entries, (std::vector<std::string>{"Chapter one 1", "A section 1", "Chapter two 1"}));

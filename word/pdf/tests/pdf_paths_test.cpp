@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -387,7 +388,9 @@ TEST_F(PdfText, LigaturesKeepEveryLetterTheyDraw) {
     PdfExportOptions options;
     options.compress = false;
     const auto pdf = export_document_pdf(in_font(text, family, false), options);
-    const std::string path = checked(std::string("ligatures-") + family + ".pdf", pdf);
+    std::string name = std::string("ligatures-") + family + ".pdf";
+    std::replace(name.begin(), name.end(), ' ', '-');
+    const std::string path = checked(name, pdf);
     if (path.empty()) continue;
     EXPECT_EQ(run("pdftotext " + path + " -").second.substr(0, text.size()), text);
     if (std::string_view(family) == "Carlito") {
@@ -420,7 +423,7 @@ TEST_F(PdfText, CalibriAndCambriaComeOutAsCarlitoAndCaladea) {
   EXPECT_NE(fonts.find("+Carlito-Regular "), std::string::npos) << fonts;
   EXPECT_NE(fonts.find("+Caladea-Bold "), std::string::npos) << fonts;
   EXPECT_EQ(fonts.find("Liberation"), std::string::npos) << fonts;
-  EXPECT_EQ(run("pdftotext " + path + " -").second.substr(0, 33), "Testo in Calibri\nTesto in Cambria\n");
+  EXPECT_EQ(run("pdftotext " + path + " -").second.substr(0, 33), "Testo in Calibri\nTesto in Cambria");
 }
 
 // A named instance of a variable font is embedded as that instance: the
