@@ -1066,7 +1066,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
   // The table's borders and fill over those its style gives the whole table.
   std::optional<Borders> borders;
   std::optional<Rgb> style_fill;
-  if (table.props.style && ctx.doc.styles)
+  if (table.props.style)
     if (const auto style = ctx.doc.styles->resolved_table_style(*table.props.style)) {
       borders = style->parts.borders;
       style_fill = style->parts.fill;
