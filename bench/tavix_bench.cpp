@@ -41,9 +41,11 @@
 //        while building), "snapshots_kb" (grown over the snapshots),
 //        "peak_rss_kb", "paragraphs", "top_blocks", "words"}
 //   tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]
-//       lay out every paragraph of FILE (plain UTF-8 text, one paragraph a
-//       line) at WIDTH_PT points of text width; --font and --size set the
-//       text's font in place of the document's default.
+//       lay out every paragraph of FILE at WIDTH_PT points of text width:
+//       a Word file of any format doc-text reads (the body's paragraphs,
+//       table cells' in reading order), or a .txt file of plain UTF-8
+//       text, one paragraph a line; --font and --size set the text's font
+//       in place of the document's.
 //       {"paragraphs": [{"lines": ["text of line 1", ...], "heights": [...]}]}
 //   tavix-bench doc-open FILE
 //       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC, Word 97-2003
@@ -799,6 +801,22 @@ int doc_build_command(const std::vector<std::string>& args) {
   return 0;
 }
 
+std::expected<word::Document, std::string> read_word_file(const std::string& path, DocxReadLog& log);
+std::string lower_extension(std::string_view name);
+
+// The paragraphs of a block list in reading order, table cells' too.
+void collect_paragraphs(const word::BlockList& blocks, std::vector<const word::Paragraph*>& out) {
+  for (const auto& block : blocks) {
+    if (const word::Paragraph* p = block->para()) {
+      out.push_back(p);
+    } else if (const word::Table* t = block->table()) {
+      for (const auto& row : t->rows) {
+        for (const auto& cell : row.cells) collect_paragraphs(cell.blocks, out);
+      }
+    }
+  }
+}
+
 int doc_lines_command(const std::vector<std::string>& args) {
   if (args.size() < 2) return -1;
   double width = 0;
@@ -825,19 +843,30 @@ int doc_lines_command(const std::vector<std::string>& args) {
       return -1;
     }
   }
-  auto file = MappedFile::open(args[0]);
-  if (!file) {
-    std::fprintf(stderr, "tavix-bench: %s\n", file.error().c_str());
-    return kFailed;
+  word::Document doc;
+  if (lower_extension(args[0]) == "txt") {
+    auto file = MappedFile::open(args[0]);
+    if (!file) {
+      std::fprintf(stderr, "tavix-bench: %s\n", file.error().c_str());
+      return kFailed;
+    }
+    doc = word::Document::from_plain_text(file->bytes());
+  } else {
+    DocxReadLog log;
+    auto read = read_word_file(args[0], log);
+    if (!read) {
+      std::fprintf(stderr, "tavix-bench: %s\n", read.error().c_str());
+      return kFailed;
+    }
+    doc = std::move(*read);
   }
-  word::Document doc = word::Document::from_plain_text(file->bytes());
   word::layout::ParaLayoutContext context;
   context.document = &doc;
   context.width = float(width);
+  std::vector<const word::Paragraph*> body;
+  collect_paragraphs(doc.body, body);
   nlohmann::ordered_json paragraphs = nlohmann::ordered_json::array();
-  for (const auto& block : doc.body) {
-    const word::Paragraph* p = block->para();
-    if (!p) continue;
+  for (const word::Paragraph* p : body) {
     word::Paragraph para = *p;
     if (font || size) {
       for (auto& r : para.runs) {

@@ -107,7 +107,10 @@ std::vector<NoteRange> read_note_ranges(Bytes table, const Fib& fib, std::size_t
   }
   if (texts.size() < 2) return out;
   std::uint32_t last_end = 0;
-  for (std::size_t j = 0; j < refs.size() && j + 1 < texts.size(); ++j) {
+  // Both tables end with one CP more than they have notes: the reference
+  // table with the end of its last range, the text table with the range of
+  // the story's closing paragraph mark, which belongs to no note.
+  for (std::size_t j = 0; j + 1 < refs.size() && j + 1 < texts.size(); ++j) {
     const std::uint32_t start = texts[j], end = texts[j + 1];
     if (start < end && start >= last_end) {
       out.push_back({refs[j], start, end});

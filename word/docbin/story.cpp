@@ -74,11 +74,18 @@ struct FieldChar {
   CharProps props;
 };
 
+// An open field. A live one (a table of contents) keeps its result as the
+// story's own paragraphs between a start and an end marker; any other
+// gathers its instruction and result and becomes one field object.
 struct FieldState {
   std::string instr;
   std::optional<std::vector<FieldChar>> result;
-  std::uint32_t depth = 1;
+  bool live = false;
 };
+
+// Fields nested deeper than this are read as the text of the field around
+// them.
+constexpr std::size_t kMaxOpenFields = 64;
 
 bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == 0xA0 || c == 0x3000; }
 
@@ -93,6 +100,25 @@ std::string strip_quotes(std::string s) {
   while (!s.empty() && s.front() == '"') s.erase(s.begin());
   while (!s.empty() && s.back() == '"') s.pop_back();
   return s;
+}
+
+// A table of contents (or an add-in's field, which Word keeps as it
+// stands): its result spans whole paragraphs, which stay the document's.
+bool keeps_its_paragraphs(const std::string& instr) {
+  std::size_t a = 0;
+  while (a < instr.size() && is_space(static_cast<unsigned char>(instr[a]))) ++a;
+  std::size_t b = a;
+  while (b < instr.size() && !is_space(static_cast<unsigned char>(instr[b]))) ++b;
+  const auto starts_ci = [&](std::string_view word, bool whole) {
+    if (b - a < word.size() || (whole && b - a != word.size())) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      char c = instr[a + i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  return starts_ci("toc", true) || starts_ci("addin", false);
 }
 
 // The target of a hyperlink instruction, or none when it is no hyperlink.
@@ -182,7 +208,11 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
   end = pt.cps.empty() ? 0 : std::min(end, pt.cps.back());
   if (start >= end) return out;
   Builder b;
-  std::optional<FieldState> field;
+  // Open fields, outermost first: live ones below the others.
+  std::vector<FieldState> fields;
+  std::uint32_t skipped_fields = 0;
+  // The field that gathers what comes now, or none when it goes to the story.
+  const auto gathering = [&]() -> FieldState* { return fields.empty() || fields.back().live ? nullptr : &fields.back(); };
   std::size_t bookmark = 0;
   const auto& fonts = *ctx.fonts;
 
@@ -236,7 +266,7 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
     // nothing behind it.
     if (c == 0xFFFC) return;
     CharProps props = char_props(cp);
-    if (field) {
+    if (FieldState* field = gathering()) {
       if (!field->result) {
         append_utf8(field->instr, c);
       } else {
@@ -317,40 +347,68 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
       case 0x1E: keep(cp, 0x2011); break;
       case 0x1F: keep(cp, 0x00AD); break;
       case 0x13:
-        if (!field) {
-          field.emplace();
-        } else if (field->depth < 0xFFFFFFFF) {
-          ++field->depth;
+        if (skipped_fields != 0 || fields.size() >= kMaxOpenFields) {
+          if (skipped_fields < 0xFFFFFFFF) ++skipped_fields;
+        } else {
+          fields.emplace_back();
         }
         break;
       case 0x14:
-        if (field && field->depth == 1 && !field->result) field->result.emplace();
+        if (skipped_fields != 0 || !gathering() || fields.back().result) break;
+        {
+          FieldState& f = fields.back();
+          f.result.emplace();
+          // Live only where its paragraphs go to the story itself.
+          const bool in_story = fields.size() == 1 || fields[fields.size() - 2].live;
+          if (in_story && keeps_its_paragraphs(f.instr)) {
+            f.live = true;
+            b.push_object(InlineObject(InlineObject::FieldStart{trim_text(f.instr), false, false}));
+          }
+        }
         break;
       case 0x15:
-        if (!field) break;
-        if (field->depth > 1) {
-          --field->depth;
+        if (skipped_fields != 0) {
+          --skipped_fields;
           break;
         }
+        if (fields.empty()) break;
         {
-          FieldState f = std::move(*field);
-          field.reset();
-          const std::string instr = trim_text(f.instr);
-          std::string result;
-          if (f.result) {
-            for (const auto& fc : *f.result) append_utf8(result, fc.ch);
+          FieldState f = std::move(fields.back());
+          fields.pop_back();
+          if (f.live) {
+            b.push_object(InlineObject(InlineObject::FieldEnd{}));
+            break;
           }
-          if (auto target = hyperlink_target(instr)) {
+          const std::string instr = trim_text(f.instr);
+          const auto target = hyperlink_target(instr);
+          if (FieldState* outer = gathering()) {
+            // A field inside another's instruction or result gives it its
+            // result.
+            if (!f.result) break;
+            for (auto& fc : *f.result) {
+              if (target) fc.props.link = *target;
+              if (outer->result) outer->result->push_back(std::move(fc));
+              else append_utf8(outer->instr, fc.ch);
+            }
+            break;
+          }
+          if (target) {
             if (f.result) {
               for (auto& fc : *f.result) {
                 fc.props.link = *target;
                 b.push_char(fc.ch, fc.props);
               }
             }
+          } else if (!f.result && keeps_its_paragraphs(instr)) {
+            // A table of contents never built: its two markers.
+            b.push_object(InlineObject(InlineObject::FieldStart{instr, false, false}));
+            b.push_object(InlineObject(InlineObject::FieldEnd{}));
           } else {
             InlineObject::Field obj;
             obj.instr = instr;
-            obj.result = result;
+            if (f.result) {
+              for (const auto& fc : *f.result) append_utf8(obj.result, fc.ch);
+            }
             b.push_object(InlineObject(std::move(obj)));
           }
         }

@@ -1063,7 +1063,16 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
   if (!std::isfinite(out.x)) out.x = 0;
   const std::array<float, 4> defaults =
       table.props.cell_margins ? *table.props.cell_margins : std::array<float, 4>{0, 5.4f, 0, 5.4f};
-  const std::optional<Borders>& tb = table.props.borders;
+  // The table's borders and fill over those its style gives the whole table.
+  std::optional<Borders> borders;
+  std::optional<Rgb> style_fill;
+  if (table.props.style)
+    if (const auto style = ctx.doc.styles->resolved_table_style(*table.props.style)) {
+      borders = style->parts.borders;
+      style_fill = style->parts.fill;
+    }
+  apply_borders(borders, table.props.borders);
+  const std::optional<Borders>& tb = borders;
   bool leading_header = true;
   ++ctx.nesting;
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -1096,6 +1105,13 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       part.column = c0;
       part.cell = c;
       part.vmerge = std::uint8_t(cell.props->vmerge);
+      // The cell's own shading, else the table's, else its style's.
+      part.shading = style_fill;
+      for (const auto* fill : {&cell.props->shading, &table.props.shading})
+        if (*fill) {
+          part.shading = (*fill)->is_auto ? std::nullopt : std::optional<Rgb>((*fill)->rgb);
+          break;
+        }
       if (cell.props->vmerge != VMerge::Continue) {
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
@@ -1127,9 +1143,55 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       if (part.vmerge != std::uint8_t(VMerge::Restart))
         part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
     }
-    // Table borders: the outer frame and the inner lines, each drawn once.
-    if (tb) {
-      const auto drawn = [](const std::optional<Border>& b) { return b && b->visible() && b->color; };
+    // Borders: the outer frame and the inner lines, each drawn once.
+    // An automatic colour (Word's "auto") draws as the text does, in black.
+    const auto drawn = [](const std::optional<Border>& b) { return b && b->visible(); };
+    const auto own_borders = [&](std::size_t row_index) {
+      for (const Cell& c : table.rows[row_index].cells)
+        if (c.props->borders) return true;
+      return false;
+    };
+    if (own_borders(r) || (r > 0 && own_borders(r - 1))) {
+      // Cells with borders of their own: each cell's top and left edge (its
+      // own border, else the one its neighbour above or on the left gives
+      // that edge, else the table's), the right edge of the row's last cell
+      // and the bottom edge of the table's last row. A side a cell sets to
+      // none hides the table's border there.
+      const auto side = [](const Cell& c, std::optional<Border> Borders::*which) -> const std::optional<Border>* {
+        return c.props->borders && (*c.props->borders).*which ? &((*c.props->borders).*which) : nullptr;
+      };
+      const std::optional<Border> none;
+      const auto table_side = [&](std::optional<Border> Borders::*which) -> const std::optional<Border>& {
+        return tb ? (*tb).*which : none;
+      };
+      for (std::size_t k = 0; k < rl.cells.size(); ++k) {
+        const auto& part = rl.cells[k];
+        const Cell& cell = row.cells[part.cell];
+        const float x0 = part.rect.x, x1 = part.rect.x + part.rect.width;
+        if (part.vmerge != std::uint8_t(VMerge::Continue)) {
+          const std::optional<Border>* top = side(cell, &Borders::top);
+          if (!top && r > 0)
+            if (const auto above = table.cell_covering(r - 1, part.column))
+              top = side(table.rows[r - 1].cells[above->first], &Borders::bottom);
+          if (!top) top = &table_side(r == 0 ? &Borders::top : &Borders::between);
+          if (drawn(*top)) rl.borders.push_back(RuleItem{x0, 0, x1, 0, **top});
+        }
+        if (r + 1 == table.rows.size()) {
+          const std::optional<Border>* bottom = side(cell, &Borders::bottom);
+          if (!bottom) bottom = &table_side(&Borders::bottom);
+          if (drawn(*bottom)) rl.borders.push_back(RuleItem{x0, rl.height, x1, rl.height, **bottom});
+        }
+        const std::optional<Border>* left = side(cell, &Borders::left);
+        if (!left && k > 0) left = side(row.cells[rl.cells[k - 1].cell], &Borders::right);
+        if (!left) left = &table_side(k == 0 ? &Borders::left : &Borders::inside_v);
+        if (drawn(*left)) rl.borders.push_back(RuleItem{x0, 0, x0, rl.height, **left});
+        if (k + 1 == rl.cells.size()) {
+          const std::optional<Border>* right = side(cell, &Borders::right);
+          if (!right) right = &table_side(&Borders::right);
+          if (drawn(*right)) rl.borders.push_back(RuleItem{x1, 0, x1, rl.height, **right});
+        }
+      }
+    } else if (tb) {
       const std::optional<Border>& top = r == 0 ? tb->top : tb->between;
       // The line between two rows stops short of the cells a merge runs
       // through.
@@ -1168,6 +1230,7 @@ RowLayout row_piece(const RowLayout& row, float from, float height) {
     RowLayout::CellPart p = part;
     p.rect.height = height;
     p.frame.rect = p.rect;
+    if (p.shading) out.blocks.push_back(FillItem{p.rect, *p.shading});
     out.blocks.push_back(p.frame);
     std::vector<LayoutBlock> shown;
     for (const auto& b : part.content) {

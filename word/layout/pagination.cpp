@@ -70,12 +70,29 @@ struct Pass {
   std::uint32_t line_counter = 0;  // lines counted for line numbers
 };
 
-struct Checkpoint {
+// The flow before a stretch of blocks, to lay it out again from there: the
+// pass without its pages, how far the pages went (their count, the last
+// page's items and the items put at its front since it was opened), and
+// what of the layout context the stretch advances.
+struct PassCheckpoint {
   Pass pass;
   std::size_t pages = 0;
   std::size_t items = 0;
   std::uint64_t front = 0;
   ListCounters counters;
+  std::uint32_t page_number = 0;  // the page-number value of page fields
+  std::uint64_t work = 0;         // the context's work counter
+};
+
+// One column-balancing trial: the section's blocks [first, end) laid out
+// again from the checkpoint, its columns starting at columns_top on the
+// trial page; pages the trial opens start their body at body_top.
+struct TrialRequest {
+  const PassCheckpoint* checkpoint = nullptr;
+  std::uint64_t first = 0, end = 0;
+  std::uint64_t trial_page = 0;
+  float columns_top = 0;
+  float body_top = 0;
 };
 
 struct Sections {
@@ -97,7 +114,7 @@ struct Floats {
 struct PageCheckpoint {
   std::uint64_t block = 0;
   std::size_t page_section = 0;
-  Checkpoint cp;
+  PassCheckpoint cp;
   std::size_t endnotes_done = 0;
   bool valid = true;  // the page's items before cp.items stayed as they were
 };
@@ -307,8 +324,10 @@ private:
   using PageKey = std::tuple<std::uint64_t, std::uint32_t, bool>;
   std::map<PageKey, std::vector<PageExclusion>> footer_obstacles_;
   std::map<PageKey, std::vector<Rect>> header_rects_;
-  void balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t end);
-  void restore(const Checkpoint& cp);
+  void balance(const PassCheckpoint& cp, std::uint64_t first, std::uint64_t end);
+  void restore(const PassCheckpoint& cp);
+  PassCheckpoint take_pass_checkpoint() const;
+  bool try_column_height(const TrialRequest& request, float height);
   void place_range(std::uint64_t first, std::uint64_t end);
 };
 
@@ -1622,8 +1641,7 @@ void Paginator::plan_reuse() {
 void Paginator::page_checkpoint(std::uint64_t block) {
   checkpoint_page_ = pages_.size();
   if (pages_.empty() || (!record_ && !old_) || sections_.any_turned) return;
-  PageCheckpoint here{block, 0, Checkpoint{ps_, pages_.size(), pages_.back().items.size(), front_.back(), ctx_.counters},
-                      endnotes_done_, true};
+  PageCheckpoint here{block, 0, take_pass_checkpoint(), endnotes_done_, true};
   here.page_section = std::size_t(ps_.page_sect ? ps_.page_sect - sections_.props.data() : 0);
   here.cp.pass.sect = here.cp.pass.page_sect = nullptr;
   if (old_ && block >= changed_end_) {
@@ -1735,7 +1753,20 @@ void Paginator::finish_record(const DocumentLayout& out) {
     if (c.cp.pages == 0 || c.cp.pages > m.front.size() || m.front[c.cp.pages - 1] != c.cp.front) c.valid = false;
 }
 
-void Paginator::restore(const Checkpoint& cp) {
+// The pass as it stands, without its pages (they stay where they are).
+PassCheckpoint Paginator::take_pass_checkpoint() const {
+  PassCheckpoint cp;
+  cp.pass = ps_;
+  cp.pages = pages_.size();
+  cp.items = pages_.empty() ? 0 : pages_.back().items.size();
+  cp.front = front_.empty() ? 0 : front_.back();
+  cp.counters = ctx_.counters;
+  cp.page_number = ctx_.page_numbers.page;
+  cp.work = ctx_.work;
+  return cp;
+}
+
+void Paginator::restore(const PassCheckpoint& cp) {
   pages_.resize(cp.pages);
   front_.resize(cp.pages);
   if (!pages_.empty()) {
@@ -1762,27 +1793,36 @@ void Paginator::place_range(std::uint64_t first, std::uint64_t end) {
   }
 }
 
+// One balancing trial: the flow put back to the checkpoint (later pages
+// dropped, the last page cut back to its items then), the section's blocks
+// laid out again with the trial page's columns cut at `height`, and whether
+// they stayed on that page within it. The pass stays as the trial left it.
+bool Paginator::try_column_height(const TrialRequest& request, float height) {
+  const PassCheckpoint& cp = *request.checkpoint;
+  restore(cp);
+  ctx_.page_numbers.page = cp.page_number;
+  ps_.trial = true;
+  ps_.trial_page = request.trial_page;
+  ps_.trial_h = height;
+  reset_trial_limit();
+  place_range(request.first, request.end);
+  ps_.trial = false;
+  ps_.col_bottom = ps_.body_bottom - note_area_height();
+  return ps_.lowest <= request.columns_top + height + 0.5f && pages_.size() == request.trial_page + 1;
+}
+
 // Columns as short as the section allows while it stays on its page: a
 // bisection over trial layouts from the checkpoint.
-void Paginator::balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t end) {
+void Paginator::balance(const PassCheckpoint& cp, std::uint64_t first, std::uint64_t end) {
   const float full = ps_.body_bottom - note_area_height() - ps_.col_top;
   const float content = ps_.lowest - ps_.col_top;
   if (!(content > 1) || !(full > 1) || cp.pages == 0) return;
-  const std::uint64_t trial_page = cp.pages - 1;
-  const float top = cp.pass.col_top;
+  const TrialRequest request{&cp, first, end, cp.pages - 1, cp.pass.col_top, ps_.body_top};
   const std::uint64_t work = ctx_.work;
   int tries = 0;
   const auto trial = [&](float h) {
     ++tries;
-    restore(cp);
-    ps_.trial = true;
-    ps_.trial_page = trial_page;
-    ps_.trial_h = h;
-    reset_trial_limit();
-    place_range(first, end);
-    ps_.trial = false;
-    ps_.col_bottom = ps_.body_bottom - note_area_height();
-    return ps_.lowest <= top + h + 0.5f && pages_.size() == trial_page + 1;
+    return try_column_height(request, h);
   };
   const float n = float(std::max<std::size_t>(cp.pass.columns.size(), 1));
   float lo = std::max(content / n - 1, 0.0f), hi = full;
@@ -1800,6 +1840,7 @@ void Paginator::balance(const Checkpoint& cp, std::uint64_t first, std::uint64_t
     (last_fit ? hi : lo) = mid;
   }
   if (!(last == hi && last_fit) && !trial(hi)) trial(full);
+  // The work done inside the trials is not the pass's own.
   ctx_.work = work;
   balance_trials_ += std::uint64_t(tries);
 }
@@ -2030,10 +2071,8 @@ void Paginator::section_loop() {
     const bool balanced = !flow_view && props.columns.count >= 2 && props.valign == PageVAlign::Top &&
                           si + 1 < sections_.props.size() &&
                           sections_.props[si + 1].start == SectionStart::Continuous;
-    std::optional<Checkpoint> cp;
-    if (balanced)
-      cp = Checkpoint{ps_, pages_.size(), pages_.empty() ? 0 : pages_.back().items.size(),
-                      front_.empty() ? 0 : front_.back(), ctx_.counters};
+    std::optional<PassCheckpoint> cp;
+    if (balanced) cp = take_pass_checkpoint();
     no_checkpoints_ = balanced;
     place_range(first, last + 1);
     if (converged_) return;

@@ -316,6 +316,9 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
       // 1. Glyphs, text and per-glyph text ranges.
       const bool symbol = rc && is_symbol_font(rc->font);
       GlyphRun g;
+      // The glyphs of the last cluster that had any: a ligature drawn there
+      // stands for the text of the glyphless clusters after it too.
+      std::size_t ligature_first = 0, ligature_end = 0;
       for (std::uint64_t ci = seg0; ci < seg1; ++ci) {
         const Cluster& c = layout.clusters[ci];
         const std::uint64_t before = g.text.size();
@@ -359,6 +362,16 @@ void paint_paragraph_lines(const Document& doc, StoryRef story, const IndexPath&
           const std::uint64_t last_start = g.text_ranges.back().first;
           for (auto it = g.text_ranges.rbegin(); it != g.text_ranges.rend() && it->first == last_start; ++it)
             it->second = after;
+        }
+        if (ng > 0) {
+          ligature_first = g.text_ranges.size() - std::min<std::size_t>(g.text_ranges.size(), ng);
+          ligature_end = g.text_ranges.size();
+        } else if (after > before) {
+          // Text without glyphs of its own ("tt" in one glyph): the glyphs
+          // whose text ends where it starts carry it as well, so the text a
+          // glyph stands for holds every character it draws.
+          for (std::size_t i = ligature_first; i < ligature_end && i < g.text_ranges.size(); ++i)
+            if (g.text_ranges[i].second == before) g.text_ranges[i].second = after;
         }
       }
 

@@ -94,6 +94,9 @@ std::vector<std::string> lo_lines(const std::string& name) {
   std::string line;
   while (std::getline(in, line)) {
     line = trimmed(line);
+    for (char& c : line) {
+      if (c == '\t') c = ' ';
+    }
     out.push_back(line);
   }
   return out;
@@ -108,6 +111,7 @@ struct Fixture {
 TEST(DocFixtures, ParagraphsMatchLibreOffice) {
   const Fixture fixtures[] = {{"writer-features.doc", "writer-features.doc.lo.txt", std::nullopt},
                               {"pandoc-features.doc", "pandoc-features.doc.lo.txt", std::nullopt},
+                              {"toc.doc", "toc.doc.lo.txt", std::nullopt},
                               {"writer-features-rc4.doc", "writer-features.doc.lo.txt", kPassword},
                               {"writer-features-xor.doc", "writer-features.doc.lo.txt", kPassword}};
   for (const auto& f : fixtures) {
@@ -163,6 +167,15 @@ TEST(DocFixtures, NotesListsAndSections) {
     ASSERT_TRUE(doc->parts.contains(id));
     EXPECT_FALSE(doc->parts.at(id).blocks.empty());
   }
+  // No other note parts: the closing paragraph mark of the notes' stories
+  // is no note of its own.
+  std::size_t footnotes = 0, endnotes = 0;
+  for (const auto& [id, part] : doc->parts) {
+    footnotes += part.kind == word::PartKind::footnote;
+    endnotes += part.kind == word::PartKind::endnote;
+  }
+  EXPECT_EQ(footnotes, 1u);
+  EXPECT_EQ(endnotes, 1u);
   std::size_t numbered = 0, tables = 0, breaks = 0;
   for (const auto& b : doc->body) {
     if (const auto* p = b->para()) {
@@ -179,6 +192,42 @@ TEST(DocFixtures, NotesListsAndSections) {
   // ISO form.
   EXPECT_TRUE(doc->core.created.empty() || (doc->core.created.size() == 20 && doc->core.created.back() == 'Z'))
       << doc->core.created;
+}
+
+// The table of contents LibreOffice wrote: its three entries are
+// paragraphs of the body between the field's two markers, and the notes
+// are one footnote and one endnote.
+TEST(DocFixtures, TheTableOfContentsKeepsItsEntries) {
+  auto doc = open_doc_without_password(load("toc.doc"));
+  ASSERT_TRUE(doc) << doc.error().fmt();
+  std::vector<std::string> lines = our_lines(*doc);
+  std::optional<std::size_t> start, end;
+  for (std::size_t i = 0; i < doc->body.size(); ++i) {
+    const word::Paragraph* p = doc->body[i]->para();
+    if (!p) continue;
+    for (const auto& o : p->objects) {
+      if (const auto* s = std::get_if<word::InlineObject::FieldStart>(&o.v); s && s->instr.starts_with("TOC")) start = i;
+      if (std::holds_alternative<word::InlineObject::FieldEnd>(o.v) && start && !end) end = i;
+    }
+  }
+  ASSERT_TRUE(start && end);
+  // The field ends where the paragraph after its last entry starts.
+  const word::Paragraph* last = doc->body[*end]->para();
+  const bool ends_before = !last->objects.empty() && std::holds_alternative<word::InlineObject::FieldEnd>(last->objects[0].v) &&
+                           last->text.starts_with("\xEF\xBF\xBC");
+  EXPECT_TRUE(ends_before);
+  std::vector<std::string> entries;
+  for (std::size_t i = *start; i < *end + (ends_before ? 0 : 1) && i < lines.size(); ++i) {
+    if (!trimmed(lines[i]).empty()) entries.push_back(trimmed(lines[i]));
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"Chapter one 1", "A section 1", "Chapter two 1"}));
+  std::size_t footnotes = 0, endnotes = 0;
+  for (const auto& [id, part] : doc->parts) {
+    footnotes += part.kind == word::PartKind::footnote;
+    endnotes += part.kind == word::PartKind::endnote;
+  }
+  EXPECT_EQ(footnotes, 1u);
+  EXPECT_EQ(endnotes, 1u);
 }
 
 TEST(DocFixtures, ProtectedCopiesNeedTheirPassword) {

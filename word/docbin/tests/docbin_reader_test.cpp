@@ -493,6 +493,58 @@ TEST(DocbinReader, StoryFieldsAndHyperlinks) {
   EXPECT_EQ(link->runs[0].props->link, "http://x.test/");
 }
 
+// A table of contents keeps its entries as paragraphs of the story between
+// a start and an end marker, each entry's own fields (a link, a page
+// reference) read as they are elsewhere; a field inside another's
+// instruction or result (a page reference inside a link) gives it its
+// result, not its instruction.
+TEST(DocbinReader, TablesOfContentsKeepTheirParagraphs) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> paragraphs;  // the text with objects as [start], [end], {instr=result}
+  };
+  const Case cases[] = {
+      {"contents",
+       "\x13 TOC \\o \"1-3\" \\h \x14\x13HYPERLINK \\l \"_Toc1\"\x14One\t\x13 PAGEREF _Toc1 \\h \x14"
+       "1\x15\x15\rTwo\t\x13 PAGEREF _Toc2 \x14"
+       "2\x15\r\x15" "After\r",
+       {"[start TOC \\o \"1-3\" \\h]One\t1", "Two\t{PAGEREF _Toc2=2}", "[end]After"}},
+      {"never built", "A\x13toc\x15 B\r", {"A[start toc][end] B"}},
+      {"nested result", "\x13 IF 1 = 1 \"\x13 PAGE \x14" "7\x15\" \x14x\x13 PAGE \x14" "7\x15y\x15\r",
+       {"{IF 1 = 1 \"7\"=x7y}"}},
+      {"contents inside another field", "\x13 IF \x14\x13 TOC \x14One\x15\x15\r", {"{IF=One}"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocBuilder d;
+    d.text = c.text;
+    auto doc = open(d.file());
+    ASSERT_TRUE(doc) << doc.error().fmt();
+    std::vector<std::string> paragraphs;
+    for (const auto& b : doc->body) {
+      const word::Paragraph* p = b->para();
+      ASSERT_NE(p, nullptr);
+      std::string line;
+      std::size_t object = 0;
+      for (std::size_t i = 0; i < p->text.size();) {
+        if (p->text.compare(i, 3, "\xEF\xBF\xBC") != 0) {
+          line += p->text[i++];
+          continue;
+        }
+        i += 3;
+        ASSERT_LT(object, p->objects.size());
+        const auto& v = p->objects[object++].v;
+        if (const auto* s = std::get_if<word::InlineObject::FieldStart>(&v)) line += "[start " + s->instr + "]";
+        else if (std::holds_alternative<word::InlineObject::FieldEnd>(v)) line += "[end]";
+        else if (const auto* f = std::get_if<word::InlineObject::Field>(&v)) line += "{" + f->instr + "=" + f->result + "}";
+      }
+      if (!line.empty()) paragraphs.push_back(line);
+    }
+    EXPECT_EQ(paragraphs, c.paragraphs);
+  }
+}
+
 TEST(DocbinReader, ParagraphNumberingFromPageEntry) {
   // One PAPX page: run 0 covers the text, its PAPX carries istd 0,
   // sprmPIlfo -3 and sprmPIlvl 12.

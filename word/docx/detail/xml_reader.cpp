@@ -33,7 +33,15 @@ std::expected<XmlEvent, std::string> XmlTokenizer::next() {
   }
   const char c = in_[pos_];
   if (c == '&') {
-    const std::size_t semi = in_.find_first_of(";<", pos_ + 1);
+    // The ';' or '<' that ends a reference is looked for once for a run of
+    // ampersands: the one found stays the answer for every '&' before it
+    // (and "none" for every '&' after the last search), so a text of many
+    // ampersands without a ';' is read in one pass, not once from each.
+    if (ref_stop_from_ == std::string_view::npos || (ref_stop_ != std::string_view::npos && ref_stop_ <= pos_)) {
+      ref_stop_ = in_.find_first_of(";<", pos_ + 1);
+      ref_stop_from_ = pos_ + 1;
+    }
+    const std::size_t semi = ref_stop_;
     if (semi != std::string_view::npos && in_[semi] == ';' && semi > pos_ + 1) {
       ev.kind = XmlEventKind::Ref;
       ev.name = in_.substr(pos_ + 1, semi - pos_ - 1);

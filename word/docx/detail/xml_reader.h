@@ -36,6 +36,10 @@ class XmlTokenizer {
  private:
   std::string_view in_;
   std::size_t pos_ = 0;
+  // The first ';' or '<' at or after ref_stop_from_ (npos: none), kept
+  // between references.
+  std::size_t ref_stop_ = std::string_view::npos;
+  std::size_t ref_stop_from_ = std::string_view::npos;
 };
 
 // The attributes of a tag's attribute area, (raw name, raw value) in order;

@@ -1,5 +1,7 @@
 #include "word/docx/flat_opc.h"
 
+#include "word/docx/detail/xml_reader.h"
+
 #include <gtest/gtest.h>
 
 namespace tavix {
@@ -96,6 +98,56 @@ TEST(FlatOpc, Sniff) {
   std::string chatty;
   for (int i = 0; i < 10000; ++i) chatty += "<!---->";
   EXPECT_EQ(sniff_word_xml(chatty + flat("")), WordXmlKind::Other);
+}
+
+// An ampersand starts a reference that runs to the next ';' when no '<'
+// comes first, and is a lone '&' of text otherwise.
+TEST(FlatOpc, AmpersandsWithoutASemicolonAreText) {
+  using namespace docx_detail;
+  struct Case {
+    std::string input;
+    std::vector<std::pair<XmlEventKind, std::string>> events;
+  };
+  const Case cases[] = {
+      {"& &lt; &x <a/>&&;&#38;",
+       {{XmlEventKind::Ref, " &lt"}, {XmlEventKind::Text, " "}, {XmlEventKind::Text, "&"}, {XmlEventKind::Text, "x "},
+        {XmlEventKind::Empty, "a"}, {XmlEventKind::Ref, "&"}, {XmlEventKind::Ref, "#38"}}},
+      {"&&& <b/>&&amp;&&",
+       {{XmlEventKind::Text, "&"}, {XmlEventKind::Text, "&"}, {XmlEventKind::Text, "&"}, {XmlEventKind::Text, " "},
+        {XmlEventKind::Empty, "b"}, {XmlEventKind::Ref, "&amp"}, {XmlEventKind::Text, "&"}, {XmlEventKind::Text, "&"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    XmlTokenizer tokens(c.input);
+    std::vector<std::pair<XmlEventKind, std::string>> events;
+    for (auto ev = tokens.next(); ev && ev->kind != XmlEventKind::Eof; ev = tokens.next()) {
+      const bool named = ev->kind == XmlEventKind::Ref || ev->kind == XmlEventKind::Empty;
+      events.emplace_back(ev->kind, std::string(named ? ev->name : ev->text));
+    }
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+// The reader finds the end of a run of lone ampersands once, not by
+// looking ahead from every one: two megabytes of '&' before two megabytes
+// of plain text (a scan from each would read 4e12 bytes and never end) are
+// read in one pass, event by event, and the sniff refuses them.
+TEST(FlatOpc, HostileTextIsRefusedInOnePass) {
+  using namespace docx_detail;
+  const std::size_t run = 2 << 20;
+  std::string hostile(run, '&');
+  hostile.append(2 << 20, 'x');
+  XmlTokenizer tokens(hostile);
+  std::size_t lone = 0, text = 0;
+  for (auto ev = tokens.next(); ev && ev->kind != XmlEventKind::Eof; ev = tokens.next()) {
+    ASSERT_EQ(ev->kind, XmlEventKind::Text);
+    if (ev->text == "&") ++lone;
+    else text += ev->text.size();
+  }
+  EXPECT_EQ(lone, run);
+  EXPECT_EQ(text, std::size_t(2) << 20);
+  // The sniff refuses it as the plain text it is.
+  EXPECT_EQ(sniff_word_xml(hostile), WordXmlKind::Other);
 }
 
 TEST(FlatOpc, WritesPartsAndReadsThemBack) {

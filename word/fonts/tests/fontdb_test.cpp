@@ -412,18 +412,35 @@ TEST(Resolution, NameRules) {
   EXPECT_FALSE(is_thai_font_name("Arial"));
 }
 
+// The substitutes the database picks among fonts the test names: a folder
+// holding links to Debian's Liberation, DejaVu and (as tools/setup installs
+// them) Carlito and Caladea files, so the fonts the machine happens to have
+// beside them do not decide.
 TEST(Resolution, SubstitutesOnThisMachine) {
-  if (!std::filesystem::exists("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf") ||
-      !std::filesystem::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-    GTEST_SKIP() << "Liberation 2 or DejaVu fonts are not installed";
-  FontDb db(system_font_folders());
+  const std::filesystem::path liberation = "/usr/share/fonts/truetype/liberation2";
+  const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+  const std::filesystem::path crosextra = "/usr/share/fonts/truetype/crosextra";
+  std::vector<std::filesystem::path> base_files, twin_files;
+  for (const char* family : {"Sans", "Serif", "Mono"})
+    for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"})
+      base_files.push_back(liberation / ("Liberation" + std::string(family) + "-" + style + ".ttf"));
+  for (const char* file : {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"})
+    base_files.push_back(dejavu / file);
+  for (const char* family : {"Carlito", "Caladea"})
+    for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"})
+      twin_files.push_back(crosextra / (std::string(family) + "-" + style + ".ttf"));
+  for (const auto& files : {base_files, twin_files})
+    for (const auto& f : files)
+      if (!std::filesystem::exists(f)) GTEST_SKIP() << f << " is not installed (tools/setup installs it)";
+
   struct Case {
     const char* name;
     bool bold, italic;
     const char* family;
     bool substituted;
+    const char* style = nullptr;  // the face's style, when it matters
   };
-  const Case cases[] = {
+  const std::vector<Case> without_twins = {
       {"Arial", false, false, "Liberation Sans", true},
       {"Arial Cyr", true, false, "Liberation Sans", true},
       {"DejaVu Sans Cyr", false, false, "DejaVu Sans", false},
@@ -431,19 +448,50 @@ TEST(Resolution, SubstitutesOnThisMachine) {
       {"Fira Code", false, false, "Liberation Mono", true},
       {"Bodoni Serif", false, false, "Liberation Serif", true},
       {"Times New Roman", false, false, "Liberation Serif", true},
+      {"Calibri", false, false, "Liberation Sans", true},
+      {"Cambria", false, false, "Liberation Serif", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto r = resolve_font_in(db, c.name, c.bold, c.italic);
-    ASSERT_TRUE(r.face);
-    EXPECT_EQ(r.face->family, c.family);
-    EXPECT_EQ(r.substituted, c.substituted);
-    EXPECT_FALSE(r.synthetic_bold);
-    EXPECT_FALSE(r.synthetic_italic);
+  // With the metric twins of Calibri and Cambria, they come first among
+  // the sans and serif substitutes; Arial and Times New Roman keep theirs.
+  const std::vector<Case> with_twins = {
+      {"Calibri", false, false, "Carlito", true, "Regular"},
+      {"Calibri", true, true, "Carlito", true, "Bold Italic"},
+      {"Cambria", false, false, "Caladea", true, "Regular"},
+      {"Cambria", true, false, "Caladea", true, "Bold"},
+      {"Bodoni Serif", false, false, "Caladea", true},
+      {"Some Unknown Face", false, false, "Carlito", true},
+      {"Arial", false, false, "Liberation Sans", true},
+      {"Times New Roman", false, false, "Liberation Serif", true},
+      {"Fira Code", false, false, "Liberation Mono", true},
+      {"Carlito", false, true, "Carlito", false, "Italic"},
+  };
+  struct Machine {
+    const char* name;
+    bool twins;
+    const std::vector<Case>& cases;
+  };
+  for (const Machine& m : {Machine{"without Carlito and Caladea", false, without_twins},
+                           Machine{"with Carlito and Caladea", true, with_twins}}) {
+    SCOPED_TRACE(m.name);
+    TempDir folder(m.twins ? "twins" : "base");
+    std::vector<std::filesystem::path> files = base_files;
+    if (m.twins) files.insert(files.end(), twin_files.begin(), twin_files.end());
+    for (const auto& f : files) std::filesystem::create_symlink(f, folder.path / f.filename());
+    FontDb db({folder.path});
+    for (const auto& c : m.cases) {
+      SCOPED_TRACE(c.name);
+      auto r = resolve_font_in(db, c.name, c.bold, c.italic);
+      ASSERT_TRUE(r.face);
+      EXPECT_EQ(r.face->family, c.family);
+      if (c.style) EXPECT_EQ(r.face->style, c.style);
+      EXPECT_EQ(r.substituted, c.substituted);
+      EXPECT_FALSE(r.synthetic_bold);
+      EXPECT_FALSE(r.synthetic_italic);
+    }
+    // DejaVu Sans has no italic face named so on Debian core: the oblique counts.
+    auto r = resolve_font_in(db, "DejaVu Sans", true, true);
+    EXPECT_EQ(r.face->family, "DejaVu Sans");
   }
-  // DejaVu Sans has no italic face named so on Debian core: the oblique counts.
-  auto r = resolve_font_in(db, "DejaVu Sans", true, true);
-  EXPECT_EQ(r.face->family, "DejaVu Sans");
 }
 
 TEST(Resolution, ProcessCacheFollowsGeneration) {

@@ -201,6 +201,7 @@ struct RowLayout {
     Rect rect;
     std::vector<LayoutBlock> content;  // relative to the row's top left
     float margin_top = 0, margin_bottom = 0;
+    std::optional<Rgb> shading;  // the cell's fill, behind its text
     CellItem frame;
   };
   std::vector<CellPart> cells;

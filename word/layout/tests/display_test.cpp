@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "word/fonts/fontdb.h"
 #include "word/layout/display.h"
 
 namespace tavix::word::layout {
@@ -86,6 +87,34 @@ TEST(PageDisplayList, RunsInReadingOrderInsideThePage) {
     EXPECT_EQ(r.opacity, 1.0f);
     EXPECT_NE(r.font, nullptr);
   }
+}
+
+// A glyph that draws several characters (a ligature) carries all of them:
+// the characters of the clusters it swallowed join its text range, so the
+// ranges still cover the run's whole text, each character once.
+TEST(PageDisplayList, LigatureGlyphsCarryEveryCharacterTheyDraw) {
+  std::size_t ligatures = 0;
+  for (const char* family : {"Carlito", "Caladea", "DejaVu Sans", "DejaVu Serif"}) {
+    SCOPED_TRACE(family);
+    CharProps props = serif();
+    props.font = family;
+    Document doc = pages_of({para("scritto affine office", props)});
+    const auto L = lay_out(doc);
+    ASSERT_EQ(L.pages.size(), 1u);
+    for (const auto& r : all_of<GlyphRun>(build_page_display_list(doc, L.pages[0], {}))) {
+      ASSERT_EQ(r.text_ranges.size(), r.glyphs.size());
+      std::string joined;
+      for (const auto& [a, b] : r.text_ranges) {
+        ASSERT_LE(a, b);
+        ASSERT_LE(b, r.text.size());
+        joined += r.text.substr(a, b - a);
+        ligatures += b - a > 1;
+      }
+      EXPECT_EQ(joined, r.text);
+    }
+  }
+  // Carlito draws "tt", "ff" and "ffi" as single glyphs (tools/setup installs it).
+  if (!fonts::resolve_font("Carlito", false, false).substituted) EXPECT_GE(ligatures, 3u);
 }
 
 TEST(PageDisplayList, DimmingTakesEachListsOpacity) {

@@ -679,14 +679,15 @@ TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
     ASSERT_EQ(L.pages.size(), 1u);
     const auto& page = L.pages[0];
     EXPECT_EQ(page.markup_width, c.texts.empty() ? 0.0f : 216.0f);
-    // Two lines a balloon in the margin, author then label (the glyphs of
-    // their words), stacked in the order of their anchors along the line.
-    std::vector<std::size_t> glyphs;
+    // Two lines a balloon in the margin, author then label (the lengths of
+    // their texts, whatever glyphs the balloons' font draws them with),
+    // stacked in the order of their anchors along the line.
+    std::vector<std::size_t> lengths;
     for (const auto& b : page.items)
-      if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) glyphs.push_back(l->para->glyphs.size());
+      if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) lengths.push_back(l->para->text_len);
     std::vector<std::size_t> expect;
     for (const auto& t : c.texts) expect.push_back(t.size());
-    EXPECT_EQ(glyphs, expect);
+    EXPECT_EQ(lengths, expect);
   }
   // Translated words come from the options.
   LayoutOptions options;
@@ -696,7 +697,7 @@ TEST(RevisionBalloons, TrackedChangesGetBalloonsInExportLayouts) {
   const auto L = layout_document(doc, cache, options);
   bool italian = false;
   for (const auto& b : L.pages[0].items)
-    if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) italian |= l->para->glyphs.size() == 10;
+    if (const auto* l = b.as<LinesItem>(); l && l->x >= 300 && l->para) italian |= l->para->text_len == 10;
   EXPECT_TRUE(italian);
 }
 

@@ -703,6 +703,91 @@ TEST(Pagination, TablesRepeatHeaderRowsAcrossPages) {
   EXPECT_EQ(shown.size(), 30u);
 }
 
+// Cell borders and fills as LibreOffice and Word write them: each cell's
+// own sides and shading, over the table's borders, its fill and its
+// style's; a side a cell sets to none hides the table's line there, and a
+// border of automatic colour is drawn.
+TEST(Pagination, TableCellsKeepTheirBordersAndShading) {
+  const Border line{BorderStyle::Single, 0.5f, Rgb{0, 0, 0}, 0};
+  const Border automatic{BorderStyle::Single, 0.5f, std::nullopt, 0};
+  const Border none{BorderStyle::None, 0, std::nullopt, 0};
+  const Borders boxed{line, line, line, line, std::nullopt, std::nullopt};
+  struct Case {
+    const char* name;
+    std::function<void(Document&, Table&)> setup;
+    std::vector<Rgb> fills;   // in painting order: row by row
+    std::size_t horizontal, vertical;
+  };
+  const Rgb grey{0xD9, 0xD9, 0xD9}, blue{0xBD, 0xD7, 0xEE}, yellow{0xFF, 0xF2, 0xCC};
+  const std::vector<Case> cases = {
+      {"cells boxed and shaded",
+       [&](Document&, Table& t) {
+         for (auto& row : t.rows)
+           for (auto& cell : row.cells) cell.props.mut().borders = boxed;
+         t.rows[0].cells[0].props.mut().shading = Color::of(grey);
+         t.rows[0].cells[1].props.mut().shading = Color::of(grey);
+         t.rows[1].cells[0].props.mut().shading = Color::of(blue);
+         t.rows[1].cells[1].props.mut().shading = Color::of(yellow);
+       },
+       {grey, grey, blue, yellow},
+       6,
+       6},
+      {"a side set to none hides the table's line",
+       [&](Document&, Table& t) {
+         t.props.borders = Borders{line, line, line, line, line, line};
+         t.rows[1].cells[0].props.mut().borders = Borders{std::nullopt, std::nullopt, std::nullopt, none, std::nullopt,
+                                                          std::nullopt};
+         t.rows[1].cells[1].props.mut().borders = Borders{std::nullopt, none, std::nullopt, std::nullopt, std::nullopt,
+                                                          std::nullopt};
+         t.props.shading = Color::of(blue);
+         t.rows[0].cells[1].props.mut().shading = Color::automatic();
+       },
+       {blue, blue, blue},
+       5,
+       5},
+      {"the table's own borders in automatic colour",
+       [&](Document&, Table& t) { t.props.borders = Borders{automatic, automatic, automatic, automatic, automatic, automatic}; },
+       {},
+       3,
+       6},
+      {"the table style's borders and fill",
+       [&](Document& doc, Table& t) {
+         TableStyleParts parts;
+         parts.borders = Borders{line, line, line, line, line, line};
+         parts.fill = yellow;
+         doc.styles.mut().insert_or_replace(Style::builtin_table("Griglia", "Griglia", parts));
+         t.props.style = "Griglia";
+       },
+       {yellow, yellow, yellow, yellow},
+       3,
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = small_pages({para("prima")});
+    Table t = Table::new_grid(2, 2, 160);
+    for (auto& row : t.rows)
+      for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+    c.setup(doc, t);
+    doc.body.push_back(Block::shared(std::move(t)));
+    const auto l = lay_out(doc);
+    ASSERT_EQ(l.pages.size(), 1u);
+    std::vector<Rgb> fills;
+    std::size_t horizontal = 0, vertical = 0;
+    for (const auto& b : l.pages[0].items) {
+      if (const auto* f = b.as<FillItem>()) {
+        fills.push_back(f->color);
+        EXPECT_NEAR(f->rect.width, 80, 0.01);
+        EXPECT_GT(f->rect.height, 5);
+      }
+      if (const auto* r = b.as<RuleItem>()) (r->y0 == r->y1 ? horizontal : vertical)++;
+    }
+    EXPECT_EQ(fills, c.fills);
+    EXPECT_EQ(horizontal, c.horizontal);
+    EXPECT_EQ(vertical, c.vertical);
+  }
+}
+
 TEST(TableColumnWidths, Table) {
   const auto table = [](std::vector<float> grid, std::uint32_t cells) {
     Table t = Table::new_grid(1, cells, 100);

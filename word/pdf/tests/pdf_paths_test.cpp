@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -321,6 +323,48 @@ TEST_F(PdfText, ARunThatJumpsClosesEachHexString) {
   for (char32_t c : letters) EXPECT_NE(out.find(hex_glyph(*face, c)), std::string::npos) << char(c) << "\n" << out;
 }
 
+// A glyph placed off its pen position (a small gap after letter spacing, a
+// kerning pair drawn closer) moves by the TJ array's number, in thousandths
+// of the text size and of the opposite sign: a number n moves the next
+// glyph left by n/1000 of the size. The run starts at its first glyph's
+// place (the text matrix).
+TEST_F(PdfText, GlyphsOffTheirPenPositionLandWhereLayoutPutThem) {
+  const fonts::FontFace* face = fonts::resolve_font("DejaVu Sans", false, false).face;
+  ASSERT_NE(face, nullptr);
+  struct Case {
+    float gap;      // points between the pen after 'a' and where 'b' stands
+    double number;  // in the TJ array between the two glyphs
+  };
+  for (const Case k : {Case{3, -250}, Case{-1.2f, 100}, Case{12, -1000}}) {
+    SCOPED_TRACE(k.gap);
+    layout::GlyphRun run;
+    run.font = face;
+    run.size = 12;
+    // The advance as the font's widths give it: whole thousandths of an em.
+    const double advance =
+        std::round(face->glyph_advance(face->glyph_id(U'a')) * 1000 / face->units_per_em) * 12 / 1000;
+    run.glyphs.push_back({face->glyph_id(U'a'), 10, 50});
+    run.glyphs.push_back({face->glyph_id(U'b'), float(10 + advance + k.gap), 50});
+    run.text = "ab";
+    run.text_ranges = {{0, 1}, {1, 2}};
+    const Document doc;
+    const layout::DocumentLayout laid_out;
+    const PdfExportOptions options;
+    const std::set<std::uint32_t> excluded;
+    detail::ExportContext ctx(doc, laid_out, options, excluded);
+    std::string out;
+    detail::PagePainter painter(ctx, out);
+    painter.paint_item(layout::DisplayItem(run));
+    const std::string a = hex_glyph(*face, U'a'), b = hex_glyph(*face, U'b');
+    const std::size_t from = out.find("[<" + a + ">");
+    ASSERT_NE(from, std::string::npos) << out;
+    const std::size_t number_at = from + 3 + a.size(), to = out.find("<" + b + ">]", number_at);
+    ASSERT_NE(to, std::string::npos) << out;
+    EXPECT_NEAR(std::stod(out.substr(number_at, to - number_at)), k.number, 0.05) << out;
+    EXPECT_NE(out.find(" 10 50 Tm [<"), std::string::npos) << out;
+  }
+}
+
 // Text in one font over a document.
 Document in_font(const std::string& text, const std::string& family, bool bold) {
   Document doc = Document::from_plain_text(text);
@@ -329,6 +373,57 @@ Document in_font(const std::string& text, const std::string& family, bool bold) 
     c.bold = bold;
   }));
   return doc;
+}
+
+// A glyph that stands for several characters (a ligature: "tt", "ffi")
+// gives every one of them to text extraction: its ToUnicode entry holds
+// the whole sequence, so the text read back is the document's.
+TEST_F(PdfText, LigaturesKeepEveryLetterTheyDraw) {
+  const std::string text = "scritto affine office fluffy attività";
+  std::size_t fonts_tried = 0;
+  for (const char* family : {"Carlito", "Caladea", "DejaVu Sans", "DejaVu Serif"}) {
+    SCOPED_TRACE(family);
+    if (fonts::resolve_font(family, false, false).substituted) continue;
+    ++fonts_tried;
+    PdfExportOptions options;
+    options.compress = false;
+    const auto pdf = export_document_pdf(in_font(text, family, false), options);
+    std::string name = std::string("ligatures-") + family + ".pdf";
+    std::replace(name.begin(), name.end(), ' ', '-');
+    const std::string path = checked(name, pdf);
+    if (path.empty()) continue;
+    EXPECT_EQ(run("pdftotext " + path + " -").second.substr(0, text.size()), text);
+    if (std::string_view(family) == "Carlito") {
+      // Carlito draws "tt" and "ffi" as one glyph each: their entries map
+      // one glyph to two or three characters.
+      EXPECT_NE(pdf->find("> <00740074>"), std::string::npos);
+      EXPECT_NE(pdf->find("> <006600660069>"), std::string::npos);
+    }
+  }
+  if (fonts_tried == 0) GTEST_SKIP() << "none of the fonts is installed (tools/setup installs Carlito)";
+}
+
+// A document in Calibri and Cambria, the faces of most Word documents, is
+// laid out and embedded in their metric twins Carlito and Caladea.
+TEST_F(PdfText, CalibriAndCambriaComeOutAsCarlitoAndCaladea) {
+  if (fonts::resolve_font("Carlito", false, false).substituted || fonts::resolve_font("Caladea", false, false).substituted)
+    GTEST_SKIP() << "Carlito or Caladea is not installed (tools/setup installs them)";
+  EXPECT_EQ(fonts::resolve_font("Calibri", false, false).face->family, "Carlito");
+  EXPECT_EQ(fonts::resolve_font("Cambria", true, false).face->family, "Caladea");
+  Document doc = Document::from_plain_text("Testo in Calibri\nTesto in Cambria");
+  ASSERT_TRUE(doc.format_range({StoryRef::body(), {0}, 0}, {StoryRef::body(), {0}, 16},
+                               [](CharProps& c) { c.font = "Calibri"; }));
+  ASSERT_TRUE(doc.format_range({StoryRef::body(), {1}, 0}, {StoryRef::body(), {1}, 16}, [](CharProps& c) {
+    c.font = "Cambria";
+    c.bold = true;
+  }));
+  const std::string path = checked("calibri-cambria.pdf", export_document_pdf(doc, PdfExportOptions{}));
+  ASSERT_FALSE(path.empty());
+  const std::string fonts = run("pdffonts " + path).second;
+  EXPECT_NE(fonts.find("+Carlito-Regular "), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("+Caladea-Bold "), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find("Liberation"), std::string::npos) << fonts;
+  EXPECT_EQ(run("pdftotext " + path + " -").second.substr(0, 33), "Testo in Calibri\nTesto in Cambria");
 }
 
 // A named instance of a variable font is embedded as that instance: the

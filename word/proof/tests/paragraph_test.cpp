@@ -335,6 +335,10 @@ TEST(ModuleGrammar, CommonRulesWithEachLanguagesMessages) {
       {ProofLanguage::Polish, "dom dom", {{0, 7, "Powtórzone słowo: \u201Edom\u201D", {"dom"}}}},
       {ProofLanguage::Italian, "Tak, tak", {}},
       {ProofLanguage::Italian, "casa\ncasa", {{0, 9, "Parola ripetuta: \"casa\"", {"casa"}}}},
+      // Repeated words differ in case only: a capital at a sentence's start.
+      {ProofLanguage::Italian, "Il il cane", {{0, 5, "Parola ripetuta: \"il\"", {"Il"}}}},
+      {ProofLanguage::Polish, "Dom DOM", {{0, 7, "Powtórzone słowo: \u201EDOM\u201D", {"Dom"}}}},
+      {ProofLanguage::Russian, "Дом дом", {{0, 13, "Повтор слова: «дом»", {"Дом"}}}},
       {ProofLanguage::Czech, "12abc 12abc", {}},
       {ProofLanguage::Czech, "", {}},
       {ProofLanguage::Czech, "slovo", {}},
@@ -498,6 +502,7 @@ TEST(ModuleGrammar, TurkishChecker) {
   EXPECT_TRUE(found("Güle güle").empty());
   EXPECT_EQ(found("kitap kitap"), (F{{6, 11, "Yinelenen sözcük", {}}}));
   EXPECT_EQ(found("kitap\tkitap"), (F{{6, 11, "Yinelenen sözcük", {}}}));
+  EXPECT_EQ(found("Kitap kitap"), (F{{6, 11, "Yinelenen sözcük", {}}}));
   EXPECT_TRUE(found("kitap, kitap").empty());
   EXPECT_EQ(found("Ne ?"), (F{{2, 4, "Noktalama işaretinden önce boşluk bırakılmaz", {"?"}}}));
   EXPECT_TRUE(found("Ne ...").empty());
