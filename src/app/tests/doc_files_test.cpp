@@ -22,6 +22,7 @@
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
 #include "word/formats/entry_points.h"
+#include "src/app/export_actions.h"
 
 namespace tavix {
 namespace {
@@ -481,6 +482,68 @@ TEST_F(DocFilesTest, ConvertedFormatsOpenAsWordDocumentsOrAreRefusedByName) {
       }
     }
   }
+}
+
+std::string fixture(const std::string& folder, const char* name) { return read_file(folder + "/" + name); }
+
+// The door decides by content for every kind: a Word 97-2003 file named
+// .docx opened ("not a valid zip package"), one named .xlsx was taken for
+// a workbook ("è un file binario di Office ma non una cartella di Excel"),
+// and a workbook named as a document was refused as no Word document.
+TEST_F(DocFilesTest, ContentDecidesTheReaderWhateverTheName) {
+  const std::string doc = fixture(TAVIX_DOCBIN_FIXTURES, "writer-features.doc");
+  const std::string docx = fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
+  const std::string xlsx = fixture(TAVIX_XLSX_FIXTURES, "libreoffice.xlsx");
+  ASSERT_FALSE(doc.empty() || docx.empty() || xlsx.empty());
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    bool word;
+  } cases[] = {
+      {"vecchio.docx", doc, true}, {"vecchio.xlsx", doc, true}, {"nuovo.doc", docx, true},
+      {"nuovo.xls", docx, true},   {"conti.docx", xlsx, false}, {"conti.doc", xlsx, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    Application app = Application::create(services(), std::nullopt);
+    app.open_path(file);
+    ASSERT_EQ(app.status_text, "Aperto " + file);
+    EXPECT_EQ(app.word_view_visible, c.word);
+    EXPECT_EQ(app.document.blocks[0].kind() == doc::DocBlock::Kind::Word, c.word);
+    if (!c.word) EXPECT_FALSE(app.document.workbook().sheets.empty());
+  }
+}
+
+// Nothing of the previous document stays: the title names the file opened,
+// the formula bar and the status line start afresh, and save and export
+// propose the file's own name ("documento.tvdoc.json" and "documento.pdf"
+// before).
+TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
+  const std::string file = path("relazione.docx");
+  std::ofstream(file, std::ios::binary) << fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
+  Application app = Application::create(services(), std::nullopt);
+  EXPECT_EQ(app.document_name(), "Documento senza nome");
+  app.cell_text = "=SOMMA(A1:A3)";
+  app.status_text = "Foglio Foglio2 aggiunto.";
+  app.open_path(file);
+  EXPECT_EQ(app.document_name(), "relazione.docx");
+  EXPECT_EQ(app.cell_text, "");
+  EXPECT_EQ(app.status_text, "Aperto " + file);
+  EXPECT_EQ(app.proposed_file_name(".pdf"), "relazione.pdf");
+  EXPECT_EQ(export_proposed_name(app.proposed_file_name(""), "pdf", "Pagina 1"), "relazione.pdf");
+  dialog_answer.reset();
+  app.save_as();
+  ASSERT_EQ(proposed_names.size(), 1u);
+  EXPECT_EQ(proposed_names[0], "relazione.tvdoc.json");
+  // A new document forgets the file.
+  app.run_file_action(PendingAction{PendingKind::New});
+  EXPECT_EQ(app.document_name(), "Documento senza nome");
+  EXPECT_EQ(app.proposed_file_name(".pdf"), "documento.pdf");
+  // The own document's double ending goes whole.
+  app.file_path = path("preventivo.tvdoc.json");
+  EXPECT_EQ(app.proposed_file_name(".docx"), "preventivo.docx");
 }
 
 }  // namespace

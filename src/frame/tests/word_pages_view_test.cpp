@@ -428,3 +428,45 @@ TEST(WordPasswordWindow, TypedPasswordOpensTheFileAndEscapeOpensNothing) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// The view shares the block's document, read once when the file opened: it
+// neither parses bytes nor fingerprints them each frame, and it lays out
+// again only for another version of the document.
+TEST(WordPagesView, TheViewSharesTheBlocksDocumentAndFollowsItsVersion) {
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  run.frame(1);
+  run.frame(1);
+  const auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  EXPECT_EQ(run.state.document.get(), block.document.get());
+  EXPECT_EQ(run.state.layouts, 1u);
+  auto& changed = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  changed.replace_document(word::Document::from_plain_text("Nuovo testo"));
+  run.frame(1);
+  EXPECT_EQ(run.state.document.get(), changed.document.get());
+  EXPECT_EQ(run.state.layouts, 2u);
+}
+
+// A block added beside an opened Word file was invisible until the file was
+// saved and opened again: the pages view showed only the Word pages.
+TEST(WordPagesView, ABlockAddedBesideTheWordBlockShowsThePageItself) {
+  Application app = test::quiet_app();
+  auto opened = doc::word_file_document(fixture_bytes("writer-features.docx"));
+  ASSERT_TRUE(opened);
+  app.document = std::move(*opened);
+  app.word_view_visible = true;
+  EXPECT_TRUE(word_pages_view_shown(app));
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Una nota"));
+  EXPECT_FALSE(word_pages_view_shown(app));
+  app.document.blocks.pop_back();
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  EXPECT_FALSE(word_pages_view_shown(app));
+  app.word_view_visible = false;
+  app.document.blocks.resize(1);
+  EXPECT_FALSE(word_pages_view_shown(app));
+}
+
+}  // namespace
+}  // namespace tavix

@@ -83,15 +83,23 @@ TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
 }
 
 TEST(DocumentFormats, TheReadersWarningsAreCarried) {
-  // A picture in a form the Word 97-2003 reader cannot draw is skipped
-  // with a warning; the door hands it on with the document.
-  auto read = read_document("drawings.doc", doc_fixture("drawings.doc"));
-  ASSERT_TRUE(read) << read.error().text;
-  EXPECT_EQ(read->format, FormatId::Word97);
-  auto xml = read_document("drawings-2003.xml", doc_fixture("drawings-2003.xml"));
-  ASSERT_TRUE(xml) << xml.error().text;
-  EXPECT_EQ(xml->format, FormatId::WordXml);
-  EXPECT_FALSE(read->warnings.empty() && xml->warnings.empty());
+  // Styles that cannot be read are skipped with a warning; the door hands
+  // it on with the document, by every road that reads a package.
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  const std::string package = *write_package(
+      {{"word/document.xml", "<w:document " + w + "><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>"},
+       {"word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+        "</Relationships>"},
+       {"word/styles.xml", "<w:styles " + w + "><<<"}});
+  for (const char* name : {"warned.docx", "warned.doc", "warned"}) {
+    SCOPED_TRACE(name);
+    auto read = read_document(name, package);
+    ASSERT_TRUE(read) << read.error().text;
+    ASSERT_EQ(read->warnings.size(), 1u);
+    EXPECT_TRUE(read->warnings[0].starts_with("docx: ignoring unreadable styles")) << read->warnings[0];
+  }
 }
 
 TEST(DocumentFormats, ErrorKindsTravelAsValues) {
