@@ -21,27 +21,12 @@
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
-#include "common/files/files.h"
 #include "word/formats/document_reading.h"
-#include "word/formats/file_access.h"
 #include "word/formats/formats.h"
 
 namespace tavix {
 
 namespace {
-
-// The first mebibyte tells most kinds; an Office package or compound file
-// is told by its directory, which needs the whole file. A file that cannot
-// be read is left to the reader, which says why.
-std::string kind_bytes(const std::string& path) {
-  std::expected<std::string, std::string> head = read_file_head(path, 1 << 20);
-  if (!head) return {};
-  const bool office = head->starts_with(std::string_view("PK\x03\x04", 4)) ||
-                      head->starts_with(std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-  if (!office || head->size() < (1u << 20)) return std::move(*head);
-  std::expected<std::string, files::ReadFailure> whole = files::read_whole_file(path, kMaxDocumentFileBytes);
-  return whole ? std::move(*whole) : std::move(*head);
-}
 
 enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
 
@@ -49,7 +34,7 @@ enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
 // content first. What the door does not claim goes to the spreadsheet
 // reader, which says what it makes of it.
 ReaderKind reader_for(const std::string& path) {
-  switch (detect_file_kind(path, kind_bytes(path))) {
+  switch (detect_file_kind_of_path(path)) {
     case FileKind::Composite: return ReaderKind::Own;
     case FileKind::Word: return ReaderKind::Word;
     case FileKind::Spreadsheet:

@@ -404,10 +404,19 @@ FileKind detect_file_kind(std::string_view name, std::string_view bytes) {
     if (text.starts_with("\"pages\"")) return FileKind::Composite;
   }
   if (ext == "json") return FileKind::Composite;
-  if (sheet_ext) return FileKind::Spreadsheet;
+  // XML that is no Word XML may be a workbook's (SpreadsheetML 2003).
+  if (sheet_ext || ext == "xml") return ext == "xml" ? FileKind::Unknown : FileKind::Spreadsheet;
   if (format_for_extension(ext) != nullptr) return FileKind::Word;
   if (looks_like_html(bytes)) return FileKind::Word;
   return FileKind::Unknown;
+}
+
+FileKind detect_file_kind_of_path(const std::string& path) {
+  std::expected<std::string, std::string> head = read_file_head(path, 1 << 20);
+  if (!head) return detect_file_kind(path, {});
+  if ((!is_zip(*head) && !is_ole(*head)) || head->size() < (1u << 20)) return detect_file_kind(path, *head);
+  std::expected<std::string, files::ReadFailure> whole = files::read_whole_file(path, kMaxDocumentFileBytes);
+  return detect_file_kind(path, whole ? *whole : *head);
 }
 
 }  // namespace tavix

@@ -97,5 +97,9 @@ std::expected<FormatRead, ReadError> read_document_file(const std::string& path,
 // extension), and JSON text (the composite document or a Word document).
 enum class FileKind : uint8_t { Composite, Word, Spreadsheet, OpenDocumentText, Unknown };
 FileKind detect_file_kind(std::string_view name, std::string_view bytes);
+// The same for a file on disk: its first mebibyte, or the whole file for an
+// Office package or compound file, whose directory tells the kind. A file
+// that cannot be read is told by its name alone.
+FileKind detect_file_kind_of_path(const std::string& path);
 
 }  // namespace tavix

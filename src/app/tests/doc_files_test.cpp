@@ -225,9 +225,10 @@ TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
   EXPECT_FALSE(app.file_path.has_value());
   app.modified = true;
 
-  // Cancelled: nothing written, the changes kept.
+  // Cancelled: nothing written, the changes kept. The dialog proposes the
+  // spreadsheet file's own name.
   EXPECT_FALSE(app.save());
-  EXPECT_EQ(proposed_names, std::vector<std::string>{"documento.tvdoc.json"});
+  EXPECT_EQ(proposed_names, std::vector<std::string>{"vendite.tvdoc.json"});
   EXPECT_TRUE(app.modified);
   EXPECT_FALSE(app.file_path.has_value());
 
@@ -392,7 +393,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   app.word_password->typed = "Passw0rd";
   app.open_path(other);
   EXPECT_FALSE(app.word_password.has_value());
-  EXPECT_EQ(app.status_text, "Impossibile aprire " + other + ": il file non contiene un documento Word.");
+  EXPECT_EQ(app.status_text, "Impossibile aprire " + other + ": il documento Word è danneggiato e non si può aprire.");
   EXPECT_EQ(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)), "Testo riservato\nSeconda riga");
 }
 

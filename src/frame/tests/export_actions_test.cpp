@@ -424,7 +424,11 @@ TEST(ExportAction, AWordPdfThatCannotBeWrittenLeavesNothing) {
   }
 
   for (doc::DocBlock& block : app.document.blocks)
-    if (auto* word = std::get_if<doc::WordBlock>(&block.data)) word->docx.resize(word->docx.size() / 2);
+    if (auto* word = std::get_if<doc::WordBlock>(&block.data)) {
+      ASSERT_TRUE(word->original);
+      *word = doc::word_block_from_docx(
+          std::vector<uint8_t>(word->original->begin(), word->original->begin() + word->original->size() / 2), true);
+    }
   world.answer = (folder.path / "rotto.pdf").string();
   app.export_document("pdf");
   EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: il documento Word è danneggiato: "))

@@ -169,6 +169,9 @@ TEST(DocumentFormats, FileKindsAreToldByContent) {
       {"fattura", "{\"pages\": []}", FileKind::Composite},
       {"fattura.tvdoc.json", "{\"pages\": []}", FileKind::Composite},
       {"strano.bin", std::string("\x01\x02", 2), FileKind::Unknown},
+      {"foglio.xml", "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>",
+       FileKind::Unknown},
+      {"lettera.xml", doc_fixture("pandoc-features-2003.xml"), FileKind::Word},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
