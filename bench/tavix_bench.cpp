@@ -48,16 +48,18 @@
 //       in place of the document's.
 //       {"paragraphs": [{"lines": ["text of line 1", ...], "heights": [...]}]}
 //   tavix-bench doc-open FILE
-//       read a Word file (DOCX, DOCM, DOTX, DOTM, Flat OPC, Word 97-2003
-//       .doc, WordprocessingML 2003 .xml) into the
+//       read a document file of any format the document door reads (DOCX,
+//       DOCM, DOTX, DOTM, Flat OPC, Word 97-2003 .doc, WordprocessingML 2003
+//       .xml, the JSON form, text and the converters' formats) into the
 //       word-processing model.  {"ms", "peak_rss_kb", "paragraphs", "warnings"}
 //   tavix-bench doc-convert IN OUT
-//       open IN with the reader its name and bytes choose (a .json name: the
-//       document JSON form) and write it to OUT by OUT's extension (.json:
-//       the document JSON form; .docx, .docm, .dotx, .dotm: a Word package;
-//       .xml: WordprocessingML 2003).
+//       open IN with the reader its bytes and name choose (the document
+//       door) and write it to OUT by OUT's extension through the same door
+//       (.json: the document JSON form; .docx, .docm, .dotx, .dotm: a Word
+//       package; .xml: WordprocessingML 2003; the converters' formats once
+//       they write).
 //       {"ms", "read_ms", "write_ms", "bytes" (written), "read_peak_rss_kb"
-//        (the peak once IN is read), "peak_rss_kb"}
+//        (the peak once IN is read), "peak_rss_kb", "warnings"}
 //   tavix-bench doc-pages FILE
 //       read a Word file and lay it out in pages.
 //       {"ms" (layout alone), "pages", "sizes": [[w_pt, h_pt], ...],
@@ -162,6 +164,8 @@
 #include "word/docx/wordml2003_writer.h"
 #include "word/docx/docx_text_summary.h"
 #include "word/formats/document_reading.h"
+#include "word/formats/document_writing.h"
+#include "word/formats/formats.h"
 #include "word/json/doc_json_records.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/flat_opc.h"
@@ -893,30 +897,14 @@ int doc_lines_command(const std::vector<std::string>& args) {
   return 0;
 }
 
-// A Word file by its content: a ZIP or an encrypted package, else Word XML.
+// A document file of any format, read by the document door; the reader's
+// warnings land in `log`.
 std::expected<word::Document, std::string> read_word_file(const std::string& path, DocxReadLog& log) {
-  auto file = MappedFile::open(path);
-  if (!file) return std::unexpected(file.error());
-  const std::string_view bytes = file->bytes();
-  const bool xml = !bytes.starts_with("PK") && !bytes.starts_with("\xD0\xCF\x11\xE0");
-  if (!xml && !bytes.starts_with("PK") && !is_encrypted_package(bytes)) {
-    // A Word 97-2003 document.
-    auto doc = open_doc_without_password(
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    if (!doc) return std::unexpected(path + ": " + doc.error().fmt());
-    return std::move(*doc);
-  }
-  if (xml && sniff_word_xml(bytes.substr(0, 1 << 20)) == WordXmlKind::WordprocessingMl2003) {
-    auto package = wordml2003_to_package(bytes, &log.warnings);
-    if (!package) return std::unexpected(path + ": " + package.error().text());
-    auto doc = read_docx_package(*package, &log);
-    if (!doc) return std::unexpected(path + ": " + doc.error().text());
-    return std::move(*doc);
-  }
-  auto doc = xml ? open_word_xml(bytes, &log) : open_docx(bytes, &log);
-  if (!doc) return std::unexpected(path + ": " + doc.error().text());
-  word::render::register_document_fonts(*doc);  // the fonts the file carries
-  return std::move(*doc);
+  auto read = read_document_file(path);
+  if (!read) return std::unexpected(std::move(read.error().text));
+  log.warnings = std::move(read->warnings);
+  word::render::register_document_fonts(read->document);  // the fonts the file carries
+  return std::move(read->document);
 }
 
 // The text a line of a laid-out page shows, as it is painted: the list
@@ -1221,48 +1209,23 @@ int doc_convert_command(const std::vector<std::string>& args) {
   const std::string& in = args[0];
   const std::string& out = args[1];
   const std::string out_ext = lower_extension(out);
-  const std::optional<DocxKind> docx_kind = docx_kind_from_extension(out_ext);
-  if (out_ext != "json" && out_ext != "xml" && !docx_kind) {
-    std::fprintf(stderr, "tavix-bench: doc-convert writes .json, .docx, .docm, .dotx, .dotm or .xml files, not `%s`\n",
-                 out.c_str());
+  const DocumentFormat* target = format_for_extension(out_ext);
+  if (target == nullptr || target->write == nullptr) {
+    std::fprintf(stderr, "tavix-bench: doc-convert writes no `%s` files\n", out.c_str());
     return kFailed;
   }
   const Clock::time_point start = Clock::now();
-  std::expected<word::Document, std::string> doc = std::unexpected(std::string());
-  if (lower_extension(in) == "json") {
-    auto file = MappedFile::open(in);
-    if (!file) {
-      std::fprintf(stderr, "tavix-bench: %s\n", file.error().c_str());
-      return kFailed;
-    }
-    doc = word::document_from_json(file->bytes());
-    if (!doc) doc = std::unexpected(in + ": " + doc.error());
-  } else {
-    auto read = open_document_file(in, std::nullopt);
-    if (read) {
-      doc = std::move(read->document);
-    } else {
-      doc = std::unexpected(read.error());
-    }
-  }
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s\n", doc.error().c_str());
+  auto read = read_document_file(in);
+  if (!read) {
+    std::fprintf(stderr, "tavix-bench: %s\n", read.error().text.c_str());
     return kFailed;
   }
   const double read_ms = ms_since(start);
   const long read_peak_kb = peak_rss_kb();
   const Clock::time_point write_start = Clock::now();
-  std::expected<std::string, std::string> text = std::unexpected(std::string());
-  if (docx_kind || out_ext == "xml") {
-    auto written = docx_kind ? write_docx(*doc, *docx_kind) : write_wordml2003(*doc);
-    if (written) {
-      text = std::move(*written);
-    } else {
-      text = std::unexpected(written.error().text());
-    }
-  } else {
-    text = word::document_to_json(*doc);
-  }
+  SaveOptions options;
+  options.wordml2003 = true;
+  std::expected<std::string, std::string> text = encode_document_by_extension(out, read->document, options);
   if (!text) {
     std::fprintf(stderr, "tavix-bench: %s: %s\n", out.c_str(), text.error().c_str());
     return kFailed;
@@ -1278,6 +1241,7 @@ int doc_convert_command(const std::vector<std::string>& args) {
   result.integer("bytes", text->size());
   result.integer("read_peak_rss_kb", uint64_t(read_peak_kb));
   result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
+  result.integer("warnings", read->warnings.size());
   result.print();
   return 0;
 }

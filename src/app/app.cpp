@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <utility>
 
-#include <unicode/unistr.h>
-
 #include "src/doc/text_block.h"
 #include "src/esempi/esempi.h"
 #include "src/doc/workbook_blocks.h"
@@ -24,71 +22,25 @@
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
 #include "word/formats/document_reading.h"
+#include "word/formats/formats.h"
 
 namespace tavix {
 
 namespace {
 
-// The path's ending decides the reader; only ASCII letters need folding for
-// the endings compared, but the whole path is lower-cased as text.
-std::string lower_case_copy(const std::string& path) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(path);
-  u.toLower();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
-
 enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
 
-ReaderKind reader_for(const std::string& lower) {
-  // Lengths count characters in principle; every ending compared is ASCII,
-  // so a byte count that holds the ending holds it in characters too.
-  if (lower.ends_with(".json")) return ReaderKind::Own;
-  if (lower.ends_with(".docx") || lower.ends_with(".docm") || lower.ends_with(".doc")) return ReaderKind::Word;
-  return ReaderKind::Spreadsheet;
-}
-
-// Whether an XML file is a Word 2003 or flat Word document rather than a
-// spreadsheet: only its first mebibyte is read.
-bool begins_as_word_xml(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string head(1 << 20, '\0');
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const ssize_t n = ::read(fd, head.data() + got, head.size() - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
+// The one decision of which reader opens a file: the document door's, by
+// content first. What the door does not claim goes to the spreadsheet
+// reader, which says what it makes of it.
+ReaderKind reader_for(const std::string& path) {
+  switch (detect_file_kind_of_path(path)) {
+    case FileKind::Composite: return ReaderKind::Own;
+    case FileKind::Word: return ReaderKind::Word;
+    case FileKind::Spreadsheet:
+    case FileKind::Unknown: break;
   }
-  ::close(fd);
-  head.resize(got);
-  return looks_like_word_xml(head);
-}
-
-// Whether the file starts as the program's own document does ("pages" is
-// the first key its writer puts down; a workbook's first is "sheets"). The
-// save dialog adds no ending, so a document saved as "fattura" has none,
-// and read as a spreadsheet it would come back as its own JSON text in a
-// sheet. Only the first bytes are read; a file that cannot be read is left
-// to the reader, which says why.
-bool begins_as_own_document(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char head[64];
-  const ssize_t n = ::read(fd, head, sizeof head);
-  ::close(fd);
-  if (n <= 0) return false;
-  std::string_view text(head, static_cast<std::size_t>(n));
-  auto skip_blanks = [&text] {
-    while (!text.empty() && (text[0] == ' ' || text[0] == '\t' || text[0] == '\r' || text[0] == '\n'))
-      text.remove_prefix(1);
-  };
-  skip_blanks();
-  if (!text.starts_with('{')) return false;
-  text.remove_prefix(1);
-  skip_blanks();
-  return text.starts_with("\"pages\"");
+  return ReaderKind::Spreadsheet;
 }
 
 constexpr std::string_view kNoDialogText =
@@ -354,6 +306,10 @@ void Application::reset_document_state() {
   word_view_visible = false;
   source_file_name.clear();
   sheet_selection.reset();
+  // Nothing of the old document stays shown: its cell in the formula bar,
+  // its last message in the status line.
+  cell_text.clear();
+  status_text.clear();
   cell_text_changed = false;
   current_block = 0;
   undo_stack.clear();
@@ -387,24 +343,21 @@ void Application::reset_document_state() {
 }
 
 void Application::open_path(const std::string& path) {
-  const std::string lower = lower_case_copy(path);
-  ReaderKind kind = reader_for(lower);
-  if (kind == ReaderKind::Spreadsheet && begins_as_own_document(path)) kind = ReaderKind::Own;
-  if (kind == ReaderKind::Spreadsheet && lower.ends_with(".xml") && begins_as_word_xml(path)) kind = ReaderKind::Word;
+  const ReaderKind kind = reader_for(path);
   const DocumentReader& reader = kind == ReaderKind::Own    ? services_.read_own_document
                                  : kind == ReaderKind::Word ? services_.read_word_document
                                                             : services_.read_spreadsheet;
   const bool with_password = kind == ReaderKind::Word && word_password && word_password->path == path &&
                              services_.read_word_document_with_password;
-  std::expected<OpenedDocument, std::string> opened =
+  std::expected<OpenedDocument, OpenFailure> opened =
       with_password ? services_.read_word_document_with_password(path, word_password->typed)
       : reader      ? reader(path)
                     : std::unexpected(std::string(translate_ui_text("questa versione non legge ancora questo tipo di file.")));
   // A protected Word file asks for its password, again after a wrong one;
   // nothing is opened meanwhile.
   if (!opened && kind == ReaderKind::Word && services_.read_word_document_with_password &&
-      (opened.error() == word_password_request() || opened.error() == word_password_wrong())) {
-    word_password = WordPassword{path, "", opened.error() == word_password_wrong()};
+      opened.error().ask != OpenAsk::Nothing) {
+    word_password = WordPassword{path, "", opened.error().ask == OpenAsk::WrongPassword};
     return;
   }
   word_password.reset();
@@ -428,8 +381,8 @@ void Application::open_path(const std::string& path) {
   }
   // The engine's reasons are English and name the file again.
   const std::string reason = kind == ReaderKind::Own || kind == ReaderKind::Word
-                                 ? opened.error()
-                                 : open_failure_text(opened.error(), english());
+                                 ? opened.error().text
+                                 : open_failure_text(opened.error().text, english());
   status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, reason});
 }
 
@@ -441,7 +394,7 @@ bool Application::save() {
 bool Application::save_as() {
   commit_cell_edit();
   if (!services_.choose_save_path) return false;
-  std::optional<std::string> chosen = services_.choose_save_path(doc::kDefaultDocumentFileName);
+  std::optional<std::string> chosen = services_.choose_save_path(proposed_file_name(".tvdoc.json"));
   if (!chosen || chosen->empty()) {
     // Cancelled, or no dialog could be shown: the document stays as it was.
     if (!chosen) tell_if_dialog_failed();
@@ -461,6 +414,21 @@ void Application::write_settings() {
   if (services_.save_settings) services_.save_settings(settings);
 }
 
+std::string Application::proposed_file_name(std::string_view ending) const {
+  std::string base = "documento";
+  if (file_path || !source_file_name.empty()) {
+    std::string name = file_path ? std::filesystem::path(*file_path).filename().string() : source_file_name;
+    // The own document's double ending, or the source file's one.
+    if (name.ends_with(".tvdoc.json")) {
+      name.resize(name.size() - 11);
+    } else if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+      name.resize(dot);
+    }
+    if (!name.empty()) base = doc::make_well_formed(name);
+  }
+  return base + std::string(ending);
+}
+
 std::string Application::document_name() const {
   if (file_path) {
     const std::filesystem::path p(*file_path);
@@ -471,6 +439,8 @@ std::string Application::document_name() const {
       return doc::make_well_formed(name);
     }
   }
+  // A file read from another kind is named by that file until it is saved.
+  if (!source_file_name.empty()) return doc::make_well_formed(source_file_name);
   return std::string(translate_ui_text("Documento senza nome"));
 }
 

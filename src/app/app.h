@@ -134,9 +134,17 @@ struct OpenedDocument {
   bool word_pages = false;  // show the file's pages as Word lays them out
 };
 
-// A reader's error text is made in the interface language: it is shown as
-// it comes, inside "Impossibile aprire {p}: {e}".
-using DocumentReader = std::function<std::expected<OpenedDocument, std::string>(const std::string& path)>;
+// Why a reader opened nothing: a text made in the interface language,
+// shown as it comes inside "Impossibile aprire {p}: {e}", and whether a
+// password would open the file.
+enum class OpenAsk : uint8_t { Nothing, Password, WrongPassword };
+struct OpenFailure {
+  std::string text;
+  OpenAsk ask = OpenAsk::Nothing;
+  OpenFailure(std::string why, OpenAsk asking = OpenAsk::Nothing) : text(std::move(why)), ask(asking) {}
+};
+
+using DocumentReader = std::function<std::expected<OpenedDocument, OpenFailure>(const std::string& path)>;
 
 // Why a file cannot be read, from the system's error number, in the
 // interface language: the common cases (a missing file, no permission, a
@@ -169,7 +177,7 @@ struct AppServices {
   DocumentReader read_word_document;
   DocumentReader read_spreadsheet;
   // A protected Word file read with the password typed for it.
-  std::function<std::expected<OpenedDocument, std::string>(const std::string& path, const std::string& password)>
+  std::function<std::expected<OpenedDocument, OpenFailure>(const std::string& path, const std::string& password)>
       read_word_document_with_password;
   // The built-in example documents by kind (0 and 10 up: the welcome document).
   std::function<std::optional<doc::CompositeDocument>(uint8_t kind)> build_example;
@@ -570,6 +578,10 @@ class Application {
   // Hands a web or mail address to the desktop's default program.
   void open_address(const std::string& address);
   // The file name of `file_path`, or the translated "Documento senza nome".
+  // The name a save or export dialog proposes: the file's own name (the
+  // open document's, else the file it was read from) without its ending,
+  // followed by `ending`; "documento" for a new document.
+  std::string proposed_file_name(std::string_view ending) const;
   std::string document_name() const;
 
   // The first workbook block of the active page that shows `sheet`, and the

@@ -1,5 +1,7 @@
 #include "src/app/doc_files.h"
 
+#include <cerrno>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -8,9 +10,7 @@
 #include "src/doc/word_blocks.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
-#include "word/docx/docx_writer.h"
-#include "word/docx/encrypted_package.h"
-#include "word/formats/document_reading.h"
+#include "word/formats/formats.h"
 
 namespace tavix {
 
@@ -52,51 +52,41 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
 
 namespace {
 
-std::expected<OpenedDocument, std::string> read_word_file(const std::string& path,
+// The door's refusal in the user's terms: what kind of file it is and why
+// it does not open, never the reader's English detail.
+OpenFailure word_failure(const ReadError& error) {
+  const std::string_view format = error.format ? document_format(*error.format).name : std::string_view("Word");
+  switch (error.kind) {
+    case ReadErrorKind::PasswordRequired: return {std::string(word_password_request()), OpenAsk::Password};
+    case ReadErrorKind::WrongPassword: return {std::string(word_password_wrong()), OpenAsk::WrongPassword};
+    case ReadErrorKind::Unsupported:
+      return format_ui_text("i documenti {f} non si aprono ancora in questa versione: il documento aperto resta com'è.",
+                            {format});
+    case ReadErrorKind::NotDocument:
+      if (error.format) return format_ui_text("il file non contiene un documento {f}.", {format});
+      return std::string(translate_ui_text("il file non è un documento né un testo che Tavix sappia aprire."));
+    case ReadErrorKind::TooLarge: return file_error_text(EFBIG);
+    case ReadErrorKind::Unreadable: return error.text;
+    case ReadErrorKind::Damaged: break;
+  }
+  return format_ui_text("il documento {f} è danneggiato e non si può aprire.", {format});
+}
+
+std::expected<OpenedDocument, OpenFailure> read_word_file(const std::string& path,
                                                           std::optional<std::string_view> password) {
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
   std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  // A Word block holds its document as a package: a Word 97-2003 file or a
-  // Word 2003 XML file is read into the model and written as one.
-  std::string ending = path.substr(path.size() >= 4 ? path.size() - 4 : 0);
-  for (char& c : ending) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  if ((ending == ".doc" || ending == ".xml") && !view.starts_with("PK")) {
-    // The reader would take any other bytes as plain text.
-    const bool word_bytes = view.starts_with("\xD0\xCF\x11\xE0") || view.starts_with("{\\rtf") ||
-                            looks_like_word_xml(view);
-    if (!word_bytes)
-      return std::unexpected(std::string(translate_ui_text("il file non è un documento di Word 97-2003 né un documento XML di Word.")));
-    std::expected<ReadDocument, std::string> read = read_document_data(path, view, password);
-    if (!read) {
-      // The reader's password messages stand alone.
-      if (is_password_required_error(read.error())) return std::unexpected(std::string(word_password_request()));
-      if (read.error() == "the password is incorrect") return std::unexpected(std::string(word_password_wrong()));
-      return std::unexpected(format_ui_text("Il file non è un documento di Word valido: {e}", {read.error()}));
-    }
-    std::expected<std::string, DocxError> package = write_docx_for_app(read->document);
-    if (!package) return std::unexpected(format_ui_text("Il file non è un documento di Word valido: {e}", {package.error().text()}));
-    bytes->assign(package->begin(), package->end());
-  } else if (is_encrypted_package(view)) {
-    // A password-protected package asks for its password as a .doc does;
-    // the block holds the package it protects.
-    std::expected<SecretBytes, DocxError> plain = decrypt_package(view, password);
-    if (!plain) {
-      if (plain.error().kind == DocxErrorKind::PasswordRequired) return std::unexpected(std::string(word_password_request()));
-      if (plain.error().kind == DocxErrorKind::WrongPassword) return std::unexpected(std::string(word_password_wrong()));
-      return std::unexpected(format_ui_text("Il file non è un documento di Word valido (.docx): {e}", {plain.error().text()}));
-    }
-    bytes->assign(plain->begin(), plain->end());
-  }
-  std::expected<doc::CompositeDocument, DocxError> doc = doc::word_file_document(std::move(*bytes));
-  if (!doc) {
-    if (doc.error().kind == DocxErrorKind::PasswordRequired)
-      return std::unexpected(std::string(translate_ui_text("il documento è protetto da una password, che questa versione non chiede ancora.")));
-    return std::unexpected(format_ui_text("Il file non è un documento di Word valido (.docx): {e}", {doc.error().text()}));
-  }
+  // Read once, by the door: the block holds the document read, and the
+  // file's own bytes only when they are the DOCX package it was read from.
+  std::expected<FormatRead, ReadError> read = read_document(path, view, ReadOptions{password});
+  if (!read) return std::unexpected(word_failure(read.error()));
+  std::shared_ptr<const std::vector<uint8_t>> original;
+  if (read->format == FormatId::Docx && !read->encrypted)
+    original = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
   // Shown page by page, as Word lays it out.
-  return OpenedDocument{std::move(*doc), true};
+  return OpenedDocument{doc::word_file_document(std::move(read->document), std::move(original)), true};
 }
 
 }  // namespace
@@ -105,11 +95,11 @@ std::string_view word_password_request() { return translate_ui_text("il document
 
 std::string_view word_password_wrong() { return translate_ui_text("la password non è corretta."); }
 
-std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path) {
+std::expected<OpenedDocument, OpenFailure> read_word_document_file(const std::string& path) {
   return read_word_file(path, std::nullopt);
 }
 
-std::expected<OpenedDocument, std::string> read_word_document_file_with_password(const std::string& path,
+std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password(const std::string& path,
                                                                                  const std::string& password) {
   return read_word_file(path, password);
 }

@@ -20,16 +20,16 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
 // the error is the engine's text.
 std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::string& path);
 
-// A Word file (.docx, .docm, .doc, a Word 2003 or flat Word .xml; by its
-// ending) as a new document holding the file as a Word block, shown as
-// pages; a .doc or .xml file is read into the model and held as a package.
-// A file that cannot be read gives the reason; one that is no Word package
-// gives "Il file non è un documento di Word valido (.docx): {e}" with the
-// reader's text. A .doc or a .docx protected by a password gives
-// `word_password_request()`, or `word_password_wrong()` when the password
-// given does not open it.
-std::expected<OpenedDocument, std::string> read_word_document_file(const std::string& path);
-std::expected<OpenedDocument, std::string> read_word_document_file_with_password(const std::string& path,
+// A word-processing file of any format the document door knows (by its
+// content first) as a new document holding it as a Word block, shown as
+// pages: the file is read once into the block's document. A file that
+// cannot be read gives the reason; one that does not open says in the
+// user's words what kind of document it is and why (damaged, a format not
+// read yet, no document at all). A file protected by a password gives
+// `word_password_request()` asking for it, or `word_password_wrong()` when
+// the password given does not open it.
+std::expected<OpenedDocument, OpenFailure> read_word_document_file(const std::string& path);
+std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password(const std::string& path,
                                                                                  const std::string& password);
 std::string_view word_password_request();
 std::string_view word_password_wrong();

@@ -183,15 +183,24 @@ std::string cell_entry_error_text(std::string_view engine_error, bool english) {
   return std::string(heading) + ": " + std::string(*rest);
 }
 
+// The spreadsheet engine names itself in its texts; the user knows the
+// program as Tavix.
+std::string with_program_name(std::string_view text) {
+  std::string out(text);
+  for (std::size_t at; (at = out.find("Tabellium")) != std::string::npos;) out.replace(at, 9, "Tavix");
+  return out;
+}
+
 std::string open_failure_text(std::string_view engine_error, bool english) {
-  const std::string_view text = without_file_name(engine_error);
+  const std::string program_named = with_program_name(without_file_name(engine_error));
+  const std::string_view text = program_named;
   for (const Pair& kind : kFileKinds) {
     std::optional<std::string_view> rest = after(text, kind.english);
     if (!rest) continue;
     std::string out(pick(kind, english));
     if (rest->starts_with(": ")) rest->remove_prefix(2);
     if (rest->empty()) return out;
-    if (english) return out + " (" + std::string(*rest) + ")";
+    if (english) return out + " (" + with_program_name(*rest) + ")";
     // The readers' technical details are English; a known one is said in
     // Italian, any other is left out rather than shown half translated.
     if (std::optional<std::string> said = archive_text(*rest)) return out + " (" + *said + ")";
@@ -202,12 +211,12 @@ std::string open_failure_text(std::string_view engine_error, bool english) {
     return "la password non è corretta. Controlla che il blocco maiuscole sia spento e riprova.";
   if (text.find("' is password-protected.") != std::string_view::npos)
     return "il file è protetto da password: inseriscila per aprirlo.";
-  if (text.find(" encryption, which Tabellium can't open yet.") != std::string_view::npos)
-    return "il file usa una cifratura che Tabellium non sa ancora aprire: togli la password in Excel e riprova.";
+  if (text.find(" encryption, which Tavix can't open yet.") != std::string_view::npos)
+    return "il file usa una cifratura che Tavix non sa ancora aprire: togli la password in Excel e riprova.";
   if (text.starts_with("the encrypted file is damaged")) return "il file cifrato è danneggiato.";
   if (text.find("is a legacy binary file but not an Excel workbook") != std::string_view::npos)
-    return "è un file binario di Office ma non una cartella di Excel: Tabellium non lo apre.";
-  if (text.starts_with("not a Tabellium JSON workbook")) return "non è una cartella di lavoro JSON di Tabellium.";
+    return "è un file binario di Office ma non una cartella di Excel: Tavix non lo apre.";
+  if (text.starts_with("not a Tavix JSON workbook")) return "non è una cartella di lavoro JSON di Tavix.";
   return std::string(text);
 }
 

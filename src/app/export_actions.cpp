@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "src/export/docx.h"
+#include "word/formats/entry_points.h"
 #include "src/export/file_names.h"
 #include "src/export/html.h"
 #include "src/export/pdf.h"
@@ -42,6 +43,9 @@ ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
   if (kind == "docx-page") return {W::DocxPage, "Documento di Word", "docx"};
   if (kind == "html") return {W::Html, "Pagina web (si apre con Word)", "html"};
   if (kind == "xlsx") return {W::Workbook, "Cartella di Excel", "xlsx"};
+  if (word_document && kind == "rtf") return {W::Converted, "Documento RTF", "rtf"};
+  if (word_document && kind == "md") return {W::Converted, "Testo Markdown", "md"};
+  if (word_document && kind == "txt") return {W::Converted, "Testo semplice", "txt"};
   return {W::Workbook, "CSV", "csv"};
 }
 
@@ -55,9 +59,12 @@ std::string export_base_name(const std::optional<std::string>& file_path) {
 
 std::string export_proposed_name(const std::optional<std::string>& file_path, std::string_view kind,
                                  std::string_view page_name) {
-  std::string name = export_base_name(file_path);
+  return export_proposed_name(export_base_name(file_path), kind, page_name);
+}
+
+std::string export_proposed_name(std::string name, std::string_view kind, std::string_view page_name) {
   if (kind == "docx-page") name.append(" - ").append(exports::sanitize_file_name(page_name));
-  name.append(".").append(export_kind(kind).extension);
+  name.append(".").append(export_kind(kind, true).extension);
   return name;
 }
 
@@ -146,7 +153,7 @@ void Application::export_document(std::string_view kind) {
   const std::string& page_name = document.pages[std::min(document.active_page, document.pages.size() - 1)].name;
   if (!services_.choose_export_path) return;
   std::optional<std::string> chosen =
-      services_.choose_export_path(filter, export_proposed_name(file_path, kind, page_name));
+      services_.choose_export_path(filter, export_proposed_name(proposed_file_name(""), kind, page_name));
   if (!chosen) tell_if_dialog_failed();
   if (!chosen || chosen->empty()) return;
   const exports::PageSetup setup = export_page_setup(page_setup);
@@ -170,8 +177,29 @@ void Application::export_document(std::string_view kind) {
       break;
     }
     case ExportKind::Writer::Html:
+      // A Word document as a web page of its own once the converter writes
+      // one; until then the page pictures of the composite export.
+      if (word != nullptr && word->document) {
+        if (ExportAnswer answer = export_by_extension("html", *word->document, false)) {
+          done = *answer ? write(**answer) : std::unexpected(answer->error());
+          break;
+        }
+      }
       done = write(exports::export_html(document, setup, document_file_name(*this)));
       break;
+    case ExportKind::Writer::Converted: {
+      const std::string_view format = row.filter_name;
+      ExportAnswer answer = word != nullptr && word->document
+                                ? export_by_extension(row.extension, *word->document, false)
+                                : ExportAnswer();
+      if (!answer) {
+        done = std::unexpected(format_ui_text("l'esportazione come {f} non è ancora disponibile in questa versione.",
+                                              {translate_ui_text(format)}));
+      } else {
+        done = *answer ? write(**answer) : std::unexpected(answer->error());
+      }
+      break;
+    }
     case ExportKind::Writer::WordPdf: {
       exports::WordPdfOptions options;
       options.file_name = document_file_name(*this);

@@ -40,15 +40,17 @@ inline constexpr std::string_view kPrintFileName = "tavix-stampa.html";
 
 // One row of the export table.
 struct ExportKind {
-  enum class Writer : uint8_t { Docx, DocxPage, Html, WordPdf, Workbook };
+  // Converted: a Word document written by the document door's converters.
+  enum class Writer : uint8_t { Docx, DocxPage, Html, WordPdf, Workbook, Converted };
   Writer writer = Writer::Workbook;
   std::string_view filter_name;  // Italian; "CSV" is not translated
   std::string_view extension;
 };
 
-// The row of a kind text: "pdf", "docx", "docx-page", "html", "xlsx"; any
-// other text is CSV. "pdf" of a Word document (`word_document`) is the
-// Word document's PDF ("PDF del documento di Word"), else the sheets'.
+// The row of a kind text: "pdf", "docx", "docx-page", "html", "xlsx", and
+// for a Word document "rtf", "md", "txt"; any other text is CSV. "pdf" of a
+// Word document (`word_document`) is the Word document's PDF ("PDF del
+// documento di Word"), else the sheets'.
 ExportKind export_kind(std::string_view kind, bool word_document = false) noexcept;
 
 // The file name FILENAME fields of the document's Word blocks show: the
@@ -72,6 +74,8 @@ std::string export_base_name(const std::optional<std::string>& file_path);
 // the page name made fit for a file name, then "." and the extension.
 std::string export_proposed_name(const std::optional<std::string>& file_path, std::string_view kind,
                                  std::string_view page_name);
+// The same from a base name (the file's own name without its ending).
+std::string export_proposed_name(std::string base, std::string_view kind, std::string_view page_name);
 
 exports::PageSetup export_page_setup(const PageGeometry& geometry);
 

@@ -13,8 +13,8 @@
 // Text is written in the full forms only, keys in stored order. A character
 // format writes only what differs from the default, so a plain run is `{}`;
 // shades, a view's data source and a paragraph's look are written only when
-// they are set. Word documents and pictures are stored as their bytes in
-// base64 and never opened here.
+// they are set. Pictures are stored as their bytes in base64 and never
+// opened here; a Word block as its DOCX package, opened once when read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +29,7 @@
 #include "sheet/model/json_records_cells.h"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/document.h"
+#include "src/doc/word_blocks.h"
 
 namespace tavix {
 
@@ -79,6 +80,26 @@ struct DocBytesCodec {
     return true;
   }
   static void write(JsonWriter& w, const std::vector<uint8_t>& bytes) { w.bytes(bytes); }
+};
+
+// A Word block is stored as its DOCX package: the bytes it was read from
+// while it is unchanged, else its document written; read, the package is
+// opened once into the block's document.
+struct WordBlockCodec {
+  static bool read(JsonReader& r, doc::WordBlock& block) {
+    std::vector<uint8_t> bytes;
+    if (!DocBytesCodec::read(r, bytes)) return false;
+    doc::WordBlock read = doc::word_block_from_docx(std::move(bytes), block.page);
+    block.document = std::move(read.document);
+    block.original = std::move(read.original);
+    block.unreadable = std::move(read.unreadable);
+    ++block.version;
+    return true;
+  }
+  static void write(JsonWriter& w, const doc::WordBlock& block) {
+    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block);
+    DocBytesCodec::write(w, bytes ? *bytes : std::vector<uint8_t>{});
+  }
 };
 
 // A figure colour: red, green and blue, three integers 0-255; the model
@@ -345,7 +366,7 @@ struct JsonRecord<doc::WordBlock> {
   template <class V, class R>
   static void fields(V& v, R& r) {
     using P = JsonPresence;
-    v("docx", r.docx, P::Required, doc_file::DocBytesCodec{});
+    v("docx", r, P::Required, doc_file::WordBlockCodec{});
     v("page", r.page, P::Defaulted);
   }
 };

@@ -39,6 +39,12 @@
 #include "src/doc/source.h"
 #include "src/doc/text_block.h"
 
+#include "word/docx/docx_error.h"
+
+namespace tavix::word {
+struct Document;
+}
+
 namespace tavix::doc {
 
 // The name the own document file's name ends with, and the name a new one
@@ -146,12 +152,26 @@ struct Figure {
   bool operator==(const Figure&) const = default;
 };
 
-// An embedded word-processing document.
+// An embedded word-processing document, held read: every reader (the
+// pages view, the exports, the text of a find) shares the one `document`,
+// and `version` tells a reader that kept something made from it whether it
+// changed. One owner changes it (the editing engine's session, later),
+// through `replace_document`, never in place. `original` keeps the file's
+// DOCX bytes while the document is the one read from them, so that an
+// unchanged block is saved byte for byte; a change drops them.
 struct WordBlock {
-  std::vector<uint8_t> docx;
+  std::shared_ptr<const word::Document> document;  // none: the bytes did not open
+  std::shared_ptr<const std::vector<uint8_t>> original;
+  uint64_t version = 0;
+  // Why the bytes (then kept in `original`) did not open.
+  std::optional<DocxError> unreadable;
   bool page = false;  // shown as pages
   uint64_t id = next_block_id();
-  bool operator==(const WordBlock&) const = default;
+
+  void replace_document(word::Document changed);
+  // Copies (undo snapshots) share the document: equal while they hold the
+  // same one, or equal original bytes.
+  bool operator==(const WordBlock& other) const;
 };
 
 // One block; the alternatives are in the order of `Kind`.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
 #include "word/layout/pages.h"
 #include "word/render/render.h"
 
@@ -17,17 +18,58 @@ std::string_view bytes_of(const std::vector<uint8_t>& bytes) {
 
 // `shown`: as a reader of the page sees it, without the text of tracked
 // deletions.
-std::expected<std::string, DocxError> body_text(const std::vector<uint8_t>& bytes, bool shown = false) {
-  std::expected<word::Document, DocxError> document = open_docx(bytes_of(bytes));
-  if (!document) return std::unexpected(std::move(document.error()));
-  return shown ? document->story_text_without_deletions(word::StoryRef::body())
-               : document->story_text(word::StoryRef::body());
+std::expected<std::string, DocxError> body_text(const WordBlock& block, bool shown = false) {
+  if (!block.document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
+  return shown ? block.document->story_text_without_deletions(word::StoryRef::body())
+               : block.document->story_text(word::StoryRef::body());
 }
 
 }  // namespace
 
+void WordBlock::replace_document(word::Document changed) {
+  document = std::make_shared<const word::Document>(std::move(changed));
+  original.reset();
+  unreadable.reset();
+  ++version;
+}
+
+bool WordBlock::operator==(const WordBlock& other) const {
+  if (page != other.page || id != other.id) return false;
+  if (document == other.document && original == other.original) return true;
+  // A block read again from the same bytes holds an equal document.
+  return original && other.original && *original == *other.original;
+}
+
+WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page) {
+  WordBlock block;
+  block.page = page;
+  std::expected<word::Document, DocxError> read = open_docx(bytes_of(bytes));
+  if (read) {
+    block.document = std::make_shared<const word::Document>(std::move(*read));
+  } else {
+    block.unreadable = std::move(read.error());
+  }
+  block.original = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  return block;
+}
+
+WordBlock word_block_of(word::Document document, bool page) {
+  WordBlock block;
+  block.page = page;
+  block.document = std::make_shared<const word::Document>(std::move(document));
+  return block;
+}
+
+std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block) {
+  if (block.original) return *block.original;
+  if (!block.document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
+  std::expected<std::string, DocxError> written = write_docx(*block.document, DocxKind::Docx);
+  if (!written) return std::unexpected(std::move(written.error()));
+  return std::vector<uint8_t>(written->begin(), written->end());
+}
+
 std::expected<std::vector<std::string>, DocxError> word_block_paragraphs(const WordBlock& block) {
-  std::expected<std::string, DocxError> text = body_text(block.docx, true);
+  std::expected<std::string, DocxError> text = body_text(block, true);
   if (!text) return std::unexpected(std::move(text.error()));
   std::vector<std::string> lines;
   std::string_view rest = *text;
@@ -41,7 +83,7 @@ std::expected<std::vector<std::string>, DocxError> word_block_paragraphs(const W
 }
 
 std::string word_block_text(const WordBlock& block) {
-  std::expected<std::string, DocxError> text = body_text(block.docx);
+  std::expected<std::string, DocxError> text = body_text(block);
   if (text) return std::move(*text);
   // The one failure that says something the reader of an export needs:
   // the content is there, behind a password.
@@ -50,34 +92,48 @@ std::string word_block_text(const WordBlock& block) {
 }
 
 std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width, std::string_view file_name) {
-  std::expected<word::Document, DocxError> document = open_docx(bytes_of(block.docx));
-  if (!document) return {};
-  word::render::register_document_fonts(*document);
+  if (!block.document) return {};
+  const word::Document& document = *block.document;
+  word::render::register_document_fonts(document);
   word::layout::LayoutOptions options;
   options.view_mode = block.page ? 0 : 1;  // print layout, or web layout's continuous text
   options.view_width = width;
   options.file_name = std::string(file_name);
   word::layout::LayoutCache cache;
-  const word::layout::DocumentLayout layout = word::layout::layout_document(*document, cache, options);
+  const word::layout::DocumentLayout layout = word::layout::layout_document(document, cache, options);
   std::vector<WordPagePicture> pictures;
   pictures.reserve(layout.pages.size());
   for (const word::layout::LayoutPage& page : layout.pages) {
-    const word::render::PagePixmap pixmap = word::render::render_page_scaled(*document, page, {}, 2.0f);
+    const word::render::PagePixmap pixmap = word::render::render_page_scaled(document, page, {}, 2.0f);
     pictures.push_back({word::render::pixmap_to_png(pixmap), page.width, page.height});
   }
   return pictures;
 }
 
-std::expected<CompositeDocument, DocxError> word_file_document(std::vector<uint8_t> bytes) {
-  if (std::expected<word::Document, DocxError> read = open_docx(bytes_of(bytes)); !read)
-    return std::unexpected(std::move(read.error()));
+namespace {
+
+CompositeDocument document_of_block(WordBlock block) {
   Workbook workbook;
   workbook.sheets.clear();
   workbook.active_sheet = 0;
   std::vector<DocBlock> blocks;
-  blocks.push_back(DocBlock{WordBlock{std::move(bytes), true}});
+  blocks.push_back(DocBlock{std::move(block)});
   blocks.push_back(DocBlock::paragraph(""));
   return CompositeDocument::from_workbook(std::move(blocks), std::move(workbook));
+}
+
+}  // namespace
+
+std::expected<CompositeDocument, DocxError> word_file_document(std::vector<uint8_t> bytes) {
+  WordBlock block = word_block_from_docx(std::move(bytes), true);
+  if (!block.document) return std::unexpected(std::move(*block.unreadable));
+  return document_of_block(std::move(block));
+}
+
+CompositeDocument word_file_document(word::Document document, std::shared_ptr<const std::vector<uint8_t>> original) {
+  WordBlock block = word_block_of(std::move(document), true);
+  block.original = std::move(original);
+  return document_of_block(std::move(block));
 }
 
 }  // namespace tavix::doc

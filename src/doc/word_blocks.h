@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "src/doc/document.h"
+#include "word/doc/document.h"
 #include "word/docx/docx_error.h"
 
 namespace tavix::doc {
@@ -16,11 +18,11 @@ namespace tavix::doc {
 // The body's text of the block's document as its page shows it (without
 // tracked deletions), one entry per line of it (a paragraph, or a line of
 // a table cell), in order; the reader's error when
-// the bytes do not open as a DOCX, DOCM, DOTX or DOTM package.
+// the block holds no document (its bytes did not open).
 std::expected<std::vector<std::string>, DocxError> word_block_paragraphs(const WordBlock& block);
 
-// The body's paragraphs joined by "\n", without a final one. Bytes that do
-// not open give the empty text, except an encrypted package opened without
+// The body's paragraphs joined by "\n", without a final one. A block without
+// a document gives the empty text, except an encrypted package kept without
 // its password, which gives the reader's text saying so.
 std::string word_block_text(const WordBlock& block);
 
@@ -34,14 +36,29 @@ struct WordPagePicture {
 
 // The block's document laid out (as pages when the block's `page` flag is
 // set, else as continuous text `width` points wide) and every page
-// rendered, in page order; empty when the bytes do not open.
+// rendered, in page order; empty when the block holds no document.
 // FILENAME fields show `file_name`.
 std::vector<WordPagePicture> word_block_render_pages(const WordBlock& block, float width,
                                                      std::string_view file_name = {});
+
+// A block of a DOCX package's bytes: the document read once, the bytes kept
+// as its original. Bytes that do not open give a block without a document
+// that keeps them and the reader's error.
+WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page = false);
+// A block of a document read from any format; it has no original bytes.
+WordBlock word_block_of(word::Document document, bool page = false);
+// What a save writes of the block: the original bytes while the document is
+// the one read from them (also when they did not open), else the document
+// written as a DOCX package.
+std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block);
 
 // A new document over an empty workbook whose one page holds the file's
 // bytes, unchanged, as a Word block shown as pages, followed by an empty
 // paragraph; the reader's error when the bytes do not open.
 std::expected<CompositeDocument, DocxError> word_file_document(std::vector<uint8_t> bytes);
+// The same for a document already read (from any format); `original` are
+// the DOCX bytes it was read from, when it was.
+CompositeDocument word_file_document(word::Document document,
+                                     std::shared_ptr<const std::vector<uint8_t>> original = nullptr);
 
 }  // namespace tavix::doc

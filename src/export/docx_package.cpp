@@ -257,19 +257,21 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document) {
 
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
                               std::span<const doc::Page> pages) {
-  // A Word document alone is written as the file its block keeps, whole;
-  // bytes that no longer open as one are refused, not passed on.
+  // A Word document alone is written by the Word writer: the file its
+  // block was read from, whole, while it is unchanged; bytes that never
+  // opened as one are refused, not passed on, except a protected package,
+  // which opens only with its password and is passed on as it is.
   if (const doc::WordBlock* word = lone_word_block(pages)) {
-    auto opened = doc::word_block_paragraphs(*word);
-    // A protected document opens only with its password: its bytes are
-    // passed on as they are.
-    const bool protected_file = !opened && (opened.error().kind == DocxErrorKind::PasswordRequired ||
-                                            opened.error().kind == DocxErrorKind::Encrypted);
-    if (!opened && !protected_file) {
-      return std::unexpected(doc::DocError{"il documento Word incorporato è danneggiato: " + opened.error().text(),
-                                           "the embedded Word document is damaged: " + opened.error().text()});
+    if (!word->document && word->unreadable && word->unreadable->kind != DocxErrorKind::PasswordRequired &&
+        word->unreadable->kind != DocxErrorKind::Encrypted) {
+      return std::unexpected(doc::DocError{"il documento Word incorporato è danneggiato: " + word->unreadable->text(),
+                                           "the embedded Word document is damaged: " + word->unreadable->text()});
     }
-    return word->docx;
+    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(*word);
+    if (!bytes)
+      return std::unexpected(doc::DocError{"il documento Word non si può scrivere: " + bytes.error().text(),
+                                           "the Word document cannot be written: " + bytes.error().text()});
+    return std::move(*bytes);
   }
   auto body = write_docx_body(document, pages);
   if (!body) return std::unexpected(body.error());

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "word/docx/docx_reader.h"
+#include "word/doc/document.h"
 #include "word/pdf/pdf_export.h"
 #include "word/render/render.h"
 
@@ -11,15 +11,15 @@ namespace tavix::exports {
 
 std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
                                                                const WordPdfOptions& options) {
-  const std::string_view bytes(reinterpret_cast<const char*>(block.docx.data()), block.docx.size());
-  std::expected<word::Document, DocxError> document = open_docx(bytes);
-  if (!document) {
-    if (document.error().kind == DocxErrorKind::PasswordRequired || document.error().kind == DocxErrorKind::Encrypted)
+  if (!block.document) {
+    const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
+    if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
       return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
                                            "the Word document is protected by a password."});
-    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + document.error().text(),
-                                         "the Word document is damaged: " + document.error().text()});
+    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + why.text(),
+                                         "the Word document is damaged: " + why.text()});
   }
+  const std::shared_ptr<const word::Document> document = block.document;
   // The fonts the file carries are laid out and embedded like installed ones.
   word::render::register_document_fonts(*document);
   word::pdf::PdfExportOptions pdf;

@@ -19,6 +19,9 @@ constexpr ExportEntry kExports[] = {
     {"Word", "Tutto il documento come documento di Word (.docx)", "docx"},
     {"Word, questa pagina", "Solo la pagina attiva come documento di Word (.docx)", "docx-page"},
     {"Pagina web", "Il documento come pagina web (.html), che si apre anche con Word", "html"},
+    {"RTF", "Il documento di Word come documento RTF (.rtf)", "rtf", false, true},
+    {"Markdown", "Il documento di Word come testo Markdown (.md)", "md", false, true},
+    {"Testo", "Il documento di Word come testo semplice (.txt)", "txt", false, true},
     {"Stampa", "Stampa il documento dal browser (Ctrl+P)", ""},
     {"Excel", "I fogli del documento come cartella di Excel (.xlsx)", "xlsx", true},
     {"PDF", "I fogli del documento in PDF (solo i fogli)", "pdf", true},
@@ -200,7 +203,9 @@ void draw_export_group(Application& app) {
   const ExportEntry* chosen = nullptr;
   ImGui::BeginGroup();
   bool first_of_row = true, second_row = false;
+  const bool word_document = exports::lone_word_block(app.document) != nullptr;
   for (const ExportEntry& e : kExports) {
+    if (e.word_only && !word_document) continue;
     if (e.second_row != second_row) {
       second_row = e.second_row;
       first_of_row = true;
@@ -208,7 +213,7 @@ void draw_export_group(Application& app) {
     if (!first_of_row) ImGui::SameLine();
     first_of_row = false;
     // A Word document's PDF is its pages, not its (absent) sheets.
-    const bool word_pdf = e.kind == "pdf" && exports::lone_word_block(app.document) != nullptr;
+    const bool word_pdf = e.kind == "pdf" && word_document;
     if (group_button(e.label, word_pdf ? kWordPdfTooltip : e.tooltip)) chosen = &e;
   }
   ImGui::EndGroup();

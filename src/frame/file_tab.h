@@ -23,6 +23,7 @@ struct ExportEntry {
   std::string_view tooltip;  // Italian, translated when shown
   std::string_view kind;     // the export kind; empty for Print
   bool second_row = false;   // the workbook formats stand under the others
+  bool word_only = false;    // shown only for a Word document
 };
 std::span<const ExportEntry> export_entries();
 

@@ -212,7 +212,7 @@ void central_area(Application& app, PageViewState& page_view, float top, float b
                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_AlwaysVerticalScrollbar |
                        ImGuiWindowFlags_HorizontalScrollbar)) {
-    if (app.word_view_visible) {
+    if (word_pages_view_shown(app)) {
       std::vector<std::size_t> drawn;
       draw_word_pages(app, page_view.word_pages, word_view_scale(document_zoom()), drawn);
     } else {

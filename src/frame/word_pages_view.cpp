@@ -17,7 +17,6 @@
 
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
-#include "word/docx/docx_reader.h"
 #include "word/render/render.h"
 
 namespace tavix {
@@ -98,19 +97,6 @@ constexpr uint32_t kBorder = 0xD5D9DE;  // rgb(213, 217, 222)
 // The password window's field lost the keys to a wrong password (main
 // thread only).
 bool refocus_password = false;
-
-// FNV-1a over the first 64 KiB and the last 4 KiB of the bytes: enough to
-// tell two files apart that landed at the same address with the same size.
-uint64_t bytes_fingerprint(const std::vector<uint8_t>& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-  };
-  const std::size_t head = std::min<std::size_t>(bytes.size(), 64 * 1024);
-  mix(0, head);
-  mix(std::max(head, bytes.size() - std::min<std::size_t>(bytes.size(), 4096)), bytes.size());
-  return h;
-}
 
 ImU32 opaque(uint32_t rgb) {
   return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255);
@@ -257,19 +243,13 @@ word::layout::LayoutOptions word_view_layout_options(std::string_view file_name)
 }
 
 void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name) {
-  WordPagesState::Source src{block.id, block.docx.data(), block.docx.size(), 0};
-  if (state.source && state.source->block_id == src.block_id && state.source->data == src.data &&
-      state.source->size == src.size && state.source->fingerprint == bytes_fingerprint(block.docx) &&
-      state.file_name == file_name)
-    return;
-  src.fingerprint = bytes_fingerprint(block.docx);
+  const WordPagesState::Source src{block.id, block.document.get(), block.version};
+  if (state.source == src && state.file_name == file_name) return;
   state.reset();
   state.source = src;
   state.file_name = std::string(file_name);
-  const std::string_view bytes(reinterpret_cast<const char*>(block.docx.data()), block.docx.size());
-  auto opened = open_docx(bytes);
-  if (!opened) return;
-  state.document = std::move(*opened);
+  if (!block.document) return;
+  state.document = block.document;
   // The fonts the file carries are laid out and drawn with.
   word::render::register_document_fonts(*state.document);
   // The page sizes come from the layout, made once for the whole document.
@@ -323,6 +303,20 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   ImGui::EndGroup();
   if (shown) state.let_go_far_textures(shown->first, shown->second);
   return true;
+}
+
+bool word_pages_view_shown(const Application& app) {
+  if (!app.word_view_visible) return false;
+  bool word = false;
+  for (const doc::DocBlock& block : app.document.blocks) {
+    if (block.kind() == doc::DocBlock::Kind::Word) {
+      word = true;
+      continue;
+    }
+    const doc::TextBlock* text = block.text();
+    if (text == nullptr || !text->text.empty()) return false;
+  }
+  return word;
 }
 
 void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::vector<std::size_t>& drawn) {

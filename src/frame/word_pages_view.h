@@ -64,17 +64,16 @@ float word_view_scale(float document_zoom);
 
 // What the view keeps between frames, for the document of one Word block.
 struct WordPagesState {
-  // Which block's bytes the state was made from (its id, and where and how
-  // long its bytes were, with a fingerprint of them).
+  // Which block's document the state was made from: its id, the document
+  // it shares and the block's version of it.
   struct Source {
     uint64_t block_id = 0;
-    const void* data = nullptr;
-    std::size_t size = 0;
-    uint64_t fingerprint = 0;
+    const word::Document* document = nullptr;
+    uint64_t version = 0;
     bool operator==(const Source&) const = default;
   };
   std::optional<Source> source;
-  std::optional<word::Document> document;  // none: the bytes did not open
+  std::shared_ptr<const word::Document> document;  // the block's; none: its bytes did not open
   std::optional<word::layout::DocumentLayout> layout;
   std::string file_name;  // what the document's FILENAME fields show
   std::vector<std::pair<float, float>> page_sizes;  // points, zoom 1
@@ -125,7 +124,8 @@ std::string open_file_name(const Application& app);
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name);
 
 // Makes `state` hold the document of `block` (laid out on first need); a
-// state already made from the same bytes and file name is kept as it is.
+// state already made from the same block, document version and file name
+// is kept as it is.
 void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name = {});
 
 // The page pictures of the Word blocks shown as pages on the text page, one
@@ -146,8 +146,14 @@ float word_block_page_scale(float page_width, float width, float zoom);
 
 // Draws the pages of a Word block shown as pages at the cursor, one under
 // the other, fitted to `width`, rendering only those in view. Returns false
-// (drawing nothing) when the block's bytes do not open.
+// (drawing nothing) when the block holds no document.
 bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float width, float zoom);
+
+// Whether the window shows the Word pages view: a Word file was opened and
+// the active page still holds its Word block and nothing else but empty
+// paragraphs. A page added beside it, or a block inserted on it, shows the
+// page's blocks instead (the Word block among them as its pages).
+bool word_pages_view_shown(const Application& app);
 
 // The whole view for the first Word block of the active page: the header
 // with "✎  Modifica in Tavix" (back to the document view), then every page

@@ -21,6 +21,8 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
+#include "word/formats/entry_points.h"
+#include "src/app/export_actions.h"
 
 namespace tavix {
 namespace {
@@ -223,9 +225,10 @@ TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
   EXPECT_FALSE(app.file_path.has_value());
   app.modified = true;
 
-  // Cancelled: nothing written, the changes kept.
+  // Cancelled: nothing written, the changes kept. The dialog proposes the
+  // spreadsheet file's own name.
   EXPECT_FALSE(app.save());
-  EXPECT_EQ(proposed_names, std::vector<std::string>{"documento.tvdoc.json"});
+  EXPECT_EQ(proposed_names, std::vector<std::string>{"vendite.tvdoc.json"});
   EXPECT_TRUE(app.modified);
   EXPECT_FALSE(app.file_path.has_value());
 
@@ -251,7 +254,10 @@ TEST_F(DocFilesTest, AWordFileOpensAsAWordBlockHoldingItsBytes) {
   ASSERT_EQ(app.document.blocks.size(), 2u);
   ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
-  EXPECT_EQ(block.docx, bytes);
+  // Read once: the block holds the document, and the file's bytes to save
+  // it unchanged.
+  ASSERT_TRUE(block.document && block.original);
+  EXPECT_EQ(*block.original, bytes);
   EXPECT_EQ(doc::word_block_text(block), "Titolo\nCorpo");
   // Saving asks for a name: the Word file is not the document's file.
   EXPECT_FALSE(app.file_path.has_value());
@@ -283,8 +289,10 @@ TEST_F(DocFilesTest, AWord97OrWord2003FileOpensLikeADocxInThePagesView) {
     ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
     const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
     EXPECT_TRUE(block.page);
-    // The block holds a package now, and its text is the file's.
-    ASSERT_TRUE(std::string_view(reinterpret_cast<const char*>(block.docx.data()), block.docx.size()).starts_with("PK"));
+    // The block holds the document read, not the file's bytes, which are
+    // no package.
+    ASSERT_TRUE(block.document);
+    EXPECT_FALSE(block.original);
     const std::string text = doc::word_block_text(block);
     EXPECT_TRUE(text.starts_with(c.first_line)) << text.substr(0, 80);
     EXPECT_FALSE(app.file_path.has_value());
@@ -367,8 +375,10 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   EXPECT_TRUE(app.word_view_visible);
   ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
-  // The block holds the package the password protected.
-  EXPECT_EQ(std::string(block.docx.begin(), block.docx.end()), *package);
+  // The block holds the document the password protected, and not the
+  // protected bytes, which a save would not write unencrypted.
+  ASSERT_TRUE(block.document);
+  EXPECT_FALSE(block.original);
   EXPECT_EQ(doc::word_block_text(block), "Testo riservato\nSeconda riga");
 
   // A protected package that is no Word document, opened with its
@@ -383,8 +393,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   app.word_password->typed = "Passw0rd";
   app.open_path(other);
   EXPECT_FALSE(app.word_password.has_value());
-  EXPECT_TRUE(app.status_text.starts_with("Impossibile aprire " + other + ": Il file non è un documento di Word valido (.docx): "))
-      << app.status_text;
+  EXPECT_EQ(app.status_text, "Impossibile aprire " + other + ": il documento Word è danneggiato e non si può aprire.");
   EXPECT_EQ(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)), "Testo riservato\nSeconda riga");
 }
 
@@ -395,22 +404,19 @@ TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
     std::string italian;  // what follows "Impossibile aprire {p}: "
     std::string english;
   };
+  // Every reason in the user's terms, in the interface language; the
+  // readers' English details are not shown.
   const std::string damaged = "PK\x03\x04 troncato";
-  const std::string not_word = open_docx(damaged).error().text();
-  const auto damaged_doc = read_document_data(path("rotto.doc"), std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "troncato", std::nullopt);
-  ASSERT_FALSE(damaged_doc.has_value());
-  const std::string damaged_doc_error = damaged_doc.error();
   const std::vector<Case> cases = {
-      {"rotto.docx", damaged, "Il file non è un documento di Word valido (.docx): " + not_word,
-       "The file is not a valid Word document (.docx): " + not_word},
-      {"testo.docm", "Titolo", "Il file non è un documento di Word valido (.docx): " + open_docx("Titolo").error().text(),
-       "The file is not a valid Word document (.docx): " + open_docx("Titolo").error().text()},
-      {"vecchio.DOC", "x", "il file non è un documento di Word 97-2003 né un documento XML di Word.",
-       "the file is neither a Word 97-2003 document nor a Word XML document."},
-      // A damaged Word 97-2003 file: the reader's reason.
+      {"rotto.docx", damaged, "il documento Word è danneggiato e non si può aprire.",
+       "the Word document is damaged and cannot be opened."},
+      {"testo.docm", "Titolo", "il documento Word è danneggiato e non si può aprire.",
+       "the Word document is damaged and cannot be opened."},
+      {"vecchio.DOC", "x", "il documento Word 97-2003 è danneggiato e non si può aprire.",
+       "the Word 97-2003 document is damaged and cannot be opened."},
       {"rotto.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "troncato",
-       "Il file non è un documento di Word valido: " + damaged_doc_error,
-       "The file is not a valid Word document: " + damaged_doc_error},
+       "il documento Word 97-2003 è danneggiato e non si può aprire.",
+       "the Word 97-2003 document is damaged and cannot be opened."},
   };
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
     stored.formula_lang = lang;
@@ -431,6 +437,114 @@ TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
       EXPECT_TRUE(app.modified);
     }
   }
+}
+
+// RTF, Markdown, HTML and text go through the document door, never to the
+// spreadsheet reader (they opened as a sheet of raw markup, replacing the
+// open document): a Word block in the pages view once their converter
+// answers, until then a refusal that names the format and keeps the open
+// document.
+TEST_F(DocFilesTest, ConvertedFormatsOpenAsWordDocumentsOrAreRefusedByName) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* extension;
+    const char* format;
+  } cases[] = {
+      {"nota.rtf", "{\\rtf1\\ansi Ciao}", "rtf", "RTF"},
+      {"nota.md", "# Titolo\n\nCiao", "md", "Markdown"},
+      {"pagina.html", "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "html", "HTML"},
+      {"nota.txt", "Ciao\nmondo", "txt", ""},
+  };
+  for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
+    stored.formula_lang = lang;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Application app = Application::create(services(), std::nullopt);
+      app.document.blocks[0].text()->replace_range(0, 0, "mio");
+      const std::string file = path(c.name);
+      std::ofstream(file, std::ios::binary) << c.bytes;
+      app.open_path(file);
+      const bool converted = import_by_extension(c.extension, c.bytes).has_value() || std::string_view(c.extension) == "txt";
+      if (converted) {
+        EXPECT_EQ(app.status_text, (lang == FormulaLang::It ? "Aperto " : "Opened ") + file);
+        ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+        EXPECT_TRUE(app.word_view_visible);
+        EXPECT_TRUE(doc::word_block_text(std::get<doc::WordBlock>(app.document.blocks[0].data)).starts_with("Ciao"));
+      } else {
+        EXPECT_EQ(app.status_text,
+                  lang == FormulaLang::It
+                      ? "Impossibile aprire " + file + ": i documenti " + c.format +
+                            " non si aprono ancora in questa versione: il documento aperto resta com'è."
+                      : "Cannot open " + file + ": " + c.format +
+                            " documents cannot be opened yet in this version: the open document stays as it is.");
+        ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Text);
+        EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
+      }
+    }
+  }
+}
+
+std::string fixture(const std::string& folder, const char* name) { return read_file(folder + "/" + name); }
+
+// The door decides by content for every kind: a Word 97-2003 file named
+// .docx opened ("not a valid zip package"), one named .xlsx was taken for
+// a workbook ("è un file binario di Office ma non una cartella di Excel"),
+// and a workbook named as a document was refused as no Word document.
+TEST_F(DocFilesTest, ContentDecidesTheReaderWhateverTheName) {
+  const std::string doc = fixture(TAVIX_DOCBIN_FIXTURES, "writer-features.doc");
+  const std::string docx = fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
+  const std::string xlsx = fixture(TAVIX_XLSX_FIXTURES, "libreoffice.xlsx");
+  ASSERT_FALSE(doc.empty() || docx.empty() || xlsx.empty());
+  struct Case {
+    const char* name;
+    const std::string& bytes;
+    bool word;
+  } cases[] = {
+      {"vecchio.docx", doc, true}, {"vecchio.xlsx", doc, true}, {"nuovo.doc", docx, true},
+      {"nuovo.xls", docx, true},   {"conti.docx", xlsx, false}, {"conti.doc", xlsx, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    Application app = Application::create(services(), std::nullopt);
+    app.open_path(file);
+    ASSERT_EQ(app.status_text, "Aperto " + file);
+    EXPECT_EQ(app.word_view_visible, c.word);
+    EXPECT_EQ(app.document.blocks[0].kind() == doc::DocBlock::Kind::Word, c.word);
+    if (!c.word) EXPECT_FALSE(app.document.workbook().sheets.empty());
+  }
+}
+
+// Nothing of the previous document stays: the title names the file opened,
+// the formula bar and the status line start afresh, and save and export
+// propose the file's own name ("documento.tvdoc.json" and "documento.pdf"
+// before).
+TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
+  const std::string file = path("relazione.docx");
+  std::ofstream(file, std::ios::binary) << fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
+  Application app = Application::create(services(), std::nullopt);
+  EXPECT_EQ(app.document_name(), "Documento senza nome");
+  app.cell_text = "=SOMMA(A1:A3)";
+  app.status_text = "Foglio Foglio2 aggiunto.";
+  app.open_path(file);
+  EXPECT_EQ(app.document_name(), "relazione.docx");
+  EXPECT_EQ(app.cell_text, "");
+  EXPECT_EQ(app.status_text, "Aperto " + file);
+  EXPECT_EQ(app.proposed_file_name(".pdf"), "relazione.pdf");
+  EXPECT_EQ(export_proposed_name(app.proposed_file_name(""), "pdf", "Pagina 1"), "relazione.pdf");
+  dialog_answer.reset();
+  app.save_as();
+  ASSERT_EQ(proposed_names.size(), 1u);
+  EXPECT_EQ(proposed_names[0], "relazione.tvdoc.json");
+  // A new document forgets the file.
+  app.run_file_action(PendingAction{PendingKind::New});
+  EXPECT_EQ(app.document_name(), "Documento senza nome");
+  EXPECT_EQ(app.proposed_file_name(".pdf"), "documento.pdf");
+  // The own document's double ending goes whole.
+  app.file_path = path("preventivo.tvdoc.json");
+  EXPECT_EQ(app.proposed_file_name(".docx"), "preventivo.docx");
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {
       {"'a.xlsx' is password-protected. Enter its password to open it.",
        "il file è protetto da password: inseriscila per aprirlo.",
        "'a.xlsx' is password-protected. Enter its password to open it."},
+      // The spreadsheet engine's own name never reaches the user.
+      {"We can't open 'b.xls': 'b.xls' is a legacy binary file but not an Excel workbook (no workbook stream). "
+       "Tabellium can't open it.",
+       "è un file binario di Office ma non una cartella di Excel: Tavix non lo apre.",
+       "'b.xls' is a legacy binary file but not an Excel workbook (no workbook stream). Tavix can't open it."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.engine);

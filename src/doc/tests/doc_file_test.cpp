@@ -7,6 +7,7 @@
 
 #include "sheet/model/base64.h"
 #include "sheet/model/json_workbook.h"
+#include "src/doc/word_blocks.h"
 #include "src/doc/document.h"
 #include "src/doc/welcome.h"
 #include "src/doc/tests/doc_fixture.h"
@@ -178,7 +179,7 @@ TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
   Figure image{FigImage{{0x89, 'P', 'N', 'G'}, "image/png"}};
   image.width = 1;
   image.height = 2;
-  WordBlock word{{'P', 'K', 3, 4, 0}, true};
+  WordBlock word = word_block_from_docx({'P', 'K', 3, 4, 0}, true);
   struct Case {
     DocBlock block;
     std::string expected;
@@ -346,7 +347,8 @@ TEST_F(DocFileTest, ControlsPageBreaksFiguresAndWordBlocksRead) {
   EXPECT_EQ(std::get<FigImage>(image.kind).data, (std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
   EXPECT_FALSE(image.shade.has_value());
   const WordBlock& word = std::get<WordBlock>(doc.blocks[5].data);
-  EXPECT_EQ(word.docx, (std::vector<uint8_t>{'P', 'K', 3, 4, 0}));
+  ASSERT_TRUE(word.original);
+  EXPECT_EQ(*word.original, (std::vector<uint8_t>{'P', 'K', 3, 4, 0}));
   EXPECT_FALSE(word.page);
 }
 
@@ -517,7 +519,7 @@ CompositeDocument rich_document() {
   doc.active_page = 1;
   doc.blocks.clear();
   doc.blocks.push_back(DocBlock{WorkbookBlock{"Dati", {SheetView{"Dati", 5, 4, {}, "SELECT * FROM Dati"}}, 0, BlockWrap::Inline}});
-  doc.blocks.push_back(DocBlock{WordBlock{{'P', 'K', 0, 1, 2, 255}, false}});
+  doc.blocks.push_back(DocBlock{word_block_from_docx({'P', 'K', 0, 1, 2, 255}, false)});
   doc.blocks.push_back(DocBlock{Figure{FigShape{"arrow", 0xFFFFFF, 0x808080, ""}}});
   doc.pages[0].blocks.push_back(DocBlock::paragraph(""));
   return doc;
@@ -532,7 +534,7 @@ TEST_F(DocFileTest, SaveOpenSaveGivesTheSameBytes) {
   EXPECT_EQ(opened.active_page, 1u);
   EXPECT_EQ(opened.pages.size(), 3u);
   EXPECT_TRUE(opened.pages[1].blocks.empty());
-  EXPECT_EQ(std::get<WordBlock>(opened.blocks[1].data).docx, (std::vector<uint8_t>{'P', 'K', 0, 1, 2, 255}));
+  EXPECT_EQ(*std::get<WordBlock>(opened.blocks[1].data).original, (std::vector<uint8_t>{'P', 'K', 0, 1, 2, 255}));
   EXPECT_EQ(opened.input_text_at("Foglio1", 1, 0), "=A1*2");
   EXPECT_EQ(opened.workbook().sheets.size(), 2u);
   // The workbook is recalculated, its history empty and clean.

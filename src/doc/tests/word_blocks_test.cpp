@@ -27,7 +27,7 @@ TEST(WordBlockText, BodyParagraphsJoinedByLineFeeds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const WordBlock block{docx_of(c.paragraphs)};
+    const WordBlock block = word_block_from_docx(docx_of(c.paragraphs));
     EXPECT_EQ(word_block_text(block), c.text);
     const auto paragraphs = word_block_paragraphs(block);
     ASSERT_TRUE(paragraphs.has_value()) << paragraphs.error().text();
@@ -45,7 +45,7 @@ TEST(WordBlockText, BytesThatDoNotOpenGiveNoText) {
       }()};
   for (std::size_t i = 0; i < unreadable.size(); ++i) {
     SCOPED_TRACE(i);
-    const WordBlock block{unreadable[i]};
+    const WordBlock block = word_block_from_docx(unreadable[i]);
     EXPECT_EQ(word_block_text(block), "");
     EXPECT_FALSE(word_block_paragraphs(block).has_value());
   }
@@ -59,7 +59,7 @@ TEST(WordBlockText, AnEncryptedPackageSaysItNeedsItsPassword) {
   std::vector<uint8_t> bytes;
   for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(f);
-  const WordBlock block{bytes};
+  const WordBlock block = word_block_from_docx(bytes);
   const auto paragraphs = word_block_paragraphs(block);
   ASSERT_FALSE(paragraphs.has_value());
   EXPECT_EQ(paragraphs.error().kind, DocxErrorKind::PasswordRequired);
@@ -70,9 +70,9 @@ TEST(WordBlockText, AnEncryptedPackageSaysItNeedsItsPassword) {
 // The page shows a tracked deletion struck out of the text; the plain text
 // keeps the body story's whole text.
 TEST(WordBlockText, TheShownParagraphsLeaveOutTrackedDeletions) {
-  const WordBlock block{testing::docx_with_body(
+  const WordBlock block = word_block_from_docx(testing::docx_with_body(
       "<w:p><w:r><w:t xml:space=\"preserve\">Testo </w:t></w:r><w:del w:id=\"1\" w:author=\"A\"><w:r><w:delText>tolto"
-      "</w:delText></w:r></w:del><w:ins w:id=\"2\" w:author=\"A\"><w:r><w:t>nuovo</w:t></w:r></w:ins></w:p>")};
+      "</w:delText></w:r></w:del><w:ins w:id=\"2\" w:author=\"A\"><w:r><w:t>nuovo</w:t></w:r></w:ins></w:p>"));
   const auto paragraphs = word_block_paragraphs(block);
   ASSERT_TRUE(paragraphs.has_value()) << paragraphs.error().text();
   EXPECT_EQ(*paragraphs, std::vector<std::string>{"Testo nuovo"});
@@ -87,7 +87,8 @@ TEST(WordFileDocument, HoldsTheFileBytesUnchangedInAWordBlockAndAParagraph) {
   ASSERT_EQ(document->blocks.size(), 2u);
   ASSERT_EQ(document->blocks[0].kind(), DocBlock::Kind::Word);
   const WordBlock& block = std::get<WordBlock>(document->blocks[0].data);
-  EXPECT_EQ(block.docx, bytes);
+  ASSERT_TRUE(block.original && block.document);
+  EXPECT_EQ(*block.original, bytes);
   EXPECT_TRUE(block.page);
   ASSERT_NE(document->blocks[1].text(), nullptr);
   EXPECT_EQ(document->blocks[1].text()->text, "");
@@ -98,8 +99,39 @@ TEST(WordFileDocument, HoldsTheFileBytesUnchangedInAWordBlockAndAParagraph) {
   auto again = CompositeDocument::from_json(*json);
   ASSERT_TRUE(again.has_value()) << again.error();
   ASSERT_EQ(again->blocks.size(), 2u);
-  EXPECT_EQ(std::get<WordBlock>(again->blocks[0].data).docx, bytes);
+  ASSERT_TRUE(std::get<WordBlock>(again->blocks[0].data).original);
+  EXPECT_EQ(*std::get<WordBlock>(again->blocks[0].data).original, bytes);
   EXPECT_EQ(word_block_text(std::get<WordBlock>(again->blocks[0].data)), "Titolo\nCorpo");
+}
+
+// The block holds the document read once; every copy (an undo snapshot)
+// shares it, a change is a new version that no longer saves the old bytes.
+TEST(WordFileDocument, ABlockSharesItsDocumentAndAChangeDropsTheOriginalBytes) {
+  const std::vector<uint8_t> bytes = docx_of({"Titolo"});
+  WordBlock block = word_block_from_docx(bytes, true);
+  const WordBlock copy = block;
+  EXPECT_EQ(copy.document.get(), block.document.get());
+  EXPECT_EQ(copy, block);
+  auto saved = word_block_docx(block);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, bytes);
+  block.replace_document(word::Document::from_plain_text("Cambiato"));
+  EXPECT_EQ(block.version, copy.version + 1);
+  EXPECT_FALSE(block.original);
+  EXPECT_NE(block, copy);
+  auto written = word_block_docx(block);
+  ASSERT_TRUE(written);
+  EXPECT_NE(*written, bytes);
+  EXPECT_EQ(word_block_text(word_block_from_docx(*written)), "Cambiato");
+  // A document read from another format saves as a package of its own.
+  auto from_text = word_file_document(word::Document::from_plain_text("Da testo"));
+  const WordBlock& held = std::get<WordBlock>(from_text.blocks[0].data);
+  EXPECT_FALSE(held.original);
+  auto json = from_text.to_json();
+  ASSERT_TRUE(json);
+  auto again = CompositeDocument::from_json(*json);
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(word_block_text(std::get<WordBlock>(again->blocks[0].data)), "Da testo");
 }
 
 TEST(WordFileDocument, RefusesBytesThatAreNoWordPackage) {
@@ -126,10 +158,10 @@ std::pair<uint32_t, uint32_t> png_size(const std::vector<uint8_t>& png) {
 TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
   std::FILE* f = std::fopen(TAVIX_WORD_FIXTURES "/writer-features.docx", "rb");
   ASSERT_NE(f, nullptr);
-  WordBlock block;
-  for (int c; (c = std::fgetc(f)) != EOF;) block.docx.push_back(uint8_t(c));
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
   std::fclose(f);
-  block.page = true;
+  const WordBlock block = word_block_from_docx(std::move(bytes), true);
   const std::vector<WordPagePicture> pages = word_block_render_pages(block, 800);
   ASSERT_GE(pages.size(), 2u);
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -140,9 +172,9 @@ TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
     EXPECT_EQ(h, uint32_t(std::lround(pages[i].height * 2)));
   }
   // A plain A4 document: 1190 x 1684 pixels.
-  WordBlock a4{testing::docx_with_body("<w:p><w:r><w:t>Titolo</w:t></w:r></w:p><w:sectPr><w:pgSz w:w=\"11900\" "
-                                       "w:h=\"16840\"/></w:sectPr>"),
-               true};
+  WordBlock a4 = word_block_from_docx(testing::docx_with_body("<w:p><w:r><w:t>Titolo</w:t></w:r></w:p><w:sectPr><w:pgSz "
+                                                              "w:w=\"11900\" w:h=\"16840\"/></w:sectPr>"),
+                                      true);
   const std::vector<WordPagePicture> one = word_block_render_pages(a4, 800);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_FLOAT_EQ(one[0].width, 595);
@@ -152,7 +184,7 @@ TEST(WordBlockPages, EveryLaidOutPageBecomesAPictureAtTwoPixelsAPoint) {
 
 TEST(WordBlockPages, BytesThatDoNotOpenGiveNoPages) {
   for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{'P', 'K', 3, 4, 'x'}}) {
-    WordBlock block{bytes, true};
+    WordBlock block = word_block_from_docx(bytes, true);
     EXPECT_TRUE(word_block_render_pages(block, 800).empty());
   }
 }

@@ -251,8 +251,17 @@ TEST(DocxBody, AWordDocumentAloneExportsAsItsOwnFile) {
   d->blocks.push_back(text_block("dopo"));
   EXPECT_FALSE(write_docx_document(*d, {}));
   d->blocks.pop_back();
+  // A changed document is written by the Word writer, not as the old bytes.
   for (doc::DocBlock& b : d->blocks) {
-    if (auto* w = std::get_if<doc::WordBlock>(&b.data)) w->docx.resize(w->docx.size() / 2);
+    if (auto* w = std::get_if<doc::WordBlock>(&b.data)) w->replace_document(word::Document::from_plain_text("Nuovo"));
+  }
+  auto changed = write_docx_document(*d, {});
+  ASSERT_TRUE(changed.has_value()) << changed.error().italian;
+  EXPECT_NE(*changed, docx);
+  EXPECT_EQ(doc::word_block_text(doc::word_block_from_docx(*changed)), "Nuovo");
+  for (doc::DocBlock& b : d->blocks) {
+    if (auto* w = std::get_if<doc::WordBlock>(&b.data))
+      *w = doc::word_block_from_docx(std::vector<uint8_t>(docx.begin(), docx.begin() + docx.size() / 2), true);
   }
   auto refused = write_docx_document(*d, {});
   ASSERT_FALSE(refused);

@@ -4,6 +4,7 @@
 #include "src/export/html.h"
 #include "src/export/tests/export_fixture.h"
 #include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
 
 namespace tavix::exports {
 namespace {
@@ -38,7 +39,7 @@ TEST(WebPage, AWordBlockShowsItsPagesAsPictures) {
   const std::string body =
       "<w:p><w:r><w:t>Uno</w:t></w:r></w:p><w:p><w:r><w:br w:type=\"page\"/><w:t>Due</w:t></w:r></w:p>"
       "<w:sectPr><w:pgSz w:w=\"11900\" w:h=\"16840\"/></w:sectPr>";
-  d.blocks.push_back(doc::DocBlock{doc::WordBlock{doc::testing::docx_with_body(body), true}});
+  d.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_with_body(body), true)});
   const std::string html = export_html(d, {});
   EXPECT_EQ(count_of(html, "src=\"data:image/png;base64,iVBOR"), 2u);
   EXPECT_EQ(count_of(html, "style=\"display:block;width:595pt;height:842pt\""), 2u);

@@ -32,7 +32,7 @@ TEST(WordPdf, ADocumentIsOneWordDocumentOnlyWhileNothingElseIsWritten) {
   EXPECT_EQ(lone_word_block(*d), nullptr);
   EXPECT_EQ(lone_word_block(d->pages_with_current()), nullptr);
   // A second Word block is not one Word document either.
-  d->blocks[0] = doc::DocBlock{doc::WordBlock{doc::testing::docx_of({"Due"}), true}};
+  d->blocks[0] = doc::DocBlock{doc::word_block_from_docx(doc::testing::docx_of({"Due"}), true)};
   EXPECT_EQ(lone_word_block(*d), nullptr);
   d->switch_page(0);
   EXPECT_EQ(lone_word_block(*d), nullptr);
@@ -54,12 +54,12 @@ TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.italian);
-    const auto pdf = write_word_block_pdf(doc::WordBlock{c.bytes, true}, {});
+    const auto pdf = write_word_block_pdf(doc::word_block_from_docx(c.bytes, true), {});
     ASSERT_FALSE(pdf);
     EXPECT_TRUE(pdf.error().italian.starts_with(c.italian)) << pdf.error().italian;
     EXPECT_TRUE(pdf.error().english.starts_with(c.english)) << pdf.error().english;
   }
-  const auto good = write_word_block_pdf(doc::WordBlock{doc::testing::docx_of({"Uno"}), true}, {});
+  const auto good = write_word_block_pdf(doc::word_block_from_docx(doc::testing::docx_of({"Uno"}), true), {});
   ASSERT_TRUE(good) << good.error().italian;
   EXPECT_TRUE(good->starts_with("%PDF-"));
 }

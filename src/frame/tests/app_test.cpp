@@ -745,8 +745,10 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
   const Case cases[] = {
       {dir + "/prova.xlsx", "Impossibile aprire " + dir + "/prova.xlsx: " + open_failure_text(engine_refusal.error(), false),
        "Cannot open " + dir + "/prova.xlsx: " + open_failure_text(engine_refusal.error(), true)},
-      {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: Il file non è un documento di Word valido (.docx): " + open_docx("x").error().text(),
-       "Cannot open " + dir + "/prova.docx: The file is not a valid Word document (.docx): " + open_docx("x").error().text()},
+      // In the user's terms, without the reader's English detail ("not a
+      // valid zip package: Not a zip archive" was shown in Italian too).
+      {dir + "/prova.docx", "Impossibile aprire " + dir + "/prova.docx: il documento Word è danneggiato e non si può aprire.",
+       "Cannot open " + dir + "/prova.docx: the Word document is damaged and cannot be opened."},
       {dir + "/prova.tvdoc.json",
        "Impossibile aprire " + dir + "/prova.tvdoc.json: File non valido: expected value at line 1 column 1",
        "Cannot open " + dir + "/prova.tvdoc.json: Invalid file: expected value at line 1 column 1"},

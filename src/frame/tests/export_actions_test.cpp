@@ -21,6 +21,7 @@
 #include "src/app/export_actions.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "word/formats/entry_points.h"
 #include "src/frame/file_tab.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
@@ -365,7 +366,7 @@ TEST(ExportAction, AnOpenedWordFileExportsAsItsOwnPdf) {
     ASSERT_EQ(world.dialogs.size(), 1u);
     EXPECT_EQ(world.dialogs[0].first.name, l.filter);
     EXPECT_EQ(world.dialogs[0].first.extensions, std::vector<std::string>{"pdf"});
-    EXPECT_EQ(world.dialogs[0].second, "documento.pdf");
+    EXPECT_EQ(world.dialogs[0].second, "relazione.pdf");
     EXPECT_EQ(app.status_text, l.status + *world.answer);
     EXPECT_TRUE(world.workbook_exports.empty());
     ASSERT_TRUE(read_file(*world.answer).starts_with("%PDF-"));
@@ -423,7 +424,11 @@ TEST(ExportAction, AWordPdfThatCannotBeWrittenLeavesNothing) {
   }
 
   for (doc::DocBlock& block : app.document.blocks)
-    if (auto* word = std::get_if<doc::WordBlock>(&block.data)) word->docx.resize(word->docx.size() / 2);
+    if (auto* word = std::get_if<doc::WordBlock>(&block.data)) {
+      ASSERT_TRUE(word->original);
+      *word = doc::word_block_from_docx(
+          std::vector<uint8_t>(word->original->begin(), word->original->begin() + word->original->size() / 2), true);
+    }
   world.answer = (folder.path / "rotto.pdf").string();
   app.export_document("pdf");
   EXPECT_TRUE(app.status_text.starts_with("Esportazione non riuscita: il documento Word è danneggiato: "))
@@ -496,18 +501,18 @@ TEST(ExportGroup, PdfOfAWordFileIsItsOwnPdf) {
   };
   ui.frame(draw);
   const float y = ImGui::GetStyle().WindowPadding.y + 13 + 26 + ImGui::GetStyle().ItemSpacing.y;
-  for (float x = 4; x < 900 && read_file(folder.path / "uscita documento.pdf").empty(); x += 4)
+  for (float x = 4; x < 900 && read_file(folder.path / "uscita relazione.pdf").empty(); x += 4)
     test::click(ImVec2(x, y), [&] { ui.frame(draw); });
-  const std::string pdf = read_file(folder.path / "uscita documento.pdf");
+  const std::string pdf = read_file(folder.path / "uscita relazione.pdf");
   ASSERT_TRUE(pdf.starts_with("%PDF-")) << app.status_text;
   EXPECT_NE(pdf.find("/StructTreeRoot"), std::string::npos);  // tagged, as the Word export writes it
   std::string filter;
   for (const auto& [f, name] : world.dialogs)
-    if (name == "documento.pdf") filter = f.name;
+    if (name == "relazione.pdf") filter = f.name;
   EXPECT_EQ(filter, "PDF del documento di Word");
   // "Excel", left of "PDF", went to the engine; the PDF did not.
   EXPECT_EQ(std::count(world.workbook_exports.begin(), world.workbook_exports.end(),
-                       (folder.path / "uscita documento.pdf").string()),
+                       (folder.path / "uscita relazione.pdf").string()),
             0);
 }
 
@@ -515,12 +520,46 @@ TEST(ExportGroup, EveryLabelAndTooltipHasItsEnglishText) {
   set_ui_language(FormulaLang::En);
   for (const ExportEntry& e : export_entries()) {
     // The format names read the same in both languages.
-    if (e.label != "Word" && e.label != "Excel" && e.label != "PDF" && e.label != "CSV") {
+    if (e.label != "Word" && e.label != "Excel" && e.label != "PDF" && e.label != "CSV" && e.label != "RTF" &&
+        e.label != "Markdown") {
       EXPECT_NE(translate_ui_text(e.label), e.label);
     }
     EXPECT_NE(translate_ui_text(e.tooltip), e.tooltip);
   }
   set_ui_language(FormulaLang::It);
+}
+
+// An opened Word document exports as RTF, Markdown and text through the
+// converters' entries, under the file's own name; while a converter does
+// not write yet the export says so and writes nothing.
+TEST(ExportAction, AWordDocumentExportsThroughTheConverters) {
+  TempFolder folder;
+  ExportWorld world;
+  Application app = app_with_word_reader(world);
+  app.open_path(write_word_file(folder.path / "relazione.docx", body_with_file_name()));
+  ASSERT_TRUE(app.word_view_visible) << app.status_text;
+  const word::Document& document = *std::get<doc::WordBlock>(app.document.blocks[0].data).document;
+  struct Case {
+    const char* kind;
+    const char* filter;
+  } cases[] = {{"rtf", "Documento RTF"}, {"md", "Testo Markdown"}, {"txt", "Testo semplice"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    world.dialogs.clear();
+    world.answer = (folder.path / ("uscita." + std::string(c.kind))).string();
+    app.export_document(c.kind);
+    ASSERT_EQ(world.dialogs.size(), 1u);
+    EXPECT_EQ(world.dialogs[0].first.name, c.filter);
+    EXPECT_EQ(world.dialogs[0].second, "relazione." + std::string(c.kind));
+    if (ExportAnswer answer = export_by_extension(c.kind, document, false); answer && *answer) {
+      EXPECT_EQ(app.status_text, "Esportato in " + *world.answer);
+      EXPECT_EQ(read_file(*world.answer), **answer);
+    } else {
+      EXPECT_EQ(app.status_text, "Esportazione non riuscita: l'esportazione come " + std::string(c.filter) +
+                                     " non è ancora disponibile in questa versione.");
+      EXPECT_FALSE(std::filesystem::exists(*world.answer));
+    }
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
 #include "word/layout/display.h"
 #include "src/shell/tests/headless_ui.h"
 
@@ -96,10 +97,7 @@ struct ViewRun {
 
   explicit ViewRun(std::vector<uint8_t> bytes) {
     app.document.blocks.clear();
-    doc::WordBlock block;
-    block.docx = std::move(bytes);
-    block.page = true;
-    app.document.blocks.push_back(doc::DocBlock{std::move(block)});
+    app.document.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(std::move(bytes), true)});
     app.word_view_visible = true;
     state.uploader = &textures;
   }
@@ -239,7 +237,7 @@ TEST(WordPagesView, BackgroundRenderingTakesPagesInWhenReady) {
   // before the old document goes, and no old picture lands.
   run.frame(zoom * 2);
   auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
-  block.docx = {'n', 'o', 't'};
+  block = doc::word_block_from_docx({'n', 'o', 't'}, true);
   const std::size_t renders = run.state.renders;
   EXPECT_TRUE(run.frame(zoom * 2).empty());
   EXPECT_FALSE(run.state.worker);
@@ -250,12 +248,12 @@ TEST(WordPagesView, BackgroundRenderingTakesPagesInWhenReady) {
 TEST(WordPagesView, UnreadableBytesShowNoPagesAndAnotherFileStartsAfresh) {
   ViewRun run(std::vector<uint8_t>{'n', 'o', 't'});
   EXPECT_TRUE(run.frame(1).empty());
-  EXPECT_FALSE(run.state.document.has_value());
+  EXPECT_FALSE(run.state.document);
   EXPECT_EQ(run.state.renders, 0u);
 
   // Another document in its place: its pages, laid out afresh.
   auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
-  block.docx = fixture_bytes("writer-features.docx");
+  block = doc::word_block_from_docx(fixture_bytes("writer-features.docx"), true);
   EXPECT_FALSE(run.frame(1).empty());
   EXPECT_EQ(run.state.layouts, 1u);
 }
@@ -269,8 +267,8 @@ std::string page_text(const word::Document& doc, const word::layout::LayoutPage&
 }
 
 TEST(WordPagesView, FileNameFieldsShowTheOpenFileAndBalloonsSpeakTheInterfaceLanguage) {
-  const doc::WordBlock block{doc::testing::docx_with_body(
-      "<w:p><w:r><w:t xml:space=\"preserve\">File: </w:t></w:r><w:fldSimple w:instr=\" FILENAME \"/></w:p>")};
+  const doc::WordBlock block = doc::word_block_from_docx(doc::testing::docx_with_body(
+      "<w:p><w:r><w:t xml:space=\"preserve\">File: </w:t></w:r><w:fldSimple w:instr=\" FILENAME \"/></w:p>"));
   struct Case {
     std::string file_name;
     std::string shown;
@@ -347,8 +345,8 @@ TEST(WordBlockPages, ABlockShowsOnlyThePagesInViewAndUnreadableBytesFallBack) {
   WordBlockPages pages;
   pages.uploader = &textures;
   test::HeadlessUi ui{1000, 700};
-  doc::WordBlock block{fixture_bytes("writer-features.docx"), true};
-  doc::WordBlock broken{{'x'}, true};
+  doc::WordBlock block = doc::word_block_from_docx(fixture_bytes("writer-features.docx"), true);
+  doc::WordBlock broken = doc::word_block_from_docx({'x'}, true);
   bool drawn = false, fell_back = false;
   auto frame = [&] {
     ui.frame([&] {
@@ -426,6 +424,48 @@ TEST(WordPasswordWindow, TypedPasswordOpensTheFileAndEscapeOpensNothing) {
   frame();
   press(ImGuiKey_Escape);
   EXPECT_FALSE(app.word_password.has_value());
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// The view shares the block's document, read once when the file opened: it
+// neither parses bytes nor fingerprints them each frame, and it lays out
+// again only for another version of the document.
+TEST(WordPagesView, TheViewSharesTheBlocksDocumentAndFollowsItsVersion) {
+  ViewRun run(fixture_bytes("writer-features.docx"));
+  run.frame(1);
+  run.frame(1);
+  const auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  EXPECT_EQ(run.state.document.get(), block.document.get());
+  EXPECT_EQ(run.state.layouts, 1u);
+  auto& changed = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
+  changed.replace_document(word::Document::from_plain_text("Nuovo testo"));
+  run.frame(1);
+  EXPECT_EQ(run.state.document.get(), changed.document.get());
+  EXPECT_EQ(run.state.layouts, 2u);
+}
+
+// A block added beside an opened Word file was invisible until the file was
+// saved and opened again: the pages view showed only the Word pages.
+TEST(WordPagesView, ABlockAddedBesideTheWordBlockShowsThePageItself) {
+  Application app = test::quiet_app();
+  auto opened = doc::word_file_document(fixture_bytes("writer-features.docx"));
+  ASSERT_TRUE(opened);
+  app.document = std::move(*opened);
+  app.word_view_visible = true;
+  EXPECT_TRUE(word_pages_view_shown(app));
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Una nota"));
+  EXPECT_FALSE(word_pages_view_shown(app));
+  app.document.blocks.pop_back();
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
+  EXPECT_FALSE(word_pages_view_shown(app));
+  app.word_view_visible = false;
+  app.document.blocks.resize(1);
+  EXPECT_FALSE(word_pages_view_shown(app));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "src/app/tests/quiet_app.h"
 #include "src/doc/tests/word_docx_fixture.h"
+#include "src/doc/word_blocks.h"
 #include "src/frame/page_view.h"
 #include "src/paint/recording_painter.h"
 #include "src/shell/tests/headless_ui.h"
@@ -20,7 +21,7 @@ namespace {
 
 Application app_with_word_block(std::vector<uint8_t> bytes) {
   Application app = test::quiet_app();
-  app.document.blocks.insert(app.document.blocks.begin(), doc::DocBlock{doc::WordBlock{std::move(bytes), true}});
+  app.document.blocks.insert(app.document.blocks.begin(), doc::DocBlock{doc::word_block_from_docx(std::move(bytes), true)});
   return app;
 }
 

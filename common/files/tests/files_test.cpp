@@ -1,0 +1,56 @@
+#include "common/files/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace tavix::files {
+namespace {
+
+std::string temp_folder() {
+  const auto dir = std::filesystem::temp_directory_path() / ("common-files-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(Files, ReplacingKeepsTheOldPermissionsAndLeavesNoTemporaryFile) {
+  const std::string target = temp_folder() + "/kept.txt";
+  ASSERT_TRUE(replace_file(target, std::string_view("first")));
+  ::chmod(target.c_str(), 0640);
+  ASSERT_TRUE(replace_file(target, std::string_view("second"), ".pvtmp"));
+  EXPECT_EQ(contents(target), "second");
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_FALSE(std::filesystem::exists(target + ".pvtmp"));
+  const auto failed = replace_file(temp_folder() + "/no/such/folder/x", std::string_view("x"));
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(failed.error().starts_with(temp_folder() + "/no/such/folder/x: ")) << failed.error();
+}
+
+TEST(Files, ReadingStopsAtTheLimitAndRefusesFolders) {
+  const std::string target = temp_folder() + "/limit.bin";
+  ASSERT_TRUE(replace_file(target, std::string_view("12345")));
+  auto exact = read_whole_file(target, 5);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(*exact, "12345");
+  auto over = read_whole_file_bytes(target, 4);
+  ASSERT_FALSE(over);
+  EXPECT_TRUE(over.error().too_large);
+  auto folder = read_whole_file(temp_folder(), 100);
+  ASSERT_FALSE(folder);
+  EXPECT_FALSE(folder.error().too_large);
+  EXPECT_TRUE(folder.error().text.starts_with(temp_folder() + ": ")) << folder.error().text;
+}
+
+}  // namespace
+}  // namespace tavix::files

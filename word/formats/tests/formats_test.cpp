@@ -1,0 +1,193 @@
+#include "word/formats/formats.h"
+#include "word/formats/document_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "word/docx/encrypted_package.h"
+#include "word/docx/package.h"
+
+namespace tavix {
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string docx_fixture(std::string_view name) { return slurp(std::string(TAVIX_DOCX_FIXTURES) + "/" + std::string(name)); }
+std::string doc_fixture(std::string_view name) { return slurp(std::string(TAVIX_DOC_FIXTURES) + "/" + std::string(name)); }
+
+std::string first_text(const word::Document& doc) { return doc.body.at(0)->para()->text; }
+
+// Every row of the table: what its content is told by, that it reads, and
+// that it writes where it writes (the written bytes read back by the same
+// row, or, for the converters' rows, the converters' answer).
+TEST(DocumentFormats, EveryRowDetectsReadsAndWrites) {
+  word::Document sample = word::Document::from_plain_text("Prima riga\nSeconda riga");
+  sample.ensure_trailing_paragraph();
+  struct Case {
+    FormatId id;
+    std::string bytes;       // a file of the format; empty: told by its extension only
+    std::string first;       // the first paragraph read, "" when the row answers "not read yet"
+    bool writes_itself;      // the written bytes read back through the row
+  } cases[] = {
+      {FormatId::Docx, docx_fixture("pandoc-features.docx"), "Pandoc fixture", true},
+      {FormatId::Word97, doc_fixture("pandoc-features.doc"), "", false},
+      {FormatId::WordXml, docx_fixture("writer-features-flat.xml"), "Chapter one", true},
+      {FormatId::Json, "", "", true},
+      {FormatId::Rtf, "{\\rtf1\\ansi Ciao}", "", false},
+      {FormatId::Html, "<!DOCTYPE html><html><body><p>Ciao</p></body></html>", "", false},
+      {FormatId::Markdown, "", "", false},
+      {FormatId::Latex, "", "", false},
+      {FormatId::OpenDocument, "", "", false},
+      {FormatId::Text, "riga uno\nriga due", "riga uno", false},
+  };
+  ASSERT_EQ(std::size(cases), document_formats().size());
+  for (const Case& c : cases) {
+    const DocumentFormat& format = document_format(c.id);
+    SCOPED_TRACE(std::string(format.name));
+    EXPECT_EQ(format_for_extension(format.extensions.front()), &format);
+    EXPECT_EQ(format_for_extension("." + std::string(format.extensions.front())), &format);
+    if (!c.bytes.empty()) {
+      const DocumentFormat* detected = detect_document_format(c.bytes);
+      ASSERT_NE(detected, nullptr);
+      EXPECT_EQ(detected->id, c.id);
+    }
+    if (!c.bytes.empty() && format.read != nullptr) {
+      auto read = format.read("file." + std::string(format.extensions.front()), c.bytes, {});
+      if (!read && read.error().kind == ReadErrorKind::Unsupported) {
+        // Until its converter answers, the row says so by its kind, naming the format.
+        EXPECT_EQ(read.error().format, c.id);
+      } else {
+        ASSERT_TRUE(read) << read.error().text;
+        EXPECT_EQ(read->format, c.id);
+        if (!c.first.empty()) EXPECT_EQ(first_text(read->document), c.first);
+      }
+    }
+    if (format.write != nullptr && c.writes_itself) {
+      auto written = format.write(format.extensions.front(), sample, {});
+      ASSERT_TRUE(written.has_value());
+      ASSERT_TRUE(*written) << written->error();
+      auto again = format.read("again." + std::string(format.extensions.front()), **written, {});
+      ASSERT_TRUE(again) << again.error().text;
+      EXPECT_EQ(first_text(again->document), "Prima riga");
+    }
+  }
+  EXPECT_EQ(document_format(FormatId::Word97).write, nullptr);
+  EXPECT_EQ(format_for_extension("xlsx"), nullptr);
+}
+
+TEST(DocumentFormats, TheReadersWarningsAreCarried) {
+  // Styles that cannot be read are skipped with a warning; the door hands
+  // it on with the document, by every road that reads a package.
+  const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+  const std::string package = *write_package(
+      {{"word/document.xml", "<w:document " + w + "><w:body><w:p><w:r><w:t>x</w:t></w:r></w:p></w:body></w:document>"},
+       {"word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+        "</Relationships>"},
+       {"word/styles.xml", "<w:styles " + w + "><<<"}});
+  for (const char* name : {"warned.docx", "warned.doc", "warned"}) {
+    SCOPED_TRACE(name);
+    auto read = read_document(name, package);
+    ASSERT_TRUE(read) << read.error().text;
+    ASSERT_EQ(read->warnings.size(), 1u);
+    EXPECT_TRUE(read->warnings[0].starts_with("docx: ignoring unreadable styles")) << read->warnings[0];
+  }
+}
+
+TEST(DocumentFormats, ErrorKindsTravelAsValues) {
+  const std::string plain = *write_package(
+      {{"word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                             "<w:body><w:p><w:r><w:t>locked</w:t></w:r></w:p></w:body></w:document>"}});
+  const std::string locked = *encrypt_package_with_spin_count(plain, "pw", 1000);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::optional<std::string_view> password;
+    ReadErrorKind kind;
+    std::optional<FormatId> format;
+  } cases[] = {
+      {"s.docx", locked, std::nullopt, ReadErrorKind::PasswordRequired, FormatId::Docx},
+      {"s.docx", locked, "no", ReadErrorKind::WrongPassword, FormatId::Docx},
+      {"a.docx", std::string("PK\x03\x04", 4) + "broken", std::nullopt, ReadErrorKind::Damaged, FormatId::Docx},
+      {"b.bin", std::string("\x01\x02\x00", 3), std::nullopt, ReadErrorKind::NotDocument, std::nullopt},
+      {"c.md", "# Titolo", std::nullopt, ReadErrorKind::Unsupported, FormatId::Markdown},
+      {"d.rtf", "{\\rtf1 x}", std::nullopt, ReadErrorKind::Unsupported, FormatId::Rtf},
+      {"e.html", "<html><body>x</body></html>", std::nullopt, ReadErrorKind::Unsupported, FormatId::Html},
+      {"f.json", "{not json", std::nullopt, ReadErrorKind::Damaged, FormatId::Json},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = read_document(c.name, c.bytes, ReadOptions{c.password});
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().kind, c.kind) << read.error().text;
+    EXPECT_EQ(read.error().format, c.format);
+  }
+}
+
+// Content decides for every kind: a Word 97-2003 file named .docx reads
+// as one (it was refused as "not a valid zip package").
+TEST(DocumentFormats, ContentDecidesBothWays) {
+  const std::string doc = doc_fixture("pandoc-features.doc");
+  const std::string docx = docx_fixture("pandoc-features.docx");
+  for (const auto& [name, bytes, format] : {std::tuple{"renamed.docx", doc, FormatId::Word97},
+                                            std::tuple{"renamed.doc", docx, FormatId::Docx},
+                                            std::tuple{"renamed.rtf", docx, FormatId::Docx},
+                                            std::tuple{"renamed.md", docx, FormatId::Docx}}) {
+    SCOPED_TRACE(name);
+    auto read = read_document(name, bytes);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(read->format, format);
+  }
+}
+
+TEST(DocumentFormats, FileKindsAreToldByContent) {
+  const std::string doc = doc_fixture("pandoc-features.doc");
+  const std::string docx = docx_fixture("pandoc-features.docx");
+  const std::string xlsx = slurp(std::string(TAVIX_XLSX_FIXTURES) + "/" + "libreoffice.xlsx");
+  struct Case {
+    std::string name;
+    std::string bytes;
+    FileKind kind;
+  } cases[] = {
+      {"lettera.xlsx", doc, FileKind::Word},
+      {"lettera.xls", docx, FileKind::Word},
+      {"conti.docx", xlsx, FileKind::Spreadsheet},
+      {"conti.doc", xlsx, FileKind::Spreadsheet},
+      {"nota.rtf", "{\\rtf1 x}", FileKind::Word},
+      {"nota.md", "# Titolo", FileKind::Word},
+      {"nota.txt", "testo", FileKind::Word},
+      {"pagina.html", "<html></html>", FileKind::Word},
+      {"tabella.csv", "a;b\n1;2", FileKind::Spreadsheet},
+      {"fattura", "{\"pages\": []}", FileKind::Composite},
+      {"fattura.tvdoc.json", "{\"pages\": []}", FileKind::Composite},
+      {"strano.bin", std::string("\x01\x02", 2), FileKind::Unknown},
+      {"foglio.xml", "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>",
+       FileKind::Unknown},
+      {"lettera.xml", doc_fixture("pandoc-features-2003.xml"), FileKind::Word},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(detect_file_kind(c.name, c.bytes), c.kind);
+  }
+}
+
+TEST(DocumentFormats, WebPagesAreToldByTheirStart) {
+  EXPECT_TRUE(looks_like_html("  <!-- a -->\n<?xml version=\"1.0\"?><HTML lang=it>"));
+  EXPECT_TRUE(looks_like_html("<!doctype html>"));
+  EXPECT_FALSE(looks_like_html("# Titolo\n\nUn paragrafo su <html> in Markdown."));
+  EXPECT_FALSE(looks_like_html("<htmlx>"));
+  std::string many;
+  for (int i = 0; i < 65; ++i) many += "<!-- c -->";
+  EXPECT_FALSE(looks_like_html(many + "<html>"));
+}
+
+}  // namespace
+}  // namespace tavix
