@@ -205,10 +205,10 @@ const std::set<std::string> kNotBuilt = {
     "edit.pasteClipboardItem", "edit.pasteAllClipboard", "edit.deleteClipboardItem", "edit.clearClipboard",
     "edit.find", "edit.advancedFind", "edit.findNext", "edit.findPrevious", "edit.replace",
     "edit.findReplace", "edit.replaceAll", "edit.goto", "edit.formatPainter", "edit.copyFormat",
-    "edit.pasteFormat", "edit.pasteSpecial", "format.bold", "format.italic", "format.underline",
-    "format.doubleUnderline", "format.wordUnderline", "format.strikethrough", "format.border",
-    "format.doubleStrikethrough", "format.subscript", "format.superscript", "format.allCaps",
-    "format.smallCaps", "format.hidden", "format.outline", "format.shadow", "format.emboss", "format.engrave",
+    "edit.pasteFormat", "edit.pasteSpecial", "format.underline",
+    "format.doubleUnderline", "format.wordUnderline",
+   
+   
     "format.font", "format.size", "format.growFont", "format.shrinkFont", "format.growFont1",
     "format.shrinkFont1", "format.color", "format.highlight", "format.shading", "format.changeCase",
     "format.clear", "format.resetChar", "format.spacing", "format.scale", "format.position",
