@@ -17,6 +17,7 @@
 namespace {
 
 using namespace tavix::word;
+using tavix::JsonValue;
 
 bool smoke() {
   const char* s = std::getenv("TAVIX_BENCH_SMOKE");

@@ -36,7 +36,7 @@ namespace tavix::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using word::JsonValue;
+using tavix::JsonValue;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 

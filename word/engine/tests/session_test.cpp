@@ -285,3 +285,32 @@ TEST(Params, PositionForms) {
 
 }  // namespace
 }  // namespace tavix::word
+
+namespace tavix::word {
+namespace {
+
+TEST(Undo, SnapshotsShareTheDocumentTables) {
+  Document doc = Document::from_plain_text("one\ntwo");
+  doc.add_part_id(PartKind::footnote, BlockList{Block::shared(Paragraph::from_text("note", CharProps{}))});
+  const std::uint32_t c = doc.add_part_id(PartKind::comment, BlockList{Block::shared(Paragraph::from_text("c", CharProps{}))});
+  doc.comments[c] = Comment{};
+  doc.revisions.push_back(Revision{});
+  Session s(std::move(doc));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+    ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
+  }
+  ASSERT_EQ(s.undo.size(), 6u);
+  for (const UndoHandle& step : s.undo) {
+    EXPECT_TRUE(step->document.parts.shares_with(s.document.parts));
+    EXPECT_TRUE(step->document.comments.shares_with(s.document.comments));
+    EXPECT_TRUE(step->document.revisions.shares_with(s.document.revisions));
+  }
+  // A change to a part makes it private to the current document only.
+  s.document.parts.begin()->second.kind = PartKind::endnote;
+  EXPECT_FALSE(s.undo.back()->document.parts.shares_with(s.document.parts));
+  EXPECT_EQ(s.undo.back()->document.parts.begin()->second.kind, PartKind::footnote);
+}
+
+}  // namespace
+}  // namespace tavix::word
